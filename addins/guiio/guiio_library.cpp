@@ -1,0 +1,1 @@
+// The GUI input/output panel library.

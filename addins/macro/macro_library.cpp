@@ -1,0 +1,1 @@
+// The macro engine and its custom windows.

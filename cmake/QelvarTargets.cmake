@@ -1,0 +1,37 @@
+# Warnings that our own code must be clean of; third-party code never gets them.
+function(qelvar_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+endfunction()
+
+# A deliverable library: its sources live in an object library "<name>_objs"
+# that the shared library links whole, so tests can link the same objects and
+# reach the hidden C++ classes behind the exported functions.
+function(qelvar_shared_library name)
+  add_library(${name}_objs OBJECT)
+  target_include_directories(${name}_objs PUBLIC ${PROJECT_SOURCE_DIR})
+  qelvar_warnings(${name}_objs)
+  add_library(${name} SHARED)
+  target_link_libraries(${name} PRIVATE ${name}_objs)
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  qelvar_warnings(${name})
+endfunction()
+
+# One test executable per test folder; every *_test.cpp in it belongs to it.
+function(qelvar_test name)
+  cmake_parse_arguments(ARG "" "" "LIBS;DEPENDS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
+  add_executable(${name} ${sources})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    QELVAR_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+    QELVAR_LIB_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
+    QELVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(ARG_DEPENDS)
+    add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  qelvar_warnings(${name})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

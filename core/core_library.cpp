@@ -1,0 +1,1 @@
+// The core library: target control, symbols, loaders, evaluator, assembler.

@@ -1,0 +1,42 @@
+#include "platform/ui/console_ui_services.h"
+
+#include <cstdio>
+
+namespace qel::ui {
+namespace {
+
+class SilentProgress final : public ProgressDialog {
+public:
+    void setText(std::string_view) override {}
+    void setPercent(int) override {}
+    bool cancelled() const override { return false; }
+};
+
+}  // namespace
+
+Answer ConsoleUiServices::messageBox(std::string_view text, std::string_view title,
+                                     Buttons buttons, Icon) {
+    std::fprintf(stderr, "%.*s: %.*s\n", int(title.size()), title.data(), int(text.size()),
+                 text.data());
+    // Nobody can answer on a console: take the button a dialog would default to.
+    switch (buttons) {
+    case Buttons::Ok:
+    case Buttons::OkCancel: return Answer::Ok;
+    case Buttons::YesNo:
+    case Buttons::YesNoCancel: return Answer::Yes;
+    }
+    return Answer::Ok;
+}
+
+void ConsoleUiServices::beep() { std::fputc('\a', stderr); }
+
+std::unique_ptr<ProgressDialog> ConsoleUiServices::openProgress(std::string_view,
+                                                                std::string_view, bool) {
+    return std::make_unique<SilentProgress>();
+}
+
+bool ConsoleUiServices::ask(std::string_view question, std::string_view title) {
+    return messageBox(question, title, Buttons::YesNo, Icon::Question) == Answer::Yes;
+}
+
+}  // namespace qel::ui

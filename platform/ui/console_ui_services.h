@@ -1,0 +1,19 @@
+// UI services for runs without a desktop: messages go to standard error,
+// questions take their default answer, progress is silent and never cancelled.
+#pragma once
+
+#include "platform/ui/ui_services.h"
+
+namespace qel::ui {
+
+class ConsoleUiServices final : public UiServices {
+public:
+    Answer messageBox(std::string_view text, std::string_view title, Buttons buttons,
+                      Icon icon) override;
+    void beep() override;
+    std::unique_ptr<ProgressDialog> openProgress(std::string_view title, std::string_view text,
+                                                 bool cancellable) override;
+    bool ask(std::string_view question, std::string_view title) override;
+};
+
+}  // namespace qel::ui

@@ -1,0 +1,48 @@
+// What the libraries need of a user interface, without naming a toolkit.
+// The desktop program installs an implementation backed by real dialogs;
+// tests install one that records and answers from a queue; headless runs use
+// the console one. Nothing here may block waiting for a person in a test.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace qel::ui {
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Icon { None, Information, Warning, Error, Question };
+
+// The numeric values are the ones stored settings and callers compare with.
+enum class Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
+
+// A modeless progress or stop dialog; closed when the object goes away.
+class ProgressDialog {
+public:
+    virtual ~ProgressDialog() = default;
+    virtual void setText(std::string_view text) = 0;
+    // Position in percent, 0 to 100.
+    virtual void setPercent(int percent) = 0;
+    // True once the person pressed the dialog's cancel or stop button.
+    virtual bool cancelled() const = 0;
+};
+
+class UiServices {
+public:
+    virtual ~UiServices() = default;
+    virtual Answer messageBox(std::string_view text, std::string_view title, Buttons buttons,
+                              Icon icon) = 0;
+    virtual void beep() = 0;
+    virtual std::unique_ptr<ProgressDialog> openProgress(std::string_view title,
+                                                         std::string_view text,
+                                                         bool cancellable) = 0;
+    // A yes/no question; true for yes.
+    virtual bool ask(std::string_view question, std::string_view title) = 0;
+};
+
+// The installed services; the console implementation until one is installed.
+UiServices& uiServices();
+// Installs services for the whole process; null restores the console ones.
+void installUiServices(std::shared_ptr<UiServices> services);
+
+}  // namespace qel::ui

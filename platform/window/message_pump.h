@@ -1,0 +1,22 @@
+// The one replaceable message pump. Long target operations run on the caller's
+// thread and call this between steps so that windows stay alive; the desktop
+// program backs it with its own event loop, the default one delivers the
+// platform's posted messages and due timers.
+#pragma once
+
+namespace qel::win {
+
+class MessagePump {
+public:
+    virtual ~MessagePump() = default;
+    // Delivers what is pending now and returns; never waits for new input.
+    virtual void pumpPending() = 0;
+    // True when nothing is waiting to be delivered.
+    virtual bool queueEmpty() const = 0;
+};
+
+MessagePump& messagePump();
+// Replaces the pump for the whole process; null restores the default one.
+void setMessagePump(MessagePump* pump);
+
+}  // namespace qel::win

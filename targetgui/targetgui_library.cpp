@@ -1,0 +1,1 @@
+// The target GUI library: command language, error table, start-up settings.

@@ -1,0 +1,1 @@
+// The transport library: the COM_ functions and the links behind them.
