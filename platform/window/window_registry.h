@@ -90,8 +90,11 @@ private:
     std::shared_ptr<detail::WindowRegistryState> state_;
 };
 
-// The process's registry, which the default message pump serves.
-WindowRegistry& windowRegistry();
+// The process's registry, which the default message pump serves. Every
+// deliverable carries this static library; the accessor is visible so that the
+// dynamic linker binds all of them to the first copy loaded, and a window the
+// host registers is the same window the core sends its events to.
+QEL_EXPORT WindowRegistry& windowRegistry();
 
 inline LResult sendMessage(WindowHandle window, MessageId id, WParam wParam, LParam lParam) {
     return windowRegistry().sendMessage(window, id, wParam, lParam);

@@ -97,6 +97,20 @@ TEST_F(WindowTimerTest, TimerKilledByAnEarlierDeliveryInTheSamePumpStaysQuiet) {
     EXPECT_EQ(fired, std::vector<WParam>{1});
 }
 
+TEST_F(WindowTimerTest, PumpNestedInATimerHandlerDeliversEachDueTimerOnce) {
+    WindowRegistration window;
+    window = registry.registerWindow([&](const WindowMessage& m) -> LResult {
+        fired.push_back(m.wParam);
+        if (m.wParam == 1) registry.pumpPending();  // a busy loop inside a timer
+        return 0;
+    });
+    registry.setTimer(window.handle(), 1, 5ms);
+    registry.setTimer(window.handle(), 2, 6ms);
+    advance(10ms);
+    registry.pumpPending();
+    EXPECT_EQ(fired, (std::vector<WParam>{1, 2}));
+}
+
 TEST_F(WindowTimerTest, PostedMessagesComeBeforeDueTimers) {
     std::vector<MessageId> order;
     auto window = registry.registerWindow([&](const WindowMessage& m) -> LResult {
