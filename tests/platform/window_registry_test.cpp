@@ -105,8 +105,9 @@ TEST_F(WindowRegistryTest, MessagesPostedDuringAPumpWaitForTheNextOne) {
     int calls = 0;
     WindowRegistration self;
     self = registry.registerWindow([&](const WindowMessage& m) -> LResult {
-        ++calls;
-        registry.postMessage(m.window, m.id, 0, 0);  // would loop forever if pumped at once
+        // Reposts itself; bounded so a pump that drains new posts fails
+        // instead of hanging.
+        if (++calls < 50) registry.postMessage(m.window, m.id, 0, 0);
         return 0;
     });
     registry.postMessage(self.handle(), 1, 0, 0);
