@@ -114,8 +114,9 @@ std::optional<char> MonitorProtocol::readChar() {
                 errorState().setError(kErrTimeOut);
                 return std::nullopt;
             }
+            // A normal short read leaves the current error as it was, so that
+            // a quiet reply state ("p") does not wipe an earlier error.
             chunkCount_ = std::min<std::size_t>(static_cast<std::size_t>(arrived), kChunkSize);
-            errorState().setError(0);
         }
     }
     return chunk_[chunkPosition_++];
