@@ -4,12 +4,12 @@
 
 namespace qel::core {
 
-// Every reader registers each unit's source files with the line tables, so
-// their stored names are the units' source names.
+// Every reader registers each unit's source files with the line tables; their
+// full names (with the unit's compilation folder) name them best.
 std::vector<std::string> programSourceNames() {
     std::vector<std::string> names;
     for (const SrcFileEntry* f = sourceTables().firstFile(); f; f = f->next)
-        names.emplace_back(f->storedName);
+        names.emplace_back(f->fullName);
     return names;
 }
 
