@@ -94,14 +94,13 @@ bool SourceTables::finish() {
                              [](const SrcFileEntry* a, const SrcFileEntry* b) {
                                  return compareNoCase(a->fullName, b->fullName) < 0;
                              }) &&
-           byAddress_.build(lines_, [](const LineEntry* a, const LineEntry* b) {
-               return a->address != b->address ? a->address < b->address : a->line < b->line;
-           });
+           byAddress_.build(
+               lines_, [](const LineEntry& e) { return e.address; },
+               [](const LineEntry& a, const LineEntry& b) { return a.line < b.line; });
 }
 
 std::optional<LineHit> SourceTables::addrToLine(std::uint32_t address) {
-    const LineEntry* hit =
-        byAddress_.find([&](const LineEntry& e) { return compareUnsigned(address, e.address); });
+    const LineEntry* hit = byAddress_.find(address);
     if (!hit) return std::nullopt;
     lastFound_ = hit->file;
     return LineHit{hit->file->fullName, hit->line};

@@ -73,7 +73,7 @@ private:
     SrcFileEntry* lastFound_ = nullptr;
     RecordIndex<SrcFileEntry> byFullName_;
     RecordList<LineEntry> lines_;
-    RecordIndex<LineEntry> byAddress_;
+    KeyedIndex<LineEntry, std::uint32_t, NumberOrder> byAddress_;
 
     std::optional<std::string> searchPathText_;
     std::vector<std::string> folders_;

@@ -8,16 +8,16 @@ namespace {
 
 const SymbolEntry* findName(const SymbolTable* table, std::string_view name) {
     if (!table) return nullptr;
-    return table->byName.find([&](const SymbolEntry& e) { return compareExact(name, e.name); });
+    return table->byName.find(name);
 }
 
 const SymbolEntry* findValue(const SymbolTable* table, std::uint32_t value) {
     if (!table) return nullptr;
-    return table->byValue.find([&](const SymbolEntry& e) { return compareUnsigned(value, e.value); });
+    return table->byValue.find(value);
 }
 
-template <class Entry>
-const Entry* nthAcross(const NameTable<Entry>* loaded, const NameTable<Entry>* user, std::int64_t n) {
+template <class Table>
+auto nthAcross(const Table* loaded, const Table* user, std::int64_t n) -> decltype(loaded->byName.nth(n)) {
     if (!loaded || !user || n < 0) return nullptr;
     const std::int64_t loadedCount = loaded->byName.size();
     return n < loadedCount ? loaded->byName.nth(n) : user->byName.nth(n - loadedCount);
@@ -73,18 +73,14 @@ const SymbolEntry* SymbolTables::symToVal(std::string_view name, Prefer prefer) 
 const BitSymbolEntry* SymbolTables::valToBit(std::uint32_t address, std::uint32_t bit) const {
     return searchBits([&](const BitSymbolTable* table) -> const BitSymbolEntry* {
         if (!table) return nullptr;
-        return table->byValue.find([&](const BitSymbolEntry& e) {
-            const int c = compareUnsigned(address, e.address);
-            return c != 0 ? c : compareUnsigned(bit, e.bit);
-        });
+        return table->byValue.find(bitKey(address, bit));
     });
 }
 
 const BitSymbolEntry* SymbolTables::bitToVal(std::string_view name) const {
     return searchBits([&](const BitSymbolTable* table) -> const BitSymbolEntry* {
         if (!table) return nullptr;
-        return table->byName.find(
-            [&](const BitSymbolEntry& e) { return compareExact(name, e.name); });
+        return table->byName.find(name);
     });
 }
 
@@ -102,9 +98,7 @@ bool SymbolTables::labelExists(std::string_view name) const {
 
 bool SymbolTables::bitExists(std::string_view name) const {
     if (!tables_) return false;
-    auto find = [&](const BitSymbolTable* table) {
-        return table->byName.find([&](const BitSymbolEntry& e) { return compareExact(name, e.name); });
-    };
+    auto find = [&](const BitSymbolTable* table) { return table->byName.find(name); };
     return find(tables_->loadedBits) || find(tables_->userBits);
 }
 

@@ -24,14 +24,19 @@ struct BitSymbolEntry {
 
 // One symbol, label or bit-symbol table: by name (exact) and by value
 // (for bit symbols: address, then bit number).
-template <class Entry>
+template <class Entry, class ValueKey>
 struct NameTable {
     RecordList<Entry> list;
-    RecordIndex<Entry> byName;
-    RecordIndex<Entry> byValue;
+    KeyedIndex<Entry, const char*, ExactNameOrder> byName;
+    KeyedIndex<Entry, ValueKey, NumberOrder> byValue;
 };
-using SymbolTable = NameTable<SymbolEntry>;
-using BitSymbolTable = NameTable<BitSymbolEntry>;
+using SymbolTable = NameTable<SymbolEntry, std::uint32_t>;
+// Bit symbols are ordered by address, then bit number: one 64-bit key.
+using BitSymbolTable = NameTable<BitSymbolEntry, std::uint64_t>;
+
+inline std::uint64_t bitKey(std::uint32_t address, std::uint32_t bit) {
+    return (std::uint64_t(address) << 32) | bit;
+}
 
 struct SectionEntry {
     const char* name = nullptr;

@@ -17,23 +17,14 @@ SymbolTables& symbolTables() {
 }
 
 bool sortSymbolTable(SymbolTable& table) {
-    return table.byName.build(table.list,
-                              [](const SymbolEntry* a, const SymbolEntry* b) {
-                                  return compareExact(a->name, b->name) < 0;
-                              }) &&
-           table.byValue.build(table.list, [](const SymbolEntry* a, const SymbolEntry* b) {
-               return a->value < b->value;
-           });
+    return table.byName.build(table.list, [](const SymbolEntry& e) { return e.name; }) &&
+           table.byValue.build(table.list, [](const SymbolEntry& e) { return e.value; });
 }
 
 bool sortBitTable(BitSymbolTable& table) {
-    return table.byName.build(table.list,
-                              [](const BitSymbolEntry* a, const BitSymbolEntry* b) {
-                                  return compareExact(a->name, b->name) < 0;
-                              }) &&
-           table.byValue.build(table.list, [](const BitSymbolEntry* a, const BitSymbolEntry* b) {
-               return a->address != b->address ? a->address < b->address : a->bit < b->bit;
-           });
+    return table.byName.build(table.list, [](const BitSymbolEntry& e) { return e.name; }) &&
+           table.byValue.build(table.list,
+                               [](const BitSymbolEntry& e) { return bitKey(e.address, e.bit); });
 }
 
 bool SymbolTables::init() {
