@@ -1,6 +1,7 @@
 #include "platform/settings/private_profile.h"
 
 #include "platform/system/atomic_file_write.h"
+#include "platform/system/folder_lock.h"
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_int.h"
 
@@ -36,6 +37,27 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
 }
 
 }  // namespace
+
+template <class Change>
+bool PrivateProfile::rewrite(Change change) {
+    if (path_.empty()) return false;
+    // Followed through a symbolic link so that the lock is on the folder the
+    // file is really replaced in.
+    std::error_code ec;
+    const auto real = std::filesystem::is_symlink(path_, ec)
+                          ? std::filesystem::weakly_canonical(path_, ec)
+                          : path_;
+    const system::FolderLock lock(real.parent_path());
+    if (!lock) return false;
+    auto doc = load();
+    if (!doc) return false;
+    switch (change(*doc)) {
+    case Outcome::Refused: return false;
+    case Outcome::Unchanged: return true;
+    case Outcome::Changed: return store(*doc);
+    }
+    return false;
+}
 
 PrivateProfile::PrivateProfile(std::filesystem::path file) : path_(std::move(file)) {}
 
@@ -82,9 +104,9 @@ std::vector<std::string> PrivateProfile::keyNames(std::string_view section) cons
 
 bool PrivateProfile::putString(std::string_view section, std::string_view key,
                                std::string_view value) {
-    auto doc = load();
-    if (!doc || !doc->setValue(section, key, value)) return false;
-    return store(*doc);
+    return rewrite([&](IniDocument& doc) {
+        return doc.setValue(section, key, value) ? Outcome::Changed : Outcome::Refused;
+    });
 }
 
 bool PrivateProfile::putInt(std::string_view section, std::string_view key, std::int32_t value) {
@@ -92,15 +114,15 @@ bool PrivateProfile::putInt(std::string_view section, std::string_view key, std:
 }
 
 bool PrivateProfile::deleteKey(std::string_view section, std::string_view key) {
-    auto doc = load();
-    if (!doc) return false;
-    return !doc->removeKey(section, key) || store(*doc);
+    return rewrite([&](IniDocument& doc) {
+        return doc.removeKey(section, key) ? Outcome::Changed : Outcome::Unchanged;
+    });
 }
 
 bool PrivateProfile::deleteSection(std::string_view section) {
-    auto doc = load();
-    if (!doc) return false;
-    return !doc->removeSection(section) || store(*doc);
+    return rewrite([&](IniDocument& doc) {
+        return doc.removeSection(section) ? Outcome::Changed : Outcome::Unchanged;
+    });
 }
 
 }  // namespace qel::settings

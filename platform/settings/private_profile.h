@@ -7,6 +7,8 @@
 // Writes never leave a half-written file behind: the new text goes to a
 // temporary file in the same folder, which then replaces the old one in one
 // rename. A file that exists but cannot be read is never overwritten.
+// Writers lock the file's folder from reading to replacing, so changes that
+// processes make at the same time are applied one after the other, none lost.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +49,10 @@ public:
     bool deleteSection(std::string_view section);
 
 private:
+    enum class Outcome { Refused, Unchanged, Changed };
+    // Reads, changes and replaces the file under the folder lock.
+    template <class Change>
+    bool rewrite(Change change);
     std::optional<IniDocument> load() const;
     bool store(const IniDocument& document) const;
 

@@ -41,5 +41,31 @@ TEST_F(ProfileFolder, EditByAnotherProcessIsSeenAtOnce) {
     EXPECT_EQ(profile.sectionNames(), (std::vector<std::string>{"OTHER", "PARLEX"}));
 }
 
+TEST_F(ProfileFolder, WritersInSeveralProcessesAtOnceLoseNothing) {
+    constexpr int kWriters = 4;
+    constexpr int kKeysEach = 10;
+    const std::string path = file();
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            bool ok = true;
+            for (int k = 0; k < kKeysEach; ++k) {
+                const std::string key = "w" + std::to_string(w) + "k" + std::to_string(k);
+                ok = writePrivateProfileString("Shared", key.c_str(), "1", path.c_str()) && ok;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(PrivateProfile(path).keyNames("Shared").size(), std::size_t(kWriters * kKeysEach));
+}
+
 }  // namespace
 }  // namespace qel::settings
