@@ -46,7 +46,7 @@ TEST_F(ProfileFolder, RewriteKeepsCommentsUnknownLinesAndTheKeysSpelling) {
     EXPECT_EQ(profile.getString("Init", "added"), "q");
 }
 
-TEST_F(ProfileFolder, WindowsLineEndingsStay) {
+TEST_F(ProfileFolder, CrLfLineEndingsStay) {
     putText("[A]\r\nk=1\r\n");
     ASSERT_TRUE(PrivateProfile(file()).putInt("A", "n", -4));
     EXPECT_EQ(text(), "[A]\r\nk=1\r\nn=-4\r\n");
