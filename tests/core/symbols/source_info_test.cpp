@@ -3,12 +3,11 @@
 #include "core/symbols/source_info_settings.h"
 #include "core/symbols/srcline.h"
 #include "core/target/error_state.h"
-#include "platform/ui/ui_services.h"
+#include "platform/ui/recording_ui_services.h"
 #include "temp_tree.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -17,32 +16,6 @@ namespace {
 
 using test::storedForm;
 using test::TempTree;
-
-// Records every message box and answers from a queue (No when it runs dry).
-class RecordingUi final : public ui::UiServices {
-public:
-    struct Shown {
-        std::string text;
-        std::string title;
-    };
-    ui::Answer messageBox(std::string_view text, std::string_view title, ui::Buttons,
-                          ui::Icon) override {
-        shown.push_back({std::string(text), std::string(title)});
-        if (answers.empty()) return ui::Answer::No;
-        const ui::Answer a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    void beep() override {}
-    std::unique_ptr<ui::ProgressDialog> openProgress(std::string_view, std::string_view,
-                                                     bool) override {
-        return nullptr;
-    }
-    bool ask(std::string_view, std::string_view) override { return false; }
-
-    std::vector<Shown> shown;
-    std::deque<ui::Answer> answers;
-};
 
 constexpr std::time_t kBuilt = 1'700'000'000;
 
@@ -68,7 +41,9 @@ protected:
     }
 
     TempTree tree;
-    std::shared_ptr<RecordingUi> recorder = std::make_shared<RecordingUi>();
+    std::shared_ptr<ui::RecordingUiServices> recorder = std::make_shared<ui::RecordingUiServices>();
+
+    std::vector<ui::UiCall> boxes() const { return recorder->callsOf(ui::UiCall::Kind::MessageBox); }
     std::string program;
     std::string source;
 };
@@ -81,21 +56,23 @@ TEST_F(TimeStampTest, LoadTimeComesFromTheProgramFile) {
 
 TEST_F(TimeStampTest, SameSecondIsNotNewerOneSecondLaterIs) {
     EXPECT_EQ(SRCINFO_TimeStamp_CheckSrcFileTimeStamp(), 1);
-    EXPECT_TRUE(recorder->shown.empty());
+    EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(SRCINFO_TimeStamp_IsCheckFlag(), 0) << "a passed check is not repeated";
 
     TempTree::touch(source, kBuilt + 1);
-    recorder->answers = {ui::Answer::Yes};
+    recorder->queueAnswer(ui::Answer::Yes);
     EXPECT_EQ(SRCINFO_TimeStamp_CheckSrcFileTimeStamp(), 1);
-    ASSERT_EQ(recorder->shown.size(), 1u);
-    EXPECT_EQ(recorder->shown[0].title, "Warning");
-    EXPECT_EQ(recorder->shown[0].text, kTimeStampWarningMessage);
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Warning");
+    EXPECT_EQ(shown[0].text, kTimeStampWarningMessage);
+    EXPECT_EQ(shown[0].buttons, ui::Buttons::YesNo);
     EXPECT_EQ(SRCINFO_TimeStamp_IsCheckFlag(), 0);
 }
 
 TEST_F(TimeStampTest, DecliningRefusesAndChecksAgainNextTime) {
     TempTree::touch(source, kBuilt + 60);
-    recorder->answers = {ui::Answer::No};
+    recorder->queueAnswer(ui::Answer::No);
     EXPECT_EQ(SRCINFO_TimeStamp_CheckSrcFileTimeStamp(), 0);
     EXPECT_EQ(errorState().error(), kErrorSourceNewerDeclined);
     EXPECT_EQ(SRCINFO_TimeStamp_IsCheckFlag(), 1);
@@ -106,7 +83,7 @@ TEST_F(TimeStampTest, SwitchedOffCheckLooksAtNothing) {
     TempTree::touch(source, kBuilt + 60);
     writeCheckUpdateTargetProgram("0");
     EXPECT_EQ(SRCINFO_TimeStamp_CheckSrcFileTimeStamp(), 1);
-    EXPECT_TRUE(recorder->shown.empty());
+    EXPECT_TRUE(boxes().empty());
     EXPECT_EQ(SRCINFO_TimeStamp_IsCheckFlag(), 1) << "the flag is left as it was";
 }
 
@@ -114,7 +91,9 @@ TEST_F(TimeStampTest, OnlyProgramLoadKindsZeroAndTwoAreChecked) {
     TempTree::touch(source, kBuilt + 60);
     SRCINFO_TimeStamp_SetLoadFileInfo(program.c_str(), 1, -1);
     EXPECT_EQ(SRCINFO_TimeStamp_CheckSrcFileTimeStamp(), 1);
+    EXPECT_TRUE(boxes().empty());
     SRCINFO_TimeStamp_SetLoadFileInfo(program.c_str(), 2, -1);
+    recorder->queueAnswer(ui::Answer::No);
     EXPECT_EQ(SRCINFO_TimeStamp_CheckSrcFileTimeStamp(), 0);
 }
 
