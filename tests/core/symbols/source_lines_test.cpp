@@ -97,6 +97,16 @@ TEST_F(SourceLinesTest, AFileRegisteredByTwoUnitsIsSearchedInBothEntries) {
     EXPECT_EQ(SRCLINE_HasLines("absent.c"), 0);
 }
 
+TEST_F(SourceLinesTest, NothingIsFoundBeforeFinish) {
+    SRCLINE_AddSrcFile("a.c", "c:\\src");
+    SRCLINE_AddLine(3, 0x30);
+    EXPECT_EQ(SRCLINE_AddrToLine(0x30, nullptr, nullptr), 0);
+    EXPECT_EQ(lineToAddr("c:\\src\\a.c", 3), 0xDEADu);
+    ASSERT_EQ(SRCLINE_Finish(), 1);
+    EXPECT_EQ(SRCLINE_AddrToLine(0x30, nullptr, nullptr), 1);
+    EXPECT_EQ(lineToAddr("c:\\src\\a.c", 3), 0x30u);
+}
+
 TEST_F(SourceLinesTest, CurrentFileAndLineAdds) {
     EXPECT_EQ(SRCLINE_AddLine(1, 1), 0) << "no current file";
     SRCLINE_AddSrcFile("a.c", "");
