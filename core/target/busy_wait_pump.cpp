@@ -13,7 +13,7 @@ bool BusyWaitPump::run(win::MessagePump& pump) {
             return true;
         }
         // A limit of 0 ends after the first delivery.
-        if (clock_() - start >= *limit_) return false;
+        if (std::chrono::milliseconds(std::uint32_t(clock_() - start)) >= *limit_) return false;
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/window/message_pump.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -14,7 +15,8 @@ namespace qel::core {
 
 class BusyWaitPump {
 public:
-    using Clock = std::function<std::chrono::milliseconds()>;
+    // Milliseconds on a clock that may wrap; differences are taken modulo 2^32.
+    using Clock = std::function<std::uint32_t()>;
     using LimitReader = std::function<std::chrono::milliseconds()>;
 
     // `readLimit` is asked once, on the first run.

@@ -1,25 +1,31 @@
 #include "core/target/core_frame.h"
 
-#include <chrono>
+#include "platform/system/tick_count.h"
+#include "platform/window/window_registry.h"
+
+#include <memory>
+#include <new>
 
 namespace qel::core {
 namespace {
 
-std::chrono::milliseconds monotonicNow() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+void sendToWindow(WindowHandle window, std::uint32_t message, std::uintptr_t first,
+                  std::intptr_t second) {
+    win::sendMessage(window, message, first, second);
 }
-
-constexpr std::chrono::milliseconds kDefaultPumpLimit{200};
 
 }  // namespace
 
 CoreFrame::CoreFrame()
-    : events_(nullptr), pump_(monotonicNow, [] { return kDefaultPumpLimit; }) {}
+    : events_(sendToWindow),
+      pump_(system::tickCount, [this] {
+          return std::chrono::milliseconds(settings_.read(settings::kPumpTimeLimit));
+      }) {}
 
 CoreFrame& coreFrame() {
-    static CoreFrame frame;
-    return frame;
+    alignas(CoreFrame) static unsigned char storage[sizeof(CoreFrame)];
+    static CoreFrame* const frame = ::new (storage) CoreFrame();
+    return *frame;
 }
 
 }  // namespace qel::core

@@ -1,6 +1,7 @@
 #include "core/target/event_channel.h"
 
 #include "core/target/error_state.h"
+#include "platform/window/message_ids.h"
 
 #include <optional>
 
@@ -32,7 +33,7 @@ void EventChannel::happen(std::int32_t code) {
     if (errorState().error() != 0) pending.emplace(errorState());
 
     if (delivering() && window_ && send_) {
-        send_(window_, kTargetEventMessage, kTargetEventParam, std::intptr_t(code));
+        send_(window_, win::kTargetEventMessage, win::kTargetEventWParam, std::intptr_t(code));
     }
 
     if (pending) pending->restore(errorState());

@@ -14,11 +14,6 @@
 
 namespace qel::core {
 
-// The window message of a target event: its first parameter is
-// kTargetEventParam, its second the event code.
-inline constexpr std::uint32_t kTargetEventMessage = 0x501;
-inline constexpr std::uintptr_t kTargetEventParam = 1024;
-
 enum class RequestKind { Function, File, Up, Down };
 
 // One request record (show a function or file, go up or down the stack).

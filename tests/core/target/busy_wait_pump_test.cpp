@@ -16,7 +16,7 @@ using qel::test::FakePump;
 // A pump whose clock moves 10 ms with every delivered message.
 struct TimedPump {
     explicit TimedPump(std::chrono::milliseconds limit)
-        : busy([this] { return now; }, [this, limit] {
+        : busy([this] { return std::uint32_t(now.count()); }, [this, limit] {
               ++limitReads;
               return limit;
           }) {}
@@ -28,7 +28,7 @@ struct TimedPump {
             });
         }
     }
-    std::chrono::milliseconds now{1000};
+    std::chrono::milliseconds now{0xFFFFFFF0};  // wraps during the run
     int limitReads = 0;
     FakePump fake;
     BusyWaitPump busy;
