@@ -1,5 +1,5 @@
 #include "core/api/p.h"
-#include "recording_ui.h"
+#include "platform/ui/recording_ui_services.h"
 
 #include <gtest/gtest.h>
 
@@ -122,20 +122,22 @@ TEST_F(PortableFileTest, RefusedOpensLeaveNothingBehind) {
 }
 
 TEST(PortableConsole, PrintfShowsATextCutToItsBufferAndExitReturns) {
-    qel::test::ScopedRecordingUi ui;
+    const auto ui = std::make_shared<qel::ui::RecordingUiServices>();
+    qel::ui::installUiServices(ui);
     const std::string huge(5000, 'h');
     EXPECT_EQ(P_printf("%s=%d", huge.c_str(), 5), 1023);
-    ASSERT_EQ(ui->boxes.size(), 1u);
-    EXPECT_EQ(ui->boxes[0].title, "printf(...)");
-    EXPECT_EQ(ui->boxes[0].text, std::string(1023, 'h'));
     EXPECT_EQ(P_printf("unknown command %s", "9F"), 18);
-    EXPECT_EQ(ui->boxes[1].text, "unknown command 9F");
-
-    ui->answers.push_back(qel::ui::Answer::Ok);
     EXPECT_EQ(P_exit(-3), 1);
-    EXPECT_EQ(ui->boxes[2].title, "exit(...)");
-    EXPECT_EQ(ui->boxes[2].text, "-3");
-    EXPECT_EQ(ui->beeps, 3);
+    qel::ui::installUiServices(nullptr);
+
+    const auto boxes = ui->callsOf(qel::ui::UiCall::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].title, "printf(...)");
+    EXPECT_EQ(boxes[0].text, std::string(1023, 'h'));
+    EXPECT_EQ(boxes[1].text, "unknown command 9F");
+    EXPECT_EQ(boxes[2].title, "exit(...)");
+    EXPECT_EQ(boxes[2].text, "-3");
+    EXPECT_EQ(ui->beeps(), 3);
 }
 
 }  // namespace
