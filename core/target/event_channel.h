@@ -4,7 +4,7 @@
 // records that the command language and automation leave for the host.
 #pragma once
 
-#include "core/target/automation_sink.h"
+#include "core/api/automation_sink.h"
 #include "platform/portable_types.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+#include "core/api/automation_sink.h"
 #include "core/api/evt.h"
 #include "core/target/core_frame.h"
 
@@ -81,3 +82,11 @@ void EVT_SetAccelData(void* table, qel::WindowHandle window) {
 }
 
 }
+
+namespace qel::core {
+
+void setAutomationSinkFactory(AutomationSinkFactory factory) {
+    coreFrame().events().setAutomationFactory(std::move(factory));
+}
+
+}  // namespace qel::core

@@ -46,13 +46,13 @@ protected:
 
 TEST_F(EventChannelTest, AutomationHearsTheEventBeforeTheMainFrame) {
     channel.setWindow(frameWindow);
-    channel.happen(1009);
-    channel.connectAutomation();
     int made = 0;
     channel.setAutomationFactory([&]() -> std::unique_ptr<AutomationSink> {
         ++made;
         return std::make_unique<RecordingSink>();
     });
+    channel.happen(1009);  // automation not connected yet
+    channel.connectAutomation();
     channel.happen(1029);
     channel.happen(1001);
     EXPECT_EQ(deliveries, (std::vector<std::string>{"window:1009", "automation:1029",

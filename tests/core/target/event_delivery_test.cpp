@@ -1,5 +1,6 @@
 // Events and the busy-wait pump through the platform's real window registry
 // and default message pump, as the host's main frame receives them.
+#include "core/api/automation_sink.h"
 #include "core/api/err.h"
 #include "core/api/evt.h"
 #include "core/api/qdb.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -52,6 +54,26 @@ TEST_F(EventDeliveryTest, EachEventReachesTheMainFrameBeforeHappenReturns) {
     }
     EXPECT_EQ(received[0].lParam, 1029);
     EXPECT_EQ(received[1].lParam, 1001);
+}
+
+TEST_F(EventDeliveryTest, OnceConnectedTheAutomationClientsHearEachEventFirst) {
+    struct Sink final : qel::core::AutomationSink {
+        explicit Sink(std::vector<std::string>& log) : log(log) {}
+        void targetEvent(std::int32_t code) override {
+            log.push_back("automation " + std::to_string(code));
+        }
+        std::vector<std::string>& log;
+    };
+    std::vector<std::string> log;
+    onMessage = [&](const WindowMessage& m) { log.push_back("frame " + std::to_string(m.lParam)); };
+    qel::core::setAutomationSinkFactory([&] { return std::make_unique<Sink>(log); });
+    EVT_ConnectionStartCOM();
+    EVT_Happen(1005);
+    EVT_RequestMode(0);
+    EVT_Happen(1006);
+    qel::core::setAutomationSinkFactory({});
+    // With delivery off neither hears anything.
+    EXPECT_EQ(log, (std::vector<std::string>{"automation 1005", "frame 1005"}));
 }
 
 TEST_F(EventDeliveryTest, RequestModeZeroHoldsEverythingBack) {

@@ -55,4 +55,18 @@ TEST_F(LoadedCoreLibrary, ExportsItsFrameByNameAndHidesTheRest) {
     ::dlclose(transport);
 }
 
+TEST_F(LoadedCoreLibrary, TakesTheTransportLibrarysHandle) {
+    const std::string path = std::string(QELVAR_LIB_DIR) + "/libparlex.so";
+    void* transport = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(transport, nullptr) << ::dlerror();
+    if (!::dlsym(transport, "COM_Open")) {
+        ::dlclose(transport);
+        GTEST_SKIP() << "the transport library exports no COM_ functions yet";
+    }
+    const auto bind = entry<std::int32_t (*)(void*)>("ENV_SetParlexInstance");
+    ASSERT_NE(bind, nullptr);
+    EXPECT_EQ(bind(transport), 1);
+    ::dlclose(transport);
+}
+
 }  // namespace
