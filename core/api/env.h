@@ -56,14 +56,15 @@ QEL_EXPORT std::int32_t ENV_Read_ALIAS(char* name, char* text, std::int32_t next
 QEL_EXPORT std::int32_t ENV_Write_MACRO(const char* name, const char* text, std::int32_t mode);
 QEL_EXPORT std::int32_t ENV_Read_MACRO(char* name, char* text, std::int32_t next);
 
-// Fonts as text.
-QEL_EXPORT std::int32_t ENV_Read_PrivateFont2(const char* section, const char* key,
-                                              qel::FontDescription* font, std::int32_t* points);
+// Fonts as text. The readers always fill the font: a missing key outside
+// [Resume] takes the display font ([Resume] Font), an unusable value the stock
+// fixed font. The display font's writer raises event 1200.
+QEL_EXPORT void ENV_Read_PrivateFont2(const char* section, const char* key,
+                                      qel::FontDescription* font, std::int32_t* points);
 QEL_EXPORT std::int32_t ENV_Write_PrivateFont2(const char* section, const char* key,
-                                               const qel::FontDescription* font,
-                                               std::int32_t points);
-QEL_EXPORT std::int32_t ENV_Read_Font(qel::FontDescription* font, std::int32_t* points);
-QEL_EXPORT std::int32_t ENV_Write_Font(const qel::FontDescription* font, std::int32_t points);
+                                               qel::FontDescription font, std::int32_t points);
+QEL_EXPORT void ENV_Read_Font(qel::FontDescription* font, std::int32_t* points);
+QEL_EXPORT std::int32_t ENV_Write_Font(qel::FontDescription font, std::int32_t points);
 
 // 0 when the system's language is Japanese, 1 otherwise.
 QEL_EXPORT std::int32_t ENV_Get_LANG();

@@ -43,12 +43,11 @@ std::int32_t readEntry(qel::core::NumberedEntryList& list, char* name, char* tex
     return 1;
 }
 
-std::int32_t readFont(std::string_view section, std::string_view key, qel::FontDescription* font,
-                      std::int32_t* points) {
+void readFont(std::string_view section, std::string_view key, qel::FontDescription* font,
+              std::int32_t* points) {
     const auto stored = qel::core::readFont(env().file(), section, key);
     if (font) *font = stored.font;
     if (points) *points = stored.points;
-    return 1;
 }
 
 }  // namespace
@@ -176,23 +175,23 @@ std::int32_t ENV_Read_MACRO(char* name, char* text, std::int32_t next) {
     return readEntry(env().macros(), name, text, next);
 }
 
-std::int32_t ENV_Read_PrivateFont2(const char* section, const char* key,
-                                   qel::FontDescription* font, std::int32_t* points) {
-    return readFont(text(section), text(key), font, points);
+void ENV_Read_PrivateFont2(const char* section, const char* key, qel::FontDescription* font,
+                           std::int32_t* points) {
+    readFont(text(section), text(key), font, points);
 }
 
 std::int32_t ENV_Write_PrivateFont2(const char* section, const char* key,
-                                    const qel::FontDescription* font, std::int32_t points) {
-    if (!section || !key || !font) return 0;
-    return qel::core::writeFont(env().file(), section, key, *font, points) ? 1 : 0;
+                                    qel::FontDescription font, std::int32_t points) {
+    if (!section || !key) return 0;
+    return qel::core::writeFont(env().file(), section, key, font, points) ? 1 : 0;
 }
 
-std::int32_t ENV_Read_Font(qel::FontDescription* font, std::int32_t* points) {
-    return readFont(keys::kFontSection, keys::kFontKey, font, points);
+void ENV_Read_Font(qel::FontDescription* font, std::int32_t* points) {
+    readFont(keys::kFontSection, keys::kFontKey, font, points);
 }
 
-std::int32_t ENV_Write_Font(const qel::FontDescription* font, std::int32_t points) {
-    ENV_Write_PrivateFont2("Resume", "Font", font, points);
+std::int32_t ENV_Write_Font(qel::FontDescription font, std::int32_t points) {
+    qel::core::writeFont(env().file(), keys::kFontSection, keys::kFontKey, font, points);
     coreFrame().events().happen(kFontChanged);
     return 1;
 }

@@ -199,7 +199,7 @@ TEST_F(EnvSettingsTest, MacroListIsItsOwnSection) {
 TEST_F(EnvSettingsTest, FontsRoundTripAsTextAndBadOnesFallBackToTheStockFont) {
     qel::FontDescription stock{};
     std::int32_t stockPoints = 0;
-    ASSERT_EQ(ENV_Read_Font(&stock, &stockPoints), 1);
+    ENV_Read_Font(&stock, &stockPoints);
     EXPECT_GT(stock.height, 0);
     EXPECT_EQ(stockPoints, ((stock.height * 720) / 96 + 5) / 10);
 
@@ -210,7 +210,7 @@ TEST_F(EnvSettingsTest, FontsRoundTripAsTextAndBadOnesFallBackToTheStockFont) {
     font.italic = 1;
     font.charSet = 128;
     font.pitchAndFamily = 49;
-    ASSERT_EQ(ENV_Write_PrivateFont2("Watch", "Font", &font, 10), 1);
+    ASSERT_EQ(ENV_Write_PrivateFont2("Watch", "Font", font, 10), 1);
     EXPECT_NE(fileText().find("Font=DejaVu Sans Mono,-13,700,1,10, 0,0,0,0,0,128,0,0,0,49"),
               std::string::npos);
     qel::FontDescription read{};
@@ -225,7 +225,7 @@ TEST_F(EnvSettingsTest, FontsRoundTripAsTextAndBadOnesFallBackToTheStockFont) {
     // A key without a font takes the Resume font; with none there, the stock one.
     ENV_Read_PrivateFont2("Memory", "Font", &read, &points);
     EXPECT_STREQ(read.faceName, stock.faceName);
-    ASSERT_EQ(ENV_Write_Font(&font, 10), 1);
+    ASSERT_EQ(ENV_Write_Font(font, 10), 1);
     ENV_Read_PrivateFont2("Memory", "Font", &read, &points);
     EXPECT_STREQ(read.faceName, "DejaVu Sans Mono");
 
@@ -255,7 +255,7 @@ TEST_F(EnvSettingsTest, WritingTabAndFontTellsTheHost) {
     qel::FontDescription font{};
     std::strcpy(font.faceName, "Mono");
     font.height = 12;
-    EXPECT_EQ(ENV_Write_Font(&font, 9), 1);
+    EXPECT_EQ(ENV_Write_Font(font, 9), 1);
     EVT_SetHWND(nullptr);
     EXPECT_EQ(codes, (std::vector<std::intptr_t>{1201, 1200}));
     std::int32_t tab = 0;
