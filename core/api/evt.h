@@ -29,5 +29,5 @@ QEL_EXPORT void EVT_ChkLoadfile(const char** path, std::int32_t* mode);
 // Asks the long operation in progress to stop (reported by QDB_EventLoop).
 QEL_EXPORT void EVT_Cancel();
 // The host's shortcut-key table and its window; two nulls when it is destroyed.
-QEL_EXPORT void EVT_SetAccelData(void* table, qel::WindowHandle window);
+QEL_EXPORT std::int32_t EVT_SetAccelData(void* table, qel::WindowHandle window);
 }

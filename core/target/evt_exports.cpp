@@ -77,8 +77,9 @@ void EVT_ChkLoadfile(const char** path, std::int32_t* mode) {
 
 void EVT_Cancel() { coreFrame().pump().requestCancel(); }
 
-void EVT_SetAccelData(void* table, qel::WindowHandle window) {
+std::int32_t EVT_SetAccelData(void* table, qel::WindowHandle window) {
     coreFrame().pump().setAccelerators(table, window);
+    return 1;
 }
 
 }
