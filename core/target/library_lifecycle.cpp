@@ -1,7 +1,6 @@
 // What happens when the core library is loaded into a process and unloaded
 // from it.
 #include "core/api/load.h"
-#include "core/api/p.h"
 #include "core/target/core_frame.h"
 #include "core/target/target_link_hooks.h"
 
@@ -22,10 +21,9 @@ qel::ModuleHandle ownModule() {
     return handle;
 }
 
+// The file layer and the dialogs read the instance from the frame.
 __attribute__((constructor)) void attachCoreLibrary() {
-    const qel::ModuleHandle instance = ownModule();
-    qel::core::coreFrame().setInstance(instance);
-    P_SetInstance(instance);
+    qel::core::coreFrame().setInstance(ownModule());
 }
 
 __attribute__((destructor)) void detachCoreLibrary() {
