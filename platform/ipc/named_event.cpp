@@ -37,7 +37,7 @@ void futexWakeAll(std::uint32_t* word) {
 
 std::optional<NamedEvent> NamedEvent::createOrOpen(std::string_view name, EventReset reset,
                                                    bool initiallySet) {
-    auto section = SharedMemory::createOrOpen(name, kSectionSize, [&](std::span<std::byte> bytes) {
+    auto section = SharedMemory::createOrOpen(IpcKind::Event, name, kSectionSize, [&](std::span<std::byte> bytes) {
         auto* words = reinterpret_cast<std::uint32_t*>(bytes.data());
         words[kStateWord] = initiallySet ? kSignalled : kClear;
         words[kKindWord] = reset == EventReset::Manual ? kManualTag : 0;

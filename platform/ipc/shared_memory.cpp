@@ -30,7 +30,12 @@ void* mapShared(int fd, std::size_t size) {
 
 std::optional<SharedMemory> SharedMemory::createOrOpen(std::string_view name, std::size_t size,
                                                        const Initialiser& initialise) {
-    auto posixName = posixIpcName(IpcKind::Section, name);
+    return createOrOpen(IpcKind::Section, name, size, initialise);
+}
+
+std::optional<SharedMemory> SharedMemory::createOrOpen(IpcKind kind, std::string_view name,
+                                                       std::size_t size, const Initialiser& initialise) {
+    auto posixName = posixIpcName(kind, name);
     if (!posixName || size == 0) return std::nullopt;
 
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {

@@ -7,6 +7,7 @@
 // the next opener, which treats it as new and zero-fills it.
 #pragma once
 
+#include "platform/ipc/ipc_name.h"
 #include "platform/ipc/shm_file.h"
 
 #include <cstddef>
@@ -28,6 +29,10 @@ public:
     // sized or mapped.
     static std::optional<SharedMemory> createOrOpen(std::string_view name, std::size_t size,
                                                     const Initialiser& initialise = {});
+    // The same for a section that backs another kind of named object, whose
+    // names must not meet those of plain sections.
+    static std::optional<SharedMemory> createOrOpen(IpcKind kind, std::string_view name,
+                                                    std::size_t size, const Initialiser& initialise);
 
     SharedMemory(SharedMemory&& other) noexcept;
     SharedMemory& operator=(SharedMemory&& other) noexcept;
