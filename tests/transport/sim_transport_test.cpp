@@ -1,4 +1,5 @@
 #include "platform/ipc/named_event.h"
+#include "platform/window/message_pump.h"
 #include "sim_peer.h"
 #include "transport/sim/mailbox.h"
 #include "transport/sim/sim_transport.h"
@@ -150,6 +151,36 @@ TEST_F(SimLink, PartialReceiveLeavesTheRestAtTheStartAndSignalsOnlyWhenEmptied) 
 
     EXPECT_EQ(link->Close(), 1);
     EXPECT_EQ(server.toServer->attachCount(), 0);
+}
+
+// Stands for the user interface: what it runs while the link waits may be
+// exactly what produces the answer.
+class AnsweringPump final : public qel::win::MessagePump {
+public:
+    explicit AnsweringPump(InProcessServer& server) : server_(server) {}
+    void pumpPending() override {
+        if (++calls == 3) server_.put("late");
+    }
+    bool queueEmpty() const override { return true; }
+    int calls = 0;
+
+private:
+    InProcessServer& server_;
+};
+
+TEST_F(SimLink, WindowMessagesKeepFlowingWhileTheLinkWaits) {
+    InProcessServer server(*qel::simlink::findSimulator("SIMF"));
+    auto link = quickLink();
+    link->setTimeOutMilliseconds(2s);
+    ASSERT_EQ(link->Open(3, "SIMF", 0), 1);
+    AnsweringPump pump(server);
+    qel::win::setMessagePump(&pump);
+    char buffer[4];
+    const int result = link->Receive(buffer, 4);
+    qel::win::setMessagePump(nullptr);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(std::string(buffer, 4), "late");
+    EXPECT_GE(pump.calls, 3);
 }
 
 TEST_F(SimLink, LengthBeyondTheDataAreaIsRefusedWithoutCopying) {
