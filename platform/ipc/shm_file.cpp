@@ -31,9 +31,9 @@ bool sameObject(int fd, const std::string& name) {
 }  // namespace
 
 std::optional<ShmFile> ShmFile::createOrOpen(const std::string& posixName) {
-    // Two tries cover a name that disappears between the exclusive create
-    // and the plain open.
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    // Retries cover a name that disappears between the exclusive create and
+    // the plain open (its last user closed it meanwhile).
+    for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = shm_open(posixName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, kOwnerOnly);
         if (fd >= 0) return ShmFile(fd, posixName, true);
         if (errno != EEXIST) return std::nullopt;
