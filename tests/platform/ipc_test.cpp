@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 #include <string>
 
 namespace qel::ipc {
@@ -142,6 +145,31 @@ TEST_F(Ipc, SemaphoreCountIsOneWithinAProcessToo) {
     // A holder that goes away gives the count back.
     { auto moved = std::move(*b); }
     EXPECT_TRUE(a->wait(0ms));
+}
+
+// Objects that come and go while others wait remove and recreate the name
+// all the time; the exclusion must hold through all of it.
+TEST_F(Ipc, SemaphoreExcludesAcrossProcessesWhileItsNameComesAndGoes) {
+    auto shared = SharedMemory::createOrOpen("exclusion-board", 2 * sizeof(int));
+    ASSERT_TRUE(shared);
+    auto* inside = reinterpret_cast<int*>(shared->bytes().data());
+    auto* clashes = inside + 1;
+    std::vector<std::unique_ptr<ChildProcess>> children;
+    for (int c = 0; c < 4; ++c) {
+        children.push_back(std::make_unique<ChildProcess>([&] {
+            for (int round = 0; round < 100; ++round) {
+                auto sem = NamedSemaphore::open("parlexDLL_DC_Semaphore");
+                if (!sem || !sem->wait(5s)) return 1;
+                if (__atomic_fetch_add(inside, 1, __ATOMIC_SEQ_CST) != 0)
+                    __atomic_fetch_add(clashes, 1, __ATOMIC_SEQ_CST);
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
+                __atomic_fetch_sub(inside, 1, __ATOMIC_SEQ_CST);
+            }
+            return 0;
+        }));
+    }
+    for (auto& child : children) EXPECT_EQ(child->wait(), 0);
+    EXPECT_EQ(*clashes, 0);
 }
 
 TEST_F(Ipc, AutomaticEventReleasesOneWaitAcrossProcesses) {
