@@ -2,6 +2,7 @@
 #include "core/asm/mnemonic.h"
 
 #include <array>
+#include <cstddef>
 
 namespace qel::asm_ {
 namespace {

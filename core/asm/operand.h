@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace qel::asm_ {
 
@@ -17,6 +18,9 @@ enum class Register : std::uint8_t {
     // Single flags of FLG.
     FlagC, FlagD, FlagZ, FlagS, FlagB, FlagO, FlagI, FlagU,
 };
+
+// The register's name as the listings print it ("R0L", "INTB", "C").
+std::string_view registerText(Register reg);
 
 // Base of a memory operand; None is an absolute address.
 enum class Base : std::uint8_t { None, A0, A1, SB, FB, SP };
