@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace qel::asm_ {
 namespace {
 
@@ -236,7 +238,20 @@ const Golden kGolden[] = {
     {"00", nullptr, "", 1, 0x1000000},
 };
 
-INSTANTIATE_TEST_SUITE_P(Decoder, GoldenVectors, ::testing::ValuesIn(kGolden));
+// Test names: the bytes, and the address when it is not the usual one.
+std::string vectorName(const ::testing::TestParamInfo<Golden>& info) {
+    std::string name = "b";
+    for (char c : std::string(info.param.bytes))
+        if (c != ' ') name += c;
+    if (info.param.address != 0x001000) {
+        char at[16];
+        std::snprintf(at, sizeof at, "_at%X", static_cast<unsigned>(info.param.address));
+        name += at;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoder, GoldenVectors, ::testing::ValuesIn(kGolden), vectorName);
 
 }  // namespace
 }  // namespace qel::asm_
