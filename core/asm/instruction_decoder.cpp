@@ -77,10 +77,10 @@ Instruction decode(std::span<const std::uint8_t> bytes, std::uint32_t address) {
     const std::size_t prefixLength = opcode.prefix == Prefix::None ? 0 : 1;
     if (cursor.failed()) return finish(result, cursor);
 
-    // A prefix before another prefix means nothing: step over the first one
-    // alone so that listing resumes at the second.
+    // A prefix before another prefix means nothing: both bytes are one
+    // undefined instruction.
     if (opcode.prefix != Prefix::None && prefixOf(first) != Prefix::None) {
-        markUndefined(result, 1);
+        markUndefined(result, 2);
         return result;
     }
 

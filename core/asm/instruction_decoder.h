@@ -19,8 +19,10 @@ namespace qel::asm_ {
 
 // Highest target address; no instruction may run past it.
 inline constexpr std::uint32_t kTopAddress = 0xFFFFFF;
-// The longest instruction in bytes.
-inline constexpr std::size_t kMaxInstructionBytes = 10;
+// The longest instruction in bytes: a prefixed CLIP.W with a 24-bit
+// displacement. The target family states 10, but this one encoding takes 11,
+// and disassembly of memory reads this many so it never lacks a byte.
+inline constexpr std::size_t kMaxInstructionBytes = 11;
 
 // The prefix byte that makes memory operands one level indirect.
 enum class Prefix : std::uint8_t {

@@ -15,20 +15,20 @@ namespace {
 
 constexpr std::uint32_t kReadError = 6601;
 
-// Target memory of a few bytes, mapped from 0 to `mapEnd`; a read of an
-// address without a byte fails as the target layer's read does.
+// Zero-filled target memory mapped from 0 to `mapEnd`; reads from
+// `unreadableFrom` on fail as the target layer's read does.
 class FakeTarget final : public DisassemblyServices {
 public:
     void put(std::uint32_t address, const std::string& hex) {
         for (std::uint8_t byte : hexBytes(hex)) memory[address++] = byte;
     }
     int readByte(std::uint32_t address, std::uint8_t& byte) override {
-        const auto it = memory.find(address);
-        if (it == memory.end()) {
+        if (address >= unreadableFrom) {
             core::errorState().raise(kReadError);
             return 0;
         }
-        byte = it->second;
+        const auto it = memory.find(address);
+        byte = it == memory.end() ? 0 : it->second;
         return 1;
     }
     bool isMapped(std::uint32_t address) override { return address <= mapEnd; }
@@ -42,6 +42,7 @@ public:
     std::map<std::uint32_t, std::uint8_t> memory;
     std::map<std::uint32_t, std::string> labels;
     std::uint32_t mapEnd = kTopAddress;
+    std::uint32_t unreadableFrom = kTopAddress + 1;
     bool refusesHigh = false;
 };
 
@@ -63,7 +64,7 @@ protected:
 };
 
 TEST_F(DisassemblyExports, MakeUnAsmGivesTheThreeTextsAndAdvances) {
-    target.put(0x1000, "05 11 22 00 00 00 00 00 00 00");
+    target.put(0x1000, "05 11 22");
     std::uint32_t address = 0x1000;
     char* addressText = nullptr;
     char* code = nullptr;
@@ -76,7 +77,8 @@ TEST_F(DisassemblyExports, MakeUnAsmGivesTheThreeTextsAndAdvances) {
 }
 
 TEST_F(DisassemblyExports, FailedReadKeepsItsResultAndError) {
-    target.put(0x1000, "05");  // the second byte cannot be read
+    target.put(0x1000, "05");
+    target.unreadableFrom = 0x1001;
     std::uint32_t address = 0x1000;
     char* instruction = nullptr;
     EXPECT_EQ(ASM_MakeUnAsm(&address, nullptr, nullptr, &instruction), 0);
@@ -133,7 +135,7 @@ TEST_F(DisassemblyExports, TranslateUnAsmDecodesGivenBytesOnly) {
 }
 
 TEST_F(DisassemblyExports, ListingLineWithoutLabel) {
-    target.put(0x1000, "04 11 00 00 00 00 00 00 00 00");
+    target.put(0x1000, "04 11");
     const std::string line = lineAt(0x1000);
     EXPECT_EQ(line, std::string("001000") + std::string(3, ' ') + "0411" + std::string(26, ' ') +
                         "MOV.B       #11H,R0L\n");
@@ -142,7 +144,7 @@ TEST_F(DisassemblyExports, ListingLineWithoutLabel) {
 }
 
 TEST_F(DisassemblyExports, ListingLabelColumnKeepsTenCharacters) {
-    target.put(0x1000, "DE 00 00 00 00 00 00 00 00 00");
+    target.put(0x1000, "DE");
     target.labels[0x1000] = "main";
     EXPECT_EQ(lineAt(0x1000).substr(ListingColumns::label), "main      NOP         \n");
     target.labels[0x1000] = "a_long_label_name";
@@ -157,9 +159,24 @@ TEST_F(DisassemblyExports, TenByteObjectCodeFillsItsColumn) {
     EXPECT_EQ(line.substr(ListingColumns::instruction), "MOV.L       #12345678H,[00332211H[A0]]\n");
 }
 
+TEST_F(DisassemblyExports, LongestInstructionIsReadWholeAndItsCodeCutAtTheLabelColumn) {
+    target.put(0x1000, "09 01 87 3E 11 22 33 44 55 66 77");
+    std::uint32_t address = 0x1000;
+    char* code = nullptr;
+    char* instruction = nullptr;
+    ASSERT_EQ(ASM_MakeUnAsm(&address, nullptr, &code, &instruction), 1);
+    EXPECT_STREQ(code, "0901873E112233445566" "77");
+    EXPECT_STREQ(instruction, "CLIP.W      #5544H,#7766H,[00332211H[A0]]");
+    EXPECT_EQ(address, 0x100Bu);
+
+    const std::string line = lineAt(0x1000);
+    EXPECT_EQ(line.substr(ListingColumns::code, 21), "0901873E112233445566 ");
+    EXPECT_EQ(line.substr(ListingColumns::instruction, 6), "CLIP.W");
+}
+
 TEST_F(DisassemblyExports, TargetCanRefuseListingLinesAboveSixtyFourK) {
     target.refusesHigh = true;
-    target.put(0xFFFF, "DE DE DE DE DE DE DE DE DE DE DE");
+    target.put(0xFFFF, "DE DE");
     std::uint32_t address = 0xFFFF;
     char* line = nullptr;
     EXPECT_EQ(ASM_MakeUnLasm(&address, &line), 1);

@@ -53,7 +53,7 @@ const Golden kGolden[] = {
     {"40", nullptr, "", 1},
     {"48", nullptr, "", 1},
     {"41 40", nullptr, "", 2},
-    {"09 41 04 11", nullptr, "", 1},
+    {"09 41 04 11", nullptr, "", 2},
     // Group 36: short destinations R0/R0L, 16-bit absolute, SB and FB.
     {"04 11", "MOV.B", "#11H,R0L", 2},
     {"05 11 22", "MOV.W", "#2211H,R0", 3},
