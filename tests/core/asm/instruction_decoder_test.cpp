@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qel::asm_ {
@@ -29,19 +30,6 @@ std::string expectedText(const Golden& g) {
     std::string text = g.mnemonic;
     text.resize(std::max<std::size_t>(text.size(), text == "BRK" ? 10 : 12), ' ');
     return text + g.operands;
-}
-
-std::ostream& operator<<(std::ostream& out, const Golden& g) { return out << g.bytes; }
-
-class GoldenVectors : public ::testing::TestWithParam<Golden> {};
-
-TEST_P(GoldenVectors, DecodesToTextAndLength) {
-    const Golden& g = GetParam();
-    const auto bytes = hexBytes(g.bytes);
-    const Instruction instruction = decode(bytes, g.address);
-    EXPECT_EQ(instructionText(instruction), expectedText(g));
-    EXPECT_EQ(instruction.length, g.length);
-    EXPECT_LE(instruction.length, bytes.size());
 }
 
 const Golden kGolden[] = {
@@ -238,20 +226,18 @@ const Golden kGolden[] = {
     {"00", nullptr, "", 1, 0x1000000},
 };
 
-// Test names: the bytes, and the address when it is not the usual one.
-std::string vectorName(const ::testing::TestParamInfo<Golden>& info) {
-    std::string name = "b";
-    for (char c : std::string(info.param.bytes))
-        if (c != ' ') name += c;
-    if (info.param.address != 0x001000) {
-        char at[16];
-        std::snprintf(at, sizeof at, "_at%X", static_cast<unsigned>(info.param.address));
-        name += at;
+TEST(Decoder, GoldenVectors) {
+    for (const Golden& g : kGolden) {
+        char where[64];
+        std::snprintf(where, sizeof where, "%s at %06X", g.bytes, static_cast<unsigned>(g.address));
+        SCOPED_TRACE(where);
+        const auto bytes = hexBytes(g.bytes);
+        const Instruction instruction = decode(bytes, g.address);
+        EXPECT_EQ(instructionText(instruction), expectedText(g));
+        EXPECT_EQ(instruction.length, g.length);
+        EXPECT_LE(instruction.length, bytes.size());
     }
-    return name;
 }
-
-INSTANTIATE_TEST_SUITE_P(Decoder, GoldenVectors, ::testing::ValuesIn(kGolden), vectorName);
 
 }  // namespace
 }  // namespace qel::asm_
