@@ -11,6 +11,7 @@
 #include "core/asm/operand.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -34,7 +35,8 @@ enum class Prefix : std::uint8_t {
 
 enum class DecodeStatus : std::uint8_t {
     // Decoded. The mnemonic may still be Unknown for the few encodings that
-    // print "???" in place of a mnemonic but keep their operands.
+    // print "???" in place of a mnemonic but keep their operands; they have
+    // no operation to execute.
     Ok,
     // No defined operation: printed "???" alone; `length` is the prefix and
     // opcode bytes (and a condition byte already read).
