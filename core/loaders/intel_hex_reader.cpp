@@ -58,7 +58,7 @@ private:
             pos_ = end;
             if (record(bytes)) {
                 pending_.flush();
-                if (!progress_.Update(pos_)) throw CLoadError(load_errors::kCancelled);
+                if (!progress_.Update(p)) throw CLoadError(load_errors::kCancelled);
                 return;
             }
             skipSeparators();
