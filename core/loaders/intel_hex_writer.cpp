@@ -1,5 +1,6 @@
 #include "core/loaders/intel_hex_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -76,9 +77,11 @@ bool IntelHexWriter::write(const UploadRange& range, const std::string& path) {
         address += n;
         if (progress.cancelled()) break;
         const std::uint32_t span = range.end - range.start;
-        progress.show(span == 0 ? 100
-                                : static_cast<int>(static_cast<double>(address - range.start) /
-                                                   static_cast<double>(span) * 100.0));
+        // The last record takes the address one past the end: never more than 100 %.
+        const double done = span == 0 ? 1.0
+                                       : static_cast<double>(address - range.start) /
+                                             static_cast<double>(span);
+        progress.show(static_cast<int>(std::min(done, 1.0) * 100.0));
     }
     file.write(kEndRecord);
     const bool closed = file.close();
