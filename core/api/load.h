@@ -15,4 +15,17 @@ QEL_EXPORT std::int32_t LOAD_Close();
 // 1: symbols first), in a buffer valid until the next call; null with error
 // 1561 when there is none, 1580 for another kind.
 QEL_EXPORT const char* LOAD_ValToSym(std::int32_t kind, std::uint32_t value);
+
+// The same as LOAD_Close. Always 1.
+QEL_EXPORT std::int32_t LOAD_Inval();
+// 1 while a program file is being read.
+QEL_EXPORT std::int32_t LOAD_IsLoading();
+// 1 when source-line information is loaded; otherwise 0 with error 1573.
+QEL_EXPORT std::int32_t LOAD_ChkSrcInfo();
+// 1 with the line and source-file value when the address starts a source
+// line; otherwise 0 with error 1564.
+QEL_EXPORT std::int32_t LOAD_AddrToLine(std::uint32_t address, std::uint16_t* line, std::uint32_t* file);
+// Makes the object holding the address the scope of symbol look-ups; 1, or 0
+// with error 1560.
+QEL_EXPORT std::int32_t LOAD_SetAddrScope(std::uint32_t address);
 }
