@@ -1,0 +1,35 @@
+#include "core/target/monitor/core_wiring.h"
+
+#include "core/target/core_frame.h"
+#include "core/target/monitor/com_link.h"
+#include "core/target/settings_keys.h"
+#include "platform/window/message_pump.h"
+
+#include <chrono>
+#include <thread>
+
+namespace qel::core::monitor {
+namespace {
+
+// The link time-out the user chose, in seconds.
+constexpr settings::IntKey kLinkTimeOut{"OTHER", "TIMEOUT", 30};
+
+}  // namespace
+
+void connectToCore(Monitor& monitor) {
+    static ComLink link(coreFrame().transport());
+    auto& context = monitor.context;
+    context.protocol.setLink(&link);
+    context.hooks.raiseEvent = [](std::int32_t code) { coreFrame().events().happen(code); };
+    context.hooks.linkTimeOut = [] { return coreFrame().settings().read(kLinkTimeOut); };
+    // Waits keep the windows alive; a cancel request stays pending for the
+    // operation that asked for the wait.
+    TickSource ticks = systemTicks();
+    ticks.pause = [] {
+        win::messagePump().pumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    context.protocol.setTicks(std::move(ticks));
+}
+
+}  // namespace qel::core::monitor
