@@ -126,7 +126,7 @@ char EventCommands::resetTransitions(EventBlock block) {
 
 char EventCommands::transitions(EventBlock block, TransitionTable& table, char rw) {
     const std::uint16_t command = byBlock(block, code::kEventBreakTransitions, code::kTraceTransitions);
-    auto triple = [&table](std::size_t s, std::size_t t) { return 2 + 12 * s + 3 * t; };
+    auto triple = [](std::size_t s, std::size_t t) { return 2 + 12 * s + 3 * t; };
     if (!MonitorContext::reads(rw)) {
         const char reset = resetTransitions(block);
         if (reset != '0') return reset;
