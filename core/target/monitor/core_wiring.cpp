@@ -3,6 +3,8 @@
 #include "core/target/core_frame.h"
 #include "core/target/monitor/com_link.h"
 #include "core/target/settings_keys.h"
+#include "core/target/error_state.h"
+#include "core/target/target_link_hooks.h"
 #include "platform/window/message_pump.h"
 
 #include <chrono>
@@ -13,6 +15,8 @@ namespace {
 
 // The link time-out the user chose, in seconds.
 constexpr settings::IntKey kLinkTimeOut{"OTHER", "TIMEOUT", 30};
+// "Unexecutable command code was specified."
+constexpr std::uint32_t kErrNotSupported = 16252;
 
 }  // namespace
 
@@ -22,6 +26,12 @@ void connectToCore(Monitor& monitor) {
     context.protocol.setLink(&link);
     context.hooks.raiseEvent = [](std::int32_t code) { coreFrame().events().happen(code); };
     context.hooks.linkTimeOut = [] { return coreFrame().settings().read(kLinkTimeOut); };
+    context.hooks.serviceAvailable = [](std::int32_t query) { return targetServiceAvailable(query); };
+    // The second layer's event-trigger read is not supported by any target.
+    context.hooks.readEventTrigger = [](std::int32_t, std::int32_t, std::span<std::int32_t>) {
+        errorState().setError(kErrNotSupported);
+        return false;
+    };
     // Waits keep the windows alive; a cancel request stays pending for the
     // operation that asked for the wait.
     TickSource ticks = systemTicks();
