@@ -1,0 +1,90 @@
+// The real qelvarsim program, started as the debugger's tests start it.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <regex>
+#include <thread>
+
+#include "sim_process.h"
+
+namespace qel::sim::test {
+namespace {
+
+const std::string kSim = std::string(QELVAR_BIN_DIR) + "/qelvarsim";
+
+int portOf(const std::string& line) {
+    std::smatch m;
+    static const std::regex pattern(R"(^listening on 127\.0\.0\.1:(\d+)$)");
+    return std::regex_match(line, m, pattern) ? std::stoi(m[1]) : -1;
+}
+
+TEST(SimProcess, ServesOneTcpClientAtATimeAndEndsOnSigterm) {
+    SimProcess sim({kSim, "--tcp", "0"});
+    const int port = portOf(sim.firstLine());
+    ASSERT_GT(port, 0) << sim.firstLine();
+
+    int first = connectLocal(port);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(exchange(first, "(00)", 40).substr(0, 2), "(0");
+    // Noise and a split frame on the wire; the monitor still answers each
+    // request in order.
+    EXPECT_EQ(exchange(first, "xx(42" "001000" "0002" "0" "00" "5A)(4", 3), "(0)");
+    EXPECT_EQ(exchange(first, "1" "001000" "0" "0002)", 6), "(0ZZ4C)");
+
+    errno = 0;
+    EXPECT_LT(connectLocal(port), 0);
+    EXPECT_EQ(errno, ECONNREFUSED);
+
+    ::close(first);
+    int second = -1;
+    for (int i = 0; i < 200 && second < 0; ++i) {
+        second = connectLocal(port);
+        if (second < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(second, 0);
+    // Memory outlives the client: it is the board's.
+    EXPECT_EQ(exchange(second, "(41" "001000" "0" "0002)", 6), "(0ZZ4C)");
+    ::close(second);
+
+    EXPECT_EQ(sim.terminate(), 0);
+}
+
+TEST(SimProcess, EndsOnSigtermWhileAClientIsConnected) {
+    SimProcess sim({kSim, "--tcp", "0", "--kind", "A"});
+    const int port = portOf(sim.firstLine());
+    ASSERT_GT(port, 0);
+    int fd = connectLocal(port);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(exchange(fd, "(34)", 13), "(04000000000)");
+    EXPECT_EQ(sim.terminate(), 0);
+    ::close(fd);
+}
+
+TEST(SimProcess, ServesAPseudoTerminal) {
+    SimProcess sim({kSim, "--pty"});
+    ASSERT_EQ(sim.firstLine().rfind("/dev/pts/", 0), 0u) << sim.firstLine();
+    int fd = ::open(sim.firstLine().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios raw{};
+    ::tcgetattr(fd, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(fd, TCSANOW, &raw);
+    EXPECT_EQ(exchange(fd, "(03)", 3), "(0)");
+    EXPECT_EQ(exchange(fd, "(42" "000010" "0001" "0" "000D)(41" "000010" "0" "0001)", 9),
+              "(0)(0\rF3)");
+    ::close(fd);
+    EXPECT_EQ(sim.terminate(), 0);
+}
+
+TEST(SimProcess, RefusesBadOptions) {
+    SimProcess sim({kSim, "--tcp", "99999"});
+    EXPECT_EQ(sim.firstLine(), "");
+    EXPECT_EQ(sim.terminate(), 2);
+}
+
+}  // namespace
+}  // namespace qel::sim::test
