@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/portable_types.h"
+
 namespace qel::ui {
 
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
@@ -41,8 +43,10 @@ public:
 };
 
 // The installed services; the console implementation until one is installed.
-UiServices& uiServices();
+// Visible so that every deliverable in the process binds to the same copy of
+// this static library's state and sees what the host installed.
+QEL_EXPORT UiServices& uiServices();
 // Installs services for the whole process; null restores the console ones.
-void installUiServices(std::shared_ptr<UiServices> services);
+QEL_EXPORT void installUiServices(std::shared_ptr<UiServices> services);
 
 }  // namespace qel::ui

@@ -1,22 +1,33 @@
 #include "platform/window/message_pump.h"
 
+#include <atomic>
+
+#include "platform/window/window_registry.h"
+
 namespace qel::win {
 namespace {
 
-// Stands in until the window registry delivers posted messages.
-class IdlePump final : public MessagePump {
+// Serves the process's window registry: posted messages and due timers.
+class RegistryPump final : public MessagePump {
 public:
-    void pumpPending() override {}
-    bool queueEmpty() const override { return true; }
+    void pumpPending() override { windowRegistry().pumpPending(); }
+    bool queueEmpty() const override { return windowRegistry().queueEmpty(); }
 };
 
-IdlePump idlePump;
-MessagePump* installed = &idlePump;
+RegistryPump& defaultPump() {
+    static RegistryPump pump;
+    return pump;
+}
+
+std::atomic<MessagePump*>& installed() {
+    static std::atomic<MessagePump*> pump{&defaultPump()};
+    return pump;
+}
 
 }  // namespace
 
-MessagePump& messagePump() { return *installed; }
+MessagePump& messagePump() { return *installed().load(); }
 
-void setMessagePump(MessagePump* pump) { installed = pump ? pump : &idlePump; }
+void setMessagePump(MessagePump* pump) { installed().store(pump ? pump : &defaultPump()); }
 
 }  // namespace qel::win

@@ -4,6 +4,8 @@
 // platform's posted messages and due timers.
 #pragma once
 
+#include "platform/portable_types.h"
+
 namespace qel::win {
 
 class MessagePump {
@@ -15,8 +17,10 @@ public:
     virtual bool queueEmpty() const = 0;
 };
 
-MessagePump& messagePump();
+// Visible, like the window registry, so that all deliverables of a process
+// share the one pump the host installs.
+QEL_EXPORT MessagePump& messagePump();
 // Replaces the pump for the whole process; null restores the default one.
-void setMessagePump(MessagePump* pump);
+QEL_EXPORT void setMessagePump(MessagePump* pump);
 
 }  // namespace qel::win

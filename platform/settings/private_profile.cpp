@@ -1,0 +1,128 @@
+#include "platform/settings/private_profile.h"
+
+#include "platform/system/atomic_file_write.h"
+#include "platform/system/folder_lock.h"
+#include "platform/settings/ini_document.h"
+#include "platform/settings/profile_int.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qel::settings {
+namespace {
+
+// The file's text; an empty text for a file that does not exist; nothing for
+// one that exists but cannot be read.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::string();
+        return std::nullopt;
+    }
+    std::string text;
+    char chunk[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ::close(fd);
+            return std::nullopt;
+        }
+        text.append(chunk, std::size_t(n));
+    }
+    ::close(fd);
+    return text;
+}
+
+}  // namespace
+
+template <class Change>
+bool PrivateProfile::rewrite(Change change) {
+    if (path_.empty()) return false;
+    // Followed through a symbolic link so that the lock is on the folder the
+    // file is really replaced in.
+    std::error_code ec;
+    const auto real = std::filesystem::is_symlink(path_, ec)
+                          ? std::filesystem::weakly_canonical(path_, ec)
+                          : path_;
+    const system::FolderLock lock(real.parent_path());
+    if (!lock) return false;
+    auto doc = load();
+    if (!doc) return false;
+    switch (change(*doc)) {
+    case Outcome::Refused: return false;
+    case Outcome::Unchanged: return true;
+    case Outcome::Changed: return store(*doc);
+    }
+    return false;
+}
+
+PrivateProfile::PrivateProfile(std::filesystem::path file) : path_(std::move(file)) {}
+
+std::optional<IniDocument> PrivateProfile::load() const {
+    if (path_.empty()) return std::nullopt;
+    auto text = readWholeFile(path_);
+    if (!text) return std::nullopt;
+    return IniDocument::parse(*text);
+}
+
+bool PrivateProfile::store(const IniDocument& document) const {
+    return system::writeFileAtomically(path_, document.serialise());
+}
+
+std::optional<std::string> PrivateProfile::find(std::string_view section,
+                                                 std::string_view key) const {
+    const auto doc = load();
+    if (!doc) return std::nullopt;
+    return doc->value(section, key);
+}
+
+std::string PrivateProfile::getString(std::string_view section, std::string_view key,
+                                      std::string_view fallback) const {
+    auto value = find(section, key);
+    return value ? std::move(*value) : std::string(fallback);
+}
+
+std::int32_t PrivateProfile::getInt(std::string_view section, std::string_view key,
+                                    std::int32_t fallback) const {
+    const auto value = find(section, key);
+    if (!value || value->empty()) return fallback;
+    return parseProfileInt(*value);
+}
+
+std::vector<std::string> PrivateProfile::sectionNames() const {
+    const auto doc = load();
+    return doc ? doc->sectionNames() : std::vector<std::string>{};
+}
+
+std::vector<std::string> PrivateProfile::keyNames(std::string_view section) const {
+    const auto doc = load();
+    return doc ? doc->keyNames(section) : std::vector<std::string>{};
+}
+
+bool PrivateProfile::putString(std::string_view section, std::string_view key,
+                               std::string_view value) {
+    return rewrite([&](IniDocument& doc) {
+        return doc.setValue(section, key, value) ? Outcome::Changed : Outcome::Refused;
+    });
+}
+
+bool PrivateProfile::putInt(std::string_view section, std::string_view key, std::int32_t value) {
+    return putString(section, key, std::to_string(value));
+}
+
+bool PrivateProfile::deleteKey(std::string_view section, std::string_view key) {
+    return rewrite([&](IniDocument& doc) {
+        return doc.removeKey(section, key) ? Outcome::Changed : Outcome::Unchanged;
+    });
+}
+
+bool PrivateProfile::deleteSection(std::string_view section) {
+    return rewrite([&](IniDocument& doc) {
+        return doc.removeSection(section) ? Outcome::Changed : Outcome::Unchanged;
+    });
+}
+
+}  // namespace qel::settings

@@ -1,0 +1,62 @@
+// One private-profile (INI) file on disk.
+//
+// Every call reads the file afresh, so a change made by another process
+// between two calls is always seen; settings files are small and read
+// rarely enough that a cache would buy nothing but stale values.
+//
+// Writes never leave a half-written file behind: the new text goes to a
+// temporary file in the same folder, which then replaces the old one in one
+// rename. A file that exists but cannot be read is never overwritten.
+// Writers lock the file's folder from reading to replacing, so changes that
+// processes make at the same time are applied one after the other, none lost.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::settings {
+
+class IniDocument;
+
+class PrivateProfile {
+public:
+    explicit PrivateProfile(std::filesystem::path file);
+
+    const std::filesystem::path& path() const { return path_; }
+
+    // The value (trimmed, one pair of double quotes removed), or nothing when
+    // the file, the section or the key is absent.
+    std::optional<std::string> find(std::string_view section, std::string_view key) const;
+    std::string getString(std::string_view section, std::string_view key,
+                          std::string_view fallback = {}) const;
+    // The fallback when the key is absent or empty, else the value's number.
+    std::int32_t getInt(std::string_view section, std::string_view key,
+                        std::int32_t fallback) const;
+    std::vector<std::string> sectionNames() const;
+    std::vector<std::string> keyNames(std::string_view section) const;
+
+    // Creates the file and the section as needed. False when the file could
+    // not be written or the names cannot be stored (see IniDocument).
+    bool putString(std::string_view section, std::string_view key, std::string_view value);
+    bool putInt(std::string_view section, std::string_view key, std::int32_t value);
+    // True also when there was nothing to delete; false only when the file
+    // could not be read or rewritten.
+    bool deleteKey(std::string_view section, std::string_view key);
+    bool deleteSection(std::string_view section);
+
+private:
+    enum class Outcome { Refused, Unchanged, Changed };
+    // Reads, changes and replaces the file under the folder lock.
+    template <class Change>
+    bool rewrite(Change change);
+    std::optional<IniDocument> load() const;
+    bool store(const IniDocument& document) const;
+
+    std::filesystem::path path_;
+};
+
+}  // namespace qel::settings

@@ -1,0 +1,42 @@
+// The text of an error message: a row's template in the user's language with
+// its placeholders filled from the current error's parameter slots.
+#pragma once
+
+#include "targetgui/api/errtable.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qel::targetgui {
+
+enum class MessageLanguage { Japanese, English };
+
+// One parameter slot of the current error: "%d" and "%x" show the value,
+// "%s" the text.
+struct ErrorParameter {
+    std::uint32_t value = 0;
+    std::string_view text;
+};
+
+// A message is shown from a 512-character buffer with its terminator, so a
+// filled text keeps at most this many characters.
+inline constexpr std::size_t kMaxErrorTextLength = 511;
+
+// The k-th placeholder takes slots[k] whatever its letter: "%d" the value as a
+// signed decimal, "%x" in lower-case hexadecimal, "%s" the text. A placeholder
+// without a slot shows 0 or nothing; "%" before any other character stays as
+// it is. Longer results are cut at kMaxErrorTextLength, never inside a
+// multi-byte character.
+std::string fillErrorTemplate(std::string_view format, std::span<const ErrorParameter> slots);
+
+const char* errorTemplate(const ErrorTableRow& row, MessageLanguage language);
+
+// The filled text of a number's row, or "internal error (<number>)" when no
+// row has the number.
+std::string errorText(std::uint32_t number, std::span<const ErrorParameter> slots,
+                      MessageLanguage language);
+
+}  // namespace qel::targetgui

@@ -1,1 +1,0 @@
-// The target GUI library: command language, error table, start-up settings.

@@ -1,0 +1,114 @@
+// Writing and deleting: what the file holds afterwards, byte for byte.
+#include "platform/settings/private_profile.h"
+#include "platform/settings/profile_buffers.h"
+#include "profile_test_support.h"
+
+#include <sys/stat.h>
+
+namespace qel::settings {
+namespace {
+
+using testing::ProfileFolder;
+
+TEST_F(ProfileFolder, WriteCreatesTheFileAndTheSection) {
+    EXPECT_EQ(writePrivateProfileString("INIT", "TAB", "8", file().c_str()), 1);
+    EXPECT_EQ(text(), "[INIT]\nTAB=8\n");
+    EXPECT_EQ(writePrivateProfileString("OTHER", "Resume", "1", file().c_str()), 1);
+    EXPECT_EQ(text(), "[INIT]\nTAB=8\n\n[OTHER]\nResume=1\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"qelvar.ini"})
+        << "no temporary file may be left behind";
+}
+
+TEST_F(ProfileFolder, RewriteKeepsCommentsUnknownLinesAndTheKeysSpelling) {
+    putText("; top comment\n"
+            "[Init]\n"
+            "Path = /old ; not a comment\n"
+            "odd line\n"
+            "Last=x\n"
+            "\n"
+            "; about the next section\n"
+            "[Next]\n"
+            "k=v\n");
+    PrivateProfile profile(file());
+    ASSERT_TRUE(profile.putString("INIT", "PATH", "/new"));
+    ASSERT_TRUE(profile.putString("init", "Added", "\"q\""));
+    EXPECT_EQ(text(),
+              "; top comment\n"
+              "[Init]\n"
+              "Path=/new\n"
+              "odd line\n"
+              "Last=x\n"
+              "Added=\"q\"\n"
+              "\n"
+              "; about the next section\n"
+              "[Next]\n"
+              "k=v\n");
+    EXPECT_EQ(profile.getString("Init", "added"), "q");
+}
+
+TEST_F(ProfileFolder, CrLfLineEndingsStay) {
+    putText("[A]\r\nk=1\r\n");
+    ASSERT_TRUE(PrivateProfile(file()).putInt("A", "n", -4));
+    EXPECT_EQ(text(), "[A]\r\nk=1\r\nn=-4\r\n");
+}
+
+TEST_F(ProfileFolder, DeleteKeyRemovesEveryCopyOfIt) {
+    putText("[A]\nk=1\nother=2\nK=3\n[B]\nk=4\n");
+    EXPECT_EQ(writePrivateProfileString("a", "k", nullptr, file().c_str()), 1);
+    EXPECT_EQ(text(), "[A]\nother=2\n[B]\nk=4\n");
+    PrivateProfile profile(file());
+    EXPECT_EQ(profile.getString("A", "k", "gone"), "gone");
+    EXPECT_TRUE(profile.deleteKey("A", "never there"));
+    EXPECT_EQ(text(), "[A]\nother=2\n[B]\nk=4\n");
+}
+
+TEST_F(ProfileFolder, DeleteSectionRemovesItsLinesAndEveryCopy) {
+    putText("[Keep]\na=1\n[Drop]\nb=2\n; inside Drop\n[Keep2]\nc=3\n[DROP]\nd=4\n");
+    EXPECT_EQ(writePrivateProfileString("drop", nullptr, nullptr, file().c_str()), 1);
+    EXPECT_EQ(text(), "[Keep]\na=1\n[Keep2]\nc=3\n");
+    EXPECT_EQ(PrivateProfile(file()).sectionNames(), (std::vector<std::string>{"Keep", "Keep2"}));
+}
+
+TEST_F(ProfileFolder, DeletingFromAMissingFileSucceedsWithoutCreatingIt) {
+    EXPECT_EQ(writePrivateProfileString("A", "k", nullptr, file().c_str()), 1);
+    EXPECT_EQ(writePrivateProfileString("A", nullptr, nullptr, file().c_str()), 1);
+    EXPECT_TRUE(folderEntries().empty());
+}
+
+TEST_F(ProfileFolder, WritesThatCannotBeStoredFailAndChangeNothing) {
+    putText("[A]\nk=1\n");
+    const auto f = file();
+    EXPECT_EQ(writePrivateProfileString("A", "k", "two\n[Injected]", f.c_str()), 0);
+    EXPECT_EQ(writePrivateProfileString("A", "k=x", "1", f.c_str()), 0);
+    EXPECT_EQ(writePrivateProfileString("A]", "k", "1", f.c_str()), 0);
+    EXPECT_EQ(writePrivateProfileString("A", ";k", "1", f.c_str()), 0);
+    EXPECT_EQ(writePrivateProfileString("A", "", "1", f.c_str()), 0);
+    EXPECT_EQ(writePrivateProfileString(nullptr, "k", "1", f.c_str()), 0);
+    EXPECT_EQ(writePrivateProfileString("A", "k", "1", nullptr), 0);
+    EXPECT_EQ(writePrivateProfileString("A", "k", "1", file("no/such/folder.ini").c_str()), 0);
+    EXPECT_EQ(text(), "[A]\nk=1\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"qelvar.ini"});
+}
+
+TEST_F(ProfileFolder, RewriteKeepsTheFileModeAndFollowsASymbolicLink) {
+    putText("[A]\nk=1\n", "real.ini");
+    ::chmod(file("real.ini").c_str(), 0640);
+    std::filesystem::create_symlink("real.ini", file());
+    ASSERT_TRUE(PrivateProfile(file()).putString("A", "k", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(text("real.ini"), "[A]\nk=2\n");
+    struct stat info{};
+    ASSERT_EQ(::stat(file("real.ini").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST_F(ProfileFolder, AFolderInPlaceOfTheFileIsNeitherReadNorReplaced) {
+    std::filesystem::create_directory(file());
+    PrivateProfile profile(file());
+    EXPECT_EQ(profile.getString("A", "k", "d"), "d");
+    EXPECT_FALSE(profile.putString("A", "k", "1"));
+    EXPECT_TRUE(std::filesystem::is_directory(file()));
+}
+
+}  // namespace
+}  // namespace qel::settings
