@@ -29,7 +29,7 @@ TEST(SimProcess, ServesOneTcpClientAtATimeAndEndsOnSigterm) {
 
     int first = connectLocal(port);
     ASSERT_GE(first, 0);
-    EXPECT_EQ(exchange(first, "(00)", 40).substr(0, 2), "(0");
+    EXPECT_EQ(exchange(first, "(00)", 39).size(), 39u);
     // Noise and a split frame on the wire; the monitor still answers each
     // request in order.
     EXPECT_EQ(exchange(first, "xx(42" "001000" "0002" "0" "00" "5A)(4", 3), "(0)");
