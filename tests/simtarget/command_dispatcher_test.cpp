@@ -145,6 +145,9 @@ TEST_F(SimBoard, RunStopsOnAnInstructionItCannotExecuteAndReportsWhy) {
     EXPECT_EQ(ask("(34)"), "(000001000)");  // running, no cause yet
     EXPECT_EQ(ask("(33" "001000)"), "(4)");
     EXPECT_EQ(ask("(40)"), "(4)");
+    // Memory stays readable and writable while the program runs.
+    EXPECT_EQ(ask("(42" "000100" "0001" "0" "0007)"), "(0)");
+    EXPECT_EQ(ask("(41" "000100" "0" "0001)"), "(0\x07" "F9)");
     runToStop();
     EXPECT_EQ(ask("(34)"), "(016001000)");  // stopped: undefined instruction
     EXPECT_EQ(ask("(35)"), "(06001000)");

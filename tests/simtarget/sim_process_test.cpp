@@ -1,6 +1,8 @@
 // The real qelvarsim program, started as the debugger's tests start it.
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <gtest/gtest.h>
 #include <termios.h>
 #include <unistd.h>
@@ -78,6 +80,41 @@ TEST(SimProcess, ServesAPseudoTerminal) {
               "(0)(0\rF3)");
     ::close(fd);
     EXPECT_EQ(sim.terminate(), 0);
+}
+
+TEST(SimProcess, EndsWhenItsParentDies) {
+    // An intermediate process starts the simulator and dies; the simulator's
+    // end shows as the end of its output pipe.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t middle = ::fork();
+    if (middle == 0) {
+        if (::fork() == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execl(kSim.c_str(), kSim.c_str(), "--tcp", "0", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Stay until the simulator has printed its first line.
+        char c = 0;
+        ::close(out[1]);
+        while (::read(out[0], &c, 1) == 1 && c != '\n') {
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(middle, &status, 0), middle);
+    char buffer[256];
+    ssize_t n = 1;
+    while (n > 0) {
+        pollfd p{out[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 2000), 1) << "the simulator outlived its parent";
+        n = ::read(out[0], buffer, sizeof buffer);
+    }
+    EXPECT_EQ(n, 0);  // end of file: the simulator is gone
+    ::close(out[0]);
 }
 
 TEST(SimProcess, RefusesBadOptions) {
