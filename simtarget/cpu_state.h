@@ -25,6 +25,10 @@ public:
     uint32_t get(CpuRegister r) const;
     void set(CpuRegister r, uint32_t value);
 
+    // A register of the register file by its number (control registers).
+    uint32_t registerValue(int number) const { return registers_.get(number); }
+    void setRegisterValue(int number, uint32_t value) { registers_.set(number, value); }
+
     uint32_t flags() const { return registers_.get(reg::FLG); }
     void setFlags(uint32_t value) { registers_.set(reg::FLG, value); }
     void apply(const AluResult& r) { setFlags(applyFlags(flags(), r)); }
