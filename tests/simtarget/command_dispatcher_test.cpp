@@ -140,7 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"oversized_frame_refused", {{"(40" + std::string(3000, '0') + ")(03)", "(8)(0)"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// 40h is no instruction of the family.
+constexpr const char* kPlaceUndefinedAt1000 = "(42" "001000" "0001" "0" "0040)";
+
 TEST_F(SimBoard, RunStopsOnAnInstructionItCannotExecuteAndReportsWhy) {
+    ASSERT_EQ(ask(kPlaceUndefinedAt1000), "(0)");
     EXPECT_EQ(ask("(33" "001000)"), "(0)");
     EXPECT_EQ(ask("(34)"), "(000001000)");  // running, no cause yet
     EXPECT_EQ(ask("(33" "001000)"), "(4)");
@@ -159,9 +163,11 @@ TEST_F(SimBoard, StopCommandStopsARun) {
     EXPECT_EQ(ask("(34)"), "(011002000)");
 }
 
-TEST_F(SimBoard, StepReportsTheInstructionsExecuted) {
+TEST_F(SimBoard, StepStopsAtAnInstructionItCannotExecute) {
+    ASSERT_EQ(ask(kPlaceUndefinedAt1000), "(0)");
+    ASSERT_EQ(ask("(40" "13" "001000)"), "(0)");
     EXPECT_EQ(ask("(38" "0003)"), "(00000)");
-    EXPECT_EQ(ask("(34)"), "(016000000)");
+    EXPECT_EQ(ask("(34)"), "(016001000)");
 }
 
 TEST_F(SimBoard, ResetTakesTheVectorOrTheSetting) {
