@@ -1,1 +1,106 @@
-// The transport library: the COM_ functions and the links behind them.
+#include "transport/transport_library.h"
+
+#include "transport/transport_error.h"
+#include "transport/transport_factory.h"
+
+namespace qel::transport {
+
+TransportLibrary& transportLibrary() {
+    static TransportLibrary library;
+    return library;
+}
+
+int TransportLibrary::withoutLink() {
+    libraryError_ = error::kNotConnected;
+    return 0;
+}
+
+int TransportLibrary::dropAfterFailure() {
+    libraryError_ = open_->lastError();
+    open_.reset();
+    return 0;
+}
+
+int TransportLibrary::open(int kind, const char* text, int number) {
+    if (open_) {
+        open_->setLastError(error::kAlreadyConnected);
+        return 0;
+    }
+    auto made = makeTransport(kind, text);
+    if (!made.transport) {
+        libraryError_ = made.error;
+        return 0;
+    }
+    open_ = std::move(made.transport);
+    if (open_->SetTimeOut(storedTimeOut_) != 1) return dropAfterFailure();
+    if (open_->Open(kind, text, number) != 1) return dropAfterFailure();
+    return 1;
+}
+
+int TransportLibrary::close() {
+    if (!open_) return withoutLink();
+    const int result = open_->Close();
+    libraryError_ = open_->lastError();
+    open_.reset();
+    return result;
+}
+
+int TransportLibrary::setTimeOut(int seconds) {
+    if (seconds < kMinimumTimeOutSeconds) return 1;
+    storedTimeOut_ = seconds;
+    return open_ ? open_->SetTimeOut(seconds) : 1;
+}
+
+int TransportLibrary::send(const char* data, int length) {
+    if (!open_) return withoutLink();
+    if (length < 0 || (!data && length > 0)) {
+        open_->setLastError(error::kBadParameter);
+        return 0;
+    }
+    return open_->Send(data, length);
+}
+
+int TransportLibrary::receive(char* buffer, int length) {
+    if (!open_) return withoutLink();
+    if (length < 0 || (!buffer && length > 0)) {
+        open_->setLastError(error::kBadParameter);
+        return 0;
+    }
+    return open_->Receive(buffer, length);
+}
+
+int TransportLibrary::poll(int* pending) {
+    if (!open_) return withoutLink();
+    int waiting = 0;
+    const int result = open_->Poll(&waiting);
+    if (pending) *pending = waiting;
+    return result;
+}
+
+int TransportLibrary::dataSize(int* count) {
+    if (!open_) return withoutLink();
+    if (count) *count = open_->lastReceiveSize();
+    return 1;
+}
+
+std::int32_t TransportLibrary::lastError() const {
+    return open_ ? open_->lastError() : libraryError_;
+}
+
+int TransportLibrary::isOpen(int* kind) {
+    if (!open_) return withoutLink();
+    if (kind) *kind = open_->openKind();
+    return 1;
+}
+
+int TransportLibrary::lock() {
+    if (!open_) return withoutLink();
+    return open_->Lock();
+}
+
+int TransportLibrary::unlock() {
+    if (!open_) return withoutLink();
+    return open_->UnLock();
+}
+
+}  // namespace qel::transport

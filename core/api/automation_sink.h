@@ -1,0 +1,29 @@
+// The host's automation object as the core's event channel sees it. Once the
+// host has enabled the automation connection (EVT_ConnectionStartCOM), every
+// event makes one object through the installed factory, tells it the event
+// code (while events are delivered at all) and drops it; the object passes
+// the code on to the connected automation clients.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace qel::core {
+
+class AutomationSink {
+public:
+    virtual ~AutomationSink() = default;
+    virtual void targetEvent(std::int32_t code) = 0;
+};
+
+// Makes the object for one event; may return null when none can be made.
+using AutomationSinkFactory = std::function<std::unique_ptr<AutomationSink>()>;
+
+// Installed by the host when its automation server starts; an empty factory
+// removes it. Exported under its C++ name: the host binds it by that name.
+QEL_EXPORT void setAutomationSinkFactory(AutomationSinkFactory factory);
+
+}  // namespace qel::core

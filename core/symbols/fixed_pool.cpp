@@ -1,0 +1,49 @@
+#include "core/symbols/fixed_pool.h"
+
+#include <cstring>
+
+namespace qel::core {
+
+CFixedPool::CFixedPool(std::size_t recordSize)
+    : recordSize_(recordSize < sizeof(void*) ? sizeof(void*) : recordSize) {}
+
+CFixedPool::~CFixedPool() = default;
+
+bool CFixedPool::Refill() {
+    const std::size_t n = recordsPerChunk();
+    if (n == 0) return false;
+    std::unique_ptr<std::byte[]> chunk(new (std::nothrow) std::byte[kChunkSize]);
+    if (!chunk) return false;
+    try {
+        chunks_.push_back(std::move(chunk));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::byte* base = chunks_.back().get();
+    for (std::size_t i = 0; i < n; ++i) {
+        void* next = i + 1 < n ? base + (i + 1) * recordSize_ : freeList_;
+        std::memcpy(base + i * recordSize_, &next, sizeof next);
+    }
+    freeList_ = base;
+    return true;
+}
+
+void* CFixedPool::Alloc() {
+    if (!freeList_ && !Refill()) return nullptr;
+    void* record = freeList_;
+    std::memcpy(&freeList_, record, sizeof freeList_);
+    return record;
+}
+
+void CFixedPool::Free(void* record) {
+    if (!record) return;
+    std::memcpy(record, &freeList_, sizeof freeList_);
+    freeList_ = record;
+}
+
+void CFixedPool::releaseAll() {
+    chunks_.clear();
+    freeList_ = nullptr;
+}
+
+}  // namespace qel::core

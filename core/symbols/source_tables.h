@@ -1,0 +1,92 @@
+// Source files and line entries of the loaded program: address to line, line
+// to address, the current source file, and the source search path. Held once
+// per library.
+#pragma once
+
+#include "core/symbols/fixed_pool.h"
+#include "core/symbols/source_records.h"
+#include "core/symbols/string_arena.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::core {
+
+struct LineHit {
+    const char* fullName;
+    std::uint32_t line;
+};
+
+class SourceTables {
+public:
+    SourceTables();
+    ~SourceTables();
+    SourceTables(const SourceTables&) = delete;
+    SourceTables& operator=(const SourceTables&) = delete;
+
+    bool init();
+    void clear();
+    bool exists() const { return created_; }
+
+    void setLoadFilePath(std::string_view path) { loadFilePath_ = path; }
+    const std::string& loadFilePath() const { return loadFilePath_; }
+    void setLabelRange(std::uint32_t word) { labelRange_ = word; }
+    std::uint32_t labelRange() const { return labelRange_; }
+
+    // Filling during a load, then indexing.
+    bool addSrcFile(std::string_view name, std::string_view directory);
+    bool addLine(std::uint32_t line, std::uint32_t address);
+    bool finish();
+
+    std::optional<LineHit> addrToLine(std::uint32_t address);
+    // A null name means the current file.
+    std::optional<std::uint32_t> lineToAddr(const char* name, std::uint32_t line) const;
+    std::optional<std::uint32_t> nearLineToAddr(const char* name, std::uint32_t line) const;
+    bool setNowSrc(std::string_view name);
+    const SrcFileEntry* currentFile() const { return current_; }
+    const SrcFileEntry* srcName(std::int64_t n) const { return byFullName_.nth(n); }
+    bool isEmpty() const { return files_.count == 0; }
+    const SrcFileEntry* firstFile() const { return files_.first; }
+    bool hasLines(std::string_view name) const;
+
+    bool setSearchPath(const char* text);
+    const std::optional<std::string>& searchPath() const { return searchPathText_; }
+    const std::vector<std::string>& folders() const { return folders_; }
+
+    // Full name, then stored name, then last component; registration order.
+    SrcFileEntry* findFile(std::string_view name) const;
+    // The same tests over the index by full name; the position found, or -1.
+    std::int64_t findFilePosition(std::string_view name) const;
+    const RecordIndex<SrcFileEntry>& byFullName() const { return byFullName_; }
+
+private:
+    const FileLineEntry* exactLine(const SrcFileEntry* file, std::uint32_t line) const;
+    const FileLineEntry* nearestLine(const SrcFileEntry* file, std::uint32_t line) const;
+    bool lastFoundHas(const char* name, std::uint32_t line, std::uint32_t& address) const;
+
+    bool created_ = false;
+    RecordList<SrcFileEntry> files_;
+    SrcFileEntry* current_ = nullptr;
+    SrcFileEntry* lastFound_ = nullptr;
+    RecordIndex<SrcFileEntry> byFullName_;
+    RecordList<LineEntry> lines_;
+    KeyedIndex<LineEntry, std::uint32_t, NumberOrder> byAddress_;
+
+    std::optional<std::string> searchPathText_;
+    std::vector<std::string> folders_;
+    std::string loadFilePath_;
+    std::uint32_t labelRange_ = 0;
+
+    CStringArena arena_;  // SourceArena
+    TypedPool<SrcFileEntry> fileEntries_;
+    TypedPool<FileLineTable> fileLineTables_;
+    TypedPool<FileLineEntry> fileLines_;
+    TypedPool<LineEntry> lineEntries_;
+};
+
+SourceTables& sourceTables();
+
+}  // namespace qel::core

@@ -1,0 +1,42 @@
+// The transport library as the core reaches it: its module handle and its
+// eleven COM_ entry points, bound by name. The core refuses a handle that
+// lacks any of them.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <cstdint>
+
+namespace qel::core {
+
+struct TransportEntryPoints {
+    std::int32_t (*open)(std::int32_t kind, char* text, std::int32_t number) = nullptr;
+    std::int32_t (*close)() = nullptr;
+    std::int32_t (*setTimeOut)(std::int32_t seconds) = nullptr;
+    std::int32_t (*sendBlock)(const char* data, std::int32_t length) = nullptr;
+    std::int32_t (*receiveBlock)(char* buffer, std::int32_t length) = nullptr;
+    std::int32_t (*receivePolling)(std::int32_t* pending) = nullptr;
+    std::int32_t (*returnDataSize)(std::int32_t* count) = nullptr;
+    std::int32_t (*getLastError)() = nullptr;
+    std::int32_t (*isOpen)(std::int32_t* kind) = nullptr;
+    std::int32_t (*lock)() = nullptr;
+    std::int32_t (*unlock)() = nullptr;
+};
+
+class TransportBinding {
+public:
+    // Keeps the handle and binds the entry points in their fixed order; false
+    // when one is missing (it is reported, and no later name is bound).
+    bool bind(ModuleHandle transport);
+
+    ModuleHandle module() const { return module_; }
+    const TransportEntryPoints& entryPoints() const { return entryPoints_; }
+    // True once every entry point is bound.
+    bool complete() const;
+
+private:
+    ModuleHandle module_ = nullptr;
+    TransportEntryPoints entryPoints_;
+};
+
+}  // namespace qel::core

@@ -1,0 +1,72 @@
+// A temporary folder tree for tests that look at the real file system.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace qel::core::test {
+
+class TempTree {
+public:
+    TempTree() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qelsym.XXXXXX").string();
+        root_ = ::mkdtemp(pattern.data());
+    }
+    ~TempTree() {
+        std::error_code ignored;
+        std::filesystem::remove_all(root_, ignored);
+    }
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+    std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+
+    // Creates the file (and its folders) and returns its path.
+    std::string file(const std::string& relative, std::time_t modified = 0) const {
+        const std::filesystem::path p = root_ / relative;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p) << "x\n";
+        if (modified) touch(p.string(), modified);
+        return p.string();
+    }
+    std::string folder(const std::string& relative) const {
+        std::filesystem::create_directories(root_ / relative);
+        return (root_ / relative).string();
+    }
+    static void touch(const std::string& path, std::time_t modified) {
+        const struct timespec times[2] = {{modified, 0}, {modified, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    }
+
+private:
+    std::filesystem::path root_;
+};
+
+// Changes the working folder for one test and puts it back.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::filesystem::path& folder)
+        : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedWorkingFolder() { std::filesystem::current_path(previous_); }
+
+private:
+    std::filesystem::path previous_;
+};
+
+// The stored form a program file would carry: "\" separators.
+inline std::string storedForm(std::string native) {
+    for (char& c : native)
+        if (c == '/') c = '\\';
+    return native;
+}
+
+}  // namespace qel::core::test

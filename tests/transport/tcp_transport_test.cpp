@@ -1,0 +1,167 @@
+#include "transport/tcp/tcp_transport.h"
+#include "transport/transport_error.h"
+#include "transport_fixture.h"
+
+#include <atomic>
+#include <thread>
+
+namespace qel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace qel::transport::error;
+using qel::transport::TcpTransport;
+
+class TcpLink : public TransportTest {
+protected:
+    // A link opened on the listener, with a short time-out.
+    void openLink(TcpTransport& link, const char* host = "127.0.0.1") { openLink(link, listener, host); }
+    static void openLink(TcpTransport& link, LoopbackListener& on, const char* host) {
+        link.setTimeOutMilliseconds(1s);
+        ASSERT_EQ(link.Open(3, host, on.port()), 1);
+        link.setTimeOutMilliseconds(50ms);
+    }
+    LoopbackListener listener;
+};
+
+TEST_F(TcpLink, DottedAddressAndHostNameBothConnect) {
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        LoopbackListener target;
+        TcpTransport link;
+        openLink(link, target, host);
+        EXPECT_EQ(link.openKind(), 3) << host;
+        EXPECT_EQ(link.Send("hi", 2), 1) << host;
+        char got[2];
+        ASSERT_EQ(::recv(target.peer(), got, 2, MSG_WAITALL), 2) << host;
+    }
+}
+
+TEST_F(TcpLink, RefusedConnectionIsTargetInUseAndUnknownHostCannotConnect) {
+    const int port = listener.port();
+    listener.stopListening();
+    TcpTransport refused;
+    EXPECT_EQ(refused.Open(3, "127.0.0.1", port), 0);
+    EXPECT_EQ(refused.lastError(), kTargetInUse);
+
+    TcpTransport unknown;
+    EXPECT_EQ(unknown.Open(3, "no-such-host.invalid", port), 0);
+    EXPECT_EQ(unknown.lastError(), kCannotConnect);
+    for (int badPort : {0, -1, 65536}) {
+        TcpTransport link;
+        EXPECT_EQ(link.Open(3, "127.0.0.1", badPort), 0);
+        EXPECT_EQ(link.lastError(), kCannotConnect);
+    }
+}
+
+TEST_F(TcpLink, ShortReceiveKeepsItsCountThroughTheInterface) {
+    std::string host = "127.0.0.1";
+    ASSERT_EQ(COM_Open(3, host.data(), listener.port()), 1);
+    listener.write("abc");
+    char buffer[10];
+    EXPECT_EQ(COM_ReceiveBlock(buffer, 10), 0);
+    EXPECT_EQ(COM_GetLastError(), kShortBlock);
+    int count = 0;
+    EXPECT_EQ(COM_Return_data_size(&count), 1);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(std::string(buffer, 3), "abc");
+}
+
+TEST_F(TcpLink, ReceiveTimeOutGives16014WithSizeMinusOne) {
+    TcpTransport link;
+    openLink(link);
+    char buffer[4];
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.Receive(buffer, 4), 0);
+    EXPECT_EQ(link.lastError(), kCannotReceive);
+    EXPECT_EQ(link.lastReceiveSize(), -1);
+    EXPECT_GE(elapsedSince(start), 50ms);
+    EXPECT_LT(elapsedSince(start), 1s);
+}
+
+TEST_F(TcpLink, PeerThatClosesGivesAnEmptyShortReceiveAndFailingSends) {
+    TcpTransport link;
+    openLink(link);
+    listener.closePeer();
+    char buffer[4];
+    EXPECT_EQ(link.Receive(buffer, 4), 0);
+    EXPECT_EQ(link.lastError(), kShortBlock);
+    EXPECT_EQ(link.lastReceiveSize(), 0);
+    // The first send may still be taken by the kernel; the peer's reset
+    // fails the next ones, without a signal ending the process.
+    int failures = 0;
+    for (int i = 0; i < 10 && failures == 0; ++i) {
+        if (link.Send("xxxx", 4) == 0) ++failures;
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(link.lastError(), kCannotSend);
+}
+
+TEST_F(TcpLink, WholeBlockIsSentWhileThePeerReads) {
+    TcpTransport link;
+    openLink(link);
+    link.setTimeOutMilliseconds(5s);
+    const std::string block(4 << 20, 'q');
+    std::atomic<std::size_t> received{0};
+    std::thread reader([&, peer = listener.peer()] {
+        char buffer[65536];
+        while (received < block.size()) {
+            const ssize_t n = ::recv(peer, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            received += static_cast<std::size_t>(n);
+        }
+    });
+    EXPECT_EQ(link.Send(block.data(), static_cast<int>(block.size())), 1);
+    reader.join();
+    EXPECT_EQ(received, block.size());
+}
+
+TEST_F(TcpLink, PeerThatStopsReadingEndsTheSendWith16013AtTheTimeOut) {
+    TcpTransport link;
+    openLink(link);
+    listener.peer();
+    const std::string block(32 << 20, 'q');  // more than both socket buffers
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.Send(block.data(), static_cast<int>(block.size())), 0);
+    EXPECT_EQ(link.lastError(), kCannotSend);
+    EXPECT_LT(elapsedSince(start), 1s);
+}
+
+TEST_F(TcpLink, FloodIsReadInTheSizesAsked) {
+    TcpTransport link;
+    openLink(link);
+    int pending = 1;
+    EXPECT_EQ(link.Poll(&pending), 1);
+    EXPECT_EQ(pending, 0);
+    const std::string flood(100000, 'f');
+    std::thread writer([&] { listener.write(flood); });
+    std::size_t total = 0;
+    char buffer[2048 + 1];
+    buffer[2048] = 0x5A;
+    while (total < flood.size()) {
+        const int ok = link.Receive(buffer, 2048);
+        ASSERT_TRUE(ok || link.lastError() == kShortBlock);
+        ASSERT_GT(link.lastReceiveSize(), 0);
+        total += static_cast<std::size_t>(link.lastReceiveSize());
+    }
+    writer.join();
+    EXPECT_EQ(total, flood.size());
+    EXPECT_EQ(buffer[2048], 0x5A);
+}
+
+TEST_F(TcpLink, PollSeesWaitingData) {
+    TcpTransport link;
+    openLink(link);
+    listener.write("z");
+    std::this_thread::sleep_for(5ms);
+    int pending = 0;
+    EXPECT_EQ(link.Poll(&pending), 1);
+    EXPECT_EQ(pending, 1);
+    EXPECT_EQ(link.Close(), 1);
+    EXPECT_EQ(link.Close(), 1);
+    EXPECT_EQ(link.Poll(&pending), 1);
+    EXPECT_EQ(pending, 0);
+}
+
+}  // namespace
+}  // namespace qel::testing

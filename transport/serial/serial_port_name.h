@@ -1,0 +1,29 @@
+// From the port name a caller gives to the device the serial link opens.
+// A path ("/dev/ttyUSB0", a pseudo-terminal) is used as it stands; a desktop
+// name "COMn" is the n-th serial device the system lists.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::transport {
+
+// The name used when the caller gives none.
+inline constexpr std::string_view kDefaultPortName = "COM1";
+// Characters a port name may have; the link keeps them with a terminating zero
+// in a buffer of 64.
+inline constexpr std::size_t kMaxPortNameLength = 63;
+
+// Serial devices under sysfsTty (normally /sys/class/tty) as "/dev/<name>":
+// those backed by a device, without 8250-style ports that have no UART,
+// in natural order (ttyS0, ttyS1, ..., ttyS10, ttyUSB0).
+std::vector<std::string> listSerialDevices(const std::filesystem::path& sysfsTty = "/sys/class/tty");
+
+// The device path for a port name; empty for "COMn" beyond the list or n < 1.
+std::optional<std::string> serialDevicePath(std::string_view portName,
+                                            const std::vector<std::string>& devices);
+
+}  // namespace qel::transport

@@ -1,0 +1,164 @@
+#include "transport/sim/sim_transport.h"
+
+#include "transport/sim/pumping_wait.h"
+#include "transport/sim_mailbox_layout.h"
+#include "transport/transport_error.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qel::transport {
+namespace {
+
+using namespace qel::simlink;
+
+// Until the first SetTimeOut (which the library makes before every open).
+constexpr std::int32_t kInitialTimeOutMs = 0x7D000000;
+
+}  // namespace
+
+SimTransport::SimTransport() : SimTransport(SimulatorLauncher::standard()) {}
+
+SimTransport::SimTransport(SimulatorLauncher launcher) : launcher_(std::move(launcher)) {
+    timeOut_ = kInitialTimeOutMs;
+}
+
+SimTransport::~SimTransport() {
+    if (toServer_ && fromServer_) Close();
+}
+
+int SimTransport::SetTimeOut(int seconds) {
+    timeOut_ = secondsToMilliseconds(seconds);
+    return 1;
+}
+
+int SimTransport::failOpen(std::int32_t error) {
+    for (auto* mailbox : {&toServer_, &fromServer_}) {
+        if (*mailbox) (*mailbox)->detach();
+        mailbox->reset();
+    }
+    send_.reset();
+    receive_.reset();
+    send1_.reset();
+    receive1_.reset();
+    return fail(error);
+}
+
+bool SimTransport::waitForServer(const char* givenName, std::string_view canonicalName) {
+    const Deadline deadline{std::chrono::milliseconds(timeOut_)};
+    bool started = false;
+    for (;;) {
+        const std::int32_t state = fromServer_->serverState();
+        if (state != kServerAbsent && state != kServerStarting) return true;
+        if (state == kServerAbsent && !started) {
+            if (!launcher_.start(givenName, canonicalName)) return false;
+            started = true;
+        }
+        if (!waitPumping(deadline, [&] { return fromServer_->serverState() != state; })) return false;
+    }
+}
+
+int SimTransport::Open(int, const char* text, int) {
+    if (toServer_ || fromServer_) return fail(error::kCannotConnect);
+    const SimulatorNames* names = text ? findSimulator(text) : nullptr;
+    if (!names) return fail(error::kBadParameter);
+
+    toServer_ = Mailbox::open(names->clientToServer);
+    if (!toServer_) return failOpen(error::kCannotConnect);
+    toServer_->attach();
+    fromServer_ = Mailbox::open(names->serverToClient);
+    if (!fromServer_) return failOpen(error::kCannotConnect);
+    fromServer_->attach();
+
+    if (!waitForServer(text, names->simulator)) return failOpen(error::kCannotConnect);
+
+    send_ = qel::ipc::NamedEvent::createOrOpen(names->sendEvent);
+    receive_ = qel::ipc::NamedEvent::createOrOpen(names->receiveEvent);
+    send1_ = qel::ipc::NamedEvent::createOrOpen(names->send1Event);
+    receive1_ = qel::ipc::NamedEvent::createOrOpen(names->receive1Event);
+    if (!send_ || !receive_ || !send1_ || !receive1_) return failOpen(error::kCannotConnect);
+    return 1;
+}
+
+int SimTransport::Close() {
+    if (!toServer_ || !fromServer_) return fail(error::kNotConnected);
+    toServer_->detach();
+    fromServer_->detach();
+    toServer_.reset();
+    fromServer_.reset();
+    send_.reset();
+    receive_.reset();
+    send1_.reset();
+    receive1_.reset();
+    return 1;
+}
+
+int SimTransport::Send(const char* data, int length) {
+    if (!toServer_) return fail(error::kNotConnected);
+    const Deadline deadline{std::chrono::milliseconds(timeOut_)};
+    auto taken = [&] { return toServer_->length() == 0; };
+    // A block of an earlier send that the simulator has not taken yet.
+    if (!waitEventPumping(*send_, deadline, taken)) return fail(error::kTimeOut);
+
+    int offset = 0;
+    while (offset < length) {
+        if (!toServer_->lock(deadline)) return fail(error::kTimeOut);
+        const auto count = std::min<std::size_t>(kDataCapacity, static_cast<std::size_t>(length - offset));
+        std::memcpy(toServer_->data().data(), data + offset, count);
+        toServer_->setLength(static_cast<std::uint32_t>(count));
+        toServer_->unlock();
+        receive1_->set();
+        if (!waitEventPumping(*send_, deadline, taken)) return fail(error::kTimeOut);
+        offset += static_cast<int>(count);
+    }
+    return 1;
+}
+
+int SimTransport::Receive(char* buffer, int length) {
+    if (!fromServer_) return fail(error::kNotConnected);
+    if (length == 0) {
+        lastReceiveSize_ = 0;
+        return 1;
+    }
+    const Deadline deadline{std::chrono::milliseconds(timeOut_)};
+    if (!waitEventPumping(*receive_, deadline, [&] { return fromServer_->length() != 0; })) {
+        lastReceiveSize_ = 0;
+        return fail(error::kTimeOut);
+    }
+    if (!fromServer_->lock(deadline)) {
+        lastReceiveSize_ = 0;
+        return fail(error::kTimeOut);
+    }
+    auto area = fromServer_->data();
+    const std::uint32_t held = fromServer_->length();
+    int result = 1;
+    if (held > area.size()) {
+        // A length the data area cannot hold: nothing in it can be trusted.
+        fromServer_->setLength(0);
+        lastReceiveSize_ = 0;
+        result = fail(error::kCannotReceive);
+    } else if (held < static_cast<std::uint32_t>(length)) {
+        std::memcpy(buffer, area.data(), held);
+        fromServer_->setLength(0);
+        lastReceiveSize_ = static_cast<std::int32_t>(held);
+        result = fail(error::kShortBlock);
+    } else {
+        const auto asked = static_cast<std::size_t>(length);
+        std::memcpy(buffer, area.data(), asked);
+        std::memmove(area.data(), area.data() + asked, held - asked);
+        fromServer_->setLength(static_cast<std::uint32_t>(held - asked));
+        lastReceiveSize_ = length;
+    }
+    const bool emptied = fromServer_->length() == 0;
+    fromServer_->unlock();
+    if (emptied) send1_->set();
+    return result;
+}
+
+int SimTransport::Poll(int* pending) {
+    if (!fromServer_) return fail(error::kNotConnected);
+    *pending = fromServer_->length() != 0 ? 1 : 0;
+    return 1;
+}
+
+}  // namespace qel::transport

@@ -1,0 +1,35 @@
+#include "transport/transport_factory.h"
+
+#include "transport/serial/serial_transport.h"
+#include "transport/sim/sim_transport.h"
+#include "transport/tcp/tcp_transport.h"
+#include "transport/transport_error.h"
+#include "transport/transport_kind.h"
+
+#include <strings.h>
+
+namespace qel::transport {
+namespace {
+
+bool namesSimulator(const char* text) { return text && strncasecmp(text, "sim", 3) == 0; }
+
+bool unreachableHere(int k) {
+    return k == kind::kLanEmulator ||
+           (k >= kind::kParallelCardFirst && k <= kind::kParallelPortLast) || k == kind::kUsb ||
+           (k >= kind::kMultiEmulatorFirst && k <= kind::kMultiEmulatorLast) ||
+           (k >= kind::kDspFirst && k <= kind::kDspLast);
+}
+
+}  // namespace
+
+MadeTransport makeTransport(int k, const char* text) {
+    if (k == kind::kSerial) return {std::make_unique<SerialTransport>()};
+    if (k == kind::kTcpOrSimulator) {
+        if (namesSimulator(text)) return {std::make_unique<SimTransport>()};
+        return {std::make_unique<TcpTransport>()};
+    }
+    if (unreachableHere(k)) return {nullptr, error::kNotSupported};
+    return {nullptr, error::kBadParameter};
+}
+
+}  // namespace qel::transport

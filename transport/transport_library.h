@@ -1,0 +1,47 @@
+// The state the library keeps once per process: the open link, the library
+// error and the stored time-out, with the behaviour of the COM_ functions.
+#pragma once
+
+#include "transport/transport.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace qel::transport {
+
+class TransportLibrary {
+public:
+    static constexpr int kDefaultTimeOutSeconds = 4;
+    static constexpr int kMinimumTimeOutSeconds = 4;
+
+    int open(int kind, const char* text, int number);
+    int close();
+    int setTimeOut(int seconds);
+    int send(const char* data, int length);
+    int receive(char* buffer, int length);
+    int poll(int* pending);
+    int dataSize(int* count);
+    std::int32_t lastError() const;
+    int isOpen(int* kind);
+    int lock();
+    int unlock();
+
+    // The open link, for those inside the library that need the object.
+    Transport* openTransport() const { return open_.get(); }
+
+private:
+    int withoutLink();
+    int dropAfterFailure();
+
+    // open_: the one open link, or none.
+    std::unique_ptr<Transport> open_;
+    // libraryError_: set only when no object exists to carry an error
+    // (failed open, close, calls without a link); never reset.
+    std::int32_t libraryError_ = 0;
+    // storedTimeOut_: seconds, given to every link at open.
+    int storedTimeOut_ = kDefaultTimeOutSeconds;
+};
+
+TransportLibrary& transportLibrary();
+
+}  // namespace qel::transport
