@@ -6,6 +6,7 @@
 
 #include "simtarget/execution_thread.h"
 #include "simtarget/pty_link_server.h"
+#include "simtarget/shared_memory_link_server.h"
 #include "simtarget/shutdown_signal.h"
 #include "simtarget/sim_options.h"
 #include "simtarget/simulated_board.h"
@@ -28,7 +29,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvarsim: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
-    if (!shutdownSignal().install()) return fail("cannot install signal handlers");
+    // The simulator link's program outlives the debugger that started it; the
+    // others are test equipment that ends with its parent.
+    const bool endWithParent = options->link != LinkKind::SharedMemory;
+    if (!shutdownSignal().install(endWithParent)) return fail("cannot install signal handlers");
 
     SimulatedBoard board(*options);
     ExecutionThread execution(board.run);
@@ -50,8 +54,14 @@ int main(int argc, char** argv) {
         if (!server->serve(board.session, shutdownSignal().fd(), error)) return fail(error);
         return 0;
     }
-    case LinkKind::SharedMemory:
-        return fail("the simulator link " + options->simulatorName + " is not available in this build");
+    case LinkKind::SharedMemory: {
+        auto server = SharedMemoryLinkServer::open(options->simulatorName, error);
+        if (!server) return fail(error);
+        std::printf("serving %s\n", options->simulatorName.c_str());
+        std::fflush(stdout);
+        if (!server->serve(board.session, shutdownSignal().fd(), error)) return fail(error);
+        return 0;
+    }
     }
     return 0;
 }

@@ -26,7 +26,7 @@ ShutdownSignal& shutdownSignal() {
     return instance;
 }
 
-bool ShutdownSignal::install() {
+bool ShutdownSignal::install(bool endWithParent) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     readFd_ = fds[0];
@@ -38,10 +38,12 @@ bool ShutdownSignal::install() {
     ::sigaction(SIGINT, &action, nullptr);
     ::sigaction(SIGHUP, &action, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
-    const pid_t parent = ::getppid();
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    // The parent may have gone before the request took hold.
-    if (::getppid() != parent) onSignal(SIGTERM);
+    if (endWithParent) {
+        const pid_t parent = ::getppid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The parent may have gone before the request took hold.
+        if (::getppid() != parent) onSignal(SIGTERM);
+    }
     return true;
 }
 

@@ -9,8 +9,9 @@ public:
     ShutdownSignal(const ShutdownSignal&) = delete;
     ShutdownSignal& operator=(const ShutdownSignal&) = delete;
 
-    // Installs the handlers and asks to be sent SIGTERM when the parent dies.
-    bool install();
+    // Installs the handlers; with `endWithParent` also asks to be sent SIGTERM
+    // when the parent dies.
+    bool install(bool endWithParent);
     // Readable once shutdown was requested.
     int fd() const { return readFd_; }
     bool requested() const;
