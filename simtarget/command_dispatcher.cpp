@@ -88,6 +88,7 @@ std::string MonitorDispatcher::command(CommandId id, std::string_view code, Fiel
         return reply(argText.size() == 2 ? state::Ok : state::ArgumentError);
     case CommandId::SelfCheck:
     case CommandId::MapClear:
+    case CommandId::TraceClear:
         return reply(noArgs ? state::Ok : state::ArgumentError);
     case CommandId::Status:
         return reply(noArgs ? state::Ok : state::ArgumentError, noArgs ? "0" : "");

@@ -1,7 +1,8 @@
 #pragma once
 // The commands this monitor executes. Codes not listed (the trace, event,
 // protection, coverage, measurement and real-time RAM-monitor commands of
-// high-function targets) are answered as unexecutable.
+// high-function targets) are answered as unexecutable. Clearing the trace is
+// accepted, as there is none: the host clears it while connecting.
 
 #include <array>
 #include <optional>
@@ -14,7 +15,7 @@ enum class CommandId {
     Reset, Clear, MapClear, ProgramDownload, LanSettings, Status, EmulationMemory,
     ResetVector, Watchdog, Breakpoint, ClearBreakpoints, BreakMode, Go, GoTemporary,
     GoBreakpoints, RunState, Stop, Step, Registers, Dump, Fill, Move, Clock,
-    McuStatus, MapSet, MapGet, EmulationSize,
+    McuStatus, MapSet, MapGet, EmulationSize, TraceClear,
 };
 
 struct CommandRow {
@@ -22,7 +23,7 @@ struct CommandRow {
     CommandId id;
 };
 
-inline constexpr std::array<CommandRow, 33> kCommandTable{{
+inline constexpr std::array<CommandRow, 34> kCommandTable{{
     {"00", CommandId::Configuration},   {"01", CommandId::Baud},
     {"02", CommandId::McuDescription},  {"03", CommandId::SelfCheck},
     {"04", CommandId::MonitorDownload}, {"06", CommandId::DebugSetup},
@@ -36,7 +37,7 @@ inline constexpr std::array<CommandRow, 33> kCommandTable{{
     {"33", CommandId::GoBreakpoints},   {"34", CommandId::RunState},
     {"35", CommandId::Stop},            {"38", CommandId::Step},
     {"40", CommandId::Registers},       {"41", CommandId::Dump},
-    {"42", CommandId::Fill},            {"43", CommandId::Move},
+    {"42", CommandId::Fill},            {"43", CommandId::Move},            {"7C", CommandId::TraceClear},
     {"D0", CommandId::Clock},           {"D1", CommandId::McuStatus},
     {"C0", CommandId::MapSet},          {"C1", CommandId::MapGet},
     {"F1", CommandId::EmulationSize},
