@@ -55,9 +55,14 @@ TEST(Module, FailuresAreReportedNotSearchedElsewhere) {
     EXPECT_FALSE(freeModule(nullptr));
 }
 
-TEST(Module, LoadsTheTransportLibraryByPath) {
+TEST(Module, LoadsTheTransportLibraryByPathAndBindsAName) {
     Module parlex = Module::load(std::string(QELVAR_LIB_DIR) + "/libparlex.so");
-    EXPECT_TRUE(parlex) << parlex.error();
+    ASSERT_TRUE(parlex) << parlex.error();
+    auto isOpen = reinterpret_cast<int (*)(int*)>(findEntryPoint(parlex.handle(), "COM_Is_Open"));
+    ASSERT_NE(isOpen, nullptr);
+    int kind = -1;
+    EXPECT_EQ(isOpen(&kind), 0);  // nothing is open in a fresh process
+    EXPECT_EQ(kind, -1);
 }
 
 TEST(Module, BindsACppEntryPointByTheSymbolKeptBesideItsDeclaration) {
