@@ -24,6 +24,7 @@ std::optional<uint8_t> unescape(uint8_t letter) {
 void FrameParser::reset() {
     state_ = State::Idle;
     request_ = MonitorRequest{};
+    escape_ = false;
 }
 
 void FrameParser::startFrame() {
