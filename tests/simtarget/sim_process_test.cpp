@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <regex>
 #include <thread>
 
 #include "sim_process.h"
@@ -19,9 +18,11 @@ namespace {
 const std::string kSim = std::string(QELVAR_BIN_DIR) + "/qelvarsim";
 
 int portOf(const std::string& line) {
-    std::smatch m;
-    static const std::regex pattern(R"(^listening on 127\.0\.0\.1:(\d+)$)");
-    return std::regex_match(line, m, pattern) ? std::stoi(m[1]) : -1;
+    const std::string prefix = "listening on 127.0.0.1:";
+    if (line.rfind(prefix, 0) != 0 || line.size() == prefix.size() || line.size() > prefix.size() + 5) return -1;
+    for (char c : line.substr(prefix.size()))
+        if (c < '0' || c > '9') return -1;
+    return std::stoi(line.substr(prefix.size()));
 }
 
 TEST(SimProcess, ServesOneTcpClientAtATimeAndEndsOnSigterm) {
