@@ -1,8 +1,6 @@
 // The interpreter against the table of what instructions do: bytes and
 // state before, registers, flags and memory after.
 
-#ifdef QELSIM_EXECUTES_INSTRUCTIONS
-
 #include "simtarget/instruction_interpreter.h"
 
 #include <gtest/gtest.h>
@@ -201,5 +199,3 @@ TEST(SimInterpreterEdges, CallAndReturnRoundTrip) {
 
 }  // namespace
 }  // namespace qel::sim
-
-#endif

@@ -1,8 +1,6 @@
 // Running programs through the monitor: breakpoints, temporary breaks,
 // stepping and stopping, in-process and in the real program.
 
-#ifdef QELSIM_EXECUTES_INSTRUCTIONS
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -110,5 +108,3 @@ TEST(SimProcessRun, AnswersWhileTheProgramRunsAndStopsOnCommand) {
 }  // namespace
 }  // namespace test
 }  // namespace qel::sim
-
-#endif
