@@ -6,7 +6,7 @@ ExecutionThread::ExecutionThread(RunControl& run) : run_(run), thread_([this] { 
 
 ExecutionThread::~ExecutionThread() {
     {
-        auto held = run_.lock();
+        auto held = run_.lockForExecution();
         quit_ = true;
     }
     run_.notifyAll();
@@ -14,13 +14,14 @@ ExecutionThread::~ExecutionThread() {
 }
 
 void ExecutionThread::loop() {
-    auto held = run_.lock();
+    auto held = run_.lockForExecution();
     for (;;) {
         run_.waitForRun(held, quit_);
         if (quit_) return;
         run_.runSlice(kSliceInstructions);
         held.unlock();
-        std::this_thread::yield();
+        do std::this_thread::yield();
+        while (run_.monitorWaiting());
         held.lock();
     }
 }

@@ -4,6 +4,7 @@
 // so that the monitor can answer (and the RAM monitor read memory) between
 // two slices of a run.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -23,7 +24,17 @@ public:
 
     RunControl(TargetMemory& memory, RegisterFile& registers, InstructionInterpreter& interpreter);
 
-    std::unique_lock<std::mutex> lock() { return std::unique_lock<std::mutex>(mutex_); }
+    // The monitor's side: counted, so that the running program lets it in
+    // between two slices instead of taking the lock straight back.
+    std::unique_lock<std::mutex> lock() {
+        ++waiting_;
+        std::unique_lock<std::mutex> held(mutex_);
+        --waiting_;
+        return held;
+    }
+    bool monitorWaiting() const { return waiting_.load() > 0; }
+    // The running program's side.
+    std::unique_lock<std::mutex> lockForExecution() { return std::unique_lock<std::mutex>(mutex_); }
     // Waits (lock held) until a run is going or `wake` is set.
     void waitForRun(std::unique_lock<std::mutex>& held, const bool& wake);
     void notifyAll() { runStarted_.notify_all(); }
@@ -53,6 +64,7 @@ private:
     RegisterFile& registers_;
     InstructionInterpreter& interpreter_;
     std::mutex mutex_;
+    std::atomic<int> waiting_{0};
     std::condition_variable runStarted_;
 
     bool running_ = false;
