@@ -90,6 +90,8 @@ private:
     ExecResult frame(Mnemonic m);
     ExecResult control(Mnemonic m);
     ExecResult adjustAndBranch();
+    ExecResult interrupt();
+    ExecResult interruptReturn(Mnemonic m);
 
     CpuState& cpu_;
     OperandAccess access_;
@@ -165,9 +167,16 @@ ExecResult Execution::branch(unsigned condition) {
     return ExecResult::Executed;
 }
 
+// The 16-bit indirect forms jump relative to the instruction's own address.
+std::optional<uint32_t> relativeTarget(uint32_t from, std::optional<uint32_t> offset) {
+    if (!offset) return std::nullopt;
+    return (from + static_cast<uint32_t>(static_cast<int16_t>(*offset))) & kAddressMask;
+}
+
 ExecResult Execution::call() {
     std::optional<uint32_t> to;
     if (in_.mnemonic == Mnemonic::JSRI_A) to = read(0, OperandSize::Address);
+    else if (in_.mnemonic == Mnemonic::JSRI_W) to = relativeTarget(in_.address, read(0, OperandSize::Word));
     else to = target();
     if (!to) return ExecResult::Undefined;
     cpu_.push(in_.next(), OperandSize::Long);
@@ -243,6 +252,33 @@ ExecResult Execution::adjustAndBranch() {
     return ExecResult::Executed;
 }
 
+// INT #n: the flags and the return address go onto the interrupt stack, and
+// the handler's address comes from entry n of the table at INTB.
+ExecResult Execution::interrupt() {
+    auto number = read(0, OperandSize::Byte);
+    if (!number) return ExecResult::Undefined;
+    const uint32_t saved = cpu_.flags();
+    cpu_.setFlags(saved & ~(flag::I | flag::D | flag::U));
+    cpu_.push(saved, OperandSize::Word);
+    cpu_.push(in_.next(), OperandSize::Long);
+    const uint32_t entry = (cpu_.get(CpuRegister::INTB) + 4 * *number) & kAddressMask;
+    cpu_.setPc(cpu_.load(entry, OperandSize::Long));
+    return ExecResult::Executed;
+}
+
+// REIT undoes INT; FREIT returns from a fast interrupt through SVP and SVF.
+ExecResult Execution::interruptReturn(Mnemonic m) {
+    if (m == Mnemonic::FREIT) {
+        cpu_.setPc(cpu_.registerValue(22));
+        cpu_.setFlags(cpu_.registerValue(21));
+        return ExecResult::Executed;
+    }
+    const uint32_t pc = cpu_.pop(OperandSize::Long);
+    cpu_.setFlags(cpu_.pop(OperandSize::Word));
+    cpu_.setPc(pc);
+    return ExecResult::Executed;
+}
+
 ExecResult Execution::run() {
     const Mnemonic m = in_.mnemonic;
     if (m == Mnemonic::BRK) return ExecResult::BreakInstruction;
@@ -267,7 +303,15 @@ ExecResult Execution::run() {
     case Mnemonic::NOT_B: case Mnemonic::NOT_W: case Mnemonic::NEG_B: case Mnemonic::NEG_W:
         return unary(m);
     case Mnemonic::ADJNZ_B: case Mnemonic::ADJNZ_W: return adjustAndBranch();
-    case Mnemonic::JSR_W: case Mnemonic::JSR_A: case Mnemonic::JSRI_A: return call();
+    case Mnemonic::JSR_W: case Mnemonic::JSR_A: case Mnemonic::JSRI_A: case Mnemonic::JSRI_W: return call();
+    case Mnemonic::INT: return interrupt();
+    case Mnemonic::REIT: case Mnemonic::FREIT: return interruptReturn(m);
+    case Mnemonic::JMPI_W: {
+        auto to = relativeTarget(in_.address, read(0, OperandSize::Word));
+        if (!to) return ExecResult::Undefined;
+        cpu_.setPc(*to);
+        return ExecResult::Executed;
+    }
     case Mnemonic::JMPI_A: {
         auto to = read(0, OperandSize::Address);
         if (!to) return ExecResult::Undefined;
