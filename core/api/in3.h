@@ -182,6 +182,9 @@ QEL_EXPORT char in3_OHTC();
 QEL_EXPORT char in3_RWC();
 QEL_EXPORT char in3_RSR();
 
+// Event tables after connecting: 1, or 0 when an entry could not be read.
+QEL_EXPORT std::int32_t in3_init();
+
 // --- blocks ---
 // MonitorState: fourteen words.
 QEL_EXPORT extern std::int32_t* Info;

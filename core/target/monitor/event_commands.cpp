@@ -12,6 +12,34 @@ std::uint16_t byBlock(EventBlock block, std::uint16_t eventBreak, std::uint16_t 
 
 }  // namespace
 
+bool EventCommands::initialise() {
+    if (m_.state[MonitorState::HighFunctionTarget] == 0) return true;
+    // Table, base index, and whether its entries are read from the target.
+    struct Plan {
+        std::int32_t base;
+        bool read;
+    };
+    static constexpr std::array<Plan, 4> kPlans{{{6, true}, {6, false}, {0, true}, {0, false}}};
+    const bool simpleEvents = m_.hooks.serviceAvailable(kServiceSimpleEvents);
+    for (std::size_t t = 0; t < kPlans.size(); ++t) {
+        EventTable& table = tables_[t];
+        table.fill(0);
+        table[0] = kPlans[t].base;
+        for (std::size_t i = 0; i < kEventEntries; ++i) {
+            const auto entry = std::span<std::int32_t>(table).subspan(1 + i * kEventEntryWords,
+                                                                       kEventEntryWords);
+            if (simpleEvents)
+                std::copy(kSimpleEventDefault.begin(), kSimpleEventDefault.end(), entry.begin());
+            else
+                std::copy(kEventDefault.begin(), kEventDefault.end(), entry.begin());
+            if (kPlans[t].read &&
+                !m_.hooks.readEventTrigger(static_cast<std::int32_t>(t), static_cast<std::int32_t>(i), entry))
+                return false;
+        }
+    }
+    return true;
+}
+
 char EventCommands::event(std::int32_t index, EventTable& table, char rw) {
     if (index < 0 || index >= static_cast<std::int32_t>(kEventEntries)) {
         errorState().setError(kErrParameter);
@@ -126,7 +154,7 @@ char EventCommands::resetTransitions(EventBlock block) {
 
 char EventCommands::transitions(EventBlock block, TransitionTable& table, char rw) {
     const std::uint16_t command = byBlock(block, code::kEventBreakTransitions, code::kTraceTransitions);
-    auto triple = [&table](std::size_t s, std::size_t t) { return 2 + 12 * s + 3 * t; };
+    auto triple = [](std::size_t s, std::size_t t) { return 2 + 12 * s + 3 * t; };
     if (!MonitorContext::reads(rw)) {
         const char reset = resetTransitions(block);
         if (reset != '0') return reset;

@@ -49,6 +49,11 @@ public:
     // "27" / "74": a write first resets the table on the monitor.
     char transitions(EventBlock block, TransitionTable& table, char rw);
 
+    // After connecting a high-function target: the four tables get their
+    // defaults and the RP and HB entries are read from the target. True at
+    // once for monitor kinds.
+    bool initialise();
+
     EventTable& table(std::size_t which) { return tables_[which]; }
 
 private:

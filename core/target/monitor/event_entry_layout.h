@@ -42,6 +42,14 @@ inline constexpr std::array<EventField, 1> kEventType4{{charField(1)}};
 
 inline constexpr std::size_t kEventEntryWords = 13;
 
+// Default entries set after connecting; which one depends on whether the
+// target answers the capability query kServiceSimpleEvents with yes.
+inline constexpr std::int32_t kServiceSimpleEvents = 1006;
+inline constexpr std::array<std::int32_t, kEventEntryWords> kEventDefault{
+    '0', 0, 0, '2', '0', 0, 0, 0, '2', '0', '1', '1', 0};
+inline constexpr std::array<std::int32_t, kEventEntryWords> kSimpleEventDefault{
+    '2', 0, 0, '2', 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
 // The fields that follow the type character; empty for an unknown type.
 constexpr std::span<const EventField> eventFields(char type, std::int32_t word4) {
     switch (type) {

@@ -284,6 +284,8 @@ char in3_MPD(char selector, double* values, std::uint32_t* count) {
 
 char in3_MPCL(char selector) { return measurement().clear(selector); }
 
+std::int32_t in3_init() { return events().initialise() ? 1 : 0; }
+
 char in3_OHD() { return notImplemented("in3_OHD"); }
 char in3_OHTC() { return notImplemented("in3_OHTC"); }
 char in3_RWC() { return notImplemented("in3_RWC"); }

@@ -1,9 +1,15 @@
 #include "core/target/monitor/monitor.h"
 
+#include "core/target/monitor/core_wiring.h"
+
 namespace qel::core::monitor {
 
 Monitor& monitor() {
-    static Monitor instance;
+    static Monitor& instance = []() -> Monitor& {
+        static Monitor created;
+        connectToCore(created);
+        return created;
+    }();
     return instance;
 }
 

@@ -24,6 +24,14 @@ struct MonitorHooks {
     // A successful MCU-description write, handed to the target-control layer.
     std::function<void(std::span<const std::int32_t>)> mcuDescriptionWritten =
         [](std::span<const std::int32_t>) {};
+    // A capability answer of the target-control layer.
+    std::function<bool(std::int32_t)> serviceAvailable = [](std::int32_t) { return false; };
+    // Reads one event-trigger entry from the target into `entry`; false with
+    // the current error set when it cannot. No target offers it yet.
+    std::function<bool(std::int32_t table, std::int32_t index, std::span<std::int32_t> entry)>
+        readEventTrigger = [](std::int32_t, std::int32_t, std::span<std::int32_t>) {
+            return false;
+        };
 };
 
 class MonitorContext {

@@ -143,7 +143,9 @@ TEST_F(LoaderTest, HexUploadAcrossOneMegabyteSwitchesToAPageRecord) {
     EXPECT_THAT(got[3], ::testing::StartsWith(":10000800"));
     EXPECT_EQ(got[4], ":00000001FF");
     EXPECT_EQ(ui_->progress(0)->title, "Upload Hex File");
-    for (int percent : ui_->progress(0)->percents) EXPECT_LE(percent, 100);
+    const auto record = ui_->progress(0);
+    ASSERT_TRUE(record);
+    for (int percent : record->percents) EXPECT_LE(percent, 100);
 }
 
 TEST_F(LoaderTest, HexUploadOfOneByteStartsWithItsPageAndShowsFull) {
