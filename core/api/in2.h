@@ -9,6 +9,8 @@
 #include <cstdio>
 
 extern "C" {
+// Sets the second target layer up after connecting; 1 or 0.
+QEL_EXPORT int IN2_Init();
 // The monitor kind character of the configuration ("1", "A", "F", ...).
 QEL_EXPORT char IN2_CheckEmulatorType();
 // 1 for a high-function (emulator) target, 0 for a monitor target.

@@ -191,7 +191,13 @@ void Connection::setLinkTimeOut() { t_.link().setTimeOut(timeOut_); }
 bool Connection::open(std::int32_t transportKind, char* text, std::int32_t number) {
     t_.attachLink();
     commText_.clear();
-    if (t_.link().open(transportKind, text, number)) return true;
+    // A new connection replaces the one this layer opened before.
+    if (opened_ && t_.link().isOpen()) t_.link().close();
+    opened_ = false;
+    if (t_.link().open(transportKind, text, number)) {
+        opened_ = true;
+        return true;
+    }
     errorState().raise(t_.link().lastError());
     return false;
 }
@@ -274,6 +280,7 @@ bool Connection::initParallelLike(std::int32_t transportKind, char* first, char*
             }
             const std::int32_t reopenKind = t_.link().openKind();
             t_.link().close();
+            opened_ = false;
             if (!open(reopenKind ? reopenKind : transportKind, text, number)) return false;
             t_.link().setTimeOut(4);
             if (t_.monitor().configuration.read() != '0') return false;
@@ -295,16 +302,18 @@ int Connection::comOpen(std::int32_t portKind, char* first, std::int32_t speed) 
 }
 
 int Connection::comClose() {
-    if (t_.link().isOpen()) t_.link().close();
+    if (opened_ && t_.link().isOpen()) t_.link().close();
+    opened_ = false;
     commText_.clear();
     return 1;
 }
 
 int Connection::disconnect() {
-    if (t_.link().isOpen()) {
+    if (opened_ && t_.link().isOpen()) {
         if (coreFrame().settings().read(keys::kStopEmulator) == 1) t_.run().stop();
         t_.link().close();
     }
+    opened_ = false;
     commText_.clear();
     return 1;
 }

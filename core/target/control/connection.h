@@ -50,6 +50,10 @@ private:
     std::int32_t timeOut_ = 30;
     std::int32_t downloadFlag_ = 0;
     std::int32_t portKind_ = 0;
+    // A link this layer opened and has not closed. Only such a link is
+    // closed when the work ends: at process exit the transport library may
+    // already be gone when nothing was ever opened through it.
+    bool opened_ = false;
     std::string commText_;
     std::string versionLine_;
 };

@@ -1,6 +1,7 @@
-// Least bodies of exports that the loaders, the expression evaluator and the
-// debugging-information database will provide: target control calls them by
+// Least bodies of exports that the loaders, the expression evaluator, the
+// debugging-information database and the second target layer will provide: target control calls them by
 // name, and until a program can be loaded they answer that nothing is loaded.
+#include "core/api/in2.h"
 #include "core/target/control/pending_services.h"
 #include "core/target/error_state.h"
 
@@ -38,5 +39,9 @@ std::int32_t LOAD_SetAddrScope(std::uint32_t) {
 }
 
 std::int32_t CEXP_Set_Scope(std::uint32_t) { return 0; }
+
+// The second layer keeps nothing the monitor must be told on these targets
+// until its own set-up is built.
+int IN2_Init() { return 1; }
 
 }

@@ -1,5 +1,7 @@
 #include "core/target/control/target_control.h"
 
+#include "core/api/in2.h"
+
 #include "core/target/control/control_settings.h"
 #include "core/target/control/target_tables.h"
 #include "core/target/core_frame.h"
@@ -19,11 +21,9 @@ TargetControl::TargetControl()
       connection_(*this) {}
 
 void TargetControl::attachLink() {
-    auto& context = monitor().context;
-    context.protocol.setLink(&link_);
-    context.hooks.raiseEvent = [](std::int32_t code) { coreFrame().events().happen(code); };
-    context.hooks.linkTimeOut = [] { return coreFrame().settings().read(keys::kTimeOut); };
-    context.hooks.mcuDescriptionWritten = [](std::span<const std::int32_t>) {};
+    // The monitor's own wiring keeps its events, time-out and waits; the link
+    // is ours so that connecting, closing and the frame count go through it.
+    monitor().context.protocol.setLink(&link_);
 }
 
 void TargetControl::raise(std::int32_t code) { coreFrame().events().happen(code); }
@@ -37,8 +37,8 @@ void TargetControl::clearTargetCaches() {
 }
 
 bool TargetControl::initSecondLayer() {
-    // The second layer keeps nothing the monitor has to be told on these targets.
-    return true;
+    if (IN2_Init() == 0) return false;
+    return monitor().events.initialise();
 }
 
 std::string TargetControl::programPath() {

@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -64,11 +66,12 @@ void TargetTest::SetUp() {
     std::string why;
     if (!bindTransport(why)) GTEST_SKIP() << why;
     if (GetParam() == Link::SharedMemory) {
+        nameLock_.emplace(kSimulator);
         // Builds whose simulator does not serve the shared-memory link yet.
         static const std::string unavailable = [] {
             std::string reason;
-            auto probe = SimProcess::start("SIMA", {}, reason);
-            if (probe && probe->firstLine() != "serving SIMA") reason = "SIMA printed: " + probe->firstLine();
+            auto probe = SimProcess::start(kSimulator, {}, reason);
+            if (probe && probe->firstLine() != std::string("serving ") + kSimulator) reason = std::string(kSimulator) + " printed: " + probe->firstLine();
             return probe && reason.empty() ? std::string() : reason;
         }();
         if (!unavailable.empty()) GTEST_SKIP() << unavailable;
@@ -78,8 +81,20 @@ void TargetTest::SetUp() {
     core::errorState().clear();
 }
 
+TargetTest::NameLock::NameLock(const std::string& name) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("qelvar-tests-" + std::to_string(getuid()) + "-" + name + ".lock");
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+}
+
+TargetTest::NameLock::~NameLock() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
 void TargetTest::TearDown() {
     disconnect();
+    nameLock_.reset();
     fastWaits(false);
     EVT_SetHWND(nullptr);
     frame_.reset();
@@ -95,16 +110,16 @@ bool TargetTest::startSim(const std::vector<std::string>& options, std::string& 
     if (!shared) args = {"--tcp", "0"};
     args.insert(args.end(), options.begin(), options.end());
     // Both links print a line once they serve.
-    sim_ = SimProcess::start(shared ? "SIMA" : "qelvarsim", args, why);
+    sim_ = SimProcess::start(shared ? kSimulator : "qelvarsim", args, why);
     if (!sim_) {
         ADD_FAILURE() << why;
         return false;
     }
-    if (shared && sim_->firstLine() != "serving SIMA") {
-        ADD_FAILURE() << "SIMA printed: " << sim_->firstLine();
+    if (shared && sim_->firstLine() != std::string("serving ") + kSimulator) {
+        ADD_FAILURE() << std::string(kSimulator) + " printed: " << sim_->firstLine();
         return false;
     }
-    host = shared ? "SIMA" : "127.0.0.1";
+    host = shared ? kSimulator : "127.0.0.1";
     port = "0";
     if (!shared) {
         const auto tcp = sim_->tcpPort();

@@ -61,11 +61,28 @@ protected:
     // with ISP at 004000 and A0 0.
     void writeLoopProgram();
 
+    // The simulator link of these tests; other test programs use other names.
+    static constexpr const char* kSimulator = "SIMB";
+
     std::optional<SimProcess> sim_;
     std::shared_ptr<ui::RecordingUiServices> ui_;
     std::filesystem::path iniFile_;
 
 private:
+    // Held for the whole of a shared-memory test: test programs run in
+    // parallel, and one simulator name serves one conversation at a time.
+    class NameLock {
+    public:
+        explicit NameLock(const std::string& name);
+        ~NameLock();
+        NameLock(const NameLock&) = delete;
+        NameLock& operator=(const NameLock&) = delete;
+
+    private:
+        int fd_ = -1;
+    };
+
+    std::optional<NameLock> nameLock_;
     std::optional<win::WindowRegistration> frame_;
     std::vector<std::int32_t> events_;
 };
