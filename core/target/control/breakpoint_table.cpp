@@ -106,10 +106,16 @@ int BreakpointTable::set(std::uint32_t address) {
 int BreakpointTable::reset(std::uint32_t address) {
     if (!checkAddress(address)) return 0;
     Entry* e = find(address);
-    if (!e) return notFound(address) ? 1 : 0;
+    if (!e) {
+        notFound(address);
+        return 0;
+    }
     if (e->state == 0) {
         const char reply = t_.monitor().run.softwareBreak(kClear, address);
-        if (reply == kNotSetReply) return notFound(address) ? 1 : 0;
+        if (reply == kNotSetReply) {
+            notFound(address);
+            return 0;
+        }
         if (reply != '0') return 0;
     }
     removeAt(std::int32_t(e - entries_.data()));
