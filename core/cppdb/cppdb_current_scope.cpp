@@ -1,6 +1,9 @@
 // The current scope chosen for an address, its accessors and frame-base
 // queries, and the address look-ups of units and functions.
 #include "core/cppdb/cppdb_in_memory.h"
+#include "core/cppdb/scope_chain.h"
+
+using qel::core::cppdb::findInChain;
 
 // The first index position whose scope does not lie before the address (a
 // scope lies before it when it does not hold it and starts below it). The
@@ -81,17 +84,18 @@ const char* CCppDBInMemory::GetCurrentFileName() {
 }
 
 const CVLocationList* CCppDBInMemory::GetCurrentFrameBase() {
-    for (CVLocalScope* s : scopeChain()) {
+    CVLocalScope* holder = findInChain(currentLocalScope_, [](CVLocalScope* s) {
         const CVLocationList* steps = s->GetFrameBase();
-        if (steps && !steps->empty()) return steps;
-    }
-    return nullptr;
+        return steps && !steps->empty();
+    });
+    return holder ? holder->GetFrameBase() : nullptr;
 }
 
 bool CCppDBInMemory::GetOffsetFromPrevFBpos(std::int32_t* offset) {
-    const std::vector<CVLocalScope*> chain = scopeChain();
-    if (chain.empty()) return false;
-    if (offset) *offset = chain.back()->GetOffsetFromPrevFBpos();
+    if (!currentLocalScope_) return false;
+    CVLocalScope* outermost =
+        findInChain(currentLocalScope_, [](CVLocalScope* s) { return !s->GetParent(); });
+    if (offset && outermost) *offset = outermost->GetOffsetFromPrevFBpos();
     return true;
 }
 

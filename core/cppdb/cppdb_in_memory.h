@@ -131,8 +131,6 @@ private:
     void storeType(CVType* type, std::uint32_t id);
     void storeFunction(CVFunction* function, std::uint32_t id);
 
-    // Current local scope, then each parent until a scope without one.
-    std::vector<CVLocalScope*> scopeChain() const;
     CVType* typeNamed(const char* name);  // Name2Type (name), writable
     CVType* classOfScope(const char* scopeName);
 

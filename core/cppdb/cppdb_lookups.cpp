@@ -6,7 +6,10 @@
 
 #include "core/cppdb/cppdb_in_memory.h"
 #include "core/cppdb/function_code.h"
+#include "core/cppdb/scope_chain.h"
 #include "core/debuginfo/type_kind.h"
+
+using qel::core::cppdb::findInChain;
 
 namespace {
 
@@ -49,15 +52,6 @@ std::string baseNameOf(const char* baseName) {
 }  // namespace
 
 // ---- gathering ----
-
-std::vector<CVLocalScope*> CCppDBInMemory::scopeChain() const {
-    std::vector<CVLocalScope*> chain;
-    for (CVLocalScope* s = currentLocalScope_; s; s = s->GetParent()) {
-        chain.push_back(s);
-        if (chain.size() > namedScopes_.size() + 4096) break;  // a parent loop ends here
-    }
-    return chain;
-}
 
 bool CCppDBInMemory::gatherVariables(CVScopeNameTable* table) {
     if (!table) return true;
@@ -102,11 +96,18 @@ bool CCppDBInMemory::gatherFunctions(CVScopeNameTable* table, const char* name) 
 }
 
 void CCppDBInMemory::gatherVariablesFromChain() {
-    for (CVLocalScope* scope : scopeChain()) gatherVariables(scope);
+    // Every scope of the chain is gathered: the visit never stops the walk.
+    findInChain(currentLocalScope_, [&](CVLocalScope* s) {
+        gatherVariables(s);
+        return false;
+    });
 }
 
 void CCppDBInMemory::gatherFunctionsFromChain(const char* name) {
-    for (CVLocalScope* scope : scopeChain()) gatherFunctions(scope, name);
+    findInChain(currentLocalScope_, [&](CVLocalScope* s) {
+        gatherFunctions(s, name);
+        return false;
+    });
 }
 
 const CVVariable* CCppDBInMemory::variableIn(CVScopeNameTable* table, const char* name) const {
@@ -128,10 +129,11 @@ const CVVariable* CCppDBInMemory::Name2Vari(const char* name, eScope scope) {
     switch (scope) {
         case kScopeGlobal: return variableIn(&global_, name);
         case kScopeFile: return variableIn(currentFileScope_, name);
-        default:
-            for (CVLocalScope* s : scopeChain())
-                if (s->FindVariableId(name)) return variableIn(s, name);
-            return nullptr;
+        default: {
+            CVLocalScope* holder = findInChain(
+                currentLocalScope_, [&](CVLocalScope* s) { return s->FindVariableId(name) != 0; });
+            return variableIn(holder, name);
+        }
     }
 }
 
