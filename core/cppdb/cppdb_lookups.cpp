@@ -376,19 +376,24 @@ bool CCppDBInMemory::typeMatches(const CVType* type, const CParameter& wanted) {
                kind == TypeKind::kPointerToMember || kind == TypeKind::kTypedef;
     };
     std::size_t step = 0;
-    // Each type is visited at most once per record, so a reference loop in
-    // the records cannot keep the walk going.
-    for (std::size_t guard = 0; guard <= typesById_.size() + wanted.kinds.size(); ++guard) {
-        while (type && skipped(type->GetKind())) type = typesById_.find(type->GetRefType());
+    // Every type followed costs one from the budget, so that a chain of
+    // references that comes back on itself (broken input) ends the walk.
+    std::size_t budget = typesById_.size() + 1;
+    auto follow = [&](const CVType* t) -> const CVType* {
+        if (budget == 0) return nullptr;
+        --budget;
+        return typesById_.find(t->GetRefType());
+    };
+    for (;;) {
+        while (type && skipped(type->GetKind())) type = follow(type);
         while (step < wanted.kinds.size() && skipped(wanted.kinds[step])) ++step;
         const bool stepsDone = step >= wanted.kinds.size();
-        if (!type) return stepsDone;
+        if (!type) return stepsDone && budget > 0;
         if (stepsDone) return false;
         if (type->GetKind() != wanted.kinds[step]) return false;
         ++step;
-        type = typesById_.find(type->GetRefType());
+        type = follow(type);
     }
-    return false;
 }
 
 bool CCppDBInMemory::parametersMatch(const CVFunction& function, const CParameterList* wanted) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/debuginfo/cv_type_records.h"
+#include "core/debuginfo/type_kind.h"
 #include "debug_program_fixture.h"
 
 namespace {
@@ -259,6 +261,28 @@ TEST(QueriesOfAFreshDatabase, FindNothing) {
     EXPECT_EQ(RefDebugInfo::Addr2Func(0), nullptr);
     EXPECT_FALSE(RefDebugInfo::SetCurrentScope(0));
     LoadDebugInfo::Clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(QueriesOfBrokenInput, ATypedefThatRefersToItselfEndsTheOverloadMatch) {
+    DebugProgram program;
+    auto* loop = new CVModifierType;
+    loop->SetKind(TypeKind::kTypedef);
+    loop->SetRefType(77);
+    ASSERT_TRUE(LoadDebugInfo::AddType("loop", loop, 77, kScopeNone));
+    auto* f = makeFunction(0x3000, 0x30FF);
+    auto* p = makeVariable(77);
+    f->AppendParameter(p);
+    ASSERT_TRUE(LoadDebugInfo::AddVariable("p", p, 78, kScopeNone));
+    ASSERT_TRUE(LoadDebugInfo::AddMemberFunction("spin", f, 79, ids::kDerived));
+    CParameter wanted;
+    wanted.typeName = "loop";
+    wanted.kinds = {3};
+    const CParameterList list{wanted};
+    EXPECT_EQ(RefDebugInfo::Name2Func("spin", &list, "Derived::"), nullptr);
 }
 
 }  // namespace
