@@ -1,6 +1,5 @@
-// Look-ups by name, by scope kind and by scope name, the iterations over
-// variables, functions and types, the compilation-unit listings and the
-// questions about classes.
+// Look-ups by name, by scope kind and by scope name, and the iterations over
+// variables, functions and types.
 #include <cstring>
 #include <string>
 
@@ -41,13 +40,6 @@ bool sameUpToParens(const char* a, const char* b) {
     return aStops && bStops;
 }
 
-// Base::, with its "::" at the end, names the class Base.
-std::string baseNameOf(const char* baseName) {
-    std::string text = baseName ? baseName : "";
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "::") == 0)
-        text = text.substr(0, text.find(':'));
-    return text;
-}
 
 }  // namespace
 
@@ -364,151 +356,4 @@ bool CCppDBInMemory::IsTypedef(const char* name) {
 bool CCppDBInMemory::IsTypedefFromNamespace(const char* name, const char* scopeName) {
     const CVType* t = name ? Name2Type(name, scopeName) : nullptr;
     return t && t->GetKind() == TypeKind::kTypedef;
-}
-
-// ---- overloads ----
-
-bool CCppDBInMemory::typeMatches(const CVType* type, const CParameter& wanted) {
-    if (!type || std::strcmp(type->GetName() ? type->GetName() : "", wanted.typeName.c_str()) != 0)
-        return false;
-    auto skipped = [](std::uint32_t kind) {
-        return kind == TypeKind::kConst || kind == TypeKind::kVolatile ||
-               kind == TypeKind::kPointerToMember || kind == TypeKind::kTypedef;
-    };
-    std::size_t step = 0;
-    // Every type followed costs one from the budget, so that a chain of
-    // references that comes back on itself (broken input) ends the walk.
-    std::size_t budget = typesById_.size() + 1;
-    auto follow = [&](const CVType* t) -> const CVType* {
-        if (budget == 0) return nullptr;
-        --budget;
-        return typesById_.find(t->GetRefType());
-    };
-    for (;;) {
-        while (type && skipped(type->GetKind())) type = follow(type);
-        while (step < wanted.kinds.size() && skipped(wanted.kinds[step])) ++step;
-        const bool stepsDone = step >= wanted.kinds.size();
-        if (!type) return stepsDone && budget > 0;
-        if (stepsDone) return false;
-        if (type->GetKind() != wanted.kinds[step]) return false;
-        ++step;
-        type = follow(type);
-    }
-}
-
-bool CCppDBInMemory::parametersMatch(const CVFunction& function, const CParameterList* wanted) {
-    const CVVariableList* params = function.GetParameters();
-    if (!params || params->empty()) return true;
-    const std::size_t wantedCount = wanted ? wanted->size() : 0;
-    if (params->size() != wantedCount) return false;
-    for (std::size_t i = 0; i < wantedCount; ++i) {
-        const CVVariable* p = (*params)[i];
-        if (!p || !typeMatches(typesById_.find(p->GetType()), (*wanted)[i])) return false;
-    }
-    return true;
-}
-
-// ---- classes ----
-
-const CVVariable* CCppDBInMemory::Type2MemVari(const CVType* classType, const char* name) {
-    if (!classType || !name) return nullptr;
-    return classType->FindMember(name);
-}
-
-const CVInheritInfo* CCppDBInMemory::FindInheritInfo(const CVType* classType,
-                                                     const char* baseName) {
-    if (!classType) return nullptr;
-    const std::string wanted = baseNameOf(baseName);
-    const CVInheritInfoList* bases = classType->GetBaseClasses();
-    if (!bases) return nullptr;
-    for (const CVInheritInfo* base : *bases) {
-        const CVType* t = base ? typesById_.find(base->GetBaseType()) : nullptr;
-        if (t && wanted == (t->GetName() ? t->GetName() : "")) return base;
-    }
-    return nullptr;
-}
-
-const CVType* CCppDBInMemory::FindBaseType(const CVType* classType, const char* baseName) {
-    if (!classType) return nullptr;
-    if (baseNameOf(baseName) == (classType->GetName() ? classType->GetName() : ""))
-        return classType;
-    const CVInheritInfo* base = FindInheritInfo(classType, baseName);
-    return base ? typesById_.find(base->GetBaseType()) : nullptr;
-}
-
-std::uint32_t CCppDBInMemory::FindBaseTypeID(const CVType* classType, const char* baseName) {
-    const CVInheritInfo* base = FindInheritInfo(classType, baseName);
-    return base ? base->GetBaseType() : 0;
-}
-
-// ---- compilation units ----
-
-bool CCppDBInMemory::Name2CompUnitID(const char* unitName, std::uint32_t* unitId) {
-    if (!unitName) return false;
-    const std::uint32_t id = global_.FindUnitId(unitName);
-    if (!id) return false;
-    if (unitId) *unitId = id;
-    return true;
-}
-
-bool CCppDBInMemory::GetFirstCompUnit(std::uint32_t* unitId, const char** unitName) {
-    unitCursor_ = unitScopes_.begin();
-    unitIterating_ = unitCursor_ != unitScopes_.end();
-    if (!unitIterating_) return false;
-    if (unitId) *unitId = unitCursor_->first;
-    if (unitName) *unitName = unitCursor_->second->GetName();
-    return true;
-}
-
-bool CCppDBInMemory::GetNextCompUnit(std::uint32_t* unitId, const char** unitName) {
-    if (!unitIterating_) return false;
-    if (++unitCursor_ == unitScopes_.end()) {
-        unitIterating_ = false;
-        return false;
-    }
-    if (unitId) *unitId = unitCursor_->first;
-    if (unitName) *unitName = unitCursor_->second->GetName();
-    return true;
-}
-
-bool CCppDBInMemory::GetFirstSrcName(std::uint32_t unitId, const char** sourceName) {
-    auto it = unitScopes_.find(unitId);
-    listedUnit_ = it != unitScopes_.end() ? it->second : nullptr;
-    if (!listedUnit_) return false;
-    const char* name = listedUnit_->FirstSrcName();
-    if (!name) {
-        listedUnit_ = nullptr;
-        return false;
-    }
-    if (sourceName) *sourceName = name;
-    return true;
-}
-
-bool CCppDBInMemory::GetNextSrcName(const char** sourceName) {
-    if (!listedUnit_) return false;
-    const char* name = listedUnit_->NextSrcName();
-    if (!name) {
-        listedUnit_ = nullptr;
-        return false;
-    }
-    if (sourceName) *sourceName = name;
-    return true;
-}
-
-bool CCppDBInMemory::GetFirstFunc(std::uint32_t unitId, std::uint32_t* functionId) {
-    auto it = unitScopes_.find(unitId);
-    listedUnit_ = it != unitScopes_.end() ? it->second : nullptr;
-    if (!listedUnit_) return false;
-    const std::uint32_t id = listedUnit_->FirstFunctionId();
-    if (!id) return false;
-    if (functionId) *functionId = id;
-    return true;
-}
-
-bool CCppDBInMemory::GetNextFunc(std::uint32_t* functionId) {
-    if (!listedUnit_) return false;
-    const std::uint32_t id = listedUnit_->NextFunctionId();
-    if (!id) return false;
-    if (functionId) *functionId = id;
-    return true;
 }
