@@ -56,7 +56,6 @@ private:
 
     std::vector<Line> lines_;
     bool crlf_ = false;
-    bool finalNewline_ = true;
 };
 
 }  // namespace qel::settings

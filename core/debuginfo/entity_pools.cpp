@@ -1,0 +1,57 @@
+#include "core/debuginfo/entity_pools.h"
+
+#include <new>
+
+#include "core/debuginfo/ctype.h"
+#include "core/debuginfo/cv_function.h"
+#include "core/debuginfo/cv_scopes.h"
+#include "core/debuginfo/cv_type_records.h"
+
+namespace qel::core::debuginfo {
+
+EntityPools::EntityPools()
+    : baseTypes(sizeof(CVBaseType)),
+      modifierTypes(sizeof(CVModifierType)),
+      derivedTypes(sizeof(CVDerivedType)),
+      classTypes(sizeof(CVClassType)),
+      evaluatorTypes(sizeof(CType)),
+      typeCopies(sizeof(CVTypeCopy)),
+      functions(sizeof(CVFunctionImpl)),
+      variables(sizeof(CVVariableImpl)),
+      memberVariables(sizeof(CVMemberVariable)),
+      variableCopies(sizeof(CVVariableCopy)),
+      memberVariableCopies(sizeof(CVMemberVariableCopy)),
+      inheritInfos(sizeof(CVInheritInfoImpl)),
+      inheritInfoCopies(sizeof(CVInheritInfoCopy)),
+      locations(sizeof(CVLocationImpl)),
+      locationCopies(sizeof(CVLocationCopy)),
+      fileScopes(sizeof(CVFileScopeImpl)),
+      localScopes(sizeof(CVLocalScopeImpl)) {}
+
+EntityPools& entityPools() {
+    static EntityPools pools;
+    return pools;
+}
+
+void* takeRecord(CFixedPool& pool, std::size_t size) {
+    if (size > pool.recordSize()) throw std::bad_alloc();
+    void* record = pool.Alloc();
+    if (!record) throw std::bad_alloc();
+    return record;
+}
+
+void releaseLoadedRecordPools() {
+    EntityPools& p = entityPools();
+    for (CFixedPool* pool : {&p.baseTypes, &p.modifierTypes, &p.derivedTypes, &p.classTypes,
+                             &p.evaluatorTypes, &p.functions, &p.variables, &p.memberVariables,
+                             &p.inheritInfos, &p.locations})
+        pool->releaseAll();
+}
+
+void releaseCopyPools() {
+    EntityPools& p = entityPools();
+    for (CFixedPool* pool : {&p.typeCopies, &p.variableCopies, &p.memberVariableCopies})
+        pool->releaseAll();
+}
+
+}  // namespace qel::core::debuginfo

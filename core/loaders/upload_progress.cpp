@@ -1,0 +1,30 @@
+#include "core/loaders/upload_progress.h"
+
+#include <cstdio>
+
+#include "core/loaders/load_cancel_flag.h"
+#include "platform/window/message_pump.h"
+
+namespace qel::core::loaders {
+
+UploadProgress::UploadProgress(std::string_view title) {
+    loadCancelFlag().clear();
+    dialog_ = ui::uiServices().openProgress(title, "Wait...", true);
+}
+
+void UploadProgress::show(int percent) {
+    char text[32];
+    std::snprintf(text, sizeof text, "           %d %%", percent);
+    win::messagePump().pumpPending();
+    if (dialog_) {
+        dialog_->setText(text);
+        dialog_->setPercent(percent);
+    }
+}
+
+bool UploadProgress::cancelled() {
+    if (dialog_ && dialog_->cancelled()) loadCancelFlag().set();
+    return loadCancelFlag().isSet();
+}
+
+}  // namespace qel::core::loaders

@@ -1,0 +1,29 @@
+#include "core/loaders/whole_file.h"
+
+#include <cstdio>
+#include <memory>
+
+#include <sys/stat.h>
+
+#include "core/loaders/buffered_file_reader.h"
+
+namespace qel::core::loaders {
+
+namespace {
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) return std::nullopt;
+    // Only a regular file has a size to trust (a folder opens too).
+    struct stat status {};
+    if (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    BufferedFileReader reader(file.get(), 0, static_cast<std::size_t>(status.st_size));
+    auto bytes = reader.data();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+}  // namespace qel::core::loaders
