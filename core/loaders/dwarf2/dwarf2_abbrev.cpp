@@ -1,6 +1,6 @@
 #include "core/loaders/dwarf2/dwarf2_abbrev.h"
 
-#include "core/loaders/elf/load_error_interim.h"
+#include "core/loaders/load_error.h"
 
 namespace qel::core::loaders {
 

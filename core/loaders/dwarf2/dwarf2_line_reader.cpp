@@ -7,7 +7,7 @@
 
 #include "core/loaders/dwarf2/dwarf2_state.h"
 #include "core/loaders/elf/elf_load_services.h"
-#include "core/loaders/elf/load_error_interim.h"
+#include "core/loaders/load_error.h"
 #include "core/loaders/elf/section_cursor.h"
 #include "core/symbols/dos_path.h"
 #include "core/symbols/srcline.h"
@@ -133,7 +133,7 @@ LineHeader readHeader(SectionCursor& c, std::uint64_t programStart) {
     h.end = programStart + 4 + std::uint64_t{unitLength};
     if (h.end > c.size()) lineError(programStart);
     const std::uint16_t version = c.u16();
-    if (version != kDwarf2LineVersion) lineError(programStart + 4);
+    if (version < kDwarf2LineVersionFirst || version > kDwarf2LineVersionLast) lineError(programStart + 4);
     c.u32();  // header_length: the program starts after the file names
     h.minInstLength = c.u8();
     h.defaultIsStmt = c.u8() != 0;

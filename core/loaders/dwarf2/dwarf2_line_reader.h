@@ -12,7 +12,11 @@ namespace qel::core::loaders {
 
 class ElfLoadServices;
 
-inline constexpr std::uint16_t kDwarf2LineVersion = 2;
+// Line-program versions whose header this reader knows. Version 3 has the
+// version 2 layout (its new standard opcodes are skipped by their operand
+// counts) and is what the assembler writes even for DWARF 2 output.
+inline constexpr std::uint16_t kDwarf2LineVersionFirst = 2;
+inline constexpr std::uint16_t kDwarf2LineVersionLast = 3;
 
 // True when every listed unit was read. CLoadError 1552 for a program that
 // cannot be read within its bounds or names an unknown version, 1553 for a

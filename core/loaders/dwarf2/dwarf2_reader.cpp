@@ -5,7 +5,7 @@
 #include "core/loaders/dwarf2/dwarf2_state.h"
 #include "core/loaders/dwarf2/dwarf2_values.h"
 #include "core/loaders/elf/elf_load_services.h"
-#include "core/loaders/elf/load_error_interim.h"
+#include "core/loaders/load_error.h"
 
 namespace qel::core::loaders {
 

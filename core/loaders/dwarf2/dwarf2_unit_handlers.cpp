@@ -7,7 +7,7 @@
 #include "core/loaders/dwarf2/dwarf2_codes.h"
 #include "core/loaders/dwarf2/dwarf2_handlers.h"
 #include "core/loaders/dwarf2/dwarf2_values.h"
-#include "core/loaders/elf/load_error_interim.h"
+#include "core/loaders/load_error.h"
 #include "core/symbols/dos_path.h"
 #include "core/symbols/symtab.h"
 

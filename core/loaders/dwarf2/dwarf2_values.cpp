@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/loaders/dwarf2/dwarf2_codes.h"
-#include "core/loaders/elf/load_error_interim.h"
+#include "core/loaders/load_error.h"
 
 namespace qel::core::loaders {
 

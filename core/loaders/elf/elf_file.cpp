@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/loaders/elf/load_error_interim.h"
+#include "core/loaders/load_error.h"
 #include "core/loaders/elf/section_cursor.h"
 
 namespace qel::core::loaders {

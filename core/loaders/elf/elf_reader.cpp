@@ -12,7 +12,7 @@
 #include "core/loaders/elf/elf_file.h"
 #include "core/loaders/elf/elf_image_mode.h"
 #include "core/loaders/elf/elf_symbols.h"
-#include "core/loaders/elf/load_error_interim.h"
+#include "core/loaders/load_error.h"
 
 namespace qel::core::loaders {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/loaders/elf/load_error_interim.h"
+#include "core/loaders/load_error.h"
 #include "core/loaders/elf/section_cursor.h"
 #include "core/symbols/symtab.h"
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -56,7 +57,7 @@ std::vector<ToolSymbol> toolSymbols(const fs::path& elf) {
         std::istringstream fields(line);
         std::string num, value, size, type, bind, vis, ndx, name;
         if (!(fields >> num >> value >> size >> type >> bind >> vis >> ndx)) continue;
-        if (num.empty() || num.back() != ':') continue;
+        if (num.empty() || num.back() != ':' || !std::isdigit(static_cast<unsigned char>(num[0]))) continue;
         std::getline(fields >> std::ws, name);
         symbols.push_back({name, static_cast<std::uint32_t>(std::stoul(value, nullptr, 16)),
                            static_cast<std::uint32_t>(std::stoul(size, nullptr, 0)), type, bind, ndx});

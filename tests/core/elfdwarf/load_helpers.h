@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/loaders/elf/elf_reader.h"
-#include "core/loaders/elf/load_error_interim.h"
+#include "core/loaders/load_error.h"
 #include "core/symbols/srcline.h"
 #include "core/symbols/symtab.h"
 #include "recording_load.h"
