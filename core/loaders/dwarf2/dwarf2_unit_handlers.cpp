@@ -63,6 +63,13 @@ bool openSubScope(Dwarf2State& s, const BlockRange& range) {
 }  // namespace
 
 bool Dwarf2_CompileUnit(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t unitId) {
+    // A unit inside another entry would open a second file scope over the
+    // first, and the walker would close scopes that are not open.
+    if (!s.scopes.empty()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Compile unit inside another entry in the offset [0x%x].", unitId);
+        throw CLoadError(load_errors::kReadFailed, text);
+    }
     std::string_view name;
     std::string_view compDir;
     std::uint32_t stmtList = 0;

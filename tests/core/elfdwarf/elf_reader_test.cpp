@@ -203,6 +203,8 @@ TEST_F(ElfReaderTest, CorruptedFilesFailCleanly) {
          "Failed to get the DW_AT code in the offset [0x1d]."},
         {"reference outside .debug_info", [](BuiltFile& f, Bytes&) { f.bytes[f.sectionDataAt[kAbbrev] + 30] = 0x11; f.bytes[f.sectionDataAt[kInfo] + 69] = 0xF0; }, 1552,
          "Failed to get the DW_AT code in the offset [0x46]."},
+        {"compile unit nested in a function", [](BuiltFile& f, Bytes&) { f.bytes[f.sectionDataAt[kAbbrev] + 16] = 0x11; }, 1552,
+         "Compile unit inside another entry in the offset [0x36]."},
         {"line version 4", [](BuiltFile& f, Bytes&) { f.bytes[f.sectionDataAt[kLine] + 4] = 4; }, 1552,
          "Failed to read the line information in the offset [0x4]."},
         {"line length beyond the section", [&](BuiltFile& f, Bytes& b) { put32(f, b, f.sectionDataAt[kLine], 0x10000); }, 1552,
