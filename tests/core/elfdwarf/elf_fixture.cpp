@@ -32,10 +32,24 @@ std::vector<std::uint8_t> readFileBytes(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+namespace {
+
+// The folder of this test process's built programs, removed at exit.
+struct BuildFolder {
+    fs::path path = fs::temp_directory_path() / ("qelvar_elfdwarf_" + std::to_string(getpid()));
+    BuildFolder() { fs::create_directories(path); }
+    ~BuildFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+}  // namespace
+
 std::optional<fs::path> fixtureProgram() {
+    static const BuildFolder folder;
     static const std::optional<fs::path> built = []() -> std::optional<fs::path> {
-        const fs::path dir = fs::temp_directory_path() / ("qelvar_elfdwarf_" + std::to_string(getpid()));
-        fs::create_directories(dir);
+        const fs::path& dir = folder.path;
         const fs::path out = dir / "fixture.elf";
         const std::string sources = std::string(QELVAR_SOURCE_DIR) + "/tests/core/elfdwarf/fixtures/";
         const std::string command = "cd '" + dir.string() + "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf " +
