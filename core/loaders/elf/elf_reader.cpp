@@ -49,10 +49,13 @@ void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, ElfLoa
                    Dwarf2Database& database) {
     Dwarf2Sections dwarf;
     dwarf.order = file.order();
-    if (found.abbrev) dwarf.abbrev = found.abbrev->bytes, dwarf.hasAbbrev = true;
-    if (found.info) dwarf.info = found.info->bytes, dwarf.hasInfo = true;
+    dwarf.hasAbbrev = found.abbrev != nullptr;
+    dwarf.hasInfo = found.info != nullptr;
+    dwarf.hasLine = found.line != nullptr;
+    if (found.abbrev) dwarf.abbrev = found.abbrev->bytes;
+    if (found.info) dwarf.info = found.info->bytes;
+    if (found.line) dwarf.line = found.line->bytes;
     if (found.str) dwarf.str = found.str->bytes;
-    if (found.line) dwarf.line = found.line->bytes, dwarf.hasLine = true;
 
     if (dwarf.hasAbbrev && dwarf.hasInfo) {
         if (!Dwarf2_Load(dwarf, database, services)) throw CLoadError(load_errors::kReadFailed);
