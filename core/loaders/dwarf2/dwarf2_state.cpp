@@ -9,7 +9,12 @@ void Dwarf2State::reset() {
     unitOffset = 0;
     scopes.clear();
     arrayDimension = false;
-    database = nullptr;
+    arrayId = 0;
+    arrayDimensionRecord = nullptr;
+    arrayElementType = 1;
+    enumerationId = 0;
+    enumerationSigned = false;
+    chainedTypes.clear();
     lineUnits.clear();
     unitNames.clear();
     compDirs.clear();
