@@ -113,6 +113,7 @@ bool Dwarf2_Inheritance(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs
     record->SetAccessibility(access);
     fill(s, location, *record->GetLocation(), id);
     derived->AppendBaseClass(record.release());
+    s.derivedClasses.push_back(parent.offset);
     return true;
 }
 

@@ -51,6 +51,44 @@ bool isChainKind(std::uint32_t kind) {
     }
 }
 
+// A class may have several bases: a depth-first walk over them, with the
+// classes of the current path marked, finds a class that derives from itself.
+void checkBaseClasses(const Dwarf2State& s) {
+    enum class Mark : std::uint8_t { OnPath, Done };
+    std::unordered_map<std::uint32_t, Mark> marks;
+    struct Frame {
+        std::uint32_t id;
+        const CVInheritInfoList* bases;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    const auto enter = [&](std::uint32_t id) {
+        const auto found = marks.find(id);
+        if (found != marks.end()) {
+            if (found->second == Mark::OnPath)
+                throwBadEntry(dwarf2Text("Class derived from itself in the offset[0x%x].", id));
+            return;
+        }
+        const CVType* type = LoadDebugInfo::id2type(id);
+        const CVInheritInfoList* bases = type ? type->GetBaseClasses() : nullptr;
+        marks.emplace(id, bases && !bases->empty() ? Mark::OnPath : Mark::Done);
+        if (bases && !bases->empty()) stack.push_back({id, bases, 0});
+    };
+    for (const std::uint32_t start : s.derivedClasses) {
+        enter(start);
+        while (!stack.empty()) {
+            Frame& top = stack.back();
+            if (top.next == top.bases->size()) {
+                marks[top.id] = Mark::Done;
+                stack.pop_back();
+                continue;
+            }
+            const CVInheritInfo* base = (*top.bases)[top.next++];
+            if (base) enter(base->GetBaseType());
+        }
+    }
+}
+
 }  // namespace
 
 void Dwarf2_CheckTypeChains(Dwarf2State& s) {
@@ -78,6 +116,7 @@ void Dwarf2_CheckTypeChains(Dwarf2State& s) {
         }
         for (const std::uint32_t done : path) marks[done] = Mark::Done;
     }
+    checkBaseClasses(s);
 }
 
 CVFunction* dwarf2FindFunction(std::uint32_t id) {

@@ -48,7 +48,8 @@ inline void noteChained(Dwarf2State& s, std::uint32_t id) { s.chainedTypes.push_
 
 // Fails the load (1552) when a chain of referenced type ids noted in this
 // load (typedef, pointer, reference, const, volatile, array, pointer to
-// member) leads back to a record of itself.
+// member) leads back to a record of itself, or when a class is among its
+// own bases.
 void Dwarf2_CheckTypeChains(Dwarf2State& s);
 
 // Records the load looks up by id: its own writers first, then the reader.

@@ -15,6 +15,7 @@ void Dwarf2State::reset() {
     enumerationId = 0;
     enumerationSigned = false;
     chainedTypes.clear();
+    derivedClasses.clear();
     lineUnits.clear();
     unitNames.clear();
     compDirs.clear();

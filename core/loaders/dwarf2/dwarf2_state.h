@@ -48,6 +48,8 @@ struct Dwarf2State {
     // Ids of the records whose referenced type id the load checks for
     // chains that lead back to themselves.
     std::vector<std::uint32_t> chainedTypes;
+    // Classes given base classes in this load, checked the same way.
+    std::vector<std::uint32_t> derivedClasses;
 
     // For the line reader: units in order, unit id -> name, and line-program
     // offset -> compilation directory (names already in stored form).

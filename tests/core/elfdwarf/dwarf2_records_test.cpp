@@ -19,7 +19,7 @@ using core::loaders::ByteOrder;
 
 enum Abbrev : std::uint32_t {
     kUnit = 1, kStruct, kMember, kBase, kTypedef, kConst, kVolatile, kVariable, kEnum, kEnumerator1,
-    kEnumerator2, kSubrange, kBaseData8, kTypedEnum, kArray,
+    kEnumerator2, kSubrange, kBaseData8, kTypedEnum, kArray, kInherit,
 };
 
 // forms
@@ -49,6 +49,7 @@ Bytes abbreviations() {
     entry(kBaseData8, 0x24, false, {{0x03, kString}, {0x0b, kData8}});
     entry(kTypedEnum, 0x04, true, {{0x03, kString}, {0x0b, kData1}, {0x49, kRef4}});
     entry(kArray, 0x01, true, {{0x49, kRef4}});
+    entry(kInherit, 0x1c, false, {{0x49, kRef4}});
     return a.uleb(0);
 }
 
@@ -146,6 +147,14 @@ TEST_F(Dwarf2RecordsTest, DamagedEntriesFailTheLoad) {
              u.info.uleb(0);
          },
          1552, "Member offset past its structure"},
+        {"classes deriving from each other",
+         [](Unit& u) {
+             const std::uint32_t a = u.at();
+             const std::uint32_t b = a + 10;  // struct a: 4 bytes, its base: 5, the null entry: 1
+             u.info.uleb(kStruct).str("a").u8(4).uleb(kInherit).u32(b).uleb(0);
+             u.info.uleb(kStruct).str("b").u8(4).uleb(kInherit).u32(a).uleb(0);
+         },
+         1552, "Class derived from itself"},
         {"definition of itself",
          [](Unit& u) {
              const std::uint32_t self = u.at();
