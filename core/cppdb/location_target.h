@@ -32,18 +32,8 @@ public:
     virtual std::optional<SelectedFrame> selectedFrame() = 0;
 };
 
-// Reads through target control. What it has no export for yet answers "not
-// available": registers 0, no selected frame.
-class In1LocationTarget final : public LocationTarget {
-public:
-    std::uint32_t debugRegister(std::uint32_t number) override;
-    std::uint32_t memoryValue(std::uint32_t address, std::uint32_t bytes) override;
-    std::uint32_t addressSize() override;
-    std::uint32_t targetRegister(std::uint32_t number) override;
-    std::optional<SelectedFrame> selectedFrame() override;
-};
-
-// The target the evaluation uses: the installed one, else the default.
+// The target the evaluation uses: the installed one, else the one that reads
+// through target control.
 LocationTarget& locationTarget();
 
 // Installs a target for its lifetime and puts the previous one back after.

@@ -1,15 +1,9 @@
-// Least bodies of exports that the loaders, the expression evaluator, the
-// debugging-information database and the second target layer will provide: target control calls them by
-// name, and until a program can be loaded they answer that nothing is loaded.
+// Least bodies of exports that the loaders, the expression evaluator and the
+// second target layer will provide: target control calls them by name, and
+// until a program can be loaded they answer that nothing is loaded.
 #include "core/api/in2.h"
 #include "core/target/control/pending_services.h"
 #include "core/target/error_state.h"
-
-namespace qel::core::control {
-
-std::uint32_t savedFrameBaseOffset() { return 0; }
-
-}  // namespace qel::core::control
 
 namespace {
 constexpr std::uint32_t kNoObject = 1560;

@@ -1,5 +1,6 @@
 #include "core/target/control/target_registers.h"
 
+#include "core/api/cppdb.h"
 #include "core/api/load.h"
 #include "core/target/control/control_settings.h"
 #include "core/target/control/pending_services.h"
@@ -125,10 +126,10 @@ bool TargetRegisters::walk(std::uint32_t& address, std::uint32_t& frameBase, std
         return true;
     }
     if (walkDepth_ >= kMaxWalk || walkFrameBase_ == 0) return fail(err::kCallStackEnd);
-    std::uint32_t offset = 0;
-    if (CEXP_Set_Scope(walkAddress_) != 0) offset = savedFrameBaseOffset();
+    std::int32_t offset = 0;
+    if (CEXP_Set_Scope(walkAddress_) == 0 || !RefDebugInfo::GetOffsetFromPrevFBpos(&offset)) offset = 0;
     std::array<std::uint32_t, 2> saved{};
-    if (!t_.memory().readValues(walkFrameBase_ + offset, Unit::Byte, true, 4, saved))
+    if (!t_.memory().readValues(walkFrameBase_ + static_cast<std::uint32_t>(offset), Unit::Byte, true, 4, saved))
         return fail(err::kCallStackEnd);
     const std::uint32_t returnAddress = saved[1];
     const std::uint32_t newBase = saved[0] > walkFrameBase_ ? saved[0] : 0;

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "core/cppdb/in1_location_target.h"
 #include "core/cppdb/location_evaluator.h"
 #include "debug_program_fixture.h"
 
@@ -186,7 +187,7 @@ TEST_F(Location, TheScopeFrameBaseListServesWhereTheToolsRecordOne) {
     LoadDebugInfo::SetCrossType(0);
 }
 
-TEST(DefaultLocationTarget, AnswersNotAvailableForRegistersAndHasNoFrame) {
+TEST(DefaultLocationTarget, WithoutAConnectionReadsZeroAndHasNoFrame) {
     qel::core::cppdb::In1LocationTarget target;
     EXPECT_EQ(target.debugRegister(5), 0u);
     EXPECT_EQ(target.targetRegister(18), 0u);
