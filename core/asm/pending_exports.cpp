@@ -1,14 +1,12 @@
-// Stand-ins for exports of target control and the loaders that the
-// disassembler calls. They answer "not available" until those parts of the
-// core provide the real functions, which replace this file.
+// Stand-ins for exports of target control that the disassembler calls. They
+// answer "not available" until target control provides the real functions,
+// which replace this file.
 #include "core/api/in1.h"
-#include "core/api/load.h"
 #include "core/target/error_state.h"
 
 namespace {
 constexpr std::uint32_t kAddressOutOfRange = 6601;
 constexpr std::uint32_t kUnmapped = 6607;
-constexpr std::uint32_t kNoSymbol = 1561;
 }  // namespace
 
 extern "C" {
@@ -25,10 +23,5 @@ QEL_EXPORT int IN1_Check_Map(std::uint32_t, std::uint32_t, std::uint32_t* mapped
 }
 
 QEL_EXPORT std::int32_t IN1_Get_service_info(std::int32_t) { return 0; }
-
-QEL_EXPORT const char* LOAD_ValToSym(std::int32_t, std::uint32_t) {
-    qel::core::errorState().raise(kNoSymbol);
-    return nullptr;
-}
 
 }
