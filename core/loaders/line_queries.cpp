@@ -9,6 +9,8 @@
 namespace qel::core::loaders::line_queries {
 namespace {
 
+constexpr std::uint32_t kLastLine = 0xFFFF;
+
 std::optional<SourceLine> exactLine(std::uint32_t address) {
     SourceLine found;
     if (!SRCLINE_AddrToLine(address, &found.file, &found.line)) return std::nullopt;
@@ -59,8 +61,11 @@ std::optional<std::uint32_t> lineToAddr(const char* file, std::uint32_t line) {
 }
 
 std::optional<std::uint32_t> nearLineToAddr(const char* file, std::uint32_t line) {
+    // The line tables' own nearest line lies before; this one lies at or
+    // after. Lines are 16-bit numbers wherever they leave the core.
     std::uint32_t address = 0;
-    if (file && SRCLINE_NearLineToAddr(file, line, &address)) return address;
+    for (std::uint32_t at = line; file && at <= kLastLine; ++at)
+        if (SRCLINE_LineToAddr(file, at, &address)) return address;
     return fail<std::uint32_t>(query_errors::kNoLine);
 }
 

@@ -1,6 +1,8 @@
 #include "core/loaders/program_queries.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "core/loaders/query_errors.h"
 #include "core/loaders/query_modes.h"
@@ -149,11 +151,21 @@ std::optional<std::uint32_t> functionStart(const char* unit, const char* functio
 std::optional<SectionInfo> section(std::int32_t mode) {
     const auto step = stepOf(mode);
     if (!step) return std::nullopt;
-    SectionInfo found;
-    if (!SYMTAB_GetSection(queryPositions().sections.advance(*step), &found.name, &found.start,
-                           &found.size, &found.attributes, &found.objectName))
+    // The tables keep sections in the order they were added; the listing
+    // goes by start address (stable, so equal starts keep that order).
+    std::vector<SectionInfo> sections;
+    for (std::int32_t n = 0;; ++n) {
+        SectionInfo s;
+        if (!SYMTAB_GetSection(n, &s.name, &s.start, &s.size, &s.attributes, &s.objectName))
+            break;
+        sections.push_back(s);
+    }
+    std::stable_sort(sections.begin(), sections.end(),
+                     [](const SectionInfo& a, const SectionInfo& b) { return a.start < b.start; });
+    const std::int32_t n = queryPositions().sections.advance(*step);
+    if (n < 0 || static_cast<std::size_t>(n) >= sections.size())
         return fail<SectionInfo>(query_errors::kNoMoreSections);
-    return found;
+    return sections[static_cast<std::size_t>(n)];
 }
 
 }  // namespace qel::core::loaders::program_queries
