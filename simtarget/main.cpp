@@ -1,8 +1,67 @@
+// qelvarsim: a Dulo board with its monitor, served on one link.
+
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "simtarget/execution_thread.h"
+#include "simtarget/pty_link_server.h"
+#include "simtarget/shared_memory_link_server.h"
+#include "simtarget/shutdown_signal.h"
+#include "simtarget/sim_options.h"
+#include "simtarget/simulated_board.h"
+#include "simtarget/tcp_link_server.h"
+
+namespace {
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "qelvarsim: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr, "qelvarsim: no link is served yet\n");
-    return 2;
+    using namespace qel::sim;
+    std::string error;
+    auto options = parseOptions(std::vector<std::string>(argv, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "qelvarsim: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    // The simulator link's program outlives the debugger that started it; the
+    // others are test equipment that ends with its parent.
+    const bool endWithParent = options->link != LinkKind::SharedMemory;
+    if (!shutdownSignal().install(endWithParent)) return fail("cannot install signal handlers");
+
+    SimulatedBoard board(*options);
+    ExecutionThread execution(board.run);
+
+    switch (options->link) {
+    case LinkKind::Tcp: {
+        auto server = TcpLinkServer::open(options->tcpPort, error);
+        if (!server) return fail(error);
+        std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
+        std::fflush(stdout);
+        if (!server->serve(board.session, shutdownSignal().fd(), error)) return fail(error);
+        return 0;
+    }
+    case LinkKind::Pty: {
+        auto server = PtyLinkServer::open(error);
+        if (!server) return fail(error);
+        std::printf("%s\n", server->path().c_str());
+        std::fflush(stdout);
+        if (!server->serve(board.session, shutdownSignal().fd(), error)) return fail(error);
+        return 0;
+    }
+    case LinkKind::SharedMemory: {
+        auto server = SharedMemoryLinkServer::open(options->simulatorName, error);
+        if (!server) return fail(error);
+        std::printf("serving %s\n", options->simulatorName.c_str());
+        std::fflush(stdout);
+        if (!server->serve(board.session, shutdownSignal().fd(), error)) return fail(error);
+        return 0;
+    }
+    }
+    return 0;
 }

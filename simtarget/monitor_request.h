@@ -1,0 +1,33 @@
+#pragma once
+// One complete request as the frame parser hands it to the command dispatcher.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qel::sim {
+
+struct DownloadRecord {
+    uint32_t address = 0;
+    std::vector<uint8_t> data;
+};
+
+enum class DownloadStatus {
+    Ok,
+    BadChecksum,  // a record's checksum did not match: nothing is stored
+    Malformed,    // digits where none belong, a missing end mark, too much data
+};
+
+struct MonitorRequest {
+    enum class Kind {
+        Command,    // "(" text ")": code and arguments in `text`
+        Download,   // binary download frame of "0B" or "04": code in `text`
+        Oversized,  // a text frame longer than a command can be; refused
+    };
+    Kind kind = Kind::Command;
+    std::string text;
+    std::vector<DownloadRecord> records;
+    DownloadStatus status = DownloadStatus::Ok;
+};
+
+}  // namespace qel::sim

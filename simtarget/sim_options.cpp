@@ -1,0 +1,143 @@
+#include "simtarget/sim_options.h"
+
+#include <cctype>
+#include <charconv>
+
+namespace qel::sim {
+
+namespace {
+
+std::optional<uint32_t> parseHex(std::string_view text, uint32_t max) {
+    uint32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || value > max)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<MemoryArea> parseArea(const std::string& text, AreaKind kind) {
+    auto dash = text.find('-');
+    if (dash == std::string::npos) return std::nullopt;
+    auto first = parseHex(std::string_view(text).substr(0, dash), kAddressMask);
+    auto last = parseHex(std::string_view(text).substr(dash + 1), kAddressMask);
+    if (!first || !last || *first > *last) return std::nullopt;
+    return MemoryArea{*first, *last, kind};
+}
+
+std::optional<FirmwareVersion> parseVersion(const std::string& text) {
+    std::vector<uint8_t> parts;
+    std::size_t at = 0;
+    while (parts.size() < 3) {
+        auto dot = text.find('.', at);
+        auto piece = std::string_view(text).substr(at, dot == std::string::npos ? std::string::npos : dot - at);
+        auto value = parseHex(piece, 0xFF);
+        if (!value) return std::nullopt;
+        parts.push_back(static_cast<uint8_t>(*value));
+        if (dot == std::string::npos) break;
+        at = dot + 1;
+    }
+    if (parts.size() != 3 || text.find('.', at) != std::string::npos) return std::nullopt;
+    return FirmwareVersion{parts[0], parts[1], parts[2]};
+}
+
+std::string baseName(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> simulatorName(const std::string& text) {
+    if (text.size() != 4) return std::nullopt;
+    std::string upper;
+    for (char c : text) upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    if (upper.compare(0, 3, "SIM") != 0 || upper[3] < 'A' || upper[3] > 'G') return std::nullopt;
+    return upper;
+}
+
+std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    SimOptions options;
+    bool linkChosen = false;
+    if (!args.empty()) {
+        if (auto name = simulatorName(baseName(args[0]))) {
+            options.link = LinkKind::SharedMemory;
+            options.simulatorName = *name;
+            linkChosen = true;
+        }
+    }
+    auto chooseLink = [&](LinkKind link) {
+        if (linkChosen) {
+            error = "only one link may be served";
+            return false;
+        }
+        options.link = link;
+        linkChosen = true;
+        return true;
+    };
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (arg == "--tcp") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            uint32_t port = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), port, 10);
+            if (ec != std::errc() || end != v->data() + v->size() || v->empty() || port > 65535) {
+                error = "bad port: " + *v;
+                return std::nullopt;
+            }
+            if (!chooseLink(LinkKind::Tcp)) return std::nullopt;
+            options.tcpPort = static_cast<uint16_t>(port);
+        } else if (arg == "--pty") {
+            if (!chooseLink(LinkKind::Pty)) return std::nullopt;
+        } else if (arg == "--kind") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (v->size() != 1 || !monitorKind((*v)[0])) {
+                error = "unknown monitor kind: " + *v;
+                return std::nullopt;
+            }
+            options.kind = (*v)[0];
+        } else if (arg == "--fw-version") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            options.version = parseVersion(*v);
+            if (!options.version) {
+                error = "bad firmware version: " + *v;
+                return std::nullopt;
+            }
+        } else if (arg == "--ram" || arg == "--rom" || arg == "--sfr") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            const AreaKind kind = arg == "--ram" ? AreaKind::Ram : arg == "--rom" ? AreaKind::Rom : AreaKind::Sfr;
+            auto area = parseArea(*v, kind);
+            if (!area) {
+                error = "bad address range: " + *v;
+                return std::nullopt;
+            }
+            options.areas.push_back(*area);
+        } else if (auto name = simulatorName(arg)) {
+            // The link starts the simulator with its name as the command line,
+            // possibly through the link of that very name.
+            const bool same = linkChosen && options.link == LinkKind::SharedMemory && options.simulatorName == *name;
+            if (!same && !chooseLink(LinkKind::SharedMemory)) return std::nullopt;
+            options.simulatorName = *name;
+        } else {
+            error = "unknown argument: " + arg;
+            return std::nullopt;
+        }
+    }
+    if (!linkChosen) {
+        error = "no link chosen";
+        return std::nullopt;
+    }
+    return options;
+}
+
+}  // namespace qel::sim

@@ -1,0 +1,39 @@
+#pragma once
+// The simulator's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "simtarget/firmware_identity.h"
+#include "simtarget/target_memory.h"
+
+namespace qel::sim {
+
+enum class LinkKind { Tcp, Pty, SharedMemory };
+
+struct SimOptions {
+    LinkKind link = LinkKind::Tcp;
+    uint16_t tcpPort = 0;
+    std::string simulatorName;  // "SIMA" .. "SIMG" for the shared-memory link
+    char kind = 'F';
+    std::optional<FirmwareVersion> version;
+    std::vector<MemoryArea> areas;
+};
+
+inline constexpr const char* kUsage =
+    "usage: qelvarsim (--tcp PORT | --pty | SIMA..SIMG) [--kind F|1|A]\n"
+    "                 [--fw-version MAJOR.MINOR.REVISION] [--ram FIRST-LAST]\n"
+    "                 [--rom FIRST-LAST] [--sfr FIRST-LAST]\n"
+    "  Started as SIMA..SIMG (through the links of those names) it serves that\n"
+    "  simulator link. Version fields and addresses are hexadecimal; the areas\n"
+    "  replace the default map, in which all 16 MB are RAM.\n";
+
+// Parses argv (argv[0] included). On failure returns nullopt with a message.
+std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+// "SIMA".."SIMG" in any letter case, upper-cased; nullopt for anything else.
+std::optional<std::string> simulatorName(const std::string& text);
+
+}  // namespace qel::sim

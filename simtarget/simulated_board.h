@@ -1,0 +1,32 @@
+#pragma once
+// Everything one simulated board consists of, wired together: memory,
+// registers, interpreter, run control and the monitor that answers on a link.
+
+#include "simtarget/command_dispatcher.h"
+#include "simtarget/instruction_interpreter.h"
+#include "simtarget/monitor_session.h"
+#include "simtarget/register_file.h"
+#include "simtarget/run_control.h"
+#include "simtarget/sim_options.h"
+#include "simtarget/target_memory.h"
+
+namespace qel::sim {
+
+// The identity a board of these options reports before any download: the
+// shipped firmware, except that a kind-"A" board, whose firmware the host
+// replaces over the LAN link, starts with an older one.
+MonitorIdentity initialIdentity(const SimOptions& options);
+
+class SimulatedBoard {
+public:
+    explicit SimulatedBoard(const SimOptions& options);
+
+    TargetMemory memory;
+    RegisterFile registers;
+    InstructionInterpreter interpreter;
+    RunControl run;
+    MonitorDispatcher monitor;
+    MonitorSession session;
+};
+
+}  // namespace qel::sim

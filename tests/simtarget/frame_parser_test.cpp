@@ -1,0 +1,146 @@
+#include "simtarget/monitor_frame_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qel::sim {
+namespace {
+
+std::vector<MonitorRequest> parseAll(FrameParser& parser, const std::string& bytes) {
+    std::vector<MonitorRequest> out;
+    for (char c : bytes)
+        if (auto r = parser.feed(static_cast<uint8_t>(c))) out.push_back(std::move(*r));
+    return out;
+}
+
+struct TextCase {
+    const char* name;
+    std::string input;
+    std::vector<std::string> commands;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class SimTextFrames : public testing::TestWithParam<TextCase> {};
+
+TEST_P(SimTextFrames, YieldCommands) {
+    FrameParser parser;
+    auto requests = parseAll(parser, GetParam().input);
+    std::vector<std::string> texts;
+    for (const auto& r : requests) {
+        EXPECT_EQ(r.kind, MonitorRequest::Kind::Command);
+        texts.push_back(r.text);
+    }
+    EXPECT_EQ(texts, GetParam().commands);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimTextFrames,
+    testing::Values(
+        TextCase{"plain", "(30000123)", {"30000123"}},
+        TextCase{"two_in_a_row", "(34)(35)", {"34", "35"}},
+        TextCase{"noise_between", std::string("\x00zz\xff)", 5) + "(34)junk!!)(40)", {"34", "40"}},
+        TextCase{"open_restarts", "(3000(34)", {"34"}},
+        TextCase{"abort_drops_frame", "(300!(34)", {"34"}},
+        TextCase{"empty_frame", "()", {""}},
+        TextCase{"text_form_of_download_codes", "(0B)(04)", {"0B", "04"}},
+        TextCase{"blank_in_arguments", "(32001000 001004)", {"32001000 001004"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimFrameParser, BytesMayArriveOneAtATimeAcrossCalls) {
+    FrameParser parser;
+    std::string frame = "(41001000" "0" "0010)";
+    std::vector<MonitorRequest> got;
+    for (char c : frame)
+        if (auto r = parser.feed(static_cast<uint8_t>(c))) got.push_back(*r);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text, "41001000" "0" "0010");
+}
+
+TEST(SimFrameParser, OversizedTextFrameIsRefusedOnceAndParsingResumes) {
+    FrameParser parser;
+    std::string big = "(42" + std::string(5000, 'A') + ")(34)";
+    auto requests = parseAll(parser, big);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].kind, MonitorRequest::Kind::Oversized);
+    EXPECT_EQ(requests[1].text, "34");
+}
+
+TEST(SimFrameParser, LongestCommandFits) {
+    FrameParser parser;
+    std::string text = "02" + std::string(FrameParser::kMaxCommandText - 2, '0');
+    auto requests = parseAll(parser, "(" + text + ")");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, MonitorRequest::Kind::Command);
+    EXPECT_EQ(requests[0].text.size(), FrameParser::kMaxCommandText);
+}
+
+// A record as the host builds it: 0x21 0x41 at 0x10000 travels as the escape
+// and "a", then "A", with the checksum of the travelling characters.
+const std::string kEscapedRecord = std::string("010000") + "0002" + "\x1b" "aA" + "43";
+
+struct DownloadCase {
+    const char* name;
+    std::string input;
+    DownloadStatus status;
+    std::vector<DownloadRecord> records;
+};
+
+void PrintTo(const DownloadCase& c, std::ostream* os) { *os << c.name; }
+
+class SimDownloadFrames : public testing::TestWithParam<DownloadCase> {};
+
+TEST_P(SimDownloadFrames, DecodeRecords) {
+    FrameParser parser;
+    auto requests = parseAll(parser, GetParam().input);
+    ASSERT_EQ(requests.size(), 1u);
+    const auto& r = requests[0];
+    EXPECT_EQ(r.kind, MonitorRequest::Kind::Download);
+    EXPECT_EQ(r.status, GetParam().status);
+    ASSERT_EQ(r.records.size(), GetParam().records.size());
+    for (std::size_t i = 0; i < r.records.size(); ++i) {
+        EXPECT_EQ(r.records[i].address, GetParam().records[i].address);
+        EXPECT_EQ(r.records[i].data, GetParam().records[i].data);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimDownloadFrames,
+    testing::Values(
+        DownloadCase{"escaped_record", "(0B" + kEscapedRecord + ".)", DownloadStatus::Ok,
+                     {{0x10000, {0x21, 0x41}}}},
+        DownloadCase{"two_records_with_parentheses_as_data",
+                     std::string("(04") + "0010000002()" + "AF" + "0020000001)" + "D7" + ".)",
+                     DownloadStatus::Ok, {{0x1000, {'(', ')'}}, {0x2000, {')'}}}},
+        DownloadCase{"empty_frame_ends_download", "(0B.)", DownloadStatus::Ok, {}},
+        DownloadCase{"bad_checksum", "(0B" + kEscapedRecord.substr(0, kEscapedRecord.size() - 2) + "44.)",
+                     DownloadStatus::BadChecksum, {{0x10000, {0x21, 0x41}}}},
+        DownloadCase{"missing_end_mark", "(0B" + kEscapedRecord + ")", DownloadStatus::Malformed, {}},
+        DownloadCase{"letter_in_address", "(0B01G000)", DownloadStatus::Malformed, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SimFrameParser, CountZeroMeansSixtyFourKilobytes) {
+    FrameParser parser;
+    std::string frame = "(0B" + std::string("000000") + "0000" + std::string(0x10000, 'x');
+    uint32_t sum = 0x10000u * 'x';
+    char cs[3];
+    std::snprintf(cs, sizeof cs, "%02X", (0u - sum) & 0xFF);
+    frame += std::string(cs) + ".)";
+    auto requests = parseAll(parser, frame);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].status, DownloadStatus::Ok);
+    ASSERT_EQ(requests[0].records.size(), 1u);
+    EXPECT_EQ(requests[0].records[0].data.size(), 0x10000u);
+}
+
+TEST(SimFrameParser, RawAbortInsideBinaryDataDropsTheFrame) {
+    FrameParser parser;
+    auto requests = parseAll(parser, "(0B0000100004ab!(34)");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].text, "34");
+}
+
+}  // namespace
+}  // namespace qel::sim

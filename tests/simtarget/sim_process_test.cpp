@@ -1,0 +1,128 @@
+// The real qelvarsim program, started as the debugger's tests start it.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "sim_process.h"
+
+namespace qel::sim::test {
+namespace {
+
+const std::string kSim = std::string(QELVAR_BIN_DIR) + "/qelvarsim";
+
+int portOf(const std::string& line) {
+    const std::string prefix = "listening on 127.0.0.1:";
+    if (line.rfind(prefix, 0) != 0 || line.size() == prefix.size() || line.size() > prefix.size() + 5) return -1;
+    for (char c : line.substr(prefix.size()))
+        if (c < '0' || c > '9') return -1;
+    return std::stoi(line.substr(prefix.size()));
+}
+
+TEST(SimProcess, ServesOneTcpClientAtATimeAndEndsOnSigterm) {
+    SimProcess sim({kSim, "--tcp", "0"});
+    const int port = portOf(sim.firstLine());
+    ASSERT_GT(port, 0) << sim.firstLine();
+
+    int first = connectLocal(port);
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(exchange(first, "(00)", 39).size(), 39u);
+    // Noise and a split frame on the wire; the monitor still answers each
+    // request in order.
+    EXPECT_EQ(exchange(first, "xx(42" "001000" "0002" "0" "00" "5A)(4", 3), "(0)");
+    EXPECT_EQ(exchange(first, "1" "001000" "0" "0002)", 6), "(0ZZ4C)");
+
+    errno = 0;
+    EXPECT_LT(connectLocal(port), 0);
+    EXPECT_EQ(errno, ECONNREFUSED);
+
+    ::close(first);
+    int second = -1;
+    for (int i = 0; i < 200 && second < 0; ++i) {
+        second = connectLocal(port);
+        if (second < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(second, 0);
+    // Memory outlives the client: it is the board's.
+    EXPECT_EQ(exchange(second, "(41" "001000" "0" "0002)", 6), "(0ZZ4C)");
+    ::close(second);
+
+    EXPECT_EQ(sim.terminate(), 0);
+}
+
+TEST(SimProcess, EndsOnSigtermWhileAClientIsConnected) {
+    SimProcess sim({kSim, "--tcp", "0", "--kind", "A"});
+    const int port = portOf(sim.firstLine());
+    ASSERT_GT(port, 0);
+    int fd = connectLocal(port);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(exchange(fd, "(34)", 13), "(04000000000)");
+    EXPECT_EQ(sim.terminate(), 0);
+    ::close(fd);
+}
+
+TEST(SimProcess, ServesAPseudoTerminal) {
+    SimProcess sim({kSim, "--pty"});
+    ASSERT_EQ(sim.firstLine().rfind("/dev/pts/", 0), 0u) << sim.firstLine();
+    int fd = ::open(sim.firstLine().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios raw{};
+    ::tcgetattr(fd, &raw);
+    ::cfmakeraw(&raw);
+    ::tcsetattr(fd, TCSANOW, &raw);
+    EXPECT_EQ(exchange(fd, "(03)", 3), "(0)");
+    EXPECT_EQ(exchange(fd, "(42" "000010" "0001" "0" "000D)(41" "000010" "0" "0001)", 9),
+              "(0)(0\rF3)");
+    ::close(fd);
+    EXPECT_EQ(sim.terminate(), 0);
+}
+
+TEST(SimProcess, EndsWhenItsParentDies) {
+    // An intermediate process starts the simulator and dies; the simulator's
+    // end shows as the end of its output pipe.
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t middle = ::fork();
+    if (middle == 0) {
+        if (::fork() == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execl(kSim.c_str(), kSim.c_str(), "--tcp", "0", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // Stay until the simulator has printed its first line.
+        char c = 0;
+        ::close(out[1]);
+        while (::read(out[0], &c, 1) == 1 && c != '\n') {
+        }
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(middle, &status, 0), middle);
+    char buffer[256];
+    ssize_t n = 1;
+    while (n > 0) {
+        pollfd p{out[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&p, 1, 2000), 1) << "the simulator outlived its parent";
+        n = ::read(out[0], buffer, sizeof buffer);
+    }
+    EXPECT_EQ(n, 0);  // end of file: the simulator is gone
+    ::close(out[0]);
+}
+
+TEST(SimProcess, RefusesBadOptions) {
+    SimProcess sim({kSim, "--tcp", "99999"});
+    EXPECT_EQ(sim.firstLine(), "");
+    EXPECT_EQ(sim.terminate(), 2);
+}
+
+}  // namespace
+}  // namespace qel::sim::test
