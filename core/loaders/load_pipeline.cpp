@@ -114,14 +114,16 @@ bool LoadPipeline::loadInSession(Session& session, const LoadArguments& load) {
         }
     }
 
+    // From here every failure, thrown or returned, ends in the one clean-up.
     std::unique_ptr<DownloadImage> image;
-    if (load.kind != LoadKind::SymbolsOnly) image = std::make_unique<DownloadingImage>();
-
     try {
+        if (load.kind != LoadKind::SymbolsOnly) image = std::make_unique<DownloadingImage>();
         if (!readAndFinish(load, image)) {
             abort(session, image, load.kind);
             return false;
         }
+        image.reset();
+        recordLoad(load);
     } catch (const CLoadError& e) {
         abort(session, image, load.kind);
         raise(e.number(), e.text());
@@ -135,17 +137,18 @@ bool LoadPipeline::loadInSession(Session& session, const LoadArguments& load) {
         raise(load_errors::kReadFailed, e.what());
         return false;
     }
-    image.reset();
-
-    loadTarget().disableBreakpoints();
-    if (load.kind != LoadKind::AdditionalData) {
-        SRCLINE_SetLoadFilePath(rememberLoadFile(load.path, load.kind).c_str());
-        SRCLINE_SetSearchPath(load.searchPath.c_str());
-        noteLoadFile(load.path, load.kind);
-    }
     session.end({load.kind == LoadKind::AdditionalData ? load_events::kMemoryWritten
                                                        : load_events::kProgramLoaded});
     return true;
+}
+
+// The target's breaks go off; a new program is remembered as the load file.
+void LoadPipeline::recordLoad(const LoadArguments& load) {
+    loadTarget().disableBreakpoints();
+    if (load.kind == LoadKind::AdditionalData) return;
+    SRCLINE_SetLoadFilePath(rememberLoadFile(load.path, load.kind).c_str());
+    SRCLINE_SetSearchPath(load.searchPath.c_str());
+    noteLoadFile(load.path, load.kind);
 }
 
 // False with the current error set (a reader's refusal is 1552).

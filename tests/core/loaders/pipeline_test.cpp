@@ -5,6 +5,7 @@
 #include "core/api/evt.h"
 #include "core/api/load.h"
 #include "core/api/srcinfo.h"
+#include "core/loaders/load_dispatch.h"
 #include "core/loaders/load_file_settings.h"
 #include "core/symbols/symtab.h"
 #include "core/target/error_state.h"
@@ -126,6 +127,27 @@ TEST_F(PipelineTest, LongPathsAreKeptWhole) {
     EVT_ChkLoadfile(&path, &mode);
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(std::string(path), hex);
+}
+
+TEST_F(PipelineTest, UnknownKindLoadsAsAHexImage) {
+    const std::string hex = folder_.path("a.hex");
+    test::writeText(hex, ":0100000041BE\n:00000001FF\n");
+    EVT_SetLoadfile(nullptr, 0);
+    ASSERT_EQ(loadFile(hex, 42, 0), 1);
+    EXPECT_EQ(takeEvents(), (Events{1034, 1010}));
+    // Kind 7 leaves no load notice for the host.
+    const char* path = nullptr;
+    std::int32_t mode = -1;
+    EVT_ChkLoadfile(&path, &mode);
+    EXPECT_TRUE(path == nullptr || *path == '\0');
+}
+
+TEST(AssemblerSet, SiblingFilesShareTheBaseName) {
+    const AssemblerSet set = assemblerSetOf("/work/out/prog.a30");
+    EXPECT_EQ(set.ieee, "/work/out/prog.ie");
+    EXPECT_EQ(set.symbols, "/work/out/prog.sym");
+    EXPECT_EQ(set.hex, "/work/out/prog.hex");
+    EXPECT_EQ(assemblerSetOf("dir.v2/prog").hex, "dir.v2/prog.hex");
 }
 
 // ---- failures -----------------------------------------------------------
