@@ -1,0 +1,45 @@
+#include "core/target/monitor/core_wiring.h"
+
+#include "core/target/core_frame.h"
+#include "core/target/monitor/com_link.h"
+#include "core/target/settings_keys.h"
+#include "core/target/error_state.h"
+#include "core/target/target_link_hooks.h"
+#include "platform/window/message_pump.h"
+
+#include <chrono>
+#include <thread>
+
+namespace qel::core::monitor {
+namespace {
+
+// The link time-out the user chose, in seconds.
+constexpr settings::IntKey kLinkTimeOut{"OTHER", "TIMEOUT", 30};
+// "Unexecutable command code was specified."
+constexpr std::uint32_t kErrNotSupported = 16252;
+
+}  // namespace
+
+void connectToCore(Monitor& monitor) {
+    static ComLink link(coreFrame().transport());
+    auto& context = monitor.context;
+    context.protocol.setLink(&link);
+    context.hooks.raiseEvent = [](std::int32_t code) { coreFrame().events().happen(code); };
+    context.hooks.linkTimeOut = [] { return coreFrame().settings().read(kLinkTimeOut); };
+    context.hooks.serviceAvailable = [](std::int32_t query) { return targetServiceAvailable(query); };
+    // The second layer's event-trigger read is not supported by any target.
+    context.hooks.readEventTrigger = [](std::int32_t, std::int32_t, std::span<std::int32_t>) {
+        errorState().setError(kErrNotSupported);
+        return false;
+    };
+    // Waits keep the windows alive; a cancel request stays pending for the
+    // operation that asked for the wait.
+    TickSource ticks = systemTicks();
+    ticks.pause = [] {
+        win::messagePump().pumpPending();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    context.protocol.setTicks(std::move(ticks));
+}
+
+}  // namespace qel::core::monitor

@@ -1,0 +1,11 @@
+// Connects the monitor to the rest of the core: the transport bound by the
+// frame, the target events, the link time-out setting and the window pump.
+#pragma once
+
+#include "core/target/monitor/monitor.h"
+
+namespace qel::core::monitor {
+
+void connectToCore(Monitor& monitor);
+
+}  // namespace qel::core::monitor

@@ -1,0 +1,257 @@
+#include "core/target/monitor/monitor_protocol.h"
+
+#include "core/target/error_state.h"
+#include "core/target/monitor/monitor_state_table.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace qel::core::monitor {
+
+TickSource systemTicks() {
+    return {
+        [] {
+            using namespace std::chrono;
+            return static_cast<std::uint32_t>(
+                duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
+    };
+}
+
+class MonitorProtocol::ChunkSource final : public CharSource {
+public:
+    explicit ChunkSource(MonitorProtocol& protocol) : protocol_(protocol) {}
+    std::optional<char> next() override { return protocol_.readChar(); }
+
+private:
+    MonitorProtocol& protocol_;
+};
+
+MonitorProtocol::MonitorProtocol(MonitorState& state)
+    : state_(state), link_(&unbound_), ticks_(systemTicks()) {}
+
+void MonitorProtocol::setLink(MonitorLink* link) { link_ = link ? link : &unbound_; }
+
+void MonitorProtocol::sendCommand(std::uint16_t code) {
+    linkState_ = kLinkReady;
+    state_[MonitorState::CommandInProgress] = 1;
+    command_[0] = static_cast<char>(code >> 8);
+    command_[1] = static_cast<char>(code & 0xFF);
+    commandLength_ = 2;
+    command_[commandLength_] = '\0';
+    commandOverflow_ = false;
+    replyPending_ = false;
+    chunkCount_ = chunkPosition_ = 0;
+    resendCount_ = 0;
+}
+
+void MonitorProtocol::append(char c) {
+    // A command that does not fit is marked rather than cut: a cut command
+    // would still be a valid frame that does something else.
+    if (commandLength_ + 1 >= kCommandSize) {
+        commandOverflow_ = true;
+        return;
+    }
+    command_[commandLength_++] = c;
+    command_[commandLength_] = '\0';
+}
+
+void MonitorProtocol::sendByte(char c) { append(c); }
+
+void MonitorProtocol::sendHex(std::uint32_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    if (digits <= 0) return;
+    if (static_cast<std::size_t>(digits) >= kCommandSize) {
+        commandOverflow_ = true;
+        return;
+    }
+    for (int i = digits - 1; i >= 0; --i) {
+        const int shift = 4 * i;
+        append(shift < 32 ? kDigits[(value >> shift) & 0xF] : '0');
+    }
+}
+
+bool MonitorProtocol::sendRaw(std::span<const char> data) {
+    if (link_->sendBlock(data)) return true;
+    errorState().setError(link_->lastError());
+    linkState_ = kLinkFailed;
+    return false;
+}
+
+std::int32_t MonitorProtocol::sendAction() {
+    if (linkState_ != kLinkReady && linkState_ != kLinkInterrupted) return kNoReply;
+    if (commandOverflow_) {
+        errorState().setError(kErrParameter);
+        linkState_ = kLinkFailed;
+        return linkState_;
+    }
+    replyPending_ = true;
+    std::array<char, kCommandSize + 2> frame{};
+    frame[0] = '(';
+    std::copy_n(command_.begin(), commandLength_, frame.begin() + 1);
+    frame[commandLength_ + 1] = ')';
+    if (sendRaw(std::span<const char>(frame.data(), commandLength_ + 2))) linkState_ = kLinkReady;
+    return linkState_;
+}
+
+std::optional<char> MonitorProtocol::readChar() {
+    if (chunkPosition_ >= chunkCount_) {
+        chunkCount_ = chunkPosition_ = 0;
+        if (link_->receiveBlock(chunk_)) {
+            chunkCount_ = kChunkSize;
+        } else {
+            const std::uint32_t error = link_->lastError();
+            if (error != kErrShortRead) {
+                errorState().setError(error);
+                return std::nullopt;
+            }
+            // A short read is how replies normally arrive. One that brought
+            // nothing at all would make the loop spin: take it as a time-out.
+            const std::int32_t arrived = link_->dataSize();
+            if (arrived <= 0) {
+                errorState().setError(kErrTimeOut);
+                return std::nullopt;
+            }
+            // A normal short read leaves the current error as it was, so that
+            // a quiet reply state ("p") does not wipe an earlier error.
+            chunkCount_ = std::min<std::size_t>(static_cast<std::size_t>(arrived), kChunkSize);
+        }
+    }
+    return chunk_[chunkPosition_++];
+}
+
+bool MonitorProtocol::answerNak() {
+    static constexpr char kNak[] = {'!'};
+    return sendRaw(kNak);
+}
+
+FrameRead MonitorProtocol::readReplyOnce() {
+    ChunkSource source(*this);
+    const FrameRead read = readReplyFrame(source, reply_);
+    if (read == FrameRead::CloseBeforeOpen) {
+        errorState().setText(0, "(");
+        errorState().setText(1, ")");
+        errorState().setError(kErrFrameMark);
+        return FrameRead::LinkFailed;
+    }
+    return read;
+}
+
+MonitorProtocol::ReplyOutcome MonitorProtocol::readReply() {
+    switch (readReplyOnce()) {
+    case FrameRead::Complete:
+        break;
+    case FrameRead::Nak:
+        if (!answerNak()) return ReplyOutcome::Failure;
+        if (resendCount_ == 0) {
+            resendCount_ = 1;
+            return ReplyOutcome::SendAgain;
+        }
+        resendCount_ = 0;
+        errorState().setError(kErrSecondNak);
+        return ReplyOutcome::Failure;
+    default:
+        return ReplyOutcome::Failure;
+    }
+    // "2": the monitor saw a checksum error in what we sent.
+    if (reply_.state() == '2') {
+        if (resendCount_ == 0) {
+            resendCount_ = 1;
+            return ReplyOutcome::SendAgain;
+        }
+        resendCount_ = 0;
+        errorState().setError(kErrChecksumTwice);
+        return ReplyOutcome::Failure;
+    }
+    resendCount_ = 0;
+    return ReplyOutcome::Success;
+}
+
+char MonitorProtocol::mapState(char state) {
+    if (isQuietState(state)) return state;
+    if (const auto error = errorForState(state)) {
+        errorState().setError(*error);
+        return state;
+    }
+    errorState().setError(kErrUndefinedMonitorData);
+    return kNoReply;
+}
+
+char MonitorProtocol::receiveState() {
+    if (linkState_ != kLinkReady) return kNoReply;
+    ReplyOutcome outcome;
+    if (replyPending_) {
+        replyPending_ = false;
+        outcome = readReply();
+        if (outcome == ReplyOutcome::SendAgain) {
+            if (sendAction() == kLinkReady) {
+                replyPending_ = false;
+                outcome = readReply();
+            }
+            // The counter makes a second request to send again impossible;
+            // a failed re-send ends here too.
+            if (outcome == ReplyOutcome::SendAgain || linkState_ != kLinkReady)
+                outcome = ReplyOutcome::Failure;
+        }
+    } else {
+        // The text reply after a binary transfer: never sent again.
+        outcome = readReply();
+        if (outcome != ReplyOutcome::Success) {
+            resendCount_ = 0;
+            state_[MonitorState::CommandInProgress] = 0;
+            if (outcome == ReplyOutcome::SendAgain) {
+                reply_.clear();
+                replyPosition_ = 0;
+                return kBinaryRefused;
+            }
+        }
+    }
+    if (outcome != ReplyOutcome::Success) {
+        // Nothing of an earlier reply may be handed out as this one's data.
+        reply_.clear();
+        replyPosition_ = 0;
+        linkState_ = kLinkFailed;
+        return kNoReply;
+    }
+    linkState_ = kLinkReady;
+    replyPosition_ = 1;
+    const char mapped = mapState(reply_.state());
+    state_[MonitorState::CommandInProgress] = 0;
+    return mapped;
+}
+
+char MonitorProtocol::receiveByte() {
+    const char c = reply_.at(replyPosition_);
+    if (replyPosition_ < reply_.length()) ++replyPosition_;
+    return c;
+}
+
+std::uint32_t MonitorProtocol::receiveHex(int digits) {
+    std::uint32_t value = 0;
+    // Digits past the end of the reply count as zero; past eight of them the
+    // value is zero anyway, so a huge count does not spin.
+    const std::size_t remaining = reply_.length() - std::min(replyPosition_, reply_.length());
+    const std::size_t steps = std::min<std::size_t>(digits > 0 ? digits : 0, remaining + 8);
+    for (std::size_t i = 0; i < steps; ++i) {
+        const char c = receiveByte();
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+        else if (c != '\0') digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c)) - 55u;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+std::uint32_t MonitorProtocol::waitMsec(std::uint32_t milliseconds) {
+    const std::uint32_t start = ticks_.now();
+    std::uint32_t now = start;
+    while (now - start < milliseconds) {
+        ticks_.pause();
+        now = ticks_.now();
+    }
+    return now;
+}
+
+}  // namespace qel::core::monitor

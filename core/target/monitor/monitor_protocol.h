@@ -1,0 +1,107 @@
+// The text layer of the monitor protocol and the state the binary layer shares
+// with it: one command at a time is built in the command buffer, sent as
+// "(" command ")", and its reply frame read back through the receive chunk.
+#pragma once
+
+#include "core/target/monitor/monitor_link.h"
+#include "core/target/monitor/monitor_state.h"
+#include "core/target/monitor/reply_frame_reader.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace qel::core::monitor {
+
+// Link state values: what the next primitive may still do.
+inline constexpr std::int32_t kLinkReady = 1;
+inline constexpr std::int32_t kLinkFailed = 0;
+inline constexpr std::int32_t kLinkInterrupted = -1;  // "!" during a binary exchange
+
+// Result characters of the command functions beyond the monitor's own states.
+inline constexpr char kNoReply = '{';
+inline constexpr char kBinaryRefused = '|';
+
+inline constexpr std::uint32_t kErrFrameMark = 16315;   // wrong opening or closing mark
+inline constexpr std::uint32_t kErrSecondNak = 16316;   // "!" twice
+inline constexpr std::uint32_t kErrChecksumTwice = 16232;
+
+// Milliseconds of the system tick count, and a short pause between looks at it.
+struct TickSource {
+    std::function<std::uint32_t()> now;
+    std::function<void()> pause;
+};
+TickSource systemTicks();
+
+class MonitorProtocol {
+public:
+    static constexpr std::size_t kCommandSize = 1024;  // including a terminating zero
+    static constexpr std::size_t kChunkSize = 2048;
+
+    explicit MonitorProtocol(MonitorState& state);
+
+    // The link is not owned; null puts the unbound link back.
+    void setLink(MonitorLink* link);
+    MonitorLink& link() { return *link_; }
+    void setTicks(TickSource ticks) { ticks_ = std::move(ticks); }
+
+    // --- the exported primitives ---
+    void sendCommand(std::uint16_t code);
+    void sendByte(char c);
+    void sendHex(std::uint32_t value, int digits);
+    // The link state after sending, or kNoReply without sending after a failure.
+    std::int32_t sendAction();
+    char receiveState();
+    char receiveByte();
+    std::uint32_t receiveHex(int digits);
+    std::uint32_t waitMsec(std::uint32_t milliseconds);
+
+    // --- shared with the binary layer ---
+    std::int32_t linkState() const { return linkState_; }
+    void setLinkState(std::int32_t state) { linkState_ = state; }
+    std::string_view command() const { return {command_.data(), commandLength_}; }
+    // False when an argument did not fit: such a command is never sent.
+    bool commandComplete() const { return !commandOverflow_; }
+    // One raw character from the receive chunk, refilled from the link.
+    std::optional<char> readChar();
+    // Sends a block; a failure records the link's error and fails the link.
+    bool sendRaw(std::span<const char> data);
+    // Answers a "!" from the monitor with a "!" of our own.
+    bool answerNak();
+    // A reply frame read once, without re-sending: Complete, LinkFailed, or Nak.
+    FrameRead readReplyOnce();
+    const ReplyBuffer& reply() const { return reply_; }
+    MonitorState& state() { return state_; }
+    // Maps a reply's state character to its error; unknown ones become kNoReply.
+    static char mapState(char state);
+
+private:
+    enum class ReplyOutcome { Success, SendAgain, Failure };
+    ReplyOutcome readReply();
+    void append(char c);
+
+    class ChunkSource;
+
+    MonitorState& state_;
+    UnboundLink unbound_;
+    MonitorLink* link_;
+    TickSource ticks_;
+
+    std::int32_t linkState_ = kLinkFailed;
+    std::array<char, kCommandSize> command_{};
+    std::size_t commandLength_ = 0;  // never more than kCommandSize - 1
+    bool commandOverflow_ = false;
+    bool replyPending_ = false;
+    ReplyBuffer reply_;
+    std::size_t replyPosition_ = 0;
+    std::array<char, kChunkSize> chunk_{};
+    std::size_t chunkCount_ = 0;
+    std::size_t chunkPosition_ = 0;
+    // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
+    int resendCount_ = 0;
+};
+
+}  // namespace qel::core::monitor

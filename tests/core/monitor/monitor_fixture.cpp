@@ -1,0 +1,31 @@
+#include "monitor_fixture.h"
+
+#include "core/target/monitor/binary_frames.h"
+
+#include <cstdio>
+
+namespace qel::core::monitor::test {
+
+std::string escaped(const std::string& bytes) {
+    std::string out;
+    for (const char c : bytes) {
+        const auto byte = static_cast<std::uint8_t>(c);
+        if (isReservedByte(byte)) {
+            out.push_back(kEscape);
+            out.push_back(static_cast<char>(byte + 0x40));
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+std::string checksumDigits(const std::string& travelled, int digits) {
+    std::uint32_t sum = 0;
+    for (const char c : travelled) sum += static_cast<std::uint8_t>(c);
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, checksumOf(sum, digits));
+    return text;
+}
+
+}  // namespace qel::core::monitor::test

@@ -1,0 +1,47 @@
+// Puts the one monitor on a scripted link with a clean state for each test.
+#pragma once
+
+#include "core/api/err.h"
+#include "core/target/error_state.h"
+#include "core/target/monitor/monitor.h"
+#include "scripted_link.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qel::core::monitor::test {
+
+class MonitorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& m = monitor();
+        m.context.protocol.setLink(&link);
+        m.context.state = MonitorState{};
+        m.context.config = MonitorConfig{};
+        // Waits pass at once: each look at the clock moves it a second on.
+        m.context.protocol.setTicks({[this] { return clock_ += 1000; }, [] {}});
+        m.context.hooks = MonitorHooks{};
+        m.context.hooks.raiseEvent = [this](std::int32_t e) { events.push_back(e); };
+        errorState().clear();
+    }
+    void TearDown() override { monitor().context.protocol.setLink(nullptr); }
+
+    static std::uint32_t error() { return errorState().error(); }
+    static std::int32_t word(MonitorState::Word w) { return monitor().context.state[w]; }
+    static void setKind(char kind) { monitor().context.config.words[MonitorConfig::Kind] = kind; }
+
+    ScriptedLink link;
+    std::vector<std::int32_t> events;
+
+private:
+    std::uint32_t clock_ = 0;
+};
+
+// The reply frame of a binary data section: bytes escaped as they travel,
+// followed by an n-digit checksum.
+std::string escaped(const std::string& bytes);
+std::string checksumDigits(const std::string& travelled, int digits);
+
+}  // namespace qel::core::monitor::test

@@ -1,0 +1,73 @@
+// A peer that answers with scripted blocks and records what it was sent.
+#pragma once
+
+#include "core/target/monitor/monitor_link.h"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace qel::core::monitor::test {
+
+class ScriptedLink final : public MonitorLink {
+public:
+    // Queues bytes that arrive as one block each time the protocol receives.
+    void reply(std::string bytes) { incoming_.push_back(std::move(bytes)); }
+    // Queues bytes that arrive one at a time.
+    void replyByteWise(const std::string& bytes) {
+        for (const char c : bytes) incoming_.emplace_back(1, c);
+    }
+
+    std::vector<std::string> sent;
+    std::vector<std::int32_t> timeOuts;
+    bool open = true;
+    bool failSends = false;
+
+    std::string allSent() const {
+        std::string all;
+        for (const auto& block : sent) all += block;
+        return all;
+    }
+
+    bool isOpen() override { return open; }
+    bool sendBlock(std::span<const char> data) override {
+        if (failSends) {
+            error_ = 16013;
+            return false;
+        }
+        sent.emplace_back(data.begin(), data.end());
+        return true;
+    }
+    bool receiveBlock(std::span<char> buffer) override {
+        if (incoming_.empty()) {
+            error_ = kErrTimeOut;
+            size_ = 0;
+            return false;
+        }
+        std::string& block = incoming_.front();
+        const std::size_t n = std::min(block.size(), buffer.size());
+        std::copy_n(block.begin(), n, buffer.begin());
+        block.erase(0, n);
+        if (block.empty()) incoming_.pop_front();
+        size_ = static_cast<std::int32_t>(n);
+        if (n < buffer.size()) {
+            error_ = kErrShortRead;
+            return false;
+        }
+        return true;
+    }
+    std::int32_t dataSize() override { return size_; }
+    std::uint32_t lastError() override { return error_; }
+    bool setTimeOut(std::int32_t seconds) override {
+        timeOuts.push_back(seconds);
+        return true;
+    }
+
+private:
+    std::deque<std::string> incoming_;
+    std::uint32_t error_ = 0;
+    std::int32_t size_ = 0;
+};
+
+}  // namespace qel::core::monitor::test

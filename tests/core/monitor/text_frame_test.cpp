@@ -1,0 +1,266 @@
+#include "core/api/in3.h"
+#include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/monitor/monitor_state_table.h"
+#include "monitor_fixture.h"
+
+namespace qel::core::monitor::test {
+namespace {
+
+using TextFrame = MonitorTest;
+
+TEST_F(TextFrame, CommandTravelsAsOneParenthesisedBlock) {
+    link.reply("(0)");
+    in3_send_command(code::kGo);
+    in3_send_hex(0x123, 6);
+    EXPECT_EQ(in3_send_action(), 1);
+    EXPECT_EQ(in3_receive_state(), '0');
+    ASSERT_EQ(link.sent.size(), 1u);
+    EXPECT_EQ(link.sent[0], "(30000123)");
+}
+
+TEST_F(TextFrame, HexFieldsKeepOnlyTheirLowDigits) {
+    link.reply("(0)");
+    in3_send_command(code::kGo);
+    in3_send_hex(0x1234567, 6);
+    in3_send_hex(0xABCDEF12, 8);
+    in3_send_hex(0xF, 1);
+    in3_send_action();
+    EXPECT_EQ(link.sent.at(0), "(30234567ABCDEF12F)");
+}
+
+TEST_F(TextFrame, ReplyFieldsAreTakenInOrder) {
+    link.reply("(0A1B2C3D)");
+    in3_send_command(code::kGo);
+    in3_send_action();
+    ASSERT_EQ(in3_receive_state(), '0');
+    EXPECT_EQ(in3_receive_byte(), 'A');
+    EXPECT_EQ(in3_receive_hex(2), 0x1Bu);
+    EXPECT_EQ(in3_receive_hex(3), 0x2C3u);
+    EXPECT_EQ(in3_receive_byte(), 'D');
+    // Past the end of the reply: zero characters, never earlier data.
+    EXPECT_EQ(in3_receive_byte(), '\0');
+    EXPECT_EQ(in3_receive_hex(4), 0u);
+    EXPECT_EQ(in3_receive_hex(1000000000), 0u);
+}
+
+TEST_F(TextFrame, ReplySplitIntoOneByteBlocks) {
+    link.replyByteWise("(0123456)");
+    in3_send_command(code::kResetVector);
+    in3_send_action();
+    ASSERT_EQ(in3_receive_state(), '0');
+    EXPECT_EQ(in3_receive_hex(6), 0x123456u);
+    EXPECT_EQ(error(), 0u);
+}
+
+TEST_F(TextFrame, NoiseBeforeTheFrameIsSkipped) {
+    link.reply("\r\nxx\x05(0AB)");
+    in3_send_command(code::kGo);
+    in3_send_action();
+    ASSERT_EQ(in3_receive_state(), '0');
+    EXPECT_EQ(in3_receive_hex(2), 0xABu);
+}
+
+TEST_F(TextFrame, CloseBeforeOpenFailsWithBothMarks) {
+    link.reply(")(0)");
+    in3_send_command(code::kGo);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '{');
+    EXPECT_EQ(error(), 16315u);
+    EXPECT_STREQ(ERR_GetErrstr(0), "(");
+    EXPECT_STREQ(ERR_GetErrstr(1), ")");
+}
+
+TEST_F(TextFrame, AfterAFailedReplyNothingIsSentUntilTheNextCommand) {
+    in3_send_command(code::kGo);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '{');  // nothing arrives
+    EXPECT_EQ(error(), 16007u);
+    EXPECT_EQ(in3_send_action(), '{');
+    EXPECT_EQ(in3_receive_state(), '{');
+    EXPECT_EQ(link.sent.size(), 1u);
+    // Command in progress stays set after a failed reply.
+    EXPECT_EQ(word(MonitorState::CommandInProgress), 1);
+
+    link.reply("(0)");
+    in3_send_command(code::kGo);
+    EXPECT_EQ(in3_send_action(), 1);
+    EXPECT_EQ(in3_receive_state(), '0');
+    EXPECT_EQ(word(MonitorState::CommandInProgress), 0);
+}
+
+TEST_F(TextFrame, FailedSendTakesTheTransportError) {
+    link.failSends = true;
+    in3_send_command(code::kGo);
+    EXPECT_EQ(in3_send_action(), 0);
+    EXPECT_EQ(error(), 16013u);
+    EXPECT_EQ(in3_receive_state(), '{');
+}
+
+TEST_F(TextFrame, NakOnceIsAnsweredAndTheCommandSentAgain) {
+    link.reply("!");
+    link.reply("(0)");
+    in3_send_command(code::kClear);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '0');
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(08)", "!", "(08)"}));
+}
+
+TEST_F(TextFrame, NakTwiceFails) {
+    link.reply("!");
+    link.reply("!");
+    link.reply("(0)");
+    in3_send_command(code::kClear);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '{');
+    EXPECT_EQ(error(), 16316u);
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(08)", "!", "(08)", "!"}));
+}
+
+TEST_F(TextFrame, NakInsteadOfTheStateCountsAsNak) {
+    link.reply("(!");
+    link.reply("(0)");
+    in3_send_command(code::kClear);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '0');
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(08)", "!", "(08)"}));
+}
+
+TEST_F(TextFrame, ChecksumErrorOnceSendsAgain) {
+    link.reply("(2)");
+    link.reply("(0)");
+    in3_send_command(code::kClear);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '0');
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(08)", "(08)"}));
+    EXPECT_EQ(error(), 0u);
+}
+
+TEST_F(TextFrame, ChecksumErrorTwiceFails) {
+    link.reply("(2)");
+    link.reply("(2)");
+    in3_send_command(code::kClear);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '{');
+    EXPECT_EQ(error(), 16232u);
+    EXPECT_EQ(link.sent.size(), 2u);
+}
+
+TEST_F(TextFrame, ARetryOfOneCommandDoesNotCountAgainstTheNext) {
+    link.reply("!");  // the re-send then times out
+    in3_send_command(code::kClear);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '{');
+    link.reply("!");
+    link.reply("(0)");
+    in3_send_command(code::kClear);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '0');
+}
+
+TEST_F(TextFrame, QuietStatesSetNoError) {
+    ERR_SetErrID(1234);
+    link.reply("(p)");
+    in3_send_command(code::kClear);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), 'p');
+    EXPECT_EQ(error(), 1234u);
+}
+
+TEST_F(TextFrame, EveryStateOfTheTableRaisesItsError) {
+    for (const auto& row : kMonitorStateErrors) {
+        if (row.state == '2') continue;  // asks for the command again
+        SCOPED_TRACE(std::string(1, row.state));
+        errorState().clear();
+        link.reply(std::string("(") + row.state + ")");
+        in3_send_command(code::kClear);
+        in3_send_action();
+        EXPECT_EQ(in3_receive_state(), row.state);
+        EXPECT_EQ(error(), row.error);
+    }
+}
+
+TEST_F(TextFrame, StatesOutsideTheTableAreUndefinedData) {
+    for (const char state : std::string("hi:r~ \x7F")) {
+        SCOPED_TRACE(int(state));
+        errorState().clear();
+        link.reply(std::string("(") + state + ")");
+        in3_send_command(code::kClear);
+        in3_send_action();
+        EXPECT_EQ(in3_receive_state(), '{');
+        EXPECT_EQ(error(), 16231u);
+    }
+}
+
+TEST_F(TextFrame, SelectedRowsOfTheStateTable) {
+    // The numbers do not follow the characters in order.
+    EXPECT_EQ(errorForState('8'), 16230u);
+    EXPECT_EQ(errorForState('C'), 16215u);
+    EXPECT_EQ(errorForState('Z'), 16347u);
+    EXPECT_EQ(errorForState('q'), 16358u);
+    EXPECT_FALSE(errorForState('0'));
+    EXPECT_FALSE(errorForState('p'));
+    EXPECT_FALSE(errorForState('h'));
+}
+
+TEST_F(TextFrame, OverlongReplyIsCutAndItsRestDiscardedByTheNextCommand) {
+    std::string longReply = "(0" + std::string(1500, 'A') + ")";
+    link.reply(longReply + "(0)");
+    in3_send_command(code::kClear);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '0');
+    // The next command starts with an empty chunk: the queued tail of the
+    // long reply was in the chunk and is gone.
+    link.reply("(0BC)");
+    in3_send_command(code::kClear);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '0');
+    EXPECT_EQ(in3_receive_hex(2), 0xBCu);
+}
+
+TEST_F(TextFrame, ACommandTooLongForTheBufferIsNeverSent) {
+    in3_send_command(code::kClear);
+    for (int i = 0; i < 1100; ++i) in3_send_byte('A');
+    EXPECT_EQ(in3_send_action(), 0);
+    EXPECT_EQ(error(), 16010u);
+    EXPECT_TRUE(link.sent.empty());
+    in3_send_command(code::kClear);
+    in3_send_hex(1, 5000);
+    EXPECT_EQ(in3_send_action(), 0);
+    EXPECT_TRUE(link.sent.empty());
+}
+
+TEST_F(TextFrame, ALongestCommandThatFitsIsSentWhole) {
+    link.reply("(0)");
+    in3_send_command(code::kClear);
+    for (int i = 0; i < 1021; ++i) in3_send_byte('A');
+    EXPECT_EQ(in3_send_action(), 1);
+    EXPECT_EQ(link.sent.at(0).size(), 1025u);
+}
+
+TEST(ReplyFrameParser, PureFunctionOutcomes) {
+    struct Case {
+        std::string input;
+        FrameRead outcome;
+        char state;
+        std::string data;
+    };
+    const std::vector<Case> cases = {
+        {"(0ABC)", FrameRead::Complete, '0', "ABC"},
+        {"zz(0)", FrameRead::Complete, '0', ""},
+        {")", FrameRead::CloseBeforeOpen, '\0', ""},
+        {"!", FrameRead::Nak, '\0', ""},
+        {"(0AB!", FrameRead::Nak, '0', "AB"},
+        {"(0AB", FrameRead::LinkFailed, '0', "AB"},
+        {"", FrameRead::LinkFailed, '\0', ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const auto parsed = parseReplyFrame(c.input);
+        EXPECT_EQ(parsed.outcome, c.outcome);
+        EXPECT_EQ(parsed.reply.state(), c.state);
+        EXPECT_EQ(parsed.reply.data(), c.data);
+    }
+}
+
+}  // namespace
+}  // namespace qel::core::monitor::test
