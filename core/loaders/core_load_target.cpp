@@ -1,30 +1,33 @@
-// The library's own load target. Memory reads, the capability answer and the
-// link time-out already reach their owners; the monitor's download commands
-// and the breakpoint table are not wired to the load path yet, so a download
-// is refused with 1556 rather than reported as sent.
+// The library's own load target: the monitor's commands, the target layer's
+// memory reads and capability answer, and the transport's time-out. The run
+// state, the caches and the breakpoint table are not reachable from here
+// yet: the target counts as stopped, and there is nothing to clear or disable.
 #include "core/loaders/load_target.h"
 
 #include "core/api/in1.h"
-#include "core/loaders/load_error.h"
+#include "core/api/in3.h"
 #include "core/target/core_frame.h"
-#include "core/target/error_state.h"
 
 namespace qel::core::loaders {
 namespace {
 
 constexpr std::int32_t kBitSymbolService = 275;
-constexpr char kRefused = '1';
+constexpr char kWrite = '0';
 
 class CoreLoadTarget final : public LoadTarget {
 public:
     bool checkStopped() override { return true; }
-    char resetMonitor() override { return refuse(); }
+    char resetMonitor() override { return in3_REST(); }
     void clearCaches() override {}
-    char download(std::uint32_t, std::span<const std::uint8_t>, std::int32_t) override {
-        return refuse();
+    char download(std::uint32_t address, std::span<const std::uint8_t> data,
+                  std::int32_t mode) override {
+        return in3_DWNH(address, static_cast<std::int32_t>(data.size()), data.data(), mode);
     }
-    void resynchronise() override {}
-    char writeResetAddress(std::uint32_t) override { return refuse(); }
+    void resynchronise() override {
+        in3_send_bin_init();
+        in3_receive_bin_init();
+    }
+    char writeResetAddress(std::uint32_t address) override { return in3_cmd_1F(&address, kWrite); }
     void setLinkTimeOut(std::int32_t seconds) override {
         auto setTimeOut = coreFrame().transport().entryPoints().setTimeOut;
         if (setTimeOut) setTimeOut(seconds);
@@ -39,12 +42,6 @@ public:
     }
     bool hasBitSymbols() override { return IN1_Get_service_info(kBitSymbolService) == 1; }
     std::string productTitle() override { return "Qelvar"; }
-
-private:
-    static char refuse() {
-        errorState().raise(static_cast<std::uint32_t>(load_errors::kDownloadFailed));
-        return kRefused;
-    }
 };
 
 std::unique_ptr<LoadTarget>& slot() {
