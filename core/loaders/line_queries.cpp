@@ -1,5 +1,8 @@
 #include "core/loaders/line_queries.h"
 
+#include <algorithm>
+
+#include "core/loaders/address_space.h"
 #include "core/loaders/debug_info_access.h"
 #include "core/loaders/query_errors.h"
 #include "core/loaders/query_modes.h"
@@ -38,8 +41,10 @@ std::optional<SourceLine> addrToLine(std::uint32_t address) {
 std::optional<SourceLine> addrToLineForward(std::uint32_t address) {
     if (auto found = exactLine(address)) return found;
     if (const auto function = debugInfo().addrToFunc(address)) {
-        // 64-bit, so a function ending at the top of the address range ends the walk.
-        for (std::uint64_t at = std::uint64_t{address} + 1; at <= function->high; ++at)
+        // Code lives in the 24-bit address space: a range a broken file
+        // stretched beyond it is not walked.
+        const std::uint32_t last = std::min(function->high, kTopAddress);
+        for (std::uint64_t at = std::uint64_t{address} + 1; at <= last; ++at)
             if (auto found = exactLine(static_cast<std::uint32_t>(at))) return found;
     }
     return fail<SourceLine>(query_errors::kNoLine);
@@ -48,7 +53,7 @@ std::optional<SourceLine> addrToLineForward(std::uint32_t address) {
 std::optional<SourceLine> nearAddrToLine(std::uint32_t address) {
     if (auto found = exactLine(address)) return found;
     if (const auto function = debugInfo().addrToFunc(address)) {
-        for (std::uint32_t at = address; at > function->low && at > 0;)
+        for (std::uint32_t at = std::min(address, kTopAddress + 1); at > function->low && at > 0;)
             if (auto found = exactLine(--at)) return found;
     }
     return fail<SourceLine>(query_errors::kNoLine);

@@ -16,7 +16,6 @@ void fail(std::uint32_t error) { errorState().raise(error); }
 
 // The name checks every user symbol and bit symbol passes, each naming it.
 bool acceptableName(const char* name) {
-    if (!name) name = "";
     if (SYMTAB_HasOperatorChar(name)) {
         errorState().raise(query_errors::kIllegalCharacters, name);
         return false;
@@ -90,6 +89,7 @@ std::optional<std::uint32_t> nameToValue(std::int32_t kind, const char* name) {
 }
 
 bool storeUserSymbol(std::int32_t kind, const char* name, std::uint32_t value) {
+    if (!name) name = "";
     if (!acceptableName(name)) return false;
     const auto which = symbolKindOf(kind);
     if (!which) return false;
@@ -137,6 +137,7 @@ std::optional<BitSymbol> nameToBit(const char* name) {
 }
 
 bool storeUserBit(const char* name, std::uint32_t bit, std::uint32_t address) {
+    if (!name) name = "";
     if (!bitSymbolsSupported() || !acceptableName(name)) return false;
     if (SYMTAB_BitExists(name)) {
         errorState().raise(query_errors::kAlreadyDefined, name);

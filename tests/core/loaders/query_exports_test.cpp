@@ -184,6 +184,16 @@ TEST_F(QueryTest, AddressesToLinesExactForwardAndBackward) {
     EXPECT_EQ(error(), 1564u);
 }
 
+TEST_F(QueryTest, ABrokenFunctionRangeIsNotWalkedPastTheAddressSpace) {
+    db_->units.push_back({14, "huge.c", 0xFF0000, 0xFFFFFFFF, {}, {{300, "huge", 0xFF0000, 0xFFFFFFFF}}});
+    std::uint16_t line = 0;
+    const char* file = nullptr;
+    EXPECT_EQ(LOAD_AddrToLine2(0xFFFFFFF0, &line, &file), 0);
+    EXPECT_EQ(error(), 1564u);
+    EXPECT_EQ(LOAD_NearAddrToLine(0xFFFFFFF0, &line, &file), 0);
+    EXPECT_EQ(error(), 1564u);
+}
+
 TEST_F(QueryTest, LinesToAddresses) {
     std::uint32_t address = 0;
     EXPECT_EQ(LOAD_LineToAddr("main.c", 12, &address), 1);
