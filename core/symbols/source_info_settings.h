@@ -1,6 +1,5 @@
-// The settings the source-information functions read and write. They belong
-// in the settings file behind the core's ENV_ functions; until those are
-// wired in, the values live in the process, starting from their defaults.
+// The settings the source-information functions read and write, kept in the
+// settings file behind the core's ENV_ functions.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +15,7 @@ inline constexpr std::int32_t kCheckUpdateDefault = 1;
 // OTHER/CheckUpdateTargetProgram as an integer; 0 switches the time-stamp check off.
 std::int32_t readCheckUpdateTargetProgram();
 void writeCheckUpdateTargetProgram(std::string_view value);
-// The program file loaded last, as the settings record it.
+// The program file loaded last.
 std::string readLastLoadFile();
 
 }  // namespace qel::core

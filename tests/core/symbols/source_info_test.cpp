@@ -1,8 +1,10 @@
+#include "core/api/env.h"
 #include "core/api/srcinfo.h"
 #include "core/symbols/source_info.h"
 #include "core/symbols/source_info_settings.h"
 #include "core/symbols/srcline.h"
 #include "core/target/error_state.h"
+#include "platform/settings/profile_buffers.h"
 #include "platform/ui/recording_ui_services.h"
 #include "temp_tree.h"
 
@@ -23,6 +25,8 @@ class TimeStampTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ui::installUiServices(recorder);
+        // The warning's switch lives in the settings file, as it does for a user.
+        ENV_SetInitFile(tree.path("qelvar.ini").c_str());
         writeCheckUpdateTargetProgram("1");
         errorState().clear();
         ASSERT_EQ(SRCLINE_Init(), 1);
@@ -37,6 +41,7 @@ protected:
         sourceInfo().setWarningPrompt(nullptr);
         ui::installUiServices(nullptr);
         writeCheckUpdateTargetProgram("1");
+        ENV_SetInitFile("");
         SRCLINE_Clear();
     }
 
@@ -107,6 +112,10 @@ TEST_F(TimeStampTest, NextHideWithNoWritesTheSettingAndStillRefuses) {
     EXPECT_EQ(SRCINFO_TimeStamp_CheckSrcFileTimeStamp(), 0);
     EXPECT_EQ(errorState().error(), kErrorSourceNewerDeclined);
     EXPECT_EQ(readCheckUpdateTargetProgram(), 0);
+    char stored[8] = {};
+    settings::getPrivateProfileString("other", "checkupdatetargetprogram", "", stored, sizeof stored,
+                            tree.path("qelvar.ini").c_str());
+    EXPECT_STREQ(stored, "0") << "the choice outlives the session";
     EXPECT_EQ(SRCINFO_TimeStamp_CheckSrcFileTimeStamp(), 1);
     EXPECT_EQ(prompts, 1);
 }

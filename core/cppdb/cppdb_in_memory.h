@@ -1,0 +1,177 @@
+// The database that keeps the whole debugging information of the loaded
+// program in memory: file scopes per unit, function scopes with their
+// nested blocks, records by id, names in the scopes' name tables. The
+// writers build it while a program loads; the readers answer from it until
+// it is destroyed.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/api/cppdb.h"
+#include "core/cppdb/id_map.h"
+#include "core/cppdb/result_list.h"
+#include "core/debuginfo/cv_global_scope.h"
+#include "core/symbols/string_arena.h"
+
+class CCppDBInMemory final : public CCppDB {
+public:
+    // Temporary types NewTempType may make over the database's life; the
+    // evaluator asks for them on every cast, so they must not grow without end.
+    static constexpr std::size_t kMaxTempTypes = 65536;
+
+    CCppDBInMemory();
+    CCppDBInMemory(const CCppDBInMemory&) = delete;
+    CCppDBInMemory& operator=(const CCppDBInMemory&) = delete;
+    ~CCppDBInMemory() override;
+
+    bool IsEmpty() override;
+    void SetTempDir(const char* folder) override;
+    const char* GetTempDir() override;
+    void SetProductName(const char* name) override;
+    const char* GetProductName() override;
+    const CVFunction* ID2Func(std::uint32_t id) override;
+    const CVType* ID2Type(std::uint32_t id) override;
+    const CVVariable* ID2Vari(std::uint32_t id) override;
+    bool Addr2CompUnit(std::uint32_t address, std::uint32_t* unitId,
+                       const char** unitName) override;
+    bool Name2CompUnitID(const char* unitName, std::uint32_t* unitId) override;
+    bool GetFirstCompUnit(std::uint32_t* unitId, const char** unitName) override;
+    bool GetNextCompUnit(std::uint32_t* unitId, const char** unitName) override;
+    bool GetFirstSrcName(std::uint32_t unitId, const char** sourceName) override;
+    bool GetNextSrcName(const char** sourceName) override;
+    bool GetFirstFunc(std::uint32_t unitId, std::uint32_t* functionId) override;
+    bool GetNextFunc(std::uint32_t* functionId) override;
+    const CVVariable* Name2Vari(const char* name) override;
+    const CVVariable* Name2Vari(const char* name, const char* scopeName) override;
+    const CVVariable* Name2Vari(const char* name, eScope scope) override;
+    const CVVariable* FirstVari() override;
+    const CVVariable* FirstVari(const char* scopeName) override;
+    const CVVariable* FirstVari(eScope scope) override;
+    const CVVariable* NextVari() override;
+    const CVFunction* Name2Func(const char* name) override;
+    const CVFunction* Name2Func(const char* name, std::uint32_t unitId) override;
+    const CVFunction* Name2Func(const char* name, const CParameterList* parameters,
+                                const char* scopeName) override;
+    const CVFunction* Name2Func(const char* name, const char* scopeName) override;
+    const CVFunction* Name2Func(const char* name, eScope scope) override;
+    const CVFunction* Name2FuncNoParens(const char* name) override;
+    const CVFunction* FirstFunc() override;
+    const CVFunction* FirstFunc(const char* scopeName) override;
+    const CVFunction* FirstFunc(eScope scope) override;
+    const CVFunction* NextFunc() override;
+    const CVFunction* Addr2Func(std::uint32_t address) override;
+    const CVType* Name2Type(const char* name) override;
+    const CVType* Name2Type(const char* name, const char* scopeName) override;
+    const CVType* Name2Type(const char* name, eScope scope) override;
+    const CVType* FirstType() override;
+    const CVType* FirstType(const char* scopeName) override;
+    const CVType* FirstType(eScope scope) override;
+    const CVType* NextType() override;
+    bool IsTypedefFromNamespace(const char* name, const char* scopeName) override;
+    bool IsTypedef(const char* name) override;
+    const CVType* NewTempType(const CTypeList* chain) override;
+    const CVVariable* Type2MemVari(const CVType* classType, const char* name) override;
+    const CVType* FindBaseType(const CVType* classType, const char* baseName) override;
+    std::uint32_t FindBaseTypeID(const CVType* classType, const char* baseName) override;
+    const CVInheritInfo* FindInheritInfo(const CVType* classType, const char* baseName) override;
+    bool SetCurrentScope(std::uint32_t address) override;
+    const CVLocalScope* GetCurrentScope() override;
+    const CVFileScope* GetCurrentFileScope() override;
+    const char* GetCurrentFileName() override;
+    const CVFunction* GetCurrentFunc() override;
+    const CVLocationList* GetCurrentFrameBase() override;
+    bool GetOffsetFromPrevFBpos(std::int32_t* offset) override;
+    CVLocalScope* AddSubScope(std::uint32_t low, std::uint32_t high) override;
+    CVLocalScope* AddLocalScope(const char* name, std::uint32_t low, std::uint32_t high) override;
+    CVLocalScope* AddSubLocalScope(const char* name, std::uint32_t low,
+                                   std::uint32_t high) override;
+    CVFileScope* AddFileScope(const char* name, std::uint32_t low, std::uint32_t high,
+                              std::uint32_t unitId) override;
+    void EndScope(std::uint32_t endAddress) override;
+    void EndScope() override;
+    void EndAllScopes() override;
+    bool AddVariable(const char* name, CVVariable* variable, std::uint32_t id,
+                     eScope scope) override;
+    bool AddVariable(const char* name, CVVariable* variable, std::uint32_t id) override;
+    bool AddMemberVariable(const char* name, CVVariable* variable, std::uint32_t id,
+                           std::uint32_t classTypeId) override;
+    bool AddFunction(const char* name, CVFunction* function, std::uint32_t id,
+                     eScope scope) override;
+    bool AddFunction(const char* name, CVFunction* function, std::uint32_t id) override;
+    bool AddMemberFunction(const char* name, CVFunction* function, std::uint32_t id,
+                           std::uint32_t classTypeId) override;
+    bool AddType(const char* name, CVType* type, std::uint32_t id, eScope scope) override;
+    bool AddType(const char* name, CVType* type, std::uint32_t id) override;
+    bool AddMemberType(const char* name, CVType* type, std::uint32_t id,
+                       std::uint32_t classTypeId) override;
+    bool AddSrcName(std::uint32_t unitId, const char* sourceName) override;
+    bool AddSrcName(const char* sourceName) override;
+    CVVariable* id2vari(std::uint32_t id) override;
+    CVFunction* id2func(std::uint32_t id) override;
+    CVType* id2type(std::uint32_t id) override;
+
+    // How many temporary types NewTempType has made so far.
+    std::size_t tempTypeCount() const { return tempTypeCount_; }
+
+private:
+    enum class Kind { Type, Variable, Function };
+
+    // The name table of a scope kind for a writer; null when that scope is
+    // not open. Kind 4 and unknown kinds give null too: callers test first.
+    CVScopeNameTable* writerTable(eScope scope);
+    // The table the three-argument writers use: innermost open scope, else
+    // the open unit, else the program.
+    CVScopeNameTable* innermostTable();
+    const char* copyName(const char* name);
+
+    void storeVariable(CVVariable* variable, std::uint32_t id);
+    void storeType(CVType* type, std::uint32_t id);
+    void storeFunction(CVFunction* function, std::uint32_t id);
+
+    CVType* typeNamed(const char* name);  // Name2Type (name), writable
+    CVType* classOfScope(const char* scopeName);
+
+    bool gatherVariables(CVScopeNameTable* table);
+    bool gatherFunctions(CVScopeNameTable* table, const char* name);
+    bool gatherTypes(CVScopeNameTable* table);
+    void gatherVariablesFromChain();
+    void gatherFunctionsFromChain(const char* name);
+    const CVVariable* variableIn(CVScopeNameTable* table, const char* name) const;
+    const CVType* typeIn(CVScopeNameTable* table, const char* name) const;
+    bool parametersMatch(const CVFunction& function, const CParameterList* wanted);
+    bool typeMatches(const CVType* type, const CParameter& wanted);
+    std::size_t scopeIndexPosition(std::uint32_t address) const;
+    bool chooseFunctionAt(std::uint32_t address);
+
+    std::string tempDir_;
+    std::string productName_;
+    CVGlobalScope global_;
+    std::map<std::uint32_t, CVFileScope*> unitScopes_;  // owned
+    std::vector<CVLocalScope*> namedScopes_;             // owned, opening order
+    std::vector<CVLocalScope*> scopeIndex_;              // sorted by low address
+    qel::core::cppdb::IdMap<CVType> typesById_;          // owned
+    qel::core::cppdb::IdMap<CVVariable> variablesById_;  // owned
+    qel::core::cppdb::IdMap<CVFunction> functionsById_;  // owned
+    // Records a later definition replaced under their id. Pointers to them
+    // may still be held by callers, classes and parameter lists, so they are
+    // destroyed with the database, not at once.
+    std::vector<CVType*> replacedTypes_;
+    std::vector<CVVariable*> replacedVariables_;
+    std::vector<CVFunction*> replacedFunctions_;
+    qel::core::cppdb::ResultList<CVVariable> variableResults_;
+    qel::core::cppdb::ResultList<CVFunction> functionResults_;
+    qel::core::cppdb::ResultList<CVType> typeResults_;
+    std::map<std::uint32_t, CVFileScope*>::const_iterator unitCursor_{};
+    bool unitIterating_ = false;
+    CVFileScope* listedUnit_ = nullptr;
+    CVFileScope* currentFileScope_ = nullptr;
+    CVLocalScope* currentLocalScope_ = nullptr;
+    CVFunction* currentFunction_ = nullptr;
+    std::uint32_t currentUnitId_ = 0;
+    std::vector<CVLocalScope*> openScopes_;
+    qel::core::CStringArena names_;
+    std::size_t tempTypeCount_ = 0;
+};
