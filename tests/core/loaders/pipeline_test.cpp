@@ -129,6 +129,26 @@ TEST_F(PipelineTest, LongPathsAreKeptWhole) {
     EXPECT_EQ(std::string(path), hex);
 }
 
+TEST_F(PipelineTest, BlocksGoInAddressOrderAndTheLaterOfTwoWins) {
+    const std::string hex = folder_.path("order.hex");
+    test::writeText(hex, ":0120000022BD\n:0110000011DE\n:0110000033BC\n:00000001FF\n");
+    ASSERT_EQ(loadFile(hex, 4, 0), 1) << errorState().error();
+    EXPECT_THAT(target_->transcript,
+                ElementsAre("check stopped", "reset", "clear caches", "timeout 120", "begin",
+                            "record 001000 1", "record 001000 1", "record 002000 1", "end",
+                            "timeout 30", "disable breaks"));
+    EXPECT_EQ(target_->memory, (test::ByteMap{{0x1000, 0x33}, {0x2000, 0x22}}));
+}
+
+TEST_F(PipelineTest, AnEmptyImageStillBeginsAndEndsTheDownload) {
+    const std::string hex = folder_.path("empty.hex");
+    test::writeText(hex, ":00000001FF\n");
+    ASSERT_EQ(loadFile(hex, 4, 0), 1) << errorState().error();
+    EXPECT_THAT(target_->transcript,
+                ElementsAre("check stopped", "reset", "clear caches", "timeout 120", "begin",
+                            "end", "timeout 30", "disable breaks"));
+}
+
 TEST_F(PipelineTest, UnknownKindLoadsAsAHexImage) {
     const std::string hex = folder_.path("a.hex");
     test::writeText(hex, ":0100000041BE\n:00000001FF\n");
