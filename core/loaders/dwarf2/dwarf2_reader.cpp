@@ -1,0 +1,107 @@
+#include "core/loaders/dwarf2/dwarf2_reader.h"
+
+#include "core/loaders/dwarf2/dwarf2_abbrev.h"
+#include "core/loaders/dwarf2/dwarf2_handlers.h"
+#include "core/loaders/dwarf2/dwarf2_state.h"
+#include "core/loaders/dwarf2/dwarf2_values.h"
+#include "core/loaders/elf/elf_load_services.h"
+#include "core/loaders/load_error.h"
+
+namespace qel::core::loaders {
+
+namespace {
+
+constexpr std::uint32_t kTypeKindNone = 0;
+constexpr std::uint32_t kTypeKindVoid = 1;
+
+// Removes the top item; the scope its handler opened ends with it.
+void popEntry(Dwarf2State& s) {
+    const Dwarf2ScopeItem item = s.scopes.back();
+    s.scopes.pop_back();
+    if (dwarf2TagSlot(item.tag).closesScope) {
+        s.database->endScope();
+        Dwarf2_Trace("[scope end]");
+    }
+    Dwarf2_Trace("poped");
+}
+
+// Walks the entries of one unit. The unit ends where the depth returns to 0
+// (or at the section's end), not where its length field says.
+bool walkEntries(Dwarf2State& s, const Dwarf2AbbrevTable& table) {
+    std::uint32_t depth = 0;
+    bool previousHadChildren = true;
+    while (!s.info.atEnd()) {
+        const auto entryOffset = static_cast<std::uint32_t>(s.info.offset());
+        const std::uint32_t code = s.info.uleb128();
+        if (!previousHadChildren) {
+            popEntry(s);
+            if (--depth == 0) break;
+        }
+        // A null entry ends its parent's children; at the top of a unit there
+        // is no parent, and the null entry is the unit's only entry.
+        if (code == 0 && depth > 0) {
+            popEntry(s);
+            if (--depth == 0) break;
+        }
+        if (code >= table.size()) throwAttributeError(entryOffset);
+        const Dwarf2AbbrevEntry& entry = table[code];
+        if (!dwarf2TagSlot(entry.tag).handler(s, entry.specs, entryOffset)) return false;
+
+        if (depth >= kDwarf2MaxDepth) throwAttributeError(entryOffset);
+        s.scopes.push_back({entry.tag, entryOffset});
+        Dwarf2_Trace("pushed");
+        ++depth;
+        previousHadChildren = entry.hasChildren;
+        if (!entry.hasChildren && depth == 1) {
+            popEntry(s);
+            break;
+        }
+    }
+    // What is left belongs to a unit cut off by the section's end; its scopes
+    // are closed with all the others at the end of the load.
+    s.scopes.clear();
+    return true;
+}
+
+bool readUnit(Dwarf2State& s) {
+    s.unitOffset = static_cast<std::uint32_t>(s.info.offset());
+    s.info.u32();  // unit_length: the walk decides where the unit ends
+    s.info.u16();  // version
+    const std::uint32_t abbrevOffset = s.info.u32();
+    s.info.u8();   // address_size
+    Dwarf2AbbrevTable table;
+    Dwarf2_ParseAbbrev(s, table, abbrevOffset);
+    return walkEntries(s, table);
+}
+
+}  // namespace
+
+bool Dwarf2_Load(const Dwarf2Sections& sections, Dwarf2Database& database, ElfLoadServices& services) {
+    if (!sections.hasInfo || !sections.hasAbbrev)
+        throw CLoadError(load_errors::kNoDownloadInfo, "DWARF2.0 (.debug_info or .debug_abbrev) section");
+
+    Dwarf2State& s = dwarf2State();
+    s.reset();
+    s.info = SectionCursor(sections.info, sections.order);
+    s.abbrev = SectionCursor(sections.abbrev, sections.order);
+    s.str = sections.str;
+    s.database = &database;
+
+    if (!database.addBuiltinType("", kTypeKindNone, 0) || !database.addBuiltinType("void", kTypeKindVoid, 1))
+        throw CLoadError(load_errors::kDatabaseRegistration, "Base type in the offset[0x0].");
+
+    auto progress = services.openProgress(s.info.size(), "Loading C/C++ Information",
+                                          "Loading the information for C/C++.");
+    while (!s.info.atEnd()) {
+        try {
+            if (!readUnit(s)) return false;
+        } catch (const SectionOverrun& overrun) {
+            throwAttributeError(overrun.offset);
+        }
+        if (!progress->update(s.info.offset())) throw CLoadError(load_errors::kCancelled);
+    }
+    progress->update(s.info.size());
+    return true;
+}
+
+}  // namespace qel::core::loaders

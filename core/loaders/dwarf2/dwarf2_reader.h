@@ -1,0 +1,21 @@
+// The DWARF 2 reader of .debug_info: units, abbreviations, the entry walk
+// with its scope stack, and the dispatch of entries to their handlers.
+#pragma once
+
+#include "core/loaders/dwarf2/dwarf2_database.h"
+#include "core/loaders/dwarf2/dwarf2_sections.h"
+
+namespace qel::core::loaders {
+
+class ElfLoadServices;
+
+// Maximum depth of nested entries in one unit; deeper nesting is refused
+// instead of growing the scope stack without bound.
+inline constexpr std::uint32_t kDwarf2MaxDepth = 1024;
+
+// True when every unit was read; false when a handler gave up without a
+// message. CLoadError for everything else (1552 unreadable data, 1553
+// cancel, 1584 missing section, 1585 a record the database refused).
+bool Dwarf2_Load(const Dwarf2Sections& sections, Dwarf2Database& database, ElfLoadServices& services);
+
+}  // namespace qel::core::loaders

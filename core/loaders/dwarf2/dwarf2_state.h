@@ -1,0 +1,54 @@
+// The DWARF 2 reader's working state for one load: the sections, the read
+// positions, the current unit, the scope stack of the entry walk and the
+// tables the compile_unit handler leaves for the line reader. One instance
+// per process (dwarf2State()); every Dwarf2_Load resets it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/loaders/dwarf2/dwarf2_database.h"
+#include "core/loaders/elf/section_cursor.h"
+
+namespace qel::core::loaders {
+
+class ElfLoadServices;
+
+struct Dwarf2ScopeItem {
+    std::uint32_t tag = 0;
+    std::uint32_t offset = 0;  // the entry's offset in .debug_info: its id
+};
+
+struct Dwarf2LineUnit {
+    std::uint32_t unitId = 0;
+    std::uint32_t stmtList = 0;
+};
+
+struct Dwarf2State {
+    SectionCursor info;
+    SectionCursor abbrev;
+    std::span<const std::uint8_t> str;
+    std::uint32_t unitOffset = 0;
+    std::deque<Dwarf2ScopeItem> scopes;
+    bool arrayDimension = false;
+    Dwarf2Database* database = nullptr;
+
+    // For the line reader: units in order, unit id -> name, and line-program
+    // offset -> compilation directory (names already in stored form).
+    std::vector<Dwarf2LineUnit> lineUnits;
+    std::map<std::uint32_t, std::string> unitNames;
+    std::map<std::uint32_t, std::string> compDirs;
+
+    void reset();
+};
+
+Dwarf2State& dwarf2State();
+
+// Receives the reader's diagnostic texts; this system discards them.
+inline void Dwarf2_Trace(const char*) {}
+
+}  // namespace qel::core::loaders

@@ -1,0 +1,124 @@
+// Compilation units and the unnamed block scopes inside them.
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "core/loaders/dwarf2/dwarf2_attr_class.h"
+#include "core/loaders/dwarf2/dwarf2_codes.h"
+#include "core/loaders/dwarf2/dwarf2_handlers.h"
+#include "core/loaders/dwarf2/dwarf2_values.h"
+#include "core/loaders/load_error.h"
+#include "core/symbols/dos_path.h"
+#include "core/symbols/symtab.h"
+
+namespace qel::core::loaders {
+
+namespace {
+
+using C = Dwarf2AttrClass;
+
+[[noreturn]] void subScopeRefused(std::uint32_t offset) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Sub scope in the offset[0x%x].", offset);
+    throw CLoadError(load_errors::kDatabaseRegistration, text);
+}
+
+// A range of the low and high words as the database keeps it: inclusive.
+std::uint32_t lastOf(std::uint32_t high) { return high - 1; }
+
+struct BlockRange {
+    std::uint32_t low = 1;
+    std::uint32_t high = 1;
+};
+
+BlockRange readBlockAttributes(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, bool nameKnown) {
+    BlockRange range;
+    for (const Dwarf2AttrSpec& spec : specs) {
+        bool ok = true;
+        switch (spec.attribute) {
+        case dw::at::low_pc: ok = Dwarf2_ReadAddress(s, spec.form, range.low); break;
+        case dw::at::high_pc: ok = Dwarf2_ReadAddress(s, spec.form, range.high); break;
+        case dw::at::sibling:
+        case dw::at::abstract_origin: ok = Dwarf2_ReadByClass(s, C::Reference, spec.form); break;
+        case dw::at::segment: ok = Dwarf2_ReadByClass(s, C::ConstantOrBlock, spec.form); break;
+        case dw::at::name:
+            if (nameKnown) {
+                ok = Dwarf2_ReadByClass(s, C::String, spec.form);
+                break;
+            }
+            [[fallthrough]];
+        default: Dwarf2_SkipValue(s, spec.form); break;
+        }
+        if (!ok) throwAttributeError(s.info.offset());
+    }
+    return range;
+}
+
+bool openSubScope(Dwarf2State& s, const BlockRange& range) {
+    if (!s.database->addSubScope(range.low, lastOf(range.high))) return false;
+    Dwarf2_Trace("[sub scope start]");
+    return true;
+}
+
+}  // namespace
+
+bool Dwarf2_CompileUnit(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t unitId) {
+    // A unit inside another entry would open a second file scope over the
+    // first, and the walker would close scopes that are not open.
+    if (!s.scopes.empty()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Compile unit inside another entry in the offset [0x%x].", unitId);
+        throw CLoadError(load_errors::kReadFailed, text);
+    }
+    std::string_view name;
+    std::string_view compDir;
+    std::uint32_t stmtList = 0;
+    std::uint32_t low = 1;
+    std::uint32_t high = 1;
+    for (const Dwarf2AttrSpec& spec : specs) {
+        bool ok = true;
+        switch (spec.attribute) {
+        case dw::at::name: ok = Dwarf2_ReadString(s, spec.form, name); break;
+        case dw::at::comp_dir: ok = Dwarf2_ReadString(s, spec.form, compDir); break;
+        case dw::at::stmt_list: ok = Dwarf2_ReadUnsigned(s, spec.form, stmtList); break;
+        case dw::at::low_pc: ok = Dwarf2_ReadAddress(s, spec.form, low); break;
+        case dw::at::high_pc: ok = Dwarf2_ReadAddress(s, spec.form, high); break;
+        case dw::at::sibling:
+        case dw::at::base_types: ok = Dwarf2_ReadByClass(s, C::Reference, spec.form); break;
+        case dw::at::language:
+        case dw::at::identifier_case: ok = Dwarf2_ReadByClass(s, C::SignedConstant, spec.form); break;
+        case dw::at::macro_info: ok = Dwarf2_ReadByClass(s, C::UnsignedConstant, spec.form); break;
+        default: Dwarf2_SkipValue(s, spec.form); break;
+        }
+        if (!ok) throwAttributeError(s.info.offset());
+    }
+
+    s.lineUnits.push_back({unitId, stmtList});
+    s.compDirs[stmtList] = convertPathToDos(compDir);
+    const std::string unitName = convertPathToDos(name);
+    s.unitNames[unitId] = unitName;
+    SYMTAB_AddObject(unitName.c_str(), low, lastOf(high));
+    if (!s.database->addFileScope(unitName, low, lastOf(high), unitId)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "' in the offset[0x%x].", unitId);
+        throw CLoadError(load_errors::kDatabaseRegistration, "File scope '" + unitName + text);
+    }
+    Dwarf2_Trace("[file scope start]");
+    return true;
+}
+
+bool Dwarf2_LexicalBlock(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t entryOffset) {
+    if (!openSubScope(s, readBlockAttributes(s, specs, true))) subScopeRefused(entryOffset);
+    return true;
+}
+
+bool Dwarf2_CatchBlock(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t entryOffset) {
+    if (!openSubScope(s, readBlockAttributes(s, specs, false))) subScopeRefused(entryOffset);
+    return true;
+}
+
+bool Dwarf2_TryBlock(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t) {
+    return openSubScope(s, readBlockAttributes(s, specs, false));
+}
+
+}  // namespace qel::core::loaders

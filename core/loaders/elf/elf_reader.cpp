@@ -1,0 +1,153 @@
+#include "core/loaders/elf/elf_reader.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "core/loaders/dwarf2/dwarf2_line_reader.h"
+#include "core/loaders/dwarf2/dwarf2_reader.h"
+#include "core/loaders/elf/elf_file.h"
+#include "core/loaders/elf/elf_image_mode.h"
+#include "core/loaders/elf/elf_symbols.h"
+#include "core/loaders/load_error.h"
+
+namespace qel::core::loaders {
+
+namespace {
+
+// The sections the reader looks for by exact name; the later of two
+// sections with one name wins.
+struct DebugSectionIndexes {
+    const ElfSection* strtab = nullptr;
+    const ElfSection* symtab = nullptr;
+    const ElfSection* abbrev = nullptr;
+    const ElfSection* info = nullptr;
+    const ElfSection* line = nullptr;
+    const ElfSection* str = nullptr;
+};
+
+DebugSectionIndexes findDebugSections(const ElfFile& file) {
+    DebugSectionIndexes found;
+    const auto& sections = file.sections();
+    // Section 0 is the null section; a name on it does not count.
+    for (std::size_t i = 1; i < sections.size(); ++i) {
+        const ElfSection& s = sections[i];
+        if (s.name == ".strtab") found.strtab = &s;
+        else if (s.name == ".symtab") found.symtab = &s;
+        else if (s.name == ".debug_abbrev") found.abbrev = &s;
+        else if (s.name == ".debug_info") found.info = &s;
+        else if (s.name == ".debug_line") found.line = &s;
+        else if (s.name == ".debug_str") found.str = &s;
+    }
+    return found;
+}
+
+void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, ElfLoadServices& services,
+                   Dwarf2Database& database) {
+    Dwarf2Sections dwarf;
+    dwarf.order = file.order();
+    dwarf.hasAbbrev = found.abbrev != nullptr;
+    dwarf.hasInfo = found.info != nullptr;
+    dwarf.hasLine = found.line != nullptr;
+    if (found.abbrev) dwarf.abbrev = found.abbrev->bytes;
+    if (found.info) dwarf.info = found.info->bytes;
+    if (found.line) dwarf.line = found.line->bytes;
+    if (found.str) dwarf.str = found.str->bytes;
+
+    if (dwarf.hasAbbrev && dwarf.hasInfo) {
+        if (!Dwarf2_Load(dwarf, database, services)) throw CLoadError(load_errors::kReadFailed);
+        if (dwarf.hasLine && !Dwarf2_LoadLine(dwarf, database, services))
+            throw CLoadError(load_errors::kReadFailed);
+    }
+}
+
+void buildImage(const ElfFile& file, ElfImageMode mode, ElfLoadServices& services) {
+    if (mode == ElfImageMode::ProgramHeaders) {
+        const auto& segments = file.programHeaders();
+        auto progress = services.openProgress(segments.size(), "Loading Assembler Information",
+                                              "Reading the data for downloading...");
+        std::uint64_t n = 0;
+        for (const ElfProgramHeader& p : segments) {
+            if (p.type == kSegmentLoad && p.filesz != 0) {
+                // The block's last address must exist: a segment that would
+                // wrap the address space is broken, not downloadable.
+                if (!fileRangeFits(file.file(), p.offset, p.filesz) ||
+                    std::uint64_t{p.paddr} + p.filesz - 1 > 0xFFFFFFFFu)
+                    throw CLoadError(load_errors::kWrongInformation);
+                const auto bytes = file.file().subspan(p.offset, p.filesz);
+                services.addImageBlock(p.paddr, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+            }
+            progress->update(++n);
+        }
+        return;
+    }
+    const auto& sections = file.sections();
+    auto progress = services.openProgress(sections.size(), "Loading Assembler Information",
+                                          "Reading the data for downloading...");
+    std::uint64_t n = 0;
+    for (const ElfSection& s : sections) {
+        if ((s.flags & kSectionFlagAlloc) && s.type != kSectionNoBits && !s.bytes.empty()) {
+            if (std::uint64_t{s.addr} + s.bytes.size() - 1 > 0xFFFFFFFFu)
+                throw CLoadError(load_errors::kWrongInformation);
+            services.addImageBlock(s.addr, std::vector<std::uint8_t>(s.bytes.begin(), s.bytes.end()));
+        }
+        progress->update(++n);
+    }
+}
+
+ElfImageMode imageModeOrFail(std::int32_t crossType) {
+    const auto mode = elfImageModeFor(crossType);
+    if (!mode)
+        throw CLoadError(load_errors::kUnexpectedFormat);
+    return *mode;
+}
+
+bool loadElf(std::span<const std::uint8_t> bytes, ElfImageMode mode, std::int32_t fileType,
+             ElfLoadServices& services, Dwarf2Database& database) {
+    ElfFile file(bytes);
+    services.setEntryPoint(file.header().entry);
+    file.readHeaderTables();
+
+    {
+        auto progress = services.openProgress(file.sections().size(), "Loading Assembler Information",
+                                              "Reading the contents of the sections...");
+        for (std::size_t i = 0; i < file.sections().size(); ++i) {
+            file.readSectionContents(i);
+            if (!progress->update(i + 1)) throw CLoadError(load_errors::kCancelled);
+        }
+    }
+    file.nameSections();
+    registerElfSections(file, services);
+
+    const DebugSectionIndexes found = findDebugSections(file);
+    registerElfSymbols(file, found.symtab, found.strtab, services);
+
+    if (fileType != kFileTypeElfDwarf2)
+        throw CLoadError(load_errors::kUnexpectedFormat);
+    readDebugInfo(file, found, services, database);
+
+    if (services.hasImage()) buildImage(file, mode, services);
+    return true;
+}
+
+}  // namespace
+
+bool Elf_LoadBytes(std::span<const std::uint8_t> file, std::int32_t fileType, std::int32_t crossType,
+                   ElfLoadServices& services, Dwarf2Database& database) {
+    return loadElf(file, imageModeOrFail(crossType), fileType, services, database);
+}
+
+bool Elf_Load(const std::string& path, std::int32_t fileType, std::int32_t crossType,
+              ElfLoadServices& services, Dwarf2Database& database) {
+    const ElfImageMode mode = imageModeOrFail(crossType);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CLoadError(load_errors::kCannotOpen);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) throw CLoadError(load_errors::kCannotOpen);
+    return loadElf(bytes, mode, fileType, services, database);
+}
+
+}  // namespace qel::core::loaders

@@ -1,0 +1,252 @@
+// The DWARF 2 frame on hand-made sections: value decoding, location
+// expressions and the shapes of the entry walk.
+#include <gtest/gtest.h>
+
+#include "core/loaders/dwarf2/dwarf2_line_reader.h"
+#include "core/loaders/dwarf2/dwarf2_location.h"
+#include "core/loaders/dwarf2/dwarf2_reader.h"
+#include "core/loaders/dwarf2/dwarf2_state.h"
+#include "core/loaders/dwarf2/dwarf2_values.h"
+#include "core/loaders/load_error.h"
+#include "core/symbols/srcline.h"
+#include "core/symbols/symtab.h"
+#include "elf_builder.h"
+#include "recording_load.h"
+
+namespace qel::test {
+namespace {
+
+using core::loaders::ByteOrder;
+using core::loaders::Dwarf2LocationStep;
+using core::loaders::Dwarf2State;
+
+TEST(Dwarf2Values, ConstantsBySignednessOfTheirReader) {
+    struct Case {
+        std::uint32_t form;
+        std::vector<std::uint8_t> bytes;
+        std::int32_t asConstant;
+        std::uint32_t asUnsigned;
+    };
+    const Case cases[] = {
+        {0x0b, {0xFF}, -1, 255},
+        {0x05, {0x00, 0x80}, -32768, 32768},
+        {0x06, {0xFF, 0xFF, 0xFF, 0xFF}, -1, 0xFFFFFFFF},
+        {0x0f, {0x80, 0x01}, 128, 128},
+    };
+    for (const Case& c : cases) {
+        Dwarf2State s;
+        s.info = core::loaders::SectionCursor(c.bytes, ByteOrder::Little);
+        std::int32_t constant = 0;
+        ASSERT_TRUE(core::loaders::Dwarf2_ReadConstant(s, c.form, constant));
+        EXPECT_EQ(constant, c.asConstant) << c.form;
+        s.info.seek(0);
+        std::uint32_t value = 0;
+        ASSERT_TRUE(core::loaders::Dwarf2_ReadUnsigned(s, c.form, value));
+        EXPECT_EQ(value, c.asUnsigned) << c.form;
+    }
+    const std::pair<std::vector<std::uint8_t>, std::int32_t> sdata[] = {
+        {{0x7f}, -1}, {{0x80, 0x7f}, -128}, {{0x3f}, 63}};
+    for (const auto& [bytes, expected] : sdata) {
+        Dwarf2State s;
+        s.info = core::loaders::SectionCursor(bytes, ByteOrder::Little);
+        std::int32_t value = 0;
+        ASSERT_TRUE(core::loaders::Dwarf2_ReadConstant(s, 0x0d, value));
+        EXPECT_EQ(value, expected);
+    }
+}
+
+TEST(Dwarf2Values, ReferencesAreUnitRelativeExceptRefAddr) {
+    std::vector<std::uint8_t> section(0x1100, 0);
+    section[0x1000] = 0x20;
+    Dwarf2State s;
+    s.info = core::loaders::SectionCursor(section, ByteOrder::Little);
+    s.unitOffset = 0x1000;
+    std::uint32_t id = 0;
+    s.info.seek(0x1000);
+    ASSERT_TRUE(core::loaders::Dwarf2_ReadReference(s, 0x13, id));
+    EXPECT_EQ(id, 0x1020u);
+    s.info.seek(0x1000);
+    ASSERT_TRUE(core::loaders::Dwarf2_ReadReference(s, 0x10, id));
+    EXPECT_EQ(id, 0x20u);
+    // A form outside the class consumes nothing.
+    s.info.seek(0x1000);
+    EXPECT_FALSE(core::loaders::Dwarf2_ReadReference(s, 0x0b, id));
+    EXPECT_EQ(s.info.offset(), 0x1000u);
+}
+
+TEST(Dwarf2Values, BlockLongerThanTheSectionFailsAtItsStart) {
+    const std::vector<std::uint8_t> bytes{0x00, 0x09, 1, 2};  // block1 of 9 bytes, 2 there
+    Dwarf2State s;
+    s.info = core::loaders::SectionCursor(bytes, ByteOrder::Little);
+    s.info.seek(1);
+    std::span<const std::uint8_t> block;
+    try {
+        core::loaders::Dwarf2_ReadBlock(s, 0x0a, block);
+        ADD_FAILURE();
+    } catch (const core::loaders::CLoadError& e) {
+        EXPECT_EQ(e.number(), 1552);
+        EXPECT_EQ(e.text(), "Failed to get the DW_AT code in the offset [0x1].");
+    }
+}
+
+TEST(Dwarf2Location, ExpressionsBecomeSteps) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::vector<Dwarf2LocationStep> steps;
+    };
+    const Case cases[] = {
+        {{0x91, 0x7c}, {{145, -4, 0, 1}}},
+        {{0x70, 0x08}, {{112, 8, 0, 1}}},
+        {{0x92, 0x05, 0x7f}, {{146, 5, -1, 2}}},
+        {{0x50, 0x93, 0x02}, {{80, 0, 0, 0}, {147, 2, 0, 1}}},
+        {{0x03, 0x00, 0x30, 0x01, 0x00}, {{3, 0x13000, 0, 1}}},
+        {{0x0b, 0x00, 0x80}, {{11, -32768, 0, 1}}},
+        {{0x0e, 1, 2, 3, 4, 5, 6, 7, 8, 0xe0}, {{14, 0, 0, 0}, {0xe0, 0, 0, 0}}},
+        {{}, {}},
+    };
+    for (const Case& c : cases) {
+        const auto steps = core::loaders::Dwarf2_ReadLocation(c.bytes, ByteOrder::Little);
+        ASSERT_TRUE(steps.has_value());
+        EXPECT_EQ(*steps, c.steps);
+    }
+    // An operand cut off by the block's end is refused, not read beyond it.
+    EXPECT_FALSE(core::loaders::Dwarf2_ReadLocation(std::vector<std::uint8_t>{0x03, 0x00, 0x30}, ByteOrder::Little));
+    EXPECT_FALSE(core::loaders::Dwarf2_ReadLocation(std::vector<std::uint8_t>{0x91, 0x80}, ByteOrder::Little));
+}
+
+// Sections assembled for one walk; each test adds its abbreviations and
+// entries.
+class Dwarf2WalkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(core::SRCLINE_Init(), 1);
+        ASSERT_EQ(core::SYMTAB_Init(), 1);
+        core::SYMTAB_SetObjectLocalMode(0);
+    }
+    void TearDown() override {
+        core::SYMTAB_Clear();
+        core::SRCLINE_Clear();
+    }
+
+    // Abbreviation 1: compile_unit (name string) with or without children;
+    // 2: lexical_block without children (low, high addr); 3: tag 0x40
+    // without children; 4: compile_unit without children.
+    Bytes standardAbbrev() {
+        Bytes a(ByteOrder::Little);
+        a.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
+        a.uleb(2).uleb(0x0b).u8(0).uleb(0x11).uleb(0x01).uleb(0x12).uleb(0x01).uleb(0).uleb(0);
+        a.uleb(3).uleb(0x40).u8(0).uleb(0x03).uleb(0x08).uleb(0x0b).uleb(0x0b).uleb(0).uleb(0);
+        a.uleb(4).uleb(0x11).u8(0).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
+        return a.uleb(0);
+    }
+    static void unitHeader(Bytes& info) { info.u32(0).u16(2).u32(0).u8(4); }
+
+    bool walk(const Bytes& abbrev, const Bytes& info) {
+        core::loaders::Dwarf2Sections sections;
+        sections.abbrev = abbrev.data;
+        sections.info = info.data;
+        sections.hasAbbrev = sections.hasInfo = true;
+        return core::loaders::Dwarf2_Load(sections, database, services);
+    }
+
+    RecordingServices services;
+    RecordingDatabase database;
+};
+
+TEST_F(Dwarf2WalkTest, ChildlessUnitEndsAtItsEntryAndTheNextHeaderFollows) {
+    Bytes info(ByteOrder::Little);
+    unitHeader(info);
+    info.uleb(4).str("a.c");
+    const auto second = static_cast<std::uint32_t>(info.size());
+    unitHeader(info);
+    info.uleb(1).str("b.c").uleb(2).u32(0x1000).u32(0x1010).uleb(0);
+    ASSERT_TRUE(walk(standardAbbrev(), info));
+    ASSERT_EQ(database.files.size(), 2u);
+    EXPECT_EQ(database.files[0].name, "a.c");
+    EXPECT_EQ(database.files[1].name, "b.c");
+    EXPECT_EQ(database.files[1].unitId, second + 11);
+    EXPECT_EQ(database.files[0].low, 1u);
+    EXPECT_EQ(database.files[0].last, 0u);
+    ASSERT_EQ(database.subScopes.size(), 1u);
+    EXPECT_EQ(database.subScopes[0].last, 0x100fu);
+    EXPECT_EQ(database.open, 0u);
+    EXPECT_EQ(database.endsWithoutScope, 0u);
+    const auto& units = core::loaders::dwarf2State().lineUnits;
+    ASSERT_EQ(units.size(), 2u);
+    EXPECT_EQ(units[1].unitId, second + 11);
+}
+
+TEST_F(Dwarf2WalkTest, EmptyInfoRegistersOnlyTheBuiltInTypes) {
+    ASSERT_TRUE(walk(standardAbbrev(), Bytes(ByteOrder::Little)));
+    EXPECT_EQ(database.builtins.size(), 2u);
+    EXPECT_TRUE(database.files.empty());
+}
+
+TEST_F(Dwarf2WalkTest, AbbreviationsStopAtAGapInTheirCodes) {
+    Bytes abbrev(ByteOrder::Little);
+    abbrev.uleb(1).uleb(0x11).u8(1).uleb(0).uleb(0);
+    abbrev.uleb(2).uleb(0x0b).u8(0).uleb(0).uleb(0);
+    abbrev.uleb(4).uleb(0x0b).u8(0).uleb(0).uleb(0).uleb(0);
+    Bytes info(ByteOrder::Little);
+    unitHeader(info);
+    info.uleb(1).uleb(2).uleb(4).uleb(0);
+    try {
+        walk(abbrev, info);
+        ADD_FAILURE();
+    } catch (const core::loaders::CLoadError& e) {
+        EXPECT_EQ(e.number(), 1552);
+        EXPECT_EQ(e.text(), "Failed to get the DW_AT code in the offset [0xd].");
+    }
+}
+
+TEST_F(Dwarf2WalkTest, NestingBeyondTheLimitIsRefused) {
+    Bytes abbrev(ByteOrder::Little);
+    abbrev.uleb(1).uleb(0x11).u8(1).uleb(0).uleb(0);
+    abbrev.uleb(2).uleb(0x40).u8(1).uleb(0).uleb(0).uleb(0);
+    Bytes info(ByteOrder::Little);
+    unitHeader(info);
+    info.uleb(1);
+    for (std::uint32_t i = 0; i < core::loaders::kDwarf2MaxDepth + 5; ++i) info.uleb(2);
+    try {
+        walk(abbrev, info);
+        ADD_FAILURE();
+    } catch (const core::loaders::CLoadError& e) {
+        EXPECT_EQ(e.number(), 1552);
+    }
+}
+
+TEST_F(Dwarf2WalkTest, LineProgramWithoutFileNamesUsesTheUnitName) {
+    Bytes abbrev(ByteOrder::Little);
+    abbrev.uleb(1).uleb(0x11).u8(0).uleb(0x03).uleb(0x08).uleb(0x10).uleb(0x06).uleb(0).uleb(0).uleb(0);
+    Bytes info(ByteOrder::Little);
+    unitHeader(info);
+    info.uleb(1).str("//d/src/m.c").u32(0);
+    Bytes line(ByteOrder::Little);
+    line.u32(0).u16(2).u32(0).u8(2).u8(1).u8(static_cast<std::uint8_t>(-5)).u8(14).u8(10);
+    for (std::uint8_t n : {0, 1, 1, 1, 1, 0, 0, 0, 1}) line.u8(n);
+    line.u8(0).u8(0);  // no include directory, no file name
+    line.u8(0).uleb(5).u8(2).u32(0x1000).u8(1);  // line 1 @1000
+    line.u8(2).uleb(3).u8(1);                    // advance_pc 3 * 2: line 1 @1006
+    line.u8(8).u8(75);                           // const_add_pc +34, special +4/+4
+    line.u8(0).uleb(1).u8(1);
+    line.put32(0, static_cast<std::uint32_t>(line.size() - 4));
+    ASSERT_TRUE(walk(abbrev, info));
+    core::loaders::Dwarf2Sections sections;
+    sections.line = line.data;
+    sections.hasLine = true;
+    ASSERT_TRUE(core::loaders::Dwarf2_LoadLine(sections, database, services));
+    ASSERT_EQ(core::SRCLINE_Finish(), 1);
+    ASSERT_EQ(database.files.size(), 1u);
+    EXPECT_EQ(database.files[0].sources, (std::vector<std::string>{"d:\\src\\m.c"}));
+    const char* name = nullptr;
+    std::uint32_t lineNo = 0;
+    ASSERT_EQ(core::SRCLINE_AddrToLine(0x1006, &name, &lineNo), 1);
+    EXPECT_EQ(lineNo, 1u);
+    EXPECT_STREQ(name, "d:\\src\\m.c");
+    // 0x1006 + 34 + 4 * 2 = 0x1030, line 1 + 4.
+    ASSERT_EQ(core::SRCLINE_AddrToLine(0x1030, &name, &lineNo), 1);
+    EXPECT_EQ(lineNo, 5u);
+}
+
+}  // namespace
+}  // namespace qel::test
