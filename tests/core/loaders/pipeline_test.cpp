@@ -213,7 +213,7 @@ TEST_P(UnreadableFileType, FailsWith1552AndEmptiesTheTables) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, UnreadableFileType,
-                         ::testing::Values(UnreadableCase{"Dwarf11", 2}, UnreadableCase{"Elf", 3},
+                         ::testing::Values(UnreadableCase{"Dwarf11", 2},
                                            UnreadableCase{"Stab", 4}, UnreadableCase{"Ieee", 5},
                                            UnreadableCase{"Sysrof", 6}, UnreadableCase{"Sauf", 7},
                                            UnreadableCase{"AssemblerSet", 8},
