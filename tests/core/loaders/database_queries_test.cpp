@@ -74,5 +74,22 @@ TEST_F(DatabaseQueryTest, AFailedLoadLeavesTheDatabaseEmpty) {
     EXPECT_EQ(GetFormatType(), 6);
 }
 
+TEST_F(DatabaseQueryTest, TheSettingsDrivenLoadConfiguresTheDatabase) {
+    setting("OTHER", "FMT", "6");
+    setting("OTHER", "OMF", "13");
+    setting("OTHER", "ONDEMAND", "1");
+    const std::string temp = folder_.path("temp");
+    setting("INIT", "TEMP", temp);
+    const std::string file = folder_.path("prog.abs");
+    test::writeText(file, "x");
+    EXPECT_EQ(LOAD_File2(file.c_str(), 4), 0);
+    EXPECT_EQ(errorState().error(), 1552u);
+    EXPECT_EQ(RefDebugInfo::GetFormatType(), 6);
+    EXPECT_EQ(RefDebugInfo::GetCrossType(), 13);
+    EXPECT_EQ(RefDebugInfo::IsOnDemand(), 1);
+    EXPECT_EQ(std::string(RefDebugInfo::OnDemandTempDir()), temp);
+    EXPECT_STREQ(RefDebugInfo::VqName(), "Qelvar");
+}
+
 }  // namespace
 }  // namespace qel::core::loaders
