@@ -44,7 +44,7 @@ std::int32_t LOAD_Init() {
 
 std::int32_t LOAD_Inval() {
     return guardedExport(1, [] {
-        loadPipeline().inval();
+        closeLoadLayer();
         return 1;
     });
 }

@@ -52,7 +52,8 @@ private:
 LoadPipeline& loadPipeline();
 
 // Drops the tables unless the process is already tearing the library's
-// objects down at exit, when they are gone before the unload code runs.
+// objects down at exit, when they are gone before the unload code (which
+// drops them too) runs.
 void closeLoadLayer();
 
 }  // namespace qel::core::loaders
