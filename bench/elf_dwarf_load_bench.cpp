@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/loaders/dwarf2/dwarf2_database.h"
+#include "core/api/cppdb.h"
 #include "core/loaders/elf/elf_load_services.h"
 #include "core/loaders/elf/elf_reader.h"
 #include "core/loaders/load_error.h"
@@ -45,15 +45,6 @@ public:
     bool hasImage() const override { return false; }
     void addImageBlock(std::uint32_t, std::vector<std::uint8_t>) override {}
     void setEntryPoint(std::uint32_t) override {}
-};
-
-class CountingDatabase final : public Dwarf2Database {
-public:
-    bool addBuiltinType(std::string_view, std::uint32_t, std::uint32_t) override { return true; }
-    bool addFileScope(std::string_view, std::uint32_t, std::uint32_t, std::uint32_t) override { return true; }
-    bool addSubScope(std::uint32_t, std::uint32_t) override { return true; }
-    void endScope() override {}
-    bool addSrcName(std::uint32_t, std::string_view) override { return true; }
 };
 
 void writeUnit(const fs::path& file, int unit) {
@@ -120,13 +111,14 @@ int main(int argc, char** argv) {
         SYMTAB_Init();
         SYMTAB_SetObjectLocalMode(0);
         SymbolsOnly services;
-        CountingDatabase database;
+        LoadDebugInfo::Init();
         try {
-            Elf_Load(program.string(), kFileTypeElfDwarf2, 1, services, database);
+            Elf_Load(program.string(), kFileTypeElfDwarf2, 1, services);
         } catch (const CLoadError& e) {
             std::fprintf(stderr, "load failed: %d %s\n", e.number(), e.text().c_str());
             return 1;
         }
+        LoadDebugInfo::EndAllScopes();
         return SYMTAB_SortAll() && SRCLINE_Finish() ? 0 : 1;
     });
     const Measured gdb = inChild([&] {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/loaders/dwarf2/dwarf2_database.h"
+#include "core/api/cppdb.h"
 #include "core/loaders/elf/elf_load_services.h"
 #include "core/loaders/elf/elf_reader.h"
 #include "core/loaders/load_error.h"
@@ -38,30 +38,6 @@ public:
     void setEntryPoint(std::uint32_t) override {}
 };
 
-// Keeps the scope nesting honest: a close without an open scope is a fault
-// of the walker.
-class CheckingDatabase final : public Dwarf2Database {
-public:
-    bool addBuiltinType(std::string_view, std::uint32_t, std::uint32_t) override { return true; }
-    bool addFileScope(std::string_view, std::uint32_t, std::uint32_t, std::uint32_t) override {
-        open_ = 1;
-        return true;
-    }
-    bool addSubScope(std::uint32_t, std::uint32_t) override {
-        if (open_ == 0) return false;
-        ++open_;
-        return true;
-    }
-    void endScope() override {
-        if (open_ == 0) __builtin_trap();
-        --open_;
-    }
-    bool addSrcName(std::uint32_t, std::string_view) override { return true; }
-
-private:
-    std::uint32_t open_ = 0;
-};
-
 }  // namespace
 
 // An input that is an ELF file is loaded as it is. Any other input is read
@@ -85,13 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qel::core::SYMTAB_Init();
     qel::core::SYMTAB_SetObjectLocalMode(0);
     DiscardingServices services;
-    CheckingDatabase database;
     for (std::int32_t crossType : {1, 10}) {
+        LoadDebugInfo::Init();
         try {
-            Elf_LoadBytes(file, kFileTypeElfDwarf2, crossType, services, database);
+            Elf_LoadBytes(file, kFileTypeElfDwarf2, crossType, services);
         } catch (const CLoadError&) {
         }
+        LoadDebugInfo::EndAllScopes();
     }
+    LoadDebugInfo::Clear();
     qel::core::SYMTAB_Clear();
     qel::core::SRCLINE_Clear();
     return 0;

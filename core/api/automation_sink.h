@@ -17,6 +17,10 @@ class AutomationSink {
 public:
     virtual ~AutomationSink() = default;
     virtual void targetEvent(std::int32_t code) = 0;
+    // The monitor firmware is being replaced: the object's busy gate answers
+    // automation calls at once until the download has ended.
+    virtual void downloadStarted() {}
+    virtual void downloadEnded() {}
 };
 
 // Makes the object for one event; may return null when none can be made.

@@ -16,7 +16,7 @@
 #include "core/debuginfo/cv_global_scope.h"
 #include "core/symbols/string_arena.h"
 
-class CCppDBInMemory final : public CCppDB {
+class CCppDBInMemory : public CCppDB {
 public:
     // Temporary types NewTempType may make over the database's life; the
     // evaluator asks for them on every cast, so they must not grow without end.

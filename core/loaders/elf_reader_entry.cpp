@@ -1,8 +1,6 @@
 // The ELF reader in a real load: the load's progress and image around it,
-// its debugging information into the library's database, and the program's
-// entry address kept there.
+// and the program's entry address kept in the debugging-information database.
 #include "core/api/cppdb.h"
-#include "core/loaders/cppdb_dwarf2_database.h"
 #include "core/loaders/elf/elf_pipeline_services.h"
 #include "core/loaders/elf/elf_reader.h"
 #include "core/loaders/reader_entries.h"
@@ -12,8 +10,7 @@ namespace qel::core::loaders {
 bool readElfFile(const std::string& path, std::int32_t fileType, std::int32_t crossType,
                  DownloadImage* image) {
     ElfPipelineServices services(image);
-    CppDbDwarf2Database database;
-    if (!Elf_Load(path, fileType, crossType, services, database)) return false;
+    if (!Elf_Load(path, fileType, crossType, services)) return false;
     if (const auto entry = services.entryPoint()) ::SetEntryPoint(*entry);
     return true;
 }

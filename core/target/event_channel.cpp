@@ -22,6 +22,11 @@ bool EventChannel::setRequestMode(std::int32_t mode) {
     return true;
 }
 
+void EventChannel::automationDownload(bool started) {
+    if (!automationConnected_ || !makeSink_) return;
+    if (auto sink = makeSink_()) started ? sink->downloadStarted() : sink->downloadEnded();
+}
+
 void EventChannel::happen(std::int32_t code) {
     if (automationConnected_ && makeSink_) {
         if (auto sink = makeSink_(); sink && delivering()) sink->targetEvent(code);

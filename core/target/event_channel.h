@@ -49,6 +49,9 @@ public:
     bool setRequestMode(std::int32_t mode);
     bool delivering() const { return requestMode_ == 1; }
 
+    // Tells the automation object that a firmware download starts or ends.
+    void automationDownload(bool started);
+
     // Delivers the event; the error pending before it is the current one after it.
     void happen(std::int32_t code);
 

@@ -32,4 +32,37 @@ bool Dwarf2_LexicalBlock(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& spec
 bool Dwarf2_TryBlock(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t entryOffset);
 bool Dwarf2_CatchBlock(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t entryOffset);
 
+#define QEL_DWARF2_RECORD_HANDLER(name) \
+    bool name(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t entryOffset);
+// Base and modified types, and the type entries read and dropped.
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_BaseType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_ConstType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_VolatileType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_PointerType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_ReferenceType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_Typedef)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_PtrToMemberType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_StringType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_SetType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_FileType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_PackedType)
+// Aggregates and enumerators.
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_ClassType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_StructureType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_UnionType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_EnumerationType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_Enumerator)
+// Arrays and function types.
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_ArrayType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_SubrangeType)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_SubroutineType)
+// Functions, variables, parameters, members and base classes.
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_Subprogram)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_Variable)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_FormalParameter)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_UnspecifiedParameters)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_Member)
+QEL_DWARF2_RECORD_HANDLER(Dwarf2_Inheritance)
+#undef QEL_DWARF2_RECORD_HANDLER
+
 }  // namespace qel::core::loaders

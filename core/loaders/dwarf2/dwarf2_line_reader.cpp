@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/api/cppdb.h"
 #include "core/loaders/dwarf2/dwarf2_state.h"
 #include "core/loaders/elf/elf_load_services.h"
 #include "core/loaders/load_error.h"
@@ -158,8 +159,7 @@ std::string lookUp(const std::map<std::uint32_t, std::string>& map, std::uint32_
 }
 
 // Reads one unit's program; false when the database refuses a file name.
-bool readUnitLines(Dwarf2State& s, SectionCursor& section, const Dwarf2LineUnit& unit,
-                   Dwarf2Database& database) {
+bool readUnitLines(Dwarf2State& s, SectionCursor& section, const Dwarf2LineUnit& unit) {
     const LineHeader h = readHeader(section, unit.stmtList);
     // Everything after the fixed fields stays inside this unit's program.
     SectionCursor c(section.bytes().first(static_cast<std::size_t>(h.end)), section.order());
@@ -172,11 +172,11 @@ bool readUnitLines(Dwarf2State& s, SectionCursor& section, const Dwarf2LineUnit&
     if (name.empty()) {
         // A program that names no file uses the unit's own name as file 1.
         files.push_back(lookUp(s.unitNames, unit.unitId));
-        if (!database.addSrcName(unit.unitId, files.back())) return false;
+        if (!LoadDebugInfo::AddSrcName(unit.unitId, files.back().c_str())) return false;
     }
     while (!name.empty()) {
         files.push_back(storedName(name, namesAt));
-        if (!database.addSrcName(unit.unitId, files.back())) return false;
+        if (!LoadDebugInfo::AddSrcName(unit.unitId, files.back().c_str())) return false;
         c.uleb128(), c.uleb128(), c.uleb128();  // directory, time, length
         name = c.cstring();
     }
@@ -187,7 +187,7 @@ bool readUnitLines(Dwarf2State& s, SectionCursor& section, const Dwarf2LineUnit&
 
 }  // namespace
 
-bool Dwarf2_LoadLine(const Dwarf2Sections& sections, Dwarf2Database& database, ElfLoadServices& services) {
+bool Dwarf2_LoadLine(const Dwarf2Sections& sections, ElfLoadServices& services) {
     Dwarf2State& s = dwarf2State();
     SectionCursor c(sections.line, sections.order);
     auto progress = services.openProgress(c.size(), "Loading C/C++ Information",
@@ -197,7 +197,7 @@ bool Dwarf2_LoadLine(const Dwarf2Sections& sections, Dwarf2Database& database, E
         if (unit.stmtList >= c.size()) lineError(unit.stmtList);
         c.seek(unit.stmtList);
         try {
-            if (!readUnitLines(s, c, unit, database)) return false;
+            if (!readUnitLines(s, c, unit)) return false;
         } catch (const SectionOverrun& overrun) {
             lineError(overrun.offset);
         }

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "core/loaders/dwarf2/dwarf2_database.h"
 #include "core/loaders/dwarf2/dwarf2_sections.h"
 
 namespace qel::core::loaders {
@@ -22,6 +21,6 @@ inline constexpr std::uint16_t kDwarf2LineVersionLast = 3;
 // cannot be read within its bounds or names an unknown version, 1553 for a
 // cancel, 1550 when the line tables refuse a line; false when the database
 // refuses a file name (no file scope for the unit).
-bool Dwarf2_LoadLine(const Dwarf2Sections& sections, Dwarf2Database& database, ElfLoadServices& services);
+bool Dwarf2_LoadLine(const Dwarf2Sections& sections, ElfLoadServices& services);
 
 }  // namespace qel::core::loaders

@@ -1,10 +1,19 @@
 #include "core/loaders/dwarf2/dwarf2_location.h"
 
+#include <memory>
+
 #include "core/loaders/elf/section_cursor.h"
 
 namespace qel::core::loaders {
 
 namespace {
+
+struct Step {
+    std::uint32_t operation = kLocationNop;
+    std::int32_t operand1 = 0;
+    std::int32_t operand2 = 0;
+    std::uint32_t operandCount = 0;
+};
 
 enum class Operands { None, U8, S8, U16, S16, U32, S32, Skip8, ULeb, SLeb, RegOffset };
 
@@ -26,13 +35,14 @@ Operands operandsOf(std::uint8_t op) {
 
 }  // namespace
 
-std::optional<std::vector<Dwarf2LocationStep>> Dwarf2_ReadLocation(std::span<const std::uint8_t> block,
-                                                                    ByteOrder order) {
-    std::vector<Dwarf2LocationStep> steps;
+bool Dwarf2_ReadLocation(std::span<const std::uint8_t> block, ByteOrder order, CVLocationList& out) {
+    out.clear();
+    // Decoded whole first, so that a cut-off expression makes no records.
+    std::vector<Step> steps;
     SectionCursor c(block, order);
     try {
         while (!c.atEnd()) {
-            Dwarf2LocationStep step;
+            Step step;
             const std::uint8_t op = c.u8();
             step.operation = op;
             step.operandCount = 1;
@@ -56,9 +66,18 @@ std::optional<std::vector<Dwarf2LocationStep>> Dwarf2_ReadLocation(std::span<con
             steps.push_back(step);
         }
     } catch (const SectionOverrun&) {
-        return std::nullopt;
+        return false;
     }
-    return steps;
+    out.reserve(steps.size());
+    for (const Step& step : steps) {
+        auto record = std::make_unique<CVLocationImpl>();
+        record->SetOp(step.operation);
+        record->SetOperand1(static_cast<std::uint32_t>(step.operand1));
+        record->SetOperand2(static_cast<std::uint32_t>(step.operand2));
+        record->SetOperandCount(step.operandCount);
+        out.push_back(record.release());
+    }
+    return true;
 }
 
 }  // namespace qel::core::loaders

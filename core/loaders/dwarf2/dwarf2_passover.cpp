@@ -21,11 +21,6 @@ bool Dwarf2_SkipEntry(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, 
     return true;
 }
 
-bool Dwarf2_PendingEntry(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t) {
-    for (const Dwarf2AttrSpec& spec : specs) Dwarf2_SkipValue(s, spec.form);
-    return true;
-}
-
 #define QEL_DWARF2_PASSOVER(name, list)                                                        \
     bool name(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t) {      \
         Dwarf2_ReadKnownAttributes(s, specs, passover::list);                                 \

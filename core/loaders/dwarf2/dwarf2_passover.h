@@ -9,9 +9,6 @@ namespace qel::core::loaders {
 #define QEL_DWARF2_HANDLER(name) \
     bool name(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t entryOffset);
 
-// Types, functions and variables: their values are consumed and checked by
-// form until their record readers are connected to the database writers.
-QEL_DWARF2_HANDLER(Dwarf2_PendingEntry)
 QEL_DWARF2_HANDLER(Dwarf2_ImportedDeclaration)
 QEL_DWARF2_HANDLER(Dwarf2_Variant)
 QEL_DWARF2_HANDLER(Dwarf2_CommonBlock)

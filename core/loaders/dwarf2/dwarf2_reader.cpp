@@ -1,5 +1,11 @@
 #include "core/loaders/dwarf2/dwarf2_reader.h"
 
+#include <memory>
+
+#include "core/api/cppdb.h"
+#include "core/debuginfo/cv_type_records.h"
+#include "core/loaders/dwarf2/dwarf2_records.h"
+
 #include "core/loaders/dwarf2/dwarf2_abbrev.h"
 #include "core/loaders/dwarf2/dwarf2_handlers.h"
 #include "core/loaders/dwarf2/dwarf2_state.h"
@@ -11,15 +17,20 @@ namespace qel::core::loaders {
 
 namespace {
 
-constexpr std::uint32_t kTypeKindNone = 0;
-constexpr std::uint32_t kTypeKindVoid = 1;
+// Id 0 is no type; id 1 is void, the type of every entry without one.
+void registerBuiltinType(const char* name, std::uint32_t kind, std::uint32_t id) {
+    auto record = std::make_unique<CVBaseType>(kind, 0, false);
+    if (!LoadDebugInfo::AddType(name, record.get(), id, kScopeNone))
+        throw CLoadError(load_errors::kDatabaseRegistration, "Base type in the offset[0x0].");
+    record.release();
+}
 
 // Removes the top item; the scope its handler opened ends with it.
 void popEntry(Dwarf2State& s) {
     const Dwarf2ScopeItem item = s.scopes.back();
     s.scopes.pop_back();
     if (dwarf2TagSlot(item.tag).closesScope) {
-        s.database->endScope();
+        LoadDebugInfo::EndScope();
         Dwarf2_Trace("[scope end]");
     }
     Dwarf2_Trace("poped");
@@ -76,7 +87,7 @@ bool readUnit(Dwarf2State& s) {
 
 }  // namespace
 
-bool Dwarf2_Load(const Dwarf2Sections& sections, Dwarf2Database& database, ElfLoadServices& services) {
+bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
     if (!sections.hasInfo || !sections.hasAbbrev)
         throw CLoadError(load_errors::kNoDownloadInfo, "DWARF2.0 (.debug_info or .debug_abbrev) section");
 
@@ -85,10 +96,9 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, Dwarf2Database& database, ElfLo
     s.info = SectionCursor(sections.info, sections.order);
     s.abbrev = SectionCursor(sections.abbrev, sections.order);
     s.str = sections.str;
-    s.database = &database;
 
-    if (!database.addBuiltinType("", kTypeKindNone, 0) || !database.addBuiltinType("void", kTypeKindVoid, 1))
-        throw CLoadError(load_errors::kDatabaseRegistration, "Base type in the offset[0x0].");
+    registerBuiltinType("", TypeKind::kOther, 0);
+    registerBuiltinType("void", TypeKind::kVoid, 1);
 
     auto progress = services.openProgress(s.info.size(), "Loading C/C++ Information",
                                           "Loading the information for C/C++.");
@@ -101,6 +111,7 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, Dwarf2Database& database, ElfLo
         if (!progress->update(s.info.offset())) throw CLoadError(load_errors::kCancelled);
     }
     progress->update(s.info.size());
+    Dwarf2_CheckTypeChains(s);
     return true;
 }
 

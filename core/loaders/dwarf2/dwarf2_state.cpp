@@ -9,7 +9,13 @@ void Dwarf2State::reset() {
     unitOffset = 0;
     scopes.clear();
     arrayDimension = false;
-    database = nullptr;
+    arrayId = 0;
+    arrayDimensionRecord = nullptr;
+    arrayElementType = 1;
+    enumerationId = 0;
+    enumerationSigned = false;
+    chainedTypes.clear();
+    derivedClasses.clear();
     lineUnits.clear();
     unitNames.clear();
     compDirs.clear();

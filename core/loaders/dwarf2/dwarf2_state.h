@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/loaders/dwarf2/dwarf2_database.h"
 #include "core/loaders/elf/section_cursor.h"
+
+class CVType;
 
 namespace qel::core::loaders {
 
@@ -35,7 +36,20 @@ struct Dwarf2State {
     std::uint32_t unitOffset = 0;
     std::deque<Dwarf2ScopeItem> scopes;
     bool arrayDimension = false;
-    Dwarf2Database* database = nullptr;
+    // The array whose dimensions the subrange entries are reading, the
+    // record of its last dimension and the element type the last one takes.
+    std::uint32_t arrayId = 0;
+    CVType* arrayDimensionRecord = nullptr;
+    std::uint32_t arrayElementType = 1;
+    // The enumeration whose enumerators follow, and whether its values are
+    // signed (its one- and two-byte constants are extended accordingly).
+    std::uint32_t enumerationId = 0;
+    bool enumerationSigned = false;
+    // Ids of the records whose referenced type id the load checks for
+    // chains that lead back to themselves.
+    std::vector<std::uint32_t> chainedTypes;
+    // Classes given base classes in this load, checked the same way.
+    std::vector<std::uint32_t> derivedClasses;
 
     // For the line reader: units in order, unit id -> name, and line-program
     // offset -> compilation directory (names already in stored form).

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/api/cppdb.h"
 #include "core/loaders/dwarf2/dwarf2_attr_class.h"
 #include "core/loaders/dwarf2/dwarf2_codes.h"
 #include "core/loaders/dwarf2/dwarf2_handlers.h"
@@ -54,8 +55,8 @@ BlockRange readBlockAttributes(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>
     return range;
 }
 
-bool openSubScope(Dwarf2State& s, const BlockRange& range) {
-    if (!s.database->addSubScope(range.low, lastOf(range.high))) return false;
+bool openSubScope(const BlockRange& range) {
+    if (!LoadDebugInfo::AddSubScope(range.low, lastOf(range.high))) return false;
     Dwarf2_Trace("[sub scope start]");
     return true;
 }
@@ -98,7 +99,7 @@ bool Dwarf2_CompileUnit(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs
     const std::string unitName = convertPathToDos(name);
     s.unitNames[unitId] = unitName;
     SYMTAB_AddObject(unitName.c_str(), low, lastOf(high));
-    if (!s.database->addFileScope(unitName, low, lastOf(high), unitId)) {
+    if (!LoadDebugInfo::AddFileScope(unitName.c_str(), low, lastOf(high), unitId)) {
         char text[64];
         std::snprintf(text, sizeof text, "' in the offset[0x%x].", unitId);
         throw CLoadError(load_errors::kDatabaseRegistration, "File scope '" + unitName + text);
@@ -108,17 +109,17 @@ bool Dwarf2_CompileUnit(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs
 }
 
 bool Dwarf2_LexicalBlock(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t entryOffset) {
-    if (!openSubScope(s, readBlockAttributes(s, specs, true))) subScopeRefused(entryOffset);
+    if (!openSubScope(readBlockAttributes(s, specs, true))) subScopeRefused(entryOffset);
     return true;
 }
 
 bool Dwarf2_CatchBlock(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t entryOffset) {
-    if (!openSubScope(s, readBlockAttributes(s, specs, false))) subScopeRefused(entryOffset);
+    if (!openSubScope(readBlockAttributes(s, specs, false))) subScopeRefused(entryOffset);
     return true;
 }
 
 bool Dwarf2_TryBlock(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t) {
-    return openSubScope(s, readBlockAttributes(s, specs, false));
+    return openSubScope(readBlockAttributes(s, specs, false));
 }
 
 }  // namespace qel::core::loaders

@@ -45,8 +45,7 @@ DebugSectionIndexes findDebugSections(const ElfFile& file) {
     return found;
 }
 
-void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, ElfLoadServices& services,
-                   Dwarf2Database& database) {
+void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, ElfLoadServices& services) {
     Dwarf2Sections dwarf;
     dwarf.order = file.order();
     dwarf.hasAbbrev = found.abbrev != nullptr;
@@ -58,8 +57,8 @@ void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, ElfLoa
     if (found.str) dwarf.str = found.str->bytes;
 
     if (dwarf.hasAbbrev && dwarf.hasInfo) {
-        if (!Dwarf2_Load(dwarf, database, services)) throw CLoadError(load_errors::kReadFailed);
-        if (dwarf.hasLine && !Dwarf2_LoadLine(dwarf, database, services))
+        if (!Dwarf2_Load(dwarf, services)) throw CLoadError(load_errors::kReadFailed);
+        if (dwarf.hasLine && !Dwarf2_LoadLine(dwarf, services))
             throw CLoadError(load_errors::kReadFailed);
     }
 }
@@ -106,7 +105,7 @@ ElfImageMode imageModeOrFail(std::int32_t crossType) {
 }
 
 bool loadElf(std::span<const std::uint8_t> bytes, ElfImageMode mode, std::int32_t fileType,
-             ElfLoadServices& services, Dwarf2Database& database) {
+             ElfLoadServices& services) {
     ElfFile file(bytes);
     services.setEntryPoint(file.header().entry);
     file.readHeaderTables();
@@ -127,7 +126,7 @@ bool loadElf(std::span<const std::uint8_t> bytes, ElfImageMode mode, std::int32_
 
     if (fileType != kFileTypeElfDwarf2)
         throw CLoadError(load_errors::kUnexpectedFormat);
-    readDebugInfo(file, found, services, database);
+    readDebugInfo(file, found, services);
 
     if (services.hasImage()) buildImage(file, mode, services);
     return true;
@@ -136,18 +135,18 @@ bool loadElf(std::span<const std::uint8_t> bytes, ElfImageMode mode, std::int32_
 }  // namespace
 
 bool Elf_LoadBytes(std::span<const std::uint8_t> file, std::int32_t fileType, std::int32_t crossType,
-                   ElfLoadServices& services, Dwarf2Database& database) {
-    return loadElf(file, imageModeOrFail(crossType), fileType, services, database);
+                   ElfLoadServices& services) {
+    return loadElf(file, imageModeOrFail(crossType), fileType, services);
 }
 
 bool Elf_Load(const std::string& path, std::int32_t fileType, std::int32_t crossType,
-              ElfLoadServices& services, Dwarf2Database& database) {
+              ElfLoadServices& services) {
     const ElfImageMode mode = imageModeOrFail(crossType);
     std::ifstream in(path, std::ios::binary);
     if (!in) throw CLoadError(load_errors::kCannotOpen);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (in.bad()) throw CLoadError(load_errors::kCannotOpen);
-    return loadElf(bytes, mode, fileType, services, database);
+    return loadElf(bytes, mode, fileType, services);
 }
 
 }  // namespace qel::core::loaders

@@ -6,20 +6,20 @@
 #include <span>
 #include <string>
 
-#include "core/loaders/dwarf2/dwarf2_database.h"
 #include "core/loaders/elf/elf_load_services.h"
 
 namespace qel::core::loaders {
 
 inline constexpr std::int32_t kFileTypeElfDwarf2 = 3;
 
-// True, or CLoadError. Any failure of the debugging information fails the
+// True, or CLoadError. What the debugging information holds goes to the
+// database of LoadDebugInfo::Init. Any failure of the debugging information fails the
 // load as well: a load never reports success with half its information.
 bool Elf_Load(const std::string& path, std::int32_t fileType, std::int32_t crossType,
-              ElfLoadServices& services, Dwarf2Database& database);
+              ElfLoadServices& services);
 
 // The same on a file's bytes already in memory.
 bool Elf_LoadBytes(std::span<const std::uint8_t> file, std::int32_t fileType,
-                   std::int32_t crossType, ElfLoadServices& services, Dwarf2Database& database);
+                   std::int32_t crossType, ElfLoadServices& services);
 
 }  // namespace qel::core::loaders

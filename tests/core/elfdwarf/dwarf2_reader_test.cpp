@@ -17,7 +17,23 @@ namespace qel::test {
 namespace {
 
 using core::loaders::ByteOrder;
-using core::loaders::Dwarf2LocationStep;
+
+struct Dwarf2LocationStep {
+    std::uint32_t operation;
+    std::int32_t operand1, operand2;
+    std::uint32_t operandCount;
+    friend bool operator==(const Dwarf2LocationStep&, const Dwarf2LocationStep&) = default;
+};
+
+std::optional<std::vector<Dwarf2LocationStep>> decode(std::vector<std::uint8_t> bytes) {
+    CVLocationList list;
+    if (!core::loaders::Dwarf2_ReadLocation(bytes, core::loaders::ByteOrder::Little, list)) return std::nullopt;
+    std::vector<Dwarf2LocationStep> steps;
+    for (const CVLocation* step : list)
+        steps.push_back({step->GetOp(), static_cast<std::int32_t>(step->GetOperand1()),
+                         static_cast<std::int32_t>(step->GetOperand2()), step->GetOperandCount()});
+    return steps;
+}
 using core::loaders::Dwarf2State;
 
 TEST(Dwarf2Values, ConstantsBySignednessOfTheirReader) {
@@ -105,13 +121,13 @@ TEST(Dwarf2Location, ExpressionsBecomeSteps) {
         {{}, {}},
     };
     for (const Case& c : cases) {
-        const auto steps = core::loaders::Dwarf2_ReadLocation(c.bytes, ByteOrder::Little);
+        const auto steps = decode(c.bytes);
         ASSERT_TRUE(steps.has_value());
         EXPECT_EQ(*steps, c.steps);
     }
     // An operand cut off by the block's end is refused, not read beyond it.
-    EXPECT_FALSE(core::loaders::Dwarf2_ReadLocation(std::vector<std::uint8_t>{0x03, 0x00, 0x30}, ByteOrder::Little));
-    EXPECT_FALSE(core::loaders::Dwarf2_ReadLocation(std::vector<std::uint8_t>{0x91, 0x80}, ByteOrder::Little));
+    EXPECT_FALSE(decode({0x03, 0x00, 0x30}));
+    EXPECT_FALSE(decode({0x91, 0x80}));
 }
 
 // Sections assembled for one walk; each test adds its abbreviations and
@@ -137,6 +153,7 @@ protected:
         a.uleb(2).uleb(0x0b).u8(0).uleb(0x11).uleb(0x01).uleb(0x12).uleb(0x01).uleb(0).uleb(0);
         a.uleb(3).uleb(0x40).u8(0).uleb(0x03).uleb(0x08).uleb(0x0b).uleb(0x0b).uleb(0).uleb(0);
         a.uleb(4).uleb(0x11).u8(0).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
+        a.uleb(5).uleb(0x2e).u8(1).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
         return a.uleb(0);
     }
     static void unitHeader(Bytes& info) { info.u32(0).u16(2).u32(0).u8(4); }
@@ -146,7 +163,7 @@ protected:
         sections.abbrev = abbrev.data;
         sections.info = info.data;
         sections.hasAbbrev = sections.hasInfo = true;
-        return core::loaders::Dwarf2_Load(sections, database, services);
+        return (installRecording(database), core::loaders::Dwarf2_Load(sections, services));
     }
 
     RecordingServices services;
@@ -159,7 +176,7 @@ TEST_F(Dwarf2WalkTest, ChildlessUnitEndsAtItsEntryAndTheNextHeaderFollows) {
     info.uleb(4).str("a.c");
     const auto second = static_cast<std::uint32_t>(info.size());
     unitHeader(info);
-    info.uleb(1).str("b.c").uleb(2).u32(0x1000).u32(0x1010).uleb(0);
+    info.uleb(1).str("b.c").uleb(5).str("f").uleb(2).u32(0x1000).u32(0x1010).uleb(0).uleb(0);
     ASSERT_TRUE(walk(standardAbbrev(), info));
     ASSERT_EQ(database.files.size(), 2u);
     EXPECT_EQ(database.files[0].name, "a.c");
@@ -185,7 +202,7 @@ TEST_F(Dwarf2WalkTest, EmptyInfoRegistersOnlyTheBuiltInTypes) {
 TEST_F(Dwarf2WalkTest, AbbreviationsStopAtAGapInTheirCodes) {
     Bytes abbrev(ByteOrder::Little);
     abbrev.uleb(1).uleb(0x11).u8(1).uleb(0).uleb(0);
-    abbrev.uleb(2).uleb(0x0b).u8(0).uleb(0).uleb(0);
+    abbrev.uleb(2).uleb(0x2e).u8(0).uleb(0).uleb(0);
     abbrev.uleb(4).uleb(0x0b).u8(0).uleb(0).uleb(0).uleb(0);
     Bytes info(ByteOrder::Little);
     unitHeader(info);
@@ -234,7 +251,7 @@ TEST_F(Dwarf2WalkTest, LineProgramWithoutFileNamesUsesTheUnitName) {
     core::loaders::Dwarf2Sections sections;
     sections.line = line.data;
     sections.hasLine = true;
-    ASSERT_TRUE(core::loaders::Dwarf2_LoadLine(sections, database, services));
+    ASSERT_TRUE(core::loaders::Dwarf2_LoadLine(sections, services));
     ASSERT_EQ(core::SRCLINE_Finish(), 1);
     ASSERT_EQ(database.files.size(), 1u);
     EXPECT_EQ(database.files[0].sources, (std::vector<std::string>{"d:\\src\\m.c"}));

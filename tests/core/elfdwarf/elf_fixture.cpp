@@ -61,6 +61,20 @@ std::optional<fs::path> fixtureProgram() {
     return built;
 }
 
+std::optional<fs::path> classFixtureProgram() {
+    static const BuildFolder folder;
+    static const std::optional<fs::path> built = []() -> std::optional<fs::path> {
+        const fs::path out = folder.path / "classes.elf";
+        const std::string source = std::string(QELVAR_SOURCE_DIR) + "/tests/core/elfdwarf/fixtures/classes.cpp";
+        const std::string command = "cd '" + folder.path.string() + "' && g++ -m32 -O0 -gdwarf-2 -gstrict-dwarf " +
+                                    "-fno-exceptions -fno-rtti -nostdlib -static -Wl,-Ttext=0x10000 " +
+                                    "-Wl,--build-id=none '" + source + "' -o '" + out.string() + "' 2>/dev/null";
+        if (!runCommand(command)) return std::nullopt;
+        return out;
+    }();
+    return built;
+}
+
 std::vector<ToolSymbol> toolSymbols(const fs::path& elf) {
     std::vector<ToolSymbol> symbols;
     const auto text = runCommand("readelf -sW '" + elf.string() + "'");

@@ -13,6 +13,8 @@ namespace qel::test {
 // The fixture program (main.c + other.c) built once per test run; nothing
 // when no 32-bit compiler is available.
 std::optional<std::filesystem::path> fixtureProgram();
+// classes.cpp built by the system's C++ compiler; nothing without one.
+std::optional<std::filesystem::path> classFixtureProgram();
 
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path);
 // Standard output of a command, or nothing when it fails.

@@ -137,14 +137,14 @@ TEST_F(ElfReaderTest, ImageBySegmentsOrBySectionsAsTheCrossTypeSays) {
 TEST_F(ElfReaderTest, UnknownCrossTypeFailsBeforeTheFileIsOpened) {
     for (std::int32_t cross : {-1, 0, 2, 14, 16}) {
         try {
-            core::loaders::Elf_Load("/nonexistent/file.elf", 3, cross, services, database);
+            recordedElfLoad("/nonexistent/file.elf", 3, cross, services, database);
             ADD_FAILURE() << cross;
         } catch (const core::loaders::CLoadError& e) {
             EXPECT_EQ(e.number(), 1583) << cross;
         }
     }
     try {
-        core::loaders::Elf_Load("/nonexistent/file.elf", 3, 1, services, database);
+        recordedElfLoad("/nonexistent/file.elf", 3, 1, services, database);
         ADD_FAILURE();
     } catch (const core::loaders::CLoadError& e) {
         EXPECT_EQ(e.number(), 1551);

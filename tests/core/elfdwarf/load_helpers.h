@@ -29,7 +29,7 @@ inline LoadOutcome loadBytes(std::span<const std::uint8_t> bytes, RecordingServi
                              std::int32_t fileType = core::loaders::kFileTypeElfDwarf2) {
     LoadOutcome out;
     try {
-        out.ok = core::loaders::Elf_LoadBytes(bytes, fileType, crossType, services, database);
+        out.ok = recordedElfLoadBytes(bytes, fileType, crossType, services, database);
     } catch (const core::loaders::CLoadError& e) {
         out.error = e.number();
         out.text = e.text();

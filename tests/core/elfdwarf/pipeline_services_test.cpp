@@ -38,7 +38,7 @@ TEST_F(PipelineServicesTest, SegmentsBecomeBlocksOfTheImage) {
     core::loaders::ElfPipelineServices services(&image);
     const auto file = sampleProgram(ByteOrder::Big).bytes;
     try {
-        ASSERT_TRUE(core::loaders::Elf_LoadBytes(file, 3, 1, services, database));
+        ASSERT_TRUE(recordedElfLoadBytes(file, 3, 1, services, database));
     } catch (const core::loaders::CLoadError& e) {
         FAIL() << e.number() << " " << e.text();
     }
@@ -53,7 +53,7 @@ TEST_F(PipelineServicesTest, CancelInTheDialogStopsTheLoad) {
     core::loaders::ElfPipelineServices services(&image);
     ui_->cancelProgress();
     try {
-        core::loaders::Elf_LoadBytes(sampleProgram(ByteOrder::Little).bytes, 3, 1, services, database);
+        recordedElfLoadBytes(sampleProgram(ByteOrder::Little).bytes, 3, 1, services, database);
         ADD_FAILURE();
     } catch (const core::loaders::CLoadError& e) {
         EXPECT_EQ(e.number(), 1553);
@@ -66,7 +66,7 @@ TEST_F(PipelineServicesTest, SegmentBeyondTheAddressSpaceIsRefused) {
     core::loaders::DownloadImage image;
     core::loaders::ElfPipelineServices services(&image);
     try {
-        core::loaders::Elf_LoadBytes(file.bytes, 3, 1, services, database);
+        recordedElfLoadBytes(file.bytes, 3, 1, services, database);
         ADD_FAILURE();
     } catch (const core::loaders::CLoadError& e) {
         EXPECT_EQ(e.number(), 1554);

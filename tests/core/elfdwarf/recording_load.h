@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/loaders/dwarf2/dwarf2_database.h"
+#include <span>
+
 #include "core/loaders/elf/elf_load_services.h"
+#include "core/loaders/elf/elf_reader.h"
 
 namespace qel::test {
 
@@ -38,8 +40,9 @@ public:
     void setEntryPoint(std::uint32_t address) override { entry = address; }
 };
 
-class RecordingDatabase : public core::loaders::Dwarf2Database {
-public:
+// What the readers handed to the database about scopes, beside what the
+// database itself keeps (read back through RefDebugInfo::).
+struct RecordingDatabase {
     struct FileScope {
         std::string name;
         std::uint32_t low, last, unitId;
@@ -54,34 +57,22 @@ public:
     std::vector<SubScope> subScopes;
     std::uint32_t open = 0;
     std::uint32_t endsWithoutScope = 0;  // closes with nothing open: a walker fault
-
-    bool addBuiltinType(std::string_view name, std::uint32_t, std::uint32_t id) override {
-        builtins[id] = std::string(name);
-        return true;
-    }
-    bool addFileScope(std::string_view name, std::uint32_t low, std::uint32_t last, std::uint32_t unitId) override {
-        files.push_back({std::string(name), low, last, unitId, {}});
-        open = 1;
-        return true;
-    }
-    bool addSubScope(std::uint32_t low, std::uint32_t last) override {
-        if (open == 0) return false;
-        subScopes.push_back({low, last, open});
-        ++open;
-        return true;
-    }
-    void endScope() override {
-        if (open == 0) ++endsWithoutScope;
-        else --open;
-    }
-    bool addSrcName(std::uint32_t unitId, std::string_view name) override {
-        for (auto& f : files)
-            if (f.unitId == unitId) {
-                f.sources.emplace_back(name);
-                return true;
-            }
-        return false;
-    }
 };
+
+// Makes a fresh in-memory database the one of LoadDebugInfo::, recording
+// into `record` as well.
+void installRecording(RecordingDatabase& record);
+
+inline bool recordedElfLoadBytes(std::span<const std::uint8_t> file, std::int32_t fileType, std::int32_t crossType,
+                                 core::loaders::ElfLoadServices& services, RecordingDatabase& record) {
+    installRecording(record);
+    return core::loaders::Elf_LoadBytes(file, fileType, crossType, services);
+}
+
+inline bool recordedElfLoad(const std::string& path, std::int32_t fileType, std::int32_t crossType,
+                            core::loaders::ElfLoadServices& services, RecordingDatabase& record) {
+    installRecording(record);
+    return core::loaders::Elf_Load(path, fileType, crossType, services);
+}
 
 }  // namespace qel::test

@@ -283,9 +283,10 @@ TEST(EnvFrame, FixedTextsAndTheirExtensions) {
     EXPECT_STREQ(ENV_Get_LOAD_FILTER_DISP(), "");
     EXPECT_STREQ(ENV_Get_VQB_TITLE(), "Qelvar");
     EXPECT_STREQ(ENV_Get_VQB_HELP(), "VqHelp.chm");
-    // Without a target that offers uploads, none is enabled.
-    EXPECT_EQ(ENV_Get_UPLOADMOT_ENABLE_EXT_Num(), 0);
-    EXPECT_EQ(ENV_Get_UPLOADHEX_ENABLE_EXT_Member(0), nullptr);
+    // The targets of this family offer both upload formats.
+    EXPECT_EQ(ENV_Get_UPLOADMOT_ENABLE_EXT_Num(), 1);
+    EXPECT_NE(ENV_Get_UPLOADHEX_ENABLE_EXT_Member(0), nullptr);
+    EXPECT_EQ(ENV_Get_UPLOADHEX_ENABLE_EXT_Member(1), nullptr);
 }
 
 TEST(EnvFrame, LanguageFollowsTheLocale) {

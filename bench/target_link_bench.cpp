@@ -1,0 +1,189 @@
+// Target memory over the simulator's shared-memory link and over TCP: 64 KB
+// read from target memory and 64 KB of firmware downloaded, in bytes per
+// second and monitor round trips. Runs qelvarsim as its own process.
+#include "core/api/env.h"
+#include "core/api/in1.h"
+#include "core/api/in2.h"
+#include "core/target/control/target_control.h"
+#include "core/target/monitor/monitor.h"
+
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::uint32_t k64K = 65536;
+
+// qelvarsim serving one link; the first line it prints says where.
+class Simulator {
+public:
+    Simulator(const std::string& program, std::vector<std::string> args) {
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const std::string path = std::string(QELVAR_BIN_DIR) + "/" + program;
+        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        char c = 0;
+        pollfd p{out[0], POLLIN, 0};
+        while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line_.push_back(c);
+        close(out[0]);
+    }
+    ~Simulator() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+    const std::string& line() const { return line_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string line_;
+};
+
+bool bindTransport() {
+    static void* const transport = dlopen((std::string(QELVAR_LIB_DIR) + "/libparlex.so").c_str(), RTLD_NOW);
+    return transport && ENV_SetParlexInstance(transport) == 1;
+}
+
+// A firmware file of 64 KB of data records whose head keeps the simulator's
+// firmware identity.
+std::string firmwareFile() {
+    const auto path = std::filesystem::temp_directory_path() / ("qelvar_bench_" + std::to_string(getpid()) + ".S");
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    for (std::uint32_t at = 0; at < k64K; at += 32) {
+        std::uint8_t data[32];
+        for (std::uint32_t i = 0; i < 32; ++i) data[i] = std::uint8_t((at + i) * 13);
+        if (at == 0) {
+            data[0] = 0x02, data[1] = 0x10, data[2] = 0x00, data[3] = 0x0F;
+        }
+        const std::uint32_t address = 0xF00000 + at;
+        std::uint32_t sum = 32 + 4 + (address >> 16 & 0xFF) + (address >> 8 & 0xFF) + (address & 0xFF);
+        std::fprintf(f, "S2%02X%06X", 32 + 4, address);
+        for (auto b : data) {
+            std::fprintf(f, "%02X", b);
+            sum += b;
+        }
+        std::fprintf(f, "%02X\n", ~sum & 0xFF);
+    }
+    std::fprintf(f, "S804000000FB\n");
+    std::fclose(f);
+    return path.string();
+}
+
+struct Connected {
+    std::unique_ptr<Simulator> sim;
+    bool ok = false;
+};
+
+Connected connect(bool shared) {
+    Connected c;
+    if (!bindTransport()) return c;
+    c.sim = shared ? std::make_unique<Simulator>("SIMC", std::vector<std::string>{})
+                   : std::make_unique<Simulator>("qelvarsim", std::vector<std::string>{"--tcp", "0"});
+    std::string host = shared ? "SIMC" : "127.0.0.1";
+    std::string port = "0";
+    if (!shared) {
+        const auto colon = c.sim->line().rfind(':');
+        if (colon == std::string::npos) return c;
+        port = c.sim->line().substr(colon + 1);
+    } else if (c.sim->line() != "serving SIMC") {
+        return c;
+    }
+    qel::core::monitor::monitor().context.hooks.programPath = [] { return std::string(QELVAR_BIN_DIR) + "/qelvar"; };
+    IN1_SetEnv("MONTIVO", 10, 0);
+    c.ok = IN1_Init(282, host.data(), port.data()) == 1 && IN1_init_inter() == 1;
+    return c;
+}
+
+void report(benchmark::State& state, std::uint64_t frames) {
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * k64K);
+    state.counters["round_trips"] =
+        benchmark::Counter(double(frames) / double(state.iterations()), benchmark::Counter::kDefaults);
+}
+
+void ReadDirect(benchmark::State& state) {
+    auto c = connect(state.range(0) == 1);
+    if (!c.ok) return state.SkipWithError("no connection to qelvarsim");
+    auto& link = qel::core::control::targetControl().link();
+    std::vector<std::uint8_t> buffer(k64K / 2);
+    link.resetSentBlocks();
+    for (auto _ : state) {
+        for (std::uint32_t half = 0; half < 2; ++half)
+            if (IN1_Get_MemNC(0x10000 + half * (k64K / 2), k64K / 2, buffer.data()) != 1)
+                return state.SkipWithError("read failed");
+    }
+    report(state, link.sentBlocks());
+    IN1_Dis_Connect();
+}
+
+void ReadThroughCache(benchmark::State& state) {
+    auto c = connect(state.range(0) == 1);
+    if (!c.ok) return state.SkipWithError("no connection to qelvarsim");
+    auto& link = qel::core::control::targetControl().link();
+    std::vector<std::uint8_t> buffer(k64K / 2);
+    link.resetSentBlocks();
+    for (auto _ : state) {
+        IN1_Clear_Mem_Cache();
+        for (std::uint32_t half = 0; half < 2; ++half)
+            if (IN1_Get_Mem(0x10000 + half * (k64K / 2), k64K / 2, buffer.data()) != 1)
+                return state.SkipWithError("read failed");
+    }
+    report(state, link.sentBlocks());
+    IN1_Dis_Connect();
+}
+
+void DownloadFirmware(benchmark::State& state) {
+    auto c = connect(state.range(0) == 1);
+    if (!c.ok) return state.SkipWithError("no connection to qelvarsim");
+    // The monitor's restart wait after the download is not part of the transfer.
+    auto clock = std::make_shared<std::uint32_t>(0);
+    auto& protocol = qel::core::monitor::monitor().context.protocol;
+    protocol.setTicks({[clock] { return *clock += 1000; }, [] {}});
+    const std::string path = firmwareFile();
+    auto& link = qel::core::control::targetControl().link();
+    link.resetSentBlocks();
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "r");
+        const int ok = IN2_Download_monitorfile(f, path.c_str(), nullptr);
+        std::fclose(f);
+        if (ok != 1) return state.SkipWithError("download failed");
+    }
+    report(state, link.sentBlocks());
+    protocol.setTicks(qel::core::monitor::systemTicks());
+    std::filesystem::remove(path);
+    IN1_Dis_Connect();
+}
+
+// Argument: 0 TCP, 1 the shared-memory link.
+BENCHMARK(ReadDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadThroughCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DownloadFirmware)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,234 @@
+// Variables (global, file-local, local, static members and their
+// definitions), formal parameters and the unspecified parameters of a
+// variadic function.
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "core/debuginfo/cv_function.h"
+#include "core/debuginfo/cv_type_records.h"
+#include "core/loaders/dwarf2/dwarf2_codes.h"
+#include "core/loaders/dwarf2/dwarf2_entry_values.h"
+#include "core/loaders/dwarf2/dwarf2_handlers.h"
+#include "core/loaders/dwarf2/dwarf2_location.h"
+#include "core/loaders/dwarf2/dwarf2_reader.h"
+#include "core/loaders/dwarf2/dwarf2_records.h"
+
+namespace qel::core::loaders {
+
+namespace {
+
+using C = Dwarf2AttrClass;
+namespace at = dw::at;
+
+void fillLocation(Dwarf2State& s, std::span<const std::uint8_t> block, CVVariable& record, std::uint32_t id) {
+    if (!Dwarf2_ReadLocation(block, s.info.order(), *record.GetLocation()))
+        throwBadEntry(dwarf2Text("Failed to get the DW_AT code in the offset [0x%x].", id));
+}
+
+// "Outer::Inner::" in front of a static member's name, from the classes it
+// is nested in. The chain is bounded and may not return to a class.
+std::string qualified(const CVVariable& declaration, std::string name, std::uint32_t id, std::string_view own) {
+    std::set<std::uint32_t> seen;
+    for (std::uint32_t cls = declaration.GetParentType(); cls != 0;) {
+        if (!seen.insert(cls).second || seen.size() > kDwarf2MaxDepth)
+            throwBadEntry(dwarf2Text("Class chain refers back to itself in the offset[0x%x].", id));
+        const CVType* type = dwarf2FindType(cls);
+        if (type == nullptr)
+            throwNotFound(dwarf2Text("[Offset: 0x%x] Can't find the parent class(ID=0x%x) of the variable '%s'.", id,
+                                     cls, cName(own)));
+        name = std::string(type->GetName() ? type->GetName() : "") + "::" + name;
+        cls = type->GetParentType();
+    }
+    return name;
+}
+
+const CVVariable& earlierVariable(std::uint32_t other, std::uint32_t id, const char* format, std::string_view name) {
+    const CVVariable* found = other < id ? dwarf2FindVariable(other) : nullptr;
+    if (found == nullptr) throwNotFound(dwarf2Text(format, id, other, cName(name)));
+    return *found;
+}
+
+void addVariable(std::unique_ptr<CVVariable> record, const char* name, std::uint32_t id,
+                 std::optional<eScope> scope, const char* trace) {
+    const bool ok = scope ? LoadDebugInfo::AddVariable(name, record.get(), id, *scope)
+                          : LoadDebugInfo::AddVariable(name, record.get(), id);
+    if (!ok) throwRefused(dwarf2Text("Variable '%s' in the offset[0x%x].", name, id));
+    record.release();
+    Dwarf2_Trace(trace);
+}
+
+}  // namespace
+
+bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t id) {
+    std::string_view name;
+    std::span<const std::uint8_t> location;
+    std::uint32_t abstractOrigin = 0, specification = 0, access = 0, type = kVoidTypeId;
+    std::int32_t external = 0;
+    bool hasExternal = false;
+    for (const Dwarf2AttrSpec& spec : specs) {
+        switch (spec.attribute) {
+        case at::sibling: entry::reference(s, spec.form); break;
+        case at::location: location = entry::location(s, spec.form); break;
+        case at::name: name = entry::name(s, spec.form); break;
+        case at::visibility: case at::start_scope: entry::unsignedConstant(s, spec.form); break;
+        case at::const_value: entry::drop(s, C::ConstantStringOrBlock, spec.form); break;
+        case at::abstract_origin: abstractOrigin = entry::reference(s, spec.form); break;
+        case at::accessibility: access = entry::unsignedConstant(s, spec.form); break;
+        case at::decl_column: case at::decl_file: case at::decl_line: entry::constant(s, spec.form); break;
+        case at::declaration: entry::flag(s, spec.form); break;
+        case at::external:
+            external = entry::flag(s, spec.form);
+            hasExternal = true;
+            break;
+        case at::segment: entry::drop(s, C::ConstantOrBlock, spec.form); break;
+        case at::specification: specification = entry::reference(s, spec.form); break;
+        case at::type: type = entry::reference(s, spec.form); break;
+        case at::MIPS_linkage_name: entry::name(s, spec.form); break;
+        default: entry::skip(s, spec.form); break;
+        }
+    }
+
+    auto record = std::make_unique<CVVariableImpl>();
+    std::string fullName(cName(name));
+    if (specification != 0) {
+        const CVVariable& declaration = earlierVariable(
+            specification, id, "[Offset: 0x%x] Can't find the specification variable(ID=0x%x) for '%s'.", name);
+        record->Assign(declaration);
+        if (hasExternal) record->SetExternal(external);
+        fullName = qualified(declaration, declaration.GetName() ? declaration.GetName() : "", id, name);
+    } else if (abstractOrigin != 0) {
+        const CVVariable& abstract = earlierVariable(
+            abstractOrigin, id, "[Offset: 0x%x] Can't find the abstract variable(ID=0x%x) for the variable'%s'.", name);
+        record->Assign(abstract);
+        fullName = abstract.GetName() ? abstract.GetName() : "";
+    } else {
+        record->SetType(type);
+        record->SetAccessibility(access);
+        record->SetExternal(external);
+    }
+    // The copied steps belong to the earlier record; this one gets its own.
+    record->GetLocation()->clear();
+    fillLocation(s, location, *record, id);
+
+    const Dwarf2ScopeItem parent = dwarf2Parent(s);
+    if (isClassTag(parent.tag)) {
+        auto member = std::make_unique<CVMemberVariable>(*record);
+        record.reset();
+        member->SetExternal(1);
+        if (!LoadDebugInfo::AddMemberVariable(fullName.c_str(), member.get(), id, parent.offset))
+            throwRefused(dwarf2Text("Member varialbe '%s' in the offset[0x%x].", fullName.c_str(), id));
+        member.release();
+        Dwarf2_Trace("\tadd member variable: ");
+        return true;
+    }
+    if (location.empty()) addVariable(std::move(record), fullName.c_str(), id, kScopeNone, "\tadd no scope variable: ");
+    else if (record->IsExternal()) addVariable(std::move(record), fullName.c_str(), id, kScopeGlobal, "\tadd global variable: ");
+    else addVariable(std::move(record), fullName.c_str(), id, std::nullopt, "\tadd variable: ");
+    return true;
+}
+
+bool Dwarf2_FormalParameter(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t id) {
+    std::string_view name;
+    std::span<const std::uint8_t> location;
+    std::uint32_t abstractOrigin = 0, type = kVoidTypeId;
+    std::int32_t artificial = 0;
+    for (const Dwarf2AttrSpec& spec : specs) {
+        switch (spec.attribute) {
+        case at::sibling: case at::default_value: entry::reference(s, spec.form); break;
+        case at::location: location = entry::location(s, spec.form); break;
+        case at::name: name = entry::name(s, spec.form); break;
+        case at::is_optional: case at::variable_parameter: entry::flag(s, spec.form); break;
+        case at::abstract_origin: abstractOrigin = entry::reference(s, spec.form); break;
+        case at::artificial: artificial = entry::flag(s, spec.form); break;
+        case at::decl_column: case at::decl_file: case at::decl_line: entry::constant(s, spec.form); break;
+        case at::segment: entry::drop(s, C::ConstantOrBlock, spec.form); break;
+        case at::type: type = entry::reference(s, spec.form); break;
+        default: entry::skip(s, spec.form); break;
+        }
+    }
+    const Dwarf2ScopeItem parent = dwarf2Parent(s);
+    // Function types carry no parameter records.
+    if (parent.tag == dw::tag::subroutine_type) return true;
+
+    auto record = std::make_unique<CVVariableImpl>();
+    if (abstractOrigin != 0) {
+        const CVVariable& abstract = earlierVariable(
+            abstractOrigin, id, "[Offset: 0x%x] Can't find the abstract parameter(ID=0x%x) for the parameter '%s'.",
+            name);
+        record->Assign(abstract);
+        record->GetLocation()->clear();
+        fillLocation(s, location, *record, id);
+        const std::string abstractName(abstract.GetName() ? abstract.GetName() : "");
+        addVariable(std::move(record), abstractName.c_str(), id, std::nullopt, "\tadd abstracted variable: ");
+        return true;
+    }
+    if (parent.tag != dw::tag::subprogram) return false;
+    CVFunction* function = LoadDebugInfo::id2func(parent.offset);
+    if (function == nullptr)
+        throwNotFound(dwarf2Text("[Offset: 0x%x] Can't find the function(ID=0x%x) which have the parameter '%s'.", id,
+                                 parent.offset, cName(name)));
+    record->SetType(type);
+    fillLocation(s, location, *record, id);
+    record->SetArtificial(artificial);
+    CVVariable* parameter = record.get();
+    addVariable(std::move(record), cName(name), id, std::nullopt, "\tadd variable: ");
+    function->AppendParameter(parameter);
+    Dwarf2_Trace("\tadd formal parameter :");
+    return true;
+}
+
+bool Dwarf2_UnspecifiedParameters(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t id) {
+    std::uint32_t abstractOrigin = 0;
+    std::int32_t artificial = 0;
+    for (const Dwarf2AttrSpec& spec : specs) {
+        switch (spec.attribute) {
+        case at::sibling: entry::reference(s, spec.form); break;
+        case at::abstract_origin: abstractOrigin = entry::reference(s, spec.form); break;
+        case at::artificial: artificial = entry::flag(s, spec.form); break;
+        case at::decl_column: case at::decl_file: case at::decl_line: entry::constant(s, spec.form); break;
+        default: entry::skip(s, spec.form); break;
+        }
+    }
+    const Dwarf2ScopeItem parent = dwarf2Parent(s);
+    if (abstractOrigin != 0) {
+        const CVVariable& abstract = earlierVariable(
+            abstractOrigin, id, "[Offset: 0x%x] Can't find the abstract parameter(ID=0x%x) for the unspecified parameter.",
+            {});
+        auto record = std::make_unique<CVVariableImpl>(abstract);
+        record->GetLocation()->clear();
+        record->SetArtificial(artificial);
+        const std::string abstractName(abstract.GetName() ? abstract.GetName() : "");
+        const std::uint32_t grandparent = s.scopes.size() >= 2 ? s.scopes[s.scopes.size() - 2].tag : 0;
+        if (isClassTag(grandparent))
+            addVariable(std::move(record), abstractName.c_str(), id, kScopeNone, "\tadd no scope abstracted variable: ");
+        else
+            addVariable(std::move(record), abstractName.c_str(), id, std::nullopt, "\tadd abstracted variable: ");
+        return true;
+    }
+
+    auto unspecified = std::make_unique<CVBaseType>(TypeKind::kUnspecifiedParameters, 0, false);
+    if (!LoadDebugInfo::AddType("", unspecified.get(), id, kScopeNone))
+        throwRefused(dwarf2Text("Type 'unknown parameter' in the offset[0x%x].", id));
+    unspecified.release();
+    Dwarf2_Trace("\tadd noscope type: pointer to void");
+    if (parent.tag == dw::tag::subroutine_type) return true;
+
+    CVFunction* function = LoadDebugInfo::id2func(parent.offset);
+    if (function == nullptr)
+        throwNotFound(dwarf2Text(
+            "[Offset: 0x%x] Can't find the function(ID=0x%x) which have the unspecified parameter.", id, parent.offset));
+    auto record = std::make_unique<CVVariableImpl>();
+    record->SetType(id);
+    record->SetArtificial(artificial);
+    CVVariable* parameter = record.get();
+    if (!LoadDebugInfo::AddVariable("", parameter, id, kScopeNone))
+        throwRefused(dwarf2Text("Variable 'unspecified parameter' in the offset[0x%x].", id));
+    record.release();
+    function->AppendParameter(parameter);
+    Dwarf2_Trace("\tadd unspecified parameter :");
+    return true;
+}
+
+}  // namespace qel::core::loaders

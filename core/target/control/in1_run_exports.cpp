@@ -1,0 +1,108 @@
+// Run-control exports.
+#include "core/api/in1.h"
+#include "core/api/in2.h"
+#include "core/target/control/target_control.h"
+
+using qel::core::control::RunControl;
+using qel::core::control::targetControl;
+
+namespace {
+
+RunControl& run() { return targetControl().run(); }
+
+template <class T>
+void put(T* p, T value) {
+    if (p) *p = value;
+}
+
+}  // namespace
+
+extern "C" {
+
+int IN1_Go_exe(std::uint32_t start) { return run().go(RunControl::Start::Go, start); }
+int IN1_Gb_exe(std::uint32_t start) { return run().go(RunControl::Start::GoBreak, start); }
+int IN1_Come_exe(std::uint32_t start, std::uint32_t stopAt) { return run().come(start, stopAt); }
+int IN1_Go_program_break(std::uint32_t start, std::uint32_t stopAt) { return run().goProgramBreak(start, stopAt); }
+int IN1_Stop_exe() { return run().stop(); }
+
+int IN1_Step_exe(std::uint32_t* pc, std::int32_t count) {
+    std::uint32_t value = 0;
+    const int result = run().step(value, count);
+    put(pc, value);
+    return result;
+}
+
+int IN1_Over_exe(std::uint32_t* pc, std::int32_t count) {
+    std::uint32_t value = 0;
+    const int result = run().over(value, count);
+    put(pc, value);
+    return result;
+}
+
+int IN1_Return_exe(std::uint32_t* pc) {
+    std::uint32_t value = 0;
+    const int result = run().returnFromFunction(value);
+    put(pc, value);
+    return result;
+}
+
+int IN1_SrcStep_exe(std::uint32_t* pc, std::int32_t count, std::int32_t, std::int32_t* zero) {
+    put(zero, 0);
+    std::uint32_t value = 0;
+    const int result = run().sourceStep(value, count);
+    put(pc, value);
+    return result;
+}
+
+int IN1_SrcOver_exe(std::uint32_t* pc, std::int32_t count, std::uint16_t* line, std::uint32_t* file) {
+    std::uint32_t value = 0;
+    std::uint16_t l = 0;
+    std::uint32_t f = 0;
+    put(file, std::uint32_t(0));
+    const int result = run().sourceOver(value, count, l, f);
+    put(pc, value);
+    put(line, l);
+    put(file, f);
+    return result;
+}
+
+int IN1_SrcReturn_exe(std::uint32_t* pc, std::uint16_t* line, std::uint32_t* file) {
+    std::uint32_t value = 0;
+    std::uint16_t l = 0;
+    std::uint32_t f = 0;
+    put(file, std::uint32_t(0));
+    const int result = run().sourceReturn(value, l, f);
+    put(pc, value);
+    put(line, l);
+    put(file, f);
+    return result;
+}
+
+int IN1_Check_run(std::int32_t* state) {
+    std::int32_t value = 0;
+    if (!run().checkRun(value)) return 0;
+    put(state, value);
+    return 1;
+}
+
+std::int32_t IN1_IsStep() { return run().stepping() ? 1 : 0; }
+int IN1_Reset() { return run().reset(); }
+int IN1_Check_running() { return run().checkRunning() ? 1 : 0; }
+int IN2_check_running() { return run().checkRunning() ? 1 : 0; }
+std::int32_t IN1_Is_FreeRunMode() { return run().freeRun() ? 1 : 0; }
+std::int32_t IN2_Set_FreeRunMode(std::int32_t flag) { return run().setFreeRun(flag); }
+void IN1_Get_Break_reason(std::int32_t* reason) { put(reason, 0); }
+
+int IN1_Get_Measure(std::int32_t* value) {
+    put(value, 0);
+    return 0;
+}
+
+int IN1_Check_MCU_status(std::int32_t* error) {
+    std::int32_t status = 0;
+    IN2_Check_MCU_status(&status);
+    put(error, 0);
+    return 1;
+}
+
+}

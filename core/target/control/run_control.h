@@ -1,0 +1,74 @@
+// Run control: go, stop, step by instruction and by source line, step over,
+// return, reset and the host's run-state poll, with breakpoint pass counts.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace qel::core::control {
+
+class TargetControl;
+
+class RunControl {
+public:
+    explicit RunControl(TargetControl& target) : t_(target) {}
+
+    // Semantics of the flags:
+    // stepping_: a step, step-over or return runs; the target reads as running.
+    // targetRan_: a step over or return let the target run freely.
+    // freeRun_: the run state is not asked from the monitor (no step running).
+    // coreState_: the state last reported to the host (260 or 261).
+
+    // 260 or 261, or 0 when the monitor could not be asked.
+    std::int32_t poll();
+    // The host's run poll: 1 with the state, 0 when the monitor failed.
+    bool checkRun(std::int32_t& state);
+    // 1 stopped; 0 running (16213) or the poll failed.
+    bool checkRunning();
+
+    enum class Start { Go, GoBreak };
+    int go(Start kind, std::uint32_t start);
+    int goProgramBreak(std::uint32_t start, std::uint32_t stopAt);
+    int come(std::uint32_t start, std::uint32_t stopAt);
+    int stop();
+    int step(std::uint32_t& pc, std::int32_t count);
+    int over(std::uint32_t& pc, std::int32_t count);
+    int returnFromFunction(std::uint32_t& pc);
+    int sourceStep(std::uint32_t& pc, std::int32_t count);
+    int sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t& line, std::uint32_t& file);
+    int sourceReturn(std::uint32_t& pc, std::uint16_t& line, std::uint32_t& file);
+    int reset();
+
+    bool stepping() const { return stepping_; }
+    bool freeRun() const { return freeRun_; }
+    std::int32_t setFreeRun(std::int32_t flag) {
+        freeRun_ = flag != 0;
+        return flag;
+    }
+    std::int32_t coreState() const { return coreState_; }
+
+    // Forgets the run state of an earlier connection.
+    void resetState();
+
+private:
+    enum class Gate { Proceed, Refuse, Skip };
+    Gate startChecks();
+    bool notEditing();
+    bool stepInstructions(std::uint32_t& pc, std::uint32_t n);
+    bool stepOverOne(std::uint32_t& pc, bool& cancelled);
+    bool waitUntilStopped(bool& cancelled);
+    bool returnLoop(std::uint32_t& pc);
+    bool pumpCancelled();
+    bool readPc(std::uint32_t& pc);
+    std::optional<std::uint32_t> callLengthAt(std::uint32_t pc);
+    bool onSourceLine(std::uint32_t pc, std::uint16_t* line, std::uint32_t* file);
+    void endStepping(bool ran);
+
+    TargetControl& t_;
+    bool stepping_ = false;
+    bool targetRan_ = false;
+    bool freeRun_ = false;
+    std::int32_t coreState_ = 261;
+};
+
+}  // namespace qel::core::control

@@ -1,0 +1,151 @@
+#include "core/target/control/target_registers.h"
+
+#include "core/api/load.h"
+#include "core/target/control/control_settings.h"
+#include "core/target/control/pending_services.h"
+#include "core/target/control/target_control.h"
+#include "core/target/control/target_errors.h"
+#include "core/target/core_frame.h"
+#include "core/target/error_state.h"
+
+namespace qel::core::control {
+namespace {
+
+bool fail(std::uint32_t error) {
+    errorState().raise(error);
+    return false;
+}
+
+constexpr std::uint32_t kBankBit = 1u << 4;
+constexpr int kMaxWalk = 20;
+
+}  // namespace
+
+bool TargetRegisters::refresh() {
+    if (LOAD_IsLoading() != 0) return true;
+    const std::int32_t state = t_.run().poll();
+    if (state == 0) return false;
+    if (state == kRunning) return true;
+    std::array<std::int32_t, kRegisterCount> digits{};
+    for (std::size_t i = 0; i < kRegisterCount; ++i) digits[i] = kRegisters[i].digits;
+    return t_.monitor().target.registers('1', 0, 0, 0, values_, digits) == '0';
+}
+
+bool TargetRegisters::get(std::int32_t number, std::uint32_t& value) {
+    if (number < 0 || std::size_t(number) >= kRegisterCount) return fail(err::kRegisterRange);
+    if (!refresh()) return false;
+    value = values_[std::size_t(number)];
+    return true;
+}
+
+bool TargetRegisters::checkValue(std::int32_t number, std::uint32_t& value) {
+    if (number < 0 || std::size_t(number) >= kRegisterCount) return fail(err::kRegisterRange);
+    if (number == kPcRegister || number == kIntbRegister) return value <= kTopAddress || fail(err::kRegisterRange);
+    const std::int32_t bits = kRegisters[std::size_t(number)].bits;
+    const std::uint32_t max = (1u << bits) - 1;
+    if (value <= max) return true;
+    // A negative value in two's complement is taken when it fits the width.
+    const std::int32_t signedValue = static_cast<std::int32_t>(value);
+    if (signedValue < 0 && signedValue >= -(std::int32_t(1) << (bits - 1))) {
+        value &= max;
+        return true;
+    }
+    return fail(err::kRegisterRange);
+}
+
+TargetRegisters::PutResult TargetRegisters::put(std::int32_t number, std::uint32_t value) {
+    const std::int32_t state = t_.run().poll();
+    if (state == 0) return PutResult::Failed;
+    if (state == kRunning) {
+        // Reporting success here would let the caller believe the value is set.
+        errorState().raise(err::kTargetRunning);
+        return PutResult::Running;
+    }
+    if (!checkValue(number, value)) return PutResult::Failed;
+    values_[std::size_t(number)] = value;
+    const char reply = t_.monitor().target.registers('0', number, value, kRegisters[std::size_t(number)].digits,
+                                                     {}, {});
+    return reply == '0' ? PutResult::Written : PutResult::Failed;
+}
+
+bool TargetRegisters::putPc(std::uint32_t address) {
+    const std::int32_t state = t_.run().poll();
+    if (state == 0) return false;
+    if (state == kRunning) return fail(err::kTargetRunning);
+    if (address > kTopAddress) return fail(err::kRegisterRange);
+    values_[kPcRegister] = address;
+    if (t_.monitor().target.registers('0', kPcRegister, address, kRegisters[kPcRegister].digits, {}, {}) != '0')
+        return false;
+    t_.raise(event::kPcWritten);
+    return true;
+}
+
+std::int32_t TargetRegisters::windowRowNumber(std::size_t row) {
+    const auto& r = kRegisterWindowRows[row];
+    if (r.bank1Number < 0) return r.number;
+    std::uint32_t flg = 0;
+    if (!get(kFlgRegister, flg)) return r.number;
+    return (flg & kBankBit) ? r.bank1Number : r.number;
+}
+
+bool TargetRegisters::putMcu(const McuRecord& record) {
+    if (coreFrame().settings().read(keys::kUseEm9300) == 0) return true;
+    const std::int32_t state = t_.run().poll();
+    if (state == 0) return false;
+    if (state == kRunning) return fail(err::kTargetRunning);
+    for (std::size_t i = 0; i < 6; ++i)
+        if (std::uint32_t(record[i]) > kTopAddress) return fail(err::kAddressRange);
+    McuRecord sent = record;
+    if (t_.monitor().target.mcuDescription(sent, '0') != '0') return false;
+    lastSent_ = record;
+    setMcu(record);
+    return true;
+}
+
+bool TargetRegisters::getMcu(McuRecord& record) {
+    if (coreFrame().settings().read(keys::kUseEm9300) == 0) return true;
+    if (mcuValid_) {
+        record = mcu_;
+        return true;
+    }
+    if (t_.run().poll() == kStoppedState) return t_.monitor().target.mcuDescription(record, '1') == '0';
+    return fail(err::kTargetRunning);
+}
+
+bool TargetRegisters::walk(std::uint32_t& address, std::uint32_t& frameBase, std::int32_t mode) {
+    if (mode == kFirst) {
+        std::uint32_t flg = 0;
+        std::uint32_t pc = 0;
+        std::uint32_t fb = 0;
+        if (!get(kFlgRegister, flg) || !get(kPcRegister, pc)) return false;
+        if (!get((flg & kBankBit) ? 14 : 6, fb)) return false;
+        walkAddress_ = address = pc;
+        walkFrameBase_ = frameBase = fb;
+        walkDepth_ = 0;
+        return true;
+    }
+    if (walkDepth_ >= kMaxWalk || walkFrameBase_ == 0) return fail(err::kCallStackEnd);
+    std::uint32_t offset = 0;
+    if (CEXP_Set_Scope(walkAddress_) != 0) offset = savedFrameBaseOffset();
+    std::array<std::uint32_t, 2> saved{};
+    if (!t_.memory().readValues(walkFrameBase_ + offset, Unit::Byte, true, 4, saved))
+        return fail(err::kCallStackEnd);
+    const std::uint32_t returnAddress = saved[1];
+    const std::uint32_t newBase = saved[0] > walkFrameBase_ ? saved[0] : 0;
+    std::uint32_t caller = returnAddress;
+    for (std::uint32_t k = 2; k <= 7; ++k) {
+        if (returnAddress < k) break;
+        std::array<std::uint8_t, 2> bytes{};
+        if (!t_.memory().read(returnAddress - k, Unit::Byte, true, bytes)) continue;
+        if (callLength(bytes[0], bytes[1]) == k) {
+            caller = returnAddress - k;
+            break;
+        }
+    }
+    walkAddress_ = address = caller;
+    walkFrameBase_ = frameBase = newBase;
+    ++walkDepth_;
+    return true;
+}
+
+}  // namespace qel::core::control
