@@ -4,6 +4,8 @@
 #include "core/api/env.h"
 #include "core/api/in3.h"
 #include "core/api/load.h"
+#include "core/loaders/intel_hex_reader.h"
+#include "core/loaders/srecord_reader.h"
 #include "core/target/core_frame.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/core_wiring.h"
@@ -90,6 +92,29 @@ TEST_F(SimulatedDownloadTest, BinaryOfWholeAndCutWindowsArrivesWhole) {
         ASSERT_EQ(LOAD_File(bin.c_str(), "", 8, 9, -1, &at, 0, "", ""), 1)
             << std::hex << at << " " << std::dec << errorState().error();
         EXPECT_TRUE(targetBytes(at, data.size()) == data) << std::hex << at;
+    }
+}
+
+TEST_F(SimulatedDownloadTest, UploadedTargetMemoryReadsBackTheSame) {
+    std::vector<std::uint8_t> data(300);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    const std::string bin = folder_.path("data.bin");
+    std::ofstream(bin, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    const std::uint32_t at = 0x12FFF0;
+    ASSERT_EQ(LOAD_File(bin.c_str(), "", 8, 9, -1, &at, 0, "", ""), 1) << errorState().error();
+
+    const std::uint32_t end = at + static_cast<std::uint32_t>(data.size()) - 1;
+    const std::string mot = folder_.path("up.mot");
+    const std::string hex = folder_.path("up.hex");
+    ASSERT_EQ(LOAD_UploadMot(at, end, mot.c_str()), 1) << errorState().error();
+    ASSERT_EQ(LOAD_UploadHex(at, end, hex.c_str()), 1) << errorState().error();
+    for (const auto& [file, reader] :
+         {std::pair<std::string, int>{mot, 1}, std::pair<std::string, int>{hex, 0}}) {
+        DownloadImage image;
+        if (reader == 1) SRecordReader(&image).read(file);
+        else IntelHexReader(&image).read(file);
+        EXPECT_EQ(test::bytesOf(image), test::bytesAt(at, data)) << file;
     }
 }
 
