@@ -1,5 +1,4 @@
-// What target control asks of the evaluator and the loaders, whose exports
-// still have stand-in bodies.
+// What target control asks of the evaluator and the loaders by name.
 #pragma once
 
 #include "core/api/cexp.h"

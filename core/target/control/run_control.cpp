@@ -357,10 +357,12 @@ int RunControl::returnFromFunction(std::uint32_t& pc) {
 bool RunControl::onSourceLine(std::uint32_t pc, std::uint16_t* line, std::uint32_t* file) {
     if (LOAD_ChkSrcInfo() == 0) return true;
     std::uint16_t l = 0;
-    std::uint32_t f = 0;
+    const char* f = nullptr;
     if (LOAD_AddrToLine(pc, &l, &f) == 0) return false;
     if (line) *line = l;
-    if (file) *file = f;
+    // The source file is known by name (LOAD_AddrToLine at the same address);
+    // a 32-bit value cannot carry a pointer to it.
+    if (file) *file = 0;
     return true;
 }
 

@@ -1,0 +1,109 @@
+// The library's database access: the one debugging-information database
+// through its writer and reader exports.
+#include "core/loaders/debug_info_access.h"
+
+#include "core/api/cppdb.h"
+#include "core/loaders/load_target.h"
+
+namespace qel::core::loaders {
+namespace {
+
+std::optional<FunctionSpan> span(const CVFunction* function) {
+    if (!function) return std::nullopt;
+    return FunctionSpan{function->GetName(), function->GetLowAddr(), function->GetHighAddr()};
+}
+
+// Asks one of the database's unit questions that answer through outputs.
+template <class Ask>
+std::optional<CompUnit> unit(Ask ask) {
+    CompUnit found;
+    if (!ask(&found.id, &found.name)) return std::nullopt;
+    return found;
+}
+
+class CppDbDebugInfo final : public DebugInfoAccess {
+public:
+    void configure(const DatabaseSettings& settings) override {
+        LoadDebugInfo::SetFormatType(settings.formatType);
+        LoadDebugInfo::SetCrossType(settings.crossType);
+        LoadDebugInfo::IsOnDemand(settings.onDemand ? 1 : 0);
+        LoadDebugInfo::OnDemandTempDir(settings.tempDir.c_str());
+        LoadDebugInfo::VqName(settings.productName.c_str());
+    }
+    void init() override { LoadDebugInfo::Init(); }
+    void clear() override { LoadDebugInfo::Clear(); }
+    void endAllScopes() override { LoadDebugInfo::EndAllScopes(); }
+
+    std::optional<CompUnit> addrToCompUnit(std::uint32_t address) override {
+        return unit([&](std::uint32_t* id, const char** name) {
+            return RefDebugInfo::Addr2CompUnit(address, id, name);
+        });
+    }
+    std::optional<std::uint32_t> compUnitId(const char* name) override {
+        std::uint32_t id = 0;
+        if (!name || !RefDebugInfo::Name2CompUnitID(name, &id)) return std::nullopt;
+        return id;
+    }
+    std::optional<CompUnit> firstCompUnit() override {
+        return unit(RefDebugInfo::GetFirstCompUnit);
+    }
+    std::optional<CompUnit> nextCompUnit() override {
+        return unit(RefDebugInfo::GetNextCompUnit);
+    }
+    const char* firstSrcName(std::uint32_t unitId) override {
+        const char* name = nullptr;
+        return RefDebugInfo::GetFirstSrcName(unitId, &name) ? name : nullptr;
+    }
+    const char* nextSrcName() override {
+        const char* name = nullptr;
+        return RefDebugInfo::GetNextSrcName(&name) ? name : nullptr;
+    }
+    std::optional<std::uint32_t> firstFunc(std::uint32_t unitId) override {
+        std::uint32_t id = 0;
+        if (!RefDebugInfo::GetFirstFunc(unitId, &id)) return std::nullopt;
+        return id;
+    }
+    std::optional<std::uint32_t> nextFunc() override {
+        std::uint32_t id = 0;
+        if (!RefDebugInfo::GetNextFunc(&id)) return std::nullopt;
+        return id;
+    }
+    std::optional<FunctionSpan> function(std::uint32_t id) override {
+        return span(RefDebugInfo::ID2Func(id));
+    }
+    std::optional<FunctionSpan> addrToFunc(std::uint32_t address) override {
+        return span(RefDebugInfo::Addr2Func(address));
+    }
+    std::optional<FunctionSpan> funcByName(const char* name) override {
+        return span(RefDebugInfo::Name2Func(name));
+    }
+    std::optional<FunctionSpan> funcByName(const char* name, FunctionScope scope) override {
+        return span(RefDebugInfo::Name2Func(name, static_cast<eScope>(scope)));
+    }
+    std::optional<FunctionSpan> funcInUnit(const char* name, std::uint32_t unitId) override {
+        return span(RefDebugInfo::Name2Func(name, unitId));
+    }
+    // The frame chosen with up and down belongs to the expression evaluator,
+    // which is not part of the library yet: the program counter's scope it is.
+    void selectCurrentScope() override {
+        std::uint32_t pc = 0;
+        if (loadTarget().programCounter(pc)) RefDebugInfo::SetCurrentScope(pc);
+    }
+};
+
+std::unique_ptr<DebugInfoAccess>& slot() {
+    static std::unique_ptr<DebugInfoAccess> access = std::make_unique<CppDbDebugInfo>();
+    return access;
+}
+
+}  // namespace
+
+DebugInfoAccess& debugInfo() { return *slot(); }
+
+std::unique_ptr<DebugInfoAccess> replaceDebugInfo(std::unique_ptr<DebugInfoAccess> access) {
+    if (!access) access = std::make_unique<CppDbDebugInfo>();
+    slot().swap(access);
+    return access;
+}
+
+}  // namespace qel::core::loaders

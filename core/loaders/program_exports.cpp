@@ -1,0 +1,106 @@
+// The LOAD_ exports of objects, compilation units, functions and sections.
+#include "core/api/load.h"
+
+#include "core/loaders/export_guard.h"
+#include "core/loaders/program_queries.h"
+
+using namespace qel::core::loaders;
+
+namespace {
+
+template <class T>
+void put(T* out, T value) {
+    if (out) *out = value;
+}
+
+}  // namespace
+
+extern "C" {
+
+std::int32_t LOAD_SetObjScope(const char* name) {
+    return guardedExport(0, [&] { return program_queries::setObjectScope(name) ? 1 : 0; });
+}
+
+std::int32_t LOAD_SetAddrScope(std::uint32_t address) {
+    return guardedExport(0, [&] { return program_queries::setAddressScope(address) ? 1 : 0; });
+}
+
+const char* LOAD_AddrToObj(std::uint32_t address) {
+    return guardedExport<const char*>(nullptr, [&] { return program_queries::objectAt(address); });
+}
+
+const char* LOAD_GetNowObj() {
+    return guardedExport<const char*>(nullptr, [] { return program_queries::currentObject(); });
+}
+
+const char* LOAD_GetOBJname(std::int32_t mode) {
+    return guardedExport<const char*>(nullptr, [&] { return program_queries::unitName(mode); });
+}
+
+const char* LOAD_GetFUNCname(const char* unit, std::int32_t mode) {
+    return guardedExport<const char*>(
+        nullptr, [&] { return program_queries::unitFunctionName(unit, mode); });
+}
+
+std::int32_t LOAD_GetFuncInfo(const char** name, std::uint32_t* start, std::uint32_t* end,
+                              std::int32_t mode) {
+    return guardedExport(0, [&] {
+        const auto found = program_queries::anyFunction(mode);
+        if (!found) return 0;
+        put(name, found->name);
+        put(start, found->low);
+        put(end, found->high);
+        return 1;
+    });
+}
+
+std::int32_t LOAD_AddrInFunc(std::uint32_t address, const char** function, const char** file,
+                             std::uint16_t* line) {
+    return guardedExport(0, [&] {
+        const auto found = program_queries::functionAt(address);
+        if (!found) return 0;
+        put(function, found->function);
+        put(file, found->line.file);
+        put(line, static_cast<std::uint16_t>(found->line.line));
+        return 1;
+    });
+}
+
+std::int32_t LOAD_GetFUNCinfo(const char* unit, const char* function, const char** file,
+                              std::uint16_t* line) {
+    return guardedExport(0, [&] {
+        const auto found = program_queries::functionLine(unit, function);
+        if (!found) return 0;
+        put(file, found->file);
+        put(line, static_cast<std::uint16_t>(found->line));
+        return 1;
+    });
+}
+
+std::int32_t LOAD_FuncIn2(const char* unit, const char* function, std::uint32_t* address) {
+    return guardedExport(0, [&] {
+        const auto found = program_queries::functionStart(unit, function);
+        if (!found) return 0;
+        put(address, *found);
+        return 1;
+    });
+}
+
+std::int32_t LOAD_GetSecInfo(const char** name, const char** objectName, const char** attributes,
+                             std::uint32_t* start, std::uint32_t* size, const char** spare1,
+                             const char** spare2, std::int32_t mode) {
+    return guardedExport(0, [&] {
+        const auto found = program_queries::section(mode);
+        if (!found) return 0;
+        put(name, found->name);
+        put(objectName, found->objectName);
+        put(attributes, found->attributes);
+        put(start, found->start);
+        put(size, found->size);
+        put(spare1, "");
+        put(spare2, "");
+        return 1;
+    });
+}
+
+}

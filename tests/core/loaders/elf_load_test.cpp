@@ -1,0 +1,97 @@
+// An ELF program with DWARF 2 information, built by the system's compiler,
+// through the whole load: symbols, units and lines into the tables and the
+// database, its code downloaded.
+#include "core/api/load.h"
+#include "core/target/error_state.h"
+#include "pipeline_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::core::loaders {
+namespace {
+
+// A tool chain whose image is taken section by section.
+constexpr std::int32_t kSectionsCrossType = 10;
+
+class ElfLoadTest : public test::PipelineTest {
+protected:
+    // Built once per test process; empty when the compiler cannot build
+    // 32-bit programs here.
+    static std::string build() {
+        static const test::TempFolder folder;
+        static const std::string built = compile(folder);
+        return built;
+    }
+
+    static std::string compile(const test::TempFolder& folder) {
+        const std::string source = folder.path("prog.c");
+        test::writeText(source,
+                        "int counter;\n"
+                        "static int twice(int v) { return v * 2; }\n"
+                        "int main(void) {\n"
+                        "    counter = twice(counter);\n"
+                        "    return counter;\n"
+                        "}\n");
+        const std::string elf = folder.path("prog.elf");
+        if (!test::run("gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
+                       "-Wl,-Ttext=0x10000 -Wl,--build-id=none '" + source + "' -o '" + elf +
+                       "' 2>/dev/null"))
+            return {};
+        return elf;
+    }
+};
+
+TEST_F(ElfLoadTest, ProgramIsReadDownloadedAndQueryable) {
+    const std::string elf = build();
+    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    ASSERT_EQ(LOAD_File(elf.c_str(), "", 4, 3, kSectionsCrossType, nullptr, 0, "", "Qelvar"), 1)
+        << errorState().error() << " " << errorState().text(0);
+    EXPECT_EQ(takeEvents(), (std::vector<std::intptr_t>{1034, 1010}));
+
+    const std::string text = folder_.path("text.bin");
+    ASSERT_TRUE(test::run("objcopy -O binary -j .text '" + elf + "' '" + text + "'"));
+    const auto code = test::readBytes(text);
+    ASSERT_FALSE(code.empty());
+    for (std::size_t i = 0; i < code.size(); ++i)
+        ASSERT_EQ(target_->memory[0x10000 + static_cast<std::uint32_t>(i)], code[i]) << i;
+
+    std::uint32_t mainAddress = 0;
+    ASSERT_EQ(LOAD_SymToVal(0, "main", &mainAddress), 1);
+    std::uint16_t line = 0;
+    const char* file = nullptr;
+    EXPECT_EQ(LOAD_AddrToLine(mainAddress, &line, &file), 1);
+    EXPECT_GT(line, 0);
+    ASSERT_NE(LOAD_GetOBJname(2), nullptr);
+    EXPECT_EQ(LOAD_ChkSrcInfo(), 1);
+}
+
+TEST_F(ElfLoadTest, SymbolsOnlyLoadDownloadsNothing) {
+    const std::string elf = build();
+    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    ASSERT_EQ(LOAD_File(elf.c_str(), "", 5, 3, kSectionsCrossType, nullptr, 0, "", "Qelvar"), 1)
+        << errorState().error();
+    EXPECT_TRUE(target_->memory.empty());
+    std::uint32_t mainAddress = 0;
+    EXPECT_EQ(LOAD_SymToVal(0, "main", &mainAddress), 1);
+}
+
+TEST_F(ElfLoadTest, AnUnknownToolChainIsRefusedWith1583) {
+    const std::string elf = build();
+    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    EXPECT_EQ(LOAD_File(elf.c_str(), "", 4, 3, -1, nullptr, 0, "", ""), 0);
+    EXPECT_EQ(errorState().error(), 1583u);
+    EXPECT_TRUE(target_->memory.empty());
+}
+
+TEST_F(ElfLoadTest, ABrokenElfFileFailsAndLeavesEmptyTables) {
+    const std::string bad = folder_.path("bad.elf");
+    test::writeText(bad, std::string("\x7f" "ELF\x01\x01\x01", 7) + std::string(40, '\0'));
+    EXPECT_EQ(LOAD_File(bad.c_str(), "", 4, 3, kSectionsCrossType, nullptr, 0, "", ""), 0);
+    EXPECT_NE(errorState().error(), 0u);
+    EXPECT_EQ(LOAD_IsLoading(), 0);
+    EXPECT_EQ(LOAD_ChkSrcInfo(), 0);
+    EXPECT_EQ(takeEvents(), (std::vector<std::intptr_t>{1034, 1010, 1009}));
+}
+
+}  // namespace
+}  // namespace qel::core::loaders
