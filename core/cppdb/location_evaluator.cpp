@@ -194,4 +194,10 @@ void SetLocationScope() {
     fb.current = frame->frameAddress + adjustment;
 }
 
+bool selectEvaluationScope(std::uint32_t address) {
+    if (!RefDebugInfo::SetCurrentScope(address)) return false;
+    SetLocationScope();
+    return true;
+}
+
 }  // namespace qel::core::cppdb

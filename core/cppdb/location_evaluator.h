@@ -36,4 +36,8 @@ FrameBaseState& frameBaseState();
 // from the scope's frame-base list or the frame-base register.
 void SetLocationScope();
 
+// Makes the database's current scope the one holding the address and, when
+// there is one, sets the frame base for it; false when no scope holds it.
+bool selectEvaluationScope(std::uint32_t address);
+
 }  // namespace qel::core::cppdb

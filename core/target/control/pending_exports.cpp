@@ -1,12 +1,10 @@
-// Least bodies of exports that the expression evaluator and the second target
-// layer will provide: target control calls them by name.
+// Least bodies of exports that the second target layer will provide: target
+// control calls them by name.
 #include "core/api/in2.h"
 #include "core/target/control/pending_services.h"
 #include "core/target/error_state.h"
 
 extern "C" {
-
-std::int32_t CEXP_Set_Scope(std::uint32_t) { return 0; }
 
 // The second layer keeps nothing the monitor must be told on these targets
 // until its own set-up is built.
