@@ -14,6 +14,7 @@ inline constexpr std::int32_t kTargetR0 = 0, kTargetR1 = 1, kTargetR2 = 2, kTarg
                               kTargetUsp = 16, kTargetIsp = 17, kTargetFlg = 18, kTargetPc = 19,
                               kTargetIntb = 20;
 inline constexpr std::int32_t kBankOffset = 8;
+inline constexpr std::uint32_t kTargetRegisterCount = 36;
 inline constexpr std::uint32_t kFlgBank = 0x10;       // register bank 1 selected
 inline constexpr std::uint32_t kFlgUserStack = 0x80;  // SP is USP, else ISP
 

@@ -21,7 +21,7 @@ std::optional<std::uint32_t> readRegister(std::int32_t number) {
 }  // namespace
 
 std::uint32_t In1LocationTarget::targetRegister(std::uint32_t number) {
-    if (number >= 36) return 0;
+    if (number >= kTargetRegisterCount) return 0;
     return readRegister(static_cast<std::int32_t>(number)).value_or(0);
 }
 
