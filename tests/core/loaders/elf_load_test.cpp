@@ -1,7 +1,6 @@
 // An ELF program with DWARF 2 information (nested lexical blocks included),
-// built by the system's compiler,
-// through the whole load: symbols, units and lines into the tables and the
-// database, its code downloaded.
+// built by the system's compiler, through the whole load: symbols, units and
+// lines into the tables and the database, its code downloaded.
 #include "core/api/load.h"
 #include "core/target/error_state.h"
 #include "pipeline_fixture.h"
