@@ -34,7 +34,7 @@ CoreLibraries::CoreLibraries(const std::string& libraryFolder)
         ProcBinding{e.readPc, "IN1_Get_PC"}, ProcBinding{e.setBreakpoint, "IN1_Set_BP"},
         ProcBinding{e.goWithBreakpoints, "IN1_Gb_exe"}, ProcBinding{e.checkRun, "IN1_Check_run"},
         ProcBinding{e.step, "IN1_Step_exe"}, ProcBinding{e.stepOver, "IN1_Over_exe"},
-        ProcBinding{e.disassembleLine, "ASM_MakeUnLasm"});
+        ProcBinding{e.disassembleLine, "ASM_MakeUnLasm"}, ProcBinding{e.loadFile, "LOAD_File"});
 }
 
 }  // namespace qel::session

@@ -6,6 +6,7 @@
 #include "core/api/env.h"
 #include "core/api/err.h"
 #include "core/api/in1.h"
+#include "core/api/load.h"
 #include "platform/module/module.h"
 
 #include <string>
@@ -35,6 +36,7 @@ struct CoreEntryPoints {
     decltype(&IN1_Step_exe) step = nullptr;
     decltype(&IN1_Over_exe) stepOver = nullptr;
     decltype(&ASM_MakeUnLasm) disassembleLine = nullptr;
+    decltype(&LOAD_File) loadFile = nullptr;
 };
 
 // Loads libparlex.so and libqelvardll.so from the folder and binds every entry

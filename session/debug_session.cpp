@@ -1,6 +1,7 @@
 #include "session/debug_session.h"
 
 #include "platform/system/tick_count.h"
+#include "session/srecord_file.h"
 
 #include <array>
 #include <chrono>
@@ -25,6 +26,9 @@ constexpr std::array<std::uint8_t, 2> kSubroutineCode = {
     0xDF,  // RTS
 };
 
+constexpr std::int32_t kLoadMemoryImage = 6;
+constexpr std::int32_t kSRecordFile = 1;
+
 constexpr std::int32_t kRegisterA0 = 4;
 constexpr std::int32_t kRegisterIsp = 17;
 constexpr std::int32_t kRegisterCount = 36;
@@ -33,9 +37,9 @@ constexpr auto kRunLimit = std::chrono::seconds(5);
 
 }  // namespace
 
-bool DebugSession::run(const std::string& settingsFile, const std::string& host, int port) {
-    if (!connect(settingsFile, host, port)) return false;
-    const bool ok = writeProgram() && runToBreakpoint() && stepInstructions() &&
+bool DebugSession::run(const std::string& workFolder, const std::string& host, int port) {
+    if (!connect(workFolder + "/qelvar.ini", host, port)) return false;
+    const bool ok = downloadProgram(workFolder) && runToBreakpoint() && stepInstructions() &&
                     showMemory(kStackTop - 16, 16) && showMemory(kMain, 16);
     core_.disconnect();
     std::fprintf(log_, "disconnected\n");
@@ -61,11 +65,16 @@ bool DebugSession::connect(const std::string& settingsFile, const std::string& h
     return true;
 }
 
-bool DebugSession::writeProgram() {
-    if (!core_.writeMemory(kMain, kMainCode.size(), kMainCode.data()) ||
-        !core_.writeMemory(kSubroutine, kSubroutineCode.size(), kSubroutineCode.data()))
-        return failed("write the program");
-    std::fprintf(log_, "program written at %06" PRIX32 "h and %06" PRIX32 "h:\n", kMain, kSubroutine);
+bool DebugSession::downloadProgram(const std::string& workFolder) {
+    const std::string program = workFolder + "/loop.mot";
+    if (!writeSRecords(program, {{kMain, kMainCode}, {kSubroutine, kSubroutineCode}})) {
+        std::fprintf(log_, "cannot write %s\n", program.c_str());
+        return false;
+    }
+    if (!core_.loadFile(program.c_str(), "", kLoadMemoryImage, kSRecordFile, -1, nullptr, 0, "",
+                        "Qelvar"))
+        return failed("download the program");
+    std::fprintf(log_, "downloaded %s:\n", program.c_str());
     listProgram(kMain, 3);
     listProgram(kSubroutine, 2);
     if (!core_.writeRegister(kRegisterIsp, kStackTop) || !core_.writeRegister(kRegisterA0, 0) ||

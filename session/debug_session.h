@@ -17,11 +17,13 @@ public:
 
     // Runs every step against the monitor at host:port; false after the first
     // failed step, which is logged with the core's error.
-    bool run(const std::string& settingsFile, const std::string& host, int port);
+    // The program is written to an S-record file in the work folder and
+    // downloaded from there.
+    bool run(const std::string& workFolder, const std::string& host, int port);
 
 private:
     bool connect(const std::string& settingsFile, const std::string& host, int port);
-    bool writeProgram();
+    bool downloadProgram(const std::string& workFolder);
     bool runToBreakpoint();
     bool stepInstructions();
     void showRegisters();

@@ -46,12 +46,12 @@ int main() {
         }
 
         session::CoreLibraries libraries((bin.parent_path() / "lib").string());
-        system::TemporaryFolder settingsFolder("qelvar-session");
-        const auto settings = settingsFolder.path() / "qelvar.ini";
+        system::TemporaryFolder workFolder("qelvar-session-");
+        const auto settings = workFolder.path() / "qelvar.ini";
         // What the start-up settings dialog records for a LAN link.
         settings::PrivateProfile(settings).putString("PARLEX", "IPADDR", "127.0.0.1");
         session::DebugSession debug(libraries, stdout);
-        const bool ok = debug.run(settings.string(), "127.0.0.1", port);
+        const bool ok = debug.run(workFolder.path().string(), "127.0.0.1", port);
         std::fflush(stdout);
         return ok ? 0 : 1;
     } catch (const module::MissingEntryPoint& e) {

@@ -122,8 +122,10 @@ QEL_EXPORT int IN1_Step_exe(std::uint32_t* pc, std::int32_t count);
 QEL_EXPORT int IN1_Over_exe(std::uint32_t* pc, std::int32_t count);
 QEL_EXPORT int IN1_Return_exe(std::uint32_t* pc);
 QEL_EXPORT int IN1_SrcStep_exe(std::uint32_t* pc, std::int32_t count, std::int32_t unused, std::int32_t* zero);
-QEL_EXPORT int IN1_SrcOver_exe(std::uint32_t* pc, std::int32_t count, std::uint16_t* line, std::uint32_t* file);
-QEL_EXPORT int IN1_SrcReturn_exe(std::uint32_t* pc, std::uint16_t* line, std::uint32_t* file);
+// The file reached is given back as its name, valid until the next line look-up
+// (the design's 32-bit file value cannot hold a pointer on this platform).
+QEL_EXPORT int IN1_SrcOver_exe(std::uint32_t* pc, std::int32_t count, std::uint16_t* line, const char** file);
+QEL_EXPORT int IN1_SrcReturn_exe(std::uint32_t* pc, std::uint16_t* line, const char** file);
 // The host's run poll: 260 running, 261 stopped.
 QEL_EXPORT int IN1_Check_run(std::int32_t* state);
 QEL_EXPORT std::int32_t IN1_IsStep();

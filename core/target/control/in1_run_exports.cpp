@@ -54,11 +54,11 @@ int IN1_SrcStep_exe(std::uint32_t* pc, std::int32_t count, std::int32_t, std::in
     return result;
 }
 
-int IN1_SrcOver_exe(std::uint32_t* pc, std::int32_t count, std::uint16_t* line, std::uint32_t* file) {
+int IN1_SrcOver_exe(std::uint32_t* pc, std::int32_t count, std::uint16_t* line, const char** file) {
     std::uint32_t value = 0;
     std::uint16_t l = 0;
-    std::uint32_t f = 0;
-    put(file, std::uint32_t(0));
+    const char* f = nullptr;
+    put(file, f);
     const int result = run().sourceOver(value, count, l, f);
     put(pc, value);
     put(line, l);
@@ -66,11 +66,11 @@ int IN1_SrcOver_exe(std::uint32_t* pc, std::int32_t count, std::uint16_t* line, 
     return result;
 }
 
-int IN1_SrcReturn_exe(std::uint32_t* pc, std::uint16_t* line, std::uint32_t* file) {
+int IN1_SrcReturn_exe(std::uint32_t* pc, std::uint16_t* line, const char** file) {
     std::uint32_t value = 0;
     std::uint16_t l = 0;
-    std::uint32_t f = 0;
-    put(file, std::uint32_t(0));
+    const char* f = nullptr;
+    put(file, f);
     const int result = run().sourceReturn(value, l, f);
     put(pc, value);
     put(line, l);

@@ -354,15 +354,13 @@ int RunControl::returnFromFunction(std::uint32_t& pc) {
     return ok ? 1 : 0;
 }
 
-bool RunControl::onSourceLine(std::uint32_t pc, std::uint16_t* line, std::uint32_t* file) {
+bool RunControl::onSourceLine(std::uint32_t pc, std::uint16_t* line, const char** file) {
     if (LOAD_ChkSrcInfo() == 0) return true;
     std::uint16_t l = 0;
     const char* f = nullptr;
     if (LOAD_AddrToLine(pc, &l, &f) == 0) return false;
     if (line) *line = l;
-    // The source file is known by name (LOAD_AddrToLine at the same address);
-    // a 32-bit value cannot carry a pointer to it.
-    if (file) *file = 0;
+    if (file) *file = f;
     return true;
 }
 
@@ -395,8 +393,8 @@ int RunControl::sourceStep(std::uint32_t& pc, std::int32_t count) {
     return result;
 }
 
-int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t& line, std::uint32_t& file) {
-    file = 0;
+int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t& line, const char*& file) {
+    file = nullptr;
     line = 0;
     const Gate gate = startChecks();
     if (gate == Gate::Refuse) return 0;
@@ -432,8 +430,8 @@ int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t&
     return 1;
 }
 
-int RunControl::sourceReturn(std::uint32_t& pc, std::uint16_t& line, std::uint32_t& file) {
-    file = 0;
+int RunControl::sourceReturn(std::uint32_t& pc, std::uint16_t& line, const char*& file) {
+    file = nullptr;
     line = 0;
     const Gate gate = startChecks();
     if (gate == Gate::Refuse) return 0;

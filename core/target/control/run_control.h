@@ -35,8 +35,8 @@ public:
     int over(std::uint32_t& pc, std::int32_t count);
     int returnFromFunction(std::uint32_t& pc);
     int sourceStep(std::uint32_t& pc, std::int32_t count);
-    int sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t& line, std::uint32_t& file);
-    int sourceReturn(std::uint32_t& pc, std::uint16_t& line, std::uint32_t& file);
+    int sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t& line, const char*& file);
+    int sourceReturn(std::uint32_t& pc, std::uint16_t& line, const char*& file);
     int reset();
 
     bool stepping() const { return stepping_; }
@@ -61,7 +61,7 @@ private:
     bool pumpCancelled();
     bool readPc(std::uint32_t& pc);
     std::optional<std::uint32_t> callLengthAt(std::uint32_t pc);
-    bool onSourceLine(std::uint32_t pc, std::uint16_t* line, std::uint32_t* file);
+    bool onSourceLine(std::uint32_t pc, std::uint16_t* line, const char** file);
     void endStepping(bool ran);
 
     TargetControl& t_;

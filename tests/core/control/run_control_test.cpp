@@ -223,10 +223,10 @@ TEST_P(RunTest, StepByLineAnswersWithoutLineInformation) {
     EXPECT_EQ(zero, 0);
     EXPECT_EQ(at, 0x2001u);
     std::uint16_t line = 7;
-    std::uint32_t file = 7;
+    const char* file = "stale";
     ASSERT_EQ(IN1_SrcReturn_exe(&at, &line, &file), 1);
     EXPECT_EQ(at, 0x1004u);
-    EXPECT_EQ(file, 0u);
+    EXPECT_EQ(file, nullptr);
     ASSERT_EQ(IN1_Put_PC(0x1000), 1);
     ASSERT_EQ(IN1_SrcOver_exe(&at, 1, &line, &file), 1);
     EXPECT_EQ(at, 0x1004u);

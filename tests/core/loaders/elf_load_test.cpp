@@ -1,6 +1,6 @@
-// An ELF program with DWARF 2 information, built by the system's compiler,
-// through the whole load: symbols, units and lines into the tables and the
-// database, its code downloaded.
+// An ELF program with DWARF 2 information (nested lexical blocks included),
+// built by the system's compiler, through the whole load: symbols, units and
+// lines into the tables and the database, its code downloaded.
 #include "core/api/load.h"
 #include "core/target/error_state.h"
 #include "pipeline_fixture.h"
@@ -29,7 +29,13 @@ protected:
                         "int counter;\n"
                         "static int twice(int v) { return v * 2; }\n"
                         "int main(void) {\n"
-                        "    counter = twice(counter);\n"
+                        "    for (int i = 0; i < 2; i++) {\n"
+                        "        int step = twice(i);\n"
+                        "        {\n"
+                        "            int inner = step + 1;\n"
+                        "            counter += inner;\n"
+                        "        }\n"
+                        "    }\n"
                         "    return counter;\n"
                         "}\n");
         const std::string elf = folder.path("prog.elf");

@@ -1,0 +1,21 @@
+// Writes a few blocks of bytes as an S-record file, the way a tool chain
+// hands a program to the debugger.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qel::session {
+
+struct ProgramBlock {
+    std::uint32_t address;
+    std::span<const std::uint8_t> bytes;
+};
+
+// S2 records (24-bit addresses) and an S8 end record; false when the file
+// cannot be written.
+bool writeSRecords(const std::string& path, const std::vector<ProgramBlock>& blocks);
+
+}  // namespace qel::session
