@@ -6,64 +6,21 @@
 #include "core/api/in2.h"
 #include "core/target/control/target_control.h"
 #include "core/target/monitor/monitor.h"
+#include "tests/support/sim_process.h"
 
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 constexpr std::uint32_t k64K = 65536;
-
-// qelvarsim serving one link; the first line it prints says where.
-class Simulator {
-public:
-    Simulator(const std::string& program, std::vector<std::string> args) {
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        const std::string path = std::string(QELVAR_BIN_DIR) + "/" + program;
-        if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        char c = 0;
-        pollfd p{out[0], POLLIN, 0};
-        while (poll(&p, 1, 5000) > 0 && read(out[0], &c, 1) == 1 && c != '\n') line_.push_back(c);
-        close(out[0]);
-    }
-    ~Simulator() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Simulator(const Simulator&) = delete;
-    Simulator& operator=(const Simulator&) = delete;
-    const std::string& line() const { return line_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string line_;
-};
 
 bool bindTransport() {
     static void* const transport = dlopen((std::string(QELVAR_LIB_DIR) + "/libparlex.so").c_str(), RTLD_NOW);
@@ -96,22 +53,24 @@ std::string firmwareFile() {
 }
 
 struct Connected {
-    std::unique_ptr<Simulator> sim;
+    std::optional<qel::test::SimProcess> sim;
     bool ok = false;
 };
 
 Connected connect(bool shared) {
     Connected c;
     if (!bindTransport()) return c;
-    c.sim = shared ? std::make_unique<Simulator>("SIMC", std::vector<std::string>{})
-                   : std::make_unique<Simulator>("qelvarsim", std::vector<std::string>{"--tcp", "0"});
+    std::string why;
+    c.sim = shared ? qel::test::SimProcess::start("SIMC", {}, why)
+                   : qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+    if (!c.sim) return c;
     std::string host = shared ? "SIMC" : "127.0.0.1";
     std::string port = "0";
     if (!shared) {
-        const auto colon = c.sim->line().rfind(':');
+        const auto colon = c.sim->firstLine().rfind(':');
         if (colon == std::string::npos) return c;
-        port = c.sim->line().substr(colon + 1);
-    } else if (c.sim->line() != "serving SIMC") {
+        port = c.sim->firstLine().substr(colon + 1);
+    } else if (c.sim->firstLine() != "serving SIMC") {
         return c;
     }
     qel::core::monitor::monitor().context.hooks.programPath = [] { return std::string(QELVAR_BIN_DIR) + "/qelvar"; };

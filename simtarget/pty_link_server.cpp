@@ -12,7 +12,7 @@
 namespace qel::sim {
 
 std::optional<PtyLinkServer> PtyLinkServer::open(std::string& error) {
-    UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    system::UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!master || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) {
         error = std::string("pseudo-terminal: ") + std::strerror(errno);
         return std::nullopt;
@@ -22,7 +22,7 @@ std::optional<PtyLinkServer> PtyLinkServer::open(std::string& error) {
         error = std::string("ptsname: ") + std::strerror(errno);
         return std::nullopt;
     }
-    UniqueFd slave(::open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    system::UniqueFd slave(::open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!slave) {
         error = std::string("open ") + name.data() + ": " + std::strerror(errno);
         return std::nullopt;
@@ -53,7 +53,7 @@ bool PtyLinkServer::serve(MonitorSession& session, int stopFd, std::string& erro
             return false;
         }
         std::string replies = session.receive(std::span(buffer.data(), static_cast<std::size_t>(n)));
-        if (!replies.empty() && !writeAll(master_.get(), replies.data(), replies.size())) {
+        if (!replies.empty() && !system::writeAll(master_.get(), replies.data(), replies.size())) {
             error = std::string("pseudo-terminal write: ") + std::strerror(errno);
             return false;
         }

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "simtarget/monitor_session.h"
-#include "simtarget/unique_fd.h"
+#include "platform/system/unique_fd.h"
+#include "platform/system/write_all.h"
 
 namespace qel::sim {
 
@@ -19,11 +20,11 @@ public:
     bool serve(MonitorSession& session, int stopFd, std::string& error);
 
 private:
-    PtyLinkServer(UniqueFd master, UniqueFd slave, std::string path)
+    PtyLinkServer(system::UniqueFd master, system::UniqueFd slave, std::string path)
         : master_(std::move(master)), slave_(std::move(slave)), path_(std::move(path)) {}
 
-    UniqueFd master_;
-    UniqueFd slave_;
+    system::UniqueFd master_;
+    system::UniqueFd slave_;
     std::string path_;
 };
 

@@ -12,8 +12,8 @@
 
 namespace qel::sim {
 
-UniqueFd TcpLinkServer::listen(uint16_t port, std::string& error) {
-    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+system::UniqueFd TcpLinkServer::listen(uint16_t port, std::string& error) {
+    system::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd) {
         error = std::string("socket: ") + std::strerror(errno);
         return {};
@@ -33,7 +33,7 @@ UniqueFd TcpLinkServer::listen(uint16_t port, std::string& error) {
 }
 
 std::optional<TcpLinkServer> TcpLinkServer::open(uint16_t port, std::string& error) {
-    UniqueFd fd = listen(port, error);
+    system::UniqueFd fd = listen(port, error);
     if (!fd) return std::nullopt;
     sockaddr_in bound{};
     socklen_t length = sizeof bound;
@@ -57,7 +57,7 @@ bool TcpLinkServer::serveClient(int client, MonitorSession& session, int stopFd)
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return true;
         std::string replies = session.receive(std::span(buffer.data(), static_cast<std::size_t>(n)));
-        if (!replies.empty() && !writeAll(client, replies.data(), replies.size())) return true;
+        if (!replies.empty() && !system::writeAll(client, replies.data(), replies.size())) return true;
     }
 }
 
@@ -70,7 +70,7 @@ bool TcpLinkServer::serve(MonitorSession& session, int stopFd, std::string& erro
             return false;
         }
         if (fds[1].revents != 0) return true;
-        UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        system::UniqueFd client(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (!client) continue;
         int on = 1;
         ::setsockopt(client.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);

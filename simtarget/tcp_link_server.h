@@ -8,7 +8,8 @@
 #include <string>
 
 #include "simtarget/monitor_session.h"
-#include "simtarget/unique_fd.h"
+#include "platform/system/unique_fd.h"
+#include "platform/system/write_all.h"
 
 namespace qel::sim {
 
@@ -22,12 +23,12 @@ public:
     bool serve(MonitorSession& session, int stopFd, std::string& error);
 
 private:
-    explicit TcpLinkServer(UniqueFd listener, uint16_t port) : listener_(std::move(listener)), port_(port) {}
-    static UniqueFd listen(uint16_t port, std::string& error);
+    explicit TcpLinkServer(system::UniqueFd listener, uint16_t port) : listener_(std::move(listener)), port_(port) {}
+    static system::UniqueFd listen(uint16_t port, std::string& error);
     // Talks to one client; true when it left, false when shutdown came first.
     static bool serveClient(int client, MonitorSession& session, int stopFd);
 
-    UniqueFd listener_;
+    system::UniqueFd listener_;
     uint16_t port_ = 0;
 };
 

@@ -1,37 +1,8 @@
 #include "core/debuginfo/cv_scope_name_table.h"
 
+#include "core/debuginfo/name_map_io.h"
 #include "core/debuginfo/unit_image.h"
 #include "core/debuginfo/unit_writer.h"
-
-namespace {
-std::uint32_t firstWithName(const CVNameIdMap& map, const char* name) {
-    auto it = map.lower_bound(name ? name : "");
-    return it != map.end() && sameName(it->first, name) ? it->second : 0;
-}
-
-void writeMap(const CVNameIdMap& map, UnitWriter& out) {
-    out.u32(static_cast<std::uint32_t>(map.size()));
-    for (const auto& [name, id] : map) {
-        out.text(name);
-        out.u32(id);
-    }
-}
-
-// Each entry is at least its zero byte and its id.
-constexpr std::size_t kMinEntry = 5;
-
-bool readMap(UnitImage& image, CVNameIdMap& map) {
-    std::uint32_t count = 0;
-    if (!image.readCount(kMinEntry, count)) return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const char* name = nullptr;
-        std::uint32_t id = 0;
-        if (!image.readText(name) || !image.readU32(id)) return false;
-        map.emplace(name, id);
-    }
-    return true;
-}
-}  // namespace
 
 CVScopeNameTable::~CVScopeNameTable() = default;
 CVScopeNameTableImpl::~CVScopeNameTableImpl() = default;
@@ -97,9 +68,9 @@ std::uint32_t CVScopeNameTableImpl::FindNextFunctionId() {
 }
 
 void CVScopeNameTableImpl::Write(UnitWriter& out) const {
-    writeMap(types_, out);
-    writeMap(variables_, out);
-    writeMap(functions_, out);
+    writeNameMap(types_, out);
+    writeNameMap(variables_, out);
+    writeNameMap(functions_, out);
 }
 
 void CVScopeNameTableImpl::resetAll() {
@@ -114,7 +85,7 @@ void CVScopeNameTableImpl::resetAll() {
 
 bool CVScopeNameTableImpl::ReadInPlace(UnitImage& image) {
     resetAll();
-    if (readMap(image, types_) && readMap(image, variables_) && readMap(image, functions_))
+    if (readNameMap(image, types_) && readNameMap(image, variables_) && readNameMap(image, functions_))
         return true;
     resetAll();
     return false;

@@ -1,41 +1,15 @@
 #include "core/debuginfo/type_members.h"
 
+#include "core/debuginfo/name_map_io.h"
 #include "core/debuginfo/type_kind.h"
 #include "core/debuginfo/unit_format.h"
 #include "core/debuginfo/unit_image.h"
 #include "core/debuginfo/unit_writer.h"
 
 namespace {
-std::uint32_t firstWithName(const CVNameIdMap& map, const char* name) {
-    auto it = map.lower_bound(name ? name : "");
-    return it != map.end() && sameName(it->first, name) ? it->second : 0;
-}
-
-void writeNameMap(const CVNameIdMap& map, UnitWriter& out) {
-    out.u32(static_cast<std::uint32_t>(map.size()));
-    for (const auto& [name, id] : map) {
-        out.text(name);
-        out.u32(id);
-    }
-}
-
-// Each entry is at least its zero byte and its id.
-constexpr std::size_t kMinMapEntry = 5;
 // The smallest tagged member: tag, fixed part, zero byte, step count.
 constexpr std::size_t kMinMember = 4 + UnitFixedSize::kVariable + 1 + 4;
 constexpr std::size_t kMinBase = UnitFixedSize::kInheritInfo + 4;
-
-bool readNameMap(UnitImage& image, CVNameIdMap& map) {
-    std::uint32_t count = 0;
-    if (!image.readCount(kMinMapEntry, count)) return false;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        const char* name = nullptr;
-        std::uint32_t id = 0;
-        if (!image.readText(name) || !image.readU32(id)) return false;
-        map.emplace(name, id);
-    }
-    return true;
-}
 }  // namespace
 
 const char* TypeMembers::enumName(std::uint32_t kind, std::uint32_t value) const {

@@ -6,9 +6,9 @@
 
 #include "core/loaders/hex_text.h"
 #include "core/loaders/load_error.h"
-#include "core/loaders/load_progress.h"
 #include "core/loaders/pending_block.h"
 #include "core/loaders/record_line.h"
+#include "core/loaders/record_progress.h"
 #include "core/loaders/whole_file.h"
 
 namespace qel::core::loaders {
@@ -43,7 +43,7 @@ private:
         for (;;) {
             const std::size_t p = pos_;
             if (p >= text_.size()) {
-                if (!progress_.Update(p)) throw CLoadError(load_errors::kCancelled);
+                progress_.show(p);
                 throw CLoadError(load_errors::kBrokenFile,
                                  "the file ends without an end record (type 01)");
             }
@@ -58,11 +58,11 @@ private:
             pos_ = end;
             if (record(bytes)) {
                 pending_.flush();
-                if (!progress_.Update(p)) throw CLoadError(load_errors::kCancelled);
+                progress_.show(p);
                 return;
             }
             skipSeparators();
-            step();
+            progress_.step(pos_);
         }
     }
 
@@ -78,10 +78,7 @@ private:
         for (std::uint8_t b : bytes) sum += b;
         if ((sum & 0xFF) != 0) {
             unsigned expected = (0x100 - ((sum - bytes.back()) & 0xFF)) & 0xFF;
-            char text[64];
-            std::snprintf(text, sizeof text, "checksum %02X, expected %02X", bytes.back(),
-                          expected);
-            throwBrokenRecord(line_, text);
+            throwBadChecksum(line_, bytes.back(), expected);
         }
     }
 
@@ -122,20 +119,11 @@ private:
         }
     }
 
-    // The dialog moves in steps of 10 %.
-    void step() {
-        const std::size_t s = pos_ * 10 / text_.size() * 10;
-        if (s == lastStep_) return;
-        lastStep_ = s;
-        if (!progress_.Update(pos_)) throw CLoadError(load_errors::kCancelled);
-    }
-
     std::span<const std::uint8_t> text_;
     PendingBlock pending_;
-    LoadProgress progress_;
+    RecordProgress progress_;
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
-    std::size_t lastStep_ = 0;
     std::uint32_t base_ = 0;
 };
 
@@ -143,9 +131,7 @@ private:
 
 bool IntelHexReader::read(const std::string& path) {
     if (image_ == nullptr) throw CLoadError(load_errors::kNoImage);
-    auto text = readWholeFile(path);
-    if (!text) throw CLoadError(load_errors::kCannotOpen, path);
-    return readText(*text);
+    return readText(readInputFile(path));
 }
 
 bool IntelHexReader::readText(std::span<const std::uint8_t> text) {

@@ -6,9 +6,9 @@
 
 #include "core/loaders/hex_text.h"
 #include "core/loaders/load_error.h"
-#include "core/loaders/load_progress.h"
 #include "core/loaders/pending_block.h"
 #include "core/loaders/record_line.h"
+#include "core/loaders/record_progress.h"
 #include "core/loaders/whole_file.h"
 
 namespace qel::core::loaders {
@@ -63,11 +63,11 @@ private:
             check(bytes, addressBytes);
             if (type >= '7') {
                 pending_.flush();
-                if (!progress_.Update(text_.size())) throw CLoadError(load_errors::kCancelled);
+                progress_.show(text_.size());
                 return;
             }
             if (type != '0') data(bytes, addressBytes);
-            step();
+            progress_.step(pos_);
         }
     }
 
@@ -84,10 +84,7 @@ private:
         for (std::size_t i = 0; i + 1 < bytes.size(); ++i) sum += bytes[i];
         const unsigned expected = ~sum & 0xFF;
         if (bytes.back() != expected) {
-            char text[64];
-            std::snprintf(text, sizeof text, "checksum %02X, expected %02X", bytes.back(),
-                          expected);
-            throwBrokenRecord(line_, text);
+            throwBadChecksum(line_, bytes.back(), expected);
         }
     }
 
@@ -100,29 +97,18 @@ private:
             throwBrokenRecord(line_, "the data lies beyond the 24-bit address space");
     }
 
-    // The dialog moves in steps of 10 %.
-    void step() {
-        const std::size_t s = pos_ * 10 / text_.size();
-        if (s <= lastStep_) return;
-        lastStep_ = s;
-        if (!progress_.Update(pos_)) throw CLoadError(load_errors::kCancelled);
-    }
-
     std::span<const std::uint8_t> text_;
     PendingBlock pending_;
-    LoadProgress progress_;
+    RecordProgress progress_;
     std::size_t pos_ = 0;
     std::size_t line_ = 1;
-    std::size_t lastStep_ = 0;
 };
 
 }  // namespace
 
 bool SRecordReader::read(const std::string& path) {
     if (image_ == nullptr) throw CLoadError(load_errors::kNoImage);
-    auto text = readWholeFile(path);
-    if (!text) throw CLoadError(load_errors::kCannotOpen, path);
-    return readText(*text);
+    return readText(readInputFile(path));
 }
 
 bool SRecordReader::readText(std::span<const std::uint8_t> text) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "core/loaders/buffered_file_reader.h"
+#include "core/loaders/load_error.h"
 
 namespace qel::core::loaders {
 
@@ -24,6 +25,12 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) 
     BufferedFileReader reader(file.get(), 0, static_cast<std::size_t>(status.st_size));
     auto bytes = reader.data();
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+std::vector<std::uint8_t> readInputFile(const std::string& path) {
+    auto bytes = readWholeFile(path);
+    if (!bytes) throw CLoadError(load_errors::kCannotOpen, path);
+    return std::move(*bytes);
 }
 
 }  // namespace qel::core::loaders

@@ -1,5 +1,7 @@
 #include "platform/system/atomic_file_write.h"
 
+#include "platform/system/write_all.h"
+
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
@@ -9,18 +11,6 @@
 
 namespace qel::system {
 namespace {
-
-bool writeAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(std::size_t(n));
-    }
-    return true;
-}
 
 // Opens a new, unique file next to the target. Created with 0666 so that the
 // process's umask decides a new file's mode, as it would for a plain create.
@@ -57,7 +47,7 @@ bool writeFileAtomically(const std::filesystem::path& path, std::string_view con
     struct stat old{};
     if (::stat(target.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
 
-    const bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
+    const bool written = writeAll(fd, contents.data(), contents.size()) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), target.c_str()) != 0) {
         ::unlink(temporary.c_str());

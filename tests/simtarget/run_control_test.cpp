@@ -7,7 +7,8 @@
 #include <string>
 #include <thread>
 
-#include "sim_process.h"
+#include "tcp_client.h"
+#include "tests/support/sim_process.h"
 #include "simtarget/simulated_board.h"
 
 namespace qel::sim {
@@ -86,7 +87,10 @@ namespace test {
 namespace {
 
 TEST(SimProcessRun, AnswersWhileTheProgramRunsAndStopsOnCommand) {
-    SimProcess sim({std::string(QELVAR_BIN_DIR) + "/qelvarsim", "--tcp", "0"});
+    std::string why;
+    auto started = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+    ASSERT_TRUE(started) << why;
+    auto& sim = *started;
     const auto colon = sim.firstLine().rfind(':');
     ASSERT_NE(colon, std::string::npos);
     int fd = connectLocal(std::stoi(sim.firstLine().substr(colon + 1)));

@@ -8,7 +8,8 @@
 #include <string>
 
 #include "platform/ipc/ipc_name.h"
-#include "sim_process.h"
+#include "tcp_client.h"
+#include "tests/support/sim_process.h"
 #include "transport/sim/sim_transport.h"
 #include "transport/sim/simulator_launcher.h"
 
@@ -45,7 +46,10 @@ protected:
 };
 
 TEST_F(SimSharedMemoryLink, ServesClientsOneAfterAnotherAndLargeReplies) {
-    SimProcess sim({std::string(QELVAR_BIN_DIR) + "/SIMG"});
+    std::string why;
+    auto started = ::qel::test::SimProcess::start("SIMG", {}, why);
+    ASSERT_TRUE(started) << why;
+    auto& sim = *started;
     ASSERT_EQ(sim.firstLine(), "serving SIMG");
 
     auto first = client();

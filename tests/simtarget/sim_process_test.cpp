@@ -10,7 +10,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "sim_process.h"
+#include "tcp_client.h"
+#include "tests/support/sim_process.h"
 
 namespace qel::sim::test {
 namespace {
@@ -26,7 +27,10 @@ int portOf(const std::string& line) {
 }
 
 TEST(SimProcess, ServesOneTcpClientAtATimeAndEndsOnSigterm) {
-    SimProcess sim({kSim, "--tcp", "0"});
+    std::string why;
+    auto started = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+    ASSERT_TRUE(started) << why;
+    auto& sim = *started;
     const int port = portOf(sim.firstLine());
     ASSERT_GT(port, 0) << sim.firstLine();
 
@@ -57,7 +61,10 @@ TEST(SimProcess, ServesOneTcpClientAtATimeAndEndsOnSigterm) {
 }
 
 TEST(SimProcess, EndsOnSigtermWhileAClientIsConnected) {
-    SimProcess sim({kSim, "--tcp", "0", "--kind", "A"});
+    std::string why;
+    auto started = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0", "--kind", "A"}, why);
+    ASSERT_TRUE(started) << why;
+    auto& sim = *started;
     const int port = portOf(sim.firstLine());
     ASSERT_GT(port, 0);
     int fd = connectLocal(port);
@@ -68,7 +75,10 @@ TEST(SimProcess, EndsOnSigtermWhileAClientIsConnected) {
 }
 
 TEST(SimProcess, ServesAPseudoTerminal) {
-    SimProcess sim({kSim, "--pty"});
+    std::string why;
+    auto started = ::qel::test::SimProcess::start("qelvarsim", {"--pty"}, why);
+    ASSERT_TRUE(started) << why;
+    auto& sim = *started;
     ASSERT_EQ(sim.firstLine().rfind("/dev/pts/", 0), 0u) << sim.firstLine();
     int fd = ::open(sim.firstLine().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
@@ -119,7 +129,10 @@ TEST(SimProcess, EndsWhenItsParentDies) {
 }
 
 TEST(SimProcess, RefusesBadOptions) {
-    SimProcess sim({kSim, "--tcp", "99999"});
+    std::string why;
+    auto started = ::qel::test::SimProcess::launch("qelvarsim", {"--tcp", "99999"}, why);
+    ASSERT_TRUE(started) << why;
+    auto& sim = *started;
     EXPECT_EQ(sim.firstLine(), "");
     EXPECT_EQ(sim.terminate(), 2);
 }

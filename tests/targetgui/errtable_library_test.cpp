@@ -6,18 +6,13 @@
 
 #include <dlfcn.h>
 
-#include <memory>
+#include "tests/support/loaded_library.h"
 
 namespace {
 
-struct CloseLibrary {
-    void operator()(void* handle) const { dlclose(handle); }
-};
-
 TEST(ErrorTableLibrary, BindsBothFunctionsByName) {
-    std::unique_ptr<void, CloseLibrary> library(
-        dlopen(QELVAR_LIB_DIR "/libqelvargui.so", RTLD_NOW | RTLD_LOCAL));
-    ASSERT_TRUE(library) << dlerror();
+    qel::test::LoadedLibrary library("libqelvargui.so");
+    ASSERT_TRUE(library) << library.error();
 
     auto search = reinterpret_cast<SearchErrTableFunction>(dlsym(library.get(), "searchErrTable"));
     auto table = reinterpret_cast<GetVqbErrTableFunction>(dlsym(library.get(), "getVqbErrTable"));

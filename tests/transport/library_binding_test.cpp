@@ -4,7 +4,8 @@
 
 #include <array>
 #include <dlfcn.h>
-#include <memory>
+
+#include "tests/support/loaded_library.h"
 
 namespace qel::testing {
 namespace {
@@ -16,13 +17,9 @@ constexpr std::array<const char*, 11> kEntryPoints = {
     "COM_ReceiveBlock", "COM_ReceivePolling",  "COM_Return_data_size", "COM_GetLastError",
     "COM_Is_Open",      "COM_Lock",            "COM_UnLock"};
 
-struct Closer {
-    void operator()(void* handle) const { dlclose(handle); }
-};
-
 TEST(LibraryBinding, EveryEntryPointIsBoundByNameFromTheLibraryFile) {
-    std::unique_ptr<void, Closer> library(dlopen(QELVAR_LIB_DIR "/libparlex.so", RTLD_NOW | RTLD_LOCAL));
-    ASSERT_TRUE(library) << dlerror();
+    ::qel::test::LoadedLibrary library("libparlex.so");
+    ASSERT_TRUE(library) << library.error();
     for (const char* name : kEntryPoints) EXPECT_NE(dlsym(library.get(), name), nullptr) << name;
 
     auto close = reinterpret_cast<int (*)()>(dlsym(library.get(), "COM_Close"));

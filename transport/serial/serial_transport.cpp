@@ -72,7 +72,7 @@ int SerialTransport::Open(int kind, const char* text, int number) {
     if (!semaphore_->wait(1ms)) return fail(error::kTargetInUse);
 
     const auto path = serialDevicePath(name, listSerialDevices());
-    UniqueFd fd(path ? ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1);
+    system::UniqueFd fd(path ? ::open(path->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1);
     if (!fd || ioctl(fd.get(), TIOCEXCL) != 0) {
         semaphore_->release();
         return fail(error::kCannotConnect);

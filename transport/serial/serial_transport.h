@@ -6,7 +6,7 @@
 #include "platform/ipc/named_semaphore.h"
 #include "transport/serial/line_errors.h"
 #include "transport/transport.h"
-#include "transport/unique_fd.h"
+#include "platform/system/unique_fd.h"
 
 #include <optional>
 #include <string>
@@ -31,7 +31,7 @@ public:
 private:
     // Present only while a port is open.
     struct Port {
-        UniqueFd fd;
+        system::UniqueFd fd;
         std::string name;  // as the caller gave it
         int baud = 9600;
     };

@@ -61,7 +61,7 @@ TcpTransport::~TcpTransport() = default;
 
 int TcpTransport::Open(int kind, const char* text, int number) {
     if (socket_) return fail(error::kCannotConnect);
-    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    system::UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!fd) return fail(error::kCannotConnect);
     int on = 1;
     if (setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on) != 0)

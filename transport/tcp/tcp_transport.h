@@ -3,7 +3,7 @@
 #pragma once
 
 #include "transport/transport.h"
-#include "transport/unique_fd.h"
+#include "platform/system/unique_fd.h"
 
 namespace qel::transport {
 
@@ -26,7 +26,7 @@ private:
     bool applyTimeOut();
 
     // socket_: the connection, non-blocking; none while closed.
-    UniqueFd socket_;
+    system::UniqueFd socket_;
 };
 
 }  // namespace qel::transport

@@ -9,43 +9,29 @@ namespace {
 void need(Dwarf2State& s, bool ok) {
     if (!ok) throwAttributeError(s.info.offset());
 }
+
+// The value one of the typed readers gives, or the attribute error.
+template <class T>
+T readOrThrow(Dwarf2State& s, std::uint32_t form, bool (*read)(Dwarf2State&, std::uint32_t, T&)) {
+    T value{};
+    need(s, read(s, form, value));
+    return value;
+}
 }  // namespace
 
-std::uint32_t reference(Dwarf2State& s, std::uint32_t form) {
-    std::uint32_t id = 0;
-    need(s, Dwarf2_ReadReference(s, form, id));
-    return id;
-}
+std::uint32_t reference(Dwarf2State& s, std::uint32_t form) { return readOrThrow(s, form, Dwarf2_ReadReference); }
 
-std::string_view name(Dwarf2State& s, std::uint32_t form) {
-    std::string_view text;
-    need(s, Dwarf2_ReadString(s, form, text));
-    return text;
-}
+std::string_view name(Dwarf2State& s, std::uint32_t form) { return readOrThrow(s, form, Dwarf2_ReadString); }
 
-std::int32_t constant(Dwarf2State& s, std::uint32_t form) {
-    std::int32_t value = 0;
-    need(s, Dwarf2_ReadConstant(s, form, value));
-    return value;
-}
+std::int32_t constant(Dwarf2State& s, std::uint32_t form) { return readOrThrow(s, form, Dwarf2_ReadConstant); }
 
 std::uint32_t unsignedConstant(Dwarf2State& s, std::uint32_t form) {
-    std::uint32_t value = 0;
-    need(s, Dwarf2_ReadUnsigned(s, form, value));
-    return value;
+    return readOrThrow(s, form, Dwarf2_ReadUnsigned);
 }
 
-std::uint32_t address(Dwarf2State& s, std::uint32_t form) {
-    std::uint32_t value = 0;
-    need(s, Dwarf2_ReadAddress(s, form, value));
-    return value;
-}
+std::uint32_t address(Dwarf2State& s, std::uint32_t form) { return readOrThrow(s, form, Dwarf2_ReadAddress); }
 
-std::int32_t flag(Dwarf2State& s, std::uint32_t form) {
-    std::int32_t value = 0;
-    need(s, Dwarf2_ReadFlag(s, form, value));
-    return value;
-}
+std::int32_t flag(Dwarf2State& s, std::uint32_t form) { return readOrThrow(s, form, Dwarf2_ReadFlag); }
 
 std::uint32_t size(Dwarf2State& s, std::uint32_t form) {
     if (form == dw::form::sdata) return static_cast<std::uint32_t>(s.info.sleb128());

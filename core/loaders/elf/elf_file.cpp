@@ -30,6 +30,20 @@ bool headerAccepted(std::span<const std::uint8_t> file, ByteOrder order, ElfHead
     return std::equal(ident.begin(), ident.begin() + 4, kMagic) && out.ehsize == kElfHeaderSize;
 }
 
+// `count` entries of `entrySize` bytes from `offset`, each read by `entry`;
+// the caller has checked that the table lies in the file.
+template <class T, class ReadEntry>
+std::vector<T> readTable(std::span<const std::uint8_t> file, ByteOrder order, std::uint32_t offset,
+                         std::uint32_t count, std::size_t entrySize, ReadEntry entry) {
+    std::vector<T> table;
+    table.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        SectionCursor c(file.subspan(offset + i * entrySize, entrySize), order);
+        table.push_back(entry(c));
+    }
+    return table;
+}
+
 }  // namespace
 
 bool fileRangeFits(std::span<const std::uint8_t> file, std::uint64_t offset, std::uint64_t size) {
@@ -55,37 +69,30 @@ void ElfFile::readHeaderTables() {
     if (header_.phnum != 0 && !fileRangeFits(file_, header_.phoff, phBytes)) wrongInformation();
     if (header_.shnum != 0 && !fileRangeFits(file_, header_.shoff, shBytes)) wrongInformation();
 
-    segments_.clear();
-    segments_.reserve(header_.phnum);
-    for (std::uint32_t i = 0; i < header_.phnum; ++i) {
-        SectionCursor c(file_.subspan(header_.phoff + i * kElfProgramHeaderSize, kElfProgramHeaderSize),
-                        order_);
-        ElfProgramHeader p;
-        p.type = c.u32();
-        p.offset = c.u32();
-        p.vaddr = c.u32();
-        p.paddr = c.u32();
-        p.filesz = c.u32();
-        p.memsz = c.u32();
-        segments_.push_back(p);
-    }
-
-    sections_.clear();
-    sections_.reserve(header_.shnum);
-    for (std::uint32_t i = 0; i < header_.shnum; ++i) {
-        SectionCursor c(file_.subspan(header_.shoff + i * kElfSectionHeaderSize, kElfSectionHeaderSize),
-                        order_);
-        ElfSection s;
-        s.nameOffset = c.u32();
-        s.type = c.u32();
-        s.flags = c.u32();
-        s.addr = c.u32();
-        s.offset = c.u32();
-        s.size = c.u32();
-        c.skip(4 + 4 + 4);  // sh_link, sh_info, sh_addralign
-        s.entsize = c.u32();
-        sections_.push_back(s);
-    }
+    segments_ = readTable<ElfProgramHeader>(file_, order_, header_.phoff, header_.phnum, kElfProgramHeaderSize,
+                                            [](SectionCursor& c) {
+                                                ElfProgramHeader p;
+                                                p.type = c.u32();
+                                                p.offset = c.u32();
+                                                p.vaddr = c.u32();
+                                                p.paddr = c.u32();
+                                                p.filesz = c.u32();
+                                                p.memsz = c.u32();
+                                                return p;
+                                            });
+    sections_ = readTable<ElfSection>(file_, order_, header_.shoff, header_.shnum, kElfSectionHeaderSize,
+                                      [](SectionCursor& c) {
+                                          ElfSection s;
+                                          s.nameOffset = c.u32();
+                                          s.type = c.u32();
+                                          s.flags = c.u32();
+                                          s.addr = c.u32();
+                                          s.offset = c.u32();
+                                          s.size = c.u32();
+                                          c.skip(4 + 4 + 4);  // sh_link, sh_info, sh_addralign
+                                          s.entsize = c.u32();
+                                          return s;
+                                      });
 }
 
 void ElfFile::readSectionContents(std::size_t index) {

@@ -35,10 +35,18 @@ void RunControl::resetState() {
 
 bool RunControl::notEditing() { return SRCINFO_Edit_IsNotExistedEditMode() != 0; }
 
-RunControl::Gate RunControl::startChecks() {
-    if (!notEditing()) return Gate::Refuse;
-    if (SRCINFO_TimeStamp_IsCheckFlag() != 0 && SRCINFO_TimeStamp_CheckSrcFileTimeStamp() != 1) return Gate::Skip;
-    return Gate::Proceed;
+std::optional<int> RunControl::startGate() {
+    if (!notEditing()) return 0;
+    if (SRCINFO_TimeStamp_IsCheckFlag() != 0 && SRCINFO_TimeStamp_CheckSrcFileTimeStamp() != 1) return 1;
+    return std::nullopt;
+}
+
+std::optional<int> RunControl::startWhenStopped() {
+    if (const auto early = startGate()) return early;
+    const std::int32_t state = poll();
+    if (state == 0) return 0;
+    if (state == kRunning) return 1;
+    return std::nullopt;
 }
 
 std::int32_t RunControl::poll() {
@@ -114,12 +122,7 @@ bool RunControl::checkRunning() {
 }
 
 int RunControl::go(Start kind, std::uint32_t start) {
-    const Gate gate = startChecks();
-    if (gate == Gate::Refuse) return 0;
-    if (gate == Gate::Skip) return 1;
-    const std::int32_t state = poll();
-    if (state == 0) return 0;
-    if (state == kRunning) return 1;
+    if (const auto early = startWhenStopped()) return *early;
     if (start > kTopAddress) return fail(err::kAddressRange);
     t_.raise(event::kBeforeGo);
     if (t_.highFunction()) t_.monitor().trace.clear();
@@ -151,9 +154,7 @@ int RunControl::goProgramBreak(std::uint32_t start, std::uint32_t stopAt) {
 }
 
 int RunControl::come(std::uint32_t start, std::uint32_t stopAt) {
-    const Gate gate = startChecks();
-    if (gate == Gate::Refuse) return 0;
-    if (gate == Gate::Skip) return 1;
+    if (const auto early = startGate()) return *early;
     return goProgramBreak(start, stopAt) != 0 ? 1 : 0;
 }
 
@@ -199,12 +200,8 @@ bool RunControl::stepInstructions(std::uint32_t& pc, std::uint32_t n) {
 }
 
 int RunControl::step(std::uint32_t& pc, std::int32_t count) {
-    const Gate gate = startChecks();
-    if (gate == Gate::Refuse) return 0;
-    if (gate == Gate::Skip) return 1;
-    const std::int32_t state = poll();
-    if (state == 0) return 0;
-    if (state == kRunning || count == 0) return 1;
+    if (const auto early = startWhenStopped()) return *early;
+    if (count == 0) return 1;
     if (count < 0 || count > kMaxCount) return fail(err::kCountTooLarge);
     t_.raise(event::kBeforeStep);
     stepping_ = true;
@@ -291,20 +288,32 @@ bool RunControl::stepOverOne(std::uint32_t& pc, bool& cancelled) {
     return true;
 }
 
+// `before` is raised both before and after the stepping state is entered.
+void RunControl::beginStepping(std::int32_t before) {
+    t_.raise(before);
+    stepping_ = true;
+    targetRan_ = false;
+    t_.raise(before);
+}
+
 void RunControl::endStepping(bool ran) {
     if (ran) t_.clearTargetCaches();
     stepping_ = false;
 }
 
+int RunControl::abandonStepping(std::int32_t done) {
+    stepping_ = false;
+    if (targetRan_) {
+        t_.clearTargetCaches();
+        t_.raise(done);
+    }
+    return 0;
+}
+
 int RunControl::over(std::uint32_t& pc, std::int32_t count) {
-    const Gate gate = startChecks();
-    if (gate == Gate::Refuse) return 0;
-    if (gate == Gate::Skip) return 1;
+    if (const auto early = startGate()) return *early;
     if (count < 0 || count > kMaxCount) return fail(err::kCountTooLarge);
-    t_.raise(event::kBeforeOver);
-    stepping_ = true;
-    targetRan_ = false;
-    t_.raise(event::kBeforeOver);
+    beginStepping(event::kBeforeOver);
     bool ok = true;
     for (std::int32_t i = 0; i < count; ++i) {
         bool cancelled = false;
@@ -341,13 +350,8 @@ bool RunControl::returnLoop(std::uint32_t& pc) {
 }
 
 int RunControl::returnFromFunction(std::uint32_t& pc) {
-    const Gate gate = startChecks();
-    if (gate == Gate::Refuse) return 0;
-    if (gate == Gate::Skip) return 1;
-    t_.raise(event::kBeforeReturn);
-    stepping_ = true;
-    targetRan_ = false;
-    t_.raise(event::kBeforeReturn);
+    if (const auto early = startGate()) return *early;
+    beginStepping(event::kBeforeReturn);
     const bool ok = returnLoop(pc);
     endStepping(targetRan_);
     t_.raise(event::kReturnDone);
@@ -365,12 +369,7 @@ bool RunControl::onSourceLine(std::uint32_t pc, std::uint16_t* line, const char*
 }
 
 int RunControl::sourceStep(std::uint32_t& pc, std::int32_t count) {
-    const Gate gate = startChecks();
-    if (gate == Gate::Refuse) return 0;
-    if (gate == Gate::Skip) return 1;
-    const std::int32_t state = poll();
-    if (state == 0) return 0;
-    if (state == kRunning) return 1;
+    if (const auto early = startWhenStopped()) return *early;
     if (count < 0 || count > kMaxCount) return fail(err::kCountTooLarge);
     if (!readPc(pc)) return 0;
     t_.raise(event::kBeforeStep);
@@ -396,28 +395,13 @@ int RunControl::sourceStep(std::uint32_t& pc, std::int32_t count) {
 int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t& line, const char*& file) {
     file = nullptr;
     line = 0;
-    const Gate gate = startChecks();
-    if (gate == Gate::Refuse) return 0;
-    if (gate == Gate::Skip) return 1;
-    const std::int32_t state = poll();
-    if (state == 0) return 0;
-    if (state == kRunning) return 1;
+    if (const auto early = startWhenStopped()) return *early;
     if (count < 0 || count > kMaxCount) return fail(err::kCountTooLarge);
     if (!readPc(pc)) return 0;
-    t_.raise(event::kBeforeOver);
-    stepping_ = true;
-    targetRan_ = false;
-    t_.raise(event::kBeforeOver);
+    beginStepping(event::kBeforeOver);
     for (std::int32_t reached = 0; reached < count;) {
         bool cancelled = false;
-        if (!stepOverOne(pc, cancelled)) {
-            stepping_ = false;
-            if (targetRan_) {
-                t_.clearTargetCaches();
-                t_.raise(event::kOverDone);
-            }
-            return 0;
-        }
+        if (!stepOverOne(pc, cancelled)) return abandonStepping(event::kOverDone);
         if (cancelled) break;
         if (onSourceLine(pc, &line, &file)) ++reached;
         if (pumpCancelled() || !stepping_) {
@@ -433,29 +417,13 @@ int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t&
 int RunControl::sourceReturn(std::uint32_t& pc, std::uint16_t& line, const char*& file) {
     file = nullptr;
     line = 0;
-    const Gate gate = startChecks();
-    if (gate == Gate::Refuse) return 0;
-    if (gate == Gate::Skip) return 1;
-    const std::int32_t state = poll();
-    if (state == 0) return 0;
-    if (state == kRunning) return 1;
-    t_.raise(event::kBeforeReturn);
-    stepping_ = true;
-    targetRan_ = false;
-    t_.raise(event::kBeforeReturn);
-    auto failed = [&] {
-        stepping_ = false;
-        if (targetRan_) {
-            t_.clearTargetCaches();
-            t_.raise(event::kReturnDone);
-        }
-        return 0;
-    };
-    if (!returnLoop(pc)) return failed();
+    if (const auto early = startWhenStopped()) return *early;
+    beginStepping(event::kBeforeReturn);
+    if (!returnLoop(pc)) return abandonStepping(event::kReturnDone);
     const bool cancelled = errorState().error() == err::kStopped;
     if (!cancelled) {
         while (!onSourceLine(pc, &line, &file)) {
-            if (!stepInstructions(pc, 1)) return failed();
+            if (!stepInstructions(pc, 1)) return abandonStepping(event::kReturnDone);
             if (pumpCancelled()) {
                 errorState().raise(err::kStopped);
                 break;

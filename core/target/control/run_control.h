@@ -51,8 +51,13 @@ public:
     void resetState();
 
 private:
-    enum class Gate { Proceed, Refuse, Skip };
-    Gate startChecks();
+    // The result a start command gives without going on: refused while the
+    // editor is open, 1 when the sources' time stamps send it nowhere;
+    // nullopt to go on.
+    std::optional<int> startGate();
+    // The same, and also for a target that cannot be asked (0) or is
+    // already running (1).
+    std::optional<int> startWhenStopped();
     bool notEditing();
     bool stepInstructions(std::uint32_t& pc, std::uint32_t n);
     bool stepOverOne(std::uint32_t& pc, bool& cancelled);
@@ -62,7 +67,10 @@ private:
     bool readPc(std::uint32_t& pc);
     std::optional<std::uint32_t> callLengthAt(std::uint32_t pc);
     bool onSourceLine(std::uint32_t pc, std::uint16_t* line, const char** file);
+    void beginStepping(std::int32_t before);
     void endStepping(bool ran);
+    // Ends a step that failed; the done event only when the target ran. 0.
+    int abandonStepping(std::int32_t done);
 
     TargetControl& t_;
     bool stepping_ = false;

@@ -5,7 +5,7 @@
 
 #include "platform/ui/recording_ui_services.h"
 #include "platform/window/window_registry.h"
-#include "sim_process.h"
+#include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+#include "tests/support/loaded_library.h"
+
 #include <cstring>
 #include <set>
 #include <string>
@@ -15,15 +17,9 @@ namespace {
 
 class CoreLibrary : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::string path = std::string(QELVAR_LIB_DIR) + "/libqelvardll.so";
-        handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << ::dlerror();
-    }
-    void TearDown() override {
-        if (handle_) ::dlclose(handle_);
-    }
-    void* handle_ = nullptr;
+    void SetUp() override { ASSERT_TRUE(library_) << library_.error(); }
+    qel::test::LoadedLibrary library_{"libqelvardll.so"};
+    void* const handle_ = library_.get();
 };
 
 TEST_F(CoreLibrary, ExportsEveryKeptSymbolUnderItsDeclaration) {

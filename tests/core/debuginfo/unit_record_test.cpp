@@ -9,6 +9,7 @@
 #include "core/debuginfo/unit_file.h"
 #include "core/debuginfo/unit_image.h"
 #include "core/debuginfo/unit_writer.h"
+#include "platform/system/temporary_files.h"
 #include "program_fixture.h"
 #include "record_text.h"
 
@@ -30,19 +31,6 @@ std::uint32_t getWord(const std::vector<char>& bytes, std::size_t at) {
     return v;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/qelvar-unit-XXXXXX";
-        path_ = ::mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 TEST(UnitRecords, EveryRecordClassReadsBackEqualThroughARealFile) {
     ProgramFixture p;
     qel::core::CStringArena copies;
@@ -53,7 +41,8 @@ TEST(UnitRecords, EveryRecordClassReadsBackEqualThroughARealFile) {
     p.records.Write(out);
     p.global.CVScopeNameTableImpl::Write(out);
     p.innerBlock->Write(out);
-    TempDir dir;
+    qel::system::TemporaryFolder dir("qelvar-unit-");
+    ASSERT_TRUE(dir);
     const auto file = dir.path() / "00000007.tmp";
     ASSERT_TRUE(writeUnitFile(file, out.bytes()));
 

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/loaders/download_image.h"
+#include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 
 namespace qel::core::loaders::test {
@@ -19,13 +20,10 @@ namespace qel::core::loaders::test {
 class TempFolder {
 public:
     TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string path(const std::string& name) const { return (root_ / name).string(); }
+    std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
 
 private:
-    std::filesystem::path root_;
+    system::TemporaryFolder folder_;
 };
 
 std::vector<std::uint8_t> readBytes(const std::string& path);

@@ -11,15 +11,8 @@
 
 namespace qel::core::loaders::test {
 
-TempFolder::TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "qelvar-loaders-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
+TempFolder::TempFolder() : folder_("qelvar-loaders-") {
+    if (!folder_) throw std::runtime_error("cannot create a temporary folder");
 }
 
 std::vector<std::uint8_t> readBytes(const std::string& path) {

@@ -11,33 +11,34 @@
 #include "core/target/monitor/core_wiring.h"
 #include "core/target/monitor/monitor.h"
 #include "loader_test_support.h"
-#include "tests/core/monitor/simulated_target.h"
+#include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <fstream>
+#include <optional>
 #include <random>
 
 namespace qel::core::loaders {
 namespace {
 
-using monitor::test::SimulatedTarget;
-
 class SimulatedDownloadTest : public test::LoaderTest {
 protected:
     void SetUp() override {
         LoaderTest::SetUp();
-        if (!SimulatedTarget::available()) GTEST_SKIP() << "qelvarsim is not built";
-        sim_ = std::make_unique<SimulatedTarget>();
-        if (sim_->port() == 0) GTEST_SKIP() << "qelvarsim serves no TCP link in this build";
+        std::string why;
+        sim_ = qel::test::SimProcess::launch("qelvarsim", {"--tcp", "0"}, why);
+        if (!sim_) GTEST_SKIP() << why;
+        const auto port = sim_->tcpPort();
+        if (!port) GTEST_SKIP() << "qelvarsim serves no TCP link in this build";
         library_ = ::dlopen(QELVAR_LIB_DIR "/libparlex.so", RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << ::dlerror();
         ASSERT_EQ(ENV_SetParlexInstance(library_), 1);
         monitor::connectToCore(monitor::monitor());
         char host[] = "127.0.0.1";
-        ASSERT_EQ(coreFrame().transport().entryPoints().open(3, host, sim_->port()), 1);
+        ASSERT_EQ(coreFrame().transport().entryPoints().open(3, host, *port), 1);
         const std::string settings = folder_.path("qelvar.ini");
         test::writeText(settings, "");
         ENV_SetInitFile(settings.c_str());
@@ -65,7 +66,7 @@ protected:
     test::TempFolder folder_;
 
 private:
-    std::unique_ptr<SimulatedTarget> sim_;
+    std::optional<qel::test::SimProcess> sim_;
     void* library_ = nullptr;
 };
 

@@ -6,7 +6,7 @@
 #include "core/target/error_state.h"
 #include "core/target/monitor/core_wiring.h"
 #include "core/target/monitor/monitor.h"
-#include "simulated_target.h"
+#include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace qel::core::monitor::test {
@@ -26,16 +27,20 @@ namespace fs = std::filesystem;
 class SimulatedTargetTest : public ::testing::Test {
 protected:
     void connect(const std::vector<std::string>& options = {}) {
-        if (!SimulatedTarget::available()) GTEST_SKIP() << "qelvarsim is not built";
-        sim_ = std::make_unique<SimulatedTarget>(options);
-        if (sim_->port() == 0) GTEST_SKIP() << "qelvarsim serves no TCP link in this build";
+        std::vector<std::string> args = {"--tcp", "0"};
+        args.insert(args.end(), options.begin(), options.end());
+        std::string why;
+        sim_ = qel::test::SimProcess::launch("qelvarsim", args, why);
+        if (!sim_) GTEST_SKIP() << why;
+        const auto port = sim_->tcpPort();
+        if (!port) GTEST_SKIP() << "qelvarsim serves no TCP link in this build";
         library_ = ::dlopen(QELVAR_LIB_DIR "/libparlex.so", RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << ::dlerror();
         ASSERT_EQ(ENV_SetParlexInstance(library_), 1);
         connectToCore(monitor());
         errorState().clear();
         char host[] = "127.0.0.1";
-        ASSERT_EQ(coreFrame().transport().entryPoints().open(3, host, sim_->port()), 1);
+        ASSERT_EQ(coreFrame().transport().entryPoints().open(3, host, *port), 1);
     }
     void TearDown() override {
         if (library_) {
@@ -47,7 +52,7 @@ protected:
     }
 
 private:
-    std::unique_ptr<SimulatedTarget> sim_;
+    std::optional<qel::test::SimProcess> sim_;
     void* library_ = nullptr;
 };
 

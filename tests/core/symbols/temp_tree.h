@@ -10,35 +10,26 @@
 #include <fstream>
 #include <string>
 
+#include "platform/system/temporary_files.h"
+
 namespace qel::core::test {
 
 class TempTree {
 public:
-    TempTree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qelsym.XXXXXX").string();
-        root_ = ::mkdtemp(pattern.data());
-    }
-    ~TempTree() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
-    }
-    TempTree(const TempTree&) = delete;
-    TempTree& operator=(const TempTree&) = delete;
-
-    const std::filesystem::path& root() const { return root_; }
-    std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+    const std::filesystem::path& root() const { return folder_.path(); }
+    std::string path(const std::string& relative) const { return (root() / relative).string(); }
 
     // Creates the file (and its folders) and returns its path.
     std::string file(const std::string& relative, std::time_t modified = 0) const {
-        const std::filesystem::path p = root_ / relative;
+        const std::filesystem::path p = root() / relative;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p) << "x\n";
         if (modified) touch(p.string(), modified);
         return p.string();
     }
     std::string folder(const std::string& relative) const {
-        std::filesystem::create_directories(root_ / relative);
-        return (root_ / relative).string();
+        std::filesystem::create_directories(root() / relative);
+        return (root() / relative).string();
     }
     static void touch(const std::string& path, std::time_t modified) {
         const struct timespec times[2] = {{modified, 0}, {modified, 0}};
@@ -46,7 +37,7 @@ public:
     }
 
 private:
-    std::filesystem::path root_;
+    system::TemporaryFolder folder_{"qelsym."};
 };
 
 // Changes the working folder for one test and puts it back.

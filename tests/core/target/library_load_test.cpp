@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include "tests/support/loaded_library.h"
+
 #include <cstdint>
 #include <string>
 
@@ -11,14 +13,7 @@ namespace {
 
 class LoadedCoreLibrary : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::string path = std::string(QELVAR_LIB_DIR) + "/libqelvardll.so";
-        handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(handle_, nullptr) << ::dlerror();
-    }
-    void TearDown() override {
-        if (handle_) ::dlclose(handle_);
-    }
+    void SetUp() override { ASSERT_TRUE(library_) << library_.error(); }
 
     template <class F>
     F entry(const char* name) {
@@ -27,7 +22,8 @@ protected:
         return reinterpret_cast<F>(address);
     }
 
-    void* handle_ = nullptr;
+    qel::test::LoadedLibrary library_{"libqelvardll.so"};
+    void* const handle_ = library_.get();
 };
 
 TEST_F(LoadedCoreLibrary, ExportsItsFrameByNameAndHidesTheRest) {

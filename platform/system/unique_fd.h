@@ -1,11 +1,10 @@
+// A file descriptor owned by one object and closed with it.
 #pragma once
-// Owns one file descriptor.
 
 #include <unistd.h>
-
 #include <utility>
 
-namespace qel::sim {
+namespace qel::system {
 
 class UniqueFd {
 public:
@@ -31,7 +30,4 @@ private:
     int fd_ = -1;
 };
 
-// Writes everything, retrying after interruptions; false when the peer is gone.
-bool writeAll(int fd, const void* data, std::size_t size);
-
-}  // namespace qel::sim
+}  // namespace qel::system

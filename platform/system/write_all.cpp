@@ -1,11 +1,12 @@
-#include "simtarget/unique_fd.h"
+#include "platform/system/write_all.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
-namespace qel::sim {
+namespace qel::system {
 
 bool writeAll(int fd, const void* data, std::size_t size) {
     const auto* bytes = static_cast<const char*>(data);
@@ -23,4 +24,4 @@ bool writeAll(int fd, const void* data, std::size_t size) {
     return true;
 }
 
-}  // namespace qel::sim
+}  // namespace qel::system
