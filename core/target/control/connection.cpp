@@ -194,6 +194,7 @@ bool Connection::open(std::int32_t transportKind, char* text, std::int32_t numbe
     // A new connection replaces the one this layer opened before.
     if (opened_ && t_.link().isOpen()) t_.link().close();
     opened_ = false;
+    t_.monitor().memory.forgetMonitorBank();
     if (t_.link().open(transportKind, text, number)) {
         opened_ = true;
         return true;

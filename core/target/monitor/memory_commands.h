@@ -32,6 +32,9 @@ public:
     char emulationMemory(EmulationMemorySetting& setting, std::int32_t areas, char rw);
     char emulationMemorySize(char& sizeCode);  // "F1"
 
+    // A newly connected target's monitor bank is unknown until "15" sets it.
+    void forgetMonitorBank() { monitorBank_.reset(); }
+
 private:
     char dumpPiece(std::uint32_t address, bool words, std::uint32_t units,
                    std::span<std::uint8_t> destination);

@@ -20,6 +20,7 @@ protected:
         m.context.protocol.setLink(&link);
         m.context.state = MonitorState{};
         m.context.config = MonitorConfig{};
+        m.memory.forgetMonitorBank();
         // Waits pass at once: each look at the clock moves it a second on.
         m.context.protocol.setTicks({[this] { return clock_ += 1000; }, [] {}});
         m.context.hooks = MonitorHooks{};
