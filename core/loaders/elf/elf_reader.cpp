@@ -1,8 +1,6 @@
 #include "core/loaders/elf/elf_reader.h"
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "core/loaders/elf/elf_image_mode.h"
 #include "core/loaders/elf/elf_symbols.h"
 #include "core/loaders/load_error.h"
+#include "core/loaders/whole_file.h"
 
 namespace qel::core::loaders {
 
@@ -142,11 +141,12 @@ bool Elf_LoadBytes(std::span<const std::uint8_t> file, std::int32_t fileType, st
 bool Elf_Load(const std::string& path, std::int32_t fileType, std::int32_t crossType,
               ElfLoadServices& services) {
     const ElfImageMode mode = imageModeOrFail(crossType);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CLoadError(load_errors::kCannotOpen);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw CLoadError(load_errors::kCannotOpen);
-    return loadElf(bytes, mode, fileType, services);
+    // Read rather than mapped: a mapped file that another program shortens
+    // during the load would kill the process with SIGBUS, while a short read
+    // only leaves sections outside the bytes, which the checks refuse.
+    const auto bytes = readWholeFile(path);
+    if (!bytes) throw CLoadError(load_errors::kCannotOpen);
+    return loadElf(*bytes, mode, fileType, services);
 }
 
 }  // namespace qel::core::loaders
