@@ -41,12 +41,11 @@ CVScopeNameTableImpl::~CVScopeNameTableImpl() = default;
 
 std::uint32_t CVScopeNameTableImpl::CursorMap::first() {
     cursor = names.begin();
-    cursorSet = true;
     return cursor != names.end() ? cursor->second : 0;
 }
 
 std::uint32_t CVScopeNameTableImpl::CursorMap::next() {
-    if (!cursorSet || cursor == names.end()) return 0;
+    if (cursor == names.end()) return 0;
     ++cursor;
     return cursor != names.end() ? cursor->second : 0;
 }
@@ -86,7 +85,6 @@ std::uint32_t CVScopeNameTableImpl::FindFirstFunctionId(const char* name) {
     if (!functions_) return 0;
     CursorMap& f = *functions_;
     auto it = f.names.lower_bound(name ? name : "");
-    f.cursorSet = true;
     if (it == f.names.end() || !sameName(it->first, name)) {
         f.cursor = f.names.end();
         return 0;
@@ -99,7 +97,7 @@ std::uint32_t CVScopeNameTableImpl::FindFirstFunctionId(const char* name) {
 std::uint32_t CVScopeNameTableImpl::FindNextFunctionId() {
     if (!functions_ || functions_->names.empty() || !rememberedFunction_) return 0;
     CursorMap& f = *functions_;
-    if (!f.cursorSet || f.cursor == f.names.end()) return 0;
+    if (f.cursor == f.names.end()) return 0;
     ++f.cursor;
     if (f.cursor == f.names.end() || !sameName(f.cursor->first, rememberedFunction_)) return 0;
     return f.cursor->second;

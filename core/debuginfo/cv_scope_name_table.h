@@ -66,11 +66,11 @@ public:
     virtual void Clear();
 
 private:
-    // A name map with the one cursor its kind iterates with.
+    // A name map with the one cursor its kind iterates with; the cursor stands
+    // at the end while not on a name (the end stays put as names are added).
     struct CursorMap {
         CVNameIdMap names;
-        CVNameIdMap::const_iterator cursor{};
-        bool cursorSet = false;
+        CVNameIdMap::const_iterator cursor = names.end();
         std::uint32_t first();
         std::uint32_t next();
     };
