@@ -1,6 +1,7 @@
-// Loads a generated 300-unit program (symbols and debugging information, no
-// image) and times GDB reading all of the same file's debugging information,
-// each in a child process so that both peak memories are their own.
+// Loads a generated 300-unit program through LOAD_File as symbols only (kind 5:
+// symbols and debugging information, no image) and times GDB reading all of
+// the same file's debugging information, each in a child process so that both
+// peak memories are their own.
 // Run by hand: elf_dwarf_load_bench [work folder].
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -16,36 +17,21 @@
 #include <string_view>
 #include <vector>
 
-#include "core/api/cppdb.h"
-#include "core/loaders/elf/elf_load_services.h"
-#include "core/loaders/elf/elf_reader.h"
-#include "core/loaders/load_error.h"
-#include "core/symbols/srcline.h"
-#include "core/symbols/symtab.h"
+#include "core/api/env.h"
+#include "core/api/load.h"
+#include "core/target/error_state.h"
 
 namespace fs = std::filesystem;
-using namespace qel::core;
-using namespace qel::core::loaders;
 
 namespace {
 
 constexpr int kUnits = 300;
 constexpr int kFunctionsPerUnit = 200;
 
-class QuietProgress final : public ReaderProgress {
-public:
-    bool update(std::uint64_t) override { return true; }
-};
-
-class SymbolsOnly final : public ElfLoadServices {
-public:
-    std::unique_ptr<ReaderProgress> openProgress(std::uint64_t, std::string_view, std::string_view) override {
-        return std::make_unique<QuietProgress>();
-    }
-    bool hasImage() const override { return false; }
-    void addImageBlock(std::uint32_t, std::vector<std::uint8_t>) override {}
-    void setEntryPoint(std::uint32_t) override {}
-};
+constexpr std::int32_t kSymbolsOnly = 5;
+constexpr std::int32_t kFileTypeElfDwarf2 = 3;
+// A tool chain whose image is taken section by section.
+constexpr std::int32_t kSectionsCrossType = 10;
 
 void writeUnit(const fs::path& file, int unit) {
     std::ofstream out(file);
@@ -106,27 +92,23 @@ int main(int argc, char** argv) {
         }
     }
 
+    // The load remembers its file in the settings: keep that out of the user's.
+    const std::string settings = (dir / "qelvar.ini").string();
     const Measured ours = inChild([&] {
-        SRCLINE_Init();
-        SYMTAB_Init();
-        SYMTAB_SetObjectLocalMode(0);
-        SymbolsOnly services;
-        LoadDebugInfo::Init();
-        try {
-            Elf_Load(program.string(), kFileTypeElfDwarf2, 1, services);
-        } catch (const CLoadError& e) {
-            std::fprintf(stderr, "load failed: %d %s\n", e.number(), e.text().c_str());
+        ENV_SetInitFile(settings.c_str());
+        if (LOAD_Init() != 1 || LOAD_File(program.c_str(), "", kSymbolsOnly, kFileTypeElfDwarf2,
+                                          kSectionsCrossType, nullptr, 0, "", "Qelvar") != 1) {
+            std::fprintf(stderr, "load failed: %u\n", qel::core::errorState().error());
             return 1;
         }
-        LoadDebugInfo::EndAllScopes();
-        return SYMTAB_SortAll() && SRCLINE_Finish() ? 0 : 1;
+        return 0;
     });
     const Measured gdb = inChild([&] {
         execlp("gdb", "gdb", "-batch", "-nx", "-readnow", program.c_str(), static_cast<char*>(nullptr));
         return 127;
     });
     std::printf("program: %s (%ju bytes)\n", program.c_str(), static_cast<std::uintmax_t>(fs::file_size(program)));
-    std::printf("qelvar ELF/DWARF 2 load: %.3f s, peak %ld KB%s\n", ours.seconds, ours.peakKb,
+    std::printf("qelvar LOAD_File kind 5:  %.3f s, peak %ld KB%s\n", ours.seconds, ours.peakKb,
                 ours.status == 0 ? "" : " (failed)");
     std::printf("gdb -batch -nx -readnow:  %.3f s, peak %ld KB%s\n", gdb.seconds, gdb.peakKb,
                 gdb.status == 0 ? "" : " (failed)");

@@ -4,79 +4,94 @@
 #include "core/debuginfo/unit_image.h"
 #include "core/debuginfo/unit_writer.h"
 
+namespace {
+// A kind without names keeps no map.
+template <typename LazyMap>
+bool readLazyMap(UnitImage& image, LazyMap& map) {
+    CVNameIdMap names;
+    if (!readNameMap(image, names)) return false;
+    if (!names.empty()) {
+        map = std::make_unique<typename LazyMap::element_type>();
+        map->names = std::move(names);
+    }
+    return true;
+}
+}  // namespace
+
 CVScopeNameTable::~CVScopeNameTable() = default;
 CVScopeNameTableImpl::~CVScopeNameTableImpl() = default;
 
 std::uint32_t CVScopeNameTableImpl::CursorMap::first() {
-    cursor = begin();
-    cursorSet = true;
-    return cursor != end() ? cursor->second : 0;
+    cursor = names.begin();
+    return cursor != names.end() ? cursor->second : 0;
 }
 
 std::uint32_t CVScopeNameTableImpl::CursorMap::next() {
-    if (!cursorSet || cursor == end()) return 0;
+    if (cursor == names.end()) return 0;
     ++cursor;
-    return cursor != end() ? cursor->second : 0;
+    return cursor != names.end() ? cursor->second : 0;
 }
 
-void CVScopeNameTableImpl::CursorMap::reset() {
-    cursor = {};
-    cursorSet = false;
+const CVNameIdMap& CVScopeNameTableImpl::namesOf(const LazyMap& map) {
+    static const CVNameIdMap none;
+    return map ? map->names : none;
+}
+
+CVNameIdMap& CVScopeNameTableImpl::namesFor(LazyMap& map) {
+    if (!map) map = std::make_unique<CursorMap>();
+    return map->names;
 }
 
 std::uint32_t CVScopeNameTableImpl::FindTypeId(const char* name) const {
-    return firstWithName(types_, name);
+    return firstWithName(namesOf(types_), name);
 }
 
 std::uint32_t CVScopeNameTableImpl::FindVariableId(const char* name) const {
-    return firstWithName(variables_, name);
+    return firstWithName(namesOf(variables_), name);
 }
 
 void CVScopeNameTableImpl::AddTypeName(const char* name, std::uint32_t id) {
-    types_.emplace(name ? name : sharedEmptyText(), id);
+    namesFor(types_).emplace(name ? name : sharedEmptyText(), id);
 }
 
 void CVScopeNameTableImpl::AddVariableName(const char* name, std::uint32_t id) {
-    variables_.emplace(name ? name : sharedEmptyText(), id);
+    namesFor(variables_).emplace(name ? name : sharedEmptyText(), id);
 }
 
 void CVScopeNameTableImpl::AddFunctionName(const char* name, std::uint32_t id) {
-    functions_.emplace(name ? name : sharedEmptyText(), id);
+    namesFor(functions_).emplace(name ? name : sharedEmptyText(), id);
 }
 
 std::uint32_t CVScopeNameTableImpl::FindFirstFunctionId(const char* name) {
-    auto it = functions_.lower_bound(name ? name : "");
-    functions_.cursorSet = true;
-    if (it == functions_.end() || !sameName(it->first, name)) {
-        functions_.cursor = functions_.end();
-        rememberedFunction_ = nullptr;
+    rememberedFunction_ = nullptr;
+    if (!functions_) return 0;
+    CursorMap& f = *functions_;
+    auto it = f.names.lower_bound(name ? name : "");
+    if (it == f.names.end() || !sameName(it->first, name)) {
+        f.cursor = f.names.end();
         return 0;
     }
-    functions_.cursor = it;
+    f.cursor = it;
     rememberedFunction_ = it->first;
     return it->second;
 }
 
 std::uint32_t CVScopeNameTableImpl::FindNextFunctionId() {
-    if (functions_.empty() || !rememberedFunction_) return 0;
-    if (!functions_.cursorSet || functions_.cursor == functions_.end()) return 0;
-    ++functions_.cursor;
-    if (functions_.cursor == functions_.end() ||
-        !sameName(functions_.cursor->first, rememberedFunction_))
-        return 0;
-    return functions_.cursor->second;
+    if (!functions_ || functions_->names.empty() || !rememberedFunction_) return 0;
+    CursorMap& f = *functions_;
+    if (f.cursor == f.names.end()) return 0;
+    ++f.cursor;
+    if (f.cursor == f.names.end() || !sameName(f.cursor->first, rememberedFunction_)) return 0;
+    return f.cursor->second;
 }
 
 void CVScopeNameTableImpl::Write(UnitWriter& out) const {
-    writeNameMap(types_, out);
-    writeNameMap(variables_, out);
-    writeNameMap(functions_, out);
+    writeNameMap(namesOf(types_), out);
+    writeNameMap(namesOf(variables_), out);
+    writeNameMap(namesOf(functions_), out);
 }
 
 void CVScopeNameTableImpl::resetAll() {
-    CVNameIdMap().swap(types_);
-    CVNameIdMap().swap(variables_);
-    CVNameIdMap().swap(functions_);
     types_.reset();
     variables_.reset();
     functions_.reset();
@@ -85,7 +100,7 @@ void CVScopeNameTableImpl::resetAll() {
 
 bool CVScopeNameTableImpl::ReadInPlace(UnitImage& image) {
     resetAll();
-    if (readNameMap(image, types_) && readNameMap(image, variables_) && readNameMap(image, functions_))
+    if (readLazyMap(image, types_) && readLazyMap(image, variables_) && readLazyMap(image, functions_))
         return true;
     resetAll();
     return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/debuginfo/name_map.h"
 #include "platform/portable_types.h"
@@ -43,21 +44,21 @@ public:
     ~CVScopeNameTableImpl() override;
 
     std::uint32_t FindTypeId(const char* name) const override;
-    const CVNameIdMap* GetTypeNames() const override { return &types_; }
+    const CVNameIdMap* GetTypeNames() const override { return &namesOf(types_); }
     std::uint32_t FindVariableId(const char* name) const override;
-    const CVNameIdMap* GetVariableNames() const override { return &variables_; }
-    const CVNameIdMap* GetFunctionNames() const override { return &functions_; }
+    const CVNameIdMap* GetVariableNames() const override { return &namesOf(variables_); }
+    const CVNameIdMap* GetFunctionNames() const override { return &namesOf(functions_); }
     void AddTypeName(const char* name, std::uint32_t id) override;
     void AddVariableName(const char* name, std::uint32_t id) override;
     void AddFunctionName(const char* name, std::uint32_t id) override;
     std::uint32_t FindFirstFunctionId(const char* name) override;
     std::uint32_t FindNextFunctionId() override;
-    std::uint32_t FirstTypeId() override { return types_.first(); }
-    std::uint32_t NextTypeId() override { return types_.next(); }
-    std::uint32_t FirstVariableId() override { return variables_.first(); }
-    std::uint32_t NextVariableId() override { return variables_.next(); }
-    std::uint32_t FirstFunctionId() override { return functions_.first(); }
-    std::uint32_t NextFunctionId() override { return functions_.next(); }
+    std::uint32_t FirstTypeId() override { return types_ ? types_->first() : 0; }
+    std::uint32_t NextTypeId() override { return types_ ? types_->next() : 0; }
+    std::uint32_t FirstVariableId() override { return variables_ ? variables_->first() : 0; }
+    std::uint32_t NextVariableId() override { return variables_ ? variables_->next() : 0; }
+    std::uint32_t FirstFunctionId() override { return functions_ ? functions_->first() : 0; }
+    std::uint32_t NextFunctionId() override { return functions_ ? functions_->next() : 0; }
     void Write(UnitWriter& out) const override;
     bool ReadInPlace(UnitImage& image) override;
     void ReleaseInPlace() override;
@@ -65,18 +66,23 @@ public:
     virtual void Clear();
 
 private:
-    // A name map with the one cursor its kind iterates with.
-    struct CursorMap : CVNameIdMap {
-        CVNameIdMap::const_iterator cursor{};
-        bool cursorSet = false;
+    // A name map with the one cursor its kind iterates with; the cursor stands
+    // at the end while not on a name (the end stays put as names are added).
+    struct CursorMap {
+        CVNameIdMap names;
+        CVNameIdMap::const_iterator cursor = names.end();
         std::uint32_t first();
         std::uint32_t next();
-        void reset();
     };
+    // Most scopes define names of one kind only, and a program has a great
+    // many scopes: a kind's map exists only once it holds a name.
+    using LazyMap = std::unique_ptr<CursorMap>;
+    static const CVNameIdMap& namesOf(const LazyMap& map);
+    static CVNameIdMap& namesFor(LazyMap& map);
     void resetAll();
 
-    CursorMap types_;
-    CursorMap variables_;
-    CursorMap functions_;
+    LazyMap types_;
+    LazyMap variables_;
+    LazyMap functions_;
     const char* rememberedFunction_ = nullptr;
 };

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
-#include "core/loaders/buffered_file_reader.h"
 #include "core/loaders/load_error.h"
 
 namespace qel::core::loaders {
@@ -22,9 +22,12 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) 
     // Only a regular file has a size to trust (a folder opens too).
     struct stat status {};
     if (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
-    BufferedFileReader reader(file.get(), 0, static_cast<std::size_t>(status.st_size));
-    auto bytes = reader.data();
-    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    // Read straight into a buffer of the file's size: a load file can be tens
+    // of megabytes, and a second copy would double what the load holds. A file
+    // that shrank since fstat gives just the bytes it still has.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+    return bytes;
 }
 
 std::vector<std::uint8_t> readInputFile(const std::string& path) {

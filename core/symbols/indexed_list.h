@@ -55,6 +55,12 @@ public:
         }
         return true;
     }
+    // Takes records gathered by the caller, in the order `less` gives.
+    template <class Less>
+    void adopt(std::vector<Record*> entries, Less less) {
+        std::sort(entries.begin(), entries.end(), less);
+        entries_ = std::move(entries);
+    }
     void reset() { entries_.reset(); }
 
     bool exists() const { return entries_.has_value(); }

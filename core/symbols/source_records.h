@@ -4,19 +4,19 @@
 #include "core/symbols/indexed_list.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace qel::core {
 
-struct FileLineEntry {
-    std::uint32_t line = 0;
-    std::uint32_t address = 0;
-    FileLineEntry* next = nullptr;
-};
+struct LineEntry;
 
-// One file's lines, indexed by line number, then address.
+// One file's lines, indexed by line number, then address. The lines are the
+// program's own line records: a program has about a million, and a second
+// record per line for its file would cost as much again.
 struct FileLineTable {
-    RecordList<FileLineEntry> list;
-    RecordIndex<FileLineEntry> byLine;
+    std::int32_t count = 0;  // lines added, indexed or not
+    RecordIndex<LineEntry> byLine;
+    std::vector<LineEntry*> gathered;  // only while the index is built
 };
 
 struct SrcFileEntry {

@@ -47,7 +47,6 @@ void SourceTables::clear() {
     loadFilePath_.clear();
     fileEntries_.releaseAll();
     fileLineTables_.releaseAll();
-    fileLines_.releaseAll();
     lineEntries_.releaseAll();
     arena_.releaseAll();
 }
@@ -73,23 +72,40 @@ bool SourceTables::addSrcFile(std::string_view name, std::string_view directory)
 
 bool SourceTables::addLine(std::uint32_t line, std::uint32_t address) {
     if (!created_ || !current_) return false;
-    FileLineEntry* fileLine = fileLines_.create();
-    LineEntry* entry = fileLine ? lineEntries_.create() : nullptr;
+    LineEntry* entry = lineEntries_.create();
     if (!entry) return false;
-    *fileLine = FileLineEntry{line, address, nullptr};
     *entry = LineEntry{current_, line, address, nullptr};
-    current_->lines->list.append(fileLine);
+    ++current_->lines->count;
     lines_.append(entry);
     return true;
 }
 
+// A file's lines are those of the program's line list that name it, in the
+// order added; a file whose array cannot be had finds no line.
+void SourceTables::indexFileLines() {
+    for (SrcFileEntry* f = files_.first; f; f = f->next) f->lines->byLine.reset();
+    try {
+        for (SrcFileEntry* f = files_.first; f; f = f->next)
+            f->lines->gathered.reserve(static_cast<std::size_t>(f->lines->count));
+        for (LineEntry* e = lines_.first; e; e = e->next) e->file->lines->gathered.push_back(e);
+    } catch (const std::bad_alloc&) {
+        for (SrcFileEntry* f = files_.first; f; f = f->next)
+            std::vector<LineEntry*>().swap(f->lines->gathered);
+        return;
+    }
+    for (SrcFileEntry* f = files_.first; f; f = f->next) {
+        f->lines->byLine.adopt(std::move(f->lines->gathered),
+                               [](const LineEntry* a, const LineEntry* b) {
+                                   return a->line != b->line ? a->line < b->line
+                                                             : a->address < b->address;
+                               });
+        f->lines->gathered = {};
+    }
+}
+
 bool SourceTables::finish() {
     if (!created_) return false;
-    for (SrcFileEntry* f = files_.first; f; f = f->next) {
-        f->lines->byLine.build(f->lines->list, [](const FileLineEntry* a, const FileLineEntry* b) {
-            return a->line != b->line ? a->line < b->line : a->address < b->address;
-        });
-    }
+    indexFileLines();
     return byFullName_.build(files_,
                              [](const SrcFileEntry* a, const SrcFileEntry* b) {
                                  return compareNoCase(a->fullName, b->fullName) < 0;
@@ -129,18 +145,18 @@ std::int64_t SourceTables::findFilePosition(std::string_view name) const {
     return -1;
 }
 
-const FileLineEntry* SourceTables::exactLine(const SrcFileEntry* file, std::uint32_t line) const {
+const LineEntry* SourceTables::exactLine(const SrcFileEntry* file, std::uint32_t line) const {
     if (!file) return nullptr;
     const auto& index = file->lines->byLine;
     std::int64_t pos =
-        index.findPosition([&](const FileLineEntry& e) { return compareUnsigned(line, e.line); });
+        index.findPosition([&](const LineEntry& e) { return compareUnsigned(line, e.line); });
     if (pos < 0) return nullptr;
     // Step back to the first entry of that line, the lowest address.
     while (pos > 0 && index.nth(pos - 1)->line == line) --pos;
     return index.nth(pos);
 }
 
-const FileLineEntry* SourceTables::nearestLine(const SrcFileEntry* file, std::uint32_t line) const {
+const LineEntry* SourceTables::nearestLine(const SrcFileEntry* file, std::uint32_t line) const {
     if (!file) return nullptr;
     const auto& index = file->lines->byLine;
     auto entries = index.entries();
@@ -165,7 +181,7 @@ const FileLineEntry* SourceTables::nearestLine(const SrcFileEntry* file, std::ui
 
 bool SourceTables::lastFoundHas(const char* name, std::uint32_t line, std::uint32_t& address) const {
     if (!lastFound_ || !equalNoCase(lastFound_->fullName, name)) return false;
-    const FileLineEntry* e = exactLine(lastFound_, line);
+    const LineEntry* e = exactLine(lastFound_, line);
     if (!e) return false;
     address = e->address;
     return true;
@@ -173,7 +189,7 @@ bool SourceTables::lastFoundHas(const char* name, std::uint32_t line, std::uint3
 
 std::optional<std::uint32_t> SourceTables::lineToAddr(const char* name, std::uint32_t line) const {
     if (!name) {
-        const FileLineEntry* e = exactLine(current_, line);
+        const LineEntry* e = exactLine(current_, line);
         return e ? std::optional<std::uint32_t>(e->address) : std::nullopt;
     }
     std::uint32_t address = 0;
@@ -181,14 +197,14 @@ std::optional<std::uint32_t> SourceTables::lineToAddr(const char* name, std::uin
     const std::int64_t pos = findFilePosition(name);
     if (pos < 0) return std::nullopt;
     const SrcFileEntry* file = byFullName_.nth(pos);
-    if (const FileLineEntry* e = exactLine(file, line)) return e->address;
+    if (const LineEntry* e = exactLine(file, line)) return e->address;
     // Other entries of the same file, registered by other compilation units,
     // stand next to it in the index.
     for (std::int64_t p = pos - 1; p >= 0 && equalNoCase(byFullName_.nth(p)->fullName, file->fullName); --p)
-        if (const FileLineEntry* e = exactLine(byFullName_.nth(p), line)) return e->address;
+        if (const LineEntry* e = exactLine(byFullName_.nth(p), line)) return e->address;
     for (std::int64_t p = pos + 1;
          p < byFullName_.size() && equalNoCase(byFullName_.nth(p)->fullName, file->fullName); ++p)
-        if (const FileLineEntry* e = exactLine(byFullName_.nth(p), line)) return e->address;
+        if (const LineEntry* e = exactLine(byFullName_.nth(p), line)) return e->address;
     return std::nullopt;
 }
 
@@ -199,7 +215,7 @@ std::optional<std::uint32_t> SourceTables::nearLineToAddr(const char* name, std:
         if (lastFoundHas(name, line, address)) return address;
         file = findFile(name);
     }
-    const FileLineEntry* e = nearestLine(file, line);
+    const LineEntry* e = nearestLine(file, line);
     return e ? std::optional<std::uint32_t>(e->address) : std::nullopt;
 }
 
@@ -217,7 +233,7 @@ bool SourceTables::setNowSrc(std::string_view name) {
 bool SourceTables::hasLines(std::string_view name) const {
     const std::int64_t pos = findFilePosition(name);
     if (pos < 0) return false;
-    auto withLines = [](const SrcFileEntry* f) { return f->lines->list.count > 0; };
+    auto withLines = [](const SrcFileEntry* f) { return f->lines->count > 0; };
     if (withLines(byFullName_.nth(pos))) return true;
     for (std::int64_t p = pos; p < byFullName_.size() && equalNoCase(byFullName_.nth(p)->storedName, name); ++p)
         if (withLines(byFullName_.nth(p))) return true;

@@ -63,8 +63,9 @@ public:
     const RecordIndex<SrcFileEntry>& byFullName() const { return byFullName_; }
 
 private:
-    const FileLineEntry* exactLine(const SrcFileEntry* file, std::uint32_t line) const;
-    const FileLineEntry* nearestLine(const SrcFileEntry* file, std::uint32_t line) const;
+    const LineEntry* exactLine(const SrcFileEntry* file, std::uint32_t line) const;
+    const LineEntry* nearestLine(const SrcFileEntry* file, std::uint32_t line) const;
+    void indexFileLines();
     bool lastFoundHas(const char* name, std::uint32_t line, std::uint32_t& address) const;
 
     bool created_ = false;
@@ -83,7 +84,6 @@ private:
     CStringArena arena_;  // SourceArena
     TypedPool<SrcFileEntry> fileEntries_;
     TypedPool<FileLineTable> fileLineTables_;
-    TypedPool<FileLineEntry> fileLines_;
     TypedPool<LineEntry> lineEntries_;
 };
 

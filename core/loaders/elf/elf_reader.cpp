@@ -1,8 +1,7 @@
 #include "core/loaders/elf/elf_reader.h"
 
 #include <array>
-#include <fstream>
-#include <iterator>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "core/loaders/dwarf2/dwarf2_line_reader.h"
 #include "core/loaders/dwarf2/dwarf2_reader.h"
 #include "core/loaders/elf/elf_file.h"
+#include "core/loaders/elf/elf_file_bytes.h"
 #include "core/loaders/elf/elf_image_mode.h"
 #include "core/loaders/elf/elf_symbols.h"
 #include "core/loaders/load_error.h"
@@ -104,10 +104,21 @@ ElfImageMode imageModeOrFail(std::int32_t crossType) {
     return *mode;
 }
 
-bool loadElf(std::span<const std::uint8_t> bytes, ElfImageMode mode, std::int32_t fileType,
-             ElfLoadServices& services) {
+// Makes a range of the file's bytes present before they are read; a no-op
+// when the whole file is in memory already.
+using NeedBytes = std::function<void(std::uint64_t offset, std::uint64_t size)>;
+
+void needSection(const NeedBytes& need, const ElfSection* s) {
+    if (s && !s->bytes.empty()) need(s->offset, s->bytes.size());
+}
+
+bool loadElf(std::span<const std::uint8_t> bytes, const NeedBytes& need, ElfImageMode mode,
+             std::int32_t fileType, ElfLoadServices& services) {
+    need(0, kElfHeaderSize);
     ElfFile file(bytes);
     services.setEntryPoint(file.header().entry);
+    need(file.header().phoff, std::uint64_t{file.header().phnum} * kElfProgramHeaderSize);
+    need(file.header().shoff, std::uint64_t{file.header().shnum} * kElfSectionHeaderSize);
     file.readHeaderTables();
 
     {
@@ -118,17 +129,25 @@ bool loadElf(std::span<const std::uint8_t> bytes, ElfImageMode mode, std::int32_
             if (!progress->update(i + 1)) throw CLoadError(load_errors::kCancelled);
         }
     }
+    if (file.header().shstrndx < file.sections().size())
+        needSection(need, &file.sections()[file.header().shstrndx]);
     file.nameSections();
     registerElfSections(file, services);
 
     const DebugSectionIndexes found = findDebugSections(file);
+    needSection(need, found.symtab);
+    needSection(need, found.strtab);
     registerElfSymbols(file, found.symtab, found.strtab, services);
 
     if (fileType != kFileTypeElfDwarf2)
         throw CLoadError(load_errors::kUnexpectedFormat);
+    for (const ElfSection* s : {found.abbrev, found.info, found.line, found.str}) needSection(need, s);
     readDebugInfo(file, found, services);
 
-    if (services.hasImage()) buildImage(file, mode, services);
+    if (services.hasImage()) {
+        need(0, bytes.size());
+        buildImage(file, mode, services);
+    }
     return true;
 }
 
@@ -136,17 +155,19 @@ bool loadElf(std::span<const std::uint8_t> bytes, ElfImageMode mode, std::int32_
 
 bool Elf_LoadBytes(std::span<const std::uint8_t> file, std::int32_t fileType, std::int32_t crossType,
                    ElfLoadServices& services) {
-    return loadElf(file, imageModeOrFail(crossType), fileType, services);
+    return loadElf(file, [](std::uint64_t, std::uint64_t) {}, imageModeOrFail(crossType), fileType,
+                   services);
 }
 
 bool Elf_Load(const std::string& path, std::int32_t fileType, std::int32_t crossType,
               ElfLoadServices& services) {
     const ElfImageMode mode = imageModeOrFail(crossType);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw CLoadError(load_errors::kCannotOpen);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) throw CLoadError(load_errors::kCannotOpen);
-    return loadElf(bytes, mode, fileType, services);
+    // Only the ranges the load reads take memory: a symbols-only load of a
+    // large program skips its code.
+    ElfFileBytes file(path);
+    return loadElf(
+        file.bytes(), [&file](std::uint64_t offset, std::uint64_t size) { file.read(offset, size); },
+        mode, fileType, services);
 }
 
 }  // namespace qel::core::loaders

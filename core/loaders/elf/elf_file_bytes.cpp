@@ -1,0 +1,54 @@
+#include "core/loaders/elf/elf_file_bytes.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/loaders/load_error.h"
+
+namespace qel::core::loaders {
+
+ElfFileBytes::ElfFileBytes(const std::string& path) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) throw CLoadError(load_errors::kCannotOpen);
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd_);
+        throw CLoadError(load_errors::kCannotOpen);
+    }
+    size_ = static_cast<std::size_t>(status.st_size);
+    if (size_ == 0) return;
+    // Anonymous pages are zero until written and take memory only then.
+    void* area = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (area == MAP_FAILED) {
+        ::close(fd_);
+        throw CLoadError(load_errors::kCannotOpen);
+    }
+    data_ = static_cast<std::uint8_t*>(area);
+}
+
+ElfFileBytes::~ElfFileBytes() {
+    if (data_) ::munmap(data_, size_);
+    ::close(fd_);
+}
+
+void ElfFileBytes::read(std::uint64_t offset, std::uint64_t size) {
+    if (offset >= size_) return;
+    std::size_t at = static_cast<std::size_t>(offset);
+    std::size_t left = static_cast<std::size_t>(size < size_ - offset ? size : size_ - offset);
+    while (left > 0) {
+        const ssize_t got = ::pread(fd_, data_ + at, left, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw CLoadError(load_errors::kCannotOpen);
+        // The file ends before the size it had when opened.
+        if (got == 0) throw CLoadError(load_errors::kWrongInformation);
+        at += static_cast<std::size_t>(got);
+        left -= static_cast<std::size_t>(got);
+    }
+}
+
+}  // namespace qel::core::loaders
