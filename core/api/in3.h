@@ -142,6 +142,21 @@ QEL_EXPORT char in3_RCY(std::int32_t* first, std::int32_t* last);
 QEL_EXPORT char in3_RST();
 QEL_EXPORT char in3_RRS();
 QEL_EXPORT char in3_RCL();
+// One bus cycle read by in3_RD. Fields the monitor leaves out (kind "A" sends
+// address, data and status only) are 0.
+struct in3_trace_cycle {
+    std::uint32_t address;  // 24 bits
+    std::uint16_t data;
+    std::uint16_t status;
+    std::uint8_t extra1;
+    std::uint64_t time;     // 40 bits
+    std::uint8_t extra2;
+};
+// `count` cycles from cycle `first` into `cycles`, which holds `capacity`
+// records; a count above 128 or above `capacity` fails with 16231 before
+// anything is sent.
+QEL_EXPORT char in3_RD(std::int32_t first, std::int32_t count, in3_trace_cycle* cycles,
+                       std::int32_t capacity);
 
 // --- coverage ---
 QEL_EXPORT char in3_CVA(std::uint32_t start, std::uint32_t end, std::int32_t* count);

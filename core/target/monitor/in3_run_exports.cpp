@@ -4,6 +4,7 @@
 #include "core/target/monitor/monitor.h"
 
 #include <algorithm>
+#include <vector>
 
 using namespace qel::core::monitor;
 
@@ -149,5 +150,18 @@ char in3_RCLK(char* selection, char rw) {
 char in3_RST() { return trace().stop(); }
 char in3_RRS() { return trace().restart(); }
 char in3_RCL() { return trace().clear(); }
+
+char in3_RD(std::int32_t first, std::int32_t count, in3_trace_cycle* cycles,
+            std::int32_t capacity) {
+    const auto room = static_cast<std::size_t>(buffer(cycles, capacity).size());
+    std::vector<TraceCycle> read(std::min<std::size_t>(room, kMaxTraceCyclesPerRead));
+    const char state = trace().readCycles(first, count, read);
+    if (state != '0') return state;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const TraceCycle& c = read[static_cast<std::size_t>(i)];
+        cycles[i] = {c.address, c.data, c.status, c.extra1, c.time, c.extra2};
+    }
+    return state;
+}
 
 }

@@ -1,9 +1,43 @@
 #include "core/target/monitor/trace_commands.h"
 
+#include "core/target/error_state.h"
 #include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/monitor/monitor_state_table.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
 
 namespace qel::core::monitor {
 namespace {
+
+// Field-mask bits of "77": a set bit leaves that field out of every record.
+constexpr std::uint8_t kOmitExtra1 = 0x20;
+constexpr std::uint8_t kOmitTime = 0x40;
+constexpr std::uint8_t kOmitExtra2 = 0x80;
+// Address (3), data (2) and status (2) bytes always travel.
+constexpr std::size_t kFixedColumns = 7;
+constexpr std::size_t kTimeBytes = 5;
+constexpr std::size_t kMaxColumns = kFixedColumns + 1 + kTimeBytes + 1;
+
+std::size_t columnsFor(std::uint8_t mask) {
+    return kFixedColumns + ((mask & kOmitExtra1) ? 0 : 1) + ((mask & kOmitTime) ? 0 : kTimeBytes) +
+           ((mask & kOmitExtra2) ? 0 : 1);
+}
+
+TraceCycle decodeCycle(std::span<const std::uint8_t> b, std::uint8_t mask) {
+    TraceCycle cycle;
+    cycle.address = (std::uint32_t(b[0]) << 16) | (std::uint32_t(b[1]) << 8) | b[2];
+    cycle.data = static_cast<std::uint16_t>((b[3] << 8) | b[4]);
+    cycle.status = static_cast<std::uint16_t>((b[5] << 8) | b[6]);
+    std::size_t i = kFixedColumns;
+    if (!(mask & kOmitExtra1)) cycle.extra1 = b[i++];
+    if (!(mask & kOmitTime)) {
+        for (std::size_t k = 0; k < kTimeBytes; ++k) cycle.time = (cycle.time << 8) | b[i++];
+    }
+    if (!(mask & kOmitExtra2)) cycle.extra2 = b[i++];
+    return cycle;
+}
 
 std::int32_t signExtend16(std::uint32_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
@@ -104,6 +138,45 @@ char TraceCommands::clear() {
                    MonitorState::TraceDisassemblable})
         m_.state[w] = 0;
     return state;
+}
+
+char TraceCommands::readCycles(std::int32_t first, std::int32_t count,
+                               std::span<TraceCycle> destination) {
+    if (count < 0 || count > kMaxTraceCyclesPerRead ||
+        static_cast<std::size_t>(count) > destination.size()) {
+        errorState().setError(kErrUndefinedMonitorData);
+        return kNoReply;
+    }
+    // Kind "A" monitors send address, data and status only.
+    const std::uint8_t mask = m_.config.isKindA() ? (kOmitExtra1 | kOmitTime | kOmitExtra2) : 0;
+    const std::size_t columns = columnsFor(mask);
+    const auto n = static_cast<std::size_t>(count);
+    std::vector<TraceCycle> cycles(n);
+    auto& binary = m_.binary;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        m_.begin(code::kTraceRead);
+        m_.putHex(static_cast<std::uint32_t>(first), 4);
+        m_.putHex(static_cast<std::uint32_t>(count), 4);
+        m_.putHex(mask, 2);
+        m_.protocol.sendAction();
+        const char state = binary.receiveBinState();
+        if (state == kBinaryRefused) continue;
+        if (state != '0') return kNoReply;
+        // Each byte column of the records has a checksum of its own.
+        std::array<std::uint32_t, kMaxColumns> sums{};
+        std::array<std::uint8_t, kMaxColumns> bytes{};
+        for (auto& cycle : cycles) {
+            for (std::size_t c = 0; c < columns; ++c) bytes[c] = binary.receiveBinByte(&sums[c]);
+            cycle = decodeCycle(bytes, mask);
+        }
+        for (std::size_t c = 0; c < columns; ++c) binary.receiveBinChecksum(sums[c], 2);
+        const std::int32_t end = binary.receiveBinEnd();
+        if (end == kLinkInterrupted) continue;
+        if (end != kLinkReady) return kNoReply;
+        std::copy(cycles.begin(), cycles.end(), destination.begin());
+        return '0';
+    }
+    return kNoReply;
 }
 
 }  // namespace qel::core::monitor

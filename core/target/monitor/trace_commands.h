@@ -3,6 +3,9 @@
 
 #include "core/target/monitor/monitor_context.h"
 
+#include <cstdint>
+#include <span>
+
 namespace qel::core::monitor {
 
 struct TraceMode {
@@ -20,6 +23,19 @@ struct TraceWriteCondition {
     std::int32_t g = 0;
 };
 
+// One recorded bus cycle. Fields the monitor was told to leave out stay 0.
+struct TraceCycle {
+    std::uint32_t address = 0;  // 24 bits
+    std::uint16_t data = 0;
+    std::uint16_t status = 0;
+    std::uint8_t extra1 = 0;
+    std::uint64_t time = 0;     // 40 bits
+    std::uint8_t extra2 = 0;
+};
+
+// The monitor hands out at most this many cycles per "77".
+inline constexpr std::int32_t kMaxTraceCyclesPerRead = 128;
+
 class TraceCommands {
 public:
     explicit TraceCommands(MonitorContext& context) : m_(context) {}
@@ -31,6 +47,10 @@ public:
     char stop();                                               // "7A"
     char restart();                                            // "7B"
     char clear();                                              // "7C"
+    // "77": `count` cycles from `first` into the front of `destination`,
+    // which is left as it was unless the result is '0'. A count above 128 or
+    // above the destination's size fails with 16231 before anything is sent.
+    char readCycles(std::int32_t first, std::int32_t count, std::span<TraceCycle> destination);
 
 private:
     MonitorContext& m_;
