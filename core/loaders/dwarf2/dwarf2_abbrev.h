@@ -25,7 +25,7 @@ using Dwarf2AbbrevTable = std::vector<Dwarf2AbbrevEntry>;
 // Fills `table` from the abbreviations at `offset` of .debug_abbrev (an
 // offset beyond the section leaves the position where the previous unit
 // left it). The table ends at code 0, at the section's end or at a code out
-// of sequence. CLoadError 1552 for a specification list that is malformed
+// of sequence. CLoadError 1552 for an attribute list that is malformed
 // or cut off by the section's end.
 void Dwarf2_ParseAbbrev(Dwarf2State& s, Dwarf2AbbrevTable& table, std::uint32_t offset);
 
