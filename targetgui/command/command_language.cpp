@@ -210,18 +210,22 @@ void CommandLanguage::loadMacros() {
     }
 }
 
-int CommandLanguage::init() {
-    try {
-        bindFirstTable();
-    } catch (const module::MissingEntryPoint&) {
-        return 0;
-    }
+void CommandLanguage::loadTables() {
     aliases_.clear();
     loadAliases();
     ERR_SetErrMsg(0);
     macros_.clear();
     loadMacros();
     ERR_SetErrMsg(0);
+}
+
+int CommandLanguage::init() {
+    try {
+        bindFirstTable();
+    } catch (const module::MissingEntryPoint&) {
+        return 0;
+    }
+    loadTables();
     running_ = false;
     addressWidth_ = core().IN1_Get_mcu_info(kAddressDigitsQuery);
     try {

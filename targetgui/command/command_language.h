@@ -30,6 +30,9 @@ public:
     // Writes aliases then macros back and empties both tables; 1 when both
     // were written.
     int saveTables();
+    // Empties both tables and fills them from the settings file, clearing the
+    // error the end of each list leaves.
+    void loadTables();
     // A core event; 1 for the codes the command language reacts to.
     int happen(std::int32_t code);
 

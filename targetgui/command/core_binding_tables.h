@@ -9,18 +9,18 @@
 
 
 #define QEL_GUI_FIRST_BINDING_TABLE(X) \
-    X(CEXP_Get_UpDown_Addr, sig::CEXP_Get_UpDown_Addr, "CEXP_Get_UpDown_Addr") \
-    X(CEXP_Delete_Symbol_Node, sig::CEXP_Delete_Symbol_Node, "_Z23CEXP_Delete_Symbol_NodeP15Symbol_Node_tag") \
-    X(CEXP_Get_Symbol_Node, sig::CEXP_Get_Symbol_Node, "_Z20CEXP_Get_Symbol_NodePKcPP15Symbol_Node_tag") \
-    X(CEXP_Set_UpDown_Addr, sig::CEXP_Set_UpDown_Addr, "_Z20CEXP_Set_UpDown_Addrjj") \
-    X(CEXP_Clear_UpDown_Addr, sig::CEXP_Clear_UpDown_Addr, "_Z22CEXP_Clear_UpDown_Addrv") \
-    X(CEXP_Set_Disp_String, sig::CEXP_Set_Disp_String, "_Z20CEXP_Set_Disp_Stringi") \
-    X(CEXP_Get_Disp_String, sig::CEXP_Get_Disp_String, "_Z20CEXP_Get_Disp_Stringv") \
-    X(CEXP_Gen_Tree, sig::CEXP_Gen_Tree, "_Z13CEXP_Gen_TreeP15Symbol_Node_tagj") \
-    X(CEXP_Print_Watch_DATA_SCRI, sig::CEXP_Print_Watch_DATA_SCRI, "_Z26CEXP_Print_Watch_DATA_SCRIP10ANSWER_tagPcS1_S1_5Radix") \
+    X(CEXP_Get_UpDown_Addr, ::qel::targetgui::sig::CEXP_Get_UpDown_Addr, "CEXP_Get_UpDown_Addr") \
+    X(CEXP_Delete_Symbol_Node, ::qel::targetgui::sig::CEXP_Delete_Symbol_Node, "_Z23CEXP_Delete_Symbol_NodeP15Symbol_Node_tag") \
+    X(CEXP_Get_Symbol_Node, ::qel::targetgui::sig::CEXP_Get_Symbol_Node, "_Z20CEXP_Get_Symbol_NodePKcPP15Symbol_Node_tag") \
+    X(CEXP_Set_UpDown_Addr, ::qel::targetgui::sig::CEXP_Set_UpDown_Addr, "_Z20CEXP_Set_UpDown_Addrjj") \
+    X(CEXP_Clear_UpDown_Addr, ::qel::targetgui::sig::CEXP_Clear_UpDown_Addr, "_Z22CEXP_Clear_UpDown_Addrv") \
+    X(CEXP_Set_Disp_String, ::qel::targetgui::sig::CEXP_Set_Disp_String, "_Z20CEXP_Set_Disp_Stringi") \
+    X(CEXP_Get_Disp_String, ::qel::targetgui::sig::CEXP_Get_Disp_String, "_Z20CEXP_Get_Disp_Stringv") \
+    X(CEXP_Gen_Tree, ::qel::targetgui::sig::CEXP_Gen_Tree, "_Z13CEXP_Gen_TreeP15Symbol_Node_tagj") \
+    X(CEXP_Print_Watch_DATA_SCRI, ::qel::targetgui::sig::CEXP_Print_Watch_DATA_SCRI, "_Z26CEXP_Print_Watch_DATA_SCRIP10ANSWER_tagPcS1_S1_5Radix") \
     X(EXP_Eval, decltype(&::EXP_Eval), "EXP_Eval") \
-    X(EXP_ASM_Eval, sig::EXP_ASM_Eval, "EXP_ASM_Eval") \
-    X(EXP_Change_RADIX, sig::EXP_Change_RADIX, "EXP_Change_RADIX") \
+    X(EXP_ASM_Eval, ::qel::targetgui::sig::EXP_ASM_Eval, "EXP_ASM_Eval") \
+    X(EXP_Change_RADIX, ::qel::targetgui::sig::EXP_Change_RADIX, "EXP_Change_RADIX") \
     X(Mangle_demangle, decltype(&Mangle::demangle), "_ZN6Mangle8demangleEPK10CVFunction") \
     X(GetCppDB, decltype(&::GetCppDB), "GetCppDB") \
     X(GetCrossType, decltype(&::GetCrossType), "GetCrossType") \
@@ -131,7 +131,7 @@
     X(IN1_Put_Mem_Endian4, decltype(&::IN1_Put_Mem_Endian4), "IN1_Put_Mem_Endian4") \
     X(IN1_Move4, decltype(&::IN1_Move4), "IN1_Move4") \
     X(IN1_Go_program_break, decltype(&::IN1_Go_program_break), "IN1_Go_program_break") \
-    X(ASM_MakeAsm, sig::ASM_MakeAsm, "ASM_MakeAsm") \
+    X(ASM_MakeAsm, ::qel::targetgui::sig::ASM_MakeAsm, "ASM_MakeAsm") \
     X(ASM_GetUnAsmTitle, decltype(&::ASM_GetUnAsmTitle), "ASM_GetUnAsmTitle") \
     X(ASM_Get_UnLasm, decltype(&::ASM_Get_UnLasm), "ASM_Get_UnLasm") \
     X(ASM_MakeUnLasm, decltype(&::ASM_MakeUnLasm), "ASM_MakeUnLasm") \
@@ -142,22 +142,22 @@
 
 #define QEL_GUI_SECOND_BINDING_TABLE(X) \
     X(IN2_Change_break_mode, decltype(&::IN2_Change_break_mode), "IN2_Change_break_mode") \
-    X(IN2_Get_break_mode, sig::Undeclared, "IN2_Get_break_mode") \
+    X(IN2_Get_break_mode, ::qel::targetgui::sig::Undeclared, "IN2_Get_break_mode") \
     X(IN2_ChangeClock, decltype(&::IN2_ChangeClock), "IN2_ChangeClock") \
     X(IN2_GetClock, decltype(&::IN2_GetClock), "IN2_GetClock") \
     X(IN2_Get_clock, decltype(&::IN2_Get_clock), "IN2_Get_clock") \
     X(IN2_Put_clock, decltype(&::IN2_Put_clock), "IN2_Put_clock") \
-    X(IN2_Put_RCLK, sig::Undeclared, "IN2_Put_RCLK") \
-    X(IN2_Get_RCLK, sig::Undeclared, "IN2_Get_RCLK") \
-    X(IN2_Measuretime, sig::Undeclared, "IN2_Measuretime") \
+    X(IN2_Put_RCLK, ::qel::targetgui::sig::Undeclared, "IN2_Put_RCLK") \
+    X(IN2_Get_RCLK, ::qel::targetgui::sig::Undeclared, "IN2_Get_RCLK") \
+    X(IN2_Measuretime, ::qel::targetgui::sig::Undeclared, "IN2_Measuretime") \
     X(IN2_Get_target_type, decltype(&::IN2_Get_target_type), "IN2_Get_target_type") \
-    X(IN2_check_address, sig::Undeclared, "IN2_check_address") \
-    X(IN2_check_data, sig::Undeclared, "IN2_check_data") \
-    X(IN2_check_mask_data, sig::Undeclared, "IN2_check_mask_data") \
-    X(IN2_check_pass, sig::Undeclared, "IN2_check_pass") \
+    X(IN2_check_address, ::qel::targetgui::sig::Undeclared, "IN2_check_address") \
+    X(IN2_check_data, ::qel::targetgui::sig::Undeclared, "IN2_check_data") \
+    X(IN2_check_mask_data, ::qel::targetgui::sig::Undeclared, "IN2_check_mask_data") \
+    X(IN2_check_pass, ::qel::targetgui::sig::Undeclared, "IN2_check_pass") \
     X(IN2_check_running, decltype(&::IN2_check_running), "IN2_check_running") \
-    X(IN2_Get_WDTStartAddr, sig::Undeclared, "IN2_Get_WDTStartAddr") \
-    X(IN2_Set_WatchDogTimer, sig::Undeclared, "IN2_Set_WatchDogTimer") \
+    X(IN2_Get_WDTStartAddr, ::qel::targetgui::sig::Undeclared, "IN2_Get_WDTStartAddr") \
+    X(IN2_Set_WatchDogTimer, ::qel::targetgui::sig::Undeclared, "IN2_Set_WatchDogTimer") \
     X(IN2_Get_cv_average, decltype(&::IN2_Get_cv_average), "IN2_Get_cv_average") \
     X(IN2_Clear_cv_data, decltype(&::IN2_Clear_cv_data), "IN2_Clear_cv_data") \
     X(IN2_Get_cv_data, decltype(&::IN2_Get_cv_data), "IN2_Get_cv_data") \
@@ -169,36 +169,36 @@
     X(IN2_Set_ev_trg, decltype(&::IN2_Set_ev_trg), "IN2_Set_ev_trg") \
     X(IN2_Get_ev_trg, decltype(&::IN2_Get_ev_trg), "IN2_Get_ev_trg") \
     X(IN2_Set_ev_combi, decltype(&::IN2_Set_ev_combi), "IN2_Set_ev_combi") \
-    X(IN2_Get_ev_combi, sig::Undeclared, "IN2_Get_ev_combi") \
+    X(IN2_Get_ev_combi, ::qel::targetgui::sig::Undeclared, "IN2_Get_ev_combi") \
     X(IN2_Get_ev_type, decltype(&::IN2_Get_ev_type), "IN2_Get_ev_type") \
     X(IN2_Set_HB, decltype(&::IN2_Set_HB), "IN2_Set_HB") \
     X(IN2_Get_HB, decltype(&::IN2_Get_HB), "IN2_Get_HB") \
     X(IN2_Set_bit_HB, decltype(&::IN2_Set_bit_HB), "IN2_Set_bit_HB") \
     X(IN2_Get_bit_HB, decltype(&::IN2_Get_bit_HB), "IN2_Get_bit_HB") \
-    X(IN2_Get_HB_mode, sig::Undeclared, "IN2_Get_HB_mode") \
+    X(IN2_Get_HB_mode, ::qel::targetgui::sig::Undeclared, "IN2_Get_HB_mode") \
     X(IN2_Check_Hbreak, decltype(&::IN2_Check_Hbreak), "IN2_Check_Hbreak") \
     X(IN2_Set_Hbreak, decltype(&::IN2_Set_Hbreak), "IN2_Set_Hbreak") \
-    X(IN2_Put_map, sig::Undeclared, "IN2_Put_map") \
-    X(IN2_Get_map, sig::Undeclared, "IN2_Get_map") \
-    X(IN2_Set_protect, sig::Undeclared, "IN2_Set_protect") \
-    X(IN2_Set_protect_base, sig::Undeclared, "IN2_Set_protect_base") \
-    X(IN2_Get_protect, sig::Undeclared, "IN2_Get_protect") \
-    X(IN2_Get_protect_base, sig::Undeclared, "IN2_Get_protect_base") \
+    X(IN2_Put_map, ::qel::targetgui::sig::Undeclared, "IN2_Put_map") \
+    X(IN2_Get_map, ::qel::targetgui::sig::Undeclared, "IN2_Get_map") \
+    X(IN2_Set_protect, ::qel::targetgui::sig::Undeclared, "IN2_Set_protect") \
+    X(IN2_Set_protect_base, ::qel::targetgui::sig::Undeclared, "IN2_Set_protect_base") \
+    X(IN2_Get_protect, ::qel::targetgui::sig::Undeclared, "IN2_Get_protect") \
+    X(IN2_Get_protect_base, ::qel::targetgui::sig::Undeclared, "IN2_Get_protect_base") \
     X(IN2_Get_rtt_bus, decltype(&::IN2_Get_rtt_bus), "IN2_Get_rtt_bus") \
-    X(IN2_Get_rtt_area, sig::Undeclared, "IN2_Get_rtt_area") \
-    X(IN2_Check_rtt_pass, sig::Undeclared, "IN2_Check_rtt_pass") \
-    X(IN2_Get_rtt_title, sig::Undeclared, "IN2_Get_rtt_title") \
-    X(IN2_Get_rp_mode, sig::Undeclared, "IN2_Get_rp_mode") \
-    X(IN2_Check_rtt_candisasm, sig::Undeclared, "IN2_Check_rtt_candisasm") \
-    X(IN2_Get_rtt_dasm, sig::Undeclared, "IN2_Get_rtt_dasm") \
-    X(IN2_Set_rp_mode, sig::Undeclared, "IN2_Set_rp_mode") \
+    X(IN2_Get_rtt_area, ::qel::targetgui::sig::Undeclared, "IN2_Get_rtt_area") \
+    X(IN2_Check_rtt_pass, ::qel::targetgui::sig::Undeclared, "IN2_Check_rtt_pass") \
+    X(IN2_Get_rtt_title, ::qel::targetgui::sig::Undeclared, "IN2_Get_rtt_title") \
+    X(IN2_Get_rp_mode, ::qel::targetgui::sig::Undeclared, "IN2_Get_rp_mode") \
+    X(IN2_Check_rtt_candisasm, ::qel::targetgui::sig::Undeclared, "IN2_Check_rtt_candisasm") \
+    X(IN2_Get_rtt_dasm, ::qel::targetgui::sig::Undeclared, "IN2_Get_rtt_dasm") \
+    X(IN2_Set_rp_mode, ::qel::targetgui::sig::Undeclared, "IN2_Set_rp_mode") \
     X(IN2_Get_ROM_Arear, decltype(&::IN2_Get_ROM_Arear), "IN2_Get_ROM_Arear") \
-    X(IN2_Get_Combi_HB, sig::Undeclared, "IN2_Get_Combi_HB") \
-    X(IN2_Get_Combi_RP, sig::Undeclared, "IN2_Get_Combi_RP") \
-    X(in2_get_mcu_status, sig::Undeclared, "in2_get_mcu_status") \
-    X(in2_get_emu_mem_size, sig::Undeclared, "in2_get_emu_mem_size") \
-    X(in2_set_emem_data, sig::Undeclared, "in2_set_emem_data") \
-    X(in2_get_emem_data, sig::Undeclared, "in2_get_emem_data") \
+    X(IN2_Get_Combi_HB, ::qel::targetgui::sig::Undeclared, "IN2_Get_Combi_HB") \
+    X(IN2_Get_Combi_RP, ::qel::targetgui::sig::Undeclared, "IN2_Get_Combi_RP") \
+    X(in2_get_mcu_status, ::qel::targetgui::sig::Undeclared, "in2_get_mcu_status") \
+    X(in2_get_emu_mem_size, ::qel::targetgui::sig::Undeclared, "in2_get_emu_mem_size") \
+    X(in2_set_emem_data, ::qel::targetgui::sig::Undeclared, "in2_set_emem_data") \
+    X(in2_get_emem_data, ::qel::targetgui::sig::Undeclared, "in2_get_emem_data") \
     X(IN3_Get_Event_HB, decltype(&::IN3_Get_Event_HB), "IN3_Get_Event_HB") \
     X(IN3_Get_Event_RP, decltype(&::IN3_Get_Event_RP), "IN3_Get_Event_RP") \
     X(IN3_Get_Info, decltype(&::IN3_Get_Info), "IN3_Get_Info") \
