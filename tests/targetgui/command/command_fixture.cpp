@@ -45,8 +45,10 @@ std::int32_t standInChangeRadix(std::int32_t radix) {
 
 void standInClearUpDown() {}
 
+}  // namespace
+
 // Binds every slot the core exports, without the binder's report.
-void bindAvailable() {
+void CommandTest::bindCoreFunctions() {
     auto& functions = core();
     functions = {};
 #define QEL_TEST_BIND(member, type, symbol) \
@@ -58,8 +60,6 @@ void bindAvailable() {
     if (!functions.EXP_Change_RADIX) functions.EXP_Change_RADIX = standInChangeRadix;
     if (!functions.CEXP_Clear_UpDown_Addr) functions.CEXP_Clear_UpDown_Addr = standInClearUpDown;
 }
-
-}  // namespace
 
 void* coreLibrary() {
     static LoadedLibrary* const library = new LoadedLibrary("libqelvardll.so");
@@ -98,7 +98,7 @@ void CommandTest::SetUp() {
     vqbApp().SetQuitFlag(0);
     vqbApp().SetMainWindow(nullptr);
     targetgui::commandLanguage().reset();
-    bindAvailable();
+    bindCoreFunctions();
     core().EXP_Change_RADIX(16);
 
     console_ = std::make_unique<host::ScriptConsole>(host::scriptInterpreter());

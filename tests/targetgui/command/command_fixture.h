@@ -39,6 +39,9 @@ protected:
     void clearError();
 
     void withMacroEngine(bool on);
+    // Binds the command language's core pointers from the real core again,
+    // with the stand-ins where it lacks a name.
+    static void bindCoreFunctions();
 
     std::shared_ptr<ui::RecordingUiServices> ui_;
     std::filesystem::path folder_;
