@@ -4,6 +4,7 @@
 #pragma once
 
 #include "targetgui/command/arguments.h"
+#include "targetgui/command/ascii_case.h"
 #include "targetgui/command/command_table_rows.h"
 #include "targetgui/command/name_table.h"
 
@@ -87,9 +88,5 @@ CommandLanguage& commandLanguage();
 bool isPlainWord(std::string_view word);
 // A script keyword or a command's name or abbreviation.
 bool isReservedWord(std::string_view word);
-
-// In place, ASCII only; other bytes stay.
-void toLower(char* text);
-void toUpper(char* text);
 
 }  // namespace qel::targetgui

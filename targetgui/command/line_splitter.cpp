@@ -1,6 +1,6 @@
 #include "targetgui/command/line_splitter.h"
 
-#include "targetgui/command/command_language.h"
+#include "targetgui/command/ascii_case.h"
 
 #include <cstring>
 
