@@ -58,7 +58,7 @@ void printList() {
         }
         SCRI_Printf("%-40s ", label.c_str());
     }
-    const auto& aliases = commandLanguage().aliases().sorted();
+    const auto aliases = commandLanguage().aliases().sorted();
     for (std::size_t i = 0; i < aliases.size(); ++i) {
         if (i % 3 == 0) SCRI_Printf("\n");
         SCRI_Printf("%-26s ", aliases[i].name.c_str());

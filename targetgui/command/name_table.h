@@ -48,8 +48,10 @@ public:
         if (it != entries_.end()) entries_.erase(it);
     }
 
-    // Sorts in place by name (byte order); the listing order from then on.
-    const std::vector<Entry>& sorted() {
+    // Sorts in place by name (byte order), the listing order from then on,
+    // and returns a copy: a listing pumps messages between its lines, and a
+    // command run meanwhile may change the table.
+    std::vector<Entry> sorted() {
         std::stable_sort(entries_.begin(), entries_.end(),
                          [](const Entry& a, const Entry& b) { return a.name < b.name; });
         return entries_;
