@@ -4,30 +4,17 @@
 #include <string>
 
 #include "core/cppdb/cppdb_in_memory.h"
-#include "core/cppdb/function_code.h"
+#include "core/debuginfo/function_code.h"
 #include "core/cppdb/scope_chain.h"
+#include "core/cppdb/scope_text.h"
 #include "core/debuginfo/type_kind.h"
 
+using qel::core::cppdb::classNameOf;
 using qel::core::cppdb::findInChain;
+using qel::core::cppdb::isGlobalScopeName;
+using qel::core::cppdb::qualified;
 
 namespace {
-
-constexpr const char* kGlobalScopeName = "::";
-
-bool isGlobalScopeName(const char* scopeName) {
-    return std::strcmp(scopeName ? scopeName : "", kGlobalScopeName) == 0;
-}
-
-// "Counter::" names the class Counter: the scope name without its last two
-// characters, whatever they are.
-std::string classNameOf(const char* scopeName) {
-    std::string text = scopeName ? scopeName : "";
-    return text.size() >= 2 ? text.substr(0, text.size() - 2) : std::string();
-}
-
-std::string qualified(const char* scopeName, const char* name) {
-    return std::string(scopeName ? scopeName : "") + name;
-}
 
 // Equal up to the first "(" in either text (or the end).
 bool sameUpToParens(const char* a, const char* b) {
@@ -240,7 +227,7 @@ const CVFunction* CCppDBInMemory::Name2FuncNoParens(const char* name) {
     functionResults_.clear();
     if (!name) return nullptr;
     for (const auto& [id, f] : functionsById_.entries())
-        if (qel::core::cppdb::hasCode(*f) && sameUpToParens(f->GetName() ? f->GetName() : "", name))
+        if (qel::core::debuginfo::hasCode(*f) && sameUpToParens(f->GetName() ? f->GetName() : "", name))
             functionResults_.append(f);
     return functionResults_.first();
 }
