@@ -142,7 +142,6 @@ private:
     const CVVariable* variableIn(CVScopeNameTable* table, const char* name) const;
     const CVType* typeIn(CVScopeNameTable* table, const char* name) const;
     bool parametersMatch(const CVFunction& function, const CParameterList* wanted);
-    bool typeMatches(const CVType* type, const CParameter& wanted);
     std::size_t scopeIndexPosition(std::uint32_t address) const;
     bool chooseFunctionAt(std::uint32_t address);
 

@@ -77,6 +77,10 @@ bool LoadPipeline::init() {
         return false;
     }
     debugInfo().init();
+    if (auto failure = debugInfo().storageFailure()) {
+        raise(load_errors::kReadFailed, *failure);
+        return false;
+    }
     return true;
 }
 
@@ -163,6 +167,10 @@ bool LoadPipeline::readAndFinish(const LoadArguments& load, std::unique_ptr<Down
         return false;
     }
     debugInfo().endAllScopes();
+    if (auto failure = debugInfo().storageFailure()) {
+        raise(load_errors::kReadFailed, *failure);
+        return false;
+    }
     return !image || image->Download();
 }
 

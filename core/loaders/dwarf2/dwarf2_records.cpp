@@ -117,6 +117,8 @@ void Dwarf2_CheckTypeChains(Dwarf2State& s) {
         for (const std::uint32_t done : path) marks[done] = Mark::Done;
     }
     checkBaseClasses(s);
+    s.chainedTypes.clear();
+    s.derivedClasses.clear();
 }
 
 CVFunction* dwarf2FindFunction(std::uint32_t id) {
