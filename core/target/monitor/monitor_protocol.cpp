@@ -46,6 +46,8 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
     replyPending_ = false;
     chunkCount_ = chunkPosition_ = 0;
     resendCount_ = 0;
+    // The last command's deadline says nothing about this one's reply.
+    replyAllowance_ = 0;
 }
 
 void MonitorProtocol::append(char c) {

@@ -105,7 +105,7 @@ private:
     std::size_t chunkCount_ = 0;
     std::size_t chunkPosition_ = 0;
     // The reply deadline: ticks when it was started, and milliseconds it
-    // allows; 0 allows any time (no reply read has started yet).
+    // allows; 0 allows any time (no reply read of this command has started).
     std::uint32_t replyStart_ = 0;
     std::uint32_t replyAllowance_ = 0;
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
