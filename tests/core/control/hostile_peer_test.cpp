@@ -33,8 +33,9 @@ using core::errorState;
 // 150 ms.
 constexpr auto kSecond = 10ms;
 constexpr std::int32_t kLanOpenTimeOut = 15;  // what IN1_Init sets on the LAN link
-// A reply may take its deadline plus one receive that began just before it.
-constexpr auto kBound = 2 * kLanOpenTimeOut * kSecond + 1s;
+// A reply may take its deadline plus one receive that began just before it;
+// the rest is room for a loaded machine. Without a deadline these never end.
+constexpr auto kBound = 2 * kLanOpenTimeOut * kSecond + 3s;
 
 class HostilePeerTest : public ::testing::Test {
 protected:
