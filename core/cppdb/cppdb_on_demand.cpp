@@ -68,12 +68,10 @@ bool CCppDBOnDemand::SaveUnit() {
     CVOnDemandFileScope& unit = *building_;
     for (const auto& [id, function] : unit.functions()) {
         const char* key = indexName(functionKey(function->GetName()).c_str());
-        functionNameIndex_.emplace(
-            key, FunctionEntry{buildingId_, id, function->IsExternal(), function->IsArtificial()});
-        functionUnitMap_.emplace(id, buildingId_);
+        functions_.add(key, buildingId_, id, function->IsExternal(), function->IsArtificial());
     }
     for (const CVLocalScope* scope : unit.GetLocalScopes())
-        unitRanges_.push_back(std::make_unique<CVScopeRange>(*scope));
+        unitRanges_.emplace_back(*scope);
     CopyGlobals();
     highestRecordId_ = std::max(highestRecordId_, unit.GetLastTypeId());
     UnitWriter out;
@@ -145,7 +143,7 @@ void CCppDBOnDemand::ReleaseResidentMemory() {
 
 void CCppDBOnDemand::BuildRangeIndex() {
     unitRangeIndex_.reserve(unitRangeIndex_.size() + unitRanges_.size());
-    for (const auto& range : unitRanges_) unitRangeIndex_.push_back(range.get());
+    for (CVScopeRange& range : unitRanges_) unitRangeIndex_.push_back(&range);
     std::sort(unitRangeIndex_.begin(), unitRangeIndex_.end(),
               [](const CVScopeRange* a, const CVScopeRange* b) { return a->GetLow() < b->GetLow(); });
 }

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "core/api/cppdb.h"
 #include "core/cppdb/cv_ondemand_file_scope.h"
 #include "core/cppdb/cv_scope_range.h"
+#include "core/cppdb/function_index.h"
 #include "core/cppdb/unit_cache.h"
 #include "core/cppdb/unit_store.h"
 #include "core/debuginfo/cv_global_scope.h"
@@ -129,13 +131,6 @@ public:
     std::size_t tempTypeCount() const { return tempTypeCount_; }
 
 private:
-    struct FunctionEntry {
-        std::uint32_t unitId;
-        std::uint32_t functionId;
-        bool external;
-        bool artificial;
-    };
-    using FunctionNameIndex = std::multimap<const char*, FunctionEntry, NameLess>;
     using Candidates = std::multimap<std::uint32_t, std::uint32_t>;
     using UnitCache = qel::core::cppdb::UnitCache;
 
@@ -192,7 +187,7 @@ private:
     CVGlobalScope global_;
     qel::core::cppdb::UnitStore store_;
     std::map<std::uint32_t, CVOnDemandFileScope*> unitScopes_;  // null once saved
-    std::vector<std::unique_ptr<CVScopeRange>> unitRanges_;
+    std::deque<CVScopeRange> unitRanges_;  // stable addresses for the index
     std::vector<CVScopeRange*> unitRangeIndex_;
     std::vector<std::uint32_t> variableIteration_;
     std::size_t variableCursor_ = 0;
@@ -215,8 +210,7 @@ private:
     std::map<std::uint32_t, const char*>::const_iterator unitCursor_{};
     bool unitIterating_ = false;
     std::uint32_t highestRecordId_ = 0;
-    FunctionNameIndex functionNameIndex_;
-    std::map<std::uint32_t, std::uint32_t> functionUnitMap_;
+    qel::core::cppdb::FunctionIndex functions_;
     Candidates functionCandidates_;
     Candidates::iterator candidateCursor_{};
     bool candidatesWalking_ = false;

@@ -76,9 +76,8 @@ const CVFunction* CCppDBOnDemand::Name2Func(const char* name, std::uint32_t unit
     functionCandidates_.clear();
     candidatesWalking_ = false;
     if (!name || !*name) return nullptr;
-    auto [from, to] = functionNameIndex_.equal_range(name);
-    for (auto it = from; it != to; ++it)
-        if (it->second.unitId == unitId) functionCandidates_.emplace(unitId, it->second.functionId);
+    for (const auto& entry : functions_.named(name))
+        if (entry.unitId == unitId) functionCandidates_.emplace(unitId, entry.functionId);
     return startCandidates();
 }
 
@@ -87,9 +86,8 @@ const CVFunction* CCppDBOnDemand::Name2FuncNoParens(const char* name) {
     candidatesWalking_ = false;
     if (!name || !*name) return nullptr;
     const std::string key = bareName(name);
-    auto [from, to] = functionNameIndex_.equal_range(key.c_str());
-    for (auto it = from; it != to; ++it)
-        functionCandidates_.emplace(it->second.unitId, it->second.functionId);
+    for (const auto& entry : functions_.named(key.c_str()))
+        functionCandidates_.emplace(entry.unitId, entry.functionId);
     return startCandidates();
 }
 

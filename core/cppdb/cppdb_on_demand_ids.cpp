@@ -13,9 +13,8 @@ CVOnDemandFileScope* CCppDBOnDemand::load(UnitCache& cache, std::uint32_t unitId
 }
 
 const CVFunction* CCppDBOnDemand::ID2Func(std::uint32_t id) {
-    auto it = functionUnitMap_.find(id);
-    if (it != functionUnitMap_.end())
-        if (CVOnDemandFileScope* unit = load(functionIdCache_, it->second))
+    if (const auto unitId = functions_.unitOf(id))
+        if (CVOnDemandFileScope* unit = load(functionIdCache_, *unitId))
             if (const CVFunction* f = unit->FindFunction(id)) return f;
     return global_.FindFunction(id);
 }
@@ -86,15 +85,14 @@ void CCppDBOnDemand::CollectFileTypes() { CollectTypes(currentUnit()); }
 // ---- function candidates ----
 
 void CCppDBOnDemand::CollectExternalFunctions() {
-    for (const auto& [key, entry] : functionNameIndex_)
+    for (const auto& entry : functions_.all())
         if (entry.external) functionCandidates_.emplace(entry.unitId, entry.functionId);
 }
 
 void CCppDBOnDemand::CollectGlobalFunctionsNamed(const char* name) {
     if (!name) return;
-    auto [from, to] = functionNameIndex_.equal_range(name);
-    for (auto it = from; it != to; ++it)
-        if (it->second.external) functionCandidates_.emplace(it->second.unitId, it->second.functionId);
+    for (const auto& entry : functions_.named(name))
+        if (entry.external) functionCandidates_.emplace(entry.unitId, entry.functionId);
 }
 
 void CCppDBOnDemand::addCandidates(CVScopeNameTable* table, const char* name) {

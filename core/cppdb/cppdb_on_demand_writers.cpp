@@ -167,7 +167,7 @@ bool CCppDBOnDemand::AddFunction(const char* name, CVFunction* function, std::ui
                                  eScope scope) {
     if (!function) return false;
     function->SetName(entityName(name));
-    if (!building_ || building_->FindFunction(id) || functionUnitMap_.count(id)) return false;
+    if (!building_ || building_->FindFunction(id) || functions_.unitOf(id)) return false;
     CVScopeNameTable* table = nullptr;
     switch (scope) {
         case kScopeGlobal:
@@ -187,7 +187,7 @@ bool CCppDBOnDemand::AddFunction(const char* name, CVFunction* function, std::ui
 bool CCppDBOnDemand::AddFunction(const char* name, CVFunction* function, std::uint32_t id) {
     if (!function) return false;
     function->SetName(entityName(name));
-    if (!building_ || building_->FindFunction(id) || functionUnitMap_.count(id)) return false;
+    if (!building_ || building_->FindFunction(id) || functions_.unitOf(id)) return false;
     CVScopeNameTable* table = innermost_ ? static_cast<CVScopeNameTable*>(innermost_) : building_;
     building_->AddFunction(id, function);
     table->AddFunctionName(function->GetName(), id);
@@ -198,7 +198,7 @@ bool CCppDBOnDemand::AddMemberFunction(const char* name, CVFunction* function, s
                                        std::uint32_t classTypeId) {
     if (!building_ || !function) return false;
     CVType* cls = id2type(classTypeId);
-    if (!cls || building_->FindFunction(id) || functionUnitMap_.count(id)) return false;
+    if (!cls || building_->FindFunction(id) || functions_.unitOf(id)) return false;
     const char* stored = entityName(name);
     function->SetName(stored);
     function->SetClassType(classTypeId);

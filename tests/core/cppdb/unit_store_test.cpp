@@ -103,19 +103,30 @@ TEST_F(UnitStoreTest, ADamagedOrReplacedUnitFileIsNotRead) {
     }
 }
 
-TEST_F(UnitStoreTest, ALinkPlantedAtTheNextUnitsNameIsNeverFollowed) {
-    UnitStore store;
-    ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
-    ASSERT_TRUE(store.save(1, payload(10, 1)));
+TEST_F(UnitStoreTest, ALinkOrFilePlantedAtTheNextUnitsNameIsNeverWrittenThrough) {
     const fs::path victim = temp_.path() / "victim";
-    writeFile(victim, "keep me");
-    fs::create_symlink(victim, store.folder() / "00000002.tmp");
-    EXPECT_FALSE(store.save(2, payload(10, 2)));
-    EXPECT_EQ(readFile(victim), "keep me");
-    EXPECT_NE(store.failure().find("00000002.tmp"), std::string::npos) << store.failure();
-    // After a failed write nothing more is written.
-    EXPECT_FALSE(store.save(3, payload(10, 3)));
-    EXPECT_FALSE(fs::exists(store.folder() / "00000003.tmp"));
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "file");
+        UnitStore store;
+        ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
+        ASSERT_TRUE(store.save(1, payload(10, 1)));
+        writeFile(victim, "keep me");
+        const fs::path planted = store.folder() / "00000002.tmp";
+        if (link)
+            fs::create_symlink(victim, planted);
+        else
+            writeFile(planted, "planted");
+        EXPECT_FALSE(store.save(2, payload(10, 2)));
+        EXPECT_EQ(readFile(victim), "keep me");
+        if (!link) {
+            EXPECT_EQ(readFile(planted), "planted");
+        }
+        EXPECT_NE(store.failure().find("00000002.tmp"), std::string::npos) << store.failure();
+        // After a failed write nothing more is written.
+        EXPECT_FALSE(store.save(3, payload(10, 3)));
+        EXPECT_FALSE(fs::exists(store.folder() / "00000003.tmp"));
+        fs::remove(planted);
+    }
 }
 
 TEST_F(UnitStoreTest, AFolderThatCannotBeMadeIsReportedWithItsPath) {

@@ -99,6 +99,15 @@ TEST_F(OnDemandLoadTest, AProgramLoadsIntoUnitFilesAndIsQueryable) {
     EXPECT_TRUE(fs::is_empty(temp));
 }
 
+TEST_F(OnDemandLoadTest, AUnitFolderThatCannotBeMadeFailsTheLoadWith1552NamingIt) {
+    const std::string elf = build();
+    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    EXPECT_EQ(load(elf, folder_.path("missing")), 0);
+    EXPECT_EQ(errorState().error(), 1552u);
+    EXPECT_NE(std::string(errorState().text(0)).find("missing/~Qelvar-"), std::string::npos)
+        << errorState().text(0);
+}
+
 TEST_F(OnDemandLoadTest, AUnitFileTheFileSystemRefusesFailsTheLoadWith1552AndLeavesNoFile) {
     const std::string elf = build();
     if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
