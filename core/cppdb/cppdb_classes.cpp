@@ -15,11 +15,6 @@ bool CCppDBInMemory::parametersMatch(const CVFunction& function, const CParamete
         [this](std::uint32_t id) -> const CVType* { return typesById_.find(id); });
 }
 
-const CVVariable* CCppDBInMemory::Type2MemVari(const CVType* classType, const char* name) {
-    if (!classType || !name) return nullptr;
-    return classType->FindMember(name);
-}
-
 const CVInheritInfo* CCppDBInMemory::FindInheritInfo(const CVType* classType,
                                                      const char* baseName) {
     return qel::core::cppdb::findInheritInfo(classType, baseName, [this](std::uint32_t id) -> const CVType* { return typesById_.find(id); });
@@ -29,7 +24,3 @@ const CVType* CCppDBInMemory::FindBaseType(const CVType* classType, const char* 
     return qel::core::cppdb::findBaseType(classType, baseName, [this](std::uint32_t id) -> const CVType* { return typesById_.find(id); });
 }
 
-std::uint32_t CCppDBInMemory::FindBaseTypeID(const CVType* classType, const char* baseName) {
-    const CVInheritInfo* base = FindInheritInfo(classType, baseName);
-    return base ? base->GetBaseType() : 0;
-}

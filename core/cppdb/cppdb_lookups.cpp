@@ -116,23 +116,6 @@ const CVVariable* CCppDBInMemory::Name2Vari(const char* name, eScope scope) {
     }
 }
 
-const CVVariable* CCppDBInMemory::Name2Vari(const char* name) {
-    if (!name) return nullptr;
-    for (eScope scope : {kScopeLocal, kScopeFile, kScopeGlobal})
-        if (const CVVariable* v = Name2Vari(name, scope)) return v;
-    return nullptr;
-}
-
-const CVVariable* CCppDBInMemory::Name2Vari(const char* name, const char* scopeName) {
-    if (!name) return nullptr;
-    if (isGlobalScopeName(scopeName)) return Name2Vari(name, kScopeGlobal);
-    if (const CVVariable* v = Name2Vari(qualified(scopeName, name).c_str())) return v;
-    CVType* cls = classOfScope(scopeName);
-    if (!cls) return nullptr;
-    const CVVariable* member = cls->FindMember(name);
-    return member && member->IsExternal() ? member : nullptr;
-}
-
 const CVVariable* CCppDBInMemory::FirstVari(eScope scope) {
     if (variablesById_.empty()) return nullptr;
     variableResults_.clear();
@@ -335,12 +318,3 @@ const CVType* CCppDBInMemory::FirstType(const char* scopeName) {
 
 const CVType* CCppDBInMemory::NextType() { return typeResults_.next(); }
 
-bool CCppDBInMemory::IsTypedef(const char* name) {
-    const CVType* t = name ? Name2Type(name) : nullptr;
-    return t && t->GetKind() == TypeKind::kTypedef;
-}
-
-bool CCppDBInMemory::IsTypedefFromNamespace(const char* name, const char* scopeName) {
-    const CVType* t = name ? Name2Type(name, scopeName) : nullptr;
-    return t && t->GetKind() == TypeKind::kTypedef;
-}

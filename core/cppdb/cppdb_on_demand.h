@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/api/cppdb.h"
+#include "core/cppdb/cppdb_shared.h"
 #include "core/cppdb/cv_ondemand_file_scope.h"
 #include "core/cppdb/cv_scope_range.h"
 #include "core/cppdb/function_index.h"
@@ -25,8 +26,9 @@
 #include "core/debuginfo/name_map.h"
 #include "core/symbols/string_arena.h"
 
-class CCppDBOnDemand : public CCppDB {
+class CCppDBOnDemand : public CCppDBShared {
 public:
+    using CCppDBShared::Name2Vari;
     // Temporary types NewTempType may make over the database's life, as in
     // the in-memory database.
     static constexpr std::size_t kMaxTempTypes = 65536;
@@ -55,8 +57,6 @@ public:
     bool GetNextSrcName(const char** sourceName) override;
     bool GetFirstFunc(std::uint32_t unitId, std::uint32_t* functionId) override;
     bool GetNextFunc(std::uint32_t* functionId) override;
-    const CVVariable* Name2Vari(const char* name) override;
-    const CVVariable* Name2Vari(const char* name, const char* scopeName) override;
     const CVVariable* Name2Vari(const char* name, eScope scope) override;
     const CVVariable* FirstVari() override;
     const CVVariable* FirstVari(const char* scopeName) override;
@@ -81,12 +81,8 @@ public:
     const CVType* FirstType(const char* scopeName) override;
     const CVType* FirstType(eScope scope) override;
     const CVType* NextType() override;
-    bool IsTypedefFromNamespace(const char* name, const char* scopeName) override;
-    bool IsTypedef(const char* name) override;
     const CVType* NewTempType(const CTypeList* chain) override;
-    const CVVariable* Type2MemVari(const CVType* classType, const char* name) override;
     const CVType* FindBaseType(const CVType* classType, const char* baseName) override;
-    std::uint32_t FindBaseTypeID(const CVType* classType, const char* baseName) override;
     const CVInheritInfo* FindInheritInfo(const CVType* classType, const char* baseName) override;
     bool SetCurrentScope(std::uint32_t address) override;
     const CVLocalScope* GetCurrentScope() override;
@@ -175,7 +171,7 @@ private:
     const CVType* startTypes();
     const CVFunction* walkCandidates(Candidates::iterator from);
     const CVFunction* startCandidates();
-    CVType* classOfScope(const char* scopeName);
+    CVType* classOfScope(const char* scopeName) override;
 
     CVOnDemandFileScope* currentUnit() const { return scopeCache_.unit(); }
     CVLocalScope* currentLocal() const { return scopeCache_.localScope; }

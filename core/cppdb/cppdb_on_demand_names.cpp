@@ -33,23 +33,6 @@ const CVVariable* CCppDBOnDemand::Name2Vari(const char* name, eScope scope) {
     return id ? ID2Vari(id) : nullptr;
 }
 
-const CVVariable* CCppDBOnDemand::Name2Vari(const char* name) {
-    if (!name) return nullptr;
-    for (eScope scope : {kScopeLocal, kScopeFile, kScopeGlobal})
-        if (const CVVariable* v = Name2Vari(name, scope)) return v;
-    return nullptr;
-}
-
-const CVVariable* CCppDBOnDemand::Name2Vari(const char* name, const char* scopeName) {
-    if (!name) return nullptr;
-    if (isGlobalScopeName(scopeName)) return Name2Vari(name, kScopeGlobal);
-    if (const CVVariable* v = Name2Vari(qualified(scopeName, name).c_str())) return v;
-    CVType* cls = classOfScope(scopeName);
-    if (!cls) return nullptr;
-    const CVVariable* member = cls->FindMember(name);
-    return member && member->IsExternal() ? member : nullptr;
-}
-
 const CVVariable* CCppDBOnDemand::startVariables() {
     variableCursor_ = 0;
     return variableIteration_.empty() ? nullptr : ID2Vari(variableIteration_.front());
@@ -173,16 +156,6 @@ const CVType* CCppDBOnDemand::NextType() {
     return ID2Type(typeIteration_[typeCursor_]);
 }
 
-bool CCppDBOnDemand::IsTypedef(const char* name) {
-    const CVType* t = name ? Name2Type(name) : nullptr;
-    return t && t->GetKind() == TypeKind::kTypedef;
-}
-
-bool CCppDBOnDemand::IsTypedefFromNamespace(const char* name, const char* scopeName) {
-    const CVType* t = name ? Name2Type(name, scopeName ? scopeName : "") : nullptr;
-    return t && t->GetKind() == TypeKind::kTypedef;
-}
-
 const CVType* CCppDBOnDemand::NewTempType(const CTypeList* chain) {
     if (!chain || chain->empty()) return nullptr;
     const std::size_t count = chain->size();
@@ -210,11 +183,6 @@ const CVType* CCppDBOnDemand::NewTempType(const CTypeList* chain) {
 
 // ---- classes ----
 
-const CVVariable* CCppDBOnDemand::Type2MemVari(const CVType* classType, const char* name) {
-    if (!classType || !name) return nullptr;
-    return classType->FindMember(name);
-}
-
 const CVInheritInfo* CCppDBOnDemand::FindInheritInfo(const CVType* classType,
                                                      const char* baseName) {
     return qel::core::cppdb::findInheritInfo(classType, baseName, [this](std::uint32_t id) { return ID2Type(id); });
@@ -224,7 +192,3 @@ const CVType* CCppDBOnDemand::FindBaseType(const CVType* classType, const char* 
     return qel::core::cppdb::findBaseType(classType, baseName, [this](std::uint32_t id) { return ID2Type(id); });
 }
 
-std::uint32_t CCppDBOnDemand::FindBaseTypeID(const CVType* classType, const char* baseName) {
-    const CVInheritInfo* base = FindInheritInfo(classType, baseName);
-    return base ? base->GetBaseType() : 0;
-}
