@@ -99,7 +99,9 @@ bool CCppDBOnDemand::isResident(std::uint32_t typeId) {
 CVScopeNameTable* CCppDBOnDemand::writerTable(eScope scope) {
     switch (scope) {
         case kScopeFile: return building_;
-        case kScopeLocal: return building_ ? innermost_ : nullptr;
+        case kScopeLocal:
+            if (!building_ || !innermost_) return nullptr;
+            return innermost_;
         default: return nullptr;
     }
 }

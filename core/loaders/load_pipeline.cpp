@@ -77,10 +77,6 @@ bool LoadPipeline::init() {
         return false;
     }
     debugInfo().init();
-    if (auto failure = debugInfo().storageFailure()) {
-        raise(load_errors::kReadFailed, *failure);
-        return false;
-    }
     return true;
 }
 
@@ -113,6 +109,12 @@ bool LoadPipeline::loadInSession(Session& session, const LoadArguments& load) {
         debugInfo().configure({load.fileType, load.crossType, load.onDemand, load.tempDir,
                                load.productName});
         if (!init()) {
+            session.end({});
+            return false;
+        }
+        // An on-demand database without its unit folder can hold nothing.
+        if (auto failure = debugInfo().storageFailure()) {
+            raise(load_errors::kReadFailed, *failure);
             session.end({});
             return false;
         }
