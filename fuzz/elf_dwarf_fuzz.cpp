@@ -16,6 +16,7 @@
 #include "core/symbols/srcline.h"
 #include "core/symbols/symtab.h"
 #include "elf_dwarf_seed.h"
+#include "platform/system/temporary_files.h"
 
 namespace {
 
@@ -69,6 +70,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         LoadDebugInfo::EndAllScopes();
     }
+    // Once more into the on-demand database, whose writers save and drop
+    // each unit as it ends, then a few queries that read units back.
+    static const qel::system::TemporaryFolder units("qelvar_fuzz_units_");
+    LoadDebugInfo::IsOnDemand(1);
+    LoadDebugInfo::OnDemandTempDir(units.path().c_str());
+    LoadDebugInfo::Init();
+    try {
+        Elf_LoadBytes(file, kFileTypeElfDwarf2, 1, services);
+    } catch (const CLoadError&) {
+    }
+    LoadDebugInfo::EndAllScopes();
+    std::uint32_t unit = 0;
+    for (bool more = RefDebugInfo::GetFirstCompUnit(&unit, nullptr); more;
+         more = RefDebugInfo::GetNextCompUnit(&unit, nullptr)) {
+        std::uint32_t function = 0;
+        if (RefDebugInfo::GetFirstFunc(unit, &function))
+            if (const CVFunction* f = RefDebugInfo::ID2Func(function))
+                RefDebugInfo::SetCurrentScope(f->GetLowAddr());
+    }
+    for (const CVVariable* v = RefDebugInfo::FirstVari(); v; v = RefDebugInfo::NextVari())
+        RefDebugInfo::ID2Type(v->GetType());
+    for (const CVFunction* f = RefDebugInfo::FirstFunc(); f; f = RefDebugInfo::NextFunc()) {
+    }
+    LoadDebugInfo::IsOnDemand(0);
     LoadDebugInfo::Clear();
     qel::core::SYMTAB_Clear();
     qel::core::SRCLINE_Clear();
