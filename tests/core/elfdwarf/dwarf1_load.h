@@ -58,3 +58,22 @@ protected:
 std::string dumpDatabase(std::uint32_t last);
 
 }  // namespace qel::test::dwarf1
+
+namespace qel::test::dwarf1 {
+
+// A unit at offset 0 ("u.c", 0x1000..0x1100) around the entries `body`
+// writes; its attributes carry the first child past the ids of the
+// fundamental types.
+template <class Body>
+std::vector<std::uint8_t> unitWith(ByteOrder order, Body&& body) {
+    DebugWriter w(order);
+    w.begin(tag::compile_unit);
+    w.string(at::name, "u.c").addr(at::low_pc, 0x1000).addr(at::high_pc, 0x1100).data4(at::language, 1);
+    w.string(at::producer, "tests");
+    w.parent();
+    body(w);
+    w.close();
+    return w.out.data;
+}
+
+}  // namespace qel::test::dwarf1
