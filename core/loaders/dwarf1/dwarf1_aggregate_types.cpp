@@ -150,7 +150,10 @@ bool Dwarf1_Inheritance(Dwarf1State& s, std::uint32_t entryOffset, std::uint32_t
     record->SetVirtuality(isVirtual);
     if (!Dwarf1_ReadLocation(location, s.order, *record->GetLocation())) throwDwarf1AttributeError(entryOffset);
     // Only a class type keeps base classes (and frees them with itself).
-    if (auto* cls = dynamic_cast<CVClassType*>(derived)) cls->AppendBaseClass(record.release());
+    if (auto* cls = dynamic_cast<CVClassType*>(derived)) {
+        cls->AppendBaseClass(record.release());
+        s.derivedClasses.push_back(parent.offset);
+    }
     return true;
 }
 

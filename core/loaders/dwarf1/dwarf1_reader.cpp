@@ -8,6 +8,7 @@
 #include "core/loaders/dwarf1/dwarf1_pending.h"
 #include "core/loaders/elf/elf_load_services.h"
 #include "core/loaders/load_error.h"
+#include "core/loaders/type_chains.h"
 
 namespace qel::core::loaders {
 
@@ -117,6 +118,7 @@ bool Dwarf1_Load(std::span<const std::uint8_t> section, ByteOrder order, ElfLoad
     // The end of the section ends the last unit as well.
     if (!Dwarf1_AddTempMembers(s)) throwUnresolvedMembers(s);
     LoadDebugInfo::EndScope();
+    checkTypeChains(s.chainedTypes, s.derivedClasses);
     progress->update(section.size());
     return true;
 }

@@ -29,6 +29,7 @@ void dwarf1AddType(std::unique_ptr<CVType> record, std::string_view name, std::u
                           : LoadDebugInfo::AddType(dwarf1Name(name), record.get(), id);
     if (!ok) dwarf1Refused(refusal);
     record.release();
+    dwarf1State().chainedTypes.push_back(id);
 }
 
 void dwarf1Refused(std::string text) { throw CLoadError(load_errors::kDatabaseRegistration, std::move(text)); }

@@ -17,6 +17,8 @@ void Dwarf1State::reset() {
     stack.clear();
     units.clear();
     pending.clear();
+    chainedTypes.clear();
+    derivedClasses.clear();
 }
 
 Dwarf1State& dwarf1State() {

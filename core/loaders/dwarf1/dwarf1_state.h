@@ -69,6 +69,10 @@ struct Dwarf1State {
     std::deque<Dwarf1EntryItem> stack;
     std::vector<Dwarf1CompUnitInfo> units;
     Dwarf1TempTables pending;
+    // Type records that refer to another type, and classes given bases:
+    // the end of the walk checks that no chain leads back to itself.
+    std::vector<std::uint32_t> chainedTypes;
+    std::vector<std::uint32_t> derivedClasses;
 
     void reset();
 };

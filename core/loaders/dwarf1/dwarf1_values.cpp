@@ -7,6 +7,7 @@
 #include "core/api/cppdb.h"
 #include "core/debuginfo/cv_type_records.h"
 #include "core/loaders/dwarf1/dwarf1_codes.h"
+#include "core/loaders/dwarf1/dwarf1_state.h"
 #include "core/loaders/load_error.h"
 
 namespace qel::core::loaders {
@@ -70,6 +71,7 @@ bool readModifiedType(SectionCursor& c, std::uint32_t code, std::uint32_t& id, b
         record->SetRefType(i + 1 < chain.size() ? chain[i + 1].offset : base);
         if (!LoadDebugInfo::AddType("", record.get(), offset, kScopeNone)) return false;
         record.release();
+        dwarf1State().chainedTypes.push_back(offset);
     }
     id = chain.front().offset;
     return true;

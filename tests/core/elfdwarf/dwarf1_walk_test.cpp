@@ -374,6 +374,35 @@ const FailureCase kFailures[] = {
          e = 1552, t = core::loaders::loadText("Failed to get the referenced function information in the offset[0x%x].", end);
          return d;
      }},
+    {"TypedefOfItselfThroughAPointer",
+     [](ByteOrder o, std::int32_t& e, std::string& t) {
+         std::uint32_t typedefAt = 0;
+         auto d = unitWith(o, [&](DebugWriter& w) {
+             typedefAt = w.begin(tag::typedef_);
+             w.string(at::name, "T").ref(at::user_def_type, typedefAt + 22);  // the pointer below
+             w.leaf();
+             w.begin(tag::pointer_type);
+             w.ref(at::user_def_type, typedefAt);
+             w.leaf();
+         });
+         e = 1552, t = core::loaders::loadText("Type chain refers back to itself in the offset[0x%x].", typedefAt);
+         return d;
+     }},
+    {"ClassDerivedFromItself",
+     [](ByteOrder o, std::int32_t& e, std::string& t) {
+         std::uint32_t classAt = 0;
+         auto d = unitWith(o, [&](DebugWriter& w) {
+             classAt = w.begin(tag::class_type);
+             w.string(at::name, "C");
+             w.parent();
+             w.begin(tag::inheritance);
+             w.ref(at::user_def_type, classAt);
+             w.leaf();
+             w.close();
+         });
+         e = 1552, t = core::loaders::loadText("Class derived from itself in the offset[0x%x].", classAt);
+         return d;
+     }},
     {"MemberFunctionOfAClassInTheNextUnit",
      [](ByteOrder o, std::int32_t& e, std::string& t) {
          DebugWriter w(o);
