@@ -15,6 +15,7 @@ struct Unit {
     std::optional<std::uint32_t> stmtList;
     std::optional<std::uint32_t> srcInfo;
     std::string compDir;
+    bool vendorSrcInfo = false;  // the record's offset under a vendor's attribute
 };
 
 std::vector<std::uint8_t> units(ByteOrder order, const std::vector<Unit>& list) {
@@ -23,7 +24,7 @@ std::vector<std::uint8_t> units(ByteOrder order, const std::vector<Unit>& list) 
         w.begin(tag::compile_unit);
         w.string(at::name, u.name).string(at::comp_dir, u.compDir);
         if (u.stmtList) w.data4(at::stmt_list, *u.stmtList);
-        if (u.srcInfo) w.data4(at::src_info, *u.srcInfo);
+        if (u.srcInfo) w.data4(u.vendorSrcInfo ? at::src_info_vendor : at::src_info, *u.srcInfo);
         w.parent();
         w.close();
     }
@@ -110,7 +111,9 @@ TEST_F(Dwarf1LinesTest, SwitchesChooseFilesAndDirectories) {
         // before any switch and belongs to the unit's own file.
         const std::uint32_t r1 = srcinfo.record(t1, 0, {{8, a - 0}, {18, h}});
         const std::uint32_t r2 = srcinfo.record(t2, second, {{18, 4}});
-        ASSERT_TRUE(loadLines(order, {{"one.c", t1, r1}, {"two.c", t2, r2, "/two"}}, line, &srcinfo, &names).ok);
+        Unit two{"two.c", t2, r2, "/two"};
+        two.vendorSrcInfo = true;
+        ASSERT_TRUE(loadLines(order, {{"one.c", t1, r1}, two}, line, &srcinfo, &names).ok);
         std::string file;
         EXPECT_EQ(lineAt(0x1000, &file), 1u);
         EXPECT_EQ(file, "\\usr\\src\\a.c");

@@ -3,6 +3,7 @@
 // which error, truncation at every byte, cancels, and what one load leaves
 // for the next.
 #include <functional>
+#include <optional>
 
 #include "core/loaders/dwarf1/dwarf1_state.h"
 #include "core/loaders/load_text.h"
@@ -69,6 +70,36 @@ TEST_F(Dwarf1WalkTest, EntriesWithoutChildrenEndWhereTheirSiblingSays) {
     EXPECT_EQ(RefDebugInfo::Name2Vari("inner"), RefDebugInfo::ID2Vari(inner));
     EXPECT_EQ(database.open, 0u);
     EXPECT_EQ(database.endsWithoutScope, 0u);
+}
+
+TEST_F(Dwarf1WalkTest, UnitRangesAndNames) {
+    struct Case {
+        std::optional<std::uint32_t> low, high;
+        std::uint32_t first, last;
+    };
+    const Case cases[] = {
+        {std::nullopt, std::nullopt, 1, 0},
+        {0, 0, 1, 0},  // no range, not every address
+        {0, 0x100, 0, 0xff},
+        {0x200, 0x100, 1, 0},
+        {1, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        DebugWriter w(ByteOrder::Big);
+        w.begin(tag::compile_unit);
+        // A name in another form is passed over: the unit has no name.
+        w.code(at::name | form::block2).out.u16(1).u8('x');
+        if (c.low) w.addr(at::low_pc, *c.low);
+        if (c.high) w.addr(at::high_pc, *c.high);
+        w.parent();
+        w.close();
+        reset();
+        ASSERT_TRUE(loadDebug(ByteOrder::Big, w.out.data).ok);
+        ASSERT_EQ(database.files.size(), 1u);
+        EXPECT_EQ(database.files[0].name, "");
+        EXPECT_EQ(database.files[0].low, c.first) << c.first;
+        EXPECT_EQ(database.files[0].last, c.last) << c.last;
+    }
 }
 
 struct FailureCase {
