@@ -100,6 +100,15 @@ TEST_F(Dwarf1WalkTest, UnitRangesAndNames) {
         EXPECT_EQ(database.files[0].low, c.first) << c.first;
         EXPECT_EQ(database.files[0].last, c.last) << c.last;
     }
+    // A long name is kept whole.
+    const std::string longName = "//c/" + std::string(400, 'd') + "/main.c";
+    DebugWriter w(ByteOrder::Little);
+    w.begin(tag::compile_unit);
+    w.string(at::name, longName);
+    w.leaf();
+    reset();
+    ASSERT_TRUE(loadDebug(ByteOrder::Little, w.out.data).ok);
+    EXPECT_EQ(database.files.at(0).name, "c:\\" + std::string(400, 'd') + "\\main.c");
 }
 
 struct FailureCase {
@@ -403,6 +412,20 @@ const FailureCase kFailures[] = {
              w.leaf();
          });
          e = 1552, t = core::loaders::loadText("Failed to get the referenced function information in the offset[0x%x].", end);
+         return d;
+     }},
+    {"EnumeratorNameRunsPastItsList",
+     [](ByteOrder o, std::int32_t& e, std::string& t) {
+         std::uint32_t name = 0;
+         auto d = unitWith(o, [&](DebugWriter& w) {
+             w.begin(tag::enumeration_type);
+             auto list = elementList(o, {{0, "RED"}});
+             list.pop_back();  // the name's NUL is the next attribute's
+             name = w.here() + 2 + 4 + 4;
+             w.block4(at::element_list, list).string(at::name, "");
+             w.leaf();
+         });
+         e = 1552, t = atError(name);
          return d;
      }},
     {"TypedefOfItselfThroughAPointer",
