@@ -171,7 +171,7 @@ std::vector<std::uint8_t> writeEntries(ByteOrder order, const LineParts& lines, 
     w.string(at::name, "g_extern").data2(at::fund_type, ft::int_);
     w.leaf();
     w.begin(tag::user);
-    w.string(at::name, "vendor");
+    w.string(at::name, "vendor").data8(0x8200, 1, 2).block4(0x8210, {1, 2, 3});
     w.parent();
     got.hiddenG = w.begin(tag::global_variable);
     w.string(at::name, "hidden_g").data2(at::fund_type, ft::long_long).block2(at::location, loc().addr(0x2008));
