@@ -227,7 +227,7 @@ std::uint32_t Ieee695Debug::functionBlock(std::uint32_t kind, const std::string&
 }
 
 void Ieee695Debug::revisionFRun(std::uint32_t frameOffset) {
-    byte(0x01);
+    byte(0x90);  // ends the start address value before it
     number(2);
     number(3);
     raw({0x04, 0x05});
