@@ -124,8 +124,9 @@ public:
     void moduleEnd();
 };
 
-// A whole file: header with the part offsets, then the parts present, then
-// a trailer and the module end record. Empty parts are left out.
+// A whole file: header with the part offsets, an AD extension part, the
+// parts present, a trailer and the module end record. Empty parts are left
+// out.
 struct Ieee695File {
     Ieee695Environment environment;
     Ieee695Sections sections;

@@ -377,7 +377,10 @@ void Ieee695Data::moduleEnd() { byte(0xE1); }
 
 std::vector<std::uint8_t> Ieee695File::build() {
     const std::vector<std::uint8_t> trailerBytes{0xE2, 0xC7, 0x00};
-    const std::vector<std::uint8_t>* parts[8] = {nullptr, &environment.bytes, &sections.bytes,
+    // The AD extension part follows the header: its first record, not an
+    // AS, ends the header's ASW records.
+    const std::vector<std::uint8_t> extension{0xF0, 0x20, 0x00};
+    const std::vector<std::uint8_t>* parts[8] = {&extension, &environment.bytes, &sections.bytes,
                                                  &externals.bytes, &debug.bytes, &data.bytes,
                                                  trailer ? &trailerBytes : nullptr, nullptr};
     Ieee695Part header;
@@ -389,23 +392,23 @@ std::vector<std::uint8_t> Ieee695File::build() {
     header.number(4);
     header.letter('L');
     int present = 1;  // the module end
-    for (int i = 1; i < 7; ++i)
+    for (int i = 0; i < 7; ++i)
         if (parts[i] && !parts[i]->empty()) ++present;
     std::uint32_t at = header.position() + static_cast<std::uint32_t>(present) * 8;
     for (auto& offset : offsets) offset = 0;
-    for (int i = 1; i < 7; ++i) {
+    for (int i = 0; i < 7; ++i) {
         if (!parts[i] || parts[i]->empty()) continue;
         offsets[i] = at;
         at += static_cast<std::uint32_t>(parts[i]->size());
     }
     offsets[7] = at;
-    for (int i = 1; i < 8; ++i) {
+    for (int i = 0; i < 8; ++i) {
         if (offsets[i] == 0) continue;
         header.raw({0xE2, 0xD7, static_cast<std::uint8_t>(i)});
         header.number(offsets[i], NumberForm::Bytes4);
     }
     std::vector<std::uint8_t> file = header.bytes;
-    for (int i = 1; i < 7; ++i)
+    for (int i = 0; i < 7; ++i)
         if (parts[i]) file.insert(file.end(), parts[i]->begin(), parts[i]->end());
     file.push_back(0xE1);
     return file;
