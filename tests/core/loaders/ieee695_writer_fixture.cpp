@@ -192,7 +192,7 @@ std::uint32_t Ieee695Debug::moduleBlock(const std::string& module) {
 std::uint32_t Ieee695Debug::nn(const std::string& text, std::uint32_t index) {
     byte(0xF0);
     number(index);
-    return name(text);
+    return name(text, text.size() > 0x7F ? NameForm::LengthDF : NameForm::Short);
 }
 
 std::uint32_t Ieee695Debug::ty(std::uint32_t index, char code) {
