@@ -279,6 +279,49 @@ TEST_F(SymbolFile, MalformedLinesAndStrayCharactersEndInTime) {
     EXPECT_EQ(value, 0u);
 }
 
+TEST_F(SymbolFile, DirectiveWordsMatchInAnyCase) {
+    AsmSymBuilder sym;
+    sym.line("#local label 1")
+        .line("low 2")
+        .line("#Local Bit Symbol 1")
+        .line("FLAG 5 1F00")
+        .line("#func 1 f 1 0 4")
+        .line("#source 1 Low.s")
+        .line("1 0")
+        .line("#section x")
+        .line("1 code m.obj REL C 8000 10");
+    ASSERT_EQ(loadSym(sym), 1) << error() << " " << errorText();
+    EXPECT_EQ(localLabel("m", 0), 0x8002u);
+    std::uint32_t address = 0, bit = 0;
+    const char* name = nullptr;
+    ASSERT_EQ(SYMTAB_GetLocalBit(0, &name, &address, &bit), 1);
+    EXPECT_EQ(address, 0x9F00u);  // relocatable: plus the start
+    EXPECT_EQ(bit, 5u);
+    EXPECT_EQ(SRCLINE_LineToAddr("Low.s", 1, &address), 1);
+    EXPECT_EQ(address, 0x8000u);
+}
+
+// Whatever is cut off, the file loads with what it holds or fails naming
+// the key it lacks; after a failure the tables are empty.
+TEST_F(SymbolFile, TruncationAtEveryByteEndsCleanly) {
+    AsmSymBuilder sym;
+    sym.local("LABEL", "1", {"l 4"})
+        .func("1", "f", "1", "0", "10")
+        .source("1", "a.s", {"3 2"})
+        .section({"1 c m.o REL C 100 10"});
+    const std::string whole = sym.text(true, true);
+    for (std::size_t length = 0; length <= whole.size(); ++length) {
+        if (loadText(whole.substr(0, length)) == 1) continue;
+        ASSERT_EQ(error(), 1554u) << length;
+        ASSERT_TRUE(tablesEmpty()) << length;
+    }
+    ASSERT_EQ(loadText(whole), 1);
+    EXPECT_EQ(localLabel("m", 0), 0x104u);
+    std::uint32_t address = 0;
+    EXPECT_EQ(SRCLINE_LineToAddr("a.s", 3, &address), 1);
+    EXPECT_EQ(address, 0x102u);
+}
+
 TEST_F(SymbolFile, CancelEvenAtTheLastUpdateEndsWith1553) {
     ui_->cancelProgress();
     EXPECT_EQ(loadText("#GLOBAL LABEL\nx 1\n"), 0);

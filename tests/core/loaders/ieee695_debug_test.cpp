@@ -396,6 +396,27 @@ TEST_F(DebugPart, RevisionFFunctionsTakeTheirFrameOffsetFromTheRun) {
     EXPECT_EQ(RefDebugInfo::GetCurrentScope()->GetOffsetFromPrevFBpos(), 6);
 }
 
+// Nothing of one load reaches the next: after a revision-F file a plain one
+// reads its function blocks without a run.
+TEST_F(DebugPart, RevisionFIsForgottenByTheNextLoad) {
+    Ieee695File revisionF;
+    revisionF.environment.comment("REV.F");
+    revisionF.debug.moduleBlock("m");
+    revisionF.debug.functionBlock(4, "f", 0, 0x100);
+    revisionF.debug.revisionFRun(6);
+    revisionF.debug.end(0x1FF);
+    revisionF.debug.end();
+    ASSERT_EQ(loadIeee(revisionF), 1) << errorText();
+    Ieee695File plain;
+    plain.debug.moduleBlock("m");
+    plain.debug.functionBlock(4, "f", 0, 0x100);
+    plain.debug.end(0x1FF);
+    plain.debug.end();
+    ASSERT_EQ(loadIeee(plain), 1) << errorText();
+    ASSERT_TRUE(RefDebugInfo::SetCurrentScope(0x110));
+    EXPECT_EQ(RefDebugInfo::GetCurrentScope()->GetOffsetFromPrevFBpos(), 0);
+}
+
 // Only the exact comment switches the run on; otherwise a function block
 // has none.
 TEST_F(DebugPart, OtherCommentsLeaveRevisionFOff) {

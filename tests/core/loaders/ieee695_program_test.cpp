@@ -348,5 +348,19 @@ TEST_F(ProgramLoad, FailedAdditionalProgramFileEmptiesTheTables) {
     EXPECT_EQ(takeEvents(), (Events{1034, 1010, 1009}));
 }
 
+TEST_F(ProgramLoad, FailedAdditionalAssemblerSetEmptiesTheTables) {
+    ASSERT_EQ(SYMTAB_AddUserSym("kept", 0x1234), 1);
+    AsmSymBuilder sym;
+    sym.global("LABEL", {"added 10"}).local("LABEL", "7", {"x 1"}).section({});
+    sym.write(folder_.path("prog.sym"));
+    writeText(folder_.path("prog.a30"), "");
+    EXPECT_EQ(LOAD_File(folder_.path("prog.a30").c_str(), "", 8, 8, -1, nullptr, 0, "", "Qelvar"), 0);
+    EXPECT_EQ(error(), 1554u);
+    std::uint32_t value = 0;
+    EXPECT_FALSE(globalLabel("added", value));
+    EXPECT_EQ(LOAD_SymToVal(1, "kept", &value), 0);
+    EXPECT_EQ(takeEvents(), (Events{1034, 1010, 1009}));
+}
+
 }  // namespace
 }  // namespace qel::core::loaders::test
