@@ -4,15 +4,12 @@
 #include <algorithm>
 
 #include "core/loaders/asmsym/asmsym_reader.h"
+#include "core/loaders/asmsym/asmsym_registration.h"
 #include "core/loaders/load_error.h"
 #include "core/symbols/symtab.h"
 
 namespace qel::core::loaders::asmsym {
 namespace {
-
-void registered(int result) {
-    if (result == 0) throw CLoadError(load_errors::kNoMemory);
-}
 
 // A C source's lines come from the compiler's debugging information.
 bool isCSource(const std::string& name) {
@@ -43,7 +40,7 @@ void AsmSymReader::readGlobal(AsmSymToken kind) {
             const std::string name = text_.readWord();
             if (kind == AsmSymToken::GlobalBit) {
                 const std::uint32_t bit = AsmSymText::decimal(text_.readWord());
-                SYMTAB_AddGlobalBit(name.c_str(), AsmSymText::hex(text_.readWord()), bit);
+                addBitSymbol(true, name, AsmSymText::hex(text_.readWord()), bit);
             } else {
                 const std::uint32_t value = AsmSymText::hex(text_.readWord());
                 registered(kind == AsmSymToken::GlobalLabel ? SYMTAB_AddGlobalLabel(name.c_str(), value)

@@ -6,6 +6,7 @@
 #include "core/api/cppdb.h"
 #include "core/debuginfo/cv_function.h"
 #include "core/loaders/asmsym/asmsym_reader.h"
+#include "core/loaders/asmsym/asmsym_registration.h"
 #include "core/loaders/asmsym/asmsym_unit_ids.h"
 #include "core/loaders/load_error.h"
 #include "core/loaders/load_kinds.h"
@@ -14,10 +15,6 @@
 
 namespace qel::core::loaders::asmsym {
 namespace {
-
-void registered(int result) {
-    if (result == 0) throw CLoadError(load_errors::kNoMemory);
-}
 
 [[noreturn]] void refused(const char* what, const std::string& name, std::uint32_t id) {
     char text[48];
@@ -101,7 +98,7 @@ void AsmSymReader::applyLocals(const AsmSymSections& sections) {
             switch (local.kind) {
                 case AsmSymToken::LocalLabel: registered(SYMTAB_AddLocalLabel(local.name.c_str(), value)); break;
                 case AsmSymToken::LocalSymbol: registered(SYMTAB_AddLocalSym(local.name.c_str(), value)); break;
-                default: SYMTAB_AddLocalBit(local.name.c_str(), value, local.bit); break;
+                default: addBitSymbol(false, local.name, value, local.bit); break;
             }
         }
     }

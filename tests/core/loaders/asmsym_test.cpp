@@ -322,6 +322,22 @@ TEST_F(SymbolFile, TruncationAtEveryByteEndsCleanly) {
     EXPECT_EQ(address, 0x102u);
 }
 
+// Words are read whole; a name the symbol tables cannot keep fails the
+// load rather than going missing.
+TEST_F(SymbolFile, NamesTheTablesCannotKeepFailWith1550) {
+    const std::string tooLong(8188, 'n');
+    for (const std::string& kind : {std::string("LABEL"), std::string("BIT SYMBOL")}) {
+        AsmSymBuilder sym;
+        sym.global(kind, {tooLong + (kind == "LABEL" ? " 1" : " 1 2")});
+        EXPECT_EQ(loadSym(sym), 0) << kind;
+        EXPECT_EQ(error(), 1550u);
+        EXPECT_TRUE(tablesEmpty());
+    }
+    AsmSymBuilder longest;
+    longest.global("LABEL", {std::string(8187, 'n') + " 1"});
+    EXPECT_EQ(loadSym(longest), 1) << errorText();
+}
+
 TEST_F(SymbolFile, CancelEvenAtTheLastUpdateEndsWith1553) {
     ui_->cancelProgress();
     EXPECT_EQ(loadText("#GLOBAL LABEL\nx 1\n"), 0);
