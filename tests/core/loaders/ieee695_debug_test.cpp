@@ -337,6 +337,31 @@ TEST_F(DebugPart, FunctionsScopesAndVariables) {
     EXPECT_EQ(unitId, unit);
 }
 
+// Attribute 64 carries sub-records that are read past; attribute 8 at
+// module level may carry one more field.
+TEST_F(DebugPart, ModuleAttributeRecordsAreReadPast) {
+    Ieee695Debug d;
+    d.moduleBlock("m");
+    d.atn(0x20, 0x10, 64);
+    d.number(50);
+    d.number(3);
+    d.atn(1, 2, 3);  // F1 CE and three numbers, then a name
+    d.name("sub");
+    d.asn(4, 0x100);
+    d.raw({0xE2, 0xCE, 0x05});  // the third: an ASN without its value
+    d.nn("g");
+    d.atn(0x21, 0x10, 8);
+    d.number(9);
+    const std::uint32_t g = d.asn(0x21, 0x500);
+    d.raw({0xE2, 0xD0});  // another AS record: its letter is read past
+    d.ati(3);
+    d.atx(2);
+    d.end();
+    ASSERT_EQ(loadDebug(d), 1) << error() << " " << errorText();
+    ASSERT_NE(RefDebugInfo::ID2Vari(g), nullptr);
+    EXPECT_EQ(firstStep(RefDebugInfo::ID2Vari(g))->GetOperand1(), 0x500u);
+}
+
 TEST_F(DebugPart, RepeatedAtnAndAsnIndicesMakeNoSecondVariable) {
     Ieee695Debug d;
     d.moduleBlock("m");
