@@ -125,6 +125,22 @@ TEST(LineLength, TwoHundredFiftyFiveCharactersAreALineAndMoreAreRefusedWhole) {
     EXPECT_EQ(translate("NOP ;" + std::string(300, 'x')), "E26001");
 }
 
+TEST(LineAddress, AnAddressAboveTheTopIsRefused) {
+    EXPECT_EQ(translate("NOP", 0xFFFFFF), "DE");
+    EXPECT_EQ(translate("NOP", 0x1000000), "E26000");
+    EXPECT_EQ(translate("", 0x1000000), "E26000");
+}
+
+TEST(ModeFlags, ThisFamilyHasNone) {
+    EXPECT_EQ(ASM2_SetMXFlag(1, 1), 1);
+    std::uint32_t m = 7;
+    std::uint32_t x = 7;
+    EXPECT_EQ(ASM2_GetMXFlag(&m, &x), 1);
+    EXPECT_EQ(m, 0u);
+    EXPECT_EQ(x, 0u);
+    EXPECT_EQ(ASM2_GetMXFlag(nullptr, nullptr), 1);
+}
+
 TEST(WordTables, EveryWordIsFoundUnderItsName) {
     EXPECT_EQ(registerWords().size(), 44u);
     EXPECT_EQ(directiveWords().size(), 42u);

@@ -169,6 +169,21 @@ TEST_F(SymbolNames, LabelsOfEarlierLinesAndOfTheLineItself) {
     EXPECT_EQ(make("loop: NOP", 0x20010), 0u) << "names are case-sensitive";
 }
 
+TEST_F(SymbolNames, ALabelAloneMovesNothingAndReportsItsAddress) {
+    std::uint32_t address = 0x20100;
+    ASSERT_EQ(ASM_MakeAsm(&address, "ALONE:"), 1);
+    EXPECT_EQ(address, 0x20100u);
+    EXPECT_EQ(valueOf("ALONE"), 0x20100u);
+    EXPECT_TRUE(services_.memory.empty());
+    ASSERT_FALSE(services_.reports.empty());
+    EXPECT_EQ(services_.reports.back(), 0x20100u);
+    ASSERT_EQ(ASM_MakeAsm(&address, "; a comment"), 1);
+    EXPECT_EQ(address, 0x20100u);
+    ASSERT_EQ(ASM_MakeAsm(&address, "  .BLKW 10"), 1);
+    EXPECT_EQ(address, 0x20100u + 20) << "reserved, not written";
+    EXPECT_TRUE(services_.memory.empty());
+}
+
 TEST_F(SymbolNames, AFailedLineDefinesNothing) {
     EXPECT_EQ(make("BAD: MOV.B #1,R0", 0x20000), 26024u);
     std::uint32_t value = 0;
