@@ -8,13 +8,17 @@
 
 namespace qel::asm_::line::test {
 
-// Encodings the round trip leaves out, and why. `exactOnly`: the listing
-// text still assembles to the same operation; otherwise the assembler
-// cannot write the form at all.
+// Encodings the round trip leaves out, and why, with the half of the
+// property each one is spared: the exact bytes of the rebuilt line, the
+// operation of the listing text, or both (a form the assembler cannot write).
+enum class Spares { ExactBytes, Listing, Both };
+
 struct Exception {
     const char* reason;
-    bool exactOnly;
+    Spares spares;
     bool (*applies)(const Instruction&, std::span<const std::uint8_t>);
+    bool sparesExact() const { return spares != Spares::Listing; }
+    bool sparesListing() const { return spares != Spares::ExactBytes; }
 };
 
 inline int indirectOperands(const Instruction& in) {
@@ -84,46 +88,46 @@ inline bool refusedIndirect(const Instruction& in) {
 }
 
 inline const Exception kExceptions[] = {
-    {"08 decodes as BRK, which assembles to 00", true,
+    {"08 decodes as BRK, which assembles to 00", Spares::ExactBytes,
      [](const Instruction& in, std::span<const std::uint8_t> bytes) {
          return in.mnemonic == Mnemonic::BRK && bytes[0] == 0x08;
      }},
-    {"an absolute 24-bit address below 10000H is always written as a 16-bit one", true,
+    {"an absolute 24-bit address below 10000H is always written as a 16-bit one", Spares::ExactBytes,
      [](const Instruction& in, std::span<const std::uint8_t>) { return hasLowAbs24(in); }},
     {"a prefix before an instruction without an indirect operand means nothing and is not written "
-     "(relative targets then count from another byte)", false,
+     "(relative targets then count from another byte)", Spares::Both,
      [](const Instruction& in, std::span<const std::uint8_t>) {
          return in.prefix != Prefix::None && indirectOperands(in) == 0;
      }},
-    {"49 before an instruction with one indirect operand is written as that operand's own prefix", true,
+    {"49 before an instruction with one indirect operand is written as that operand's own prefix", Spares::ExactBytes,
      [](const Instruction& in, std::span<const std::uint8_t>) {
          return in.prefix == Prefix::Both && indirectOperands(in) == 1;
      }},
-    {"a nibble move between R0L and R0L reads alike both ways; R0L is written as the source", true,
+    {"a nibble move between R0L and R0L reads alike both ways; R0L is written as the source", Spares::ExactBytes,
      [](const Instruction& in, std::span<const std::uint8_t>) {
          return in.group == 53 && in.index <= 3 && in.operands[0].kind == OperandKind::Register &&
                 in.operands[0].reg == Register::R0L;
      }},
-    {"bits the decoder does not read are written as the templates have them", true, ignoredBitsDiffer},
-    {"the indirect prefix on an instruction that takes no indirect operand", false,
+    {"bits the decoder does not read are written as the templates have them", Spares::ExactBytes, ignoredBitsDiffer},
+    {"the indirect prefix on an instruction that takes no indirect operand", Spares::Both,
      [](const Instruction& in, std::span<const std::uint8_t>) { return refusedIndirect(in); }},
-    {"an empty register list cannot be written", false,
+    {"an empty register list cannot be written", Spares::Both,
      [](const Instruction& in, std::span<const std::uint8_t>) {
          return (in.mnemonic == Mnemonic::POPM || in.mnemonic == Mnemonic::PUSHM) && in.operands[0].value == 0;
      }},
-    {"long shift counts outside -16..16 and 0 are refused", false,
+    {"long shift counts outside -16..16 and 0 are refused", Spares::Both,
      [](const Instruction& in, std::span<const std::uint8_t>) {
          if (!isShiftLong(in.mnemonic) || in.operands[0].kind != OperandKind::Immediate) return false;
          const std::int64_t count = in.operands[0].value;
          return count == 0 || count < -16 || count > 16;
      }},
-    {"a shift by R1H of R1H or R1 is refused", false,
+    {"a shift by R1H of R1H or R1 is refused", Spares::Both,
      [](const Instruction& in, std::span<const std::uint8_t>) {
          return in.operandCount == 2 && in.operands[0].kind == OperandKind::Register &&
                 in.operands[0].reg == Register::R1H && in.operands[1].kind == OperandKind::Register &&
                 (in.operands[1].reg == Register::R1H || in.operands[1].reg == Register::R1);
      }},
-    {"A0 and A1 in byte decimal, clip, minimum and maximum operations are refused", false,
+    {"A0 and A1 in byte decimal, clip, minimum and maximum operations are refused", Spares::Both,
      [](const Instruction& in, std::span<const std::uint8_t>) {
          switch (in.mnemonic) {
          case Mnemonic::CLIP_B: case Mnemonic::DADC_B: case Mnemonic::DADD_B: case Mnemonic::DSBB_B: case Mnemonic::DSUB_B:
@@ -134,32 +138,40 @@ inline const Exception kExceptions[] = {
              if (op.kind == OperandKind::Register && (op.reg == Register::A0 || op.reg == Register::A1)) return true;
          return false;
      }},
-    {"EXTS with two operands extends a byte: size W is refused", false,
+    {"EXTS with two operands extends a byte: size W is refused", Spares::Both,
      [](const Instruction& in, std::span<const std::uint8_t>) {
          return in.mnemonic == Mnemonic::EXTS_W && in.operandCount == 2;
      }},
-    {"a relative branch whose target wraps around the 24-bit address space", false,
+    {"a relative branch whose target wraps around the 24-bit address space", Spares::Both,
      [](const Instruction& in, std::span<const std::uint8_t>) {
-         if (!in.branchTarget) return false;
+         if (!in.branchTarget || in.mnemonic == Mnemonic::JMP_A || in.mnemonic == Mnemonic::JSR_A) return false;
          const std::int64_t distance = std::int64_t{*in.branchTarget} - std::int64_t{in.address};
          return distance > 0x7FFFFF || distance < -0x800000;
      }},
-    {"the extended operations print their sign-extended byte unsigned", false,
+    {"the extended operations print their sign-extended byte unsigned", Spares::Listing,
      [](const Instruction& in, std::span<const std::uint8_t>) {
          return signedByteImmediate(in) && in.operands[0].kind == OperandKind::Immediate &&
                 in.operands[0].value >= 0x80;
      }},
 };
 
-// A form the assembler cannot write wins over one it writes differently.
-inline const Exception* exceptionFor(const Instruction& in, std::span<const std::uint8_t> bytes) {
-    const Exception* found = nullptr;
+// What the exceptions that apply to an instruction spare, and the first of
+// them by name.
+struct Spared {
+    const Exception* first = nullptr;
+    bool exact = false;
+    bool listing = false;
+};
+
+inline Spared sparedFor(const Instruction& in, std::span<const std::uint8_t> bytes) {
+    Spared spared;
     for (const Exception& e : kExceptions) {
         if (!e.applies(in, bytes)) continue;
-        if (!e.exactOnly) return &e;
-        if (!found) found = &e;
+        if (!spared.first) spared.first = &e;
+        spared.exact = spared.exact || e.sparesExact();
+        spared.listing = spared.listing || e.sparesListing();
     }
-    return found;
+    return spared;
 }
 
 }  // namespace qel::asm_::line::test

@@ -38,11 +38,13 @@ inline RoundTripResult roundTrip(std::span<const std::uint8_t> bytes, std::uint3
     const auto rebuilt = rebuiltLine(in);
     if (!rebuilt) return result;  // an operand the decoder marks invalid
     result.checked = true;
-    result.excepted = exceptionFor(in, encoded);
-    if (result.excepted && !result.excepted->exactOnly) return result;
+    const Spared spared = sparedFor(in, encoded);
+    result.excepted = spared.first;
+    const bool checkExact = !spared.exact;
+    const bool checkListing = !spared.listing;
     const std::string at = bytesText(encoded) + ": ";
 
-    if (!result.excepted) {
+    if (checkExact) {
         const auto exact = assembleAt(address, *rebuilt);
         if (!exact) {
             result.fault = at + "\"" + *rebuilt + "\" fails with " + std::to_string(core::errorState().error());
@@ -53,6 +55,7 @@ inline RoundTripResult roundTrip(std::span<const std::uint8_t> bytes, std::uint3
             return result;
         }
     }
+    if (!checkListing) return result;
     const std::string listing = assemblableListing(in);
     const auto again = assembleAt(address, listing);
     if (!again) {
