@@ -17,15 +17,15 @@ AsmStatus addToStackPointer(Encoding& e, const AsmOperand& a, char format) {
     if (a.cls != kImmediate) return err::kInvalidOperand;
     switch (format) {
     case 'G':
-        e.emitWord(e.at(15) | 0x10);
-        return e.emitValue(a.value, 'W', Range::Signed);
+        e.asm_emit_word(e.at(15) | 0x10);
+        return e.asm_emit_value(a.value, 'W', Range::Signed);
     case 'S':
-        e.emitWord(e.at(17));
-        return e.emitValue(a.value, 'B', Range::Signed);
+        e.asm_emit_word(e.at(17));
+        return e.asm_emit_value(a.value, 'B', Range::Signed);
     case 'Q': {
         if (e.size != 'L' || a.value < 1 || a.value > 8) return err::kOutOfRange;
         const std::int32_t field = a.value - 1;
-        e.emitWord(e.at(16) | (field & 1) | ((field >> 1) & 3) << 4);
+        e.asm_emit_word(e.at(16) | (field & 1) | ((field >> 1) & 3) << 4);
         return err::kOk;
     }
     default: return err::kFormat;
@@ -53,17 +53,17 @@ AsmStatus encodeAddCompareSubtract(Encoding& e) {
         case 'G': {
             if (!sizeFits(e.size, *b)) return err::kOperandSize;
             if (AsmStatus s = e.indirectPrefix(nullptr, b)) return s;
-            e.emitWord(e.at(longSize ? 9 : 6) | e.wordBit16() | destinationField(b->cls));
-            if (AsmStatus s = e.emitDisplacement(*b)) return s;
-            return e.emitValue(a->value, e.size, Range::Either);
+            e.asm_emit_word(e.at(longSize ? 9 : 6) | e.wordBit16() | destinationField(b->cls));
+            if (AsmStatus s = e.asm_emit_disp(*b)) return s;
+            return e.asm_emit_value(a->value, e.size, Range::Either);
         }
         case 'Q': {
             const OpcodeTemplate t = e.at(longSize ? 10 : 7);
             if (t == kNoForm || !inQuickRange(a->value, e.size)) return err::kFormat;
             if (!sizeFits(e.size, *b)) return err::kOperandSize;
             if (AsmStatus s = e.indirectPrefix(nullptr, b)) return s;
-            e.emitQuick(a->value, t | e.wordBit16() | destinationField(b->cls));
-            return e.emitDisplacement(*b);
+            e.asm_emit_quick(a->value, t | e.wordBit16() | destinationField(b->cls));
+            return e.asm_emit_disp(*b);
         }
         case 'S': {
             if (longSize) {
@@ -71,15 +71,15 @@ AsmStatus encodeAddCompareSubtract(Encoding& e) {
                 if (t == kNoForm || !isAddressRegister(b->cls) || (a->value != 1 && a->value != 2))
                     return err::kFormat;
                 if (AsmStatus s = e.indirectPrefix(nullptr, b)) return s;
-                e.emitWord(t | (b->cls == kRegA1 ? 1 : 0) | (a->value == 2 ? 0x20 : 0));
+                e.asm_emit_word(t | (b->cls == kRegA1 ? 1 : 0) | (a->value == 2 ? 0x20 : 0));
                 return err::kOk;
             }
             if (!isShortCapable(b->cls)) return err::kFormat;
             if (!sizeFits(e.size, *b)) return err::kOperandSize;
             if (AsmStatus s = e.indirectPrefix(nullptr, b)) return s;
-            e.emitWord(e.at(8) | e.wordBit8() | shortField(b->cls));
-            if (AsmStatus s = e.emitDisplacement(*b)) return s;
-            return e.emitValue(a->value, e.size, Range::Either);
+            e.asm_emit_word(e.at(8) | e.wordBit8() | shortField(b->cls));
+            if (AsmStatus s = e.asm_emit_disp(*b)) return s;
+            return e.asm_emit_value(a->value, e.size, Range::Either);
         }
         default: return err::kFormat;
         }
@@ -90,16 +90,16 @@ AsmStatus encodeAddCompareSubtract(Encoding& e) {
     if (format == 'S' && e.is(op::kCMP) && !longSize && isR0(b->cls) && shortCode(a->cls) != 0) {
         if (!sizeFits(e.size, *a, b)) return err::kOperandSize;
         if (AsmStatus s = e.indirectPrefix(nullptr, a)) return s;
-        e.emitWord(e.at(2) | e.wordBit8() | shortField(a->cls));
-        return e.emitDisplacement(*a);
+        e.asm_emit_word(e.at(2) | e.wordBit8() | shortField(a->cls));
+        return e.asm_emit_disp(*a);
     }
     // Two general operands have no short form of their own: format S takes
     // the general encoding.
     if (!sizeFits(e.size, *a, b)) return err::kOperandSize;
     if (AsmStatus s = e.indirectPrefix(a, b)) return s;
-    e.emitWord(e.at(longSize ? 3 : 0) | e.wordBit16() | sourceField(a->cls) | destinationField(b->cls));
-    if (AsmStatus s = e.emitDisplacement(*a)) return s;
-    return e.emitDisplacement(*b);
+    e.asm_emit_word(e.at(longSize ? 3 : 0) | e.wordBit16() | sourceField(a->cls) | destinationField(b->cls));
+    if (AsmStatus s = e.asm_emit_disp(*a)) return s;
+    return e.asm_emit_disp(*b);
 }
 
 AsmStatus encodeExtendedAdd(Encoding& e) {
@@ -110,17 +110,17 @@ AsmStatus encodeExtendedAdd(Encoding& e) {
     if (a->cls == kImmediate) {
         if (isDataRegister(b->cls)) return err::kOperandSize;
         if (AsmStatus s = e.indirectPrefix(nullptr, b)) return s;
-        e.emitWord(e.at(1) | destinationField(b->cls));
-        if (AsmStatus s = e.emitDisplacement(*b)) return s;
-        return e.emitValue(a->value, 'B', Range::Signed);
+        e.asm_emit_word(e.at(1) | destinationField(b->cls));
+        if (AsmStatus s = e.asm_emit_disp(*b)) return s;
+        return e.asm_emit_value(a->value, 'B', Range::Signed);
     }
     if (!isGeneral(a->cls)) return err::kOperandType;
     if (e.at(0) == kNoForm) return err::kOperandType;
     if (!sizeFits('B', *a) || !sizeFits('L', *b)) return err::kOperandSize;
     if (AsmStatus s = e.indirectPrefix(a, b)) return s;
-    e.emitWord(e.at(0) | sourceField(a->cls) | destinationField(b->cls));
-    if (AsmStatus s = e.emitDisplacement(*a)) return s;
-    return e.emitDisplacement(*b);
+    e.asm_emit_word(e.at(0) | sourceField(a->cls) | destinationField(b->cls));
+    if (AsmStatus s = e.asm_emit_disp(*a)) return s;
+    return e.asm_emit_disp(*b);
 }
 
 AsmStatus encodePrefixedTwoOperand(Encoding& e) {
@@ -145,11 +145,11 @@ AsmStatus encodePrefixedTwoOperand(Encoding& e) {
             return err::kOperandSize;
         if (!sizeFits(e.size, *b)) return err::kOperandSize;
         if (AsmStatus s = e.indirectPrefix(nullptr, b)) return s;
-        e.emitByte(static_cast<std::uint8_t>(e.at(0)));
-        e.emitWord(e.at(2) | e.wordBit16() | destinationField(b->cls));
-        if (AsmStatus s = e.emitDisplacement(*b)) return s;
-        if (AsmStatus s = e.emitValue(a->value, e.size, Range::Either)) return s;
-        if (clip) return e.emitValue(upper->value, e.size, Range::Either);
+        e.asm_emit_byte(static_cast<std::uint8_t>(e.at(0)));
+        e.asm_emit_word(e.at(2) | e.wordBit16() | destinationField(b->cls));
+        if (AsmStatus s = e.asm_emit_disp(*b)) return s;
+        if (AsmStatus s = e.asm_emit_value(a->value, e.size, Range::Either)) return s;
+        if (clip) return e.asm_emit_value(upper->value, e.size, Range::Either);
         return err::kOk;
     }
     if (!isGeneral(a->cls)) return err::kInvalidOperand;
@@ -164,10 +164,10 @@ AsmStatus encodePrefixedTwoOperand(Encoding& e) {
         return err::kOperandSize;
     }
     if (AsmStatus s = e.indirectPrefix(a, b)) return s;
-    e.emitByte(static_cast<std::uint8_t>(e.at(0)));
-    e.emitWord(e.at(1) | e.wordBit16() | sourceField(a->cls) | destinationField(b->cls));
-    if (AsmStatus s = e.emitDisplacement(*a)) return s;
-    return e.emitDisplacement(*b);
+    e.asm_emit_byte(static_cast<std::uint8_t>(e.at(0)));
+    e.asm_emit_word(e.at(1) | e.wordBit16() | sourceField(a->cls) | destinationField(b->cls));
+    if (AsmStatus s = e.asm_emit_disp(*a)) return s;
+    return e.asm_emit_disp(*b);
 }
 
 AsmStatus encodeMultiplyExchange(Encoding& e) {
@@ -191,17 +191,17 @@ AsmStatus encodeMultiplyExchange(Encoding& e) {
         if (refusesDestination()) return err::kInvalidOperand;
         if (!sizeFits(e.size, *b)) return err::kOperandSize;
         if (AsmStatus s = e.indirectPrefix(nullptr, b)) return s;
-        e.emitWord(e.at(1) | e.wordBit16() | destinationField(b->cls));
-        if (AsmStatus s = e.emitDisplacement(*b)) return s;
-        return e.emitValue(a->value, e.size, Range::Either);
+        e.asm_emit_word(e.at(1) | e.wordBit16() | destinationField(b->cls));
+        if (AsmStatus s = e.asm_emit_disp(*b)) return s;
+        return e.asm_emit_value(a->value, e.size, Range::Either);
     }
     if (!isGeneral(a->cls)) return err::kInvalidOperand;
     if (e.size == 'L') {
         if (isDataRegister(a->cls) || b->cls != kRegR2R0) return err::kOperandType;
         if (AsmStatus s = e.indirectPrefix(a, nullptr)) return s;
-        e.emitByte(static_cast<std::uint8_t>(e.at(2)));
-        e.emitWord(e.at(3) | destinationField(a->cls));
-        return e.emitDisplacement(*a);
+        e.asm_emit_byte(static_cast<std::uint8_t>(e.at(2)));
+        e.asm_emit_word(e.at(3) | destinationField(a->cls));
+        return e.asm_emit_disp(*a);
     }
     if (!sizeFits(e.size, *a, b)) return err::kOperandSize;
     if (refusesDestination()) return err::kInvalidOperand;
@@ -223,9 +223,9 @@ AsmStatus encodeMultiplyExchange(Encoding& e) {
         opcode |= sourceField(a->cls);
     }
     if (AsmStatus s = e.indirectPrefix(a, b)) return s;
-    e.emitWord(opcode);
-    if (AsmStatus s = e.emitDisplacement(*a)) return s;
-    return e.emitDisplacement(*b);
+    e.asm_emit_word(opcode);
+    if (AsmStatus s = e.asm_emit_disp(*a)) return s;
+    return e.asm_emit_disp(*b);
 }
 
 AsmStatus encodeDivide(Encoding& e) {
@@ -234,19 +234,19 @@ AsmStatus encodeDivide(Encoding& e) {
     if (e.size == 'L') {
         if (!isGeneral(a->cls) || isDataRegister(a->cls)) return err::kOperandType;
         if (AsmStatus s = e.indirectPrefix(nullptr, a)) return s;
-        e.emitByte(static_cast<std::uint8_t>(e.at(2)));
-        e.emitWord(e.at(3) | destinationField(a->cls));
-        return e.emitDisplacement(*a);
+        e.asm_emit_byte(static_cast<std::uint8_t>(e.at(2)));
+        e.asm_emit_word(e.at(3) | destinationField(a->cls));
+        return e.asm_emit_disp(*a);
     }
     if (a->cls == kImmediate) {
-        e.emitWord(e.at(1) | (e.size == 'W' ? 0x10 : 0));
-        return e.emitValue(a->value, e.size, Range::Either);
+        e.asm_emit_word(e.at(1) | (e.size == 'W' ? 0x10 : 0));
+        return e.asm_emit_value(a->value, e.size, Range::Either);
     }
     if (!isGeneral(a->cls)) return err::kOperandType;
     if (!sizeFits(e.size, *a)) return err::kOperandSize;
     if (AsmStatus s = e.indirectPrefix(nullptr, a)) return s;
-    e.emitWord(e.at(0) | e.wordBit16() | destinationField(a->cls));
-    return e.emitDisplacement(*a);
+    e.asm_emit_word(e.at(0) | e.wordBit16() | destinationField(a->cls));
+    return e.asm_emit_disp(*a);
 }
 
 AsmStatus encodeOneOperand(Encoding& e) {
@@ -270,8 +270,8 @@ AsmStatus encodeOneOperand(Encoding& e) {
     // The index instructions and BITINDEX take their operand as a source.
     const bool asSource = index || e.is(op::kBITINDEX);
     if (AsmStatus s = asSource ? e.indirectPrefix(a, nullptr) : e.indirectPrefix(nullptr, a)) return s;
-    e.emitWord(opcode);
-    return e.emitDisplacement(*a);
+    e.asm_emit_word(opcode);
+    return e.asm_emit_disp(*a);
 }
 
 AsmStatus encodeIncrement(Encoding& e) {
@@ -281,8 +281,8 @@ AsmStatus encodeIncrement(Encoding& e) {
     if (!sizeFits(e.size, *a)) return err::kOperandSize;
     if (e.size == 'B' && isAddressRegister(a->cls)) return err::kOperandSize;
     if (AsmStatus s = e.indirectPrefix(nullptr, a)) return s;
-    e.emitWord(e.at(0) | e.wordBit16() | destinationField(a->cls));
-    return e.emitDisplacement(*a);
+    e.asm_emit_word(e.at(0) | e.wordBit16() | destinationField(a->cls));
+    return e.asm_emit_disp(*a);
 }
 
 AsmStatus encodeSignExtend(Encoding& e) {
@@ -297,10 +297,10 @@ AsmStatus encodeSignExtend(Encoding& e) {
         if (!sizeFits(e.size, a) || !sizeFits('W', b)) return err::kOperandSize;
         if (isAddressRegister(a.cls)) return err::kInvalidOperand;
         if (AsmStatus s = e.indirectPrefix(&a, &b)) return s;
-        e.emitByte(static_cast<std::uint8_t>(e.at(1)));
-        e.emitWord(e.at(2) | sourceField(a.cls) | destinationField(b.cls));
-        if (AsmStatus s = e.emitDisplacement(a)) return s;
-        return e.emitDisplacement(b);
+        e.asm_emit_byte(static_cast<std::uint8_t>(e.at(1)));
+        e.asm_emit_word(e.at(2) | sourceField(a.cls) | destinationField(b.cls));
+        if (AsmStatus s = e.asm_emit_disp(a)) return s;
+        return e.asm_emit_disp(b);
     }
     if (AsmStatus s = e.end()) return s;
     if (!isGeneral(a.cls)) return err::kOperandType;
@@ -309,8 +309,8 @@ AsmStatus encodeSignExtend(Encoding& e) {
         return err::kInvalidOperand;
     if (e.size == 'B' && isAddressRegister(a.cls)) return err::kOperandSize;
     if (AsmStatus s = e.indirectPrefix(nullptr, &a)) return s;
-    e.emitWord(e.at(0) | e.wordBit16() | destinationField(a.cls));
-    return e.emitDisplacement(a);
+    e.asm_emit_word(e.at(0) | e.wordBit16() | destinationField(a.cls));
+    return e.asm_emit_disp(a);
 }
 
 }  // namespace qel::asm_::line

@@ -74,7 +74,7 @@ void AsmScanner::clearToken() {
     row_ = nullptr;
 }
 
-std::int32_t AsmScanner::next() {
+std::int32_t AsmScanner::asm_next_token() {
     clearToken();
 
     skipBlanks();
@@ -284,7 +284,7 @@ std::int32_t AsmScanner::scanPunctuation(std::size_t start) {
     }
 }
 
-std::optional<double> AsmScanner::readFloat() {
+std::optional<double> AsmScanner::asm_read_float() {
     skipBlanks();
     std::size_t p = position_;
     std::string text;

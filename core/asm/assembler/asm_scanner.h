@@ -24,7 +24,7 @@ public:
     bool reset(std::string_view line);
 
     // Reads the next token and returns its code.
-    std::int32_t next();
+    std::int32_t asm_next_token();
 
     std::size_t position() const { return position_; }
     // Puts the scan position back to one a caller saved.
@@ -55,7 +55,7 @@ public:
     AsmStatus specifierError() const { return specifierError_; }
 
     // A floating literal from the scan position to the end of the line.
-    std::optional<double> readFloat();
+    std::optional<double> asm_read_float();
 
 private:
     void clearToken();

@@ -28,17 +28,17 @@ AsmStatus encodeBit(Encoding& e) {
     if ((e.is(op::kBCLR) || e.is(op::kBNOT) || e.is(op::kBSET)) && e.format != ' ') return err::kFormat;
 
     const std::size_t start = e.scanner.position();
-    if (e.scanner.next() == tok::kRegister && e.scanner.registerCode() == reg::kFlagC) {
+    if (e.scanner.asm_next_token() == tok::kRegister && e.scanner.registerCode() == reg::kFlagC) {
         if (!conditionalMove) return err::kOperandType;
-        e.scanner.next();
+        e.scanner.asm_next_token();
         if (AsmStatus s = e.end()) return s;
         const auto carryForm = e.at(3);
-        e.emitByte(static_cast<std::uint8_t>(carryForm >> 8));
-        e.emitByte(static_cast<std::uint8_t>(carryForm & 0xFF));
+        e.asm_emit_byte(static_cast<std::uint8_t>(carryForm >> 8));
+        e.asm_emit_byte(static_cast<std::uint8_t>(carryForm & 0xFF));
         return err::kOk;
     }
 
-    AsmOperand& op = e.reader.bit(start, e.format);
+    AsmOperand& op = e.reader.asm_bit_operand(start, e.format);
     if (op.error) return op.error;
     if (AsmStatus s = e.end()) return s;
     if (op.indirect) return isMemory(op.cls) ? err::kIndirectIllegal : err::kOperandType;
@@ -48,23 +48,23 @@ AsmStatus encodeBit(Encoding& e) {
     const bool shortTest = e.is(op::kBTST) && op.cls == kAbs16 &&
                            (e.format == 'S' || (e.format != 'G' && op.width == 0));
     if (shortTest) {
-        e.emitWord(e.at(2) | (bit & 1) | ((bit >> 1) & 3) << 4);
-        return e.emitValue(op.value >> 4, 'W', Range::Unsigned);
+        e.asm_emit_word(e.at(2) | (bit & 1) | ((bit >> 1) & 3) << 4);
+        return e.asm_emit_value(op.value >> 4, 'W', Range::Unsigned);
     }
     if (e.format == 'S') return err::kFormat;
 
     std::int32_t opcode = 0;
     if (prefixed) {
-        e.emitByte(0x01);
+        e.asm_emit_byte(0x01);
         opcode = e.at(1);
     } else {
         opcode = e.at(0);
     }
-    e.emitQuick(bit, opcode | destinationField(op.cls));
+    e.asm_emit_quick(bit, opcode | destinationField(op.cls));
     AsmOperand displacement = op;
     displacement.value = op.value >> 4;
-    if (AsmStatus s = e.emitDisplacement(displacement)) return s;
-    if (conditionalMove) e.emitByte(static_cast<std::uint8_t>(e.at(1)));
+    if (AsmStatus s = e.asm_emit_disp(displacement)) return s;
+    if (conditionalMove) e.asm_emit_byte(static_cast<std::uint8_t>(e.at(1)));
     return err::kOk;
 }
 

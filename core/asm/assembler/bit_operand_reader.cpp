@@ -29,7 +29,7 @@ std::int32_t pack(std::int32_t base, std::int32_t bit) {
 
 }  // namespace
 
-AsmOperand& OperandReader::bit(std::size_t start, char format) {
+AsmOperand& OperandReader::asm_bit_operand(std::size_t start, char format) {
     AsmOperand& op = pool_.take();
     if (op.error == err::kOk) op.error = readBit(op, start, format);
     return op;
@@ -37,7 +37,7 @@ AsmOperand& OperandReader::bit(std::size_t start, char format) {
 
 AsmStatus OperandReader::readBit(AsmOperand& op, std::size_t start, char format) {
     scanner_.setPosition(start);
-    scanner_.next();
+    scanner_.asm_next_token();
     if (scanner_.token() == tok::kName) {
         const std::string name(scanner_.tokenText());
         if (!symbols_.findSymbol(kSymbolsFirst, name)) {
@@ -45,17 +45,17 @@ AsmStatus OperandReader::readBit(AsmOperand& op, std::size_t start, char format)
             if (!bit) return err::kUndefinedSymbol;
             if (bit->bit > kHighestBit) return err::kOutOfRange;
             op.value = pack(static_cast<std::int32_t>(bit->address), static_cast<std::int32_t>(bit->bit));
-            scanner_.next();
+            scanner_.asm_next_token();
             return bitBase(op, format, false, true);
         }
     }
 
     std::int32_t bitNumber = 0;
-    const AsmStatus numberStatus = expression(bitNumber);
+    const AsmStatus numberStatus = asm_eval_expr(bitNumber);
     if (numberStatus != err::kOk || scanner_.token() != tok::kComma) {
         // No "bit," prefix: a general operand whose displacement is packed.
         scanner_.setPosition(start);
-        scanner_.next();
+        scanner_.asm_next_token();
         if (AsmStatus s = readGeneral(op, 0)) return s;
         if (!packsIntoDisplacement(op.cls)) return err::kInvalidBitOperand;
         if ((op.value & 15) > kHighestBit) return err::kOutOfRange;
@@ -63,43 +63,43 @@ AsmStatus OperandReader::readBit(AsmOperand& op, std::size_t start, char format)
     }
     if (bitNumber < 0 || bitNumber > kHighestBit) return err::kOutOfRange;
 
-    const std::int32_t token = scanner_.next();
+    const std::int32_t token = scanner_.asm_next_token();
     if (token == tok::kRegister) {
         const std::int32_t code = scanner_.registerCode();
         if (!isBitRegister(code)) return err::kReservedWordInOperand;
         op.cls = registerOperandClass(code);
         op.value = bitNumber;
-        scanner_.next();
+        scanner_.asm_next_token();
         return err::kOk;
     }
     if (token == tok::kLeftBracket) {
-        const std::int32_t inner = scanner_.next();
+        const std::int32_t inner = scanner_.asm_next_token();
         if (inner == tok::kRegister) {
             const std::int32_t code = scanner_.registerCode();
             if (code != reg::kA0 && code != reg::kA1) return err::kReservedWordInOperand;
             op.cls = code == reg::kA1 ? cls::kIndA1 : cls::kIndA0;
             op.value = bitNumber;
-            scanner_.next();
+            scanner_.asm_next_token();
             return closeBracket();
         }
         op.indirect = true;
         if (inner == tok::kLeftBracket) {
-            if (scanner_.next() != tok::kRegister) return err::kReservedWordMissing;
+            if (scanner_.asm_next_token() != tok::kRegister) return err::kReservedWordMissing;
             const std::int32_t code = scanner_.registerCode();
             if (code != reg::kA0 && code != reg::kA1) return err::kReservedWordInOperand;
             op.cls = code == reg::kA1 ? cls::kIndA1 : cls::kIndA0;
             op.value = bitNumber;
-            scanner_.next();
+            scanner_.asm_next_token();
             if (AsmStatus s = closeBracket()) return s;
             return closeBracket();
         }
         std::int32_t base = 0;
-        if (AsmStatus s = expression(base)) return s;
+        if (AsmStatus s = asm_eval_expr(base)) return s;
         op.value = pack(base, bitNumber);
         return bitBase(op, format, true, false);
     }
     std::int32_t base = 0;
-    if (AsmStatus s = expression(base)) return s;
+    if (AsmStatus s = asm_eval_expr(base)) return s;
     op.value = pack(base, bitNumber);
     return bitBase(op, format, false, false);
 }
@@ -109,7 +109,7 @@ AsmStatus OperandReader::bitBase(AsmOperand& op, char format, bool inBrackets, b
     if (AsmStatus s = readWidth(11, 19, 27, op.width)) return s;
     const std::int32_t width = op.width;
     if (scanner_.token() == tok::kLeftBracket) {
-        if (scanner_.next() != tok::kRegister) return err::kReservedWordMissing;
+        if (scanner_.asm_next_token() != tok::kRegister) return err::kReservedWordMissing;
         const std::int32_t base = scanner_.registerCode();
         if (!fromSymbol) {
             const auto packed = static_cast<std::uint32_t>(op.value);
@@ -134,7 +134,7 @@ AsmStatus OperandReader::bitBase(AsmOperand& op, char format, bool inBrackets, b
             default: return err::kReservedWordInOperand;
             }
         }
-        scanner_.next();
+        scanner_.asm_next_token();
         if (AsmStatus s = closeBracket()) return s;
         if (inBrackets) {
             if (AsmStatus s = closeBracket()) return s;

@@ -20,7 +20,7 @@ public:
         ++length_;
         ++written_;
     }
-    void skip(std::size_t count) { length_ += count; }
+    void asm_skip(std::size_t count) { length_ += count; }
 
     std::size_t length() const { return length_; }
     std::size_t written() const { return written_; }

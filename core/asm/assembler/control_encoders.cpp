@@ -47,18 +47,18 @@ AsmStatus transferControl(Encoding& e, std::int32_t n, const AsmOperand& general
     if (AsmStatus s = e.indirectPrefix(nullptr, &general)) return s;
     switch (group) {
     case ControlGroup::Address:
-        e.emitWord(e.at(addressForm) | n | destinationField(general.cls));
+        e.asm_emit_word(e.at(addressForm) | n | destinationField(general.cls));
         break;
     case ControlGroup::Word:
-        e.emitByte(0x01);
-        e.emitWord(e.at(wordForm) | (n - 8) | destinationField(general.cls));
+        e.asm_emit_byte(0x01);
+        e.asm_emit_word(e.at(wordForm) | (n - 8) | destinationField(general.cls));
         break;
     default:
-        e.emitByte(0x01);
-        e.emitWord(e.at(dmaForm) | (n & 15) | destinationField(general.cls));
+        e.asm_emit_byte(0x01);
+        e.asm_emit_word(e.at(dmaForm) | (n & 15) | destinationField(general.cls));
         break;
     }
-    return e.emitDisplacement(general);
+    return e.asm_emit_disp(general);
 }
 
 }  // namespace
@@ -78,14 +78,14 @@ AsmStatus encodeControlRegister(Encoding& e) {
     if (a->cls == kImmediate) {
         switch (groupOf(n)) {
         case ControlGroup::Address:
-            e.emitWord(e.at(4) | n);
-            return e.emitValue(a->value, 'A', Range::Either);
+            e.asm_emit_word(e.at(4) | n);
+            return e.asm_emit_value(a->value, 'A', Range::Either);
         case ControlGroup::Word:
-            e.emitWord(e.at(6) | (n - 8));
-            return e.emitValue(a->value, 'W', Range::Either);
+            e.asm_emit_word(e.at(6) | (n - 8));
+            return e.asm_emit_value(a->value, 'W', Range::Either);
         case ControlGroup::Dma:
-            e.emitWord(e.at(7) | (n & 15));
-            return e.emitValue(a->value, 'A', Range::Either);
+            e.asm_emit_word(e.at(7) | (n & 15));
+            return e.asm_emit_value(a->value, 'A', Range::Either);
         default: return err::kOperandType;
         }
     }
@@ -98,11 +98,11 @@ AsmStatus encodeControlPushPop(Encoding& e) {
     if (AsmStatus s = e.operands({&a})) return s;
     const std::int32_t n = controlNumber(*a);
     if ((n >= 0 && n <= 3) || n == 7) {
-        e.emitWord(e.at(0) | n);
+        e.asm_emit_word(e.at(0) | n);
         return err::kOk;
     }
     if (n >= 8 && n <= 15) {
-        e.emitWord(e.at(1) | (n - 8));
+        e.asm_emit_word(e.at(1) | (n - 8));
         return err::kOk;
     }
     return err::kOperandType;
@@ -123,8 +123,8 @@ AsmStatus encodeRegisterList(Encoding& e) {
         if (e.scanner.token() != tok::kComma) return err::kInvalidOperand;
     }
     if (duplicate) return err::kSameItems;
-    e.emitWord(e.at(0));
-    e.emitByte(static_cast<std::uint8_t>(mask));
+    e.asm_emit_word(e.at(0));
+    e.asm_emit_byte(static_cast<std::uint8_t>(mask));
     return err::kOk;
 }
 
@@ -132,7 +132,7 @@ AsmStatus encodeFlag(Encoding& e) {
     AsmOperand* a = nullptr;
     if (AsmStatus s = e.operands({&a})) return s;
     if (!isFlag(a->cls) || a->indirect) return err::kOperandType;
-    e.emitWord(e.at(0) | (a->cls - kFlag));
+    e.asm_emit_word(e.at(0) | (a->cls - kFlag));
     return err::kOk;
 }
 
@@ -140,52 +140,52 @@ AsmStatus encodeContext(Encoding& e) {
     std::int32_t table = 0;
     std::int32_t address = 0;
     std::int32_t width = 0;
-    e.scanner.next();
-    if (AsmStatus s = e.reader.expression(table)) return s;
+    e.scanner.asm_next_token();
+    if (AsmStatus s = e.reader.asm_eval_expr(table)) return s;
     if (e.scanner.token() == tok::kColon) {
-        const bool ok = e.scanner.next() == tok::kNumber && e.scanner.value() == 16;
+        const bool ok = e.scanner.asm_next_token() == tok::kNumber && e.scanner.value() == 16;
         if (!ok) return err::kAddressingMode;
-        e.scanner.next();
+        e.scanner.asm_next_token();
     }
     if (AsmStatus s = e.comma()) return s;
-    e.scanner.next();
-    if (AsmStatus s = e.reader.expression(address)) return s;
+    e.scanner.asm_next_token();
+    if (AsmStatus s = e.reader.asm_eval_expr(address)) return s;
     if (e.scanner.token() == tok::kColon) {
-        width = e.scanner.next() == tok::kNumber ? e.scanner.value() : 0;
+        width = e.scanner.asm_next_token() == tok::kNumber ? e.scanner.value() : 0;
         if (width != 24) return err::kAddressingMode;
-        e.scanner.next();
+        e.scanner.asm_next_token();
     }
     if (AsmStatus s = e.end()) return s;
-    e.emitWord(e.at(0));
-    if (AsmStatus s = e.emitValue(table, 'W', Range::Unsigned)) return s;
-    return e.emitValue(address, 'A', Range::Unsigned);
+    e.asm_emit_word(e.at(0));
+    if (AsmStatus s = e.asm_emit_value(table, 'W', Range::Unsigned)) return s;
+    return e.asm_emit_value(address, 'A', Range::Unsigned);
 }
 
 AsmStatus encodeImmediateOnly(Encoding& e) {
-    if (e.scanner.next() != tok::kHash) return err::kHashMissing;
-    e.scanner.next();
+    if (e.scanner.asm_next_token() != tok::kHash) return err::kHashMissing;
+    e.scanner.asm_next_token();
     std::int32_t value = 0;
-    if (AsmStatus s = e.reader.expression(value)) return s;
+    if (AsmStatus s = e.reader.asm_eval_expr(value)) return s;
     if (AsmStatus s = e.end()) return s;
     if (e.is(op::kENTER)) {
-        e.emitWord(e.at(0));
-        return e.emitValue(value, 'B', Range::Unsigned);
+        e.asm_emit_word(e.at(0));
+        return e.asm_emit_value(value, 'B', Range::Unsigned);
     }
     if (e.is(op::kINT)) {
         if (value < 0 || value > 63) return err::kOutOfRange;
-        e.emitWord(e.at(0));
-        e.emitByte(static_cast<std::uint8_t>(value * 4));
+        e.asm_emit_word(e.at(0));
+        e.asm_emit_byte(static_cast<std::uint8_t>(value * 4));
         return err::kOk;
     }
     if (value < 0 || value > 7) return err::kOutOfRange;
-    e.emitWord(e.at(0) | value);
+    e.asm_emit_word(e.at(0) | value);
     return err::kOk;
 }
 
 AsmStatus encodeNoOperand(Encoding& e) {
-    e.scanner.next();
+    e.scanner.asm_next_token();
     if (AsmStatus s = e.end()) return s;
-    e.emitWord(e.at(0) | (e.size == 'W' ? 0x10 : 0));
+    e.asm_emit_word(e.at(0) | (e.size == 'W' ? 0x10 : 0));
     return err::kOk;
 }
 

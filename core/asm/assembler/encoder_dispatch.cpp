@@ -47,7 +47,7 @@ static_assert(kEncoders.size() == static_cast<std::size_t>(Encoder::Floating) + 
 
 }  // namespace
 
-AsmStatus encode(Encoding& e) {
+AsmStatus asm_encode(Encoding& e) {
     const EncoderFunction function = kEncoders[static_cast<std::size_t>(e.row.encoder)];
     // LDE, LDINTB and STE have no encoding this target family knows.
     if (!function) return err::kSyntax;

@@ -7,7 +7,7 @@
 
 namespace qel::asm_::line {
 
-AsmStatus encode(Encoding& e);
+AsmStatus asm_encode(Encoding& e);
 
 AsmStatus encodeMove(Encoding& e);
 AsmStatus encodePush(Encoding& e);

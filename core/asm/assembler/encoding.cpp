@@ -16,10 +16,10 @@ AsmStatus Encoding::operands(std::initializer_list<AsmOperand**> out) {
     return end();
 }
 
-void Encoding::emitWord(std::int32_t opcode) {
+void Encoding::asm_emit_word(std::int32_t opcode) {
     const auto high = static_cast<std::uint8_t>((opcode >> 8) & 0xFF);
-    if (high != 0) emitByte(high);
-    emitByte(static_cast<std::uint8_t>(opcode & 0xFF));
+    if (high != 0) asm_emit_byte(high);
+    asm_emit_byte(static_cast<std::uint8_t>(opcode & 0xFF));
 }
 
 bool fitsRange(std::int32_t value, char valueSize, Range range) {
@@ -37,32 +37,32 @@ bool fitsRange(std::int32_t value, char valueSize, Range range) {
     return value >= low && value <= high;
 }
 
-AsmStatus Encoding::emitValue(std::int32_t value, char valueSize, Range range) {
+AsmStatus Encoding::asm_emit_value(std::int32_t value, char valueSize, Range range) {
     if (!fitsRange(value, valueSize, range)) return err::kOutOfRange;
     const int bytes = valueSize == 'B' ? 1 : valueSize == 'W' ? 2 : valueSize == 'A' ? 3 : 4;
     const auto raw = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < bytes; ++i) emitByte(static_cast<std::uint8_t>(raw >> (8 * i)));
+    for (int i = 0; i < bytes; ++i) asm_emit_byte(static_cast<std::uint8_t>(raw >> (8 * i)));
     return err::kOk;
 }
 
-AsmStatus Encoding::emitDisplacement(const AsmOperand& op) {
+AsmStatus Encoding::asm_emit_disp(const AsmOperand& op) {
     using namespace cls;
     switch (op.cls) {
     case kDsp8A0: case kDsp8A1: case kDsp8SB: case kAbs8:
-        return emitValue(op.value, 'B', Range::Unsigned);
-    case kDsp8FB: return emitValue(op.value, 'B', Range::Signed);
+        return asm_emit_value(op.value, 'B', Range::Unsigned);
+    case kDsp8FB: return asm_emit_value(op.value, 'B', Range::Signed);
     case kDsp16A0: case kDsp16A1: case kDsp16SB: case kAbs16:
-        return emitValue(op.value, 'W', Range::Unsigned);
-    case kDsp16FB: return emitValue(op.value, 'W', Range::Signed);
+        return asm_emit_value(op.value, 'W', Range::Unsigned);
+    case kDsp16FB: return asm_emit_value(op.value, 'W', Range::Signed);
     case kDsp24A0: case kDsp24A1: case kAbs24:
-        return emitValue(op.value, 'A', Range::Unsigned);
+        return asm_emit_value(op.value, 'A', Range::Unsigned);
     default: return err::kOk;
     }
 }
 
-void Encoding::emitQuick(std::int32_t value, std::int32_t opcode, bool oneByte) {
-    if (!oneByte) emitByte(static_cast<std::uint8_t>((opcode >> 8) & 0xFF));
-    emitByte(static_cast<std::uint8_t>((opcode & 0xFF) | (value & 0x0F)));
+void Encoding::asm_emit_quick(std::int32_t value, std::int32_t opcode, bool oneByte) {
+    if (!oneByte) asm_emit_byte(static_cast<std::uint8_t>((opcode >> 8) & 0xFF));
+    asm_emit_byte(static_cast<std::uint8_t>((opcode & 0xFF) | (value & 0x0F)));
 }
 
 AsmStatus Encoding::indirectPrefix(const AsmOperand* source, const AsmOperand* destination) {
@@ -73,7 +73,7 @@ AsmStatus Encoding::indirectPrefix(const AsmOperand* source, const AsmOperand* d
         return err::kOperandType;
     if (!fromSource && !toDestination) return err::kOk;
     if (!row.indirectAllowed) return err::kIndirectIllegal;
-    emitByte(fromSource && toDestination ? 0x49 : fromSource ? 0x41 : 0x09);
+    asm_emit_byte(fromSource && toDestination ? 0x49 : fromSource ? 0x41 : 0x09);
     return err::kOk;
 }
 

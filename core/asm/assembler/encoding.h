@@ -40,8 +40,8 @@ public:
 
     // Operand reading: the next operand, "," between, the end after the last.
     AsmOperand& operand() {
-        scanner.next();
-        return reader.general();
+        scanner.asm_next_token();
+        return reader.asm_general_operand();
     }
     AsmStatus comma() const {
         return scanner.token() == tok::kComma ? err::kOk : err::kCommaMissing;
@@ -56,12 +56,12 @@ public:
     std::int32_t wordBit16() const { return size == 'W' ? 0x100 : 0; }
     std::int32_t wordBit8() const { return size == 'W' ? 1 : 0; }
 
-    void emitByte(std::uint8_t byte) { code.emit(byte); }
-    void emitWord(std::int32_t opcode);
-    AsmStatus emitValue(std::int32_t value, char valueSize, Range range);
-    AsmStatus emitDisplacement(const AsmOperand& op);
+    void asm_emit_byte(std::uint8_t byte) { code.emit(byte); }
+    void asm_emit_word(std::int32_t opcode);
+    AsmStatus asm_emit_value(std::int32_t value, char valueSize, Range range);
+    AsmStatus asm_emit_disp(const AsmOperand& op);
     // The template with a 4-bit value merged into its low nibble.
-    void emitQuick(std::int32_t value, std::int32_t opcode, bool oneByte = false);
+    void asm_emit_quick(std::int32_t value, std::int32_t opcode, bool oneByte = false);
     // Checks the operands' indirect flags and emits the prefix they need.
     AsmStatus indirectPrefix(const AsmOperand* source, const AsmOperand* destination);
 };

@@ -63,7 +63,7 @@ AsmStatus apply(std::int32_t token, std::int32_t left, std::int32_t right, std::
 
 }  // namespace
 
-AsmStatus OperandReader::expression(std::int32_t& value) {
+AsmStatus OperandReader::asm_eval_expr(std::int32_t& value) {
     value = 0;
     std::int32_t result = 0;
     const AsmStatus status = binary(0, result);
@@ -76,7 +76,7 @@ AsmStatus OperandReader::binary(int level, std::int32_t& value) {
     if (AsmStatus s = binary(level + 1, value)) return s;
     while (atLevel(level, scanner_.token())) {
         const std::int32_t op = scanner_.token();
-        scanner_.next();
+        scanner_.asm_next_token();
         std::int32_t right = 0;
         if (AsmStatus s = binary(level + 1, right)) return s;
         if (AsmStatus s = apply(op, value, right, value)) return s;
@@ -87,7 +87,7 @@ AsmStatus OperandReader::binary(int level, std::int32_t& value) {
 AsmStatus OperandReader::unary(std::int32_t& value) {
     const std::int32_t token = scanner_.token();
     if (token != tok::kPlus && token != tok::kMinus && token != tok::kTilde) return primary(value);
-    scanner_.next();
+    scanner_.asm_next_token();
     if (AsmStatus s = unary(value)) return s;
     const auto v = static_cast<std::uint32_t>(value);
     if (token == tok::kMinus) value = wrap(0u - v);
@@ -98,20 +98,20 @@ AsmStatus OperandReader::unary(std::int32_t& value) {
 AsmStatus OperandReader::primary(std::int32_t& value) {
     switch (scanner_.token()) {
     case tok::kLeftParen:
-        scanner_.next();
+        scanner_.asm_next_token();
         if (AsmStatus s = binary(0, value)) return s;
         if (scanner_.token() != tok::kRightParen) return err::kParenMissing;
-        scanner_.next();
+        scanner_.asm_next_token();
         return err::kOk;
     case tok::kNumber:
         value = scanner_.value();
-        scanner_.next();
+        scanner_.asm_next_token();
         return err::kOk;
     case tok::kName: {
         const auto found = symbols_.findSymbol(kSymbolsFirst, std::string(scanner_.tokenText()));
         if (!found) return err::kUndefinedSymbol;
         value = static_cast<std::int32_t>(*found);
-        scanner_.next();
+        scanner_.asm_next_token();
         return err::kOk;
     }
     case tok::kString: return err::kStringInExpression;

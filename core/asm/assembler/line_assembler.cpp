@@ -12,7 +12,7 @@ LineAssembler& lineAssembler() {
 
 AsmStatus LineAssembler::make(std::uint32_t& address, std::string_view line) {
     AssemblerServices& services = symbols_.services();
-    if (AsmStatus s = assemble(address, line)) return s;
+    if (AsmStatus s = asm_assemble(address, line)) return s;
     const std::uint32_t top = services.topAddress();
     const std::uint64_t last = static_cast<std::uint64_t>(address) + code_.length();
     if (code_.length() != 0 && last - 1 > top) return err::kAddressOutOfRange;
@@ -26,19 +26,19 @@ AsmStatus LineAssembler::make(std::uint32_t& address, std::string_view line) {
 }
 
 AsmStatus LineAssembler::translate(std::uint32_t address, std::string_view line) {
-    const AsmStatus status = assemble(address, line);
+    const AsmStatus status = asm_assemble(address, line);
     symbols_.clear();
     return status;
 }
 
-AsmStatus LineAssembler::assemble(std::uint32_t address, std::string_view line) {
+AsmStatus LineAssembler::asm_assemble(std::uint32_t address, std::string_view line) {
     AssemblerServices& services = symbols_.services();
     pastHead_ = false;
     code_.clear();
     symbols_.clear();
     if (address > services.topAddress()) return err::kAddressOutOfRange;
     services.selectScope(address);
-    const AsmStatus status = assembleLine(address, line);
+    const AsmStatus status = asm_line(address, line);
     if (status != err::kOk) {
         symbols_.clear();
         return status;
@@ -47,13 +47,13 @@ AsmStatus LineAssembler::assemble(std::uint32_t address, std::string_view line) 
     return err::kOk;
 }
 
-AsmStatus LineAssembler::assembleLine(std::uint32_t address, std::string_view line) {
+AsmStatus LineAssembler::asm_line(std::uint32_t address, std::string_view line) {
     pool_.clear();
     // A longer line is refused whole rather than cut.
     if (!scanner_.reset(line)) return err::kSyntax;
     std::string label;
     std::int32_t standing = 0;
-    if (AsmStatus s = lineHead(label, standing)) return s;
+    if (AsmStatus s = asm_line_head(label, standing)) return s;
     pastHead_ = true;
 
     switch (standing) {
@@ -72,7 +72,7 @@ AsmStatus LineAssembler::assembleLine(std::uint32_t address, std::string_view li
         OperandReader reader(scanner_, symbols_, pool_);
         Encoding encoding(*scanner_.wordRow(), scanner_.sizeLetter(), scanner_.formatLetter(), address,
                           scanner_, reader, code_);
-        return encode(encoding);
+        return asm_encode(encoding);
     }
     case tok::kEnd:
         if (!label.empty()) return defineLabel(label, address);
@@ -81,16 +81,16 @@ AsmStatus LineAssembler::assembleLine(std::uint32_t address, std::string_view li
     }
 }
 
-AsmStatus LineAssembler::lineHead(std::string& label, std::int32_t& standing) {
-    std::int32_t token = scanner_.next();
+AsmStatus LineAssembler::asm_line_head(std::string& label, std::int32_t& standing) {
+    std::int32_t token = scanner_.asm_next_token();
     if (token == tok::kName) {
         label = std::string(scanner_.tokenText());
         if (scanner_.at(scanner_.position()) == ':') {
             scanner_.setPosition(scanner_.position() + 1);
-            token = scanner_.next();
+            token = scanner_.asm_next_token();
             if (token != tok::kInstruction && token != tok::kEnd) return err::kSymbolDefinition;
         } else {
-            token = scanner_.next();
+            token = scanner_.asm_next_token();
             const bool equate = token == tok::kDirective &&
                                 (scanner_.wordRow()->code == dir::kEQU || scanner_.wordRow()->code == dir::kBTEQU);
             if (!equate) return err::kSymbolDefinition;
@@ -118,9 +118,9 @@ AsmStatus LineAssembler::defineLabel(const std::string& label, std::uint32_t add
 
 AsmStatus LineAssembler::equate(const std::string& name) {
     OperandReader reader(scanner_, symbols_, pool_);
-    scanner_.next();
+    scanner_.asm_next_token();
     std::int32_t value = 0;
-    if (AsmStatus s = reader.expression(value)) return s;
+    if (AsmStatus s = reader.asm_eval_expr(value)) return s;
     if (scanner_.token() != tok::kEnd) return err::kCharactersAfter;
     if (symbols_.findSymbol(kSymbolsFirst, name)) return err::kMultipleDefined;
     symbols_.defineSymbol(name, static_cast<std::uint32_t>(value));
@@ -132,19 +132,19 @@ AsmStatus LineAssembler::bitEquate(const std::string& name) {
     const std::size_t start = scanner_.position();
     BitAddress bit;
     std::optional<BitAddress> named;
-    if (scanner_.next() == tok::kName) named = symbols_.findBit(std::string(scanner_.tokenText()));
+    if (scanner_.asm_next_token() == tok::kName) named = symbols_.findBit(std::string(scanner_.tokenText()));
     if (named) {
-        if (scanner_.next() != tok::kEnd) return err::kBitSymbolInExpression;
+        if (scanner_.asm_next_token() != tok::kEnd) return err::kBitSymbolInExpression;
         bit = *named;
     } else {
         scanner_.setPosition(start);
-        scanner_.next();
+        scanner_.asm_next_token();
         std::int32_t number = 0;
         std::int32_t address = 0;
-        if (AsmStatus s = reader.expression(number)) return s;
+        if (AsmStatus s = reader.asm_eval_expr(number)) return s;
         if (scanner_.token() != tok::kComma) return err::kCommaMissing;
-        scanner_.next();
-        if (AsmStatus s = reader.expression(address)) return s;
+        scanner_.asm_next_token();
+        if (AsmStatus s = reader.asm_eval_expr(address)) return s;
         if (scanner_.token() != tok::kEnd) return err::kCharactersAfter;
         // Bit numbers of 8 and more count on into the following bytes.
         const std::uint32_t combined =

@@ -36,9 +36,9 @@ public:
     bool pastHead() const { return pastHead_; }
 
 private:
-    AsmStatus assemble(std::uint32_t address, std::string_view line);
-    AsmStatus assembleLine(std::uint32_t address, std::string_view line);
-    AsmStatus lineHead(std::string& label, std::int32_t& standing);
+    AsmStatus asm_assemble(std::uint32_t address, std::string_view line);
+    AsmStatus asm_line(std::uint32_t address, std::string_view line);
+    AsmStatus asm_line_head(std::string& label, std::int32_t& standing);
     AsmStatus defineLabel(const std::string& label, std::uint32_t address);
     AsmStatus equate(const std::string& name);
     AsmStatus bitEquate(const std::string& name);

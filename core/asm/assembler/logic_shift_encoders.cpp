@@ -42,19 +42,19 @@ AsmStatus encodeLogic(Encoding& e) {
         default: return err::kFormat;
         }
         if (AsmStatus s = e.indirectPrefix(nullptr, b)) return s;
-        if (shortForm) e.emitWord(e.at(3) | e.wordBit8() | shortField(b->cls));
-        else e.emitWord(e.at(2) | e.wordBit16() | destinationField(b->cls));
-        if (AsmStatus s = e.emitDisplacement(*b)) return s;
-        return e.emitValue(a->value, e.size, Range::Either);
+        if (shortForm) e.asm_emit_word(e.at(3) | e.wordBit8() | shortField(b->cls));
+        else e.asm_emit_word(e.at(2) | e.wordBit16() | destinationField(b->cls));
+        if (AsmStatus s = e.asm_emit_disp(*b)) return s;
+        return e.asm_emit_value(a->value, e.size, Range::Either);
     }
     if (!isGeneral(a->cls)) return err::kInvalidOperand;
     if (e.format == 'S') return err::kFormat;
     if (!sizeFits(e.size, *a, b)) return err::kOperandSize;
     if (AsmStatus s = e.indirectPrefix(a, b)) return s;
-    if (e.at(1) != kNoForm) e.emitByte(static_cast<std::uint8_t>(e.at(1)));
-    e.emitWord(e.at(0) | e.wordBit16() | sourceField(a->cls) | destinationField(b->cls));
-    if (AsmStatus s = e.emitDisplacement(*a)) return s;
-    return e.emitDisplacement(*b);
+    if (e.at(1) != kNoForm) e.asm_emit_byte(static_cast<std::uint8_t>(e.at(1)));
+    e.asm_emit_word(e.at(0) | e.wordBit16() | sourceField(a->cls) | destinationField(b->cls));
+    if (AsmStatus s = e.asm_emit_disp(*a)) return s;
+    return e.asm_emit_disp(*b);
 }
 
 AsmStatus encodeShiftRotate(Encoding& e) {
@@ -73,18 +73,18 @@ AsmStatus encodeShiftRotate(Encoding& e) {
         const OpcodeTemplate t = e.at(byRegister ? 1 : 3);
         if (t == kNoForm) return err::kFormat;
         if (AsmStatus s = e.indirectPrefix(nullptr, b)) return s;
-        e.emitWord(t | destinationField(b->cls));
-        if (AsmStatus s = e.emitDisplacement(*b)) return s;
-        if (!byRegister) e.emitByte(static_cast<std::uint8_t>(count->value & 0xFF));
+        e.asm_emit_word(t | destinationField(b->cls));
+        if (AsmStatus s = e.asm_emit_disp(*b)) return s;
+        if (!byRegister) e.asm_emit_byte(static_cast<std::uint8_t>(count->value & 0xFF));
         return err::kOk;
     }
     if (!sizeFits(e.size, *b)) return err::kOperandSize;
     if (byRegister && (b->cls == kRegR1 || b->cls == kRegR1H)) return err::kInvalidOperand;
     if (e.size == 'B' && isAddressRegister(b->cls)) return err::kInvalidOperand;
     if (AsmStatus s = e.indirectPrefix(nullptr, b)) return s;
-    if (byRegister) e.emitWord(e.at(0) | e.wordBit16() | destinationField(b->cls));
-    else e.emitWord(e.at(2) | e.wordBit16() | countField(count->value) | destinationField(b->cls));
-    return e.emitDisplacement(*b);
+    if (byRegister) e.asm_emit_word(e.at(0) | e.wordBit16() | destinationField(b->cls));
+    else e.asm_emit_word(e.at(2) | e.wordBit16() | countField(count->value) | destinationField(b->cls));
+    return e.asm_emit_disp(*b);
 }
 
 AsmStatus encodeShiftNoCarry(Encoding& e) {
@@ -94,9 +94,9 @@ AsmStatus encodeShiftNoCarry(Encoding& e) {
     if (count->cls != kImmediate || !isGeneral(b->cls)) return err::kOperandType;
     if (isDataRegister(b->cls)) return err::kOperandSize;
     if (AsmStatus s = e.indirectPrefix(nullptr, b)) return s;
-    e.emitWord(e.at(0) | destinationField(b->cls));
-    if (AsmStatus s = e.emitDisplacement(*b)) return s;
-    return e.emitValue(count->value, 'B', Range::Either);
+    e.asm_emit_word(e.at(0) | destinationField(b->cls));
+    if (AsmStatus s = e.asm_emit_disp(*b)) return s;
+    return e.asm_emit_value(count->value, 'B', Range::Either);
 }
 
 }  // namespace qel::asm_::line

@@ -22,7 +22,7 @@ bool isDisplacementForm(std::int32_t c) {
 }
 
 AsmStatus emitStackDisplacement(Encoding& e, const AsmOperand& sp) {
-    return e.emitValue(sp.value, 'B', Range::Signed);
+    return e.asm_emit_value(sp.value, 'B', Range::Signed);
 }
 
 AsmStatus moveImmediate(Encoding& e, const AsmOperand& a, const AsmOperand& b, std::size_t lOffset) {
@@ -34,40 +34,40 @@ AsmStatus moveImmediate(Encoding& e, const AsmOperand& a, const AsmOperand& b, s
         if (!sizeFits(e.size, b)) return err::kOperandSize;
         const OpcodeTemplate t = e.at(10 + lOffset);
         if (AsmStatus s = e.indirectPrefix(nullptr, &b)) return s;
-        e.emitWord(t | e.wordBit16() | destinationField(b.cls));
-        if (AsmStatus s = e.emitDisplacement(b)) return s;
-        return e.emitValue(a.value, e.size, Range::Either);
+        e.asm_emit_word(t | e.wordBit16() | destinationField(b.cls));
+        if (AsmStatus s = e.asm_emit_disp(b)) return s;
+        return e.asm_emit_value(a.value, e.size, Range::Either);
     }
     case 'Q': {
         const OpcodeTemplate t = e.at(13 + lOffset);
         if (t == kNoForm || !inQuickRange(a.value, e.size)) return err::kFormat;
         if (!sizeFits(e.size, b)) return err::kOperandSize;
         if (AsmStatus s = e.indirectPrefix(nullptr, &b)) return s;
-        e.emitQuick(a.value, t | e.wordBit16() | destinationField(b.cls));
-        return e.emitDisplacement(b);
+        e.asm_emit_quick(a.value, t | e.wordBit16() | destinationField(b.cls));
+        return e.asm_emit_disp(b);
     }
     case 'S': {
         if (addressRegister) {
             if (e.size == 'B') return err::kFormat;
             if (AsmStatus s = e.indirectPrefix(nullptr, &b)) return s;
-            e.emitWord(e.at(12 + lOffset) | (b.cls == kRegA1 ? 1 : 0));
-            return e.emitValue(a.value, e.size == 'W' ? 'W' : 'A', Range::Either);
+            e.asm_emit_word(e.at(12 + lOffset) | (b.cls == kRegA1 ? 1 : 0));
+            return e.asm_emit_value(a.value, e.size == 'W' ? 'W' : 'A', Range::Either);
         }
         if (e.size == 'L') return err::kOperandType;
         if (!isShortCapable(b.cls)) return err::kFormat;
         if (!sizeFits(e.size, b)) return err::kOperandSize;
         if (AsmStatus s = e.indirectPrefix(nullptr, &b)) return s;
-        e.emitWord(e.at(11) | e.wordBit8() | shortField(b.cls));
-        if (AsmStatus s = e.emitDisplacement(b)) return s;
-        return e.emitValue(a.value, e.size, Range::Either);
+        e.asm_emit_word(e.at(11) | e.wordBit8() | shortField(b.cls));
+        if (AsmStatus s = e.asm_emit_disp(b)) return s;
+        return e.asm_emit_value(a.value, e.size, Range::Either);
     }
     case 'Z': {
         const OpcodeTemplate t = e.at(14 + lOffset);
         if (t == kNoForm || a.value != 0 || !isShortCapable(b.cls)) return err::kFormat;
         if (!sizeFits(e.size, b)) return err::kOperandSize;
         if (AsmStatus s = e.indirectPrefix(nullptr, &b)) return s;
-        e.emitWord(t | e.wordBit8() | shortField(b.cls));
-        return e.emitDisplacement(b);
+        e.asm_emit_word(t | e.wordBit8() | shortField(b.cls));
+        return e.asm_emit_disp(b);
     }
     default: return err::kFormat;
     }
@@ -78,15 +78,15 @@ AsmStatus moveShort(Encoding& e, const AsmOperand& a, const AsmOperand& b) {
         // Short source into A0 or A1.
         if (!isAddressRegister(b.cls) || shortCode(a.cls) == 0) return err::kFormat;
         if (AsmStatus s = e.indirectPrefix(nullptr, &a)) return s;
-        e.emitWord(e.at(7) | shortField(a.cls) | (b.cls == kRegA1 ? 1 : 0));
-        return e.emitDisplacement(a);
+        e.asm_emit_word(e.at(7) | shortField(a.cls) | (b.cls == kRegA1 ? 1 : 0));
+        return e.asm_emit_disp(a);
     }
     if (isAddressRegister(a.cls) || isAddressRegister(b.cls)) return err::kFormat;
     if (!sizeFits(e.size, a, &b)) return err::kOperandSize;
     if (isR0(a.cls) && isShortCapable(b.cls)) {
         if (AsmStatus s = e.indirectPrefix(&a, &b)) return s;
-        e.emitWord(e.at(1) | e.wordBit8() | shortField(b.cls));
-        return e.emitDisplacement(b);
+        e.asm_emit_word(e.at(1) | e.wordBit8() | shortField(b.cls));
+        return e.asm_emit_disp(b);
     }
     // The source stands where the opcode keeps a destination.
     std::size_t index = 0;
@@ -94,8 +94,8 @@ AsmStatus moveShort(Encoding& e, const AsmOperand& a, const AsmOperand& b) {
     else if (isR1(b.cls) && isShortCapable(a.cls)) index = 3;
     else return err::kFormat;
     if (AsmStatus s = e.indirectPrefix(nullptr, &a)) return s;
-    e.emitWord(e.at(index) | e.wordBit8() | shortField(a.cls));
-    return e.emitDisplacement(a);
+    e.asm_emit_word(e.at(index) | e.wordBit8() | shortField(a.cls));
+    return e.asm_emit_disp(a);
 }
 
 AsmStatus moveStack(Encoding& e, const AsmOperand& a, const AsmOperand& b, bool fromStack) {
@@ -104,12 +104,12 @@ AsmStatus moveStack(Encoding& e, const AsmOperand& a, const AsmOperand& b, bool 
     const AsmOperand& general = fromStack ? b : a;
     if (!sizeFits(e.size, general)) return err::kOperandSize;
     if (general.indirect) return isMemory(general.cls) ? err::kIndirectIllegal : err::kOperandType;
-    e.emitWord(e.at(fromStack ? 20 : 25) | e.wordBit16() | destinationField(general.cls));
+    e.asm_emit_word(e.at(fromStack ? 20 : 25) | e.wordBit16() | destinationField(general.cls));
     if (fromStack) {
         if (AsmStatus s = emitStackDisplacement(e, a)) return s;
-        return e.emitDisplacement(b);
+        return e.asm_emit_disp(b);
     }
-    if (AsmStatus s = e.emitDisplacement(a)) return s;
+    if (AsmStatus s = e.asm_emit_disp(a)) return s;
     return emitStackDisplacement(e, b);
 }
 
@@ -129,9 +129,9 @@ AsmStatus encodeMove(Encoding& e) {
     case 'G': {
         if (!sizeFits(e.size, *a, b)) return err::kOperandSize;
         if (AsmStatus s = e.indirectPrefix(a, b)) return s;
-        e.emitWord(e.at(0 + lOffset) | e.wordBit16() | sourceField(a->cls) | destinationField(b->cls));
-        if (AsmStatus s = e.emitDisplacement(*a)) return s;
-        return e.emitDisplacement(*b);
+        e.asm_emit_word(e.at(0 + lOffset) | e.wordBit16() | sourceField(a->cls) | destinationField(b->cls));
+        if (AsmStatus s = e.asm_emit_disp(*a)) return s;
+        return e.asm_emit_disp(*b);
     }
     case 'S': return moveShort(e, *a, *b);
     default: return err::kFormat;
@@ -144,19 +144,19 @@ AsmStatus encodePush(Encoding& e) {
     if (e.format != ' ') return err::kFormat;
     if (a->cls == kImmediate) {
         if (e.size == 'L') {
-            e.emitWord(e.at(3));
-            return e.emitValue(a->value, 'L', Range::Either);
+            e.asm_emit_word(e.at(3));
+            return e.asm_emit_value(a->value, 'L', Range::Either);
         }
-        e.emitWord(e.at(2) | e.wordBit8());
-        return e.emitValue(a->value, e.size, Range::Either);
+        e.asm_emit_word(e.at(2) | e.wordBit8());
+        return e.asm_emit_value(a->value, e.size, Range::Either);
     }
     if (!isGeneral(a->cls)) return err::kOperandType;
     if (e.size == 'B' && isAddressRegister(a->cls)) return err::kOperandSize;
     if (!sizeFits(e.size, *a)) return err::kOperandSize;
     if (AsmStatus s = e.indirectPrefix(nullptr, a)) return s;
-    if (e.size == 'L') e.emitWord(e.at(1) | destinationField(a->cls));
-    else e.emitWord(e.at(0) | e.wordBit16() | destinationField(a->cls));
-    return e.emitDisplacement(*a);
+    if (e.size == 'L') e.asm_emit_word(e.at(1) | destinationField(a->cls));
+    else e.asm_emit_word(e.at(0) | e.wordBit16() | destinationField(a->cls));
+    return e.asm_emit_disp(*a);
 }
 
 AsmStatus encodePushAddressMoveAddress(Encoding& e) {
@@ -167,8 +167,8 @@ AsmStatus encodePushAddressMoveAddress(Encoding& e) {
     if (!isDisplacementForm(a->cls)) return err::kInvalidOperand;
     if (AsmStatus s = e.indirectPrefix(nullptr, a)) return s;
     if (!moveAddress) {
-        e.emitWord(e.at(0) | destinationField(a->cls));
-        return e.emitDisplacement(*a);
+        e.asm_emit_word(e.at(0) | destinationField(a->cls));
+        return e.asm_emit_disp(*a);
     }
     std::int32_t registerCode = 0;
     switch (b->cls) {
@@ -179,8 +179,8 @@ AsmStatus encodePushAddressMoveAddress(Encoding& e) {
     default: return err::kInvalidOperand;
     }
     if (b->indirect) return err::kOperandType;
-    e.emitWord(e.at(0) | destinationField(a->cls) | registerCode);
-    return e.emitDisplacement(*a);
+    e.asm_emit_word(e.at(0) | destinationField(a->cls) | registerCode);
+    return e.asm_emit_disp(*a);
 }
 
 AsmStatus encodeStoreCondition(Encoding& e) {
@@ -189,8 +189,8 @@ AsmStatus encodeStoreCondition(Encoding& e) {
     if (!isGeneral(a->cls)) return err::kOperandType;
     if (!sizeFits('W', *a)) return err::kOperandSize;
     if (AsmStatus s = e.indirectPrefix(nullptr, a)) return s;
-    e.emitWord(e.at(0) | destinationField(a->cls));
-    return e.emitDisplacement(*a);
+    e.asm_emit_word(e.at(0) | destinationField(a->cls));
+    return e.asm_emit_disp(*a);
 }
 
 AsmStatus encodeStoreZero(Encoding& e) {
@@ -206,10 +206,10 @@ AsmStatus encodeStoreZero(Encoding& e) {
     if (!isGeneral(destination->cls)) return err::kInvalidOperand;
     if (!sizeFits(e.size, *destination)) return err::kOperandSize;
     if (AsmStatus s = e.indirectPrefix(nullptr, destination)) return s;
-    e.emitWord(e.at(0) | e.wordBit16() | destinationField(destination->cls));
-    if (AsmStatus s = e.emitDisplacement(*destination)) return s;
-    if (AsmStatus s = e.emitValue(a->value, e.size, Range::Either)) return s;
-    if (twoValues) return e.emitValue(b->value, e.size, Range::Either);
+    e.asm_emit_word(e.at(0) | e.wordBit16() | destinationField(destination->cls));
+    if (AsmStatus s = e.asm_emit_disp(*destination)) return s;
+    if (AsmStatus s = e.asm_emit_value(a->value, e.size, Range::Either)) return s;
+    if (twoValues) return e.asm_emit_value(b->value, e.size, Range::Either);
     return err::kOk;
 }
 
@@ -224,9 +224,9 @@ AsmStatus encodeNibbleMove(Encoding& e) {
     if (!sizeFits('B', other)) return err::kOperandSize;
     if (isAddressRegister(other.cls)) return err::kInvalidOperand;
     if (AsmStatus s = e.indirectPrefix(a, b)) return s;
-    e.emitByte(static_cast<std::uint8_t>(e.at(0)));
-    e.emitWord(e.at(fromR0L ? 1 : 2) | destinationField(other.cls));
-    return e.emitDisplacement(other);
+    e.asm_emit_byte(static_cast<std::uint8_t>(e.at(0)));
+    e.asm_emit_word(e.at(fromR0L ? 1 : 2) | destinationField(other.cls));
+    return e.asm_emit_disp(other);
 }
 
 }  // namespace qel::asm_::line

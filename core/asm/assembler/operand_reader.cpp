@@ -42,7 +42,7 @@ AsmStatus baseClass(std::int32_t base, std::int32_t width, std::int32_t value, s
 
 }  // namespace
 
-AsmOperand& OperandReader::general() {
+AsmOperand& OperandReader::asm_general_operand() {
     AsmOperand& op = pool_.take();
     if (op.error == err::kOk) op.error = readGeneral(op, 0);
     return op;
@@ -50,7 +50,7 @@ AsmOperand& OperandReader::general() {
 
 AsmStatus OperandReader::closeBracket() {
     if (scanner_.token() != tok::kRightBracket) return err::kBracketMissing;
-    scanner_.next();
+    scanner_.asm_next_token();
     return err::kOk;
 }
 
@@ -59,24 +59,24 @@ AsmStatus OperandReader::readGeneral(AsmOperand& op, int depth) {
     case tok::kRegister: {
         op.cls = registerOperandClass(scanner_.registerCode());
         if (op.cls == 0) return err::kReservedWordInOperand;
-        scanner_.next();
+        scanner_.asm_next_token();
         return err::kOk;
     }
     case tok::kHash: {
         op.cls = cls::kImmediate;
         const std::size_t afterHash = scanner_.position();
         // A character constant: one quoted character and nothing after it.
-        if (scanner_.next() == tok::kString && scanner_.literal().size() <= 1) {
+        if (scanner_.asm_next_token() == tok::kString && scanner_.literal().size() <= 1) {
             const std::int32_t character = scanner_.value();
-            const std::int32_t following = scanner_.next();
+            const std::int32_t following = scanner_.asm_next_token();
             if (following == tok::kComma || following == tok::kEnd) {
                 op.value = character;
                 return err::kOk;
             }
         }
         scanner_.setPosition(afterHash);
-        scanner_.next();
-        return expression(op.value);
+        scanner_.asm_next_token();
+        return asm_eval_expr(op.value);
     }
     case tok::kLeftBracket: return readBracket(op, depth + 1);
     default: return readMemory(op);
@@ -84,13 +84,13 @@ AsmStatus OperandReader::readGeneral(AsmOperand& op, int depth) {
 }
 
 AsmStatus OperandReader::readBracket(AsmOperand& op, int depth) {
-    const std::int32_t token = scanner_.next();
+    const std::int32_t token = scanner_.asm_next_token();
     if (token == tok::kRegister) {
         const std::int32_t code = scanner_.registerCode();
         if (isAddressRegisterWord(code)) {
             if (depth >= 3) return err::kReservedWordMissing;
             op.cls = code == reg::kA1 ? cls::kIndA1 : cls::kIndA0;
-            scanner_.next();
+            scanner_.asm_next_token();
             return closeBracket();
         }
         if (depth != 1) return err::kReservedWordMissing;
@@ -98,7 +98,7 @@ AsmStatus OperandReader::readBracket(AsmOperand& op, int depth) {
         op.cls = registerOperandClass(code);
         if (op.cls == 0) return err::kReservedWordInOperand;
         op.indirect = true;
-        scanner_.next();
+        scanner_.asm_next_token();
         return closeBracket();
     }
     if (token == tok::kLeftBracket) {
@@ -116,21 +116,21 @@ AsmStatus OperandReader::readWidth(std::int32_t a, std::int32_t b, std::int32_t 
                                    std::int32_t& width) {
     width = 0;
     if (scanner_.token() != tok::kColon) return err::kOk;
-    const bool number = scanner_.next() == tok::kNumber && scanner_.literalBase() == 10;
+    const bool number = scanner_.asm_next_token() == tok::kNumber && scanner_.literalBase() == 10;
     const std::int32_t value = scanner_.value();
     if (!number || (value != a && value != b && value != c)) return err::kAddressingMode;
     width = value;
-    scanner_.next();
+    scanner_.asm_next_token();
     return err::kOk;
 }
 
 AsmStatus OperandReader::readMemory(AsmOperand& op) {
-    if (AsmStatus s = expression(op.value)) return s;
+    if (AsmStatus s = asm_eval_expr(op.value)) return s;
     if (AsmStatus s = readWidth(8, 16, 24, op.width)) return s;
     if (scanner_.token() == tok::kLeftBracket) {
-        if (scanner_.next() != tok::kRegister) return err::kReservedWordMissing;
+        if (scanner_.asm_next_token() != tok::kRegister) return err::kReservedWordMissing;
         if (AsmStatus s = baseClass(scanner_.registerCode(), op.width, op.value, op.cls)) return s;
-        scanner_.next();
+        scanner_.asm_next_token();
         return closeBracket();
     }
     if (op.width == 8) {

@@ -15,13 +15,13 @@ public:
 
     // Evaluates the expression that starts at the current token and leaves
     // the first token after it current. On failure the value is 0.
-    AsmStatus expression(std::int32_t& value);
+    AsmStatus asm_eval_expr(std::int32_t& value);
     // Reads the operand that starts at the current token; the token after it
     // is left current. The record's error tells failure.
-    AsmOperand& general();
+    AsmOperand& asm_general_operand();
     // Reads a bit operand that begins at scan position `start`, for an
     // instruction with the format letter `format`.
-    AsmOperand& bit(std::size_t start, char format);
+    AsmOperand& asm_bit_operand(std::size_t start, char format);
 
 private:
     AsmStatus binary(int level, std::int32_t& value);

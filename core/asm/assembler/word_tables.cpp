@@ -19,7 +19,7 @@ static_assert(sortedByName(words::kRegisterWords), "binary search needs the byte
 static_assert(sortedByName(words::kMnemonicWords), "binary search needs the byte order");
 static_assert(sortedByName(words::kDirectiveWords), "binary search needs the byte order");
 
-const AsmWordRow* find(std::span<const AsmWordRow> rows, std::string_view name) {
+const AsmWordRow* find(AsmWordTable rows, std::string_view name) {
     const auto it = std::lower_bound(rows.begin(), rows.end(), name,
                                      [](const AsmWordRow& row, std::string_view n) { return row.name < n; });
     return it != rows.end() && it->name == name ? &*it : nullptr;
@@ -32,8 +32,8 @@ const AsmWordRow* findMnemonic(std::string_view name) { return find(words::kMnem
 const AsmWordRow* findDirective(std::string_view name) { return find(words::kDirectiveWords, name); }
 const AsmWordRow& unknownDebuggingDirective() { return words::kUnknownDebuggingRow; }
 
-std::span<const AsmWordRow> registerWords() { return words::kRegisterWords; }
-std::span<const AsmWordRow> mnemonicWords() { return words::kMnemonicWords; }
-std::span<const AsmWordRow> directiveWords() { return words::kDirectiveWords; }
+AsmWordTable registerWords() { return words::kRegisterWords; }
+AsmWordTable mnemonicWords() { return words::kMnemonicWords; }
+AsmWordTable directiveWords() { return words::kDirectiveWords; }
 
 }  // namespace qel::asm_::line

@@ -8,6 +8,9 @@
 
 namespace qel::asm_::line {
 
+// A word table: rows sorted by name in byte order.
+using AsmWordTable = std::span<const AsmWordRow>;
+
 // The row of `name` in the register, mnemonic or directive table, or null.
 const AsmWordRow* findRegisterWord(std::string_view name);
 const AsmWordRow* findMnemonic(std::string_view name);
@@ -15,8 +18,8 @@ const AsmWordRow* findDirective(std::string_view name);
 const AsmWordRow& unknownDebuggingDirective();
 
 // Every word of the tables, for the fuzz dictionary and the table tests.
-std::span<const AsmWordRow> registerWords();
-std::span<const AsmWordRow> mnemonicWords();
-std::span<const AsmWordRow> directiveWords();
+AsmWordTable registerWords();
+AsmWordTable mnemonicWords();
+AsmWordTable directiveWords();
 
 }  // namespace qel::asm_::line

@@ -27,7 +27,7 @@ class FirstToken : public ::testing::TestWithParam<TokenCase> {};
 TEST_P(FirstToken, IsReadWithItsValue) {
     AsmScanner scanner;
     ASSERT_TRUE(scanner.reset(GetParam().text));
-    EXPECT_EQ(scanner.next(), GetParam().token);
+    EXPECT_EQ(scanner.asm_next_token(), GetParam().token);
     EXPECT_EQ(scanner.value(), GetParam().value);
     const std::string_view seen =
         scanner.token() == tok::kName ? scanner.wordText() : scanner.literal();
@@ -83,25 +83,25 @@ TEST(Scanner, PunctuationHasItsCodes) {
                                      tok::kStar,   tok::kPlus,       tok::kComma,        tok::kMinus,
                                      tok::kSlash,  tok::kColon,      tok::kBackslash,    tok::kBar,
                                      tok::kTilde,  tok::kEnd};
-    for (std::int32_t code : expected) EXPECT_EQ(scanner.next(), code);
+    for (std::int32_t code : expected) EXPECT_EQ(scanner.asm_next_token(), code);
 }
 
 TEST(Scanner, AMnemonicCarriesItsSizeAndFormat) {
     AsmScanner scanner;
     ASSERT_TRUE(scanner.reset("MOV.W:Q #1,R0"));
-    ASSERT_EQ(scanner.next(), tok::kInstruction);
+    ASSERT_EQ(scanner.asm_next_token(), tok::kInstruction);
     EXPECT_EQ(scanner.sizeLetter(), 'W');
     EXPECT_EQ(scanner.formatLetter(), 'Q');
     ASSERT_TRUE(scanner.reset("BCLR:G 1,R0L"));
-    ASSERT_EQ(scanner.next(), tok::kInstruction);
+    ASSERT_EQ(scanner.asm_next_token(), tok::kInstruction);
     EXPECT_EQ(scanner.sizeLetter(), ' ');
     EXPECT_EQ(scanner.formatLetter(), 'G');
     ASSERT_TRUE(scanner.reset("JMP.S 10"));
-    ASSERT_EQ(scanner.next(), tok::kInstruction);
+    ASSERT_EQ(scanner.asm_next_token(), tok::kInstruction);
     EXPECT_EQ(scanner.sizeLetter(), 'S');
     EXPECT_EQ(scanner.specifierError(), err::kOk);
     ASSERT_TRUE(scanner.reset("MOV:G #1,R0"));
-    scanner.next();
+    scanner.asm_next_token();
     EXPECT_EQ(scanner.specifierError(), err::kSizeMissing);
 }
 
@@ -114,7 +114,7 @@ TEST(Scanner, FloatingLiterals) {
     for (const auto& [text, expected] : cases) {
         AsmScanner scanner;
         ASSERT_TRUE(scanner.reset(text));
-        EXPECT_EQ(scanner.readFloat(), expected) << text;
+        EXPECT_EQ(scanner.asm_read_float(), expected) << text;
     }
 }
 
