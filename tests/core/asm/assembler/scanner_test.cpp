@@ -131,6 +131,17 @@ TEST(LineAddress, AnAddressAboveTheTopIsRefused) {
     EXPECT_EQ(translate("", 0x1000000), "E26000");
 }
 
+TEST(LineAddress, MissingArgumentsAreRefusedWithANumber) {
+    core::errorState().clear();
+    EXPECT_EQ(ASM_MakeAsm(nullptr, "NOP"), 0);
+    EXPECT_EQ(core::errorState().error(), 26000u);
+    std::uint32_t address = 0x1000;
+    EXPECT_EQ(ASM_MakeAsm(&address, nullptr), 0);
+    EXPECT_EQ(core::errorState().error(), 26001u);
+    EXPECT_EQ(ASM_TranslateAsm(0x1000, nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(ASM_TranslateAsm(0x1000, "NOP", nullptr, nullptr), 1);
+}
+
 TEST(ModeFlags, ThisFamilyHasNone) {
     EXPECT_EQ(ASM2_SetMXFlag(1, 1), 1);
     std::uint32_t m = 7;
