@@ -71,6 +71,7 @@ public:
     // What the stop dialog's button does.
     void pressStop();
 
+    ScriptInterpreter& interpreter() { return interpreter_; }
     const std::string& shownScript() const { return shownScript_; }
     int currentLine() const { return currentLine_; }
 

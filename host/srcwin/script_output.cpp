@@ -39,7 +39,7 @@ const char* ScriptOutput::readLine() {
         if (!window_) return "";
         if (!(window_->scriptOpen() && window_->inControl())) break;
         const char* data = nullptr;
-        if (scriptInterpreter().getData(&data) == 1 && data) return data;
+        if (window_->interpreter().getData(&data) == 1 && data) return data;
         // The innermost script has ended: an enclosing one, or else the
         // person, supplies the line.
         closeScript();
