@@ -131,7 +131,7 @@
     X(IN1_Put_Mem_Endian4, decltype(&::IN1_Put_Mem_Endian4), "IN1_Put_Mem_Endian4") \
     X(IN1_Move4, decltype(&::IN1_Move4), "IN1_Move4") \
     X(IN1_Go_program_break, decltype(&::IN1_Go_program_break), "IN1_Go_program_break") \
-    X(ASM_MakeAsm, ::qel::targetgui::sig::ASM_MakeAsm, "ASM_MakeAsm") \
+    X(ASM_MakeAsm, decltype(&::ASM_MakeAsm), "ASM_MakeAsm") \
     X(ASM_GetUnAsmTitle, decltype(&::ASM_GetUnAsmTitle), "ASM_GetUnAsmTitle") \
     X(ASM_Get_UnLasm, decltype(&::ASM_Get_UnLasm), "ASM_Get_UnLasm") \
     X(ASM_MakeUnLasm, decltype(&::ASM_MakeUnLasm), "ASM_MakeUnLasm") \
