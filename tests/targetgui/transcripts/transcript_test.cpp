@@ -29,6 +29,10 @@ struct Group {
     std::vector<std::string> files = {};
 };
 
+void PrintTo(const Group& group, std::ostream* out) {
+    *out << group.name << (group.core == Core::Library ? " (core)" : " (core with stand-ins)");
+}
+
 std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path);
     std::stringstream text;
