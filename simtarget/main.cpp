@@ -11,6 +11,7 @@
 #include "simtarget/sim_options.h"
 #include "simtarget/simulated_board.h"
 #include "simtarget/tcp_link_server.h"
+#include "simtarget/udp_link_server.h"
 
 namespace {
 
@@ -44,6 +45,15 @@ int main(int argc, char** argv) {
         std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
         std::fflush(stdout);
         if (!server->serve(board.session, shutdownSignal().fd(), error)) return fail(error);
+        return 0;
+    }
+    case LinkKind::Udp: {
+        auto server = UdpLinkServer::open(options->udpPort, error);
+        if (!server) return fail(error);
+        LanEmulator emulator(board.session, options->udpFaults);
+        std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
+        std::fflush(stdout);
+        if (!server->serve(emulator, shutdownSignal().fd(), error)) return fail(error);
         return 0;
     }
     case LinkKind::Pty: {

@@ -40,6 +40,16 @@ std::optional<FirmwareVersion> parseVersion(const std::string& text) {
     return FirmwareVersion{parts[0], parts[1], parts[2]};
 }
 
+std::optional<uint16_t> parsePort(const std::string& text, std::string& error) {
+    uint32_t port = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port, 10);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || port > 65535) {
+        error = "bad port: " + text;
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(port);
+}
+
 std::string baseName(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -83,17 +93,15 @@ std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std
             }
             return &args[++i];
         };
-        if (arg == "--tcp") {
+        if (arg == "--tcp" || arg == "--udp") {
             const std::string* v = value();
             if (!v) return std::nullopt;
-            uint32_t port = 0;
-            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), port, 10);
-            if (ec != std::errc() || end != v->data() + v->size() || v->empty() || port > 65535) {
-                error = "bad port: " + *v;
-                return std::nullopt;
-            }
-            if (!chooseLink(LinkKind::Tcp)) return std::nullopt;
-            options.tcpPort = static_cast<uint16_t>(port);
+            const auto port = parsePort(*v, error);
+            if (!port) return std::nullopt;
+            if (!chooseLink(arg == "--tcp" ? LinkKind::Tcp : LinkKind::Udp)) return std::nullopt;
+            (arg == "--tcp" ? options.tcpPort : options.udpPort) = *port;
+        } else if (arg == "--udp-faults") {
+            options.udpFaults = true;
         } else if (arg == "--pty") {
             if (!chooseLink(LinkKind::Pty)) return std::nullopt;
         } else if (arg == "--kind") {
@@ -135,6 +143,10 @@ std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std
     }
     if (!linkChosen) {
         error = "no link chosen";
+        return std::nullopt;
+    }
+    if (options.udpFaults && options.link != LinkKind::Udp) {
+        error = "--udp-faults needs --udp";
         return std::nullopt;
     }
     return options;

@@ -11,11 +11,13 @@
 
 namespace qel::sim {
 
-enum class LinkKind { Tcp, Pty, SharedMemory };
+enum class LinkKind { Tcp, Pty, SharedMemory, Udp };
 
 struct SimOptions {
     LinkKind link = LinkKind::Tcp;
     uint16_t tcpPort = 0;
+    uint16_t udpPort = 0;
+    bool udpFaults = false;  // the LAN emulator's fault mode
     std::string simulatorName;  // "SIMA" .. "SIMG" for the shared-memory link
     char kind = 'F';
     std::optional<FirmwareVersion> version;
@@ -23,12 +25,14 @@ struct SimOptions {
 };
 
 inline constexpr const char* kUsage =
-    "usage: qelvarsim (--tcp PORT | --pty | SIMA..SIMG) [--kind F|1|A]\n"
+    "usage: qelvarsim (--tcp PORT | --udp PORT [--udp-faults] | --pty | SIMA..SIMG)\n"
+    "                 [--kind F|1|A]\n"
     "                 [--fw-version MAJOR.MINOR.REVISION] [--ram FIRST-LAST]\n"
     "                 [--rom FIRST-LAST] [--sfr FIRST-LAST]\n"
     "  Started as SIMA..SIMG (through the links of those names) it serves that\n"
     "  simulator link. Version fields and addresses are hexadecimal; the areas\n"
-    "  replace the default map, in which all 16 MB are RAM.\n";
+    "  replace the default map, in which all 16 MB are RAM. --udp serves the LAN\n"
+    "  emulator on PORT and its query port PORT + 1; port 0 picks free ports.\n";
 
 // Parses argv (argv[0] included). On failure returns nullopt with a message.
 std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std::string& error);

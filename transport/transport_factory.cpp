@@ -3,6 +3,7 @@
 #include "transport/serial/serial_transport.h"
 #include "transport/sim/sim_transport.h"
 #include "transport/tcp/tcp_transport.h"
+#include "transport/udp/lan_transport.h"
 #include "transport/transport_error.h"
 #include "transport/transport_kind.h"
 
@@ -14,8 +15,7 @@ namespace {
 bool namesSimulator(const char* text) { return text && strncasecmp(text, "sim", 3) == 0; }
 
 bool unreachableHere(int k) {
-    return k == kind::kLanEmulator ||
-           (k >= kind::kParallelCardFirst && k <= kind::kParallelPortLast) || k == kind::kUsb ||
+    return (k >= kind::kParallelCardFirst && k <= kind::kParallelPortLast) || k == kind::kUsb ||
            (k >= kind::kMultiEmulatorFirst && k <= kind::kMultiEmulatorLast) ||
            (k >= kind::kDspFirst && k <= kind::kDspLast);
 }
@@ -24,6 +24,7 @@ bool unreachableHere(int k) {
 
 MadeTransport makeTransport(int k, const char* text) {
     if (k == kind::kSerial) return {std::make_unique<SerialTransport>()};
+    if (k == kind::kLanEmulator) return {std::make_unique<LanTransport>()};
     if (k == kind::kTcpOrSimulator) {
         if (namesSimulator(text)) return {std::make_unique<SimTransport>()};
         return {std::make_unique<TcpTransport>()};

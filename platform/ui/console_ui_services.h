@@ -14,6 +14,7 @@ public:
     std::unique_ptr<ProgressDialog> openProgress(std::string_view title, std::string_view text,
                                                  bool cancellable) override;
     bool ask(std::string_view question, std::string_view title) override;
+    bool canAnswer() const override { return false; }
 };
 
 }  // namespace qel::ui
