@@ -12,6 +12,8 @@
 #include "simtarget/simulated_board.h"
 #include "simtarget/tcp_link_server.h"
 #include "simtarget/udp_link_server.h"
+#include "simtarget/usb_device.h"
+#include "transport/usb/usb_requests.h"
 
 namespace {
 
@@ -21,6 +23,17 @@ int fail(const std::string& message) {
 }
 
 }  // namespace
+
+// Serves one device socket until shutdown.
+int serveDevice(const char* name, qel::device::DeviceHandler& handler) {
+    std::string error;
+    auto server = qel::device::DeviceServer::open(name, error);
+    if (!server) return fail(error);
+    std::printf("serving %s\n", name);
+    std::fflush(stdout);
+    if (!server->serve(handler, qel::sim::shutdownSignal().fd(), error)) return fail(error);
+    return 0;
+}
 
 int main(int argc, char** argv) {
     using namespace qel::sim;
@@ -55,6 +68,10 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (!server->serve(emulator, shutdownSignal().fd(), error)) return fail(error);
         return 0;
+    }
+    case LinkKind::Usb: {
+        UsbDevice device(board.session);
+        return serveDevice(qel::transport::usb::kDeviceName, device);
     }
     case LinkKind::Pty: {
         auto server = PtyLinkServer::open(error);

@@ -102,6 +102,8 @@ std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std
             (arg == "--tcp" ? options.tcpPort : options.udpPort) = *port;
         } else if (arg == "--udp-faults") {
             options.udpFaults = true;
+        } else if (arg == "--usb") {
+            if (!chooseLink(LinkKind::Usb)) return std::nullopt;
         } else if (arg == "--pty") {
             if (!chooseLink(LinkKind::Pty)) return std::nullopt;
         } else if (arg == "--kind") {

@@ -11,7 +11,7 @@
 
 namespace qel::sim {
 
-enum class LinkKind { Tcp, Pty, SharedMemory, Udp };
+enum class LinkKind { Tcp, Pty, SharedMemory, Udp, Usb };
 
 struct SimOptions {
     LinkKind link = LinkKind::Tcp;
@@ -25,14 +25,15 @@ struct SimOptions {
 };
 
 inline constexpr const char* kUsage =
-    "usage: qelvarsim (--tcp PORT | --udp PORT [--udp-faults] | --pty | SIMA..SIMG)\n"
+    "usage: qelvarsim (--tcp PORT | --udp PORT [--udp-faults] | --usb | --pty | SIMA..SIMG)\n"
     "                 [--kind F|1|A]\n"
     "                 [--fw-version MAJOR.MINOR.REVISION] [--ram FIRST-LAST]\n"
     "                 [--rom FIRST-LAST] [--sfr FIRST-LAST]\n"
     "  Started as SIMA..SIMG (through the links of those names) it serves that\n"
     "  simulator link. Version fields and addresses are hexadecimal; the areas\n"
     "  replace the default map, in which all 16 MB are RAM. --udp serves the LAN\n"
-    "  emulator on PORT and its query port PORT + 1; port 0 picks free ports.\n";
+    "  emulator on PORT and its query port PORT + 1; port 0 picks free ports.\n"
+    "  The device links serve the driver's device socket in the user's folder.\n";
 
 // Parses argv (argv[0] included). On failure returns nullopt with a message.
 std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std::string& error);

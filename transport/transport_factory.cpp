@@ -4,6 +4,7 @@
 #include "transport/sim/sim_transport.h"
 #include "transport/tcp/tcp_transport.h"
 #include "transport/udp/lan_transport.h"
+#include "transport/usb/usb_transport.h"
 #include "transport/transport_error.h"
 #include "transport/transport_kind.h"
 
@@ -15,7 +16,7 @@ namespace {
 bool namesSimulator(const char* text) { return text && strncasecmp(text, "sim", 3) == 0; }
 
 bool unreachableHere(int k) {
-    return (k >= kind::kParallelCardFirst && k <= kind::kParallelPortLast) || k == kind::kUsb ||
+    return (k >= kind::kParallelCardFirst && k <= kind::kParallelPortLast) ||
            (k >= kind::kMultiEmulatorFirst && k <= kind::kMultiEmulatorLast) ||
            (k >= kind::kDspFirst && k <= kind::kDspLast);
 }
@@ -25,6 +26,7 @@ bool unreachableHere(int k) {
 MadeTransport makeTransport(int k, const char* text) {
     if (k == kind::kSerial) return {std::make_unique<SerialTransport>()};
     if (k == kind::kLanEmulator) return {std::make_unique<LanTransport>()};
+    if (k == kind::kUsb) return {std::make_unique<UsbTransport>()};
     if (k == kind::kTcpOrSimulator) {
         if (namesSimulator(text)) return {std::make_unique<SimTransport>()};
         return {std::make_unique<TcpTransport>()};

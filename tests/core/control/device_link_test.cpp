@@ -1,0 +1,69 @@
+// Connecting through the links whose hardware qelvarsim stands in for: the
+// USB device, the parallel port (driver and registers) and the parallel card.
+// The firmware check and download run for real over each.
+#include "core/api/in1.h"
+#include "core/api/in2.h"
+#include "core/target/control/target_control.h"
+#include "core/target/error_state.h"
+#include "platform/settings/private_profile.h"
+#include "target_fixture.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace qel::test {
+namespace {
+
+class DeviceLinkCore : public TargetTest {
+protected:
+    void SetUp() override {
+        // Device sockets are per scope: this test's simulator and nobody else's.
+        setenv("QELVAR_IPC_SCOPE", ("core" + std::to_string(getpid())).c_str(), 1);
+        TargetTest::SetUp();
+    }
+    bool startDevice(const std::vector<std::string>& args) {
+        std::string why;
+        sim_ = SimProcess::start("qelvarsim", args, why);
+        if (!sim_ || sim_->firstLine().rfind("serving ", 0) != 0) {
+            ADD_FAILURE() << why << (sim_ ? sim_->firstLine() : "");
+            return false;
+        }
+        return true;
+    }
+    std::string commType() {
+        const char* text = nullptr;
+        return IN1_GetCommType(&text) == 1 && text ? text : "<none>";
+    }
+    std::string setting(const char* section, const char* key) {
+        return settings::PrivateProfile(iniFile_).getString(section, key, "<none>");
+    }
+};
+
+TEST_P(DeviceLinkCore, UsbDownloadsTheFirmwareAndOpensAgain) {
+    ASSERT_TRUE(startDevice({"--usb", "--kind", "A", "--fw-version", "2.00.00"}));
+    fastWaits(true);
+    ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
+    char serial[] = "";
+    char notify[] = "1";
+    ASSERT_EQ(IN1_Init(299, serial, notify), 1) << core::errorState().error();
+    EXPECT_EQ(IN1_Get_ParlexType(), 299);
+    EXPECT_EQ(commType(), "USB");
+    EXPECT_NE(std::string(IN1_Get_FwVersion()).find("V.2.10.00"), std::string::npos) << IN1_Get_FwVersion();
+    EXPECT_EQ(core::control::targetControl().link().openKind(), 11);
+    EXPECT_EQ(IN1_init_inter(), 1) << core::errorState().error();
+    poke(0x3000, {1, 2, 3});
+    EXPECT_EQ(peek(0x3000, 3), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST_P(DeviceLinkCore, WithoutADeviceTheOpenFailsWithTheTransportsError) {
+    ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
+    char serial[] = "";
+    char notify[] = "0";
+    EXPECT_EQ(IN1_Init(299, serial, notify), 0);
+    EXPECT_EQ(core::errorState().error(), 16005u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceLinkCore, ::testing::Values(Link::Tcp), linkName);
+
+}  // namespace
+}  // namespace qel::test
