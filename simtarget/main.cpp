@@ -13,6 +13,7 @@
 #include "simtarget/tcp_link_server.h"
 #include "simtarget/udp_link_server.h"
 #include "simtarget/usb_device.h"
+#include "simtarget/lpt_driver_device.h"
 #include "transport/usb/usb_requests.h"
 
 namespace {
@@ -73,6 +74,13 @@ int main(int argc, char** argv) {
         UsbDevice device(board.session);
         return serveDevice(qel::transport::usb::kDeviceName, device);
     }
+    case LinkKind::LptDriver: {
+        LptDriverDevice device(*options, options->lptModes, options->chain);
+        return serveDevice(qel::transport::lpt::driverDeviceName(options->portBase).c_str(), device);
+    }
+    case LinkKind::LptPort:
+    case LinkKind::Card:
+    case LinkKind::CardPort: return fail("not served yet");
     case LinkKind::Pty: {
         auto server = PtyLinkServer::open(error);
         if (!server) return fail(error);

@@ -50,6 +50,24 @@ std::optional<uint16_t> parsePort(const std::string& text, std::string& error) {
     return static_cast<uint16_t>(port);
 }
 
+std::optional<std::vector<transport::lpt::Mode>> parseModes(const std::string& text) {
+    using transport::lpt::Mode;
+    std::vector<Mode> modes;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const auto comma = text.find(',', at);
+        const std::string name = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (name == "epp") modes.push_back(Mode::Epp);
+        else if (name == "ecp") modes.push_back(Mode::Ecp);
+        else if (name == "byte") modes.push_back(Mode::Byte);
+        else if (name == "nibble") modes.push_back(Mode::Nibble);
+        else return std::nullopt;
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return modes;
+}
+
 std::string baseName(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -102,6 +120,45 @@ std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std
             (arg == "--tcp" ? options.tcpPort : options.udpPort) = *port;
         } else if (arg == "--udp-faults") {
             options.udpFaults = true;
+        } else if (arg == "--lpt" || arg == "--lpt-port") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            const auto base = parseHex(*v, 0xFFFF);
+            if (!base) {
+                error = "bad port base: " + *v;
+                return std::nullopt;
+            }
+            if (!chooseLink(arg == "--lpt" ? LinkKind::LptDriver : LinkKind::LptPort)) return std::nullopt;
+            options.portBase = *base;
+        } else if (arg == "--card" || arg == "--card-port") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            const auto base = v->size() > 2 && (*v)[1] == ':' ? parseHex(v->substr(2), 0xFFFF) : std::nullopt;
+            if (!base || ((*v)[0] != '4' && (*v)[0] != '5')) {
+                error = "bad card: " + *v + " (KIND:BASE, kind 4 or 5)";
+                return std::nullopt;
+            }
+            if (!chooseLink(arg == "--card" ? LinkKind::Card : LinkKind::CardPort)) return std::nullopt;
+            options.cardKind = (*v)[0] - '0';
+            options.portBase = *base;
+        } else if (arg == "--lpt-modes") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            const auto modes = parseModes(*v);
+            if (!modes) {
+                error = "bad modes: " + *v;
+                return std::nullopt;
+            }
+            options.lptModes = *modes;
+        } else if (arg == "--chain") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            const auto count = parseHex(*v, 4);
+            if (!count || *count == 0) {
+                error = "bad chain length: " + *v + " (1 to 4)";
+                return std::nullopt;
+            }
+            options.chain = int(*count);
         } else if (arg == "--usb") {
             if (!chooseLink(LinkKind::Usb)) return std::nullopt;
         } else if (arg == "--pty") {
@@ -145,6 +202,10 @@ std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std
     }
     if (!linkChosen) {
         error = "no link chosen";
+        return std::nullopt;
+    }
+    if (options.chain > 1 && options.link != LinkKind::LptDriver) {
+        error = "--chain needs --lpt";
         return std::nullopt;
     }
     if (options.udpFaults && options.link != LinkKind::Udp) {

@@ -5,6 +5,9 @@
 #include "transport/tcp/tcp_transport.h"
 #include "transport/udp/lan_transport.h"
 #include "transport/usb/usb_transport.h"
+#include "transport/parallel/lpt_driver_transport.h"
+#include "transport/parallel/lpt_port.h"
+#include "platform/device/device_socket_path.h"
 #include "transport/transport_error.h"
 #include "transport/transport_kind.h"
 
@@ -16,14 +19,14 @@ namespace {
 bool namesSimulator(const char* text) { return text && strncasecmp(text, "sim", 3) == 0; }
 
 bool unreachableHere(int k) {
-    return (k >= kind::kParallelCardFirst && k <= kind::kParallelPortLast) ||
+    return (k >= kind::kParallelCardFirst && k < kind::kParallelPortFirst) ||
            (k >= kind::kMultiEmulatorFirst && k <= kind::kMultiEmulatorLast) ||
            (k >= kind::kDspFirst && k <= kind::kDspLast);
 }
 
 }  // namespace
 
-MadeTransport makeTransport(int k, const char* text) {
+MadeTransport makeTransport(int k, const char* text, [[maybe_unused]] int number) {
     if (k == kind::kSerial) return {std::make_unique<SerialTransport>()};
     if (k == kind::kLanEmulator) return {std::make_unique<LanTransport>()};
     if (k == kind::kUsb) return {std::make_unique<UsbTransport>()};
@@ -31,6 +34,7 @@ MadeTransport makeTransport(int k, const char* text) {
         if (namesSimulator(text)) return {std::make_unique<SimTransport>()};
         return {std::make_unique<TcpTransport>()};
     }
+    if (k >= kind::kParallelPortFirst && k <= kind::kParallelPortLast) return {std::make_unique<LptDriverTransport>()};
     if (unreachableHere(k)) return {nullptr, error::kNotSupported};
     return {nullptr, error::kBadParameter};
 }

@@ -5,6 +5,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -39,16 +40,26 @@ std::optional<DeviceServer> DeviceServer::open(std::string_view deviceName, std:
         error = "cannot serve " + *path + ": " + std::strerror(errno);
         return std::nullopt;
     }
-    return DeviceServer(std::move(fd), *path);
+    struct stat st {};
+    if (::lstat(path->c_str(), &st) != 0) {
+        error = "cannot serve " + *path + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    return DeviceServer(std::move(fd), *path, st.st_ino);
 }
 
 DeviceServer::DeviceServer(DeviceServer&& other) noexcept
-    : listener_(std::move(other.listener_)), path_(std::move(other.path_)), clients_(std::move(other.clients_)) {
+    : listener_(std::move(other.listener_)),
+      path_(std::move(other.path_)),
+      inode_(other.inode_),
+      clients_(std::move(other.clients_)) {
     other.path_.clear();
 }
 
 DeviceServer::~DeviceServer() {
     if (path_.empty()) return;
+    struct stat st {};
+    if (::lstat(path_.c_str(), &st) != 0 || st.st_ino != inode_) return;
     ::unlink(path_.c_str());
     // The folder goes with its last device.
     if (const auto slash = path_.rfind('/'); slash != std::string::npos) ::rmdir(path_.substr(0, slash).c_str());

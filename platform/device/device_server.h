@@ -41,14 +41,17 @@ public:
     bool serve(DeviceHandler& handler, int stopFd, std::string& error);
 
 private:
-    DeviceServer(system::UniqueFd listener, std::string path)
-        : listener_(std::move(listener)), path_(std::move(path)) {}
+    DeviceServer(system::UniqueFd listener, std::string path, unsigned long inode)
+        : listener_(std::move(listener)), path_(std::move(path)), inode_(inode) {}
     void accept(DeviceHandler& handler);
     // False when the client is to be dropped.
     bool answer(DeviceHandler& handler, int client);
 
     system::UniqueFd listener_;
     std::string path_;
+    // inode_: the socket file this server made; a later server of the same
+    //   device replaces the file, and then its file is not ours to remove.
+    unsigned long inode_ = 0;
     std::vector<system::UniqueFd> clients_;
 };
 

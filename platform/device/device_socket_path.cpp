@@ -44,4 +44,10 @@ std::optional<std::string> deviceSocketPath(std::string_view deviceName, bool cr
     return path;
 }
 
+bool deviceServed(std::string_view deviceName) {
+    const auto path = deviceSocketPath(deviceName, false);
+    struct stat st {};
+    return path && ::lstat(path->c_str(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid();
+}
+
 }  // namespace qel::device

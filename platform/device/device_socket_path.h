@@ -16,4 +16,7 @@ std::optional<std::string> deviceFolder(bool create);
 // usable or the path would be too long for a socket address.
 std::optional<std::string> deviceSocketPath(std::string_view deviceName, bool createFolder);
 
+// True when something of this user serves the device now.
+bool deviceServed(std::string_view deviceName);
+
 }  // namespace qel::device

@@ -63,6 +63,42 @@ TEST_P(DeviceLinkCore, WithoutADeviceTheOpenFailsWithTheTransportsError) {
     EXPECT_EQ(core::errorState().error(), 16005u);
 }
 
+TEST_P(DeviceLinkCore, ParallelPortRecordsTheOpenedModeAndReopensItAfterADownload) {
+    struct Case {
+        std::int32_t portKind;
+        const char* modes;
+        const char* eppType;
+        const char* text;
+    };
+    const Case cases[] = {{288, "ecp,byte", "2", "LPT:ECP"},  {289, "epp", "1", "LPT:EPP"},
+                          {290, "ecp", "2", "LPT:ECP"},       {291, "byte", "3", "LPT:BYTE"},
+                          {292, "nibble", "4", "LPT:NIBBLE"}, {288, "nibble,epp", "4", "LPT:NIBBLE"}};
+    for (const auto& c : cases) {
+        sim_.reset();
+        ASSERT_TRUE(startDevice({"--lpt", "378", "--lpt-modes", c.modes, "--kind", "A", "--fw-version", "2.00.00"}));
+        fastWaits(true);
+        ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
+        char none[] = "";
+        char base[] = "888";  // 0x378
+        ASSERT_EQ(IN1_Init(c.portKind, none, base), 1) << c.portKind << " " << core::errorState().error();
+        EXPECT_EQ(setting("PARLEX", "EPPTYPE"), c.eppType) << c.portKind;
+        EXPECT_EQ(commType(), c.text) << c.portKind;
+        EXPECT_NE(std::string(IN1_Get_FwVersion()).find("V.2.10.00"), std::string::npos) << c.portKind;
+        EXPECT_EQ(IN1_init_inter(), 1) << c.portKind << " " << core::errorState().error();
+        IN1_Dis_Connect();
+    }
+}
+
+TEST_P(DeviceLinkCore, AMismatchWithoutDownloadIsAWarningOnTheParallelPort) {
+    ASSERT_TRUE(startDevice({"--lpt", "278", "--kind", "A", "--fw-version", "2.00.00"}));
+    ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 0), 1);
+    char none[] = "";
+    char base[] = "632";  // 0x278
+    EXPECT_EQ(IN1_Init(291, none, base), 1);
+    EXPECT_EQ(core::errorState().error(), 16220u);
+    EXPECT_EQ(setting("PARLEX", "EPPTYPE"), "3");
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceLinkCore, ::testing::Values(Link::Tcp), linkName);
 
 }  // namespace
