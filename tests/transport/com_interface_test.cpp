@@ -42,7 +42,7 @@ TEST_F(ComInterface, KindsThatCannotBeServedAreRefusedWithoutALink) {
     };
     const Case cases[] = {{16, kBadParameter}, {22, kBadParameter}, {0, kBadParameter},
                           {-1, kBadParameter}, {2, kCannotConnect}, {4, kNotSupported},
-                          {10, kNotSupported}, {11, kCannotConnect}, {12, kNotSupported},
+                          {10, kBadSetting},    {11, kCannotConnect}, {12, kNotSupported},
                           {15, kNotSupported}, {17, kNotSupported}, {21, kNotSupported}};
     for (const auto& c : cases) {
         char text[] = "x";
