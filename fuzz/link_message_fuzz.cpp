@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to the readers of the peripheral links' messages: the
 // LAN emulator's datagrams and query answers on both sides, and the device
-// socket's requests and replies together with the simulated USB device that
-// answers them. Nothing may crash, read past its input or hand out more than
-// a request allows.
+// socket's requests and replies together with the simulated USB device and
+// parallel peripheral that answer them. Nothing may crash, read past its
+// input or hand out more than a request allows.
 #include "platform/device/device_message.h"
 #include "simtarget/lan_emulator.h"
+#include "simtarget/lpt_port_device.h"
 #include "simtarget/simulated_board.h"
 #include "simtarget/usb_device.h"
 #include "transport/udp/lan_datagram.h"
@@ -48,6 +49,9 @@ void deviceMessages(std::span<const std::uint8_t> input) {
     (void)attached;
     const auto reply = usb.handle(1, *request);
     if (reply.data.size() > request->replyLimit) std::abort();
+    // The parallel peripheral's state machine under any order of register accesses.
+    static qel::sim::LptPortDevice port(board().session, 0x378, qel::sim::SimOptions{}.lptModes);
+    (void)port.handle(1, *request);
     if (const auto again = device::encodeRequest(*request); !again || !device::decodeRequest(std::span(*again).subspan(4)))
         std::abort();
 }

@@ -14,6 +14,8 @@
 #include "simtarget/udp_link_server.h"
 #include "simtarget/usb_device.h"
 #include "simtarget/lpt_driver_device.h"
+#include "simtarget/lpt_port_device.h"
+#include "platform/device/port_io.h"
 #include "transport/usb/usb_requests.h"
 
 namespace {
@@ -78,7 +80,10 @@ int main(int argc, char** argv) {
         LptDriverDevice device(*options, options->lptModes, options->chain);
         return serveDevice(qel::transport::lpt::driverDeviceName(options->portBase).c_str(), device);
     }
-    case LinkKind::LptPort:
+    case LinkKind::LptPort: {
+        LptPortDevice device(board.session, options->portBase, options->lptModes);
+        return serveDevice(qel::device::portDeviceName(options->portBase).c_str(), device);
+    }
     case LinkKind::Card:
     case LinkKind::CardPort: return fail("not served yet");
     case LinkKind::Pty: {

@@ -6,6 +6,7 @@
 #include "transport/udp/lan_transport.h"
 #include "transport/usb/usb_transport.h"
 #include "transport/parallel/lpt_driver_transport.h"
+#include "transport/parallel/lpt_port_transport.h"
 #include "transport/parallel/lpt_port.h"
 #include "platform/device/device_socket_path.h"
 #include "transport/transport_error.h"
@@ -26,7 +27,7 @@ bool unreachableHere(int k) {
 
 }  // namespace
 
-MadeTransport makeTransport(int k, const char* text, [[maybe_unused]] int number) {
+MadeTransport makeTransport(int k, const char* text, int number) {
     if (k == kind::kSerial) return {std::make_unique<SerialTransport>()};
     if (k == kind::kLanEmulator) return {std::make_unique<LanTransport>()};
     if (k == kind::kUsb) return {std::make_unique<UsbTransport>()};
@@ -34,7 +35,11 @@ MadeTransport makeTransport(int k, const char* text, [[maybe_unused]] int number
         if (namesSimulator(text)) return {std::make_unique<SimTransport>()};
         return {std::make_unique<TcpTransport>()};
     }
-    if (k >= kind::kParallelPortFirst && k <= kind::kParallelPortLast) return {std::make_unique<LptDriverTransport>()};
+    if (k >= kind::kParallelPortFirst && k <= kind::kParallelPortLast) {
+        const auto base = lpt::portBase(number);
+        if (!base || device::deviceServed(lpt::driverDeviceName(*base))) return {std::make_unique<LptDriverTransport>()};
+        return {std::make_unique<LptPortTransport>()};
+    }
     if (unreachableHere(k)) return {nullptr, error::kNotSupported};
     return {nullptr, error::kBadParameter};
 }

@@ -72,10 +72,13 @@ TEST_P(DeviceLinkCore, ParallelPortRecordsTheOpenedModeAndReopensItAfterADownloa
     };
     const Case cases[] = {{288, "ecp,byte", "2", "LPT:ECP"},  {289, "epp", "1", "LPT:EPP"},
                           {290, "ecp", "2", "LPT:ECP"},       {291, "byte", "3", "LPT:BYTE"},
-                          {292, "nibble", "4", "LPT:NIBBLE"}, {288, "nibble,epp", "4", "LPT:NIBBLE"}};
+                          {292, "nibble", "4", "LPT:NIBBLE"}, {288, "byte,nibble", "3", "LPT:BYTE"}};
+    // Through the port driver and, where no driver serves the port, register by register.
+    for (const char* link : {"--lpt", "--lpt-port"})
     for (const auto& c : cases) {
+        SCOPED_TRACE(link);
         sim_.reset();
-        ASSERT_TRUE(startDevice({"--lpt", "378", "--lpt-modes", c.modes, "--kind", "A", "--fw-version", "2.00.00"}));
+        ASSERT_TRUE(startDevice({link, "378", "--lpt-modes", c.modes, "--kind", "A", "--fw-version", "2.00.00"}));
         fastWaits(true);
         ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
         char none[] = "";
