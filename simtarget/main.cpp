@@ -15,6 +15,8 @@
 #include "simtarget/usb_device.h"
 #include "simtarget/lpt_driver_device.h"
 #include "simtarget/lpt_port_device.h"
+#include "simtarget/card_device.h"
+#include "transport/card/card_registers.h"
 #include "platform/device/port_io.h"
 #include "transport/usb/usb_requests.h"
 
@@ -84,8 +86,14 @@ int main(int argc, char** argv) {
         LptPortDevice device(board.session, options->portBase, options->lptModes);
         return serveDevice(qel::device::portDeviceName(options->portBase).c_str(), device);
     }
-    case LinkKind::Card:
-    case LinkKind::CardPort: return fail("not served yet");
+    case LinkKind::Card: {
+        CardDevice device(board.session, options->portBase, true);
+        return serveDevice(qel::transport::card::kDriverDevice, device);
+    }
+    case LinkKind::CardPort: {
+        CardDevice device(board.session, options->portBase, false);
+        return serveDevice(qel::device::portDeviceName(options->portBase).c_str(), device);
+    }
     case LinkKind::Pty: {
         auto server = PtyLinkServer::open(error);
         if (!server) return fail(error);

@@ -7,6 +7,9 @@
 #include "transport/usb/usb_transport.h"
 #include "transport/parallel/lpt_driver_transport.h"
 #include "transport/parallel/lpt_port_transport.h"
+#include "transport/card/card_registers.h"
+#include "transport/card/para_card_transport.h"
+#include "transport/card/para_port_transport.h"
 #include "transport/parallel/lpt_port.h"
 #include "platform/device/device_socket_path.h"
 #include "transport/transport_error.h"
@@ -20,8 +23,7 @@ namespace {
 bool namesSimulator(const char* text) { return text && strncasecmp(text, "sim", 3) == 0; }
 
 bool unreachableHere(int k) {
-    return (k >= kind::kParallelCardFirst && k < kind::kParallelPortFirst) ||
-           (k >= kind::kMultiEmulatorFirst && k <= kind::kMultiEmulatorLast) ||
+    return (k >= kind::kMultiEmulatorFirst && k <= kind::kMultiEmulatorLast) ||
            (k >= kind::kDspFirst && k <= kind::kDspLast);
 }
 
@@ -34,6 +36,10 @@ MadeTransport makeTransport(int k, const char* text, int number) {
     if (k == kind::kTcpOrSimulator) {
         if (namesSimulator(text)) return {std::make_unique<SimTransport>()};
         return {std::make_unique<TcpTransport>()};
+    }
+    if (k >= kind::kParallelCardFirst && k < kind::kParallelPortFirst) {
+        if (device::deviceServed(card::kDriverDevice)) return {std::make_unique<ParaCardTransport>()};
+        return {std::make_unique<ParaPortTransport>()};
     }
     if (k >= kind::kParallelPortFirst && k <= kind::kParallelPortLast) {
         const auto base = lpt::portBase(number);

@@ -41,7 +41,7 @@ TEST_F(ComInterface, KindsThatCannotBeServedAreRefusedWithoutALink) {
         std::int32_t error;
     };
     const Case cases[] = {{16, kBadParameter}, {22, kBadParameter}, {0, kBadParameter},
-                          {-1, kBadParameter}, {2, kCannotConnect}, {4, kNotSupported},
+                          {-1, kBadParameter}, {2, kCannotConnect}, {4, kWrongKind},
                           {10, kBadSetting},    {11, kCannotConnect}, {12, kNotSupported},
                           {15, kNotSupported}, {17, kNotSupported}, {21, kNotSupported}};
     for (const auto& c : cases) {

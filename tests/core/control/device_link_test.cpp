@@ -102,6 +102,31 @@ TEST_P(DeviceLinkCore, AMismatchWithoutDownloadIsAWarningOnTheParallelPort) {
     EXPECT_EQ(setting("PARLEX", "EPPTYPE"), "3");
 }
 
+TEST_P(DeviceLinkCore, ParallelCardsByDriverAndByRegisters) {
+    struct Case {
+        std::int32_t portKind;
+        const char* option;
+        const char* card;
+    };
+    for (const Case c : {Case{286, "--card", "5:100"}, Case{287, "--card", "4:FFD0"}, Case{286, "--card-port", "5:100"},
+                         Case{287, "--card-port", "4:FFD0"}}) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.card);
+        sim_.reset();
+        ASSERT_TRUE(startDevice({c.option, c.card, "--kind", "A", "--fw-version", "2.00.00"}));
+        fastWaits(true);
+        ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
+        char none[] = "";
+        char base[] = "65535";
+        ASSERT_EQ(IN1_Init(c.portKind, none, base), 1) << core::errorState().error();
+        EXPECT_EQ(commType(), "PARALLEL");
+        EXPECT_NE(std::string(IN1_Get_FwVersion()).find("V.2.10.00"), std::string::npos);
+        EXPECT_EQ(IN1_init_inter(), 1) << core::errorState().error();
+        poke(0x3000, {9, 8, 7});
+        EXPECT_EQ(peek(0x3000, 3), (std::vector<std::uint8_t>{9, 8, 7}));
+        IN1_Dis_Connect();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceLinkCore, ::testing::Values(Link::Tcp), linkName);
 
 }  // namespace
