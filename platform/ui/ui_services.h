@@ -43,6 +43,14 @@ public:
     // False where nobody can answer a question; a caller whose default answer
     // would do something the person must agree to takes Cancel instead.
     virtual bool canAnswer() const { return true; }
+
+    // A modal pause showing the message; returns when it is confirmed.
+    virtual void pause(std::string_view message);
+    // Counts the seconds down; a negative count runs until it is cancelled.
+    // Returns when it ends or is cancelled.
+    virtual void countDown(int seconds);
+    // A line typed in answer to the prompt; empty when nobody can answer.
+    virtual std::string readDataLine(std::string_view prompt);
 };
 
 // The installed services; the console implementation until one is installed.
