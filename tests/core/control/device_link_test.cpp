@@ -5,6 +5,7 @@
 #include "core/api/in2.h"
 #include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
+#include "core/target/monitor/monitor.h"
 #include "platform/settings/private_profile.h"
 #include "target_fixture.h"
 
@@ -30,6 +31,13 @@ protected:
         }
         return true;
     }
+    // The monitor's pauses (its restart after a download) pass at once, while
+    // the reply deadlines, which links handing out a byte per receive read the
+    // clock for again and again, never run out.
+    static void fastPauses() {
+        auto clock = std::make_shared<std::uint32_t>(0);
+        core::monitor::monitor().context.protocol.setTicks({[clock] { return *clock; }, [clock] { *clock += 1000; }});
+    }
     std::string commType() {
         const char* text = nullptr;
         return IN1_GetCommType(&text) == 1 && text ? text : "<none>";
@@ -41,7 +49,7 @@ protected:
 
 TEST_P(DeviceLinkCore, UsbDownloadsTheFirmwareAndOpensAgain) {
     ASSERT_TRUE(startDevice({"--usb", "--kind", "A", "--fw-version", "2.00.00"}));
-    fastWaits(true);
+    fastPauses();
     ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
     char serial[] = "";
     char notify[] = "1";
@@ -79,7 +87,7 @@ TEST_P(DeviceLinkCore, ParallelPortRecordsTheOpenedModeAndReopensItAfterADownloa
         SCOPED_TRACE(link);
         sim_.reset();
         ASSERT_TRUE(startDevice({link, "378", "--lpt-modes", c.modes, "--kind", "A", "--fw-version", "2.00.00"}));
-        fastWaits(true);
+        fastPauses();
         ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
         char none[] = "";
         char base[] = "888";  // 0x378
@@ -113,7 +121,7 @@ TEST_P(DeviceLinkCore, ParallelCardsByDriverAndByRegisters) {
         SCOPED_TRACE(std::string(c.option) + " " + c.card);
         sim_.reset();
         ASSERT_TRUE(startDevice({c.option, c.card, "--kind", "A", "--fw-version", "2.00.00"}));
-        fastWaits(true);
+        fastPauses();
         ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
         char none[] = "";
         char base[] = "65535";
