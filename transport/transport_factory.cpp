@@ -10,6 +10,8 @@
 #include "transport/card/card_registers.h"
 #include "transport/card/para_card_transport.h"
 #include "transport/card/para_port_transport.h"
+#include "transport/chain/dc_transport.h"
+#include "transport/chain/dsp_transport.h"
 #include "transport/parallel/lpt_port.h"
 #include "platform/device/device_socket_path.h"
 #include "transport/transport_error.h"
@@ -21,11 +23,6 @@ namespace qel::transport {
 namespace {
 
 bool namesSimulator(const char* text) { return text && strncasecmp(text, "sim", 3) == 0; }
-
-bool unreachableHere(int k) {
-    return (k >= kind::kMultiEmulatorFirst && k <= kind::kMultiEmulatorLast) ||
-           (k >= kind::kDspFirst && k <= kind::kDspLast);
-}
 
 }  // namespace
 
@@ -46,7 +43,8 @@ MadeTransport makeTransport(int k, const char* text, int number) {
         if (!base || device::deviceServed(lpt::driverDeviceName(*base))) return {std::make_unique<LptDriverTransport>()};
         return {std::make_unique<LptPortTransport>()};
     }
-    if (unreachableHere(k)) return {nullptr, error::kNotSupported};
+    if (k >= kind::kMultiEmulatorFirst && k <= kind::kMultiEmulatorLast) return {std::make_unique<DcTransport>()};
+    if (k >= kind::kDspFirst && k <= kind::kDspLast) return {std::make_unique<DspTransport>()};
     return {nullptr, error::kBadParameter};
 }
 
