@@ -11,10 +11,15 @@ class BinaryReplyWriter {
 public:
     BinaryReplyWriter() : frame_("(0") {}
     void data(uint8_t byte);
+    // A byte of a reply whose byte columns have a checksum each.
+    void data(uint8_t byte, uint32_t& columnSum);
     // Appends the checksum of `digits` digits and the end mark.
     std::string finish(int digits);
+    // Appends one checksum per column and the end mark.
+    std::string finishColumns(const uint32_t* sums, std::size_t columns, int digits);
 
 private:
+    uint32_t put(uint8_t byte);
     std::string frame_;
     uint32_t sum_ = 0;
 };
