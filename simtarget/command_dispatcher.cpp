@@ -151,6 +151,11 @@ std::string MonitorDispatcher::command(CommandId id, std::string_view code, Fiel
         char attribute = args.character();
         if (!args.complete()) return reply(state::ArgumentError);
         mapAttributes_[area] = attribute;
+        // Remapping drops the software breakpoints, and says so.
+        if (emulator() && run_.hasBreakpoints()) {
+            run_.clearBreakpoints();
+            return reply(state::BreakpointsRemoved);
+        }
         return reply(state::Ok);
     }
     case CommandId::MapGet: {

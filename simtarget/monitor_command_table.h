@@ -84,6 +84,7 @@ inline constexpr char TooManyPoints = 'G';
 inline constexpr char BreakNotSet = 'H';
 inline constexpr char Unexecutable = 'Q';
 inline constexpr char AreaRefused = 'o';
+inline constexpr char BreakpointsRemoved = 'f';
 }  // namespace state
 
 }  // namespace qel::sim

@@ -60,6 +60,7 @@ public:
     bool setBreakpoint(uint32_t address);    // false when the table is full
     bool clearBreakpoint(uint32_t address);  // false when none was set there
     void clearBreakpoints() { breakpoints_.clear(); }
+    bool hasBreakpoints() const { return !breakpoints_.empty(); }
 
 private:
     void halt(StopCause cause);

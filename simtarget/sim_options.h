@@ -52,6 +52,8 @@ inline constexpr const char* kUsage =
     "    areas start at 7. A forbidden access stops the program before the\n"
     "    instruction completes (cause 9; fifth status digit 1, 2 or 4).\n"
     "  - watchdog (\"18\"): disabling it resets the processor.\n"
+    "  - map (\"C0\"): on an emulator, setting an area drops the software\n"
+    "    breakpoints and answers \"f\" when there were any.\n"
     "  - measurement (\"81\" with a=0, b=0): bus time from the start event\n"
     "    (c) to the end event (d), events 0-5; \"A1\" gives the longest,\n"
     "    shortest and total time and the count, \"85\" each time in turn.\n";
