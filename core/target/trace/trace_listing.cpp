@@ -132,13 +132,15 @@ bool TraceListing::collect(std::int32_t c, std::int32_t from, ListingEntry& out)
             errorState().raise(err::kOutsideTrace);
             return false;
         }
+        // Bytes that continue an instruction whose start the trace does not
+        // hold make no instruction; keeping them would let an entry end
+        // where it began, and a listing would never move on.
+        if (!starts && opcodeCount_ == 0) return true;
         if (opcodeCount_ == kMaxOpcodeBytes) {
             errorState().raise(err::kDisassembly);
             return false;
         }
-        // A trace that begins inside an instruction starts it with its
-        // continuing bytes.
-        if (starts || opcodeCount_ == 0) {
+        if (starts) {
             entryCycle_ = i;
             entryAddress_ = b->address;
         }

@@ -245,6 +245,16 @@ TEST_F(TraceListingTest, ATraceStartingInsideAnInstructionBeginsAtTheNextFirstFe
     EXPECT_EQ(addressColumn(all[0].line), "008000");
 }
 
+TEST_F(TraceListingTest, ContinuingBytesWithoutTheirStartMakeNoEntry) {
+    // The first status continues an instruction the trace never saw start;
+    // its byte is dropped, and every entry moves the listing on.
+    load(TraceBuilder().word(0x1000, 0xDE, 0xDF, true).status(1, 1).status(1, 0).done());
+    const auto all = listAll(0);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(addressColumn(all[0].line), "001001");
+    EXPECT_EQ(instructionColumn(all[0].line), instructionText(0x1001, {0xDF}));
+}
+
 TEST_F(TraceListingTest, NegativeCyclesAreWrittenWithASignAndFiveDigits) {
     load(TraceBuilder().word(0x1000, 0xDE, 0xDE, true).status(1, 0).status(1, 0).done(), -13);
     Entry e;
