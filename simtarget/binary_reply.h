@@ -10,6 +10,8 @@ namespace qel::sim {
 class BinaryReplyWriter {
 public:
     BinaryReplyWriter() : frame_("(0") {}
+    // Room for a frame of about `bytes` data bytes.
+    void reserve(std::size_t bytes) { frame_.reserve(bytes * 2 + 64); }
     void data(uint8_t byte);
     // A byte of a reply whose byte columns have a checksum each.
     void data(uint8_t byte, uint32_t& columnSum);

@@ -280,6 +280,7 @@ std::string MonitorDispatcher::traceRead(FieldReader args) {
     // leaves fields out.
     std::array<uint32_t, 14> sums{};
     BinaryReplyWriter writer;
+    writer.reserve(count * sums.size());
     std::size_t columns = 0;
     for (uint32_t i = 0; i < count; ++i) {
         const SimTraceCycle& c = *trace.at(first + static_cast<int32_t>(i));

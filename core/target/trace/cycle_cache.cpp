@@ -31,10 +31,18 @@ CycleCache::Block& CycleCache::victim() {
 }
 
 bool CycleCache::fetch(std::int32_t c, std::int32_t first, std::int32_t last, TraceRecord& out) {
-    for (const auto& block : *blocks_) {
+    auto holds = [c](const Block& b) { return b.used && c >= b.first && c - b.first < b.count; };
+    // A listing walks the cycles in order: mostly the block of the last hit.
+    if (holds((*blocks_)[lastHit_])) {
+        out = (*blocks_)[lastHit_].records[static_cast<std::size_t>(c - (*blocks_)[lastHit_].first)];
+        return true;
+    }
+    for (std::size_t b = 0; b < kBlocks; ++b) {
+        const Block& block = (*blocks_)[b];
         // Blocks are taken in order, so the first unused one ends the used ones.
         if (!block.used) break;
-        if (c >= block.first && c - block.first < block.count) {
+        if (holds(block)) {
+            lastHit_ = b;
             out = block.records[static_cast<std::size_t>(c - block.first)];
             return true;
         }
@@ -50,6 +58,7 @@ bool CycleCache::fetch(std::int32_t c, std::int32_t first, std::int32_t last, Tr
     ++reads_;
     if (!reader_(start, std::span(incoming.data(), static_cast<std::size_t>(count)))) return false;
     Block& block = victim();
+    lastHit_ = static_cast<std::size_t>(&block - blocks_->data());
     block.records = incoming;
     block.used = true;
     block.first = start;

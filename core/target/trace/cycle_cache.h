@@ -49,6 +49,7 @@ private:
     Reader reader_;
     std::unique_ptr<std::array<Block, kBlocks>> blocks_;
     std::size_t nextVictim_ = 0;
+    std::size_t lastHit_ = 0;
     std::uint64_t reads_ = 0;
 };
 
