@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,6 +49,32 @@ TEST_P(SecondLayer, EmulatorKindsConnect) {
         EXPECT_EQ(IN2_CheckEmulatorType(), kind[0]);
         disconnect();
     }
+}
+
+TEST_P(SecondLayer, ConnectingTakesTheClockFromTheSettings) {
+    std::ofstream(iniFile_) << "[OTHER]\nSTOPEMULATOR=1\n[INIT]\nTIMERESOURCE=1\nMCUCYCLE=20.5\n";
+    ASSERT_TRUE(connectEmulator());
+    EXPECT_EQ(IN2_Get_RCLK(), 20.5);
+    disconnect();
+    std::ofstream(iniFile_) << "[OTHER]\nSTOPEMULATOR=1\n[INIT]\nTIMERESOURCE=0\nMCUCYCLE=20.5\n";
+    ASSERT_TRUE(connectEmulator());
+    EXPECT_EQ(IN2_Get_RCLK(), 16.0);
+}
+
+TEST_P(SecondLayer, KindACountsWithItsOwnClockAndHasNoTimeText) {
+    ASSERT_TRUE(connect({"--kind", "A"}));
+    ASSERT_EQ(IN2_Put_RCLK(16.0), 1);
+    std::uint32_t h = 0, m = 0, s = 0, ms = 0, us = 0, ns = 0;
+    ASSERT_EQ(IN2_convert_time(10000000, &h, &m, &s, &ms, &us, &ns), 1);
+    EXPECT_EQ(s, 1u);
+    EXPECT_EQ(ms, 0u);
+    char text[32] = "x";
+    ASSERT_EQ(IN2_Get_rtt_time_str(10000000, 0, text), 1);
+    EXPECT_STREQ(text, "");
+    // A monitor kind: the second layer reads its run state in the short form.
+    std::int32_t value = 7;
+    ASSERT_EQ(IN2_Get_RunStatus(277, &value), 1);
+    EXPECT_EQ(value, 0);
 }
 
 TEST_P(SecondLayer, TheProtectBaseWindowEndsAtTheTop) {
