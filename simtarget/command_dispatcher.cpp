@@ -4,21 +4,11 @@
 #include <vector>
 
 #include "simtarget/binary_reply.h"
+#include "simtarget/text_reply.h"
 
 namespace qel::sim {
 
 namespace {
-
-std::string reply(char state, std::string_view data = {}) {
-    std::string out{'(', state};
-    out += data;
-    out.push_back(')');
-    return out;
-}
-
-bool allHex(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return hexDigitValue(c).has_value(); });
-}
 
 // Settings read back before the host wrote them.
 std::string defaultSetting(std::string_view code) {

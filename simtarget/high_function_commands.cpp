@@ -4,30 +4,18 @@
 #include <array>
 
 #include "simtarget/binary_reply.h"
+#include "simtarget/text_reply.h"
 
 namespace qel::sim {
 
 namespace {
-
-std::string reply(char state, std::string_view data = {}) {
-    std::string out{'(', state};
-    out += data;
-    out.push_back(')');
-    return out;
-}
-
-bool isHexText(std::string_view text) {
-    for (char c : text)
-        if (!hexDigitValue(c)) return false;
-    return true;
-}
 
 // "75": a, b, then c (one digit) when b is "0", then d (four digits) when b
 // is "0" or "1".
 bool validTraceMode(std::string_view t) {
     if (t.size() < 2) return false;
     const std::size_t want = t[1] == '0' ? 7 : t[1] == '1' ? 6 : 2;
-    return t.size() == want && isHexText(t.substr(2));
+    return t.size() == want && allHex(t.substr(2));
 }
 
 // "7D": a; b when a is "0"; e when b is "1" or "2"; then two values for e
@@ -43,7 +31,7 @@ bool validWriteCondition(std::string_view t) {
             want = 3 + (t[2] == '0' ? 4 : (t[2] == '1' || t[2] == '2') ? 2 : 0);
         }
     }
-    return t.size() == want && isHexText(t.substr(std::min<std::size_t>(3, t.size())));
+    return t.size() == want && allHex(t.substr(std::min<std::size_t>(3, t.size())));
 }
 
 void appendMeasured(std::string& out, uint64_t value) {
@@ -136,7 +124,7 @@ std::string MonitorDispatcher::emulatorCommand(CommandId id, std::string_view co
             auto it = settings_.find(code);
             return reply(state::Ok, it != settings_.end() ? it->second : std::string(18, '0'));
         }
-        if (argText.size() != 18 || !isHexText(argText.substr(0, 14)) || !isHexText(argText.substr(16)))
+        if (argText.size() != 18 || !allHex(argText.substr(0, 14)) || !allHex(argText.substr(16)))
             return reply(state::ArgumentError);
         settings_[std::string(code)] = std::string(argText);
         return reply(state::Ok);
