@@ -203,8 +203,6 @@ QEL_EXPORT int IN2_GetClock(std::int32_t selection);
 QEL_EXPORT int IN2_Put_clock(std::int32_t selection);
 QEL_EXPORT int IN2_Go_WD();
 QEL_EXPORT int IN2_Check_MCU_status(std::int32_t* status);
-QEL_EXPORT int ASM2_SetMXFlag();
-QEL_EXPORT int ASM2_GetMXFlag(std::int32_t* first, std::int32_t* second);
 
 // --- not supported on these targets: error 16252, 0 ---
 QEL_EXPORT int IN2_Get_cv_data();
