@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiled_program_fixture.h"
+#include "chain_text.h"
 #include "core/api/cexp.h"
 #include "core/api/cppdb.h"
 #include "core/api/in1.h"
@@ -23,9 +24,6 @@ namespace {
 constexpr std::int32_t kElfFile = 3, kCrossTools = 10, kFbRegister = 6;
 constexpr std::uint32_t kStub = 0x5000, kFrameBase = 0x7000, kOuterFrameBase = 0x7400;
 
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
-};
 
 class CompiledProgram : public TargetTest {
 protected:
@@ -117,7 +115,7 @@ TEST_P(CompiledProgram, BitFieldsAreResultsOfTheirOwn) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Symbol_Node_tag* raw = nullptr;
         ASSERT_EQ(CEXP_Get_Symbol_Node(rows[i].c_str(), &raw), 1);
-        std::unique_ptr<Symbol_Node_tag, ChainDeleter> chain(raw);
+        Chain chain(raw);
         const ANSWER_tag* a = CEXP_Gen_Tree(chain.get(), stop_);
         ASSERT_NE(a, nullptr) << rows[i];
         EXPECT_EQ(a->kind, 3) << rows[i];
@@ -161,7 +159,7 @@ TEST_P(CompiledProgram, FileStaticsOfTheSameNameByScope) {
     ASSERT_EQ(CEXP_Eval("other_same", &other), 1);
     Symbol_Node_tag* raw = nullptr;
     ASSERT_EQ(CEXP_Get_Symbol_Node("same", &raw), 1);
-    std::unique_ptr<Symbol_Node_tag, ChainDeleter> chain(raw);
+    Chain chain(raw);
     const ANSWER_tag* a = CEXP_Gen_Tree(chain.get(), other + 4);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->value, 2u);

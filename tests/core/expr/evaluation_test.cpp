@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "chain_text.h"
 #include "core/api/cexp.h"
 #include "core/api/cppdb.h"
 #include "core/api/evt.h"
@@ -21,10 +22,6 @@ namespace {
 
 using namespace written;
 
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
-};
-using Chain = std::unique_ptr<Symbol_Node_tag, ChainDeleter>;
 
 // Outside every function: globals are what names find here.
 constexpr std::uint32_t kFileOnly = 0x1F00;
