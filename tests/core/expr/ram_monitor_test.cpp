@@ -97,6 +97,21 @@ TEST_P(RamMonitorEvaluation, BytesOnDemandOverThePty) {
     checkWindow();
 }
 
+TEST_P(RamMonitorEvaluation, AWindowLargerThanTheDefaultIsCopiedWhole) {
+    std::ofstream(iniFile_) << "[OTHER]\nSTOPEMULATOR=1\n[INIT]\nRRAM_SIZE=2048\n";
+    ASSERT_TRUE(connect({}));
+    std::uint32_t size = 0;
+    ASSERT_EQ(IN1_Get_rram_size(&size), 1);
+    // Target control takes the size once per process.
+    if (size != 2048) GTEST_SKIP() << "the window size was fixed earlier in this process";
+    poke(0x8000 + 1500, {0x34, 0x12});
+    runWithWindow();
+    const ANSWER_tag* a = evaluate("*(int*)0x85DC");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->value, 0x1234u);
+    EXPECT_EQ(evaluate("*(int*)0x87FF"), nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(Simulated, RamMonitorEvaluation, ::testing::Values(Link::Tcp), linkName);
 
 }  // namespace
