@@ -393,6 +393,24 @@ TEST_P(Evaluation, EventDeliveryIsBackOnAfterEveryWalk) {
     EXPECT_GT(eventCount(), before);
 }
 
+TEST_P(Evaluation, AnEmptyChainHasNoResult) {
+    core::errorState().clear();
+    core::expr::expressionEvaluator().errorNumber = 0;
+    EXPECT_EQ(CEXP_Gen_Tree(nullptr, kFileOnly), nullptr);
+    EXPECT_EQ(core::errorState().error(), 6404u);
+}
+
+TEST_P(Evaluation, TwoEvaluationsShareOneRecord) {
+    const ANSWER_tag* first = evaluate("gi");
+    ASSERT_NE(first, nullptr);
+    const ANSWER_tag* second = evaluate("gl");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->value, 0x12345u);
+    // A failed evaluation leaves the last record as it was.
+    EXPECT_EQ(evaluate("7/0"), nullptr);
+    EXPECT_EQ(second->value, 0x12345u);
+}
+
 TEST_P(Evaluation, NoProgramNoEvaluation) {
     LoadDebugInfo::Clear();
     EXPECT_EQ(evaluate("gi"), nullptr);
