@@ -126,6 +126,30 @@ TEST_P(CompiledProgram, BitFieldsAreResultsOfTheirOwn) {
     EXPECT_EQ(core::errorState().error(), 6433u);
 }
 
+TEST_P(CompiledProgram, EightByteValuesKeepBothWords) {
+    const auto program = shapesProgram();
+    if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
+    load(*program);
+    stopAtLine("shapes.c", 53);
+    const auto expected = gdbValues(*program, {"gd*1000", "gll>>32", "gll&0xffffffff"});
+    if (!expected[0]) GTEST_SKIP() << "gdb is not usable here";
+    Symbol_Node_tag* raw = nullptr;
+    ASSERT_EQ(CEXP_Get_Symbol_Node("gd", &raw), 1);
+    Chain d(raw);
+    const ANSWER_tag* a = CEXP_Gen_Tree(d.get(), stop_);
+    ASSERT_NE(a, nullptr);
+    const std::uint64_t bits = (std::uint64_t{a->value_high} << 32) | a->value;
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    EXPECT_EQ(static_cast<std::int64_t>(value * 1000), *expected[0]);
+    ASSERT_EQ(CEXP_Get_Symbol_Node("gll", &raw), 1);
+    Chain ll(raw);
+    a = CEXP_Gen_Tree(ll.get(), stop_);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->value_high, low32(*expected[1]));
+    EXPECT_EQ(a->value, low32(*expected[2]));
+}
+
 TEST_P(CompiledProgram, LocalsOfNestedBlocksAndOfAnOuterFrame) {
     const auto program = shapesProgram();
     if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
