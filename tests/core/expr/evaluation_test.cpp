@@ -123,6 +123,7 @@ TEST_P(Evaluation, ResultRecordsOfEveryOperator) {
         {"&garr[1][1]", 4, kGarr + 10},
         {"gs.*gmp", 1, 'x'},
         {"(&gs)->*gmp", 1, 'x'},
+        {"gs.*gmp2", 1, 0xA0},  // the low byte of gs.l, 4 bytes on
         {"gdr.y", 1, 11},
         {"gdr.Base::x", 1, 22},
         {"gd2.V::v", 1, 77},
