@@ -69,6 +69,8 @@ const CoreFunctions& coreFunctions() {
     return table.functions;
 }
 
+void forgetCoreFunctions() { programTable() = {}; }
+
 void bindProgramCoreFunctions() {
     ProgramTable& table = programTable();
     const ModuleHandle core = vqbApp().GetVqbDllInstance();

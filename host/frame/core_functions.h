@@ -55,6 +55,8 @@ QEL_EXPORT void bindCoreEntryPoints(CoreFunctions& functions, ModuleHandle core)
 // that, it is bound on first use with what the module has, silently, so that
 // a headless user of the frame's functions needs no start-up.
 QEL_EXPORT const CoreFunctions& coreFunctions();
+// Forgets the table: the core module it was bound from is going away.
+QEL_EXPORT void forgetCoreFunctions();
 // Start-up's complete binding of the table on the application's core module.
 QEL_EXPORT void bindProgramCoreFunctions();
 

@@ -17,6 +17,7 @@ CVqbCoreApp::~CVqbCoreApp() = default;
 
 void CVqbCoreApp::SetModules(qel::ModuleHandle core, qel::ModuleHandle targetGui, qel::ModuleHandle transport,
                              qel::ModuleHandle macroEngine) {
+    if (core != core_) qel::host::forgetCoreFunctions();
     core_ = core;
     targetGui_ = targetGui;
     transport_ = transport;
@@ -66,6 +67,8 @@ void CVqbCoreApp::FreeLibraries(std::vector<std::string>* freed) {
         for (auto it = owned_.begin(); it != owned_.end(); ++it) {
             if (it->second != handle) continue;
             if (*handle) {
+                // A later library may be given the same handle.
+                if (handle == &core_) qel::host::forgetCoreFunctions();
                 qel::module::freeModule(*handle);
                 if (freed) freed->push_back(it->first);
             }

@@ -131,6 +131,8 @@ public:
     // the second-instance load event (1035) at the main window. 1 when one
     // was taken.
     int TakeHandOver();
+    // Lets the next start be the one instance.
+    void ReleaseInstance() { instance_.reset(); }
 
     // The class library's recent-file list has no counterpart here; kept for
     // the target GUI library, which calls it during its start-up.
