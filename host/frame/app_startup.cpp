@@ -111,7 +111,12 @@ StepResult AppStartup::connectAutomation() {
 }
 
 StepResult AppStartup::initErrors() {
-    ERR_Init();
+    try {
+        ERR_Init();
+    } catch (const module::MissingEntryPoint&) {
+        // The target GUI library lacks its error table: the binder said so.
+        return StepResult::End;
+    }
     return StepResult::GoOn;
 }
 

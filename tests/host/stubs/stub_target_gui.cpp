@@ -16,3 +16,12 @@ extern "C" __attribute__((visibility("default"))) int CMD_Init() {
     qel_stub_record("CMD_Init");
     return 1;
 }
+
+// An error table without rows.
+extern "C" __attribute__((visibility("default"))) const void* searchErrTable(unsigned) {
+    return nullptr;
+}
+extern "C" __attribute__((visibility("default"))) const void* getVqbErrTable(unsigned* count) {
+    if (count) *count = 0;
+    return nullptr;
+}
