@@ -3,6 +3,7 @@
 // dialog, and the owner an error box gets.
 #include "host/frame/definition_dialog.h"
 #include "host/frame/desktop_startup.h"
+#include "host/frame/menu_text_helpers.h"
 #include "host/frame/qt_ui_services.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
@@ -13,6 +14,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <filesystem>
@@ -103,6 +106,38 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(QtUiServices::boxOwner(), static_cast<QWidget*>(&dialog));
+    }
+
+    void subMenuIsFoundByItsExactText() {
+        QMenuBar bar;
+        QMenu* file = bar.addMenu(QStringLiteral("&File"));
+        QMenu* optional = bar.addMenu(QStringLiteral("O&ptionalWindows"));
+        bar.addAction(QStringLiteral("Plain"));
+        QCOMPARE(AfxFindSubMenu(&bar, "O&ptionalWindows"), optional);
+        QCOMPARE(AfxFindSubMenu(&bar, "&File"), file);
+        QCOMPARE(AfxFindSubMenu(&bar, "o&ptionalwindows"), nullptr);
+        QCOMPARE(AfxFindSubMenu(&bar, "Plain"), nullptr);
+        QCOMPARE(AfxFindSubMenu(nullptr, "&File"), nullptr);
+    }
+
+    void shortStringFitsTheWidthWithDots() {
+        const QFontMetrics font(QApplication::font());
+        const char* text = "C:/a/rather/long/path/to/some/source/file.c";
+        const int full = font.horizontalAdvance(QString::fromUtf8(text));
+        QCOMPARE(AfxMakeShortString(font, text, full, 0), text);
+        QCOMPARE(AfxMakeShortString(font, "", 0, 0), static_cast<const char*>(""));
+        const std::string cut = AfxMakeShortString(font, text, full / 2, 0);
+        QVERIFY(cut.size() > 3 && cut.ends_with("..."));
+        QVERIFY(font.horizontalAdvance(QString::fromStdString(cut)) <= full / 2);
+        QVERIFY(std::string(text).starts_with(cut.substr(0, cut.size() - 3)));
+        // The extra width counts against the text that would fit alone.
+        QVERIFY(std::string(AfxMakeShortString(font, text, full, 1)).ends_with("..."));
+        QCOMPARE(std::string(AfxMakeShortString(font, text, 0, 0)), std::string("C..."));
+        // Any length: nothing is cut at a fixed buffer size.
+        const std::string longText(5000, 'w');
+        const int longWidth = font.horizontalAdvance(QString::fromStdString(longText));
+        const std::string longCut = AfxMakeShortString(font, longText.c_str(), longWidth - 1, 0);
+        QVERIFY(longCut.size() > 4000 && longCut.ends_with("..."));
     }
 };
 
