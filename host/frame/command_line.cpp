@@ -49,6 +49,13 @@ bool sameOption(const std::string& token, std::string_view option) {
     return settings::equalsIgnoringCase(trimmed(token), option);
 }
 
+bool isAutomationWord(std::string_view word) {
+    if (word.size() < 2 || (word[0] != '-' && word[0] != '/')) return false;
+    word.remove_prefix(1);
+    return settings::equalsIgnoringCase(word, "Automation") ||
+           settings::equalsIgnoringCase(word, "Embedding");
+}
+
 bool isScriptFile(const std::string& word) {
     std::error_code error;
     const std::filesystem::path path(word);
@@ -129,7 +136,9 @@ void ParseOptions(std::string_view commandLine, CommandLineOptions& options,
             // Only a script is worth running unasked; anything else a user
             // typed by mistake is named and left alone.
             const std::string word = trimmed(token);
-            if (isScriptFile(word)) {
+            if (isAutomationWord(word)) {
+                // Read by the automation start, not an option of ours.
+            } else if (isScriptFile(word)) {
                 options.startupScript = word;
                 options.scriptGiven = 1;
             } else if (actions.ignored) {
@@ -140,6 +149,18 @@ void ParseOptions(std::string_view commandLine, CommandLineOptions& options,
             while (*position && !isBlankOrTab(*position)) ++position;
         }
     }
+}
+
+bool startedForAutomation(std::string_view commandLine) {
+    std::size_t at = 0;
+    while (at < commandLine.size()) {
+        const auto end = commandLine.find_first_of(" \t", at);
+        const auto word = commandLine.substr(at, end == std::string_view::npos ? end : end - at);
+        if (isAutomationWord(word)) return true;
+        if (end == std::string_view::npos) break;
+        at = end + 1;
+    }
+    return false;
 }
 
 std::string joinArguments(int argc, const char* const* argv) {

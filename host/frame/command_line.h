@@ -53,6 +53,11 @@ QEL_EXPORT const char* ReadQuotedToken(const char* position, std::string& out);
 QEL_EXPORT void ParseOptions(std::string_view commandLine, CommandLineOptions& options,
                              const CommandLineActions& actions);
 
+// True when the command line holds "-Automation" or "-Embedding" (or the
+// same with "/", any case): started for an automation client, the program
+// runs without a main window.
+QEL_EXPORT bool startedForAutomation(std::string_view commandLine);
+
 // The text the parser reads: the program's arguments joined by blanks.
 QEL_EXPORT std::string joinArguments(int argc, const char* const* argv);
 

@@ -11,20 +11,33 @@
 
 namespace qel::host {
 
+namespace {
+
+// The application as the command line and the program file leave it before
+// the first step.
+CVqbCoreApp& prepared(CVqbCoreApp& app, const std::string& programFile,
+                      const std::string& commandLine) {
+    const std::filesystem::path program(programFile);
+    app.SetProgramFolder(program.parent_path());
+    app.SetApplicationName(program.stem().string());
+    if (!commandLine.empty()) app.ParseOptions(commandLine);
+    return app;
+}
+
+}  // namespace
+
 DesktopStartup::DesktopStartup(CVqbCoreApp& app, const std::string& programFile,
                                const std::string& commandLine)
-    : app_(app), startup_(app, hooks()) {
-    const std::filesystem::path program(programFile);
-    app_.SetProgramFolder(program.parent_path());
-    app_.SetApplicationName(program.stem().string());
-    if (!commandLine.empty()) app_.ParseOptions(commandLine);
-}
+    : app_(prepared(app, programFile, commandLine)),
+      automationOnly_(startedForAutomation(commandLine)),
+      startup_(app, hooks()) {}
 
 DesktopStartup::~DesktopStartup() = default;
 
 StartupHooks DesktopStartup::hooks() {
     StartupHooks hooks;
     hooks.chooseDefinition = &DefinitionDialog::choose;
+    hooks.automationOnly = automationOnly_;
     hooks.ctrlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     hooks.createMainFrame = [this] {
         frame_ = std::make_unique<MainFrame>();

@@ -39,6 +39,7 @@ private:
     StartupHooks hooks();
 
     CVqbCoreApp& app_;
+    bool automationOnly_ = false;
     std::unique_ptr<MainFrame> frame_;
     std::unique_ptr<QSocketNotifier> handOver_;
     // The main frame's time and break panes (owned by its status bar).

@@ -107,6 +107,18 @@ TEST(CommandLineFolders, InitialFolderCountsOnlyWhenItExists) {
               std::filesystem::path("/opt/qelvar/bin/product.ini"));
 }
 
+TEST(CommandLineFolders, AutomationWordsStartWithoutAWindowAndAreNoScript) {
+    for (const char* text : {"-Automation", "/embedding", "-LOAD=/a.abs\t/AUTOMATION"})
+        EXPECT_TRUE(startedForAutomation(text)) << text;
+    for (const char* text : {"", "-Automations", "Automation", "-LOAD=/x-Automation"})
+        EXPECT_FALSE(startedForAutomation(text)) << text;
+    std::vector<std::string> ignored;
+    CommandLineOptions options;
+    ParseOptions("-Automation", options, {nullptr, [&](const std::string& w) { ignored.push_back(w); }});
+    EXPECT_TRUE(ignored.empty());
+    EXPECT_EQ(options.scriptGiven, 0);
+}
+
 TEST(CommandLineFolders, UnRegisterActsWhereItStands) {
     int calls = 0;
     CommandLineOptions options;
