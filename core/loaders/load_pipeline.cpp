@@ -118,6 +118,12 @@ bool LoadPipeline::loadInSession(Session& session, const LoadArguments& load) {
             session.end({});
             return false;
         }
+        // An on-demand database without its unit folder can hold nothing.
+        if (auto failure = debugInfo().storageFailure()) {
+            raise(load_errors::kReadFailed, *failure);
+            session.end({});
+            return false;
+        }
     }
 
     // From here every failure, thrown or returned, ends in the one clean-up.
@@ -169,6 +175,10 @@ bool LoadPipeline::readAndFinish(const LoadArguments& load, std::unique_ptr<Down
         return false;
     }
     debugInfo().endAllScopes();
+    if (auto failure = debugInfo().storageFailure()) {
+        raise(load_errors::kReadFailed, *failure);
+        return false;
+    }
     return !image || image->Download();
 }
 
