@@ -2,6 +2,7 @@
 // they put the settings file.
 #include "host/frame/command_line.h"
 #include "host/frame/profile_location.h"
+#include "host/frame/vqb_core_app.h"
 #include "platform/system/temporary_files.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,17 @@ TEST_F(SettingsFolder, RemovesTheApplicationsFolderButNothingALinkLeadsTo) {
     EXPECT_TRUE(std::filesystem::exists(outside_.path() / "keep"));
     EXPECT_TRUE(std::filesystem::exists(config_.path() / "qelvar" / "other"));
     EXPECT_EQ(DeleteRegistryTree("qelvar"), ENOENT);
+}
+
+TEST_F(SettingsFolder, UnRegisterRemovesTheProgramsOwnSettingsOnly) {
+    std::filesystem::create_directories(config_.path() / "qelvar" / "qelvar" / "Toolbars");
+    std::filesystem::create_directories(config_.path() / "qelvar" / "product");
+    vqbApp().SetApplicationName("qelvar");
+    vqbApp().ParseOptions("-UnRegister");
+    EXPECT_FALSE(std::filesystem::exists(config_.path() / "qelvar" / "qelvar"));
+    EXPECT_TRUE(std::filesystem::exists(config_.path() / "qelvar" / "product"));
+    vqbApp().ParseOptions("-UnRegister");  // nothing left: nothing happens
+    vqbApp().Reset();
 }
 
 TEST_F(SettingsFolder, RefusesPathsThatLeaveTheSettings) {

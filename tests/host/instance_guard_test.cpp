@@ -4,6 +4,8 @@
 #include "host/frame/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
+#include "platform/window/message_ids.h"
+#include "platform/window/window_registry.h"
 #include "tests/host/host_fixture.h"
 
 #include <gtest/gtest.h>
@@ -201,14 +203,20 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
     ASSERT_EQ(vqbApp().CheckMultiBoot(nullptr), 1) << "the first start runs";
     ASSERT_NE(vqbApp().Instance(), nullptr);
     const int listening = vqbApp().Instance()->listeningFd();
-    // The running instance has finished starting.
+    // The running instance has finished starting and has its main window.
     vqbApp().SetInitial(0);
+    std::vector<win::WindowMessage> received;
+    auto frame = win::windowRegistry().registerWindow([&](const win::WindowMessage& message) {
+        received.push_back(message);
+        return win::LResult{1};
+    });
+    vqbApp().SetMainWindow(frame.handle());
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     ChildProcess second([&] {
         // A start in a process of its own: the lock it inherited is the
         // running instance's, not one it could take.
-        vqbApp().ParseOptions("-LOAD=/work/prog.abs");
+        vqbApp().ParseOptions("-LOAD=/work/prog.abs\t-EDIT=src/main.c+9");
         const long goOn = vqbApp().CheckMultiBoot(nullptr);
         const char shown = ui_->callsOf(ui::UiCall::Kind::MessageBox).empty() ? 'n' : 'y';
         (void)!::write(pipeFds[1], &shown, 1);
@@ -217,7 +225,13 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
     ASSERT_TRUE(readable(listening));
     ASSERT_EQ(vqbApp().TakeHandOver(), 1);
     EXPECT_EQ(vqbApp().HandOver().loadFile, "/work/prog.abs");
-    EXPECT_EQ(vqbApp().HandOver().editFlag, 0);
+    ASSERT_EQ(received.size(), 1u) << "the load request is raised at the main window";
+    EXPECT_EQ(received[0].id, win::kTargetEventMessage);
+    EXPECT_EQ(received[0].wParam, 0x400u);
+    EXPECT_EQ(received[0].lParam, 1035);
+    EXPECT_EQ(vqbApp().ReadEditRequest(), 9);
+    EXPECT_EQ(vqbApp().Options().editRequest, 1);
+    EXPECT_EQ(vqbApp().Options().editFile, "src/main.c");
     EXPECT_EQ(second.wait(), 0) << "the second start ends";
     char shown = '?';
     ASSERT_EQ(::read(pipeFds[0], &shown, 1), 1);
@@ -225,6 +239,7 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     vqbApp().SetInitial(1);
+    vqbApp().SetMainWindow(nullptr);
 }
 
 TEST_F(MultiBoot, SecondStartWithNothingToHandOverSaysSoAndEnds) {
