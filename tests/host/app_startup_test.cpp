@@ -144,3 +144,22 @@ TEST_F(Startup, FailedResumeStillFinishesAndEndsWithZero) {
 
 }  // namespace
 }  // namespace qel::host::test
+
+namespace qel::host::test {
+namespace {
+
+TEST_F(Startup, ProfilePathReachesTheCoreOnceItIsBound) {
+    writeStandIns();
+    ASSERT_EQ(vqbApp().LoadModules(nullptr, false), 1);
+    EXPECT_TRUE(stubLog().empty()) << "the core is not bound while the libraries load";
+    ASSERT_TRUE(vqbApp().BindCoreEntryPoints());
+    // As the target GUI library's start-up does.
+    vqbApp().SetProfilePath();
+    EXPECT_EQ(stubLog(), std::vector<std::string>{"ENV_SetInitFile " +
+                                                  (bin_ / "qeltest.ini").string()});
+    vqbApp().SetHelpPath();
+    EXPECT_EQ(std::filesystem::path(vqbApp().HelpPath()).parent_path(), bin_);
+}
+
+}  // namespace
+}  // namespace qel::host::test
