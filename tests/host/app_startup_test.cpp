@@ -35,8 +35,8 @@ protected:
         hooks.openEditFile = [] { stubLog().push_back("openEditFile"); };
         return hooks;
     }
-    void writeStandIns(const char* gui = QEL_STUB_GUI_FULL) {
-        writeDefinition(QEL_STUB_CORE_FULL, gui, QEL_STUB_GUI_FULL);
+    void writeStandIns(const char* gui = QEL_HOST_STUB_GUI_FULL) {
+        writeDefinition(QEL_HOST_STUB_CORE_FULL, gui, QEL_HOST_STUB_GUI_FULL);
     }
 };
 
@@ -78,7 +78,7 @@ TEST_F(Startup, CommandLineScriptRunsWithoutBeingStored) {
 }
 
 TEST_F(Startup, EndingAtCommandInitStillFreesEveryLibraryInOrder) {
-    writeDefinition(QEL_STUB_CORE_FULL, QEL_STUB_GUI_LACKING_CMD_INIT, QEL_STUB_GUI_FULL, "",
+    writeDefinition(QEL_HOST_STUB_CORE_FULL, QEL_HOST_STUB_GUI_LACKING_CMD_INIT, QEL_HOST_STUB_GUI_FULL, "",
                     "qeltest");
     AppStartup startup(vqbApp(), recordingHooks());
     EXPECT_EQ(startup.InitInstance(), 0);
@@ -87,8 +87,8 @@ TEST_F(Startup, EndingAtCommandInitStillFreesEveryLibraryInOrder) {
               std::vector<std::string>{"Can not get the address of the function CMD_Init."});
     std::vector<std::string> freed;
     startup.ExitInstance(&freed);
-    EXPECT_EQ(freed, (std::vector<std::string>{QEL_STUB_GUI_LACKING_CMD_INIT, QEL_STUB_CORE_FULL,
-                                               QEL_STUB_GUI_FULL}));
+    EXPECT_EQ(freed, (std::vector<std::string>{QEL_HOST_STUB_GUI_LACKING_CMD_INIT, QEL_HOST_STUB_CORE_FULL,
+                                               QEL_HOST_STUB_GUI_FULL}));
     EXPECT_EQ(stubLog().back(), "IN1_Clear_OnExit");
     EXPECT_EQ(vqbApp().GetDocument(), nullptr);
     EXPECT_EQ(vqbApp().GetVqbGuiDllInstance(), nullptr);

@@ -47,7 +47,7 @@ TEST_F(CoreBinding, EveryNameBindsFromTheBuiltCoreLibrary) {
 }
 
 TEST_F(CoreBinding, StandInWithEveryNameBindsAllWithoutAWord) {
-    module::Module core = module::Module::load(QEL_STUB_CORE_FULL);
+    module::Module core = module::Module::load(QEL_HOST_STUB_CORE_FULL);
     ASSERT_TRUE(core) << core.error();
     CoreFunctions functions;
     bindCoreEntryPoints(functions, core.handle());
@@ -57,7 +57,7 @@ TEST_F(CoreBinding, StandInWithEveryNameBindsAllWithoutAWord) {
 }
 
 TEST_F(CoreBinding, MissingFirstNameIsReportedAndNothingElseBound) {
-    module::Module core = module::Module::load(QEL_STUB_CORE_LACKING_FIRST);
+    module::Module core = module::Module::load(QEL_HOST_STUB_CORE_LACKING_FIRST);
     ASSERT_TRUE(core) << core.error();
     CoreFunctions functions;
     try {
@@ -74,7 +74,7 @@ TEST_F(CoreBinding, MissingFirstNameIsReportedAndNothingElseBound) {
 }
 
 TEST_F(CoreBinding, MissingLastNameEndsStartUpAndShutDownCallsNothingUnbound) {
-    writeDefinition(QEL_STUB_CORE_LACKING_LAST, QEL_STUB_GUI_FULL, QEL_STUB_GUI_FULL);
+    writeDefinition(QEL_HOST_STUB_CORE_LACKING_LAST, QEL_HOST_STUB_GUI_FULL, QEL_HOST_STUB_GUI_FULL);
     AppStartup startup(vqbApp(), {});
     EXPECT_EQ(startup.InitInstance(), 0);
     EXPECT_EQ(startup.endedAt(), "bindCore");
@@ -90,7 +90,7 @@ TEST_F(CoreBinding, MissingLastNameEndsStartUpAndShutDownCallsNothingUnbound) {
 }
 
 TEST_F(CoreBinding, ShutDownAfterAFailedFirstNameCallsNothing) {
-    writeDefinition(QEL_STUB_CORE_LACKING_FIRST, QEL_STUB_GUI_FULL, QEL_STUB_GUI_FULL);
+    writeDefinition(QEL_HOST_STUB_CORE_LACKING_FIRST, QEL_HOST_STUB_GUI_FULL, QEL_HOST_STUB_GUI_FULL);
     AppStartup startup(vqbApp(), {});
     EXPECT_EQ(startup.InitInstance(), 0);
     EXPECT_EQ(startup.endedAt(), "bindCore");
@@ -100,7 +100,7 @@ TEST_F(CoreBinding, ShutDownAfterAFailedFirstNameCallsNothing) {
 }
 
 TEST_F(CoreBinding, SameNameTwiceGivesTheSameAddress) {
-    module::Module core = module::Module::load(QEL_STUB_CORE_FULL);
+    module::Module core = module::Module::load(QEL_HOST_STUB_CORE_FULL);
     ASSERT_TRUE(core) << core.error();
     int (*first)(std::uint32_t) = nullptr;
     std::int32_t (*second)(std::uint32_t) = nullptr;

@@ -65,7 +65,7 @@ TEST_F(Document, OutlivesItsLastViewAndAViewClosingAnother) {
 }
 
 TEST_F(Document, FirstQueryAsksTheCoreAndAStepLoopRunsRegardless) {
-    module::Module core = module::Module::load(QEL_STUB_CORE_FULL);
+    module::Module core = module::Module::load(QEL_HOST_STUB_CORE_FULL);
     ASSERT_TRUE(core) << core.error();
     vqbApp().SetModules(core.handle(), nullptr, nullptr, nullptr);
     std::int32_t state = 0;

@@ -26,7 +26,7 @@ protected:
 };
 
 TEST_F(ModuleLoading, LoadsTheThreeLibrariesAndNotesWhereEachWent) {
-    writeDefinition(QEL_STUB_CORE_FULL, QEL_STUB_GUI_FULL, QEL_STUB_GUI_LACKING_CMD_INIT);
+    writeDefinition(QEL_HOST_STUB_CORE_FULL, QEL_HOST_STUB_GUI_FULL, QEL_HOST_STUB_GUI_LACKING_CMD_INIT);
     ASSERT_EQ(vqbApp().LoadModules(chooser(std::nullopt), false), 1);
     EXPECT_EQ(asked_, 0) << "a remembered choice asks nothing";
     EXPECT_EQ(vqbApp().ApplicationName(), "qeltest");
@@ -38,15 +38,15 @@ TEST_F(ModuleLoading, LoadsTheThreeLibrariesAndNotesWhereEachWent) {
     EXPECT_EQ(vqbApp().GetYBEngineDllInstance(), nullptr);
     const settings::PrivateProfile profile(vqbApp().ProfilePath());
     EXPECT_EQ(profile.keyNames("DLLBASEADDRESS").size(), 3u) << "no entry for an engine not named";
-    const std::string value = profile.getString("DLLBASEADDRESS", QEL_STUB_CORE_FULL);
+    const std::string value = profile.getString("DLLBASEADDRESS", QEL_HOST_STUB_CORE_FULL);
     EXPECT_EQ(value.rfind("0x", 0), 0u) << value;
     EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(ModuleLoading, PlainNamesComeFromTheLibraryFolderBesideBin) {
-    std::filesystem::create_symlink(QEL_STUB_CORE_FULL, lib_ / "libcore.so");
-    std::filesystem::create_symlink(QEL_STUB_GUI_FULL, lib_ / "libgui.so");
-    std::filesystem::create_symlink(QEL_STUB_GUI_FULL, bin_ / "libparlex_here.so");
+    std::filesystem::create_symlink(QEL_HOST_STUB_CORE_FULL, lib_ / "libcore.so");
+    std::filesystem::create_symlink(QEL_HOST_STUB_GUI_FULL, lib_ / "libgui.so");
+    std::filesystem::create_symlink(QEL_HOST_STUB_GUI_FULL, bin_ / "libparlex_here.so");
     writeDefinition("libcore.so", "libgui.so", "libparlex_here.so");
     ASSERT_EQ(vqbApp().LoadModules(nullptr, false), 1) << ::testing::PrintToString(messages());
     Dl_info info{};
@@ -55,7 +55,7 @@ TEST_F(ModuleLoading, PlainNamesComeFromTheLibraryFolderBesideBin) {
 }
 
 TEST_F(ModuleLoading, AnEngineThatIsMissingIsNotedAsNull) {
-    writeDefinition(QEL_STUB_CORE_FULL, QEL_STUB_GUI_FULL, QEL_STUB_GUI_FULL, "/nowhere/libyb.so");
+    writeDefinition(QEL_HOST_STUB_CORE_FULL, QEL_HOST_STUB_GUI_FULL, QEL_HOST_STUB_GUI_FULL, "/nowhere/libyb.so");
     ASSERT_EQ(vqbApp().LoadModules(nullptr, false), 1);
     EXPECT_EQ(vqbApp().GetYBEngineDllInstance(), nullptr);
     EXPECT_EQ(settings::PrivateProfile(vqbApp().ProfilePath())
@@ -75,7 +75,7 @@ class BadDefinitions : public ModuleLoading, public ::testing::WithParamInterfac
 TEST_P(BadDefinitions, EndStartUpWithOneMessageAndNoLibraryKey) {
     auto expand = [&](std::string text) {
         const std::pair<const char*, std::string> marks[] = {
-            {"{core}", QEL_STUB_CORE_FULL}, {"{gui}", QEL_STUB_GUI_FULL},
+            {"{core}", QEL_HOST_STUB_CORE_FULL}, {"{gui}", QEL_HOST_STUB_GUI_FULL},
             {"{def}", (bin_ / "target.def").string()}};
         for (const auto& [mark, value] : marks)
             for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark))
@@ -111,28 +111,28 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ModuleLoading, FailureAfterTheCoreKeepsWhatLoadedForTheShutDown) {
-    writeDefinition(QEL_STUB_CORE_FULL, "libnothere.so", QEL_STUB_GUI_FULL);
+    writeDefinition(QEL_HOST_STUB_CORE_FULL, "libnothere.so", QEL_HOST_STUB_GUI_FULL);
     EXPECT_EQ(vqbApp().LoadModules(nullptr, false), 0);
     EXPECT_EQ(messages(), std::vector<std::string>{"libnothere.so is not found."});
     EXPECT_NE(vqbApp().GetVqbDllInstance(), nullptr);
     std::vector<std::string> freed;
     vqbApp().FreeLibraries(&freed);
-    EXPECT_EQ(freed, std::vector<std::string>{QEL_STUB_CORE_FULL});
+    EXPECT_EQ(freed, std::vector<std::string>{QEL_HOST_STUB_CORE_FULL});
     EXPECT_EQ(vqbApp().GetVqbDllInstance(), nullptr);
 }
 
 TEST_F(ModuleLoading, NoProductNameRunsAsTheDefault) {
-    writeDefinition(QEL_STUB_CORE_FULL, QEL_STUB_GUI_FULL, QEL_STUB_GUI_FULL);
-    writeProgramFile("target.def", std::string("[DLLNAME]\nVQBDLL=") + QEL_STUB_CORE_FULL +
-                                       "\nVQBGUI=" + QEL_STUB_GUI_FULL +
-                                       "\nPARLEX=" + QEL_STUB_GUI_FULL + "\n");
+    writeDefinition(QEL_HOST_STUB_CORE_FULL, QEL_HOST_STUB_GUI_FULL, QEL_HOST_STUB_GUI_FULL);
+    writeProgramFile("target.def", std::string("[DLLNAME]\nVQBDLL=") + QEL_HOST_STUB_CORE_FULL +
+                                       "\nVQBGUI=" + QEL_HOST_STUB_GUI_FULL +
+                                       "\nPARLEX=" + QEL_HOST_STUB_GUI_FULL + "\n");
     ASSERT_EQ(vqbApp().LoadModules(nullptr, false), 1);
     EXPECT_EQ(vqbApp().ApplicationName(), "vq_dove");
     EXPECT_EQ(vqbApp().ProfilePath(), bin_ / "vq_dove.ini");
 }
 
 TEST_F(ModuleLoading, SelectionIsAskedUnlessRememberedAndPresentWithoutCtrl) {
-    writeDefinition(QEL_STUB_CORE_FULL, QEL_STUB_GUI_FULL, QEL_STUB_GUI_FULL);
+    writeDefinition(QEL_HOST_STUB_CORE_FULL, QEL_HOST_STUB_GUI_FULL, QEL_HOST_STUB_GUI_FULL);
     writeProgramFile("second.def", "");
     writeProgramFile("third.def", "");
     // Ctrl held: asked even though the choice is remembered.
@@ -146,14 +146,14 @@ TEST_F(ModuleLoading, SelectionIsAskedUnlessRememberedAndPresentWithoutCtrl) {
     EXPECT_EQ(asked_, 2);
 
     // NextHide off: asked.
-    writeDefinition(QEL_STUB_CORE_FULL, QEL_STUB_GUI_FULL, QEL_STUB_GUI_FULL);
+    writeDefinition(QEL_HOST_STUB_CORE_FULL, QEL_HOST_STUB_GUI_FULL, QEL_HOST_STUB_GUI_FULL);
     own().putInt("Setting", "NextHide", 0);
     EXPECT_EQ(vqbApp().LoadModules(chooser(std::string()), false), 0) << "an empty choice ends";
     EXPECT_EQ(asked_, 3);
 }
 
 TEST_F(ModuleLoading, ASingleDefinitionFileIsTakenAndRemembered) {
-    writeDefinition(QEL_STUB_CORE_FULL, QEL_STUB_GUI_FULL, QEL_STUB_GUI_FULL);
+    writeDefinition(QEL_HOST_STUB_CORE_FULL, QEL_HOST_STUB_GUI_FULL, QEL_HOST_STUB_GUI_FULL);
     own().putInt("Setting", "NextHide", 0);
     ASSERT_EQ(vqbApp().LoadModules(chooser(std::nullopt), false), 1);
     EXPECT_EQ(asked_, 0);
@@ -177,7 +177,7 @@ TEST_F(ModuleLoading, SelectionListsDefinitionFilesAndTakesNamesFromTheProgramFo
 }
 
 TEST_F(ModuleLoading, ProfileIsTheProgramsOwnUntilTheProductIsKnown) {
-    writeDefinition(QEL_STUB_CORE_FULL, QEL_STUB_GUI_FULL, QEL_STUB_GUI_FULL);
+    writeDefinition(QEL_HOST_STUB_CORE_FULL, QEL_HOST_STUB_GUI_FULL, QEL_HOST_STUB_GUI_FULL);
     std::optional<std::filesystem::path> seen;
     own().putInt("Setting", "NextHide", 0);
     writeProgramFile("other.def", "");

@@ -45,8 +45,8 @@ private slots:
         const auto bin = root_.path() / "bin";
         std::filesystem::create_directories(bin);
         std::ofstream(bin / "board.def")
-            << "[GENERAL]\nProductName=qelgui\n[DLLNAME]\nVQBDLL=" QEL_STUB_CORE_FULL
-               "\nVQBGUI=" QEL_STUB_GUI_FULL "\nPARLEX=" QEL_STUB_GUI_FULL "\n";
+            << "[GENERAL]\nProductName=qelgui\n[DLLNAME]\nVQBDLL=" QEL_HOST_STUB_CORE_FULL
+               "\nVQBGUI=" QEL_HOST_STUB_GUI_FULL "\nPARLEX=" QEL_HOST_STUB_GUI_FULL "\n";
 
         QElapsedTimer timer;
         timer.start();
