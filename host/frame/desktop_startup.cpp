@@ -3,11 +3,10 @@
 #include "host/frame/definition_dialog.h"
 
 #include <QGuiApplication>
-#include <QLabel>
 #include <QSocketNotifier>
-#include <QStatusBar>
 
 #include <filesystem>
+#include <string>
 
 namespace qel::host {
 
@@ -42,18 +41,14 @@ StartupHooks DesktopStartup::hooks() {
     hooks.createMainFrame = [this] {
         frame_ = std::make_unique<MainFrame>();
         frame_->setWindowTitle(QString::fromStdString(app_.ApplicationName()));
-        auto* status = frame_->statusBar();
-        status->addWidget(new QLabel(QString::fromStdString(app_.GetDefFilename())), 1);
-        measure_ = new QLabel(status);
-        breakReason_ = new QLabel(status);
-        status->addPermanentWidget(measure_);
-        status->addPermanentWidget(breakReason_);
         return true;
     };
     hooks.showMainFrame = [this] { frame_->show(); };
     hooks.showStatus = [this](std::int32_t measure, std::int32_t reason) {
-        measure_->setText(QStringLiteral("Time %1").arg(measure));
-        breakReason_->setText(QStringLiteral("Break %1").arg(reason));
+        if (!frame_) return;
+        frame_->SetStatusMeasure(std::to_string(measure).c_str());
+        // No cause (0) collapses the break pane.
+        frame_->SetStatusBreak(reason != 0 ? std::to_string(reason).c_str() : nullptr);
     };
     return hooks;
 }

@@ -13,7 +13,6 @@
 #include <memory>
 #include <string>
 
-class QLabel;
 class QSocketNotifier;
 
 namespace qel::host {
@@ -42,9 +41,6 @@ private:
     bool automationOnly_ = false;
     std::unique_ptr<MainFrame> frame_;
     std::unique_ptr<QSocketNotifier> handOver_;
-    // The main frame's time and break panes (owned by its status bar).
-    QLabel* measure_ = nullptr;
-    QLabel* breakReason_ = nullptr;
     AppStartup startup_;
 };
 

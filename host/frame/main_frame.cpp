@@ -1,10 +1,298 @@
 #include "host/frame/main_frame.h"
 
+#include "host/frame/commands/command_table.h"
+#include "host/frame/core_functions.h"
+#include "host/frame/err_functions.h"
+#include "host/frame/run_state.h"
+#include "host/frame/vqb_core_app.h"
+#include "platform/module/module.h"
+#include "platform/window/message_ids.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <chrono>
+#include <string>
+
 namespace qel::host {
 
-MainFrame::MainFrame(QWidget* parent) : QMainWindow(parent) {
+namespace {
+
+// The first parameter the core's target-event message carries.
+constexpr win::WParam kTargetEventParameter = 0x400;
+
+std::uint32_t steadyMilliseconds() {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+std::int32_t checkRun(bool force) {
+    std::int32_t state = kTargetStopped;
+    VQB_Check_run(&state, force ? 1 : 0);
+    return state;
+}
+
+int editCount() {
+    const auto& core = coreFunctions();
+    return core.SRCINFO_Edit_GetNumOfEdit ? core.SRCINFO_Edit_GetNumOfEdit() : 0;
+}
+
+QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+MainFrame::MainFrame(QWidget* parent)
+    : QMainWindow(parent),
+      panes_(editCount),
+      events_(FrameEventPort{}),
+      clock_(steadyMilliseconds),
+      poller_(RunPollerPort{}) {
     setWindowTitle("Qelvar");
     resize(1024, 768);
+    mdi_ = new QMdiArea(this);
+    setCentralWidget(mdi_);
+
+    DebugCommandHooks hooks;
+    hooks.commandUpdate = [this] { updateCommands(); };
+    hooks.waitCursor = [](bool on) {
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+    hooks.showError = [] { ERR_DispErrMsg(); };
+    hooks.sourceStepping = [] { return vqbApp().SourceStepping() != 0; };
+    hooks.checkRun = checkRun;
+    debug_ = std::make_unique<DebugCommands>(coreFunctions(), std::move(hooks));
+    debug_->addTo(router_);
+    router_.add(kCmdExit, {[this] { close(); }, {}, {}});
+    router_.add(kCmdToolBar, {[this] { toolBar_->setVisible(!toolBar_->isVisible()); }, {},
+                              [this] { return toolBar_->isVisible(); }});
+    router_.add(kCmdStatusBar, {[this] { statusBar()->setVisible(!statusBar()->isVisible()); }, {},
+                                [this] { return statusBar()->isVisible(); }});
+
+    buildMenus();
+    buildStatusBar();
+
+    events_ = FrameEvents(eventPort());
+    poller_ = RunPoller(pollerPort());
+    runTimer_.setInterval(10);
+    connect(&runTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
+
+    registration_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& message) {
+        if (message.id != win::kTargetEventMessage) return win::LResult{0};
+        return static_cast<win::LResult>(onTargetEvent(static_cast<long>(message.lParam)));
+    });
+    vqbApp().SetMainWindow(registration_.handle());
+    // The core's dialogs belong to the main window, and its target events
+    // come here.
+    const auto& core = coreFunctions();
+    using SetToplevel = WindowHandle (*)(WindowHandle);
+    if (auto setToplevel = reinterpret_cast<SetToplevel>(findCoreEntryPoint("qdbSetToplevel")))
+        setToplevel(registration_.handle());
+    if (core.EVT_SetHWND) core.EVT_SetHWND(registration_.handle());
+}
+
+MainFrame::~MainFrame() {
+    runTimer_.stop();
+    const auto& core = coreFunctions();
+    if (core.EVT_SetHWND) core.EVT_SetHWND(nullptr);
+    if (vqbApp().GetMainWindow() == registration_.handle()) vqbApp().SetMainWindow(nullptr);
+}
+
+QAction* MainFrame::action(std::uint32_t id) const {
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+void MainFrame::buildMenus() {
+    std::map<FrameMenu, QMenu*> menus;
+    for (const auto& [menu, title] : kFrameMenuTitles) {
+        QMenu* popup = menuBar()->addMenu(fromView(title));
+        menus[menu] = popup;
+        // Commands are asked again each time a menu opens.
+        connect(popup, &QMenu::aboutToShow, this, [this] { updateCommands(); });
+    }
+    toolBar_ = addToolBar(QStringLiteral("Main"));
+    toolBar_->setObjectName(QStringLiteral("MainToolBar"));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    for (const MenuCommand& command : kFrameMenus) {
+        QMenu* popup = menus.at(command.menu);
+        if (command.id == 0) {
+            if (!popup->isEmpty()) popup->addSeparator();
+            continue;
+        }
+        auto* action = popup->addAction(fromView(command.text));
+        action->setStatusTip(fromView(longPrompt(command.prompt)));
+        action->setIconText(fromView(shortName(command.prompt)));
+        action->setCheckable(router_.has(command.id) && command.menu == FrameMenu::View);
+        const std::uint32_t id = command.id;
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        actions_[id] = action;
+        if (command.menu == FrameMenu::Debug) toolBar_->addAction(action);
+    }
+}
+
+void MainFrame::buildStatusBar() {
+    auto* status = statusBar();
+    for (int pane = 0; pane < kPaneCount; ++pane) {
+        auto* label = new QLabel(status);
+        label->setObjectName(QStringLiteral("pane%1").arg(pane));
+        labels_.at(static_cast<std::size_t>(pane)) = label;
+        if (pane == kMessagePane) {
+            label->setText(QStringLiteral("Ready"));
+            status->addWidget(label, 1);
+        } else {
+            status->addPermanentWidget(label);
+        }
+    }
+    const QFontMetrics metrics(status->font());
+    labels_[kRunStatePane]->setMinimumWidth(
+        std::max(metrics.horizontalAdvance(kRunText), metrics.horizontalAdvance(kStopText)));
+    const std::string edit = StatusPanes::initialEditText();
+    labels_[kEditPane]->setMinimumWidth(metrics.horizontalAdvance(QString::fromStdString(edit)));
+    panes_.SetStatusRunState(0);
+    panes_.SetStatusMeasure(nullptr);
+    panes_.SetStatusEditPos(nullptr);
+    panes_.SetStatusBreak(nullptr);
+    SetStatusCommType();
+}
+
+void MainFrame::showPanes() {
+    for (int pane = kConnectionPane; pane < kPaneCount; ++pane) {
+        const PaneState& state = panes_.pane(pane);
+        QLabel* label = labels_.at(static_cast<std::size_t>(pane));
+        label->setText(QString::fromStdString(state.text));
+        label->setVisible(!state.collapsed);
+    }
+}
+
+void MainFrame::SetStatusCommType() {
+    const auto& core = coreFunctions();
+    const char* text = nullptr;
+    if (core.IN1_GetCommType) core.IN1_GetCommType(&text);
+    panes_.SetStatusCommType(text);
+    showPanes();
+}
+
+void MainFrame::SetStatusMeasure(const char* text) {
+    panes_.SetStatusMeasure(text);
+    showPanes();
+}
+
+void MainFrame::SetStatusRunState(int running) {
+    panes_.SetStatusRunState(running);
+    showPanes();
+}
+
+void MainFrame::SetStatusBreak(const char* text) {
+    panes_.SetStatusBreak(text);
+    showPanes();
+}
+
+void MainFrame::SetStatusEditPos(const char* text) {
+    panes_.SetStatusEditPos(text);
+    showPanes();
+}
+
+void MainFrame::SetTitleFile(const QString& text) {
+    QString title = QString::fromStdString(vqbApp().ApplicationName());
+    if (!text.isEmpty()) title += QStringLiteral(" [") + text + QStringLiteral("]");
+    setWindowTitle(title);
+}
+
+void MainFrame::updateCommands() {
+    for (const auto& [id, action] : actions_) {
+        action->setEnabled(router_.enabled(id));
+        if (action->isCheckable()) action->setChecked(router_.checked(id));
+    }
+    emit commandsUpdating();
+}
+
+long MainFrame::onTargetEvent(long code) { return events_.onTargetEvent(code); }
+
+FrameEventPort MainFrame::eventPort() {
+    FrameEventPort port;
+    port.startRunTimer = [this] { runTimer_.start(); };
+    port.stopRunTimer = [this] { runTimer_.stop(); };
+    port.runStopped = [this] {
+        poller_.noteStopped();
+        SetStatusRunState(0);
+    };
+    port.acceptDrops = [this](bool accept) { setAcceptDrops(accept); };
+    port.measure = []() -> std::optional<std::string> {
+        const auto& core = coreFunctions();
+        std::int32_t value = 0;
+        if (!core.IN1_Get_Measure || core.IN1_Get_Measure(&value) != 1) return std::nullopt;
+        return std::to_string(value);
+    };
+    port.breakReason = []() -> std::optional<std::string> {
+        const auto& core = coreFunctions();
+        std::int32_t reason = 0;
+        if (core.IN1_Get_Break_reason) core.IN1_Get_Break_reason(&reason);
+        if (reason == 0) return std::nullopt;
+        return std::to_string(reason);
+    };
+    port.showMeasure = [this](const char* text) { SetStatusMeasure(text); };
+    port.showBreak = [this](const char* text) { SetStatusBreak(text); };
+    port.starting = [] { return vqbApp().IsInitial() != 0; };
+    port.commandUpdate = [this] { updateCommands(); };
+    port.updateViews = [](long code) {
+        if (CVqbDoc* document = vqbApp().GetDocument()) document->UpdateAllViews(nullptr, code);
+    };
+    port.commandLanguage = [](long code) {
+        const ModuleHandle gui = vqbApp().GetVqbGuiDllInstance();
+        if (!gui) return;
+        using Happen = int (*)(std::int32_t);
+        if (auto happen = reinterpret_cast<Happen>(module::findEntryPoint(gui, "CMD_Happen")))
+            happen(static_cast<std::int32_t>(code));
+    };
+    return port;
+}
+
+RunPollerPort MainFrame::pollerPort() {
+    RunPollerPort port;
+    port.now = [this] { return clock_(); };
+    port.samplingInterval = [] {
+        const auto& core = coreFunctions();
+        return core.ENV_Get_CheckRunSampling ? core.ENV_Get_CheckRunSampling() : 0;
+    };
+    port.queryHeld = [] {
+        const auto& core = coreFunctions();
+        return (core.IN1_Is_FreeRunMode && core.IN1_Is_FreeRunMode() != 0) ||
+               (core.LOAD_IsLoading && core.LOAD_IsLoading() != 0);
+    };
+    port.checkRun = checkRun;
+    port.showRunState = [this](int running) { SetStatusRunState(running); };
+    port.raiseTick = [] {
+        const auto& core = coreFunctions();
+        if (core.EVT_Happen) core.EVT_Happen(static_cast<std::int32_t>(kPeriodicTickEvent));
+    };
+    port.commandUpdate = [this] { updateCommands(); };
+    return port;
+}
+
+void MainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    // Posted, not raised through the core: the program window checks its
+    // file on disk, and the automation clients do not hear of it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            win::sendMessage(registration_.handle(), win::kTargetEventMessage,
+                             kTargetEventParameter, kMainWindowActivatedEvent);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace qel::host

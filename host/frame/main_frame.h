@@ -1,16 +1,96 @@
 #pragma once
 
+#include "host/frame/commands/command_router.h"
+#include "host/frame/commands/debug_commands.h"
+#include "host/frame/mainframe/frame_events.h"
+#include "host/frame/mainframe/run_poller.h"
+#include "host/frame/mainframe/status_panes.h"
 #include "platform/portable_types.h"
+#include "platform/window/window_registry.h"
 
 #include <QMainWindow>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMdiArea;
+class QToolBar;
 
 namespace qel::host {
 
-// The main window of the desktop program.
+// The main window of the desktop program: the area the data windows live
+// in, the menus, the tool bar and the six status panes. Target events reach
+// it as the platform's window message from the core; the logic of each piece
+// lives in a plain class (StatusPanes, FrameEvents, RunPoller, the command
+// router), this class draws and forwards.
 class QEL_EXPORT MainFrame : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainFrame(QWidget* parent = nullptr);
+    ~MainFrame() override;
+
+    QMdiArea* mdiArea() const { return mdi_; }
+    QToolBar* mainToolBar() const { return toolBar_; }
+    CommandRouter& router() { return router_; }
+    // The action of a command of the menus; null for an unknown id.
+    QAction* action(std::uint32_t id) const;
+    WindowHandle windowHandle() const { return registration_.handle(); }
+
+    void SetStatusCommType();
+    void SetStatusMeasure(const char* text);
+    void SetStatusRunState(int running);
+    void SetStatusBreak(const char* text);
+    void SetStatusEditPos(const char* text);
+    void SetTitleFile(const QString& text);
+    const StatusPanes& panes() const { return panes_; }
+    QLabel* paneLabel(int pane) const { return labels_.at(static_cast<std::size_t>(pane)); }
+
+    // The run poll's clock in milliseconds; tests may give one they move.
+    void setClock(std::function<std::uint32_t()> clock) { clock_ = std::move(clock); }
+    bool runTimerActive() const { return runTimer_.isActive(); }
+    // One tick of the run poll, as the 10 ms timer gives it.
+    void pollRunState() { poller_.tick(); }
+
+    // The command-update pass: every action's enabled and checked state is
+    // asked again, then every window hears of it.
+    void updateCommands();
+
+    long onTargetEvent(long code);
+
+signals:
+    // Sent on every command-update pass, so that the data windows bring
+    // their own commands up to date.
+    void commandsUpdating();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildStatusBar();
+    void showPanes();
+    FrameEventPort eventPort();
+    RunPollerPort pollerPort();
+
+    QMdiArea* mdi_ = nullptr;
+    QToolBar* toolBar_ = nullptr;
+    std::array<QLabel*, kPaneCount> labels_{};
+    StatusPanes panes_;
+    CommandRouter router_;
+    std::unique_ptr<DebugCommands> debug_;
+    std::map<std::uint32_t, QAction*> actions_;
+    FrameEvents events_;
+    std::function<std::uint32_t()> clock_;
+    RunPoller poller_;
+    QTimer runTimer_;
+    win::WindowRegistration registration_;
+    bool starting_ = false;
 };
 
 }  // namespace qel::host

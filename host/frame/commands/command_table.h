@@ -1,0 +1,88 @@
+// The main window's menus: every command's id, menu and text, and its prompt
+// ("long\nshort": the status-bar text, then the tool-bar label).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace qel::host {
+
+enum class FrameMenu { File, View, Debug, Window };
+
+struct MenuCommand {
+    FrameMenu menu;
+    // 0 is a separator.
+    std::uint32_t id;
+    std::string_view text;
+    std::string_view prompt;
+};
+
+inline constexpr std::uint32_t kCmdToolBar = 41100;
+inline constexpr std::uint32_t kCmdStatusBar = 59393;
+inline constexpr std::uint32_t kCmdFlatStyle = 41101;
+inline constexpr std::uint32_t kCmdListStyle = 41102;
+inline constexpr std::uint32_t kCmdButtonLabel = 41103;
+inline constexpr std::uint32_t kCmdCustomize = 41104;
+
+inline constexpr std::uint32_t kCmdGo = 41200;
+inline constexpr std::uint32_t kCmdGoOption = 41201;
+inline constexpr std::uint32_t kCmdGoFree = 41202;
+inline constexpr std::uint32_t kCmdCome = 41203;
+inline constexpr std::uint32_t kCmdStep = 41204;
+inline constexpr std::uint32_t kCmdStepOption = 41205;
+inline constexpr std::uint32_t kCmdOver = 41206;
+inline constexpr std::uint32_t kCmdOverOption = 41207;
+inline constexpr std::uint32_t kCmdReturn = 41208;
+inline constexpr std::uint32_t kCmdReset = 41209;
+inline constexpr std::uint32_t kCmdStop = 41210;
+inline constexpr std::uint32_t kCmdBreak = 41213;
+inline constexpr std::uint32_t kCmdScope = 41214;
+inline constexpr std::uint32_t kCmdAnimate = 40617;
+
+inline constexpr std::uint32_t kCmdExit = 57665;
+
+inline constexpr std::array kFrameMenus{
+    MenuCommand{FrameMenu::File, kCmdExit, "E&xit", "Quit the application\nExit"},
+    MenuCommand{FrameMenu::View, kCmdToolBar, "&Tool Bar", "Show or hide the tool bar\nToolbar"},
+    MenuCommand{FrameMenu::View, kCmdStatusBar, "&Status Bar",
+                "Show or hide the status bar\nStatus Bar"},
+    MenuCommand{FrameMenu::View, 0, "", ""},
+    MenuCommand{FrameMenu::View, kCmdFlatStyle, "Flat style", "Switch flat style of ToolBar\nFlat Style"},
+    MenuCommand{FrameMenu::View, kCmdButtonLabel, "Text labels",
+                "Switch show/hide of Button Label\nButton Label"},
+    MenuCommand{FrameMenu::View, kCmdListStyle, "Labels on right side",
+                "Switch list style of ToolBar\nList Style"},
+    MenuCommand{FrameMenu::Debug, kCmdGo, "&Go", "Run from current PC\nGo"},
+    MenuCommand{FrameMenu::Debug, kCmdGoFree, "Go &Free", "Run without break points\nGo Free"},
+    MenuCommand{FrameMenu::Debug, kCmdCome, "&Come", "\nCome"},
+    MenuCommand{FrameMenu::Debug, 0, "", ""},
+    MenuCommand{FrameMenu::Debug, kCmdStep, "&Step", "Step one line or instruction\nStep"},
+    MenuCommand{FrameMenu::Debug, kCmdOver, "O&ver", "Step over calls\nOver"},
+    MenuCommand{FrameMenu::Debug, kCmdReturn, "Retur&n", "Run until the function returns\nReturn"},
+    MenuCommand{FrameMenu::Debug, 0, "", ""},
+    MenuCommand{FrameMenu::Debug, kCmdStop, "Stop", "Stop the program\nStop"},
+    MenuCommand{FrameMenu::Debug, kCmdBreak, "&Break", "\nBreak"},
+    MenuCommand{FrameMenu::Debug, kCmdReset, "&Reset", "Reset the target\nReset"},
+    MenuCommand{FrameMenu::Debug, kCmdAnimate, "&Animate", "\nAnimate"},
+    MenuCommand{FrameMenu::Window, 0, "", ""},
+};
+
+inline constexpr std::array kFrameMenuTitles{
+    std::pair{FrameMenu::File, std::string_view("&File")},
+    std::pair{FrameMenu::View, std::string_view("&View")},
+    std::pair{FrameMenu::Debug, std::string_view("&Debug")},
+    std::pair{FrameMenu::Window, std::string_view("&Window")},
+};
+
+// The short name of a prompt: the part after the first tab or line feed.
+constexpr std::string_view shortName(std::string_view prompt) {
+    const auto cut = prompt.find_first_of("\t\n");
+    return cut == std::string_view::npos ? std::string_view() : prompt.substr(cut + 1);
+}
+// The status-bar part of a prompt.
+constexpr std::string_view longPrompt(std::string_view prompt) {
+    return prompt.substr(0, prompt.find_first_of("\t\n"));
+}
+
+}  // namespace qel::host

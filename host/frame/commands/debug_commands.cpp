@@ -1,0 +1,130 @@
+#include "host/frame/commands/debug_commands.h"
+
+#include "host/frame/commands/command_table.h"
+#include "host/frame/run_state.h"
+
+namespace qel::host {
+
+namespace {
+// Reset while the target runs is a capability some targets offer.
+constexpr std::int32_t kResetWhileRunningService = 1019;
+}  // namespace
+
+bool DebugCommands::editing() const {
+    return core_.SRCINFO_Edit_IsNotExistedEditMode && core_.SRCINFO_Edit_IsNotExistedEditMode() != 1;
+}
+
+bool DebugCommands::running() const {
+    return hooks_.checkRun && hooks_.checkRun(false) == kTargetRunning;
+}
+
+bool DebugCommands::canRun() const { return !editing() && !running(); }
+bool DebugCommands::canStop() const { return !editing() && running(); }
+
+bool DebugCommands::canReset() const {
+    if (editing()) return false;
+    const bool whileRunning = core_.IN1_Get_service_info &&
+                              core_.IN1_Get_service_info(kResetWhileRunningService) != 0;
+    return whileRunning || !running();
+}
+
+void DebugCommands::prelude() {
+    if (hooks_.commandUpdate) hooks_.commandUpdate();
+}
+
+template <typename Call>
+void DebugCommands::waited(Call call) {
+    if (hooks_.waitCursor) hooks_.waitCursor(true);
+    const bool ok = call();
+    if (hooks_.waitCursor) hooks_.waitCursor(false);
+    if (!ok && hooks_.showError) hooks_.showError();
+}
+
+void DebugCommands::go() {
+    prelude();
+    std::uint32_t pc = 0;
+    if (!core_.IN1_Get_PC || core_.IN1_Get_PC(&pc) != 1) {
+        if (hooks_.showError) hooks_.showError();
+        return;
+    }
+    waited([&] { return core_.IN1_Gb_exe && core_.IN1_Gb_exe(pc) == 1; });
+}
+
+void DebugCommands::goFree() {
+    // No update pass first: Go Free starts at once.
+    std::uint32_t pc = 0;
+    if (!core_.IN1_Get_PC || core_.IN1_Get_PC(&pc) != 1) {
+        if (hooks_.showError) hooks_.showError();
+        return;
+    }
+    waited([&] { return core_.IN1_Go_exe && core_.IN1_Go_exe(pc) == 1; });
+}
+
+void DebugCommands::step() {
+    prelude();
+    std::uint32_t pc = 0;
+    if (hooks_.sourceStepping && hooks_.sourceStepping()) {
+        std::int32_t zero = 0;
+        waited([&] { return core_.IN1_SrcStep_exe && core_.IN1_SrcStep_exe(&pc, 1, 0, &zero) != 0; });
+    } else {
+        waited([&] { return core_.IN1_Step_exe && core_.IN1_Step_exe(&pc, 1) != 0; });
+    }
+}
+
+void DebugCommands::over() {
+    prelude();
+    std::uint32_t pc = 0;
+    if (hooks_.sourceStepping && hooks_.sourceStepping()) {
+        std::uint16_t line = 0;
+        const char* file = nullptr;
+        waited([&] {
+            return core_.IN1_SrcOver_exe && core_.IN1_SrcOver_exe(&pc, 1, &line, &file) != 0;
+        });
+    } else {
+        waited([&] { return core_.IN1_Over_exe && core_.IN1_Over_exe(&pc, 1) != 0; });
+    }
+}
+
+void DebugCommands::stepReturn() {
+    prelude();
+    std::uint32_t pc = 0;
+    if (hooks_.sourceStepping && hooks_.sourceStepping()) {
+        std::uint16_t line = 0;
+        const char* file = nullptr;
+        waited([&] { return core_.IN1_SrcReturn_exe && core_.IN1_SrcReturn_exe(&pc, &line, &file) != 0; });
+    } else {
+        waited([&] { return core_.IN1_Return_exe && core_.IN1_Return_exe(&pc) != 0; });
+    }
+}
+
+void DebugCommands::reset() {
+    prelude();
+    if (!core_.IN1_Reset || core_.IN1_Reset() == 0) {
+        if (hooks_.showError) hooks_.showError();
+    }
+}
+
+void DebugCommands::stop() {
+    prelude();
+    waited([&] { return core_.IN1_Stop_exe && core_.IN1_Stop_exe() != 0; });
+    // Renewed at once, so an unforced query sees the stop before the stop
+    // event arrives.
+    if (hooks_.checkRun) hooks_.checkRun(true);
+}
+
+void DebugCommands::addTo(CommandRouter& router) {
+    const auto whenStopped = [this] { return canRun(); };
+    const auto never = [] { return false; };
+    router.add(kCmdGo, {[this] { go(); }, whenStopped, {}});
+    router.add(kCmdGoFree, {[this] { goFree(); }, whenStopped, {}});
+    router.add(kCmdStep, {[this] { step(); }, whenStopped, {}});
+    router.add(kCmdOver, {[this] { over(); }, whenStopped, {}});
+    router.add(kCmdReturn, {[this] { stepReturn(); }, whenStopped, {}});
+    router.add(kCmdReset, {[this] { reset(); }, [this] { return canReset(); }, {}});
+    router.add(kCmdStop, {[this] { stop(); }, [this] { return canStop(); }, {}});
+    router.add(kCmdCome, {[] {}, never, {}});
+    router.add(kCmdBreak, {[] {}, never, {}});
+    router.add(kCmdAnimate, {[] {}, {}, {}});
+}
+
+}  // namespace qel::host

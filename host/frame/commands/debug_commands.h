@@ -1,0 +1,59 @@
+// The Debug menu: each command lets the windows finish their pending input,
+// calls one target-control function of the core with the wait cursor shown,
+// and shows the core's error when it fails. What the target does afterwards
+// reaches the windows as target events.
+#pragma once
+
+#include "host/frame/commands/command_router.h"
+#include "host/frame/core_functions.h"
+#include "platform/portable_types.h"
+
+#include <functional>
+
+namespace qel::host {
+
+struct DebugCommandHooks {
+    // Every window brings its command states up to date.
+    std::function<void()> commandUpdate;
+    std::function<void(bool on)> waitCursor;
+    // Shows the core's current error.
+    std::function<void()> showError;
+    // 1 while the program window shows source lines.
+    std::function<bool()> sourceStepping;
+    // The run state; `force` asks the core.
+    std::function<std::int32_t(bool force)> checkRun;
+};
+
+class QEL_EXPORT DebugCommands {
+public:
+    DebugCommands(const CoreFunctions& core, DebugCommandHooks hooks)
+        : core_(core), hooks_(std::move(hooks)) {}
+
+    // Puts every Debug command into the router with its enable rule.
+    void addTo(CommandRouter& router);
+
+    void go();
+    void goFree();
+    void step();
+    void over();
+    void stepReturn();
+    void reset();
+    void stop();
+
+    bool canRun() const;
+    bool canStop() const;
+    bool canReset() const;
+
+private:
+    bool editing() const;
+    bool running() const;
+    void prelude();
+    // Runs `call` with the wait cursor; false results show the error.
+    template <typename Call>
+    void waited(Call call);
+
+    const CoreFunctions& core_;
+    DebugCommandHooks hooks_;
+};
+
+}  // namespace qel::host

@@ -1,0 +1,196 @@
+// The Debug menu's commands over a core table whose target-control entries
+// record their calls: which core function each command calls, in which
+// order with the update pass and the wait cursor, and when each is enabled.
+#include "host/frame/commands/command_table.h"
+#include "host/frame/commands/debug_commands.h"
+#include "host/frame/run_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qel::host::test {
+namespace {
+
+// The core's side: plain function pointers cannot capture, so they share
+// this one record.
+struct CoreRecord {
+    std::vector<std::string> calls;
+    int editMode = 1;  // 1: no source window edits
+    std::int32_t resetWhileRunning = 0;
+    int pcResult = 1;
+    int runResult = 1;
+};
+CoreRecord g;
+
+CoreFunctions recordingCore() {
+    CoreFunctions core;
+    core.SRCINFO_Edit_IsNotExistedEditMode = [] { return g.editMode; };
+    core.IN1_Get_service_info = [](std::int32_t number) {
+        return number == 1019 ? g.resetWhileRunning : 0;
+    };
+    core.IN1_Get_PC = [](std::uint32_t* pc) {
+        g.calls.push_back("pc");
+        *pc = 0x10000;
+        return g.pcResult;
+    };
+    core.IN1_Gb_exe = [](std::uint32_t start) {
+        g.calls.push_back("gb " + std::to_string(start));
+        return g.runResult;
+    };
+    core.IN1_Go_exe = [](std::uint32_t start) {
+        g.calls.push_back("go " + std::to_string(start));
+        return g.runResult;
+    };
+    core.IN1_Step_exe = [](std::uint32_t*, std::int32_t count) {
+        g.calls.push_back("step " + std::to_string(count));
+        return g.runResult;
+    };
+    core.IN1_SrcStep_exe = [](std::uint32_t*, std::int32_t count, std::int32_t, std::int32_t*) {
+        g.calls.push_back("srcstep " + std::to_string(count));
+        return g.runResult;
+    };
+    core.IN1_Stop_exe = [] {
+        g.calls.push_back("stop");
+        return g.runResult;
+    };
+    core.IN1_Reset = [] {
+        g.calls.push_back("reset");
+        return g.runResult;
+    };
+    return core;
+}
+
+class DebugCommandsTest : public ::testing::Test {
+protected:
+    void SetUp() override { g = {}; }
+
+    DebugCommandHooks hooks() {
+        DebugCommandHooks h;
+        h.commandUpdate = [] { g.calls.push_back("update"); };
+        h.waitCursor = [](bool on) { g.calls.push_back(on ? "wait" : "unwait"); };
+        h.showError = [] { g.calls.push_back("error"); };
+        h.sourceStepping = [this] { return source_; };
+        h.checkRun = [this](bool force) {
+            if (force) g.calls.push_back("forced query");
+            return state_;
+        };
+        return h;
+    }
+
+    CoreFunctions core_ = recordingCore();
+    std::int32_t state_ = kTargetStopped;
+    bool source_ = false;
+};
+
+TEST_F(DebugCommandsTest, EnableRulesFollowRunStateEditingAndCapabilities) {
+    struct Case {
+        const char* name;
+        std::int32_t state;
+        int editMode;
+        std::int32_t resetWhileRunning;
+        bool run, stop, reset;
+    };
+    const Case cases[] = {
+        {"stopped", kTargetStopped, 1, 0, true, false, true},
+        {"running", kTargetRunning, 1, 0, false, true, false},
+        {"running, reset allowed", kTargetRunning, 1, 1, false, true, true},
+        {"editing while stopped", kTargetStopped, 0, 1, false, false, false},
+        {"editing while running", kTargetRunning, 0, 1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_ = c.state;
+        g.editMode = c.editMode;
+        g.resetWhileRunning = c.resetWhileRunning;
+        DebugCommands debug(core_, hooks());
+        CommandRouter router;
+        debug.addTo(router);
+        for (std::uint32_t id : {kCmdGo, kCmdGoFree, kCmdStep, kCmdOver, kCmdReturn})
+            EXPECT_EQ(router.enabled(id), c.run) << id;
+        EXPECT_EQ(router.enabled(kCmdStop), c.stop);
+        EXPECT_EQ(router.enabled(kCmdReset), c.reset);
+        EXPECT_FALSE(router.enabled(kCmdCome));
+        EXPECT_FALSE(router.enabled(kCmdBreak));
+    }
+}
+
+TEST_F(DebugCommandsTest, CommandsCallTheCoreBetweenUpdatePassAndWaitCursor) {
+    struct Case {
+        const char* name;
+        std::uint32_t id;
+        bool source;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases{
+        {"go", kCmdGo, false, {"update", "pc", "wait", "gb 65536", "unwait"}},
+        // Go Free starts without letting the windows update first.
+        {"go free", kCmdGoFree, false, {"pc", "wait", "go 65536", "unwait"}},
+        {"instruction step", kCmdStep, false, {"update", "wait", "step 1", "unwait"}},
+        {"source step", kCmdStep, true, {"update", "wait", "srcstep 1", "unwait"}},
+        {"reset", kCmdReset, false, {"update", "reset"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g.calls.clear();
+        source_ = c.source;
+        DebugCommands debug(core_, hooks());
+        CommandRouter router;
+        debug.addTo(router);
+        EXPECT_TRUE(router.run(c.id));
+        EXPECT_EQ(g.calls, c.expected);
+    }
+}
+
+TEST_F(DebugCommandsTest, StopRenewsTheRunStateAtOnce) {
+    state_ = kTargetRunning;
+    DebugCommands debug(core_, hooks());
+    debug.stop();
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"update", "wait", "stop", "unwait", "forced query"}));
+}
+
+TEST_F(DebugCommandsTest, FailuresShowTheCoreError) {
+    DebugCommands debug(core_, hooks());
+    g.pcResult = 0;
+    debug.go();
+    // A failed read of the PC does not run.
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"update", "pc", "error"}));
+    g = {};
+    g.runResult = 0;
+    debug.go();
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"update", "pc", "wait", "gb 65536", "unwait", "error"}));
+}
+
+TEST(CommandRouter, UnknownAndDisabledCommandsDoNotRun) {
+    CommandRouter router;
+    int runs = 0;
+    bool on = false;
+    router.add(1, {[&] { ++runs; }, [&] { return on; }, [&] { return on; }});
+    router.add(2, {{}, {}, {}});
+    EXPECT_FALSE(router.run(1));
+    EXPECT_FALSE(router.run(2));
+    EXPECT_FALSE(router.run(3));
+    EXPECT_FALSE(router.enabled(2));
+    EXPECT_FALSE(router.checked(3));
+    on = true;
+    EXPECT_TRUE(router.checked(1));
+    EXPECT_TRUE(router.run(1));
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(CommandTable, PromptsSplitIntoStatusTextAndLabel) {
+    EXPECT_EQ(shortName("Run from current PC\nGo"), "Go");
+    EXPECT_EQ(longPrompt("Run from current PC\nGo"), "Run from current PC");
+    EXPECT_EQ(shortName("Tabbed\tName\nLater"), "Name\nLater");
+    EXPECT_EQ(shortName("no short name"), "");
+    // Every command id of the menus is unique.
+    for (std::size_t i = 0; i < kFrameMenus.size(); ++i)
+        for (std::size_t j = i + 1; j < kFrameMenus.size(); ++j)
+            if (kFrameMenus[i].id != 0) {
+                EXPECT_NE(kFrameMenus[i].id, kFrameMenus[j].id);
+            }
+}
+
+}  // namespace
+}  // namespace qel::host::test
