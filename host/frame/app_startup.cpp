@@ -3,6 +3,7 @@
 #include "host/frame/core_functions.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/run_state.h"
+#include "host/frame/shortcuts/startup_shortcuts.h"
 #include "platform/module/missing_entry_point.h"
 #include "platform/module/proc_binder.h"
 #include "platform/settings/private_profile.h"
@@ -54,6 +55,7 @@ int AppStartup::InitInstance() {
         {"setSourceSearchPath", &AppStartup::setSourceSearchPath},
         {"setWatchStrings", &AppStartup::setWatchStrings},
         {"createMainFrame", &AppStartup::createMainFrame},
+        {"loadShortcutKeys", &AppStartup::loadShortcutKeys},
         {"showMainFrame", &AppStartup::showMainFrame},
         {"readResume", &AppStartup::readResume},
         {"openProgramWindow", &AppStartup::openProgramWindow},
@@ -146,6 +148,13 @@ StepResult AppStartup::setWatchStrings() {
 
 StepResult AppStartup::createMainFrame() {
     if (hooks_.createMainFrame && !hooks_.createMainFrame()) return StepResult::End;
+    return StepResult::GoOn;
+}
+
+StepResult AppStartup::loadShortcutKeys() {
+    if (!app_.ProfilePath().empty())
+        loadStartupShortcuts(app_.Shortcuts(), app_.ProfilePath(), app_.ProgramFolder());
+    app_.BuildAccelTable();
     return StepResult::GoOn;
 }
 

@@ -71,6 +71,7 @@ public:
     StepResult setSourceSearchPath();
     StepResult setWatchStrings();
     StepResult createMainFrame();
+    StepResult loadShortcutKeys();
     StepResult showMainFrame();
     StepResult readResume();
     StepResult openProgramWindow();

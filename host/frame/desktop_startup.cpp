@@ -44,6 +44,13 @@ StartupHooks DesktopStartup::hooks() {
         return true;
     };
     hooks.showMainFrame = [this] { frame_->show(); };
+    hooks.resumeWindows = [this] { return frame_ ? frame_->ResumeWindows() : 1; };
+    hooks.releaseAccelerators = [this] {
+        const bool had = app_.Shortcuts().accelTable() != nullptr;
+        app_.Shortcuts().setTableListener({});
+        app_.Shortcuts().DestroyAccelTable();
+        return had;
+    };
     hooks.showStatus = [this](std::int32_t measure, std::int32_t reason) {
         if (!frame_) return;
         frame_->SetStatusMeasure(std::to_string(measure).c_str());

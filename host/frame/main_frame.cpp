@@ -3,7 +3,10 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/core_functions.h"
 #include "host/frame/err_functions.h"
+#include "host/frame/resume/resume_windows.h"
 #include "host/frame/run_state.h"
+#include "host/frame/shortcuts/virtual_keys.h"
+#include "platform/settings/private_profile.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "platform/window/message_ids.h"
@@ -14,8 +17,10 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -36,6 +41,9 @@ std::uint32_t steadyMilliseconds() {
 }
 
 std::int32_t checkRun(bool force) {
+    // Without a core (a start-up that has not bound it yet) nothing runs.
+    const auto& core = coreFunctions();
+    if (!core.IN1_Check_run || !core.IN1_IsStep || !core.IN1_Check_running) return kTargetStopped;
     std::int32_t state = kTargetStopped;
     VQB_Check_run(&state, force ? 1 : 0);
     return state;
@@ -75,10 +83,12 @@ MainFrame::MainFrame(QWidget* parent)
     debug_ = std::make_unique<DebugCommands>(coreFunctions(), std::move(hooks));
     debug_->addTo(router_);
     router_.add(kCmdExit, {[this] { close(); }, {}, {}});
-    router_.add(kCmdToolBar, {[this] { toolBar_->setVisible(!toolBar_->isVisible()); }, {},
-                              [this] { return toolBar_->isVisible(); }});
-    router_.add(kCmdStatusBar, {[this] { statusBar()->setVisible(!statusBar()->isVisible()); }, {},
-                                [this] { return statusBar()->isVisible(); }});
+    // Shown or hidden as the person chose, also while the frame itself is
+    // not on the screen.
+    router_.add(kCmdToolBar, {[this] { toolBar_->setVisible(toolBar_->isHidden()); }, {},
+                              [this] { return !toolBar_->isHidden(); }});
+    router_.add(kCmdStatusBar, {[this] { statusBar()->setVisible(statusBar()->isHidden()); }, {},
+                                [this] { return !statusBar()->isHidden(); }});
 
     buildMenus();
     buildStatusBar();
@@ -100,10 +110,12 @@ MainFrame::MainFrame(QWidget* parent)
     if (auto setToplevel = reinterpret_cast<SetToplevel>(findCoreEntryPoint("qdbSetToplevel")))
         setToplevel(registration_.handle());
     if (core.EVT_SetHWND) core.EVT_SetHWND(registration_.handle());
+    vqbApp().Shortcuts().setTableListener([this](const AccelTable* table) { useAccelTable(table); });
 }
 
 MainFrame::~MainFrame() {
     runTimer_.stop();
+    vqbApp().Shortcuts().setTableListener({});
     const auto& core = coreFunctions();
     if (core.EVT_SetHWND) core.EVT_SetHWND(nullptr);
     if (vqbApp().GetMainWindow() == registration_.handle()) vqbApp().SetMainWindow(nullptr);
@@ -219,6 +231,45 @@ void MainFrame::updateCommands() {
 }
 
 long MainFrame::onTargetEvent(long code) { return events_.onTargetEvent(code); }
+
+void MainFrame::useAccelTable(const AccelTable* table) {
+    for (QShortcut* shortcut : shortcuts_) delete shortcut;
+    shortcuts_.clear();
+    // The core's message pump translates the same keys during long target
+    // operations; it is always handed the table in force, null when none is.
+    const auto& core = coreFunctions();
+    if (core.EVT_SetAccelData)
+        core.EVT_SetAccelData(const_cast<AccelTable*>(table), table ? registration_.handle() : nullptr);
+    if (!table) return;
+    for (const QelAccel& accel : table->entries) {
+        const auto keys = keyCombinationOf(accel);
+        if (!keys) continue;
+        auto* shortcut = new QShortcut(QKeySequence(*keys), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const std::uint32_t id = accel.cmd;
+        connect(shortcut, &QShortcut::activated, this, [this, id] {
+            updateCommands();
+            router_.run(id);
+        });
+        shortcuts_.push_back(shortcut);
+    }
+}
+
+int MainFrame::ResumeWindows() {
+    const settings::PrivateProfile profile(vqbApp().ProfilePath());
+    const std::string saved = profile.getString("Resume", "WindowID", "");
+    for (const std::uint32_t id : windowsToReopen(saved, [this](std::uint32_t command) {
+             return router_.has(command);
+         })) {
+        router_.run(id);
+    }
+    // A maximised child fills the area again with its restored layout.
+    if (QMdiSubWindow* active = mdi_->activeSubWindow(); active && active->isMaximized()) {
+        active->showNormal();
+        active->showMaximized();
+    }
+    return 1;
+}
 
 FrameEventPort MainFrame::eventPort() {
     FrameEventPort port;

@@ -5,6 +5,7 @@
 #include "host/frame/mainframe/frame_events.h"
 #include "host/frame/mainframe/run_poller.h"
 #include "host/frame/mainframe/status_panes.h"
+#include "host/frame/shortcuts/shortcut_keys.h"
 #include "platform/portable_types.h"
 #include "platform/window/window_registry.h"
 
@@ -16,10 +17,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
 class QMdiArea;
+class QShortcut;
 class QToolBar;
 
 namespace qel::host {
@@ -63,6 +66,12 @@ public:
 
     long onTargetEvent(long code);
 
+    // Reopens the windows of the last session, each through its command;
+    // always 1.
+    int ResumeWindows();
+    // The keys the accelerator table binds, as the frame's shortcuts.
+    const std::vector<QShortcut*>& shortcuts() const { return shortcuts_; }
+
 signals:
     // Sent on every command-update pass, so that the data windows bring
     // their own commands up to date.
@@ -74,6 +83,7 @@ protected:
 private:
     void buildMenus();
     void buildStatusBar();
+    void useAccelTable(const AccelTable* table);
     void showPanes();
     FrameEventPort eventPort();
     RunPollerPort pollerPort();
@@ -90,6 +100,7 @@ private:
     RunPoller poller_;
     QTimer runTimer_;
     win::WindowRegistration registration_;
+    std::vector<QShortcut*> shortcuts_;
     bool starting_ = false;
 };
 

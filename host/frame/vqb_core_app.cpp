@@ -92,6 +92,7 @@ void CVqbCoreApp::Reset() {
     document_->SetAutoDelete(false);
     instance_.reset();
     handOver_ = {};
+    shortcuts_ = qel::host::ShortcutKeys();
     mainWindow_ = nullptr;
     sourceStepping_ = 0;
     initial_ = 1;

@@ -12,6 +12,7 @@
 
 #include "host/frame/command_line.h"
 #include "host/frame/instance_guard.h"
+#include "host/frame/shortcuts/shortcut_keys.h"
 #include "host/frame/vqb_doc.h"
 #include "platform/portable_types.h"
 
@@ -138,6 +139,14 @@ public:
     // the target GUI library, which calls it during its start-up.
     void LoadStdProfileSettings(unsigned recentFiles = 4);
 
+    // The user's shortcut keys and the accelerator table built from them.
+    qel::host::ShortcutKeys& Shortcuts() { return shortcuts_; }
+    int LoadShortcutKeys(const char* path) { return path ? shortcuts_.LoadShortcutKeys(path) : 0; }
+    int SaveShortcutKeys(const char* path) { return path ? shortcuts_.SaveShortcutKeys(path) : 0; }
+    void BuildAccelTable() { shortcuts_.BuildAccelTable(); }
+    void DestroyAccelTable() { shortcuts_.DestroyAccelTable(); }
+    void CreateAccelTable() { shortcuts_.CreateAccelTable(); }
+
     // Frees the libraries this application loaded, in the order the
     // shut-down needs: target GUI, core, macro engine, transport. Each name
     // freed is appended to `freed` when given.
@@ -166,6 +175,7 @@ private:
     std::unique_ptr<CVqbDoc> document_;
     std::optional<qel::host::InstanceGuard> instance_;
     qel::host::HandOverRequest handOver_;
+    qel::host::ShortcutKeys shortcuts_;
     qel::WindowHandle mainWindow_ = nullptr;
     int sourceStepping_ = 0;
     int initial_ = 1;

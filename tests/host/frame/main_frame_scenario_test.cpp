@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,13 +29,9 @@
 namespace qel::host::test {
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "host_frame_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
+int argc = 1;
+char programName[] = "host_frame_tests";
+char* argv[] = {programName, nullptr};
 
 // A data window as the document sees it: the hints, with a mark for each
 // command-update pass before them.
@@ -49,7 +46,7 @@ protected:
     void SetUp() override {
         TargetTest::SetUp();
         if (IsSkipped()) return;
-        application();
+        application_ = std::make_unique<QApplication>(argc, argv);
         // The core is linked into this program: its entry points are found
         // in the program itself, as start-up finds them in the core library.
         self_ = ::dlopen(nullptr, RTLD_NOW);
@@ -62,8 +59,12 @@ protected:
         runStateCache().reset();
         if (self_) ::dlclose(self_);
         TargetTest::TearDown();
+        application_.reset();
     }
 
+    // Made and ended within each test, so nothing of Qt outlives the test
+    // into the program's exit.
+    std::unique_ptr<QApplication> application_;
     void* self_ = nullptr;
 };
 

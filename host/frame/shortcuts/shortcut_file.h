@@ -1,0 +1,38 @@
+// The shortcut-key file (".sck"): the binding class's record, a count, then
+// 24 bytes per binding, all little-endian.
+#pragma once
+
+#include "host/frame/shortcuts/accel_data.h"
+#include "platform/portable_types.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qel::host {
+
+// Why a file could not be read or written: the archive's form (error 209)
+// or the file itself (210), with the cause number the message shows.
+struct ShortcutFileError {
+    enum class Kind { None, Archive, File } kind = Kind::None;
+    int cause = 0;
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
+// Archive causes, as the message numbers them.
+inline constexpr int kArchiveEndOfFile = 3;
+inline constexpr int kArchiveBadClass = 6;
+inline constexpr int kArchiveBadSchema = 7;
+
+QEL_EXPORT std::vector<std::uint8_t> encodeShortcuts(const ShortcutTable& table);
+// Sets every binding of the bytes into `table` (one already there under the
+// same key is replaced).
+QEL_EXPORT ShortcutFileError decodeShortcuts(const std::vector<std::uint8_t>& bytes,
+                                             ShortcutTable& table);
+
+QEL_EXPORT ShortcutFileError readShortcutFile(const std::filesystem::path& path, ShortcutTable& table);
+QEL_EXPORT ShortcutFileError writeShortcutFile(const std::filesystem::path& path,
+                                               const ShortcutTable& table);
+
+}  // namespace qel::host

@@ -1,0 +1,130 @@
+// The main window without a target: its menus and tool bar from the
+// command table, the update pass when a menu opens, the status panes, the
+// user's shortcut keys as window shortcuts, and the windows a session
+// reopens.
+#include "host/frame/commands/command_table.h"
+#include "host/frame/main_frame.h"
+#include "host/frame/vqb_core_app.h"
+#include "platform/system/temporary_files.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QToolBar>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+
+namespace qel::host::test {
+
+class MainFrameWindow : public QObject {
+    Q_OBJECT
+
+private:
+    system::TemporaryFolder root_{"qelvar-frame-"};
+
+private slots:
+    void init() { vqbApp().Reset(); }
+    void cleanup() { vqbApp().Reset(); }
+
+    void menusAndToolBarCarryEveryCommandOnce() {
+        MainFrame frame;
+        QStringList titles;
+        for (QAction* menu : frame.menuBar()->actions()) titles << menu->text();
+        QCOMPARE(titles, (QStringList{"&File", "&View", "&Debug", "&Window"}));
+        for (const MenuCommand& command : kFrameMenus) {
+            if (command.id == 0) continue;
+            QAction* action = frame.action(command.id);
+            QVERIFY(action);
+            QCOMPARE(action->text(), QString::fromUtf8(command.text.data(), command.text.size()));
+        }
+        QCOMPARE(frame.action(kCmdGo)->statusTip(), QStringLiteral("Run from current PC"));
+        QCOMPARE(frame.action(kCmdGo)->iconText(), QStringLiteral("Go"));
+        QVERIFY(frame.mainToolBar()->actions().contains(frame.action(kCmdStop)));
+
+        // Opening a menu asks every command again; without a core nothing
+        // can run, so Come and Break stay off and the View commands on.
+        int passes = 0;
+        connect(&frame, &MainFrame::commandsUpdating, [&] { ++passes; });
+        QMenu* debug = frame.menuBar()->actions().at(2)->menu();
+        emit debug->aboutToShow();
+        QCOMPARE(passes, 1);
+        QVERIFY(!frame.action(kCmdCome)->isEnabled());
+        QVERIFY(frame.action(kCmdToolBar)->isEnabled());
+        QVERIFY(frame.action(kCmdToolBar)->isChecked());
+        frame.action(kCmdToolBar)->trigger();
+        QVERIFY(frame.mainToolBar()->isHidden());
+        frame.updateCommands();
+        QVERIFY(!frame.action(kCmdToolBar)->isChecked());
+    }
+
+    void statusPanesStartStoppedWithTheCaretPaneCollapsed() {
+        MainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(frame.paneLabel(kMessagePane)->text(), QStringLiteral("Ready"));
+        QCOMPARE(frame.paneLabel(kRunStatePane)->text(), QStringLiteral(" MCU : STOP "));
+        QVERIFY(frame.paneLabel(kRunStatePane)->isVisible());
+        QVERIFY(!frame.paneLabel(kEditPane)->isVisible());
+        QVERIFY(!frame.paneLabel(kBreakPane)->isVisible());
+        // No connection without a core.
+        QVERIFY(!frame.paneLabel(kConnectionPane)->isVisible());
+        frame.SetStatusBreak("BREAK: ---");
+        QVERIFY(frame.paneLabel(kBreakPane)->isVisible());
+        vqbApp().SetApplicationName("qelgui");
+        frame.SetTitleFile("/work/prog.elf");
+        QCOMPARE(frame.windowTitle(), QStringLiteral("qelgui [/work/prog.elf]"));
+        frame.SetTitleFile("");
+        QCOMPARE(frame.windowTitle(), QStringLiteral("qelgui"));
+    }
+
+    void shortcutKeysBecomeWindowShortcuts() {
+        MainFrame frame;
+        auto& keys = vqbApp().Shortcuts();
+        // Ctrl+F5 to Go, Shift+F9 to the tool-bar switch, and a code with no key.
+        keys.table().emplace(0x0274, CAccelData(kCmdGo, 128, 0x74, 2, 0));
+        keys.table().emplace(0x0178, CAccelData(kCmdToolBar, 128, 0x78, 1, 0));
+        keys.table().emplace(0x00FF, CAccelData(kCmdStep, 128, 0xFF, 0, 0));
+        keys.BuildAccelTable();
+        QCOMPARE(frame.shortcuts().size(), std::size_t{2});
+        QStringList sequences;
+        for (QShortcut* shortcut : frame.shortcuts()) sequences << shortcut->key().toString();
+        sequences.sort();
+        QCOMPARE(sequences, (QStringList{"Ctrl+F5", "Shift+F9"}));
+
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.activateWindow();
+        QTest::keyClick(&frame, Qt::Key_F9, Qt::ShiftModifier);
+        QVERIFY(!frame.mainToolBar()->isVisible());
+        // Switched off, the keys reach nothing.
+        keys.DestroyAccelTable();
+        QVERIFY(frame.shortcuts().empty());
+        QTest::keyClick(&frame, Qt::Key_F9, Qt::ShiftModifier);
+        QVERIFY(!frame.mainToolBar()->isVisible());
+        keys.CreateAccelTable();
+        QCOMPARE(frame.shortcuts().size(), std::size_t{2});
+    }
+
+    void resumeReopensTheSavedWindowsThroughTheirCommands() {
+        const auto profile = root_.path() / "resume.ini";
+        std::ofstream(profile) << "[Resume]\nWindowID=41100,777,abc,59393,41100\n";
+        vqbApp().SetProfileFile(profile);
+        MainFrame frame;
+        std::vector<std::uint32_t> opened;
+        for (std::uint32_t id : {41100u, 59393u})
+            frame.router().add(id, {[&opened, id] { opened.push_back(id); }, {}, {}});
+        QCOMPARE(frame.ResumeWindows(), 1);
+        // The last listed first; unknown ids, words and the entry after the
+        // last comma open nothing.
+        QCOMPARE(opened, (std::vector<std::uint32_t>{59393, 41100}));
+    }
+};
+
+}  // namespace qel::host::test
+
+QTEST_MAIN(qel::host::test::MainFrameWindow)
+#include "main_frame_window_test.moc"

@@ -1,0 +1,228 @@
+// The shortcut-key file: its exact bytes, the long count form, and every
+// damaged form a reader meets, over real files.
+#include "host/frame/shortcuts/shortcut_file.h"
+#include "host/frame/shortcuts/shortcut_keys.h"
+#include "host/frame/shortcuts/startup_shortcuts.h"
+#include "host/frame/shortcuts/virtual_keys.h"
+#include "platform/system/temporary_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace qel::host::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Ctrl+F5 sends Go (category: the Debug menu's resource).
+const CAccelData kCtrlF5(41200, 128, 0x74, 2, 0x003F0000);
+
+Bytes header(std::uint16_t count) {
+    Bytes b{0xFF, 0xFF, 0x01, 0x00, 0x0A, 0x00, 'C', 'A', 'c', 'c', 'e', 'l', 'D', 'a', 't', 'a'};
+    b.push_back(static_cast<std::uint8_t>(count));
+    b.push_back(static_cast<std::uint8_t>(count >> 8));
+    return b;
+}
+
+Bytes ctrlF5Binding() {
+    return {0x74, 0x02, 0x00, 0x00,  // hot-key code: F5, Ctrl
+            0x00, 0x00, 0x00, 0x00,  // reserved
+            0x80, 0x00, 0x00, 0x00,  // category 128
+            0x00, 0x00, 0x3F, 0x00,  // key flags
+            0x09, 0x00,              // virtual key, Ctrl
+            0x74, 0x00,              // F5
+            0xF0, 0xA0,              // command 41200
+            0x00, 0x00};
+}
+
+TEST(ShortcutFile, OneBindingHasTheseBytes) {
+    ShortcutTable table{{0x0274, kCtrlF5}};
+    Bytes expected = header(1);
+    const Bytes binding = ctrlF5Binding();
+    expected.insert(expected.end(), binding.begin(), binding.end());
+    EXPECT_EQ(encodeShortcuts(table), expected);
+
+    ShortcutTable back;
+    EXPECT_FALSE(decodeShortcuts(expected, back));
+    EXPECT_EQ(back, table);
+}
+
+TEST(ShortcutFile, ReservedAndPaddingBytesAreIgnoredAndLaterDuplicatesWin) {
+    Bytes file = header(2);
+    Bytes first = ctrlF5Binding();
+    first[4] = 0xAB;  // what the reserved word happened to hold
+    first[17] = 0xCD;
+    Bytes second = ctrlF5Binding();
+    second[20] = 0xF1;  // the same key, now command 41201
+    file.insert(file.end(), first.begin(), first.end());
+    file.insert(file.end(), second.begin(), second.end());
+    ShortcutTable table{{0x0041, CAccelData(1, 2, 'A', 0, 0)}};
+    EXPECT_FALSE(decodeShortcuts(file, table));
+    ASSERT_EQ(table.size(), 2u);
+    EXPECT_EQ(table.at(0x0274).command(), 41201);
+    // Bindings already in the table stay.
+    EXPECT_EQ(table.at(0x0041).command(), 1);
+}
+
+TEST(ShortcutFile, SixtyFiveThousandBindingsUseTheLongCount) {
+    ShortcutTable table;
+    for (std::uint32_t code = 0; code < 0xFFFF; ++code) table.emplace(code, CAccelData(1, 0, 'A', 0, 0));
+    const Bytes bytes = encodeShortcuts(table);
+    ASSERT_GE(bytes.size(), 22u);
+    EXPECT_EQ(Bytes(bytes.begin() + 16, bytes.begin() + 22), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}));
+    EXPECT_EQ(bytes.size(), 22u + 24u * 0xFFFF);
+    ShortcutTable back;
+    EXPECT_FALSE(decodeShortcuts(bytes, back));
+    EXPECT_EQ(back.size(), 0xFFFFu);
+}
+
+TEST(ShortcutFile, DamagedFilesAreArchiveErrors) {
+    const Bytes good = [] {
+        Bytes b = header(1);
+        const Bytes binding = ctrlF5Binding();
+        b.insert(b.end(), binding.begin(), binding.end());
+        return b;
+    }();
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int cause;
+    };
+    std::vector<Case> cases{
+        {"empty", {}, kArchiveEndOfFile},
+        {"cut in the binding", Bytes(good.begin(), good.end() - 1), kArchiveEndOfFile},
+        {"cut in the count", Bytes(good.begin(), good.begin() + 17), kArchiveEndOfFile},
+        {"cut in the name", Bytes(good.begin(), good.begin() + 10), kArchiveEndOfFile},
+        // A count far beyond what the file holds.
+        {"lying count", [&] { Bytes b = good; b[16] = 0xFE; b[17] = 0xFF; return b; }(), kArchiveEndOfFile},
+        {"lying long count", [&] {
+             Bytes b = header(0xFFFF);
+             b.insert(b.end(), {0xFF, 0xFF, 0xFF, 0x7F});
+             return b;
+         }(), kArchiveEndOfFile},
+        {"other class", [&] { Bytes b = good; b[6] = 'X'; return b; }(), kArchiveBadClass},
+        {"class by reference", [&] { Bytes b = good; b[0] = 0x01; b[1] = 0x80; return b; }(), kArchiveBadClass},
+        {"schema 2", [&] { Bytes b = good; b[2] = 0x02; return b; }(), kArchiveBadSchema},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShortcutTable table;
+        const ShortcutFileError error = decodeShortcuts(c.bytes, table);
+        EXPECT_EQ(error.kind, ShortcutFileError::Kind::Archive);
+        EXPECT_EQ(error.cause, c.cause);
+        EXPECT_TRUE(table.empty());
+    }
+}
+
+class ShortcutKeysTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keys_.setErrorReporter([this](int number, const std::string& path, int cause) {
+            errors_.push_back(std::to_string(number) + " " + path + " " + std::to_string(cause));
+        });
+        keys_.setTableListener([this](const AccelTable* table) {
+            handed_.push_back(table ? static_cast<int>(table->entries.size()) : -1);
+        });
+    }
+    std::filesystem::path write(const std::string& name, const Bytes& bytes) {
+        const auto path = folder_.path() / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                     static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+    system::TemporaryFolder folder_{"qelvar-sck-"};
+    ShortcutKeys keys_;
+    std::vector<std::string> errors_;
+    std::vector<int> handed_;
+};
+
+TEST_F(ShortcutKeysTest, SavedKeysLoadBackAndBuildTheTable) {
+    keys_.table().emplace(0x0274, kCtrlF5);
+    keys_.table().emplace(0x0178, CAccelData(41204, 128, 0x78, 1, 0));
+    const auto path = folder_.path() / "userkey.sck";
+    ASSERT_EQ(keys_.SaveShortcutKeys(path.c_str()), 1);
+
+    ShortcutKeys loaded;
+    ASSERT_EQ(loaded.LoadShortcutKeys(path), 1);
+    EXPECT_EQ(loaded.table(), keys_.table());
+
+    keys_.BuildAccelTable();
+    ASSERT_NE(keys_.accelTable(), nullptr);
+    EXPECT_EQ(keys_.accelTable()->entries.size(), 2u);
+    // Switched off while a dialog captures keys, then on again.
+    keys_.DestroyAccelTable();
+    EXPECT_EQ(keys_.accelTable(), nullptr);
+    EXPECT_EQ(keys_.entries().size(), 2u);
+    keys_.CreateAccelTable();
+    ASSERT_NE(keys_.accelTable(), nullptr);
+    // The holder of the table heard of each change, and of the null between.
+    EXPECT_EQ(handed_, (std::vector<int>{2, -1, 2}));
+
+    keys_.table().clear();
+    keys_.BuildAccelTable();
+    EXPECT_EQ(keys_.accelTable(), nullptr);
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(ShortcutKeysTest, MissingFilesAreQuietAndDamagedOnesReported) {
+    EXPECT_EQ(keys_.LoadShortcutKeys(folder_.path() / "none.sck"), 0);
+    EXPECT_TRUE(errors_.empty());
+
+    const auto damaged = write("damaged.sck", header(3));
+    EXPECT_EQ(keys_.LoadShortcutKeys(damaged), 0);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], "209 " + damaged.string() + " 3");
+
+    // A folder where the file should be is the file's error.
+    std::filesystem::create_directory(folder_.path() / "folder.sck");
+    EXPECT_EQ(keys_.LoadShortcutKeys(folder_.path() / "folder.sck"), 0);
+    ASSERT_EQ(errors_.size(), 2u);
+    EXPECT_EQ(errors_[1].substr(0, 4), "210 ");
+    EXPECT_EQ(keys_.SaveShortcutKeys((folder_.path() / "no" / "such.sck").c_str()), 0);
+    EXPECT_EQ(errors_.size(), 3u);
+}
+
+TEST_F(ShortcutKeysTest, StartUpFallsBackToTheDefaultFile) {
+    const auto profile = folder_.path() / "qelvar.ini";
+    Bytes defaults = header(1);
+    const Bytes binding = ctrlF5Binding();
+    defaults.insert(defaults.end(), binding.begin(), binding.end());
+    write("default.sck", defaults);
+    EXPECT_EQ(loadStartupShortcuts(keys_, profile, folder_.path()), 1);
+    EXPECT_EQ(keys_.table().size(), 1u);
+
+    // The profile's own folder and file name come first.
+    const auto mine = folder_.path() / "mine";
+    std::filesystem::create_directory(mine);
+    std::ofstream(profile) << "[OTHER]\nDefaultSavePath=" << mine.string() << "\nSCK_FILE=keys.sck\n";
+    EXPECT_EQ(userShortcutFile(profile, folder_.path()), mine / "keys.sck");
+    ShortcutTable table{{0x0041, CAccelData(7, 0, 'A', 0, 0)}};
+    ASSERT_FALSE(writeShortcutFile(mine / "keys.sck", table));
+    ShortcutKeys fresh;
+    EXPECT_EQ(loadStartupShortcuts(fresh, profile, folder_.path()), 1);
+    EXPECT_EQ(fresh.table(), table);
+}
+
+TEST(VirtualKeys, CodesMapToQtKeys) {
+    struct Case {
+        std::uint16_t code;
+        Qt::Key key;
+    };
+    for (const Case& c : {Case{'A', Qt::Key_A}, Case{'7', Qt::Key_7}, Case{0x70, Qt::Key_F1},
+                          Case{0x87, Qt::Key_F24}, Case{0x62, Qt::Key_2}, Case{0x2E, Qt::Key_Delete},
+                          Case{0x0D, Qt::Key_Return}}) {
+        EXPECT_EQ(qtKeyOf(c.code), c.key) << c.code;
+    }
+    EXPECT_FALSE(qtKeyOf(0x00).has_value());
+    EXPECT_FALSE(qtKeyOf(0xFF).has_value());
+    const auto keys = keyCombinationOf(kCtrlF5.accel());
+    ASSERT_TRUE(keys);
+    EXPECT_EQ(*keys, QKeyCombination(Qt::ControlModifier, Qt::Key_F5));
+}
+
+}  // namespace
+}  // namespace qel::host::test
