@@ -34,6 +34,23 @@ public:
     const std::filesystem::path& ProfilePath() const { return profile_; }
     void SetProfileFile(std::filesystem::path profile) { profile_ = std::move(profile); }
 
+    // The definition file chosen at start-up; empty when there is none, and
+    // then every key read from it takes its default.
+    const char* GetDefFilename() const { return defFile_.c_str(); }
+    void SetDefFile(std::string path) { defFile_ = std::move(path); }
+
+    // Where help would be looked for: the program's folder. No help file
+    // ships, so nothing is ever opened from it.
+    void SetHelpPath();
+    const std::string& HelpPath() const { return helpPath_; }
+    // Hands the initialisation file (as the program set it) to the core, so
+    // the core and the host read and write the same file.
+    void SetProfilePath();
+    // 1 when this instance may run. Any number of instances may run here.
+    int CheckMultiBoot(const char* file);
+    // The recent-file list is not kept yet; start-up calls this at its place.
+    void LoadStdProfileSettings() {}
+
     // The main window's platform handle, null while there is none (the
     // headless session has none).
     qel::WindowHandle GetMainWindow() const { return mainWindow_; }
@@ -55,6 +72,8 @@ private:
     qel::ModuleHandle transport_ = nullptr;
     qel::ModuleHandle macroEngine_ = nullptr;
     std::filesystem::path profile_;
+    std::string defFile_;
+    std::string helpPath_;
     qel::WindowHandle mainWindow_ = nullptr;
     int initial_ = 1;
     int quit_ = 0;
