@@ -1,6 +1,7 @@
 #include "targetgui/settings/mcu_page.h"
 
 #include "host/frame/profile_functions.h"
+#include "platform/module/missing_entry_point.h"
 #include "targetgui/settings/lan_config_dialog.h"
 #include "targetgui/settings/link_tables.h"
 #include "targetgui/settings/settings_store.h"
@@ -54,7 +55,8 @@ bool acceptableClockText(const std::string& raw) {
 
 McuPage::McuPage(bool atStartup, PortLister ports)
     : SheetPage("MCU", 2500), atStartup_(atStartup), ports_(std::move(ports)) {
-    add({.id = kGroup, .kind = FieldKind::Label, .label = "Group", .text = ""});
+    // The group's title, shown only in the monitor layout.
+    add({.id = kGroup, .kind = FieldKind::Label, .visible = false});
     add({.id = kFileName, .kind = FieldKind::Label, .label = "MCU File"});
     add({.id = kRefer, .kind = FieldKind::Button, .label = "Refer..."});
     add({.id = kParallel, .kind = FieldKind::Radio, .label = "Parallel", .group = kLinkGroup});
@@ -145,6 +147,7 @@ void McuPage::initialise(SheetPresenter&) {
         }
         for (int id : {kClock, kDivider, kClockUnit}) mutableField(id).visible = false;
         mutableField(kGroup).text = "Monitor Debug";
+        mutableField(kGroup).visible = true;
     }
     if (link < kLinkParallel || link > kLinkUsb) link = kLinkSerial;
     mutableField(kLinkButtons[static_cast<std::size_t>(link)]).checked = true;
@@ -178,8 +181,12 @@ void McuPage::onPressed(int id, SheetPresenter& presenter) {
             mutableField(kFileName).text = std::filesystem::path(*path).filename().string();
         }
     } else if (id == kTarget) {
-        LanConfigDialog dialog;
-        presenter.runLanDialog(dialog);
+        try {
+            LanConfigDialog dialog;
+            presenter.runLanDialog(dialog);
+        } catch (const module::MissingEntryPoint&) {
+            // The binder has named the missing entry point; the page stays.
+        }
     }
 }
 

@@ -19,8 +19,8 @@ std::optional<Refusal> PropertySheet::selectPage(std::size_t index, SheetPresent
         ERR_Beep();
         return Refusal{active_, *field};
     }
+    pages_[index]->activate(presenter);
     active_ = index;
-    pages_[active_]->activate(presenter);
     return std::nullopt;
 }
 

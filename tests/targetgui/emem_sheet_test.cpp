@@ -10,58 +10,7 @@ namespace {
 
 using namespace emem;
 
-struct TargetLog {
-    std::array<std::int32_t, 5> levels{1, 0, 1, 1, 1};
-    bool statusOk = true;
-    char sizeCode = '0';
-    bool running = false;
-    bool dataOk = true;
-    std::uint32_t dataError = 0;
-    int failMapAt = -1;
-    std::vector<std::array<std::uint32_t, 7>> data;
-    std::vector<std::pair<std::int32_t, char>> maps;
-};
-
-class StandInTarget final : public EmemTarget {
-public:
-    StandInTarget(TargetLog& log, std::function<void(std::uint32_t)> setError)
-        : log_(log), setError_(std::move(setError)) {}
-    bool mcuStatus(std::array<std::int32_t, 5>& levels) override {
-        levels = log_.levels;
-        return log_.statusOk;
-    }
-    bool emulationMemorySize(char& code) override {
-        code = log_.sizeCode;
-        return true;
-    }
-    bool running() override { return log_.running; }
-    bool setEmemData(const std::array<std::uint32_t, 7>& words) override {
-        log_.data.push_back(words);
-        if (!log_.dataOk) setError_(log_.dataError);
-        return log_.dataOk;
-    }
-    bool putMap(std::int32_t position, char map) override {
-        log_.maps.emplace_back(position, map);
-        if (static_cast<int>(log_.maps.size()) - 1 == log_.failMapAt) {
-            setError_(16213);
-            return false;
-        }
-        return true;
-    }
-
-private:
-    TargetLog& log_;
-    std::function<void(std::uint32_t)> setError_;
-};
-
-class EmemSheetTest : public SettingsTest {
-protected:
-    std::unique_ptr<EmemSheet> makeSheet(bool viewMode, McuRecord record = {}) {
-        return std::make_unique<EmemSheet>(true, record, viewMode,
-                                           std::make_unique<StandInTarget>(log_, [this](std::uint32_t n) { setError(n); }));
-    }
-    TargetLog log_;
-};
+class EmemSheetTest : public SettingsTest {};
 
 TEST(EmemDataTest, UsedAreasArePackedInOrder) {
     EmemSettings settings{.processorMode = "Memory Expansion Mode",

@@ -149,3 +149,12 @@ std::vector<std::string> SettingsTest::messages() const {
 }
 
 }  // namespace qel::targetgui::test
+
+namespace qel::targetgui::test {
+
+std::unique_ptr<EmemSheet> SettingsTest::makeSheet(bool viewMode, McuRecord record) {
+    return std::make_unique<EmemSheet>(true, record, viewMode,
+                                       std::make_unique<StandInTarget>(log_, [this](std::uint32_t n) { setError(n); }));
+}
+
+}  // namespace qel::targetgui::test

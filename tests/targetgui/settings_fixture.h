@@ -5,6 +5,7 @@
 
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "targetgui/settings/emem_sheet.h"
 #include "targetgui/settings/lan_config_dialog.h"
 #include "targetgui/settings/property_sheet.h"
 #include "targetgui/settings/sheet_presenter.h"
@@ -53,6 +54,53 @@ private:
 // OK as the button presses it: true when the sheet closed.
 bool pressOk(PropertySheet& sheet);
 
+// What the emulation-memory sheet told the target, and how the target is
+// to answer. Stands in for the core's emulation-memory exports, which this
+// build's core does not have yet.
+struct TargetLog {
+    std::array<std::int32_t, 5> levels{1, 0, 1, 1, 1};
+    bool statusOk = true;
+    char sizeCode = '0';
+    bool running = false;
+    bool dataOk = true;
+    std::uint32_t dataError = 0;
+    int failMapAt = -1;
+    std::vector<std::array<std::uint32_t, 7>> data;
+    std::vector<std::pair<std::int32_t, char>> maps;
+};
+
+class StandInTarget final : public EmemTarget {
+public:
+    StandInTarget(TargetLog& log, std::function<void(std::uint32_t)> setError)
+        : log_(log), setError_(std::move(setError)) {}
+    bool mcuStatus(std::array<std::int32_t, 5>& levels) override {
+        levels = log_.levels;
+        return log_.statusOk;
+    }
+    bool emulationMemorySize(char& code) override {
+        code = log_.sizeCode;
+        return true;
+    }
+    bool running() override { return log_.running; }
+    bool setEmemData(const std::array<std::uint32_t, 7>& words) override {
+        log_.data.push_back(words);
+        if (!log_.dataOk) setError_(log_.dataError);
+        return log_.dataOk;
+    }
+    bool putMap(std::int32_t position, char map) override {
+        log_.maps.emplace_back(position, map);
+        if (static_cast<int>(log_.maps.size()) - 1 == log_.failMapAt) {
+            setError_(16213);
+            return false;
+        }
+        return true;
+    }
+
+private:
+    TargetLog& log_;
+    std::function<void(std::uint32_t)> setError_;
+};
+
 class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -68,6 +116,10 @@ protected:
     std::uint32_t currentError() const;
     void setError(std::uint32_t number) const;
     std::vector<std::string> messages() const;
+    // An emulation-memory sheet over the stand-in target.
+    std::unique_ptr<EmemSheet> makeSheet(bool viewMode, McuRecord record = {});
+
+    TargetLog log_;
 
     system::TemporaryFolder folder_{"qelvar-startup-"};
     std::filesystem::path profile_;

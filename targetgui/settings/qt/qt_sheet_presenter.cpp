@@ -1,5 +1,6 @@
 #include "targetgui/settings/qt/qt_sheet_presenter.h"
 
+#include "platform/module/missing_entry_point.h"
 #include "targetgui/settings/lan_config_dialog.h"
 #include "targetgui/settings/property_sheet.h"
 
@@ -21,6 +22,18 @@ namespace qel::targetgui {
 namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// No exception may cross Qt's event loop. A missing entry point has been
+// reported by the binder when it is thrown; the dialog stays as it was.
+template <class F>
+bool guarded(F&& work) {
+    try {
+        work();
+        return true;
+    } catch (const module::MissingEntryPoint&) {
+        return false;
+    }
+}
 
 // The slider positions of a pin level: L at the bottom, H at the top.
 int sliderPosition(int selected) { return selected == 1 ? 2 : selected == 0 ? 0 : 1; }
@@ -81,19 +94,28 @@ PageWidget::PageWidget(SheetPage& page, SheetPresenter& presenter, QWidget* pare
         case FieldKind::Button: {
             auto* button = new QPushButton(qs(f.label), this);
             connect(button, &QPushButton::clicked, this, [this, id] {
-                page_.press(id, presenter_);
+                guarded([&] { page_.press(id, presenter_); });
                 edited();
             });
             control = button;
             break;
         }
         case FieldKind::Level: {
-            auto* slider = new QSlider(Qt::Vertical, this);
+            // "H" above the slider, "L" below it; display only.
+            auto* box = new QWidget(this);
+            auto* column = new QVBoxLayout(box);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(0);
+            auto* slider = new QSlider(Qt::Vertical, box);
             slider->setRange(0, 2);
-            slider->setFixedHeight(48);
+            slider->setFixedHeight(40);
             slider->setAttribute(Qt::WA_TransparentForMouseEvents);
             slider->setFocusPolicy(Qt::NoFocus);
-            control = slider;
+            slider->setObjectName(QStringLiteral("level-%1").arg(id));
+            column->addWidget(new QLabel(QStringLiteral("H"), box), 0, Qt::AlignLeft);
+            column->addWidget(slider, 0, Qt::AlignLeft);
+            column->addWidget(new QLabel(QStringLiteral("L"), box), 0, Qt::AlignLeft);
+            control = box;
             label = new QLabel(qs(f.label), this);
             break;
         }
@@ -150,7 +172,7 @@ void PageWidget::refresh() {
         case FieldKind::Button:
             break;
         case FieldKind::Level:
-            static_cast<QSlider*>(control)->setValue(sliderPosition(f.selected));
+            if (auto* slider = control->findChild<QSlider*>()) slider->setValue(sliderPosition(f.selected));
             break;
         }
     }
@@ -170,6 +192,7 @@ SheetDialog::SheetDialog(PropertySheet& sheet, SheetPresenter& presenter, QWidge
     sheet_.open(presenter_);
     auto* layout = new QVBoxLayout(this);
     tabs_ = new QTabWidget(this);
+    tabs_->setUsesScrollButtons(false);
     for (std::size_t i = 0; i < sheet_.pageCount(); ++i) {
         // Pages are drawn when first shown, so a page's settings are read then.
         tabs_->addTab(new QWidget(tabs_), qs(sheet_.page(i).caption()));
@@ -209,7 +232,11 @@ PageWidget* SheetDialog::pageWidget(std::size_t index) const {
 
 void SheetDialog::pageChosen(int index) {
     if (index < 0 || index == shown_) return;
-    if (auto refusal = sheet_.selectPage(static_cast<std::size_t>(index), presenter_)) {
+    std::optional<Refusal> refusal;
+    if (!guarded([&] { refusal = sheet_.selectPage(static_cast<std::size_t>(index), presenter_); })) {
+        refusal = Refusal{static_cast<std::size_t>(shown_), 0};
+    }
+    if (refusal) {
         const QSignalBlocker block(tabs_);
         tabs_->setCurrentIndex(shown_);
         if (auto* page = pageWidget(refusal->page)) page->focusField(refusal->field);
@@ -228,7 +255,9 @@ void SheetDialog::pageChosen(int index) {
 
 void SheetDialog::pressOk() {
     sheet_.setNextHide(nextHide_->isChecked());
-    if (auto refusal = sheet_.ok()) {
+    std::optional<Refusal> refusal;
+    if (!guarded([&] { refusal = sheet_.ok(); })) return;
+    if (refusal) {
         if (auto* page = pageWidget(refusal->page)) page->focusField(refusal->field);
         return;
     }
@@ -255,7 +284,9 @@ LanDialog::LanDialog(LanConfigDialog& dialog, SheetPresenter& presenter, QWidget
 }
 
 void LanDialog::pressOk() {
-    if (dialog_.ok()) accept();
+    bool accepted = false;
+    guarded([&] { accepted = dialog_.ok(); });
+    if (accepted) accept();
 }
 
 bool QtSheetPresenter::runSheet(PropertySheet& sheet) {

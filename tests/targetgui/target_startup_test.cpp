@@ -1,0 +1,189 @@
+// Start-up against qelvarsim over TCP: the settings a test writes, the
+// sheets it answers, the link that is or is not opened.
+#include "host/frame/vqb_core_app.h"
+#include "settings_fixture.h"
+#include "targetgui/api/startup.h"
+#include "targetgui/settings/mcu_page.h"
+#include "tests/support/sim_process.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+
+namespace qel::targetgui::test {
+namespace {
+
+template <class F>
+F core(const char* name) {
+    return reinterpret_cast<F>(::dlsym(coreModule(), name));
+}
+
+std::string hex(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+class TargetStartupTest : public SettingsTest {
+protected:
+    void SetUp() override {
+        SettingsTest::SetUp();
+        std::string why;
+        sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+        ASSERT_TRUE(sim_) << why;
+        ASSERT_TRUE(sim_->tcpPort()) << sim_->firstLine();
+        port_ = *sim_->tcpPort();
+        mcu_ = writeFile("dulo.mcu", "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n[BreakPoint]\nCount=8\n");
+        write("PARLEX", "IF", "2");
+        write("PARLEX", "IPADDR", "127.0.0.1");
+        write("PARLEX", "LANPORT", hex(port_));
+        write("MCU", "PATH", mcu_.string());
+        write("OTHER", "TIMEOUT", "5");
+        write("OTHER", "HIDE", "1");
+        write("EMEM", "NextHide", "1");
+    }
+    void TearDown() override {
+        core<int (*)()>("IN1_Dis_Connect")();
+        if (auto close = reinterpret_cast<int (*)()>(::dlsym(transportModule(), "COM_Close"))) close();
+        sim_.reset();
+        SettingsTest::TearDown();
+    }
+
+    bool linkOpen() const {
+        const char* text = nullptr;
+        return core<int (*)(const char**)>("IN1_GetCommType")(&text) == 1;
+    }
+    // Whether the core has the emulation-memory exports the start-up needs
+    // once it is connected.
+    static bool secondLayer() { return ::dlsym(coreModule(), "in2_set_emem_data") != nullptr; }
+
+    std::optional<qel::test::SimProcess> sim_;
+    int port_ = 0;
+    std::filesystem::path mcu_;
+};
+
+TEST_F(TargetStartupTest, HiddenSheetsConnectStraightAway) {
+    if (!secondLayer()) GTEST_SKIP() << "the core lacks the emulation-memory exports";
+    EXPECT_EQ(VqbInitInstance(), 1) << (messages().empty() ? "" : messages().front());
+    EXPECT_TRUE(presenter_->shown.empty());
+    EXPECT_TRUE(linkOpen());
+    const std::string firmware = core<const char* (*)()>("IN1_Get_FwVersion")();
+    EXPECT_EQ(firmware, "Firmware \"MONTIVO.S\" V.2.10.00 \n");
+    // The information window came and went.
+    ASSERT_GE(ui_->progressCount(), 1u);
+    EXPECT_FALSE(ui_->progress(ui_->progressCount() - 1)->open);
+}
+
+TEST_F(TargetStartupTest, TheSavedEmulationMemoryReachesTheTarget) {
+    if (!secondLayer()) GTEST_SKIP() << "the core lacks the emulation-memory exports";
+    write("EMEM", "DebugMonitorAddress", "E0");
+    write("EMEM", "Area2Map", "INTERNAL");
+    write("EMEM", "Area2BankAddress", "8");
+    ASSERT_EQ(VqbInitInstance(), 1) << (messages().empty() ? "" : messages().front());
+    std::array<std::uint32_t, 7> words{};
+    auto read = core<int (*)(std::uint32_t*)>("in2_get_emem_data");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read(words.data()), 1);
+    EXPECT_EQ(words[0], 0xE0u);
+}
+
+TEST_F(TargetStartupTest, CancelOnTheFirstSheetOpensNoLink) {
+    write("OTHER", "HIDE", "0");
+    EXPECT_EQ(VqbInitInstance(), 0);
+    EXPECT_EQ(presenter_->shown, (std::vector<std::string>{"Init"}));
+    EXPECT_FALSE(linkOpen());
+    EXPECT_EQ(ui_->progressCount(), 0u);
+}
+
+TEST_F(TargetStartupTest, CtrlShowsTheSheetEvenWhenHidden) {
+    ui_->setControlKeyHeld(true);
+    EXPECT_EQ(VqbInitInstance(), 0);
+    EXPECT_EQ(presenter_->shown, (std::vector<std::string>{"Init"}));
+}
+
+TEST_F(TargetStartupTest, AWrongPortIsMendedOnTheRetrySheet) {
+    // Only the emulator layout of the MCU page offers the LAN link.
+    write("INIT", "USE_EM9300", "1");
+    write("PARLEX", "LANPORT", "1");
+    const int rightPort = port_;
+    presenter_->queue([rightPort](PropertySheet& sheet) {
+        auto& page = static_cast<McuPage&>(sheet.page(0));
+        EXPECT_EQ(page.field(mcu::kLanPort).text, "1");
+        // The sheet at start-up does not offer the emulator's LAN dialog.
+        EXPECT_FALSE(page.field(mcu::kTarget).visible && page.field(mcu::kTarget).enabled);
+        page.setText(mcu::kLanPort, hex(rightPort));
+        return pressOk(sheet);
+    });
+    const int result = VqbInitInstance();
+    EXPECT_EQ(presenter_->shown, (std::vector<std::string>{"Init"}));
+    // The failed attempt showed its error (nobody listens on port 1); a fatal
+    // one asks the program to end, which the retry takes back.
+    ASSERT_FALSE(messages().empty());
+    EXPECT_NE(messages().front().find("16015"), std::string::npos) << messages().front();
+    EXPECT_EQ(vqbApp().GetQuitFlag(), 0);
+    EXPECT_EQ(key("OTHER", "HIDE"), "0");
+    EXPECT_EQ(key("PARLEX", "LANPORT"), hex(port_));
+    if (secondLayer()) {
+        EXPECT_EQ(result, 1);
+        EXPECT_TRUE(linkOpen());
+    } else {
+        // Connected, then stopped at the first emulation-memory export.
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(messages().back(), "Can not get the address of the function in2_set_emem_data.");
+    }
+}
+
+TEST_F(TargetStartupTest, AMissingMcuFileIsReportedAndTheSheetOffered) {
+    write("MCU", "PATH", (folder_.path() / "gone.mcu").string());
+    EXPECT_EQ(VqbInitInstance(), 0);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], "Can't Open MCU file.");
+    EXPECT_EQ(presenter_->shown, (std::vector<std::string>{"Init"}));
+    EXPECT_EQ(key("OTHER", "HIDE"), "0");
+    EXPECT_FALSE(linkOpen());
+    // Nothing was said to the target, so no information window either.
+    EXPECT_EQ(ui_->progressCount(), 0u);
+}
+
+TEST_F(TargetStartupTest, AFirmwareDownloadFailureEndsWithoutRetry) {
+    write("MCU", "PATH", (folder_.path() / "gone.mcu").string());
+    // The error the failed attempt leaves decides; the attempt clears any
+    // older one first, so only its own counts.
+    setError(16221);
+    EXPECT_EQ(VqbInitInstance(), 0);
+    EXPECT_EQ(presenter_->shown, (std::vector<std::string>{"Init"}));
+}
+
+TEST_F(TargetStartupTest, AnMcuFileOfFourLinesIsRefusedByTheEmulatorCore) {
+    setDefinition({{"INIT", {{"USE_EM9300", "1"}}}});
+    write("INIT", "USE_EM9300", "1");
+    std::filesystem::remove(mcu_);
+    writeFile("dulo.mcu", "0\n3FF\n400\n2BFF\n");
+    EXPECT_EQ(VqbInitInstance(), 0);
+    ASSERT_FALSE(messages().empty());
+    EXPECT_NE(messages().front().find("6601"), std::string::npos) << messages().front();
+    EXPECT_NE(messages().front().find("Address value is out of range."), std::string::npos);
+    EXPECT_EQ(presenter_->shown, (std::vector<std::string>{"Init"}));
+    EXPECT_FALSE(linkOpen());
+}
+
+TEST_F(TargetStartupTest, DownloadWithMonitorFollowsTheDefinitionFile) {
+    write("MCU", "PATH", (folder_.path() / "gone.mcu").string());
+    write("MON_FILE", "DownloadWithMonitor", "1");
+    VqbInitInstance();
+    // The MCU file is checked first: nothing else happened yet.
+    EXPECT_EQ(key("MON_FILE", "DownloadWithMonitor"), "1");
+    write("MCU", "PATH", mcu_.string());
+    presenter_->queue([](PropertySheet&) { return false; });
+    write("PARLEX", "LANPORT", "1");
+    write("OTHER", "HIDE", "1");
+    VqbInitInstance();
+    EXPECT_EQ(key("MON_FILE", "DownloadWithMonitor"), std::nullopt);
+    setDefinition({{"GENERAL", {{"DownloadWithMonitor", "1"}}}});
+    write("OTHER", "HIDE", "1");
+    VqbInitInstance();
+    EXPECT_EQ(key("MON_FILE", "DownloadWithMonitor"), "1");
+}
+
+}  // namespace
+}  // namespace qel::targetgui::test
