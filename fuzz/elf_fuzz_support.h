@@ -16,6 +16,7 @@
 #include "core/loaders/load_error.h"
 #include "core/symbols/srcline.h"
 #include "core/symbols/symtab.h"
+#include "platform/system/temporary_files.h"
 
 namespace qel::fuzz {
 
@@ -53,6 +54,35 @@ inline std::vector<std::uint8_t> patchedFile(std::span<const std::uint8_t> seed,
     return file;
 }
 
+// Once more into the on-demand database, whose writers save and drop each
+// unit as it ends, then a few queries that read units back.
+inline void loadOnDemand(const std::vector<std::uint8_t>& file, std::int32_t fileType,
+                         DiscardingServices& services) {
+    static const system::TemporaryFolder units("qelvar_fuzz_units_");
+    LoadDebugInfo::IsOnDemand(1);
+    LoadDebugInfo::OnDemandTempDir(units.path().c_str());
+    LoadDebugInfo::Init();
+    try {
+        core::loaders::Elf_LoadBytes(file, fileType, 1, services);
+    } catch (const core::loaders::CLoadError&) {
+    }
+    LoadDebugInfo::EndAllScopes();
+    std::uint32_t unit = 0;
+    for (bool more = RefDebugInfo::GetFirstCompUnit(&unit, nullptr); more;
+         more = RefDebugInfo::GetNextCompUnit(&unit, nullptr)) {
+        std::uint32_t function = 0;
+        if (RefDebugInfo::GetFirstFunc(unit, &function))
+            if (const CVFunction* f = RefDebugInfo::ID2Func(function))
+                RefDebugInfo::SetCurrentScope(f->GetLowAddr());
+    }
+    for (const CVVariable* v = RefDebugInfo::FirstVari(); v; v = RefDebugInfo::NextVari())
+        RefDebugInfo::ID2Type(v->GetType());
+    for (const CVFunction* f = RefDebugInfo::FirstFunc(); f; f = RefDebugInfo::NextFunc()) {
+    }
+    LoadDebugInfo::IsOnDemand(0);
+    LoadDebugInfo::Clear();
+}
+
 // Loads `file` with `fileType` in both image modes; every outcome but a
 // CLoadError or success is a fault the fuzzer reports.
 inline void loadInBothImageModes(const std::vector<std::uint8_t>& file, std::int32_t fileType) {
@@ -68,6 +98,7 @@ inline void loadInBothImageModes(const std::vector<std::uint8_t>& file, std::int
         }
         LoadDebugInfo::EndAllScopes();
     }
+    loadOnDemand(file, fileType, services);
     LoadDebugInfo::Clear();
     core::SYMTAB_Clear();
     core::SRCLINE_Clear();

@@ -29,12 +29,22 @@ void registerFundamentalTypes() {
     }
 }
 
+// A unit's pending members are resolved and its type chains checked while
+// its records are at hand: a database that keeps one unit at a time saves
+// and drops it at its EndScope.
+void endUnit(Dwarf1State& s) {
+    if (!Dwarf1_AddTempMembers(s)) throwUnresolvedMembers(s);
+    checkTypeChains(s.chainedTypes, s.derivedClasses);
+    s.chainedTypes.clear();
+    s.derivedClasses.clear();
+}
+
 // Removes the top item; a unit resolves its pending members first, and the
 // scope its handler opened ends with it.
 void popItem(Dwarf1State& s) {
     const Dwarf1EntryItem item = s.stack.back();
     if (dwarf1TagSlot(item.tag).closesScope) {
-        if (item.tag == dw1::tag::compile_unit && !Dwarf1_AddTempMembers(s)) throwUnresolvedMembers(s);
+        if (item.tag == dw1::tag::compile_unit) endUnit(s);
         LoadDebugInfo::EndScope();
         Dwarf1_Trace("[scope end]");
     }
@@ -116,9 +126,8 @@ bool Dwarf1_Load(std::span<const std::uint8_t> section, ByteOrder order, ElfLoad
         }
     }
     // The end of the section ends the last unit as well.
-    if (!Dwarf1_AddTempMembers(s)) throwUnresolvedMembers(s);
+    endUnit(s);
     LoadDebugInfo::EndScope();
-    checkTypeChains(s.chainedTypes, s.derivedClasses);
     progress->update(section.size());
     return true;
 }

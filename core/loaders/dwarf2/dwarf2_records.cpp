@@ -40,7 +40,11 @@ void registerUnnamedType(Dwarf2State&, std::unique_ptr<CVType> record, std::uint
     Dwarf2_Trace("\tadd type: ");
 }
 
-void Dwarf2_CheckTypeChains(Dwarf2State& s) { checkTypeChains(s.chainedTypes, s.derivedClasses); }
+void Dwarf2_CheckTypeChains(Dwarf2State& s) {
+    checkTypeChains(s.chainedTypes, s.derivedClasses);
+    s.chainedTypes.clear();
+    s.derivedClasses.clear();
+}
 
 CVFunction* dwarf2FindFunction(std::uint32_t id) {
     if (CVFunction* f = LoadDebugInfo::id2func(id)) return f;

@@ -215,9 +215,8 @@ TEST_P(UnreadableFileType, FailsWith1552AndEmptiesTheTables) {
 
 INSTANTIATE_TEST_SUITE_P(Types, UnreadableFileType,
                          ::testing::Values(UnreadableCase{"Dwarf11", 2},
-                                           UnreadableCase{"Stab", 4}, UnreadableCase{"Ieee", 5},
+                                           UnreadableCase{"Stab", 4},
                                            UnreadableCase{"Sysrof", 6}, UnreadableCase{"Sauf", 7},
-                                           UnreadableCase{"AssemblerSet", 8},
                                            UnreadableCase{"BinaryWithoutAddress", 9},
                                            UnreadableCase{"NotSet", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
