@@ -28,11 +28,7 @@ class TargetStartupTest : public SettingsTest {
 protected:
     void SetUp() override {
         SettingsTest::SetUp();
-        std::string why;
-        sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
-        ASSERT_TRUE(sim_) << why;
-        ASSERT_TRUE(sim_->tcpPort()) << sim_->firstLine();
-        port_ = *sim_->tcpPort();
+        ASSERT_NO_FATAL_FAILURE(startSim({}));
         mcu_ = writeFile("dulo.mcu", "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n[BreakPoint]\nCount=8\n");
         write("PARLEX", "IF", "2");
         write("PARLEX", "IPADDR", "127.0.0.1");
@@ -47,6 +43,17 @@ protected:
         if (auto close = reinterpret_cast<int (*)()>(::dlsym(transportModule(), "COM_Close"))) close();
         sim_.reset();
         SettingsTest::TearDown();
+    }
+
+    void startSim(std::vector<std::string> options) {
+        sim_.reset();
+        options.insert(options.begin(), {"--tcp", "0"});
+        std::string why;
+        sim_ = qel::test::SimProcess::start("qelvarsim", options, why);
+        ASSERT_TRUE(sim_) << why;
+        ASSERT_TRUE(sim_->tcpPort()) << sim_->firstLine();
+        port_ = *sim_->tcpPort();
+        write("PARLEX", "LANPORT", hex(port_));
     }
 
     bool linkOpen() const {
@@ -84,7 +91,9 @@ TEST_F(TargetStartupTest, TheSavedEmulationMemoryReachesTheTarget) {
     auto read = core<int (*)(std::uint32_t*)>("in2_get_emem_data");
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read(words.data()), 1);
+    // The monitor bank and the processor mode character.
     EXPECT_EQ(words[0], 0xE0u);
+    EXPECT_EQ(words[1], static_cast<std::uint32_t>('0'));
 }
 
 TEST_F(TargetStartupTest, CancelOnTheFirstSheetOpensNoLink) {
@@ -183,6 +192,70 @@ TEST_F(TargetStartupTest, DownloadWithMonitorFollowsTheDefinitionFile) {
     write("OTHER", "HIDE", "1");
     VqbInitInstance();
     EXPECT_EQ(key("MON_FILE", "DownloadWithMonitor"), "1");
+}
+
+TEST_F(TargetStartupTest, TheLanDialogReadsAndWritesTheTargetsSettings) {
+    ASSERT_EQ(VqbInitInstance(), 1) << (messages().empty() ? "" : messages().front());
+    LanConfigDialog lan;
+    lan.activate(*presenter_);
+    // Without configuration kind "4" there is no gateway.
+    EXPECT_FALSE(lan.field(lan::kGateway).enabled);
+    const std::pair<const char*, const char*> refused[] = {
+        {"192.168.0.300", "255.255.255.0"}, {"192.168.0", "255.255.255.0"}, {"", "255.255.255.0"},
+        {"10.0.0.1", "255.255.255.0."},     {"10.0.0.1", ""},
+    };
+    for (const auto& [address, mask] : refused) {
+        ASSERT_TRUE(lan.setText(lan::kAddress, address));
+        ASSERT_TRUE(lan.setText(lan::kMask, mask));
+        ASSERT_TRUE(lan.setText(lan::kPort, "1f90"));
+        EXPECT_FALSE(lan.ok()) << address << " " << mask;
+    }
+    EXPECT_EQ(ui_->beeps(), 5);
+    ASSERT_TRUE(lan.setText(lan::kPort, "1g"));
+    ASSERT_TRUE(lan.setText(lan::kAddress, "10.0.0.1"));
+    ASSERT_TRUE(lan.setText(lan::kMask, "255.255.255.0"));
+    EXPECT_FALSE(lan.ok());
+    ASSERT_TRUE(lan.setText(lan::kPort, "1F90"));
+    ASSERT_TRUE(lan.ok()) << (messages().empty() ? "" : messages().back());
+    EXPECT_EQ(key("PARLEX", "SUBNET"), std::to_string(static_cast<int>(0xFFFFFF00u)));
+
+    LanConfigDialog again;
+    again.activate(*presenter_);
+    EXPECT_EQ(again.field(lan::kAddress).text, "10.0.0.1");
+    EXPECT_EQ(again.field(lan::kMask).text, "255.255.255.0");
+    EXPECT_EQ(again.field(lan::kPort).text, "1f90");
+    EXPECT_EQ(again.field(lan::kGateway).text, "");
+}
+
+TEST_F(TargetStartupTest, TheGatewayOfConfigurationKindFour) {
+    ASSERT_NO_FATAL_FAILURE(startSim({"--kind", "4"}));
+    write("OTHER", "MonitorCheck", "0");
+    ASSERT_EQ(VqbInitInstance(), 1) << (messages().empty() ? "" : messages().front());
+    LanConfigDialog lan;
+    lan.activate(*presenter_);
+    EXPECT_TRUE(lan.field(lan::kGateway).enabled);
+    ASSERT_TRUE(lan.setText(lan::kAddress, "172.16.1.2"));
+    ASSERT_TRUE(lan.setText(lan::kMask, "255.255.0.0"));
+    ASSERT_TRUE(lan.setText(lan::kPort, "400"));
+    ASSERT_TRUE(lan.setText(lan::kGateway, "172.16"));
+    EXPECT_FALSE(lan.ok());
+    ASSERT_TRUE(lan.setText(lan::kGateway, "172.16.0.1"));
+    ASSERT_TRUE(lan.ok()) << (messages().empty() ? "" : messages().back());
+    LanConfigDialog again;
+    again.activate(*presenter_);
+    EXPECT_EQ(again.field(lan::kGateway).text, "172.16.0.1");
+    EXPECT_EQ(again.field(lan::kPort).text, "400");
+}
+
+TEST(DottedAddressTest, FourPartsOfAtMost255) {
+    EXPECT_EQ(parseDottedAddress("192.168.0.44"), 0xC0A8002Cu);
+    EXPECT_EQ(parseDottedAddress("0.0.0.0"), 0u);
+    EXPECT_EQ(parseDottedAddress("255.255.255.255"), 0xFFFFFFFFu);
+    for (const char* bad : {"192.168.0.300", "1.2.3", "1.2.3.4.5", "1..2.3", " 1.2.3.4", "1.2.3.4 ", "a.b.c.d",
+                            "1.2.3.0004", "", "-1.2.3.4"}) {
+        EXPECT_FALSE(parseDottedAddress(bad)) << bad;
+    }
+    EXPECT_EQ(formatDottedAddress(0xC0A8002Cu), "192.168.0.44");
 }
 
 }  // namespace
