@@ -8,7 +8,11 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace qel::targetgui::test {
 namespace {
@@ -54,6 +58,30 @@ protected:
         ASSERT_TRUE(sim_->tcpPort()) << sim_->firstLine();
         port_ = *sim_->tcpPort();
         write("PARLEX", "LANPORT", hex(port_));
+    }
+
+    // Whether the simulator listens for a client (again), looked up in the
+    // kernel's socket table so that looking does not make a connection.
+    bool listening() const {
+        std::ifstream table("/proc/net/tcp");
+        std::string line;
+        char local[32];
+        std::snprintf(local, sizeof local, ":%04X", port_);
+        while (std::getline(table, line)) {
+            std::istringstream fields(line);
+            std::string slot, address, remote, state;
+            fields >> slot >> address >> remote >> state;
+            if (address.size() > 5 && address.substr(address.size() - 5) == local && state == "0A") return true;
+        }
+        return false;
+    }
+    bool waitListening() const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!listening()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     bool linkOpen() const {
@@ -245,6 +273,59 @@ TEST_F(TargetStartupTest, TheGatewayOfConfigurationKindFour) {
     again.activate(*presenter_);
     EXPECT_EQ(again.field(lan::kGateway).text, "172.16.0.1");
     EXPECT_EQ(again.field(lan::kPort).text, "400");
+}
+
+TEST_F(TargetStartupTest, TheEmulationMemorySheetShowsOnceConnected) {
+    write("EMEM", "NextHide", "0");
+    presenter_->queue([this](PropertySheet& sheet) {
+        // The information window is down while the sheet is up.
+        EXPECT_EQ(ui_->progressCount(), 1u);
+        EXPECT_FALSE(ui_->progress(0)->open);
+        auto& emem = static_cast<EmemSheet&>(sheet);
+        EXPECT_FALSE(emem.viewMode());
+        // The pin levels came from the simulated board.
+        for (std::int32_t level : emem.procPage().levels()) EXPECT_TRUE(level == 0 || level == 1) << level;
+        EXPECT_FALSE(emem.selectPage(1, *presenter_));
+        EXPECT_FALSE(emem.bankPage().field(emem::kLength1).items.empty());
+        EXPECT_TRUE(emem.bankPage().setText(emem::kMonitorBank, "E8"));
+        emem.setNextHide(true);
+        return pressOk(sheet);
+    });
+    ASSERT_EQ(VqbInitInstance(), 1) << (messages().empty() ? "" : messages().front());
+    EXPECT_EQ(presenter_->shown, (std::vector<std::string>{"Emem"}));
+    EXPECT_EQ(key("EMEM", "DebugMonitorAddress"), "E8");
+    EXPECT_EQ(key("EMEM", "NextHide"), "1");
+    std::array<std::uint32_t, 7> words{};
+    ASSERT_EQ(core<int (*)(std::uint32_t*)>("in2_get_emem_data")(words.data()), 1);
+    EXPECT_EQ(words[0], 0xE8u);
+    // The information window came back for the rest and went again.
+    ASSERT_EQ(ui_->progressCount(), 2u);
+    EXPECT_FALSE(ui_->progress(1)->open);
+}
+
+TEST_F(TargetStartupTest, TheRetrySkipsTheEmulationMemoryStepForKindA) {
+    ASSERT_NO_FATAL_FAILURE(startSim({"--kind", "A", "--fw-version", "2.10.00"}));
+    // No firmware check: the firmware-information file is named after the
+    // program, and this test program has none.
+    write("OTHER", "MonitorCheck", "0");
+    // The LAN link is offered only in the emulator layout of the MCU page.
+    write("INIT", "USE_EM9300", "1");
+    write("EMEM", "NextHide", "0");
+    // At the first start the kind is not known yet: the sheet shows, and its
+    // Cancel fails the attempt. The retry knows the board is of kind A.
+    presenter_->queue([](PropertySheet& sheet) {
+        EXPECT_EQ(sheet.caption(), "Emem");
+        return false;
+    });
+    presenter_->queue([this](PropertySheet& sheet) {
+        EXPECT_EQ(sheet.caption(), "Init");
+        // A person takes longer than the simulator needs to take a new client.
+        EXPECT_TRUE(waitListening());
+        return pressOk(sheet);
+    });
+    EXPECT_EQ(VqbInitInstance(), 1) << (messages().empty() ? "" : messages().front());
+    EXPECT_EQ(presenter_->shown, (std::vector<std::string>{"Emem", "Init"}));
+    EXPECT_TRUE(linkOpen());
 }
 
 TEST(DottedAddressTest, FourPartsOfAtMost255) {
