@@ -2,14 +2,12 @@
 
 #include "host/frame/profile_functions.h"
 #include "host/frame/vqb_core_app.h"
+#include "platform/settings/private_profile.h"
 
 #include <vector>
 
 namespace qel::targetgui {
 namespace {
-
-// Distinguishes a stored empty value from a key that is not there.
-constexpr const char* kAbsent = "\x01qelvar-absent\x01";
 
 std::string readText(const char* section, const char* key, const char* fallback, std::size_t maxChars,
                      const char* file) {
@@ -41,7 +39,8 @@ void writeIniText(const char* section, const char* key, const std::string& value
 void deleteIniKey(const char* section, const char* key) { AfxWriteProfileString(section, key, nullptr, nullptr); }
 
 bool iniHasKey(const char* section, const char* key) {
-    return iniText(section, key, kAbsent, 64) != kAbsent;
+    const std::string file = profileFile();
+    return !file.empty() && settings::PrivateProfile(file).find(section, key).has_value();
 }
 
 int defInt(const char* section, const char* key, int fallback) {
