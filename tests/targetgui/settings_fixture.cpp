@@ -84,12 +84,17 @@ void SettingsTest::SetUp() {
     ASSERT_NE(coreModule(), nullptr) << ::dlerror();
     ASSERT_NE(guiModule(), nullptr) << ::dlerror();
     ASSERT_NE(transportModule(), nullptr) << ::dlerror();
+    // Start-up places the profile by the program's folder and name.
     profile_ = folder_.path() / "qelvar.ini";
-    std::ofstream(profile_) << "";
+    // Every start-up of the test process may run beside the others.
+    std::ofstream(profile_) << "[INIT]\nMULTIBOOT=1\n";
     vqbApp().SetModules(coreModule(), guiModule(), transportModule(), nullptr);
-    vqbApp().SetProfileFile(profile_);
-    vqbApp().SetDefFile({});
+    vqbApp().SetProgramFolder(folder_.path());
+    vqbApp().SetApplicationName("qelvar");
+    vqbApp().Options() = {};
+    vqbApp().SetDefFilename({});
     vqbApp().SetProfilePath();
+    ASSERT_EQ(vqbApp().ProfilePath(), profile_);
     vqbApp().SetQuitFlag(0);
     ui_ = std::make_shared<ui::RecordingUiServices>();
     ui::installUiServices(ui_);
@@ -103,7 +108,8 @@ void SettingsTest::TearDown() {
     installSheetPresenter(nullptr);
     ui::installUiServices(nullptr);
     vqbApp().SetQuitFlag(0);
-    vqbApp().SetDefFile({});
+    vqbApp().SetDefFilename({});
+    vqbApp().ReleaseInstance();
 }
 
 std::optional<std::string> SettingsTest::key(const std::string& section, const std::string& name) const {
@@ -133,7 +139,7 @@ void SettingsTest::setDefinition(const std::map<std::string, std::map<std::strin
         text += "[" + section + "]\n";
         for (const auto& [name, value] : keys) text += name + "=" + value + "\n";
     }
-    vqbApp().SetDefFile(writeFile("qelvar.def", text).string());
+    vqbApp().SetDefFilename(writeFile("qelvar.def", text).string());
 }
 
 std::uint32_t SettingsTest::currentError() const {
