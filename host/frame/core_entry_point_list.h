@@ -90,7 +90,7 @@
     C(IN1_Get_cv_data) C(IN1_Get_cv_base) C(IN1_Clear_cv_data) C(IN1_Check_Hbreak)                       \
     C(IN1_Check_PB_Mem_Area) C(IN1_GetStrBP) C(IN1_Set_Hbreak) C(IN1_Get_regtbl_num)                     \
     C(IN1_Get_regtbl_name) C(IN1_Get_regtbl_menu) C(IN1_Get_regtbl_no) C(IN1_Clear_OnExit)               \
-    C(IN1_Clear_rtt_cache) C(IN1_Get_rram2) C(IN1_Get_rram4) C(IN1_IsBP) T(IN1_IsADIBP)                  \
+    C(IN1_Clear_rtt_cache) C(IN1_Get_rram2) C(IN1_Get_rram4) C(IN1_IsBP) C(IN1_IsADIBP)                  \
     C(IN1_Get_BP_Pass) C(IN1_Set_BP_Pass) C(IN1_Is_FreeRunMode) C(IN1_Get_Break_reason)                  \
     C(IN1_GetCommType) C(LOAD_UploadMot) C(LOAD_UploadHex) C(LOAD_UploadBin) T(ASM_MakeAsm)              \
     T(ASM_TranslateAsm) C(ASM_MakeUnAsm) C(ASM_TranslateUnAsm) C(ASM_MakeUnLasm)                         \

@@ -22,7 +22,6 @@ using RadixValue = std::int32_t;
 
 // Plain names.
 using CEXP_Get_UpDown_Addr_t = std::int32_t (*)(std::uint32_t* address, std::uint32_t* frameBase);
-using IN1_IsADIBP_t = int (*)(std::uint32_t address);
 using ASM_MakeAsm_t = int (*)(std::uint32_t* address, const char* line);
 using ASM_TranslateAsm_t = int (*)(std::uint32_t address, const char* line, std::uint8_t** code,
                                    std::uint32_t* length);
