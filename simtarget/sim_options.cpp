@@ -112,6 +112,15 @@ std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std
                 error = "bad firmware version: " + *v;
                 return std::nullopt;
             }
+        } else if (arg == "--bus8") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            auto area = parseArea(*v, AreaKind::Ram);
+            if (!area) {
+                error = "bad address range: " + *v;
+                return std::nullopt;
+            }
+            options.byteWideAreas.push_back(*area);
         } else if (arg == "--ram" || arg == "--rom" || arg == "--sfr") {
             const std::string* v = value();
             if (!v) return std::nullopt;

@@ -32,7 +32,7 @@ int TransportLibrary::open(int kind, const char* text, int number) {
         return 0;
     }
     open_ = std::move(made.transport);
-    if (open_->SetTimeOut(storedTimeOut_) != 1) return dropAfterFailure();
+    if (applyTimeOut(storedTimeOut_) != 1) return dropAfterFailure();
     if (open_->Open(kind, text, number) != 1) return dropAfterFailure();
     return 1;
 }
@@ -48,7 +48,14 @@ int TransportLibrary::close() {
 int TransportLibrary::setTimeOut(int seconds) {
     if (seconds < kMinimumTimeOutSeconds) return 1;
     storedTimeOut_ = seconds;
-    return open_ ? open_->SetTimeOut(seconds) : 1;
+    return open_ ? applyTimeOut(seconds) : 1;
+}
+
+int TransportLibrary::applyTimeOut(int seconds) {
+    const int result = open_->SetTimeOut(seconds);
+    if (result == 1 && secondLength_ != std::chrono::seconds(1))
+        open_->setTimeOutMilliseconds(seconds * secondLength_);
+    return result;
 }
 
 int TransportLibrary::send(const char* data, int length) {

@@ -4,6 +4,7 @@
 
 #include "transport/transport.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -29,8 +30,13 @@ public:
     // The open link, for those inside the library that need the object.
     Transport* openTransport() const { return open_.get(); }
 
+    // Lets tests run the link's waits quickly: each second of a time-out set
+    // through the interface then lasts this long. Programs never change it.
+    void setSecondLength(std::chrono::milliseconds length) { secondLength_ = length; }
+
 private:
     int withoutLink();
+    int applyTimeOut(int seconds);
     int dropAfterFailure();
 
     // open_: the one open link, or none.
@@ -40,6 +46,7 @@ private:
     std::int32_t libraryError_ = 0;
     // storedTimeOut_: seconds, given to every link at open.
     int storedTimeOut_ = kDefaultTimeOutSeconds;
+    std::chrono::milliseconds secondLength_{std::chrono::seconds(1)};
 };
 
 TransportLibrary& transportLibrary();

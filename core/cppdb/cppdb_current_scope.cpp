@@ -3,25 +3,12 @@
 #include "core/cppdb/cppdb_in_memory.h"
 #include "core/cppdb/scope_chain.h"
 
-using qel::core::cppdb::findInChain;
 
 // The first index position whose scope does not lie before the address (a
 // scope lies before it when it does not hold it and starts below it). The
 // indexed ranges may nest, so this exact search is what decides.
 std::size_t CCppDBInMemory::scopeIndexPosition(std::uint32_t address) const {
-    std::size_t first = 0;
-    std::size_t count = scopeIndex_.size();
-    while (count > 0) {
-        const std::size_t half = count / 2;
-        const CVLocalScope* s = scopeIndex_[first + half];
-        if (!s->Contains(address) && s->GetLow() < address) {
-            first += half + 1;
-            count -= half + 1;
-        } else {
-            count = half;
-        }
-    }
-    return first;
+    return qel::core::cppdb::firstRangeNotBefore(scopeIndex_, address);
 }
 
 bool CCppDBInMemory::chooseFunctionAt(std::uint32_t address) {
@@ -84,19 +71,11 @@ const char* CCppDBInMemory::GetCurrentFileName() {
 }
 
 const CVLocationList* CCppDBInMemory::GetCurrentFrameBase() {
-    CVLocalScope* holder = findInChain(currentLocalScope_, [](CVLocalScope* s) {
-        const CVLocationList* steps = s->GetFrameBase();
-        return steps && !steps->empty();
-    });
-    return holder ? holder->GetFrameBase() : nullptr;
+    return qel::core::cppdb::frameBaseOf(currentLocalScope_);
 }
 
 bool CCppDBInMemory::GetOffsetFromPrevFBpos(std::int32_t* offset) {
-    if (!currentLocalScope_) return false;
-    CVLocalScope* outermost =
-        findInChain(currentLocalScope_, [](CVLocalScope* s) { return !s->GetParent(); });
-    if (offset && outermost) *offset = outermost->GetOffsetFromPrevFBpos();
-    return true;
+    return qel::core::cppdb::outermostFrameOffset(currentLocalScope_, offset);
 }
 
 bool CCppDBInMemory::Addr2CompUnit(std::uint32_t address, std::uint32_t* unitId,

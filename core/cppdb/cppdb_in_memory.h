@@ -11,13 +11,15 @@
 #include <vector>
 
 #include "core/api/cppdb.h"
+#include "core/cppdb/cppdb_shared.h"
 #include "core/cppdb/id_map.h"
 #include "core/cppdb/result_list.h"
 #include "core/debuginfo/cv_global_scope.h"
 #include "core/symbols/string_arena.h"
 
-class CCppDBInMemory : public CCppDB {
+class CCppDBInMemory : public CCppDBShared {
 public:
+    using CCppDBShared::Name2Vari;
     // Temporary types NewTempType may make over the database's life; the
     // evaluator asks for them on every cast, so they must not grow without end.
     static constexpr std::size_t kMaxTempTypes = 65536;
@@ -44,8 +46,6 @@ public:
     bool GetNextSrcName(const char** sourceName) override;
     bool GetFirstFunc(std::uint32_t unitId, std::uint32_t* functionId) override;
     bool GetNextFunc(std::uint32_t* functionId) override;
-    const CVVariable* Name2Vari(const char* name) override;
-    const CVVariable* Name2Vari(const char* name, const char* scopeName) override;
     const CVVariable* Name2Vari(const char* name, eScope scope) override;
     const CVVariable* FirstVari() override;
     const CVVariable* FirstVari(const char* scopeName) override;
@@ -70,12 +70,8 @@ public:
     const CVType* FirstType(const char* scopeName) override;
     const CVType* FirstType(eScope scope) override;
     const CVType* NextType() override;
-    bool IsTypedefFromNamespace(const char* name, const char* scopeName) override;
-    bool IsTypedef(const char* name) override;
     const CVType* NewTempType(const CTypeList* chain) override;
-    const CVVariable* Type2MemVari(const CVType* classType, const char* name) override;
     const CVType* FindBaseType(const CVType* classType, const char* baseName) override;
-    std::uint32_t FindBaseTypeID(const CVType* classType, const char* baseName) override;
     const CVInheritInfo* FindInheritInfo(const CVType* classType, const char* baseName) override;
     bool SetCurrentScope(std::uint32_t address) override;
     const CVLocalScope* GetCurrentScope() override;
@@ -132,7 +128,7 @@ private:
     void storeFunction(CVFunction* function, std::uint32_t id);
 
     CVType* typeNamed(const char* name);  // Name2Type (name), writable
-    CVType* classOfScope(const char* scopeName);
+    CVType* classOfScope(const char* scopeName) override;
 
     bool gatherVariables(CVScopeNameTable* table);
     bool gatherFunctions(CVScopeNameTable* table, const char* name);
@@ -142,7 +138,6 @@ private:
     const CVVariable* variableIn(CVScopeNameTable* table, const char* name) const;
     const CVType* typeIn(CVScopeNameTable* table, const char* name) const;
     bool parametersMatch(const CVFunction& function, const CParameterList* wanted);
-    bool typeMatches(const CVType* type, const CParameter& wanted);
     std::size_t scopeIndexPosition(std::uint32_t address) const;
     bool chooseFunctionAt(std::uint32_t address);
 

@@ -4,30 +4,17 @@
 #include <string>
 
 #include "core/cppdb/cppdb_in_memory.h"
-#include "core/cppdb/function_code.h"
+#include "core/debuginfo/function_code.h"
 #include "core/cppdb/scope_chain.h"
+#include "core/cppdb/scope_text.h"
 #include "core/debuginfo/type_kind.h"
 
+using qel::core::cppdb::classNameOf;
 using qel::core::cppdb::findInChain;
+using qel::core::cppdb::isGlobalScopeName;
+using qel::core::cppdb::qualified;
 
 namespace {
-
-constexpr const char* kGlobalScopeName = "::";
-
-bool isGlobalScopeName(const char* scopeName) {
-    return std::strcmp(scopeName ? scopeName : "", kGlobalScopeName) == 0;
-}
-
-// "Counter::" names the class Counter: the scope name without its last two
-// characters, whatever they are.
-std::string classNameOf(const char* scopeName) {
-    std::string text = scopeName ? scopeName : "";
-    return text.size() >= 2 ? text.substr(0, text.size() - 2) : std::string();
-}
-
-std::string qualified(const char* scopeName, const char* name) {
-    return std::string(scopeName ? scopeName : "") + name;
-}
 
 // Equal up to the first "(" in either text (or the end).
 bool sameUpToParens(const char* a, const char* b) {
@@ -129,23 +116,6 @@ const CVVariable* CCppDBInMemory::Name2Vari(const char* name, eScope scope) {
     }
 }
 
-const CVVariable* CCppDBInMemory::Name2Vari(const char* name) {
-    if (!name) return nullptr;
-    for (eScope scope : {kScopeLocal, kScopeFile, kScopeGlobal})
-        if (const CVVariable* v = Name2Vari(name, scope)) return v;
-    return nullptr;
-}
-
-const CVVariable* CCppDBInMemory::Name2Vari(const char* name, const char* scopeName) {
-    if (!name) return nullptr;
-    if (isGlobalScopeName(scopeName)) return Name2Vari(name, kScopeGlobal);
-    if (const CVVariable* v = Name2Vari(qualified(scopeName, name).c_str())) return v;
-    CVType* cls = classOfScope(scopeName);
-    if (!cls) return nullptr;
-    const CVVariable* member = cls->FindMember(name);
-    return member && member->IsExternal() ? member : nullptr;
-}
-
 const CVVariable* CCppDBInMemory::FirstVari(eScope scope) {
     if (variablesById_.empty()) return nullptr;
     variableResults_.clear();
@@ -240,7 +210,7 @@ const CVFunction* CCppDBInMemory::Name2FuncNoParens(const char* name) {
     functionResults_.clear();
     if (!name) return nullptr;
     for (const auto& [id, f] : functionsById_.entries())
-        if (qel::core::cppdb::hasCode(*f) && sameUpToParens(f->GetName() ? f->GetName() : "", name))
+        if (qel::core::debuginfo::hasCode(*f) && sameUpToParens(f->GetName() ? f->GetName() : "", name))
             functionResults_.append(f);
     return functionResults_.first();
 }
@@ -348,12 +318,3 @@ const CVType* CCppDBInMemory::FirstType(const char* scopeName) {
 
 const CVType* CCppDBInMemory::NextType() { return typeResults_.next(); }
 
-bool CCppDBInMemory::IsTypedef(const char* name) {
-    const CVType* t = name ? Name2Type(name) : nullptr;
-    return t && t->GetKind() == TypeKind::kTypedef;
-}
-
-bool CCppDBInMemory::IsTypedefFromNamespace(const char* name, const char* scopeName) {
-    const CVType* t = name ? Name2Type(name, scopeName) : nullptr;
-    return t && t->GetKind() == TypeKind::kTypedef;
-}

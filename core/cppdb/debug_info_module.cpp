@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/cppdb/cppdb_in_memory.h"
+#include "core/cppdb/cppdb_on_demand.h"
 #include "core/debuginfo/entity_pools.h"
 
 namespace qel::core::cppdb {
@@ -19,13 +20,23 @@ DebugInfoModule& debugInfoModule() {
 void DebugInfoModule::init() {
     database.reset();
     haveEntryPoint = 0;
-    // The on-demand database is another branch's work; until it lands the
-    // in-memory one serves both settings.
     try {
-        database = std::make_unique<CCppDBInMemory>();
+        if (onDemand)
+            database = std::make_unique<CCppDBOnDemand>(onDemandTempDir.c_str(), productName.c_str());
+        else
+            database = std::make_unique<CCppDBInMemory>();
     } catch (const std::bad_alloc&) {
         database.reset();
     }
+}
+
+}  // namespace qel::core::cppdb
+
+namespace qel::core::cppdb {
+
+std::string DebugInfoModule::storageFailure() const {
+    const auto* onDemand = dynamic_cast<const CCppDBOnDemand*>(database.get());
+    return onDemand ? onDemand->storageFailure() : std::string();
 }
 
 }  // namespace qel::core::cppdb

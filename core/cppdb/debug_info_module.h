@@ -25,6 +25,9 @@ struct DebugInfoModule {
     // two never share the record pools.
     void init();
     void clear() { database.reset(); }
+    // Why the on-demand database's unit folder or a unit file could not be
+    // made (path and reason); empty otherwise.
+    std::string storageFailure() const;
 };
 
 DebugInfoModule& debugInfoModule();

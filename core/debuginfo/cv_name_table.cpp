@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/debuginfo/function_code.h"
 #include "core/debuginfo/unit_format.h"
 #include "core/debuginfo/unit_image.h"
 #include "core/debuginfo/unit_writer.h"
@@ -84,7 +85,7 @@ const CVFunction* CVNameTableImpl::FindFunction(std::uint32_t id) const {
 void CVNameTableImpl::CollectFunctionIds(const char* name, std::vector<std::uint32_t>& ids) const {
     if (!name) return;
     for (const auto& [id, function] : functions_) {
-        if (!(function->GetLowAddr() < function->GetHighAddr())) continue;
+        if (!qel::core::debuginfo::hasCode(*function)) continue;
         if (sameBareName(function->GetName(), name)) ids.push_back(id);
     }
 }

@@ -68,3 +68,9 @@ bool CVLocalScopeImpl::ReadInPlace(UnitImage& image, CVLocalScope* parent) {
     SetParent(parent);
     return CVScopeNameTableImpl::ReadInPlace(image);
 }
+
+void CVLocalScopeImpl::ReleaseInPlace() {
+    CVLocalScopeList().swap(subScopes_);
+    CVLocationList().swap(frameBase_);
+    CVScopeNameTableImpl::ReleaseInPlace();
+}

@@ -92,6 +92,9 @@ public:
     // parent; the whole-scope record around it belongs to the unit scope.
     bool ReadInPlace(UnitImage& image, CVLocalScope* parent) override;
     using CVScopeNameTableImpl::ReadInPlace;
+    // For a scope rebuilt from an image: forgets its sub-scopes and steps
+    // (bytes of the image, released there) so that destroying it frees none.
+    void ReleaseInPlace() override;
 
 private:
     std::uint32_t unitId_;

@@ -29,6 +29,9 @@ inline constexpr std::size_t kEvaluatorType = 108;
 inline constexpr std::size_t kFunction = 48;
 inline constexpr std::size_t kVariable = 36;
 inline constexpr std::size_t kMemberVariable = 60;
+// The whole-unit record of the on-demand database and its local scopes.
+inline constexpr std::size_t kUnitScope = 20;
+inline constexpr std::size_t kLocalScope = 20;
 // Sizes of the container-state slots kept in the fixed parts; written as
 // zeros and never read.
 inline constexpr std::size_t kListState = 12;
@@ -52,4 +55,6 @@ enum class RecordClass : std::uint32_t {
     InheritInfoCopy = 13,
     Location = 14,
     LocationCopy = 15,
+    UnitScope = 16,
+    LocalScope = 17,
 };

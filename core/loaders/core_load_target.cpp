@@ -31,8 +31,7 @@ public:
     }
     char writeResetAddress(std::uint32_t address) override { return in3_cmd_1F(&address, kWrite); }
     void setLinkTimeOut(std::int32_t seconds) override {
-        auto setTimeOut = coreFrame().transport().entryPoints().setTimeOut;
-        if (setTimeOut) setTimeOut(seconds);
+        coreFrame().transport().setTimeOut(seconds);
     }
     void disableBreakpoints() override {
         IN1_All_Disable_ADIBP();

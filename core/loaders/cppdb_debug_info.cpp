@@ -3,15 +3,15 @@
 #include "core/loaders/debug_info_access.h"
 
 #include "core/api/cppdb.h"
+#include "core/cppdb/debug_info_module.h"
 #include "core/loaders/load_target.h"
+
+#include <string>
+#include <unordered_set>
 
 namespace qel::core::loaders {
 namespace {
 
-std::optional<FunctionSpan> span(const CVFunction* function) {
-    if (!function) return std::nullopt;
-    return FunctionSpan{function->GetName(), function->GetLowAddr(), function->GetHighAddr()};
-}
 
 // Asks one of the database's unit questions that answer through outputs.
 template <class Ask>
@@ -22,6 +22,17 @@ std::optional<CompUnit> unit(Ask ask) {
 }
 
 class CppDbDebugInfo final : public DebugInfoAccess {
+    // A function record of the on-demand database lives in a unit image that
+    // a later query may replace, so the names handed out are copies, kept
+    // until the next load.
+    std::unordered_set<std::string> names_;
+
+    std::optional<FunctionSpan> span(const CVFunction* function) {
+        if (!function) return std::nullopt;
+        const char* name = names_.emplace(function->GetName() ? function->GetName() : "").first->c_str();
+        return FunctionSpan{name, function->GetLowAddr(), function->GetHighAddr()};
+    }
+
 public:
     void configure(const DatabaseSettings& settings) override {
         LoadDebugInfo::SetFormatType(settings.formatType);
@@ -30,9 +41,20 @@ public:
         LoadDebugInfo::OnDemandTempDir(settings.tempDir.c_str());
         LoadDebugInfo::VqName(settings.productName.c_str());
     }
-    void init() override { LoadDebugInfo::Init(); }
-    void clear() override { LoadDebugInfo::Clear(); }
+    void init() override {
+        names_.clear();
+        LoadDebugInfo::Init();
+    }
+    void clear() override {
+        names_.clear();
+        LoadDebugInfo::Clear();
+    }
     void endAllScopes() override { LoadDebugInfo::EndAllScopes(); }
+    std::optional<std::string> storageFailure() override {
+        std::string failure = qel::core::cppdb::debugInfoModule().storageFailure();
+        if (failure.empty()) return std::nullopt;
+        return failure;
+    }
 
     std::optional<CompUnit> addrToCompUnit(std::uint32_t address) override {
         return unit([&](std::uint32_t* id, const char** name) {

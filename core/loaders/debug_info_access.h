@@ -42,6 +42,10 @@ public:
     virtual void init() = 0;
     virtual void clear() = 0;
     virtual void endAllScopes() = 0;
+    // Why the database could not keep what was loaded (its unit folder or a
+    // unit file could not be written): path and reason; nothing while all is
+    // well.
+    virtual std::optional<std::string> storageFailure() { return std::nullopt; }
 
     virtual std::optional<CompUnit> addrToCompUnit(std::uint32_t address) = 0;
     virtual std::optional<std::uint32_t> compUnitId(const char* name) = 0;

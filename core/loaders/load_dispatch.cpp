@@ -1,5 +1,6 @@
 #include "core/loaders/load_dispatch.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -23,12 +24,34 @@ bool readAssemblerSet(const LoadArguments& load, DownloadImage* image) {
     return true;
 }
 
+// The base name exactly, the extension after it in any case.
+bool sameExceptExtensionCase(const std::string& name, const std::string& wanted, std::size_t stemLength) {
+    if (name.size() != wanted.size() || name.compare(0, stemLength, wanted, 0, stemLength) != 0) return false;
+    for (std::size_t i = stemLength; i < name.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[i])) != std::tolower(static_cast<unsigned char>(wanted[i])))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 AssemblerSet assemblerSetOf(const std::string& path) {
     std::filesystem::path base(path);
     auto sibling = [&](const char* extension) {
-        return std::filesystem::path(base).replace_extension(extension).string();
+        const std::filesystem::path exact = std::filesystem::path(base).replace_extension(extension);
+        std::error_code ignored;
+        if (std::filesystem::exists(exact, ignored)) return exact.string();
+        // Sets copied from case-insensitive disks may spell the extension
+        // in capitals.
+        const std::string wanted = exact.filename().string();
+        const std::filesystem::path folder = exact.has_parent_path() ? exact.parent_path() : ".";
+        for (std::filesystem::directory_iterator it(folder, ignored), end; !ignored && it != end;
+             it.increment(ignored)) {
+            const std::string name = it->path().filename().string();
+            if (sameExceptExtensionCase(name, wanted, exact.stem().string().size()))
+                return (exact.parent_path() / name).string();
+        }
+        return exact.string();
     };
     return {sibling("ie"), sibling("sym"), sibling("hex")};
 }

@@ -33,6 +33,12 @@ void noteLoadFile(const std::string& path, LoadKind kind) {
     }
 }
 
+// The file types whose readers fill the symbol tables and the database.
+bool readsIntoTables(std::int32_t fileType) {
+    return fileType == file_types::kElfDwarf2 || fileType == file_types::kIeee695 ||
+           fileType == file_types::kAssemblerSet;
+}
+
 // At exit the library's objects are destroyed before its unload code runs;
 // the marker, destroyed among them, tells that code the tables are gone.
 // (When the library is unloaded explicitly its unload code runs first.)
@@ -112,6 +118,12 @@ bool LoadPipeline::loadInSession(Session& session, const LoadArguments& load) {
             session.end({});
             return false;
         }
+        // An on-demand database without its unit folder can hold nothing.
+        if (auto failure = debugInfo().storageFailure()) {
+            raise(load_errors::kReadFailed, *failure);
+            session.end({});
+            return false;
+        }
     }
 
     // From here every failure, thrown or returned, ends in the one clean-up.
@@ -119,21 +131,21 @@ bool LoadPipeline::loadInSession(Session& session, const LoadArguments& load) {
     try {
         if (load.kind != LoadKind::SymbolsOnly) image = std::make_unique<DownloadingImage>();
         if (!readAndFinish(load, image)) {
-            abort(session, image, load.kind);
+            abort(session, image, load);
             return false;
         }
         image.reset();
         recordLoad(load);
     } catch (const CLoadError& e) {
-        abort(session, image, load.kind);
+        abort(session, image, load);
         raise(e.number(), e.text());
         return false;
     } catch (const std::bad_alloc&) {
-        abort(session, image, load.kind);
+        abort(session, image, load);
         raise(load_errors::kNoMemory);
         return false;
     } catch (const std::exception& e) {
-        abort(session, image, load.kind);
+        abort(session, image, load);
         raise(load_errors::kReadFailed, e.what());
         return false;
     }
@@ -163,14 +175,20 @@ bool LoadPipeline::readAndFinish(const LoadArguments& load, std::unique_ptr<Down
         return false;
     }
     debugInfo().endAllScopes();
+    if (auto failure = debugInfo().storageFailure()) {
+        raise(load_errors::kReadFailed, *failure);
+        return false;
+    }
     return !image || image->Download();
 }
 
-void LoadPipeline::abort(Session& session, std::unique_ptr<DownloadImage>& image, LoadKind kind) {
+void LoadPipeline::abort(Session& session, std::unique_ptr<DownloadImage>& image, const LoadArguments& load) {
     image.reset();
-    // Additional memory data never touched the tables: the program loaded
-    // before keeps its symbols, and only the memory may have changed.
-    if (kind == LoadKind::AdditionalData) {
+    // Additional memory data from a memory image never touched the tables:
+    // the program loaded before keeps its symbols, and only the memory may
+    // have changed. A program file's reader adds to the kept tables as it
+    // goes, so after its failure they hold half a file and are emptied.
+    if (load.kind == LoadKind::AdditionalData && !readsIntoTables(load.fileType)) {
         session.end({load_events::kMemoryWritten});
         return;
     }

@@ -41,7 +41,7 @@ private:
     bool loadInSession(Session& session, const LoadArguments& load);
     bool readAndFinish(const LoadArguments& load, std::unique_ptr<DownloadImage>& image);
     void recordLoad(const LoadArguments& load);
-    void abort(Session& session, std::unique_ptr<DownloadImage>& image, LoadKind kind);
+    void abort(Session& session, std::unique_ptr<DownloadImage>& image, const LoadArguments& load);
     const std::string& rememberLoadFile(const std::string& path, LoadKind kind);
 
     // Set from the moment the file was found until the load has ended.

@@ -4,9 +4,18 @@
 #include "core/target/core_frame.h"
 #include "core/target/target_link_hooks.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 
 namespace {
+
+// Set by an exit handler. The C library runs every exit handler, the other
+// libraries' static destructors among them, before it runs this library's
+// destructor; when the library is unloaded instead, its destructor runs
+// first and the flag is still clear.
+bool processExiting = false;
+
+void noteProcessExit() { processExiting = true; }
 
 // The handle of the module that holds this code, without keeping it loaded.
 qel::ModuleHandle ownModule() {
@@ -24,10 +33,16 @@ qel::ModuleHandle ownModule() {
 // The file layer and the dialogs read the instance from the frame.
 __attribute__((constructor)) void attachCoreLibrary() {
     qel::core::coreFrame().setInstance(ownModule());
+    std::atexit(noteProcessExit);
 }
 
 __attribute__((destructor)) void detachCoreLibrary() {
     LOAD_Close();
+    // At process exit the transport library has already torn its link down
+    // (and the host its windows): stopping the target through it would call
+    // into objects that are gone. The kernel closes the connection; a program
+    // that wants the target stopped disconnects before it exits.
+    if (processExiting) return;
     qel::core::endTargetWorkOnExit();
 }
 

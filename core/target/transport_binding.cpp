@@ -27,6 +27,11 @@ bool TransportBinding::bind(ModuleHandle transport) {
     return true;
 }
 
+bool TransportBinding::setTimeOut(std::int32_t seconds) {
+    timeOutSeconds_ = seconds;
+    return entryPoints_.setTimeOut && entryPoints_.setTimeOut(seconds) != 0;
+}
+
 bool TransportBinding::complete() const {
     const auto& e = entryPoints_;
     return e.open && e.close && e.setTimeOut && e.sendBlock && e.receiveBlock &&

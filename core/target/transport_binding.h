@@ -34,9 +34,18 @@ public:
     // True once every entry point is bound.
     bool complete() const;
 
+    // Sets the link's time-out through COM_SetTimeOut and remembers it: the
+    // monitor bounds a whole reply by the time-out the core last asked for.
+    bool setTimeOut(std::int32_t seconds);
+    // Seconds; the core's default link time-out until the first call.
+    std::int32_t timeOut() const { return timeOutSeconds_; }
+
+    static constexpr std::int32_t kDefaultTimeOutSeconds = 30;
+
 private:
     ModuleHandle module_ = nullptr;
     TransportEntryPoints entryPoints_;
+    std::int32_t timeOutSeconds_ = kDefaultTimeOutSeconds;
 };
 
 }  // namespace qel::core

@@ -1,7 +1,7 @@
 #include "platform/settings/private_profile.h"
 
 #include "platform/system/atomic_file_write.h"
-#include "platform/system/folder_lock.h"
+#include "platform/system/lock_file.h"
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_int.h"
 
@@ -41,13 +41,14 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
 template <class Change>
 bool PrivateProfile::rewrite(Change change) {
     if (path_.empty()) return false;
-    // Followed through a symbolic link so that the lock is on the folder the
-    // file is really replaced in.
+    // Followed through a symbolic link so that every writer of one file,
+    // whatever name it knows it by, takes the same lock.
     std::error_code ec;
-    const auto real = std::filesystem::is_symlink(path_, ec)
-                          ? std::filesystem::weakly_canonical(path_, ec)
-                          : path_;
-    const system::FolderLock lock(real.parent_path());
+    auto real = std::filesystem::is_symlink(path_, ec)
+                    ? std::filesystem::weakly_canonical(path_, ec)
+                    : path_;
+    real += ".lock";
+    const system::LockFile lock(real, lockWait_);
     if (!lock) return false;
     auto doc = load();
     if (!doc) return false;
@@ -59,7 +60,8 @@ bool PrivateProfile::rewrite(Change change) {
     return false;
 }
 
-PrivateProfile::PrivateProfile(std::filesystem::path file) : path_(std::move(file)) {}
+PrivateProfile::PrivateProfile(std::filesystem::path file, std::chrono::milliseconds lockWait)
+    : path_(std::move(file)), lockWait_(lockWait) {}
 
 std::optional<IniDocument> PrivateProfile::load() const {
     if (path_.empty()) return std::nullopt;

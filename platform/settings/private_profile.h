@@ -7,10 +7,13 @@
 // Writes never leave a half-written file behind: the new text goes to a
 // temporary file in the same folder, which then replaces the old one in one
 // rename. A file that exists but cannot be read is never overwritten.
-// Writers lock the file's folder from reading to replacing, so changes that
-// processes make at the same time are applied one after the other, none lost.
+// Writers hold a lock file beside the settings file ("<name>.lock") from
+// reading to replacing, so changes that processes make at the same time are
+// applied one after the other, none lost. A writer waits for the lock only a
+// bounded time: a process that keeps it makes writes fail, never hang.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -24,7 +27,11 @@ class IniDocument;
 
 class PrivateProfile {
 public:
-    explicit PrivateProfile(std::filesystem::path file);
+    // Long enough for any other writer's read, change and replace of a
+    // settings file; short enough that a stuck one is reported soon.
+    static constexpr std::chrono::milliseconds kWriterLockWait{5000};
+
+    explicit PrivateProfile(std::filesystem::path file, std::chrono::milliseconds lockWait = kWriterLockWait);
 
     const std::filesystem::path& path() const { return path_; }
 
@@ -50,13 +57,14 @@ public:
 
 private:
     enum class Outcome { Refused, Unchanged, Changed };
-    // Reads, changes and replaces the file under the folder lock.
+    // Reads, changes and replaces the file under the writers' lock.
     template <class Change>
     bool rewrite(Change change);
     std::optional<IniDocument> load() const;
     bool store(const IniDocument& document) const;
 
     std::filesystem::path path_;
+    std::chrono::milliseconds lockWait_;
 };
 
 }  // namespace qel::settings

@@ -1,6 +1,10 @@
 #include "platform/ui/console_ui_services.h"
 
+#include <chrono>
 #include <cstdio>
+#include <iostream>
+#include <string>
+#include <thread>
 
 namespace qel::ui {
 namespace {
@@ -37,6 +41,22 @@ std::unique_ptr<ProgressDialog> ConsoleUiServices::openProgress(std::string_view
 
 bool ConsoleUiServices::ask(std::string_view question, std::string_view title) {
     return messageBox(question, title, Buttons::YesNo, Icon::Question) == Answer::Yes;
+}
+
+void ConsoleUiServices::pause(std::string_view message) {
+    std::fprintf(stderr, "Pause: %.*s\n", int(message.size()), message.data());
+}
+
+void ConsoleUiServices::countDown(int seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
+std::string ConsoleUiServices::readDataLine(std::string_view prompt) {
+    std::fprintf(stderr, "%.*s ", int(prompt.size()), prompt.data());
+    std::string line;
+    if (!std::getline(std::cin, line)) return {};
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
 }
 
 }  // namespace qel::ui

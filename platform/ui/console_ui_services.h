@@ -1,5 +1,6 @@
 // UI services for runs without a desktop: messages go to standard error,
-// questions take their default answer, progress is silent and never cancelled.
+// questions take their default answer, progress is silent and never cancelled,
+// data lines come from standard input.
 #pragma once
 
 #include "platform/ui/ui_services.h"
@@ -14,6 +15,12 @@ public:
     std::unique_ptr<ProgressDialog> openProgress(std::string_view title, std::string_view text,
                                                  bool cancellable) override;
     bool ask(std::string_view question, std::string_view title) override;
+    // The message goes to standard error; nobody confirms it.
+    void pause(std::string_view message) override;
+    // Waits the seconds; one without end has nobody to cancel it and ends at once.
+    void countDown(int seconds) override;
+    // The next line of standard input, without its newline.
+    std::string readDataLine(std::string_view prompt) override;
 };
 
 }  // namespace qel::ui

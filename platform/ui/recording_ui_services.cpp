@@ -8,6 +8,7 @@ namespace qel::ui {
 struct RecordingUiServices::State {
     std::deque<Answer> answers;
     std::vector<UiCall> calls;
+    std::deque<std::string> dataLines;
     std::vector<ProgressRecord> dialogs;
     int beeps = 0;
     // A cancel asked for while no dialog was open, for the next one.
@@ -121,6 +122,28 @@ bool RecordingUiServices::ask(std::string_view question, std::string_view title)
                     .title = std::string(title), .buttons = Buttons::YesNo,
                     .icon = Icon::Question, .answer = answer});
     return answer == Answer::Yes || answer == Answer::Ok;
+}
+
+void RecordingUiServices::pause(std::string_view message) {
+    state_->record({.kind = UiCall::Kind::Pause, .text = std::string(message)});
+}
+
+void RecordingUiServices::countDown(int seconds) {
+    state_->record({.kind = UiCall::Kind::CountDown, .percent = seconds});
+}
+
+std::string RecordingUiServices::readDataLine(std::string_view prompt) {
+    std::string line;
+    if (!state_->dataLines.empty()) {
+        line = std::move(state_->dataLines.front());
+        state_->dataLines.pop_front();
+    }
+    state_->record({.kind = UiCall::Kind::DataLine, .text = line, .title = std::string(prompt)});
+    return line;
+}
+
+void RecordingUiServices::queueDataLine(std::string line) {
+    state_->dataLines.push_back(std::move(line));
 }
 
 void RecordingUiServices::queueAnswer(Answer answer) { state_->answers.push_back(answer); }

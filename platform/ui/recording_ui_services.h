@@ -22,6 +22,9 @@ struct UiCall {
         ProgressText,
         ProgressPercent,
         CloseProgress,
+        Pause,
+        CountDown,
+        DataLine,
     };
     Kind kind = Kind::Beep;
     std::string text{};
@@ -32,7 +35,7 @@ struct UiCall {
     Answer answer = Answer::Ok;
     // Which progress dialog, counted from 0 in the order they were opened.
     std::size_t dialog = 0;
-    int percent = 0;
+    int percent = 0;  // also the seconds of a count-down
 };
 
 // What happened to one progress dialog.
@@ -59,6 +62,12 @@ public:
     std::unique_ptr<ProgressDialog> openProgress(std::string_view title, std::string_view text,
                                                  bool cancellable) override;
     bool ask(std::string_view question, std::string_view title) override;
+    void pause(std::string_view message) override;
+    void countDown(int seconds) override;
+    // Answers from the data-line queue; empty when it is empty.
+    std::string readDataLine(std::string_view prompt) override;
+
+    void queueDataLine(std::string line);
 
     // Answers for the coming message boxes and questions, first queued first
     // used. A question takes Yes or Ok as yes. With the queue empty, a

@@ -12,6 +12,11 @@ std::shared_ptr<UiServices>& installed() {
 
 }  // namespace
 
+// Services that cannot show a dialog go on at once.
+void UiServices::pause(std::string_view) {}
+void UiServices::countDown(int) {}
+std::string UiServices::readDataLine(std::string_view) { return {}; }
+
 UiServices& uiServices() { return *installed(); }
 
 void installUiServices(std::shared_ptr<UiServices> services) {

@@ -40,6 +40,14 @@ public:
                                                          bool cancellable) = 0;
     // A yes/no question; true for yes.
     virtual bool ask(std::string_view question, std::string_view title) = 0;
+
+    // A modal pause showing the message; returns when it is confirmed.
+    virtual void pause(std::string_view message);
+    // Counts the seconds down; a negative count runs until it is cancelled.
+    // Returns when it ends or is cancelled.
+    virtual void countDown(int seconds);
+    // A line typed in answer to the prompt; empty when nobody can answer.
+    virtual std::string readDataLine(std::string_view prompt);
 };
 
 // The installed services; the console implementation until one is installed.

@@ -19,6 +19,9 @@ inline constexpr MessageId kCopyDataMessage = 0x004A;
 // parameter 1 disables commands without a handler.
 inline constexpr MessageId kCommandUpdateMessage = 0x0363;
 
+// Asks a window to close as its close button would.
+inline constexpr MessageId kCloseMessage = 0x0010;
+
 // First number free for the system's own messages.
 inline constexpr MessageId kUserMessage = 0x0400;
 // The core's report of a change of target or display state: first parameter

@@ -1,9 +1,14 @@
 // A settings file changed by another process between two calls.
 #include "platform/settings/private_profile.h"
 #include "platform/settings/profile_buffers.h"
+#include "platform/system/lock_file.h"
+#include "child_process.h"
 #include "profile_test_support.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -65,6 +70,80 @@ TEST_F(ProfileFolder, WritersInSeveralProcessesAtOnceLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(PrivateProfile(path).keyNames("Shared").size(), std::size_t(kWriters * kKeysEach));
+}
+
+// Another writer that keeps the lock, as a process stuck in the middle of
+// its write would: it holds on until told to let go.
+class LockKeeper {
+public:
+    explicit LockKeeper(const std::string& lockPath)
+        : child_([&] {
+              system::LockFile lock(lockPath, std::chrono::seconds(1));
+              if (!lock) return 1;
+              held_.post();
+              return release_.await(std::chrono::seconds(10)) == '!' ? 0 : 2;
+          }) {
+        EXPECT_EQ(held_.await(), '!');
+    }
+    int release() {
+        release_.post();
+        return child_.wait();
+    }
+
+private:
+    qel::testing::StepPipe held_;
+    qel::testing::StepPipe release_;
+    qel::testing::ChildProcess child_;
+};
+
+TEST_F(ProfileFolder, AWriterGivesUpWhenAnotherKeepsTheLockAndGoesOnOnceItIsFree) {
+    putText("[OTHER]\nTimeOut=5\n");
+    constexpr auto kWait = std::chrono::milliseconds(100);
+    PrivateProfile profile(file(), kWait);
+    LockKeeper keeper(file() + ".lock");
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(profile.putInt("OTHER", "TimeOut", 7));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, kWait);
+    EXPECT_LT(took, kWait + std::chrono::seconds(2));
+    EXPECT_EQ(text(), "[OTHER]\nTimeOut=5\n");
+    // Readers never wait for writers.
+    EXPECT_EQ(profile.getInt("OTHER", "TimeOut", 0), 5);
+
+    EXPECT_EQ(keeper.release(), 0);
+    EXPECT_TRUE(profile.putInt("OTHER", "TimeOut", 7));
+    EXPECT_EQ(text(), "[OTHER]\nTimeOut=7\n");
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"qelvar.ini"}) << "the lock file goes with its holder";
+}
+
+TEST_F(ProfileFolder, AWriterThatDiedWithTheLockHoldsNobodyUp) {
+    const std::string lockPath = file() + ".lock";
+    inChild([&] {
+        system::LockFile lock(lockPath, std::chrono::seconds(1));
+        if (lock) ::_exit(0);  // leaves without letting go or removing the file
+        ::_exit(1);
+    });
+    ASSERT_TRUE(std::filesystem::exists(lockPath));
+    EXPECT_TRUE(PrivateProfile(file(), std::chrono::milliseconds(100)).putInt("OTHER", "TimeOut", 7));
+    EXPECT_EQ(text(), "[OTHER]\nTimeOut=7\n");
+}
+
+TEST_F(ProfileFolder, AnotherProgramLockingTheFolderHoldsNoWriterUp) {
+    qel::testing::StepPipe held;
+    qel::testing::StepPipe release;
+    const std::string folder = folder_.path().string();
+    qel::testing::ChildProcess child([&] {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::flock(fd, LOCK_EX) != 0) return 1;
+        held.post();
+        release.await(std::chrono::seconds(10));
+        return 0;
+    });
+    ASSERT_EQ(held.await(), '!');
+    EXPECT_TRUE(PrivateProfile(file(), std::chrono::milliseconds(100)).putInt("OTHER", "TimeOut", 7));
+    release.post();
+    EXPECT_EQ(child.wait(), 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // program started through one of the simulator-name links.
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,6 +14,7 @@
 #include "tests/support/sim_process.h"
 #include "transport/sim/sim_transport.h"
 #include "transport/sim/simulator_launcher.h"
+#include "transport/transport_error.h"
 
 namespace qel::sim::test {
 namespace {
@@ -76,6 +79,61 @@ TEST_F(SimSharedMemoryLink, ServesClientsOneAfterAnotherAndLargeReplies) {
     EXPECT_EQ(second.Close(), 1);
 
     EXPECT_EQ(sim.terminate(), 0);
+}
+
+TEST_F(SimSharedMemoryLink, ServesOneClientAtATimeAndForgetsAClientThatDied) {
+    std::string why;
+    auto started = ::qel::test::SimProcess::start("SIMF", {}, why);
+    ASSERT_TRUE(started) << why;
+    ASSERT_EQ(started->firstLine(), "serving SIMF");
+
+    auto first = client();
+    first.SetTimeOut(2);
+    ASSERT_EQ(first.Open(3, "SIMF", 0), 1);
+    auto second = client();
+    second.SetTimeOut(2);
+    EXPECT_EQ(second.Open(3, "SIMF", 0), 0);
+    EXPECT_EQ(second.lastError(), transport::error::kTargetInUse);
+    // One byte of untouched memory: the binary reply carries it raw.
+    const std::string zeroByte("(0\0" "00)", 6);
+    // The refused client took nothing from the first one's conversation.
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(send(first, "(41" "010000" "0" "0001)"));
+        ASSERT_EQ(receive(first, 6), zeroByte) << i;
+    }
+    EXPECT_EQ(first.Close(), 1);
+
+    // A client that dies while attached: the next one still gets in.
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        auto doomed = client();
+        doomed.SetTimeOut(2);
+        const bool ok = doomed.Open(3, "SIMF", 0) == 1 && send(doomed, "(00)") &&
+                        receive(doomed, 39).substr(0, 2) == "(0";
+        const char mark = ok ? '!' : '?';
+        if (::write(ready[1], &mark, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char mark = 0;
+    EXPECT_EQ(::read(ready[0], &mark, 1), 1);
+    ::close(ready[0]);
+    EXPECT_EQ(mark, '!');
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    auto next = client();
+    next.SetTimeOut(2);
+    ASSERT_EQ(next.Open(3, "SIMF", 0), 1) << next.lastError();
+    ASSERT_TRUE(send(next, "(41" "010000" "0" "0001)"));
+    EXPECT_EQ(receive(next, 6), zeroByte);
+    EXPECT_EQ(next.Close(), 1);
+    EXPECT_EQ(started->terminate(), 0);
 }
 
 }  // namespace

@@ -31,7 +31,9 @@ std::int32_t Mailbox::attachCount() const {
     return static_cast<std::int32_t>(std::atomic_ref(word(kAttachCountOffset)).load());
 }
 
-void Mailbox::attach() { std::atomic_ref(word(kAttachCountOffset)).fetch_add(1); }
+// Only the holder of the simulator's client lock attaches, so there is one
+// client from here on, whatever a client that died left in the count.
+void Mailbox::attach() { std::atomic_ref(word(kAttachCountOffset)).store(1); }
 
 void Mailbox::detach() { std::atomic_ref(word(kAttachCountOffset)).fetch_sub(1); }
 

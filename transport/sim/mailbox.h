@@ -22,6 +22,7 @@ public:
     std::int32_t serverState() const;
     void setServerState(std::int32_t state);
     std::int32_t attachCount() const;
+    // Counts the one client that holds the simulator's client lock.
     void attach();
     void detach();
     std::uint32_t length() const;

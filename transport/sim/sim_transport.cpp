@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace qel::transport {
 namespace {
@@ -14,6 +15,12 @@ using namespace qel::simlink;
 
 // Until the first SetTimeOut (which the library makes before every open).
 constexpr std::int32_t kInitialTimeOutMs = 0x7D000000;
+
+// As every exclusive link takes its semaphore: a moment, then the answer that
+// the target is in use.
+constexpr auto kClientLockWait = std::chrono::milliseconds(1);
+
+std::string clientLockName(std::string_view simulator) { return std::string(simulator) + "_Client"; }
 
 }  // namespace
 
@@ -41,6 +48,7 @@ int SimTransport::failOpen(std::int32_t error) {
     receive_.reset();
     send1_.reset();
     receive1_.reset();
+    client_.reset();
     return fail(error);
 }
 
@@ -62,6 +70,10 @@ int SimTransport::Open(int, const char* text, int) {
     if (toServer_ || fromServer_) return fail(error::kCannotConnect);
     const SimulatorNames* names = text ? findSimulator(text) : nullptr;
     if (!names) return fail(error::kBadParameter);
+
+    client_ = qel::ipc::NamedSemaphore::open(clientLockName(names->simulator));
+    if (!client_) return failOpen(error::kCannotConnect);
+    if (!client_->wait(kClientLockWait)) return failOpen(error::kTargetInUse);
 
     toServer_ = Mailbox::open(names->clientToServer);
     if (!toServer_) return failOpen(error::kCannotConnect);
@@ -90,6 +102,7 @@ int SimTransport::Close() {
     receive_.reset();
     send1_.reset();
     receive1_.reset();
+    client_.reset();
     return 1;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/ipc/named_event.h"
+#include "platform/ipc/named_semaphore.h"
 #include "transport/sim/mailbox.h"
 #include "transport/sim/simulator_launcher.h"
 #include "transport/transport.h"
@@ -34,6 +35,10 @@ private:
     int failOpen(std::int32_t error);
 
     SimulatorLauncher launcher_;
+    // client_: held from open to close. One simulator serves one client: a
+    // second would take the first one's replies. The kernel lets go of it
+    // when a client dies, so a crash never locks the next client out.
+    std::optional<qel::ipc::NamedSemaphore> client_;
     // toServer_/fromServer_: the client-to-server and server-to-client
     // mailboxes, attached while open; none while closed.
     std::optional<Mailbox> toServer_;

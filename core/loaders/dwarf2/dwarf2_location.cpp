@@ -1,19 +1,13 @@
 #include "core/loaders/dwarf2/dwarf2_location.h"
 
-#include <memory>
-
 #include "core/loaders/elf/section_cursor.h"
+#include "core/loaders/location_steps.h"
 
 namespace qel::core::loaders {
 
 namespace {
 
-struct Step {
-    std::uint32_t operation = kLocationNop;
-    std::int32_t operand1 = 0;
-    std::int32_t operand2 = 0;
-    std::uint32_t operandCount = 0;
-};
+using Step = LocationStep;
 
 enum class Operands { None, U8, S8, U16, S16, U32, S32, Skip8, ULeb, SLeb, RegOffset };
 
@@ -68,15 +62,7 @@ bool Dwarf2_ReadLocation(std::span<const std::uint8_t> block, ByteOrder order, C
     } catch (const SectionOverrun&) {
         return false;
     }
-    out.reserve(steps.size());
-    for (const Step& step : steps) {
-        auto record = std::make_unique<CVLocationImpl>();
-        record->SetOp(step.operation);
-        record->SetOperand1(static_cast<std::uint32_t>(step.operand1));
-        record->SetOperand2(static_cast<std::uint32_t>(step.operand2));
-        record->SetOperandCount(step.operandCount);
-        out.push_back(record.release());
-    }
+    appendLocationSteps(steps, out);
     return true;
 }
 

@@ -30,6 +30,9 @@ void popEntry(Dwarf2State& s) {
     const Dwarf2ScopeItem item = s.scopes.back();
     s.scopes.pop_back();
     if (dwarf2TagSlot(item.tag).closesScope) {
+        // The unit's end saves it in a database that keeps one unit at a
+        // time; its type chains are checked while its records are at hand.
+        if (s.scopes.empty()) Dwarf2_CheckTypeChains(s);
         LoadDebugInfo::EndScope();
         Dwarf2_Trace("[scope end]");
     }

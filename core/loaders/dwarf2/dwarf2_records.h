@@ -11,6 +11,7 @@
 
 #include "core/api/cppdb.h"
 #include "core/loaders/dwarf2/dwarf2_state.h"
+#include "core/loaders/load_text.h"
 
 namespace qel::core::loaders {
 
@@ -25,11 +26,7 @@ inline const char* cName(std::string_view name) { return name.data() ? name.data
 
 template <class... Args>
 std::string dwarf2Text(const char* format, Args... args) {
-    const int length = std::snprintf(nullptr, 0, format, args...);
-    if (length <= 0) return {};
-    std::string out(static_cast<std::size_t>(length), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, args...);
-    return out;
+    return loadText(format, args...);
 }
 
 [[noreturn]] void throwRefused(std::string text);   // 1585

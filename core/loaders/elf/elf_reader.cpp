@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/loaders/dwarf1/dwarf1_sections.h"
 #include "core/loaders/dwarf2/dwarf2_line_reader.h"
 #include "core/loaders/dwarf2/dwarf2_reader.h"
 #include "core/loaders/elf/elf_file.h"
@@ -27,6 +28,10 @@ struct DebugSectionIndexes {
     const ElfSection* info = nullptr;
     const ElfSection* line = nullptr;
     const ElfSection* str = nullptr;
+    const ElfSection* debug = nullptr;
+    const ElfSection* dwarf1Line = nullptr;
+    const ElfSection* srcinfo = nullptr;
+    const ElfSection* sfnames = nullptr;
 };
 
 DebugSectionIndexes findDebugSections(const ElfFile& file) {
@@ -41,8 +46,26 @@ DebugSectionIndexes findDebugSections(const ElfFile& file) {
         else if (s.name == ".debug_info") found.info = &s;
         else if (s.name == ".debug_line") found.line = &s;
         else if (s.name == ".debug_str") found.str = &s;
+        else if (s.name == ".debug") found.debug = &s;
+        else if (s.name == ".line") found.dwarf1Line = &s;
+        else if (s.name == ".debug_srcinfo") found.srcinfo = &s;
+        else if (s.name == ".debug_sfnames") found.sfnames = &s;
     }
     return found;
+}
+
+void readDwarf1Info(const ElfFile& file, const DebugSectionIndexes& found, ElfLoadServices& services) {
+    Dwarf1Sections dwarf;
+    dwarf.order = file.order();
+    const auto take = [](const ElfSection* s, std::span<const std::uint8_t>& bytes, bool& present) {
+        present = s != nullptr;
+        if (s) bytes = s->bytes;
+    };
+    take(found.debug, dwarf.debug, dwarf.hasDebug);
+    take(found.dwarf1Line, dwarf.line, dwarf.hasLine);
+    take(found.srcinfo, dwarf.srcinfo, dwarf.hasSrcinfo);
+    take(found.sfnames, dwarf.sfnames, dwarf.hasSfnames);
+    Dwarf1_ReadDebugInfo(dwarf, services);
 }
 
 void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, ElfLoadServices& services) {
@@ -139,10 +162,15 @@ bool loadElf(std::span<const std::uint8_t> bytes, const NeedBytes& need, ElfImag
     needSection(need, found.strtab);
     registerElfSymbols(file, found.symtab, found.strtab, services);
 
-    if (fileType != kFileTypeElfDwarf2)
+    if (fileType == kFileTypeElfDwarf1) {
+        for (const ElfSection* s : {found.debug, found.dwarf1Line, found.srcinfo, found.sfnames}) needSection(need, s);
+        readDwarf1Info(file, found, services);
+    } else if (fileType == kFileTypeElfDwarf2) {
+        for (const ElfSection* s : {found.abbrev, found.info, found.line, found.str}) needSection(need, s);
+        readDebugInfo(file, found, services);
+    } else {
         throw CLoadError(load_errors::kUnexpectedFormat);
-    for (const ElfSection* s : {found.abbrev, found.info, found.line, found.str}) needSection(need, s);
-    readDebugInfo(file, found, services);
+    }
 
     if (services.hasImage()) {
         need(0, bytes.size());

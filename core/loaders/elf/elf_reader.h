@@ -1,5 +1,6 @@
 // The ELF reader of the load pipeline (file type 3): header, sections,
-// symbols, the DWARF 2 debugging information and the program image.
+// symbols, the DWARF 2 debugging information and the program image. File
+// type 2 reads DWARF 1.1 instead; the pipeline never hands it over.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 namespace qel::core::loaders {
 
+inline constexpr std::int32_t kFileTypeElfDwarf1 = 2;
 inline constexpr std::int32_t kFileTypeElfDwarf2 = 3;
 
 // True, or CLoadError. What the debugging information holds goes to the

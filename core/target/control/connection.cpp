@@ -67,6 +67,14 @@ std::string_view modelText(char kind) {
     }
 }
 
+// A failed firmware check that speaks about the firmware itself: the monitor
+// answered and the link works. Any other failure is the link's or the
+// protocol's, and a connection that cannot talk to its monitor is no
+// connection at all, whatever kind of link it is.
+bool isFirmwareWarning(std::uint32_t error) {
+    return error == err::kFirmwareFile || error == err::kFirmwareMismatch || error == err::kFirmwareNewer;
+}
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -188,6 +196,13 @@ bool Connection::downloadAndReread() {
 
 void Connection::setLinkTimeOut() { t_.link().setTimeOut(timeOut_); }
 
+bool Connection::dropLink() {
+    if (opened_ && t_.link().isOpen()) t_.link().close();
+    opened_ = false;
+    commText_.clear();
+    return false;
+}
+
 bool Connection::open(std::int32_t transportKind, char* text, std::int32_t number) {
     t_.attachLink();
     commText_.clear();
@@ -217,6 +232,10 @@ int Connection::init(std::int32_t portKind, char* first, char* second) {
         const std::int32_t port = second ? std::atoi(second) : 0;
         if (!open(row->transport, first, port)) return 0;
         if (!checkFirmware()) {
+            if (!isFirmwareWarning(errorState().error())) {
+                dropLink();
+                return 0;
+            }
             const char kind = t_.monitor().context.config.kind();
             if ((kind == '4' || kind == 'A') && downloadFlag_ == 1) {
                 if (errorState().error() != err::kFirmwareMismatch) return 0;
@@ -235,7 +254,7 @@ bool Connection::initSerial(char* first, char* second) {
     if (settings.read(keys::kUseEm9300) != 0) {
         if (!open(1, first, kDefaultSerialSpeed)) return false;
         t_.link().setTimeOut(3);
-        if (!checkFirmware()) return false;
+        if (!checkFirmware()) return isFirmwareWarning(errorState().error()) ? false : dropLink();
         setLinkTimeOut();
         return true;
     }
@@ -245,15 +264,12 @@ bool Connection::initSerial(char* first, char* second) {
         for (int i = 0; i < kWakeUpBytes; ++i) {
             if (!t_.link().sendBlock({&zero, 1})) {
                 errorState().raise(t_.link().lastError());
-                return false;
+                return dropLink();
             }
             std::this_thread::sleep_for(kWakeUpPause);
         }
     }
-    if (!checkFirmware()) {
-        const auto e = errorState().error();
-        if (e != err::kFirmwareFile && e != err::kFirmwareMismatch && e != err::kFirmwareNewer) return false;
-    }
+    if (!checkFirmware() && !isFirmwareWarning(errorState().error())) return dropLink();
     setLinkTimeOut();
     return true;
 }
@@ -269,7 +285,9 @@ bool Connection::initParallelLike(std::int32_t transportKind, char* first, char*
         const int mode = opened == 6 ? 1 : opened == 7 ? 2 : opened == 8 ? 3 : opened == 9 ? 4 : 0;
         coreFrame().settings().write(keys::kEppType, std::to_string(mode));
     }
-    if (!checkFirmware() && downloadFlag_ == 1) {
+    const bool checked = checkFirmware();
+    if (!checked && !isFirmwareWarning(errorState().error())) return dropLink();
+    if (!checked && downloadFlag_ == 1) {
         if (errorState().error() != err::kFirmwareMismatch) return false;
         if (transportKind == 4 || transportKind == 5) {
             if (!downloadAndReread()) return false;

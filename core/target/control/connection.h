@@ -44,6 +44,9 @@ private:
     bool initSerial(char* first, char* second);
     bool initParallelLike(std::int32_t transportKind, char* first, char* second, bool modeSetting);
     void setLinkTimeOut();
+    // Ends a connection whose firmware check could not talk to the monitor:
+    // closes the link this layer opened, keeps the error; always false.
+    bool dropLink();
 
     TargetControl& t_;
     std::string firmwareBase_;

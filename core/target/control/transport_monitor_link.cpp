@@ -74,8 +74,7 @@ std::uint32_t TransportMonitorLink::lastError() {
 }
 
 bool TransportMonitorLink::setTimeOut(std::int32_t seconds) {
-    const auto* p = points();
-    return p && p->setTimeOut(seconds) != 0;
+    return points() && binding_.setTimeOut(seconds);
 }
 
 }  // namespace qel::core::control

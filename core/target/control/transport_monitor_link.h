@@ -9,7 +9,7 @@ namespace qel::core::control {
 
 class TransportMonitorLink final : public monitor::MonitorLink {
 public:
-    explicit TransportMonitorLink(const TransportBinding& binding) : binding_(binding) {}
+    explicit TransportMonitorLink(TransportBinding& binding) : binding_(binding) {}
 
     bool bound() const { return binding_.complete(); }
 
@@ -19,6 +19,7 @@ public:
     std::int32_t dataSize() override;
     std::uint32_t lastError() override;
     bool setTimeOut(std::int32_t seconds) override;
+    std::int32_t timeOut() override { return binding_.timeOut(); }
 
     // The transport kind of the open link; 0 when none is open.
     std::int32_t openKind();
@@ -34,7 +35,7 @@ public:
 private:
     const TransportEntryPoints* points() const;
 
-    const TransportBinding& binding_;
+    TransportBinding& binding_;
     bool busy_ = false;
     std::uint64_t sentBlocks_ = 0;
 };

@@ -41,7 +41,13 @@ std::int32_t BinaryFrames::sendBinInit() {
 
 std::int32_t BinaryFrames::receiveBinInit() {
     if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
-    for (;;) {
+    protocol_.startReplyDeadline();
+    for (std::size_t skipped = 0;; ++skipped) {
+        if (skipped == kMaxSkippedBeforeOpen) {
+            errorState().setError(kErrTimeOut);
+            protocol_.setLinkState(kLinkFailed);
+            return kLinkFailed;
+        }
         const auto c = protocol_.readChar();
         if (!c) {
             protocol_.setLinkState(kLinkFailed);
@@ -125,6 +131,7 @@ std::optional<char> BinaryFrames::readBinaryChar() {
 char BinaryFrames::receiveBinState() {
     auto& errors = errorState();
     checksumMismatch_ = false;
+    protocol_.startReplyDeadline();
     auto open = readBinaryChar();
     if (!open) {
         if (protocol_.linkState() == kLinkInterrupted) {

@@ -41,9 +41,6 @@ std::uint32_t ComLink::lastError() {
     return static_cast<std::uint32_t>(com->getLastError());
 }
 
-bool ComLink::setTimeOut(std::int32_t seconds) {
-    const auto* com = bound();
-    return com && com->setTimeOut(seconds) != 0;
-}
+bool ComLink::setTimeOut(std::int32_t seconds) { return bound() && binding_.setTimeOut(seconds); }
 
 }  // namespace qel::core::monitor

@@ -11,7 +11,7 @@ class ComLink final : public MonitorLink {
 public:
     // The entry points are looked up at each call: the host may bind the
     // transport after the monitor exists.
-    explicit ComLink(const TransportBinding& binding) : binding_(binding) {}
+    explicit ComLink(TransportBinding& binding) : binding_(binding) {}
 
     bool isOpen() override;
     bool sendBlock(std::span<const char> data) override;
@@ -19,11 +19,12 @@ public:
     std::int32_t dataSize() override;
     std::uint32_t lastError() override;
     bool setTimeOut(std::int32_t seconds) override;
+    std::int32_t timeOut() override { return binding_.timeOut(); }
 
 private:
     const TransportEntryPoints* bound() const;
 
-    const TransportBinding& binding_;
+    TransportBinding& binding_;
     // Set when a call could not reach the transport at all.
     bool unbound_ = false;
 };

@@ -30,6 +30,8 @@ public:
     virtual std::int32_t dataSize() = 0;
     virtual std::uint32_t lastError() = 0;
     virtual bool setTimeOut(std::int32_t seconds) = 0;
+    // The time-out last set, in seconds: no reply may take longer.
+    virtual std::int32_t timeOut() = 0;
 };
 
 // The link in place before a transport has been bound: every exchange fails
@@ -42,6 +44,7 @@ public:
     std::int32_t dataSize() override { return 0; }
     std::uint32_t lastError() override { return kErrNotConnected; }
     bool setTimeOut(std::int32_t) override { return false; }
+    std::int32_t timeOut() override { return 0; }
 };
 
 }  // namespace qel::core::monitor

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 namespace qel::core::monitor {
@@ -45,6 +46,8 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
     replyPending_ = false;
     chunkCount_ = chunkPosition_ = 0;
     resendCount_ = 0;
+    // The last command's deadline says nothing about this one's reply.
+    replyAllowance_ = 0;
 }
 
 void MonitorProtocol::append(char c) {
@@ -96,9 +99,23 @@ std::int32_t MonitorProtocol::sendAction() {
     return linkState_;
 }
 
+void MonitorProtocol::startReplyDeadline() {
+    // At least a second, so that a time-out the transport ignores as too
+    // short still leaves a reply the time to arrive.
+    const std::int64_t seconds = std::max<std::int32_t>(link_->timeOut(), 1);
+    replyAllowance_ = static_cast<std::uint32_t>(std::min<std::int64_t>(seconds * 1000, UINT32_MAX));
+    replyStart_ = ticks_.now();
+}
+
 std::optional<char> MonitorProtocol::readChar() {
     if (chunkPosition_ >= chunkCount_) {
         chunkCount_ = chunkPosition_ = 0;
+        // Each receive waits at most the time-out by itself; a peer that keeps
+        // sending would otherwise keep the reader going for ever.
+        if (replyAllowance_ != 0 && ticks_.now() - replyStart_ >= replyAllowance_) {
+            errorState().setError(kErrTimeOut);
+            return std::nullopt;
+        }
         if (link_->receiveBlock(chunk_)) {
             chunkCount_ = kChunkSize;
         } else {
@@ -128,8 +145,13 @@ bool MonitorProtocol::answerNak() {
 }
 
 FrameRead MonitorProtocol::readReplyOnce() {
+    startReplyDeadline();
     ChunkSource source(*this);
     const FrameRead read = readReplyFrame(source, reply_);
+    if (read == FrameRead::NoOpenMark) {
+        errorState().setError(kErrTimeOut);
+        return FrameRead::LinkFailed;
+    }
     if (read == FrameRead::CloseBeforeOpen) {
         errorState().setText(0, "(");
         errorState().setText(1, ")");

@@ -65,7 +65,11 @@ public:
     std::string_view command() const { return {command_.data(), commandLength_}; }
     // False when an argument did not fit: such a command is never sent.
     bool commandComplete() const { return !commandOverflow_; }
-    // One raw character from the receive chunk, refilled from the link.
+    // Starts the one deadline a reply must arrive within, whatever the peer
+    // sends meanwhile: the link's time-out, counted from now.
+    void startReplyDeadline();
+    // One raw character from the receive chunk, refilled from the link; once
+    // the reply's deadline has passed, none (16007).
     std::optional<char> readChar();
     // Sends a block; a failure records the link's error and fails the link.
     bool sendRaw(std::span<const char> data);
@@ -100,6 +104,10 @@ private:
     std::array<char, kChunkSize> chunk_{};
     std::size_t chunkCount_ = 0;
     std::size_t chunkPosition_ = 0;
+    // The reply deadline: ticks when it was started, and milliseconds it
+    // allows; 0 allows any time (no reply read of this command has started).
+    std::uint32_t replyStart_ = 0;
+    std::uint32_t replyAllowance_ = 0;
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
     int resendCount_ = 0;
 };

@@ -6,7 +6,8 @@ FrameRead readReplyFrame(CharSource& source, ReplyBuffer& reply) {
     reply.clear();
     // Anything before "(" is line noise, except the two marks that mean
     // something on their own.
-    for (;;) {
+    for (std::size_t skipped = 0;; ++skipped) {
+        if (skipped == kMaxSkippedBeforeOpen) return FrameRead::NoOpenMark;
         const auto c = source.next();
         if (!c) return FrameRead::LinkFailed;
         if (*c == '(') break;

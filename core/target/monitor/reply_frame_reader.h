@@ -46,8 +46,15 @@ enum class FrameRead {
     LinkFailed,       // the source gave out; its reason is already recorded
     CloseBeforeOpen,  // ")" came before "("
     Nak,              // "!" refused the frame
+    NoOpenMark,       // kMaxSkippedBeforeOpen characters came without "("
 };
 
+// Line noise before a reply is skipped, but a peer that never sends "(" must
+// not keep the reader busy for ever: past this many characters the read ends.
+// Far more than any leftover of an earlier reply or a wake-up sequence.
+inline constexpr std::size_t kMaxSkippedBeforeOpen = 65536;
+
+// Reads at most kMaxSkippedBeforeOpen + ReplyBuffer::kSize + 1 characters.
 FrameRead readReplyFrame(CharSource& source, ReplyBuffer& reply);
 
 // A source over bytes in memory; it gives out at their end.

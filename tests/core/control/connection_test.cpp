@@ -56,6 +56,18 @@ TEST_P(TargetTest, AFirmwareMismatchWithoutDownloadIsKeptAsAWarning) {
     EXPECT_EQ(ui_->answersLeft(), 0u);
 }
 
+TEST_P(TargetTest, AMissingFirmwareFileIsKeptAsAWarningAndTheLinkStays) {
+    std::string host;
+    std::string port;
+    ASSERT_TRUE(startSim({}, host, port));
+    ASSERT_EQ(IN1_SetEnv("NOSUCHFIRMWARE", 5, 0), 1);
+    EXPECT_EQ(IN1_Init(282, host.data(), port.data()), 1);
+    EXPECT_EQ(errorState().error(), 16206u);
+    EXPECT_NE(std::string(errorState().text(0)).find("NOSUCHFIRMWARE.S"), std::string::npos) << errorState().text(0);
+    // The monitor answered: the connection is there to use.
+    EXPECT_EQ(IN1_init_inter(), 1) << errorState().error();
+}
+
 TEST_P(TargetTest, ANewerTargetFirmwareNamesTheProduct) {
     std::string host;
     std::string port;

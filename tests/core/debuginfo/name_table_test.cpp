@@ -93,17 +93,18 @@ TEST(NameTable, CollectsFunctionsWithCodeByBareName) {
     };
     add(5, "run(int)", 0x100, 0x1FF);
     add(2, "run", 0x200, 0x2FF);
-    add(3, "run", 0x300, 0x300);  // no code: low == high
+    add(3, "run", 1, 0);          // a declaration: no code
+    add(7, "run", 0x300, 0x300);  // one byte of code: the high address is inclusive
     add(4, "runner", 0x400, 0x4FF);
     add(6, nullptr, 0x500, 0x5FF);
     std::vector<std::uint32_t> found;
     t.CollectFunctionIds("run(char)", found);
-    EXPECT_EQ(found, (std::vector<std::uint32_t>{2, 5}));
+    EXPECT_EQ(found, (std::vector<std::uint32_t>{2, 5, 7}));
     found.clear();
     t.CollectFunctionIds(nullptr, found);
     EXPECT_TRUE(found.empty());
     EXPECT_EQ(t.FindFunctionAt(0x2FF), t.FindFunction(2));
-    EXPECT_EQ(t.FindFunctionAt(0x300), t.FindFunction(3));
+    EXPECT_EQ(t.FindFunctionAt(0x300), t.FindFunction(7));
     EXPECT_EQ(t.FindFunctionAt(0x600), nullptr);
 }
 

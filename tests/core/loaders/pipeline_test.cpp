@@ -1,6 +1,7 @@
 // The load pipeline through its exports: memory images made by objcopy,
 // the events the host hears, the download transcript, and every way a load
 // can fail, cancel or throw.
+#include "core/api/cppdb.h"
 #include "core/api/env.h"
 #include "core/api/evt.h"
 #include "core/api/load.h"
@@ -214,12 +215,32 @@ TEST_P(UnreadableFileType, FailsWith1552AndEmptiesTheTables) {
 
 INSTANTIATE_TEST_SUITE_P(Types, UnreadableFileType,
                          ::testing::Values(UnreadableCase{"Dwarf11", 2},
-                                           UnreadableCase{"Stab", 4}, UnreadableCase{"Ieee", 5},
+                                           UnreadableCase{"Stab", 4},
                                            UnreadableCase{"Sysrof", 6}, UnreadableCase{"Sauf", 7},
-                                           UnreadableCase{"AssemblerSet", 8},
                                            UnreadableCase{"BinaryWithoutAddress", 9},
                                            UnreadableCase{"NotSet", -1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A well-formed DWARF 1.1 module made by the assembler is still refused by
+// its file type, with the tables cleared.
+TEST_F(PipelineTest, Dwarf11ModuleIsRefusedWith1552) {
+    const std::string source = folder_.path("module.s");
+    const std::string object = folder_.path("module.o");
+    test::writeText(source,
+                    ".section .debug,\"\",@progbits\n"
+                    ".4byte 4\n"
+                    ".section .line,\"\",@progbits\n"
+                    ".4byte 8\n.4byte 0x1000\n");
+    if (!test::run("as --32 -o '" + object + "' '" + source + "' 2>/dev/null"))
+        GTEST_SKIP() << "no 32-bit assembler here";
+    ASSERT_EQ(SYMTAB_AddUserSym("kept", 0x1234), 1);
+    EXPECT_EQ(loadFile(object, 4, 2), 0);
+    EXPECT_EQ(errorState().error(), 1552u);
+    EXPECT_STREQ(errorState().text(0), "");
+    EXPECT_FALSE(userSymbolKept());
+    EXPECT_EQ(RefDebugInfo::IsEmpty(), 1);
+    EXPECT_EQ(takeEvents(), (Events{1034, 1010, 1009}));
+}
 
 TEST_F(PipelineTest, BrokenRecordFailsWith1554NamingTheLine) {
     const std::string hex = folder_.path("bad.hex");

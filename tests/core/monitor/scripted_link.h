@@ -63,6 +63,7 @@ public:
         timeOuts.push_back(seconds);
         return true;
     }
+    std::int32_t timeOut() override { return timeOuts.empty() ? 30 : timeOuts.back(); }
 
 private:
     std::deque<std::string> incoming_;

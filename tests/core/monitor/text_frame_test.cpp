@@ -262,5 +262,67 @@ TEST(ReplyFrameParser, PureFunctionOutcomes) {
     }
 }
 
+// The reply deadline: a peer that keeps sending must not keep the reader going.
+TEST_F(TextFrame, AReplyThatTricklesLongerThanTheTimeOutFailsWithTheTimeOut) {
+    link.setTimeOut(5);  // each look at the test clock is a second
+    link.replyByteWise(std::string(40, 'x') + "(0)");
+    in3_send_command(code::kGo);
+    in3_send_action();
+    EXPECT_EQ(in3_receive_state(), '{');
+    EXPECT_EQ(error(), 16007u);
+}
+
+TEST_F(TextFrame, NoiseBeforeTheFrameIsSkippedOnlyUpToItsLimit) {
+    link.setTimeOut(1000);
+    struct Case {
+        std::size_t noise;
+        char state;
+        std::uint32_t error;
+    };
+    for (const Case c : {Case{kMaxSkippedBeforeOpen - 1, '0', 0}, Case{kMaxSkippedBeforeOpen, '{', 16007}}) {
+        errorState().clear();
+        link.reply(std::string(c.noise, '\0') + "(0)");
+        in3_send_command(code::kGo);
+        in3_send_action();
+        EXPECT_EQ(in3_receive_state(), c.state) << c.noise;
+        EXPECT_EQ(error(), c.error) << c.noise;
+    }
+}
+
+// Gives its text out again and again, as a peer that never stops.
+class EndlessSource final : public CharSource {
+public:
+    explicit EndlessSource(std::string text) : text_(std::move(text)) {}
+    std::optional<char> next() override {
+        ++taken;
+        return text_[position_++ % text_.size()];
+    }
+    std::size_t taken = 0;
+
+private:
+    std::string text_;
+    std::size_t position_ = 0;
+};
+
+TEST(ReplyFrameReader, AnEndlessStreamEndsAfterABoundedRead) {
+    struct Case {
+        std::string stream;
+        FrameRead outcome;
+        std::size_t taken;
+    };
+    const Case cases[] = {
+        {"z", FrameRead::NoOpenMark, kMaxSkippedBeforeOpen},
+        {std::string(1, '\0'), FrameRead::NoOpenMark, kMaxSkippedBeforeOpen},
+        // Opened and never closed: taken as far as the buffer holds.
+        {"(0000", FrameRead::Complete, ReplyBuffer::kSize + 1},
+    };
+    for (const auto& c : cases) {
+        EndlessSource source(c.stream);
+        ReplyBuffer reply;
+        EXPECT_EQ(readReplyFrame(source, reply), c.outcome) << c.stream;
+        EXPECT_EQ(source.taken, c.taken) << c.stream;
+    }
+}
+
 }  // namespace
 }  // namespace qel::core::monitor::test

@@ -1,0 +1,149 @@
+// Life cycle of the on-demand database: its unit folder, the saving of a
+// finished unit with the resident summary it leaves, and the release of
+// everything at the end.
+#include "core/cppdb/cppdb_on_demand.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/debuginfo/ctype.h"
+#include "core/debuginfo/entity_pools.h"
+#include "core/debuginfo/unit_writer.h"
+
+using qel::core::debuginfo::entityPools;
+
+CCppDBOnDemand::CCppDBOnDemand(const char* tempDir, const char* productName)
+    : tempDir_(tempDir ? tempDir : ""), productName_(productName ? productName : "") {
+    store_.open(tempDir_, productName_);
+}
+
+CCppDBOnDemand::~CCppDBOnDemand() {
+    dropBuildingUnit();
+    for (UnitCache* cache : {&rangeCache_, &functionCache_, &functionIdCache_, &variableIdCache_,
+                             &typeIdCache_, &scopeCache_})
+        cache->clear();
+    unitRangeIndex_.clear();
+    unitRanges_.clear();
+    unitScopes_.clear();
+    global_.Clear();
+    ReleaseUnitMemory();
+    ReleaseResidentMemory();
+    // The unit files, the lock and the folder go with store_.
+}
+
+bool CCppDBOnDemand::IsEmpty() { return unitScopes_.empty(); }
+void CCppDBOnDemand::SetTempDir(const char* folder) { tempDir_ = folder ? folder : ""; }
+const char* CCppDBOnDemand::GetTempDir() { return tempDir_.c_str(); }
+void CCppDBOnDemand::SetProductName(const char* name) { productName_ = name ? name : ""; }
+const char* CCppDBOnDemand::GetProductName() { return productName_.c_str(); }
+
+const char* CCppDBOnDemand::entityName(const char* name) {
+    return copyNameInto(name, entityStrings_);
+}
+const char* CCppDBOnDemand::indexName(const char* name) { return copyNameInto(name, indexStrings_); }
+
+void CCppDBOnDemand::dropBuildingUnit() {
+    openScopes_.clear();
+    innermost_ = nullptr;
+    if (building_) {
+        unitScopes_[buildingId_] = nullptr;
+        delete building_;
+        building_ = nullptr;
+    }
+    buildingId_ = 0;
+}
+
+namespace {
+// A function's key in the name index: its name up to a parameter list.
+std::string functionKey(const char* name) {
+    std::string key = name ? name : "";
+    const auto cut = key.find_first_of("( ");
+    if (cut != std::string::npos) key.resize(cut);
+    return key;
+}
+}  // namespace
+
+bool CCppDBOnDemand::SaveUnit() {
+    if (!building_) return true;
+    CVOnDemandFileScope& unit = *building_;
+    for (const auto& [id, function] : unit.functions()) {
+        const char* key = indexName(functionKey(function->GetName()).c_str());
+        functions_.add(key, buildingId_, id, function->IsExternal(), function->IsArtificial());
+    }
+    for (const CVLocalScope* scope : unit.GetLocalScopes())
+        unitRanges_.emplace_back(*scope);
+    CopyGlobals();
+    highestRecordId_ = std::max(highestRecordId_, unit.GetLastTypeId());
+    UnitWriter out;
+    unit.Write(out);
+    // A unit whose file cannot be written is dropped all the same: the load
+    // fails with the store's reason, and the units saved before stay.
+    const bool saved = store_.save(buildingId_, out.bytes());
+    dropBuildingUnit();
+    ReleaseUnitMemory();
+    return saved;
+}
+
+void CCppDBOnDemand::CopyGlobals() {
+    for (const auto& [id, variable] : building_->GetGlobalVariables()) {
+        auto* copy = new CVVariableCopy(*variable, indexStrings_);
+        global_.AddVariableName(copy->GetName(), id);
+        if (!global_.AddVariable(id, copy)) delete copy;
+        CopyTypeToGlobal(variable->GetType());
+    }
+    building_->DeleteGlobalVariables();
+}
+
+// Copies the type and what it refers to. A type already global is followed
+// through its four referenced ids only; each id is visited once per save, so
+// types that refer to each other end the walk.
+void CCppDBOnDemand::CopyTypeToGlobal(std::uint32_t first) {
+    std::vector<std::uint32_t> work{first};
+    std::unordered_set<std::uint32_t> seen;
+    while (!work.empty()) {
+        const std::uint32_t id = work.back();
+        work.pop_back();
+        if (id == 0 || !building_ || !seen.insert(id).second) continue;
+        std::vector<std::uint32_t> next;
+        const CVType* source = global_.FindType(id);
+        const bool wasGlobal = source != nullptr;
+        if (!source) {
+            source = building_->FindType(id);
+            if (!source) continue;
+            auto* copy = new CVTypeCopy(*source, indexStrings_);
+            if (copy->GetName() && *copy->GetName()) global_.AddTypeName(copy->GetName(), id);
+            global_.AddType(id, copy);
+        }
+        next = {source->GetMemberClass(), source->GetElementType(), source->GetRefType(),
+                source->GetReturnType()};
+        if (!wasGlobal) {
+            if (const CVVariableList* members = source->GetMembers())
+                for (const CVVariable* m : *members)
+                    if (m) next.push_back(m->GetType());
+            if (const CVNameIdMap* types = source->GetMemberTypes())
+                for (const auto& [name, typeId] : *types) next.push_back(typeId);
+        }
+        // Taken from the back: reverse keeps the order of the references.
+        work.insert(work.end(), next.rbegin(), next.rend());
+    }
+}
+
+void CCppDBOnDemand::ReleaseUnitMemory() {
+    qel::core::debuginfo::releaseLoadedRecordPools();
+    entityPools().localScopes.releaseAll();
+    entityStrings_.releaseAll();
+}
+
+void CCppDBOnDemand::ReleaseResidentMemory() {
+    qel::core::debuginfo::releaseCopyPools();
+    entityPools().locationCopies.releaseAll();
+    entityPools().inheritInfoCopies.releaseAll();
+    indexStrings_.releaseAll();
+}
+
+void CCppDBOnDemand::BuildRangeIndex() {
+    unitRangeIndex_.reserve(unitRangeIndex_.size() + unitRanges_.size());
+    for (CVScopeRange& range : unitRanges_) unitRangeIndex_.push_back(&range);
+    std::sort(unitRangeIndex_.begin(), unitRangeIndex_.end(),
+              [](const CVScopeRange* a, const CVScopeRange* b) { return a->GetLow() < b->GetLow(); });
+}

@@ -1,0 +1,181 @@
+#include "core/cppdb/unit_store.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "core/debuginfo/unit_file.h"
+#include "platform/system/temporary_files.h"
+#include "platform/system/write_all.h"
+
+namespace qel::core::cppdb {
+
+namespace fs = std::filesystem;
+using qel::system::UniqueFd;
+
+namespace {
+
+constexpr std::size_t kUniqueChars = 6;  // mkdtemp's XXXXXX
+
+bool isUnitFileName(const char* name) {
+    if (std::strlen(name) != 12 || std::strcmp(name + 8, ".tmp") != 0) return false;
+    for (int i = 0; i < 8; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// Removes the unit files and the lock file of a folder, then the folder.
+// A foreign file keeps the folder.
+void emptyAndRemove(int parentFd, const char* folderName, int folderFd) {
+    if (DIR* d = ::fdopendir(::dup(folderFd))) {
+        std::vector<std::string> names;
+        while (const dirent* e = ::readdir(d))
+            if (isUnitFileName(e->d_name)) names.emplace_back(e->d_name);
+        ::closedir(d);
+        for (const std::string& n : names) ::unlinkat(folderFd, n.c_str(), 0);
+    }
+    ::unlinkat(folderFd, UnitStore::kLockName, 0);
+    ::unlinkat(parentFd, folderName, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+std::string UnitStore::fileName(std::uint32_t unitId) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%08x.tmp", unitId);
+    return name;
+}
+
+std::string UnitStore::folderPrefix(const std::string& productName) {
+    std::string prefix = "~";
+    for (char c : productName)
+        if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-') prefix += c;
+    return prefix + "-";
+}
+
+void removeStaleUnitFolders(const fs::path& parent, const std::string& prefix) {
+    UniqueFd parentFd(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parentFd) return;
+    DIR* d = ::fdopendir(::dup(parentFd.get()));
+    if (!d) return;
+    std::vector<std::string> candidates;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name.size() == prefix.size() + kUniqueChars && name.compare(0, prefix.size(), prefix) == 0)
+            candidates.push_back(name);
+    }
+    ::closedir(d);
+    for (const std::string& name : candidates) {
+        struct stat st {};
+        if (::fstatat(parentFd.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        UniqueFd folder(::openat(parentFd.get(), name.c_str(),
+                                 O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!folder) continue;
+        UniqueFd lock(::openat(folder.get(), UnitStore::kLockName, O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+        if (!lock) continue;
+        if (::flock(lock.get(), LOCK_EX | LOCK_NB) != 0) continue;  // a live database
+        emptyAndRemove(parentFd.get(), name.c_str(), folder.get());
+    }
+}
+
+bool UnitStore::open(const std::string& tempDir, const std::string& productName) {
+    const fs::path parent = tempDir.empty() ? qel::system::temporaryFolder() : fs::path(tempDir);
+    const std::string prefix = folderPrefix(productName);
+    removeStaleUnitFolders(parent, prefix);
+    std::string pattern = (parent / (prefix + std::string(kUniqueChars, 'X'))).string();
+    if (!::mkdtemp(pattern.data())) {
+        fail(pattern, errno);
+        return false;
+    }
+    folder_ = pattern;
+    dir_.reset(::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (dir_)
+        lock_.reset(::openat(dir_.get(), kLockName,
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!dir_ || !lock_ || ::flock(lock_.get(), LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        lock_.reset();
+        if (dir_) ::unlinkat(dir_.get(), kLockName, 0);
+        dir_.reset();
+        ::rmdir(pattern.c_str());
+        folder_.clear();
+        fail(pattern, error);
+        return false;
+    }
+    return true;
+}
+
+UnitStore::~UnitStore() {
+    if (!dir_) return;
+    for (const auto& [id, saved] : saved_) ::unlinkat(dir_.get(), fileName(id).c_str(), 0);
+    ::unlinkat(dir_.get(), kLockName, 0);
+    lock_.reset();
+    dir_.reset();
+    ::rmdir(folder_.c_str());
+}
+
+void UnitStore::fail(const std::string& what, int error) {
+    if (failure_.empty()) failure_ = what + ": " + std::strerror(error);
+}
+
+bool UnitStore::save(std::uint32_t unitId, std::span<const std::byte> payload) {
+    if (!dir_ || !failure_.empty() || has(unitId)) return false;
+    const std::string name = fileName(unitId);
+    const std::vector<std::byte> file = encodeUnitFile(payload);
+    const int fd = ::openat(dir_.get(), name.c_str(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        fail((folder_ / name).string(), errno);
+        return false;
+    }
+    errno = 0;
+    const bool written = qel::system::writeAll(fd, file.data(), file.size());
+    int error = written ? 0 : errno;
+    // The close is where a delayed write error shows.
+    if (::close(fd) != 0 && error == 0) error = errno ? errno : EIO;
+    if (!written || error != 0) {
+        ::unlinkat(dir_.get(), name.c_str(), 0);
+        fail((folder_ / name).string(), error ? error : EIO);
+        return false;
+    }
+    saved_[unitId] = Saved{static_cast<std::uint32_t>(payload.size()), unitChecksum(payload)};
+    fileBytes_ += file.size();
+    return true;
+}
+
+std::optional<std::vector<char>> UnitStore::load(std::uint32_t unitId) {
+    const auto it = saved_.find(unitId);
+    if (it == saved_.end() || !dir_) return std::nullopt;
+    ++reads_;
+    UniqueFd fd(::openat(dir_.get(), fileName(unitId).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return std::nullopt;
+    const std::size_t expected = kUnitFileHeaderSize + it->second.length;
+    if (static_cast<std::uint64_t>(st.st_size) != expected) return std::nullopt;
+    std::vector<std::byte> file(expected);
+    std::size_t got = 0;
+    while (got < expected) {
+        const ssize_t n = ::read(fd.get(), file.data() + got, expected - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        got += static_cast<std::size_t>(n);
+    }
+    std::vector<char> payload;
+    if (decodeUnitFile(file, payload) != UnitFileStatus::Ok) return std::nullopt;
+    if (payload.size() != it->second.length ||
+        unitChecksum(std::as_bytes(std::span<const char>(payload))) != it->second.checksum)
+        return std::nullopt;
+    return payload;
+}
+
+}  // namespace qel::core::cppdb

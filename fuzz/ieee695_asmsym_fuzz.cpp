@@ -1,0 +1,88 @@
+// Feeds arbitrary bytes, through a real file, to the IEEE-695 reader or the
+// assembler symbol-file reader (the first byte chooses): every input must
+// end in success or a CLoadError, never a crash, a hang or a stray access.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/api/cppdb.h"
+#include "core/loaders/asmsym/asmsym_reader.h"
+#include "core/loaders/download_image.h"
+#include "core/loaders/ieee695/ieee695_reader.h"
+#include "core/loaders/load_error.h"
+#include "core/symbols/srcline.h"
+#include "core/symbols/symtab.h"
+#include "ieee695_asmsym_seed.h"
+#include "silent_ui.h"
+
+namespace {
+
+// The reader's input file, made once per process and rewritten per input.
+const std::string& inputPath() {
+    static const std::string path = [] {
+        char name[] = "/tmp/qelvar-ieee695-fuzz-XXXXXX";
+        const int fd = ::mkstemp(name);
+        if (fd < 0) std::abort();
+        ::close(fd);
+        return std::string(name);
+    }();
+    return path;
+}
+
+void write(const std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = std::fopen(inputPath().c_str(), "wb");
+    if (!f) std::abort();
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// After the choosing byte: an input that starts as a module or a symbol
+// file is taken as it is; any other is read as patches (offset, byte) onto
+// the seed of the chosen reader, so the fuzzer reaches deep blocks from
+// its first run without a corpus.
+std::vector<std::uint8_t> fileOf(bool symbolFile, const std::uint8_t* data, std::size_t size) {
+    if (size > 0 && (data[0] == 0xE0 || data[0] == '#')) return {data, data + size};
+    std::vector<std::uint8_t> file;
+    if (symbolFile) file.assign(std::begin(kAsmSymSeed), std::end(kAsmSymSeed) - 1);
+    else file.assign(std::begin(kIeee695Seed), std::end(kIeee695Seed));
+    for (std::size_t i = 0; i + 2 < size; i += 3) {
+        const std::size_t at = (data[i] | data[i + 1] << 8) % file.size();
+        file[at] = data[i + 2];
+    }
+    if (size % 3 == 1) file.resize(file.size() * data[size - 1] / 256);
+    return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace qel::core::loaders;
+    qel::fuzz::installSilentUi();
+    if (size == 0) return 0;
+    const bool symbolFile = data[0] & 1;
+    write(fileOf(symbolFile, data + 1, size - 1));
+    qel::core::SRCLINE_Init();
+    qel::core::SYMTAB_Init();
+    for (std::int32_t crossType : {-1, 5}) {
+        LoadDebugInfo::Init();
+        DownloadImage image;
+        try {
+            if (symbolFile) AsmSym_Load(inputPath(), crossType);
+            else Ieee695_Load(inputPath(), crossType, &image);
+        } catch (const CLoadError&) {
+        }
+        for (const DownloadBlock& block : image.blocks())
+            if (block.GetLength() > 0 && block.GetEnd() > 0xFFFFFF) __builtin_trap();
+        LoadDebugInfo::EndAllScopes();
+    }
+    LoadDebugInfo::Clear();
+    qel::core::SYMTAB_Clear();
+    qel::core::SRCLINE_Clear();
+    return 0;
+}

@@ -1,0 +1,249 @@
+#include "host/srcwin/script_console.h"
+
+#include "host/frame/core_functions.h"
+#include "host/frame/err_functions.h"
+#include "host/frame/vqb_core_app.h"
+#include "host/srcwin/script_interpreter.h"
+#include "host/srcwin/script_output.h"
+#include "platform/settings/ascii_case.h"
+
+#include <filesystem>
+
+namespace qel::host {
+namespace {
+
+constexpr std::size_t kTabWidth = 8;
+
+std::string expandTabs(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (out.size() >= kMaxScriptLine) break;
+        if (c == '\t') {
+            out.append(kTabWidth - out.size() % kTabWidth, ' ');
+        } else {
+            out += c;
+        }
+    }
+    if (out.size() > kMaxScriptLine) out.resize(kMaxScriptLine);
+    return out;
+}
+
+}  // namespace
+
+struct ScriptConsole::Log {
+    std::string name;
+    std::FILE* file = nullptr;
+    ~Log() {
+        if (file) std::fclose(file);
+    }
+};
+
+ScriptConsole::ScriptConsole(ScriptInterpreter& interpreter) : interpreter_(interpreter) {
+    scriptOutput().setWindow(this);
+}
+
+ScriptConsole::~ScriptConsole() {
+    while (interpreter_.openFiles() > 0) interpreter_.close();
+    while (!logs_.empty()) logOff();
+    if (scriptOutput().window() == this) scriptOutput().setWindow(nullptr);
+}
+
+// ---- output ----------------------------------------------------------------
+
+void ScriptConsole::storeLine(std::string line, bool complete) {
+    if (!lineOpen_ && !lines_.empty()) {
+        line = lines_.back() + line;
+        lines_.pop_back();
+    }
+    while (lines_.size() >= kMaxOutputLines) lines_.pop_front();
+    if (complete && !logs_.empty() && logs_.back()->file) {
+        std::fprintf(logs_.back()->file, "%s\n", line.c_str());
+        std::fflush(logs_.back()->file);
+    }
+    lines_.push_back(std::move(line));
+    lineOpen_ = complete;
+}
+
+void ScriptConsole::append(std::string_view text) {
+    if (listener_) listener_(text);
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        if (newline == std::string_view::npos) {
+            storeLine(expandTabs(text), false);
+            return;
+        }
+        storeLine(expandTabs(text.substr(0, newline)), true);
+        text.remove_prefix(newline + 1);
+    }
+}
+
+void ScriptConsole::breakLine() {
+    if (!lineOpen_) {
+        lineOpen_ = true;
+        if (listener_) listener_("\n");
+    }
+}
+
+// ---- logs ------------------------------------------------------------------
+
+bool ScriptConsole::isLogOpen(const std::string& name) const {
+    for (const auto& log : logs_) {
+        if (settings::equalsIgnoringCase(log->name, name)) return true;
+    }
+    return false;
+}
+
+std::string ScriptConsole::lastClosedLog() const {
+    for (auto it = closedLogs_.rbegin(); it != closedLogs_.rend(); ++it) {
+        if (!isLogOpen(*it)) return *it;
+    }
+    return {};
+}
+
+const std::string& ScriptConsole::currentLog() const {
+    static const std::string none;
+    return logs_.empty() ? none : logs_.back()->name;
+}
+
+int ScriptConsole::logOpen(const std::string& name) {
+    auto log = std::make_unique<Log>();
+    log->name = name;
+    for (const std::string& closed : closedLogs_) {
+        if (settings::equalsIgnoringCase(closed, name)) {
+            // A log closed in this window is taken up again where it ended.
+            log->file = std::fopen(name.c_str(), "a");
+            break;
+        }
+    }
+    if (!log->file) {
+        // An existing file this window did not write is never emptied: the
+        // name may well be a source file typed by mistake.
+        log->file = std::fopen(name.c_str(), "a");
+        if (!log->file) return 0;
+        std::error_code error;
+        const auto full = std::filesystem::absolute(name, error);
+        if (!error) log->name = full.lexically_normal().string();
+    }
+    logs_.push_back(std::move(log));
+    return 1;
+}
+
+void ScriptConsole::logOff() {
+    if (logs_.empty()) return;
+    closedLogs_.push_back(logs_.back()->name);
+    logs_.pop_back();
+}
+
+// ---- scripts ---------------------------------------------------------------
+
+int ScriptConsole::open(const std::string& file) {
+    const char* path = nullptr;
+    int line = 0;
+    if (interpreter_.open(file.c_str()) != 1 || interpreter_.current(&path, &line) != 1) {
+        ERR_DispErrMsg();
+        return 0;
+    }
+    shownScript_ = path;
+    currentLine_ = line - 1;
+    scriptOpen_ = true;
+    return 1;
+}
+
+void ScriptConsole::follow() {
+    const char* path = nullptr;
+    int line = 0;
+    if (interpreter_.current(&path, &line) != 1) {
+        scriptOpen_ = false;
+        shownScript_.clear();
+        return;
+    }
+    if (shownScript_ != path) {
+        shownScript_ = path;
+    } else {
+        prompt();
+    }
+    currentLine_ = line - 1;
+}
+
+void ScriptConsole::afterStep(bool succeeded) {
+    if (succeeded) return;
+    if (coreFunctions().ERR_GetErrID() == script_error::kEndOfFile) {
+        interpreter_.close();
+    } else {
+        ERR_DispErrMsg();
+    }
+}
+
+void ScriptConsole::run() {
+    busy_ = true;
+    inControl_ = true;
+    ERR_SetErrFunc();
+    while (busy_) {
+        if (vqbApp().GetQuitFlag()) break;
+        scriptOutput().checkStop();
+        const bool succeeded = interpreter_.step() == 1;
+        // A command may have switched the routing off.
+        ERR_SetErrFunc();
+        if (vqbApp().GetQuitFlag()) break;
+        if (succeeded) scriptOutput().checkStop();
+        afterStep(succeeded);
+        follow();
+        if (!scriptOpen_) busy_ = false;
+    }
+    busy_ = false;
+    inControl_ = false;
+    ERR_ClearErrFunc();
+}
+
+void ScriptConsole::step() {
+    busy_ = true;
+    inControl_ = true;
+    ERR_SetErrFunc();
+    afterStep(interpreter_.step() == 1);
+    follow();
+    busy_ = false;
+    inControl_ = false;
+    ERR_ClearErrFunc();
+}
+
+void ScriptConsole::close() {
+    if (!scriptOpen_) return;
+    interpreter_.close();
+    const char* path = nullptr;
+    int line = 0;
+    if (interpreter_.current(&path, &line) == 1) {
+        shownScript_ = path;
+        currentLine_ = line - 1;
+    } else {
+        shownScript_.clear();
+        scriptOpen_ = false;
+    }
+}
+
+int ScriptConsole::execute(const std::string& typed) {
+    if (busy_) {
+        ERR_Beep();
+        return 0;
+    }
+    if (typed.empty()) return 1;
+    ERR_SetErrFunc();
+    const std::string line = typed.substr(0, kMaxScriptLine);
+    append(line + "\n");
+    busy_ = true;
+    ScriptCommands& commands = interpreter_.commands();
+    commands.bind();
+    const int result = commands.runCommand(line.c_str());
+    busy_ = false;
+    if (result != 1) ERR_DispErrMsg();
+    prompt();
+    ERR_ClearErrFunc();
+    return result == 1 ? 1 : 0;
+}
+
+void ScriptConsole::pressStop() {
+    busy_ = false;
+    stopButton_ = true;
+    coreFunctions().EVT_Cancel();
+}
+
+}  // namespace qel::host

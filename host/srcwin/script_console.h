@@ -1,0 +1,98 @@
+// The script window without its drawing: the output it holds and logs, the
+// log files, the flags that keep a second command from starting, and the
+// open, run, step and close of script files and typed commands.
+//
+// The desktop's script window draws one of these; the headless session uses
+// one directly, with the output going to a terminal.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::host {
+
+class ScriptInterpreter;
+
+inline constexpr std::size_t kMaxOutputLines = 1000;
+inline constexpr std::size_t kMaxLogFiles = 8;
+
+class QEL_EXPORT ScriptConsole {
+public:
+    // Registers itself as the script window until it goes away.
+    explicit ScriptConsole(ScriptInterpreter& interpreter);
+    ~ScriptConsole();
+    ScriptConsole(const ScriptConsole&) = delete;
+    ScriptConsole& operator=(const ScriptConsole&) = delete;
+
+    // Called with every text appended to the output, as it arrives.
+    void setListener(std::function<void(std::string_view)> listener) {
+        listener_ = std::move(listener);
+    }
+
+    // Output.
+    void append(std::string_view text);
+    const std::deque<std::string>& lines() const { return lines_; }
+    // The next text starts a line of its own.
+    void breakLine();
+    void prompt() { append(">"); }
+
+    // Logs: a stack of open files, the newest receiving the completed lines.
+    // 1 when the file could be opened.
+    int logOpen(const std::string& name);
+    void logOff();
+    std::size_t logCount() const { return logs_.size(); }
+    bool isLogOpen(const std::string& name) const;
+    // The newest closed log that is not open again, or empty.
+    std::string lastClosedLog() const;
+    const std::string& currentLog() const;
+
+    // Scripts. 1 when the file was opened.
+    int open(const std::string& file);
+    void run();
+    void step();
+    void close();
+
+    // A typed command: echoed, run through the command language, its error
+    // shown in the output; 1 on success. Refused with a beep while busy.
+    int execute(const std::string& line);
+
+    bool busy() const { return busy_; }
+    void setBusy(bool busy) { busy_ = busy; }
+    bool inControl() const { return inControl_; }
+    bool scriptOpen() const { return scriptOpen_; }
+    bool stopButtonPressed() const { return stopButton_; }
+    // What the stop dialog's button does.
+    void pressStop();
+
+    ScriptInterpreter& interpreter() { return interpreter_; }
+    const std::string& shownScript() const { return shownScript_; }
+    int currentLine() const { return currentLine_; }
+
+private:
+    struct Log;
+    void storeLine(std::string line, bool complete);
+    void afterStep(bool run);
+    void follow();
+
+    ScriptInterpreter& interpreter_;
+    std::function<void(std::string_view)> listener_;
+    std::deque<std::string> lines_;
+    bool lineOpen_ = true;  // the last line is complete
+    std::vector<std::unique_ptr<Log>> logs_;
+    std::vector<std::string> closedLogs_;
+    bool busy_ = false;
+    bool inControl_ = false;
+    bool scriptOpen_ = false;
+    bool stopButton_ = false;
+    std::string shownScript_;
+    int currentLine_ = 0;
+};
+
+}  // namespace qel::host

@@ -1,0 +1,54 @@
+// Everything commands print, every data line they ask for, stop checks,
+// pauses, and the opening and closing of script and log files go through
+// here to the one script window, when there is one.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace qel::host {
+
+class ScriptConsole;
+class ScriptInterpreter;
+
+class QEL_EXPORT ScriptOutput {
+public:
+    // Appends to the script window's output while echo is on; else nothing.
+    void print(std::string_view text);
+    void setEcho(bool on) { echo_ = on; }
+    bool echo() const { return echo_; }
+
+    // The next input line: the running script's next line, else one asked of
+    // the person; empty without a script window.
+    const char* readLine();
+    // Pumps pending messages; true when the running command or script was
+    // asked to stop.
+    bool checkStop();
+    void printWhenStopped(const char* text);
+    void pause(const char* message);
+    void sleep(int seconds);
+    void openScript(const char* file, bool noRun);
+    void closeScript();
+    void openLog(const char* name);
+    void closeLog();
+    bool stopButtonPressed() const;
+
+    ScriptConsole* window() const { return window_; }
+    void setWindow(ScriptConsole* window) { window_ = window; }
+
+private:
+    ScriptConsole* window_ = nullptr;
+    bool echo_ = true;
+    std::string typedLine_;
+};
+
+QEL_EXPORT ScriptOutput& scriptOutput();
+
+// The process's one script interpreter, reaching the libraries through the
+// application's module handles.
+QEL_EXPORT ScriptInterpreter& scriptInterpreter();
+
+}  // namespace qel::host

@@ -1,0 +1,35 @@
+// An exclusive lock held on a small file of its own, for writers that read,
+// change and replace another file.
+//
+// The file that is replaced by rename cannot carry the lock itself (every
+// rewrite is a new file), so the lock lives in a file beside it. It exists
+// only while a writer holds it: the holder removes it before letting go, and
+// a writer that gets the lock on a file already removed tries again on the
+// new one, so removal never lets two writers in at once. A holder that dies
+// leaves the file behind, but the kernel drops its lock, and the next writer
+// takes it over.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+
+namespace qel::system {
+
+class LockFile {
+public:
+    // Creates `path` as needed and takes the lock, waiting at most `wait`.
+    // Unlocked (false) when another holder keeps it that long, or when the
+    // file cannot be made.
+    LockFile(std::filesystem::path path, std::chrono::milliseconds wait);
+    ~LockFile();
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+};
+
+}  // namespace qel::system

@@ -1,0 +1,218 @@
+// The unit folder and files of the on-demand database against the real file
+// system: modes, links planted where a unit file will go, files changed
+// behind the database's back, and folders left by runs that crashed.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+#include "core/cppdb/unit_store.h"
+#include "platform/system/temporary_files.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qel::core::cppdb::UnitStore;
+
+std::vector<std::byte> payload(std::size_t size, std::uint8_t seed) {
+    std::vector<std::byte> bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = std::byte(static_cast<std::uint8_t>(seed + i));
+    return bytes;
+}
+
+std::vector<char> asChars(const std::vector<std::byte>& bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()),
+            reinterpret_cast<const char*>(bytes.data()) + bytes.size()};
+}
+
+void writeFile(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class UnitStoreTest : public ::testing::Test {
+protected:
+    qel::system::TemporaryFolder temp_{"qelvar_unitstore_"};
+};
+
+TEST_F(UnitStoreTest, SavedUnitsReadBackWhileTheirFilesAreUnchanged) {
+    UnitStore store;
+    ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
+    const auto one = payload(100, 1), two = payload(300, 2);
+    ASSERT_TRUE(store.save(1, one));
+    ASSERT_TRUE(store.save(2, two));
+    EXPECT_FALSE(store.save(2, one));  // never over a saved unit
+    EXPECT_EQ(store.load(1), asChars(one));
+    EXPECT_EQ(store.load(2), asChars(two));
+    EXPECT_FALSE(store.load(3));
+    EXPECT_EQ(store.fileBytes(), 100u + 300u + 2 * 16u);
+}
+
+// Each row damages unit 1's file in one way; the unit is then not found.
+TEST_F(UnitStoreTest, ADamagedOrReplacedUnitFileIsNotRead) {
+    struct Damage {
+        const char* what;
+        void (*apply)(const fs::path& folder);
+    };
+    const Damage damages[] = {
+        {"truncated", [](const fs::path& f) { fs::resize_file(f / "00000001.tmp", 60); }},
+        {"flipped byte",
+         [](const fs::path& f) {
+             std::fstream file(f / "00000001.tmp", std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(40);
+             file.put('\x7F');
+         }},
+        {"another unit's file",
+         [](const fs::path& f) {
+             fs::copy_file(f / "00000002.tmp", f / "00000001.tmp", fs::copy_options::overwrite_existing);
+         }},
+        {"a link to a copy",
+         [](const fs::path& f) {
+             fs::copy_file(f / "00000001.tmp", f / "copy");
+             fs::remove(f / "00000001.tmp");
+             fs::create_symlink(f / "copy", f / "00000001.tmp");
+         }},
+        {"removed", [](const fs::path& f) { fs::remove(f / "00000001.tmp"); }},
+        {"a folder in its place",
+         [](const fs::path& f) {
+             fs::remove(f / "00000001.tmp");
+             fs::create_directory(f / "00000001.tmp");
+         }},
+    };
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        UnitStore store;
+        ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
+        ASSERT_TRUE(store.save(1, payload(100, 1)));
+        ASSERT_TRUE(store.save(2, payload(100, 9)));
+        d.apply(store.folder());
+        EXPECT_FALSE(store.load(1));
+        EXPECT_TRUE(store.load(2));
+        fs::remove(store.folder() / "copy");
+        fs::remove(store.folder() / "00000001.tmp");
+    }
+}
+
+TEST_F(UnitStoreTest, ALinkOrFilePlantedAtTheNextUnitsNameIsNeverWrittenThrough) {
+    const fs::path victim = temp_.path() / "victim";
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "link" : "file");
+        UnitStore store;
+        ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
+        ASSERT_TRUE(store.save(1, payload(10, 1)));
+        writeFile(victim, "keep me");
+        const fs::path planted = store.folder() / "00000002.tmp";
+        if (link)
+            fs::create_symlink(victim, planted);
+        else
+            writeFile(planted, "planted");
+        EXPECT_FALSE(store.save(2, payload(10, 2)));
+        EXPECT_EQ(readFile(victim), "keep me");
+        if (!link) {
+            EXPECT_EQ(readFile(planted), "planted");
+        }
+        EXPECT_NE(store.failure().find("00000002.tmp"), std::string::npos) << store.failure();
+        // After a failed write nothing more is written.
+        EXPECT_FALSE(store.save(3, payload(10, 3)));
+        EXPECT_FALSE(fs::exists(store.folder() / "00000003.tmp"));
+        fs::remove(planted);
+    }
+}
+
+TEST_F(UnitStoreTest, AFolderThatCannotBeMadeIsReportedWithItsPath) {
+    UnitStore store;
+    EXPECT_FALSE(store.open((temp_.path() / "missing").string(), "Qelvar"));
+    EXPECT_NE(store.failure().find("missing/~Qelvar-"), std::string::npos) << store.failure();
+    EXPECT_FALSE(store.save(1, payload(4, 1)));
+}
+
+TEST_F(UnitStoreTest, EverythingGoesWithTheStoreButAForeignFile) {
+    fs::path folder;
+    {
+        UnitStore store;
+        ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
+        folder = store.folder();
+        ASSERT_TRUE(store.save(1, payload(10, 1)));
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    {
+        UnitStore store;
+        ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
+        folder = store.folder();
+        writeFile(folder / "notes.txt", "mine");
+    }
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    EXPECT_FALSE(fs::exists(folder / "lock"));
+}
+
+// A folder as a run that crashed leaves it: unit files and a lock file.
+fs::path plantFolder(const fs::path& parent, const std::string& name) {
+    const fs::path folder = parent / name;
+    fs::create_directory(folder);
+    writeFile(folder / "lock", "");
+    writeFile(folder / "00000001.tmp", "x");
+    return folder;
+}
+
+TEST_F(UnitStoreTest, FoldersOfCrashedRunsGoAndThoseOfLiveOnesStay) {
+    const fs::path stale = plantFolder(temp_.path(), "~Qelvar-aaaaaa");
+    const fs::path live = plantFolder(temp_.path(), "~Qelvar-bbbbbb");
+    const fs::path otherProduct = plantFolder(temp_.path(), "~Other-cccccc");
+    const fs::path noLock = temp_.path() / "~Qelvar-dddddd";
+    fs::create_directory(noLock);
+    const int held = ::open((live / "lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    UnitStore store;
+    ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live / "00000001.tmp"));
+    EXPECT_TRUE(fs::exists(otherProduct / "00000001.tmp"));
+    EXPECT_TRUE(fs::exists(noLock));
+    ::close(held);
+}
+
+TEST_F(UnitStoreTest, AKilledRunsFolderIsRemovedByTheNextRun) {
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        UnitStore store;
+        if (store.open(temp_.path(), "Qelvar") && store.save(1, payload(64, 1))) {
+            const std::string folder = store.folder().string();
+            if (::write(channel[1], folder.data(), folder.size()) < 0) ::_exit(2);
+        }
+        ::close(channel[1]);
+        ::raise(SIGKILL);
+        ::_exit(1);
+    }
+    ::close(channel[1]);
+    char buffer[4096];
+    const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+    ::close(channel[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GT(n, 0);
+    const fs::path left(std::string(buffer, static_cast<std::size_t>(n)));
+    ASSERT_TRUE(fs::exists(left / "00000001.tmp"));
+
+    UnitStore next;
+    ASSERT_TRUE(next.open(temp_.path(), "Qelvar"));
+    EXPECT_FALSE(fs::exists(left));
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The host's error display over the real error table and core error state.
+#include "host/frame/err_functions.h"
+#include "host/frame/vqb_core_app.h"
+#include "host/srcwin/scri_functions.h"
+#include "host/srcwin/script_console.h"
+#include "host/srcwin/script_interpreter.h"
+#include "platform/settings/private_profile.h"
+#include "tests/host/host_fixture.h"
+
+#include <gmock/gmock.h>
+
+namespace qel::host::test {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class ErrorDisplayTest : public ScriptWindowTest {
+protected:
+    std::vector<ui::UiCall> boxes() const { return ui_->callsOf(ui::UiCall::Kind::MessageBox); }
+};
+
+TEST_F(ErrorDisplayTest, FillsTheEnglishTemplateAndShowsItInABox) {
+    EXPECT_EQ(ERR_DispErrMsg(2408, "run.scr", 7u), 1);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "ERROR 2408: Description is illegal. (run.scr 7 line) \n");
+    EXPECT_EQ(boxes()[0].title, "Error");
+    EXPECT_EQ(boxes()[0].icon, ui::Icon::Warning);
+}
+
+TEST_F(ErrorDisplayTest, UnknownNumberIsAnInternalErrorOfKindZero) {
+    EXPECT_EQ(ERR_DispErrMsg(123456), 0);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "internal error (123456)");
+}
+
+TEST_F(ErrorDisplayTest, RoutedErrorsGoToTheScriptOutputButFatalOnesStillInABox) {
+    const ScriptConsole& console = *console_;
+    settings::PrivateProfile(profile_).putInt("OTHER", "ERR_EXIT", 0);
+    ERR_SetErrFunc();
+    EXPECT_EQ(ERR_DispErrMsg(2600), 1);
+    EXPECT_EQ(ERR_DispErrMsg(2411), 2);
+    ERR_ClearErrFunc();
+    ASSERT_FALSE(console.lines().empty());
+    EXPECT_EQ(console.lines().front(), "ERROR 2600: Syntax error. ");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].text, "INTERNAL ERROR:ER_BAT_NONE \nERROR(2411)\n");
+    EXPECT_EQ(boxes()[0].icon, ui::Icon::Error);
+    EXPECT_EQ(vqbApp().GetQuitFlag(), 0);
+}
+
+TEST_F(ErrorDisplayTest, FatalErrorEndsTheProgramUnlessTheSettingSaysNo) {
+    EXPECT_EQ(ERR_DispErrMsg(2411), 2);
+    EXPECT_EQ(vqbApp().GetQuitFlag(), 1);
+}
+
+TEST_F(ErrorDisplayTest, EchoOffHidesRoutedErrors) {
+    const ScriptConsole& console = *console_;
+    SCRI_EchoOff();
+    ERR_SetErrFunc();
+    ERR_DispErrMsg(2600);
+    ERR_ClearErrFunc();
+    SCRI_EchoOn();
+    EXPECT_TRUE(console.lines().empty());
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ErrorDisplayTest, ListingShowsEveryRowSortedInBothLanguages) {
+    const ScriptConsole& console = *console_;
+    ERR_AllDispErrMsg();
+    const auto& lines = console.lines();
+    ASSERT_GT(lines.size(), 6u);
+    EXPECT_EQ(lines[1], "* Japanese Error Message *");
+    std::vector<int> numbers;
+    bool english = false;
+    for (const auto& line : lines) {
+        if (line == "* English Error Message *") english = true;
+        if (english && line.rfind("ERROR ", 0) == 0) numbers.push_back(std::stoi(line.substr(6)));
+        if (english && line.rfind("ERROR 2408:", 0) == 0) {
+            EXPECT_EQ(line, "ERROR 2408: Description is illegal. (string1 2 line) ");
+        }
+    }
+    EXPECT_TRUE(english);
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_GT(numbers.size(), 400u);
+}
+
+}  // namespace
+}  // namespace qel::host::test
