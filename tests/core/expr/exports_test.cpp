@@ -28,4 +28,12 @@ TEST(CexpExports, EveryKeptSymbolIsExportedUnderItsDeclaration) {
         EXPECT_NE(::dlsym(library.get(), plain), nullptr) << plain;
 }
 
+TEST(ExpExports, TheNumberReaderIsBoundByName) {
+    qel::test::LoadedLibrary library{"libqelvardll.so"};
+    ASSERT_TRUE(library) << library.error();
+    for (const char* plain :
+         {"EXP_Init", "EXP_Eval", "EXP_ASM_Eval", "EXP_Eassign", "EXP_Change_RADIX"})
+        EXPECT_NE(::dlsym(library.get(), plain), nullptr) << plain;
+}
+
 }  // namespace
