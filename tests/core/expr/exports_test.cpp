@@ -22,7 +22,7 @@ TEST(CexpExports, EveryKeptSymbolIsExportedUnderItsDeclaration) {
         EXPECT_NE(::dlsym(library.get(), entry.symbol), nullptr);
         EXPECT_TRUE(declarations.insert(entry.declaration).second) << "listed twice";
     }
-    EXPECT_EQ(declarations.size(), 10u);
+    EXPECT_EQ(declarations.size(), 15u);
     for (const char* plain : {"CEXP_Set_Scope", "CEXP_Get_UpDown_Addr", "CEXP_Eval",
                               "cexp_set_RRAM_MODE", "cexp_reset_RRAM_MODE"})
         EXPECT_NE(::dlsym(library.get(), plain), nullptr) << plain;
