@@ -8,14 +8,25 @@
 
 #include "simtarget/firmware_identity.h"
 #include "simtarget/target_memory.h"
+#include "transport/parallel/lpt_port.h"
 
 namespace qel::sim {
 
-enum class LinkKind { Tcp, Pty, SharedMemory };
+enum class LinkKind { Tcp, Pty, SharedMemory, Udp, Usb, LptDriver, LptPort, Card, CardPort };
 
 struct SimOptions {
     LinkKind link = LinkKind::Tcp;
     uint16_t tcpPort = 0;
+    uint16_t udpPort = 0;
+    bool udpFaults = false;  // the LAN emulator's fault mode
+    // The parallel port's base, the modes it offers (best first) and the
+    // emulators chained behind it.
+    uint32_t portBase = transport::lpt::kBaseSecond;
+    std::vector<transport::lpt::Mode> lptModes{transport::lpt::Mode::Epp, transport::lpt::Mode::Ecp,
+                                               transport::lpt::Mode::Byte, transport::lpt::Mode::Nibble};
+    int chain = 1;
+    // The parallel card: kind 4 (PC card) or 5 (ISA card) at portBase.
+    int cardKind = 5;
     std::string simulatorName;  // "SIMA" .. "SIMG" for the shared-memory link
     char kind = 'F';
     std::optional<FirmwareVersion> version;
@@ -25,13 +36,19 @@ struct SimOptions {
 };
 
 inline constexpr const char* kUsage =
-    "usage: qelvarsim (--tcp PORT | --pty | SIMA..SIMG) [--kind F|1|A|2|3|4]\n"
+    "usage: qelvarsim (--tcp PORT | --udp PORT [--udp-faults] | --usb | --lpt BASE [--chain N]\n"
+    "                  | --lpt-port BASE | --card KIND:BASE | --card-port KIND:BASE | --pty\n"
+    "                  | SIMA..SIMG) [--lpt-modes epp,ecp,byte,nibble]\n"
+    "                 [--kind F|1|A|2|3|4]\n"
     "                 [--fw-version MAJOR.MINOR.REVISION] [--ram FIRST-LAST]\n"
     "                 [--rom FIRST-LAST] [--sfr FIRST-LAST] [--bus8 FIRST-LAST]\n"
     "  Started as SIMA..SIMG (through the links of those names) it serves that\n"
     "  simulator link. Version fields and addresses are hexadecimal; the areas\n"
     "  replace the default map, in which all 16 MB are RAM. --bus8 puts an area\n"
-    "  on an 8-bit bus (one byte per bus cycle).\n"
+    "  on an 8-bit bus (one byte per bus cycle). --udp serves the LAN emulator\n"
+    "  on PORT and its query port PORT + 1; port 0 picks free ports. The device\n"
+    "  links serve the driver's device socket in the user's folder; --lpt-port\n"
+    "  and --card-port serve the port registers at BASE (hexadecimal).\n"
     "\n"
     "  Kinds F and 1 are monitors; A is a monitor with a trace; 2, 3 and 4 are\n"
     "  emulators with trace, events, protection and measurement. The firmware\n"

@@ -214,7 +214,9 @@ ANSWER_tag* evaluateChain(const Symbol_Node_tag* chain, int mode, std::uint32_t 
     } catch (const TargetFailure&) {
         return nullptr;  // target control's error is the current one
     }
-    errorState().raise(state.errorNumber == err::kNone ? err::kIllegal : state.errorNumber);
+    // A walk that failed without a number of its own, or left nothing.
+    const std::uint32_t number = state.errorNumber;
+    errorState().raise(number == err::kNone || number == 0 ? err::kIllegal : number);
     return nullptr;
 }
 

@@ -17,10 +17,6 @@
 namespace qel::core::expr {
 namespace {
 
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* chain) const { deleteChain(chain); }
-};
-
 std::uint32_t extend(std::uint32_t value, std::uint32_t bits, bool sign) {
     if (bits >= 32) return value;
     value &= (1u << bits) - 1;
@@ -51,7 +47,7 @@ std::optional<std::uint32_t> extendedValue(ANSWER_tag& answer) {
 bool evaluateNumber(const char* text, std::uint32_t& value) {
     Symbol_Node_tag* parsed = nullptr;
     if (!parseExpression(text, &parsed)) return false;
-    const std::unique_ptr<Symbol_Node_tag, ChainDeleter> chain(parsed);
+    const OwnedChain chain(parsed);
     ExpressionEvaluator& state = expressionEvaluator();
     std::uint32_t scope = state.frame.codeAddress;
     if (!state.frame.valid && IN1_Get_PC(&scope) != 1) return false;

@@ -334,7 +334,7 @@ bool Parser::castAhead() {
 // "(" basic_type ")" or "(" named_type ")".
 Parser::TypeSpec Parser::parseCastType() {
     expect("(");
-    TypeSpec spec;
+    TypeSpec written;
     std::uint32_t stars = 0;
     auto countStars = [&] {
         while (peekIs("*")) {
@@ -344,13 +344,13 @@ Parser::TypeSpec Parser::parseCastType() {
     };
     if (const std::int32_t sign = signednessKind(peek())) {
         take();
-        spec.signedness = add(sign);
+        written.signedness = add(sign);
     }
     if (const std::int32_t base = baseTypeKind(peek())) {
         take();
         countStars();
-        spec.node = add(base, stars, -1, spec.signedness);
-    } else if (spec.signedness >= 0) {
+        written.node = add(base, stars, -1, written.signedness);
+    } else if (written.signedness >= 0) {
         throw SyntaxError{};
     } else {
         const bool tagged = tagKind(peek()) != 0;
@@ -361,11 +361,11 @@ Parser::TypeSpec Parser::parseCastType() {
         const int name = addText(node::kTypeName, take().text);
         countStars();
         const int depth = stars ? add(node::kNamedTypeDepth, stars) : -1;
-        spec.node = add(node::kNamedType, 0, name, depth);
-        spec.named = true;
+        written.node = add(node::kNamedType, 0, name, depth);
+        written.named = true;
     }
     expect(")");
-    return spec;
+    return written;
 }
 
 int Parser::applyCast(const TypeSpec& type, int operand) {

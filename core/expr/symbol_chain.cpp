@@ -6,16 +6,8 @@
 #include "core/expr/node_kinds.h"
 
 namespace qel::core::expr {
-namespace {
-
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* chain) const { deleteChain(chain); }
-};
-
-}  // namespace
-
 Symbol_Node_tag* makeChain(const std::vector<ParsedNode>& nodes) {
-    std::unique_ptr<Symbol_Node_tag, ChainDeleter> first;
+    OwnedChain first;
     Symbol_Node_tag* last = nullptr;
     for (const ParsedNode& p : nodes) {
         auto node = std::make_unique<Symbol_Node_tag>();

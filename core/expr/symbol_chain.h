@@ -2,6 +2,7 @@
 // node and each text a separate block, freed together.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "core/api/cexp.h"
@@ -11,5 +12,10 @@ namespace qel::core::expr {
 
 Symbol_Node_tag* makeChain(const std::vector<ParsedNode>& nodes);
 void deleteChain(Symbol_Node_tag* chain);
+
+struct ChainDeleter {
+    void operator()(Symbol_Node_tag* chain) const { deleteChain(chain); }
+};
+using OwnedChain = std::unique_ptr<Symbol_Node_tag, ChainDeleter>;
 
 }  // namespace qel::core::expr

@@ -4,11 +4,17 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/api/cexp.h"
 
 namespace qel::test {
+
+struct ChainDeleter {
+    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
+};
+using Chain = std::unique_ptr<Symbol_Node_tag, ChainDeleter>;
 
 inline std::string chainText(const Symbol_Node_tag* chain) {
     std::string out;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiled_program_fixture.h"
+#include "chain_text.h"
 #include "core/api/cexp.h"
 #include "core/api/cppdb.h"
 #include "core/api/in1.h"
@@ -23,9 +24,6 @@ namespace {
 constexpr std::int32_t kElfFile = 3, kCrossTools = 10, kFbRegister = 6;
 constexpr std::uint32_t kStub = 0x5000, kFrameBase = 0x7000, kOuterFrameBase = 0x7400;
 
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
-};
 
 class CompiledProgram : public TargetTest {
 protected:
@@ -117,7 +115,7 @@ TEST_P(CompiledProgram, BitFieldsAreResultsOfTheirOwn) {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Symbol_Node_tag* raw = nullptr;
         ASSERT_EQ(CEXP_Get_Symbol_Node(rows[i].c_str(), &raw), 1);
-        std::unique_ptr<Symbol_Node_tag, ChainDeleter> chain(raw);
+        Chain chain(raw);
         const ANSWER_tag* a = CEXP_Gen_Tree(chain.get(), stop_);
         ASSERT_NE(a, nullptr) << rows[i];
         EXPECT_EQ(a->kind, 3) << rows[i];
@@ -126,6 +124,30 @@ TEST_P(CompiledProgram, BitFieldsAreResultsOfTheirOwn) {
     std::uint32_t value = 0;
     EXPECT_EQ(CEXP_Eval("gb.b", &value), 0);
     EXPECT_EQ(core::errorState().error(), 6433u);
+}
+
+TEST_P(CompiledProgram, EightByteValuesKeepBothWords) {
+    const auto program = shapesProgram();
+    if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
+    load(*program);
+    stopAtLine("shapes.c", 53);
+    const auto expected = gdbValues(*program, {"gd*1000", "gll>>32", "gll&0xffffffff"});
+    if (!expected[0]) GTEST_SKIP() << "gdb is not usable here";
+    Symbol_Node_tag* raw = nullptr;
+    ASSERT_EQ(CEXP_Get_Symbol_Node("gd", &raw), 1);
+    Chain d(raw);
+    const ANSWER_tag* a = CEXP_Gen_Tree(d.get(), stop_);
+    ASSERT_NE(a, nullptr);
+    const std::uint64_t bits = (std::uint64_t{a->value_high} << 32) | a->value;
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    EXPECT_EQ(static_cast<std::int64_t>(value * 1000), *expected[0]);
+    ASSERT_EQ(CEXP_Get_Symbol_Node("gll", &raw), 1);
+    Chain ll(raw);
+    a = CEXP_Gen_Tree(ll.get(), stop_);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->value_high, low32(*expected[1]));
+    EXPECT_EQ(a->value, low32(*expected[2]));
 }
 
 TEST_P(CompiledProgram, LocalsOfNestedBlocksAndOfAnOuterFrame) {
@@ -161,7 +183,7 @@ TEST_P(CompiledProgram, FileStaticsOfTheSameNameByScope) {
     ASSERT_EQ(CEXP_Eval("other_same", &other), 1);
     Symbol_Node_tag* raw = nullptr;
     ASSERT_EQ(CEXP_Get_Symbol_Node("same", &raw), 1);
-    std::unique_ptr<Symbol_Node_tag, ChainDeleter> chain(raw);
+    Chain chain(raw);
     const ANSWER_tag* a = CEXP_Gen_Tree(chain.get(), other + 4);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->value, 2u);

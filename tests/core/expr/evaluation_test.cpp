@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "chain_text.h"
 #include "core/api/cexp.h"
 #include "core/api/cppdb.h"
 #include "core/api/evt.h"
@@ -21,10 +22,6 @@ namespace {
 
 using namespace written;
 
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
-};
-using Chain = std::unique_ptr<Symbol_Node_tag, ChainDeleter>;
 
 // Outside every function: globals are what names find here.
 constexpr std::uint32_t kFileOnly = 0x1F00;
@@ -126,6 +123,7 @@ TEST_P(Evaluation, ResultRecordsOfEveryOperator) {
         {"&garr[1][1]", 4, kGarr + 10},
         {"gs.*gmp", 1, 'x'},
         {"(&gs)->*gmp", 1, 'x'},
+        {"gs.*gmp2", 1, 0xA0},  // the low byte of gs.l, 4 bytes on
         {"gdr.y", 1, 11},
         {"gdr.Base::x", 1, 22},
         {"gd2.V::v", 1, 77},
@@ -394,6 +392,24 @@ TEST_P(Evaluation, EventDeliveryIsBackOnAfterEveryWalk) {
     ASSERT_NE(evaluate("gi = 5"), nullptr);
     EVT_Happen(1002);  // reaches the host only while delivery is on
     EXPECT_GT(eventCount(), before);
+}
+
+TEST_P(Evaluation, AnEmptyChainHasNoResult) {
+    core::errorState().clear();
+    core::expr::expressionEvaluator().errorNumber = 0;
+    EXPECT_EQ(CEXP_Gen_Tree(nullptr, kFileOnly), nullptr);
+    EXPECT_EQ(core::errorState().error(), 6404u);
+}
+
+TEST_P(Evaluation, TwoEvaluationsShareOneRecord) {
+    const ANSWER_tag* first = evaluate("gi");
+    ASSERT_NE(first, nullptr);
+    const ANSWER_tag* second = evaluate("gl");
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first->value, 0x12345u);
+    // A failed evaluation leaves the last record as it was.
+    EXPECT_EQ(evaluate("7/0"), nullptr);
+    EXPECT_EQ(second->value, 0x12345u);
 }
 
 TEST_P(Evaluation, NoProgramNoEvaluation) {

@@ -15,10 +15,6 @@
 namespace qel::test {
 namespace {
 
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
-};
-using Chain = std::unique_ptr<Symbol_Node_tag, ChainDeleter>;
 
 // The chain's text, or "error N" with the current error when it fails.
 std::string parse(const char* text) {

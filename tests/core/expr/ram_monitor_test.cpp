@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "chain_text.h"
 #include "core/api/cexp.h"
 #include "core/api/cppdb.h"
 #include "core/api/in1.h"
@@ -19,9 +20,6 @@ namespace {
 
 using namespace written;
 
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
-};
 
 constexpr std::uint32_t kFileOnly = 0x1F00;
 
@@ -59,7 +57,7 @@ protected:
     const ANSWER_tag* evaluate(const char* text, std::uint32_t scope = kFileOnly) {
         Symbol_Node_tag* raw = nullptr;
         EXPECT_EQ(CEXP_Get_Symbol_Node(text, &raw), 1) << text;
-        std::unique_ptr<Symbol_Node_tag, ChainDeleter> chain(raw);
+        Chain chain(raw);
         return CEXP_Gen_Tree_RRAM(chain.get(), 0, scope);
     }
 
@@ -82,7 +80,7 @@ protected:
         // The mode is off again: a plain evaluation reads the target.
         Symbol_Node_tag* raw = nullptr;
         ASSERT_EQ(CEXP_Get_Symbol_Node("gi", &raw), 1);
-        std::unique_ptr<Symbol_Node_tag, ChainDeleter> chain(raw);
+        Chain chain(raw);
         EXPECT_NE(CEXP_Gen_Tree(chain.get(), kFileOnly), nullptr);
     }
 };
@@ -97,6 +95,21 @@ TEST_P(RamMonitorEvaluation, BytesOnDemandOverThePty) {
     connectOverPty();
     runWithWindow();
     checkWindow();
+}
+
+TEST_P(RamMonitorEvaluation, AWindowLargerThanTheDefaultIsCopiedWhole) {
+    std::ofstream(iniFile_) << "[OTHER]\nSTOPEMULATOR=1\n[INIT]\nRRAM_SIZE=2048\n";
+    ASSERT_TRUE(connect({}));
+    std::uint32_t size = 0;
+    ASSERT_EQ(IN1_Get_rram_size(&size), 1);
+    // Target control takes the size once per process.
+    if (size != 2048) GTEST_SKIP() << "the window size was fixed earlier in this process";
+    poke(0x8000 + 1500, {0x34, 0x12});
+    runWithWindow();
+    const ANSWER_tag* a = evaluate("*(int*)0x85DC");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->value, 0x1234u);
+    EXPECT_EQ(evaluate("*(int*)0x87FF"), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Simulated, RamMonitorEvaluation, ::testing::Values(Link::Tcp), linkName);

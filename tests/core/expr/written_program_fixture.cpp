@@ -177,7 +177,7 @@ void globals() {
         {"gref", tIntRef, kGref},   {"gu", tU, kGu},           {"gstride", tStrided, kGstride},
         {"gs2", tS, kGs2},          {"gci", tConstInt, kGci},  {"gd2", tD2, kGd2},
         {"gmp", tMemberPtr, kGmp},  {"gdr", tDerived, kGdr},   {"guc", tUChar, kGuc},
-        {"gloop", tLoopPtr, kGp},
+        {"gloop", tLoopPtr, kGp},   {"gmp2", tMemberPtr, kGmp2},
     };
     for (const auto& r : rows) variable(r.name, r.type, step(kOpAddr, r.address), kScopeGlobal);
 }
@@ -290,6 +290,7 @@ std::vector<Bytes> programData() {
         {kGd2, {9, 0, 0x00, 0x81, 0x00, 0x00, 0, 0}},  // z = 9; V's part at 0x8100
         {kGv, le(77, 2)},
         {kGmp, {0, 0, 0, 0, 3, 0, 0, 0}},      // no adjustment, member at offset 2 (+1)
+        {kGmp2, {5, 0, 0, 0, 1, 0, 0, 0}},     // object moved by 4 (+1), member at 0 (+1)
         {kGdr, {11, 0, 22, 0}},                // y = 11, Base::x = 22
         {kGuc, le(200, 1)},
         {kFb - 4, le(55, 2)},                  // li

@@ -31,7 +31,7 @@ inline constexpr std::uint32_t kGi = 0x8000, kGc = 0x8002, kGl = 0x8004, kGd = 0
                                kGs = 0x8020, kGarr = 0x8040, kGp = 0x8060, kGnear = 0x8064,
                                kGpp = 0x8068, kGstr = 0x8070, kGcp = 0x8078, kGref = 0x807C,
                                kGu = 0x8080, kGstride = 0x8090, kGs2 = 0x80B0, kGci = 0x80D0,
-                               kGd2 = 0x80E0, kGv = 0x8100, kGmp = 0x8110, kGdr = 0x8120,
+                               kGd2 = 0x80E0, kGv = 0x8100, kGmp = 0x8110, kGmp2 = 0x8118, kGdr = 0x8120,
                                kGuc = 0x8130;
 // Frame bases of main (and get) and of outer's frame.
 inline constexpr std::uint32_t kFb = 0x3000, kOuterFb = 0x3100;
