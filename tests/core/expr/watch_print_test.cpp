@@ -172,6 +172,21 @@ TEST_P(WatchPrint, PointersArraysAndCharTexts) {
     }
 }
 
+TEST_P(WatchPrint, AnEnumerationValueNoEnumeratorMatches) {
+    const struct {
+        int radix;
+        const char* watchValue;
+        const char* scriptValue;
+    } rows[] = {{0, "0xFFFD", "0xFFFFFFFD"},
+                {1, "1111111111111101B", "1111111111111101B"},
+                {2, "-3", "\"\" 0xFFFD (-3)"}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(watch("ge", r.radix).value, r.watchValue);
+        EXPECT_EQ(script("ge", r.radix).value, r.scriptValue);
+    }
+    EXPECT_EQ(watch("ge", 2).type, "enum E");
+}
+
 TEST_P(WatchPrint, CharTextsStopAt80CharactersOrAnUnprintableByte) {
     CEXP_Set_Disp_String(1);
     const std::string eighty(80, 'x');
