@@ -16,6 +16,7 @@
 #include "core/debuginfo/cv_type_records.h"
 #include "core/debuginfo/cv_variable.h"
 #include "core/debuginfo/type_kind.h"
+#include "core/expr/format/type_texts.h"
 #include "core/target/error_state.h"
 #include "tests/support/target_fixture.h"
 #include "written_program_fixture.h"
@@ -133,6 +134,35 @@ TEST_P(WatchPrint, TypeTextsOfEveryShape) {
     // A chain that comes back on itself is walked no further than it can be.
     const Texts loop = watch("gloop", 2);
     EXPECT_EQ(loop.result, 1);
+}
+
+// Records made here whose chains continue into the written program's types
+// (2 unsigned char, 12 pointer to char, 10 pointer to int).
+TEST_P(WatchPrint, TypeTextsThroughTypedefsAndPointers) {
+    constexpr std::uint32_t kUCharId = 2, kCharPtrId = 12, kIntPtrId = 10;
+    CVModifierType byteName;
+    byteName.SetKind(TypeKind::kTypedef);
+    byteName.SetRefType(kUCharId);
+    EXPECT_EQ(qel::core::expr::format::baseTypeName(&byteName), "unsigned char");
+    ANSWER_tag value{};
+    value.kind = 1;
+    value.type = &byteName;
+    value.value = 0x41;
+    std::vector<char> type(1024), out(1024), detail(10240);
+    ASSERT_EQ(CEXP_Print_Watch_DATA_QDB(&value, type.data(), out.data(), detail.data(), RADIX_DEC), 1);
+    EXPECT_STREQ(type.data(), "unsigned char");
+    EXPECT_STREQ(out.data(), "65 'A'");
+    CVDerivedType pointers;
+    pointers.SetKind(TypeKind::kArray);
+    pointers.SetRefType(kCharPtrId);
+    pointers.SetSize(4);
+    EXPECT_EQ(qel::core::expr::format::decoratedTypeText(&pointers, nullptr, false),
+              "signed char *[4]");
+    CVDerivedType reference;
+    reference.SetKind(TypeKind::kReference);
+    reference.SetRefType(kIntPtrId);
+    EXPECT_EQ(qel::core::expr::format::decoratedTypeText(&reference, nullptr, true),
+              "signed int *&");
 }
 
 TEST_P(WatchPrint, PointersArraysAndCharTexts) {
@@ -279,6 +309,32 @@ TEST_P(WatchPrint, TwentyOneMemberLinesAtMost) {
         EXPECT_EQ(t.detail, expected);
         members.clear();
     }
+}
+
+TEST_P(WatchPrint, AMemberThatCannotBePlaced) {
+    CVClassType type;
+    type.SetKind(TypeKind::kStructure);
+    CVMemberVariable nowhere, reference;
+    nowhere.SetType(kIntTypeId);
+    nowhere.SetName("lost");
+    reference.SetType(25);  // int& of the written program
+    reference.SetName("r");
+    // An operation the location machine does not know.
+    CVLocationImpl unknownStep;
+    unknownStep.SetOp(0x01);
+    nowhere.GetLocation()->push_back(&unknownStep);
+    reference.GetLocation()->push_back(&unknownStep);
+    type.AppendMember(&nowhere);
+    type.AppendMember(&reference);
+    ANSWER_tag a{};
+    a.kind = 2;
+    a.type = &type;
+    a.address = kFree;
+    const Texts t = scriptOf(&a, 2);
+    EXPECT_EQ(t.type, "struct  ");
+    EXPECT_EQ(t.detail, "\t(signed int ) lost = <un-use>\n\t(signed int &) r = <un-use>\n");
+    nowhere.GetLocation()->clear();
+    reference.GetLocation()->clear();
 }
 
 TEST_P(WatchPrint, AnAssignmentShowsNothing) {
