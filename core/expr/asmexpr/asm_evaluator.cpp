@@ -26,7 +26,11 @@ bool startsWithDigitAtOrPercent(const std::string& w) {
 void AsmEvaluator::raise(std::uint32_t error, std::string_view text) {
     if (!ok_) return;
     ok_ = false;
-    errorState().raise(error, text);
+    // Only the errors that name something fill the parameter slot.
+    if (text.empty())
+        errorState().raise(error);
+    else
+        errorState().raise(error, text);
 }
 
 void AsmEvaluator::advance() {
