@@ -162,6 +162,27 @@ TEST_P(AsmExpressionOnTarget, TheSettingChoosesTheEvaluator) {
             EXPECT_EQ(ERR_GetErrID(), r.error);
         }
     }
+    // A local of the selected frame is no assembler symbol (26209): the
+    // default falls back to C, which reads it at its frame.
+    std::uint32_t line53 = 0;
+    ASSERT_EQ(LOAD_LineToAddr("shapes.c", 53, &line53), 1);
+    CEXP_Set_UpDown_Addr(line53, 0x7000);
+    std::uint32_t local = 0;
+    ASSERT_EQ(CEXP_Eval("&local", &local), 1);
+    poke(local, {0x2A, 0, 0, 0});
+    for (const auto& [express, ok] : {std::pair{0, 0}, std::pair{2, 1}, std::pair{3, 1}}) {
+        SCOPED_TRACE(express);
+        setExpress(express);
+        std::uint32_t value = 0;
+        EXPECT_EQ(EXP_Eval("local", 16, 0, &value), ok);
+        if (ok) {
+            EXPECT_EQ(value, 0x2Au);
+        } else {
+            EXPECT_EQ(ERR_GetErrID(), 26209u);
+            EXPECT_STREQ(ERR_GetErrstr(0), "local");
+        }
+    }
+    CEXP_Clear_UpDown_Addr();
     // A macro variable takes its right side from the chosen evaluator.
     setExpress(2);
     ASSERT_EQ(EXP_Eassign("%a = go.a * 2", 10, 0), 1);
