@@ -157,7 +157,11 @@ TEST_P(CompiledWatch, DoublesAsGdbPrintsThem) {
     if (!dec[0]) GTEST_SKIP() << "gdb is not usable here";
     EXPECT_EQ(std::strtod(print("gd", 2, false).value.c_str(), nullptr),
               std::strtod(dec[0]->c_str(), nullptr));
-    EXPECT_EQ(print("gd", 0, false).value, "0x4004000000000000");
+    const auto hex = gdbPrinted(*program_, {"gd"}, "x");
+    const auto bin = gdbPrinted(*program_, {"gd"}, "t");
+    ASSERT_TRUE(hex[0] && bin[0]);
+    EXPECT_EQ(std::stoull(print("gd", 0, false).value, nullptr, 16), std::stoull(*hex[0], nullptr, 16));
+    EXPECT_EQ(std::stoull(print("gd", 1, false).value, nullptr, 2), std::stoull(*bin[0], nullptr, 2));
 }
 
 TEST_P(CompiledWatch, EveryMemberLineAsGdbPrintsTheStructure) {
