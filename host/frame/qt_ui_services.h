@@ -20,6 +20,8 @@ public:
                                                      bool cancellable) override;
     bool ask(std::string_view question, std::string_view title) override;
     void pause(std::string_view message) override;
+    // The keyboard's state now, not as the last event saw it.
+    bool controlKeyHeld() override;
 
     // The owner a box gets now.
     static QWidget* boxOwner();
