@@ -13,7 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
+#include <QMimeData>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
@@ -25,6 +28,7 @@
 #include <QToolBar>
 
 #include <chrono>
+#include <climits>
 #include <string>
 
 namespace qel::host {
@@ -65,7 +69,11 @@ MainFrame::MainFrame(QWidget* parent)
       panes_(editCount),
       events_(FrameEventPort{}),
       clock_(steadyMilliseconds),
-      poller_(RunPollerPort{}) {
+      poller_(RunPollerPort{}),
+      associations_([] {
+          const CVqbCoreApp& app = vqbApp();
+          return app.ProgramFolder() / (app.ApplicationName() + ".fef");
+      }) {
     setWindowTitle("Qelvar");
     resize(1024, 768);
     mdi_ = new QMdiArea(this);
@@ -111,6 +119,7 @@ MainFrame::MainFrame(QWidget* parent)
         setToplevel(registration_.handle());
     if (core.EVT_SetHWND) core.EVT_SetHWND(registration_.handle());
     vqbApp().Shortcuts().setTableListener([this](const AccelTable* table) { useAccelTable(table); });
+    setAcceptDrops(true);
 }
 
 MainFrame::~MainFrame() {
@@ -253,6 +262,66 @@ void MainFrame::useAccelTable(const AccelTable* table) {
         });
         shortcuts_.push_back(shortcut);
     }
+}
+
+namespace {
+
+std::vector<std::string> extensionList(std::int32_t (*count)(), const char* (*member)(std::int32_t)) {
+    std::vector<std::string> list;
+    if (!count || !member) return list;
+    for (std::int32_t i = 0, n = count(); i < n; ++i) {
+        if (const char* extension = member(i)) list.emplace_back(extension);
+    }
+    return list;
+}
+
+// The first local file of a drop; only it is handled.
+std::optional<std::string> firstDroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return std::nullopt;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) return url.toLocalFile().toStdString();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void MainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (firstDroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void MainFrame::dropEvent(QDropEvent* event) {
+    const auto path = firstDroppedFile(event->mimeData());
+    if (!path) return;
+    event->acceptProposedAction();
+    dropFile(*path);
+}
+
+void MainFrame::dropFile(const std::string& path) {
+    // Refused whole rather than cut to a name that is not the file's.
+    if (path.empty() || path.size() >= PATH_MAX) return;
+    const auto& core = coreFunctions();
+    LoadableExtensions loadable;
+    loadable.programs = extensionList(core.ENV_Get_LOAD_ENABLE_EXT_Num, core.ENV_Get_LOAD_ENABLE_EXT_Member);
+    loadable.memoryImages =
+        extensionList(core.ENV_Get_LOADMEM_ENABLE_EXT_Num, core.ENV_Get_LOADMEM_ENABLE_EXT_Member);
+    loadable.symbols = extensionList(core.ENV_Get_LOADSYM_ENABLE_EXT_Num, core.ENV_Get_LOADSYM_ENABLE_EXT_Member);
+    const DropAction action = decideDrop(path, checkRun(false) == kTargetStopped, loadable, associations_);
+    switch (action.kind) {
+        case DropAction::Kind::Nothing:
+            return;
+        case DropAction::Kind::Download:
+            if (loadFile_ && loadFile_(path, action.loadMode) != 1) ERR_DispErrMsg();
+            return;
+        case DropAction::Kind::OpenWindow:
+            if (!router_.run(action.windowId)) return;
+            break;
+        case DropAction::Kind::OpenSource:
+            if (!router_.run(kCmdNewSourceWindow)) return;
+            break;
+    }
+    if (mdi_->activeSubWindow()) emit fileDroppedInChild(QString::fromStdString(path));
 }
 
 int MainFrame::ResumeWindows() {

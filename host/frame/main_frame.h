@@ -2,6 +2,7 @@
 
 #include "host/frame/commands/command_router.h"
 #include "host/frame/commands/debug_commands.h"
+#include "host/frame/drops/drop_rules.h"
 #include "host/frame/mainframe/frame_events.h"
 #include "host/frame/mainframe/run_poller.h"
 #include "host/frame/mainframe/status_panes.h"
@@ -69,16 +70,28 @@ public:
     // Reopens the windows of the last session, each through its command;
     // always 1.
     int ResumeWindows();
+    // Handles a file dropped on the frame or passed on by a data window.
+    void dropFile(const std::string& path);
+    // Downloads a file with a load mode; 1 on success. Empty: loadable
+    // files dropped open nothing.
+    void setLoadFile(std::function<int(const std::string& path, int mode)> load) {
+        loadFile_ = std::move(load);
+    }
+
     // The keys the accelerator table binds, as the frame's shortcuts.
     const std::vector<QShortcut*>& shortcuts() const { return shortcuts_; }
 
 signals:
+    // A dropped file for the window a drop just opened or activated.
+    void fileDroppedInChild(const QString& path);
     // Sent on every command-update pass, so that the data windows bring
     // their own commands up to date.
     void commandsUpdating();
 
 protected:
     void changeEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildMenus();
@@ -101,6 +114,8 @@ private:
     QTimer runTimer_;
     win::WindowRegistration registration_;
     std::vector<QShortcut*> shortcuts_;
+    DropAssociations associations_;
+    std::function<int(const std::string&, int)> loadFile_;
     bool starting_ = false;
 };
 

@@ -42,6 +42,12 @@ inline constexpr std::uint32_t kCmdAnimate = 40617;
 
 inline constexpr std::uint32_t kCmdExit = 57665;
 
+// The window commands a drop may run.
+inline constexpr std::uint32_t kCmdSoftwareBreakWindow = 41211;
+inline constexpr std::uint32_t kCmdNewSourceWindow = 41251;
+inline constexpr std::uint32_t kCmdAsmWatchWindow = 41256;
+inline constexpr std::uint32_t kCmdScriptWindow = 41262;
+
 inline constexpr std::array kFrameMenus{
     MenuCommand{FrameMenu::File, kCmdExit, "E&xit", "Quit the application\nExit"},
     MenuCommand{FrameMenu::View, kCmdToolBar, "&Tool Bar", "Show or hide the tool bar\nToolbar"},

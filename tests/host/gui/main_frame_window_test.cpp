@@ -10,7 +10,10 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QShortcut>
 #include <QToolBar>
 #include <QtTest>
@@ -107,6 +110,47 @@ private slots:
         QVERIFY(!frame.mainToolBar()->isVisible());
         keys.CreateAccelTable();
         QCOMPARE(frame.shortcuts().size(), std::size_t{2});
+    }
+
+    void aDropHandlesItsFirstFileOnly() {
+        const auto first = root_.path() / "first.c";
+        const auto second = root_.path() / "second.c";
+        std::ofstream(first) << "int x;\n";
+        std::ofstream(second) << "int y;\n";
+        MainFrame frame;
+        QVERIFY(frame.acceptDrops());
+        int sourceWindows = 0;
+        frame.router().add(kCmdNewSourceWindow, {[&] {
+                                                     ++sourceWindows;
+                                                     frame.mdiArea()->addSubWindow(new QWidget)->show();
+                                                 },
+                                                 {}, {}});
+        QStringList forwarded;
+        connect(&frame, &MainFrame::fileDroppedInChild, [&](const QString& path) { forwarded << path; });
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(first.string())),
+                      QUrl::fromLocalFile(QString::fromStdString(second.string()))});
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &drop);
+        QVERIFY(drop.isAccepted());
+        QCOMPARE(sourceWindows, 1);
+        QCOMPARE(forwarded, QStringList{QString::fromStdString(first.string())});
+
+        // A folder opens nothing.
+        QMimeData folder;
+        folder.setUrls({QUrl::fromLocalFile(QString::fromStdString(root_.path().string()))});
+        QDragEnterEvent folderEnter(QPoint(100, 100), Qt::CopyAction, &folder, Qt::LeftButton,
+                                    Qt::NoModifier);
+        QApplication::sendEvent(&frame, &folderEnter);
+        QDropEvent folderDrop(QPointF(100, 100), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &folderDrop);
+        QCOMPARE(sourceWindows, 1);
     }
 
     void resumeReopensTheSavedWindowsThroughTheirCommands() {
