@@ -3,9 +3,17 @@
 #include "platform/settings/private_profile.h"
 
 #include <algorithm>
+#include <cinttypes>
+#include <cstdio>
 #include <system_error>
 
 namespace qel::host {
+
+std::string moduleHandleText(ModuleHandle handle) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%08" PRIXPTR, reinterpret_cast<std::uintptr_t>(handle));
+    return text;
+}
 
 std::vector<std::filesystem::path> libraryFolders(const std::filesystem::path& programFolder) {
     std::vector<std::filesystem::path> folders;

@@ -32,6 +32,10 @@ QEL_EXPORT LibraryLocation locateLibrary(std::string_view key, std::string_view 
                                          const std::filesystem::path& definitionFile,
                                          const std::filesystem::path& programFolder);
 
+// A loaded library's handle as the profile's "DLLBASEADDRESS" records it:
+// "0x%08X" with every digit of the handle.
+QEL_EXPORT std::string moduleHandleText(ModuleHandle handle);
+
 // The selection of a definition file, without its dialog: the ".def" files
 // of the program folder and what OK does with the chosen name.
 class QEL_EXPORT DefinitionFileSelection {

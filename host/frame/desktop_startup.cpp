@@ -1,6 +1,7 @@
 #include "host/frame/desktop_startup.h"
 
 #include "host/frame/definition_dialog.h"
+#include "platform/ui/ui_services.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -43,7 +44,12 @@ StartupHooks DesktopStartup::hooks() {
         frame_->setWindowTitle(QString::fromStdString(app_.ApplicationName()));
         return true;
     };
-    hooks.showMainFrame = [this] { frame_->show(); };
+    hooks.showMainFrame = [this] {
+        frame_->show();
+        // Named once the window is up, all in one message.
+        if (const std::string skipped = frame_->addIns().skippedMessage(); !skipped.empty())
+            ui::uiServices().messageBox(skipped, app_.ApplicationName(), ui::Buttons::Ok, ui::Icon::Warning);
+    };
     hooks.resumeWindows = [this] { return frame_ ? frame_->ResumeWindows() : 1; };
     hooks.releaseAccelerators = [this] {
         const bool had = app_.Shortcuts().accelTable() != nullptr;

@@ -2,6 +2,7 @@
 
 #include "host/frame/commands/command_table.h"
 #include "host/frame/core_functions.h"
+#include "host/frame/definition_file.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/resume/resume_windows.h"
 #include "host/frame/run_state.h"
@@ -34,6 +35,9 @@
 namespace qel::host {
 
 namespace {
+
+// "Can't Create %s window."
+constexpr int kCannotCreateWindow = 201;
 
 // The first parameter the core's target-event message carries.
 constexpr win::WParam kTargetEventParameter = 0x400;
@@ -120,6 +124,33 @@ MainFrame::MainFrame(QWidget* parent)
     if (core.EVT_SetHWND) core.EVT_SetHWND(registration_.handle());
     vqbApp().Shortcuts().setTableListener([this](const AccelTable* table) { useAccelTable(table); });
     setAcceptDrops(true);
+    ReadAddIns();
+}
+
+void MainFrame::ReadAddIns() {
+    CVqbCoreApp& app = vqbApp();
+    const std::filesystem::path definition = app.GetDefFilename();
+    if (definition.empty()) return;
+    // Add-in libraries are found where the program's own libraries are.
+    addIns_.Read(definition, app.ProfilePath(), [&](const std::string& module) {
+        if (module.empty()) return std::filesystem::path();
+        const LibraryLocation found = locateLibrary("Module", module, definition, app.ProgramFolder());
+        return found.error.empty() ? found.path : std::filesystem::path();
+    });
+    // The first entry with an id serves it, also when the id is one of the
+    // host's own commands.
+    for (const auto& entry : addIns_.entries()) {
+        if (addIns_.find(entry->ID) != entry.get()) continue;
+        OptionalWindowEntry* served = entry.get();
+        router_.add(static_cast<std::uint32_t>(served->ID),
+                    {[served] {
+                         if (served->Create(served->ID) == 0)
+                             ERR_DispErrMsg(kCannotCreateWindow, addInErrorName(served->Title).c_str());
+                     },
+                     [served] { return served->IsEnableToOpen() != 0; },
+                     {}});
+    }
+    if (ModuleHandle events = addIns_.hardwareEventModule()) app.SetHWEventDllInstance(events);
 }
 
 MainFrame::~MainFrame() {

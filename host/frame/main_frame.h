@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/frame/addins/add_in_windows.h"
 #include "host/frame/commands/command_router.h"
 #include "host/frame/commands/debug_commands.h"
 #include "host/frame/drops/drop_rules.h"
@@ -70,6 +71,11 @@ public:
     // Reopens the windows of the last session, each through its command;
     // always 1.
     int ResumeWindows();
+    // The add-in window kinds the definition file lists.
+    const AddInWindowTable& addIns() const { return addIns_; }
+    // Reads them and routes each one's window command to its library.
+    void ReadAddIns();
+
     // Handles a file dropped on the frame or passed on by a data window.
     void dropFile(const std::string& path);
     // Downloads a file with a load mode; 1 on success. Empty: loadable
@@ -115,6 +121,7 @@ private:
     win::WindowRegistration registration_;
     std::vector<QShortcut*> shortcuts_;
     DropAssociations associations_;
+    AddInWindowTable addIns_;
     std::function<int(const std::string&, int)> loadFile_;
     bool starting_ = false;
 };

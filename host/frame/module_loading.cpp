@@ -17,12 +17,6 @@ void showLoadError(const std::string& text) {
     ui.messageBox(text, "Error", qel::ui::Buttons::Ok, qel::ui::Icon::Error);
 }
 
-std::string handleText(qel::ModuleHandle handle) {
-    char text[32];
-    std::snprintf(text, sizeof text, "0x%08" PRIXPTR, reinterpret_cast<std::uintptr_t>(handle));
-    return text;
-}
-
 bool existingFile(const std::string& name) {
     std::error_code error;
     return std::filesystem::is_regular_file(name, error);
@@ -74,7 +68,7 @@ int CVqbCoreApp::LoadModules(const DefinitionChooser& choose, bool ctrlHeld) {
         }
         *library.handle = handle;
         owned_.emplace_back(name, library.handle);
-        profile.putString("DLLBASEADDRESS", name, handleText(handle));
+        profile.putString("DLLBASEADDRESS", name, qel::host::moduleHandleText(handle));
     }
 
     const std::string engine = def.getString("DLLNAME", "YBEngine");
@@ -90,7 +84,7 @@ int CVqbCoreApp::LoadModules(const DefinitionChooser& choose, bool ctrlHeld) {
                     qel::module::findEntryPoint(macroEngine_, "InitializeMDIChildFrame")))
                 init();
         }
-        profile.putString("DLLBASEADDRESS", engine, handleText(macroEngine_));
+        profile.putString("DLLBASEADDRESS", engine, qel::host::moduleHandleText(macroEngine_));
     }
     return 1;
 }

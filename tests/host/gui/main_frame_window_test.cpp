@@ -5,6 +5,7 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/main_frame.h"
 #include "host/frame/vqb_core_app.h"
+#include "platform/module/module.h"
 #include "platform/system/temporary_files.h"
 
 #include <QAction>
@@ -151,6 +152,31 @@ private slots:
         QDropEvent folderDrop(QPointF(100, 100), Qt::CopyAction, &folder, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&frame, &folderDrop);
         QCOMPARE(sourceWindows, 1);
+    }
+
+    void anAddInServesTheHardwareBreakPointCommand() {
+        const auto definition = root_.path() / "board.def";
+        std::ofstream(definition) << "[GENERAL]\nWindowCount=1\n[Window0]\nModule=" QEL_HOST_STUB_ADD_IN
+                                     "\nTitle=HW Break Window\nID=41212\nInitialize=AddInInitialize\n"
+                                     "Create=AddInCreate\nIsEnableToOpen=AddInIsEnableToOpen\n"
+                                     "GetOptionMenuID=AddInGetOptionMenuID\n";
+        vqbApp().SetDefFilename(definition.string());
+        vqbApp().SetProfileFile(root_.path() / "addin.ini");
+        MainFrame frame;
+        QCOMPARE(frame.addIns().entries().size(), std::size_t{1});
+        const ModuleHandle stub = frame.addIns().entries()[0]->module;
+        QCOMPARE(vqbApp().GetHWEventDllInstance(), stub);
+        struct Calls {
+            int initialize, initializeOther, create, lastCreated, createResult, enabled;
+        };
+        auto* calls = static_cast<Calls*>(
+            reinterpret_cast<void* (*)()>(module::findEntryPoint(stub, "stub_add_in_calls"))());
+        calls->enabled = 0;
+        QVERIFY(!frame.router().enabled(41212));
+        calls->enabled = 1;
+        QVERIFY(frame.router().run(41212));
+        QCOMPARE(calls->lastCreated, 41212);
+        vqbApp().SetHWEventDllInstance(nullptr);
     }
 
     void resumeReopensTheSavedWindowsThroughTheirCommands() {
