@@ -52,6 +52,7 @@ int AppStartup::InitInstance() {
         {"initErrors", &AppStartup::initErrors},
         {"initExpressions", &AppStartup::initExpressions},
         {"initCommands", &AppStartup::initCommands},
+        {"readRecentDownloads", &AppStartup::readRecentDownloads},
         {"setSourceSearchPath", &AppStartup::setSourceSearchPath},
         {"setWatchStrings", &AppStartup::setWatchStrings},
         {"createMainFrame", &AppStartup::createMainFrame},
@@ -129,6 +130,16 @@ StepResult AppStartup::initExpressions() {
 
 StepResult AppStartup::initCommands() {
     return callTargetGui(app_.GetVqbGuiDllInstance(), "CMD_Init");
+}
+
+StepResult AppStartup::readRecentDownloads() {
+    std::int32_t count = 0;
+    if (const auto read = coreFunctions().ENV_Read_DownLoadRecentFileNum) read(&count);
+    auto& recent = app_.RecentDownloads();
+    recent.SetProfile(app_.ProfilePath());
+    recent.SetSize(count, app_.IsInitial() != 0);
+    recent.ReadList();
+    return StepResult::GoOn;
 }
 
 StepResult AppStartup::setSourceSearchPath() {
@@ -243,6 +254,10 @@ int AppStartup::ExitInstance(std::vector<std::string>* freed) {
     if (core.CEXP_Get_Disp_String && !app_.ProfilePath().empty()) {
         settings::PrivateProfile(app_.ProfilePath())
             .putInt("OTHER", "CWATCH_DISPSTRING", core.CEXP_Get_Disp_String());
+    }
+    if (app_.IsInitial() == 0 && !app_.ProfilePath().empty()) {
+        app_.RecentDownloads().WriteList();
+        app_.RecentDownloads().WriteCount();
     }
     app_.DeleteDocument();
     app_.ReleaseInstance();

@@ -68,6 +68,7 @@ public:
     StepResult initErrors();
     StepResult initExpressions();
     StepResult initCommands();
+    StepResult readRecentDownloads();
     StepResult setSourceSearchPath();
     StepResult setWatchStrings();
     StepResult createMainFrame();

@@ -5,6 +5,7 @@
 #include "host/frame/definition_file.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/resume/resume_windows.h"
+#include "host/frame/templates/recent_downloads.h"
 #include "host/frame/run_state.h"
 #include "host/frame/shortcuts/virtual_keys.h"
 #include "platform/settings/private_profile.h"
@@ -77,7 +78,8 @@ MainFrame::MainFrame(QWidget* parent)
       associations_([] {
           const CVqbCoreApp& app = vqbApp();
           return app.ProgramFolder() / (app.ApplicationName() + ".fef");
-      }) {
+      }),
+      showError_([] { ERR_DispErrMsg(); }) {
     setWindowTitle("Qelvar");
     resize(1024, 768);
     mdi_ = new QMdiArea(this);
@@ -89,12 +91,30 @@ MainFrame::MainFrame(QWidget* parent)
         if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
         else QApplication::restoreOverrideCursor();
     };
-    hooks.showError = [] { ERR_DispErrMsg(); };
+    hooks.showError = [this] { showError_(); };
     hooks.sourceStepping = [] { return vqbApp().SourceStepping() != 0; };
     hooks.checkRun = checkRun;
     debug_ = std::make_unique<DebugCommands>(coreFunctions(), std::move(hooks));
     debug_->addTo(router_);
     router_.add(kCmdExit, {[this] { close(); }, {}, {}});
+    for (int index = 0; index < kMostRecentDownloads; ++index) {
+        router_.add(kFirstRecentDownload + static_cast<std::uint32_t>(index),
+                    {[this, index] {
+                         auto& recent = vqbApp().RecentDownloads();
+                         const RecentDownload* entry = recent.GetAt(index);
+                         if (!entry || !loadFile_) return;
+                         // A file that no longer downloads leaves the list.
+                         if (loadFile_(entry->file, entry->loadMode) != 1) {
+                             recent.RemoveAt(index);
+                             showError_();
+                         }
+                     },
+                     [index] {
+                         return checkRun(false) != kTargetRunning &&
+                                vqbApp().RecentDownloads().GetAt(index) != nullptr;
+                     },
+                     {}});
+    }
     // Shown or hidden as the person chose, also while the frame itself is
     // not on the screen.
     router_.add(kCmdToolBar, {[this] { toolBar_->setVisible(toolBar_->isHidden()); }, {},
@@ -171,6 +191,10 @@ void MainFrame::buildMenus() {
     for (const auto& [menu, title] : kFrameMenuTitles) {
         QMenu* popup = menuBar()->addMenu(fromView(title));
         menus[menu] = popup;
+        if (menu == FrameMenu::File) {
+            fileMenu_ = popup;
+            connect(popup, &QMenu::aboutToShow, this, [this] { UpdateRecentMenu(); });
+        }
         // Commands are asked again each time a menu opens.
         connect(popup, &QMenu::aboutToShow, this, [this] { updateCommands(); });
     }
@@ -343,7 +367,7 @@ void MainFrame::dropFile(const std::string& path) {
         case DropAction::Kind::Nothing:
             return;
         case DropAction::Kind::Download:
-            if (loadFile_ && loadFile_(path, action.loadMode) != 1) ERR_DispErrMsg();
+            if (loadFile_ && loadFile_(path, action.loadMode) != 1) showError_();
             return;
         case DropAction::Kind::OpenWindow:
             if (!router_.run(action.windowId)) return;
@@ -353,6 +377,42 @@ void MainFrame::dropFile(const std::string& path) {
             break;
     }
     if (mdi_->activeSubWindow()) emit fileDroppedInChild(QString::fromStdString(path));
+}
+
+void MainFrame::UpdateRecentMenu() {
+    if (!fileMenu_ || checkRun(false) == kTargetRunning) return;
+    for (QAction* action : recentActions_) {
+        fileMenu_->removeAction(action);
+        delete action;
+    }
+    recentActions_.clear();
+    if (recentSeparator_) {
+        fileMenu_->removeAction(recentSeparator_);
+        delete recentSeparator_;
+        recentSeparator_ = nullptr;
+    }
+    const auto& recent = vqbApp().RecentDownloads();
+    const int count = std::min(recent.size(), recent.maximum());
+    if (count == 0) return;
+    // The entries stand between two separators directly above the last item.
+    QAction* last = fileMenu_->actions().isEmpty() ? nullptr : fileMenu_->actions().back();
+    recentSeparator_ = new QAction(fileMenu_);
+    recentSeparator_->setSeparator(true);
+    fileMenu_->insertAction(last, recentSeparator_);
+    for (int i = 0; i < count; ++i) {
+        const RecentDownload* entry = recent.GetAt(i);
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                                       QString::fromStdString(abbreviatedFileName(entry->file))),
+                                   fileMenu_);
+        const std::uint32_t id = kFirstRecentDownload + static_cast<std::uint32_t>(i);
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        fileMenu_->insertAction(recentSeparator_, action);
+        recentActions_.push_back(action);
+    }
+    auto* above = new QAction(fileMenu_);
+    above->setSeparator(true);
+    fileMenu_->insertAction(recentActions_.front(), above);
+    recentActions_.push_back(above);
 }
 
 int MainFrame::ResumeWindows() {

@@ -24,6 +24,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMenu;
 class QShortcut;
 class QToolBar;
 
@@ -84,6 +85,13 @@ public:
         loadFile_ = std::move(load);
     }
 
+    // Shows the core's current error; the error display unless replaced.
+    void setErrorDisplay(std::function<void()> show) { showError_ = std::move(show); }
+
+    // Puts the recent downloads into the File menu, between the two
+    // separators above its last item; left as it is while the target runs.
+    void UpdateRecentMenu();
+
     // The keys the accelerator table binds, as the frame's shortcuts.
     const std::vector<QShortcut*>& shortcuts() const { return shortcuts_; }
 
@@ -114,6 +122,9 @@ private:
     CommandRouter router_;
     std::unique_ptr<DebugCommands> debug_;
     std::map<std::uint32_t, QAction*> actions_;
+    QMenu* fileMenu_ = nullptr;
+    std::vector<QAction*> recentActions_;
+    QAction* recentSeparator_ = nullptr;
     FrameEvents events_;
     std::function<std::uint32_t()> clock_;
     RunPoller poller_;
@@ -123,6 +134,7 @@ private:
     DropAssociations associations_;
     AddInWindowTable addIns_;
     std::function<int(const std::string&, int)> loadFile_;
+    std::function<void()> showError_;
     bool starting_ = false;
 };
 

@@ -93,6 +93,7 @@ void CVqbCoreApp::Reset() {
     instance_.reset();
     handOver_ = {};
     shortcuts_ = qel::host::ShortcutKeys();
+    recentDownloads_ = qel::host::CRecentDownloadList();
     mainWindow_ = nullptr;
     sourceStepping_ = 0;
     initial_ = 1;

@@ -13,6 +13,7 @@
 #include "host/frame/command_line.h"
 #include "host/frame/instance_guard.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
+#include "host/frame/templates/recent_downloads.h"
 #include "host/frame/vqb_doc.h"
 #include "platform/portable_types.h"
 
@@ -142,6 +143,9 @@ public:
     // the target GUI library, which calls it during its start-up.
     void LoadStdProfileSettings(unsigned recentFiles = 4);
 
+    // The program files downloaded most recently, for the File menu.
+    qel::host::CRecentDownloadList& RecentDownloads() { return recentDownloads_; }
+
     // The user's shortcut keys and the accelerator table built from them.
     qel::host::ShortcutKeys& Shortcuts() { return shortcuts_; }
     int LoadShortcutKeys(const char* path) { return path ? shortcuts_.LoadShortcutKeys(path) : 0; }
@@ -179,6 +183,7 @@ private:
     std::optional<qel::host::InstanceGuard> instance_;
     qel::host::HandOverRequest handOver_;
     qel::host::ShortcutKeys shortcuts_;
+    qel::host::CRecentDownloadList recentDownloads_;
     qel::WindowHandle mainWindow_ = nullptr;
     int sourceStepping_ = 0;
     int initial_ = 1;

@@ -179,6 +179,40 @@ private slots:
         vqbApp().SetHWEventDllInstance(nullptr);
     }
 
+    void recentDownloadsStandAboveExitAndLoadAgain() {
+        auto& recent = vqbApp().RecentDownloads();
+        recent.SetProfile(root_.path() / "recent.ini");
+        recent.SetSize(4, true);
+        recent.Add("/work/first.elf", 4);
+        recent.Add("/work/proj/src/obj/debug/prog.abs", 5);
+        MainFrame frame;
+        int errors = 0;
+        frame.setErrorDisplay([&] { ++errors; });
+        std::vector<std::string> loads;
+        int result = 1;
+        frame.setLoadFile([&](const std::string& path, int mode) {
+            loads.push_back(path + " " + std::to_string(mode));
+            return result;
+        });
+        QMenu* file = frame.menuBar()->actions().at(0)->menu();
+        emit file->aboutToShow();
+        QStringList items;
+        for (QAction* action : file->actions()) items << (action->isSeparator() ? "-" : action->text());
+        QCOMPARE(items, (QStringList{"-", "&1 /work/.../obj/debug/prog.abs", "&2 /work/first.elf", "-", "E&xit"}));
+        file->actions().at(2)->trigger();
+        QCOMPARE(loads, (std::vector<std::string>{"/work/first.elf 4"}));
+        // A file that no longer downloads leaves the list.
+        result = 0;
+        file->actions().at(1)->trigger();
+        QCOMPARE(recent.size(), 1);
+        QCOMPARE(errors, 1);
+        emit file->aboutToShow();
+        QCOMPARE(file->actions().size(), 4);
+        recent.RemoveAt(0);
+        emit file->aboutToShow();
+        QCOMPARE(file->actions().size(), 1);
+    }
+
     void resumeReopensTheSavedWindowsThroughTheirCommands() {
         const auto profile = root_.path() / "resume.ini";
         std::ofstream(profile) << "[Resume]\nWindowID=41100,777,abc,59393,41100\n";

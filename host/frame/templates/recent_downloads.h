@@ -1,0 +1,52 @@
+// The program files downloaded most recently, each with the load mode it
+// was downloaded with, so that one File-menu command downloads the same file
+// the same way again. Kept in the profile's "Recent File" section.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qel::host {
+
+inline constexpr std::uint32_t kFirstRecentDownload = 41009;
+inline constexpr int kMostRecentDownloads = 16;
+
+struct RecentDownload {
+    std::string file;
+    std::int32_t loadMode = 0;
+};
+
+class QEL_EXPORT CRecentDownloadList {
+public:
+    explicit CRecentDownloadList(std::filesystem::path profile = {}) : profile_(std::move(profile)) {}
+
+    void SetProfile(std::filesystem::path profile) { profile_ = std::move(profile); }
+    // At most 16. While `starting`, the saved count is read too.
+    void SetSize(int n, bool starting);
+    void ReadList();
+    void WriteList();
+    // Writes the number of entries as the saved count (at the end of a run).
+    void WriteCount();
+    int Add(const char* file, int loadMode);
+    const RecentDownload* GetAt(int index) const;
+    int RemoveAt(int index);
+
+    int size() const { return static_cast<int>(entries_.size()); }
+    int maximum() const { return maximum_; }
+
+private:
+    std::filesystem::path profile_;
+    std::vector<RecentDownload> entries_;
+    int maximum_ = 0;
+    int savedCount_ = 0;
+};
+
+// The name as the File menu shows it: at most 25 characters kept whole,
+// else the first folder, "/..." and the last three elements.
+QEL_EXPORT std::string abbreviatedFileName(const std::string& name);
+
+}  // namespace qel::host
