@@ -45,7 +45,8 @@ StartupHooks DesktopStartup::hooks() {
         return true;
     };
     hooks.showMainFrame = [this] {
-        frame_->show();
+        if (frame_->showMaximizedAtStart()) frame_->showMaximized();
+        else frame_->show();
         // Named once the window is up, all in one message.
         if (const std::string skipped = frame_->addIns().skippedMessage(); !skipped.empty())
             ui::uiServices().messageBox(skipped, app_.ApplicationName(), ui::Buttons::Ok, ui::Icon::Warning);

@@ -17,7 +17,11 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QCloseEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QToolButton>
 #include <QMimeData>
 #include <QFontMetrics>
 #include <QLabel>
@@ -144,7 +148,88 @@ MainFrame::MainFrame(QWidget* parent)
     if (core.EVT_SetHWND) core.EVT_SetHWND(registration_.handle());
     vqbApp().Shortcuts().setTableListener([this](const AccelTable* table) { useAccelTable(table); });
     setAcceptDrops(true);
+    if (vqbApp().IsInitial() == 1) RestoreFrameState();
     ReadAddIns();
+}
+
+void MainFrame::applyToolBarStyle(const ToolBarStyle& style) {
+    toolBarStyle_ = style;
+    toolBarStyle_.labelsOnRight = style.labels && style.labelsOnRight;
+    toolBar_->setToolButtonStyle(!style.labels             ? Qt::ToolButtonIconOnly
+                                 : toolBarStyle_.labelsOnRight ? Qt::ToolButtonTextBesideIcon
+                                                               : Qt::ToolButtonTextUnderIcon);
+    for (QAction* action : toolBar_->actions()) {
+        if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action)))
+            button->setAutoRaise(style.flat);
+    }
+}
+
+void MainFrame::RestoreFrameState() {
+    CVqbCoreApp& app = vqbApp();
+    if (app.ProfilePath().empty()) return;
+    const settings::PrivateProfile profile(app.ProfilePath());
+    applyToolBarStyle(readToolBarStyle(app.ProfilePath()));
+    const auto placement = parsePlacement(profile.getString("Resume", app.ApplicationName() + "Window", ""));
+    if (!placement) return;
+    const QRect normal(QPoint(placement->left(), placement->top()),
+                       QPoint(placement->right() - 1, placement->bottom() - 1));
+    bool onScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        onScreen |= normal.isValid() && screen->availableGeometry().intersects(normal);
+    // Saved on a screen that is gone: the default placement.
+    if (!onScreen) return;
+    setGeometry(normal);
+    maximizeAtStart_ = placement->showCommand() == kShowMaximized;
+    toolBar_->setVisible(placement->toolBarShown());
+    statusBar()->setVisible(placement->statusBarShown());
+}
+
+FramePlacement MainFrame::currentPlacement() const {
+    FramePlacement placement;
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const std::int32_t show = isMinimized() ? kShowRestore : isMaximized() ? kShowMaximized : 1;
+    placement.values = {44, 0, show, -1, -1, -1, -1, normal.left(), normal.right() + 1, normal.top(),
+                        normal.bottom() + 1, toolBar_->isHidden() ? 0 : 1, statusBar()->isHidden() ? 0 : 1};
+    return placement;
+}
+
+void MainFrame::closeEvent(QCloseEvent* event) {
+    CVqbCoreApp& app = vqbApp();
+    ClosePorts ports;
+    ports.profile = app.ProfilePath();
+    ports.applicationName = app.ApplicationName();
+    ports.stepRunning = [] {
+        const auto& core = coreFunctions();
+        return core.IN1_IsStep && core.IN1_IsStep() == 1;
+    };
+    ports.starting = [&app] { return app.IsInitial() != 0; };
+    ports.quitFlag = [&app] { return app.GetQuitFlag() != 0; };
+    ports.setQuitFlag = [&app] { app.SetQuitFlag(1); };
+    ports.changedSources = changedSources_;
+    ports.raiseExit = [this] {
+        const auto& core = coreFunctions();
+        if (core.EVT_Happen) core.EVT_Happen(static_cast<std::int32_t>(kExitEvent));
+        else onTargetEvent(kExitEvent);
+    };
+    ports.placement = [this] { return currentPlacement(); };
+    ports.toolBarStyle = [this] { return toolBarStyle_; };
+    ports.stopRunTimer = [this] { runTimer_.stop(); };
+    ports.saveAliases = [&app] {
+        if (!app.GetVqbGuiDllInstance()) return;
+        using SaveAlias = int (*)();
+        if (auto save = reinterpret_cast<SaveAlias>(
+                module::findEntryPoint(app.GetVqbGuiDllInstance(), "CMD_SaveAlias")))
+            save();
+    };
+    ports.releaseExpressions = [] {
+        if (const auto release = coreFunctions().CEXP_Destractor) release();
+    };
+    // A frame without a profile (no start-up ran) has nothing to keep.
+    if (!app.ProfilePath().empty() && !runCloseSequence(ports)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void MainFrame::ReadAddIns() {

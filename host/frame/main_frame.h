@@ -4,6 +4,7 @@
 #include "host/frame/commands/command_router.h"
 #include "host/frame/commands/debug_commands.h"
 #include "host/frame/drops/drop_rules.h"
+#include "host/frame/mainframe/close_sequence.h"
 #include "host/frame/mainframe/frame_events.h"
 #include "host/frame/mainframe/run_poller.h"
 #include "host/frame/mainframe/status_panes.h"
@@ -72,6 +73,19 @@ public:
     // Reopens the windows of the last session, each through its command;
     // always 1.
     int ResumeWindows();
+    // The main window's placement and bars as the last closing left them;
+    // a placement on no screen keeps the default.
+    void RestoreFrameState();
+    // Whether the saved state asks for a maximised window.
+    bool showMaximizedAtStart() const { return maximizeAtStart_; }
+    FramePlacement currentPlacement() const;
+    const ToolBarStyle& toolBarStyle() const { return toolBarStyle_; }
+    void applyToolBarStyle(const ToolBarStyle& style);
+    // Lists the source files changed and not saved, for the closing.
+    void setChangedSources(std::function<std::vector<ChangedSource>()> list) {
+        changedSources_ = std::move(list);
+    }
+
     // The add-in window kinds the definition file lists.
     const AddInWindowTable& addIns() const { return addIns_; }
     // Reads them and routes each one's window command to its library.
@@ -104,6 +118,7 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -135,6 +150,9 @@ private:
     AddInWindowTable addIns_;
     std::function<int(const std::string&, int)> loadFile_;
     std::function<void()> showError_;
+    std::function<std::vector<ChangedSource>()> changedSources_;
+    ToolBarStyle toolBarStyle_;
+    bool maximizeAtStart_ = false;
     bool starting_ = false;
 };
 

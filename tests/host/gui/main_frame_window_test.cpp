@@ -6,7 +6,9 @@
 #include "host/frame/main_frame.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/module/module.h"
+#include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
+#include "platform/ui/recording_ui_services.h"
 
 #include <QAction>
 #include <QLabel>
@@ -211,6 +213,48 @@ private slots:
         recent.RemoveAt(0);
         emit file->aboutToShow();
         QCOMPARE(file->actions().size(), 1);
+    }
+
+    void savedPlacementIsRestoredOnlyOnAScreen() {
+        const auto profile = root_.path() / "place.ini";
+        vqbApp().SetProfileFile(profile);
+        vqbApp().SetApplicationName("qelgui");
+        std::ofstream(profile) << "[Resume]\nqelguiWindow=44,0,3,-1,-1,-1,-1,20,620,30,430,0,1\n"
+                                  "[MainFrame]\nFlatButton=1\nButtonLabel=1\nListButton=1\n";
+        {
+            MainFrame frame;
+            QCOMPARE(frame.geometry(), QRect(20, 30, 600, 400));
+            QVERIFY(frame.showMaximizedAtStart());
+            QVERIFY(frame.mainToolBar()->isHidden());
+            QCOMPARE(frame.mainToolBar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+            QVERIFY(frame.toolBarStyle().flat);
+            QCOMPARE(formatPlacement(frame.currentPlacement()), std::string("44,0,1,-1,-1,-1,-1,20,620,30,430,0,1"));
+        }
+        // Far outside every screen: the default size stays.
+        std::ofstream(profile) << "[Resume]\nqelguiWindow=44,0,1,-1,-1,-1,-1,90000,90600,90000,90400,1,1\n";
+        MainFrame frame;
+        QCOMPARE(frame.size(), QSize(1024, 768));
+        QVERIFY(!frame.showMaximizedAtStart());
+    }
+
+    void closingAsksAndKeepsTheStateForTheNextStart() {
+        const auto profile = root_.path() / "close.ini";
+        vqbApp().SetProfileFile(profile);
+        vqbApp().SetApplicationName("qelgui");
+        vqbApp().SetInitial(0);
+        auto ui = std::make_shared<ui::RecordingUiServices>();
+        ui::installUiServices(ui);
+        MainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        ui->queueAnswer(ui::Answer::Cancel);
+        QVERIFY(!frame.close());
+        QVERIFY(frame.isVisible());
+        ui->queueAnswer(ui::Answer::Ok);
+        QVERIFY(frame.close());
+        QVERIFY(settings::PrivateProfile(profile).find("Resume", "qelguiWindow"));
+        QCOMPARE(vqbApp().GetQuitFlag(), 1);
+        ui::installUiServices(nullptr);
     }
 
     void resumeReopensTheSavedWindowsThroughTheirCommands() {
