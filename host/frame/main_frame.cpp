@@ -126,7 +126,31 @@ MainFrame::MainFrame(QWidget* parent)
     router_.add(kCmdStatusBar, {[this] { statusBar()->setVisible(statusBar()->isHidden()); }, {},
                                 [this] { return !statusBar()->isHidden(); }});
 
+    router_.add(kCmdFlatStyle, {[this] {
+                                    ToolBarStyle style = toolBarStyle_;
+                                    style.flat = !style.flat;
+                                    applyToolBarStyle(style);
+                                },
+                                {},
+                                [this] { return toolBarStyle_.flat; }});
+    router_.add(kCmdButtonLabel, {[this] {
+                                      ToolBarStyle style = toolBarStyle_;
+                                      style.labels = !style.labels;
+                                      // Labels off ends the list style too.
+                                      if (!style.labels) style.labelsOnRight = false;
+                                      applyToolBarStyle(style);
+                                  },
+                                  {},
+                                  [this] { return toolBarStyle_.labels; }});
+    router_.add(kCmdListStyle, {[this] {
+                                    ToolBarStyle style = toolBarStyle_;
+                                    style.labelsOnRight = !style.labelsOnRight;
+                                    applyToolBarStyle(style);
+                                },
+                                [this] { return toolBarStyle_.labels; },
+                                [this] { return toolBarStyle_.labels && toolBarStyle_.labelsOnRight; }});
     buildMenus();
+    loadToolBar();
     buildStatusBar();
 
     events_ = FrameEvents(eventPort());
@@ -150,6 +174,54 @@ MainFrame::MainFrame(QWidget* parent)
     setAcceptDrops(true);
     if (vqbApp().IsInitial() == 1) RestoreFrameState();
     ReadAddIns();
+}
+
+void MainFrame::loadToolBar() {
+    const ModuleHandle gui = vqbApp().GetVqbGuiDllInstance();
+    using List = const std::uint32_t* (*)();
+    const auto defaults = gui ? reinterpret_cast<List>(module::findEntryPoint(gui, "GetToolBarDefault")) : nullptr;
+    if (defaults) defaultToolBar_ = readEndMarkedList(defaults());
+    if (defaultToolBar_.empty()) {
+        for (const MenuCommand& command : kFrameMenus)
+            if (command.menu == FrameMenu::Debug) defaultToolBar_.push_back(command.id);
+    }
+    const auto saved = readToolBarLayout(toolBarLayoutFile(vqbApp().ApplicationName()));
+    setToolBarButtons(saved ? *saved : defaultToolBar_);
+}
+
+ToolBarButtons MainFrame::toolBarButtons() const {
+    ToolBarButtons buttons;
+    for (QAction* action : toolBar_->actions()) {
+        if (action->isSeparator()) {
+            buttons.push_back(0);
+            continue;
+        }
+        for (const auto& [id, known] : actions_) {
+            if (known == action) buttons.push_back(id);
+        }
+    }
+    return buttons;
+}
+
+void MainFrame::setToolBarButtons(const ToolBarButtons& buttons) {
+    toolBar_->clear();
+    // Labels are cut to one width so that every button has the same size.
+    const int labelWidth = QFontMetrics(toolBar_->font()).horizontalAdvance(QStringLiteral("Retern "));
+    for (const std::uint32_t id : buttons) {
+        if (id == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        QAction* action = this->action(id);
+        if (!action) continue;
+        for (const MenuCommand& command : kFrameMenus) {
+            if (command.id != id) continue;
+            action->setIconText(QFontMetrics(toolBar_->font())
+                                    .elidedText(fromView(shortName(command.prompt)), Qt::ElideRight, labelWidth));
+        }
+        toolBar_->addAction(action);
+    }
+    applyToolBarStyle(toolBarStyle_);
 }
 
 void MainFrame::applyToolBarStyle(const ToolBarStyle& style) {
@@ -197,6 +269,9 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     CVqbCoreApp& app = vqbApp();
     ClosePorts ports;
     ports.profile = app.ProfilePath();
+    ports.saveToolBar = [this, &app] {
+        writeToolBarLayout(toolBarLayoutFile(app.ApplicationName()), toolBarButtons());
+    };
     ports.applicationName = app.ApplicationName();
     ports.stepRunning = [] {
         const auto& core = coreFunctions();
@@ -295,11 +370,10 @@ void MainFrame::buildMenus() {
         auto* action = popup->addAction(fromView(command.text));
         action->setStatusTip(fromView(longPrompt(command.prompt)));
         action->setIconText(fromView(shortName(command.prompt)));
-        action->setCheckable(router_.has(command.id) && command.menu == FrameMenu::View);
+        action->setCheckable(command.menu == FrameMenu::View);
         const std::uint32_t id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
         actions_[id] = action;
-        if (command.menu == FrameMenu::Debug) toolBar_->addAction(action);
     }
 }
 

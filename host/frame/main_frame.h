@@ -9,6 +9,7 @@
 #include "host/frame/mainframe/run_poller.h"
 #include "host/frame/mainframe/status_panes.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
+#include "host/frame/toolbar/toolbar_layout.h"
 #include "platform/portable_types.h"
 #include "platform/window/window_registry.h"
 
@@ -81,6 +82,13 @@ public:
     FramePlacement currentPlacement() const;
     const ToolBarStyle& toolBarStyle() const { return toolBarStyle_; }
     void applyToolBarStyle(const ToolBarStyle& style);
+    // The main tool bar's buttons, 0 for a separator.
+    ToolBarButtons toolBarButtons() const;
+    void setToolBarButtons(const ToolBarButtons& buttons);
+    // What a first start shows: the target GUI library's list, else the
+    // Debug menu's commands.
+    const ToolBarButtons& defaultToolBar() const { return defaultToolBar_; }
+
     // Lists the source files changed and not saved, for the closing.
     void setChangedSources(std::function<std::vector<ChangedSource>()> list) {
         changedSources_ = std::move(list);
@@ -125,6 +133,7 @@ protected:
 private:
     void buildMenus();
     void buildStatusBar();
+    void loadToolBar();
     void useAccelTable(const AccelTable* table);
     void showPanes();
     FrameEventPort eventPort();
@@ -153,6 +162,7 @@ private:
     std::function<std::vector<ChangedSource>()> changedSources_;
     ToolBarStyle toolBarStyle_;
     bool maximizeAtStart_ = false;
+    ToolBarButtons defaultToolBar_;
     bool starting_ = false;
 };
 

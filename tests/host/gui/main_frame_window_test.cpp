@@ -4,6 +4,7 @@
 // reopens.
 #include "host/frame/commands/command_table.h"
 #include "host/frame/main_frame.h"
+#include "host/frame/toolbar/toolbar_layout.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "platform/settings/private_profile.h"
@@ -33,6 +34,10 @@ private:
     system::TemporaryFolder root_{"qelvar-frame-"};
 
 private slots:
+    void initTestCase() {
+        // The per-user tool-bar layout goes into the test's own folder.
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root_.path() / "config").string()));
+    }
     void init() { vqbApp().Reset(); }
     void cleanup() { vqbApp().Reset(); }
 
@@ -61,6 +66,20 @@ private slots:
         QVERIFY(!frame.action(kCmdCome)->isEnabled());
         QVERIFY(frame.action(kCmdToolBar)->isEnabled());
         QVERIFY(frame.action(kCmdToolBar)->isChecked());
+        // The tool-bar style switches: the list style needs labels.
+        QVERIFY(frame.action(kCmdListStyle)->isEnabled());
+        frame.action(kCmdListStyle)->trigger();
+        QCOMPARE(frame.mainToolBar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+        frame.action(kCmdButtonLabel)->trigger();
+        QCOMPARE(frame.mainToolBar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QVERIFY(!frame.toolBarStyle().labelsOnRight);
+        frame.updateCommands();
+        QVERIFY(!frame.action(kCmdListStyle)->isEnabled());
+        frame.action(kCmdButtonLabel)->trigger();
+        QCOMPARE(frame.mainToolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        frame.action(kCmdFlatStyle)->trigger();
+        QVERIFY(frame.toolBarStyle().flat);
+
         frame.action(kCmdToolBar)->trigger();
         QVERIFY(frame.mainToolBar()->isHidden());
         frame.updateCommands();
@@ -255,6 +274,30 @@ private slots:
         QVERIFY(settings::PrivateProfile(profile).find("Resume", "qelguiWindow"));
         QCOMPARE(vqbApp().GetQuitFlag(), 1);
         ui::installUiServices(nullptr);
+    }
+
+    void toolBarLayoutsStartFromTheDefaultsAndComeBack() {
+        vqbApp().SetApplicationName("qelbar");
+        const auto file = toolBarLayoutFile("qelbar");
+        QVERIFY(file.string().find((root_.path() / "config").string()) == 0);
+        std::filesystem::remove(file);
+        {
+            MainFrame frame;
+            // Without the target GUI library's list: the Debug menu's commands.
+            ToolBarButtons expected;
+            for (const MenuCommand& command : kFrameMenus)
+                if (command.menu == FrameMenu::Debug) expected.push_back(command.id);
+            QCOMPARE(frame.toolBarButtons(), expected);
+            QCOMPARE(frame.defaultToolBar(), expected);
+            frame.setToolBarButtons({kCmdStop, 0, kCmdGo});
+            QVERIFY(writeToolBarLayout(file, frame.toolBarButtons()));
+        }
+        MainFrame again;
+        QCOMPARE(again.toolBarButtons(), (ToolBarButtons{kCmdStop, 0, kCmdGo}));
+        // Labels are cut to the width of the widest short name kept whole.
+        const int width = QFontMetrics(again.mainToolBar()->font()).horizontalAdvance(QStringLiteral("Retern "));
+        QVERIFY(QFontMetrics(again.mainToolBar()->font()).horizontalAdvance(again.action(kCmdGo)->iconText()) <= width);
+        std::filesystem::remove(file);
     }
 
     void resumeReopensTheSavedWindowsThroughTheirCommands() {
