@@ -138,10 +138,11 @@ void DownloadFirmware(benchmark::State& state) {
     IN1_Dis_Connect();
 }
 
-// Argument: 0 TCP, 1 the shared-memory link.
-BENCHMARK(ReadDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadThroughCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(DownloadFirmware)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument: 0 TCP, 1 the shared-memory link. The client mostly waits for the
+// simulator, so its CPU time says little: rates come from wall-clock time.
+BENCHMARK(ReadDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadThroughCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DownloadFirmware)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
