@@ -7,7 +7,7 @@
 // takes. One on-demand load and one lazy GDB start per size follow, with the
 // first query (the current scope in a middle unit, then a local by name) timed
 // cold and warm.
-// Run by hand: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [work folder].
+// Run by hand: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once] [work folder].
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,6 +142,7 @@ double firstQuery(std::uint32_t address) {
 struct Options {
     std::vector<int> sizes{150, 300, 600};
     int rounds = 5;
+    bool once = false;  // one in-memory load in this process, for a profiler
     fs::path dir = fs::temp_directory_path() / "qelvar_elf_bench";
 };
 
@@ -159,6 +160,8 @@ bool parse(int argc, char** argv, Options& options) {
             for (std::string item; std::getline(list, item, ',');)
                 if (const int units = std::atoi(item.c_str()); units > 0) options.sizes.push_back(units);
             if (options.sizes.empty()) return false;
+        } else if (arg == "--once") {
+            options.once = true;
         } else if (!arg.starts_with("--")) {
             options.dir = arg;
         } else {
@@ -215,6 +218,11 @@ bool benchSize(const Options& options, int units) {
         });
     };
 
+    if (options.once) {
+        const int status = loadInto(0, STDOUT_FILENO);
+        std::printf("\n");
+        return status == 0;
+    }
     std::vector<double> ourTime, ourPeak, gdbTime, gdbPeak, release, ratioTime, ratioPeak;
     bool ok = true;
     for (int round = 0; round < options.rounds; ++round) {
@@ -265,7 +273,7 @@ bool benchSize(const Options& options, int units) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [work folder]\n");
+        std::fprintf(stderr, "usage: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once] [work folder]\n");
         return 2;
     }
     bool ok = true;
