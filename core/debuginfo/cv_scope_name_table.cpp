@@ -21,6 +21,16 @@ bool readLazyMap(UnitImage& image, LazyMap& map) {
 CVScopeNameTable::~CVScopeNameTable() = default;
 CVScopeNameTableImpl::~CVScopeNameTableImpl() = default;
 
+static_assert(sizeof(CVNameIdMap) + sizeof(CVNameIdMap::const_iterator) <= qel::core::debuginfo::kLargestPooledBlock);
+
+void* CVScopeNameTableImpl::CursorMap::operator new(std::size_t size) {
+    return qel::core::debuginfo::blockPoolFor(size).take();
+}
+
+void CVScopeNameTableImpl::CursorMap::operator delete(void* map) noexcept {
+    qel::core::debuginfo::blockPoolFor(sizeof(CursorMap)).give(map);
+}
+
 std::uint32_t CVScopeNameTableImpl::CursorMap::first() {
     cursor = names.begin();
     return cursor != names.end() ? cursor->second : 0;

@@ -69,6 +69,9 @@ private:
     // A name map with the one cursor its kind iterates with; the cursor stands
     // at the end while not on a name (the end stays put as names are added).
     struct CursorMap {
+        // One per scope that defines names of its kind: small blocks too.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* map) noexcept;
         CVNameIdMap names;
         CVNameIdMap::const_iterator cursor = names.end();
         std::uint32_t first();

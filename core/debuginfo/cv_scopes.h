@@ -24,7 +24,7 @@ public:
 };
 
 class CVLocalScope;
-using CVLocalScopeList = std::vector<CVLocalScope*>;
+using CVLocalScopeList = qel::core::debuginfo::SmallList<CVLocalScope*>;
 
 class QEL_EXPORT CVLocalScope : public virtual CVScopeNameTable, public virtual CVAddrRange {
 public:

@@ -48,7 +48,7 @@ public:
     virtual void ReleaseInPlace() = 0;
 };
 
-using CVVariableList = std::vector<CVVariable*>;
+using CVVariableList = qel::core::debuginfo::SmallList<CVVariable*>;
 
 class QEL_EXPORT CVVariableImpl : public CVVariable {
 public:

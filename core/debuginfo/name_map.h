@@ -8,7 +8,7 @@
 #include <cstring>
 #include <map>
 
-#include "core/debuginfo/name_node_pool.h"
+#include "core/debuginfo/small_block_pools.h"
 #include "platform/portable_types.h"
 
 namespace qel::core {
@@ -23,7 +23,7 @@ struct NameLess {
 
 using CVNameIdMap =
     std::multimap<const char*, std::uint32_t, NameLess,
-                  qel::core::debuginfo::NameNodeAllocator<std::pair<const char* const, std::uint32_t>>>;
+                  qel::core::debuginfo::SmallBlockAllocator<std::pair<const char* const, std::uint32_t>>>;
 
 inline bool sameName(const char* a, const char* b) {
     return std::strcmp(a ? a : "", b ? b : "") == 0;
