@@ -1,7 +1,8 @@
-// The disassembler's exports: one instruction of target memory or of given
-// bytes as address, object-code and instruction texts, and the listing line.
-// Every text pointer points into the core library's buffers, which the next
-// call of any of these functions overwrites.
+// The assembler's and disassembler's exports: one line of assembly source
+// into machine code, and one instruction of target memory or of given bytes
+// as address, object-code and instruction texts, and the listing line.
+// Every text or code pointer points into the core library's buffers, which
+// the next call of the same family overwrites.
 #pragma once
 
 #include "platform/portable_types.h"
@@ -26,4 +27,17 @@ QEL_EXPORT int ASM_Get_UnLasm(std::uint32_t* address, char** line);
 QEL_EXPORT void ASM_GetUnAsmTitle(char** title);
 // Kept for the callers that bind it; does nothing.
 QEL_EXPORT int ASM_TranslateUnLasm();
+
+// Assembles one line at *address, writes its code to target memory and
+// advances *address by the line's length. 1, or 0 with the error number
+// (26000-26070, or the symbol tables' or the target's own).
+QEL_EXPORT int ASM_MakeAsm(std::uint32_t* address, const char* line);
+// Assembles one line at `address` without writing memory or defining any
+// name: *code points to the line's bytes, *length is its length.
+QEL_EXPORT int ASM_TranslateAsm(std::uint32_t address, const char* line, std::uint8_t** code,
+                                std::uint32_t* length);
+// The operand-width flags of processors that have them; this family has
+// none, so setting changes nothing and both read back as 0. Always 1.
+QEL_EXPORT int ASM2_SetMXFlag(std::uint32_t m, std::uint32_t x);
+QEL_EXPORT int ASM2_GetMXFlag(std::uint32_t* m, std::uint32_t* x);
 }

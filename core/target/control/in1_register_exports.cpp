@@ -167,8 +167,6 @@ int IN1_Get_MX(std::int32_t* first, std::int32_t* second) {
     return 1;
 }
 
-int ASM2_GetMXFlag(std::int32_t* first, std::int32_t* second) { return IN1_Get_MX(first, second); }
-
 const char* IN1_Get_VQVersion() { return "Qelvar Debugger V.1.00 Release 1"; }
 const char* IN1_Get_Copyrightyear() { return "2026"; }
 const char* IN1_Get_YBVersion() { return "Qelvar Macro Engine V.1.00 Release 1"; }
