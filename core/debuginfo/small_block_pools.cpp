@@ -20,6 +20,8 @@ void setLink(void* at, void* next) { std::memcpy(at, &next, sizeof next); }
 
 constinit BlockPool pool16(16);
 constinit BlockPool pool32(32);
+// The size of a scope's name list, one per scope and kind of name.
+constinit BlockPool pool40(40);
 constinit BlockPool pool48(48);
 constinit BlockPool pool64(64);
 
@@ -28,6 +30,7 @@ constinit BlockPool pool64(64);
 BlockPool& blockPoolFor(std::size_t bytes) {
     if (bytes <= 16) return pool16;
     if (bytes <= 32) return pool32;
+    if (bytes <= 40) return pool40;
     if (bytes <= 48) return pool48;
     return pool64;
 }
