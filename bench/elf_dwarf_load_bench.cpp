@@ -24,6 +24,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench/generated_program.h"
 #include "core/api/cppdb.h"
 #include "core/api/env.h"
 #include "core/api/load.h"
@@ -34,26 +35,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kFunctionsPerUnit = 200;
+using qel::bench::kFunctionsPerUnit;
 
 constexpr std::int32_t kSymbolsOnly = 5;
 constexpr std::int32_t kFileTypeElfDwarf2 = 3;
 // A tool chain whose image is taken section by section.
 constexpr std::int32_t kSectionsCrossType = 10;
-
-void writeUnit(const fs::path& file, int unit) {
-    std::ofstream out(file);
-    out << "struct rec" << unit << " { int a; short b[4]; struct { char c; unsigned d : 3; } in; };\n";
-    out << "typedef struct rec" << unit << " rec" << unit << "_t;\n";
-    out << "enum e" << unit << " { A" << unit << " = -1, B" << unit << " = 200 };\n";
-    out << "static rec" << unit << "_t table" << unit << "[8];\n";
-    for (int f = 0; f < kFunctionsPerUnit; ++f) {
-        out << "int f" << unit << "_" << f << "(int x, rec" << unit << "_t* r) {\n"
-            << "  static int calls; int local = x * " << f << ";\n"
-            << "  for (int i = 0; i < 3; i++) { long t = local + i; local += (int)t + r->b[i]; }\n"
-            << "  calls++; table" << unit << "[x & 7].a = local; return local + calls;\n}\n";
-    }
-}
 
 struct Measured {
     double seconds = 0;
@@ -107,27 +94,6 @@ std::string loadAverage() {
     return line;
 }
 
-// The program of `units` units, built once per work folder.
-bool buildProgram(const fs::path& dir, int units, const fs::path& program) {
-    if (fs::exists(program)) return true;
-    fs::create_directories(dir);
-    std::string sources;
-    for (int u = 0; u < units; ++u) {
-        const fs::path file = dir / ("unit" + std::to_string(u) + ".c");
-        writeUnit(file, u);
-        sources += " 'unit" + std::to_string(u) + ".c'";
-    }
-    std::ofstream(dir / "start.c") << "void _start(void) { for (;;) {} }\n";
-    const fs::path partial = dir / "program.partial";
-    const std::string command = "cd '" + dir.string() +
-                                "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
-                                "-Wl,-Ttext=0x10000 -Wl,--build-id=none start.c" +
-                                sources + " -o '" + partial.string() + "'";
-    if (std::system(command.c_str()) != 0) return false;
-    fs::rename(partial, program);
-    return true;
-}
-
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -175,11 +141,12 @@ bool parse(int argc, char** argv, Options& options) {
 // database and GDB's lazy start once. Returns false when a load failed.
 bool benchSize(const Options& options, int units) {
     const fs::path dir = options.dir / ("units" + std::to_string(units));
-    const fs::path program = dir / "program.elf";
-    if (!buildProgram(dir, units, program)) {
+    const auto built = qel::bench::generatedProgram(dir, units);
+    if (!built) {
         std::fprintf(stderr, "could not build the %d-unit program\n", units);
         return false;
     }
+    const fs::path program = *built;
     // The load remembers its file in the settings: keep that out of the user's.
     const std::string settings = (dir / "qelvar.ini").string();
     const auto loadInto = [&](int onDemand, int out) {
