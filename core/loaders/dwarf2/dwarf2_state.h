@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/loaders/elf/section_cursor.h"
+#include "core/loaders/location_steps.h"
 
 class CVType;
 
@@ -35,6 +36,8 @@ struct Dwarf2State {
     std::span<const std::uint8_t> str;
     std::uint32_t unitOffset = 0;
     std::deque<Dwarf2ScopeItem> scopes;
+    // The variables' location steps, shared among equal ones.
+    SharedLocationSteps sharedSteps;
     bool arrayDimension = false;
     // The array whose dimensions the subrange entries are reading, the
     // record of its last dimension and the element type the last one takes.
