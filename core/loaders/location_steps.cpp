@@ -26,6 +26,7 @@ std::size_t SharedLocationSteps::KeyHash::operator()(const std::array<std::uint3
 }
 
 CVLocation* SharedLocationSteps::stepFor(const LocationStep& step) {
+    if (step.operation == addressOperation_) return newStep(step).release();
     const std::uint64_t generation = debuginfo::entityPools().locations.generation();
     if (generation != poolGeneration_) {
         steps_.clear();

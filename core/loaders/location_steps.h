@@ -21,9 +21,12 @@ struct LocationStep {
 // Step records a reader hands to more than one location: the steps belong
 // to their pool, not to a list, and nothing changes a step once made, so
 // the hundreds of variables of a unit at the same frame offset can share
-// one. Forgets its steps by itself once their pool has been emptied.
+// one. Steps of the operation that names a fixed address are each
+// variable's own and not kept. Forgets its steps by itself once their pool
+// has been emptied.
 class SharedLocationSteps {
 public:
+    explicit SharedLocationSteps(std::uint32_t addressOperation) : addressOperation_(addressOperation) {}
     CVLocation* stepFor(const LocationStep& step);
     void clear();
 
@@ -32,6 +35,7 @@ private:
         std::size_t operator()(const std::array<std::uint32_t, 4>& key) const noexcept;
     };
     std::unordered_map<std::array<std::uint32_t, 4>, CVLocation*, KeyHash> steps_;
+    std::uint32_t addressOperation_;
     std::uint64_t poolGeneration_ = 0;
 };
 
