@@ -4,19 +4,37 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
 
 namespace qel::host::test {
 
+namespace {
+
+int argc = 1;
+char name[] = "host_tests";
+char* argv[] = {name, nullptr};
+
+// Owns the application once a test made it and ends it after the last test,
+// while Qt's own statics still stand (ending it at exit crashes).
+class QtEnvironment final : public ::testing::Environment {
+public:
+    void TearDown() override { application.reset(); }
+    std::unique_ptr<QApplication> application;
+};
+
+// Google Test owns the environment.
+QtEnvironment* const environment =
+    static_cast<QtEnvironment*>(::testing::AddGlobalTestEnvironment(new QtEnvironment));
+
+}  // namespace
+
 void ensureQApplication() {
     if (QApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "host_tests";
-    static char* argv[] = {name, nullptr};
-    // Lives until the process ends: Qt objects of later tests need it.
-    static std::unique_ptr<QApplication> application = std::make_unique<QApplication>(argc, argv);
+    environment->application = std::make_unique<QApplication>(argc, argv);
 }
 
 std::filesystem::path saveScreenshot(QWidget& widget, const std::string& name) {
