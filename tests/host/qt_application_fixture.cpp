@@ -1,5 +1,9 @@
 #include "qt_application_fixture.h"
 
+#include "host/frame/profile_functions.h"
+#include "host/frame/views/startup_resume.h"
+#include "host/frame/vqb_core_app.h"
+
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
@@ -35,6 +39,27 @@ void ensureQApplication() {
     if (QApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     environment->application = std::make_unique<QApplication>(argc, argv);
+}
+
+void QtWidgetTest::SetUp() {
+    ensureQApplication();
+    profile_ = folder_.path() / "qelvar.ini";
+    vqbApp().SetProfileFile(profile_);
+    vqbApp().SetInitial(0);
+    vqbApp().SetQuitFlag(0);
+    setStartupResumes(0);
+}
+
+void QtWidgetTest::TearDown() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    vqbApp().SetProfileFile({});
+    vqbApp().SetInitial(1);
+    vqbApp().SetQuitFlag(0);
+    setStartupResumes(0);
+}
+
+std::string QtWidgetTest::profileValue(const char* section, const char* key) const {
+    return AfxGetProfileString(section, key, "<none>");
 }
 
 std::filesystem::path saveScreenshot(QWidget& widget, const std::string& name) {

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 
 using namespace qel::host;
@@ -140,6 +141,11 @@ void CCoreView::dragEnterEvent(QDragEnterEvent* event) {
         OnDragEnter(event->mimeData(), keyStateOf(event->buttons(), event->modifiers()),
                     event->position().toPoint());
     const Qt::DropAction action = dropActionOf(effect);
+    // Files the view does not take go on to its frame, which opens them.
+    if (action == Qt::IgnoreAction && event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
     // A refused enter still accepts the event, so that the view goes on
     // hearing moves and can take the data where the hooks allow it.
     event->accept();
