@@ -96,6 +96,22 @@ void CVqbCoreWnd::Get_SectionKeyName_for_NotInitial(QString& section, QString& k
     key = m_strWndName;
 }
 
+bool CVqbCoreWnd::HasSavedSize() {
+    if (vqbApp().IsInitial()) {
+        if (!startupResumes()) return true;
+        QString section, key;
+        Get_SectionKeyName_for_Initial(section, key);
+        return !profileText(section, key + "Placement").empty();
+    }
+    return !profileText(m_strWndName, "WindowSize").empty();
+}
+
+void CVqbCoreWnd::FitToFormUnlessSaved() {
+    if (HasSavedSize()) return;
+    const QSize wanted = sizeHint();
+    resize(std::min(width(), wanted.width()), std::min(height(), wanted.height()));
+}
+
 int CVqbCoreWnd::GetWindowNumber() {
     if (windowNumber_ < 0) windowNumber_ = openWindowKinds().count(registeredKind_.toStdString());
     return windowNumber_;

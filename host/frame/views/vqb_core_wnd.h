@@ -68,6 +68,14 @@ public:
     void Get_SectionKeyName_for_Initial(QString& section, QString& key);
     void Get_SectionKeyName_for_NotInitial(QString& section, QString& key) const;
 
+    // Whether a size was saved for this window: its resume entry while
+    // start-up restores windows, its kind's size after start-up; during a
+    // start-up that restores nothing it counts as saved.
+    bool HasSavedSize();
+    // A form shown for the first time without a saved size shrinks the
+    // frame to the size its layout asks for (it never grows it).
+    void FitToFormUnlessSaved();
+
     // The view the frame shows below its tool bar.
     void SetView(QWidget* view);
     QWidget* View() const { return view_; }
