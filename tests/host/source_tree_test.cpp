@@ -1,21 +1,12 @@
 #include "host/frame/controls/vq_source_tree_ctl.h"
-#include "core/api/load.h"
+#include "program_fixture.h"
 #include "qt_application_fixture.h"
 #include "tests/host/host_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
-#include <cstdlib>
-#include <fstream>
-
 namespace qel::host::test {
 namespace {
-
-constexpr std::int32_t kSectionsCrossType = 10;
-constexpr std::int32_t kSymbolsOnly = 5;
-constexpr std::int32_t kElfDwarf2 = 3;
 
 class SourceTreeTest : public HostTest {
 protected:
@@ -26,29 +17,13 @@ protected:
 
     // Two units: main.c with a header of its own, and util.c.
     std::string compile() const {
-        const auto write = [this](const char* name, const char* text) {
-            std::ofstream(folder_.path() / name) << text;
-            return (folder_.path() / name).string();
-        };
-        write("util.h", "static inline int twice(int v) { return v * 2; }\n");
-        write("main.c",
-                                       "#include \"util.h\"\n"
-                                       "int helper(int);\n"
-                                       "int main(void) { return twice(helper(3)); }\n");
-        write("util.c", "int helper(int v) { return v + 1; }\n");
-        const std::string elf = (folder_.path() / "prog.elf").string();
-        const std::string command = "cd '" + folder_.path().string() +
-                                    "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
-                                    "-Wl,-Ttext=0x10000 -Wl,--build-id=none -Wl,-e,main main.c "
-                                    "util.c -o prog.elf 2>/dev/null";
-        return std::system(command.c_str()) == 0 ? elf : std::string();
+        return buildProgram(folder_.path(),
+                            {{"util.h", "static inline int twice(int v) { return v * 2; }\n"},
+                             {"main.c", "#include \"util.h\"\nint helper(int);\n"
+                                        "int main(void) { return twice(helper(3)); }\n"},
+                             {"util.c", "int helper(int v) { return v + 1; }\n"}});
     }
-
-    bool load(const std::string& elf) {
-        const auto loadFile = reinterpret_cast<decltype(&LOAD_File)>(dlsym(core_.get(), "LOAD_File"));
-        return loadFile && loadFile(elf.c_str(), "", kSymbolsOnly, kElfDwarf2, kSectionsCrossType,
-                                    nullptr, 0, "", "Qelvar") == 1;
-    }
+    bool load(const std::string& elf) { return loadProgram(core_.get(), elf); }
 };
 
 TEST_F(SourceTreeTest, EmptyDatabaseGivesAnEmptyTree) {

@@ -27,6 +27,8 @@ std::optional<std::uint32_t> plainNumber(const std::string& text, int radix) {
         negative = true;
         ++begin;
     }
+    if (radix == 16 && end - begin > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X'))
+        begin += 2;
     std::uint32_t value = 0;
     const auto [stop, error] = std::from_chars(begin, end, value, radix);
     if (begin == end || error != std::errc{} || stop != end) {
