@@ -48,6 +48,9 @@ public:
     virtual void countDown(int seconds);
     // A line typed in answer to the prompt; empty when nobody can answer.
     virtual std::string readDataLine(std::string_view prompt);
+    // A folder the person picks, starting at the start folder when it is
+    // not empty; empty when cancelled or when nobody can answer.
+    virtual std::string chooseFolder(std::string_view title, std::string_view startFolder);
 };
 
 // The installed services; the console implementation until one is installed.
