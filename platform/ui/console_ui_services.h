@@ -15,11 +15,13 @@ public:
     std::unique_ptr<ProgressDialog> openProgress(std::string_view title, std::string_view text,
                                                  bool cancellable) override;
     bool ask(std::string_view question, std::string_view title) override;
+    bool canAnswer() const override { return false; }
     // The message goes to standard error; nobody confirms it.
     void pause(std::string_view message) override;
     // Waits the seconds; one without end has nobody to cancel it and ends at once.
     void countDown(int seconds) override;
-    // The next line of standard input, without its newline.
+    // The next line of standard input, without its newline; "." once the
+    // input has ended.
     std::string readDataLine(std::string_view prompt) override;
 };
 

@@ -1,0 +1,12 @@
+// A data line typed in answer to a command's prompt.
+#pragma once
+
+#include <string>
+
+namespace qel::targetgui {
+
+// The next data line (SCRI_Gets) without blanks, tabs and line feeds at
+// either end; empty when there is none.
+std::string readAnswer();
+
+}  // namespace qel::targetgui

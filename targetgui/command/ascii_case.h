@@ -1,0 +1,19 @@
+// Case changes of command words: ASCII letters only, in place; other bytes
+// (UTF-8 or 8-bit texts) stay as they are.
+#pragma once
+
+namespace qel::targetgui {
+
+inline void toLower(char* text) {
+    for (; *text; ++text) {
+        if (*text >= 'A' && *text <= 'Z') *text = static_cast<char>(*text - 'A' + 'a');
+    }
+}
+
+inline void toUpper(char* text) {
+    for (; *text; ++text) {
+        if (*text >= 'a' && *text <= 'z') *text = static_cast<char>(*text - 'a' + 'A');
+    }
+}
+
+}  // namespace qel::targetgui

@@ -1,0 +1,131 @@
+// The command words of the command language, searched in this order: each
+// word's full name, its abbreviation, the handler and whether the command may
+// run while the target program runs.
+//
+// A row whose handler is null names a command whose handler this library
+// does not hold yet; the interpreter answers it as not supported.
+#pragma once
+
+#include "targetgui/command/command_handlers.h"
+
+#include <array>
+#include <string_view>
+
+namespace qel::targetgui {
+
+struct CommandRow {
+    std::string_view name;
+    std::string_view abbreviation;  // empty when the command has none
+    CommandHandler handler;
+    int whileRunning;
+};
+
+inline constexpr std::array<CommandRow, 100> kCommandRows{{
+    {"dumpbyte", "db", nullptr, 1},
+    {"dumphword", "dh", nullptr, 1},
+    {"dumpword", "dw", nullptr, 1},
+    {"dumpdword", "dd", nullptr, 1},
+    {"dumplword", "dl", nullptr, 1},
+    {"setmemorybyte", "mb", cmdSetMemoryByte, 1},
+    {"setmemoryword", "mw", cmdSetMemoryWord, 1},
+    {"setmemoryhword", "mh", cmdSetMemoryHword, 1},
+    {"setmemorydword", "md", cmdSetMemoryDword, 1},
+    {"setmemorylword", "ml", cmdSetMemoryLword, 1},
+    {"fillbyte", "fb", nullptr, 1},
+    {"fillword", "fw", nullptr, 1},
+    {"fillhword", "fh", nullptr, 1},
+    {"filldword", "fd", nullptr, 1},
+    {"filllword", "fl", nullptr, 1},
+    {"move", "", nullptr, 0},
+    {"moveword", "movew", nullptr, 0},
+    {"assemble", "a", nullptr, 1},
+    {"disassemble", "da", nullptr, 1},
+    {"neodisassemble", "nda", nullptr, 1},
+    {"go", "g", nullptr, 0},
+    {"gofree", "gf", nullptr, 0},
+    {"stop", "", nullptr, 1},
+    {"reset", "", nullptr, 0},
+    {"status", "", nullptr, 1},
+    {"step", "s", nullptr, 0},
+    {"stepinstruction", "si", nullptr, 0},
+    {"overstep", "o", nullptr, 0},
+    {"overstepinstruction", "oi", nullptr, 0},
+    {"return", "ret", nullptr, 0},
+    {"returninstruction", "reti", nullptr, 0},
+    {"softwarebreak", "sb", nullptr, 1},
+    {"softwarebreakclear", "sbc", nullptr, 1},
+    {"softwarebreakclearall", "sbca", nullptr, 1},
+    {"softwarebreakdisable", "sbd", nullptr, 1},
+    {"softwarebreakdisableall", "sbda", nullptr, 1},
+    {"softwarebreakenable", "sbe", nullptr, 1},
+    {"softwarebreakenableall", "sbea", nullptr, 1},
+    {"script", "", cmdScript, 1},
+    {"exit", "", cmdExit, 1},
+    {"echo", "", nullptr, 1},
+    {"pause", "", nullptr, 1},
+    {"logon", "", cmdLogon, 1},
+    {"logoff", "", cmdLogoff, 1},
+    {"radix", "", cmdRadix, 1},
+    {"alias", "", cmdAlias, 1},
+    {"unalias", "", cmdUnalias, 1},
+    {"unaliasall", "", cmdUnaliasAll, 1},
+    {"version", "ver", cmdVersion, 1},
+    {"breakin", "", nullptr, 0},
+    {"breakat", "", nullptr, 0},
+    {"module", "mod", nullptr, 1},
+    {"symbol", "sym", nullptr, 1},
+    {"label", "", nullptr, 1},
+    {"bit", "", nullptr, 1},
+    {"file", "", nullptr, 1},
+    {"up", "", nullptr, 0},
+    {"down", "", nullptr, 0},
+    {"func", "", nullptr, 1},
+    {"where", "", nullptr, 0},
+    {"print", "", nullptr, 0},
+    {"set", "", nullptr, 0},
+    {"_dispstring", "", nullptr, 1},
+    {"path", "", cmdPath, 1},
+    {"removepath", "", cmdRemovePath, 1},
+    {"date", "", nullptr, 1},
+    {"help", "h", cmdHelp, 1},
+    {"scope", "", cmdScope, 1},
+    {"express", "exp", nullptr, 1},
+    {"sleep", "", nullptr, 1},
+    {"display", "disp", nullptr, 0},
+    {"undisplay", "udisp", nullptr, 0},
+    {"undisplayall", "udispall", nullptr, 0},
+    {"quit", "", cmdQuit, 1},
+    {"cd", "", cmdCd, 1},
+    {"section", "sec", nullptr, 1},
+    {"macro", "", cmdMacro, 1},
+    {"delmacro", "", cmdDelMacro, 1},
+    {"delmacroall", "", cmdDelMacroAll, 1},
+    {"macropath", "mpath", cmdMacroPath, 1},
+    {"_disperrmessage", "_disperrmsg", nullptr, 1},
+    {"reload", "", nullptr, 0},
+    {"_timestart", "", nullptr, 0},
+    {"_timeend", "", nullptr, 0},
+    {"_settimeout", "", cmdSetTimeout, 1},
+    {"exec", "", cmdExec, 1},
+    {"map", "", nullptr, 0},
+    {"wait", "", nullptr, 1},
+    {"goprogrambreak", "gpb", nullptr, 0},
+    {"gobreakat", "gba", nullptr, 0},
+    {"watchdogtimer", "wdt", nullptr, 0},
+    {"_timecountresource", "_timecntres", nullptr, 0},
+    {"load", "l", nullptr, 0},
+    {"loadmot", "lm", nullptr, 0},
+    {"loadhex", "lh", nullptr, 0},
+    {"loadsymbol", "ls", nullptr, 0},
+    {"uploadmot", "um", nullptr, 0},
+    {"uploadhex", "uh", nullptr, 0},
+    {"register", "r", nullptr, 0},
+    {"kn", "", nullptr, 0},
+}};
+
+// Words that belong to the script interpreter and can never name an alias or
+// a macro.
+inline constexpr std::array<std::string_view, 6> kScriptKeywords{
+    "if", "else", "endi", "while", "endw", "break"};
+
+}  // namespace qel::targetgui
