@@ -1,7 +1,6 @@
 #include "qt_application_fixture.h"
 
 #include "host/frame/profile_functions.h"
-#include "host/frame/views/startup_resume.h"
 #include "host/frame/vqb_core_app.h"
 
 #include <QApplication>
@@ -47,7 +46,7 @@ void QtWidgetTest::SetUp() {
     vqbApp().SetProfileFile(profile_);
     vqbApp().SetInitial(0);
     vqbApp().SetQuitFlag(0);
-    setStartupResumes(0);
+    vqbApp().SetResume(0);
 }
 
 void QtWidgetTest::TearDown() {
@@ -55,7 +54,7 @@ void QtWidgetTest::TearDown() {
     vqbApp().SetProfileFile({});
     vqbApp().SetInitial(1);
     vqbApp().SetQuitFlag(0);
-    setStartupResumes(0);
+    vqbApp().SetResume(0);
 }
 
 std::string QtWidgetTest::profileValue(const char* section, const char* key) const {

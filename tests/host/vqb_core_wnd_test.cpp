@@ -1,7 +1,6 @@
 #include "host/frame/profile_functions.h"
 #include "host/frame/views/core_view.h"
 #include "host/frame/views/open_window_kinds.h"
-#include "host/frame/views/startup_resume.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/vqb_core_app.h"
 #include "host/frame/views/dropped_files.h"
@@ -150,7 +149,7 @@ TEST_F(ChildFrameTest, SectionAndKeyNames) {
 
 TEST_F(ChildFrameTest, WindowNumbersThroughResumeAndShutDown) {
     vqbApp().SetInitial(1);
-    setStartupResumes(1);
+    vqbApp().SetResume(1);
     write("Resume", "DumpWindow1Placement", "44,0,1,-1,-1,-1,-1,10,310,10,210,1");
     write("Resume", "DumpWindow2Placement", "44,0,1,-1,-1,-1,-1,40,440,30,330,1");
     write("Resume", "DumpWindow3Placement", "44,0,1,-1,-1,-1,-1,70,370,50,250,1");
@@ -234,7 +233,7 @@ TEST_F(ChildFrameTest, ClosedMinimisedResumesMinimisedThenRestoresItsRectangle) 
 
     vqbApp().SetQuitFlag(0);
     vqbApp().SetInitial(1);
-    setStartupResumes(1);
+    vqbApp().SetResume(1);
     DumpFrame* resumed = open();
     EXPECT_TRUE(resumed->isMinimized());
     resumed->showNormal();

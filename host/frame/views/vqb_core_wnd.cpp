@@ -6,7 +6,6 @@
 #include "host/frame/views/menu_merge.h"
 #include "host/frame/views/open_window_kinds.h"
 #include "host/frame/views/option_menu.h"
-#include "host/frame/views/startup_resume.h"
 #include "platform/window/window_registry.h"
 
 #include <QAction>
@@ -98,7 +97,7 @@ void CVqbCoreWnd::Get_SectionKeyName_for_NotInitial(QString& section, QString& k
 
 bool CVqbCoreWnd::HasSavedSize() {
     if (vqbApp().IsInitial()) {
-        if (!startupResumes()) return true;
+        if (!vqbApp().IsResume()) return true;
         QString section, key;
         Get_SectionKeyName_for_Initial(section, key);
         return !profileText(section, key + "Placement").empty();
@@ -125,7 +124,7 @@ int CVqbCoreWnd::OnCreate() {
     setWindowTitle(m_strTitle);
     changeButtonSize();
 
-    if (vqbApp().IsInitial() && startupResumes()) {
+    if (vqbApp().IsInitial() && vqbApp().IsResume()) {
         ResumeWnd();
     } else if (startupOver()) {
         restoreFromKindSection();
