@@ -1,5 +1,7 @@
 #include "host/frame/views/option_menu.h"
 
+#include "host/frame/menu_text_helpers.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
@@ -19,20 +21,11 @@ QMainWindow* mainWindowOf(const QWidget* widget) {
     return nullptr;
 }
 
-QMenu* findTopLevelMenu(const QMenuBar* bar, const QString& text) {
-    if (!bar) return nullptr;
-    for (QAction* action : bar->actions()) {
-        if (action->menu() && action->text() == text) return action->menu();
-    }
-    return nullptr;
-}
-
 QMenu* findOptionMenu(const QWidget* from) {
     QMainWindow* main = mainWindowOf(from);
     // menuBar() would create a bar; a window without one has no popup.
     if (!main || !main->menuWidget()) return nullptr;
-    return findTopLevelMenu(qobject_cast<QMenuBar*>(main->menuWidget()),
-                            QString::fromLatin1(kOptionMenuText));
+    return AfxFindSubMenu(main->menuWidget(), kOptionMenuText);
 }
 
 void announceMenu(QMenu* popup, bool queued) {

@@ -20,8 +20,6 @@ inline constexpr const char* kOptionMenuText = "&Option";
 // The main window that holds the widget, else the first main window of the
 // application; null when there is none.
 QMainWindow* mainWindowOf(const QWidget* widget);
-// The top-level popup of the menu bar whose text is exactly `text`.
-QMenu* findTopLevelMenu(const QMenuBar* bar, const QString& text);
 // The main window's "&Option" popup, null without one.
 QMenu* findOptionMenu(const QWidget* from);
 
