@@ -9,6 +9,8 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -178,6 +180,38 @@ TEST_F(ComboBoxTest, InPlaceBoxCommitsAndEnds) {
     EXPECT_EQ(spy[0][0].toUInt(), CInPlaceVqComboBox::kCommitMessage);
     EXPECT_EQ(spy[1][0].toUInt(), CInPlaceVqComboBox::kEndMessage);
     EXPECT_EQ(spy[2][0].toUInt(), CInPlaceVqComboBox::kEndMessage);
+}
+
+TEST_F(ComboBoxTest, BitmapEntriesShowTheirImageWithAFrameWhenSelected) {
+    // Three images of 40 x 10: red, green, blue.
+    QPixmap strip(40, 30);
+    QPainter painter(&strip);
+    painter.fillRect(0, 0, 40, 10, Qt::red);
+    painter.fillRect(0, 10, 40, 10, Qt::green);
+    painter.fillRect(0, 20, 40, 10, Qt::blue);
+    painter.end();
+    CVqComboBox box;
+    EXPECT_EQ(box.MakeBitmapList(QPixmap(), 3), 0);
+    ASSERT_EQ(box.MakeBitmapList(strip, 3), 1);
+    ASSERT_EQ(box.count(), 3);
+    QAbstractItemDelegate* delegate = box.view()->itemDelegate();
+    QStyleOptionViewItem option;
+    EXPECT_EQ(delegate->sizeHint(option, box.model()->index(1, 0)), QSize(40, 10));
+
+    for (const bool selected : {false, true}) {
+        QImage image(40, 10, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter target(&image);
+        option.rect = QRect(0, 0, 40, 10);
+        option.state = selected ? QStyle::State_Selected : QStyle::State_None;
+        delegate->paint(&target, option, box.model()->index(2, 0));
+        target.end();
+        EXPECT_EQ(image.pixelColor(20, 5), QColor(Qt::blue)) << selected;
+        // The frame is the image inverted.
+        EXPECT_EQ(image.pixelColor(0, 0), selected ? QColor(255, 255, 0) : QColor(Qt::blue));
+        EXPECT_EQ(image.pixelColor(1, 5), selected ? QColor(255, 255, 0) : QColor(Qt::blue));
+        EXPECT_EQ(image.pixelColor(2, 5), QColor(Qt::blue)) << selected;
+    }
 }
 
 }  // namespace

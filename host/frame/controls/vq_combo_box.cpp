@@ -1,5 +1,6 @@
 #include "host/frame/controls/vq_combo_box.h"
 
+#include "host/frame/controls/bitmap_item_delegate.h"
 #include "host/frame/controls/combo_list_source.h"
 #include "host/frame/dialogs/expression_value.h"
 #include "host/frame/profile_functions.h"
@@ -232,6 +233,17 @@ int CVqComboBox::MakeList(int kind, unsigned id) {
     }
     view()->setMinimumWidth(droppedWidth_);
     setEditText(typed);
+    return 1;
+}
+
+int CVqComboBox::MakeBitmapList(const QPixmap& strip, int imageCount) {
+    if (strip.isNull()) return 0;
+    imageCount_ = imageCount;
+    setEditable(false);
+    droppedWidth_ = std::max(strip.width(), width());
+    view()->setMinimumWidth(droppedWidth_);
+    view()->setItemDelegate(new qel::host::BitmapItemDelegate(strip, imageCount, view()));
+    for (int i = 0; i < imageCount; ++i) addItem(QString());
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/portable_types.h"
 
 #include <QComboBox>
+#include <QPixmap>
 
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,11 @@ public:
     int MakeList(int kind, unsigned id = 0);
     static void ClearSymbolList();
     static void ClearList();
+    // Shows the entries as pictures: the strip holds `imageCount` images of
+    // equal height, one entry each; 1, or 0 for an empty strip.
+    int MakeBitmapList(const QPixmap& strip, int imageCount);
+    int ImageCount() const { return imageCount_; }
+
     // Puts the box's text in front of the history.
     void AddMRU();
     // Saves the history when this is a history box with a text.
@@ -79,6 +85,7 @@ private:
     int droppedWidth_ = 0;
     int horizontalExtent_ = 0;
     bool destroyed_ = false;
+    int imageCount_ = 0;
 };
 
 // An in-place editor: tells its parent to commit (Return, a chosen entry)
