@@ -272,6 +272,25 @@ TEST_F(ChildFrameTest, StyleCommandsAndTheirStates) {
     CVqbCoreWnd::m_bPrevBarList = 1;
 }
 
+TEST_F(ChildFrameTest, RearrangingDownToSeparatorsRestoresTheDefaultLayout) {
+    DumpFrame* frame = open();
+    QToolBar* bar = frame->ToolBar();
+    EXPECT_EQ(frame->OnTBNQuery(true), 0);
+    EXPECT_EQ(frame->OnTBNQuery(false), 1);
+    bar->clear();
+    bar->addSeparator();
+    frame->OnTBNEndAdjust();
+    ASSERT_EQ(bar->actions().size(), 3);
+    EXPECT_EQ(bar->actions()[0]->data().toUInt(), 41200u);
+    EXPECT_TRUE(bar->actions()[1]->isSeparator());
+    // A layout with a command in it is kept; Reset brings the default back.
+    bar->removeAction(bar->actions()[0]);
+    frame->OnTBNEndAdjust();
+    EXPECT_EQ(bar->actions().size(), 2);
+    frame->OnTBNReset();
+    EXPECT_EQ(bar->actions().size(), 3);
+}
+
 TEST_F(ChildFrameTest, KindWithoutButtonsHasNoToolBar) {
     DumpFrame* frame = open(0);
     EXPECT_FALSE(frame->HasToolBar());

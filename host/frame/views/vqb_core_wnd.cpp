@@ -396,6 +396,22 @@ CVqbCoreWnd::CommandState CVqbCoreWnd::OnUpdateCommand(std::uint32_t commandId) 
     }
 }
 
+void CVqbCoreWnd::OnTBNReset() {
+    if (!HasToolBar()) return;
+    applyDefaultLayout();
+    applyToolBarStyle();
+}
+
+void CVqbCoreWnd::OnTBNEndAdjust() {
+    if (!HasToolBar()) return;
+    const QList<QAction*> buttons = toolBar_->actions();
+    const bool anyCommand = std::any_of(buttons.begin(), buttons.end(), [](const QAction* a) {
+        return !a->isSeparator() && a->data().toUInt() != 0;
+    });
+    if (!anyCommand) applyDefaultLayout();
+    applyToolBarStyle();
+}
+
 QMenu* CVqbCoreWnd::ToolBarContextMenu() {
     if (!HasToolBar()) return nullptr;
     auto* menu = new QMenu(this);

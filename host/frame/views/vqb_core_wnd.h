@@ -91,6 +91,14 @@ public:
     void OnViewToolBarLabel();
     void OnViewToolBarList();
     CommandState OnUpdateCommand(std::uint32_t commandId) const;
+    // The user's rearranging of the tool bar: buttons may not be inserted or
+    // deleted while Shift is held (0), else 1; Reset brings the default
+    // layout back; a bar left with separators only gets the default layout
+    // when the rearranging ends.
+    int OnTBNQuery(bool shiftHeld) const { return shiftHeld ? 0 : 1; }
+    void OnTBNReset();
+    void OnTBNEndAdjust();
+
     // The tool bar's context menu; null when the window has no tool bar.
     QMenu* ToolBarContextMenu();
 
