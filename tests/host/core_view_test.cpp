@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -173,6 +174,36 @@ TEST_F(CoreViewTest, DropOnItselfIsKnownDuringTheDragOnly) {
     QMimeData textOnly;
     textOnly.setText("main");
     EXPECT_EQ(view.OnDrop(&textOnly, kDropEffectCopy, QPoint(1, 1)), 0);
+}
+
+// A view painted white whose drag marks the pressed line.
+class MarkingView : public HookedView {
+public:
+    QImage seenDuringDrag;
+    void OnDraw(QPainter* painter) override {
+        painter->fillRect(viewport()->rect(), Qt::white);
+        DrawDragStartRect(painter);
+    }
+    void StartDragDrop(QPoint press) override {
+        Show_DragStartRect(QRect(0, press.y() - 5, 80, 10));
+        seenDuringDrag = viewport()->grab().toImage();
+        Hide_DragStartRect();
+    }
+};
+
+TEST_F(CoreViewTest, DraggedAreaIsMarkedWhileTheDragRuns) {
+    MarkingView view;
+    view.setTickSource([this] { return tick_; });
+    view.resize(200, 120);
+    view.show();
+    view.Set_DragStart(QPoint(10, 40));
+    tick_ += 300;
+    view.Start_DragDrop(QPoint(30, 40));
+    ASSERT_FALSE(view.seenDuringDrag.isNull());
+    EXPECT_EQ(view.seenDuringDrag.pixelColor(10, 40), QColor(Qt::black));
+    EXPECT_EQ(view.seenDuringDrag.pixelColor(100, 40), QColor(Qt::white));
+    const QImage after = view.viewport()->grab().toImage();
+    EXPECT_EQ(after.pixelColor(10, 40), QColor(Qt::white));
 }
 
 class ContextMenuTest : public CoreViewTest {

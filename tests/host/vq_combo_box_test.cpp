@@ -93,6 +93,33 @@ TEST_F(ComboBoxTest, LabelsAreCachedForLaterBoxes) {
     saveScreenshot(third, "address-combo.png");
 }
 
+TEST_F(ComboBoxTest, SourcesCarryTheirUnitAndFunctionsTheirIds) {
+    if (!loadLabels()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    CVqComboBox sources;
+    sources.MakeList(CVqComboBox::kSources);
+    ASSERT_GE(sources.count(), 1);
+    EXPECT_TRUE(items(sources).filter("main.c").size() >= 1);
+    EXPECT_TRUE(sources.Hook().List().useB);
+    EXPECT_FALSE(sources.Hook().List().useA);
+    const std::uint32_t unit = sources.itemData(0).toUInt();
+    EXPECT_EQ(sources.Hook().List().dataB.front(), unit);
+    // A later box of the kind fills again and feeds its hook from the cache.
+    CVqComboBox again;
+    again.MakeList(CVqComboBox::kSources);
+    EXPECT_EQ(items(again), items(sources));
+    EXPECT_EQ(again.Hook().List().dataB, sources.Hook().List().dataB);
+
+    CVqComboBox functions;
+    functions.MakeList(CVqComboBox::kFunctions, unit);
+    const QStringList names = items(functions);
+    for (const char* name : {"alpha", "beta", "hidden", "main"})
+        EXPECT_TRUE(names.contains(name)) << name;
+    EXPECT_TRUE(functions.Hook().List().useA);
+    ASSERT_EQ(functions.Hook().List().dataA.size(), std::size_t(functions.count()));
+    for (int i = 0; i < functions.count(); ++i)
+        EXPECT_EQ(functions.Hook().List().dataA[std::size_t(i)], functions.itemData(i).toUInt());
+}
+
 TEST_F(ComboBoxTest, LabelDisplaySettings) {
     if (!loadLabels()) GTEST_SKIP() << "gcc -m32 is not usable here";
     set("AddressCombobox", "DisplayItems", "0");
