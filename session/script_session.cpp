@@ -11,13 +11,12 @@
 #include "platform/settings/private_profile.h"
 #include "platform/window/message_ids.h"
 
+#include <fstream>
 #include <istream>
 #include <stdexcept>
 
 namespace qel::session {
 namespace {
-
-constexpr std::int32_t kLanPort = 282;
 
 module::Module loadLibrary(const std::string& path) {
     module::Module library = module::Module::load(path);
@@ -30,32 +29,33 @@ module::Module loadLibrary(const std::string& path) {
 ScriptSession::ScriptSession(const std::string& libraryFolder,
                              const std::filesystem::path& workFolder, std::FILE* out)
     : out_(out),
+      workFolder_(workFolder),
       transport_(loadLibrary(libraryFolder + "/libparlex.so")),
       core_(loadLibrary(libraryFolder + "/libqelvardll.so")),
       targetGui_(loadLibrary(libraryFolder + "/libqelvargui.so")) {
-    const auto settings = workFolder / "qelvar.ini";
-    // What the start-up settings record for a LAN link to the simulated target.
-    settings::PrivateProfile(settings).putString("PARLEX", "IPADDR", "127.0.0.1");
-
-    decltype(&ENV_SetInitFile) setInitFile = nullptr;
     decltype(&ENV_SetParlexInstance) setTransport = nullptr;
     decltype(&EVT_SetHWND) setEventWindow = nullptr;
     decltype(&EVT_RequestMode) requestMode = nullptr;
-    int (*commandInit)() = nullptr;
-    module::bindEntryPoints(core_.handle(), module::ProcBinding{setInitFile, "ENV_SetInitFile"},
-                            module::ProcBinding{setTransport, "ENV_SetParlexInstance"},
+    module::bindEntryPoints(core_.handle(), module::ProcBinding{setTransport, "ENV_SetParlexInstance"},
                             module::ProcBinding{setEventWindow, "EVT_SetHWND"},
                             module::ProcBinding{requestMode, "EVT_RequestMode"});
-    module::bindEntryPoints(targetGui_.handle(), module::ProcBinding{commandInit, "CMD_Init"},
+    module::bindEntryPoints(targetGui_.handle(), module::ProcBinding{startTarget_, "VqbInitInstance"},
+                            module::ProcBinding{commandInit_, "CMD_Init"},
                             module::ProcBinding{commandHappen_, "CMD_Happen"});
 
-    setInitFile(settings.c_str());
+    // The settings live in the work folder, under the program's own name;
+    // sessions may run side by side.
+    CVqbCoreApp& app = vqbApp();
+    app.SetModules(core_.handle(), targetGui_.handle(), transport_.handle(), nullptr);
+    app.SetProgramFolder(workFolder);
+    app.SetApplicationName("qelvar");
+    app.Options() = {};
+    app.SetDefFilename({});
+    app.SetProfilePath();
+    settings::PrivateProfile(app.ProfilePath()).putString("INIT", "MULTIBOOT", "1");
     if (setTransport(transport_.handle()) != 1) {
         throw std::runtime_error("the transport library lacks an entry point");
     }
-    vqbApp().SetModules(core_.handle(), targetGui_.handle(), transport_.handle(), nullptr);
-    vqbApp().SetProfileFile(settings);
-    ERR_Init();
 
     // Core events reach the run-state cache, then the command language last.
     eventWindow_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& m) {
@@ -64,14 +64,6 @@ ScriptSession::ScriptSession(const std::string& libraryFolder,
     });
     setEventWindow(eventWindow_.handle());
     requestMode(1);
-
-    console_ = std::make_unique<host::ScriptConsole>(host::scriptInterpreter());
-    console_->setListener([this](std::string_view text) {
-        std::fwrite(text.data(), 1, text.size(), out_);
-        std::fflush(out_);
-    });
-    // A failed start has already shown the name it could not bind.
-    if (commandInit() != 1) throw std::runtime_error("the command language did not start");
 }
 
 ScriptSession::~ScriptSession() {
@@ -96,20 +88,29 @@ void ScriptSession::onTargetEvent(std::int32_t code) {
 }
 
 bool ScriptSession::connect(int port) {
-    decltype(&IN1_SetEnv) setEnvironment = nullptr;
-    decltype(&IN1_Init) initialise = nullptr;
-    decltype(&IN1_init_inter) initialiseTarget = nullptr;
-    module::bindEntryPoints(core_.handle(), module::ProcBinding{setEnvironment, "IN1_SetEnv"},
-                            module::ProcBinding{initialise, "IN1_Init"},
-                            module::ProcBinding{initialiseTarget, "IN1_init_inter"});
-    std::string host = "127.0.0.1";
-    std::string portText = std::to_string(port);
-    if (setEnvironment("MONTIVO", 10, 0) != 1 ||
-        initialise(kLanPort, host.data(), portText.data()) != 1 || initialiseTarget() != 1) {
-        ERR_DispErrMsg();
-        return false;
+    // What the start-up settings record for a LAN link to the simulated
+    // target; both sheets stay hidden, and one still asked for is cancelled.
+    const auto mcu = workFolder_ / "dulo.mcu";
+    std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n";
+    settings::PrivateProfile profile(vqbApp().ProfilePath());
+    char portText[16];
+    std::snprintf(portText, sizeof portText, "%X", static_cast<unsigned>(port));
+    if (!profile.putString("PARLEX", "IF", "2") || !profile.putString("PARLEX", "IPADDR", "127.0.0.1") ||
+        !profile.putString("PARLEX", "LANPORT", portText) ||
+        !profile.putString("MCU", "PATH", mcu.string()) || !profile.putString("OTHER", "HIDE", "1") ||
+        !profile.putString("EMEM", "NextHide", "1")) {
+        throw std::runtime_error("cannot write " + vqbApp().ProfilePath().string());
     }
+    if (startTarget_() != 1) return false;
     connected_ = true;
+
+    console_ = std::make_unique<host::ScriptConsole>(host::scriptInterpreter());
+    console_->setListener([this](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), out_);
+        std::fflush(out_);
+    });
+    // A failed start has already shown the name it could not bind.
+    if (commandInit_() != 1) throw std::runtime_error("the command language did not start");
     return true;
 }
 

@@ -18,8 +18,7 @@ namespace qel::session {
 class ScriptSession {
 public:
     // Loads libparlex.so, libqelvardll.so and libqelvargui.so from the
-    // folder and starts the command language with its settings in the work
-    // folder. Throws std::runtime_error, or module::MissingEntryPoint for a
+    // folder, with the settings in the work folder. Throws std::runtime_error, or module::MissingEntryPoint for a
     // library that lacks a name.
     ScriptSession(const std::string& libraryFolder, const std::filesystem::path& workFolder,
                   std::FILE* out);
@@ -27,8 +26,10 @@ public:
     ScriptSession(const ScriptSession&) = delete;
     ScriptSession& operator=(const ScriptSession&) = delete;
 
-    // Connects to the monitor at 127.0.0.1:port; false, with the error
-    // shown, when the target is not reached.
+    // Starts the target as the desktop program does, with the settings of a
+    // LAN link to the monitor at 127.0.0.1:port and both sheets hidden, then
+    // the command language. False, with the error shown, when the target is
+    // not reached.
     bool connect(int port);
 
     // Runs a script file to its end; a failed command is shown and the
@@ -43,9 +44,12 @@ private:
     void onTargetEvent(std::int32_t code);
 
     std::FILE* out_;
+    std::filesystem::path workFolder_;
     module::Module transport_;
     module::Module core_;
     module::Module targetGui_;
+    int (*startTarget_)() = nullptr;
+    int (*commandInit_)() = nullptr;
     int (*commandHappen_)(std::int32_t) = nullptr;
     win::WindowRegistration eventWindow_;
     bool connected_ = false;

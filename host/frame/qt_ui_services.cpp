@@ -81,6 +81,10 @@ ui::Answer QtUiServices::messageBox(std::string_view text, std::string_view titl
 
 void QtUiServices::beep() { QApplication::beep(); }
 
+bool QtUiServices::controlKeyHeld() {
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+}
+
 std::unique_ptr<ui::ProgressDialog> QtUiServices::openProgress(std::string_view title,
                                                                std::string_view text,
                                                                bool cancellable) {

@@ -22,6 +22,8 @@ public:
     void pause(std::string_view message) override;
     // File-system folders only, starting at the start folder when given.
     std::string chooseFolder(std::string_view title, std::string_view startFolder) override;
+    // The keyboard's state now, not as the last event saw it.
+    bool controlKeyHeld() override;
 
     // The owner a box gets now.
     static QWidget* boxOwner();

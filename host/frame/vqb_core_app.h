@@ -51,6 +51,9 @@ public:
 
     // The definition file chosen at start-up; empty before.
     std::string GetDefFilename() const { return definitionFile_; }
+    // For programs that choose the definition file themselves (the headless
+    // session, tests); empty: every key read from it takes its default.
+    void SetDefFilename(std::string path) { definitionFile_ = std::move(path); }
 
     // The initialisation file every profile helper works on when it is given
     // no file of its own.

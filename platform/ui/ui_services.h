@@ -54,6 +54,11 @@ public:
     // A folder the person picks, starting at the start folder when it is
     // not empty; empty when cancelled or when nobody can answer.
     virtual std::string chooseFolder(std::string_view title, std::string_view startFolder);
+    // Whether Ctrl is held down now; never, where there is no keyboard.
+    virtual bool controlKeyHeld();
+    // Help on the topic of a help context. No help file ships, so nothing
+    // opens; implementations may log the request.
+    virtual void showHelp(int context);
 };
 
 // The installed services; the console implementation until one is installed.
