@@ -28,8 +28,8 @@ TEST_F(TabDialogTest, WidthsOutsideOneToThirtyTwoKeepTheDialogOpen) {
         bool accepted;
         std::int32_t width;
     };
-    for (const Case& c : {Case{"0", false, 0}, {"33", false, 33}, {"-1", false, -1},
-                          {"1", true, 1}, {"32", true, 32}}) {
+    for (const Case& c : {Case{"0", false, 0}, {"33", false, 33}, {"1", true, 1},
+                          {"32", true, 32}}) {
         CTab dialog;
         dialog.m_nTab = 8;
         dialog.show();
@@ -45,6 +45,24 @@ TEST_F(TabDialogTest, WidthsOutsideOneToThirtyTwoKeepTheDialogOpen) {
             EXPECT_NE(boxes().back().text.find("2204"), std::string::npos) << boxes().back().text;
         }
     }
+}
+
+TEST_F(TabDialogTest, NegativeWidthIsOutOfRange) {
+    // What the expression front end gives for -1 once it can evaluate it.
+    setExpressionEvaluator([](const std::string& text, int) -> std::optional<std::uint32_t> {
+        if (text == "-1") return 0xFFFFFFFFu;
+        return std::nullopt;
+    });
+    CTab dialog;
+    dialog.m_nTab = 8;
+    dialog.show();
+    dialog.Edit()->setText("-1");
+    dialog.OnOK();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.m_nTab, -1);  // the rejected value stays
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes().back().text.find("2204"), std::string::npos) << boxes().back().text;
+    setExpressionEvaluator(nullptr);
 }
 
 TEST_F(TabDialogTest, TextThatDoesNotEvaluateShowsTheCurrentError) {
