@@ -1,6 +1,5 @@
 #include "host/frame/profile_functions.h"
 #include "host/frame/views/core_view.h"
-#include "host/frame/views/open_window_kinds.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/vqb_core_app.h"
 #include "host/frame/views/dropped_files.h"
@@ -217,6 +216,7 @@ TEST_F(ChildFrameTest, SecondWindowOfAKindGetsSavedSizeAtDefaultPosition) {
     EXPECT_EQ(first->geometry(), QRect(20, 30, 300, 200));
     auto* second = new DumpFrame(dumpMenu_);
     area_->addSubWindow(second);
+    second->SetView(new CCoreView);  // the frame's view exists when it is created
     second->move(60, 70);
     ASSERT_EQ(second->OnCreate(), 0);
     EXPECT_EQ(second->geometry(), QRect(60, 70, 300, 200));

@@ -1,6 +1,8 @@
 // The per-window font of a column-list view, kept through the real core's
 // font settings.
 #include "host/frame/views/vqb_view.h"
+#include "host/frame/vqb_core_app.h"
+#include "host/frame/vqb_doc.h"
 #include "qt_application_fixture.h"
 #include "tests/host/host_fixture.h"
 
@@ -41,6 +43,27 @@ TEST_F(VqbViewFontTest, SavedFontComesBackInAnotherView) {
     EXPECT_EQ(loaded.FontDescription().weight, 700);
     EXPECT_STREQ(loaded.FontDescription().faceName, "DejaVu Sans Mono");
     EXPECT_EQ(loaded.GetcyChar(), saved.GetcyChar());
+}
+
+TEST_F(VqbViewFontTest, DisplayFontEventReachesViewsThroughTheDocument) {
+    class CountingView : public CVqbView {
+    public:
+        int sizes = 0;
+        void OnSize(unsigned, int, int) override { ++sizes; }
+    };
+    CVqbDoc* document = vqbApp().GetDocument();
+    ASSERT_NE(document, nullptr);
+    const std::size_t before = document->Views().size();
+    {
+        CountingView view;
+        EXPECT_EQ(document->Views().size(), before + 1);
+        const int sizes = view.sizes;
+        document->UpdateAllViews(nullptr, 1201);
+        EXPECT_EQ(view.sizes, sizes);
+        document->UpdateAllViews(nullptr, CVqbView::kHintDisplayFont);
+        EXPECT_EQ(view.sizes, sizes + 1);
+    }
+    EXPECT_EQ(document->Views().size(), before);
 }
 
 }  // namespace

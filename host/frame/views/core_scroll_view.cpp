@@ -1,6 +1,7 @@
 #include "host/frame/views/core_scroll_view.h"
 
 #include "host/frame/views/option_menu.h"
+#include "host/frame/vqb_core_app.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -9,13 +10,18 @@
 
 #include <algorithm>
 
-CCoreScrollView::CCoreScrollView(QWidget* parent) : QAbstractScrollArea(parent) {}
+CCoreScrollView::CCoreScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
+    document_ = vqbApp().GetDocument();
+    if (document_) document_->AddView(this);
+}
 
-CCoreScrollView::~CCoreScrollView() = default;
+CCoreScrollView::~CCoreScrollView() {
+    if (document_ && document_ == vqbApp().GetDocument()) document_->RemoveView(this);
+}
 
 void CCoreScrollView::OnInitialUpdate() { SetScrollSizes(QSize(kInitialExtent, kInitialExtent)); }
 
-void CCoreScrollView::OnUpdate(QWidget*, std::intptr_t, QObject*) {}
+void CCoreScrollView::OnUpdate(CVqbDocView*, long, void*) {}
 
 void CCoreScrollView::OnDraw(QPainter*) {}
 

@@ -3,6 +3,7 @@
 // scroll range that a derived view replaces once it knows its real size.
 #pragma once
 
+#include "host/frame/vqb_doc.h"
 #include "platform/portable_types.h"
 
 #include <QAbstractScrollArea>
@@ -14,7 +15,7 @@
 class QMenu;
 class QPainter;
 
-class QEL_EXPORT CCoreScrollView : public QAbstractScrollArea {
+class QEL_EXPORT CCoreScrollView : public QAbstractScrollArea, public CVqbDocView {
     Q_OBJECT
 public:
     // The scroll range a view starts with before it knows its contents.
@@ -25,7 +26,8 @@ public:
 
     // Run once the view is in its frame and has its document.
     virtual void OnInitialUpdate();
-    virtual void OnUpdate(QWidget* sender, std::intptr_t hint, QObject* hintObject);
+    // The document's announcements; the base ignores them all.
+    void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     virtual void OnDraw(QPainter* painter);
     // 1 when a right click at the viewport point shows the context menu.
     virtual int IsDispContextMenu(QPoint clientPoint);
@@ -46,4 +48,5 @@ private:
     void applyScrollRanges();
 
     QSize total_;
+    CVqbDoc* document_ = nullptr;
 };

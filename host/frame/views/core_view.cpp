@@ -2,6 +2,7 @@
 
 #include "host/frame/views/drop_effects.h"
 #include "host/frame/views/option_menu.h"
+#include "host/frame/vqb_core_app.h"
 #include "platform/system/tick_count.h"
 
 #include <QContextMenuEvent>
@@ -22,11 +23,16 @@ CCoreView::CCoreView(QWidget* parent)
     : QAbstractScrollArea(parent), ticks_([] { return qel::system::tickCount(); }) {
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
+    document_ = vqbApp().GetDocument();
+    if (document_) document_->AddView(this);
 }
 
-CCoreView::~CCoreView() = default;
+CCoreView::~CCoreView() {
+    // The document may have gone first at shut-down.
+    if (document_ && document_ == vqbApp().GetDocument()) document_->RemoveView(this);
+}
 
-void CCoreView::OnUpdate(QWidget*, std::intptr_t, QObject*) {}
+void CCoreView::OnUpdate(CVqbDocView*, long, void*) {}
 void CCoreView::OnDraw(QPainter*) {}
 int CCoreView::IsDispContextMenu(QPoint) { return 1; }
 void CCoreView::StartDragDrop(QPoint) {}

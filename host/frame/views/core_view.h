@@ -10,6 +10,7 @@
 #pragma once
 
 #include "host/frame/views/drag_arming.h"
+#include "host/frame/vqb_doc.h"
 #include "platform/portable_types.h"
 
 #include <QAbstractScrollArea>
@@ -24,7 +25,7 @@ class QMenu;
 class QMimeData;
 class QPainter;
 
-class QEL_EXPORT CCoreView : public QAbstractScrollArea {
+class QEL_EXPORT CCoreView : public QAbstractScrollArea, public CVqbDocView {
     Q_OBJECT
 public:
     explicit CCoreView(QWidget* parent = nullptr);
@@ -32,8 +33,9 @@ public:
 
     // What a view does when the document announces a change; `hint` is the
     // event code. The base ignores every event, so a view is repainted only
-    // when it says so itself.
-    virtual void OnUpdate(QWidget* sender, std::intptr_t hint, QObject* hintObject);
+    // when it says so itself. A view joins the application's document when
+    // it is made and leaves it when it goes.
+    void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     // Paints the viewport; the base paints nothing.
     virtual void OnDraw(QPainter* painter);
 
@@ -103,4 +105,5 @@ private:
     QRect dropFeedback_;
     qel::host::DragArming arming_;
     std::function<std::uint32_t()> ticks_;
+    CVqbDoc* document_ = nullptr;
 };

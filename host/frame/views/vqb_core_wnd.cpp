@@ -4,7 +4,6 @@
 #include "host/frame/vqb_core_app.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/menu_merge.h"
-#include "host/frame/views/open_window_kinds.h"
 #include "host/frame/views/option_menu.h"
 #include "platform/window/window_registry.h"
 
@@ -26,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <typeinfo>
 
 using namespace qel::host;
 using qel::Rect;
@@ -60,6 +60,22 @@ void writeInt(const QString& section, const char* key, int value) {
 std::string pairText(int a, int b) { return std::to_string(a) + "," + std::to_string(b); }
 
 bool startupOver() { return vqbApp().IsInitial() == 0; }
+
+// The frame a view of the document lives in, if it is a data window's.
+CVqbCoreWnd* frameOf(CVqbDocView* view) {
+    auto* widget = dynamic_cast<QWidget*>(view);
+    for (QWidget* parent = widget ? widget->parentWidget() : nullptr; parent;
+         parent = parent->parentWidget()) {
+        if (auto* frame = qobject_cast<CVqbCoreWnd*>(parent)) return frame;
+    }
+    return nullptr;
+}
+
+const std::vector<CVqbDocView*>& documentViews() {
+    static const std::vector<CVqbDocView*> none;
+    const CVqbDoc* document = vqbApp().GetDocument();
+    return document ? document->Views() : none;
+}
 bool quitting() { return vqbApp().GetQuitFlag() != 0; }
 
 }  // namespace
@@ -74,10 +90,7 @@ CVqbCoreWnd::CVqbCoreWnd(QWidget* parent) : QMdiSubWindow(parent) {
     connect(this, &QMdiSubWindow::windowStateChanged, this, &CVqbCoreWnd::onWindowStateChanged);
 }
 
-CVqbCoreWnd::~CVqbCoreWnd() {
-    OnDestroy();
-    openWindowKinds().remove(this);
-}
+CVqbCoreWnd::~CVqbCoreWnd() { OnDestroy(); }
 
 void CVqbCoreWnd::SetView(QWidget* view) {
     if (view_) view_->deleteLater();
@@ -112,14 +125,24 @@ void CVqbCoreWnd::FitToFormUnlessSaved() {
 }
 
 int CVqbCoreWnd::GetWindowNumber() {
-    if (windowNumber_ < 0) windowNumber_ = openWindowKinds().count(registeredKind_.toStdString());
+    if (windowNumber_ >= 0) return windowNumber_;
+    // Frames of the document's views, each once; a destroyed window has
+    // emptied its kind and no longer counts.
+    std::vector<const CVqbCoreWnd*> frames;
+    for (CVqbDocView* view : documentViews()) {
+        const CVqbCoreWnd* frame = frameOf(view);
+        if (frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
+            frames.push_back(frame);
+    }
+    windowNumber_ = int(std::count_if(frames.begin(), frames.end(), [this](const CVqbCoreWnd* f) {
+        return !registeredKind_.isEmpty() && f->registeredKind_ == registeredKind_;
+    }));
     return windowNumber_;
 }
 
 int CVqbCoreWnd::OnCreate() {
     // Counted among the windows of its kind while it exists.
     registeredKind_ = m_strWndName;
-    openWindowKinds().add(this, registeredKind_.toStdString());
     if (m_nDefaultButtonCount != 0 && !createToolBar()) return -1;
     setWindowTitle(m_strTitle);
     changeButtonSize();
@@ -215,7 +238,13 @@ void CVqbCoreWnd::restoreFromKindSection() {
     const QPoint fallback(std::abs(pos().x()), std::abs(pos().y()));
     QPoint place = fallback;
     const auto saved = parseIntPair(profileText(m_strWndName, "WindowPos"));
-    if (saved && openWindowKinds().count(m_strWndName.toStdString()) <= 1) {
+    // Views of frames of this window's class, its own included.
+    const auto sameClass = std::count_if(documentViews().begin(), documentViews().end(),
+                                         [this](CVqbDocView* view) {
+                                             const CVqbCoreWnd* frame = frameOf(view);
+                                             return frame && typeid(*frame) == typeid(*this);
+                                         });
+    if (saved && sameClass <= 1) {
         place = QPoint((*saved)[0], (*saved)[1]);
         const QRect area = freeArea();
         const Rect free{area.left(), area.top(), area.left() + area.width(),
@@ -304,7 +333,6 @@ void CVqbCoreWnd::OnDestroy() {
     writeInt(m_strWndName, "ButtonLabel", style_.labels);
     writeInt(m_strWndName, "ListButton", style_.labelsRightShown());
     registeredKind_.clear();
-    openWindowKinds().clear(this);
 }
 
 void CVqbCoreWnd::closeEvent(QCloseEvent* event) {

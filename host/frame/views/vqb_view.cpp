@@ -45,7 +45,7 @@ CVqbView::~CVqbView() = default;
 
 void CVqbView::OnSize(unsigned, int, int) {}
 
-void CVqbView::OnUpdate(QWidget*, std::intptr_t hint, QObject*) {
+void CVqbView::OnUpdate(CVqbDocView*, long hint, void*) {
     if (hint != kHintDisplayFont) return;
     fontChanged(displayFont());
 }

@@ -20,7 +20,7 @@ class QEL_EXPORT CVqbView : public CCoreView {
     Q_OBJECT
 public:
     // The document's event code for a change of the display font.
-    static constexpr std::intptr_t kHintDisplayFont = 1200;
+    static constexpr long kHintDisplayFont = 1200;
     static constexpr std::uint32_t kCmdOptionFont = 42000;
 
     explicit CVqbView(QWidget* parent = nullptr);
@@ -30,7 +30,7 @@ public:
     // view calls it itself after the font changed.
     virtual void OnSize(unsigned type, int cx, int cy);
 
-    void OnUpdate(QWidget* sender, std::intptr_t hint, QObject* hintObject) override;
+    void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
 
     // Columns; each returns 1, or 0 when no column has the id.
     int CreateColumn(int id, int width, int variable = 1, int visible = 1);
