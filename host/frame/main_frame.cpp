@@ -6,6 +6,8 @@
 #include "host/frame/err_functions.h"
 #include "host/frame/resume/resume_windows.h"
 #include "host/frame/templates/recent_downloads.h"
+#include "host/frame/views/dropped_files.h"
+#include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/run_state.h"
 #include "host/frame/shortcuts/virtual_keys.h"
 #include "platform/settings/private_profile.h"
@@ -137,18 +139,18 @@ MainFrame::MainFrame(QWidget* parent)
                                       ToolBarStyle style = toolBarStyle_;
                                       style.labels = !style.labels;
                                       // Labels off ends the list style too.
-                                      if (!style.labels) style.labelsOnRight = false;
+                                      if (!style.labels) style.labelsRight = false;
                                       applyToolBarStyle(style);
                                   },
                                   {},
                                   [this] { return toolBarStyle_.labels; }});
     router_.add(kCmdListStyle, {[this] {
                                     ToolBarStyle style = toolBarStyle_;
-                                    style.labelsOnRight = !style.labelsOnRight;
+                                    style.labelsRight = !style.labelsRight;
                                     applyToolBarStyle(style);
                                 },
                                 [this] { return toolBarStyle_.labels; },
-                                [this] { return toolBarStyle_.labels && toolBarStyle_.labelsOnRight; }});
+                                [this] { return toolBarStyle_.labels && toolBarStyle_.labelsRight; }});
     buildMenus();
     loadToolBar();
     buildStatusBar();
@@ -159,9 +161,20 @@ MainFrame::MainFrame(QWidget* parent)
     connect(&runTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
 
     registration_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& message) {
+        if (message.id == kDropFilesMessage) {
+            // Only ever sent in-process by a data window, with its record.
+            const auto* dropped = reinterpret_cast<const DroppedFiles*>(message.wParam);
+            if (dropped && !dropped->paths.empty()) dropFile(dropped->paths.front());
+            return win::LResult{1};
+        }
         if (message.id != win::kTargetEventMessage) return win::LResult{0};
         return static_cast<win::LResult>(onTargetEvent(static_cast<long>(message.lParam)));
     });
+    // A data window asks which kind opens a file dropped on it.
+    CVqbCoreWnd::windowIdForFile = [this](const QString& file) {
+        int id = 0;
+        return associations_.LookupDropWindow(file.toStdString().c_str(), &id) == 1 ? id : -1;
+    };
     vqbApp().SetMainWindow(registration_.handle());
     // The core's dialogs belong to the main window, and its target events
     // come here.
@@ -226,9 +239,9 @@ void MainFrame::setToolBarButtons(const ToolBarButtons& buttons) {
 
 void MainFrame::applyToolBarStyle(const ToolBarStyle& style) {
     toolBarStyle_ = style;
-    toolBarStyle_.labelsOnRight = style.labels && style.labelsOnRight;
+    toolBarStyle_.labelsRight = style.labels && style.labelsRight;
     toolBar_->setToolButtonStyle(!style.labels             ? Qt::ToolButtonIconOnly
-                                 : toolBarStyle_.labelsOnRight ? Qt::ToolButtonTextBesideIcon
+                                 : toolBarStyle_.labelsRight ? Qt::ToolButtonTextBesideIcon
                                                                : Qt::ToolButtonTextUnderIcon);
     for (QAction* action : toolBar_->actions()) {
         if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action)))
@@ -241,7 +254,7 @@ void MainFrame::RestoreFrameState() {
     if (app.ProfilePath().empty()) return;
     const settings::PrivateProfile profile(app.ProfilePath());
     applyToolBarStyle(readToolBarStyle(app.ProfilePath()));
-    const auto placement = parsePlacement(profile.getString("Resume", app.ApplicationName() + "Window", ""));
+    const auto placement = parseFramePlacement(profile.getString("Resume", app.ApplicationName() + "Window", ""));
     if (!placement) return;
     const QRect normal(QPoint(placement->left(), placement->top()),
                        QPoint(placement->right() - 1, placement->bottom() - 1));
@@ -336,6 +349,7 @@ void MainFrame::ReadAddIns() {
 MainFrame::~MainFrame() {
     runTimer_.stop();
     vqbApp().Shortcuts().setTableListener({});
+    CVqbCoreWnd::windowIdForFile = nullptr;
     const auto& core = coreFunctions();
     if (core.EVT_SetHWND) core.EVT_SetHWND(nullptr);
     if (vqbApp().GetMainWindow() == registration_.handle()) vqbApp().SetMainWindow(nullptr);
@@ -535,7 +549,11 @@ void MainFrame::dropFile(const std::string& path) {
             if (!router_.run(kCmdNewSourceWindow)) return;
             break;
     }
-    if (mdi_->activeSubWindow()) emit fileDroppedInChild(QString::fromStdString(path));
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    if (!active) return;
+    // The window just opened or activated receives the file.
+    if (auto* child = qobject_cast<CVqbCoreWnd*>(active)) child->DropFilesInChildWnd({QString::fromStdString(path)});
+    emit fileDroppedInChild(QString::fromStdString(path));
 }
 
 void MainFrame::UpdateRecentMenu() {

@@ -160,7 +160,7 @@ private:
     std::function<int(const std::string&, int)> loadFile_;
     std::function<void()> showError_;
     std::function<std::vector<ChangedSource>()> changedSources_;
-    ToolBarStyle toolBarStyle_;
+    ToolBarStyle toolBarStyle_{true, false, true, false};
     bool maximizeAtStart_ = false;
     ToolBarButtons defaultToolBar_;
     bool starting_ = false;

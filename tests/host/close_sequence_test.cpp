@@ -30,7 +30,7 @@ protected:
             p.values = {44, 0, 1, -1, -1, -1, -1, 10, 810, 20, 620, 1, 0};
             return p;
         };
-        ports_.toolBarStyle = [] { return ToolBarStyle{true, true, true}; };
+        ports_.toolBarStyle = [] { return ToolBarStyle{true, true, true, true}; };
         ports_.stopRunTimer = [this] { log_.push_back("timer"); };
         ports_.saveAliases = [this] { log_.push_back("aliases"); };
         ports_.releaseExpressions = [this] { log_.push_back("expressions"); };
@@ -124,15 +124,15 @@ TEST_F(CloseSequence, AQuitOrAnUnconfirmedSettingAsksNothingAndStartUpWritesNoth
 }
 
 TEST(FramePlacement, SavedPlacementsParseStrictly) {
-    const auto good = parsePlacement("44,0,3,-1,-1,-1,-1,10,810,20,620,1,0");
+    const auto good = parseFramePlacement("44,0,3,-1,-1,-1,-1,10,810,20,620,1,0");
     ASSERT_TRUE(good);
     EXPECT_EQ(good->showCommand(), kShowMaximized);
     EXPECT_EQ(good->right(), 810);
     EXPECT_FALSE(good->statusBarShown());
-    EXPECT_EQ(formatPlacement(*good), "44,0,3,-1,-1,-1,-1,10,810,20,620,1,0");
+    EXPECT_EQ(formatFramePlacement(*good), "44,0,3,-1,-1,-1,-1,10,810,20,620,1,0");
     for (const char* bad : {"", "44,0,3", "44,0,3,-1,-1,-1,-1,10,810,20,620,1,0,5", "44,0,3,-1,-1,-1,-1,10,810,20,620,1,x",
                             "44,,3,-1,-1,-1,-1,10,810,20,620,1,0", "44,0,3,-1,-1,-1,-1,10,810,20,620,1,99999999999"}) {
-        EXPECT_FALSE(parsePlacement(bad)) << bad;
+        EXPECT_FALSE(parseFramePlacement(bad)) << bad;
     }
 }
 
@@ -150,7 +150,7 @@ TEST(ToolBarStyleSetting, ListStyleOnlyWithLabels) {
         const ToolBarStyle style = readToolBarStyle(profile);
         EXPECT_EQ(style.flat, c.flat) << c.text;
         EXPECT_EQ(style.labels, c.labels) << c.text;
-        EXPECT_EQ(style.labelsOnRight, c.right) << c.text;
+        EXPECT_EQ(style.labelsRight, c.right) << c.text;
     }
 }
 

@@ -7,7 +7,7 @@
 
 namespace qel::host {
 
-std::optional<FramePlacement> parsePlacement(const std::string& text) {
+std::optional<FramePlacement> parseFramePlacement(const std::string& text) {
     FramePlacement placement;
     const char* at = text.data();
     const char* const end = text.data() + text.size();
@@ -24,7 +24,7 @@ std::optional<FramePlacement> parsePlacement(const std::string& text) {
     return placement;
 }
 
-std::string formatPlacement(const FramePlacement& placement) {
+std::string formatFramePlacement(const FramePlacement& placement) {
     std::string text;
     for (std::size_t i = 0; i < placement.values.size(); ++i) {
         if (i > 0) text += ',';
@@ -36,9 +36,10 @@ std::string formatPlacement(const FramePlacement& placement) {
 ToolBarStyle readToolBarStyle(const std::filesystem::path& profile) {
     const settings::PrivateProfile settings(profile);
     ToolBarStyle style;
+    style.show = true;
     style.flat = settings.getInt("MainFrame", "FlatButton", 0) != 0;
     style.labels = settings.getInt("MainFrame", "ButtonLabel", 1) != 0;
-    style.labelsOnRight = style.labels && settings.getInt("MainFrame", "ListButton", 0) != 0;
+    style.labelsRight = style.labels && settings.getInt("MainFrame", "ListButton", 0) != 0;
     return style;
 }
 
@@ -83,11 +84,11 @@ bool runCloseSequence(const ClosePorts& ports) {
         profile.deleteSection("Resume");
         profile.putString("Resume", "Font", font);
         if (ports.placement)
-            profile.putString("Resume", ports.applicationName + "Window", formatPlacement(ports.placement()));
+            profile.putString("Resume", ports.applicationName + "Window", formatFramePlacement(ports.placement()));
         const ToolBarStyle style = ports.toolBarStyle ? ports.toolBarStyle() : ToolBarStyle{};
         profile.putInt("MainFrame", "FlatButton", style.flat ? 1 : 0);
         profile.putInt("MainFrame", "ButtonLabel", style.labels ? 1 : 0);
-        profile.putInt("MainFrame", "ListButton", style.labelsOnRight && style.labels ? 1 : 0);
+        profile.putInt("MainFrame", "ListButton", style.labelsRight && style.labels ? 1 : 0);
     }
     call(ports.setQuitFlag);
     // The child windows append themselves while they are destroyed.

@@ -4,6 +4,8 @@
 // libraries before the windows go.
 #pragma once
 
+#include "host/frame/views/tool_bar_style.h"
+#include "host/frame/views/window_placement.h"
 #include "platform/portable_types.h"
 
 #include <array>
@@ -32,20 +34,13 @@ struct FramePlacement {
     bool statusBarShown() const { return values[12] != 0; }
 };
 
-inline constexpr std::int32_t kShowMaximized = 3;
 inline constexpr std::int32_t kShowRestore = 9;
 
 // Parses the thirteen numbers strictly: anything else is no placement.
-QEL_EXPORT std::optional<FramePlacement> parsePlacement(const std::string& text);
-QEL_EXPORT std::string formatPlacement(const FramePlacement& placement);
+QEL_EXPORT std::optional<FramePlacement> parseFramePlacement(const std::string& text);
+QEL_EXPORT std::string formatFramePlacement(const FramePlacement& placement);
 
-// The tool-bar style the "MainFrame" section keeps.
-struct ToolBarStyle {
-    bool flat = false;
-    bool labels = true;
-    bool labelsOnRight = false;
-};
-// As saved; the list style only when labels are on too.
+// The main tool bar's style as the "MainFrame" section keeps it; as saved, the list style only when labels are on too.
 QEL_EXPORT ToolBarStyle readToolBarStyle(const std::filesystem::path& profile);
 
 struct ChangedSource {

@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(frame.mainToolBar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
         frame.action(kCmdButtonLabel)->trigger();
         QCOMPARE(frame.mainToolBar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
-        QVERIFY(!frame.toolBarStyle().labelsOnRight);
+        QVERIFY(!frame.toolBarStyle().labelsRight);
         frame.updateCommands();
         QVERIFY(!frame.action(kCmdListStyle)->isEnabled());
         frame.action(kCmdButtonLabel)->trigger();
@@ -247,7 +247,7 @@ private slots:
             QVERIFY(frame.mainToolBar()->isHidden());
             QCOMPARE(frame.mainToolBar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
             QVERIFY(frame.toolBarStyle().flat);
-            QCOMPARE(formatPlacement(frame.currentPlacement()), std::string("44,0,1,-1,-1,-1,-1,20,620,30,430,0,1"));
+            QCOMPARE(formatFramePlacement(frame.currentPlacement()), std::string("44,0,1,-1,-1,-1,-1,20,620,30,430,0,1"));
         }
         // Far outside every screen: the default size stays.
         std::ofstream(profile) << "[Resume]\nqelguiWindow=44,0,1,-1,-1,-1,-1,90000,90600,90000,90400,1,1\n";
