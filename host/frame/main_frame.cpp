@@ -151,6 +151,8 @@ MainFrame::MainFrame(QWidget* parent)
                                 },
                                 [this] { return toolBarStyle_.labels; },
                                 [this] { return toolBarStyle_.labels && toolBarStyle_.labelsRight; }});
+    windowCommands_ = std::make_unique<WindowCommands>(windowCommandPorts());
+    windowCommands_->addTo(router_);
     buildMenus();
     loadToolBar();
     buildStatusBar();
@@ -187,6 +189,54 @@ MainFrame::MainFrame(QWidget* parent)
     setAcceptDrops(true);
     if (vqbApp().IsInitial() == 1) RestoreFrameState();
     ReadAddIns();
+}
+
+WindowCommandPorts MainFrame::windowCommandPorts() {
+    WindowCommandPorts ports;
+    ports.openViews = [this] {
+        std::vector<OpenView> open;
+        CVqbDoc* document = vqbApp().GetDocument();
+        if (!document) return open;
+        for (CVqbDocView* docView : document->Views()) {
+            auto* view = dynamic_cast<QWidget*>(docView);
+            if (!view) continue;
+            OpenView entry;
+            entry.viewClass = view->metaObject()->className();
+            entry.view = docView;
+            QWidget* frame = view->parentWidget();
+            while (frame && !qobject_cast<QMdiSubWindow*>(frame)) frame = frame->parentWidget();
+            if (frame) {
+                entry.frameClass = frame->metaObject()->className();
+                entry.frame = frame;
+                entry.activate = [this, frame] { mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame)); };
+            }
+            open.push_back(std::move(entry));
+        }
+        return open;
+    };
+    ports.create = [this](const WindowKind& kind) {
+        const auto found = factories_.find(kind.id);
+        if (found == factories_.end() || !found->second) return false;
+        QMdiSubWindow* frame = found->second();
+        if (!frame) return false;
+        // Every window knows the command that opens its kind.
+        if (auto* child = qobject_cast<CVqbCoreWnd*>(frame)) child->SetWinID(static_cast<std::int32_t>(kind.id));
+        frame->show();
+        mdi_->setActiveSubWindow(frame);
+        return true;
+    };
+    ports.service = [](std::int32_t number) {
+        const auto& core = coreFunctions();
+        return core.IN1_Get_service_info ? core.IN1_Get_service_info(number) : 0;
+    };
+    ports.running = [] { return checkRun(false) == kTargetRunning; };
+    ports.showError = [](int number, const std::string& name) { ERR_DispErrMsg(number, name.c_str()); };
+    ports.beep = [] { ERR_Beep(); };
+    return ports;
+}
+
+void MainFrame::setWindowFactory(std::uint32_t windowId, WindowFactory factory) {
+    factories_[windowId] = std::move(factory);
 }
 
 void MainFrame::loadToolBar() {
@@ -371,6 +421,17 @@ void MainFrame::buildMenus() {
         }
         // Commands are asked again each time a menu opens.
         connect(popup, &QMenu::aboutToShow, this, [this] { updateCommands(); });
+    }
+    // The built-in window kinds, each opened by its own command.
+    auto* basic = new QMenu(QStringLiteral("&BasicWindows"), this);
+    menuBar()->insertMenu(menus.at(FrameMenu::Window)->menuAction(), basic);
+    connect(basic, &QMenu::aboutToShow, this, [this] { updateCommands(); });
+    for (const WindowKind& kind : kWindowKinds) {
+        if (kind.id == kCmdSoftwareBreakWindow) continue;
+        auto* action = basic->addAction(fromView(kind.menuText));
+        const std::uint32_t id = kind.id;
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        actions_[id] = action;
     }
     toolBar_ = addToolBar(QStringLiteral("Main"));
     toolBar_->setObjectName(QStringLiteral("MainToolBar"));

@@ -9,6 +9,7 @@
 #include "host/frame/mainframe/run_poller.h"
 #include "host/frame/mainframe/status_panes.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
+#include "host/frame/templates/window_commands.h"
 #include "host/frame/toolbar/toolbar_layout.h"
 #include "platform/portable_types.h"
 #include "platform/window/window_registry.h"
@@ -26,6 +27,7 @@
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QShortcut;
 class QToolBar;
@@ -82,6 +84,12 @@ public:
     FramePlacement currentPlacement() const;
     const ToolBarStyle& toolBarStyle() const { return toolBarStyle_; }
     void applyToolBarStyle(const ToolBarStyle& style);
+    // Makes a window of a kind: its frame, already in the window area, or
+    // null when it could not be made.
+    using WindowFactory = std::function<QMdiSubWindow*()>;
+    void setWindowFactory(std::uint32_t windowId, WindowFactory factory);
+    WindowCommands& windowCommands() { return *windowCommands_; }
+
     // The main tool bar's buttons, 0 for a separator.
     ToolBarButtons toolBarButtons() const;
     void setToolBarButtons(const ToolBarButtons& buttons);
@@ -138,6 +146,7 @@ private:
     void showPanes();
     FrameEventPort eventPort();
     RunPollerPort pollerPort();
+    WindowCommandPorts windowCommandPorts();
 
     QMdiArea* mdi_ = nullptr;
     QToolBar* toolBar_ = nullptr;
@@ -163,6 +172,8 @@ private:
     ToolBarStyle toolBarStyle_{true, false, true, false};
     bool maximizeAtStart_ = false;
     ToolBarButtons defaultToolBar_;
+    std::map<std::uint32_t, WindowFactory> factories_;
+    std::unique_ptr<WindowCommands> windowCommands_;
     bool starting_ = false;
 };
 
