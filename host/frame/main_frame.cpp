@@ -1,6 +1,7 @@
 #include "host/frame/main_frame.h"
 
 #include "host/frame/commands/command_table.h"
+#include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/core_functions.h"
 #include "host/frame/definition_file.h"
 #include "host/frame/err_functions.h"
@@ -109,11 +110,12 @@ MainFrame::MainFrame(QWidget* parent)
                          auto& recent = vqbApp().RecentDownloads();
                          const RecentDownload* entry = recent.GetAt(index);
                          if (!entry || !loadFile_) return;
-                         // A file that no longer downloads leaves the list.
-                         if (loadFile_(entry->file, entry->loadMode) != 1) {
-                             recent.RemoveAt(index);
-                             showError_();
-                         }
+                         if (loadFile_(entry->file, entry->loadMode) != 0) return;
+                         // A file that no longer downloads leaves the list
+                         // when the person asked for that.
+                         const settings::PrivateProfile profile(vqbApp().ProfilePath());
+                         if (profile.getInt("Recent File", "RemoveMenuFailed", 0) == 1) recent.RemoveAt(index);
+                         showError_();
                      },
                      [index] {
                          return checkRun(false) != kTargetRunning &&
@@ -151,6 +153,28 @@ MainFrame::MainFrame(QWidget* parent)
                                 },
                                 [this] { return toolBarStyle_.labels; },
                                 [this] { return toolBarStyle_.labels && toolBarStyle_.labelsRight; }});
+    prompt_ = std::make_unique<QtPromptPort>(this);
+    DownloadPorts downloadPorts;
+    // Through the frame, so that a port or loader given later is the one used.
+    struct ForwardingPrompt final : PromptPort {
+        explicit ForwardingPrompt(MainFrame& frame) : frame(frame) {}
+        std::optional<std::string> openFile(const FileDialogRequest& request) override {
+            return frame.prompt_ ? frame.prompt_->openFile(request) : std::nullopt;
+        }
+        MainFrame& frame;
+    };
+    forwardingPrompt_ = std::make_unique<ForwardingPrompt>(*this);
+    downloadPorts.prompt = forwardingPrompt_.get();
+    downloadPorts.loadFile = [this](const std::string& path, int kind) { return loadFile_ ? loadFile_(path, kind) : 0; };
+    downloadPorts.showError = [this] { showError_(); };
+    downloadPorts.running = [] { return checkRun(false) == kTargetRunning; };
+    downloadPorts.available = [this] { return static_cast<bool>(loadFile_); };
+    downloads_ = std::make_unique<DownloadCommands>(coreFunctions(), std::move(downloadPorts));
+    downloads_->addTo(router_);
+    // Reload downloads the most recent entry again.
+    router_.add(kCmdReload, {[this] { router_.run(kFirstRecentDownload); },
+                             [] { return checkRun(false) != kTargetRunning; },
+                             {}});
     windowCommands_ = std::make_unique<WindowCommands>(windowCommandPorts());
     windowCommands_->addTo(router_);
     buildMenus();
@@ -624,19 +648,24 @@ void MainFrame::UpdateRecentMenu() {
         delete action;
     }
     recentActions_.clear();
-    if (recentSeparator_) {
-        fileMenu_->removeAction(recentSeparator_);
-        delete recentSeparator_;
-        recentSeparator_ = nullptr;
-    }
     const auto& recent = vqbApp().RecentDownloads();
     const int count = std::min(recent.size(), recent.maximum());
-    if (count == 0) return;
-    // The entries stand between two separators directly above the last item.
-    QAction* last = fileMenu_->actions().isEmpty() ? nullptr : fileMenu_->actions().back();
-    recentSeparator_ = new QAction(fileMenu_);
-    recentSeparator_->setSeparator(true);
-    fileMenu_->insertAction(last, recentSeparator_);
+    if (count == 0 || fileMenu_->actions().isEmpty()) return;
+    const auto separator = [this] {
+        auto* action = new QAction(fileMenu_);
+        action->setSeparator(true);
+        recentActions_.push_back(action);
+        return action;
+    };
+    // The entries stand between two separators directly above the last
+    // item; the one above that item is there already when the menu has one.
+    const QList<QAction*> items = fileMenu_->actions();
+    QAction* below = items.size() >= 2 && items[items.size() - 2]->isSeparator() ? items[items.size() - 2] : nullptr;
+    if (!below) {
+        below = separator();
+        fileMenu_->insertAction(items.back(), below);
+    }
+    fileMenu_->insertAction(below, separator());
     for (int i = 0; i < count; ++i) {
         const RecentDownload* entry = recent.GetAt(i);
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
@@ -644,13 +673,9 @@ void MainFrame::UpdateRecentMenu() {
                                    fileMenu_);
         const std::uint32_t id = kFirstRecentDownload + static_cast<std::uint32_t>(i);
         connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
-        fileMenu_->insertAction(recentSeparator_, action);
+        fileMenu_->insertAction(below, action);
         recentActions_.push_back(action);
     }
-    auto* above = new QAction(fileMenu_);
-    above->setSeparator(true);
-    fileMenu_->insertAction(recentActions_.front(), above);
-    recentActions_.push_back(above);
 }
 
 int MainFrame::ResumeWindows() {

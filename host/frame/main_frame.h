@@ -3,6 +3,7 @@
 #include "host/frame/addins/add_in_windows.h"
 #include "host/frame/commands/command_router.h"
 #include "host/frame/commands/debug_commands.h"
+#include "host/frame/commands/download_commands.h"
 #include "host/frame/drops/drop_rules.h"
 #include "host/frame/mainframe/close_sequence.h"
 #include "host/frame/mainframe/frame_events.h"
@@ -115,6 +116,9 @@ public:
         loadFile_ = std::move(load);
     }
 
+    // Where file dialogs are asked; Qt's dialogs unless replaced.
+    void setPromptPort(std::unique_ptr<PromptPort> prompt) { prompt_ = std::move(prompt); }
+
     // Shows the core's current error; the error display unless replaced.
     void setErrorDisplay(std::function<void()> show) { showError_ = std::move(show); }
 
@@ -156,8 +160,8 @@ private:
     std::unique_ptr<DebugCommands> debug_;
     std::map<std::uint32_t, QAction*> actions_;
     QMenu* fileMenu_ = nullptr;
+    // The recent-download items and the separators added for them.
     std::vector<QAction*> recentActions_;
-    QAction* recentSeparator_ = nullptr;
     FrameEvents events_;
     std::function<std::uint32_t()> clock_;
     RunPoller poller_;
@@ -174,6 +178,9 @@ private:
     ToolBarButtons defaultToolBar_;
     std::map<std::uint32_t, WindowFactory> factories_;
     std::unique_ptr<WindowCommands> windowCommands_;
+    std::unique_ptr<PromptPort> prompt_;
+    std::unique_ptr<PromptPort> forwardingPrompt_;
+    std::unique_ptr<DownloadCommands> downloads_;
     bool starting_ = false;
 };
 

@@ -48,7 +48,19 @@ inline constexpr std::uint32_t kCmdNewSourceWindow = 41251;
 inline constexpr std::uint32_t kCmdAsmWatchWindow = 41256;
 inline constexpr std::uint32_t kCmdScriptWindow = 41262;
 
+inline constexpr std::uint32_t kCmdLoadModule = 41000;
+inline constexpr std::uint32_t kCmdMemoryImage = 41001;
+inline constexpr std::uint32_t kCmdSymbol = 41002;
+inline constexpr std::uint32_t kCmdRomData = 41003;
+inline constexpr std::uint32_t kCmdReload = 41004;
+
 inline constexpr std::array kFrameMenus{
+    MenuCommand{FrameMenu::File, kCmdLoadModule, "&Load Module...", "Download a program\nLoad"},
+    MenuCommand{FrameMenu::File, kCmdMemoryImage, "&Memory Image...", "Download a memory image\nImage"},
+    MenuCommand{FrameMenu::File, kCmdSymbol, "&Symbol...", "Download symbols only\nSymbol"},
+    MenuCommand{FrameMenu::File, kCmdRomData, "ROM Data...", "Download ROM data\nROM"},
+    MenuCommand{FrameMenu::File, kCmdReload, "&Reload", "Download the last program again\nReload"},
+    MenuCommand{FrameMenu::File, 0, "", ""},
     MenuCommand{FrameMenu::File, kCmdExit, "E&xit", "Quit the application\nExit"},
     MenuCommand{FrameMenu::View, kCmdToolBar, "&Tool Bar", "Show or hide the tool bar\nToolbar"},
     MenuCommand{FrameMenu::View, kCmdStatusBar, "&Status Bar",

@@ -220,19 +220,27 @@ private slots:
         emit file->aboutToShow();
         QStringList items;
         for (QAction* action : file->actions()) items << (action->isSeparator() ? "-" : action->text());
-        QCOMPARE(items, (QStringList{"-", "&1 /work/.../obj/debug/prog.abs", "&2 /work/first.elf", "-", "E&xit"}));
-        file->actions().at(2)->trigger();
+        QCOMPARE(items, (QStringList{"&Load Module...", "&Memory Image...", "&Symbol...", "ROM Data...", "&Reload",
+                                     "-", "&1 /work/.../obj/debug/prog.abs", "&2 /work/first.elf", "-", "E&xit"}));
+        file->actions().at(7)->trigger();
         QCOMPARE(loads, (std::vector<std::string>{"/work/first.elf 4"}));
-        // A file that no longer downloads leaves the list.
+        // A failed download keeps its entry unless the profile says otherwise.
         result = 0;
-        file->actions().at(1)->trigger();
-        QCOMPARE(recent.size(), 1);
+        file->actions().at(6)->trigger();
+        QCOMPARE(recent.size(), 2);
         QCOMPARE(errors, 1);
+        std::ofstream(root_.path() / "recent.ini") << "[Recent File]\nRemoveMenuFailed=1\n";
+        vqbApp().SetProfileFile(root_.path() / "recent.ini");
+        file->actions().at(6)->trigger();
+        QCOMPARE(recent.size(), 1);
+        QCOMPARE(errors, 2);
         emit file->aboutToShow();
-        QCOMPARE(file->actions().size(), 4);
+        QCOMPARE(file->actions().size(), 9);
         recent.RemoveAt(0);
         emit file->aboutToShow();
-        QCOMPARE(file->actions().size(), 1);
+        // Empty: one separator above Exit, as before.
+        QCOMPARE(file->actions().size(), 7);
+        QVERIFY(file->actions().at(5)->isSeparator());
     }
 
     void savedPlacementIsRestoredOnlyOnAScreen() {

@@ -1,0 +1,31 @@
+// File dialogs and questions the host's commands ask, behind one port: the
+// desktop program answers with Qt dialogs, tests with recorded answers.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qel::host {
+
+struct FileDialogRequest {
+    std::string title;
+    // In the "Display|pattern|...|" form the core's lists give.
+    std::string filter;
+    std::string initialName;
+    std::string folder;
+};
+
+class PromptPort {
+public:
+    virtual ~PromptPort() = default;
+    // The chosen existing file; none when cancelled.
+    virtual std::optional<std::string> openFile(const FileDialogRequest& request) = 0;
+};
+
+// "Display|*.a;*.b|..." as Qt's name filters ("Display (*.a *.b);;...").
+QEL_EXPORT std::string qtNameFilters(std::string_view pipeFilter);
+
+}  // namespace qel::host
