@@ -56,7 +56,7 @@ bool loadLibraries(const std::filesystem::path& folder, LoadedLibraries& librari
     }
     vqbApp().SetModules(libraries.core.handle(), libraries.targetGui.handle(), libraries.transport.handle(), nullptr);
     ERR_Init();
-    initCommands();
+    automationObject().setCommandsReady(initCommands() == 1);
     return true;
 }
 

@@ -19,13 +19,13 @@ bool holds(const Value& value, ParamKind kind) {
     }
 }
 
-bool librariesBound(Needs needs) {
+bool librariesBound(Needs needs, bool commandsReady) {
     const auto& app = vqbApp();
     switch (needs) {
     case Needs::Nothing: return true;
     case Needs::Core: return app.GetVqbDllInstance() != nullptr;
     case Needs::CoreAndTransport: return app.GetVqbDllInstance() && app.GetParlexDllInstance();
-    case Needs::CoreAndTargetGui: return app.GetVqbDllInstance() && app.GetVqbGuiDllInstance();
+    case Needs::CoreAndTargetGui: return app.GetVqbDllInstance() && app.GetVqbGuiDllInstance() && commandsReady;
     }
     return false;
 }
@@ -61,7 +61,7 @@ std::optional<CallResult> AutomationObject::invoke(std::int32_t slot, std::vecto
     CallResult result;
     // A gated call, or one that arrives before start-up bound the libraries,
     // writes nothing at all: the caller's ret stays as it was.
-    if ((row->gated && gateClosed()) || !librariesBound(handler->needs)) {
+    if ((row->gated && gateClosed()) || !librariesBound(handler->needs, commandsReady_)) {
         result.hr = kSFalse;
         return result;
     }

@@ -35,6 +35,11 @@ public:
     std::optional<CallResult> invoke(std::int32_t slot, std::vector<Value> inputs, CallContext& context,
                                      std::string& why);
 
+    // Whether the target GUI library's command language bound the core at
+    // start-up: one that could not would call through what it lacks, so
+    // Cmd_parse answers S_FALSE until then.
+    void setCommandsReady(bool ready) { commandsReady_ = ready; }
+
     void lock() { gate_ = 1; }
     void unlock() { gate_ = 0; }
     void setDownloading(bool downloading) { downloading_ = downloading; }
@@ -51,6 +56,7 @@ public:
 private:
     std::int32_t gate_ = 0;
     bool downloading_ = false;
+    bool commandsReady_ = true;
     std::vector<std::optional<ConnectionId>> sinks_;
     EventDelivery delivery_;
 };

@@ -1,7 +1,10 @@
 #include "tests/host/automation/automation_fixture.h"
 
 #include "core/api/env.h"
+#include "core/api/evt.h"
+#include "host/frame/automation/core_event_sink.h"
 #include "core/api/in1.h"
+#include "core/api/load.h"
 #include "host/frame/automation/frame_codec.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/vqb_core_app.h"
@@ -127,21 +130,26 @@ void AutomationServerTest::SetUp() {
     std::ofstream(folder_.path() / "qelvar.ini") << "[OTHER]\nSTOPEMULATOR=1\n";
     reinterpret_cast<decltype(&::ENV_SetInitFile)>(core("ENV_SetInitFile"))((folder_.path() / "qelvar.ini").c_str());
     ASSERT_EQ(reinterpret_cast<decltype(&::ENV_SetParlexInstance)>(core("ENV_SetParlexInstance"))(transport_.get()), 1);
-    vqbApp().SetModules(core_.get(), gui_.get(), transport_.get(), nullptr);
     vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
+    vqbApp().SetModules(core_.get(), gui_.get(), transport_.get(), nullptr);
     ERR_Init();
-    reinterpret_cast<decltype(&::CMD_Init)>(::dlsym(gui_.get(), "CMD_Init"))();
+    commandsReady_ = reinterpret_cast<decltype(&::CMD_Init)>(::dlsym(gui_.get(), "CMD_Init"))() == 1;
+    automationObject().setCommandsReady(commandsReady_);
     socket_ = folder_.path() / "qelvar" / "vq_dove" / "automation";
     std::string why;
     server_ = AutomationServer::listen(socket_, automationObject(), why);
     ASSERT_TRUE(server_) << why;
     automationObject().unlock();
+    ASSERT_TRUE(connectCoreEvents(core_.get(), automationObject()));
+    reinterpret_cast<decltype(&::EVT_RequestMode)>(core("EVT_RequestMode"))(1);
 }
 
 void AutomationServerTest::TearDown() {
+    disconnectCoreEvents(core_.get());
     server_.reset();
     automationObject().unlock();
     automationObject().setDownloading(false);
+    automationObject().setCommandsReady(true);
     vqbApp().SetModules(nullptr, nullptr, nullptr, nullptr);
     vqbApp().SetProfileFile({});
     ui::installUiServices(nullptr);
@@ -172,6 +180,7 @@ void AutomationTargetTest::SetUp() {
     ASSERT_EQ(initInter(), 1);
     reinterpret_cast<decltype(&::IN1_Reset_BP_Tbl)>(core("IN1_Reset_BP_Tbl"))(0, 0xFFFFFFFF);
     reinterpret_cast<decltype(&::IN1_Set_BP_MaxCount)>(core("IN1_Set_BP_MaxCount"))(64);
+    ASSERT_EQ(reinterpret_cast<decltype(&::LOAD_Init)>(core("LOAD_Init"))(), 1);
 }
 
 void AutomationTargetTest::TearDown() {

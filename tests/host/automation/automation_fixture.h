@@ -73,6 +73,7 @@ protected:
     std::shared_ptr<ui::RecordingUiServices> ui_;
     std::unique_ptr<AutomationServer> server_;
     std::string previousRuntime_;
+    bool commandsReady_ = false;
 };
 
 // The same with qelvarsim connected through the transport.

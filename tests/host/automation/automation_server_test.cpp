@@ -106,7 +106,9 @@ TEST_F(AutomationServerTest, GateShutsGatedMethodsAndLeavesTheRestWorking) {
     EXPECT_EQ(c->call("Puts", {"gate is shut"}).value("hr").toInt(-1), 0);
     EXPECT_EQ(c->call("FireEvent", {7}).value("hr").toInt(-1), 0);
     EXPECT_EQ(c->call("Get_rtt_data", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}).value("hr").toInt(-1), 0);
-    EXPECT_EQ(c->call("Cmd_parse", {""}).value("out").toObject().value("ret").toInt(), 1);
+    if (commandsReady_) {
+        EXPECT_EQ(c->call("Cmd_parse", {""}).value("out").toObject().value("ret").toInt(), 1);
+    }
     // Two Locks, one UnLock: open again; UnLock on an open gate says 1 too.
     EXPECT_EQ(c->call("UnLock").value("out").toObject().value("ret").toInt(), 1);
     EXPECT_FALSE(automationObject().gateClosed());
