@@ -43,6 +43,10 @@ struct ANSWER_tag {
     std::int32_t in_memory;
 };
 
+// The display base of the print functions: 0 hexadecimal, 1 binary, any
+// other value decimal.
+enum Radix : std::int32_t { RADIX_HEX = 0, RADIX_BIN = 1, RADIX_DEC = 2 };
+
 extern "C" {
 // Makes the scope holding the address the evaluator's scope; 1, or 0 when no
 // scope holds it.
@@ -72,6 +76,21 @@ QEL_EXPORT ANSWER_tag* CEXP_Gen_TreeWithMode(Symbol_Node_tag* chain, int mode,
 QEL_EXPORT ANSWER_tag* CEXP_Gen_Tree_RRAM(Symbol_Node_tag* chain, int mode,
                                           std::uint32_t scopeAddress);
 QEL_EXPORT void CEXP_Destractor();
+// The type, value and detail texts of an answer: the watch form (windows;
+// detail 10,240 characters), the script form (print command, scripts; decimal
+// with hexadecimal, member listing; detail 16,384) and the watch form on the
+// RAM-monitor copy (0 when a byte lay outside the window). Type and value
+// texts hold 1024 characters.
+QEL_EXPORT std::int32_t CEXP_Print_Watch_DATA_QDB(ANSWER_tag* answer, char* type, char* value,
+                                                  char* detail, Radix radix);
+QEL_EXPORT std::int32_t CEXP_Print_Watch_DATA_SCRI(ANSWER_tag* answer, char* type, char* value,
+                                                   char* detail, Radix radix);
+QEL_EXPORT std::int32_t CEXP_Print_Watch_DATA_QDB_RRAM(ANSWER_tag* answer, char* type,
+                                                       char* value, char* detail, Radix radix,
+                                                       std::int32_t* status);
+// Only 1 makes pointers to char and char arrays also show their text.
+QEL_EXPORT void CEXP_Set_Disp_String(std::int32_t flag);
+QEL_EXPORT std::int32_t CEXP_Get_Disp_String();
 
 // The mangled symbols of the exports that keep their C++ names, for the
 // libraries that bind them by name.
@@ -89,4 +108,12 @@ inline constexpr qel::module::CppEntryPoint kCexpEntryPoints[] = {
     {"CEXP_Gen_Tree_RRAM(Symbol_Node_tag*, int, unsigned int)",
      "_Z18CEXP_Gen_Tree_RRAMP15Symbol_Node_tagij"},
     {"CEXP_Destractor()", "_Z15CEXP_Destractorv"},
+    {"CEXP_Print_Watch_DATA_QDB(ANSWER_tag*, char*, char*, char*, Radix)",
+     "_Z25CEXP_Print_Watch_DATA_QDBP10ANSWER_tagPcS1_S1_5Radix"},
+    {"CEXP_Print_Watch_DATA_SCRI(ANSWER_tag*, char*, char*, char*, Radix)",
+     "_Z26CEXP_Print_Watch_DATA_SCRIP10ANSWER_tagPcS1_S1_5Radix"},
+    {"CEXP_Print_Watch_DATA_QDB_RRAM(ANSWER_tag*, char*, char*, char*, Radix, int*)",
+     "_Z30CEXP_Print_Watch_DATA_QDB_RRAMP10ANSWER_tagPcS1_S1_5RadixPi"},
+    {"CEXP_Set_Disp_String(int)", "_Z20CEXP_Set_Disp_Stringi"},
+    {"CEXP_Get_Disp_String()", "_Z20CEXP_Get_Disp_Stringv"},
 };

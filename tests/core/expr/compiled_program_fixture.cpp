@@ -1,4 +1,5 @@
 #include "compiled_program_fixture.h"
+#include "gdb_print_fixture.h"
 
 #include <unistd.h>
 
@@ -87,29 +88,9 @@ std::optional<fs::path> classesProgram() {
 
 std::vector<std::optional<std::int64_t>> gdbValues(const fs::path& program,
                                                    const std::vector<std::string>& expressions) {
-    // Each answer follows a marker line, so that one gdb refuses does not
-    // shift the others.
-    std::string command = "gdb -batch -nx";
-    for (const std::string& e : expressions)
-        command += " -ex 'echo @@\\n' -ex 'print " + e + "'";
-    command += " '" + program.string() + "' 2>&1";
-    std::vector<std::optional<std::int64_t>> values(expressions.size());
-    const std::optional<std::string> out = run(command);
-    if (!out) return values;
-    std::istringstream lines(*out);
-    std::string line;
-    std::size_t index = 0;
-    while (std::getline(lines, line)) {
-        if (line == "@@") {
-            ++index;
-            continue;
-        }
-        const std::size_t eq = line.find(" = ");
-        if (index == 0 || index > values.size() || line.empty() || line[0] != '$' ||
-            eq == std::string::npos)
-            continue;
-        values[index - 1] = printedNumber(line.substr(eq + 3));
-    }
+    std::vector<std::optional<std::int64_t>> values;
+    for (const auto& text : gdbPrinted(program, expressions, ""))
+        values.push_back(text ? printedNumber(*text) : std::nullopt);
     return values;
 }
 

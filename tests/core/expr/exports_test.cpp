@@ -22,9 +22,17 @@ TEST(CexpExports, EveryKeptSymbolIsExportedUnderItsDeclaration) {
         EXPECT_NE(::dlsym(library.get(), entry.symbol), nullptr);
         EXPECT_TRUE(declarations.insert(entry.declaration).second) << "listed twice";
     }
-    EXPECT_EQ(declarations.size(), 10u);
+    EXPECT_EQ(declarations.size(), 15u);
     for (const char* plain : {"CEXP_Set_Scope", "CEXP_Get_UpDown_Addr", "CEXP_Eval",
                               "cexp_set_RRAM_MODE", "cexp_reset_RRAM_MODE"})
+        EXPECT_NE(::dlsym(library.get(), plain), nullptr) << plain;
+}
+
+TEST(ExpExports, TheNumberReaderIsBoundByName) {
+    qel::test::LoadedLibrary library{"libqelvardll.so"};
+    ASSERT_TRUE(library) << library.error();
+    for (const char* plain :
+         {"EXP_Init", "EXP_Eval", "EXP_ASM_Eval", "EXP_Eassign", "EXP_Change_RADIX"})
         EXPECT_NE(::dlsym(library.get(), plain), nullptr) << plain;
 }
 

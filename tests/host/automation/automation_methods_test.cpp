@@ -241,16 +241,10 @@ TEST_F(AutomationTargetTest, SymbolsEvaluationLoadingAndCommands) {
     EXPECT_EQ(bit.value("y").toInt(), 5);
     EXPECT_EQ(out(c->call("ValToBit", {0x3600, 5})).value("name").toString(), "ready");
 
-    const QJsonObject eval = c->call("Eval", {"counter+1", 16, 1});
-    if (core("EXP_Eval")) {
-        EXPECT_EQ(out(eval).value("value").toInt(), 0x1235);
-    } else {
-        // A core without the entry point: the binder names it, the call fails.
-        EXPECT_EQ(hr(eval), 1);
-        const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
-        ASSERT_FALSE(boxes.empty());
-        EXPECT_EQ(boxes.back().text, "Can not get the address of the function EXP_Eval.");
-    }
+    EXPECT_EQ(out(c->call("Eval", {"counter", 16, 1})).value("value").toInt(), 0x1234);
+    const QJsonObject radix = c->call("Eval", {"10", 16, 0});
+    EXPECT_EQ(hr(radix), 0);
+    EXPECT_EQ(out(radix).value("value").toInt(), 0x10);
 
     const QJsonObject line = c->call("AddrToLine", {0x1000});
     EXPECT_EQ(hr(line), 1);

@@ -1,6 +1,8 @@
-// The program's automation switches and the client program, each run as its
-// own process: registration, a server started by the client and ending with
-// its last client, a client in Python, and peers of another user.
+// The program's registration switches and the client program, each run as
+// its own process: registration, a server started by the client and ending
+// with its last client, a client in Python, and peers of another user. The
+// server is the test server program: the program's automation host over the
+// build's libraries, without the start-up that needs a configured target.
 #include "host/frame/automation/frame_codec.h"
 #include "platform/system/temporary_files.h"
 #include "tests/support/sim_process.h"
@@ -156,7 +158,7 @@ TEST_F(ProcessTest, RegServerWritesAPrivateRegistrationAndUnregServerRemovesIt) 
 }
 
 TEST_F(ProcessTest, TheClientStartsTheRegisteredServerWhichEndsWithItsLastClient) {
-    ASSERT_EQ(run({program("qelvar"), "-RegServer"}).status, 0);
+    ASSERT_EQ(run({program("qelvar-automation-test-server"), "-RegServer"}).status, 0);
     const Finished client = run({program("qelvar-automation"), R"({"method":"Lock"})", R"({"method":"Get_PC"})",
                                  R"({"id":"x","method":"UnLock"})", R"({"method":"FireEvent","params":[5]})"});
     ASSERT_EQ(client.status, 0) << client.err;
@@ -181,7 +183,7 @@ TEST_F(ProcessTest, TheClientStartsTheRegisteredServerWhichEndsWithItsLastClient
 }
 
 TEST_F(ProcessTest, APythonClientSpeaksTheProtocolWithTheStandardLibraryAlone) {
-    const pid_t server = spawn({program("qelvar"), "-Automation"});
+    const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation"});
     ASSERT_TRUE(socketUpWithin(5s));
     const std::string script = R"PY(
 import base64, json, socket, struct, sys
@@ -233,7 +235,7 @@ print("ok")
 TEST_F(ProcessTest, PeersOfAnotherUserAreRefusedByServerAndClient) {
     if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     constexpr uid_t kNobody = 65534;
-    const pid_t server = spawn({program("qelvar"), "-Automation"});
+    const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation"});
     ASSERT_TRUE(socketUpWithin(5s));
     ::chmod(folder_.path().c_str(), 0711);
     ::chmod(runtime_.c_str(), 0711);
