@@ -2,6 +2,7 @@
 #include "host/frame/automation/automation_mode.h"
 #include "host/frame/command_line.h"
 #include "host/frame/desktop_startup.h"
+#include "host/frame/idelink/ide_link.h"
 #include "host/frame/qt_ui_services.h"
 #include "host/frame/vqb_core_app.h"
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     if (error) program = argv[0];
     const std::string commandLine = qel::host::joinArguments(argc, argv);
     qel::host::DesktopStartup startup(vqbApp(), program.string(), commandLine);
+    qel::host::idelink::ideLink().ParseCommandLine(commandLine.c_str());
+    qel::host::idelink::ideLink().NotifyStart();
     int code = 0;
     if (startup.InitInstance()) {
         // Clients are served once start-up has bound the libraries, and for
