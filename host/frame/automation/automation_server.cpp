@@ -176,6 +176,12 @@ void AutomationServer::readFrom(AutomationObject::ConnectionId id) {
         const ssize_t got = ::recv(client->fd, buffer, sizeof buffer, 0);
         if (got > 0) {
             client->reader.append(std::string_view(buffer, std::size_t(got)));
+            // Requests piling up behind a waiting call are bounded as the
+            // replies are.
+            if (client->reader.buffered() > limits_.maxPendingBytes) {
+                close(id);
+                return;
+            }
             continue;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;

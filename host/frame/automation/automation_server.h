@@ -11,8 +11,8 @@
 //   - one call at a time: a call that waits (Wait_run) lets other clients'
 //     calls run, never a second call of its own client;
 //   - events wait in a queue of at most maxQueuedEvents; a client that lets
-//     it overflow, or lets replies pile up past maxPendingBytes, is dropped
-//     instead of holding the host up;
+//     it overflow, or lets replies (or its own unread requests) pile up past
+//     maxPendingBytes, is dropped instead of holding the host up;
 //   - a message announcing more than 1 MiB ends the connection.
 #pragma once
 

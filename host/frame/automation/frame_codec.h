@@ -23,6 +23,7 @@ public:
     // The next whole body into `body`; TooLong when the peer announced a body
     // beyond the limit: the stream cannot be trusted after that.
     Next next(std::string& body);
+    std::size_t buffered() const { return buffer_.size(); }
 
 private:
     std::string buffer_;  // received bytes not yet handed out

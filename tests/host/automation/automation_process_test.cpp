@@ -230,6 +230,13 @@ print("ok")
     EXPECT_FALSE(std::filesystem::exists(socket_));
 }
 
+TEST_F(ProcessTest, AServerThatNoClientReachesEndsAfterItsWait) {
+    const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation", "150"});
+    ASSERT_TRUE(socketUpWithin(5s));
+    EXPECT_EQ(waitFor(server, 3s), 0);
+    EXPECT_FALSE(std::filesystem::exists(socket_));
+}
+
 // As root the test can make a process of another user and open the way to
 // the socket for it: the server's own check must still turn it away.
 TEST_F(ProcessTest, PeersOfAnotherUserAreRefusedByServerAndClient) {

@@ -194,6 +194,26 @@ TEST_F(AutomationServerTest, AClientThatNeverReadsIsDroppedAndTheOthersGoOn) {
     EXPECT_EQ(reader->takeEvents(), std::vector<std::int32_t>({1005}));
 }
 
+TEST_F(AutomationServerTest, ClientsThatPileUpRequestsOrRepliesAreDropped) {
+    server_.reset();
+    std::string why;
+    server_ = AutomationServer::listen(socket_, automationObject(), why, ServerLimits{16, 4096});
+    ASSERT_TRUE(server_) << why;
+    // Replies nobody reads.
+    auto deaf = client();
+    const std::string describe = encodeFrame(R"({"id":1,"method":"describe"})");
+    deaf->sendRaw(describe);
+    EXPECT_TRUE(deaf->closedByServer());
+    // A request that never ends.
+    auto endless = client();
+    const std::uint32_t size = 1u << 20;
+    endless->sendRaw(std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)} +
+                     std::string(5000, ' '));
+    EXPECT_TRUE(endless->closedByServer());
+    auto polite = client();
+    EXPECT_EQ(polite->call("UnLock").value("hr").toInt(-1), 0);
+}
+
 TEST_F(AutomationServerTest, APeerOfAnotherUserIsRefused) {
     server_->setOwnUid(::getuid() + 1);
     auto c = client();

@@ -15,6 +15,7 @@
 
 #include <QCoreApplication>
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -39,7 +40,9 @@ int main(int argc, char** argv) {
     host::automation::automationObject().setCommandsReady(initCommands() == 1);
     int code = 0;
     {
-        host::automation::AutomationHost automation("vq_dove", true, std::chrono::seconds(5));
+        // "-Automation <ms>" shortens the wait for the first client.
+        const auto wait = argc > 2 ? std::chrono::milliseconds(std::atoi(argv[2])) : std::chrono::milliseconds(5000);
+        host::automation::AutomationHost automation("vq_dove", true, wait);
         code = application.exec();
     }
     vqbApp().SetModules(nullptr, nullptr, nullptr, nullptr);
