@@ -1,6 +1,7 @@
 #include "host/frame/customize/customize_dialog.h"
 
 #include "host/frame/core_functions.h"
+#include "host/frame/dialogs/folder_select_dlg.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/ui/ui_services.h"
@@ -162,7 +163,48 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         auto* list = new QListWidget(page);
         list->setObjectName("1225");
         for (const auto& folder : model.folders) list->addItem(QString::fromStdString(folder));
+        auto* add = new QPushButton("Add...", page);
+        add->setObjectName("137");
+        auto* remove = new QPushButton("Delete", page);
+        remove->setObjectName("135");
+        auto* removeAll = new QPushButton("Delete All", page);
+        removeAll->setObjectName("136");
+        auto follow = [list, remove, removeAll] {
+            remove->setEnabled(list->currentRow() >= 0 && list->count() > 0);
+            removeAll->setEnabled(list->count() > 0);
+        };
+        auto refill = [&model, list, follow](std::optional<std::size_t> selected) {
+            list->clear();
+            for (const auto& folder : model.folders) list->addItem(QString::fromStdString(folder));
+            list->setCurrentRow(selected ? int(*selected) : -1);
+            follow();
+        };
+        connect(list, &QListWidget::currentRowChanged, page, follow);
+        connect(add, &QPushButton::clicked, page, [&model, refill, this] {
+            takeValues(2);
+            CFolderSelectDlg chooser("Select Path", model.folders.empty() ? "" : model.folders.back().c_str());
+            if (chooser.DoModal() != CFolderSelectDlg::kOk) return;
+            if (model.addFolder(chooser.GetPathName().toStdString()) == PathPage::Added::Refused) ERR_Beep();
+            refill(model.folders.size() - 1);
+        });
+        connect(remove, &QPushButton::clicked, page, [&model, list, refill, this] {
+            takeValues(2);
+            if (list->currentRow() >= 0) refill(model.removeFolder(std::size_t(list->currentRow())));
+        });
+        connect(removeAll, &QPushButton::clicked, page, [&model, refill, this] {
+            if (ui::uiServices().messageBox("Do you really delete all?", "Delete All", ui::Buttons::OkCancel,
+                                            ui::Icon::Question) != ui::Answer::Ok) {
+                return;
+            }
+            takeValues(2);
+            model.folders.clear();
+            refill(std::nullopt);
+        });
+        follow();
+        auto* buttons = new QHBoxLayout;
+        for (QPushButton* b : {add, remove, removeAll}) buttons->addWidget(b);
         form->addRow("File Search Path", list);
+        form->addRow(QString(), buttons);
         auto* watch = field(model.watchPointFolder, "1264", page);
         auto* same = box("Use the same directory as the absolute module file.", model.watchPointsWithProgram, "1255",
                          page);
@@ -224,6 +266,8 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
             form->addRow(check);
             boxes.emplace_back(check, row.value);
         }
+        form->setRowVisible(boxes[2].first, model.stopEmulatorShown);
+        form->setRowVisible(boxes[5].first, model.multiBootShown);
         auto* history = field(model.historyCount, "1265", page);
         auto* labels = field(model.labelCount, "1299", page);
         form->addRow("Number of Commands (0 - 100) :", history);

@@ -100,6 +100,13 @@ PathPage::Added PathPage::addFolder(const std::string& folder) {
     return Added::Yes;
 }
 
+std::optional<std::size_t> PathPage::removeFolder(std::size_t index) {
+    if (index >= folders.size()) return std::nullopt;
+    folders.erase(folders.begin() + std::ptrdiff_t(index));
+    if (folders.empty()) return std::nullopt;
+    return std::min(index, folders.size() - 1);
+}
+
 std::optional<int> PathPage::check() const {
     if (!otherFolder.empty() && !isFolder(otherFolder)) return 1257;
     if (!watchPointFolder.empty() && !isFolder(watchPointFolder)) return 1264;
@@ -143,7 +150,15 @@ void OtherPage::load() {
     stopEmulator = file.getInt("OTHER", "STOPEMULATOR", 1) != 0;
     hidePath = file.getInt("OTHER", "HIDEPATH", 1) != 0;
     keepDisplayMode = file.getInt("Program", "KEEP_DISPMODE", 0) != 0;
-    multiBoot = file.getInt("INIT", "MultiBoot", 0) != 0;
+    // Capability answers of the target: 1015 an emulator that need not be
+    // stopped, 1031 one debugger a target, 1037 several allowed by default.
+    auto capability = [](std::int32_t code) {
+        auto query = coreFunctions().IN1_Get_service_info;
+        return query ? query(code) : 0;
+    };
+    multiBoot = file.getInt("INIT", "MultiBoot", capability(1037) == 1 ? 1 : 0) != 0;
+    stopEmulatorShown = capability(1015) != 1;
+    multiBootShown = (capability(1015) != 1 || capability(1038) != 0) && capability(1031) != 1;
     saveHistory = file.getInt("ScriptWindow", "SaveCmdHistory", 1) != 0;
     historyCount = file.getString("ScriptWindow", "HistroyCount", "10");
     warnUpdate = file.getInt("OTHER", "CheckUpdateTargetProgram", 1) != 0;

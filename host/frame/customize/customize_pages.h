@@ -68,6 +68,9 @@ public:
     // A folder equal to a listed one (ignoring case) is not added again; one
     // holding ";" cannot be kept in the search path.
     Added addFolder(const std::string& folder);
+    // Removes the folder at `index`; the one now in its place, or the last,
+    // is the new selection (none when the list is empty).
+    std::optional<std::size_t> removeFolder(std::size_t index);
 
     std::vector<std::string> folders;
     std::string watchPointFolder;
@@ -110,6 +113,10 @@ public:
     bool warnUpdate = true;
     bool displayLabels = true;
     std::string labelCount;
+
+    // What the target can do decides which boxes the page shows.
+    bool stopEmulatorShown = true;
+    bool multiBootShown = true;
 };
 
 // The sheet: pages made and read when first shown; OK checks the page in

@@ -175,6 +175,13 @@ TEST_F(CustomizeTest, SearchPathFoldersAreKeptAsWrittenAndCheckedWhole) {
     EXPECT_EQ(page.addFolder("/USR/Include"), PathPage::Added::AlreadyListed);
     EXPECT_EQ(page.addFolder("/a;b"), PathPage::Added::Refused);
     EXPECT_EQ(page.folders.size(), 2u);
+    page.folders.push_back("/opt/x");
+    EXPECT_EQ(page.removeFolder(2), std::optional<std::size_t>(1)) << "the last one removed: the new last";
+    page.folders.push_back("/opt/x");
+    EXPECT_EQ(page.removeFolder(1), std::optional<std::size_t>(1)) << "the next one takes the place";
+    EXPECT_EQ(page.removeFolder(5), std::nullopt);
+    EXPECT_EQ(page.folders, (std::vector<std::string>{blank, "/opt/x"}));
+    page.folders[1] = "/usr/include";
 
     page.otherFolder = (folder_.path() / "absent").string();
     page.watchPointFolder = (folder_.path() / "absent too").string();

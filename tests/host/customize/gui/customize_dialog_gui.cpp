@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -73,6 +74,15 @@ private slots:
         QCOMPARE(count->selectedText(), QStringLiteral("17"));
 
         count->setText("08");
+        tabs->setCurrentIndex(2);
+        QCOMPARE(tabs->currentIndex(), 2);
+        QWidget* path = tabs->currentWidget();
+        QVERIFY2(!path->findChild<QPushButton*>("136")->isEnabled(), "nothing to delete");
+        QVERIFY(!path->findChild<QPushButton*>("135")->isEnabled());
+        QVERIFY2(!path->findChild<QLineEdit*>("1264")->isEnabled(), "watch points go with the program");
+        path->findChild<QCheckBox*>("1255")->setChecked(false);
+        QVERIFY(path->findChild<QLineEdit*>("1264")->isEnabled());
+        path->findChild<QCheckBox*>("1255")->setChecked(true);
         tabs->setCurrentIndex(4);
         QCOMPARE(tabs->currentIndex(), 4);
         QWidget* other = tabs->currentWidget();
@@ -92,6 +102,7 @@ private slots:
         QVERIFY(!stored.find("AddressCombobox", "DisplayItemsCount"));
         QVERIFY2(!stored.find("TOOL", "MAKE_DIR"), "the Tool Entry page was never shown");
         QVERIFY(!stored.find("INIT", "TAB"));
+        QCOMPARE(stored.getInt("Other", "SaveWpWithAbs", 0), 1);
     }
 
     void helpWithoutAHelpFileSaysSo() {
