@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -180,6 +182,8 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
             follow();
         };
         connect(list, &QListWidget::currentRowChanged, page, follow);
+        auto* deleteKey = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(deleteKey, &QShortcut::activated, remove, &QPushButton::click);
         connect(add, &QPushButton::clicked, page, [&model, refill, this] {
             takeValues(2);
             CFolderSelectDlg chooser("Select Path", model.folders.empty() ? "" : model.folders.back().c_str());
@@ -230,9 +234,27 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         auto* editor = field(model.editor, "1095", page);
         auto* arguments = field(model.editorArguments, "1098", page);
         arguments->setPlaceholderText(kEditorArgumentHint);
-        form->addRow("Make Directory:", folder);
+        auto* referFolder = new QPushButton("Refer...", page);
+        referFolder->setObjectName("1091");
+        connect(referFolder, &QPushButton::clicked, page, [folder] {
+            CFolderSelectDlg chooser("Select Directory", folder->text().toUtf8().constData());
+            if (chooser.DoModal() == CFolderSelectDlg::kOk) folder->setText(chooser.GetPathName());
+        });
+        auto* referEditor = new QPushButton("Refer...", page);
+        referEditor->setObjectName("1168");
+        connect(referEditor, &QPushButton::clicked, page, [page, editor] {
+            const QString file = QFileDialog::getOpenFileName(page, "Select Editor", editor->text());
+            if (!file.isEmpty()) editor->setText(file);
+        });
+        auto withButton = [](QWidget* left, QWidget* right) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(left, 1);
+            row->addWidget(right);
+            return row;
+        };
+        form->addRow("Make Directory:", withButton(folder, referFolder));
         form->addRow("Make Command:", command);
-        form->addRow("Editor Path:", editor);
+        form->addRow("Editor Path:", withButton(editor, referEditor));
         form->addRow("Editor Argument:", arguments);
         takers_[3] = [&model, folder, command, editor, arguments] {
             model.makeFolder = text(folder);

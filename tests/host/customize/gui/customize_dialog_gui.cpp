@@ -113,6 +113,16 @@ private slots:
         QCOMPARE(boxes.size(), before + 1);
         QVERIFY(boxes.back().text.find("cannot be opened") != std::string::npos);
         save(dialog, "customize-download.png");
+
+        dialog.tabs()->setCurrentIndex(3);
+        QWidget* tools = dialog.tabs()->currentWidget();
+        QCOMPARE(tools->findChild<QLineEdit*>("1098")->placeholderText(),
+                 QStringLiteral("File = %file%  Line = %line%"));
+        QVERIFY(tools->findChild<QPushButton*>("1091"));
+        QVERIFY(tools->findChild<QPushButton*>("1168"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        save(dialog, "customize-tool-entry.png");
     }
 };
 
