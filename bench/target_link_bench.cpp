@@ -1,6 +1,8 @@
-// Target memory over the simulator's shared-memory link and over TCP: 64 KB
-// read from target memory and 64 KB of firmware downloaded, in bytes per
-// second and monitor round trips. Runs qelvarsim as its own process.
+// Target memory over the simulator's shared-memory link, over TCP and over the
+// LAN emulator's UDP link: 64 KB read from target memory and 64 KB of firmware
+// downloaded, in bytes per second and monitor round trips, and for UDP the
+// datagrams both ends sent (the system's UDP counters, so other UDP traffic on
+// the machine shows too). Runs qelvarsim as its own process.
 #include "core/api/env.h"
 #include "core/api/in1.h"
 #include "core/api/in2.h"
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -52,12 +55,62 @@ std::string firmwareFile() {
     return path.string();
 }
 
+enum LinkArg { kTcp = 0, kShared = 1, kUdp = 2 };
+
+// Datagrams this machine's UDP has sent so far.
+std::uint64_t udpDatagramsSent() {
+    std::FILE* f = std::fopen("/proc/net/snmp", "r");
+    if (!f) return 0;
+    char line[512];
+    bool header = false;
+    std::uint64_t sent = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        if (std::strncmp(line, "Udp: ", 5) != 0) continue;
+        if (!header) {
+            header = true;
+            continue;
+        }
+        unsigned long long in = 0, noPort = 0, errors = 0, out = 0;
+        if (std::sscanf(line + 5, "%llu %llu %llu %llu", &in, &noPort, &errors, &out) == 4) sent = out;
+        break;
+    }
+    std::fclose(f);
+    return sent;
+}
+
 struct Connected {
     std::optional<qel::test::SimProcess> sim;
     bool ok = false;
+    bool udp = false;
+    std::uint64_t datagramsAtStart = 0;
 };
 
-Connected connect(bool shared) {
+void disconnect(const Connected& c) {
+    // The LAN emulator's link is opened here, not by the connection layer.
+    if (c.udp)
+        qel::core::control::targetControl().link().close();
+    else
+        IN1_Dis_Connect();
+}
+
+Connected connectUdp() {
+    Connected c;
+    c.udp = true;
+    if (!bindTransport()) return c;
+    std::string why;
+    c.sim = qel::test::SimProcess::start("qelvarsim", {"--udp", "0"}, why);
+    if (!c.sim || !c.sim->tcpPort()) return c;
+    qel::core::monitor::monitor().context.hooks.programPath = [] { return std::string(QELVAR_BIN_DIR) + "/qelvar"; };
+    auto& target = qel::core::control::targetControl();
+    target.attachLink();
+    std::string host = "127.0.0.1";
+    c.ok = target.link().open(2, host.data(), *c.sim->tcpPort()) && IN1_init_inter() == 1;
+    return c;
+}
+
+Connected connect(std::int64_t which) {
+    if (which == kUdp) return connectUdp();
+    const bool shared = which == kShared;
     Connected c;
     if (!bindTransport()) return c;
     std::string why;
@@ -79,45 +132,50 @@ Connected connect(bool shared) {
     return c;
 }
 
-void report(benchmark::State& state, std::uint64_t frames) {
+void report(benchmark::State& state, std::uint64_t frames, const Connected& c) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * k64K);
     state.counters["round_trips"] =
         benchmark::Counter(double(frames) / double(state.iterations()), benchmark::Counter::kDefaults);
+    if (c.udp)
+        state.counters["datagrams"] = benchmark::Counter(double(udpDatagramsSent() - c.datagramsAtStart) /
+                                                         double(state.iterations()));
 }
 
 void ReadDirect(benchmark::State& state) {
-    auto c = connect(state.range(0) == 1);
+    auto c = connect(state.range(0));
     if (!c.ok) return state.SkipWithError("no connection to qelvarsim");
     auto& link = qel::core::control::targetControl().link();
     std::vector<std::uint8_t> buffer(k64K / 2);
     link.resetSentBlocks();
+    c.datagramsAtStart = udpDatagramsSent();
     for (auto _ : state) {
         for (std::uint32_t half = 0; half < 2; ++half)
             if (IN1_Get_MemNC(0x10000 + half * (k64K / 2), k64K / 2, buffer.data()) != 1)
                 return state.SkipWithError("read failed");
     }
-    report(state, link.sentBlocks());
-    IN1_Dis_Connect();
+    report(state, link.sentBlocks(), c);
+    disconnect(c);
 }
 
 void ReadThroughCache(benchmark::State& state) {
-    auto c = connect(state.range(0) == 1);
+    auto c = connect(state.range(0));
     if (!c.ok) return state.SkipWithError("no connection to qelvarsim");
     auto& link = qel::core::control::targetControl().link();
     std::vector<std::uint8_t> buffer(k64K / 2);
     link.resetSentBlocks();
+    c.datagramsAtStart = udpDatagramsSent();
     for (auto _ : state) {
         IN1_Clear_Mem_Cache();
         for (std::uint32_t half = 0; half < 2; ++half)
             if (IN1_Get_Mem(0x10000 + half * (k64K / 2), k64K / 2, buffer.data()) != 1)
                 return state.SkipWithError("read failed");
     }
-    report(state, link.sentBlocks());
-    IN1_Dis_Connect();
+    report(state, link.sentBlocks(), c);
+    disconnect(c);
 }
 
 void DownloadFirmware(benchmark::State& state) {
-    auto c = connect(state.range(0) == 1);
+    auto c = connect(state.range(0));
     if (!c.ok) return state.SkipWithError("no connection to qelvarsim");
     // The monitor's restart wait after the download is not part of the transfer.
     auto clock = std::make_shared<std::uint32_t>(0);
@@ -126,22 +184,23 @@ void DownloadFirmware(benchmark::State& state) {
     const std::string path = firmwareFile();
     auto& link = qel::core::control::targetControl().link();
     link.resetSentBlocks();
+    c.datagramsAtStart = udpDatagramsSent();
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "r");
         const int ok = IN2_Download_monitorfile(f, path.c_str(), nullptr);
         std::fclose(f);
         if (ok != 1) return state.SkipWithError("download failed");
     }
-    report(state, link.sentBlocks());
+    report(state, link.sentBlocks(), c);
     protocol.setTicks(qel::core::monitor::systemTicks());
     std::filesystem::remove(path);
-    IN1_Dis_Connect();
+    disconnect(c);
 }
 
-// Argument: 0 TCP, 1 the shared-memory link.
-BENCHMARK(ReadDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadThroughCache)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(DownloadFirmware)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Argument: 0 TCP, 1 the shared-memory link, 2 the LAN emulator over UDP.
+BENCHMARK(ReadDirect)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadThroughCache)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond);
+BENCHMARK(DownloadFirmware)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -117,6 +117,14 @@ void playCommands(const std::uint8_t* data, std::size_t size, bool endless) {
     bounded(link, [&] { in3_RPSC(table.data(), '1'); });
     bounded(link, [&] { in3_MCU(mcu.data(), '1'); });
     bounded(link, [&] { in3_STAT(nullptr); });
+    std::array<in3_trace_cycle, 128> cycles{};
+    bounded(link, [&] { in3_RD(-5, 128, cycles.data(), static_cast<std::int32_t>(cycles.size())); });
+    std::uint32_t end = 0;
+    char attribute = 0;
+    bounded(link, [&] { in3_PRTD(0x1000, &end, &attribute); });
+    bounded(link, [&] { in3_EBSC(table.data(), '1'); });
+    std::array<double, 16> values{};
+    bounded(link, [&] { in3_PD('0', 1, static_cast<std::int32_t>(values.size()), values.data()); });
 
     m.context.protocol.setLink(nullptr);
 }

@@ -10,11 +10,18 @@ namespace qel::sim {
 class BinaryReplyWriter {
 public:
     BinaryReplyWriter() : frame_("(0") {}
+    // Room for a frame of about `bytes` data bytes.
+    void reserve(std::size_t bytes) { frame_.reserve(bytes * 2 + 64); }
     void data(uint8_t byte);
+    // A byte of a reply whose byte columns have a checksum each.
+    void data(uint8_t byte, uint32_t& columnSum);
     // Appends the checksum of `digits` digits and the end mark.
     std::string finish(int digits);
+    // Appends one checksum per column and the end mark.
+    std::string finishColumns(const uint32_t* sums, std::size_t columns, int digits);
 
 private:
+    uint32_t put(uint8_t byte);
     std::string frame_;
     uint32_t sum_ = 0;
 };

@@ -4,27 +4,18 @@
 #include <vector>
 
 #include "simtarget/binary_reply.h"
+#include "simtarget/text_reply.h"
 
 namespace qel::sim {
 
 namespace {
-
-std::string reply(char state, std::string_view data = {}) {
-    std::string out{'(', state};
-    out += data;
-    out.push_back(')');
-    return out;
-}
-
-bool allHex(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return hexDigitValue(c).has_value(); });
-}
 
 // Settings read back before the host wrote them.
 std::string defaultSetting(std::string_view code) {
     if (code == "02") return std::string("000000") + "0003FF" + "000400" + "002BFF" + "F80000" + "FFFFFF";
     if (code == "06") return std::string(65, '0');
     if (code == "0D") return "7F00000100FFFFFF0000";
+    if (code == "0D4") return "7F00000100FFFFFF000000000000";
     if (code == "18") return "1";
     if (code == "2B") return "0";
     if (code == "D0") return "00";
@@ -50,8 +41,8 @@ bool validSetting(std::string_view code, std::string_view text) {
 }  // namespace
 
 MonitorDispatcher::MonitorDispatcher(RunControl& run, TargetMemory& memory, RegisterFile& registers,
-                                     MonitorIdentity identity)
-    : run_(run), memory_(memory), registers_(registers), identity_(identity) {}
+                                     MonitorIdentity identity, BusUnits* units)
+    : run_(run), memory_(memory), registers_(registers), identity_(identity), units_(units) {}
 
 uint32_t MonitorDispatcher::resetVector() const {
     if (resetVectorSetting_) return *resetVectorSetting_;
@@ -74,6 +65,14 @@ std::string MonitorDispatcher::handle(const MonitorRequest& request) {
     const std::string_view args = std::string_view(request.text).substr(2);
     auto id = findCommand(code);
     if (!id) return reply(state::Unexecutable);
+    if (isEmulatorCommand(*id)) {
+        if (!units_ || !emulator()) return reply(state::Unexecutable);
+        return emulatorCommand(*id, code, FieldReader(args), args);
+    }
+    if (isTraceCommand(*id)) {
+        if (!units_) return reply(state::Unexecutable);
+        return traceCommand(*id, code, FieldReader(args), args);
+    }
     return command(*id, code, FieldReader(args), args);
 }
 
@@ -88,8 +87,11 @@ std::string MonitorDispatcher::command(CommandId id, std::string_view code, Fiel
         return reply(argText.size() == 2 ? state::Ok : state::ArgumentError);
     case CommandId::SelfCheck:
     case CommandId::MapClear:
-    case CommandId::TraceClear:
         return reply(noArgs ? state::Ok : state::ArgumentError);
+    case CommandId::TraceClear:
+        if (!noArgs) return reply(state::ArgumentError);
+        if (units_) units_->trace.clear();
+        return reply(state::Ok);
     case CommandId::Status:
         return reply(noArgs ? state::Ok : state::ArgumentError, noArgs ? "0" : "");
     case CommandId::McuStatus:
@@ -110,10 +112,13 @@ std::string MonitorDispatcher::command(CommandId id, std::string_view code, Fiel
         if (!noArgs) return reply(state::ArgumentError);
         run_.reset(resetVector());
         return reply(state::Ok);
+    case CommandId::Watchdog:
+        // Turning the watchdog off resets the processor.
+        if (argText == "1" && !run_.running()) run_.reset(resetVector());
+        return setting(code, argText, noArgs || validSetting(code, argText));
     case CommandId::McuDescription:
     case CommandId::DebugSetup:
     case CommandId::LanSettings:
-    case CommandId::Watchdog:
     case CommandId::BreakMode:
     case CommandId::Clock:
         return setting(code, argText, noArgs || validSetting(code, argText));
@@ -136,6 +141,11 @@ std::string MonitorDispatcher::command(CommandId id, std::string_view code, Fiel
         char attribute = args.character();
         if (!args.complete()) return reply(state::ArgumentError);
         mapAttributes_[area] = attribute;
+        // Remapping drops the software breakpoints, and says so.
+        if (emulator() && run_.hasBreakpoints()) {
+            run_.clearBreakpoints();
+            return reply(state::BreakpointsRemoved);
+        }
         return reply(state::Ok);
     }
     case CommandId::MapGet: {
@@ -186,6 +196,8 @@ std::string MonitorDispatcher::command(CommandId id, std::string_view code, Fiel
         return fill(args);
     case CommandId::Move:
         return move(args);
+    default:
+        break;
     }
     return reply(state::Unexecutable);
 }
@@ -194,7 +206,9 @@ std::string MonitorDispatcher::setting(std::string_view code, std::string_view a
     if (!valid) return reply(state::ArgumentError);
     if (argText.empty()) {
         auto it = settings_.find(code);
-        return reply(state::Ok, it == settings_.end() ? defaultSetting(code) : it->second);
+        // Kind "4" carries a fourth LAN value.
+        const std::string fallback = defaultSetting(code == "0D" && identity_.kind == '4' ? "0D4" : code);
+        return reply(state::Ok, it == settings_.end() ? fallback : it->second);
     }
     settings_[std::string(code)] = std::string(argText);
     return reply(state::Ok);
@@ -224,13 +238,18 @@ std::string MonitorDispatcher::emulationMemory(FieldReader args) {
 }
 
 std::string MonitorDispatcher::runState() const {
-    // Kind "A" is asked with the long form (bit 2 of the first digit: stopped);
-    // the others with the short one (bit 0: stopped). Both carry the break
-    // cause and the program counter after the fields the host reads.
+    // Kind "A" and the emulators are asked with the long form: bit 2 of the
+    // first digit stopped, bit 1 trace data recorded, bit 0 trace pass point
+    // passed. The other kinds are asked with the short one (bit 0: stopped).
+    // Both carry the break cause and the program counter after the fields the
+    // host reads.
     std::string data;
     const bool stopped = !run_.running();
-    if (identity_.kind == 'A') {
-        data.push_back(stopped ? '4' : '0');
+    if (identity_.kind == 'A' || emulator()) {
+        uint32_t a = stopped ? 4 : 0;
+        if (units_ && !units_->trace.empty()) a |= 2;
+        if (units_ && units_->trace.passed()) a |= 1;
+        appendHex(data, a, 1);
         appendHex(data, causeDigit(run_.cause()), 1);
         data += "00";
     } else {
@@ -245,6 +264,17 @@ std::string MonitorDispatcher::stop() {
     run_.stop();
     std::string data;
     appendHex(data, causeDigit(run_.cause()), 1);
+    if (emulator()) {
+        // Nine status digits: the cause, then the event that broke (third)
+        // and the kind of a forbidden access (fifth).
+        const bool event = run_.cause() == StopCause::EventBreak;
+        const bool violation = run_.cause() == StopCause::ProtectionViolation;
+        data += "0";
+        appendHex(data, event && units_ ? static_cast<uint32_t>(units_->breakEvent) : 0, 1);
+        data += "0";
+        appendHex(data, violation && units_ ? units_->violation : 0, 1);
+        data += "0000";
+    }
     appendHex(data, registers_.pc(), 6);
     return reply(state::Ok, data);
 }

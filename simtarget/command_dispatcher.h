@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "simtarget/bus_units.h"
 #include "simtarget/firmware_identity.h"
 #include "simtarget/hex_text.h"
 #include "simtarget/monitor_command_table.h"
@@ -27,8 +28,10 @@ struct MonitorIdentity {
 
 class MonitorDispatcher {
 public:
+    // `units` watch the bus of an emulator board (or the trace of a kind-"A"
+    // board); null on other boards.
     MonitorDispatcher(RunControl& run, TargetMemory& memory, RegisterFile& registers,
-                      MonitorIdentity identity);
+                      MonitorIdentity identity, BusUnits* units = nullptr);
 
     std::string handle(const MonitorRequest& request);
 
@@ -39,6 +42,13 @@ public:
 private:
     std::string command(CommandId id, std::string_view code, FieldReader args, std::string_view argText);
     std::string download(const MonitorRequest& request);
+    bool emulator() const { return identity_.kind == '2' || identity_.kind == '3' || identity_.kind == '4'; }
+
+    // Emulator and trace commands (high_function_commands.cpp).
+    std::string emulatorCommand(CommandId id, std::string_view code, FieldReader args, std::string_view argText);
+    std::string traceCommand(CommandId id, std::string_view code, FieldReader args, std::string_view argText);
+    std::string traceRead(FieldReader args);
+    std::string measureCommand(CommandId id, FieldReader args, std::string_view argText);
 
     std::string runState() const;
     std::string stop();
@@ -54,6 +64,7 @@ private:
     TargetMemory& memory_;
     RegisterFile& registers_;
     MonitorIdentity identity_;
+    BusUnits* units_;
 
     // Settings the host writes and reads back unchanged, by command code.
     std::map<std::string, std::string, std::less<>> settings_;

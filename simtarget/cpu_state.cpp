@@ -61,12 +61,26 @@ uint32_t CpuState::load(uint32_t address, OperandSize size) const {
     uint32_t value = 0;
     for (int i = static_cast<int>(size) - 1; i >= 0; --i)
         value = value << 8 | memory_.read(address + static_cast<uint32_t>(i));
+    if (log_) {
+        const BusKind kind = log_->vectorMode ? BusKind::Vector : BusKind::Read;
+        const auto bytes = static_cast<uint32_t>(size);
+        if (log_->permit && !log_->permit(address & kAddressMask, bytes, kind)) log_->violated = true;
+        log_->accesses.push_back({address & kAddressMask, bytes, kind, value});
+    }
     return value;
 }
 
 void CpuState::store(uint32_t address, uint32_t value, OperandSize size) {
-    for (int i = 0; i < static_cast<int>(size); ++i)
-        memory_.programWrite(address + static_cast<uint32_t>(i), static_cast<uint8_t>(value >> (8 * i)));
+    const auto bytes = static_cast<uint32_t>(size);
+    if (log_) {
+        if (log_->permit && !log_->permit(address & kAddressMask, bytes, BusKind::Write)) {
+            log_->violated = true;
+            return;
+        }
+        log_->accesses.push_back({address & kAddressMask, bytes, BusKind::Write, value & sizeMask(size)});
+    }
+    for (uint32_t i = 0; i < bytes; ++i)
+        memory_.programWrite(address + i, static_cast<uint8_t>(value >> (8 * i)));
 }
 
 int CpuState::slot(OperandSize size) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "simtarget/alu.h"
+#include "simtarget/bus_log.h"
 #include "simtarget/register_file.h"
 #include "simtarget/target_memory.h"
 
@@ -36,6 +37,13 @@ public:
     uint32_t pc() const { return registers_.pc(); }
     void setPc(uint32_t value) { registers_.setPc(value & kAddressMask); }
 
+    // Every access goes into the log when there is one.
+    void setBusLog(BusLog* log) { log_ = log; }
+    // Reads that follow are vector reads.
+    void markVectorReads(bool on) {
+        if (log_) log_->vectorMode = on;
+    }
+
     // Little-endian memory of 1 to 4 bytes.
     uint32_t load(uint32_t address, OperandSize size) const;
     void store(uint32_t address, uint32_t value, OperandSize size);
@@ -51,6 +59,7 @@ private:
 
     TargetMemory& memory_;
     RegisterFile& registers_;
+    BusLog* log_ = nullptr;
 };
 
 }  // namespace qel::sim

@@ -29,10 +29,14 @@ inline constexpr std::string_view kFirmwareBaseName = "MONTIVO";
 // Kind "A" finds its firmware through this file next to the host program.
 inline constexpr std::string_view kFirmwareInfoFileName = "qelvar.fwi";
 
-inline constexpr std::array<MonitorKindInfo, 3> kMonitorKinds{{
+// Kinds "3" and "4" run the same firmware.
+inline constexpr std::array<MonitorKindInfo, 6> kMonitorKinds{{
     {'F', 0x0F, "MONTIVO.S"},
     {'1', 0x01, "MONTIVOL.S"},
     {'A', 0x0A, "MONTIVOA.S"},
+    {'2', 0x02, "MONTIVOH.S"},
+    {'3', 0x04, "MONTIVOU.S"},
+    {'4', 0x04, "MONTIVOU.S"},
 }};
 
 // The version in the shipped firmware files, and the one a kind-"A" board

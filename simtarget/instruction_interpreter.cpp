@@ -262,7 +262,10 @@ ExecResult Execution::interrupt() {
     cpu_.push(saved, OperandSize::Word);
     cpu_.push(in_.next(), OperandSize::Long);
     const uint32_t entry = (cpu_.get(CpuRegister::INTB) + 4 * *number) & kAddressMask;
-    cpu_.setPc(cpu_.load(entry, OperandSize::Long));
+    cpu_.markVectorReads(true);
+    const uint32_t handler = cpu_.load(entry, OperandSize::Long);
+    cpu_.markVectorReads(false);
+    cpu_.setPc(handler);
     return ExecResult::Executed;
 }
 
@@ -331,16 +334,24 @@ ExecResult Execution::run() {
 
 }  // namespace
 
-ExecResult InstructionInterpreter::execute(TargetMemory& memory, RegisterFile& registers) {
+ExecResult InstructionInterpreter::execute(TargetMemory& memory, RegisterFile& registers, BusLog* log) {
     CpuState cpu(memory, registers);
     const asm_::Instruction instruction = fetchInstruction(memory, registers.pc());
     if (!instruction.ok()) return ExecResult::Undefined;
+    if (log) {
+        log->clear(instruction.address);
+        log->instructionLength = instruction.length;
+        if (log->permit && !log->permit(instruction.address, instruction.length, BusKind::Fetch))
+            return ExecResult::Protected;
+        cpu.setBusLog(log);
+    }
     // A failed instruction leaves everything as it was: work on a copy of
     // the registers and keep it only on success. Memory writes happen last in
     // every handler that can fail afterwards, so nothing half-done remains.
     RegisterFile before = registers;
     cpu.setPc(instruction.next());
     ExecResult result = Execution(cpu, instruction).run();
+    if (result == ExecResult::Executed && log && log->violated) result = ExecResult::Protected;
     if (result != ExecResult::Executed) registers = before;
     return result;
 }

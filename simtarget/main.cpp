@@ -11,6 +11,14 @@
 #include "simtarget/sim_options.h"
 #include "simtarget/simulated_board.h"
 #include "simtarget/tcp_link_server.h"
+#include "simtarget/udp_link_server.h"
+#include "simtarget/usb_device.h"
+#include "simtarget/lpt_driver_device.h"
+#include "simtarget/lpt_port_device.h"
+#include "simtarget/card_device.h"
+#include "transport/card/card_registers.h"
+#include "platform/device/port_io.h"
+#include "transport/usb/usb_requests.h"
 
 namespace {
 
@@ -20,6 +28,17 @@ int fail(const std::string& message) {
 }
 
 }  // namespace
+
+// Serves one device socket until shutdown.
+int serveDevice(const char* name, qel::device::DeviceHandler& handler) {
+    std::string error;
+    auto server = qel::device::DeviceServer::open(name, error);
+    if (!server) return fail(error);
+    std::printf("serving %s\n", name);
+    std::fflush(stdout);
+    if (!server->serve(handler, qel::sim::shutdownSignal().fd(), error)) return fail(error);
+    return 0;
+}
 
 int main(int argc, char** argv) {
     using namespace qel::sim;
@@ -45,6 +64,35 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         if (!server->serve(board.session, shutdownSignal().fd(), error)) return fail(error);
         return 0;
+    }
+    case LinkKind::Udp: {
+        auto server = UdpLinkServer::open(options->udpPort, error);
+        if (!server) return fail(error);
+        LanEmulator emulator(board.session, options->udpFaults);
+        std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
+        std::fflush(stdout);
+        if (!server->serve(emulator, shutdownSignal().fd(), error)) return fail(error);
+        return 0;
+    }
+    case LinkKind::Usb: {
+        UsbDevice device(board.session);
+        return serveDevice(qel::transport::usb::kDeviceName, device);
+    }
+    case LinkKind::LptDriver: {
+        LptDriverDevice device(*options, options->lptModes, options->chain);
+        return serveDevice(qel::transport::lpt::driverDeviceName(options->portBase).c_str(), device);
+    }
+    case LinkKind::LptPort: {
+        LptPortDevice device(board.session, options->portBase, options->lptModes);
+        return serveDevice(qel::device::portDeviceName(options->portBase).c_str(), device);
+    }
+    case LinkKind::Card: {
+        CardDevice device(board.session, options->portBase, true);
+        return serveDevice(qel::transport::card::kDriverDevice, device);
+    }
+    case LinkKind::CardPort: {
+        CardDevice device(board.session, options->portBase, false);
+        return serveDevice(qel::device::portDeviceName(options->portBase).c_str(), device);
     }
     case LinkKind::Pty: {
         auto server = PtyLinkServer::open(error);

@@ -1,8 +1,9 @@
 #pragma once
-// The commands this monitor executes. Codes not listed (the trace, event,
-// protection, coverage, measurement and real-time RAM-monitor commands of
-// high-function targets) are answered as unexecutable. Clearing the trace is
-// accepted, as there is none: the host clears it while connecting.
+// The commands this monitor executes. Codes not listed (coverage and the
+// real-time RAM monitor) are answered as unexecutable, and so are the trace
+// commands on boards without a trace and the event, protection and
+// measurement commands on boards that are no emulator. Clearing the trace is
+// accepted everywhere: the host clears it while connecting.
 
 #include <array>
 #include <optional>
@@ -16,6 +17,12 @@ enum class CommandId {
     ResetVector, Watchdog, Breakpoint, ClearBreakpoints, BreakMode, Go, GoTemporary,
     GoBreakpoints, RunState, Stop, Step, Registers, Dump, Fill, Move, Clock,
     McuStatus, MapSet, MapGet, EmulationSize, TraceClear,
+    // Emulator boards.
+    Event, ProcessId, EventProcessId, Logic, Pattern, TableReset, Table, Protect, ProtectRead,
+    HardwareBreak, ProtectBase, Measure, MeasureEvent, MeasureStart, MeasureCount, MeasureData,
+    MeasuredTime, MeasuredPeriods, MeasureClear,
+    // Boards with a trace.
+    TraceClock, TraceMode, TraceRead, TraceCycles, TraceStop, TraceRestart, TraceCondition,
 };
 
 struct CommandRow {
@@ -23,7 +30,7 @@ struct CommandRow {
     CommandId id;
 };
 
-inline constexpr std::array<CommandRow, 34> kCommandTable{{
+inline constexpr std::array<CommandRow, 64> kCommandTable{{
     {"00", CommandId::Configuration},   {"01", CommandId::Baud},
     {"02", CommandId::McuDescription},  {"03", CommandId::SelfCheck},
     {"04", CommandId::MonitorDownload}, {"06", CommandId::DebugSetup},
@@ -41,7 +48,25 @@ inline constexpr std::array<CommandRow, 34> kCommandTable{{
     {"D0", CommandId::Clock},           {"D1", CommandId::McuStatus},
     {"C0", CommandId::MapSet},          {"C1", CommandId::MapGet},
     {"F1", CommandId::EmulationSize},
+    {"10", CommandId::Event},           {"11", CommandId::ProcessId},
+    {"12", CommandId::EventProcessId},  {"24", CommandId::Logic},
+    {"25", CommandId::Pattern},         {"26", CommandId::TableReset},
+    {"27", CommandId::Table},           {"29", CommandId::Protect},
+    {"2A", CommandId::ProtectRead},     {"2C", CommandId::HardwareBreak},
+    {"2D", CommandId::ProtectBase},     {"71", CommandId::Logic},
+    {"72", CommandId::Pattern},         {"73", CommandId::TableReset},
+    {"74", CommandId::Table},           {"80", CommandId::Measure},
+    {"81", CommandId::MeasureEvent},    {"82", CommandId::MeasureStart},
+    {"84", CommandId::MeasureCount},    {"85", CommandId::MeasureData},
+    {"A0", CommandId::MeasuredTime},    {"A1", CommandId::MeasuredPeriods},
+    {"A2", CommandId::MeasureClear},    {"70", CommandId::TraceClock},
+    {"75", CommandId::TraceMode},       {"77", CommandId::TraceRead},
+    {"78", CommandId::TraceCycles},     {"7A", CommandId::TraceStop},
+    {"7B", CommandId::TraceRestart},    {"7D", CommandId::TraceCondition},
 }};
+
+constexpr bool isEmulatorCommand(CommandId id) { return id >= CommandId::Event && id < CommandId::TraceClock; }
+constexpr bool isTraceCommand(CommandId id) { return id >= CommandId::TraceClock; }
 
 constexpr std::optional<CommandId> findCommand(std::string_view code) {
     for (const auto& row : kCommandTable)
@@ -59,6 +84,7 @@ inline constexpr char TooManyPoints = 'G';
 inline constexpr char BreakNotSet = 'H';
 inline constexpr char Unexecutable = 'Q';
 inline constexpr char AreaRefused = 'o';
+inline constexpr char BreakpointsRemoved = 'f';
 }  // namespace state
 
 }  // namespace qel::sim

@@ -8,6 +8,7 @@ StopCause causeOf(ExecResult result) {
     case ExecResult::BreakInstruction: return StopCause::BreakInstruction;
     case ExecResult::Undefined: return StopCause::UndefinedInstruction;
     case ExecResult::Unsupported: return StopCause::UnsupportedInstruction;
+    case ExecResult::Protected: return StopCause::ProtectionViolation;
     case ExecResult::Executed: break;
     }
     return StopCause::None;
@@ -16,6 +17,36 @@ StopCause causeOf(ExecResult result) {
 
 RunControl::RunControl(TargetMemory& memory, RegisterFile& registers, InstructionInterpreter& interpreter)
     : memory_(memory), registers_(registers), interpreter_(interpreter) {}
+
+bool RunControl::executeOne(StopCause& cause) {
+    if (!units_) {
+        const ExecResult result = interpreter_.execute(memory_, registers_);
+        cause = causeOf(result);
+        return result == ExecResult::Executed;
+    }
+    BusUnits& u = *units_;
+    log_.permit = [&u](uint32_t address, uint32_t bytes, BusKind kind) {
+        if (!u.emulator || u.protection.permits(address, bytes, kind)) return true;
+        u.violation = kind == BusKind::Write ? 2 : kind == BusKind::Fetch ? 4 : 1;
+        return false;
+    };
+    const ExecResult result = interpreter_.execute(memory_, registers_, &log_);
+    cause = causeOf(result);
+    if (result != ExecResult::Executed) return false;
+    const uint32_t next = registers_.pc();
+    u.trace.executed(log_, next, memory_);
+    if (!u.emulator) return true;
+    const uint32_t matched = u.events.matches(log_, next);
+    u.measurement.observe(matched, u.trace.now());
+    if (u.events.combine(EventUnit::Trace, matched) && !u.trace.passed()) u.trace.markPass();
+    if (u.events.combine(EventUnit::EventBreak, matched)) {
+        for (int n = 0; n < 6; ++n)
+            if (matched & (1u << n)) u.breakEvent = n;
+        cause = StopCause::EventBreak;
+        return false;
+    }
+    return true;
+}
 
 void RunControl::waitForRun(std::unique_lock<std::mutex>& held, const bool& wake) {
     runStarted_.wait(held, [&] { return running_ || wake; });
@@ -28,10 +59,15 @@ void RunControl::go(uint32_t start, bool withBreakpoints, std::optional<uint32_t
     leavingStart_ = true;
     running_ = true;
     cause_ = StopCause::None;
+    if (units_) {
+        units_->trace.runStarted(start);
+        units_->events.restartCounts();
+    }
     runStarted_.notify_all();
 }
 
 void RunControl::halt(StopCause cause) {
+    if (units_ && running_) units_->trace.settle();
     running_ = false;
     cause_ = cause;
     temporaryBreak_.reset();
@@ -51,14 +87,18 @@ void RunControl::reset(uint32_t resetVector) {
 uint32_t RunControl::step(uint32_t count) {
     uint32_t done = 0;
     cause_ = StopCause::StepDone;
+    if (units_) units_->trace.runStarted(registers_.pc());
     while (done < count) {
-        ExecResult result = interpreter_.execute(memory_, registers_);
-        if (result != ExecResult::Executed) {
-            cause_ = causeOf(result);
+        StopCause cause = StopCause::StepDone;
+        const bool more = executeOne(cause);
+        // An instruction that met the event break has still executed.
+        if (more || cause == StopCause::EventBreak) ++done;
+        if (!more) {
+            cause_ = cause;
             break;
         }
-        ++done;
     }
+    if (units_) units_->trace.settle();
     return done;
 }
 
@@ -76,8 +116,8 @@ void RunControl::runSlice(uint32_t budget) {
             }
         }
         leavingStart_ = false;
-        ExecResult result = interpreter_.execute(memory_, registers_);
-        if (result != ExecResult::Executed) halt(causeOf(result));
+        StopCause cause = StopCause::None;
+        if (!executeOne(cause)) halt(cause);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "simtarget/bus_units.h"
 #include "simtarget/instruction_interpreter.h"
 #include "simtarget/register_file.h"
 #include "simtarget/stop_cause.h"
@@ -39,6 +40,9 @@ public:
     void waitForRun(std::unique_lock<std::mutex>& held, const bool& wake);
     void notifyAll() { runStarted_.notify_all(); }
 
+    // An emulator board's bus watchers; none on monitor boards.
+    void attachUnits(BusUnits* units) { units_ = units; }
+
     bool running() const { return running_; }
     StopCause cause() const { return cause_; }
 
@@ -56,9 +60,13 @@ public:
     bool setBreakpoint(uint32_t address);    // false when the table is full
     bool clearBreakpoint(uint32_t address);  // false when none was set there
     void clearBreakpoints() { breakpoints_.clear(); }
+    bool hasBreakpoints() const { return !breakpoints_.empty(); }
 
 private:
     void halt(StopCause cause);
+    // One instruction with everything the bus watchers do about it; false
+    // when the run must stop (the cause is set).
+    bool executeOne(StopCause& cause);
 
     TargetMemory& memory_;
     RegisterFile& registers_;
@@ -73,6 +81,8 @@ private:
     std::optional<uint32_t> temporaryBreak_;
     bool leavingStart_ = false;  // the first instruction of a run never breaks
     std::set<uint32_t> breakpoints_;
+    BusUnits* units_ = nullptr;
+    BusLog log_;
 };
 
 }  // namespace qel::sim

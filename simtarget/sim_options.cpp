@@ -40,6 +40,34 @@ std::optional<FirmwareVersion> parseVersion(const std::string& text) {
     return FirmwareVersion{parts[0], parts[1], parts[2]};
 }
 
+std::optional<uint16_t> parsePort(const std::string& text, std::string& error) {
+    uint32_t port = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port, 10);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || port > 65535) {
+        error = "bad port: " + text;
+        return std::nullopt;
+    }
+    return static_cast<uint16_t>(port);
+}
+
+std::optional<std::vector<transport::lpt::Mode>> parseModes(const std::string& text) {
+    using transport::lpt::Mode;
+    std::vector<Mode> modes;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const auto comma = text.find(',', at);
+        const std::string name = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        if (name == "epp") modes.push_back(Mode::Epp);
+        else if (name == "ecp") modes.push_back(Mode::Ecp);
+        else if (name == "byte") modes.push_back(Mode::Byte);
+        else if (name == "nibble") modes.push_back(Mode::Nibble);
+        else return std::nullopt;
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    return modes;
+}
+
 std::string baseName(const std::string& path) {
     auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -83,17 +111,56 @@ std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std
             }
             return &args[++i];
         };
-        if (arg == "--tcp") {
+        if (arg == "--tcp" || arg == "--udp") {
             const std::string* v = value();
             if (!v) return std::nullopt;
-            uint32_t port = 0;
-            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), port, 10);
-            if (ec != std::errc() || end != v->data() + v->size() || v->empty() || port > 65535) {
-                error = "bad port: " + *v;
+            const auto port = parsePort(*v, error);
+            if (!port) return std::nullopt;
+            if (!chooseLink(arg == "--tcp" ? LinkKind::Tcp : LinkKind::Udp)) return std::nullopt;
+            (arg == "--tcp" ? options.tcpPort : options.udpPort) = *port;
+        } else if (arg == "--udp-faults") {
+            options.udpFaults = true;
+        } else if (arg == "--lpt" || arg == "--lpt-port") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            const auto base = parseHex(*v, 0xFFFF);
+            if (!base) {
+                error = "bad port base: " + *v;
                 return std::nullopt;
             }
-            if (!chooseLink(LinkKind::Tcp)) return std::nullopt;
-            options.tcpPort = static_cast<uint16_t>(port);
+            if (!chooseLink(arg == "--lpt" ? LinkKind::LptDriver : LinkKind::LptPort)) return std::nullopt;
+            options.portBase = *base;
+        } else if (arg == "--card" || arg == "--card-port") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            const auto base = v->size() > 2 && (*v)[1] == ':' ? parseHex(v->substr(2), 0xFFFF) : std::nullopt;
+            if (!base || ((*v)[0] != '4' && (*v)[0] != '5')) {
+                error = "bad card: " + *v + " (KIND:BASE, kind 4 or 5)";
+                return std::nullopt;
+            }
+            if (!chooseLink(arg == "--card" ? LinkKind::Card : LinkKind::CardPort)) return std::nullopt;
+            options.cardKind = (*v)[0] - '0';
+            options.portBase = *base;
+        } else if (arg == "--lpt-modes") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            const auto modes = parseModes(*v);
+            if (!modes) {
+                error = "bad modes: " + *v;
+                return std::nullopt;
+            }
+            options.lptModes = *modes;
+        } else if (arg == "--chain") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            const auto count = parseHex(*v, 4);
+            if (!count || *count == 0) {
+                error = "bad chain length: " + *v + " (1 to 4)";
+                return std::nullopt;
+            }
+            options.chain = int(*count);
+        } else if (arg == "--usb") {
+            if (!chooseLink(LinkKind::Usb)) return std::nullopt;
         } else if (arg == "--pty") {
             if (!chooseLink(LinkKind::Pty)) return std::nullopt;
         } else if (arg == "--kind") {
@@ -112,6 +179,15 @@ std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std
                 error = "bad firmware version: " + *v;
                 return std::nullopt;
             }
+        } else if (arg == "--bus8") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            auto area = parseArea(*v, AreaKind::Ram);
+            if (!area) {
+                error = "bad address range: " + *v;
+                return std::nullopt;
+            }
+            options.byteWideAreas.push_back(*area);
         } else if (arg == "--ram" || arg == "--rom" || arg == "--sfr") {
             const std::string* v = value();
             if (!v) return std::nullopt;
@@ -135,6 +211,14 @@ std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std
     }
     if (!linkChosen) {
         error = "no link chosen";
+        return std::nullopt;
+    }
+    if (options.chain > 1 && options.link != LinkKind::LptDriver) {
+        error = "--chain needs --lpt";
+        return std::nullopt;
+    }
+    if (options.udpFaults && options.link != LinkKind::Udp) {
+        error = "--udp-faults needs --udp";
         return std::nullopt;
     }
     return options;

@@ -11,11 +11,23 @@ MonitorIdentity initialIdentity(const SimOptions& options) {
     return identity;
 }
 
+namespace {
+std::unique_ptr<BusUnits> unitsFor(const SimOptions& options) {
+    if (options.kind == 'F' || options.kind == '1') return nullptr;
+    auto units = std::make_unique<BusUnits>();
+    units->emulator = options.kind != 'A';
+    units->trace.setByteWideAreas(options.byteWideAreas);
+    return units;
+}
+}  // namespace
+
 SimulatedBoard::SimulatedBoard(const SimOptions& options)
     : memory(options.areas),
+      units(unitsFor(options)),
       run(memory, registers, interpreter),
-      monitor(run, memory, registers, initialIdentity(options)),
+      monitor(run, memory, registers, initialIdentity(options), units.get()),
       session(run, monitor) {
+    run.attachUnits(units.get());
     registers.reset(monitor.resetVector());
 }
 

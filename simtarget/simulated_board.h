@@ -2,7 +2,10 @@
 // Everything one simulated board consists of, wired together: memory,
 // registers, interpreter, run control and the monitor that answers on a link.
 
+#include "simtarget/bus_units.h"
 #include "simtarget/command_dispatcher.h"
+
+#include <memory>
 #include "simtarget/instruction_interpreter.h"
 #include "simtarget/monitor_session.h"
 #include "simtarget/register_file.h"
@@ -23,6 +26,8 @@ public:
 
     TargetMemory memory;
     RegisterFile registers;
+    // Kind "A" and the emulator kinds watch their bus; the others do not.
+    std::unique_ptr<BusUnits> units;
     InstructionInterpreter interpreter;
     RunControl run;
     MonitorDispatcher monitor;

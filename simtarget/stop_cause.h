@@ -15,6 +15,8 @@ enum class StopCause : uint8_t {
     BreakInstruction = 5,        // executed BRK
     UndefinedInstruction = 6,    // no instruction of the family starts here
     UnsupportedInstruction = 7,  // a valid instruction this target does not execute
+    EventBreak = 8,              // the event-break combination was met
+    ProtectionViolation = 9,     // an access the protection forbids
 };
 
 inline constexpr uint32_t causeDigit(StopCause cause) { return static_cast<uint32_t>(cause); }

@@ -14,8 +14,9 @@ struct MadeTransport {
 };
 
 // Kind 3 serves the simulator link when text begins with "sim" in any case.
-// Kinds whose hardware cannot be reached from here are refused with 16016;
-// 16, 0, negative kinds and kinds above 21 with 16010.
-MadeTransport makeTransport(int kind, const char* text);
+// Kinds 4 to 10 take the driver class when the driver's device for the
+// number's base is served, else the class that drives the registers.
+// 16, 0, negative kinds and kinds above 21 are refused with 16010.
+MadeTransport makeTransport(int kind, const char* text, int number);
 
 }  // namespace qel::transport

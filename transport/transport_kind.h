@@ -7,6 +7,7 @@ inline constexpr int kSerial = 1;
 inline constexpr int kLanEmulator = 2;
 inline constexpr int kTcpOrSimulator = 3;
 inline constexpr int kParallelCardFirst = 4;
+inline constexpr int kParallelPortFirst = 6;
 inline constexpr int kParallelPortLast = 10;
 inline constexpr int kUsb = 11;
 inline constexpr int kMultiEmulatorFirst = 12;

@@ -26,7 +26,7 @@ int TransportLibrary::open(int kind, const char* text, int number) {
         open_->setLastError(error::kAlreadyConnected);
         return 0;
     }
-    auto made = makeTransport(kind, text);
+    auto made = makeTransport(kind, text, number);
     if (!made.transport) {
         libraryError_ = made.error;
         return 0;

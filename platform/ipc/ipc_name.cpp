@@ -37,13 +37,24 @@ void appendEscaped(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::optional<std::string> posixIpcName(IpcKind kind, std::string_view systemName) {
-    if (systemName.empty()) return std::nullopt;
-    std::string name = "/qelvar." + std::to_string(static_cast<unsigned long>(geteuid()));
+std::string ipcScopePrefix() {
+    std::string name = "qelvar." + std::to_string(static_cast<unsigned long>(geteuid()));
     if (const char* scope = std::getenv(kScopeVariable); scope && *scope) {
         name += '.';
         appendEscaped(name, scope);
     }
+    return name;
+}
+
+std::string escapedIpcText(std::string_view text) {
+    std::string out;
+    appendEscaped(out, text);
+    return out;
+}
+
+std::optional<std::string> posixIpcName(IpcKind kind, std::string_view systemName) {
+    if (systemName.empty()) return std::nullopt;
+    std::string name = "/" + ipcScopePrefix();
     name += '.';
     name += kindTag(kind);
     name += '.';

@@ -23,4 +23,9 @@ inline constexpr const char* kScopeVariable = "QELVAR_IPC_SCOPE";
 // Empty when the name is empty or the result would be too long for the system.
 std::optional<std::string> posixIpcName(IpcKind kind, std::string_view systemName);
 
+// "qelvar.<uid>[.<scope>]": what every per-user object of this scope is named after.
+std::string ipcScopePrefix();
+// The text with every character outside [A-Za-z0-9_-] written as "%XX".
+std::string escapedIpcText(std::string_view text);
+
 }  // namespace qel::ipc

@@ -15,6 +15,7 @@ public:
     std::unique_ptr<ProgressDialog> openProgress(std::string_view title, std::string_view text,
                                                  bool cancellable) override;
     bool ask(std::string_view question, std::string_view title) override;
+    bool canAnswer() const override { return false; }
     // The message goes to standard error; nobody confirms it.
     void pause(std::string_view message) override;
     // Waits the seconds; one without end has nobody to cancel it and ends at once.

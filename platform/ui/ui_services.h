@@ -40,6 +40,9 @@ public:
                                                          bool cancellable) = 0;
     // A yes/no question; true for yes.
     virtual bool ask(std::string_view question, std::string_view title) = 0;
+    // False where nobody can answer a question; a caller whose default answer
+    // would do something the person must agree to takes Cancel instead.
+    virtual bool canAnswer() const { return true; }
 
     // A modal pause showing the message; returns when it is confirmed.
     virtual void pause(std::string_view message);

@@ -42,6 +42,34 @@ TEST(SimOptions, MemoryAreas) {
     EXPECT_EQ(o->areas[2].kind, AreaKind::Rom);
 }
 
+TEST(SimOptions, TheDeviceAndDatagramLinks) {
+    struct Case {
+        std::vector<std::string> args;
+        LinkKind link;
+        uint32_t base;
+    };
+    const Case cases[] = {{{"qelvarsim", "--udp", "0", "--udp-faults"}, LinkKind::Udp, 0x378},
+                          {{"qelvarsim", "--usb"}, LinkKind::Usb, 0x378},
+                          {{"qelvarsim", "--lpt", "278", "--chain", "3"}, LinkKind::LptDriver, 0x278},
+                          {{"qelvarsim", "--lpt-port", "3BC", "--lpt-modes", "nibble,byte"}, LinkKind::LptPort, 0x3BC},
+                          {{"qelvarsim", "--card", "4:FFD0"}, LinkKind::Card, 0xFFD0},
+                          {{"qelvarsim", "--card-port", "5:100"}, LinkKind::CardPort, 0x100}};
+    for (const auto& c : cases) {
+        std::string error;
+        const auto o = parseOptions(c.args, error);
+        ASSERT_TRUE(o) << c.args[1] << ": " << error;
+        EXPECT_EQ(o->link, c.link) << c.args[1];
+        EXPECT_EQ(o->portBase, c.base) << c.args[1];
+    }
+    std::string error;
+    const auto chain = parseOptions({"qelvarsim", "--lpt", "378", "--chain", "3", "--lpt-modes", "ecp,nibble"}, error);
+    ASSERT_TRUE(chain);
+    EXPECT_EQ(chain->chain, 3);
+    EXPECT_EQ(chain->lptModes, (std::vector<transport::lpt::Mode>{transport::lpt::Mode::Ecp, transport::lpt::Mode::Nibble}));
+    EXPECT_EQ(parseOptions({"qelvarsim", "--card", "4:FFD0"}, error)->cardKind, 4);
+    EXPECT_TRUE(parseOptions({"qelvarsim", "--udp", "0", "--udp-faults"}, error)->udpFaults);
+}
+
 TEST(SimOptions, RefusedWithAReason) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"qelvarsim"},
@@ -52,13 +80,23 @@ TEST(SimOptions, RefusedWithAReason) {
              {"/x/SIMA", "--tcp", "1"},
              {"qelvarsim", "SIMA", "SIMB"},
              {"qelvarsim", "SIMH"},
-             {"qelvarsim", "--pty", "--kind", "2"},
+             {"qelvarsim", "--pty", "--kind", "5"},
+             {"qelvarsim", "--pty", "--bus8", "3000-2000"},
              {"qelvarsim", "--pty", "--fw-version", "1.2"},
              {"qelvarsim", "--pty", "--fw-version", "1.2.100"},
              {"qelvarsim", "--pty", "--ram", "2000-1000"},
              {"qelvarsim", "--pty", "--ram", "0-1000000"},
              {"qelvarsim", "--pty", "--rom", "F80000"},
              {"qelvarsim", "--pty", "--verbose"},
+             {"qelvarsim", "--udp", "1", "--tcp", "2"},
+             {"qelvarsim", "--tcp", "1", "--udp-faults"},
+             {"qelvarsim", "--lpt", "37G"},
+             {"qelvarsim", "--lpt", "378", "--lpt-modes", "epp,spp"},
+             {"qelvarsim", "--lpt", "378", "--chain", "5"},
+             {"qelvarsim", "--lpt-port", "378", "--chain", "2"},
+             {"qelvarsim", "--card", "6:100"},
+             {"qelvarsim", "--card-port", "5-100"},
+             {"qelvarsim", "--usb", "--card", "5:100"},
          }) {
         std::string error;
         EXPECT_FALSE(parseOptions(args, error)) << args.back();

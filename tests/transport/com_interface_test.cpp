@@ -35,15 +35,17 @@ TEST_F(ComInterface, EveryCallWithoutALinkFailsWith16004) {
     }
 }
 
-TEST_F(ComInterface, KindsThatCannotBeServedAreRefusedWithoutALink) {
+TEST_F(ComInterface, OpensThatNoLinkAcceptsLeaveNoLink) {
     struct Case {
         int kind;
         std::int32_t error;
     };
+    // Text "x" and number 1: no host, card base, port base, device or
+    // emulator index (a pointer is no index) that any link accepts.
     const Case cases[] = {{16, kBadParameter}, {22, kBadParameter}, {0, kBadParameter},
-                          {-1, kBadParameter}, {2, kNotSupported},  {4, kNotSupported},
-                          {10, kNotSupported}, {11, kNotSupported}, {12, kNotSupported},
-                          {15, kNotSupported}, {17, kNotSupported}, {21, kNotSupported}};
+                          {-1, kBadParameter}, {2, kCannotConnect}, {4, kWrongKind},
+                          {10, kBadSetting},   {11, kCannotConnect}, {12, kWrongKind},
+                          {15, kWrongKind},    {17, kBadSetting},   {21, kBadSetting}};
     for (const auto& c : cases) {
         char text[] = "x";
         EXPECT_EQ(COM_Open(c.kind, text, 1), 0) << c.kind;

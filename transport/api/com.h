@@ -9,8 +9,9 @@
 #include <cstdint>
 
 extern "C" {
-// kind: 1 serial (text port name, number baud/10), 3 TCP (text host, number
-// port) or, when text begins with "sim", the simulator link (text its name).
+// kind: 1 serial (text port name, number baud/10), 2 LAN emulator over UDP
+// (text host, number data port), 3 TCP (text host, number port) or, when text
+// begins with "sim", the simulator link (text its name).
 QEL_EXPORT int COM_Open(int kind, char* text, int number);
 QEL_EXPORT int COM_Close();
 // Seconds; values below 4 are ignored and succeed.

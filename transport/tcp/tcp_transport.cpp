@@ -1,13 +1,13 @@
 #include "transport/tcp/tcp_transport.h"
 
 #include "transport/deadline.h"
+#include "transport/ipv4_address.h"
 #include "transport/transport_error.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
@@ -23,19 +23,6 @@ constexpr std::int32_t kDefaultTimeOutMs = 10000;
 // The longest a time-out change waits for a connection whose peer is not
 // reading; never longer than the new time-out itself.
 constexpr auto kWritableWaitLimit = 20s;
-
-std::optional<in_addr> resolveIpv4(const char* host) {
-    in_addr address{};
-    if (inet_pton(AF_INET, host, &address) == 1) return address;
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    if (getaddrinfo(host, nullptr, &hints, &found) != 0 || !found) return std::nullopt;
-    address = reinterpret_cast<sockaddr_in*>(found->ai_addr)->sin_addr;
-    freeaddrinfo(found);
-    return address;
-}
 
 // 0 when connected, else the errno of the failure (ETIMEDOUT past the deadline).
 int connectWithin(int fd, const sockaddr_in& address, const Deadline& deadline) {

@@ -18,7 +18,12 @@ TargetControl::TargetControl()
           return memory_.dump(base, access, data);
       }),
       memory_(*this), registers_(*this), run_(*this), breakpoints_(*this), ramMonitor_(*this),
-      connection_(*this) {}
+      connection_(*this), setup_(*this), runStatus_(*this), measurement_(*this), combinations_(*this),
+      protection_(*this), map_(*this), traceSettings_(*this), traceViews_(*this) {
+    // Whatever the target recorded before a run, a step, a reset or a
+    // clear of the trace is gone.
+    monitor().context.hooks.traceDiscarded = [this] { traceViews_.discard(); };
+}
 
 void TargetControl::attachLink() {
     // The monitor's own wiring keeps its events, time-out and waits; the link

@@ -5,6 +5,10 @@
 
 namespace qel::core::monitor {
 namespace {
+// "Unexecutable command code was specified."
+constexpr std::uint32_t kErrNotSupported = 16252;
+}  // namespace
+namespace {
 
 std::uint16_t byBlock(EventBlock block, std::uint16_t eventBreak, std::uint16_t trace) {
     return block == EventBlock::EventBreak ? eventBreak : trace;
@@ -28,13 +32,15 @@ bool EventCommands::initialise() {
         for (std::size_t i = 0; i < kEventEntries; ++i) {
             const auto entry = std::span<std::int32_t>(table).subspan(1 + i * kEventEntryWords,
                                                                        kEventEntryWords);
-            if (simpleEvents)
-                std::copy(kSimpleEventDefault.begin(), kSimpleEventDefault.end(), entry.begin());
-            else
-                std::copy(kEventDefault.begin(), kEventDefault.end(), entry.begin());
+            const auto& defaults = simpleEvents ? kSimpleEventDefault : kEventDefault;
+            std::copy(defaults.begin(), defaults.end(), entry.begin());
             if (kPlans[t].read &&
-                !m_.hooks.readEventTrigger(static_cast<std::int32_t>(t), static_cast<std::int32_t>(i), entry))
-                return false;
+                !m_.hooks.readEventTrigger(static_cast<std::int32_t>(t), static_cast<std::int32_t>(i), entry)) {
+                // A second layer that cannot read entries leaves the defaults.
+                if (errorState().error() != kErrNotSupported) return false;
+                std::copy(defaults.begin(), defaults.end(), entry.begin());
+                errorState().setError(0);
+            }
         }
     }
     return true;

@@ -19,6 +19,8 @@ struct MonitorHooks {
     std::function<void(std::int32_t)> raiseEvent = [](std::int32_t) {};
     // The link time-out of the settings, in seconds.
     std::function<std::int32_t()> linkTimeOut = [] { return 30; };
+    // The target recorded anew or cleared its trace: cycles read before are stale.
+    std::function<void()> traceDiscarded = [] {};
     // Full path of the running program; its folder holds the firmware files.
     std::function<std::string()> programPath;
     // A successful MCU-description write, handed to the target-control layer.

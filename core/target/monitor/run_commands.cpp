@@ -15,6 +15,7 @@ char RunCommands::startRun(std::uint16_t command, std::uint32_t start, const std
     }
     const char state = m_.exchange();
     if (state == '0') {
+        m_.hooks.traceDiscarded();
         m_.state[MonitorState::TraceAvailable] = 0;
         m_.state[MonitorState::TracePassed] = 0;
         m_.state[MonitorState::RegistersValid] = 0;
@@ -34,6 +35,7 @@ char RunCommands::step(std::int32_t count) {
     m_.putHex(static_cast<std::uint32_t>(count), 4);
     const char state = m_.exchange();
     if (state == '0') {
+        m_.hooks.traceDiscarded();
         m_.takeHex(4);
         m_.state[MonitorState::RegistersValid] = 0;
     }
@@ -134,7 +136,10 @@ char RunCommands::simple(std::uint16_t command, bool invalidatesRegisters) {
 
 char RunCommands::reset() {
     const char state = simple(code::kReset, true);
-    if (state == '0') m_.protocol.waitMsec(20);
+    if (state == '0') {
+        m_.hooks.traceDiscarded();
+        m_.protocol.waitMsec(20);
+    }
     return state;
 }
 char RunCommands::clear() { return simple(code::kClear, true); }

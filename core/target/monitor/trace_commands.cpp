@@ -127,13 +127,17 @@ char TraceCommands::stop() {
 char TraceCommands::restart() {
     m_.begin(code::kTraceRestart);
     const char state = m_.exchange();
-    if (state == '0') m_.hooks.raiseEvent(kEventRunStarted);
+    if (state == '0') {
+        m_.hooks.traceDiscarded();
+        m_.hooks.raiseEvent(kEventRunStarted);
+    }
     return state;
 }
 
 char TraceCommands::clear() {
     m_.begin(code::kTraceClear);
     const char state = m_.exchange();
+    m_.hooks.traceDiscarded();
     for (auto w : {MonitorState::TraceAvailable, MonitorState::FirstCycle, MonitorState::LastCycle,
                    MonitorState::TraceDisassemblable})
         m_.state[w] = 0;

@@ -44,15 +44,27 @@ TEST_F(EventTables, TargetsWithSimpleEventsGetTheShortDefault) {
     EXPECT_EQ(Event_HB[1 + 8], 0);
 }
 
+TEST_F(EventTables, AnEntryReadTheSecondLayerCannotDoKeepsTheDefaults) {
+    monitor().context.state[MonitorState::HighFunctionTarget] = 1;
+    monitor().context.hooks.readEventTrigger = [](std::int32_t, std::int32_t, std::span<std::int32_t> entry) {
+        entry[0] = 'X';  // a half-done read must not stay
+        errorState().setError(16252);
+        return false;
+    };
+    EXPECT_EQ(in3_init(), 1);
+    EXPECT_EQ(Event_RP[1], '0');
+    EXPECT_EQ(Event_HB[1 + 13 * 5 + 3], '2');
+}
+
 TEST_F(EventTables, AFailedEntryReadFails) {
     monitor().context.state[MonitorState::HighFunctionTarget] = 1;
     monitor().context.hooks.readEventTrigger = [](std::int32_t, std::int32_t,
                                                   std::span<std::int32_t>) {
-        errorState().setError(16252);
+        errorState().setError(16231);
         return false;
     };
     EXPECT_EQ(in3_init(), 0);
-    EXPECT_EQ(error(), 16252u);
+    EXPECT_EQ(error(), 16231u);
 }
 
 }  // namespace

@@ -1,0 +1,23 @@
+// One connected device socket: whole messages each way with a bounded wait,
+// and the peer's user id checked before anything is exchanged.
+#pragma once
+
+#include "platform/device/device_message.h"
+#include "platform/system/unique_fd.h"
+
+#include <chrono>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace qel::device {
+
+// True when the process at the other end runs as this user.
+bool peerIsThisUser(int fd);
+// The whole message or false, within the wait.
+bool sendMessage(int fd, std::span<const std::uint8_t> message, std::chrono::milliseconds wait);
+// A message's body (after its length word) within the wait; none on a
+// closed socket, a lying length or the wait running out.
+std::optional<std::vector<std::uint8_t>> receiveMessage(int fd, std::chrono::milliseconds wait);
+
+}  // namespace qel::device

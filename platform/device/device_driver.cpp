@@ -1,0 +1,66 @@
+#include "platform/device/device_driver.h"
+
+#include "platform/device/device_channel.h"
+#include "platform/device/device_socket_path.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+
+namespace qel::device {
+
+bool DeviceDriver::open(std::string_view deviceName) {
+    close();
+    const auto path = deviceSocketPath(deviceName, false);
+    if (!path) return false;
+    system::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path->c_str(), path->size() + 1);
+    if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
+    if (!peerIsThisUser(fd.get())) return false;
+    // The server says at once whether it takes this user of the device.
+    const auto hello = receiveMessage(fd.get(), timeOut_);
+    const auto reply = hello ? decodeReply(*hello) : std::nullopt;
+    if (!reply || !reply->done) return false;
+    fd_ = std::move(fd);
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> DeviceDriver::request(Operation operation, std::uint32_t code,
+                                                               std::span<const std::uint8_t> data,
+                                                               std::uint32_t replyLimit) {
+    if (!fd_) return std::nullopt;
+    const auto message = encodeRequest({operation, code, replyLimit, {data.begin(), data.end()}});
+    if (!message) return std::nullopt;
+    const auto body = sendMessage(fd_.get(), *message, timeOut_) ? receiveMessage(fd_.get(), timeOut_) : std::nullopt;
+    const auto reply = body ? decodeReply(*body) : std::nullopt;
+    if (!reply || reply->data.size() > replyLimit) {
+        // Out of step with the server: nothing later could be trusted.
+        close();
+        return std::nullopt;
+    }
+    if (!reply->done) return std::nullopt;
+    return reply->data;
+}
+
+std::optional<std::vector<std::uint8_t>> DeviceDriver::control(std::uint32_t code, std::span<const std::uint8_t> input,
+                                                               std::uint32_t outputSize) {
+    return request(Operation::Control, code, input, outputSize);
+}
+
+std::optional<std::vector<std::uint8_t>> DeviceDriver::read(std::uint32_t size) {
+    return request(Operation::Read, 0, {}, size);
+}
+
+std::optional<std::size_t> DeviceDriver::write(std::span<const std::uint8_t> data) {
+    const auto reply = request(Operation::Write, 0, data, 4);
+    if (!reply || reply->size() != 4) return std::nullopt;
+    const std::size_t taken = (*reply)[0] | ((*reply)[1] << 8) | ((*reply)[2] << 16) | (std::size_t((*reply)[3]) << 24);
+    if (taken > data.size()) return std::nullopt;
+    return taken;
+}
+
+}  // namespace qel::device

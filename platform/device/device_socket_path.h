@@ -1,0 +1,22 @@
+// Where the device sockets live: one folder per user and IPC scope, mode
+// 0700, in the user's runtime folder (or the temporary folder), so only the
+// user's own programs ever reach a device another of them serves.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qel::device {
+
+// The folder, created when asked; none when it exists but is not a folder of
+// this user with mode 0700, or cannot be made.
+std::optional<std::string> deviceFolder(bool create);
+// The socket of a device name such as "USBMON0"; none when the folder is not
+// usable or the path would be too long for a socket address.
+std::optional<std::string> deviceSocketPath(std::string_view deviceName, bool createFolder);
+
+// True when something of this user serves the device now.
+bool deviceServed(std::string_view deviceName);
+
+}  // namespace qel::device

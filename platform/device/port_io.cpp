@@ -1,0 +1,25 @@
+#include "platform/device/port_io.h"
+
+#include <cstdio>
+
+namespace qel::device {
+
+std::string portDeviceName(std::uint32_t base) {
+    char name[32];
+    std::snprintf(name, sizeof name, "ioport%X", static_cast<unsigned>(base));
+    return name;
+}
+
+PortIo::PortIo(std::uint32_t base) { device_.open(portDeviceName(base)); }
+
+std::uint8_t PortIo::in(std::uint32_t address) {
+    const auto reply = device_.request(Operation::PortIn, address, {}, 1);
+    return reply && reply->size() == 1 ? (*reply)[0] : kNothing;
+}
+
+void PortIo::out(std::uint32_t address, std::uint8_t value) {
+    const std::uint8_t data[1] = {value};
+    device_.request(Operation::PortOut, address, data, 0);
+}
+
+}  // namespace qel::device

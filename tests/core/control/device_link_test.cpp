@@ -1,0 +1,141 @@
+// Connecting through the links whose hardware qelvarsim stands in for: the
+// USB device, the parallel port (driver and registers) and the parallel card.
+// The firmware check and download run for real over each.
+#include "core/api/in1.h"
+#include "core/api/in2.h"
+#include "core/target/control/target_control.h"
+#include "core/target/error_state.h"
+#include "core/target/monitor/monitor.h"
+#include "platform/settings/private_profile.h"
+#include "target_fixture.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+namespace qel::test {
+namespace {
+
+class DeviceLinkCore : public TargetTest {
+protected:
+    void SetUp() override {
+        // Device sockets are per scope: this test's simulator and nobody else's.
+        setenv("QELVAR_IPC_SCOPE", ("core" + std::to_string(getpid())).c_str(), 1);
+        TargetTest::SetUp();
+    }
+    bool startDevice(const std::vector<std::string>& args) {
+        std::string why;
+        sim_ = SimProcess::start("qelvarsim", args, why);
+        if (!sim_ || sim_->firstLine().rfind("serving ", 0) != 0) {
+            ADD_FAILURE() << why << (sim_ ? sim_->firstLine() : "");
+            return false;
+        }
+        return true;
+    }
+    // The monitor's pauses (its restart after a download) pass at once, while
+    // the reply deadlines, which links handing out a byte per receive read the
+    // clock for again and again, never run out.
+    static void fastPauses() {
+        auto clock = std::make_shared<std::uint32_t>(0);
+        core::monitor::monitor().context.protocol.setTicks({[clock] { return *clock; }, [clock] { *clock += 1000; }});
+    }
+    std::string commType() {
+        const char* text = nullptr;
+        return IN1_GetCommType(&text) == 1 && text ? text : "<none>";
+    }
+    std::string setting(const char* section, const char* key) {
+        return settings::PrivateProfile(iniFile_).getString(section, key, "<none>");
+    }
+};
+
+TEST_P(DeviceLinkCore, UsbDownloadsTheFirmwareAndOpensAgain) {
+    ASSERT_TRUE(startDevice({"--usb", "--kind", "A", "--fw-version", "2.00.00"}));
+    fastPauses();
+    ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
+    char serial[] = "";
+    char notify[] = "1";
+    ASSERT_EQ(IN1_Init(299, serial, notify), 1) << core::errorState().error();
+    EXPECT_EQ(IN1_Get_ParlexType(), 299);
+    EXPECT_EQ(commType(), "USB");
+    EXPECT_NE(std::string(IN1_Get_FwVersion()).find("V.2.10.00"), std::string::npos) << IN1_Get_FwVersion();
+    EXPECT_EQ(core::control::targetControl().link().openKind(), 11);
+    EXPECT_EQ(IN1_init_inter(), 1) << core::errorState().error();
+    poke(0x3000, {1, 2, 3});
+    EXPECT_EQ(peek(0x3000, 3), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST_P(DeviceLinkCore, WithoutADeviceTheOpenFailsWithTheTransportsError) {
+    ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
+    char serial[] = "";
+    char notify[] = "0";
+    EXPECT_EQ(IN1_Init(299, serial, notify), 0);
+    EXPECT_EQ(core::errorState().error(), 16005u);
+}
+
+TEST_P(DeviceLinkCore, ParallelPortRecordsTheOpenedModeAndReopensItAfterADownload) {
+    struct Case {
+        std::int32_t portKind;
+        const char* modes;
+        const char* eppType;
+        const char* text;
+    };
+    const Case cases[] = {{288, "ecp,byte", "2", "LPT:ECP"},  {289, "epp", "1", "LPT:EPP"},
+                          {290, "ecp", "2", "LPT:ECP"},       {291, "byte", "3", "LPT:BYTE"},
+                          {292, "nibble", "4", "LPT:NIBBLE"}, {288, "byte,nibble", "3", "LPT:BYTE"}};
+    // Through the port driver and, where no driver serves the port, register by register.
+    for (const char* link : {"--lpt", "--lpt-port"})
+    for (const auto& c : cases) {
+        SCOPED_TRACE(link);
+        sim_.reset();
+        ASSERT_TRUE(startDevice({link, "378", "--lpt-modes", c.modes, "--kind", "A", "--fw-version", "2.00.00"}));
+        fastPauses();
+        ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
+        char none[] = "";
+        char base[] = "888";  // 0x378
+        ASSERT_EQ(IN1_Init(c.portKind, none, base), 1) << c.portKind << " " << core::errorState().error();
+        EXPECT_EQ(setting("PARLEX", "EPPTYPE"), c.eppType) << c.portKind;
+        EXPECT_EQ(commType(), c.text) << c.portKind;
+        EXPECT_NE(std::string(IN1_Get_FwVersion()).find("V.2.10.00"), std::string::npos) << c.portKind;
+        EXPECT_EQ(IN1_init_inter(), 1) << c.portKind << " " << core::errorState().error();
+        IN1_Dis_Connect();
+    }
+}
+
+TEST_P(DeviceLinkCore, AMismatchWithoutDownloadIsAWarningOnTheParallelPort) {
+    ASSERT_TRUE(startDevice({"--lpt", "278", "--kind", "A", "--fw-version", "2.00.00"}));
+    ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 0), 1);
+    char none[] = "";
+    char base[] = "632";  // 0x278
+    EXPECT_EQ(IN1_Init(291, none, base), 1);
+    EXPECT_EQ(core::errorState().error(), 16220u);
+    EXPECT_EQ(setting("PARLEX", "EPPTYPE"), "3");
+}
+
+TEST_P(DeviceLinkCore, ParallelCardsByDriverAndByRegisters) {
+    struct Case {
+        std::int32_t portKind;
+        const char* option;
+        const char* card;
+    };
+    for (const Case c : {Case{286, "--card", "5:100"}, Case{287, "--card", "4:FFD0"}, Case{286, "--card-port", "5:100"},
+                         Case{287, "--card-port", "4:FFD0"}}) {
+        SCOPED_TRACE(std::string(c.option) + " " + c.card);
+        sim_.reset();
+        ASSERT_TRUE(startDevice({c.option, c.card, "--kind", "A", "--fw-version", "2.00.00"}));
+        fastPauses();
+        ASSERT_EQ(IN1_SetEnv("MONTIVO", 5, 1), 1);
+        char none[] = "";
+        char base[] = "65535";
+        ASSERT_EQ(IN1_Init(c.portKind, none, base), 1) << core::errorState().error();
+        EXPECT_EQ(commType(), "PARALLEL");
+        EXPECT_NE(std::string(IN1_Get_FwVersion()).find("V.2.10.00"), std::string::npos);
+        EXPECT_EQ(IN1_init_inter(), 1) << core::errorState().error();
+        poke(0x3000, {9, 8, 7});
+        EXPECT_EQ(peek(0x3000, 3), (std::vector<std::uint8_t>{9, 8, 7}));
+        IN1_Dis_Connect();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceLinkCore, ::testing::Values(Link::Tcp), linkName);
+
+}  // namespace
+}  // namespace qel::test

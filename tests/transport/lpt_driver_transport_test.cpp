@@ -1,0 +1,102 @@
+#include "tests/support/sim_process.h"
+#include "transport/parallel/lpt_driver_transport.h"
+#include "transport/transport_error.h"
+#include "transport_fixture.h"
+
+namespace qel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace qel::transport::error;
+using qel::transport::LptDriverTransport;
+
+class LptDriverLink : public TransportTest {
+protected:
+    bool serve(std::vector<std::string> args) {
+        std::string why;
+        sim_.reset();
+        sim_ = test::SimProcess::start("qelvarsim", args, why);
+        if (!sim_ || sim_->firstLine().rfind("serving ", 0) != 0) {
+            ADD_FAILURE() << why << (sim_ ? sim_->firstLine() : "");
+            return false;
+        }
+        return true;
+    }
+    std::optional<test::SimProcess> sim_;
+};
+
+TEST_F(LptDriverLink, EachKindOpensItsModeAndDetectionTakesTheDriversBest) {
+    struct Case {
+        const char* modes;
+        int kind;
+        int opened;  // 0: refused with 16005
+    };
+    const Case cases[] = {{"epp,ecp,byte,nibble", 6, 6}, {"epp,ecp,byte,nibble", 9, 9}, {"ecp,byte", 7, 7},
+                          {"ecp,byte", 10, 7},           {"byte,nibble", 10, 8},       {"nibble", 10, 9},
+                          {"epp", 10, 6},                {"nibble", 6, 0},             {"byte", 7, 0}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(serve({"--lpt", "378", "--lpt-modes", c.modes}));
+        LptDriverTransport link;
+        EXPECT_EQ(link.Open(c.kind, nullptr, 0xFFFF), c.opened ? 1 : 0) << c.modes << " " << c.kind;
+        EXPECT_EQ(link.openKind(), c.opened) << c.modes << " " << c.kind;
+        if (!c.opened) {
+            EXPECT_EQ(link.lastError(), kCannotConnect);
+        }
+        link.Close();
+    }
+}
+
+TEST_F(LptDriverLink, BasesKindsAndASecondProcessAreRefused) {
+    ASSERT_TRUE(serve({"--lpt", "278"}));
+    struct Case {
+        int kind;
+        int base;
+        std::int32_t error;
+    };
+    for (const Case c : {Case{6, 0x3BC, kBadSetting}, Case{6, 0x378, kCannotConnect}, Case{5, 0x278, kWrongKind},
+                         Case{11, 0x278, kWrongKind}}) {
+        LptDriverTransport link;
+        EXPECT_EQ(link.Open(c.kind, nullptr, c.base), 0) << c.base;
+        EXPECT_EQ(link.lastError(), c.error) << c.kind << " " << c.base;
+    }
+    LptDriverTransport first;
+    ASSERT_EQ(first.Open(8, nullptr, 0x278), 1);
+    // Another process's link finds the port's semaphore taken.
+    EXPECT_EQ(ChildProcess([] {
+                  LptDriverTransport second;
+                  return second.Open(8, nullptr, 0x278) == 0 && second.lastError() == kTargetInUse ? 0 : 1;
+              }).wait(),
+              0);
+    EXPECT_EQ(first.Close(), 1);
+    EXPECT_EQ(ChildProcess([] {
+                  LptDriverTransport second;
+                  return second.Open(8, nullptr, 0x278);
+              }).wait(),
+              1)
+        << "free once closed";
+}
+
+TEST_F(LptDriverLink, ACommandAndItsReplyThroughTheDriver) {
+    ASSERT_TRUE(serve({"--lpt", "378"}));
+    LptDriverTransport link;
+    ASSERT_EQ(link.Open(6, nullptr, 0x378), 1);
+    link.setTimeOutMilliseconds(100ms);
+    int pending = 1;
+    EXPECT_EQ(link.Poll(&pending), 1);
+    EXPECT_EQ(pending, 0);
+    const std::string fill = "(42" "001000" "0002" "0" "0012)";
+    ASSERT_EQ(link.Send(fill.data(), int(fill.size())), 1);
+    EXPECT_EQ(link.Poll(&pending), 1);
+    EXPECT_EQ(pending, 1);
+    char reply[2048];
+    EXPECT_EQ(link.Receive(reply, 2048), 0);
+    EXPECT_EQ(link.lastError(), kShortBlock);
+    EXPECT_EQ(std::string(reply, std::size_t(link.lastReceiveSize())), "(0)");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.Receive(reply, 16), 0);
+    EXPECT_EQ(link.lastError(), kTimeOut) << "nothing came within the time-out";
+    EXPECT_GE(elapsedSince(start), 100ms);
+}
+
+}  // namespace
+}  // namespace qel::testing

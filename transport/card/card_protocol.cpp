@@ -1,0 +1,39 @@
+#include "transport/card/card_protocol.h"
+
+#include "transport/card/card_registers.h"
+#include "transport/deadline.h"
+
+namespace qel::transport {
+
+void CardProtocol::initialise() {
+    for (std::uint8_t value : card::kInitialisation) registers_.write(card::offset::kControl, value);
+}
+
+bool CardProtocol::present() { return registers_.read(card::offset::kStatus) != card::kNoCard; }
+
+bool CardProtocol::waitFor(std::uint8_t bit, std::chrono::milliseconds timeOut) {
+    for (int i = 0; i < kFirstPhasePolls; ++i)
+        if (registers_.read(card::offset::kStatus) & bit) return true;
+    // The second phase is measured on the monotonic clock, which never wraps.
+    const Deadline deadline{timeOut};
+    while (!deadline.passed())
+        if (registers_.read(card::offset::kStatus) & bit) return true;
+    return false;
+}
+
+bool CardProtocol::send(const std::uint8_t* data, int length, std::chrono::milliseconds timeOut) {
+    for (int i = 0; i < length; ++i) {
+        if (!waitFor(card::kReadyToTake, timeOut)) return false;
+        registers_.write(card::offset::kDataOut, data[i]);
+    }
+    return true;
+}
+
+std::optional<std::uint8_t> CardProtocol::receive(std::chrono::milliseconds timeOut) {
+    if (!waitFor(card::kByteWaiting, timeOut)) return std::nullopt;
+    return registers_.read(card::offset::kDataIn);
+}
+
+bool CardProtocol::byteWaiting() { return (registers_.read(card::offset::kStatus) & card::kByteWaiting) != 0; }
+
+}  // namespace qel::transport

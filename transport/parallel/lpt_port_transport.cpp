@@ -1,0 +1,391 @@
+#include "transport/parallel/lpt_port_transport.h"
+
+#include "transport/deadline.h"
+#include "transport/parallel/lpt_port.h"
+#include "transport/parallel/lpt_registers.h"
+#include "transport/transport_error.h"
+
+#include <algorithm>
+
+namespace qel::transport {
+namespace {
+
+using namespace std::chrono_literals;
+namespace off = lpt::offset;
+namespace st = lpt::status;
+namespace ct = lpt::control;
+
+constexpr std::int32_t kConstructorTimeOut = 4000;
+constexpr int kFirstKind = 6;
+constexpr int kDetectKind = 10;
+constexpr int kFifoBurst = 16;
+
+bool noDataAnnounced(std::uint8_t s) { return (s & (st::kNFault | st::kPError)) != 0; }
+
+}  // namespace
+
+LptPortTransport::LptPortTransport() : semaphore_(ipc::NamedSemaphore::open(kLptPortSemaphoreName)) {
+    timeOut_ = kConstructorTimeOut;
+}
+
+LptPortTransport::~LptPortTransport() {
+    if (semaphore_ && lockHeld_) semaphore_->release();
+}
+
+std::uint8_t LptPortTransport::status() { return lpt::statusFromRaw(port_->in(base_ + off::kStatus)); }
+void LptPortTransport::clearEppTimeOut() { port_->out(base_ + off::kStatus, lpt::statusToRaw(st::kEppTimeOut)); }
+std::uint8_t LptPortTransport::controlLevels() { return lpt::controlFromRaw(port_->in(base_ + off::kControl)); }
+void LptPortTransport::control(std::uint8_t levels) { port_->out(base_ + off::kControl, lpt::controlToRaw(levels)); }
+std::uint8_t LptPortTransport::extendedControl() { return port_->in(base_ + off::kExtendedControl); }
+void LptPortTransport::extendedControl(std::uint8_t value) { port_->out(base_ + off::kExtendedControl, value); }
+
+bool LptPortTransport::boundedWait(const std::function<bool(std::uint8_t)>& statusTest) {
+    for (int i = 0; i < boundedPolls_; ++i)
+        if (statusTest(status())) return true;
+    return false;
+}
+
+bool LptPortTransport::timedWait(const std::function<bool()>& test) {
+    const Deadline deadline{std::chrono::milliseconds(timeOut_)};
+    for (;;) {
+        if (test()) return true;
+        if (deadline.passed()) return false;
+    }
+}
+
+bool LptPortTransport::timedStatusWait(const std::function<bool(std::uint8_t)>& statusTest) {
+    return timedWait([&] { return statusTest(status()); });
+}
+
+bool LptPortTransport::ecpPresent() {
+    const std::uint8_t old = extendedControl();
+    extendedControl(lpt::ecr::kStandard);
+    bool present = (extendedControl() & (lpt::ecr::kFifoEmpty | lpt::ecr::kFifoFull)) == lpt::ecr::kFifoEmpty;
+    if (present) {
+        extendedControl(0x34);
+        present = extendedControl() == 0x35;
+    }
+    extendedControl(old);
+    return present;
+}
+
+bool LptPortTransport::eppPresent() {
+    for (int round = 0; round < 2; ++round) {
+        clearEppTimeOut();
+        port_->in(base_ + off::kEppAddress);
+        if (!(status() & st::kEppTimeOut)) return false;
+        clearEppTimeOut();
+        if (status() & st::kEppTimeOut) return false;
+    }
+    return true;
+}
+
+int LptPortTransport::detect() {
+    if (ecpPresent()) return 7;
+    if (eppPresent()) return 6;
+    control(ct::kIdle | ct::kDirectionIn);
+    bool bidirectional = true;
+    for (std::uint8_t pattern : {std::uint8_t(0xAA), std::uint8_t(0x55)}) {
+        port_->out(base_ + off::kData, pattern);
+        if (port_->in(base_ + off::kData) == pattern) bidirectional = false;
+    }
+    control(ct::kIdle);
+    return bidirectional ? 8 : 9;
+}
+
+bool LptPortTransport::negotiate(std::uint8_t request) {
+    port_->out(base_ + off::kData, request);
+    control(13);
+    const auto answered = [](std::uint8_t s) {
+        return (s & (st::kNFault | st::kSelect | st::kPError | st::kNAck)) == (st::kNFault | st::kSelect | st::kPError);
+    };
+    if (!boundedWait(answered)) {
+        control(ct::kIdle);
+        return false;
+    }
+    control(12);
+    control(ct::kIdle);
+    const auto accepted = [request](std::uint8_t s) {
+        switch (request) {
+        case lpt::kRequestNibble: return (s & (st::kNAck | st::kSelect)) == st::kNAck;
+        case lpt::kRequestByte: return (s & (st::kNAck | st::kSelect)) == (st::kNAck | st::kSelect);
+        case lpt::kRequestEpp: return (s & (st::kBusy | st::kNAck | st::kNFault)) == (st::kNAck | st::kNFault);
+        default: return s >= 0x58 && s <= 0x5F;
+        }
+    };
+    if (boundedWait(accepted)) {
+        if (request == lpt::kRequestEcp) {
+            control(13);
+            if (!boundedWait([](std::uint8_t s) { return (s & st::kPError) != 0; })) return false;
+            control(ct::kIdle);
+            extendedControl(lpt::ecr::kEcp);
+        } else if (request == lpt::kRequestByte) {
+            control(0x2F);
+        }
+        return true;
+    }
+    control(ct::kCompatible);
+    boundedWait([](std::uint8_t s) { return (s & st::kNAck) == 0; });
+    control(ct::kCompatible);
+    for (int i = 0; i < boundedPolls_; ++i) status();  // the peripheral's pause
+    control(ct::kIdle);
+    return false;
+}
+
+void LptPortTransport::terminate(bool nibble) {
+    control(0x27);
+    const std::uint8_t expected = nibble ? 0x98 : 0x88;
+    boundedWait([expected](std::uint8_t s) { return (s & 0xD8) == expected; });
+    control(0x25);
+    boundedWait([](std::uint8_t s) { return (s & (st::kBusy | st::kNAck)) == (st::kBusy | st::kNAck); });
+    control(ct::kCompatible);
+}
+
+int LptPortTransport::Open(int kind, const char*, int number) {
+    if (!semaphore_ || port_) return fail(error::kCannotConnect);
+    if (kind < kFirstKind || kind > kDetectKind) return fail(error::kWrongKind);
+    const auto base = lpt::portBase(number);
+    if (!base) return fail(error::kBadSetting);
+    base_ = *base;
+    if (!semaphore_->wait(1ms)) return fail(error::kTargetInUse);
+    port_.emplace(base_);
+    if (kind == kDetectKind) kind = detect();
+    control(ct::kIdle);
+    bool ok = false;
+    switch (kind) {
+    case 6:
+        clearEppTimeOut();
+        ok = negotiate(lpt::kRequestEpp);
+        state_ = kEpp;
+        break;
+    case 7:
+        extendedControl(lpt::ecr::kStandard);
+        ok = negotiate(lpt::kRequestEcp);
+        state_ = kEcp;
+        break;
+    case 8:
+        ok = negotiate(lpt::kRequestByte);
+        if (ok) terminate(false);
+        state_ = kCompatibleByte;
+        break;
+    default:
+        ok = negotiate(lpt::kRequestNibble);
+        if (ok) terminate(true);
+        state_ = kCompatibleNibble;
+        break;
+    }
+    if (!ok) {
+        state_ = kCompatibleNibble;
+        port_.reset();
+        semaphore_->release();
+        return fail(error::kCannotConnect);
+    }
+    lockHeld_ = true;
+    openKind_ = kind;
+    return 1;
+}
+
+bool LptPortTransport::toEcpForward() {
+    extendedControl(lpt::ecr::kByte);
+    control(ct::kIdle);
+    extendedControl(lpt::ecr::kEcp);
+    if (!boundedWait([](std::uint8_t s) { return (s & st::kPError) != 0; })) return false;
+    drainFifo();
+    return true;
+}
+
+void LptPortTransport::drainFifo() {
+    for (int i = 0; i < boundedPolls_ && !(extendedControl() & lpt::ecr::kFifoEmpty); ++i)
+        port_->in(base_ + off::kEcpFifo);
+}
+
+bool LptPortTransport::toEcpReverse() {
+    if (!timedWait([this] { return (extendedControl() & lpt::ecr::kFifoEmpty) != 0; })) return false;
+    extendedControl(lpt::ecr::kByte);
+    control(0x2B);
+    extendedControl(lpt::ecr::kEcp);
+    return boundedWait([](std::uint8_t s) { return (s & st::kPError) == 0; });
+}
+
+int LptPortTransport::Send(const char* data, int length) {
+    if (!port_) return fail(error::kNotConnected);
+    if (state_ == kByteReverse || state_ == kNibbleReverse) {
+        const bool nibble = state_ == kNibbleReverse;
+        terminate(nibble);
+        state_ = nibble ? kCompatibleNibble : kCompatibleByte;
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+    const int total = std::max(length, 0);
+    switch (state_) {
+    case kCompatibleNibble:
+    case kCompatibleByte:
+        for (int i = 0; i < total; ++i) {
+            control(ct::kCompatible);
+            if (!timedStatusWait([](std::uint8_t s) { return (s & st::kBusy) == 0; })) return fail(error::kCannotSend);
+            port_->out(base_ + off::kData, bytes[i]);
+            control(6);
+            if (!timedStatusWait([](std::uint8_t s) { return (s & st::kBusy) != 0; })) return fail(error::kCannotSend);
+            control(ct::kCompatible);
+        }
+        return 1;
+    case kEpp:
+        for (int i = 0; i < total; ++i) {
+            if (!timedStatusWait([](std::uint8_t s) { return (s & st::kPError) == 0; })) return fail(error::kCannotSend);
+            port_->out(base_ + off::kEppData, bytes[i]);
+        }
+        return 1;
+    default: {
+        if (!(controlLevels() & ct::kNInit) && !toEcpForward()) return fail(error::kCannotSend);
+        int sent = 0;
+        while (sent < total) {
+            if (!timedWait([this] { return (extendedControl() & lpt::ecr::kFifoFull) == 0; }))
+                return fail(error::kCannotSend);
+            const int burst = (extendedControl() & lpt::ecr::kFifoEmpty) ? std::min(kFifoBurst, total - sent) : 1;
+            for (int i = 0; i < burst; ++i) port_->out(base_ + off::kEcpFifo, bytes[sent++]);
+        }
+        return 1;
+    }
+    }
+}
+
+bool LptPortTransport::dataAnnounced() { return !noDataAnnounced(status()); }
+
+std::optional<std::uint8_t> LptPortTransport::receiveReverseByte() {
+    const auto nAckIs = [this](bool high) {
+        return timedStatusWait([high](std::uint8_t s) { return ((s & st::kNAck) != 0) == high; });
+    };
+    if (state_ == kNibbleReverse) {
+        control(13);
+        if (!nAckIs(false)) return std::nullopt;
+        const std::uint8_t low = lpt::nibbleOf(status());
+        control(ct::kIdle);
+        if (!nAckIs(true)) return std::nullopt;
+        control(13);
+        if (!nAckIs(false)) return std::nullopt;
+        const std::uint8_t high = lpt::nibbleOf(status());
+        control(ct::kIdle);
+        if (!nAckIs(true)) return std::nullopt;
+        return static_cast<std::uint8_t>(low + 16 * high);
+    }
+    control(0x2D);
+    if (!nAckIs(false)) return std::nullopt;
+    control(0x2E);
+    if (!nAckIs(true)) return std::nullopt;
+    const std::uint8_t byte = port_->in(base_ + off::kData);
+    control(0x2F);
+    return byte;
+}
+
+int LptPortTransport::receiveEcp(std::uint8_t* out, int length) {
+    if ((controlLevels() & ct::kNInit) && !toEcpReverse()) return fail(error::kCannotReceive);
+    while (received_ < length) {
+        if (extendedControl() & lpt::ecr::kFifoEmpty) {
+            if (received_ > 0) break;
+            if (!timedWait([this] { return (extendedControl() & lpt::ecr::kFifoEmpty) == 0; }))
+                return fail(error::kCannotReceive);
+        }
+        const int burst = (extendedControl() & lpt::ecr::kFifoFull) ? std::min(kFifoBurst, length - received_) : 1;
+        for (int i = 0; i < burst; ++i) out[received_++] = port_->in(base_ + off::kEcpFifo);
+    }
+    lastReceiveSize_ = received_;
+    return received_ == length ? 1 : fail(error::kShortBlock);
+}
+
+int LptPortTransport::Receive(char* buffer, int length) {
+    if (!port_) return fail(error::kNotConnected);
+    auto* out = reinterpret_cast<std::uint8_t*>(buffer);
+    received_ = 0;
+    lastReceiveSize_ = 0;
+    if (state_ == kCompatibleNibble || state_ == kCompatibleByte) {
+        const bool nibble = state_ == kCompatibleNibble;
+        if (!negotiate(nibble ? lpt::kRequestNibble : lpt::kRequestByte)) return fail(error::kCannotReceive);
+        state_ = nibble ? kNibbleReverse : kByteReverse;
+    }
+    switch (state_) {
+    case kNibbleReverse:
+    case kByteReverse:
+        while (received_ < length) {
+            if (!dataAnnounced()) {
+                if (received_ > 0) break;
+                if (!timedWait([this] { return dataAnnounced(); })) return fail(error::kCannotReceive);
+            }
+            const auto byte = receiveReverseByte();
+            if (!byte) {
+                lastReceiveSize_ = received_;
+                return fail(error::kCannotReceive);
+            }
+            out[received_++] = *byte;
+        }
+        lastReceiveSize_ = received_;
+        return received_ == length ? 1 : fail(error::kShortBlock);
+    case kEpp:
+        if (!timedStatusWait([](std::uint8_t s) { return (s & st::kSelect) != 0; })) return fail(error::kCannotReceive);
+        out[0] = port_->in(base_ + off::kEppData);
+        received_ = lastReceiveSize_ = 1;
+        return length == 1 ? 1 : fail(error::kShortBlock);
+    case kEcp: return receiveEcp(out, length);
+    default: return fail(error::kCannotReceive);
+    }
+}
+
+int LptPortTransport::Poll(int* pending) {
+    *pending = 0;
+    if (!port_) return 1;
+    if (state_ == kCompatibleNibble || state_ == kCompatibleByte) {
+        const bool nibble = state_ == kCompatibleNibble;
+        if (!negotiate(nibble ? lpt::kRequestNibble : lpt::kRequestByte)) return 0;
+        state_ = nibble ? kNibbleReverse : kByteReverse;
+    }
+    switch (state_) {
+    case kNibbleReverse:
+    case kByteReverse: *pending = dataAnnounced() ? 1 : 0; break;
+    case kEpp: *pending = (status() & st::kSelect) ? 1 : 0; break;
+    default:
+        if ((controlLevels() & ct::kNInit) && !toEcpReverse()) return 0;
+        *pending = (extendedControl() & lpt::ecr::kFifoEmpty) ? 0 : 1;
+        break;
+    }
+    return 1;
+}
+
+int LptPortTransport::Close() {
+    if (port_) {
+        switch (state_) {
+        case kEpp:
+            control(11);
+            control(ct::kCompatible);
+            break;
+        case kEcp:
+            if (!(controlLevels() & ct::kNInit)) {
+                drainFifo();
+                extendedControl(lpt::ecr::kByte);
+                control(ct::kIdle);
+                extendedControl(lpt::ecr::kEcp);
+                boundedWait([](std::uint8_t s) { return (s & st::kPError) != 0; });
+            }
+            extendedControl(lpt::ecr::kStandard);
+            control(ct::kCompatible);
+            if (boundedWait([](std::uint8_t s) { return (s & 0xD8) == 0x88; })) {
+                control(5);
+                boundedWait([](std::uint8_t s) { return (s & (st::kBusy | st::kNAck)) == (st::kBusy | st::kNAck); });
+            }
+            control(ct::kCompatible);
+            break;
+        case kByteReverse:
+        case kNibbleReverse: terminate(state_ == kNibbleReverse); break;
+        default: break;
+        }
+    }
+    state_ = kCompatibleNibble;
+    port_.reset();
+    if (semaphore_ && lockHeld_) semaphore_->release();
+    lockHeld_ = false;
+    return 1;
+}
+
+int LptPortTransport::SetTimeOut(int seconds) {
+    timeOut_ = secondsToMilliseconds(seconds);
+    return 1;
+}
+
+}  // namespace qel::transport
