@@ -1,25 +1,31 @@
 // A macro engine for the tests: a module's lines go back to the command
 // interpreter one by one, as the real engine's command service sends them.
-#include <cstdio>
-#include <cstring>
-#include <string>
+// The interpreter is the CMD_parse the process exports, or the one handed
+// over with testEngineUseParse when the command language is a library
+// opened locally.
+#include <dlfcn.h>
 
-extern "C" int CMD_parse(char* line);
+#include <cstdio>
 
 namespace {
+using Parse = int (*)(char* line);
+Parse parse = nullptr;
 int lastArgc = 0;
 int exitCalls = 0;
 }  // namespace
 
 extern "C" {
 
+__attribute__((visibility("default"))) void testEngineUseParse(Parse entry) { parse = entry; }
+
 __attribute__((visibility("default"))) int LoadMacroCommand(const char* file, int argc, char**) {
     lastArgc = argc;
-    std::FILE* module = std::fopen(file, "r");
+    Parse run = parse ? parse : reinterpret_cast<Parse>(::dlsym(RTLD_DEFAULT, "CMD_parse"));
+    std::FILE* module = run ? std::fopen(file, "r") : nullptr;
     if (!module) return 0;
     char line[4200];
     int result = 1;
-    while (result == 1 && std::fgets(line, sizeof line, module)) result = CMD_parse(line);
+    while (result == 1 && std::fgets(line, sizeof line, module)) result = run(line);
     std::fclose(module);
     return result;
 }

@@ -1,0 +1,62 @@
+// One session of the command language as the headless program runs it: the
+// build's libraries opened and bound by name (core, command language,
+// transport, a macro engine), the simulated target connected, a gcc -m32
+// program loaded, and script files run through the script console, whose
+// output is the transcript.
+#pragma once
+
+#include "host/srcwin/script_console.h"
+#include "platform/ui/recording_ui_services.h"
+#include "platform/window/window_registry.h"
+#include "tests/support/sim_process.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qel::test {
+
+class TranscriptSession {
+public:
+    // The first name of the command language's binding lists that the core
+    // library at `corePath` does not export; empty when it exports them all.
+    static std::string missingName(const std::string& corePath);
+
+    // Everything up to the loaded program; false with the reason.
+    bool start(const std::string& corePath, std::string& why);
+    ~TranscriptSession();
+
+    // Copies a file from the transcript sources into the working folder,
+    // its ${symbol} references filled in.
+    void provide(const std::filesystem::path& source);
+    // Runs a script file of the working folder to its end; the output.
+    std::string runScript(const std::string& name);
+
+    // "${name}" to the symbol's address (six hexadecimal digits), and back.
+    std::string fill(std::string text) const;
+    std::string unfill(std::string text, const std::string& usedIn) const;
+
+    const std::filesystem::path& folder() const { return folder_; }
+
+private:
+    bool compileProgram(std::string& why);
+    void* coreEntry(const char* name) const;
+
+    std::shared_ptr<ui::RecordingUiServices> ui_;
+    std::filesystem::path folder_;
+    std::filesystem::path previousFolder_;
+    void* core_ = nullptr;
+    void* gui_ = nullptr;
+    void* transport_ = nullptr;
+    void* engine_ = nullptr;
+    std::optional<SimProcess> sim_;
+    std::optional<win::WindowRegistration> frame_;
+    std::unique_ptr<host::ScriptConsole> console_;
+    std::string output_;
+    std::map<std::string, std::string> symbols_;  // name -> address text
+    bool connected_ = false;
+};
+
+}  // namespace qel::test

@@ -1,0 +1,89 @@
+// Golden transcripts: one script per group of commands, run through the
+// build's libraries against the simulated target with a gcc -m32 program
+// loaded, the script console's text compared with a reviewed file.
+//
+// Layout-dependent values are written ${symbol} (the symbol's address) and
+// ${folder} (the working folder) in scripts and transcripts. With
+// QELVAR_REWRITE_TRANSCRIPTS set, the transcripts are written anew for review
+// instead of compared.
+#include "transcript_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace qel::test {
+namespace {
+
+const std::filesystem::path kSources = QEL_TRANSCRIPT_DIR;
+
+enum class Core { Library, WithStandIns };
+
+struct Group {
+    Core core;
+    const char* name;
+};
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class TranscriptTest : public ::testing::TestWithParam<Group> {};
+
+TEST_P(TranscriptTest, ConsoleTextMatchesTheReviewedTranscript) {
+    const Group& group = GetParam();
+    std::string core = QELVAR_LIB_DIR "/libqelvardll.so";
+    if (group.core == Core::Library) {
+        const std::string missing = TranscriptSession::missingName(core);
+        if (!missing.empty()) GTEST_SKIP() << "the core does not export " << missing;
+    } else {
+        core = QEL_TRANSCRIPT_STAND_INS;
+    }
+    TranscriptSession session;
+    std::string why;
+    if (!session.start(core, why)) {
+        if (why.find("not usable") != std::string::npos) GTEST_SKIP() << why;
+        FAIL() << why;
+    }
+    for (const auto& file : std::filesystem::directory_iterator(kSources / "scripts")) {
+        if (file.is_regular_file()) session.provide(file.path());
+    }
+    std::filesystem::create_directories(session.folder() / "lib");
+    for (const auto& file : std::filesystem::directory_iterator(kSources / "scripts" / "lib")) {
+        std::filesystem::copy_file(file.path(), session.folder() / "lib" / file.path().filename());
+    }
+
+    const std::string script = readText(kSources / "scripts" / (std::string(group.name) + ".scr"));
+    const std::string transcript = session.runScript(std::string(group.name) + ".scr");
+    const auto golden = kSources / "golden" / (std::string(group.name) + ".txt");
+    if (std::getenv("QELVAR_REWRITE_TRANSCRIPTS")) {
+        std::ofstream(golden) << session.unfill(transcript, script);
+        GTEST_SKIP() << "rewrote " << golden;
+    }
+    ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
+    EXPECT_EQ(transcript, session.fill(readText(golden)));
+}
+
+std::vector<Group> groups() {
+    std::vector<Group> all;
+    for (Core core : {Core::Library, Core::WithStandIns}) {
+        for (const char* name :
+             {"syntax", "aliases", "macros", "settings", "memory", "nesting", "quit"}) {
+            all.push_back({core, name});
+        }
+    }
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, TranscriptTest, ::testing::ValuesIn(groups()), [](const auto& info) {
+    return std::string(info.param.name) +
+           (info.param.core == Core::Library ? "_Core" : "_CoreWithStandIns");
+});
+
+}  // namespace
+}  // namespace qel::test
