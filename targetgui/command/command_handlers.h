@@ -45,4 +45,56 @@ int cmdMacroPath(Arguments& args);
 // Help (help_command.cpp).
 int cmdHelp(Arguments& args);
 
+// Memory dumps (memory_dump_commands.cpp).
+int cmdDumpByte(Arguments& args);
+int cmdDumpHword(Arguments& args);
+int cmdDumpWord(Arguments& args);
+int cmdDumpDword(Arguments& args);
+int cmdDumpLword(Arguments& args);
+
+// Fill and move (fill_move_commands.cpp).
+int cmdFillByte(Arguments& args);
+int cmdFillHword(Arguments& args);
+int cmdFillWord(Arguments& args);
+int cmdFillDword(Arguments& args);
+int cmdFillLword(Arguments& args);
+int cmdMove(Arguments& args);
+int cmdMoveWord(Arguments& args);
+
+// Disassembly (disassembly_commands.cpp).
+int cmdDisassemble(Arguments& args);
+int cmdNeoDisassemble(Arguments& args);
+
+// Display list (display_list_commands.cpp).
+int cmdDisplay(Arguments& args);
+int cmdUndisplay(Arguments& args);
+int cmdUndisplayAll(Arguments& args);
+// The value of every listed expression, up to the first that fails.
+void printDisplayList();
+
+// Execution (execution_commands.cpp).
+int cmdGo(Arguments& args);
+int cmdGoFree(Arguments& args);
+int cmdStop(Arguments& args);
+int cmdReset(Arguments& args);
+int cmdStatus(Arguments& args);
+int cmdStep(Arguments& args);
+int cmdStepInstruction(Arguments& args);
+int cmdOverStep(Arguments& args);
+int cmdOverStepInstruction(Arguments& args);
+int cmdReturn(Arguments& args);
+int cmdReturnInstruction(Arguments& args);
+
+// Utilities (utility_commands.cpp).
+int cmdTimeStart(Arguments& args);
+int cmdTimeEnd(Arguments& args);
+int cmdDate(Arguments& args);
+int cmdEcho(Arguments& args);
+int cmdPause(Arguments& args);
+int cmdSleep(Arguments& args);
+int cmdExpress(Arguments& args);
+
+// Registers (register_commands.cpp).
+int cmdRegister(Arguments& args);
+
 }  // namespace qel::targetgui

@@ -28,9 +28,9 @@ TEST_F(InterpreterTest, UnknownWordIsWrongCommand) {
 }
 
 TEST_F(InterpreterTest, CommandWithoutHandlerHereIsNotSupported) {
-    // dumpbyte resolves (by abbreviation, in capitals) to a row this library
-    // has no handler for yet.
-    EXPECT_EQ(run("DB 100"), 0);
+    // _disperrmessage resolves (by abbreviation, in capitals) to a row this
+    // library has no handler for yet.
+    EXPECT_EQ(run("_DISPERRMSG 100"), 0);
     EXPECT_EQ(error(), 2610u);
 }
 
