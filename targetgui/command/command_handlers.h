@@ -97,4 +97,32 @@ int cmdExpress(Arguments& args);
 // Registers (register_commands.cpp).
 int cmdRegister(Arguments& args);
 
+// Software breakpoints (break_commands.cpp).
+int cmdSoftwareBreak(Arguments& args);
+int cmdSoftwareBreakClear(Arguments& args);
+int cmdSoftwareBreakClearAll(Arguments& args);
+int cmdSoftwareBreakDisable(Arguments& args);
+int cmdSoftwareBreakDisableAll(Arguments& args);
+int cmdSoftwareBreakEnable(Arguments& args);
+int cmdSoftwareBreakEnableAll(Arguments& args);
+
+// Runs to a break and waiting for a stop (program_break_commands.cpp).
+int cmdGoProgramBreak(Arguments& args);
+int cmdGoBreakAt(Arguments& args);
+int cmdWait(Arguments& args);
+
+// Memory map, watchdog and time count (map_clock_commands.cpp).
+int cmdMap(Arguments& args);
+int cmdWatchdogTimer(Arguments& args);
+int cmdTimeCountResource(Arguments& args);
+
+// Downloads and uploads (load_commands.cpp).
+int cmdLoad(Arguments& args);
+int cmdLoadMot(Arguments& args);
+int cmdLoadHex(Arguments& args);
+int cmdLoadSymbol(Arguments& args);
+int cmdUploadMot(Arguments& args);
+int cmdUploadHex(Arguments& args);
+int cmdReload(Arguments& args);
+
 }  // namespace qel::targetgui

@@ -147,8 +147,8 @@
     X(IN2_GetClock, decltype(&::IN2_GetClock), "IN2_GetClock") \
     X(IN2_Get_clock, decltype(&::IN2_Get_clock), "IN2_Get_clock") \
     X(IN2_Put_clock, decltype(&::IN2_Put_clock), "IN2_Put_clock") \
-    X(IN2_Put_RCLK, ::qel::targetgui::sig::Undeclared, "IN2_Put_RCLK") \
-    X(IN2_Get_RCLK, ::qel::targetgui::sig::Undeclared, "IN2_Get_RCLK") \
+    X(IN2_Put_RCLK, decltype(&::IN2_Put_RCLK), "IN2_Put_RCLK") \
+    X(IN2_Get_RCLK, decltype(&::IN2_Get_RCLK), "IN2_Get_RCLK") \
     X(IN2_Measuretime, ::qel::targetgui::sig::Undeclared, "IN2_Measuretime") \
     X(IN2_Get_target_type, decltype(&::IN2_Get_target_type), "IN2_Get_target_type") \
     X(IN2_check_address, ::qel::targetgui::sig::Undeclared, "IN2_check_address") \
@@ -156,8 +156,8 @@
     X(IN2_check_mask_data, ::qel::targetgui::sig::Undeclared, "IN2_check_mask_data") \
     X(IN2_check_pass, ::qel::targetgui::sig::Undeclared, "IN2_check_pass") \
     X(IN2_check_running, decltype(&::IN2_check_running), "IN2_check_running") \
-    X(IN2_Get_WDTStartAddr, ::qel::targetgui::sig::Undeclared, "IN2_Get_WDTStartAddr") \
-    X(IN2_Set_WatchDogTimer, ::qel::targetgui::sig::Undeclared, "IN2_Set_WatchDogTimer") \
+    X(IN2_Get_WDTStartAddr, decltype(&::IN2_Get_WDTStartAddr), "IN2_Get_WDTStartAddr") \
+    X(IN2_Set_WatchDogTimer, decltype(&::IN2_Set_WatchDogTimer), "IN2_Set_WatchDogTimer") \
     X(IN2_Get_cv_average, decltype(&::IN2_Get_cv_average), "IN2_Get_cv_average") \
     X(IN2_Clear_cv_data, decltype(&::IN2_Clear_cv_data), "IN2_Clear_cv_data") \
     X(IN2_Get_cv_data, decltype(&::IN2_Get_cv_data), "IN2_Get_cv_data") \
@@ -178,8 +178,8 @@
     X(IN2_Get_HB_mode, ::qel::targetgui::sig::Undeclared, "IN2_Get_HB_mode") \
     X(IN2_Check_Hbreak, decltype(&::IN2_Check_Hbreak), "IN2_Check_Hbreak") \
     X(IN2_Set_Hbreak, decltype(&::IN2_Set_Hbreak), "IN2_Set_Hbreak") \
-    X(IN2_Put_map, ::qel::targetgui::sig::Undeclared, "IN2_Put_map") \
-    X(IN2_Get_map, ::qel::targetgui::sig::Undeclared, "IN2_Get_map") \
+    X(IN2_Put_map, decltype(&::IN2_Put_map), "IN2_Put_map") \
+    X(IN2_Get_map, decltype(&::IN2_Get_map), "IN2_Get_map") \
     X(IN2_Set_protect, ::qel::targetgui::sig::Undeclared, "IN2_Set_protect") \
     X(IN2_Set_protect_base, ::qel::targetgui::sig::Undeclared, "IN2_Set_protect_base") \
     X(IN2_Get_protect, ::qel::targetgui::sig::Undeclared, "IN2_Get_protect") \
@@ -198,7 +198,7 @@
     X(in2_get_mcu_status, ::qel::targetgui::sig::Undeclared, "in2_get_mcu_status") \
     X(in2_get_emu_mem_size, ::qel::targetgui::sig::Undeclared, "in2_get_emu_mem_size") \
     X(in2_set_emem_data, ::qel::targetgui::sig::Undeclared, "in2_set_emem_data") \
-    X(in2_get_emem_data, ::qel::targetgui::sig::Undeclared, "in2_get_emem_data") \
+    X(in2_get_emem_data, decltype(&::in2_get_emem_data), "in2_get_emem_data") \
     X(IN3_Get_Event_HB, decltype(&::IN3_Get_Event_HB), "IN3_Get_Event_HB") \
     X(IN3_Get_Event_RP, decltype(&::IN3_Get_Event_RP), "IN3_Get_Event_RP") \
     X(IN3_Get_Info, decltype(&::IN3_Get_Info), "IN3_Get_Info") \

@@ -1,5 +1,6 @@
 #include "sim_command_fixture.h"
 
+#include "host/frame/run_state.h"
 #include "targetgui/command/core_functions.h"
 
 #include <dlfcn.h>
@@ -48,6 +49,9 @@ void SimCommandTest::SetUp() {
     ASSERT_EQ(coreEntry<int (*)()>("IN1_init_inter")(), 1) << error();
     ASSERT_EQ(coreEntry<std::int32_t (*)()>("LOAD_Init")(), 1);
     if (!core().EXP_ASM_Eval) core().EXP_ASM_Eval = standInAsmEval;
+    // No target events reach the host here, so its cached run state would
+    // be an earlier test's.
+    host::runStateCache().reset();
     window_ = win::windowRegistry().registerWindow([](const win::WindowMessage&) { return win::LResult{0}; });
     console_->setListener([this, previous = std::string()](std::string_view text) mutable {
         previous.append(text);
