@@ -116,6 +116,24 @@ int cmdMap(Arguments& args);
 int cmdWatchdogTimer(Arguments& args);
 int cmdTimeCountResource(Arguments& args);
 
+// Program information (program_info_commands.cpp).
+int cmdSection(Arguments& args);
+int cmdModule(Arguments& args);
+int cmdFile(Arguments& args);
+int cmdDispErrMessage(Arguments& args);
+
+// Symbols, labels and bit symbols (symbol_commands.cpp).
+int cmdSymbol(Arguments& args);
+int cmdLabel(Arguments& args);
+int cmdBit(Arguments& args);
+
+// Breakpoints by source position (source_break_commands.cpp).
+int cmdBreakAt(Arguments& args);
+int cmdBreakIn(Arguments& args);
+
+// The line assembler (assemble_command.cpp).
+int cmdAssemble(Arguments& args);
+
 // Downloads and uploads (load_commands.cpp).
 int cmdLoad(Arguments& args);
 int cmdLoadMot(Arguments& args);

@@ -64,8 +64,17 @@ private:
     std::array<std::optional<std::string>, kDisplaySlots> slots_;
 };
 
+// Where the line assembler goes on.
+struct AssemblyState {
+    std::uint32_t address = 0;
+    // At the start, and once the last byte of memory was assembled, a start
+    // without an address takes the program counter.
+    bool restartAtPc = true;
+};
+
 struct TargetCommandState {
     ListingState listing;
+    AssemblyState assembly;
     DisplayList display;
     // Set when execution starts, so the list is printed once it stops.
     bool displayAtStop = false;

@@ -28,9 +28,9 @@ TEST_F(InterpreterTest, UnknownWordIsWrongCommand) {
 }
 
 TEST_F(InterpreterTest, CommandWithoutHandlerHereIsNotSupported) {
-    // _disperrmessage resolves (by abbreviation, in capitals) to a row this
-    // library has no handler for yet.
-    EXPECT_EQ(run("_DISPERRMSG 100"), 0);
+    // where resolves (in capitals) to a row this library has no handler for
+    // yet.
+    EXPECT_EQ(run("WHERE"), 0);
     EXPECT_EQ(error(), 2610u);
 }
 
