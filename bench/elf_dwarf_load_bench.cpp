@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/generated_program.h"
 #include "core/api/cppdb.h"
 #include "core/api/env.h"
 #include "core/api/load.h"
@@ -30,27 +31,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kUnits = 300;
-constexpr int kFunctionsPerUnit = 200;
+using qel::bench::kFunctionsPerUnit;
+using qel::bench::kUnits;
 
 constexpr std::int32_t kSymbolsOnly = 5;
 constexpr std::int32_t kFileTypeElfDwarf2 = 3;
 // A tool chain whose image is taken section by section.
 constexpr std::int32_t kSectionsCrossType = 10;
-
-void writeUnit(const fs::path& file, int unit) {
-    std::ofstream out(file);
-    out << "struct rec" << unit << " { int a; short b[4]; struct { char c; unsigned d : 3; } in; };\n";
-    out << "typedef struct rec" << unit << " rec" << unit << "_t;\n";
-    out << "enum e" << unit << " { A" << unit << " = -1, B" << unit << " = 200 };\n";
-    out << "static rec" << unit << "_t table" << unit << "[8];\n";
-    for (int f = 0; f < kFunctionsPerUnit; ++f) {
-        out << "int f" << unit << "_" << f << "(int x, rec" << unit << "_t* r) {\n"
-            << "  static int calls; int local = x * " << f << ";\n"
-            << "  for (int i = 0; i < 3; i++) { long t = local + i; local += (int)t + r->b[i]; }\n"
-            << "  calls++; table" << unit << "[x & 7].a = local; return local + calls;\n}\n";
-    }
-}
 
 struct Measured {
     double seconds = 0;
@@ -100,24 +87,12 @@ double firstQuery(std::uint32_t address) {
 int main(int argc, char** argv) {
     const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "qelvar_elf_bench";
     fs::create_directories(dir);
-    const fs::path program = dir / "program.elf";
-    if (!fs::exists(program)) {
-        std::string sources;
-        for (int u = 0; u < kUnits; ++u) {
-            const fs::path file = dir / ("unit" + std::to_string(u) + ".c");
-            writeUnit(file, u);
-            sources += " '" + file.string() + "'";
-        }
-        std::ofstream(dir / "start.c") << "void _start(void) { for (;;) {} }\n";
-        const std::string command = "cd '" + dir.string() +
-                                    "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
-                                    "-Wl,-Ttext=0x10000 -Wl,--build-id=none start.c" +
-                                    sources + " -o '" + program.string() + "'";
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "could not build the program\n");
-            return 1;
-        }
+    const auto built = qel::bench::generatedProgram(dir);
+    if (!built) {
+        std::fprintf(stderr, "could not build the program\n");
+        return 1;
     }
+    const fs::path& program = *built;
 
     // The load remembers its file in the settings: keep that out of the user's.
     const std::string settings = (dir / "qelvar.ini").string();

@@ -4,13 +4,18 @@
 #include "platform/system/temporary_files.h"
 #include "session/core_entry_points.h"
 #include "session/debug_session.h"
+#if QELVAR_SESSION_COMMANDS
+#include "session/script_session.h"
+#endif
 #include "session/simulator_process.h"
 
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -29,10 +34,52 @@ int listeningPort(const std::string& line) {
     }
 }
 
+void usage() {
+    std::fprintf(stderr,
+                 "usage: qelvar-session                 a short session, printed as a log\n"
+                 "       qelvar-session --script FILE   run a script of commands\n"
+                 "       qelvar-session --interactive   run commands read from standard input\n");
+}
+
+#if QELVAR_SESSION_COMMANDS
+// Runs the command language against the simulated target: 0 when the script
+// or the input has ended, 1 when the script cannot be opened or the target
+// is not reached.
+int runCommands(const std::filesystem::path& bin, int port, const std::string& script) {
+    using namespace qel;
+    system::TemporaryFolder workFolder("qelvar-session-");
+    session::ScriptSession commands((bin.parent_path() / "lib").string(), workFolder.path(), stdout);
+    if (!commands.connect(port)) return 1;
+    if (script.empty()) {
+        commands.runInteractive(std::cin);
+        return 0;
+    }
+    return commands.runScript(script) ? 0 : 1;
+}
+#else
+int runCommands(const std::filesystem::path&, int, const std::string&) {
+    std::fprintf(stderr, "this build has no command language\n");
+    return 1;
+}
+#endif
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using namespace qel;
+    std::string script;
+    bool interactive = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--script" && i + 1 < argc) {
+            script = std::filesystem::absolute(argv[++i]).string();
+        } else if (argument == "--interactive") {
+            interactive = true;
+        } else {
+            usage();
+            return 2;
+        }
+    }
     try {
         const auto bin = programFolder();
         std::printf("starting the simulated target\n");
@@ -44,6 +91,7 @@ int main() {
             std::fprintf(stderr, "unexpected first line from the simulated target\n");
             return 1;
         }
+        if (interactive || !script.empty()) return runCommands(bin, port, script);
 
         session::CoreLibraries libraries((bin.parent_path() / "lib").string());
         system::TemporaryFolder workFolder("qelvar-session-");

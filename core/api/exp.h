@@ -7,12 +7,20 @@
 #include <cstdint>
 
 extern "C" {
+// Starts the full grammar and empties the macro variables; until it is
+// called an expression is a single primary.
+QEL_EXPORT void EXP_Init();
 // Evaluates the text; numbers without a prefix are read in the radix (2, 10
 // or 16; 0 keeps the current default). A non-zero symbolFirst looks names up
 // among symbols before labels. 1 and *value on success, else 0 with the
 // current error set.
 QEL_EXPORT int EXP_Eval(const char* text, int radix, int symbolFirst, std::uint32_t* value);
-// Performs "target = expression"; 1 when the target was set, else 0 with the
+// The assembler-level evaluator alone; the radix applies to this call only.
+// *value is 0 when nothing was evaluated.
+QEL_EXPORT int EXP_ASM_Eval(const char* text, int radix, int symbolFirst, std::uint32_t* value);
+// Performs "%name = expression" on a macro variable; 1 when it was set, else 0 with the
 // current error set.
 QEL_EXPORT int EXP_Eassign(const char* statement, int radix, int symbolFirst);
+// Sets the default radix unless radix is 0; the default radix after the call.
+QEL_EXPORT int EXP_Change_RADIX(int radix);
 }

@@ -147,6 +147,8 @@ QEL_EXPORT int IN1_All_Enable_BP();
 QEL_EXPORT int IN1_Search_BP(std::uint32_t address, std::int32_t* state);
 QEL_EXPORT int IN1_Get_BP(std::uint32_t* address, std::int32_t* state, std::int32_t mode);
 QEL_EXPORT int IN1_IsBP(std::uint32_t address);
+// Address-interrupt breaks: this target has none, so never one at any address.
+QEL_EXPORT int IN1_IsADIBP(std::uint32_t address);
 // " " while loading, "B" for an enabled breakpoint, "-" otherwise.
 QEL_EXPORT const char* IN1_GetStrBP(std::uint32_t address);
 QEL_EXPORT int IN1_Reset_BP_Tbl(std::uint32_t first, std::uint32_t last);

@@ -79,4 +79,34 @@ constexpr std::optional<DebugRegister> findDebugRegister(std::uint32_t number) {
     return std::nullopt;
 }
 
+// A register in the debugging information's numbering, composed from
+// target-control registers that read(number) gives as optional values: 0 for
+// a number the map does not hold, nothing when a read fails.
+template <class Read>
+std::optional<std::uint32_t> composeDebugRegister(std::uint32_t number, Read read) {
+    const std::optional<DebugRegister> entry = findDebugRegister(number);
+    if (!entry) return 0u;
+    std::int32_t reg = entry->reg;
+    std::int32_t high = entry->highReg;
+    if (entry->source != RegisterSource::Fixed) {
+        const std::optional<std::uint32_t> flg = read(kTargetFlg);
+        if (!flg) return std::nullopt;
+        if (entry->source == RegisterSource::Stack) {
+            reg = (*flg & kFlgUserStack) ? kTargetUsp : kTargetIsp;
+        } else if (*flg & kFlgBank) {
+            reg += kBankOffset;
+            if (high >= 0) high += kBankOffset;
+        }
+    }
+    const std::optional<std::uint32_t> low = read(reg);
+    if (!low) return std::nullopt;
+    std::uint32_t value = (*low >> entry->shift) & entry->mask;
+    if (high >= 0) {
+        const std::optional<std::uint32_t> upper = read(high);
+        if (!upper) return std::nullopt;
+        value |= (*upper & kLow16) << 16;
+    }
+    return value;
+}
+
 }  // namespace qel::core::cppdb

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/api/cexp.h"
 #include "core/api/in1.h"
 #include "core/cppdb/debug_register_map.h"
 
@@ -26,29 +27,7 @@ std::uint32_t In1LocationTarget::targetRegister(std::uint32_t number) {
 }
 
 std::uint32_t In1LocationTarget::debugRegister(std::uint32_t number) {
-    const std::optional<DebugRegister> entry = findDebugRegister(number);
-    if (!entry) return 0;
-    std::int32_t reg = entry->reg;
-    std::int32_t high = entry->highReg;
-    if (entry->source != RegisterSource::Fixed) {
-        const std::optional<std::uint32_t> flg = readRegister(kTargetFlg);
-        if (!flg) return 0;
-        if (entry->source == RegisterSource::Stack) {
-            reg = (*flg & kFlgUserStack) ? kTargetUsp : kTargetIsp;
-        } else if (*flg & kFlgBank) {
-            reg += kBankOffset;
-            if (high >= 0) high += kBankOffset;
-        }
-    }
-    const std::optional<std::uint32_t> low = readRegister(reg);
-    if (!low) return 0;
-    std::uint32_t value = (*low >> entry->shift) & entry->mask;
-    if (high >= 0) {
-        const std::optional<std::uint32_t> upper = readRegister(high);
-        if (!upper) return 0;
-        value |= (*upper & kLow16) << 16;
-    }
-    return value;
+    return composeDebugRegister(number, readRegister).value_or(0);
 }
 
 std::uint32_t In1LocationTarget::memoryValue(std::uint32_t address, std::uint32_t bytes) {
@@ -70,6 +49,11 @@ std::uint32_t In1LocationTarget::addressSize() {
 
 std::optional<SelectedFrame> In1LocationTarget::selectedFrame() { return selectedCallFrame(); }
 
-std::optional<SelectedFrame> selectedCallFrame() { return std::nullopt; }
+std::optional<SelectedFrame> selectedCallFrame() {
+    std::uint32_t code = 0;
+    std::uint32_t frameBase = 0;
+    if (CEXP_Get_UpDown_Addr(&code, &frameBase) != 1) return std::nullopt;
+    return SelectedFrame{code, frameBase};
+}
 
 }  // namespace qel::core::cppdb

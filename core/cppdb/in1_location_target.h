@@ -20,9 +20,9 @@ public:
     std::optional<SelectedFrame> selectedFrame() override;
 };
 
-// The call frame the user chose with up/down or the call-stack window. No
-// such choice can be made yet, so the innermost frame is always the one in
-// view and this answers none.
+// The call frame the user chose with up/down or the call-stack window, as
+// the expression evaluator keeps it; none while the innermost frame is in
+// view.
 std::optional<SelectedFrame> selectedCallFrame();
 
 }  // namespace qel::core::cppdb

@@ -12,7 +12,7 @@ namespace qel::host {
 inline constexpr std::int32_t kTargetRunning = 260;
 inline constexpr std::int32_t kTargetStopped = 261;
 
-class RunStateCache {
+class QEL_EXPORT RunStateCache {
 public:
     // The state into *state; 1, or the core's result when it was asked.
     int check(std::int32_t* state, bool force);

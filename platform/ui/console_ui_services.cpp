@@ -54,7 +54,9 @@ void ConsoleUiServices::countDown(int seconds) {
 std::string ConsoleUiServices::readDataLine(std::string_view prompt) {
     std::fprintf(stderr, "%.*s ", int(prompt.size()), prompt.data());
     std::string line;
-    if (!std::getline(std::cin, line)) return {};
+    // Nothing more will be typed: "." ends every interactive edit, where an
+    // empty answer would walk on to the next unit for ever.
+    if (!std::getline(std::cin, line)) return ".";
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }

@@ -20,7 +20,8 @@ public:
     void pause(std::string_view message) override;
     // Waits the seconds; one without end has nobody to cancel it and ends at once.
     void countDown(int seconds) override;
-    // The next line of standard input, without its newline.
+    // The next line of standard input, without its newline; "." once the
+    // input has ended.
     std::string readDataLine(std::string_view prompt) override;
 };
 

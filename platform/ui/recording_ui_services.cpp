@@ -11,6 +11,7 @@ struct RecordingUiServices::State {
     std::deque<std::string> dataLines;
     std::vector<ProgressRecord> dialogs;
     int beeps = 0;
+    bool controlHeld = false;
     // A cancel asked for while no dialog was open, for the next one.
     std::optional<int> cancelForNext;
 
@@ -144,6 +145,14 @@ std::string RecordingUiServices::readDataLine(std::string_view prompt) {
 
 void RecordingUiServices::queueDataLine(std::string line) {
     state_->dataLines.push_back(std::move(line));
+}
+
+bool RecordingUiServices::controlKeyHeld() { return state_->controlHeld; }
+
+void RecordingUiServices::setControlKeyHeld(bool held) { state_->controlHeld = held; }
+
+void RecordingUiServices::showHelp(int context) {
+    state_->record({.kind = UiCall::Kind::Help, .percent = context});
 }
 
 void RecordingUiServices::queueAnswer(Answer answer) { state_->answers.push_back(answer); }

@@ -25,6 +25,7 @@ struct UiCall {
         Pause,
         CountDown,
         DataLine,
+        Help,
     };
     Kind kind = Kind::Beep;
     std::string text{};
@@ -35,7 +36,7 @@ struct UiCall {
     Answer answer = Answer::Ok;
     // Which progress dialog, counted from 0 in the order they were opened.
     std::size_t dialog = 0;
-    int percent = 0;  // also the seconds of a count-down
+    int percent = 0;  // also the seconds of a count-down, and a help context
 };
 
 // What happened to one progress dialog.
@@ -68,6 +69,9 @@ public:
     std::string readDataLine(std::string_view prompt) override;
 
     void queueDataLine(std::string line);
+    bool controlKeyHeld() override;
+    void setControlKeyHeld(bool held);
+    void showHelp(int context) override;
 
     // Answers for the coming message boxes and questions, first queued first
     // used. A question takes Yes or Ok as yes. With the queue empty, a

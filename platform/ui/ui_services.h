@@ -51,6 +51,11 @@ public:
     virtual void countDown(int seconds);
     // A line typed in answer to the prompt; empty when nobody can answer.
     virtual std::string readDataLine(std::string_view prompt);
+    // Whether Ctrl is held down now; never, where there is no keyboard.
+    virtual bool controlKeyHeld();
+    // Help on the topic of a help context. No help file ships, so nothing
+    // opens; implementations may log the request.
+    virtual void showHelp(int context);
 };
 
 // The installed services; the console implementation until one is installed.

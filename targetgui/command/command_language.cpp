@@ -264,6 +264,8 @@ int CommandLanguage::saveMacros() {
 }
 
 int CommandLanguage::saveTables() {
+    // Shut-down may follow a start-up that could not bind the core.
+    if (!core().ENV_Write_ALIAS || !core().ENV_Write_MACRO) return 0;
     if (!saveAliases()) return 0;
     return saveMacros();
 }

@@ -142,19 +142,19 @@
 
 #define QEL_GUI_SECOND_BINDING_TABLE(X) \
     X(IN2_Change_break_mode, decltype(&::IN2_Change_break_mode), "IN2_Change_break_mode") \
-    X(IN2_Get_break_mode, ::qel::targetgui::sig::Undeclared, "IN2_Get_break_mode") \
+    X(IN2_Get_break_mode, decltype(&::IN2_Get_break_mode), "IN2_Get_break_mode") \
     X(IN2_ChangeClock, decltype(&::IN2_ChangeClock), "IN2_ChangeClock") \
     X(IN2_GetClock, decltype(&::IN2_GetClock), "IN2_GetClock") \
     X(IN2_Get_clock, decltype(&::IN2_Get_clock), "IN2_Get_clock") \
     X(IN2_Put_clock, decltype(&::IN2_Put_clock), "IN2_Put_clock") \
     X(IN2_Put_RCLK, decltype(&::IN2_Put_RCLK), "IN2_Put_RCLK") \
     X(IN2_Get_RCLK, decltype(&::IN2_Get_RCLK), "IN2_Get_RCLK") \
-    X(IN2_Measuretime, ::qel::targetgui::sig::Undeclared, "IN2_Measuretime") \
+    X(IN2_Measuretime, decltype(&::IN2_Measuretime), "IN2_Measuretime") \
     X(IN2_Get_target_type, decltype(&::IN2_Get_target_type), "IN2_Get_target_type") \
-    X(IN2_check_address, ::qel::targetgui::sig::Undeclared, "IN2_check_address") \
-    X(IN2_check_data, ::qel::targetgui::sig::Undeclared, "IN2_check_data") \
-    X(IN2_check_mask_data, ::qel::targetgui::sig::Undeclared, "IN2_check_mask_data") \
-    X(IN2_check_pass, ::qel::targetgui::sig::Undeclared, "IN2_check_pass") \
+    X(IN2_check_address, decltype(&::IN2_check_address), "IN2_check_address") \
+    X(IN2_check_data, decltype(&::IN2_check_data), "IN2_check_data") \
+    X(IN2_check_mask_data, decltype(&::IN2_check_mask_data), "IN2_check_mask_data") \
+    X(IN2_check_pass, decltype(&::IN2_check_pass), "IN2_check_pass") \
     X(IN2_check_running, decltype(&::IN2_check_running), "IN2_check_running") \
     X(IN2_Get_WDTStartAddr, decltype(&::IN2_Get_WDTStartAddr), "IN2_Get_WDTStartAddr") \
     X(IN2_Set_WatchDogTimer, decltype(&::IN2_Set_WatchDogTimer), "IN2_Set_WatchDogTimer") \
@@ -169,35 +169,35 @@
     X(IN2_Set_ev_trg, decltype(&::IN2_Set_ev_trg), "IN2_Set_ev_trg") \
     X(IN2_Get_ev_trg, decltype(&::IN2_Get_ev_trg), "IN2_Get_ev_trg") \
     X(IN2_Set_ev_combi, decltype(&::IN2_Set_ev_combi), "IN2_Set_ev_combi") \
-    X(IN2_Get_ev_combi, ::qel::targetgui::sig::Undeclared, "IN2_Get_ev_combi") \
+    X(IN2_Get_ev_combi, decltype(&::IN2_Get_ev_combi), "IN2_Get_ev_combi") \
     X(IN2_Get_ev_type, decltype(&::IN2_Get_ev_type), "IN2_Get_ev_type") \
     X(IN2_Set_HB, decltype(&::IN2_Set_HB), "IN2_Set_HB") \
     X(IN2_Get_HB, decltype(&::IN2_Get_HB), "IN2_Get_HB") \
     X(IN2_Set_bit_HB, decltype(&::IN2_Set_bit_HB), "IN2_Set_bit_HB") \
     X(IN2_Get_bit_HB, decltype(&::IN2_Get_bit_HB), "IN2_Get_bit_HB") \
-    X(IN2_Get_HB_mode, ::qel::targetgui::sig::Undeclared, "IN2_Get_HB_mode") \
+    X(IN2_Get_HB_mode, decltype(&::IN2_Get_HB_mode), "IN2_Get_HB_mode") \
     X(IN2_Check_Hbreak, decltype(&::IN2_Check_Hbreak), "IN2_Check_Hbreak") \
     X(IN2_Set_Hbreak, decltype(&::IN2_Set_Hbreak), "IN2_Set_Hbreak") \
     X(IN2_Put_map, decltype(&::IN2_Put_map), "IN2_Put_map") \
     X(IN2_Get_map, decltype(&::IN2_Get_map), "IN2_Get_map") \
-    X(IN2_Set_protect, ::qel::targetgui::sig::Undeclared, "IN2_Set_protect") \
-    X(IN2_Set_protect_base, ::qel::targetgui::sig::Undeclared, "IN2_Set_protect_base") \
-    X(IN2_Get_protect, ::qel::targetgui::sig::Undeclared, "IN2_Get_protect") \
-    X(IN2_Get_protect_base, ::qel::targetgui::sig::Undeclared, "IN2_Get_protect_base") \
+    X(IN2_Set_protect, decltype(&::IN2_Set_protect), "IN2_Set_protect") \
+    X(IN2_Set_protect_base, decltype(&::IN2_Set_protect_base), "IN2_Set_protect_base") \
+    X(IN2_Get_protect, decltype(&::IN2_Get_protect), "IN2_Get_protect") \
+    X(IN2_Get_protect_base, decltype(&::IN2_Get_protect_base), "IN2_Get_protect_base") \
     X(IN2_Get_rtt_bus, decltype(&::IN2_Get_rtt_bus), "IN2_Get_rtt_bus") \
-    X(IN2_Get_rtt_area, ::qel::targetgui::sig::Undeclared, "IN2_Get_rtt_area") \
-    X(IN2_Check_rtt_pass, ::qel::targetgui::sig::Undeclared, "IN2_Check_rtt_pass") \
-    X(IN2_Get_rtt_title, ::qel::targetgui::sig::Undeclared, "IN2_Get_rtt_title") \
-    X(IN2_Get_rp_mode, ::qel::targetgui::sig::Undeclared, "IN2_Get_rp_mode") \
-    X(IN2_Check_rtt_candisasm, ::qel::targetgui::sig::Undeclared, "IN2_Check_rtt_candisasm") \
-    X(IN2_Get_rtt_dasm, ::qel::targetgui::sig::Undeclared, "IN2_Get_rtt_dasm") \
-    X(IN2_Set_rp_mode, ::qel::targetgui::sig::Undeclared, "IN2_Set_rp_mode") \
+    X(IN2_Get_rtt_area, decltype(&::IN2_Get_rtt_area), "IN2_Get_rtt_area") \
+    X(IN2_Check_rtt_pass, decltype(&::IN2_Check_rtt_pass), "IN2_Check_rtt_pass") \
+    X(IN2_Get_rtt_title, decltype(&::IN2_Get_rtt_title), "IN2_Get_rtt_title") \
+    X(IN2_Get_rp_mode, decltype(&::IN2_Get_rp_mode), "IN2_Get_rp_mode") \
+    X(IN2_Check_rtt_candisasm, decltype(&::IN2_Check_rtt_candisasm), "IN2_Check_rtt_candisasm") \
+    X(IN2_Get_rtt_dasm, decltype(&::IN2_Get_rtt_dasm), "IN2_Get_rtt_dasm") \
+    X(IN2_Set_rp_mode, decltype(&::IN2_Set_rp_mode), "IN2_Set_rp_mode") \
     X(IN2_Get_ROM_Arear, decltype(&::IN2_Get_ROM_Arear), "IN2_Get_ROM_Arear") \
-    X(IN2_Get_Combi_HB, ::qel::targetgui::sig::Undeclared, "IN2_Get_Combi_HB") \
-    X(IN2_Get_Combi_RP, ::qel::targetgui::sig::Undeclared, "IN2_Get_Combi_RP") \
-    X(in2_get_mcu_status, ::qel::targetgui::sig::Undeclared, "in2_get_mcu_status") \
-    X(in2_get_emu_mem_size, ::qel::targetgui::sig::Undeclared, "in2_get_emu_mem_size") \
-    X(in2_set_emem_data, ::qel::targetgui::sig::Undeclared, "in2_set_emem_data") \
+    X(IN2_Get_Combi_HB, decltype(&::IN2_Get_Combi_HB), "IN2_Get_Combi_HB") \
+    X(IN2_Get_Combi_RP, decltype(&::IN2_Get_Combi_RP), "IN2_Get_Combi_RP") \
+    X(in2_get_mcu_status, decltype(&::in2_get_mcu_status), "in2_get_mcu_status") \
+    X(in2_get_emu_mem_size, decltype(&::in2_get_emu_mem_size), "in2_get_emu_mem_size") \
+    X(in2_set_emem_data, decltype(&::in2_set_emem_data), "in2_set_emem_data") \
     X(in2_get_emem_data, decltype(&::in2_get_emem_data), "in2_get_emem_data") \
     X(IN3_Get_Event_HB, decltype(&::IN3_Get_Event_HB), "IN3_Get_Event_HB") \
     X(IN3_Get_Event_RP, decltype(&::IN3_Get_Event_RP), "IN3_Get_Event_RP") \

@@ -43,9 +43,6 @@ using CEXP_Print_Watch_DATA_SCRI = std::int32_t (*)(Answer* answer, char* text1,
                                                     char* text3, int radix);
 using EXP_ASM_Eval = int (*)(const char* text, int radix, int symbolFirst, std::int32_t* value);
 using EXP_Change_RADIX = std::int32_t (*)(std::int32_t radix);
-// Bound only so that a core without them is refused at start-up; the
-// commands that call them give them their types.
-using Undeclared = void (*)();
 }  // namespace sig
 
 inline constexpr module::CppEntryPoint kCEXP_Delete_Symbol_Node{

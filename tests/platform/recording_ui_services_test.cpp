@@ -131,6 +131,21 @@ TEST(RecordingUiServices, DialogMayOutliveTheRecorder) {
     dialog.reset();
 }
 
+TEST(RecordingUiServices, HelpIsLoggedAndCtrlIsHeldOnlyWhenTheTestSaysSo) {
+    RecordingUiServices ui;
+    EXPECT_FALSE(ui.controlKeyHeld());
+    ui.setControlKeyHeld(true);
+    EXPECT_TRUE(ui.controlKeyHeld());
+    ui.showHelp(2600);
+    const auto help = ui.callsOf(Kind::Help);
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help[0].percent, 2600);
+    // Without a keyboard, Ctrl is never held, and help opens nothing.
+    installUiServices(nullptr);
+    EXPECT_FALSE(uiServices().controlKeyHeld());
+    uiServices().showHelp(2600);
+}
+
 TEST(RecordingUiServices, ServesAsTheInstalledServices) {
     auto recorder = std::make_shared<RecordingUiServices>();
     installUiServices(recorder);

@@ -3,6 +3,8 @@
 // name "COMn" is the n-th serial device the system lists.
 #pragma once
 
+#include "platform/system/serial_devices.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,10 +19,7 @@ inline constexpr std::string_view kDefaultPortName = "COM1";
 // in a buffer of 64.
 inline constexpr std::size_t kMaxPortNameLength = 63;
 
-// Serial devices under sysfsTty (normally /sys/class/tty) as "/dev/<name>":
-// those backed by a device, without 8250-style ports that have no UART,
-// in natural order (ttyS0, ttyS1, ..., ttyS10, ttyUSB0).
-std::vector<std::string> listSerialDevices(const std::filesystem::path& sysfsTty = "/sys/class/tty");
+using system::listSerialDevices;
 
 // The device path for a port name; empty for "COMn" beyond the list or n < 1.
 std::optional<std::string> serialDevicePath(std::string_view portName,

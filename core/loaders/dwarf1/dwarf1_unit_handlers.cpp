@@ -26,6 +26,9 @@ bool Dwarf1_Label(Dwarf1State& s, std::uint32_t entryOffset, std::uint32_t entry
 }
 
 bool Dwarf1_CompileUnit(Dwarf1State& s, std::uint32_t entryOffset, std::uint32_t, std::uint32_t& sibling) {
+    // Units follow one another: one inside another would start a new file
+    // scope while the outer unit's records are still pending.
+    if (!s.stack.empty()) throwDwarf1TagError(entryOffset);
     Dwarf1CompUnitInfo unit;
     std::uint32_t low = 1, high = 1;
     SectionCursor& c = s.entry;

@@ -40,6 +40,8 @@ int IN1_Get_BP(std::uint32_t* address, std::int32_t* state, std::int32_t mode) {
 
 int IN1_IsBP(std::uint32_t address) { return table().isSet(address) ? 1 : 0; }
 
+int IN1_IsADIBP(std::uint32_t) { return 0; }
+
 const char* IN1_GetStrBP(std::uint32_t address) {
     if (LOAD_IsLoading() != 0) return " ";
     return table().isSet(address) ? "B" : "-";

@@ -3,7 +3,7 @@
 #include "core/api/in2.h"
 #include "core/target/control/connection.h"
 #include "core/target/error_state.h"
-#include "target_fixture.h"
+#include "tests/support/target_fixture.h"
 
 #include <cstdio>
 #include <fstream>

@@ -7,7 +7,7 @@
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
 #include "platform/settings/private_profile.h"
-#include "target_fixture.h"
+#include "tests/support/target_fixture.h"
 
 #include <cstdlib>
 #include <unistd.h>

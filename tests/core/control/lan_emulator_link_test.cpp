@@ -6,7 +6,7 @@
 #include "core/api/in3.h"
 #include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
-#include "target_fixture.h"
+#include "tests/support/target_fixture.h"
 
 #include <cstdio>
 #include <algorithm>

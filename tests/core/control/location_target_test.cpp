@@ -1,7 +1,7 @@
 // Location lists evaluated against qelvarsim: registers and memory set
 // through target control, read back by the location evaluation in the
 // debugging information's register numbering and the target's byte order.
-#include "target_fixture.h"
+#include "tests/support/target_fixture.h"
 
 #include "core/api/cexp.h"
 #include "core/api/cppdb.h"

@@ -2,7 +2,7 @@
 // in monitor frames, every width and byte order, fills and copies.
 #include "core/api/in1.h"
 #include "core/target/error_state.h"
-#include "target_fixture.h"
+#include "tests/support/target_fixture.h"
 
 namespace qel::test {
 namespace {

@@ -4,7 +4,7 @@
 #include "core/api/in2.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
-#include "target_fixture.h"
+#include "tests/support/target_fixture.h"
 
 namespace qel::test {
 namespace {

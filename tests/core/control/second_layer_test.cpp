@@ -5,7 +5,7 @@
 #include "core/api/in2.h"
 #include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
-#include "target_fixture.h"
+#include "tests/support/target_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -406,6 +406,10 @@ TEST_P(SecondLayer, FailureTable) {
     EXPECT_EQ(errorState().error(), 16213u);
     EXPECT_EQ(first + second + third, 0);
     ASSERT_EQ(IN1_Stop_exe(), 1);
+    // The run may have been stopped before the target took a cycle; a step
+    // always leaves some in the trace.
+    std::uint32_t pc = 0;
+    ASSERT_EQ(IN1_Step_exe(&pc, 1), 1);
     // A reply the monitor refuses: data of a measurement never made.
     double v[3];
     errorState().clear();

@@ -2,7 +2,7 @@
 #include "core/api/in1.h"
 #include "core/api/in2.h"
 #include "core/target/error_state.h"
-#include "target_fixture.h"
+#include "tests/support/target_fixture.h"
 
 #include <fstream>
 

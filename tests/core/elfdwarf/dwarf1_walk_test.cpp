@@ -474,6 +474,19 @@ const FailureCase kFailures[] = {
          e = 1552, t = kBackward;
          return w.out.data;
      }},
+    {"CompileUnitInsideAUnit",
+     [](ByteOrder o, std::int32_t& e, std::string& t) {
+         DebugWriter w(o);
+         w.begin(tag::compile_unit);
+         w.string(at::name, "outer.c");
+         w.parent();
+         const std::uint32_t inner = w.begin(tag::compile_unit);
+         w.string(at::name, "inner.c");
+         w.leaf();
+         w.close();
+         e = 1552, t = tagError(inner);
+         return w.out.data;
+     }},
     {"MemberOfAClassThatNeverComes",
      [](ByteOrder o, std::int32_t& e, std::string& t) {
          auto d = unitWith(o, [&](DebugWriter& w) {

@@ -2,6 +2,7 @@
 
 #include "targetgui/api/cmd.h"
 #include "targetgui/command/command_language.h"
+#include "targetgui/command/core_functions.h"
 
 #include <fstream>
 #include <sstream>
@@ -79,6 +80,15 @@ TEST_F(SettingsTest, AliasLoadStopsAtTheFirstRefusedEntry) {
     commandLanguage().loadTables();
     EXPECT_EQ(error(), 0u);
     EXPECT_EQ(commandLanguage().aliases().size(), 1u);
+}
+
+TEST_F(SettingsTest, SavingAfterAFailedStartWritesNothing) {
+    ASSERT_EQ(run("alias rx, radix"), 1);
+    const std::string before = iniText();
+    targetgui::core().ENV_Write_ALIAS = nullptr;
+    EXPECT_EQ(CMD_SaveAlias(), 0);
+    EXPECT_EQ(iniText(), before);
+    bindCoreFunctions();
 }
 
 }  // namespace

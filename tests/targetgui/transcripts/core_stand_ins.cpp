@@ -1,9 +1,8 @@
 // The core library with stand-ins for the entry points the command language
 // binds that the core does not export yet: the expression front end reads
-// plain numbers, the call-frame selection is remembered, the second target
-// layer's remaining names do nothing. Everything else is the real core,
-// which this library depends on, so a look-up through this library's handle
-// finds the core's own entry points after these.
+// plain numbers, and the call-frame selection is remembered. Everything else
+// is the real core, which this library depends on, so a look-up through this
+// library's handle finds the core's own entry points after these.
 //
 // Once the core exports every bound name, this library goes and the
 // transcripts run against the core alone.
@@ -76,17 +75,3 @@ __attribute__((visibility("default"))) std::int32_t CEXP_Print_Watch_DATA_SCRI(A
                                                                                char*, Radix) {
     return 0;
 }
-
-#define QEL_NOTHING(name) \
-    QEL_STAND_IN void name() {}
-QEL_NOTHING(IN2_Get_break_mode) QEL_NOTHING(IN2_Put_RCLK) QEL_NOTHING(IN2_Get_RCLK)
-QEL_NOTHING(IN2_Measuretime) QEL_NOTHING(IN2_check_address) QEL_NOTHING(IN2_check_data)
-QEL_NOTHING(IN2_check_mask_data) QEL_NOTHING(IN2_check_pass) QEL_NOTHING(IN2_Get_WDTStartAddr)
-QEL_NOTHING(IN2_Set_WatchDogTimer) QEL_NOTHING(IN2_Get_ev_combi) QEL_NOTHING(IN2_Get_HB_mode)
-QEL_NOTHING(IN2_Put_map) QEL_NOTHING(IN2_Get_map) QEL_NOTHING(IN2_Set_protect)
-QEL_NOTHING(IN2_Set_protect_base) QEL_NOTHING(IN2_Get_protect) QEL_NOTHING(IN2_Get_protect_base)
-QEL_NOTHING(IN2_Get_rtt_area) QEL_NOTHING(IN2_Check_rtt_pass) QEL_NOTHING(IN2_Get_rtt_title)
-QEL_NOTHING(IN2_Get_rp_mode) QEL_NOTHING(IN2_Check_rtt_candisasm) QEL_NOTHING(IN2_Get_rtt_dasm)
-QEL_NOTHING(IN2_Set_rp_mode) QEL_NOTHING(IN2_Get_Combi_HB) QEL_NOTHING(IN2_Get_Combi_RP)
-QEL_NOTHING(in2_get_mcu_status) QEL_NOTHING(in2_get_emu_mem_size) QEL_NOTHING(in2_set_emem_data)
-QEL_NOTHING(in2_get_emem_data)

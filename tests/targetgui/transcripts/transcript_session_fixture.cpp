@@ -139,6 +139,9 @@ bool TranscriptSession::start(const std::string& corePath, std::string& why) {
         why = "CMD_Init failed";
         return false;
     }
+    // The default radix lives in the core, which stays loaded from one
+    // session of the process to the next.
+    entry<std::int32_t (*)(std::int32_t)>(core_, "EXP_Change_RADIX")(16);
 
     sim_ = SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
     if (!sim_) return false;

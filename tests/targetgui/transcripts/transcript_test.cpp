@@ -24,7 +24,14 @@ enum class Core { Library, WithStandIns };
 struct Group {
     Core core;
     const char* name;
+    // Files the script makes in the working folder, compared with
+    // golden/<group>.<file>.
+    std::vector<std::string> files = {};
 };
+
+void PrintTo(const Group& group, std::ostream* out) {
+    *out << group.name << (group.core == Core::Library ? " (core)" : " (core with stand-ins)");
+}
 
 std::string readText(const std::filesystem::path& path) {
     std::ifstream in(path);
@@ -61,10 +68,19 @@ TEST_P(TranscriptTest, ConsoleTextMatchesTheReviewedTranscript) {
     const std::string script = readText(kSources / "scripts" / (std::string(group.name) + ".scr"));
     const std::string transcript = session.runScript(std::string(group.name) + ".scr");
     const auto golden = kSources / "golden" / (std::string(group.name) + ".txt");
-    if (std::getenv("QELVAR_REWRITE_TRANSCRIPTS")) {
-        std::ofstream(golden) << session.unfill(transcript, script);
-        GTEST_SKIP() << "rewrote " << golden;
+    const bool rewrite = std::getenv("QELVAR_REWRITE_TRANSCRIPTS") != nullptr;
+    if (rewrite) std::ofstream(golden) << session.unfill(transcript, script);
+    for (const auto& file : group.files) {
+        const auto made = session.folder() / file;
+        const auto expected = kSources / "golden" / (std::string(group.name) + "." + file);
+        EXPECT_TRUE(std::filesystem::exists(made)) << made;
+        if (rewrite) {
+            std::ofstream(expected) << session.unfill(readText(made), script);
+        } else {
+            EXPECT_EQ(readText(made), session.fill(readText(expected))) << file;
+        }
     }
+    if (rewrite) GTEST_SKIP() << "rewrote " << golden;
     ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
     EXPECT_EQ(transcript, session.fill(readText(golden)));
 }
@@ -76,6 +92,7 @@ std::vector<Group> groups() {
              {"syntax", "aliases", "macros", "settings", "memory", "nesting", "quit"}) {
             all.push_back({core, name});
         }
+        all.push_back({core, "files", {"session.log", "exec.txt"}});
     }
     return all;
 }

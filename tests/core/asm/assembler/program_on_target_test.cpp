@@ -5,7 +5,7 @@
 #include "core/api/load.h"
 #include "core/target/error_state.h"
 #include "line_helpers.h"
-#include "target_fixture.h"
+#include "tests/support/target_fixture.h"
 
 #include <gtest/gtest.h>
 

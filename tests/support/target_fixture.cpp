@@ -1,4 +1,4 @@
-#include "target_fixture.h"
+#include "tests/support/target_fixture.h"
 
 #include "core/api/env.h"
 #include "core/api/evt.h"

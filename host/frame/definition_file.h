@@ -1,0 +1,57 @@
+// The definition file: which libraries the program loads and under which
+// product name it runs. Chosen at start-up, remembered in the program's own
+// settings ("Setting" "DefFileName" and "NextHide").
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::host {
+
+inline constexpr std::string_view kDefaultProductName = "vq_dove";
+
+// Where a library named without "/" is looked for, in order: "lib" beside
+// the program's "bin" folder, then the program folder. Never the current
+// folder or the loader's search path: the definition file names a file of
+// this installation, not whatever a folder the user stands in holds.
+QEL_EXPORT std::vector<std::filesystem::path> libraryFolders(
+    const std::filesystem::path& programFolder);
+
+// The library file a "DLLNAME" value names, or the message that ends
+// start-up (an empty value or one that climbs with "..").
+struct LibraryLocation {
+    std::filesystem::path path;
+    std::string error;
+};
+QEL_EXPORT LibraryLocation locateLibrary(std::string_view key, std::string_view value,
+                                         const std::filesystem::path& definitionFile,
+                                         const std::filesystem::path& programFolder);
+
+// The selection of a definition file, without its dialog: the ".def" files
+// of the program folder and what OK does with the chosen name.
+class QEL_EXPORT DefinitionFileSelection {
+public:
+    DefinitionFileSelection(std::filesystem::path programFolder, std::filesystem::path profile);
+
+    // File names only, sorted.
+    const std::vector<std::string>& files() const { return files_; }
+    // Exactly one file: it is taken without asking and not asked for again.
+    bool takesSingleFile() const { return files_.size() == 1; }
+    // OK with the dialog's name and check box: nothing for an empty name
+    // (the dialog stays open); else the full path, which is stored with the
+    // check state as the choice for the next start. A name not beginning
+    // with "/" is taken from the program folder.
+    std::optional<std::string> accept(std::string_view name, int nextHide) const;
+
+private:
+    std::filesystem::path programFolder_;
+    std::filesystem::path profile_;
+    std::vector<std::string> files_;
+};
+
+}  // namespace qel::host

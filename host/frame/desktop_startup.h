@@ -1,0 +1,51 @@
+// The desktop program's start-up: the application object prepared from the
+// command line and the program file, the window hooks of the start-up order
+// (the definition dialog, the main frame), and the watch on the hand-over
+// socket once the program runs.
+#pragma once
+
+#include "host/frame/app_startup.h"
+#include "host/frame/main_frame.h"
+#include "platform/portable_types.h"
+
+#include <QObject>
+
+#include <memory>
+#include <string>
+
+class QLabel;
+class QSocketNotifier;
+
+namespace qel::host {
+
+class QEL_EXPORT DesktopStartup {
+public:
+    // `programFile` is the program's own path; its folder holds the
+    // definition files and its name is the application name until the
+    // definition file names the product.
+    DesktopStartup(CVqbCoreApp& app, const std::string& programFile,
+                   const std::string& commandLine);
+    ~DesktopStartup();
+
+    // The start-up order; 1 when the event loop is to run.
+    int InitInstance();
+    // The shut-down order; the program's exit code.
+    int ExitInstance();
+
+    MainFrame* frame() const { return frame_.get(); }
+    AppStartup& steps() { return startup_; }
+
+private:
+    StartupHooks hooks();
+
+    CVqbCoreApp& app_;
+    bool automationOnly_ = false;
+    std::unique_ptr<MainFrame> frame_;
+    std::unique_ptr<QSocketNotifier> handOver_;
+    // The main frame's time and break panes (owned by its status bar).
+    QLabel* measure_ = nullptr;
+    QLabel* breakReason_ = nullptr;
+    AppStartup startup_;
+};
+
+}  // namespace qel::host

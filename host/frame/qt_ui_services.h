@@ -1,0 +1,30 @@
+// The user-interface services the desktop program installs: real message
+// boxes, beeps, progress and question dialogs. A box belongs to the modal
+// dialog that is active, else to the main window, so it never hides behind
+// the dialog that caused it.
+#pragma once
+
+#include "platform/portable_types.h"
+#include "platform/ui/ui_services.h"
+
+class QWidget;
+
+namespace qel::host {
+
+class QEL_EXPORT QtUiServices final : public ui::UiServices {
+public:
+    ui::Answer messageBox(std::string_view text, std::string_view title, ui::Buttons buttons,
+                          ui::Icon icon) override;
+    void beep() override;
+    std::unique_ptr<ui::ProgressDialog> openProgress(std::string_view title, std::string_view text,
+                                                     bool cancellable) override;
+    bool ask(std::string_view question, std::string_view title) override;
+    void pause(std::string_view message) override;
+    // The keyboard's state now, not as the last event saw it.
+    bool controlKeyHeld() override;
+
+    // The owner a box gets now.
+    static QWidget* boxOwner();
+};
+
+}  // namespace qel::host

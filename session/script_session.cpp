@@ -1,0 +1,137 @@
+#include "session/script_session.h"
+
+#include "core/api/env.h"
+#include "core/api/evt.h"
+#include "core/api/in1.h"
+#include "host/frame/err_functions.h"
+#include "host/frame/run_state.h"
+#include "host/frame/vqb_core_app.h"
+#include "host/srcwin/script_output.h"
+#include "platform/module/proc_binder.h"
+#include "platform/settings/private_profile.h"
+#include "platform/window/message_ids.h"
+
+#include <fstream>
+#include <istream>
+#include <stdexcept>
+
+namespace qel::session {
+namespace {
+
+module::Module loadLibrary(const std::string& path) {
+    module::Module library = module::Module::load(path);
+    if (!library) throw std::runtime_error(library.error());
+    return library;
+}
+
+}  // namespace
+
+ScriptSession::ScriptSession(const std::string& libraryFolder,
+                             const std::filesystem::path& workFolder, std::FILE* out)
+    : out_(out),
+      workFolder_(workFolder),
+      transport_(loadLibrary(libraryFolder + "/libparlex.so")),
+      core_(loadLibrary(libraryFolder + "/libqelvardll.so")),
+      targetGui_(loadLibrary(libraryFolder + "/libqelvargui.so")) {
+    decltype(&ENV_SetParlexInstance) setTransport = nullptr;
+    decltype(&EVT_SetHWND) setEventWindow = nullptr;
+    decltype(&EVT_RequestMode) requestMode = nullptr;
+    module::bindEntryPoints(core_.handle(), module::ProcBinding{setTransport, "ENV_SetParlexInstance"},
+                            module::ProcBinding{setEventWindow, "EVT_SetHWND"},
+                            module::ProcBinding{requestMode, "EVT_RequestMode"});
+    module::bindEntryPoints(targetGui_.handle(), module::ProcBinding{startTarget_, "VqbInitInstance"},
+                            module::ProcBinding{commandInit_, "CMD_Init"},
+                            module::ProcBinding{commandHappen_, "CMD_Happen"});
+
+    // The settings live in the work folder, under the program's own name;
+    // sessions may run side by side.
+    CVqbCoreApp& app = vqbApp();
+    app.SetModules(core_.handle(), targetGui_.handle(), transport_.handle(), nullptr);
+    app.SetProgramFolder(workFolder);
+    app.SetApplicationName("qelvar");
+    app.Options() = {};
+    app.SetDefFilename({});
+    app.SetProfilePath();
+    settings::PrivateProfile(app.ProfilePath()).putString("INIT", "MULTIBOOT", "1");
+    if (setTransport(transport_.handle()) != 1) {
+        throw std::runtime_error("the transport library lacks an entry point");
+    }
+
+    // Core events reach the run-state cache, then the command language last.
+    eventWindow_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& m) {
+        if (m.id == win::kTargetEventMessage) onTargetEvent(static_cast<std::int32_t>(m.lParam));
+        return win::LResult{0};
+    });
+    setEventWindow(eventWindow_.handle());
+    requestMode(1);
+}
+
+ScriptSession::~ScriptSession() {
+    console_.reset();
+    if (connected_) {
+        if (auto disconnect = reinterpret_cast<decltype(&IN1_Dis_Connect)>(
+                core_.entryPoint("IN1_Dis_Connect"))) {
+            disconnect();
+        }
+    }
+    if (auto setEventWindow = reinterpret_cast<decltype(&EVT_SetHWND)>(core_.entryPoint("EVT_SetHWND"))) {
+        setEventWindow(nullptr);
+    }
+    vqbApp().SetModules(nullptr, nullptr, nullptr, nullptr);
+}
+
+void ScriptSession::onTargetEvent(std::int32_t code) {
+    host::RunStateCache& cache = host::runStateCache();
+    cache.beforeViews(code);
+    cache.afterViews(code);
+    commandHappen_(code);
+}
+
+bool ScriptSession::connect(int port) {
+    // What the start-up settings record for a LAN link to the simulated
+    // target; both sheets stay hidden, and one still asked for is cancelled.
+    const auto mcu = workFolder_ / "dulo.mcu";
+    std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n";
+    settings::PrivateProfile profile(vqbApp().ProfilePath());
+    char portText[16];
+    std::snprintf(portText, sizeof portText, "%X", static_cast<unsigned>(port));
+    if (!profile.putString("PARLEX", "IF", "2") || !profile.putString("PARLEX", "IPADDR", "127.0.0.1") ||
+        !profile.putString("PARLEX", "LANPORT", portText) ||
+        !profile.putString("MCU", "PATH", mcu.string()) || !profile.putString("OTHER", "HIDE", "1") ||
+        !profile.putString("EMEM", "NextHide", "1")) {
+        throw std::runtime_error("cannot write " + vqbApp().ProfilePath().string());
+    }
+    if (startTarget_() != 1) return false;
+    connected_ = true;
+
+    console_ = std::make_unique<host::ScriptConsole>(host::scriptInterpreter());
+    console_->setListener([this](std::string_view text) {
+        std::fwrite(text.data(), 1, text.size(), out_);
+        std::fflush(out_);
+    });
+    // A failed start has already shown the name it could not bind.
+    if (commandInit_() != 1) throw std::runtime_error("the command language did not start");
+    return true;
+}
+
+bool ScriptSession::runScript(const std::string& file) {
+    if (console_->open(file) != 1) return false;
+    console_->run();
+    std::fputc('\n', out_);
+    return true;
+}
+
+void ScriptSession::runInteractive(std::istream& in) {
+    console_->prompt();
+    for (std::string line; !vqbApp().GetQuitFlag() && std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) {
+            console_->prompt();
+            continue;
+        }
+        console_->execute(line);
+    }
+    std::fputc('\n', out_);
+}
+
+}  // namespace qel::session

@@ -1,0 +1,94 @@
+#include "targetgui/settings/port_settings.h"
+
+#include "targetgui/settings/link_tables.h"
+#include "targetgui/settings/settings_store.h"
+
+#include <cctype>
+
+namespace qel::targetgui {
+namespace {
+
+constexpr std::size_t kAddressChars = 17;
+constexpr std::size_t kPortTextChars = 255;
+
+std::uint32_t hexOr(const std::string& text, const char* fallback) {
+    return hexPrefixValue(text.empty() ? std::string(fallback) : text);
+}
+
+}  // namespace
+
+std::uint32_t hexPrefixValue(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    if (at + 1 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) at += 2;
+    std::uint32_t value = 0;
+    for (; at < text.size() && std::isxdigit(static_cast<unsigned char>(text[at])); ++at) {
+        const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])));
+        value = value * 16 + static_cast<std::uint32_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    }
+    return value;
+}
+
+bool usablePortName(const std::string& name) {
+    if (name.size() > kPortTextChars || name.rfind("/dev/", 0) != 0) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        const auto slash = name.find('/', start);
+        const auto end = slash == std::string::npos ? name.size() : slash;
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+PortSettings ReadPortSettings() {
+    PortSettings settings;
+    const int link = iniInt("PARLEX", "IF", 0);
+    switch (link) {
+    case kLinkParallel: {
+        const bool pc9801 = iniInt("PARLEX", "PC9801PARA", 0) != 0;
+        settings.kind = pc9801 ? kPortParallel9801 : kPortParallel;
+        settings.number = hexOr(iniText("PARLEX", "IOADDR", "", kAddressChars), pc9801 ? "ffd0" : "100");
+        break;
+    }
+    case kLinkLpt: {
+        const int type = iniInt("PARLEX", "EPPTYPE", 0);
+        settings.kind = type >= 0 && type < static_cast<int>(kLptKinds.size()) ? kLptKinds[static_cast<std::size_t>(type)]
+                                                                            : kPortLptEpp;
+        settings.number = hexOr(iniText("PARLEX", "EPPIOADDR", "", kAddressChars), "378");
+        break;
+    }
+    case kLinkLan:
+        settings.kind = kPortLan;
+        settings.text = iniText("PARLEX", "IPADDR", "", kPortTextChars);
+        settings.number = hexPrefixValue(iniText("PARLEX", "LANPORT", "", kAddressChars));
+        break;
+    case kLinkUsb:
+        settings.kind = kPortUsb;
+        settings.text = iniText("PARLEX", "SERIALNO", "", kPortTextChars);
+        settings.number = 1;
+        break;
+    default: {
+        settings.kind = kPortSerial;
+        const std::string name = iniText("PARLEX", "PortName", "", kPortTextChars + 1);
+        if (usablePortName(name)) {
+            settings.text = name;
+        } else {
+            settings.text = "COM" + std::to_string(iniInt("PARLEX", "PORT", 0) + 1);
+        }
+        const int rate = iniInt("PARLEX", "BAUDRATE", 0);
+        settings.number = static_cast<std::uint32_t>(static_cast<unsigned char>(
+            rate >= 0 && rate < static_cast<int>(kSpeedCharacters.size()) ? kSpeedCharacters[static_cast<std::size_t>(rate)]
+                                                                         : '0'));
+        break;
+    }
+    }
+    return settings;
+}
+
+std::string portNumberArgument(const PortSettings& settings) {
+    if (settings.kind == kPortSerial) return std::string(1, static_cast<char>(settings.number));
+    return std::to_string(settings.number);
+}
+
+}  // namespace qel::targetgui

@@ -1,0 +1,23 @@
+// Programs built at test time from fixtures/ with the ELF tests' flags, and
+// what gdb prints for expressions over their static data.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+
+// shapes.c and other.c (gcc -m32), or classes.cpp (g++ -m32); nothing when
+// the compiler cannot build 32-bit programs here.
+std::optional<std::filesystem::path> shapesProgram();
+std::optional<std::filesystem::path> classesProgram();
+
+// What gdb prints for each expression on the program file, as a number;
+// nothing for an expression gdb cannot print, and all nothing without gdb.
+std::vector<std::optional<std::int64_t>> gdbValues(const std::filesystem::path& program,
+                                                   const std::vector<std::string>& expressions);
+
+}  // namespace qel::test

@@ -1,0 +1,209 @@
+// The program's own options, read from the text after its name, and where
+// they put the settings file.
+#include "host/frame/command_line.h"
+#include "host/frame/profile_location.h"
+#include "host/frame/vqb_core_app.h"
+#include "platform/system/temporary_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+
+namespace qel::host::test {
+namespace {
+
+struct OptionCase {
+    const char* name;
+    const char* text;  // "{dir}" stands for a folder holding run.scr, notes.txt and sub/
+    std::string loadFile;
+    std::string script;
+    int scriptGiven;
+    int editRequest;
+    std::string editFile;
+    std::uint32_t editLine;
+    std::vector<std::string> ignored;
+};
+
+class CommandLine : public ::testing::TestWithParam<OptionCase> {
+protected:
+    void SetUp() override {
+        std::ofstream(dir_.path() / "run.scr") << "go\n";
+        std::ofstream(dir_.path() / "notes.txt") << "x\n";
+        std::filesystem::create_directory(dir_.path() / "sub");
+    }
+    std::string expand(std::string text) const {
+        for (auto at = text.find("{dir}"); at != std::string::npos; at = text.find("{dir}"))
+            text.replace(at, 5, dir_.path().string());
+        return text;
+    }
+    system::TemporaryFolder dir_{"qelvar-options-"};
+};
+
+TEST_P(CommandLine, FillsTheOptions) {
+    const OptionCase& c = GetParam();
+    CommandLineOptions options;
+    std::vector<std::string> ignored;
+    ParseOptions(expand(c.text), options,
+                 {nullptr, [&](const std::string& word) { ignored.push_back(word); }});
+    EXPECT_EQ(options.loadFile, expand(c.loadFile));
+    EXPECT_EQ(options.startupScript, expand(c.script));
+    EXPECT_EQ(options.scriptGiven, c.scriptGiven);
+    EXPECT_EQ(options.editRequest, c.editRequest);
+    EXPECT_EQ(options.editFile, c.editFile);
+    EXPECT_EQ(options.editLine, c.editLine);
+    std::vector<std::string> expectedIgnored;
+    for (const auto& word : c.ignored) expectedIgnored.push_back(expand(word));
+    EXPECT_EQ(ignored, expectedIgnored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLine,
+    ::testing::Values(
+        OptionCase{"load_path_with_blank_read_whole", "-LOAD=/work/my prog/a.abs",
+                   "/work/my prog/a.abs", "", 0, 0, "", 0, {}},
+        // A blank does not end a value: the next option becomes part of it,
+        // and its "=value" is skipped.
+        OptionCase{"option_after_a_blank_joins_the_value", "-LOAD=/a.abs -SCRI={dir}/run.scr",
+                   "/a.abs -SCRI", "", 0, 0, "", 0, {}},
+        OptionCase{"option_after_a_tab_is_read", "-LOAD=/a.abs\t-SCRI={dir}/run.scr", "/a.abs",
+                   "{dir}/run.scr", 1, 0, "", 0, {}},
+        OptionCase{"quoted_value_with_blanks_around_equals", "-load = \"/my dir/a.abs\"",
+                   "/my dir/a.abs", "", 0, 0, "", 0, {}},
+        OptionCase{"edit_file_and_line", "-EDIT=main.c+120", "", "", 0, 1, "main.c", 120, {}},
+        OptionCase{"edit_file_alone_is_line_1", "-EDIT=main.c", "", "", 0, 1, "main.c", 1, {}},
+        OptionCase{"edit_line_0_is_line_1", "-Edit=main.c+0", "", "", 0, 1, "main.c", 1, {}},
+        OptionCase{"edit_line_all_ones_is_line_1", "-EDIT=main.c+4294967295", "", "", 0, 1,
+                   "main.c", 1, {}},
+        OptionCase{"edit_parts_trimmed", "-EDIT= src/a b.c + 7", "", "", 0, 1, "src/a b.c", 7, {}},
+        OptionCase{"edit_without_value_is_no_request", "-EDIT", "", "", 0, 0, "", 0, {}},
+        OptionCase{"scri_without_value_is_no_script", "-SCRI", "", "", 0, 0, "", 0, {}},
+        OptionCase{"bare_scr_file_is_the_script", "{dir}/run.scr", "", "{dir}/run.scr", 1, 0, "", 0,
+                   {}},
+        OptionCase{"bare_folder_is_ignored", "{dir}/sub", "", "", 0, 0, "", 0, {"{dir}/sub"}},
+        OptionCase{"bare_other_file_is_ignored", "{dir}/notes.txt", "", "", 0, 0, "", 0,
+                   {"{dir}/notes.txt"}},
+        OptionCase{"missing_scr_file_is_ignored", "{dir}/gone.scr", "", "", 0, 0, "", 0,
+                   {"{dir}/gone.scr"}},
+        OptionCase{"unknown_option_is_ignored", "-VERBOSE", "", "", 0, 0, "", 0, {"-VERBOSE"}},
+        OptionCase{"stray_equals_word_skipped", "=junk\t-LOAD=/b.abs", "/b.abs", "", 0, 0, "", 0,
+                   {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLineFolders, InitialFolderCountsOnlyWhenItExists) {
+    system::TemporaryFolder dir{"qelvar-initdir-"};
+    CommandLineOptions options;
+    ParseOptions("-INITDIR= " + dir.path().string() + " \t-PROFILENAME= my.ini ", options, {});
+    EXPECT_EQ(options.initialFolderGiven, 1);
+    EXPECT_EQ(options.initialFolder, dir.path().string());
+    EXPECT_EQ(options.profileNameGiven, 1);
+    EXPECT_EQ(options.profileName, "my.ini");
+    EXPECT_EQ(profilePathFor(options, "product", "/opt/qelvar/bin"), dir.path() / "my.ini");
+
+    ParseOptions("-INITDIR=" + (dir.path() / "gone").string(), options, {});
+    EXPECT_EQ(options.initialFolderGiven, 0);
+    EXPECT_EQ(options.profileNameGiven, 0) << "each parse starts the flags afresh";
+    EXPECT_EQ(profilePathFor(options, "product", "/opt/qelvar/bin"),
+              std::filesystem::path("/opt/qelvar/bin/product.ini"));
+}
+
+TEST(CommandLineFolders, AutomationWordsStartWithoutAWindowAndAreNoScript) {
+    for (const char* text : {"-Automation", "/embedding", "-LOAD=/a.abs\t/AUTOMATION"})
+        EXPECT_TRUE(startedForAutomation(text)) << text;
+    for (const char* text : {"", "-Automations", "Automation", "-LOAD=/x-Automation"})
+        EXPECT_FALSE(startedForAutomation(text)) << text;
+    std::vector<std::string> ignored;
+    CommandLineOptions options;
+    ParseOptions("-Automation", options, {nullptr, [&](const std::string& w) { ignored.push_back(w); }});
+    EXPECT_TRUE(ignored.empty());
+    EXPECT_EQ(options.scriptGiven, 0);
+}
+
+TEST(CommandLineFolders, UnRegisterActsWhereItStands) {
+    int calls = 0;
+    CommandLineOptions options;
+    ParseOptions("-unregister\t-LOAD=/x.abs", options, {[&] { ++calls; }, nullptr});
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(options.loadFile, "/x.abs");
+}
+
+TEST(CommandLineTokens, TokensStopAtTabEqualsAndQuote) {
+    struct Case {
+        const char* text;
+        const char* token;
+        std::size_t consumed;
+    };
+    for (const Case& c : {Case{"  \"abc def\"rest", "abc def", 11}, Case{"name=value", "name", 4},
+                          Case{"a\tb", "a", 1}, Case{"=x", "(kept)", 0}, Case{"", "(kept)", 0}}) {
+        std::string out = "(kept)";
+        const char* end = ReadToken(c.text, out);
+        EXPECT_EQ(out, c.token) << c.text;
+        EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.consumed) << c.text;
+    }
+    std::string out;
+    ReadQuotedToken("  lead\"", out);
+    EXPECT_EQ(out, "  lead") << "inside quotes only tabs are skipped";
+    // No length limit cuts a long path.
+    const std::string longPath(5000, 'p');
+    ReadToken(longPath.c_str(), out);
+    EXPECT_EQ(out.size(), longPath.size());
+}
+
+class SettingsFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* old = std::getenv("XDG_CONFIG_HOME");
+        if (old) previous_ = old;
+        hadPrevious_ = old != nullptr;
+        ::setenv("XDG_CONFIG_HOME", config_.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadPrevious_) ::setenv("XDG_CONFIG_HOME", previous_.c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+    }
+    system::TemporaryFolder config_{"qelvar-config-"};
+    system::TemporaryFolder outside_{"qelvar-outside-"};
+    std::string previous_;
+    bool hadPrevious_ = false;
+};
+
+TEST_F(SettingsFolder, RemovesTheApplicationsFolderButNothingALinkLeadsTo) {
+    const auto app = config_.path() / "qelvar" / "qelvar";
+    std::filesystem::create_directories(app / "Toolbars");
+    std::ofstream(app / "Toolbars" / "state") << "1";
+    std::ofstream(outside_.path() / "keep") << "1";
+    std::filesystem::create_directory_symlink(outside_.path(), app / "link");
+    std::filesystem::create_directories(config_.path() / "qelvar" / "other");
+
+    EXPECT_EQ(DeleteRegistryTree("qelvar"), 0);
+    EXPECT_FALSE(std::filesystem::exists(app));
+    EXPECT_TRUE(std::filesystem::exists(outside_.path() / "keep"));
+    EXPECT_TRUE(std::filesystem::exists(config_.path() / "qelvar" / "other"));
+    EXPECT_EQ(DeleteRegistryTree("qelvar"), ENOENT);
+}
+
+TEST_F(SettingsFolder, UnRegisterRemovesTheProgramsOwnSettingsOnly) {
+    std::filesystem::create_directories(config_.path() / "qelvar" / "qelvar" / "Toolbars");
+    std::filesystem::create_directories(config_.path() / "qelvar" / "product");
+    vqbApp().SetApplicationName("qelvar");
+    vqbApp().ParseOptions("-UnRegister");
+    EXPECT_FALSE(std::filesystem::exists(config_.path() / "qelvar" / "qelvar"));
+    EXPECT_TRUE(std::filesystem::exists(config_.path() / "qelvar" / "product"));
+    vqbApp().ParseOptions("-UnRegister");  // nothing left: nothing happens
+    vqbApp().Reset();
+}
+
+TEST_F(SettingsFolder, RefusesPathsThatLeaveTheSettings) {
+    const auto settings = config_.path() / "qelvar";
+    std::filesystem::create_directories(settings);
+    std::filesystem::create_directories(outside_.path() / "sub");
+    std::filesystem::create_directory_symlink(outside_.path(), settings / "linked");
+    for (const char* path : {"", "/etc", "..\\x", "a/../../x", "linked\\sub", "."})
+        EXPECT_EQ(DeleteRegistryTree(path), EINVAL) << path;
+    EXPECT_EQ(DeleteRegistryTree(nullptr), EINVAL);
+    EXPECT_TRUE(std::filesystem::exists(outside_.path() / "sub"));
+}
+
+}  // namespace
+}  // namespace qel::host::test

@@ -1,0 +1,147 @@
+// The desktop start-up under the offscreen platform: from the definition
+// file to the shown main frame over stand-in libraries, the selection
+// dialog, and the owner an error box gets.
+#include "host/frame/definition_dialog.h"
+#include "host/frame/desktop_startup.h"
+#include "host/frame/menu_text_helpers.h"
+#include "host/frame/qt_ui_services.h"
+#include "host/frame/vqb_core_app.h"
+#include "platform/settings/private_profile.h"
+#include "platform/system/temporary_files.h"
+#include "platform/ui/recording_ui_services.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+#include <filesystem>
+#include <fstream>
+
+extern "C" __attribute__((visibility("default"))) void qel_stub_record(const char*) {}
+
+namespace qel::host::test {
+
+class StartupWindows : public QObject {
+    Q_OBJECT
+
+private:
+    static void save(QWidget& widget, const char* name) {
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        const QString path = QStringLiteral(QEL_TEST_ARTIFACTS "/") + QLatin1String(name);
+        QVERIFY(widget.grab().save(path));
+    }
+
+    system::TemporaryFolder root_{"qelvar-gui-"};
+
+private slots:
+    void startUpReachesTheShownMainFrameAndShutDownFreesAll() {
+        vqbApp().Reset();
+        auto ui = std::make_shared<ui::RecordingUiServices>();
+        ui::installUiServices(ui);
+        const auto bin = root_.path() / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "board.def")
+            << "[GENERAL]\nProductName=qelgui\n[DLLNAME]\nVQBDLL=" QEL_HOST_STUB_CORE_FULL
+               "\nVQBGUI=" QEL_HOST_STUB_GUI_FULL "\nPARLEX=" QEL_HOST_STUB_GUI_FULL "\n";
+
+        QElapsedTimer timer;
+        timer.start();
+        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), "");
+        QCOMPARE(startup.InitInstance(), 1);
+        QVERIFY(startup.frame());
+        QVERIFY(QTest::qWaitForWindowExposed(startup.frame()));
+        qInfo("start-up to the shown main frame: %lld ms", static_cast<long long>(timer.elapsed()));
+        QCOMPARE(startup.frame()->windowTitle(), QStringLiteral("qelgui"));
+        QVERIFY(ui->callsOf(ui::UiCall::Kind::MessageBox).empty());
+        // The single definition file was taken and remembered.
+        QCOMPARE(settings::PrivateProfile(bin / "qelvar.ini").getInt("Setting", "NextHide", 0), 1);
+        save(*startup.frame(), "main-frame-startup.png");
+
+        startup.ExitInstance();
+        QCOMPARE(vqbApp().GetVqbDllInstance(), nullptr);
+        QCOMPARE(vqbApp().GetVqbGuiDllInstance(), nullptr);
+        QCOMPARE(vqbApp().GetParlexDllInstance(), nullptr);
+        vqbApp().Reset();
+        ui::installUiServices(nullptr);
+    }
+
+    void selectionDialogTakesANameFromTheProgramFolder() {
+        const auto bin = root_.path() / "select";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "a.def") << "";
+        std::ofstream(bin / "b.def") << "";
+        const DefinitionFileSelection selection(bin, bin / "qelvar.ini");
+        DefinitionDialog dialog(selection);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* combo = dialog.findChild<QComboBox*>();
+        QVERIFY(combo);
+        QCOMPARE(combo->count(), 2);
+        save(dialog, "definition-dialog.png");
+
+        combo->setEditText(QString());
+        dialog.accept();
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dialog.chosen());
+
+        combo->setEditText(QStringLiteral("b.def"));
+        dialog.findChild<QCheckBox*>()->setChecked(true);
+        dialog.accept();
+        QCOMPARE(dialog.result(), static_cast<int>(QDialog::Accepted));
+        QCOMPARE(dialog.chosen().value(), (bin / "b.def").string());
+        QCOMPARE(settings::PrivateProfile(bin / "qelvar.ini").getInt("Setting", "NextHide", 0), 1);
+    }
+
+    void errorBoxBelongsToTheModalDialogElseTheMainWindow() {
+        QMainWindow frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QCOMPARE(QtUiServices::boxOwner(), static_cast<QWidget*>(&frame));
+        QDialog dialog(&frame);
+        dialog.setModal(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(QtUiServices::boxOwner(), static_cast<QWidget*>(&dialog));
+    }
+
+    void subMenuIsFoundByItsExactText() {
+        QMenuBar bar;
+        QMenu* file = bar.addMenu(QStringLiteral("&File"));
+        QMenu* optional = bar.addMenu(QStringLiteral("O&ptionalWindows"));
+        bar.addAction(QStringLiteral("Plain"));
+        QCOMPARE(AfxFindSubMenu(&bar, "O&ptionalWindows"), optional);
+        QCOMPARE(AfxFindSubMenu(&bar, "&File"), file);
+        QCOMPARE(AfxFindSubMenu(&bar, "o&ptionalwindows"), nullptr);
+        QCOMPARE(AfxFindSubMenu(&bar, "Plain"), nullptr);
+        QCOMPARE(AfxFindSubMenu(nullptr, "&File"), nullptr);
+    }
+
+    void shortStringFitsTheWidthWithDots() {
+        const QFontMetrics font(QApplication::font());
+        const char* text = "C:/a/rather/long/path/to/some/source/file.c";
+        const int full = font.horizontalAdvance(QString::fromUtf8(text));
+        QCOMPARE(AfxMakeShortString(font, text, full, 0), text);
+        QCOMPARE(AfxMakeShortString(font, "", 0, 0), static_cast<const char*>(""));
+        const std::string cut = AfxMakeShortString(font, text, full / 2, 0);
+        QVERIFY(cut.size() > 3 && cut.ends_with("..."));
+        QVERIFY(font.horizontalAdvance(QString::fromStdString(cut)) <= full / 2);
+        QVERIFY(std::string(text).starts_with(cut.substr(0, cut.size() - 3)));
+        // The extra width counts against the text that would fit alone.
+        QVERIFY(std::string(AfxMakeShortString(font, text, full, 1)).ends_with("..."));
+        QCOMPARE(std::string(AfxMakeShortString(font, text, 0, 0)), std::string("C..."));
+        // Any length: nothing is cut at a fixed buffer size.
+        const std::string longText(5000, 'w');
+        const int longWidth = font.horizontalAdvance(QString::fromStdString(longText));
+        const std::string longCut = AfxMakeShortString(font, longText.c_str(), longWidth - 1, 0);
+        QVERIFY(longCut.size() > 4000 && longCut.ends_with("..."));
+    }
+};
+
+}  // namespace qel::host::test
+
+QTEST_MAIN(qel::host::test::StartupWindows)
+#include "startup_window_test.moc"

@@ -1,0 +1,78 @@
+// The stored link settings turned into the port kind, text and number the
+// core connects with.
+#include "settings_fixture.h"
+#include "targetgui/settings/port_settings.h"
+
+namespace qel::targetgui::test {
+namespace {
+
+struct PortCase {
+    const char* name;
+    std::map<std::string, std::string> parlex;
+    std::int32_t kind;
+    std::string text;
+    std::uint32_t number;
+    std::string argument;
+};
+
+class PortSettingsTest : public SettingsTest, public ::testing::WithParamInterface<PortCase> {};
+
+TEST_P(PortSettingsTest, GivesKindTextAndNumber) {
+    const PortCase& c = GetParam();
+    for (const auto& [name, value] : c.parlex) write("PARLEX", name, value);
+    const PortSettings settings = ReadPortSettings();
+    EXPECT_EQ(settings.kind, c.kind);
+    EXPECT_EQ(settings.text, c.text);
+    EXPECT_EQ(settings.number, c.number);
+    EXPECT_EQ(portNumberArgument(settings), c.argument);
+}
+
+const std::string kLongDevice = "/dev/" + std::string(251, 'x');  // 256 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, PortSettingsTest,
+    ::testing::Values(
+        PortCase{"NothingStoredIsTheParallelCard", {}, 286, "", 0x100, "256"},
+        PortCase{"Pc9801ParallelDefaultAddress", {{"PC9801PARA", "1"}}, 287, "", 0xFFD0, "65488"},
+        PortCase{"ParallelAddressIsHex", {{"IOADDR", "0x2a0"}}, 286, "", 0x2A0, "672"},
+        PortCase{"UnknownLinkIsSerial", {{"IF", "7"}, {"BAUDRATE", "1"}}, 284, "COM1", '1', "1"},
+        PortCase{"LptEppTypeOutOfRangeIsEpp", {{"IF", "3"}, {"EPPTYPE", "9"}}, 289, "", 0x378, "888"},
+        PortCase{"LptNibble", {{"IF", "3"}, {"EPPTYPE", "4"}}, 292, "", 0x378, "888"},
+        PortCase{"LptAddressWithH", {{"IF", "3"}, {"EPPIOADDR", "278h"}}, 288, "", 0x278, "632"},
+        PortCase{"LptEmptyAddress", {{"IF", "3"}, {"EPPIOADDR", ""}}, 288, "", 0x378, "888"},
+        PortCase{"LanPortIsHex", {{"IF", "2"}, {"IPADDR", "127.0.0.1"}, {"LANPORT", "1F90"}}, 282, "127.0.0.1", 8080,
+                 "8080"},
+        PortCase{"UsbSerialNumber", {{"IF", "4"}, {"SERIALNO", "A123"}}, 299, "A123", 1, "1"},
+        PortCase{"SerialDevicePath", {{"IF", "1"}, {"PortName", "/dev/ttyUSB0"}, {"BAUDRATE", "5"}}, 284,
+                 "/dev/ttyUSB0", 'G', "G"},
+        PortCase{"SerialNoNameUsesIndex", {{"IF", "1"}, {"PORT", "2"}, {"BAUDRATE", "6"}}, 284, "COM3", '0', "0"},
+        PortCase{"SerialDesktopNameUsesIndex", {{"IF", "1"}, {"PortName", "COM5"}, {"PORT", "4"}}, 284, "COM5", '0',
+                 "0"},
+        PortCase{"SerialClimbingPathUsesIndex", {{"IF", "1"}, {"PortName", "/dev/../etc/passwd"}}, 284, "COM1", '0',
+                 "0"},
+        PortCase{"SerialTooLongPathUsesIndex", {{"IF", "1"}, {"PortName", kLongDevice}, {"PORT", "1"}}, 284, "COM2",
+                 '0', "0"},
+        PortCase{"SerialSpeed38400", {{"IF", "1"}, {"BAUDRATE", "2"}}, 284, "COM1", '4', "4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PortNameTest, OnlyDevicePathsWithoutClimbing) {
+    EXPECT_TRUE(usablePortName("/dev/ttyS0"));
+    EXPECT_TRUE(usablePortName("/dev/pts/7"));
+    EXPECT_TRUE(usablePortName("/dev/" + std::string(250, 'a')));
+    EXPECT_FALSE(usablePortName("/dev/" + std::string(251, 'a')));
+    EXPECT_FALSE(usablePortName("COM5"));
+    EXPECT_FALSE(usablePortName("/dev/../tmp/x"));
+    EXPECT_FALSE(usablePortName("/dev/pts/.."));
+    EXPECT_FALSE(usablePortName(""));
+    EXPECT_TRUE(usablePortName("/dev/..x"));
+}
+
+TEST(HexPrefixTest, ReadsLikeTheTextToNumberConversion) {
+    EXPECT_EQ(hexPrefixValue("  0xF80000\n"), 0xF80000u);
+    EXPECT_EQ(hexPrefixValue("3ff zz"), 0x3FFu);
+    EXPECT_EQ(hexPrefixValue("zz"), 0u);
+    EXPECT_EQ(hexPrefixValue(""), 0u);
+}
+
+}  // namespace
+}  // namespace qel::targetgui::test
