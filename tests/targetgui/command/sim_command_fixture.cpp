@@ -49,6 +49,8 @@ void SimCommandTest::SetUp() {
     ASSERT_EQ(coreEntry<int (*)()>("IN1_init_inter")(), 1) << error();
     ASSERT_EQ(coreEntry<std::int32_t (*)()>("LOAD_Init")(), 1);
     if (!core().EXP_ASM_Eval) core().EXP_ASM_Eval = standInAsmEval;
+    // The host starts the full expression grammar at start-up.
+    if (auto init = coreEntry<void (*)()>("EXP_Init")) init();
     // No target events reach the host here, so its cached run state would
     // be an earlier test's.
     host::runStateCache().reset();
