@@ -131,6 +131,11 @@ int cmdBit(Arguments& args);
 int cmdBreakAt(Arguments& args);
 int cmdBreakIn(Arguments& args);
 
+// C expressions (c_expression_commands.cpp).
+int cmdPrint(Arguments& args);
+int cmdSet(Arguments& args);
+int cmdDispString(Arguments& args);
+
 // The line assembler (assemble_command.cpp).
 int cmdAssemble(Arguments& args);
 
