@@ -121,6 +121,12 @@ int cmdSection(Arguments& args);
 int cmdModule(Arguments& args);
 int cmdFile(Arguments& args);
 int cmdDispErrMessage(Arguments& args);
+int cmdFunc(Arguments& args);
+
+// The call stack (call_stack_commands.cpp).
+int cmdUp(Arguments& args);
+int cmdDown(Arguments& args);
+int cmdWhere(Arguments& args);
 
 // Symbols, labels and bit symbols (symbol_commands.cpp).
 int cmdSymbol(Arguments& args);

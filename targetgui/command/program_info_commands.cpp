@@ -4,6 +4,7 @@
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"
+#include "core/debuginfo/cv_function.h"
 #include "targetgui/command/core_functions.h"
 
 #include <algorithm>
@@ -153,6 +154,50 @@ int cmdFile(Arguments& args) {
 int cmdDispErrMessage(Arguments&) {
     ERR_AllDispErrMsg();
     return 1;
+}
+
+}  // namespace qel::targetgui
+
+namespace qel::targetgui {
+namespace {
+
+constexpr std::int32_t kCSymbolService = 276;
+constexpr std::int32_t kFunctionShown = 1017;
+
+void listFunctions() {
+    CCppDB* database = core().GetCppDB();
+    if (!database) return;
+    std::uint32_t unit = 0;
+    const char* name = nullptr;
+    for (bool more = database->GetFirstCompUnit(&unit, &name); more;
+         more = database->GetNextCompUnit(&unit, &name)) {
+        SCRI_Printf("[%s]\n", name ? name : "");
+        std::uint32_t id = 0;
+        for (bool function = database->GetFirstFunc(unit, &id); function; function = database->GetNextFunc(&id)) {
+            const CVFunction* record = database->ID2Func(id);
+            if (!record || record->IsArtificial()) continue;
+            const char* signature = core().Mangle_demangle(record);
+            SCRI_Printf("  %s\n", signature ? signature : "");
+        }
+        if (SCRI_CheckStop() == 1) return;
+    }
+}
+
+}  // namespace
+
+int cmdFunc(Arguments& args) {
+    if (core().IN1_Get_service_info(kCSymbolService) == 0) return fail(cmd_error::kUnknownCommand);
+    if (!argumentCount(args, 0, 2)) return 0;
+    if (args.argc() == 1) {
+        listFunctions();
+        ERR_SetErrMsg(0);
+        return 1;
+    }
+    const char* file = nullptr;
+    std::uint16_t line = 0;
+    if (!core().LOAD_GetFUNCinfo(args.argc() == 3 ? args[2] : nullptr, args[1], &file, &line)) return 0;
+    core().EVT_SetFunc(line, file, 0);
+    return core().EVT_Happen(kFunctionShown) == 1 ? 1 : 0;
 }
 
 }  // namespace qel::targetgui

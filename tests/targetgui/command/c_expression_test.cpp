@@ -91,3 +91,32 @@ TEST_F(CExpressionTest, DisplayStringSwitch) {
 
 }  // namespace
 }  // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+TEST_F(CExpressionTest, FunctionsAndTheCallStack) {
+    EXPECT_EQ(run("func"), 1) << error();
+    EXPECT_EQ(takeOutput(), "[shapes.c]\n  main\n");
+    EXPECT_EQ(run("func nosuch"), 0);
+    EXPECT_NE(error(), 0u);
+
+    // main is the only frame: the walk's end is no error, and there is
+    // nothing to go up or down to.
+    clearError();
+    EXPECT_EQ(run("where"), 1) << error();
+    EXPECT_EQ(error(), 0u);
+    const std::string where = takeOutput();
+    EXPECT_EQ(where.substr(0, 14), " --> main [7] ") << where;
+    EXPECT_EQ(where.substr(where.size() - 11), " :: 010000\n") << where;
+    EXPECT_EQ(run("up"), 0);
+    EXPECT_EQ(error(), 2605u);
+    EXPECT_EQ(run("down"), 0);
+    EXPECT_EQ(error(), 2606u);
+    EXPECT_EQ(run("up 1"), 0);
+    EXPECT_EQ(error(), 2600u);
+    EXPECT_EQ(takeOutput(), "");
+}
+
+}  // namespace
+}  // namespace qel::test

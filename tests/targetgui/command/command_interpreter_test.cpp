@@ -28,9 +28,9 @@ TEST_F(InterpreterTest, UnknownWordIsWrongCommand) {
 }
 
 TEST_F(InterpreterTest, CommandWithoutHandlerHereIsNotSupported) {
-    // where resolves (in capitals) to a row this library has no handler for
+    // kn resolves (in capitals) to a row this library has no handler for
     // yet.
-    EXPECT_EQ(run("WHERE"), 0);
+    EXPECT_EQ(run("KN"), 0);
     EXPECT_EQ(error(), 2610u);
 }
 
