@@ -89,7 +89,7 @@ std::vector<Group> groups() {
     std::vector<Group> all;
     for (Core core : {Core::Library, Core::WithStandIns}) {
         for (const char* name :
-             {"syntax", "aliases", "macros", "settings", "memory", "nesting", "quit"}) {
+             {"syntax", "aliases", "macros", "settings", "memory", "nesting", "quit", "dumps", "registers", "breaks"}) {
             all.push_back({core, name});
         }
         all.push_back({core, "files", {"session.log", "exec.txt"}});
