@@ -137,6 +137,12 @@ TEST_F(LoadCommandTest, NamesWithoutExtensionGetTheCommandsDefault) {
     std::filesystem::copy_file(folder_ / "prog.mot", folder_ / "image.mot");
     EXPECT_EQ(run("lm image"), 1) << error();
     EXPECT_EQ(takeOutput(), "\"image.mot\"  Load(mot) OK!\n");
+    // An extension in capitals is kept and still chooses S-records or HEX.
+    std::filesystem::copy_file(folder_ / "prog.hex", folder_ / "IMAGE.HEX");
+    wipe();
+    EXPECT_EQ(run("lm IMAGE.HEX"), 1) << error();
+    EXPECT_EQ(takeOutput(), "\"IMAGE.HEX\"  Load(mot) OK!\n");
+    EXPECT_EQ(peek(0x10000, static_cast<std::uint32_t>(text_.size())), text());
     // "prog" becomes prog.xvn, which does not exist.
     EXPECT_EQ(run("load prog"), 0);
     EXPECT_NE(error(), 0u);
