@@ -182,6 +182,9 @@ int disassemble(Arguments& args, Form form) {
         if (form == Form::Columns) printColumns(addressText, codeText, label, instruction);
         else SCRI_Printf("%s", trimmedLine(line).c_str());
         if (end && next > *end) return 1;
+        // An instruction that takes no bytes would list the same place for
+        // ever.
+        if (next == at) return 1;
         if (SCRI_CheckStop() == 1) return 1;
         if (next < at) {
             listing.disassemblyValid = false;
