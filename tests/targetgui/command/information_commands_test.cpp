@@ -105,6 +105,31 @@ TEST_F(InformationTest, BreakpointsBySourceLineAndFunction) {
     EXPECT_EQ(error(), 2607u);
 }
 
+TEST_F(InformationTest, GoBreakAtRunsToASourceLine) {
+    const std::string source = unit(2) + ".c";
+    std::uint32_t line3 = 0;
+    ASSERT_EQ(core().LOAD_LineToAddr(source.c_str(), 3, &line3), 1);
+    char jump[48];
+    std::snprintf(jump, sizeof jump, "JMP.A %XH", line3);
+    assemble(0x3000, {"NOP", jump});
+    ASSERT_EQ(core().IN1_Put_reg(17, 0x8000), 1);
+    ASSERT_EQ(core().IN1_Put_PC(0x3000), 1);
+    clearError();
+    // An empty start runs from the PC.
+    EXPECT_EQ(run("gba , 3, " + source), 1) << error();
+    EXPECT_EQ(run("wait"), 1) << error();
+    std::uint32_t pc = 0;
+    ASSERT_EQ(core().IN1_Get_PC(&pc), 1);
+    EXPECT_EQ(pc, line3);
+    for (const char* line : {"gba", "gba 3000", "gba 3000, ", "gba 3000, 3, a.c, b"}) {
+        clearError();
+        EXPECT_EQ(run(line), 0) << line;
+        EXPECT_EQ(error(), 2600u) << line;
+    }
+    EXPECT_EQ(run("gba 3000, 3, nosuch.c"), 0);
+    EXPECT_NE(error(), 0u);
+}
+
 TEST_F(InformationTest, SectionsListTheirRanges) {
     EXPECT_EQ(run("section"), 1) << error();
     const std::string text = takeOutput();
