@@ -237,3 +237,35 @@ TEST_F(TargetSettingTest, MapAreasAndTheirRefusals) {
 
 }  // namespace
 }  // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// An emulator drops its software breakpoints when an area is remapped.
+class EmulatorMapTest : public SimCommandTest {
+protected:
+    std::vector<std::string> simOptions() const override { return {"--tcp", "0", "--kind", "2"}; }
+};
+
+TEST_F(EmulatorMapTest, ARemapThatDropsBreakpointsDropsThemHereToo) {
+    core().IN1_All_Reset_BP();
+    ASSERT_EQ(run("sb 3000"), 1) << error();
+    ASSERT_EQ(run("sb 200000"), 1) << error();
+    clearError();
+    EXPECT_EQ(run("map 1, ext"), 1) << error();
+    // Area 1 is the first 256 KB: the breakpoint there goes, the other stays.
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("Remove Area 1 S/W Break Point(s)."), std::string::npos) << boxes[0].text;
+    EXPECT_EQ(run("sb"), 1) << error();
+    EXPECT_EQ(takeOutput(), "   200000\n");
+    EXPECT_EQ(run("map"), 1) << error();
+    EXPECT_EQ(takeOutput().substr(0, 18), "Area 1   EXTERNAL\n");
+    // Without breakpoints in it the area is remapped without a notice.
+    EXPECT_EQ(run("map 1, int"), 1) << error();
+    EXPECT_EQ(ui_->callsOf(ui::UiCall::Kind::MessageBox).size(), 1u);
+    core().IN1_All_Reset_BP();
+}
+
+}  // namespace
+}  // namespace qel::test
