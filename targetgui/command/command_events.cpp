@@ -50,9 +50,14 @@ int CommandLanguage::happen(std::int32_t code) {
         printDisplayList();
         return 1;
     case event::kReset:
+        clearUpDown();
+        targetState_.listing.restart();
+        return 1;
     case event::kLoaded:
         clearUpDown();
         targetState_.listing.restart();
+        // A new program may place the kernel's tables elsewhere.
+        targetState_.kernel.read = false;
         return 1;
     case event::kExit: {
         const ModuleHandle engine = vqbApp().GetYBEngineDllInstance();

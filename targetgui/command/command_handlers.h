@@ -145,6 +145,9 @@ int cmdDispString(Arguments& args);
 // The line assembler (assemble_command.cpp).
 int cmdAssemble(Arguments& args);
 
+// The real-time kernel's state (kernel_state_commands.cpp).
+int cmdKn(Arguments& args);
+
 // Downloads and uploads (load_commands.cpp).
 int cmdLoad(Arguments& args);
 int cmdLoadMot(Arguments& args);

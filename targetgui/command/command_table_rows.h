@@ -120,7 +120,7 @@ inline constexpr std::array<CommandRow, 100> kCommandRows{{
     {"uploadmot", "um", cmdUploadMot, 0},
     {"uploadhex", "uh", cmdUploadHex, 0},
     {"register", "r", cmdRegister, 0},
-    {"kn", "", nullptr, 0},
+    {"kn", "", cmdKn, 0},
 }};
 
 // Words that belong to the script interpreter and can never name an alias or

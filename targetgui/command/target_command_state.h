@@ -3,6 +3,8 @@
 // of _timestart. Held once, by the command language.
 #pragma once
 
+#include "targetgui/command/kernel_symbol_table.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -72,9 +74,20 @@ struct AssemblyState {
     bool restartAtPc = true;
 };
 
+// The kernel's table addresses and counts, looked up at the first kn after
+// a program was loaded.
+struct KernelTables {
+    bool read = false;
+    std::array<std::uint32_t, static_cast<std::size_t>(KernelSymbol::Count)> values{};
+    std::uint32_t timeoutOption = 0;
+    std::uint32_t taskFlagPattern = 0;
+    std::uint32_t timeoutQueueNext = 0;
+};
+
 struct TargetCommandState {
     ListingState listing;
     AssemblyState assembly;
+    KernelTables kernel;
     DisplayList display;
     // Set when execution starts, so the list is printed once it stops.
     bool displayAtStop = false;

@@ -28,9 +28,9 @@ TEST_F(InterpreterTest, UnknownWordIsWrongCommand) {
 }
 
 TEST_F(InterpreterTest, CommandWithoutHandlerHereIsNotSupported) {
-    // kn resolves (in capitals) to a row this library has no handler for
-    // yet.
-    EXPECT_EQ(run("KN"), 0);
+    // kn (in capitals) with its stack-measurement form, which this library
+    // does not hold yet.
+    EXPECT_EQ(run("KN STK"), 0);
     EXPECT_EQ(error(), 2610u);
 }
 

@@ -1,0 +1,317 @@
+#include "sim_command_fixture.h"
+
+#include "targetgui/command/command_language.h"
+#include "targetgui/command/core_functions.h"
+#include "targetgui/command/kernel_status_text.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+using targetgui::core;
+
+// A kernel's state described in C++: its tables (unit size and values) and
+// its absolute symbols, written as an assembler source that gcc -m32 builds
+// into an ELF with the tables at fixed addresses.
+struct KernelImage {
+    struct Table {
+        int unit;
+        std::vector<std::uint32_t> values;
+    };
+    std::map<std::string, Table> tables;
+    std::map<std::string, std::uint32_t> values;
+
+    std::string source() const {
+        std::ostringstream s;
+        s << ".text\n.globl _start\n_start: ret\n.globl worker\nworker: ret\n";
+        for (const auto& [name, value] : values) s << ".globl " << name << "\n.set " << name << ", " << value << "\n";
+        s << ".section .kndata,\"aw\"\n";
+        for (const auto& [name, table] : tables) {
+            s << ".balign 4\n.globl " << name << "\n" << name << ":\n";
+            const char* directive = table.unit == 1 ? ".byte" : table.unit == 2 ? ".short" : ".long";
+            for (const std::uint32_t v : table.values) s << directive << " " << v << "\n";
+            if (table.values.empty()) s << ".byte 0\n";
+        }
+        return s.str();
+    }
+};
+
+// Five tasks: 1 runs; 2 is ready; 3 waits for a flag with a time-out; 4 is
+// dormant; 5 is delayed, suspended and paused. 3 and 5 form the time-out
+// queue, which shares the ready links.
+KernelImage sampleKernel() {
+    KernelImage k;
+    k.values = {{"__NUM_TSK", 5}, {"__NUM_PRI", 3}, {"__NUM_FLG", 2}, {"__NUM_SEM", 1}, {"__NUM_MBX", 2},
+                {"__NUM_CYH", 2}, {"__NUM_ALH", 2}, {"__NUM_MPL", 1}, {"__SYS_INITIAL", 0x10100},
+                {"__END_INIT", 0x10200}, {"__Sys_Sp", 0x5000}, {"USE_TIMER", 1}, {"USE_SYSTEM_TIME", 1},
+                {"__KN_HEAPSIZE", 0}};
+    k.tables = {
+        {"__DBG_MODE", {1, {0x80}}},
+        {"__RUNtsk", {1, {1}}},
+        {"__RdyQ", {1, {1, 2, 0}}},
+        {"__TCB_for", {1, {1, 2, 5, 0, 3}}},
+        {"__TCB_stat", {1, {0, 0, 14, 1, 6 | 0x80 | 0x40}}},
+        {"__TCB_pri", {1, {1, 2, 3, 3, 2}}},
+        {"__TCB_wup", {2, {0, 1, 0, 0, 2}}},
+        {"__FCB_flg", {2, {0x00FF, 0x0001}}},
+        {"__SCB_cnt", {2, {2}}},
+        {"__FCB_flgQ", {1, {3, 0}}},
+        {"__SCB_semQ", {1, {0}}},
+        {"__MCB_mbxQ", {1, {0, 0}}},
+        {"__TCB_tmr_flg", {2, {0, 0, 0x10, 0, 0x20}}},
+        {"__TCB_opt", {1, {0, 0, 3, 0, 0}}},
+        {"__TmrQ", {1, {3}}},
+        {"__D_CHCB_CNT", {2, {0x100, 0x200}}},
+        {"__CHCB_cnt", {2, {5, 6}}},
+        {"__CHCB_stat", {1, {1, 0}}},
+        {"__Sys_time", {2, {1, 2, 3}}},
+        {"__AHCB_stat", {1, {1}}},
+        {"__D_AHCB_ID_TABLE", {1, {2, 1}}},
+        {"__D_AHCB_TIM_U", {2, {0, 0}}},
+        {"__D_AHCB_TIM_M", {2, {0, 0}}},
+        {"__D_AHCB_TIM_L", {2, {0x40, 0x80}}},
+        {"__D_AHCB_ENT", {4, {0x10001, 0}}},
+        {"__D_TCB_ENT", {4, {0x10000, 0x10001, 0x20000, 0x20000, 0x20000}}},
+        // Mailbox 1: a ring of four 2-byte messages holding two, wrapped.
+        {"__MCB_cnt", {2, {4, 0}}},
+        {"__MCB_read", {2, {6, 0}}},
+        {"__MCB_write", {2, {2, 0}}},
+        {"__D_MCB_SIZ", {2, {8, 8}}},
+        {"__D_MCB_BASE", {4, {0x31000, 0x31010}}},
+        {"__D_TCB_CTX", {2, {0, 0x03, 0, 0, 0}}},
+        {"__D_TCB_SP", {4, {0x5100, 0x5200, 0x5300, 0x5400, 0x5500}}},
+        {"__TCB_sp", {4, {0, 0x5180, 0, 0, 0}}},
+        {"__D_PCB_SIZE", {2, {0x40}}},
+        {"__D_PCB_MAP", {2, {0x000F}}},
+        {"__PCB_map", {2, {0x0005}}},
+        {"__D_PCB_ADR", {4, {0x34000}}},
+    };
+    return k;
+}
+
+class KernelStateTest : public SimCommandTest {
+protected:
+    void SetUp() override {
+        SimCommandTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::ofstream(ini_) << "[OTHER]\nFMT=3\nOMF=15\n";
+        ASSERT_EQ(core().IN1_Put_PC(0x10000), 1);
+        clearError();
+    }
+    // Builds the image and downloads it with the load command.
+    void download(const KernelImage& image) {
+        static int serial = 0;
+        const std::string name = "kernel" + std::to_string(++serial);
+        std::ofstream(folder_ / (name + ".s")) << image.source();
+        const std::string build = "cd '" + folder_.string() + "' && gcc -m32 -gdwarf-2 -nostdlib -static " +
+                                  "-Wl,-Ttext=0x10000 -Wl,--section-start=.kndata=0x30000 " +
+                                  "-Wl,--build-id=none " + name + ".s -o " + name + ".elf 2>&1";
+        ASSERT_EQ(std::system(build.c_str()), 0) << "gcc -m32 is not usable";
+        ASSERT_EQ(run("load " + name + ".elf"), 1) << error();
+        // What the host's event dispatch does after a download.
+        targetgui::commandLanguage().happen(1010);
+        takeOutput();
+        clearError();
+    }
+    std::string kn(const std::string& arguments) {
+        clearError();
+        result_ = run("kn " + arguments);
+        return takeOutput();
+    }
+    int result_ = 0;
+};
+
+TEST(KernelStatusText, StateBytes) {
+    struct Case {
+        std::uint8_t state;
+        bool running;
+        const char* text;
+    };
+    for (const Case& c : {Case{14 | 0x80 | 0x40, false, "WAI(FLG-TMO)-SUS-PAUSE"}, Case{0, false, "RDY"},
+                          Case{0, true, "RUN"}, Case{0x80, true, "SUS"}, Case{0x40, true, "RUN-PAUSE"},
+                          Case{1, false, "DMT"}, Case{0x81 | 0x40, false, "NO Status!!"},
+                          Case{2 | 0x80, false, "WAI(SLP)-SUS"}, Case{18, false, "WAI(SEM)"},
+                          Case{22, false, "WAI(SEM-TMO)"}, Case{34, false, "WAI(MBX)"},
+                          Case{38, false, "WAI(MBX-TMO)"}, Case{42, false, "WAI(SLP-TMO)"}}) {
+        std::string expected = std::string("  ") + c.text;
+        expected.resize(25, ' ');
+        EXPECT_EQ(targetgui::taskStatusText(c.state, c.running), expected) << int{c.state};
+    }
+}
+
+TEST_F(KernelStateTest, EveryDisplayOfASampleKernel) {
+    download(sampleKernel());
+    EXPECT_EQ(kn(""),
+              "  ID (   name   )  Pri  Status                 wup_count  timeout  flg_ptn  flg_mode\n"
+              "   1 (_start    )    1  RUN                    0000H      -----    -----    -------\n"
+              "   2 (worker    )    2  RDY                    0001H      -----    -----    -------\n"
+              "   3 (----------)    3  WAI(FLG-TMO)           0000H      0010H    0010H    TWF_ORW+TWF_CLR\n"
+              "   4 (----------)  ---  DMT                    -----      -----    -----    -------\n"
+              "   5 (----------)    2  WAI(DLY)-SUS-PAUSE     0002H      0030H    -----    -------\n")
+        << error();
+    EXPECT_EQ(result_, 1);
+    EXPECT_EQ(kn("rq"), "  Pri   RdyQ\n    1    1 \n    2    2 \n");
+    EXPECT_EQ(kn("T"), "  TimerQ   Value\n     3     0010H\n     5     0030H\n");
+    EXPECT_EQ(kn("flg"), "  ID  flg_ptn  flagQ\n   1  00FFH    3 5 \n   2  0001H    \n");
+    EXPECT_EQ(kn("SEM"), "  ID  Count  semQ\n   1  0002H  \n");
+    EXPECT_EQ(kn("mbx"), "  ID  Msg_cnt  MAXmsg  WaitQueue(Message)\n"
+                         "   1  0002H    0004H   Msg  0000H 0000H \n"
+                         "   2  0000H    0004H   \n");
+    EXPECT_EQ(kn("cyc"), "  ID  interval  count  Status\n   1  0100H     0005H  TCY_ON\n"
+                         "   2  0200H     0006H  TCY_OFF\n");
+    EXPECT_EQ(kn("ALH"), "  Now System Clock Count = 0001H:0002H:0003H\n  Remain Handler = 1\n"
+                         "  ID  Entry   ( Symbol ) Time\n   1  010001H (worker  ) 0000H:0000H:0040H\n");
+    EXPECT_EQ(kn("rt"), "  Current Run Task is [1] (_start).\n");
+    EXPECT_EQ(kn("stim"), "  Now System Clock Count = 0001H:0002H:0003H\n");
+    EXPECT_EQ(kn("MPL"), "    ID   Base     Size\tTotal\tFree\n"
+                         "[F]   1  034000H  64\t4\t2\t (------------0101)\n");
+}
+
+TEST_F(KernelStateTest, SavedContextAndStackUse) {
+    download(sampleKernel());
+    // Task 2 saved R0 and R1, then its PC and flags, at 5180.
+    poke(0x5180, {0x11, 0x11, 0x22, 0x22, 0x45, 0x23, 0x01, 0x00, 0x85, 0x30});
+    EXPECT_EQ(kn("ctx, 2"), "R0=1111 R1=2222 R2=XXXX R3=XXXX A0=XXXXXX A1=XXXXXX SB=XXXXXX FB=XXXXXX\n"
+                            "IPL=3 FLG=U----Z-C PC=012345\n");
+    EXPECT_EQ(kn("@stk, 2"), "R0=1111 R1=2222 R2=XXXX R3=XXXX A0=XXXXXX A1=XXXXXX SB=XXXXXX FB=XXXXXX\n"
+                             "IPL=3 FLG=U----Z-C PC=012345\n"
+                             "Used user stack are 128 bytes.(Stack Pointer: 5180H)\n");
+    EXPECT_EQ(kn("ct, 4"), "Task ID=4 is Dormant Status.\n");
+    EXPECT_EQ(kn("ct, 1"), "Task ID=1 is Running Status.\n");
+    ASSERT_EQ(core().IN1_Put_reg(16, 0x5040), 1);  // the running task's stack pointer
+    EXPECT_EQ(kn("@STK, 1"), "Task ID=1 is Running Status.\nUsed user stack are 192 bytes.(Stack Pointer: 5040H)\n");
+    EXPECT_EQ(kn("ctx, 6"), "");
+    EXPECT_EQ(error(), 20803u);
+    EXPECT_EQ(kn("ctx, x"), "");
+    EXPECT_EQ(error(), 20803u);
+}
+
+TEST_F(KernelStateTest, TimeoutLinksOfTheirOwnAndFourByteMessages) {
+    KernelImage image = sampleKernel();
+    // With the time-out option the queue has links of its own (here 5 then
+    // 3), and the flag pattern a table of its own.
+    image.values["__KN_TIMEOUT"] = 1;
+    image.values["FAR_MSG_MODEL"] = 1;
+    image.tables["__TCB_tmrq_for"] = {1, {0, 0, 5, 0, 3}};
+    image.tables["__TCB_flg"] = {2, {0, 0, 0xA5A5, 0, 0}};
+    image.tables["__TmrQ"] = {1, {5}};
+    image.tables["__TCB_for"] = {1, {1, 2, 0, 0, 0}};
+    image.tables["__MCB_cnt"] = {2, {8, 0}};
+    image.tables["__MCB_read"] = {2, {4, 0}};
+    image.tables["__MCB_write"] = {2, {4, 0}};
+    download(image);
+    EXPECT_EQ(kn("tim"), "  TimerQ   Value\n     5     0020H\n     3     0030H\n");
+    const std::string tasks = kn("tsk");
+    EXPECT_NE(tasks.find("   3 (----------)    3  WAI(FLG-TMO)           0000H      0030H    A5A5H    TWF_ORW+TWF_CLR\n"),
+              std::string::npos)
+        << tasks;
+    // A full ring of two 4-byte messages, read from offset 4 and wrapping.
+    poke(0x31000, {0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55});
+    EXPECT_EQ(kn("m"), "  ID  Msg_cnt  MAXmsg  WaitQueue(Message)\n"
+                       "   1  0002H    0002H   Msg  55667788H 11223344H \n"
+                       "   2  0000H    0002H   \n");
+}
+
+TEST_F(KernelStateTest, VariableSizePoolsCountTheirFreeBlocks) {
+    KernelImage image = sampleKernel();
+    image.values["__KN_HEAPSIZE"] = 0x400;
+    image.tables["_memunits"] = {2, {1, 3, 5, 9}};
+    // Class 2 has two free blocks, class 3 one, class 4 a list that loops.
+    image.tables["__memt"] = {4, {0, 0, 0x32000, 0, 0x32100, 0, 0x32200, 0}};
+    download(image);
+    poke(0x32000, {0x10, 0x20, 0x03, 0x00});  // 32000 -> 32010
+    poke(0x32010, {0, 0, 0, 0});
+    poke(0x32100, {0, 0, 0, 0});
+    poke(0x32200, {0x00, 0x22, 0x03, 0x00});  // 32200 -> itself
+    EXPECT_EQ(kn("mpl"), "    ID   Base     Size\tTotal\tFree\n"
+                         "[F]   1  034000H  64\t4\t2\t (------------0101)\n"
+                         "[V] (1)  000000H  0\t--\t--\n"
+                         "[V] (2)  032000H  16\t--\t2\n"
+                         "[V] (3)  032100H  32\t--\t1\n");
+    EXPECT_EQ(result_, 0);
+    EXPECT_EQ(error(), 20002u);
+}
+
+struct Refusal {
+    const char* arguments;
+    std::uint32_t error;
+};
+
+TEST_F(KernelStateTest, RefusedForms) {
+    download(sampleKernel());
+    for (const Refusal& r : {Refusal{"x", 2600}, Refusal{"ctx", 2600}, Refusal{"rq, 1", 2600},
+                             Refusal{"ctx, 1, 2", 2600}, Refusal{"stk", 2610}, Refusal{"sys", 2610}}) {
+        EXPECT_EQ(kn(r.arguments), "") << r.arguments;
+        EXPECT_EQ(result_, 0) << r.arguments;
+        EXPECT_EQ(error(), r.error) << r.arguments;
+    }
+}
+
+TEST_F(KernelStateTest, AKernelThatIsMissingOrNotStartedIsRefused) {
+    KernelImage image = sampleKernel();
+    image.tables.erase("__TCB_wup");
+    download(image);
+    EXPECT_EQ(kn(""), "");
+    EXPECT_EQ(error(), 20801u);
+
+    image = sampleKernel();
+    image.tables["__DBG_MODE"] = {1, {0x00}};
+    download(image);
+    EXPECT_EQ(kn(""), "");
+    EXPECT_EQ(error(), 20802u);
+
+    download(sampleKernel());
+    ASSERT_EQ(core().IN1_Put_PC(0x10180), 1);  // inside the initialisation
+    EXPECT_EQ(kn("rq"), "");
+    EXPECT_EQ(error(), 20802u);
+}
+
+TEST_F(KernelStateTest, SystemsWithoutAnObjectSaySo) {
+    KernelImage image = sampleKernel();
+    for (const char* count : {"__NUM_FLG", "__NUM_SEM", "__NUM_MBX", "__NUM_CYH", "__NUM_ALH"}) image.values[count] = 0;
+    image.values["USE_TIMER"] = 0;
+    download(image);
+    EXPECT_EQ(kn("f"), " This System dose not use Event Flag.\n");
+    EXPECT_EQ(kn("s"), " This System dose not use Semaphore.\n");
+    EXPECT_EQ(kn("m"), " This System dose not use Mail Box.\n");
+    EXPECT_EQ(kn("c"), " This System dose not use Cyclic Handler.\n");
+    EXPECT_EQ(kn("a"), " This System dose not use Alarm Handler.\n");
+    EXPECT_EQ(kn("tout"), "  System Clock and System Time is not used.\n");
+}
+
+// Corrupt tables end a display with 20002 after what was printed, never in
+// a loop.
+TEST_F(KernelStateTest, CorruptTablesFailWithoutHanging) {
+    struct Case {
+        const char* what;
+        const char* arguments;
+        std::string table;
+        KernelImage::Table value;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"ready head past the tasks", "rq", "__RdyQ", {1, {9, 0, 0}}, "  Pri   RdyQ\n    1    "},
+        {"a queue that never returns", "rq", "__TCB_for", {1, {2, 3, 4, 5, 2}}, "  Pri   RdyQ\n    1    1 2 3 4 5 "},
+        {"time-out head past the tasks", "", "__TmrQ", {1, {7}}, ""},
+        {"alarm count past the handlers", "alh", "__AHCB_stat", {1, {3}},
+         "  Now System Clock Count = 0001H:0002H:0003H\n  Remain Handler = 3\n  ID  Entry   ( Symbol ) Time\n"},
+        {"running task past the tasks", "rt", "__RUNtsk", {1, {8}}, ""},
+    };
+    for (const Case& c : cases) {
+        KernelImage image = sampleKernel();
+        image.tables[c.table] = c.value;
+        download(image);
+        EXPECT_EQ(kn(c.arguments), c.printed) << c.what;
+        EXPECT_EQ(result_, 0) << c.what;
+        EXPECT_EQ(error(), 20002u) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace qel::test
