@@ -601,8 +601,9 @@ int taskId(const char* text) {
 int cmdKn(Arguments& args) {
     if (args.argc() >= 2 && args[1]) {
         const std::string sub = upper(args[1]);
-        // Stack measurement and service calls are not available here.
-        if (sub == "SYS" || sub == "STK") return fail(cmd_error::kNotSupported);
+        // Service calls are not available here.
+        if (sub == "SYS") return fail(cmd_error::kNotSupported);
+        if (sub == "STK") return measureKernelStacks(args);
     }
     if (!runPermitted(args)) return 0;
     KernelTables& tables = commandLanguage().targetState().kernel;

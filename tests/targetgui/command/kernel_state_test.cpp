@@ -4,6 +4,7 @@
 #include "targetgui/command/core_functions.h"
 #include "targetgui/command/kernel_status_text.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -246,7 +247,7 @@ struct Refusal {
 TEST_F(KernelStateTest, RefusedForms) {
     download(sampleKernel());
     for (const Refusal& r : {Refusal{"x", 2600}, Refusal{"ctx", 2600}, Refusal{"rq, 1", 2600},
-                             Refusal{"ctx, 1, 2", 2600}, Refusal{"stk", 2610}, Refusal{"sys", 2610}}) {
+                             Refusal{"ctx, 1, 2", 2600}, Refusal{"stk", 11205}, Refusal{"sys", 2610}}) {
         EXPECT_EQ(kn(r.arguments), "") << r.arguments;
         EXPECT_EQ(result_, 0) << r.arguments;
         EXPECT_EQ(error(), r.error) << r.arguments;
@@ -311,6 +312,100 @@ TEST_F(KernelStateTest, CorruptTablesFailWithoutHanging) {
         EXPECT_EQ(result_, 0) << c.what;
         EXPECT_EQ(error(), 20002u) << c.what;
     }
+}
+
+}  // namespace
+}  // namespace qel::test
+
+#include "targetgui/command/stack_use.h"
+
+namespace qel::test {
+namespace {
+
+// Marks from a table of 64-bit masks, one per block of 64 addresses from 0.
+targetgui::MarkReader marksFrom(std::map<std::uint32_t, std::uint64_t> blocks) {
+    return [blocks](std::uint32_t address, std::uint64_t& marks) {
+        const auto it = blocks.find(address);
+        marks = it == blocks.end() ? 0 : it->second;
+        return true;
+    };
+}
+
+TEST(StackUse, TheLowestMarkWithinTheRangeIsTheDeepestUse) {
+    struct Case {
+        const char* what;
+        std::uint32_t low, high;
+        std::map<std::uint32_t, std::uint64_t> blocks;
+        std::uint32_t used, whole;
+        double percent;
+    };
+    const Case cases[] = {
+        {"lowest mark", 0x100, 0x1FF, {{0x100, 0}, {0x140, 1ull << 32}, {0x180, ~0ull}}, 0x1FF - 0x160 + 1, 256,
+         (0x1FF - 0x160 + 1) / 256.0 * 100},
+        {"the lowest address marked", 0x104, 0x13B, {{0x100, 1ull << 4}}, 0x38, 0x38, 100.0},
+        {"marks below the range do not count", 0x104, 0x13B, {{0x100, 0xF}}, 0, 0x38, 0},
+        {"nothing marked", 0x100, 0x2FF, {}, 0, 0x200, 0},
+        {"low equal to high", 0x100, 0x100, {{0x100, ~0ull}}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto use = targetgui::stackUse(c.low, c.high, marksFrom(c.blocks));
+        ASSERT_TRUE(use) << c.what;
+        EXPECT_EQ(use->used, c.used) << c.what;
+        EXPECT_EQ(use->whole, c.whole) << c.what;
+        EXPECT_DOUBLE_EQ(use->percent, c.percent) << c.what;
+    }
+    EXPECT_FALSE(targetgui::stackUse(0, 0x3F, [](std::uint32_t, std::uint64_t&) { return false; }));
+}
+
+class KernelStackTest : public KernelStateTest {
+protected:
+    std::vector<std::string> simOptions() const override { return {"--tcp", "0", "--kind", "2"}; }
+    KernelImage image() const {
+        KernelImage k = sampleKernel();
+        k.values["__SYS_STACK_SIZ"] = 0x100;
+        k.values["__TASK_STACK_SIZ"] = 0x100;
+        return k;
+    }
+};
+
+TEST_F(KernelStackTest, RecordingFailsWithTheCoresErrorAndStacksOutsideTheWindowShowStars) {
+    KernelImage k = image();
+    // Stacks far above any window the core places.
+    k.values["__Sys_Sp"] = 0x800000;
+    k.tables["__D_TCB_SP"] = {4, {0x800100, 0x800200, 0x800300, 0x800400, 0x800500}};
+    download(k);
+    EXPECT_EQ(kn("stk, base"), "");
+    EXPECT_EQ(error(), 16252u);
+    EXPECT_EQ(kn("STK, CLEAR"), "");
+    EXPECT_EQ(error(), 16252u);
+    EXPECT_EQ(kn("stk, sys"), "System Stack (7FFF00H-7FFFFFH) :  ******%\n");
+    EXPECT_EQ(kn("stk, tsk, 2"), "[  2] worker     (800100H-8001FFH) :  ******%\n");
+    const std::string all = kn("stk, tsk");
+    EXPECT_EQ(all.substr(0, 47), "[  1] _start     (800000H-8000FFH) :  ******%\n[") << all;
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 5);
+    for (const Refusal& r : {Refusal{"stk, tsk, 0", 20805}, Refusal{"stk, tsk, 6", 20805},
+                             Refusal{"stk, sys, 1", 2600}, Refusal{"stk", 2600}, Refusal{"stk, deep", 2600}}) {
+        EXPECT_EQ(kn(r.arguments), "") << r.arguments;
+        EXPECT_EQ(error(), r.error) << r.arguments;
+    }
+}
+
+TEST_F(KernelStackTest, AStackInsideTheWindowAsksForItsMarks) {
+    download(image());
+    std::uint32_t base = 0;
+    ASSERT_EQ(core().IN2_Get_cv_base(&base), 1);
+    if (base > 0x4F00) GTEST_SKIP() << "the window does not cover the stacks";
+    EXPECT_EQ(kn("stk, sys"), "System Stack (004F00H-004FFFH) :  ");
+    EXPECT_EQ(error(), 16252u);
+}
+
+TEST_F(KernelStateTest, StackMeasurementNeedsAnEmulator) {
+    KernelImage k = sampleKernel();
+    k.tables.erase("__Sys_time");
+    download(k);
+    // Refused before the symbols are looked at.
+    EXPECT_EQ(kn("stk, sys"), "");
+    EXPECT_EQ(error(), 11205u);
 }
 
 }  // namespace
