@@ -28,9 +28,9 @@ TEST_F(InterpreterTest, UnknownWordIsWrongCommand) {
 }
 
 TEST_F(InterpreterTest, CommandWithoutHandlerHereIsNotSupported) {
-    // kn (in capitals) with its stack-measurement form, which this library
-    // does not hold yet.
-    EXPECT_EQ(run("KN STK"), 0);
+    // kn (in capitals) with its service-call form, which this library does
+    // not hold yet.
+    EXPECT_EQ(run("KN SYS"), 0);
     EXPECT_EQ(error(), 2610u);
 }
 
