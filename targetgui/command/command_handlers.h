@@ -145,10 +145,12 @@ int cmdDispString(Arguments& args);
 // The line assembler (assemble_command.cpp).
 int cmdAssemble(Arguments& args);
 
-// The real-time kernel's state (kernel_state_commands.cpp) and the use of
-// its stacks (kernel_stack_commands.cpp), which kn hands "STK" to.
+// The real-time kernel's state (kernel_state_commands.cpp), the use of its
+// stacks (kernel_stack_commands.cpp) and its service calls
+// (kernel_service_commands.cpp), which kn hands "STK" and "SYS" to.
 int cmdKn(Arguments& args);
 int measureKernelStacks(Arguments& args);
+int callKernelService(Arguments& args);
 
 // Downloads and uploads (load_commands.cpp).
 int cmdLoad(Arguments& args);

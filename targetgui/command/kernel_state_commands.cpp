@@ -601,8 +601,7 @@ int taskId(const char* text) {
 int cmdKn(Arguments& args) {
     if (args.argc() >= 2 && args[1]) {
         const std::string sub = upper(args[1]);
-        // Service calls are not available here.
-        if (sub == "SYS") return fail(cmd_error::kNotSupported);
+        if (sub == "SYS") return callKernelService(args);
         if (sub == "STK") return measureKernelStacks(args);
     }
     if (!runPermitted(args)) return 0;

@@ -84,10 +84,19 @@ struct KernelTables {
     std::uint32_t timeoutQueueNext = 0;
 };
 
+// The last kernel service request; no request is outstanding while its
+// word 0 is 0xFFFF.
+struct KernelRequest {
+    std::array<std::uint16_t, 5> words{0xFFFF, 0, 0, 0, 0};
+    std::uint16_t service = 0;
+    bool outstanding() const { return words[0] != 0xFFFF; }
+};
+
 struct TargetCommandState {
     ListingState listing;
     AssemblyState assembly;
     KernelTables kernel;
+    KernelRequest kernelRequest;
     DisplayList display;
     // Set when execution starts, so the list is printed once it stops.
     bool displayAtStop = false;

@@ -247,7 +247,7 @@ struct Refusal {
 TEST_F(KernelStateTest, RefusedForms) {
     download(sampleKernel());
     for (const Refusal& r : {Refusal{"x", 2600}, Refusal{"ctx", 2600}, Refusal{"rq, 1", 2600},
-                             Refusal{"ctx, 1, 2", 2600}, Refusal{"stk", 11205}, Refusal{"sys", 2610}}) {
+                             Refusal{"ctx, 1, 2", 2600}, Refusal{"stk", 11205}}) {
         EXPECT_EQ(kn(r.arguments), "") << r.arguments;
         EXPECT_EQ(result_, 0) << r.arguments;
         EXPECT_EQ(error(), r.error) << r.arguments;
@@ -406,6 +406,138 @@ TEST_F(KernelStateTest, StackMeasurementNeedsAnEmulator) {
     // Refused before the symbols are looked at.
     EXPECT_EQ(kn("stk, sys"), "");
     EXPECT_EQ(error(), 11205u);
+}
+
+}  // namespace
+}  // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// Kernel service calls: the test plays the kernel's side of the hand-over.
+class KernelServiceTest : public KernelStateTest {
+protected:
+    void SetUp() override {
+        KernelStateTest::SetUp();
+        if (HasFatalFailure()) return;
+        KernelImage k = sampleKernel();
+        k.tables["__SYS_ISS"] = {2, {0, 0, 0, 0, 0}};
+        k.values["__UNIT_TIME"] = 1;
+        download(k);
+        ASSERT_EQ(core().LOAD_SymToVal(0, "__SYS_ISS", &block_), 1);
+        ASSERT_EQ(core().LOAD_SymToVal(0, "__DBG_MODE", &debugMode_), 1);
+        // No request outstanding from an earlier test.
+        targetgui::commandLanguage().targetState().kernelRequest = {};
+    }
+    std::vector<std::uint32_t> request() {
+        std::vector<std::uint32_t> words(5);
+        EXPECT_EQ(core().IN1_Get_Mem_Endian2NC(block_, 5, 2, words.data()), 1);
+        return words;
+    }
+    std::uint8_t debugByte() { return peek(debugMode_, 1)[0]; }
+    // The kernel's answer: the result words, then the pending bit cleared.
+    void answer(std::vector<std::uint8_t> words) {
+        poke(block_, words);
+        poke(debugMode_, {0x80});
+    }
+    std::uint32_t block_ = 0;
+    std::uint32_t debugMode_ = 0;
+};
+
+TEST_F(KernelServiceTest, EveryServiceFillsTheRequestBlock) {
+    struct Case {
+        const char* arguments;
+        std::vector<std::uint32_t> words;
+    };
+    const Case cases[] = {
+        {"ISTA_TSK, 2, 1a", {36, 0, 0x1A, 0, 2}}, {"ichg_pri, 3, 2", {38, 0, 2, 0, 3}},
+        {"IROT_RDQ, 3", {40, 0, 3, 0, 0}},        {"IREL_WAI, 5", {42, 0, 0, 0, 5}},
+        {"ISUS_TSK, 1", {46, 0, 0, 0, 1}},        {"IRSM_TSK, 2", {48, 0, 0, 0, 2}},
+        {"IWUP_TSK, 3", {50, 0, 0, 0, 3}},        {"CAN_WUP, 4", {52, 0, 0, 0, 4}},
+        {"ISET_FLG, 2, ff00", {54, 0, 0xFF00, 0, 2}}, {"CLR_FLG, 1, 0f", {56, 0, 0x0F, 0, 1}},
+        {"ISIG_SEM, 1", {60, 0, 0, 0, 1}},        {"PREQ_SEM, 1", {62, 0, 0, 0, 1}},
+        {"ISND_MSG, 2, 1234", {64, 0x1234, 0x1234, 0, 2}}, {"PRCV_MSG, 1", {66, 0, 0, 0, 1}},
+        {"SET_TIM, 4000", {68, 0, 0, 0, 0x4000}}, {"GET_TIM, ffff", {70, 0, 0, 0, 0xFFFF}},
+        {"ACT_CYC, 1, tcy_on", {72, 0, 1, 0, 1}}, {"ACT_CYC, 2, TCY_OFF", {72, 0, 0, 0, 2}},
+        {"PGET_BLF, 1", {76, 0, 0, 0, 1}},        {"REL_BLF, 1, 34040", {78, 0x4040, 0, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        poke(debugMode_, {0x80});
+        EXPECT_EQ(kn(std::string("sys, ") + c.arguments), "") << c.arguments;
+        EXPECT_EQ(result_, 1) << c.arguments << ": " << error();
+        EXPECT_EQ(request(), c.words) << c.arguments;
+        EXPECT_EQ(debugByte(), 0x81) << c.arguments;
+    }
+}
+
+TEST_F(KernelServiceTest, AStoppedTargetsRequestIsAnsweredLater) {
+    EXPECT_EQ(kn("sys, IWUP_TSK, 3"), "");
+    EXPECT_EQ(result_, 1) << error();
+    // Still pending: neither a new call nor the result is possible.
+    EXPECT_EQ(kn("sys, IWUP_TSK, 3"), "");
+    EXPECT_EQ(error(), 20812u);
+    EXPECT_EQ(kn("sys, error"), "");
+    EXPECT_EQ(error(), 20814u);
+    answer({0, 0, 0, 0, 0, 0, 0, 0, 3, 0});
+    EXPECT_EQ(kn("sys, ERROR"), "Error Code = E_OK\n");
+    EXPECT_EQ(result_, 1);
+    EXPECT_EQ(kn("sys, error"), "");
+    EXPECT_EQ(error(), 20813u);
+}
+
+TEST_F(KernelServiceTest, ResultLinesAndErrorCodes) {
+    struct Case {
+        const char* arguments;
+        std::vector<std::uint8_t> answer;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"CAN_WUP, 2", {0, 0, 0, 0, 7, 0, 0, 0, 2, 0}, "Error Code = E_OK\nwupcnt = D'7\n"},
+        {"PRCV_MSG, 1", {0, 0, 0x11, 0x11, 0x34, 0x12, 0, 0, 1, 0}, "Error Code = E_OK\npk_msg = H'1234\n"},
+        {"PGET_BLF, 1", {0, 0, 0x40, 0x40, 0, 0, 3, 0, 1, 0}, "Error Code = E_OK\np_blf = H'00034040\n"},
+        {"PRCV_MSG, 1", {0xAB, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0}, "Error Code = E_TMOUT\n"},
+        {"ISIG_SEM, 1", {0xB7, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0}, "Error Code = E_QOVR\n"},
+        {"ISIG_SEM, 1", {0xE0, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0}, "Error Code = H'FFE0\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kn(std::string("sys, ") + c.arguments), "") << c.arguments << ": " << error();
+        answer(c.answer);
+        EXPECT_EQ(kn("sys, error"), c.printed) << c.arguments;
+    }
+}
+
+TEST_F(KernelServiceTest, RangeAndFormErrors) {
+    for (const Refusal& r : {Refusal{"sys, ICHG_PRI, 1, 4", 20804}, Refusal{"sys, IROT_RDQ, 0", 20804},
+                             Refusal{"sys, IWUP_TSK, 6", 20805}, Refusal{"sys, ISTA_TSK, 0, 1", 20805},
+                             Refusal{"sys, ISET_FLG, 3, 1", 20806}, Refusal{"sys, ISIG_SEM, 2", 20807},
+                             Refusal{"sys, PRCV_MSG, 3", 20808}, Refusal{"sys, PGET_BLF, 2", 20809},
+                             Refusal{"sys, ACT_CYC, 3, tcy_on", 20810}, Refusal{"sys, ISND_MSG, 1, 12345", 20811},
+                             Refusal{"sys, SET_TIM, 10000", 20811}, Refusal{"sys, SET_TIM, 1, 2", 2600},
+                             Refusal{"sys, ACT_CYC, 1, on", 2600}, Refusal{"sys, NOSUCH, 1", 2600},
+                             Refusal{"sys", 2600}}) {
+        EXPECT_EQ(kn(r.arguments), "") << r.arguments;
+        EXPECT_EQ(result_, 0) << r.arguments;
+        EXPECT_EQ(error(), r.error) << r.arguments;
+        EXPECT_EQ(debugByte(), 0x80) << r.arguments;
+    }
+}
+
+TEST_F(KernelServiceTest, ARunningTargetThatNeverAnswersTimesOut) {
+    assemble(0x3000, {"SPIN: JMP.B SPIN"});
+    ASSERT_EQ(core().IN1_Put_reg(17, 0x8000), 1);
+    ASSERT_EQ(core().IN1_Go_exe(0x3000), 1) << error();
+    EXPECT_EQ(kn("sys, IWUP_TSK, 1"), "");
+    EXPECT_EQ(error(), 20814u);
+    // The request stays outstanding for a later look.
+    EXPECT_TRUE(targetgui::commandLanguage().targetState().kernelRequest.outstanding());
+    ASSERT_EQ(core().IN1_Stop_exe(), 1);
+    ASSERT_TRUE(waitStopped());
+}
+
+TEST_F(KernelServiceTest, AKernelNotStartedIsRefusedOnAStoppedTarget) {
+    poke(debugMode_, {0x00});
+    EXPECT_EQ(kn("sys, IWUP_TSK, 1"), "");
+    EXPECT_EQ(error(), 20802u);
 }
 
 }  // namespace
