@@ -111,7 +111,7 @@ protected:
         const std::string name = "kernel" + std::to_string(++serial);
         std::ofstream(folder_ / (name + ".s")) << image.source();
         const std::string build = "cd '" + folder_.string() + "' && gcc -m32 -gdwarf-2 -nostdlib -static " +
-                                  "-Wl,-Ttext=0x10000 -Wl,--section-start=.kndata=0x30000 " +
+                                  "-Wl,-Ttext=0x10000 -Wl,--section-start=.kndata=0x4000 " +
                                   "-Wl,--build-id=none " + name + ".s -o " + name + ".elf 2>&1";
         ASSERT_EQ(std::system(build.c_str()), 0) << "gcc -m32 is not usable";
         ASSERT_EQ(run("load " + name + ".elf"), 1) << error();
@@ -422,7 +422,7 @@ protected:
         if (HasFatalFailure()) return;
         KernelImage k = sampleKernel();
         k.tables["__SYS_ISS"] = {2, {0, 0, 0, 0, 0}};
-        k.values["__UNIT_TIME"] = 1;
+        k.values["__UNIT_TIME"] = 20;
         download(k);
         ASSERT_EQ(core().LOAD_SymToVal(0, "__SYS_ISS", &block_), 1);
         ASSERT_EQ(core().LOAD_SymToVal(0, "__DBG_MODE", &debugMode_), 1);
@@ -530,6 +530,26 @@ TEST_F(KernelServiceTest, ARunningTargetThatNeverAnswersTimesOut) {
     EXPECT_EQ(error(), 20814u);
     // The request stays outstanding for a later look.
     EXPECT_TRUE(targetgui::commandLanguage().targetState().kernelRequest.outstanding());
+    ASSERT_EQ(core().IN1_Stop_exe(), 1);
+    ASSERT_TRUE(waitStopped());
+}
+
+TEST_F(KernelServiceTest, ARunningKernelAnswersAtOnce) {
+    // A stub of the kernel's side: wait for the pending bit, answer E_OK
+    // with a wake-up count of 7, clear the bit, wait again.
+    char dbg[16];
+    char iss[16];
+    char count[16];
+    std::snprintf(dbg, sizeof dbg, "%XH", debugMode_);
+    std::snprintf(iss, sizeof iss, "%XH", block_);
+    std::snprintf(count, sizeof count, "%XH", block_ + 4);
+    assemble(0x3000, {std::string("POLL: TST.B #1,") + dbg, "      JEQ POLL", std::string("      MOV.W #0,") + iss,
+                      std::string("      MOV.W #7,") + count, std::string("      AND.B #0FEH,") + dbg,
+                      "      JMP.B POLL"});
+    ASSERT_EQ(core().IN1_Put_reg(17, 0x8000), 1);
+    ASSERT_EQ(core().IN1_Go_exe(0x3000), 1) << error();
+    EXPECT_EQ(kn("sys, CAN_WUP, 2"), "Error Code = E_OK\nwupcnt = D'7\n") << error();
+    EXPECT_FALSE(targetgui::commandLanguage().targetState().kernelRequest.outstanding());
     ASSERT_EQ(core().IN1_Stop_exe(), 1);
     ASSERT_TRUE(waitStopped());
 }
