@@ -38,7 +38,8 @@ ScriptSession::ScriptSession(const std::string& libraryFolder,
     decltype(&EVT_RequestMode) requestMode = nullptr;
     module::bindEntryPoints(core_.handle(), module::ProcBinding{setTransport, "ENV_SetParlexInstance"},
                             module::ProcBinding{setEventWindow, "EVT_SetHWND"},
-                            module::ProcBinding{requestMode, "EVT_RequestMode"});
+                            module::ProcBinding{requestMode, "EVT_RequestMode"},
+                            module::ProcBinding{expressionInit_, "EXP_Init"});
     module::bindEntryPoints(targetGui_.handle(), module::ProcBinding{startTarget_, "VqbInitInstance"},
                             module::ProcBinding{commandInit_, "CMD_Init"},
                             module::ProcBinding{commandHappen_, "CMD_Happen"});
@@ -109,6 +110,9 @@ bool ScriptSession::connect(int port) {
         std::fwrite(text.data(), 1, text.size(), out_);
         std::fflush(out_);
     });
+    // The expression front end before the command language, as at the
+    // desktop program's start-up: until then an expression is one number.
+    expressionInit_();
     // A failed start has already shown the name it could not bind.
     if (commandInit_() != 1) throw std::runtime_error("the command language did not start");
     return true;

@@ -49,6 +49,7 @@ private:
     module::Module core_;
     module::Module targetGui_;
     int (*startTarget_)() = nullptr;
+    void (*expressionInit_)() = nullptr;
     int (*commandInit_)() = nullptr;
     int (*commandHappen_)(std::int32_t) = nullptr;
     win::WindowRegistration eventWindow_;

@@ -1,6 +1,7 @@
 #include "host/frame/qt_ui_services.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -96,6 +97,14 @@ bool QtUiServices::ask(std::string_view question, std::string_view title) {
 
 void QtUiServices::pause(std::string_view message) {
     messageBox(message, "Pause", ui::Buttons::Ok, ui::Icon::Information);
+}
+
+std::string QtUiServices::chooseFolder(std::string_view title, std::string_view startFolder) {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        boxOwner(), QString::fromUtf8(title.data(), qsizetype(title.size())),
+        QString::fromUtf8(startFolder.data(), qsizetype(startFolder.size())),
+        QFileDialog::ShowDirsOnly);
+    return chosen.toStdString();
 }
 
 }  // namespace qel::host

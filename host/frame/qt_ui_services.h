@@ -20,6 +20,8 @@ public:
                                                      bool cancellable) override;
     bool ask(std::string_view question, std::string_view title) override;
     void pause(std::string_view message) override;
+    // File-system folders only, starting at the start folder when given.
+    std::string chooseFolder(std::string_view title, std::string_view startFolder) override;
     // The keyboard's state now, not as the last event saw it.
     bool controlKeyHeld() override;
 

@@ -16,6 +16,7 @@ std::shared_ptr<UiServices>& installed() {
 void UiServices::pause(std::string_view) {}
 void UiServices::countDown(int) {}
 std::string UiServices::readDataLine(std::string_view) { return {}; }
+std::string UiServices::chooseFolder(std::string_view, std::string_view) { return {}; }
 bool UiServices::controlKeyHeld() { return false; }
 void UiServices::showHelp(int) {}
 

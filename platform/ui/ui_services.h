@@ -51,6 +51,9 @@ public:
     virtual void countDown(int seconds);
     // A line typed in answer to the prompt; empty when nobody can answer.
     virtual std::string readDataLine(std::string_view prompt);
+    // A folder the person picks, starting at the start folder when it is
+    // not empty; empty when cancelled or when nobody can answer.
+    virtual std::string chooseFolder(std::string_view title, std::string_view startFolder);
     // Whether Ctrl is held down now; never, where there is no keyboard.
     virtual bool controlKeyHeld();
     // Help on the topic of a help context. No help file ships, so nothing

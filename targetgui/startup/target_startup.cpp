@@ -30,7 +30,7 @@ public:
         if (window_) return;
         const char* version = coreEntry<fn::TextOut>("IN1_Get_VQVersion")();
         const char* year = coreEntry<fn::TextOut>("IN1_Get_Copyrightyear")();
-        const std::string text = std::string(version ? version : "") + "\nCopyright (C) " + (year ? year : "");
+        const std::string text = std::string(version ? version : "") + "Copyright (C) " + (year ? year : "");
         window_ = ui::uiServices().openProgress("Qelvar", text, false);
     }
     void close() { window_.reset(); }

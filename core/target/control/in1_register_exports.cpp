@@ -167,9 +167,11 @@ int IN1_Get_MX(std::int32_t* first, std::int32_t* second) {
     return 1;
 }
 
-const char* IN1_Get_VQVersion() { return "Qelvar Debugger V.1.00 Release 1"; }
+// Version lines end with their line feed: the version command prints the
+// firmware line straight after the product line.
+const char* IN1_Get_VQVersion() { return "Qelvar Debugger V.1.00 Release 1\n"; }
 const char* IN1_Get_Copyrightyear() { return "2026"; }
-const char* IN1_Get_YBVersion() { return "Qelvar Macro Engine V.1.00 Release 1"; }
+const char* IN1_Get_YBVersion() { return "Qelvar Macro Engine V.1.00 Release 1\n"; }
 const char* IN1_Get_YBCopyrightyear() { return "2026"; }
 
 }

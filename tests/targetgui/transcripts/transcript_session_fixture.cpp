@@ -135,6 +135,9 @@ bool TranscriptSession::start(const std::string& corePath, std::string& why) {
     entry<WindowHandle (*)(WindowHandle)>(core_, "EVT_SetHWND")(frame_->handle());
     entry<std::int32_t (*)(std::int32_t)>(core_, "EVT_RequestMode")(1);
 
+    // The expression front end starts before the command language, as at
+    // the desktop program's start-up.
+    entry<void (*)()>(core_, "EXP_Init")();
     if (entry<int (*)()>(gui_, "CMD_Init")() != 1) {
         why = "CMD_Init failed";
         return false;

@@ -19,10 +19,7 @@ namespace {
 
 const std::filesystem::path kSources = QEL_TRANSCRIPT_DIR;
 
-enum class Core { Library, WithStandIns };
-
 struct Group {
-    Core core;
     const char* name;
     // Files the script makes in the working folder, compared with
     // golden/<group>.<file>.
@@ -30,7 +27,7 @@ struct Group {
 };
 
 void PrintTo(const Group& group, std::ostream* out) {
-    *out << group.name << (group.core == Core::Library ? " (core)" : " (core with stand-ins)");
+    *out << group.name;
 }
 
 std::string readText(const std::filesystem::path& path) {
@@ -44,13 +41,9 @@ class TranscriptTest : public ::testing::TestWithParam<Group> {};
 
 TEST_P(TranscriptTest, ConsoleTextMatchesTheReviewedTranscript) {
     const Group& group = GetParam();
-    std::string core = QELVAR_LIB_DIR "/libqelvardll.so";
-    if (group.core == Core::Library) {
-        const std::string missing = TranscriptSession::missingName(core);
-        if (!missing.empty()) GTEST_SKIP() << "the core does not export " << missing;
-    } else {
-        core = QEL_TRANSCRIPT_STAND_INS;
-    }
+    const std::string core = QELVAR_LIB_DIR "/libqelvardll.so";
+    const std::string missing = TranscriptSession::missingName(core);
+    ASSERT_TRUE(missing.empty()) << "the core does not export " << missing;
     TranscriptSession session;
     std::string why;
     if (!session.start(core, why)) {
@@ -87,19 +80,17 @@ TEST_P(TranscriptTest, ConsoleTextMatchesTheReviewedTranscript) {
 
 std::vector<Group> groups() {
     std::vector<Group> all;
-    for (Core core : {Core::Library, Core::WithStandIns}) {
-        for (const char* name :
-             {"syntax", "aliases", "macros", "settings", "memory", "nesting", "quit", "dumps", "registers", "breaks"}) {
-            all.push_back({core, name});
-        }
-        all.push_back({core, "files", {"session.log", "exec.txt"}});
+    for (const char* name :
+         {"syntax", "aliases", "macros", "settings", "memory", "nesting", "quit", "control", "dumps",
+          "registers", "breaks"}) {
+        all.push_back({name});
     }
+    all.push_back({"files", {"session.log", "exec.txt"}});
     return all;
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, TranscriptTest, ::testing::ValuesIn(groups()), [](const auto& info) {
-    return std::string(info.param.name) +
-           (info.param.core == Core::Library ? "_Core" : "_CoreWithStandIns");
+    return std::string(info.param.name);
 });
 
 }  // namespace

@@ -1,0 +1,36 @@
+// Keeps windows disabled while a stop or progress dialog exists, so that the
+// user can only press the dialog's button, and enables them again on every
+// way out: an explicit release, or the guard going away.
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+namespace qel::host {
+
+class WindowDisabler {
+public:
+    WindowDisabler() = default;
+    ~WindowDisabler() { release(); }
+    WindowDisabler(const WindowDisabler&) = delete;
+    WindowDisabler& operator=(const WindowDisabler&) = delete;
+
+    // Disables the window (nothing for null) until release.
+    void disable(QWidget* window);
+    // Enables every window still there.
+    void release();
+
+private:
+    QList<QPointer<QWidget>> windows_;
+};
+
+// Pumps what waits for the user interface: the platform's posted messages,
+// then Qt's events. While the target runs, one short pass stands for the
+// single message that keeps a busy caller responsive without starving the
+// run poll; otherwise everything waiting is delivered.
+void pumpWhileBusy(bool targetRunning);
+// Whether the target runs, by the host's cached run state.
+bool targetRunning();
+
+}  // namespace qel::host

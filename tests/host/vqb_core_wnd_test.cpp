@@ -1,0 +1,337 @@
+#include "host/frame/profile_functions.h"
+#include "host/frame/views/core_view.h"
+#include "host/frame/views/vqb_core_wnd.h"
+#include "host/frame/vqb_core_app.h"
+#include "host/frame/views/dropped_files.h"
+#include "platform/window/window_registry.h"
+#include "qt_application_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QToolBar>
+#include <QUrl>
+
+#include <memory>
+
+namespace {
+
+using namespace qel::host;
+using qel::host::test::QtWidgetTest;
+
+// A main window that records the files handed to it.
+class RecordingMain : public QMainWindow {
+public:
+    RecordingMain()
+        : registration_(qel::win::windowRegistry().registerWindow(
+              [this](const qel::win::WindowMessage& message) -> qel::win::LResult {
+                  if (message.id != kDropFilesMessage) return 0;
+                  for (const std::string& path :
+                       reinterpret_cast<const DroppedFiles*>(message.wParam)->paths)
+                      dropped.append(QString::fromStdString(path));
+                  return 1;
+              })) {
+        vqbApp().SetMainWindow(registration_.handle());
+    }
+    ~RecordingMain() override { vqbApp().SetMainWindow(nullptr); }
+
+    QStringList dropped;
+
+private:
+    qel::win::WindowRegistration registration_;
+};
+
+// Drops the files on the widget as a drag from outside would.
+void dropFiles(QWidget* target, const QStringList& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& file : files) urls.append(QUrl::fromLocalFile(file));
+    data.setUrls(urls);
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+}
+
+// A data window kind like the dump window: a tool bar of two buttons and a
+// separator, and its own "&Option" popup.
+class DumpFrame : public CVqbCoreWnd {
+public:
+    explicit DumpFrame(QMenu* windowMenu, int buttons = 3) {
+        m_strWndName = "DumpWindow";
+        m_strTitle = "Dump Window";
+        m_pWindowMenu = windowMenu;
+        m_DefaultButtons = {41200, 0, 41201};
+        m_ButtonTexts = {{41200, "Refresh"}, {41201, "Jump"}};
+        m_nDefaultButtonCount = buttons;
+        SetWinID(5);
+    }
+};
+
+class ChildFrameTest : public QtWidgetTest {
+protected:
+    void SetUp() override {
+        QtWidgetTest::SetUp();
+        main_ = std::make_unique<RecordingMain>();
+        main_->menuBar()->addMenu("&File");
+        main_->menuBar()->addMenu("&BasicWindows");
+        main_->menuBar()->addMenu("&Help");
+        area_ = new QMdiArea;
+        main_->setCentralWidget(area_);
+        main_->resize(900, 700);
+        dumpMenuOwner_ = std::make_unique<QMenu>();
+        dumpMenu_ = dumpMenuOwner_.get();
+        dumpMenu_->addMenu("&Option")->addAction("&Font...")->setData(42000u);
+        main_->show();
+    }
+    void TearDown() override {
+        main_.reset();
+        dumpMenuOwner_.reset();
+        QtWidgetTest::TearDown();
+    }
+
+    DumpFrame* open(int buttons = 3) {
+        auto* frame = new DumpFrame(dumpMenu_, buttons);
+        area_->addSubWindow(frame);
+        frame->SetView(new CCoreView);
+        EXPECT_EQ(frame->OnCreate(), 0);
+        frame->show();
+        return frame;
+    }
+
+    QStringList menuTexts() const {
+        QStringList texts;
+        for (QAction* action : main_->menuBar()->actions()) texts.append(action->text());
+        return texts;
+    }
+
+    void write(const char* section, const char* key, const char* value) {
+        AfxWriteProfileString(section, key, value, nullptr);
+    }
+
+    std::unique_ptr<RecordingMain> main_;
+    QMdiArea* area_ = nullptr;
+    std::unique_ptr<QMenu> dumpMenuOwner_;
+    QMenu* dumpMenu_ = nullptr;
+};
+
+TEST_F(ChildFrameTest, OptionPopupMergedBeforeBasicWindowsWhileActive) {
+    DumpFrame* first = open();
+    area_->setActiveSubWindow(first);
+    EXPECT_EQ(menuTexts(), QStringList({"&File", "&Option", "&BasicWindows", "&Help"}));
+    // Another window of the kind taking over leaves one popup.
+    DumpFrame* second = open();
+    area_->setActiveSubWindow(second);
+    EXPECT_EQ(menuTexts(), QStringList({"&File", "&Option", "&BasicWindows", "&Help"}));
+    second->close();
+    first->close();
+    EXPECT_EQ(menuTexts(), QStringList({"&File", "&BasicWindows", "&Help"}));
+}
+
+TEST_F(ChildFrameTest, SectionAndKeyNames) {
+    DumpFrame* frame = open();
+    QString section, key;
+    frame->Get_SectionKeyName_for_Initial(section, key);
+    EXPECT_EQ(section, "Resume");
+    EXPECT_EQ(key, "DumpWindow1");
+    frame->Get_SectionKeyName_for_NotInitial(section, key);
+    EXPECT_EQ(section, "DumpWindow");
+    EXPECT_EQ(key, "DumpWindow");
+}
+
+TEST_F(ChildFrameTest, WindowNumbersThroughResumeAndShutDown) {
+    vqbApp().SetInitial(1);
+    vqbApp().SetResume(1);
+    write("Resume", "DumpWindow1Placement", "44,0,1,-1,-1,-1,-1,10,310,10,210,1");
+    write("Resume", "DumpWindow2Placement", "44,0,1,-1,-1,-1,-1,40,440,30,330,1");
+    write("Resume", "DumpWindow3Placement", "44,0,1,-1,-1,-1,-1,70,370,50,250,1");
+    DumpFrame* windows[] = {open(), open(), open()};
+    EXPECT_EQ(windows[0]->GetWindowNumber(), 1);
+    EXPECT_EQ(windows[1]->GetWindowNumber(), 2);
+    EXPECT_EQ(windows[2]->GetWindowNumber(), 3);
+    EXPECT_EQ(windows[1]->geometry(), QRect(40, 30, 400, 300));
+
+    vqbApp().SetInitial(0);
+    vqbApp().SetQuitFlag(1);
+    write("Resume", "WindowID", "");
+    // Closed in order at shut-down, each counts the windows of its kind
+    // still open: the first closed becomes the third.
+    windows[0]->close();
+    windows[1]->close();
+    windows[2]->close();
+    EXPECT_EQ(profileValue("Resume", "DumpWindow3Placement"), "44,0,1,-1,-1,-1,-1,10,310,10,210,1");
+    EXPECT_EQ(profileValue("Resume", "DumpWindow2Placement"), "44,0,1,-1,-1,-1,-1,40,440,30,330,1");
+    EXPECT_EQ(profileValue("Resume", "DumpWindow1Placement"), "44,0,1,-1,-1,-1,-1,70,370,50,250,1");
+    EXPECT_EQ(profileValue("Resume", "WindowID"), "5,5,5,");
+    EXPECT_EQ(profileValue("DumpWindow", "WindowSize"), "300,200");
+    EXPECT_EQ(profileValue("DumpWindow", "WindowPos"), "70,50");
+}
+
+TEST_F(ChildFrameTest, KindPlacementAfterStartUp) {
+    struct Case {
+        const char* size;
+        const char* pos;
+        bool sizeApplied;
+        bool posApplied;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, false, false},
+        {"300;200", "20,30", false, false},   // malformed size: default place
+        {"300,200", nullptr, true, false},
+        {"300,200", "20,30,", true, false},   // malformed position
+        {"300,200", "20,30", true, true},
+        {"300,200", "890,30", true, false},   // no caption left inside the area
+        {"300,200", "-400,30", true, false},
+    };
+    for (const Case& c : cases) {
+        write("DumpWindow", "WindowSize", c.size);
+        write("DumpWindow", "WindowPos", c.pos);
+        auto* frame = new DumpFrame(dumpMenu_);
+        area_->addSubWindow(frame);
+        frame->resize(222, 111);
+        frame->move(7, 9);
+        ASSERT_EQ(frame->OnCreate(), 0);
+        EXPECT_EQ(frame->size() == QSize(300, 200), c.sizeApplied) << c.size << " " << c.pos;
+        EXPECT_EQ(frame->pos() == QPoint(20, 30), c.posApplied) << c.size << " " << c.pos;
+        if (c.sizeApplied && !c.posApplied) {
+            EXPECT_EQ(frame->pos(), QPoint(7, 9));
+        }
+        area_->removeSubWindow(frame);
+        delete frame;
+        write("DumpWindow", nullptr, nullptr);
+    }
+}
+
+TEST_F(ChildFrameTest, SecondWindowOfAKindGetsSavedSizeAtDefaultPosition) {
+    write("DumpWindow", "WindowSize", "300,200");
+    write("DumpWindow", "WindowPos", "20,30");
+    DumpFrame* first = open();
+    EXPECT_EQ(first->geometry(), QRect(20, 30, 300, 200));
+    auto* second = new DumpFrame(dumpMenu_);
+    area_->addSubWindow(second);
+    second->SetView(new CCoreView);  // the frame's view exists when it is created
+    second->move(60, 70);
+    ASSERT_EQ(second->OnCreate(), 0);
+    EXPECT_EQ(second->geometry(), QRect(60, 70, 300, 200));
+}
+
+TEST_F(ChildFrameTest, ClosedMinimisedResumesMinimisedThenRestoresItsRectangle) {
+    DumpFrame* frame = open();
+    frame->setGeometry(30, 40, 320, 220);
+    frame->showMinimized();
+    vqbApp().SetQuitFlag(1);
+    frame->close();
+    const std::string saved = profileValue("Resume", "DumpWindow1Placement");
+    EXPECT_EQ(saved, "44,1,6,-1,-1,-1,-1,30,350,40,260,1");
+
+    vqbApp().SetQuitFlag(0);
+    vqbApp().SetInitial(1);
+    vqbApp().SetResume(1);
+    DumpFrame* resumed = open();
+    EXPECT_TRUE(resumed->isMinimized());
+    resumed->showNormal();
+    EXPECT_EQ(resumed->geometry(), QRect(30, 40, 320, 220));
+}
+
+TEST_F(ChildFrameTest, StyleCommandsAndTheirStates) {
+    write("DumpWindow", "ButtonLabel", "1");
+    write("DumpWindow", "ListButton", "1");
+    DumpFrame* frame = open();
+    ASSERT_TRUE(frame->HasToolBar());
+    EXPECT_EQ(frame->ToolBar()->actions().size(), 3);
+    EXPECT_EQ(frame->ToolBar()->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
+    EXPECT_TRUE(frame->OnUpdateCommand(CVqbCoreWnd::kCmdToolBarList).checked);
+
+    frame->OnViewToolBarLabel();  // labels off take labels on the right along
+    EXPECT_EQ(frame->ToolBar()->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    EXPECT_FALSE(frame->OnUpdateCommand(CVqbCoreWnd::kCmdToolBarList).enabled);
+    EXPECT_FALSE(frame->OnUpdateCommand(CVqbCoreWnd::kCmdToolBarList).checked);
+    EXPECT_EQ(CVqbCoreWnd::m_bPrevBarLabel, 0);
+    frame->OnViewToolBarLabel();
+    EXPECT_EQ(frame->ToolBar()->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    frame->OnViewToolBarFlat();
+    EXPECT_TRUE(frame->OnUpdateCommand(CVqbCoreWnd::kCmdToolBarFlat).checked);
+    EXPECT_FALSE(frame->OnUpdateCommand(CVqbCoreWnd::kCmdFileSave).enabled);
+
+    frame->OnViewToolBar();
+    EXPECT_FALSE(frame->ToolBar()->isVisible());
+    frame->close();
+    EXPECT_EQ(profileValue("DumpWindow", "DispToolBar"), "0");
+    EXPECT_EQ(profileValue("DumpWindow", "FlatButton"), "1");
+    EXPECT_EQ(profileValue("DumpWindow", "ButtonLabel"), "1");
+    EXPECT_EQ(profileValue("DumpWindow", "ListButton"), "0");
+    CVqbCoreWnd::m_bPrevBarFlat = 0;
+    CVqbCoreWnd::m_bPrevBarLabel = 1;
+    CVqbCoreWnd::m_bPrevBarList = 1;
+}
+
+TEST_F(ChildFrameTest, RearrangingDownToSeparatorsRestoresTheDefaultLayout) {
+    DumpFrame* frame = open();
+    QToolBar* bar = frame->ToolBar();
+    EXPECT_EQ(frame->OnTBNQuery(true), 0);
+    EXPECT_EQ(frame->OnTBNQuery(false), 1);
+    bar->clear();
+    bar->addSeparator();
+    frame->OnTBNEndAdjust();
+    ASSERT_EQ(bar->actions().size(), 3);
+    EXPECT_EQ(bar->actions()[0]->data().toUInt(), 41200u);
+    EXPECT_TRUE(bar->actions()[1]->isSeparator());
+    // A layout with a command in it is kept; Reset brings the default back.
+    bar->removeAction(bar->actions()[0]);
+    frame->OnTBNEndAdjust();
+    EXPECT_EQ(bar->actions().size(), 2);
+    frame->OnTBNReset();
+    EXPECT_EQ(bar->actions().size(), 3);
+}
+
+TEST_F(ChildFrameTest, KindWithoutButtonsHasNoToolBar) {
+    DumpFrame* frame = open(0);
+    EXPECT_FALSE(frame->HasToolBar());
+    EXPECT_EQ(frame->ToolBar(), nullptr);
+    for (std::uint32_t id : {CVqbCoreWnd::kCmdViewToolBar, CVqbCoreWnd::kCmdToolBarFlat,
+                             CVqbCoreWnd::kCmdToolBarLabel, CVqbCoreWnd::kCmdToolBarList}) {
+        EXPECT_FALSE(frame->OnUpdateCommand(id).enabled) << id;
+    }
+    frame->OnViewToolBarFlat();
+    EXPECT_FALSE(frame->Style().flat);
+    EXPECT_EQ(frame->ToolBarContextMenu(), nullptr);
+}
+
+TEST_F(ChildFrameTest, FileOfAnotherKindGoesToTheMainWindow) {
+    CVqbCoreWnd::windowIdForFile = [](const QString& file) {
+        return file.endsWith(".c") ? 7 : file.endsWith(".dmp") ? 5 : -1;
+    };
+    DumpFrame* frame = open();
+    // The view of a kind that opens files.
+    class FileView : public CCoreView {
+    public:
+        QStringList opened;
+        bool event(QEvent* e) override {
+            if (e->type() != DropFilesEvent::kType) return CCoreView::event(e);
+            opened += static_cast<DropFilesEvent*>(e)->files();
+            return true;
+        }
+    };
+    auto* view = new FileView;
+    frame->SetView(view);
+    dropFiles(frame, {"/tmp/main.c", "/tmp/memory.dmp"});
+    dropFiles(frame, {"/tmp/notes.txt"});
+    EXPECT_EQ(main_->dropped, QStringList({"/tmp/main.c", "/tmp/memory.dmp", "/tmp/notes.txt"}));
+    dropFiles(frame, {"/tmp/memory.dmp"});
+    EXPECT_EQ(main_->dropped.size(), 3);
+    EXPECT_EQ(view->opened, QStringList({"/tmp/memory.dmp"}));
+    // Dropped on the view, which takes no files, they reach the frame.
+    dropFiles(view->viewport(), {"/tmp/memory.dmp"});
+    EXPECT_EQ(view->opened, QStringList({"/tmp/memory.dmp", "/tmp/memory.dmp"}));
+    EXPECT_EQ(area_->activeSubWindow(), frame);
+    CVqbCoreWnd::windowIdForFile = nullptr;
+}
+
+}  // namespace
