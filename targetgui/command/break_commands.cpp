@@ -1,3 +1,4 @@
+#include "core/symbols/native_path.h"
 #include "host/frame/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "targetgui/command/command_checks.h"
@@ -31,7 +32,8 @@ int listBreakpoints() {
         std::uint16_t line = 0;
         const char* file = nullptr;
         if (core().LOAD_AddrToLine(address, &line, &file) && file) {
-            SCRI_Printf("%0*lX [%d] %s\n", width, static_cast<unsigned long>(address), line, file);
+            SCRI_Printf("%0*lX [%d] %s\n", width, static_cast<unsigned long>(address), line,
+                        core::toNativePath(file).c_str());
         } else {
             SCRI_Printf("%0*lX\n", width, static_cast<unsigned long>(address));
         }

@@ -1,3 +1,4 @@
+#include "core/symbols/native_path.h"
 #include "host/frame/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "targetgui/command/command_checks.h"
@@ -32,7 +33,8 @@ struct Frame {
 struct Position {
     std::string signature;
     std::optional<std::uint16_t> line;
-    std::string source;
+    std::string source;  // as the tables store it; the events want that form
+    std::string nativeSource() const { return core::toNativePath(source); }
 };
 
 Position positionOf(std::uint32_t address) {
@@ -72,10 +74,10 @@ void printPosition(const Position& position, std::uint32_t address) {
     if (!position.line) {
         SCRI_Printf(" -->  :: %0*lX\n", width, shown);
     } else if (position.signature.empty()) {
-        SCRI_Printf(" --> [%d] %s :: %0*lX\n", *position.line, position.source.c_str(), width, shown);
+        SCRI_Printf(" --> [%d] %s :: %0*lX\n", *position.line, position.nativeSource().c_str(), width, shown);
     } else {
         SCRI_Printf(" --> %s [%d] %s :: %0*lX\n", position.signature.c_str(), *position.line,
-                    position.source.c_str(), width, shown);
+                    position.nativeSource().c_str(), width, shown);
     }
 }
 
@@ -133,9 +135,9 @@ int cmdWhere(Arguments& args) {
         const Position position = positionOf(frame.address);
         SCRI_Printf(number == counter ? " --> " : "     ");
         if (position.line && !position.signature.empty()) {
-            SCRI_Printf("%s [%d] %s", position.signature.c_str(), *position.line, position.source.c_str());
+            SCRI_Printf("%s [%d] %s", position.signature.c_str(), *position.line, position.nativeSource().c_str());
         } else if (position.line) {
-            SCRI_Printf("[%d] %s", *position.line, position.source.c_str());
+            SCRI_Printf("[%d] %s", *position.line, position.nativeSource().c_str());
         }
         SCRI_Printf(" :: %0*lX\n", width, static_cast<unsigned long>(frame.address));
         if (SCRI_CheckStop() == 1) return 1;

@@ -1,3 +1,4 @@
+#include "core/symbols/native_path.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/run_state.h"
 #include "host/srcwin/scri_functions.h"
@@ -27,7 +28,7 @@ void printPcLine(Level level) {
         std::uint16_t line = 0;
         const char* file = nullptr;
         if (core().LOAD_AddrToLine(pc, &line, &file) && file) {
-            SCRI_Printf("PC: %0*lX ( [%d] %s )\n", width, address, line, file);
+            SCRI_Printf("PC: %0*lX ( [%d] %s )\n", width, address, line, core::toNativePath(file).c_str());
             return;
         }
     } else {

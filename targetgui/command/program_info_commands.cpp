@@ -1,3 +1,4 @@
+#include "core/symbols/native_path.h"
 #include "host/frame/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "targetgui/command/command_checks.h"
@@ -74,14 +75,15 @@ int cmdModule(Arguments& args) {
     if (args.argc() != 1) return fail(cmd_error::kSyntax);
     std::size_t sum = 0;
     for (std::int32_t mode = kFirst;; mode = kNext) {
-        const char* name = core().LOAD_GetOBJname(mode);
-        if (!name) break;
-        sum += std::char_traits<char>::length(name);
+        const char* stored = core().LOAD_GetOBJname(mode);
+        if (!stored) break;
+        const std::string name = core::toNativePath(stored);
+        sum += name.size();
         if (sum > kModuleLineLength) {
-            SCRI_Printf("\n%s ", name);
+            SCRI_Printf("\n%s ", name.c_str());
             sum = 0;
         } else {
-            SCRI_Printf("%s ", name);
+            SCRI_Printf("%s ", name.c_str());
         }
         if (SCRI_CheckStop() == 1) break;
     }
@@ -99,13 +101,13 @@ int listFiles() {
         if (!unit) break;
         anyUnit = true;
         const std::string unitName = unit;
-        SCRI_Printf("[%s]\n", unitName.c_str());
+        SCRI_Printf("[%s]\n", core::toNativePath(unitName).c_str());
         for (std::int32_t sourceMode = kFirst;; sourceMode = kNext) {
             const char* source = core().LOAD_GetSRCname2(unitName.c_str(), sourceMode);
             if (!source) break;
             const std::string sourceName = source;
             const char* full = core().LOAD_GetFullPath(sourceName.c_str());
-            SCRI_Printf("  %s\n", full && *full ? full : sourceName.c_str());
+            SCRI_Printf("  %s\n", core::toNativePath(full && *full ? full : sourceName.c_str()).c_str());
             if (SCRI_CheckStop() == 1) return 1;
         }
     }
@@ -171,7 +173,7 @@ void listFunctions() {
     const char* name = nullptr;
     for (bool more = database->GetFirstCompUnit(&unit, &name); more;
          more = database->GetNextCompUnit(&unit, &name)) {
-        SCRI_Printf("[%s]\n", name ? name : "");
+        SCRI_Printf("[%s]\n", core::toNativePath(name ? name : "").c_str());
         std::uint32_t id = 0;
         for (bool function = database->GetFirstFunc(unit, &id); function; function = database->GetNextFunc(&id)) {
             const CVFunction* record = database->ID2Func(id);

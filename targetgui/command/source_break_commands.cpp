@@ -1,3 +1,4 @@
+#include "core/symbols/native_path.h"
 #include "host/frame/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "targetgui/command/command_checks.h"
@@ -24,7 +25,7 @@ int setAt(std::uint32_t address, std::uint16_t line, const std::string& source) 
         if (!core().IN1_Set_BP(address)) return 0;
     }
     SCRI_Printf("Setting BreakPoint { %0*lX [%d] %s }\n", commandLanguage().addressWidth(),
-                static_cast<unsigned long>(address), line, source.c_str());
+                static_cast<unsigned long>(address), line, core::toNativePath(source).c_str());
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -135,6 +136,55 @@ TEST_F(InformationTest, SectionsListTheirRanges) {
     const std::string text = takeOutput();
     EXPECT_EQ(text.substr(0, 45), "NAME                MODULE              TYPE ") << text;
     EXPECT_NE(text.find("START"), std::string::npos);
+}
+
+// A program whose one unit gcc names by an absolute path in a subfolder:
+// the tables keep that name in their stored form, and the user both reads
+// and types it as a native path.
+class NativePathTest : public SimCommandTest {
+protected:
+    void SetUp() override {
+        SimCommandTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::ofstream(ini_) << "[OTHER]\nFMT=3\nOMF=15\n";
+        std::filesystem::create_directories(folder_ / "my src");
+        source_ = (folder_ / "my src" / "prog.c").string();
+        std::ofstream(source_) << "int value = 1;\nint get(void) {\n    return value;\n}\n";
+        const std::string compile = "cd '" + (folder_ / "my src").string() +
+                                    "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
+                                    "-Wl,-e,get -Wl,-Ttext=0x10000 -Wl,--build-id=none '" +
+                                    source_ + "' -o ../prog.elf 2>/dev/null";
+        if (std::system(compile.c_str()) != 0) GTEST_SKIP() << "gcc -m32 is not usable";
+        ASSERT_EQ(run("load prog.elf"), 1) << error();
+        core().IN1_All_Reset_BP();
+        takeOutput();
+        clearError();
+    }
+    std::string source_;
+};
+
+TEST_F(NativePathTest, StoredNamesAreShownAndTypedNatively) {
+    const struct {
+        std::string command;
+        std::string shows;
+    } cases[] = {
+        {"module", source_ + " \n"},
+        {"file", "[" + source_ + "]\n  " + source_ + "\n"},
+        {"scope " + source_, "[" + source_ + "]\n"},
+        {"breakat 3, " + source_, " [3] " + source_ + " }\n"},
+        {"sb", " [3] " + source_ + "\n"},
+        {"path " + folder_.string() + "/a;" + folder_.string() + "/b", ""},
+        {"path", "SEARCH PATH:  " + folder_.string() + "/a;" + folder_.string() + "/b\n"},
+    };
+    for (const auto& c : cases) {
+        clearError();
+        EXPECT_EQ(run(c.command), 1) << c.command << ": " << error();
+        const std::string text = takeOutput();
+        EXPECT_EQ(text.find('\\'), std::string::npos) << c.command << ": " << text;
+        EXPECT_GE(text.size(), c.shows.size()) << c.command << ": " << text;
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), c.shows.size())), c.shows)
+            << c.command << ": " << text;
+    }
 }
 
 class AssembleTest : public SimCommandTest {};
