@@ -15,14 +15,33 @@ using targetgui::core;
 
 // A program of four units with 30-character names made by gcc -m32 and
 // downloaded with the load command.
-class InformationTest : public SimCommandTest {
+// A gcc -m32 program built in `folder` from `sources` (shell words) as
+// prog.elf in the test folder and downloaded with the load command.
+class GccProgramTest : public SimCommandTest {
+protected:
+    // False when gcc -m32 cannot build it here.
+    bool buildAndLoad(const std::filesystem::path& folder, const std::string& sources, const char* entry) {
+        std::ofstream(ini_) << "[OTHER]\nFMT=3\nOMF=15\n";
+        const std::string compile = "cd '" + folder.string() +
+                                    "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static -Wl,-e," +
+                                    entry + " -Wl,-Ttext=0x10000 -Wl,--build-id=none " + sources + " -o '" +
+                                    (folder_ / "prog.elf").string() + "' 2>/dev/null";
+        if (std::system(compile.c_str()) != 0) return false;
+        EXPECT_EQ(run("load prog.elf"), 1) << error();
+        core().IN1_All_Reset_BP();
+        takeOutput();
+        clearError();
+        return true;
+    }
+};
+
+class InformationTest : public GccProgramTest {
 protected:
     static std::string unit(int n) { return "unit_with_a_long_name_number_" + std::to_string(n); }
 
     void SetUp() override {
         SimCommandTest::SetUp();
         if (HasFatalFailure()) return;
-        std::ofstream(ini_) << "[OTHER]\nFMT=3\nOMF=15\n";
         std::string sources;
         for (int n = 1; n <= 4; ++n) {
             std::ofstream(folder_ / (unit(n) + ".c"))
@@ -30,15 +49,7 @@ protected:
                 << ";\n}\n";
             sources += " " + unit(n) + ".c";
         }
-        const std::string compile = "cd '" + folder_.string() +
-                                    "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
-                                    "-Wl,-e,get1 -Wl,-Ttext=0x10000 -Wl,--build-id=none" +
-                                    sources + " -o prog.elf 2>/dev/null";
-        if (std::system(compile.c_str()) != 0) GTEST_SKIP() << "gcc -m32 is not usable";
-        ASSERT_EQ(run("load prog.elf"), 1) << error();
-        core().IN1_All_Reset_BP();
-        takeOutput();
-        clearError();
+        if (!buildAndLoad(folder_, sources, "get1")) GTEST_SKIP() << "gcc -m32 is not usable";
     }
     std::uint32_t symbol(const char* name) {
         std::uint32_t value = 0;
@@ -141,24 +152,16 @@ TEST_F(InformationTest, SectionsListTheirRanges) {
 // A program whose one unit gcc names by an absolute path in a subfolder:
 // the tables keep that name in their stored form, and the user both reads
 // and types it as a native path.
-class NativePathTest : public SimCommandTest {
+class NativePathTest : public GccProgramTest {
 protected:
     void SetUp() override {
         SimCommandTest::SetUp();
         if (HasFatalFailure()) return;
-        std::ofstream(ini_) << "[OTHER]\nFMT=3\nOMF=15\n";
-        std::filesystem::create_directories(folder_ / "my src");
-        source_ = (folder_ / "my src" / "prog.c").string();
+        const auto folder = folder_ / "my src";
+        std::filesystem::create_directories(folder);
+        source_ = (folder / "prog.c").string();
         std::ofstream(source_) << "int value = 1;\nint get(void) {\n    return value;\n}\n";
-        const std::string compile = "cd '" + (folder_ / "my src").string() +
-                                    "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
-                                    "-Wl,-e,get -Wl,-Ttext=0x10000 -Wl,--build-id=none '" +
-                                    source_ + "' -o ../prog.elf 2>/dev/null";
-        if (std::system(compile.c_str()) != 0) GTEST_SKIP() << "gcc -m32 is not usable";
-        ASSERT_EQ(run("load prog.elf"), 1) << error();
-        core().IN1_All_Reset_BP();
-        takeOutput();
-        clearError();
+        if (!buildAndLoad(folder, "'" + source_ + "'", "get")) GTEST_SKIP() << "gcc -m32 is not usable";
     }
     std::string source_;
 };
