@@ -1,5 +1,6 @@
 #include "host/frame/customize/customize_pages.h"
 
+#include "core/symbols/native_path.h"
 #include "host/frame/core_functions.h"
 #include "host/frame/customize/customize_checks.h"
 #include "host/frame/err_functions.h"
@@ -83,7 +84,7 @@ void PathPage::load() {
     const char* path = nullptr;
     if (auto get = coreFunctions().LOAD_GetSearchPath; get && get(&path) && path) {
         const std::string text(path, strnlen(path, kMaxSearchPath + 1));
-        folders = splitSearchPath(text);
+        folders = splitSearchPath(qel::core::toNativePathList(text));
     }
     const auto file = profile();
     watchPointFolder = file.getString("Other", "WpSavePath");

@@ -176,6 +176,9 @@ TEST_F(NativePathTest, StoredNamesAreShownAndTypedNatively) {
         {"scope " + source_, "[" + source_ + "]\n"},
         {"breakat 3, " + source_, " [3] " + source_ + " }\n"},
         {"sb", " [3] " + source_ + "\n"},
+        {"breakin get, " + source_, " [2] " + source_ + " }\n"},
+        {"file " + source_, ""},
+        {"func", "[" + source_ + "]\n  get\n"},
         {"path " + folder_.string() + "/a;" + folder_.string() + "/b", ""},
         {"path", "SEARCH PATH:  " + folder_.string() + "/a;" + folder_.string() + "/b\n"},
     };
