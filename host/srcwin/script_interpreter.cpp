@@ -5,6 +5,7 @@
 #include "host/frame/error_snapshot.h"
 #include "host/srcwin/script_output.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -401,7 +402,7 @@ int ScriptInterpreter::open(const char* fileName) {
         ERR_SetErrMsg(static_cast<int>(kCannotFind), given.c_str());
         return 0;
     }
-    auto level = std::make_unique<Level>();
+    auto level = std::make_shared<Level>();
     level->fullPath = full.lexically_normal().string();
     level->displayName = full.filename().string();
     level->file.reset(std::fopen(level->fullPath.c_str(), "r"));
@@ -433,7 +434,8 @@ int ScriptInterpreter::step() {
     std::optional<ErrorSnapshot> remembered;
     int counted = 0;
     for (;;) {
-        Level& level = top();
+        const std::shared_ptr<Level> running = levels_.back();
+        Level& level = *running;
         const std::size_t filesBefore = levels_.size();
         Line next;
         if (const std::uint32_t error = peek(level, next)) {
@@ -447,7 +449,15 @@ int ScriptInterpreter::step() {
         const bool endOfFile = next.kind == StatementClass::EndOfFile;
         if (!passedOver && counts(next.kind) && ++counted == 2) break;
         level.echoed = false;
-        if (!execute(level, passedOver)) {
+        const bool succeeded = execute(level, passedOver);
+        if (std::find(levels_.begin(), levels_.end(), running) == levels_.end()) {
+            // The statement closed its own script: nothing more happens in
+            // it, and an enclosing one goes on; a failure still counts.
+            if (!succeeded) remembered = ErrorSnapshot::capture();
+            if (levels_.empty()) break;
+            continue;
+        }
+        if (!succeeded) {
             if (endOfFile) {
                 if (remembered) break;
                 if (coreFunctions().ERR_GetErrID() != kEndOfFile) level.endPending = true;

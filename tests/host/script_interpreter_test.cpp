@@ -150,6 +150,18 @@ TEST_F(ScriptRun, DataLinesComeFromTheScriptAndLoopsHandOutTheSameLine) {
                 ElementsAre("  payload line", "  payload line", "  payload line"));
 }
 
+// Reading past the end closes the script while its own statement runs (the
+// enclosing one supplies the line); the failure that follows must not reach
+// the closed file.
+TEST_F(ScriptRun, CommandThatClosesItsOwnScriptAndFailsLetsTheOuterOneGoOn) {
+    writeFile("inner.scr", "cmd inner\nfail data\n");
+    EXPECT_THAT(run("open inner.scr\nfed to the command\ncmd outer\n"),
+                ElementsAre("open inner.scr", "cmd inner", "fail data", "cmd outer"));
+    EXPECT_THAT(record_->dataLines, ElementsAre("fed to the command"));
+    EXPECT_THAT(output(), HasSubstr("ERROR 2600"));
+    EXPECT_EQ(interpreter_->openFiles(), 0);
+}
+
 TEST_F(ScriptRun, DataLineWithoutAScriptIsAskedOfThePerson) {
     ui_->queueDataLine("typed");
     EXPECT_EQ(console_->execute("data"), 1);
