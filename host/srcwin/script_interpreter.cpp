@@ -97,8 +97,9 @@ struct ScriptInterpreter::Level {
     std::array<int, kMaxScriptBlocks> loopStartLine{};
 
     int recordingState = kFromFile;
-    // The lines of the outermost open loop, each followed by a NUL.
-    std::string recording;
+    // The lines of the outermost open loop; whole strings, since a line may
+    // hold any byte. Positions below are indices into it.
+    std::vector<std::string> recording;
     std::size_t replayPosition = 0;
     std::size_t statementStart = 0;
 
@@ -158,9 +159,7 @@ std::uint32_t ScriptInterpreter::readLine(Level& level, std::string& line) {
     if (level.recordingState == kReplaying) {
         if (level.replayPosition < level.recording.size()) {
             level.statementStart = level.replayPosition;
-            const std::size_t end = level.recording.find('\0', level.replayPosition);
-            line.assign(level.recording, level.replayPosition, end - level.replayPosition);
-            level.replayPosition = end + 1;
+            line = level.recording[level.replayPosition++];
             return 0;
         }
         // The recording is used up: the loop body goes on in the file.
@@ -284,8 +283,7 @@ bool ScriptInterpreter::keepLoopBooks(Level& level, const Line& line) {
         level.loopStartLine[index] = level.lineNumber;
     }
     if (level.recordingState == kRecording && line.kind != StatementClass::EndOfFile) {
-        level.recording += line.text;
-        level.recording += '\0';
+        level.recording.push_back(line.text);
     }
     return true;
 }
@@ -525,8 +523,7 @@ int ScriptInterpreter::getData(const char** text) {
             return 0;
         }
         if (level.recordingState == kRecording) {
-            level.recording += line.text;
-            level.recording += '\0';
+            level.recording.push_back(line.text);
         }
         const bool passedOver = level.passedOver();
         if (!passedOver) {

@@ -91,6 +91,14 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTable, ::testing::ValuesIn(kScripts),
                              return name;
                          });
 
+// A stray NUL byte inside a loop body must not split the line when the body
+// is replayed from memory.
+TEST_F(ScriptRun, LoopBodyLineWithANulByteRunsTheSameEveryTime) {
+    using namespace std::string_literals;
+    EXPECT_THAT(run("%i=0\nwhile (i<3)\n%i=i+1\ncmd a\0b\nendw\ncmd end\n"s),
+                ElementsAre("cmd a", "cmd a", "cmd a", "cmd end"));
+}
+
 TEST_F(ScriptRun, EchoesWhatRunsAndNamesTheFileAndLineOfAnError) {
     run("  cmd a\n; note\nendi\n");
     EXPECT_THAT(output(), HasSubstr("  cmd a\n"));
