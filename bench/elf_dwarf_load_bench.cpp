@@ -1,15 +1,18 @@
-// Loads a generated 300-unit program through LOAD_File as symbols only (kind 5:
-// symbols and debugging information, no image), into the in-memory and into
-// the on-demand database, and times GDB on the same file, both reading all of
-// its debugging information and with its lazy start; each in a child process
-// so that every peak memory is its own. The on-demand child also times the
-// first query (the current scope in a middle unit, then a local by name),
+// Loads generated programs of 150, 300 and 600 units through LOAD_File as
+// symbols only (kind 5: symbols and debugging information, no image) into the
+// in-memory database, each load in its own child process so that every peak
+// memory is its own, alternating with `gdb -batch -nx -readnow` on the same
+// file, several rounds; prints per size the median wall time and peak memory
+// of both, the two ratios and the time the release of the loaded program
+// takes. One on-demand load and one lazy GDB start per size follow, with the
+// first query (the current scope in a middle unit, then a local by name) timed
 // cold and warm.
-// Run by hand: elf_dwarf_load_bench [work folder].
+// Run by hand: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once] [work folder].
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <sstream>
 #include <vector>
 
 #include "bench/generated_program.h"
@@ -32,7 +36,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using qel::bench::kFunctionsPerUnit;
-using qel::bench::kUnits;
 
 constexpr std::int32_t kSymbolsOnly = 5;
 constexpr std::int32_t kFileTypeElfDwarf2 = 3;
@@ -71,6 +74,26 @@ Measured inChild(Body body) {
     return m;
 }
 
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The figure after "key " in a child's report, or -1.
+double reported(const std::string& report, const std::string& key) {
+    const auto at = report.find(key + " ");
+    return at == std::string::npos ? -1 : std::atof(report.c_str() + at + key.size() + 1);
+}
+
+std::string loadAverage() {
+    std::ifstream in("/proc/loadavg");
+    std::string line;
+    std::getline(in, line);
+    return line;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -82,22 +105,53 @@ double firstQuery(std::uint32_t address) {
     return ok ? secondsSince(start) : -1;
 }
 
-}  // namespace
+struct Options {
+    std::vector<int> sizes{150, 300, 600};
+    int rounds = 5;
+    bool once = false;  // one in-memory load in this process, for a profiler
+    fs::path dir = fs::temp_directory_path() / "qelvar_elf_bench";
+};
 
-int main(int argc, char** argv) {
-    const fs::path dir = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path() / "qelvar_elf_bench";
-    fs::create_directories(dir);
-    const auto built = qel::bench::generatedProgram(dir);
-    if (!built) {
-        std::fprintf(stderr, "could not build the program\n");
-        return 1;
+bool parse(int argc, char** argv, Options& options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if ((arg == "--sizes" || arg == "--rounds") && i + 1 < argc) {
+            const std::string value = argv[++i];
+            if (arg == "--rounds") {
+                options.rounds = std::max(1, std::atoi(value.c_str()));
+                continue;
+            }
+            options.sizes.clear();
+            std::stringstream list(value);
+            for (std::string item; std::getline(list, item, ',');)
+                if (const int units = std::atoi(item.c_str()); units > 0) options.sizes.push_back(units);
+            if (options.sizes.empty()) return false;
+        } else if (arg == "--once") {
+            options.once = true;
+        } else if (!arg.starts_with("--")) {
+            options.dir = arg;
+        } else {
+            return false;
+        }
     }
-    const fs::path& program = *built;
+    return true;
+}
 
+// One size: rounds of the debugger and GDB alternating, then the on-demand
+// database and GDB's lazy start once. Returns false when a load failed.
+bool benchSize(const Options& options, int units) {
+    const fs::path dir = options.dir / ("units" + std::to_string(units));
+    const auto built = qel::bench::generatedProgram(dir, units);
+    if (!built) {
+        std::fprintf(stderr, "could not build the %d-unit program\n", units);
+        return false;
+    }
+    const fs::path program = *built;
     // The load remembers its file in the settings: keep that out of the user's.
     const std::string settings = (dir / "qelvar.ini").string();
     const auto loadInto = [&](int onDemand, int out) {
         ENV_SetInitFile(settings.c_str());
+        const auto start = std::chrono::steady_clock::now();
         if (LOAD_Init() != 1 || LOAD_File(program.c_str(), "", kSymbolsOnly, kFileTypeElfDwarf2,
                                           kSectionsCrossType, nullptr, onDemand,
                                           dir.c_str(), "Qelvar") != 1) {
@@ -105,22 +159,22 @@ int main(int argc, char** argv) {
                          qel::core::errorState().text(0));
             return 1;
         }
+        const double load = secondsSince(start);
         std::uint32_t address = 0;
-        const std::string middle = "f" + std::to_string(kUnits / 2) + "_" + std::to_string(kFunctionsPerUnit / 2);
+        const std::string middle = "f" + std::to_string(units / 2) + "_" + std::to_string(kFunctionsPerUnit / 2);
         if (LOAD_SymToVal(0, middle.c_str(), &address) != 1) return 2;
         const double cold = firstQuery(address + 8);
         const double warm = firstQuery(address + 8);
         const auto* db = dynamic_cast<CCppDBOnDemand*>(GetCppDB());
-        const std::string report =
-            "first query cold " + std::to_string(cold * 1e6) + " us, warm " +
-            std::to_string(warm * 1e6) + " us" +
-            (db ? ", unit files " + std::to_string(db->store().fileBytes()) + " bytes" : std::string());
-        if (write(out, report.data(), report.size()) < 0) return 3;
+        const std::string files = db ? ", unit files " + std::to_string(db->store().fileBytes()) + " bytes" : "";
+        const auto released = std::chrono::steady_clock::now();
         LOAD_Inval();
-        return 0;
+        const std::string report = "load " + std::to_string(load) + " s, release " +
+                                   std::to_string(secondsSince(released)) + " s; first query cold " +
+                                   std::to_string(cold * 1e6) + " us, warm " + std::to_string(warm * 1e6) +
+                                   " us" + files;
+        return write(out, report.data(), report.size()) < 0 ? 3 : 0;
     };
-    const Measured inMemory = inChild([&](int out) { return loadInto(0, out); });
-    const Measured onDemand = inChild([&](int out) { return loadInto(1, out); });
     const auto runGdb = [&](bool readNow) {
         return inChild([&](int) {
             if (readNow)
@@ -130,29 +184,66 @@ int main(int argc, char** argv) {
             return 127;
         });
     };
-    const Measured gdbAll = runGdb(true);
+
+    if (options.once) {
+        const int status = loadInto(0, STDOUT_FILENO);
+        std::printf("\n");
+        return status == 0;
+    }
+    std::vector<double> ourTime, ourPeak, gdbTime, gdbPeak, release, ratioTime, ratioPeak;
+    bool ok = true;
+    for (int round = 0; round < options.rounds; ++round) {
+        // Alternate which goes first so that neither always meets a warmer machine.
+        Measured ours, gdb;
+        if (round % 2 == 0) {
+            ours = inChild([&](int out) { return loadInto(0, out); });
+            gdb = runGdb(true);
+        } else {
+            gdb = runGdb(true);
+            ours = inChild([&](int out) { return loadInto(0, out); });
+        }
+        ok = ok && ours.status == 0;
+        ourTime.push_back(ours.seconds);
+        ourPeak.push_back(double(ours.peakKb));
+        gdbTime.push_back(gdb.seconds);
+        gdbPeak.push_back(double(gdb.peakKb));
+        release.push_back(reported(ours.report, "release") / std::max(1e-9, reported(ours.report, "load")));
+        ratioTime.push_back(ours.seconds / gdb.seconds);
+        ratioPeak.push_back(double(ours.peakKb) / double(std::max(1L, gdb.peakKb)));
+    }
+    const Measured onDemand = inChild([&](int out) { return loadInto(1, out); });
     const Measured gdbLazy = runGdb(false);
-    std::printf("program: %s (%ju bytes)\n", program.c_str(), static_cast<std::uintmax_t>(fs::file_size(program)));
-    std::printf("load average: %s", [] {
-        std::ifstream in("/proc/loadavg");
-        std::string line;
-        std::getline(in, line);
-        return line + "\n";
-    }().c_str());
+    ok = ok && onDemand.status == 0;
+
+    std::printf("\n%d units: %s (%ju bytes), %d rounds, load average %s\n", units, program.c_str(),
+                static_cast<std::uintmax_t>(fs::file_size(program)), options.rounds, loadAverage().c_str());
+    std::printf("  qelvar kind 5, in memory:  median %.3f s, peak %.1f MiB\n", median(ourTime), median(ourPeak) / 1024);
+    std::printf("  gdb -batch -nx -readnow:   median %.3f s, peak %.1f MiB\n", median(gdbTime), median(gdbPeak) / 1024);
+    std::printf("  time ratio %.2f (goal at most 0.5), peak ratio %.2f (goal at most 0.6)\n", median(ratioTime),
+                median(ratioPeak));
+    std::printf("  release / load time %.3f (goal at most 0.05)\n", median(release));
     const auto line = [](const char* what, const Measured& m) {
-        std::printf("%-32s %.3f s, peak %ld KB%s%s%s\n", what, m.seconds, m.peakKb,
+        std::printf("  %-26s %.3f s, peak %.1f MiB%s%s%s\n", what, m.seconds, double(m.peakKb) / 1024,
                     m.status == 0 ? "" : " (failed)", m.report.empty() ? "" : "; ", m.report.c_str());
     };
-    line("qelvar kind 5, in memory:", inMemory);
     line("qelvar kind 5, on demand:", onDemand);
-    line("gdb -batch -nx -readnow:", gdbAll);
     line("gdb -batch -nx (lazy):", gdbLazy);
-    if (inMemory.peakKb > 0)
-        std::printf("on-demand peak / in-memory peak: %.2f (goal at most 0.25)\n",
-                    static_cast<double>(onDemand.peakKb) / static_cast<double>(inMemory.peakKb));
     if (gdbLazy.peakKb > 0)
-        std::printf("on-demand peak / gdb lazy peak: %.2f (goal below 1); load time / gdb lazy: %.2f (goal at most 1)\n",
-                    static_cast<double>(onDemand.peakKb) / static_cast<double>(gdbLazy.peakKb),
-                    onDemand.seconds / gdbLazy.seconds);
-    return inMemory.status == 0 && onDemand.status == 0 ? 0 : 1;
+        std::printf("  on-demand peak / gdb lazy peak: %.2f, load time / gdb lazy: %.2f\n",
+                    double(onDemand.peakKb) / double(gdbLazy.peakKb), onDemand.seconds / gdbLazy.seconds);
+    std::fflush(stdout);
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, options)) {
+        std::fprintf(stderr, "usage: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once] [work folder]\n");
+        return 2;
+    }
+    bool ok = true;
+    for (const int units : options.sizes) ok = benchSize(options, units) && ok;
+    return ok ? 0 : 1;
 }

@@ -26,12 +26,12 @@ void writeUnit(const fs::path& file, int unit) {
 
 }  // namespace
 
-std::optional<fs::path> generatedProgram(const fs::path& dir) {
+std::optional<fs::path> generatedProgram(const fs::path& dir, int units) {
     fs::create_directories(dir);
     const fs::path program = dir / "program.elf";
     if (fs::exists(program)) return program;
     std::string sources;
-    for (int u = 0; u < kUnits; ++u) {
+    for (int u = 0; u < units; ++u) {
         const fs::path file = dir / ("unit" + std::to_string(u) + ".c");
         writeUnit(file, u);
         sources += " '" + file.string() + "'";
@@ -40,8 +40,11 @@ std::optional<fs::path> generatedProgram(const fs::path& dir) {
     const std::string command = "cd '" + dir.string() +
                                 "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
                                 "-Wl,-Ttext=0x10000 -Wl,--build-id=none start.c" +
-                                sources + " -o '" + program.string() + "'";
+                                sources + " -o '" + (dir / "program.partial").string() + "'";
+    // Built under another name first, so that an interrupted build is not
+    // taken for the program next time.
     if (std::system(command.c_str()) != 0) return std::nullopt;
+    fs::rename(dir / "program.partial", program);
     return program;
 }
 

@@ -1,4 +1,5 @@
-// The generated 300-unit C program the benchmarks load: each unit a
+// The generated C program the benchmarks load (300 units unless asked for
+// another count): each unit a
 // structure with an array, a nested anonymous structure and a bit field, an
 // enumeration, a file-static table of 8 records and 200 functions, built
 // with gcc -m32 into one ELF/DWARF file.
@@ -13,8 +14,8 @@ inline constexpr int kUnits = 300;
 inline constexpr int kFunctionsPerUnit = 200;
 inline constexpr int kTableRecords = 8;
 
-// The program in dir, built there unless it already is; nothing when gcc
-// cannot build it.
-std::optional<std::filesystem::path> generatedProgram(const std::filesystem::path& dir);
+// The program of `units` units in dir, built there unless it already is;
+// nothing when gcc cannot build it.
+std::optional<std::filesystem::path> generatedProgram(const std::filesystem::path& dir, int units = kUnits);
 
 }  // namespace qel::bench

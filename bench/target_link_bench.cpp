@@ -197,10 +197,12 @@ void DownloadFirmware(benchmark::State& state) {
     disconnect(c);
 }
 
-// Argument: 0 TCP, 1 the shared-memory link, 2 the LAN emulator over UDP.
-BENCHMARK(ReadDirect)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond);
-BENCHMARK(ReadThroughCache)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond);
-BENCHMARK(DownloadFirmware)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond);
+// Argument: 0 TCP, 1 the shared-memory link, 2 the LAN emulator over UDP. The
+// client mostly waits for the simulator, so its CPU time says little: rates
+// come from wall-clock time.
+BENCHMARK(ReadDirect)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ReadThroughCache)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DownloadFirmware)->Arg(kTcp)->Arg(kShared)->Arg(kUdp)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -102,7 +102,7 @@ bool CCppDBInMemory::Addr2CompUnit(std::uint32_t address, std::uint32_t* unitId,
 }
 
 const CVFunction* CCppDBInMemory::Addr2Func(std::uint32_t address) {
-    for (const auto& [id, f] : functionsById_.entries())
+    for (const CVFunction* f : functionsById_.records())
         if (f->ContainsAddr(address)) return f;
     return nullptr;
 }

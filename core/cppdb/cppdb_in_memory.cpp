@@ -17,11 +17,11 @@ CCppDBInMemory::~CCppDBInMemory() {
     // nothing is dropped unrun when the pools go at once below.
     for (auto& [id, scope] : unitScopes_) delete scope;
     for (CVLocalScope* scope : namedScopes_) delete scope;
-    for (const auto& [id, type] : typesById_.entries()) delete type;
+    for (CVType* type : typesById_.records()) delete type;
     for (CVType* type : replacedTypes_) delete type;
-    for (const auto& [id, variable] : variablesById_.entries()) delete variable;
+    for (CVVariable* variable : variablesById_.records()) delete variable;
     for (CVVariable* variable : replacedVariables_) delete variable;
-    for (const auto& [id, function] : functionsById_.entries()) delete function;
+    for (CVFunction* function : functionsById_.records()) delete function;
     for (CVFunction* function : replacedFunctions_) delete function;
     unitScopes_.clear();
     namedScopes_.clear();

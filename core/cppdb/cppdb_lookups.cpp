@@ -209,7 +209,7 @@ const CVFunction* CCppDBInMemory::Name2Func(const char* name, const CParameterLi
 const CVFunction* CCppDBInMemory::Name2FuncNoParens(const char* name) {
     functionResults_.clear();
     if (!name) return nullptr;
-    for (const auto& [id, f] : functionsById_.entries())
+    for (const CVFunction* f : functionsById_.records())
         if (qel::core::debuginfo::hasCode(*f) && sameUpToParens(f->GetName() ? f->GetName() : "", name))
             functionResults_.append(f);
     return functionResults_.first();

@@ -25,7 +25,7 @@ public:
     virtual void ReleaseInPlace() = 0;
 };
 
-using CVInheritInfoList = std::vector<CVInheritInfo*>;
+using CVInheritInfoList = qel::core::debuginfo::SmallList<CVInheritInfo*>;
 
 class QEL_EXPORT CVInheritInfoImpl : public CVInheritInfo {
 public:

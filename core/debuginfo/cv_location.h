@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/debuginfo/pooled_record.h"
+#include "core/debuginfo/small_block_pools.h"
 #include "core/debuginfo/type_kind.h"
 #include "platform/portable_types.h"
 
@@ -28,7 +29,7 @@ public:
 
 // A location: the steps in order. The list holds the steps, it does not own
 // them; they belong to their pool.
-using CVLocationList = std::vector<CVLocation*>;
+using CVLocationList = qel::core::debuginfo::SmallList<CVLocation*>;
 
 class QEL_EXPORT CVLocationImpl : public CVLocation {
 public:

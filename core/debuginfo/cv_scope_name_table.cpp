@@ -4,91 +4,69 @@
 #include "core/debuginfo/unit_image.h"
 #include "core/debuginfo/unit_writer.h"
 
-namespace {
-// A kind without names keeps no map.
-template <typename LazyMap>
-bool readLazyMap(UnitImage& image, LazyMap& map) {
-    CVNameIdMap names;
-    if (!readNameMap(image, names)) return false;
-    if (!names.empty()) {
-        map = std::make_unique<typename LazyMap::element_type>();
-        map->names = std::move(names);
-    }
-    return true;
-}
-}  // namespace
-
 CVScopeNameTable::~CVScopeNameTable() = default;
 CVScopeNameTableImpl::~CVScopeNameTableImpl() = default;
 
-std::uint32_t CVScopeNameTableImpl::CursorMap::first() {
-    cursor = names.begin();
-    return cursor != names.end() ? cursor->second : 0;
-}
-
-std::uint32_t CVScopeNameTableImpl::CursorMap::next() {
-    if (cursor == names.end()) return 0;
-    ++cursor;
-    return cursor != names.end() ? cursor->second : 0;
-}
-
-const CVNameIdMap& CVScopeNameTableImpl::namesOf(const LazyMap& map) {
+const CVNameIdMap& CVScopeNameTableImpl::namesOf(const LazyList& list) {
     static const CVNameIdMap none;
-    return map ? map->names : none;
+    return list ? list->map() : none;
 }
 
-CVNameIdMap& CVScopeNameTableImpl::namesFor(LazyMap& map) {
-    if (!map) map = std::make_unique<CursorMap>();
-    return map->names;
+ScopeNameList& CVScopeNameTableImpl::namesFor(LazyList& list) {
+    if (!list) list = std::make_unique<ScopeNameList>();
+    return *list;
 }
 
 std::uint32_t CVScopeNameTableImpl::FindTypeId(const char* name) const {
-    return firstWithName(namesOf(types_), name);
+    return types_ ? types_->find(name) : 0;
 }
 
 std::uint32_t CVScopeNameTableImpl::FindVariableId(const char* name) const {
-    return firstWithName(namesOf(variables_), name);
+    return variables_ ? variables_->find(name) : 0;
 }
 
 void CVScopeNameTableImpl::AddTypeName(const char* name, std::uint32_t id) {
-    namesFor(types_).emplace(name ? name : sharedEmptyText(), id);
+    namesFor(types_).add(name ? name : sharedEmptyText(), id);
 }
 
 void CVScopeNameTableImpl::AddVariableName(const char* name, std::uint32_t id) {
-    namesFor(variables_).emplace(name ? name : sharedEmptyText(), id);
+    namesFor(variables_).add(name ? name : sharedEmptyText(), id);
 }
 
 void CVScopeNameTableImpl::AddFunctionName(const char* name, std::uint32_t id) {
-    namesFor(functions_).emplace(name ? name : sharedEmptyText(), id);
+    namesFor(functions_).add(name ? name : sharedEmptyText(), id);
 }
 
 std::uint32_t CVScopeNameTableImpl::FindFirstFunctionId(const char* name) {
     rememberedFunction_ = nullptr;
-    if (!functions_) return 0;
-    CursorMap& f = *functions_;
-    auto it = f.names.lower_bound(name ? name : "");
-    if (it == f.names.end() || !sameName(it->first, name)) {
-        f.cursor = f.names.end();
-        return 0;
-    }
-    f.cursor = it;
-    rememberedFunction_ = it->first;
-    return it->second;
+    return functions_ ? functions_->findFirst(name, rememberedFunction_) : 0;
 }
 
 std::uint32_t CVScopeNameTableImpl::FindNextFunctionId() {
-    if (!functions_ || functions_->names.empty() || !rememberedFunction_) return 0;
-    CursorMap& f = *functions_;
-    if (f.cursor == f.names.end()) return 0;
-    ++f.cursor;
-    if (f.cursor == f.names.end() || !sameName(f.cursor->first, rememberedFunction_)) return 0;
-    return f.cursor->second;
+    if (!functions_ || !rememberedFunction_) return 0;
+    return functions_->findNext(rememberedFunction_);
 }
 
+namespace {
+// A kind without names is written as an empty list.
+void writeList(ScopeNameList* list, UnitWriter& out) {
+    if (list) list->write(out);
+    else out.u32(0);
+}
+
+// A kind without names keeps no list.
+bool readList(UnitImage& image, std::unique_ptr<ScopeNameList>& list) {
+    auto read = std::make_unique<ScopeNameList>();
+    if (!read->read(image)) return false;
+    if (!read->empty()) list = std::move(read);
+    return true;
+}
+}  // namespace
+
 void CVScopeNameTableImpl::Write(UnitWriter& out) const {
-    writeNameMap(namesOf(types_), out);
-    writeNameMap(namesOf(variables_), out);
-    writeNameMap(namesOf(functions_), out);
+    writeList(types_.get(), out);
+    writeList(variables_.get(), out);
+    writeList(functions_.get(), out);
 }
 
 void CVScopeNameTableImpl::resetAll() {
@@ -100,8 +78,7 @@ void CVScopeNameTableImpl::resetAll() {
 
 bool CVScopeNameTableImpl::ReadInPlace(UnitImage& image) {
     resetAll();
-    if (readLazyMap(image, types_) && readLazyMap(image, variables_) && readLazyMap(image, functions_))
-        return true;
+    if (readList(image, types_) && readList(image, variables_) && readList(image, functions_)) return true;
     resetAll();
     return false;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/debuginfo/name_map.h"
+#include "core/debuginfo/scope_name_list.h"
 #include "platform/portable_types.h"
 
 class UnitWriter;
@@ -66,23 +67,15 @@ public:
     virtual void Clear();
 
 private:
-    // A name map with the one cursor its kind iterates with; the cursor stands
-    // at the end while not on a name (the end stays put as names are added).
-    struct CursorMap {
-        CVNameIdMap names;
-        CVNameIdMap::const_iterator cursor = names.end();
-        std::uint32_t first();
-        std::uint32_t next();
-    };
     // Most scopes define names of one kind only, and a program has a great
-    // many scopes: a kind's map exists only once it holds a name.
-    using LazyMap = std::unique_ptr<CursorMap>;
-    static const CVNameIdMap& namesOf(const LazyMap& map);
-    static CVNameIdMap& namesFor(LazyMap& map);
+    // many scopes: a kind's list exists only once it holds a name.
+    using LazyList = std::unique_ptr<ScopeNameList>;
+    static const CVNameIdMap& namesOf(const LazyList& list);
+    static ScopeNameList& namesFor(LazyList& list);
     void resetAll();
 
-    LazyMap types_;
-    LazyMap variables_;
-    LazyMap functions_;
+    LazyList types_;
+    LazyList variables_;
+    LazyList functions_;
     const char* rememberedFunction_ = nullptr;
 };

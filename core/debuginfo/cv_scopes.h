@@ -24,7 +24,7 @@ public:
 };
 
 class CVLocalScope;
-using CVLocalScopeList = std::vector<CVLocalScope*>;
+using CVLocalScopeList = qel::core::debuginfo::SmallList<CVLocalScope*>;
 
 class QEL_EXPORT CVLocalScope : public virtual CVScopeNameTable, public virtual CVAddrRange {
 public:
@@ -97,9 +97,10 @@ public:
     void ReleaseInPlace() override;
 
 private:
+    // The two numbers side by side, so that no padding follows either.
     std::uint32_t unitId_;
-    CVLocalScope* parent_ = nullptr;
     std::int32_t offsetFromPrevFB_ = 0;
+    CVLocalScope* parent_ = nullptr;
     CVLocationList frameBase_;
     CVLocalScopeList subScopes_;
 };

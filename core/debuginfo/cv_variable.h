@@ -48,7 +48,7 @@ public:
     virtual void ReleaseInPlace() = 0;
 };
 
-using CVVariableList = std::vector<CVVariable*>;
+using CVVariableList = qel::core::debuginfo::SmallList<CVVariable*>;
 
 class QEL_EXPORT CVVariableImpl : public CVVariable {
 public:
@@ -109,9 +109,11 @@ private:
     std::uint32_t type_ = 0;
     std::uint32_t reserved_ = 0xFFFFFFFFu;
     std::uint32_t accessibility_ = 0;
-    CVLocationList location_;
+    // The flags fill the gap before the list: a program has hundreds of
+    // thousands of variables.
     std::uint8_t artificial_ = 0;
     std::uint8_t external_ = 0;
+    CVLocationList location_;
 };
 
 class QEL_EXPORT CVMemberVariable : public CVVariableImpl {

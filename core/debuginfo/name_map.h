@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 
+#include "core/debuginfo/small_block_pools.h"
 #include "platform/portable_types.h"
 
 namespace qel::core {
@@ -20,7 +21,9 @@ struct NameLess {
     }
 };
 
-using CVNameIdMap = std::multimap<const char*, std::uint32_t, NameLess>;
+using CVNameIdMap =
+    std::multimap<const char*, std::uint32_t, NameLess,
+                  qel::core::debuginfo::SmallBlockAllocator<std::pair<const char* const, std::uint32_t>>>;
 
 inline bool sameName(const char* a, const char* b) {
     return std::strcmp(a ? a : "", b ? b : "") == 0;

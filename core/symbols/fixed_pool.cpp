@@ -44,6 +44,7 @@ void CFixedPool::Free(void* record) {
 void CFixedPool::releaseAll() {
     chunks_.clear();
     freeList_ = nullptr;
+    ++generation_;
 }
 
 }  // namespace qel::core

@@ -34,12 +34,16 @@ public:
     std::size_t recordSize() const { return recordSize_; }
     std::size_t recordsPerChunk() const { return kChunkSize / recordSize_; }
     std::size_t chunkCount() const { return chunks_.size(); }
+    // Counts releaseAll calls: a holder of records remembers it to know
+    // whether they are still there.
+    std::uint64_t generation() const { return generation_; }
 
 private:
     std::size_t recordSize_;
     std::vector<std::unique_ptr<std::byte[]>> chunks_;  // newest last
     // First unused record; each unused record's first word holds the next.
     void* freeList_ = nullptr;
+    std::uint64_t generation_ = 0;
 };
 
 // A pool of one record type. Records whose destructor matters are remembered

@@ -8,15 +8,20 @@
 
 namespace qel::core {
 
-struct LineEntry;
+// One line record: where a line's code starts and in which registered file.
+// A program has about a million, so a record holds no pointer: the file is
+// its registration number.
+struct LineEntry {
+    std::uint32_t address = 0;
+    std::uint32_t line = 0;
+    std::uint32_t file = 0;
+};
 
-// One file's lines, indexed by line number, then address. The lines are the
-// program's own line records: a program has about a million, and a second
-// record per line for its file would cost as much again.
+// One file's lines, by line number, then address: positions in the program's
+// line list, four bytes a line instead of a second record.
 struct FileLineTable {
     std::int32_t count = 0;  // lines added, indexed or not
-    RecordIndex<LineEntry> byLine;
-    std::vector<LineEntry*> gathered;  // only while the index is built
+    std::vector<std::uint32_t> byLine;
 };
 
 struct SrcFileEntry {
@@ -25,13 +30,6 @@ struct SrcFileEntry {
     const char* fullName = nullptr;
     FileLineTable* lines = nullptr;
     SrcFileEntry* next = nullptr;
-};
-
-struct LineEntry {
-    SrcFileEntry* file = nullptr;
-    std::uint32_t line = 0;
-    std::uint32_t address = 0;
-    LineEntry* next = nullptr;
 };
 
 }  // namespace qel::core

@@ -40,14 +40,15 @@ void SourceTables::clear() {
     files_ = {};
     current_ = lastFound_ = nullptr;
     byFullName_.reset();
-    lines_ = {};
-    byAddress_.reset();
+    std::vector<SrcFileEntry*>().swap(filesByNumber_);
+    std::vector<std::unique_ptr<LineEntry[]>>().swap(lineBlocks_);
+    lineCount_ = 0;
+    std::vector<AddressSlot>().swap(byAddress_);
     searchPathText_.reset();
     folders_.clear();
     loadFilePath_.clear();
     fileEntries_.releaseAll();
     fileLineTables_.releaseAll();
-    lineEntries_.releaseAll();
     arena_.releaseAll();
 }
 
@@ -64,6 +65,11 @@ bool SourceTables::addSrcFile(std::string_view name, std::string_view directory)
     FileLineTable* table = fullText ? fileLineTables_.create() : nullptr;
     SrcFileEntry* file = table ? fileEntries_.create() : nullptr;
     if (!file) return false;
+    try {
+        filesByNumber_.push_back(file);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     *file = SrcFileEntry{storedText, dirText, fullText, table, nullptr};
     files_.append(file);
     current_ = file;
@@ -71,36 +77,57 @@ bool SourceTables::addSrcFile(std::string_view name, std::string_view directory)
 }
 
 bool SourceTables::addLine(std::uint32_t line, std::uint32_t address) {
-    if (!created_ || !current_) return false;
-    LineEntry* entry = lineEntries_.create();
-    if (!entry) return false;
-    *entry = LineEntry{current_, line, address, nullptr};
+    if (!created_ || !current_ || lineCount_ == UINT32_MAX) return false;
+    try {
+        if (lineCount_ % kLinesPerBlock == 0) lineBlocks_.push_back(std::make_unique<LineEntry[]>(kLinesPerBlock));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    lineBlocks_.back()[lineCount_ % kLinesPerBlock] =
+        LineEntry{address, line, static_cast<std::uint32_t>(filesByNumber_.size() - 1)};
+    ++lineCount_;
     ++current_->lines->count;
-    lines_.append(entry);
+    return true;
+}
+
+// Equal addresses go by line; the sort starts from the order the lines were
+// added in, so which of two equal entries a search meets stays the same from
+// one load of a program to the next.
+bool SourceTables::indexAddresses() {
+    std::vector<AddressSlot>().swap(byAddress_);
+    try {
+        std::vector<AddressSlot> slots;
+        slots.reserve(lineCount_);
+        for (std::uint32_t p = 0; p < lineCount_; ++p) slots.push_back({lineAt(p).address, p});
+        std::sort(slots.begin(), slots.end(), [this](const AddressSlot& a, const AddressSlot& b) {
+            return a.address != b.address ? a.address < b.address
+                                          : lineAt(a.position).line < lineAt(b.position).line;
+        });
+        byAddress_ = std::move(slots);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     return true;
 }
 
 // A file's lines are those of the program's line list that name it, in the
 // order added; a file whose array cannot be had finds no line.
 void SourceTables::indexFileLines() {
-    for (SrcFileEntry* f = files_.first; f; f = f->next) f->lines->byLine.reset();
+    for (SrcFileEntry* f = files_.first; f; f = f->next) std::vector<std::uint32_t>().swap(f->lines->byLine);
     try {
         for (SrcFileEntry* f = files_.first; f; f = f->next)
-            f->lines->gathered.reserve(static_cast<std::size_t>(f->lines->count));
-        for (LineEntry* e = lines_.first; e; e = e->next) e->file->lines->gathered.push_back(e);
+            f->lines->byLine.reserve(static_cast<std::size_t>(f->lines->count));
+        for (std::uint32_t p = 0; p < lineCount_; ++p) filesByNumber_[lineAt(p).file]->lines->byLine.push_back(p);
     } catch (const std::bad_alloc&) {
-        for (SrcFileEntry* f = files_.first; f; f = f->next)
-            std::vector<LineEntry*>().swap(f->lines->gathered);
+        for (SrcFileEntry* f = files_.first; f; f = f->next) std::vector<std::uint32_t>().swap(f->lines->byLine);
         return;
     }
-    for (SrcFileEntry* f = files_.first; f; f = f->next) {
-        f->lines->byLine.adopt(std::move(f->lines->gathered),
-                               [](const LineEntry* a, const LineEntry* b) {
-                                   return a->line != b->line ? a->line < b->line
-                                                             : a->address < b->address;
-                               });
-        f->lines->gathered = {};
-    }
+    for (SrcFileEntry* f = files_.first; f; f = f->next)
+        std::sort(f->lines->byLine.begin(), f->lines->byLine.end(), [this](std::uint32_t pa, std::uint32_t pb) {
+            const LineEntry& a = lineAt(pa);
+            const LineEntry& b = lineAt(pb);
+            return a.line != b.line ? a.line < b.line : a.address < b.address;
+        });
 }
 
 bool SourceTables::finish() {
@@ -110,16 +137,25 @@ bool SourceTables::finish() {
                              [](const SrcFileEntry* a, const SrcFileEntry* b) {
                                  return compareNoCase(a->fullName, b->fullName) < 0;
                              }) &&
-           byAddress_.build(
-               lines_, [](const LineEntry& e) { return e.address; },
-               [](const LineEntry& a, const LineEntry& b) { return a.line < b.line; });
+           indexAddresses();
 }
 
+// Among entries of the same address, whichever the halving meets first.
 std::optional<LineHit> SourceTables::addrToLine(std::uint32_t address) {
-    const LineEntry* hit = byAddress_.find(address);
-    if (!hit) return std::nullopt;
-    lastFound_ = hit->file;
-    return LineHit{hit->file->fullName, hit->line};
+    std::int64_t low = 0;
+    std::int64_t high = static_cast<std::int64_t>(byAddress_.size()) - 1;
+    while (low <= high) {
+        const std::int64_t mid = (low + high) / 2;
+        const AddressSlot& s = byAddress_[static_cast<std::size_t>(mid)];
+        if (address == s.address) {
+            const LineEntry& hit = lineAt(s.position);
+            lastFound_ = filesByNumber_[hit.file];
+            return LineHit{lastFound_->fullName, hit.line};
+        }
+        if (address < s.address) high = mid - 1;
+        else low = mid + 1;
+    }
+    return std::nullopt;
 }
 
 SrcFileEntry* SourceTables::findFile(std::string_view name) const {
@@ -145,38 +181,44 @@ std::int64_t SourceTables::findFilePosition(std::string_view name) const {
     return -1;
 }
 
+std::int64_t SourceTables::firstOfLine(const std::vector<std::uint32_t>& index, std::uint32_t line,
+                                       std::int64_t& below) const {
+    std::int64_t low = 0;
+    std::int64_t high = static_cast<std::int64_t>(index.size()) - 1;
+    while (low <= high) {
+        const std::int64_t mid = (low + high) / 2;
+        const std::uint32_t at = lineAt(index[static_cast<std::size_t>(mid)]).line;
+        if (at == line) {
+            // Step back to the first entry of that line, the lowest address.
+            std::int64_t pos = mid;
+            while (pos > 0 && lineAt(index[static_cast<std::size_t>(pos - 1)]).line == line) --pos;
+            return pos;
+        }
+        if (line < at) high = mid - 1;
+        else low = mid + 1;
+    }
+    below = high;
+    return -1;
+}
+
 const LineEntry* SourceTables::exactLine(const SrcFileEntry* file, std::uint32_t line) const {
     if (!file) return nullptr;
     const auto& index = file->lines->byLine;
-    std::int64_t pos =
-        index.findPosition([&](const LineEntry& e) { return compareUnsigned(line, e.line); });
-    if (pos < 0) return nullptr;
-    // Step back to the first entry of that line, the lowest address.
-    while (pos > 0 && index.nth(pos - 1)->line == line) --pos;
-    return index.nth(pos);
+    std::int64_t below = -1;
+    const std::int64_t pos = firstOfLine(index, line, below);
+    return pos < 0 ? nullptr : &lineAt(index[static_cast<std::size_t>(pos)]);
 }
 
 const LineEntry* SourceTables::nearestLine(const SrcFileEntry* file, std::uint32_t line) const {
     if (!file) return nullptr;
     const auto& index = file->lines->byLine;
-    auto entries = index.entries();
-    if (entries.empty()) return nullptr;
-    std::int64_t low = 0;
-    std::int64_t high = static_cast<std::int64_t>(entries.size()) - 1;
-    while (low <= high) {
-        const std::int64_t mid = (low + high) / 2;
-        const std::uint32_t at = entries[static_cast<std::size_t>(mid)]->line;
-        if (at == line) {
-            std::int64_t pos = mid;
-            while (pos > 0 && entries[static_cast<std::size_t>(pos - 1)]->line == line) --pos;
-            return entries[static_cast<std::size_t>(pos)];
-        }
-        if (line < at) high = mid - 1;
-        else low = mid + 1;
-    }
+    if (index.empty()) return nullptr;
+    std::int64_t below = -1;
+    std::int64_t pos = firstOfLine(index, line, below);
     // Not there: the entry just before where it would go (the highest address
     // of the greatest line below), or the first entry when every line is above.
-    return entries[static_cast<std::size_t>(high < 0 ? 0 : high)];
+    if (pos < 0) pos = below < 0 ? 0 : below;
+    return &lineAt(index[static_cast<std::size_t>(pos)]);
 }
 
 bool SourceTables::lastFoundHas(const char* name, std::uint32_t line, std::uint32_t& address) const {

@@ -8,6 +8,7 @@
 #include "core/symbols/string_arena.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,8 +64,25 @@ public:
     const RecordIndex<SrcFileEntry>& byFullName() const { return byFullName_; }
 
 private:
+    // The program's lines in the order added, in blocks that never move, so
+    // that a load neither copies them as they grow nor leaves spare room.
+    static constexpr std::size_t kLinesPerBlock = 4096;
+    const LineEntry& lineAt(std::uint32_t position) const {
+        return lineBlocks_[position / kLinesPerBlock][position % kLinesPerBlock];
+    }
+    // An address and where its line stands in the line list.
+    struct AddressSlot {
+        std::uint32_t address;
+        std::uint32_t position;
+    };
+
+    // Where the first entry of the line stands in a file's index, or -1 with
+    // `below` the last position under it (-1 when none is).
+    std::int64_t firstOfLine(const std::vector<std::uint32_t>& index, std::uint32_t line,
+                             std::int64_t& below) const;
     const LineEntry* exactLine(const SrcFileEntry* file, std::uint32_t line) const;
     const LineEntry* nearestLine(const SrcFileEntry* file, std::uint32_t line) const;
+    bool indexAddresses();
     void indexFileLines();
     bool lastFoundHas(const char* name, std::uint32_t line, std::uint32_t& address) const;
 
@@ -73,8 +91,11 @@ private:
     SrcFileEntry* current_ = nullptr;
     SrcFileEntry* lastFound_ = nullptr;
     RecordIndex<SrcFileEntry> byFullName_;
-    RecordList<LineEntry> lines_;
-    KeyedIndex<LineEntry, std::uint32_t, NumberOrder> byAddress_;
+    std::vector<SrcFileEntry*> filesByNumber_;
+    std::vector<std::unique_ptr<LineEntry[]>> lineBlocks_;
+    std::uint32_t lineCount_ = 0;
+    // By address, then line; built by finish, empty (finding nothing) before.
+    std::vector<AddressSlot> byAddress_;
 
     std::optional<std::string> searchPathText_;
     std::vector<std::string> folders_;
@@ -84,7 +105,6 @@ private:
     CStringArena arena_;  // SourceArena
     TypedPool<SrcFileEntry> fileEntries_;
     TypedPool<FileLineTable> fileLineTables_;
-    TypedPool<LineEntry> lineEntries_;
 };
 
 SourceTables& sourceTables();

@@ -60,4 +60,8 @@ inline constexpr std::uint32_t null = 0x00, entry_point = 0x03, imported_declara
 inline constexpr std::uint32_t last = 0x35;  // the highest tag the tag table indexes
 }
 
+namespace op {
+inline constexpr std::uint32_t addr = 0x03;
+}
+
 }  // namespace qel::core::loaders::dw

@@ -29,7 +29,8 @@ Operands operandsOf(std::uint8_t op) {
 
 }  // namespace
 
-bool Dwarf2_ReadLocation(std::span<const std::uint8_t> block, ByteOrder order, CVLocationList& out) {
+bool Dwarf2_ReadLocation(std::span<const std::uint8_t> block, ByteOrder order, CVLocationList& out,
+                         SharedLocationSteps* shared) {
     out.clear();
     // Decoded whole first, so that a cut-off expression makes no records.
     std::vector<Step> steps;
@@ -62,7 +63,7 @@ bool Dwarf2_ReadLocation(std::span<const std::uint8_t> block, ByteOrder order, C
     } catch (const SectionOverrun&) {
         return false;
     }
-    appendLocationSteps(steps, out);
+    appendLocationSteps(steps, out, shared);
     return true;
 }
 

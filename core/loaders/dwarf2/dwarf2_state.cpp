@@ -8,6 +8,7 @@ void Dwarf2State::reset() {
     str = {};
     unitOffset = 0;
     scopes.clear();
+    sharedSteps.clear();
     arrayDimension = false;
     arrayId = 0;
     arrayDimensionRecord = nullptr;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/loaders/dwarf2/dwarf2_codes.h"
 #include "core/loaders/elf/section_cursor.h"
+#include "core/loaders/location_steps.h"
 
 class CVType;
 
@@ -35,6 +37,8 @@ struct Dwarf2State {
     std::span<const std::uint8_t> str;
     std::uint32_t unitOffset = 0;
     std::deque<Dwarf2ScopeItem> scopes;
+    // The variables' location steps, shared among equal ones.
+    SharedLocationSteps sharedSteps{dw::op::addr};
     bool arrayDimension = false;
     // The array whose dimensions the subrange entries are reading, the
     // record of its last dimension and the element type the last one takes.

@@ -23,7 +23,7 @@ using C = Dwarf2AttrClass;
 namespace at = dw::at;
 
 void fillLocation(Dwarf2State& s, std::span<const std::uint8_t> block, CVVariable& record, std::uint32_t id) {
-    if (!Dwarf2_ReadLocation(block, s.info.order(), *record.GetLocation()))
+    if (!Dwarf2_ReadLocation(block, s.info.order(), *record.GetLocation(), &s.sharedSteps))
         throwBadEntry(dwarf2Text("Failed to get the DW_AT code in the offset [0x%x].", id));
 }
 

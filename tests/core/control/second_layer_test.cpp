@@ -406,10 +406,13 @@ TEST_P(SecondLayer, FailureTable) {
     EXPECT_EQ(errorState().error(), 16213u);
     EXPECT_EQ(first + second + third, 0);
     ASSERT_EQ(IN1_Stop_exe(), 1);
-    // The run may have been stopped before the target took a cycle; a step
-    // always leaves some in the trace.
+    // The stop may have come before the target took a cycle: a run to a
+    // breakpoint in the loop always leaves some in the trace.
     std::uint32_t pc = 0;
-    ASSERT_EQ(IN1_Step_exe(&pc, 1), 1);
+    ASSERT_EQ(IN1_Get_PC(&pc), 1);
+    ASSERT_EQ(IN1_Set_BP(0x1006), 1);
+    ASSERT_EQ(IN1_Gb_exe(pc), 1);
+    ASSERT_TRUE(waitStopped());
     // A reply the monitor refuses: data of a measurement never made.
     double v[3];
     errorState().clear();

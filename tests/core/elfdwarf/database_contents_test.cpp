@@ -225,6 +225,33 @@ TEST_F(DatabaseContentsTest, FunctionsParametersStaticsAndScopesByAddress) {
     EXPECT_EQ(RefDebugInfo::Name2Vari("same_name", kScopeGlobal), nullptr);
 }
 
+// Equal location steps are shared among variables; a reload, after the
+// first load's steps went with their pool, must make its own again and not
+// hand out the old ones.
+TEST_F(DatabaseContentsTest, ParameterLocationsReadTheSameAfterAReload) {
+    const auto program = fixtureProgram();
+    if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+    const auto stepsOfAdd = [&] {
+        std::vector<std::pair<std::uint32_t, std::int32_t>> steps;
+        const CVFunction* add = RefDebugInfo::Addr2Func(symbol("add").value);
+        EXPECT_NE(add, nullptr);
+        if (!add) return steps;
+        for (const CVVariable* p : *add->GetParameters())
+            for (const CVLocation* step : *p->GetLocation())
+                steps.emplace_back(step->GetOp(), static_cast<std::int32_t>(step->GetOperand1()));
+        return steps;
+    };
+    load(*program);
+    const auto first = stepsOfAdd();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first[0].first, kOpFbreg);
+    EXPECT_EQ(first[1].first, kOpFbreg);
+    EXPECT_NE(first[0].second, first[1].second);  // x and y have frame slots of their own
+    LoadDebugInfo::Clear();
+    load(*program);
+    EXPECT_EQ(stepsOfAdd(), first);
+}
+
 TEST_F(DatabaseContentsTest, ClassesKeepTheirBasesNestedTypesStaticsAndMemberFunctions) {
     const auto program = classFixtureProgram();
     if (!program) GTEST_SKIP() << "no 32-bit C++ compiler here";

@@ -1,0 +1,123 @@
+#include "core/debuginfo/scope_name_list.h"
+
+#include <algorithm>
+
+#include "core/debuginfo/unit_image.h"
+#include "core/debuginfo/unit_writer.h"
+
+namespace {
+// Each entry is at least its zero byte and its id.
+constexpr std::size_t kMinEntry = 5;
+// Names added since the last merge that a look-up reads one by one before
+// it merges them in.
+constexpr std::uint32_t kUnmergedScan = 16;
+}  // namespace
+
+void* ScopeNameList::operator new(std::size_t size) {
+    return qel::core::debuginfo::blockPoolFor(size).take();
+}
+
+void ScopeNameList::operator delete(void* list) noexcept {
+    qel::core::debuginfo::blockPoolFor(sizeof(ScopeNameList)).give(list);
+}
+
+void ScopeNameList::add(const char* name, std::uint32_t id) {
+    entries_.push_back({name, id});
+    if (map_) map_->emplace(name, id);
+}
+
+// Both parts are in order and the merge keeps equal names of the earlier
+// part first, so equal names stay in the order they were added.
+void ScopeNameList::settle() {
+    if (sorted_ == entries_.size()) return;
+    const auto less = [](const Entry& a, const Entry& b) { return NameLess()(a.name, b.name); };
+    const auto middle = entries_.begin() + sorted_;
+    std::stable_sort(middle, entries_.end(), less);
+    std::inplace_merge(entries_.begin(), middle, entries_.end(), less);
+    sorted_ = static_cast<std::uint32_t>(entries_.size());
+}
+
+std::uint32_t ScopeNameList::find(const char* name) {
+    if (entries_.size() - sorted_ > kUnmergedScan) settle();
+    const char* key = name ? name : "";
+    const auto sortedEnd = entries_.begin() + sorted_;
+    const auto it = std::lower_bound(entries_.begin(), sortedEnd, key,
+                                     [](const Entry& e, const char* k) { return NameLess()(e.name, k); });
+    if (it != sortedEnd && sameName(it->name, name)) return it->id;
+    // Entries not merged yet were all added after the sorted ones.
+    for (auto rest = sortedEnd; rest != entries_.end(); ++rest)
+        if (sameName(rest->name, name)) return rest->id;
+    return 0;
+}
+
+std::uint32_t ScopeNameList::first() {
+    settle();
+    cursor_ = entries_.empty() ? kEnd : 0;
+    return cursor_ == kEnd ? 0 : entries_[cursor_].id;
+}
+
+std::uint32_t ScopeNameList::next() {
+    if (cursor_ == kEnd) return 0;
+    if (++cursor_ >= entries_.size()) {
+        cursor_ = kEnd;
+        return 0;
+    }
+    return entries_[cursor_].id;
+}
+
+std::uint32_t ScopeNameList::findFirst(const char* name, const char*& stored) {
+    settle();
+    stored = nullptr;
+    const char* key = name ? name : "";
+    const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                     [](const Entry& e, const char* k) { return NameLess()(e.name, k); });
+    if (it == entries_.end() || !sameName(it->name, name)) {
+        cursor_ = kEnd;
+        return 0;
+    }
+    cursor_ = static_cast<std::uint32_t>(it - entries_.begin());
+    stored = it->name;
+    return it->id;
+}
+
+// A name that differs leaves the cursor on it, as the end of its equals.
+std::uint32_t ScopeNameList::findNext(const char* stored) {
+    next();
+    if (cursor_ == kEnd) return 0;
+    return sameName(entries_[cursor_].name, stored) ? entries_[cursor_].id : 0;
+}
+
+const CVNameIdMap& ScopeNameList::map() {
+    if (!map_) {
+        settle();
+        auto map = std::make_unique<CVNameIdMap>();
+        for (const Entry& e : entries_) map->emplace_hint(map->end(), e.name, e.id);
+        map_ = std::move(map);
+    }
+    return *map_;
+}
+
+void ScopeNameList::write(UnitWriter& out) {
+    settle();
+    out.u32(static_cast<std::uint32_t>(entries_.size()));
+    for (const Entry& e : entries_) {
+        out.text(e.name);
+        out.u32(e.id);
+    }
+}
+
+bool ScopeNameList::read(UnitImage& image) {
+    std::uint32_t count = 0;
+    if (!image.readCount(kMinEntry, count)) return false;
+    entries_.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const char* name = nullptr;
+        std::uint32_t id = 0;
+        if (!image.readText(name) || !image.readU32(id)) return false;
+        entries_.push_back({name, id});
+    }
+    // Written in order; an image from elsewhere is put in order all the same.
+    sorted_ = 0;
+    settle();
+    return true;
+}

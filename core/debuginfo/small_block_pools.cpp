@@ -1,0 +1,76 @@
+#include "core/debuginfo/small_block_pools.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace qel::core::debuginfo {
+namespace {
+
+// Blocks start one block into a chunk (at least 16 bytes, so that every
+// block keeps the chunk's alignment): the first word links the chunks.
+std::size_t headOf(std::size_t blockSize) { return blockSize < 16 ? 16 : blockSize; }
+
+void* linkOf(void* at) {
+    void* next = nullptr;
+    std::memcpy(&next, at, sizeof next);
+    return next;
+}
+
+void setLink(void* at, void* next) { std::memcpy(at, &next, sizeof next); }
+
+constinit BlockPool pool16(16);
+constinit BlockPool pool32(32);
+// The size of a scope's name list, one per scope and kind of name.
+constinit BlockPool pool40(40);
+constinit BlockPool pool48(48);
+constinit BlockPool pool64(64);
+
+}  // namespace
+
+BlockPool& blockPoolFor(std::size_t bytes) {
+    if (bytes <= 16) return pool16;
+    if (bytes <= 32) return pool32;
+    if (bytes <= 40) return pool40;
+    if (bytes <= 48) return pool48;
+    return pool64;
+}
+
+void BlockPool::refill() {
+    auto* chunk = static_cast<std::byte*>(std::malloc(kChunkSize));
+    if (!chunk) throw std::bad_alloc();
+    setLink(chunk, chunkList_);
+    chunkList_ = chunk;
+    ++chunks_;
+    std::byte* first = chunk + headOf(blockSize_);
+    const std::size_t count = (kChunkSize - headOf(blockSize_)) / blockSize_;
+    for (std::size_t i = 0; i < count; ++i)
+        setLink(first + i * blockSize_, i + 1 < count ? first + (i + 1) * blockSize_ : freeList_);
+    freeList_ = first;
+}
+
+void* BlockPool::take() {
+    if (!freeList_) refill();
+    void* block = freeList_;
+    freeList_ = linkOf(block);
+    ++live_;
+    return block;
+}
+
+void BlockPool::give(void* block) noexcept {
+    if (!block) return;
+    setLink(block, freeList_);
+    freeList_ = block;
+    if (--live_ == 0) releaseChunks();
+}
+
+void BlockPool::releaseChunks() noexcept {
+    while (chunkList_) {
+        void* next = linkOf(chunkList_);
+        std::free(chunkList_);
+        chunkList_ = next;
+    }
+    freeList_ = nullptr;
+    chunks_ = 0;
+}
+
+}  // namespace qel::core::debuginfo
