@@ -61,7 +61,8 @@ int cmdSection(Arguments& args) {
             break;
         }
         if (size != 0) {
-            SCRI_Printf(row, orBlank(name), orBlank(module), type ? type : "", start, "",
+            SCRI_Printf(row, orBlank(name), orBlank(core::toNativePath(module ? module : "").c_str()),
+                        type ? type : "", start, "",
                         start + size - 1, "", size, "");
         }
         if (SCRI_CheckStop() == 1) return 1;
