@@ -5,6 +5,7 @@
 // the code on to the connected automation clients.
 #pragma once
 
+#include "platform/module/cpp_entry_point.h"
 #include "platform/portable_types.h"
 
 #include <cstdint>
@@ -29,5 +30,11 @@ using AutomationSinkFactory = std::function<std::unique_ptr<AutomationSink>()>;
 // Installed by the host when its automation server starts; an empty factory
 // removes it. Exported under its C++ name: the host binds it by that name.
 QEL_EXPORT void setAutomationSinkFactory(AutomationSinkFactory factory);
+
+inline constexpr module::CppEntryPoint kSetAutomationSinkFactory{
+    "qel::core::setAutomationSinkFactory(std::function<std::unique_ptr<qel::core::AutomationSink, "
+    "std::default_delete<qel::core::AutomationSink> > ()>)",
+    "_ZN3qel4core24setAutomationSinkFactoryESt8functionIFSt10unique_ptrINS0_14AutomationSinkESt14default_"
+    "deleteIS3_EEvEE"};
 
 }  // namespace qel::core

@@ -5,6 +5,7 @@
 #include "core/api/cppdb.h"
 #include "core/cppdb/debug_info_module.h"
 #include "core/loaders/load_target.h"
+#include "core/symbols/dos_path.h"
 
 #include <string>
 #include <unordered_set>
@@ -62,9 +63,13 @@ public:
         });
     }
     std::optional<std::uint32_t> compUnitId(const char* name) override {
+        // Unit names are stored in the stored path form; the user may type
+        // the native one.
         std::uint32_t id = 0;
-        if (!name || !RefDebugInfo::Name2CompUnitID(name, &id)) return std::nullopt;
-        return id;
+        if (!name) return std::nullopt;
+        if (RefDebugInfo::Name2CompUnitID(name, &id)) return id;
+        if (RefDebugInfo::Name2CompUnitID(qel::core::convertPathToDos(name).c_str(), &id)) return id;
+        return std::nullopt;
     }
     std::optional<CompUnit> firstCompUnit() override {
         return unit(RefDebugInfo::GetFirstCompUnit);

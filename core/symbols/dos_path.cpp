@@ -41,17 +41,6 @@ std::string_view pathBaseName(std::string_view path) {
     return path;
 }
 
-bool hasDrivePrefix(std::string_view path) {
-    return path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
-}
-
-std::string toNativePath(std::string_view stored) {
-    if (hasDrivePrefix(stored)) stored.remove_prefix(2);
-    std::string out(stored);
-    std::replace(out.begin(), out.end(), '\\', '/');
-    return out;
-}
-
 bool ConvertPathToDos(const char* path, char* out, std::size_t outSize) {
     return copyBounded(path ? convertPathToDos(path) : std::string(), out, outSize);
 }

@@ -3,6 +3,8 @@
 // mapped to a native path at the moment a file is looked at or opened.
 #pragma once
 
+#include "core/symbols/native_path.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,11 +16,6 @@ std::string convertPathToDos(std::string_view path);
 // The text after the last "/", "\" or ":" (the first character never counts
 // as a separator); the whole path when there is none.
 std::string_view pathBaseName(std::string_view path);
-// The name as this system opens it: separators become "/" and a drive
-// prefix ("c:") is dropped, since the file system here has a single root.
-std::string toNativePath(std::string_view stored);
-// A drive prefix such as "c:" at the start of the path.
-bool hasDrivePrefix(std::string_view path);
 
 // Fixed-buffer forms for callers that pass one. A result that does not fit
 // is refused (empty output, false) rather than cut into another path.

@@ -1,4 +1,5 @@
 // Sections, objects, functions and the address scope of the loaded program.
+#include "core/symbols/dos_path.h"
 #include "core/symbols/name_compare.h"
 #include "core/symbols/symbol_tables.h"
 #include "core/symbols/symbol_tables_state.h"
@@ -48,8 +49,13 @@ bool SymbolTables::addObject(std::string_view name, std::uint32_t low, std::uint
 
 bool SymbolTables::setObjScope(std::string_view name) {
     if (!tables_) return false;
-    ObjectEntry* found =
-        tables_->objects.byName.find([&](const ObjectEntry& o) { return compareNoCase(name, o.name); });
+    // Loaders keep unit names in the stored form, while the user types the
+    // native one; either must name the same object.
+    const auto named = [&](std::string_view key) {
+        return tables_->objects.byName.find([&](const ObjectEntry& o) { return compareNoCase(key, o.name); });
+    };
+    ObjectEntry* found = named(name);
+    if (!found) found = named(convertPathToDos(name));
     if (!found) return false;
     tables_->objects.current = found;
     return true;

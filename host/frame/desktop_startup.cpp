@@ -78,9 +78,9 @@ int DesktopStartup::InitInstance() {
     return result;
 }
 
-int DesktopStartup::ExitInstance() {
+int DesktopStartup::ExitInstance(std::vector<std::string>* freed) {
     handOver_.reset();
-    const int code = startup_.ExitInstance();
+    const int code = startup_.ExitInstance(freed);
     frame_.reset();
     return code;
 }

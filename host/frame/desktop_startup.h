@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -28,8 +29,9 @@ public:
 
     // The start-up order; 1 when the event loop is to run.
     int InitInstance();
-    // The shut-down order; the program's exit code.
-    int ExitInstance();
+    // The shut-down order; the program's exit code. The names of the
+    // libraries freed, in order, go to `freed` when given.
+    int ExitInstance(std::vector<std::string>* freed = nullptr);
 
     MainFrame* frame() const { return frame_.get(); }
     AppStartup& steps() { return startup_; }

@@ -108,7 +108,7 @@ MainFrame::MainFrame(QWidget* parent)
         router_.add(kFirstRecentDownload + static_cast<std::uint32_t>(index),
                     {[this, index] {
                          auto& recent = vqbApp().RecentDownloads();
-                         const RecentDownload* entry = recent.GetAt(index);
+                         const RecentDownloadEntry* entry = recent.GetAt(index);
                          if (!entry || !loadFile_) return;
                          if (loadFile_(entry->file, entry->loadMode) != 0) return;
                          // A file that no longer downloads leaves the list
@@ -667,7 +667,7 @@ void MainFrame::UpdateRecentMenu() {
     }
     fileMenu_->insertAction(below, separator());
     for (int i = 0; i < count; ++i) {
-        const RecentDownload* entry = recent.GetAt(i);
+        const RecentDownloadEntry* entry = recent.GetAt(i);
         auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
                                        QString::fromStdString(abbreviatedFileName(entry->file))),
                                    fileMenu_);

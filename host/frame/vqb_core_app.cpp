@@ -1,6 +1,7 @@
 #include "host/frame/vqb_core_app.h"
 
 #include "host/frame/core_functions.h"
+#include "host/frame/download/recent_downloads.h"
 #include "host/frame/profile_location.h"
 #include "platform/module/missing_entry_point.h"
 #include "platform/module/module.h"
@@ -58,7 +59,9 @@ bool CVqbCoreApp::BindCoreEntryPoints() {
     }
 }
 
-void CVqbCoreApp::LoadStdProfileSettings(unsigned) {}
+void CVqbCoreApp::LoadStdProfileSettings(unsigned recentFiles) {
+    ::LoadStdProfileSettings(static_cast<int>(recentFiles));
+}
 
 void CVqbCoreApp::FreeLibraries(std::vector<std::string>* freed) {
     // The target GUI library and the core call into each other's data

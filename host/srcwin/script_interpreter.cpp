@@ -5,6 +5,7 @@
 #include "host/frame/error_snapshot.h"
 #include "host/srcwin/script_output.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -96,8 +97,9 @@ struct ScriptInterpreter::Level {
     std::array<int, kMaxScriptBlocks> loopStartLine{};
 
     int recordingState = kFromFile;
-    // The lines of the outermost open loop, each followed by a NUL.
-    std::string recording;
+    // The lines of the outermost open loop; whole strings, since a line may
+    // hold any byte. Positions below are indices into it.
+    std::vector<std::string> recording;
     std::size_t replayPosition = 0;
     std::size_t statementStart = 0;
 
@@ -157,9 +159,7 @@ std::uint32_t ScriptInterpreter::readLine(Level& level, std::string& line) {
     if (level.recordingState == kReplaying) {
         if (level.replayPosition < level.recording.size()) {
             level.statementStart = level.replayPosition;
-            const std::size_t end = level.recording.find('\0', level.replayPosition);
-            line.assign(level.recording, level.replayPosition, end - level.replayPosition);
-            level.replayPosition = end + 1;
+            line = level.recording[level.replayPosition++];
             return 0;
         }
         // The recording is used up: the loop body goes on in the file.
@@ -283,8 +283,7 @@ bool ScriptInterpreter::keepLoopBooks(Level& level, const Line& line) {
         level.loopStartLine[index] = level.lineNumber;
     }
     if (level.recordingState == kRecording && line.kind != StatementClass::EndOfFile) {
-        level.recording += line.text;
-        level.recording += '\0';
+        level.recording.push_back(line.text);
     }
     return true;
 }
@@ -401,7 +400,7 @@ int ScriptInterpreter::open(const char* fileName) {
         ERR_SetErrMsg(static_cast<int>(kCannotFind), given.c_str());
         return 0;
     }
-    auto level = std::make_unique<Level>();
+    auto level = std::make_shared<Level>();
     level->fullPath = full.lexically_normal().string();
     level->displayName = full.filename().string();
     level->file.reset(std::fopen(level->fullPath.c_str(), "r"));
@@ -433,7 +432,8 @@ int ScriptInterpreter::step() {
     std::optional<ErrorSnapshot> remembered;
     int counted = 0;
     for (;;) {
-        Level& level = top();
+        const std::shared_ptr<Level> running = levels_.back();
+        Level& level = *running;
         const std::size_t filesBefore = levels_.size();
         Line next;
         if (const std::uint32_t error = peek(level, next)) {
@@ -447,7 +447,15 @@ int ScriptInterpreter::step() {
         const bool endOfFile = next.kind == StatementClass::EndOfFile;
         if (!passedOver && counts(next.kind) && ++counted == 2) break;
         level.echoed = false;
-        if (!execute(level, passedOver)) {
+        const bool succeeded = execute(level, passedOver);
+        if (std::find(levels_.begin(), levels_.end(), running) == levels_.end()) {
+            // The statement closed its own script: nothing more happens in
+            // it, and an enclosing one goes on; a failure still counts.
+            if (!succeeded) remembered = ErrorSnapshot::capture();
+            if (levels_.empty()) break;
+            continue;
+        }
+        if (!succeeded) {
             if (endOfFile) {
                 if (remembered) break;
                 if (coreFunctions().ERR_GetErrID() != kEndOfFile) level.endPending = true;
@@ -515,8 +523,7 @@ int ScriptInterpreter::getData(const char** text) {
             return 0;
         }
         if (level.recordingState == kRecording) {
-            level.recording += line.text;
-            level.recording += '\0';
+            level.recording.push_back(line.text);
         }
         const bool passedOver = level.passedOver();
         if (!passedOver) {

@@ -92,7 +92,9 @@ private:
     void echo(Level& level, const std::string& text);
 
     std::unique_ptr<ScriptCommands> commands_;
-    std::vector<std::unique_ptr<Level>> levels_;
+    // Shared with the running step: a command may close its own script (by
+    // reading past its end, say), and its statement still finishes on it.
+    std::vector<std::shared_ptr<Level>> levels_;
 };
 
 }  // namespace qel::host

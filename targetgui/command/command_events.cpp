@@ -1,7 +1,10 @@
 #include "host/frame/vqb_core_app.h"
 #include "platform/module/module.h"
+#include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"
 #include "targetgui/command/core_functions.h"
+
+#include <utility>
 
 namespace qel::targetgui {
 namespace {
@@ -32,18 +35,29 @@ int CommandLanguage::happen(std::int32_t code) {
     switch (code) {
     case event::kStarted:
         running_ = true;
+        targetState_.displayAtStop = true;
         return 1;
     case event::kStopped:
         running_ = false;
         clearUpDown();
+        if (std::exchange(targetState_.displayAtStop, false)) printDisplayList();
         return 1;
     case event::kStepEnded:
     case event::kOverEnded:
     case event::kReturnEnded:
     case event::kFrameChanged:
+        clearUpDown();
+        printDisplayList();
+        return 1;
     case event::kReset:
+        clearUpDown();
+        targetState_.listing.restart();
+        return 1;
     case event::kLoaded:
         clearUpDown();
+        targetState_.listing.restart();
+        // A new program may place the kernel's tables elsewhere.
+        targetState_.kernel.read = false;
         return 1;
     case event::kExit: {
         const ModuleHandle engine = vqbApp().GetYBEngineDllInstance();

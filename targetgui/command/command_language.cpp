@@ -278,6 +278,7 @@ void CommandLanguage::reset() {
     addressWidth_ = 6;
     macroPath_.reset();
     macroDepth_ = 0;
+    targetState_ = {};
 }
 
 }  // namespace qel::targetgui

@@ -7,6 +7,7 @@
 #include "targetgui/command/ascii_case.h"
 #include "targetgui/command/command_table_rows.h"
 #include "targetgui/command/name_table.h"
+#include "targetgui/command/target_command_state.h"
 
 #include <cstdint>
 #include <optional>
@@ -58,6 +59,7 @@ public:
     std::int32_t upDownCounter() const { return upDown_; }
     std::int32_t setUpDownCounter(std::int32_t value) { return upDown_ = value; }
     int addressWidth() const { return addressWidth_; }
+    TargetCommandState& targetState() { return targetState_; }
 
     // How deep macro runs are nested right now.
     int macroDepth() const { return macroDepth_; }
@@ -80,6 +82,7 @@ private:
     int addressWidth_ = 6;
     std::optional<std::string> macroPath_;
     int macroDepth_ = 0;
+    TargetCommandState targetState_;
 };
 
 CommandLanguage& commandLanguage();

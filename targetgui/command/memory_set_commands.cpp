@@ -6,6 +6,7 @@
 #include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"
 #include "targetgui/command/core_functions.h"
+#include "targetgui/command/memory_units.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,14 +15,6 @@
 
 namespace qel::targetgui {
 namespace {
-
-namespace query {
-constexpr std::int32_t kHwordSize = 266;
-constexpr std::int32_t kWordSize = 267;
-constexpr std::int32_t kDwordSize = 268;
-constexpr std::int32_t kLwordSize = 269;
-constexpr std::int32_t kTopAddress = 296;
-}  // namespace query
 
 constexpr std::int32_t kMemoryChanged = 1009;
 constexpr int kMaxDataValues = 16;
@@ -56,7 +49,7 @@ public:
 };
 
 int writeList(std::uint32_t start, std::uint32_t size, const std::vector<std::int32_t>& values) {
-    const std::uint64_t top = static_cast<std::uint32_t>(core().IN1_Get_mcu_info(query::kTopAddress));
+    const std::uint64_t top = topAddress();
     for (std::size_t n = 0; n < values.size(); ++n) {
         if (!inRange(size, values[n])) return fail(cmd_error::kDataOutOfRange);
         const std::uint64_t last = std::uint64_t{start} + n * size + size - 1;
@@ -97,7 +90,7 @@ void printUnitLine(std::uint32_t address, std::uint32_t size, std::uint32_t old)
 }
 
 int editInteractively(std::uint32_t start, std::uint32_t size) {
-    const std::uint32_t top = static_cast<std::uint32_t>(core().IN1_Get_mcu_info(query::kTopAddress));
+    const std::uint32_t top = topAddress();
     const bool evenStart = start % 2 == 0;
     printHeader(size);
     std::uint32_t address = start;
@@ -149,15 +142,6 @@ int setMemory(Arguments& args, std::uint32_t size) {
     return writeList(start, size, values);
 }
 
-// The unit size the target gives a command, or the failure for a size it
-// does not offer.
-std::optional<std::uint32_t> unitSize(std::int32_t sizeQuery) {
-    const std::int32_t size = core().IN1_Get_mcu_info(sizeQuery);
-    if (size == 2 || size == 4) return static_cast<std::uint32_t>(size);
-    fail(cmd_error::kUnknownCommand);
-    return std::nullopt;
-}
-
 int setMemorySized(Arguments& args, std::int32_t sizeQuery) {
     const auto size = unitSize(sizeQuery);
     return size ? setMemory(args, *size) : 0;
@@ -166,9 +150,9 @@ int setMemorySized(Arguments& args, std::int32_t sizeQuery) {
 }  // namespace
 
 int cmdSetMemoryByte(Arguments& args) { return setMemory(args, 1); }
-int cmdSetMemoryWord(Arguments& args) { return setMemorySized(args, query::kWordSize); }
-int cmdSetMemoryHword(Arguments& args) { return setMemorySized(args, query::kHwordSize); }
-int cmdSetMemoryDword(Arguments& args) { return setMemorySized(args, query::kDwordSize); }
-int cmdSetMemoryLword(Arguments& args) { return setMemorySized(args, query::kLwordSize); }
+int cmdSetMemoryWord(Arguments& args) { return setMemorySized(args, mcu_query::kWordSize); }
+int cmdSetMemoryHword(Arguments& args) { return setMemorySized(args, mcu_query::kHwordSize); }
+int cmdSetMemoryDword(Arguments& args) { return setMemorySized(args, mcu_query::kDwordSize); }
+int cmdSetMemoryLword(Arguments& args) { return setMemorySized(args, mcu_query::kLwordSize); }
 
 }  // namespace qel::targetgui

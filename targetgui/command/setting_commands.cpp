@@ -1,3 +1,4 @@
+#include "core/symbols/native_path.h"
 #include "host/frame/profile_functions.h"
 #include "host/frame/vqb_core_app.h"
 #include "host/srcwin/scri_functions.h"
@@ -56,7 +57,7 @@ int cmdPath(Arguments& args) {
     if (args.argc() == 1) {
         const char* path = nullptr;
         core().LOAD_GetSearchPath(&path);
-        SCRI_Printf("SEARCH PATH:  %s\n", path ? path : "");
+        SCRI_Printf("SEARCH PATH:  %s\n", core::toNativePathList(path ? path : "").c_str());
         return 1;
     }
     return setSearchPath(args[1]);
@@ -71,7 +72,7 @@ int cmdScope(Arguments& args) {
     if (!argumentCount(args, 0, 1)) return 0;
     if (args.argc() == 2 && !core().LOAD_SetObjScope(args[1])) return 0;
     const char* module = core().LOAD_GetNowObj();
-    if (module && *module) SCRI_Printf("[%s]\n", module);
+    if (module && *module) SCRI_Printf("[%s]\n", core::toNativePath(module).c_str());
     return 1;
 }
 

@@ -25,6 +25,7 @@ int FakeScriptCommands::runCommand(const char* line) {
     const std::string text = line;
     record_->commands.push_back(text);
     if (text.rfind("fail", 0) == 0) {
+        if (text == "fail data") record_->dataLines.emplace_back(SCRI_Gets());
         ERR_SetErrMsg(2600);
         return 0;
     }

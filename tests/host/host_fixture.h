@@ -22,8 +22,8 @@
 namespace qel::host::test {
 
 // Command lines and expressions for scripts, without the libraries that do
-// not run them yet: commands are recorded; "fail ..." fails with 2600;
-// "data" reads a data line; "open FILE" opens a nested script; "stop" presses
+// not run them yet: commands are recorded; "fail ..." fails with 2600
+// ("fail data" after reading a data line); "data" reads a data line; "open FILE" opens a nested script; "stop" presses
 // the stop button. Conditions are a number, a name, or "name<number";
 // assignments "%name=number" or "%name=name+number".
 class FakeScriptCommands final : public ScriptCommands {

@@ -1,96 +1,111 @@
-// The recent-download list over a real profile: adding, moving and
-// dropping entries, what is read back, and the shortened menu names.
-#include "host/frame/templates/recent_downloads.h"
-#include "platform/settings/private_profile.h"
-#include "platform/system/temporary_files.h"
+// The list of recent downloads against real settings files.
+#include "host/frame/download/load_file.h"
+#include "host/frame/download/recent_downloads.h"
+#include "host/frame/profile_functions.h"
+#include "host/frame/vqb_core_app.h"
+#include "tests/host/host_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <fstream>
+#include <string>
+#include <vector>
 
 namespace qel::host::test {
 namespace {
 
-class RecentDownloads : public ::testing::Test {
+class RecentDownloads : public HostTest {
 protected:
-    std::vector<std::string> names(const CRecentDownloadList& list) const {
+    void SetUp() override {
+        HostTest::SetUp();
+        list_ = RecentDownloadList{};
+        vqbApp().SetInitial(1);
+    }
+    void TearDown() override {
+        vqbApp().SetInitial(1);
+        HostTest::TearDown();
+    }
+    std::vector<std::string> files() const {
         std::vector<std::string> out;
-        for (int i = 0; i < list.size(); ++i)
-            out.push_back(list.GetAt(i)->file + ":" + std::to_string(list.GetAt(i)->loadMode));
+        for (int i = 0; i < list_.size(); ++i) out.push_back(list_.GetAt(i)->file);
         return out;
     }
-
-    system::TemporaryFolder folder_{"qelvar-recent-"};
-    std::filesystem::path profile_ = folder_.path() / "qelvar.ini";
+    RecentDownloadList list_;
 };
 
-TEST_F(RecentDownloads, AddingMovesSameFilesAndDropsTheOldest) {
-    CRecentDownloadList list(profile_);
-    list.SetSize(4, true);
-    list.Add("/w/a.elf", 1);
-    list.Add("/w/b.elf", 1);
-    // Another mode is another entry; the same mode in other letters moves.
-    list.Add("/w/a.elf", 2);
-    list.Add("/W/A.ELF", 1);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"/W/A.ELF:1", "/w/a.elf:2", "/w/b.elf:1"}));
-    // Already at the top: nothing changes, not even the letters.
-    list.Add("/w/a.elf", 1);
-    EXPECT_EQ(list.GetAt(0)->file, "/W/A.ELF");
-    list.Add("/w/c.elf", 1);
-    list.Add("/w/d.elf", 1);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"/w/d.elf:1", "/w/c.elf:1", "/W/A.ELF:1", "/w/a.elf:2"}));
-    EXPECT_EQ(list.GetAt(4), nullptr);
-    EXPECT_EQ(list.GetAt(-1), nullptr);
-    EXPECT_EQ(list.RemoveAt(4), 0);
-    EXPECT_EQ(list.RemoveAt(1), 1);
-    EXPECT_EQ(list.size(), 3);
+TEST_F(RecentDownloads, SameFileAndKindMovesToTheTopAndAFullListDropsTheOldest) {
+    list_.SetSize(4);
+    list_.Add("/w/a.elf", 4);
+    list_.Add("/w/b.elf", 4);
+    list_.Add("/w/A.ELF", 4);  // the same file in another case
+    EXPECT_EQ(files(), (std::vector<std::string>{"/w/A.ELF", "/w/b.elf"}));
+    list_.Add("/w/b.elf", 6);  // another kind is another entry
+    list_.Add("/w/c.elf", 4);
+    list_.Add("/w/d.elf", 4);
+    EXPECT_EQ(files(), (std::vector<std::string>{"/w/d.elf", "/w/c.elf", "/w/b.elf", "/w/A.ELF"}));
+    EXPECT_EQ(list_.GetAt(2)->mode, 6);
+    list_.Add("/w/A.ELF", 4);
+    EXPECT_EQ(files().front(), "/w/A.ELF");
+    EXPECT_EQ(list_.size(), 4);
+    // Adding the newest entry again changes nothing.
+    list_.Add("/w/a.elf", 4);
+    EXPECT_EQ(files().front(), "/w/A.ELF");
+    EXPECT_EQ(list_.GetAt(4), nullptr);
+    EXPECT_EQ(list_.RemoveAt(4), 0);
+    EXPECT_EQ(list_.RemoveAt(0), 1);
+    EXPECT_EQ(list_.size(), 3);
 }
 
-TEST_F(RecentDownloads, TheSavedCountLimitsWhatIsRead) {
-    std::ofstream(profile_) << "[Recent File]\nFileNumValid=2\nfile1=/w/1.elf\nmode1=4\nfile2=/w/2.elf\n"
-                               "file3=/w/3.elf\nfile4=/w/4.elf\nfile5=/w/5.elf\n";
-    CRecentDownloadList list(profile_);
-    list.SetSize(20, true);
-    EXPECT_EQ(list.maximum(), 16);
-    list.ReadList();
-    EXPECT_EQ(names(list), (std::vector<std::string>{"/w/1.elf:4", "/w/2.elf:0"}));
+TEST_F(RecentDownloads, TheProfileHoldsAsManyAsItSaysAndTheSizeIsCapped) {
+    for (int i = 1; i <= 5; ++i) {
+        AfxWriteProfileString("Recent File", ("file" + std::to_string(i)).c_str(),
+                              ("/w/p" + std::to_string(i)).c_str(), nullptr);
+        AfxWriteProfileInt("Recent File", ("mode" + std::to_string(i)).c_str(), i, nullptr);
+    }
+    AfxWriteProfileInt("Recent File", "FileNumValid", 2, nullptr);
+    LoadStdProfileSettings(20);
+    EXPECT_EQ(recentDownloads().maximum(), 16);
+    EXPECT_EQ(recentDownloads().size(), 2);
+    EXPECT_EQ(recentDownloads().GetAt(1)->mode, 2);
 
-    // Without a count every key up to the maximum is read, to the first gap.
-    std::ofstream(profile_) << "[Recent File]\nfile1=/w/1.elf\nfile2=/w/2.elf\nfile4=/w/4.elf\n";
-    CRecentDownloadList fresh(profile_);
-    fresh.SetSize(4, true);
-    fresh.ReadList();
-    EXPECT_EQ(fresh.size(), 2);
+    // Never written: as many as the maximum; an empty name ends the reading.
+    AfxWriteProfileString("Recent File", "FileNumValid", nullptr, nullptr);
+    AfxWriteProfileString("Recent File", "file4", "", nullptr);
+    list_.SetSize(8);
+    list_.ReadList();
+    EXPECT_EQ(files(), (std::vector<std::string>{"/w/p1", "/w/p2", "/w/p3"}));
+
+    list_.Add("/w/new", 7);
+    list_.WriteList();
+    vqbApp().SetInitial(0);
+    list_.saveCount();
+    EXPECT_EQ(AfxGetProfileString("Recent File", "file1", ""), "/w/new");
+    EXPECT_EQ(AfxGetProfileInt("Recent File", "mode1", 0, nullptr), 7u);
+    EXPECT_EQ(AfxGetProfileInt("Recent File", "FileNumValid", 0, nullptr), 4u);
+    recentDownloads().clear();
 }
 
-TEST_F(RecentDownloads, WrittenListsReadBack) {
-    CRecentDownloadList list(profile_);
-    list.SetSize(4, true);
-    list.Add("/w/a.elf", 4);
-    list.Add("/w/b.x", 5);
-    list.WriteList();
-    list.WriteCount();
-    EXPECT_EQ(settings::PrivateProfile(profile_).getInt("Recent File", "FileNumValid", -1), 2);
-    CRecentDownloadList back(profile_);
-    back.SetSize(4, true);
-    back.ReadList();
-    EXPECT_EQ(names(back), names(list));
+TEST_F(RecentDownloads, AFailedEntryLeavesTheListOnlyWhenAskedTo) {
+    auto& list = recentDownloads();
+    list.clear();
+    list.SetSize(4);
+    EXPECT_EQ(FileMru(kFirstRecentCommand), 1);  // no entry
+    list.Add((folder_.path() / "missing.mot").c_str(), 6);
+    EXPECT_EQ(FileMru(kFirstRecentCommand), 0);
+    EXPECT_EQ(list.size(), 1);
+    AfxWriteProfileInt("Recent File", "RemoveMenuFailed", 1, nullptr);
+    EXPECT_EQ(FileMru(kFirstRecentCommand), 0);
+    EXPECT_EQ(list.size(), 0);
 }
 
-TEST(RecentDownloadNames, LongNamesKeepTheFirstFolderAndTheLastThreeElements) {
+TEST(DownloadFormat, FollowsTheKindThenTheExtension) {
     struct Case {
-        std::string name, shown;
+        const char* path;
+        int kind;
+        std::int32_t format;
     };
-    const Case cases[] = {
-        {"/work/proj/src/obj/debug/prog.abs", "/work/.../obj/debug/prog.abs"},
-        {"/w/p.elf", "/w/p.elf"},
-        {"/a/very/long/folder-name/p.elf", "/a/very/long/folder-name/p.elf"},  // four slashes after the first two characters
-        {"/averyveryveryverylongname/ww/xx/y/z/p.elf", "/averyveryveryverylongname/.../y/z/p.elf"},
-        // Not shorter once cut: shown whole.
-        {"/averyveryveryverylongname/w/x/y/z/p.elf", "/averyveryveryverylongname/w/x/y/z/p.elf"},
-        {std::string(40, 'n'), std::string(40, 'n')},
-    };
-    for (const Case& c : cases) EXPECT_EQ(abbreviatedFileName(c.name), c.shown) << c.name;
+    for (const Case& c : {Case{"a.hex", 7, 0}, Case{"a.mot", 7, 0}, Case{"a.HEX", 6, 0}, Case{"a.mot", 6, 1},
+                          Case{"a.s28", 8, 1}, Case{"dir.hex/a", 6, 1}, Case{"a.hex", 4, 3},
+                          Case{"a.elf", 5, 3}}) {
+        EXPECT_EQ(downloadFormat(c.path, c.kind, 3), c.format) << c.path << " " << c.kind;
+    }
 }
 
 }  // namespace

@@ -91,6 +91,14 @@ INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTable, ::testing::ValuesIn(kScripts),
                              return name;
                          });
 
+// A stray NUL byte inside a loop body must not split the line when the body
+// is replayed from memory.
+TEST_F(ScriptRun, LoopBodyLineWithANulByteRunsTheSameEveryTime) {
+    using namespace std::string_literals;
+    EXPECT_THAT(run("%i=0\nwhile (i<3)\n%i=i+1\ncmd a\0b\nendw\ncmd end\n"s),
+                ElementsAre("cmd a", "cmd a", "cmd a", "cmd end"));
+}
+
 TEST_F(ScriptRun, EchoesWhatRunsAndNamesTheFileAndLineOfAnError) {
     run("  cmd a\n; note\nendi\n");
     EXPECT_THAT(output(), HasSubstr("  cmd a\n"));
@@ -148,6 +156,18 @@ TEST_F(ScriptRun, DataLinesComeFromTheScriptAndLoopsHandOutTheSameLine) {
     run("%i=0\nwhile (i<3)\n%i=i+1\ndata\n  payload line\nendw\n");
     EXPECT_THAT(record_->dataLines,
                 ElementsAre("  payload line", "  payload line", "  payload line"));
+}
+
+// Reading past the end closes the script while its own statement runs (the
+// enclosing one supplies the line); the failure that follows must not reach
+// the closed file.
+TEST_F(ScriptRun, CommandThatClosesItsOwnScriptAndFailsLetsTheOuterOneGoOn) {
+    writeFile("inner.scr", "cmd inner\nfail data\n");
+    EXPECT_THAT(run("open inner.scr\nfed to the command\ncmd outer\n"),
+                ElementsAre("open inner.scr", "cmd inner", "fail data", "cmd outer"));
+    EXPECT_THAT(record_->dataLines, ElementsAre("fed to the command"));
+    EXPECT_THAT(output(), HasSubstr("ERROR 2600"));
+    EXPECT_EQ(interpreter_->openFiles(), 0);
 }
 
 TEST_F(ScriptRun, DataLineWithoutAScriptIsAskedOfThePerson) {

@@ -5,14 +5,12 @@
 #include "targetgui/api/startup.h"
 #include "targetgui/settings/mcu_page.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/tcp_listening.h"
 
 #include <dlfcn.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <thread>
 
 namespace qel::targetgui::test {
 namespace {
@@ -60,29 +58,8 @@ protected:
         write("PARLEX", "LANPORT", hex(port_));
     }
 
-    // Whether the simulator listens for a client (again), looked up in the
-    // kernel's socket table so that looking does not make a connection.
-    bool listening() const {
-        std::ifstream table("/proc/net/tcp");
-        std::string line;
-        char local[32];
-        std::snprintf(local, sizeof local, ":%04X", port_);
-        while (std::getline(table, line)) {
-            std::istringstream fields(line);
-            std::string slot, address, remote, state;
-            fields >> slot >> address >> remote >> state;
-            if (address.size() > 5 && address.substr(address.size() - 5) == local && state == "0A") return true;
-        }
-        return false;
-    }
-    bool waitListening() const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!listening()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
+    // Whether the simulator listens for a client again.
+    bool waitListening() const { return qel::test::waitTcpListening(port_, std::chrono::seconds(2)); }
 
     bool linkOpen() const {
         const char* text = nullptr;

@@ -1,5 +1,6 @@
 #include "host/frame/controls/combo_list_source.h"
 
+#include "core/symbols/native_path.h"
 #include "core/api/cppdb.h"
 #include "core/api/load.h"
 #include "host/frame/core_functions.h"
@@ -81,7 +82,8 @@ std::vector<std::string> listCSourceFiles() {
     for (const char* unit = units(kFirst); unit; unit = units(kNext)) unitNames.emplace_back(unit);
     for (const std::string& unit : unitNames) {
         for (const char* name = sources(unit.c_str(), kFirst); name; name = sources(unit.c_str(), kNext)) {
-            if (!containsIgnoringCase(names, name)) names.emplace_back(name);
+            std::string shown = qel::core::toNativePath(name);
+            if (!containsIgnoringCase(names, shown.c_str())) names.push_back(std::move(shown));
         }
     }
     return names;
@@ -92,7 +94,8 @@ std::vector<std::string> listAsmSourceFiles() {
     const auto sources = bind<decltype(&LOAD_GetSRCname)>("LOAD_GetSRCname");
     if (!sources) return names;
     for (const char* name = sources(kFirst); name; name = sources(kNext)) {
-        if (!containsIgnoringCase(names, name)) names.emplace_back(name);
+        std::string shown = qel::core::toNativePath(name);
+        if (!containsIgnoringCase(names, shown.c_str())) names.push_back(std::move(shown));
     }
     return names;
 }
@@ -125,7 +128,7 @@ NamedList listSources() {
          more = db->GetNextCompUnit(&unit, &unitName)) {
         const char* source = nullptr;
         for (bool file = db->GetFirstSrcName(unit, &source); file; file = db->GetNextSrcName(&source)) {
-            list.names.emplace_back(source ? source : "");
+            list.names.push_back(qel::core::toNativePath(source ? source : ""));
             list.ids.push_back(unit);
         }
     }

@@ -1,5 +1,6 @@
 #include "host/frame/controls/vq_source_tree_ctl.h"
 
+#include "core/symbols/native_path.h"
 #include "core/api/cppdb.h"
 #include "host/frame/core_functions.h"
 
@@ -29,11 +30,12 @@ void CVqSourceTreeCtl::MakeTree() {
     const char* unitName = nullptr;
     for (bool more = database->GetFirstCompUnit(&unit, &unitName); more;
          more = database->GetNextCompUnit(&unit, &unitName)) {
-        QTreeWidgetItem* top = insert(nullptr, unitName, kUnitImage, unit);
+        QTreeWidgetItem* top =
+            insert(nullptr, qel::core::toNativePath(unitName ? unitName : "").c_str(), kUnitImage, unit);
         const char* source = nullptr;
         for (bool file = database->GetFirstSrcName(unit, &source); file;
              file = database->GetNextSrcName(&source))
-            insert(top, source, kSourceImage, unit);
+            insert(top, qel::core::toNativePath(source ? source : "").c_str(), kSourceImage, unit);
     }
 }
 

@@ -35,7 +35,7 @@ void CRecentDownloadList::ReadList() {
 void CRecentDownloadList::WriteList() {
     settings::PrivateProfile profile(profile_);
     for (int i = 1; i <= size(); ++i) {
-        const RecentDownload& entry = entries_[static_cast<std::size_t>(i - 1)];
+        const RecentDownloadEntry& entry = entries_[static_cast<std::size_t>(i - 1)];
         profile.putString(kSection, fileKey(i), entry.file);
         profile.putString(kSection, modeKey(i), std::to_string(entry.loadMode));
     }
@@ -49,8 +49,8 @@ void CRecentDownloadList::WriteCount() {
 
 int CRecentDownloadList::Add(const char* file, int loadMode) {
     if (file == nullptr) return 1;
-    RecentDownload entry{file, loadMode};
-    const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const RecentDownload& e) {
+    RecentDownloadEntry entry{file, loadMode};
+    const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const RecentDownloadEntry& e) {
         return e.loadMode == loadMode && ::strcasecmp(e.file.c_str(), file) == 0;
     });
     if (same != entries_.end() && same == entries_.begin()) return 1;
@@ -63,7 +63,7 @@ int CRecentDownloadList::Add(const char* file, int loadMode) {
     return 1;
 }
 
-const RecentDownload* CRecentDownloadList::GetAt(int index) const {
+const RecentDownloadEntry* CRecentDownloadList::GetAt(int index) const {
     return index >= 0 && index < size() ? &entries_[static_cast<std::size_t>(index)] : nullptr;
 }
 

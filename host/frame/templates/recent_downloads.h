@@ -15,7 +15,7 @@ namespace qel::host {
 inline constexpr std::uint32_t kFirstRecentDownload = 41009;
 inline constexpr int kMostRecentDownloads = 16;
 
-struct RecentDownload {
+struct RecentDownloadEntry {
     std::string file;
     std::int32_t loadMode = 0;
 };
@@ -32,7 +32,7 @@ public:
     // Writes the number of entries as the saved count (at the end of a run).
     void WriteCount();
     int Add(const char* file, int loadMode);
-    const RecentDownload* GetAt(int index) const;
+    const RecentDownloadEntry* GetAt(int index) const;
     int RemoveAt(int index);
 
     int size() const { return static_cast<int>(entries_.size()); }
@@ -40,7 +40,7 @@ public:
 
 private:
     std::filesystem::path profile_;
-    std::vector<RecentDownload> entries_;
+    std::vector<RecentDownloadEntry> entries_;
     int maximum_ = 0;
     int savedCount_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace qel::core {
 namespace {
@@ -111,9 +112,39 @@ TEST(DosPath, BaseNameAndBoundedCopies) {
 }
 
 TEST(DosPath, NativeFormDropsTheDrive) {
-    EXPECT_EQ(toNativePath("c:\\src\\a.c"), "/src/a.c");
-    EXPECT_EQ(toNativePath("src\\a.c"), "src/a.c");
-    EXPECT_EQ(toNativePath("/already/native"), "/already/native");
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"c:\\src\\a.c", "/src/a.c"},
+        {"Z:/src/a.c", "/src/a.c"},
+        {"src\\a.c", "src/a.c"},
+        {"\\work\\my dir (2)\\a-b_c#1.c", "/work/my dir (2)/a-b_c#1.c"},
+        {"\\work\\caf\xc3\xa9\\a.c", "/work/caf\xc3\xa9/a.c"},
+        {"/already/native", "/already/native"},
+        {"a.c", "a.c"},
+        {"1:\\x", "1:/x"},  // not a drive: only a letter names one
+        {"", ""},
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(toNativePath(in), out) << in;
+}
+
+// What a user sees after the tables stored a name is the name they gave.
+TEST(DosPath, NativeFormUndoesTheStoredForm) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"/work/src/a.c", "/work/src/a.c"},
+        {"rel/dir/b.c", "rel/dir/b.c"},
+        {"//c/src/a.c", "/src/a.c"},
+        {"\\\\d\\src\\a.c", "/src/a.c"},
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(toNativePath(convertPathToDos(in)), out) << in;
+}
+
+TEST(DosPath, SearchListsShowEachFolderNatively) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"\\src;c:\\lib\\inc;rel\\x", "/src;/lib/inc;rel/x"},
+        {"\\src;", "/src;"},
+        {";;", ";;"},
+        {"", ""},
+    };
+    for (auto [in, out] : cases) EXPECT_EQ(toNativePathList(in), out) << in;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The desktop start-up under the offscreen platform: from the definition
-// file to the shown main frame over stand-in libraries, the selection
-// dialog, and the owner an error box gets.
+// file to the shown main frame over stand-in libraries (the order and the
+// freeing without a target), the selection dialog, and the owner an error
+// box gets.
 #include "host/frame/definition_dialog.h"
 #include "host/frame/desktop_startup.h"
 #include "host/frame/menu_text_helpers.h"
@@ -9,6 +10,7 @@
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "tests/host/gui/gui_test_runner.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -59,7 +61,7 @@ private slots:
         QVERIFY(ui->callsOf(ui::UiCall::Kind::MessageBox).empty());
         // The single definition file was taken and remembered.
         QCOMPARE(settings::PrivateProfile(bin / "qelvar.ini").getInt("Setting", "NextHide", 0), 1);
-        save(*startup.frame(), "main-frame-startup.png");
+        save(*startup.frame(), "main-frame-stand-ins.png");
 
         startup.ExitInstance();
         QCOMPARE(vqbApp().GetVqbDllInstance(), nullptr);
@@ -141,7 +143,11 @@ private slots:
     }
 };
 
+int runStartupWindowTests(int argc, char** argv) {
+    StartupWindows tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
 }  // namespace qel::host::test
 
-QTEST_MAIN(qel::host::test::StartupWindows)
 #include "startup_window_test.moc"

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace qel::test {
 
@@ -37,6 +38,8 @@ protected:
     std::string takeOutput();
     // Sets the core's current error to 0.
     void clearError();
+    // Adds text to what takeOutput gives, for fixtures with listeners of their own.
+    void appendOutput(std::string_view text) { output_.append(text); }
 
     void withMacroEngine(bool on);
     // Binds the command language's core pointers from the real core again,

@@ -27,11 +27,13 @@ TEST_F(InterpreterTest, UnknownWordIsWrongCommand) {
     EXPECT_EQ(error(), 2601u);
 }
 
-TEST_F(InterpreterTest, CommandWithoutHandlerHereIsNotSupported) {
-    // dumpbyte resolves (by abbreviation, in capitals) to a row this library
-    // has no handler for yet.
-    EXPECT_EQ(run("DB 100"), 0);
-    EXPECT_EQ(error(), 2610u);
+TEST_F(InterpreterTest, EveryCommandWordReachesItsHandler) {
+    // No row answers "not supported" any more; a word in capitals, or an
+    // abbreviation, still resolves to its row.
+    for (const auto& row : targetgui::kCommandRows) EXPECT_NE(row.handler, nullptr) << row.name;
+    EXPECT_EQ(run("ECHO \"shown\""), 1) << error();
+    EXPECT_EQ(run("EXP 10"), 1) << error();
+    EXPECT_EQ(takeOutput(), "shown\n10H\n");
 }
 
 TEST_F(InterpreterTest, SplitFailureIsSyntaxError) {

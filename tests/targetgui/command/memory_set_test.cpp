@@ -1,11 +1,7 @@
-#include "command_fixture.h"
+#include "sim_command_fixture.h"
 
 #include "targetgui/command/core_functions.h"
-#include "tests/support/sim_process.h"
 
-#include <dlfcn.h>
-
-#include <optional>
 #include <string>
 
 namespace qel::test {
@@ -13,40 +9,9 @@ namespace {
 
 using targetgui::core;
 
-template <class F>
-F coreEntry(const char* name) {
-    return reinterpret_cast<F>(::dlsym(coreLibrary(), name));
-}
-
-// The memory-setting commands against the simulated target, connected over
-// TCP through the real transport library.
-class MemorySetTest : public CommandTest {
+// The memory-setting commands against the simulated target.
+class MemorySetTest : public SimCommandTest {
 protected:
-    void SetUp() override {
-        CommandTest::SetUp();
-        static void* const transport =
-            ::dlopen((std::string(QELVAR_LIB_DIR) + "/libparlex.so").c_str(), RTLD_NOW);
-        ASSERT_TRUE(transport) << ::dlerror();
-        ASSERT_EQ(coreEntry<std::int32_t (*)(void*)>("ENV_SetParlexInstance")(transport), 1);
-        std::string why;
-        sim_ = SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
-        ASSERT_TRUE(sim_) << why;
-        const auto port = sim_->tcpPort();
-        ASSERT_TRUE(port) << sim_->firstLine();
-        std::string host = "127.0.0.1";
-        std::string portText = std::to_string(*port);
-        ASSERT_EQ(coreEntry<int (*)(const char*, std::int32_t, std::int32_t)>("IN1_SetEnv")("MONTIVO", 5, 0), 1);
-        ASSERT_EQ(coreEntry<int (*)(std::int32_t, char*, char*)>("IN1_Init")(282, host.data(), portText.data()), 1)
-            << error();
-        ASSERT_EQ(coreEntry<int (*)()>("IN1_init_inter")(), 1) << error();
-        clearError();
-    }
-    void TearDown() override {
-        if (auto disconnect = coreEntry<int (*)()>("IN1_Dis_Connect")) disconnect();
-        sim_.reset();
-        CommandTest::TearDown();
-    }
-
     std::vector<std::uint32_t> bytes(std::uint32_t address, std::uint32_t count) {
         std::vector<std::uint32_t> out(count);
         EXPECT_EQ(core().IN1_Get_Mem_EndianNC(address, count, 1, out.data()), 1);
@@ -57,8 +22,6 @@ protected:
                                             values.data()),
                   1);
     }
-
-    std::optional<SimProcess> sim_;
 };
 
 TEST_F(MemorySetTest, ListWritesUnitsFromTheStart) {

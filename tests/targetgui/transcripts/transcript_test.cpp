@@ -81,7 +81,8 @@ TEST_P(TranscriptTest, ConsoleTextMatchesTheReviewedTranscript) {
 std::vector<Group> groups() {
     std::vector<Group> all;
     for (const char* name :
-         {"syntax", "aliases", "macros", "settings", "memory", "nesting", "quit", "control"}) {
+         {"syntax", "aliases", "macros", "settings", "memory", "nesting", "quit", "control", "dumps",
+          "registers", "breaks"}) {
         all.push_back({name});
     }
     all.push_back({"files", {"session.log", "exec.txt"}});

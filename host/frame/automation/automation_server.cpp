@@ -1,0 +1,304 @@
+#include "host/frame/automation/automation_server.h"
+
+#include "host/frame/automation/json_codec.h"
+#include "host/frame/automation/peer_credentials.h"
+#include "host/frame/automation/socket_path.h"
+#include "platform/window/message_pump.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace qel::host::automation {
+namespace {
+
+constexpr std::chrono::milliseconds kNestedWait{1};
+
+bool fillAddress(const std::filesystem::path& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    const std::string text = path.string();
+    if (text.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+    return true;
+}
+
+// True when a server answers at the path now.
+bool someoneListens(const sockaddr_un& address) {
+    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (probe < 0) return false;
+    const bool answered = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    ::close(probe);
+    return answered;
+}
+
+}  // namespace
+
+// Marks a client busy for the time of its call and lets the call ask
+// whether its client is still there.
+class AutomationServer::CallScope final : public CallContext {
+public:
+    CallScope(AutomationServer& server, AutomationObject::ConnectionId id) : server_(server), id_(id) {
+        if (auto* client = server_.find(id_)) client->busy = true;
+    }
+    ~CallScope() override {
+        if (auto* client = server_.find(id_)) client->busy = false;
+    }
+    CallScope(const CallScope&) = delete;
+    CallScope& operator=(const CallScope&) = delete;
+
+    void pump() override {
+        win::messagePump().pumpPending();
+        server_.poll(kNestedWait);
+    }
+    bool callerConnected() const override {
+        const auto* client = server_.find(id_);
+        return client && !client->closed;
+    }
+
+private:
+    AutomationServer& server_;
+    AutomationObject::ConnectionId id_;
+};
+
+std::unique_ptr<AutomationServer> AutomationServer::listen(const std::filesystem::path& socket,
+                                                           AutomationObject& object, std::string& why, Limits limits) {
+    if (!prepareSocketFolder(socket, why)) return nullptr;
+    sockaddr_un address{};
+    if (!fillAddress(socket, address)) {
+        why = "the socket path " + socket.string() + " is too long";
+        return nullptr;
+    }
+    if (someoneListens(address)) {
+        why = "an automation server already answers at " + socket.string();
+        return nullptr;
+    }
+    // What is left there belongs to a server that ended without removing it.
+    ::unlink(socket.c_str());
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        why = std::string("cannot make a socket: ") + std::strerror(errno);
+        return nullptr;
+    }
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(socket.c_str(), 0600) != 0 || ::listen(listener, 16) != 0) {
+        why = "cannot listen at " + socket.string() + ": " + std::strerror(errno);
+        ::close(listener);
+        return nullptr;
+    }
+    return std::unique_ptr<AutomationServer>(new AutomationServer(listener, socket, object, limits));
+}
+
+AutomationServer::AutomationServer(int listener, std::filesystem::path path, AutomationObject& object, Limits limits)
+    : listener_(listener), path_(std::move(path)), object_(object), limits_(limits), ownUid_(::getuid()) {
+    object_.setEventDelivery([this](AutomationObject::ConnectionId id, std::int32_t code) { deliverEvent(id, code); });
+}
+
+AutomationServer::~AutomationServer() {
+    object_.setEventDelivery({});
+    for (auto& [id, client] : clients_) {
+        object_.dropConnection(id);
+        ::close(client->fd);
+    }
+    ::close(listener_);
+    ::unlink(path_.c_str());
+}
+
+std::size_t AutomationServer::clientCount() const {
+    std::size_t count = 0;
+    for (const auto& [id, client] : clients_) count += client->closed ? 0 : 1;
+    return count;
+}
+
+AutomationServer::Client* AutomationServer::find(AutomationObject::ConnectionId id) {
+    const auto it = clients_.find(id);
+    return it == clients_.end() ? nullptr : it->second.get();
+}
+
+void AutomationServer::poll(std::chrono::milliseconds wait) {
+    ++depth_;
+    std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+    std::vector<AutomationObject::ConnectionId> ids;
+    for (const auto& [id, client] : clients_) {
+        if (client->closed) continue;
+        const bool pending = !client->output.empty() || !client->events.empty();
+        fds.push_back({client->fd, short(POLLIN | (pending ? POLLOUT : 0)), 0});
+        ids.push_back(id);
+    }
+    const int ready = ::poll(fds.data(), nfds_t(fds.size()), int(wait.count()));
+    if (ready > 0) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            const short revents = fds[i + 1].revents;
+            Client* client = find(ids[i]);
+            if (!client || client->closed) continue;
+            if (revents & POLLOUT) writeTo(*client, ids[i]);
+            if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(ids[i]);
+        }
+        if (fds[0].revents & POLLIN) accept();
+    }
+    // A client whose call waits further up the stack gets no second call
+    // until that one has answered: replies keep the order of the requests.
+    for (const auto id : ids) {
+        if (Client* client = find(id); client && !client->closed && !client->busy) dispatch(id);
+    }
+    for (const auto id : ids) {
+        if (Client* client = find(id); client && !client->closed) writeTo(*client, id);
+    }
+    --depth_;
+    sweep();
+}
+
+void AutomationServer::accept() {
+    for (;;) {
+        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) return;
+        if (!peerAllowed(fd, ownUid_)) {
+            ::close(fd);
+            continue;
+        }
+        auto client = std::make_unique<Client>();
+        client->fd = fd;
+        clients_.emplace(nextId_++, std::move(client));
+    }
+}
+
+void AutomationServer::readFrom(AutomationObject::ConnectionId id) {
+    Client* client = find(id);
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::recv(client->fd, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            client->reader.append(std::string_view(buffer, std::size_t(got)));
+            // Requests piling up behind a waiting call are bounded as the
+            // replies are.
+            if (client->reader.buffered() > limits_.maxPendingBytes) {
+                close(id);
+                return;
+            }
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (got < 0 && errno == EINTR) continue;
+        close(id);
+        return;
+    }
+}
+
+void AutomationServer::dispatch(AutomationObject::ConnectionId id) {
+    for (;;) {
+        Client* client = find(id);
+        if (!client || client->closed || client->busy) return;
+        std::string body;
+        const auto next = client->reader.next(body);
+        if (next == FrameReader::Next::NeedMore) return;
+        if (next == FrameReader::Next::TooLong) {
+            close(id);
+            return;
+        }
+        QJsonValue requestId;
+        std::string why;
+        const auto request = parseRequest(body, requestId, why);
+        if (!request) {
+            answer(id, failureBody(requestId, why));
+            continue;
+        }
+        if (request->name == "describe") {
+            answer(id, describeBody(request->id));
+            continue;
+        }
+        if (request->name == "advise") {
+            CallResult result;
+            result.out.emplace_back("cookie", object_.advise(id));
+            answer(id, replyBody(request->id, result));
+            continue;
+        }
+        if (request->name == "unadvise") {
+            const auto cookie = integerParam(request->params, 0);
+            CallResult result;
+            result.hr = cookie && object_.unadvise(*cookie, id) ? kSOk : kSFalse;
+            answer(id, replyBody(request->id, result));
+            continue;
+        }
+        auto inputs = methodInputs(*request->method, request->params, why);
+        if (!inputs) {
+            answer(id, failureBody(request->id, why));
+            continue;
+        }
+        std::optional<CallResult> result;
+        {
+            CallScope scope(*this, id);
+            result = object_.invoke(request->method->slot, std::move(*inputs), scope, why);
+        }
+        answer(id, result ? replyBody(request->id, *result) : failureBody(request->id, why));
+    }
+}
+
+void AutomationServer::answer(AutomationObject::ConnectionId id, const std::string& body) {
+    Client* client = find(id);
+    if (!client || client->closed) return;
+    if (body.size() > kMaxMessage) {
+        client->output += encodeFrame(failureBody(QJsonValue(), "the reply would exceed 1 MiB"));
+    } else {
+        client->output += encodeFrame(body);
+    }
+    if (client->output.size() > limits_.maxPendingBytes) close(id);
+}
+
+void AutomationServer::writeTo(Client& client, AutomationObject::ConnectionId id) {
+    for (;;) {
+        if (client.output.empty()) {
+            if (client.events.empty()) return;
+            for (const std::int32_t code : client.events) client.output += encodeFrame(eventBody(code));
+            client.events.clear();
+        }
+        const ssize_t sent = ::send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL);
+        if (sent > 0) {
+            client.output.erase(0, std::size_t(sent));
+            continue;
+        }
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        close(id);
+        return;
+    }
+}
+
+void AutomationServer::deliverEvent(AutomationObject::ConnectionId id, std::int32_t code) {
+    Client* client = find(id);
+    if (!client || client->closed) return;
+    if (client->events.size() >= limits_.maxQueuedEvents) {
+        close(id);
+        return;
+    }
+    client->events.push_back(code);
+    writeTo(*client, id);
+}
+
+void AutomationServer::close(AutomationObject::ConnectionId id) {
+    Client* client = find(id);
+    if (!client || client->closed) return;
+    client->closed = true;
+    object_.dropConnection(id);
+    ::shutdown(client->fd, SHUT_RDWR);
+}
+
+void AutomationServer::sweep() {
+    if (depth_ > 0) return;
+    for (auto it = clients_.begin(); it != clients_.end();) {
+        if (it->second->closed && !it->second->busy) {
+            ::close(it->second->fd);
+            it = clients_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace qel::host::automation

@@ -1,0 +1,95 @@
+// The automation object's server: a Unix-domain socket that only our own
+// user may use, polled from the thread that runs the object.
+//
+// No thread of its own: whoever runs the host calls poll() (the program's
+// loop, a timer of the message pump, or a call that waits for the target),
+// so every call runs on the one thread that owns the libraries, as calls
+// into them must.
+//
+// Semantics of a connection:
+//   - accepted only when the peer's user id is ours; others are closed at once;
+//   - one call at a time: a call that waits (Wait_run) lets other clients'
+//     calls run, never a second call of its own client;
+//   - events wait in a queue of at most maxQueuedEvents; a client that lets
+//     it overflow, or lets replies (or its own unread requests) pile up past
+//     maxPendingBytes, is dropped instead of holding the host up;
+//   - a message announcing more than 1 MiB ends the connection.
+#pragma once
+
+#include "host/frame/automation/automation_object.h"
+#include "host/frame/automation/frame_codec.h"
+#include "platform/portable_types.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace qel::host::automation {
+
+struct ServerLimits {
+    std::size_t maxQueuedEvents = 1024;
+    std::size_t maxPendingBytes = std::size_t(8) << 20;
+};
+
+class QEL_EXPORT AutomationServer {
+public:
+    using Limits = ServerLimits;
+
+    // Listens at `socket` (its folders made and checked); null with `why`
+    // when the folder is unsafe or another server already answers there.
+    static std::unique_ptr<AutomationServer> listen(const std::filesystem::path& socket, AutomationObject& object,
+                                                    std::string& why, Limits limits = {});
+    ~AutomationServer();
+    AutomationServer(const AutomationServer&) = delete;
+    AutomationServer& operator=(const AutomationServer&) = delete;
+
+    // One round of accepting, reading, answering and writing; waits at most
+    // `wait` for something to happen.
+    void poll(std::chrono::milliseconds wait);
+
+    std::size_t clientCount() const;
+    // True once any client was accepted.
+    bool hadClient() const { return nextId_ > 1; }
+    const std::filesystem::path& path() const { return path_; }
+    // Tests only: the user id a peer must have.
+    void setOwnUid(uid_t uid) { ownUid_ = uid; }
+
+private:
+    struct Client {
+        int fd = -1;
+        FrameReader reader;
+        std::string output;               // reply and event bytes not yet written
+        std::deque<std::int32_t> events;  // codes waiting for the output to drain
+        bool busy = false;                // a call of this client is running
+        bool closed = false;              // gone; removed once no call of it runs
+    };
+    class CallScope;
+
+    AutomationServer(int listener, std::filesystem::path path, AutomationObject& object, Limits limits);
+    void accept();
+    void readFrom(AutomationObject::ConnectionId id);
+    void dispatch(AutomationObject::ConnectionId id);
+    void answer(AutomationObject::ConnectionId id, const std::string& body);
+    void writeTo(Client& client, AutomationObject::ConnectionId id);
+    void deliverEvent(AutomationObject::ConnectionId id, std::int32_t code);
+    void close(AutomationObject::ConnectionId id);
+    void sweep();
+    Client* find(AutomationObject::ConnectionId id);
+
+    int listener_ = -1;
+    std::filesystem::path path_;
+    AutomationObject& object_;
+    Limits limits_;
+    uid_t ownUid_;
+    AutomationObject::ConnectionId nextId_ = 1;
+    std::map<AutomationObject::ConnectionId, std::unique_ptr<Client>> clients_;
+    int depth_ = 0;  // nested polls from waiting calls
+};
+
+}  // namespace qel::host::automation

@@ -1,0 +1,165 @@
+// Raw transport blocks, queries, expressions, loading, events, the gate and
+// the command language.
+#include "core/api/err.h"
+#include "core/api/evt.h"
+#include "core/api/exp.h"
+#include "core/api/in1.h"
+#include "core/api/load.h"
+#include "host/frame/automation/automation_object.h"
+#include "host/frame/automation/method_handlers.h"
+#include "host/frame/err_functions.h"
+#include "host/frame/vqb_core_app.h"
+#include "host/srcwin/scri_functions.h"
+#include "host/srcwin/script_console.h"
+#include "targetgui/api/cmd.h"
+#include "transport/api/com.h"
+
+#include <vector>
+
+namespace qel::host::automation::methods {
+namespace {
+
+ModuleHandle core() { return vqbApp().GetVqbDllInstance(); }
+ModuleHandle transport() { return vqbApp().GetParlexDllInstance(); }
+
+constexpr std::int32_t kErrShortReceive = 16009;
+
+}  // namespace
+
+std::int32_t sendBlock(MethodCall& call) {
+    const std::string& data = call.bytes(0);
+    const std::int32_t length = call.integer(1);
+    // The length may not reach past the data given, nor past the block size.
+    if (data.size() > kBlockLimit || length < 0 || std::size_t(length) > data.size()) {
+        return call.refuse(kErrOutOfRange);
+    }
+    return call.ret(QEL_AUTOMATION_BIND(transport(), COM_SendBlock)(data.data(), length));
+}
+
+std::int32_t receiveBlock(MethodCall& call) {
+    const std::int32_t count = call.integer(1);
+    if (count < 0 || count > std::int32_t(kBlockLimit)) return call.refuse(kErrOutOfRange);
+    auto receive = QEL_AUTOMATION_BIND(transport(), COM_ReceiveBlock);
+    auto arrived = QEL_AUTOMATION_BIND(transport(), COM_Return_data_size);
+    auto lastError = QEL_AUTOMATION_BIND(transport(), COM_GetLastError);
+    auto currentError = QEL_AUTOMATION_BIND(core(), ERR_GetErrID);
+
+    std::string gathered;
+    std::vector<char> buffer(kBlockLimit);
+    std::int32_t result = 1;
+    while (std::int32_t(gathered.size()) < count) {
+        const std::int32_t wanted = count - std::int32_t(gathered.size());
+        result = receive(buffer.data(), wanted);
+        if (result) {
+            gathered.append(buffer.data(), std::size_t(wanted));
+            break;
+        }
+        ERR_SetErrMsg(lastError());
+        if (currentError() != kErrShortReceive) return kSFalse;
+        int size = 0;
+        result = arrived(&size);
+        // A size beyond what was asked for cannot have come from this block.
+        if (size <= 0 || size > wanted) return kSFalse;
+        gathered.append(buffer.data(), std::size_t(size));
+    }
+    call.set(0, Bytes{std::move(gathered)});
+    return call.ret(result);
+}
+
+std::int32_t getMcuInfo(MethodCall& call) {
+    call.set(1, QEL_AUTOMATION_BIND(core(), IN1_Get_mcu_info)(call.integer(0)));
+    return kSOk;
+}
+
+std::int32_t getServiceInfo(MethodCall& call) {
+    call.set(1, QEL_AUTOMATION_BIND(core(), IN1_Get_service_info)(call.integer(0)));
+    return kSOk;
+}
+
+std::int32_t getMcuInfo2(MethodCall& call) {
+    getMcuInfo(call);
+    return call.ret(1);
+}
+
+std::int32_t getServiceInfo2(MethodCall& call) {
+    getServiceInfo(call);
+    return call.ret(1);
+}
+
+std::int32_t eval(MethodCall& call) {
+    if (call.text(0).size() > kTextLimit) return call.refuse(kErrOutOfRange);
+    std::uint32_t value = 0;
+    const std::int32_t result =
+        QEL_AUTOMATION_BIND(core(), EXP_Eval)(call.text(0).c_str(), call.integer(1), call.integer(2), &value);
+    call.set(3, std::int32_t(value));
+    return call.ret(result);
+}
+
+std::int32_t loadFile(MethodCall& call) {
+    const std::string& file = call.text(0);
+    if (file.empty()) {
+        ERR_SetErrMsg(kErrCannotOpenTarget);
+        return call.ret(0);
+    }
+    if (file.size() > kTextLimit) return call.refuse(kErrOutOfRange);
+    return call.ret(QEL_AUTOMATION_BIND(core(), LOAD_File2)(file.c_str(), call.integer(1)));
+}
+
+std::int32_t fireEvent(MethodCall& call) {
+    call.object.fireEvent(call.integer(0));
+    return kSOk;
+}
+
+std::int32_t happen(MethodCall& call) {
+    QEL_AUTOMATION_BIND(core(), EVT_Happen)(call.integer(0));
+    return kSOk;
+}
+
+std::int32_t happen2(MethodCall& call) {
+    call.set(1, QEL_AUTOMATION_BIND(core(), EVT_Happen)(call.integer(0)));
+    return kSOk;
+}
+
+std::int32_t dispErrMsg(MethodCall& call) { return call.ret(ERR_DispErrMsg() != 0 ? 1 : 0); }
+
+std::int32_t lock(MethodCall& call) {
+    call.object.lock();
+    return call.ret(1);
+}
+
+std::int32_t unlock(MethodCall& call) {
+    call.object.unlock();
+    return call.ret(1);
+}
+
+std::int32_t requestMode(MethodCall& call) {
+    call.set(1, QEL_AUTOMATION_BIND(core(), EVT_RequestMode)(call.integer(0)));
+    return kSOk;
+}
+
+std::int32_t puts(MethodCall& call) {
+    if (call.text(0).size() > kLineTextLimit) return call.refuse(kErrOutOfRange);
+    SCRI_Puts((call.text(0) + "\n").c_str());
+    return kSOk;
+}
+
+std::int32_t cmdParse(MethodCall& call) {
+    if (call.text(0).size() > kLineTextLimit) return call.refuse(kErrOutOfRange);
+    auto parse = QEL_AUTOMATION_BIND(vqbApp().GetVqbGuiDllInstance(), CMD_parse);
+    std::string line = call.text(0) + "\n";
+    ScriptConsole* window = GetScrWnd();
+    if (window) window->setBusy(true);
+    SCRI_Puts(line.c_str());
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    const std::int32_t result = parse(buffer.data());
+    SCRI_Puts(">");
+    // The command may have closed the window.
+    if (window && GetScrWnd() == window) window->setBusy(false);
+    call.ret(result);
+    return kSOk;
+}
+
+std::int32_t nothing(MethodCall&) { return kSOk; }
+
+}  // namespace qel::host::automation::methods

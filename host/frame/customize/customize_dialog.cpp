@@ -1,0 +1,312 @@
+#include "host/frame/customize/customize_dialog.h"
+
+#include "host/frame/core_functions.h"
+#include "host/frame/dialogs/folder_select_dlg.h"
+#include "host/frame/err_functions.h"
+#include "host/frame/vqb_core_app.h"
+#include "platform/ui/ui_services.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace qel::host::customize {
+namespace {
+
+QLineEdit* field(const std::string& text, const char* id, QWidget* parent) {
+    auto* edit = new QLineEdit(QString::fromStdString(text), parent);
+    edit->setObjectName(id);
+    return edit;
+}
+
+QCheckBox* box(const char* text, bool on, const char* id, QWidget* parent) {
+    auto* check = new QCheckBox(text, parent);
+    check->setObjectName(id);
+    check->setChecked(on);
+    return check;
+}
+
+std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+}  // namespace
+
+CustomizeDialog::CustomizeDialog(QWidget* parent) : QDialog(parent) {
+    setWindowTitle("Customize");
+    tabs_ = new QTabWidget(this);
+    // Pages are made when first shown: a page never shown reads and writes
+    // nothing.
+    for (const char* title : {"Download", "Font", "Path", "Tool Entry", "Other"}) {
+        tabs_->addTab(new QWidget(tabs_), title);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons, &QDialogButtonBox::helpRequested, this, [this] { help(); });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_);
+    layout->addWidget(buttons);
+    pageChanged(0);
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
+}
+
+void CustomizeDialog::pageChanged(int index) {
+    if (switching_) return;
+    if (index != current_ && sheet_.shown(std::size_t(current_)) && !checkPage(std::size_t(current_))) {
+        switching_ = true;
+        tabs_->setCurrentIndex(current_);
+        switching_ = false;
+        return;
+    }
+    current_ = index;
+    if (!sheet_.shown(std::size_t(index))) {
+        QWidget* page = buildPage(std::size_t(index));
+        const QString title = tabs_->tabText(index);
+        switching_ = true;
+        delete tabs_->widget(index);
+        tabs_->insertTab(index, page, title);
+        tabs_->setCurrentIndex(index);
+        switching_ = false;
+        // A page made later may need more room than the ones before it.
+        resize(size().expandedTo(sizeHint()));
+    }
+}
+
+bool CustomizeDialog::checkPage(std::size_t index) {
+    takeValues(index);
+    const auto failed = sheet_.leave(index);
+    if (!failed) return true;
+    if (auto* edit = tabs_->widget(int(index))->findChild<QLineEdit*>(QString::number(*failed))) {
+        edit->selectAll();
+        edit->setFocus();
+    }
+    ERR_Beep();
+    return false;
+}
+
+void CustomizeDialog::takeValues(std::size_t index) {
+    if (takers_[index]) takers_[index]();
+}
+
+void CustomizeDialog::accept() {
+    for (std::size_t i = 0; i < CustomizeSheet::kPageCount; ++i) takeValues(i);
+    std::optional<int> failed;
+    if (!checkPage(std::size_t(current_)) || !sheet_.accept(std::size_t(current_), failed)) return;
+    QDialog::accept();
+}
+
+void CustomizeDialog::help() {
+    const char* name = nullptr;
+    if (auto helpName = coreFunctions().ENV_Get_VQB_HELP) name = helpName();
+    const QString file =
+        QString::fromStdString((vqbApp().ProgramFolder() / std::string(name ? name : "")).string());
+    if (!name || !*name || !QFileInfo(file).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
+        ui::uiServices().messageBox("The help file " + file.toStdString() + " cannot be opened.",
+                                    "Help", ui::Buttons::Ok, ui::Icon::Warning);
+    }
+}
+
+QWidget* CustomizeDialog::buildPage(std::size_t index) {
+    auto* page = new QWidget(tabs_);
+    auto* form = new QFormLayout(page);
+    switch (index) {
+    case 0: {
+        auto& model = dynamic_cast<DownloadPage&>(sheet_.show(0));
+        auto* group = new QButtonGroup(page);
+        int id = 1219;
+        for (const char* label : {"Enable (with confirmation)", "Enable (without confirmation)", "Disable"}) {
+            auto* radio = new QRadioButton(label, page);
+            radio->setObjectName(QString::number(id));
+            group->addButton(radio, id - 1219);
+            form->addRow(id == 1219 ? "Auto Download:" : "", radio);
+            ++id;
+        }
+        if (auto* chosen = group->button(model.autoDownload)) chosen->setChecked(true);
+        auto* count = field(model.fileCount, "1222", page);
+        form->addRow("Number of Files (1-16) :", count);
+        auto* remove = box("Remove the file name from the MRU file list when error occured.", model.removeFailed,
+                           "1300", page);
+        form->addRow(remove);
+        takers_[0] = [&model, group, count, remove] {
+            model.autoDownload = std::max(0, group->checkedId());
+            model.fileCount = text(count);
+            model.removeFailed = remove->isChecked();
+        };
+        break;
+    }
+    case 1: {
+        auto& model = dynamic_cast<FontPage&>(sheet_.show(1));
+        auto* tab = field(model.tab, "1223", page);
+        form->addRow("TAB(1-32) :", tab);
+        auto* name = new QLabel(QString::fromUtf8(model.font.faceName), page);
+        name->setObjectName("1260");
+        auto* size = new QLabel(QString::number(model.points), page);
+        size->setObjectName("1261");
+        form->addRow("Font:", name);
+        form->addRow("Size:", size);
+        takers_[1] = [&model, tab] { model.tab = text(tab); };
+        break;
+    }
+    case 2: {
+        auto& model = dynamic_cast<PathPage&>(sheet_.show(2));
+        auto* list = new QListWidget(page);
+        list->setObjectName("1225");
+        for (const auto& folder : model.folders) list->addItem(QString::fromStdString(folder));
+        auto* add = new QPushButton("Add...", page);
+        add->setObjectName("137");
+        auto* remove = new QPushButton("Delete", page);
+        remove->setObjectName("135");
+        auto* removeAll = new QPushButton("Delete All", page);
+        removeAll->setObjectName("136");
+        auto follow = [list, remove, removeAll] {
+            remove->setEnabled(list->currentRow() >= 0 && list->count() > 0);
+            removeAll->setEnabled(list->count() > 0);
+        };
+        auto refill = [&model, list, follow](std::optional<std::size_t> selected) {
+            list->clear();
+            for (const auto& folder : model.folders) list->addItem(QString::fromStdString(folder));
+            list->setCurrentRow(selected ? int(*selected) : -1);
+            follow();
+        };
+        connect(list, &QListWidget::currentRowChanged, page, follow);
+        auto* deleteKey = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(deleteKey, &QShortcut::activated, remove, &QPushButton::click);
+        connect(add, &QPushButton::clicked, page, [&model, refill, this] {
+            takeValues(2);
+            CFolderSelectDlg chooser("Select Path", model.folders.empty() ? "" : model.folders.back().c_str());
+            if (chooser.DoModal() != CFolderSelectDlg::kOk) return;
+            if (model.addFolder(chooser.GetPathName().toStdString()) == PathPage::Added::Refused) ERR_Beep();
+            refill(model.folders.size() - 1);
+        });
+        connect(remove, &QPushButton::clicked, page, [&model, list, refill, this] {
+            takeValues(2);
+            if (list->currentRow() >= 0) refill(model.removeFolder(std::size_t(list->currentRow())));
+        });
+        connect(removeAll, &QPushButton::clicked, page, [&model, refill, this] {
+            if (ui::uiServices().messageBox("Do you really delete all?", "Delete All", ui::Buttons::OkCancel,
+                                            ui::Icon::Question) != ui::Answer::Ok) {
+                return;
+            }
+            takeValues(2);
+            model.folders.clear();
+            refill(std::nullopt);
+        });
+        follow();
+        auto* buttons = new QHBoxLayout;
+        for (QPushButton* b : {add, remove, removeAll}) buttons->addWidget(b);
+        form->addRow("File Search Path", list);
+        form->addRow(QString(), buttons);
+        auto* watch = field(model.watchPointFolder, "1264", page);
+        auto* same = box("Use the same directory as the absolute module file.", model.watchPointsWithProgram, "1255",
+                         page);
+        watch->setEnabled(!model.watchPointsWithProgram);
+        connect(same, &QCheckBox::toggled, watch, [watch](bool on) { watch->setEnabled(!on); });
+        auto* other = field(model.otherFolder, "1257", page);
+        form->addRow("Watch Points :", watch);
+        form->addRow(same);
+        form->addRow("Other Settings :", other);
+        takers_[2] = [&model, list, watch, same, other] {
+            model.folders.clear();
+            for (int i = 0; i < list->count(); ++i) model.folders.push_back(list->item(i)->text().toStdString());
+            model.watchPointFolder = text(watch);
+            model.watchPointsWithProgram = same->isChecked();
+            model.otherFolder = text(other);
+        };
+        break;
+    }
+    case 3: {
+        auto& model = dynamic_cast<ToolEntryPage&>(sheet_.show(3));
+        auto* folder = field(model.makeFolder, "1226", page);
+        auto* command = field(model.makeCommand, "1228", page);
+        auto* editor = field(model.editor, "1095", page);
+        auto* arguments = field(model.editorArguments, "1098", page);
+        arguments->setPlaceholderText(kEditorArgumentHint);
+        auto* referFolder = new QPushButton("Refer...", page);
+        referFolder->setObjectName("1091");
+        connect(referFolder, &QPushButton::clicked, page, [folder] {
+            CFolderSelectDlg chooser("Select Directory", folder->text().toUtf8().constData());
+            if (chooser.DoModal() == CFolderSelectDlg::kOk) folder->setText(chooser.GetPathName());
+        });
+        auto* referEditor = new QPushButton("Refer...", page);
+        referEditor->setObjectName("1168");
+        connect(referEditor, &QPushButton::clicked, page, [page, editor] {
+            const QString file = QFileDialog::getOpenFileName(page, "Select Editor", editor->text());
+            if (!file.isEmpty()) editor->setText(file);
+        });
+        auto withButton = [](QWidget* left, QWidget* right) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(left, 1);
+            row->addWidget(right);
+            return row;
+        };
+        form->addRow("Make Directory:", withButton(folder, referFolder));
+        form->addRow("Make Command:", command);
+        form->addRow("Editor Path:", withButton(editor, referEditor));
+        form->addRow("Editor Argument:", arguments);
+        takers_[3] = [&model, folder, command, editor, arguments] {
+            model.makeFolder = text(folder);
+            model.makeCommand = text(command);
+            model.editor = text(editor);
+            model.editorArguments = text(arguments);
+        };
+        break;
+    }
+    default: {
+        auto& model = dynamic_cast<OtherPage&>(sheet_.show(4));
+        struct Row {
+            const char* label;
+            bool* value;
+            const char* id;
+        };
+        const Row rows[] = {
+            {"Confirm whether closing this application or not.", &model.confirmClose, "1229"},
+            {"Close this application when an error occurs.", &model.closeOnError, "1230"},
+            {"Stop your emulator when closing this application.", &model.stopEmulator, "1231"},
+            {"Hide path-name in Program/Source Windows.", &model.hidePath, "1232"},
+            {"Try to keep your display mode in Program Window.", &model.keepDisplayMode, "1233"},
+            {"Execute two or more VQxx in same time.", &model.multiBoot, "1235"},
+            {"Save commands history in Script Window.", &model.saveHistory, "1236"},
+            {"Warn to update the target program.", &model.warnUpdate, "1289"},
+            {"Display labels in Address combo-box.", &model.displayLabels, "1297"},
+        };
+        std::vector<std::pair<QCheckBox*, bool*>> boxes;
+        for (const Row& row : rows) {
+            auto* check = box(row.label, *row.value, row.id, page);
+            form->addRow(check);
+            boxes.emplace_back(check, row.value);
+        }
+        form->setRowVisible(boxes[2].first, model.stopEmulatorShown);
+        form->setRowVisible(boxes[5].first, model.multiBootShown);
+        auto* history = field(model.historyCount, "1265", page);
+        auto* labels = field(model.labelCount, "1299", page);
+        form->addRow("Number of Commands (0 - 100) :", history);
+        form->addRow("Number of labels (0 - 30000) :", labels);
+        history->setEnabled(model.saveHistory);
+        labels->setEnabled(model.displayLabels);
+        connect(boxes[6].first, &QCheckBox::toggled, history, &QWidget::setEnabled);
+        connect(boxes[8].first, &QCheckBox::toggled, labels, &QWidget::setEnabled);
+        takers_[4] = [&model, boxes, history, labels] {
+            for (const auto& [check, value] : boxes) *value = check->isChecked();
+            model.historyCount = text(history);
+            model.labelCount = text(labels);
+        };
+        break;
+    }
+    }
+    return page;
+}
+
+}  // namespace qel::host::customize

@@ -1,0 +1,228 @@
+#include "host/frame/customize/customize_pages.h"
+
+#include "core/symbols/native_path.h"
+#include "host/frame/core_functions.h"
+#include "host/frame/customize/customize_checks.h"
+#include "host/frame/err_functions.h"
+#include "host/frame/vqb_core_app.h"
+#include "platform/settings/ascii_case.h"
+#include "platform/settings/private_profile.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+namespace qel::host::customize {
+namespace {
+
+settings::PrivateProfile profile() { return settings::PrivateProfile(vqbApp().ProfilePath()); }
+
+bool isFolder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+constexpr std::size_t kTextBuffer = 1024;
+
+}  // namespace
+
+void DownloadPage::load() {
+    const auto& core = coreFunctions();
+    std::int32_t type = 2;
+    std::int32_t count = 4;
+    if (core.ENV_GetAutoDownLoadType) core.ENV_GetAutoDownLoadType(&type);
+    if (core.ENV_Read_DownLoadRecentFileNum) core.ENV_Read_DownLoadRecentFileNum(&count);
+    autoDownload = type;
+    fileCount = std::to_string(count);
+    removeFailed = profile().getInt("Recent File", "RemoveMenuFailed", 0) != 0;
+}
+
+std::optional<int> DownloadPage::check() const {
+    if (!typedNumber(fileCount, 1, 16)) return 1222;
+    return std::nullopt;
+}
+
+void DownloadPage::store() {
+    const auto& core = coreFunctions();
+    if (core.ENV_SetAutoDownLoadType) core.ENV_SetAutoDownLoadType(autoDownload);
+    if (core.ENV_Write_DownLoadRecentFileNum) core.ENV_Write_DownLoadRecentFileNum(*typedNumber(fileCount, 1, 16));
+    profile().putInt("Recent File", "RemoveMenuFailed", removeFailed ? 1 : 0);
+}
+
+void FontPage::load() {
+    const auto& core = coreFunctions();
+    std::int32_t width = 8;
+    if (core.ENV_Read_Tab) core.ENV_Read_Tab(&width);
+    tabRead_ = width;
+    tab = std::to_string(width);
+    std::int32_t size = 0;
+    if (core.ENV_Read_Font) core.ENV_Read_Font(&font, &size);
+    points = size;
+    fontChanged_ = false;
+}
+
+void FontPage::chooseFont(const FontDescription& chosen, int size) {
+    font = chosen;
+    points = size;
+    fontChanged_ = true;
+}
+
+std::optional<int> FontPage::check() const {
+    if (!typedNumber(tab, 1, 32)) return 1223;
+    return std::nullopt;
+}
+
+void FontPage::store() {
+    const auto& core = coreFunctions();
+    const int width = *typedNumber(tab, 1, 32);
+    if (width != tabRead_ && core.ENV_Write_Tab) core.ENV_Write_Tab(width);
+    if (fontChanged_ && core.ENV_Write_Font) core.ENV_Write_Font(font, points);
+}
+
+void PathPage::load() {
+    folders.clear();
+    const char* path = nullptr;
+    if (auto get = coreFunctions().LOAD_GetSearchPath; get && get(&path) && path) {
+        const std::string text(path, strnlen(path, kMaxSearchPath + 1));
+        folders = splitSearchPath(qel::core::toNativePathList(text));
+    }
+    const auto file = profile();
+    watchPointFolder = file.getString("Other", "WpSavePath");
+    watchPointsWithProgram = file.getInt("Other", "SaveWpWithAbs", 1) == 1;
+    otherFolder = file.getString("OTHER", "DefaultSavePath");
+}
+
+PathPage::Added PathPage::addFolder(const std::string& folder) {
+    if (!folderFitsSearchPath(folder)) return Added::Refused;
+    for (const auto& listed : folders) {
+        if (settings::equalsIgnoringCase(listed, folder)) return Added::AlreadyListed;
+    }
+    folders.push_back(folder);
+    return Added::Yes;
+}
+
+std::optional<std::size_t> PathPage::removeFolder(std::size_t index) {
+    if (index >= folders.size()) return std::nullopt;
+    folders.erase(folders.begin() + std::ptrdiff_t(index));
+    if (folders.empty()) return std::nullopt;
+    return std::min(index, folders.size() - 1);
+}
+
+std::optional<int> PathPage::check() const {
+    if (!otherFolder.empty() && !isFolder(otherFolder)) return 1257;
+    if (!watchPointFolder.empty() && !isFolder(watchPointFolder)) return 1264;
+    if (!joinSearchPath(folders)) return 1225;
+    return std::nullopt;
+}
+
+void PathPage::store() {
+    const auto& core = coreFunctions();
+    const std::string joined = *joinSearchPath(folders);
+    if (core.LOAD_SetSearchPath && !core.LOAD_SetSearchPath(joined.c_str())) ERR_DispErrMsg();
+    if (core.ENV_Write_Path) core.ENV_Write_Path(joined.c_str());
+    auto file = profile();
+    file.putString("OTHER", "DefaultSavePath", otherFolder);
+    file.putInt("Other", "SaveWpWithAbs", watchPointsWithProgram ? 1 : 0);
+    file.putString("Other", "WpSavePath", watchPointsWithProgram ? std::string() : watchPointFolder);
+}
+
+void ToolEntryPage::load() {
+    const auto file = profile();
+    makeFolder = file.getString("TOOL", "MAKE_DIR");
+    makeCommand = file.getString("TOOL", "MAKE_ARG");
+    std::string program(kTextBuffer, '\0');
+    std::string parameter(kTextBuffer, '\0');
+    if (auto read = coreFunctions().ENV_Read_Editor) read(program.data(), parameter.data(), std::int32_t(kTextBuffer));
+    editor = program.c_str();
+    editorArguments = parameter.c_str();
+}
+
+void ToolEntryPage::store() {
+    auto file = profile();
+    file.putString("TOOL", "MAKE_DIR", makeFolder);
+    file.putString("TOOL", "MAKE_ARG", makeCommand);
+    if (auto write = coreFunctions().ENV_Write_Editor) write(editor.c_str(), editorArguments.c_str());
+}
+
+void OtherPage::load() {
+    const auto file = profile();
+    confirmClose = file.getInt("OTHER", "CONF", 1) != 0;
+    closeOnError = file.getInt("OTHER", "ERR_EXIT", 1) != 0;
+    stopEmulator = file.getInt("OTHER", "STOPEMULATOR", 1) != 0;
+    hidePath = file.getInt("OTHER", "HIDEPATH", 1) != 0;
+    keepDisplayMode = file.getInt("Program", "KEEP_DISPMODE", 0) != 0;
+    // Capability answers of the target: 1015 an emulator that need not be
+    // stopped, 1031 one debugger a target, 1037 several allowed by default.
+    auto capability = [](std::int32_t code) {
+        auto query = coreFunctions().IN1_Get_service_info;
+        return query ? query(code) : 0;
+    };
+    multiBoot = file.getInt("INIT", "MultiBoot", capability(1037) == 1 ? 1 : 0) != 0;
+    stopEmulatorShown = capability(1015) != 1;
+    multiBootShown = (capability(1015) != 1 || capability(1038) != 0) && capability(1031) != 1;
+    saveHistory = file.getInt("ScriptWindow", "SaveCmdHistory", 1) != 0;
+    historyCount = file.getString("ScriptWindow", "HistroyCount", "10");
+    warnUpdate = file.getInt("OTHER", "CheckUpdateTargetProgram", 1) != 0;
+    displayLabels = file.getInt("AddressCombobox", "DisplayItems", 1) != 0;
+    labelCount = std::to_string(file.getInt("AddressCombobox", "DisplayItemsCount", 30000));
+}
+
+std::optional<int> OtherPage::check() const {
+    if (!typedNumber(historyCount, 0, 100, true)) return 1265;
+    if (displayLabels && !typedNumber(labelCount, 0, 30000)) return 1299;
+    return std::nullopt;
+}
+
+void OtherPage::store() {
+    auto file = profile();
+    file.putInt("OTHER", "CONF", confirmClose);
+    file.putInt("OTHER", "ERR_EXIT", closeOnError);
+    file.putInt("OTHER", "STOPEMULATOR", stopEmulator);
+    file.putInt("OTHER", "HIDEPATH", hidePath);
+    file.putInt("Program", "KEEP_DISPMODE", keepDisplayMode);
+    file.putInt("INIT", "MultiBoot", multiBoot);
+    file.putInt("ScriptWindow", "SaveCmdHistory", saveHistory);
+    if (saveHistory) file.putString("ScriptWindow", "HistroyCount", std::to_string(*typedNumber(historyCount, 0, 100, true)));
+    file.putInt("OTHER", "CheckUpdateTargetProgram", warnUpdate);
+    file.putInt("AddressCombobox", "DisplayItems", displayLabels);
+    if (displayLabels) file.putInt("AddressCombobox", "DisplayItemsCount", *typedNumber(labelCount, 0, 30000));
+}
+
+CustomizePage& CustomizeSheet::show(std::size_t index) {
+    auto& page = pages_.at(index);
+    if (!page) {
+        switch (index) {
+        case 0: page = std::make_unique<DownloadPage>(); break;
+        case 1: page = std::make_unique<FontPage>(); break;
+        case 2: page = std::make_unique<PathPage>(); break;
+        case 3: page = std::make_unique<ToolEntryPage>(); break;
+        default: page = std::make_unique<OtherPage>(); break;
+        }
+        page->load();
+    }
+    return *page;
+}
+
+std::optional<int> CustomizeSheet::leave(std::size_t index) const {
+    const auto& page = pages_.at(index);
+    return page ? page->check() : std::nullopt;
+}
+
+bool CustomizeSheet::accept(std::size_t current, std::optional<int>& failed) {
+    failed = leave(current);
+    if (failed) return false;
+    // A page left with a failing check never got further; every shown page
+    // passes here unless it was changed behind the sheet's back.
+    for (const auto& page : pages_) {
+        if (page && page->check()) {
+            failed = page->check();
+            return false;
+        }
+    }
+    for (const auto& page : pages_) {
+        if (page) page->store();
+    }
+    return true;
+}
+
+}  // namespace qel::host::customize

@@ -1,0 +1,51 @@
+#include "host/frame/download/load_file.h"
+
+#include "core/api/load.h"
+#include "host/frame/profile_functions.h"
+#include "host/frame/vqb_core_app.h"
+#include "platform/module/proc_binder.h"
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+namespace qel::host {
+namespace {
+
+constexpr int kHexImage = 7;
+constexpr int kMemoryImage = 6;
+constexpr int kMemoryData = 8;
+constexpr std::int32_t kIntelHex = 0;
+constexpr std::int32_t kSRecords = 1;
+
+}  // namespace
+
+constexpr const char* kProductName = "Qelvar";
+
+std::int32_t downloadFormat(const char* path, int kind, std::int32_t configured) {
+    if (kind == kHexImage) return kIntelHex;
+    if (kind != kMemoryImage && kind != kMemoryData) return configured;
+    const char* dot = path ? std::strrchr(path, '.') : nullptr;
+    const char* slash = path ? std::strrchr(path, '/') : nullptr;
+    if (dot && (!slash || dot > slash) && ::strcasecmp(dot, ".hex") == 0) return kIntelHex;
+    return kSRecords;
+}
+
+}  // namespace qel::host
+
+namespace Utility {
+
+int LoadFile(const char* path, int kind) {
+    const std::string searchPath = AfxGetProfileString("INIT", "PATH", "");
+    const auto crossType = static_cast<std::int32_t>(AfxGetProfileInt("OTHER", "OMF", 0, nullptr));
+    const auto configured = static_cast<std::int32_t>(AfxGetProfileInt("OTHER", "FMT", 0, nullptr));
+    const auto onDemand = static_cast<std::int32_t>(AfxGetProfileInt("OTHER", "ONDEMAND", 0, nullptr));
+    const std::string temp = AfxGetProfileString("INIT", "TEMP", "");
+    decltype(&::LOAD_File) load = nullptr;
+    qel::module::ProcBinder(load, vqbApp().GetVqbDllInstance(), "LOAD_File");
+    return load(path ? path : "", searchPath.c_str(), kind,
+                qel::host::downloadFormat(path, kind, configured), crossType, nullptr, onDemand,
+                temp.c_str(), qel::host::kProductName);
+}
+
+}  // namespace Utility

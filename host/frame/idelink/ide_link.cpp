@@ -1,0 +1,137 @@
+#include "host/frame/idelink/ide_link.h"
+
+#include "host/frame/automation/peer_credentials.h"
+#include "host/frame/idelink/editor_command.h"
+#include "host/frame/idelink/ide_records.h"
+#include "host/frame/vqb_core_app.h"
+#include "platform/settings/ascii_case.h"
+#include "platform/ui/ui_services.h"
+
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstring>
+
+extern char** environ;
+
+namespace qel::host::idelink {
+namespace {
+
+void tell(const std::string& text) {
+    ui::uiServices().messageBox(text, vqbApp().ApplicationName(), ui::Buttons::Ok, ui::Icon::Warning);
+}
+
+std::int32_t channelNumber(const std::string& text) {
+    std::int32_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+}  // namespace
+
+int IdeLink::ParseCommandLine(const char* commandLine) {
+    for (const std::string& word : splitWords(commandLine ? commandLine : "")) {
+        if (word.empty() || (word[0] != '-' && word[0] != '/')) continue;
+        const auto equals = word.find('=');
+        const std::string name = word.substr(1, equals == std::string::npos ? std::string::npos : equals - 1);
+        const std::string value = equals == std::string::npos ? std::string() : word.substr(equals + 1);
+        if (settings::equalsIgnoringCase(name, "ed")) {
+            editor_ = value;
+            mode_ = LinkMode::Editor;
+        } else if (settings::equalsIgnoringCase(name, "op")) {
+            arguments_ = value;
+        } else if (settings::equalsIgnoringCase(name, "zim")) {
+            window_ = value;
+            if (mode_ != LinkMode::Record) mode_ = LinkMode::TextRequest;
+        } else if (settings::equalsIgnoringCase(name, "zdi")) {
+            channel_ = value;
+            mode_ = LinkMode::Record;
+        }
+    }
+    return 1;
+}
+
+void IdeLink::NotifyStart() {
+    if (mode_ != LinkMode::Record || window_.empty() || channel_.empty()) return;
+    send(kStartRecord, record(channelNumber(channel_), 0, 0, ""));
+}
+
+void IdeLink::OpenFile(const char* file, std::uint32_t line, std::uint32_t column) {
+    const std::string name = file ? file : "";
+    switch (mode_) {
+    case LinkMode::TextRequest:
+        if (!window_.empty() && !name.empty()) send(kTextRequest, textRequest(name, line));
+        break;
+    case LinkMode::Record:
+        if (!window_.empty() && !channel_.empty()) send(kOpenRecord, record(channelNumber(channel_), line, column, name));
+        break;
+    case LinkMode::Editor:
+        if (!editor_.empty() && !arguments_.empty()) startEditor(name.c_str(), line, column);
+        break;
+    case LinkMode::None: break;
+    }
+}
+
+void IdeLink::send(std::uint32_t kind, const std::string& data) const {
+    // Nothing is reported when the partner is not there.
+    sendToPartner(window_, frame(kind, data));
+}
+
+void IdeLink::startEditor(const char* file, std::uint32_t line, std::uint32_t column) {
+    auto built = editorArguments(arguments_, file, line, column);
+    if (const auto* error = std::get_if<TemplateError>(&built)) {
+        tell(error->message);
+        return;
+    }
+    auto& words = std::get<std::vector<std::string>>(built);
+    std::vector<char*> argv;
+    std::string program = editor_;
+    argv.push_back(program.data());
+    std::string shown = editor_;
+    for (auto& word : words) {
+        argv.push_back(word.data());
+        shown += " " + word;
+    }
+    argv.push_back(nullptr);
+    reapEditors();
+    pid_t pid = 0;
+    if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+        tell("Unable to run: '" + shown + "'");
+        return;
+    }
+    editors_.push_back(pid);
+}
+
+void IdeLink::reapEditors() {
+    std::erase_if(editors_, [](pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) != 0; });
+}
+
+bool sendToPartner(const std::filesystem::path& socket, const std::string& frameBytes) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socket.string();
+    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                automation::peerAllowed(fd, ::getuid());
+    for (std::size_t done = 0; sent && done < frameBytes.size();) {
+        const ssize_t n = ::send(fd, frameBytes.data() + done, frameBytes.size() - done, MSG_NOSIGNAL);
+        if (n <= 0) sent = false;
+        else done += std::size_t(n);
+    }
+    ::close(fd);
+    return sent;
+}
+
+IdeLink& ideLink() {
+    static IdeLink link;
+    return link;
+}
+
+}  // namespace qel::host::idelink

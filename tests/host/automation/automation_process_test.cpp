@@ -1,0 +1,307 @@
+// The program's registration switches and the client program, each run as
+// its own process: registration, a server started by the client and ending
+// with its last client, a client in Python, and peers of another user. The
+// server is the test server program: the program's automation host over the
+// build's libraries, without the start-up that needs a configured target.
+#include "host/frame/automation/frame_codec.h"
+#include "platform/system/temporary_files.h"
+#include "tests/support/sim_process.h"
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace qel::host::automation::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Finished {
+    int status = -1;  // exit status, -1 when it had to be killed
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runtime_ = folder_.path() / "run";
+        data_ = folder_.path() / "data";
+        std::filesystem::create_directories(runtime_);
+        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+        socket_ = runtime_ / "qelvar" / "vq_dove" / "automation";
+    }
+
+    pid_t spawn(const std::vector<std::string>& argv, const std::string& input = {}) {
+        const auto out = folder_.path() / ("out" + std::to_string(serial_));
+        const auto err = folder_.path() / ("err" + std::to_string(serial_));
+        const auto in = folder_.path() / ("in" + std::to_string(serial_++));
+        std::ofstream(in) << input;
+        outputs_ = {out, err};
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+            ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
+            ::dup2(::open(in.c_str(), O_RDONLY), 0);
+            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            std::vector<char*> args;
+            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+            args.push_back(nullptr);
+            ::execv(args[0], args.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+
+    static int waitFor(pid_t pid, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            std::this_thread::sleep_for(2ms);
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        return -1;
+    }
+
+    Finished run(const std::vector<std::string>& argv, const std::string& input = {},
+                 std::chrono::milliseconds limit = 10s) {
+        const pid_t pid = spawn(argv, input);
+        Finished finished;
+        finished.status = waitFor(pid, limit);
+        finished.out = readAll(outputs_.first);
+        finished.err = readAll(outputs_.second);
+        return finished;
+    }
+
+    bool socketGoneWithin(std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::filesystem::exists(socket_)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    bool socketUpWithin(std::chrono::milliseconds limit) const {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!std::filesystem::exists(socket_)) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(5ms);
+        }
+        return true;
+    }
+
+    static std::string program(const char* name) { return qel::test::binDir() + "/" + name; }
+    std::filesystem::path registrationFile() const {
+        return data_ / "qelvar" / "automation" / "VQ_DOVE.vqcom.json";
+    }
+
+    system::TemporaryFolder folder_{"qelvar-automation-process-"};
+    std::filesystem::path runtime_;
+    std::filesystem::path data_;
+    std::filesystem::path socket_;
+    std::pair<std::filesystem::path, std::filesystem::path> outputs_;
+    int serial_ = 0;
+};
+
+TEST_F(ProcessTest, RegServerWritesAPrivateRegistrationAndUnregServerRemovesIt) {
+    ASSERT_EQ(run({program("qelvar"), "-RegServer"}).status, 0);
+    struct stat status {};
+    ASSERT_EQ(::stat(registrationFile().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    const QJsonObject registration =
+        QJsonDocument::fromJson(QByteArray::fromStdString(readAll(registrationFile()))).object();
+    EXPECT_EQ(registration.value("progId").toString(), "VQ_DOVE.vqcom.1");
+    EXPECT_EQ(registration.value("versionIndependentProgId").toString(), "VQ_DOVE.vqcom");
+    EXPECT_EQ(registration.value("curVer").toString(), "VQ_DOVE.vqcom.1");
+    EXPECT_EQ(registration.value("description").toString(), "vqcom Class");
+    EXPECT_EQ(registration.value("interfaces").toObject().keys(),
+              (QStringList{"Ivqcom", "Ivqcom6240", "_IvqcomEvents"}));
+    EXPECT_EQ(registration.value("program").toString().toStdString(),
+              std::filesystem::canonical(program("qelvar")).string());
+
+    // Registering again keeps the same identities.
+    const auto first = readAll(registrationFile());
+    ASSERT_EQ(run({program("qelvar"), "/regserver"}).status, 0);
+    EXPECT_EQ(readAll(registrationFile()), first);
+
+    ASSERT_EQ(run({program("qelvar"), "-UnregServer"}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(registrationFile()));
+    EXPECT_EQ(run({program("qelvar"), "-UnregServer"}).status, 0);
+}
+
+TEST_F(ProcessTest, TheClientStartsTheRegisteredServerWhichEndsWithItsLastClient) {
+    ASSERT_EQ(run({program("qelvar-automation-test-server"), "-RegServer"}).status, 0);
+    const Finished client = run({program("qelvar-automation"), R"({"method":"Lock"})", R"({"method":"Get_PC"})",
+                                 R"({"id":"x","method":"UnLock"})", R"({"method":"FireEvent","params":[5]})"});
+    ASSERT_EQ(client.status, 0) << client.err;
+    std::istringstream lines(client.out);
+    std::vector<QJsonObject> replies;
+    for (std::string line; std::getline(lines, line);) {
+        replies.push_back(QJsonDocument::fromJson(QByteArray::fromStdString(line)).object());
+    }
+    ASSERT_EQ(replies.size(), 4u) << client.out;
+    EXPECT_EQ(replies[0].value("out").toObject().value("ret").toInt(), 1);
+    EXPECT_EQ(replies[1].value("hr").toInt(), 1) << "the gate is shut";
+    EXPECT_EQ(replies[2].value("id").toString(), "x");
+    EXPECT_EQ(replies[3].value("hr").toInt(-1), 0);
+    // Its only client has gone: the server ends and takes its socket along.
+    EXPECT_TRUE(socketGoneWithin(3s));
+
+    const Finished unregistered = run({program("qelvar"), "-UnregServer"});
+    ASSERT_EQ(unregistered.status, 0);
+    const Finished none = run({program("qelvar-automation"), R"({"method":"Lock"})"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("not registered"), std::string::npos) << none.err;
+}
+
+TEST_F(ProcessTest, APythonClientSpeaksTheProtocolWithTheStandardLibraryAlone) {
+    const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation"});
+    ASSERT_TRUE(socketUpWithin(5s));
+    const std::string script = R"PY(
+import base64, json, socket, struct, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.connect(sys.argv[1])
+def send(message):
+    body = json.dumps(message).encode()
+    s.sendall(struct.pack(">I", len(body)) + body)
+def receive():
+    head = b""
+    while len(head) < 4:
+        head += s.recv(4 - len(head))
+    size, = struct.unpack(">I", head)
+    body = b""
+    while len(body) < size:
+        body += s.recv(size - len(body))
+    return json.loads(body)
+send({"id": 1, "method": "describe"})
+methods = receive()["out"]["methods"]
+assert [m["slot"] for m in methods] == list(range(7, 92)), "slots"
+send({"id": 2, "method": "advise"})
+cookie = receive()["out"]["cookie"]
+send({"id": 3, "slot": 73, "params": [1002]})
+first, second = receive(), receive()
+assert first == {"event": 1002}, first
+assert second == {"id": 3, "hr": 0, "out": {}}, second
+send({"id": 4, "method": "Lock"})
+assert receive()["out"]["ret"] == 1
+send({"id": 5, "method": "Get_Mem", "params": [4096, 4]})
+assert receive() == {"id": 5, "hr": 1, "out": {}}, "gated"
+send({"id": 6, "method": "UnLock"})
+receive()
+send({"id": 7, "method": "Get_Mem", "params": ["x", 4]})
+assert "must be int" in receive()["error"]
+send({"id": 8, "method": "unadvise", "params": [cookie]})
+assert receive()["hr"] == 0
+print("ok")
+)PY";
+    std::ofstream(folder_.path() / "client.py") << script;
+    const Finished python = run({"/usr/bin/python3", (folder_.path() / "client.py").string(), socket_.string()});
+    EXPECT_EQ(python.status, 0) << python.err;
+    EXPECT_EQ(python.out, "ok\n");
+    EXPECT_EQ(waitFor(server, 3s), 0) << "the server ends once its client has gone";
+    EXPECT_FALSE(std::filesystem::exists(socket_));
+}
+
+TEST_F(ProcessTest, AServerThatNoClientReachesEndsAfterItsWait) {
+    const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation", "150"});
+    ASSERT_TRUE(socketUpWithin(5s));
+    EXPECT_EQ(waitFor(server, 3s), 0);
+    EXPECT_FALSE(std::filesystem::exists(socket_));
+}
+
+// As root the test can make a process of another user and open the way to
+// the socket for it: the server's own check must still turn it away.
+TEST_F(ProcessTest, PeersOfAnotherUserAreRefusedByServerAndClient) {
+    if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    constexpr uid_t kNobody = 65534;
+    const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation"});
+    ASSERT_TRUE(socketUpWithin(5s));
+    ::chmod(folder_.path().c_str(), 0711);
+    ::chmod(runtime_.c_str(), 0711);
+    for (const auto& folder : {socket_.parent_path().parent_path(), socket_.parent_path()}) {
+        ::chmod(folder.c_str(), 0711);
+    }
+    ::chmod(socket_.c_str(), 0666);
+    const pid_t stranger = ::fork();
+    if (stranger == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+        const std::string frame = encodeFrame(R"({"id":1,"method":"Lock"})");
+        ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 3000) <= 0) ::_exit(4);
+        char byte = 0;
+        // Closed without a word: refused.
+        ::_exit(::recv(fd, &byte, 1, 0) <= 0 ? 0 : 5);
+    }
+    EXPECT_EQ(waitFor(stranger, 5s), 0);
+    // Our own client is still served; when it leaves, the server ends.
+    const Finished own = run({program("qelvar-automation"), "--no-start", R"({"method":"Lock"})"});
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(waitFor(server, 3s), 0);
+
+    // The client's side: a socket served by another user is not talked to.
+    const auto open = folder_.path() / "open";
+    std::filesystem::create_directories(open);
+    std::filesystem::permissions(open, std::filesystem::perms::all);
+    const auto foreign = open / "automation";
+    const pid_t impostor = ::fork();
+    if (impostor == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, foreign.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) ::_exit(3);
+        ::chmod(foreign.c_str(), 0666);
+        const int peer = ::accept(fd, nullptr, nullptr);
+        char buffer[256];
+        pollfd p{peer, POLLIN, 0};
+        ::poll(&p, 1, 3000);
+        ::_exit(::recv(peer, buffer, sizeof buffer, 0) <= 0 ? 0 : 6);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (!std::filesystem::exists(foreign) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(2ms);
+    }
+    const Finished client =
+        run({program("qelvar-automation"), "--socket", foreign.string(), "--no-start", R"({"method":"Lock"})"});
+    EXPECT_EQ(client.status, 1);
+    EXPECT_NE(client.err.find("belongs to another user"), std::string::npos) << client.err;
+    EXPECT_EQ(waitFor(impostor, 5s), 0) << "the client sent nothing to the impostor";
+}
+
+}  // namespace
+}  // namespace qel::host::automation::test

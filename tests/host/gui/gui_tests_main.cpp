@@ -1,0 +1,10 @@
+#include "tests/host/gui/gui_test_runner.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    int failed = qel::host::test::runStartupWindowTests(argc, argv);
+    failed += qel::host::test::runRealStartupTests(argc, argv);
+    return failed;
+}

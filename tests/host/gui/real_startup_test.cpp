@@ -1,0 +1,167 @@
+// The desktop start-up over the built libraries: a definition file naming
+// libqelvardll.so, libqelvargui.so and libparlex.so, a profile whose hidden
+// settings sheets connect to qelvarsim over TCP, the main frame shown, then
+// the shut-down that frees the libraries and lets the link go.
+#include "host/frame/core_functions.h"
+#include "host/frame/desktop_startup.h"
+#include "host/frame/vqb_core_app.h"
+#include "platform/settings/private_profile.h"
+#include "platform/system/temporary_files.h"
+#include "platform/ui/recording_ui_services.h"
+#include "tests/host/gui/gui_test_runner.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/tcp_listening.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+#include <QtTest>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace qel::host::test {
+namespace {
+
+std::string hex(int value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+std::string library(const char* name) { return std::string(QELVAR_LIB_DIR "/") + name; }
+
+// Whether the library is in the process, asked without loading it.
+bool resident(const std::string& path) {
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle) ::dlclose(handle);
+    return handle != nullptr;
+}
+
+}  // namespace
+
+class RealStartup : public QObject {
+    Q_OBJECT
+
+private:
+    system::TemporaryFolder root_{"qelvar-real-"};
+    std::optional<qel::test::SimProcess> sim_;
+    std::shared_ptr<ui::RecordingUiServices> ui_;
+    // Dialogs nobody should see: each one is named and closed, so a start-up
+    // that asks a person fails instead of waiting for ever.
+    QTimer modalWatch_;
+    QStringList modalsClosed_;
+
+    std::string messages() const {
+        std::string text;
+        for (const auto& call : ui_->callsOf(ui::UiCall::Kind::MessageBox)) text += call.text + "\n";
+        return text;
+    }
+
+private slots:
+    void init() {
+        vqbApp().Reset();
+        ui_ = std::make_shared<ui::RecordingUiServices>();
+        ui::installUiServices(ui_);
+        modalsClosed_.clear();
+        modalWatch_.setInterval(20);
+        QObject::connect(&modalWatch_, &QTimer::timeout, this, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modalsClosed_ << modal->windowTitle();
+                modal->close();
+            }
+        });
+        modalWatch_.start();
+    }
+
+    void cleanup() {
+        modalWatch_.stop();
+        modalWatch_.disconnect();
+        sim_.reset();
+        vqbApp().Reset();
+        ui::installUiServices(nullptr);
+    }
+
+    void startUpConnectsTheSimulatorShowsTheFrameAndShutDownFreesAll() {
+        std::string why;
+        sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+        QVERIFY2(sim_, why.c_str());
+        QVERIFY2(sim_->tcpPort(), sim_->firstLine().c_str());
+        const int port = *sim_->tcpPort();
+
+        const auto bin = root_.path() / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "dulo.def")
+            << "[GENERAL]\nProductName=qelsim\n[DLLNAME]\nVQBDLL=" << library("libqelvardll.so")
+            << "\nVQBGUI=" << library("libqelvargui.so") << "\nPARLEX=" << library("libparlex.so") << "\n";
+        const auto mcu = bin / "dulo.mcu";
+        std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n[BreakPoint]\nCount=8\n";
+        // The product's profile: the link over TCP to the simulator, the
+        // settings sheets hidden, and no single-instance lock shared with
+        // other test runs.
+        {
+            settings::PrivateProfile profile(bin / "qelsim.ini");
+            profile.putString("INIT", "MULTIBOOT", "1");
+            profile.putString("PARLEX", "IF", "2");
+            profile.putString("PARLEX", "IPADDR", "127.0.0.1");
+            profile.putString("PARLEX", "LANPORT", hex(port));
+            profile.putString("MCU", "PATH", mcu.string());
+            profile.putString("OTHER", "TIMEOUT", "5");
+            profile.putString("OTHER", "HIDE", "1");
+            profile.putString("EMEM", "NextHide", "1");
+        }
+
+        QElapsedTimer timer;
+        timer.start();
+        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), "");
+        QVERIFY2(startup.InitInstance() == 1, (messages() + startup.steps().endedAt()).c_str());
+        QVERIFY(startup.frame());
+        QVERIFY(QTest::qWaitForWindowExposed(startup.frame()));
+        qInfo("start-up over the built libraries to the shown main frame: %lld ms",
+              static_cast<long long>(timer.elapsed()));
+        QVERIFY2(modalsClosed_.isEmpty(), qPrintable(modalsClosed_.join(", ")));
+        QVERIFY2(ui_->callsOf(ui::UiCall::Kind::MessageBox).empty(), messages().c_str());
+        QCOMPARE(startup.frame()->windowTitle(), QStringLiteral("qelsim"));
+
+        // The link the target GUI library's start-up opened, as the core
+        // names it to the main frame, is held open.
+        const char* link = nullptr;
+        QCOMPARE(coreFunctions().IN1_GetCommType(&link), 1);
+        QVERIFY(link && *link);
+        qInfo("link: %s", link);
+        QVERIFY(!qel::test::tcpListening(port));
+
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        QVERIFY(startup.frame()->grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/main-frame-startup.png")));
+
+        std::vector<std::string> freed;
+        QCOMPARE(startup.ExitInstance(&freed), 0);
+        QCOMPARE(freed, (std::vector<std::string>{library("libqelvargui.so"), library("libqelvardll.so"),
+                                                  library("libparlex.so")}));
+        QCOMPARE(vqbApp().GetVqbDllInstance(), nullptr);
+        QCOMPARE(vqbApp().GetVqbGuiDllInstance(), nullptr);
+        QCOMPARE(vqbApp().GetParlexDllInstance(), nullptr);
+        // The target GUI library and the transport are gone. The core stays
+        // mapped: the loader keeps the first library that defined libstdc++'s
+        // unique symbols, so its objects live to the end of the process.
+        QVERIFY(!resident(library("libqelvargui.so")));
+        QVERIFY(!resident(library("libparlex.so")));
+        // The simulator takes the next client once the link is let go.
+        QVERIFY(qel::test::waitTcpListening(port, std::chrono::seconds(2)));
+    }
+};
+
+int runRealStartupTests(int argc, char** argv) {
+    RealStartup tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+}  // namespace qel::host::test
+
+#include "real_startup_test.moc"

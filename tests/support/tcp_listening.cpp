@@ -1,0 +1,35 @@
+#include "tests/support/tcp_listening.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace qel::test {
+
+bool tcpListening(int port) {
+    std::ifstream table("/proc/net/tcp");
+    std::string line;
+    char local[16];
+    std::snprintf(local, sizeof local, ":%04X", port);
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, address, remote, state;
+        fields >> slot >> address >> remote >> state;
+        // State 0A is LISTEN.
+        if (address.ends_with(local) && state == "0A") return true;
+    }
+    return false;
+}
+
+bool waitTcpListening(int port, std::chrono::milliseconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!tcpListening(port)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+}  // namespace qel::test

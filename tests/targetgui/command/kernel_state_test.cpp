@@ -1,0 +1,564 @@
+#include "sim_command_fixture.h"
+
+#include "targetgui/command/command_language.h"
+#include "targetgui/command/core_functions.h"
+#include "targetgui/command/kernel_status_text.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+using targetgui::core;
+
+// A kernel's state described in C++: its tables (unit size and values) and
+// its absolute symbols, written as an assembler source that gcc -m32 builds
+// into an ELF with the tables at fixed addresses.
+struct KernelImage {
+    struct Table {
+        int unit;
+        std::vector<std::uint32_t> values;
+    };
+    std::map<std::string, Table> tables;
+    std::map<std::string, std::uint32_t> values;
+
+    std::string source() const {
+        std::ostringstream s;
+        s << ".text\n.globl _start\n_start: ret\n.globl worker\nworker: ret\n";
+        for (const auto& [name, value] : values) s << ".globl " << name << "\n.set " << name << ", " << value << "\n";
+        s << ".section .kndata,\"aw\"\n";
+        for (const auto& [name, table] : tables) {
+            s << ".balign 4\n.globl " << name << "\n" << name << ":\n";
+            const char* directive = table.unit == 1 ? ".byte" : table.unit == 2 ? ".short" : ".long";
+            for (const std::uint32_t v : table.values) s << directive << " " << v << "\n";
+            if (table.values.empty()) s << ".byte 0\n";
+        }
+        return s.str();
+    }
+};
+
+// Five tasks: 1 runs; 2 is ready; 3 waits for a flag with a time-out; 4 is
+// dormant; 5 is delayed, suspended and paused. 3 and 5 form the time-out
+// queue, which shares the ready links.
+KernelImage sampleKernel() {
+    KernelImage k;
+    k.values = {{"__NUM_TSK", 5}, {"__NUM_PRI", 3}, {"__NUM_FLG", 2}, {"__NUM_SEM", 1}, {"__NUM_MBX", 2},
+                {"__NUM_CYH", 2}, {"__NUM_ALH", 2}, {"__NUM_MPL", 1}, {"__SYS_INITIAL", 0x10100},
+                {"__END_INIT", 0x10200}, {"__Sys_Sp", 0x5000}, {"USE_TIMER", 1}, {"USE_SYSTEM_TIME", 1},
+                {"__KN_HEAPSIZE", 0}};
+    k.tables = {
+        {"__DBG_MODE", {1, {0x80}}},
+        {"__RUNtsk", {1, {1}}},
+        {"__RdyQ", {1, {1, 2, 0}}},
+        {"__TCB_for", {1, {1, 2, 5, 0, 3}}},
+        {"__TCB_stat", {1, {0, 0, 14, 1, 6 | 0x80 | 0x40}}},
+        {"__TCB_pri", {1, {1, 2, 3, 3, 2}}},
+        {"__TCB_wup", {2, {0, 1, 0, 0, 2}}},
+        {"__FCB_flg", {2, {0x00FF, 0x0001}}},
+        {"__SCB_cnt", {2, {2}}},
+        {"__FCB_flgQ", {1, {3, 0}}},
+        {"__SCB_semQ", {1, {0}}},
+        {"__MCB_mbxQ", {1, {0, 0}}},
+        {"__TCB_tmr_flg", {2, {0, 0, 0x10, 0, 0x20}}},
+        {"__TCB_opt", {1, {0, 0, 3, 0, 0}}},
+        {"__TmrQ", {1, {3}}},
+        {"__D_CHCB_CNT", {2, {0x100, 0x200}}},
+        {"__CHCB_cnt", {2, {5, 6}}},
+        {"__CHCB_stat", {1, {1, 0}}},
+        {"__Sys_time", {2, {1, 2, 3}}},
+        {"__AHCB_stat", {1, {1}}},
+        {"__D_AHCB_ID_TABLE", {1, {2, 1}}},
+        {"__D_AHCB_TIM_U", {2, {0, 0}}},
+        {"__D_AHCB_TIM_M", {2, {0, 0}}},
+        {"__D_AHCB_TIM_L", {2, {0x40, 0x80}}},
+        {"__D_AHCB_ENT", {4, {0x10001, 0}}},
+        {"__D_TCB_ENT", {4, {0x10000, 0x10001, 0x20000, 0x20000, 0x20000}}},
+        // Mailbox 1: a ring of four 2-byte messages holding two, wrapped.
+        {"__MCB_cnt", {2, {4, 0}}},
+        {"__MCB_read", {2, {6, 0}}},
+        {"__MCB_write", {2, {2, 0}}},
+        {"__D_MCB_SIZ", {2, {8, 8}}},
+        {"__D_MCB_BASE", {4, {0x31000, 0x31010}}},
+        {"__D_TCB_CTX", {2, {0, 0x03, 0, 0, 0}}},
+        {"__D_TCB_SP", {4, {0x5100, 0x5200, 0x5300, 0x5400, 0x5500}}},
+        {"__TCB_sp", {4, {0, 0x5180, 0, 0, 0}}},
+        {"__D_PCB_SIZE", {2, {0x40}}},
+        {"__D_PCB_MAP", {2, {0x000F}}},
+        {"__PCB_map", {2, {0x0005}}},
+        {"__D_PCB_ADR", {4, {0x34000}}},
+    };
+    return k;
+}
+
+class KernelStateTest : public SimCommandTest {
+protected:
+    void SetUp() override {
+        SimCommandTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::ofstream(ini_) << "[OTHER]\nFMT=3\nOMF=15\n";
+        ASSERT_EQ(core().IN1_Put_PC(0x10000), 1);
+        clearError();
+    }
+    // Builds the image and downloads it with the load command.
+    void download(const KernelImage& image) {
+        static int serial = 0;
+        const std::string name = "kernel" + std::to_string(++serial);
+        std::ofstream(folder_ / (name + ".s")) << image.source();
+        const std::string build = "cd '" + folder_.string() + "' && gcc -m32 -gdwarf-2 -nostdlib -static " +
+                                  "-Wl,-Ttext=0x10000 -Wl,--section-start=.kndata=0x4000 " +
+                                  "-Wl,--build-id=none " + name + ".s -o " + name + ".elf 2>&1";
+        ASSERT_EQ(std::system(build.c_str()), 0) << "gcc -m32 is not usable";
+        ASSERT_EQ(run("load " + name + ".elf"), 1) << error();
+        // What the host's event dispatch does after a download.
+        targetgui::commandLanguage().happen(1010);
+        takeOutput();
+        clearError();
+    }
+    std::string kn(const std::string& arguments) {
+        clearError();
+        result_ = run("kn " + arguments);
+        return takeOutput();
+    }
+    int result_ = 0;
+};
+
+TEST(KernelStatusText, StateBytes) {
+    struct Case {
+        std::uint8_t state;
+        bool running;
+        const char* text;
+    };
+    for (const Case& c : {Case{14 | 0x80 | 0x40, false, "WAI(FLG-TMO)-SUS-PAUSE"}, Case{0, false, "RDY"},
+                          Case{0, true, "RUN"}, Case{0x80, true, "SUS"}, Case{0x40, true, "RUN-PAUSE"},
+                          Case{1, false, "DMT"}, Case{0x81 | 0x40, false, "NO Status!!"},
+                          Case{2 | 0x80, false, "WAI(SLP)-SUS"}, Case{18, false, "WAI(SEM)"},
+                          Case{22, false, "WAI(SEM-TMO)"}, Case{34, false, "WAI(MBX)"},
+                          Case{38, false, "WAI(MBX-TMO)"}, Case{42, false, "WAI(SLP-TMO)"}}) {
+        std::string expected = std::string("  ") + c.text;
+        expected.resize(25, ' ');
+        EXPECT_EQ(targetgui::taskStatusText(c.state, c.running), expected) << int{c.state};
+    }
+}
+
+TEST_F(KernelStateTest, EveryDisplayOfASampleKernel) {
+    download(sampleKernel());
+    EXPECT_EQ(kn(""),
+              "  ID (   name   )  Pri  Status                 wup_count  timeout  flg_ptn  flg_mode\n"
+              "   1 (_start    )    1  RUN                    0000H      -----    -----    -------\n"
+              "   2 (worker    )    2  RDY                    0001H      -----    -----    -------\n"
+              "   3 (----------)    3  WAI(FLG-TMO)           0000H      0010H    0010H    TWF_ORW+TWF_CLR\n"
+              "   4 (----------)  ---  DMT                    -----      -----    -----    -------\n"
+              "   5 (----------)    2  WAI(DLY)-SUS-PAUSE     0002H      0030H    -----    -------\n")
+        << error();
+    EXPECT_EQ(result_, 1);
+    EXPECT_EQ(kn("rq"), "  Pri   RdyQ\n    1    1 \n    2    2 \n");
+    EXPECT_EQ(kn("T"), "  TimerQ   Value\n     3     0010H\n     5     0030H\n");
+    EXPECT_EQ(kn("flg"), "  ID  flg_ptn  flagQ\n   1  00FFH    3 5 \n   2  0001H    \n");
+    EXPECT_EQ(kn("SEM"), "  ID  Count  semQ\n   1  0002H  \n");
+    EXPECT_EQ(kn("mbx"), "  ID  Msg_cnt  MAXmsg  WaitQueue(Message)\n"
+                         "   1  0002H    0004H   Msg  0000H 0000H \n"
+                         "   2  0000H    0004H   \n");
+    EXPECT_EQ(kn("cyc"), "  ID  interval  count  Status\n   1  0100H     0005H  TCY_ON\n"
+                         "   2  0200H     0006H  TCY_OFF\n");
+    EXPECT_EQ(kn("ALH"), "  Now System Clock Count = 0001H:0002H:0003H\n  Remain Handler = 1\n"
+                         "  ID  Entry   ( Symbol ) Time\n   1  010001H (worker  ) 0000H:0000H:0040H\n");
+    EXPECT_EQ(kn("rt"), "  Current Run Task is [1] (_start).\n");
+    EXPECT_EQ(kn("stim"), "  Now System Clock Count = 0001H:0002H:0003H\n");
+    EXPECT_EQ(kn("MPL"), "    ID   Base     Size\tTotal\tFree\n"
+                         "[F]   1  034000H  64\t4\t2\t (------------0101)\n");
+}
+
+TEST_F(KernelStateTest, SavedContextAndStackUse) {
+    download(sampleKernel());
+    // Task 2 saved R0 and R1, then its PC and flags, at 5180.
+    poke(0x5180, {0x11, 0x11, 0x22, 0x22, 0x45, 0x23, 0x01, 0x00, 0x85, 0x30});
+    EXPECT_EQ(kn("ctx, 2"), "R0=1111 R1=2222 R2=XXXX R3=XXXX A0=XXXXXX A1=XXXXXX SB=XXXXXX FB=XXXXXX\n"
+                            "IPL=3 FLG=U----Z-C PC=012345\n");
+    EXPECT_EQ(kn("@stk, 2"), "R0=1111 R1=2222 R2=XXXX R3=XXXX A0=XXXXXX A1=XXXXXX SB=XXXXXX FB=XXXXXX\n"
+                             "IPL=3 FLG=U----Z-C PC=012345\n"
+                             "Used user stack are 128 bytes.(Stack Pointer: 5180H)\n");
+    EXPECT_EQ(kn("ct, 4"), "Task ID=4 is Dormant Status.\n");
+    EXPECT_EQ(kn("ct, 1"), "Task ID=1 is Running Status.\n");
+    ASSERT_EQ(core().IN1_Put_reg(16, 0x5040), 1);  // the running task's stack pointer
+    EXPECT_EQ(kn("@STK, 1"), "Task ID=1 is Running Status.\nUsed user stack are 192 bytes.(Stack Pointer: 5040H)\n");
+    EXPECT_EQ(kn("ctx, 6"), "");
+    EXPECT_EQ(error(), 20803u);
+    EXPECT_EQ(kn("ctx, x"), "");
+    EXPECT_EQ(error(), 20803u);
+}
+
+TEST_F(KernelStateTest, TimeoutLinksOfTheirOwnAndFourByteMessages) {
+    KernelImage image = sampleKernel();
+    // With the time-out option the queue has links of its own (here 5 then
+    // 3), and the flag pattern a table of its own.
+    image.values["__KN_TIMEOUT"] = 1;
+    image.values["FAR_MSG_MODEL"] = 1;
+    image.tables["__TCB_tmrq_for"] = {1, {0, 0, 5, 0, 3}};
+    image.tables["__TCB_flg"] = {2, {0, 0, 0xA5A5, 0, 0}};
+    image.tables["__TmrQ"] = {1, {5}};
+    image.tables["__TCB_for"] = {1, {1, 2, 0, 0, 0}};
+    image.tables["__MCB_cnt"] = {2, {8, 0}};
+    image.tables["__MCB_read"] = {2, {4, 0}};
+    image.tables["__MCB_write"] = {2, {4, 0}};
+    download(image);
+    EXPECT_EQ(kn("tim"), "  TimerQ   Value\n     5     0020H\n     3     0030H\n");
+    const std::string tasks = kn("tsk");
+    EXPECT_NE(tasks.find("   3 (----------)    3  WAI(FLG-TMO)           0000H      0030H    A5A5H    TWF_ORW+TWF_CLR\n"),
+              std::string::npos)
+        << tasks;
+    // A full ring of two 4-byte messages, read from offset 4 and wrapping.
+    poke(0x31000, {0x44, 0x33, 0x22, 0x11, 0x88, 0x77, 0x66, 0x55});
+    EXPECT_EQ(kn("m"), "  ID  Msg_cnt  MAXmsg  WaitQueue(Message)\n"
+                       "   1  0002H    0002H   Msg  55667788H 11223344H \n"
+                       "   2  0000H    0002H   \n");
+}
+
+TEST_F(KernelStateTest, VariableSizePoolsCountTheirFreeBlocks) {
+    KernelImage image = sampleKernel();
+    image.values["__KN_HEAPSIZE"] = 0x400;
+    image.tables["_memunits"] = {2, {1, 3, 5, 9}};
+    // Class 2 has two free blocks, class 3 one, class 4 a list that loops.
+    image.tables["__memt"] = {4, {0, 0, 0x32000, 0, 0x32100, 0, 0x32200, 0}};
+    download(image);
+    poke(0x32000, {0x10, 0x20, 0x03, 0x00});  // 32000 -> 32010
+    poke(0x32010, {0, 0, 0, 0});
+    poke(0x32100, {0, 0, 0, 0});
+    poke(0x32200, {0x00, 0x22, 0x03, 0x00});  // 32200 -> itself
+    EXPECT_EQ(kn("mpl"), "    ID   Base     Size\tTotal\tFree\n"
+                         "[F]   1  034000H  64\t4\t2\t (------------0101)\n"
+                         "[V] (1)  000000H  0\t--\t--\n"
+                         "[V] (2)  032000H  16\t--\t2\n"
+                         "[V] (3)  032100H  32\t--\t1\n");
+    EXPECT_EQ(result_, 0);
+    EXPECT_EQ(error(), 20002u);
+}
+
+struct Refusal {
+    const char* arguments;
+    std::uint32_t error;
+};
+
+TEST_F(KernelStateTest, RefusedForms) {
+    download(sampleKernel());
+    for (const Refusal& r : {Refusal{"x", 2600}, Refusal{"ctx", 2600}, Refusal{"rq, 1", 2600},
+                             Refusal{"ctx, 1, 2", 2600}, Refusal{"stk", 11205}}) {
+        EXPECT_EQ(kn(r.arguments), "") << r.arguments;
+        EXPECT_EQ(result_, 0) << r.arguments;
+        EXPECT_EQ(error(), r.error) << r.arguments;
+    }
+}
+
+TEST_F(KernelStateTest, AKernelThatIsMissingOrNotStartedIsRefused) {
+    KernelImage image = sampleKernel();
+    image.tables.erase("__TCB_wup");
+    download(image);
+    EXPECT_EQ(kn(""), "");
+    EXPECT_EQ(error(), 20801u);
+
+    image = sampleKernel();
+    image.tables["__DBG_MODE"] = {1, {0x00}};
+    download(image);
+    EXPECT_EQ(kn(""), "");
+    EXPECT_EQ(error(), 20802u);
+
+    download(sampleKernel());
+    ASSERT_EQ(core().IN1_Put_PC(0x10180), 1);  // inside the initialisation
+    EXPECT_EQ(kn("rq"), "");
+    EXPECT_EQ(error(), 20802u);
+}
+
+TEST_F(KernelStateTest, SystemsWithoutAnObjectSaySo) {
+    KernelImage image = sampleKernel();
+    for (const char* count : {"__NUM_FLG", "__NUM_SEM", "__NUM_MBX", "__NUM_CYH", "__NUM_ALH"}) image.values[count] = 0;
+    image.values["USE_TIMER"] = 0;
+    download(image);
+    EXPECT_EQ(kn("f"), " This System dose not use Event Flag.\n");
+    EXPECT_EQ(kn("s"), " This System dose not use Semaphore.\n");
+    EXPECT_EQ(kn("m"), " This System dose not use Mail Box.\n");
+    EXPECT_EQ(kn("c"), " This System dose not use Cyclic Handler.\n");
+    EXPECT_EQ(kn("a"), " This System dose not use Alarm Handler.\n");
+    EXPECT_EQ(kn("tout"), "  System Clock and System Time is not used.\n");
+}
+
+// Corrupt tables end a display with 20002 after what was printed, never in
+// a loop.
+TEST_F(KernelStateTest, CorruptTablesFailWithoutHanging) {
+    struct Case {
+        const char* what;
+        const char* arguments;
+        std::string table;
+        KernelImage::Table value;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"ready head past the tasks", "rq", "__RdyQ", {1, {9, 0, 0}}, "  Pri   RdyQ\n    1    "},
+        {"a queue that never returns", "rq", "__TCB_for", {1, {2, 3, 4, 5, 2}}, "  Pri   RdyQ\n    1    1 2 3 4 5 "},
+        {"time-out head past the tasks", "", "__TmrQ", {1, {7}}, ""},
+        {"alarm count past the handlers", "alh", "__AHCB_stat", {1, {3}},
+         "  Now System Clock Count = 0001H:0002H:0003H\n  Remain Handler = 3\n  ID  Entry   ( Symbol ) Time\n"},
+        {"running task past the tasks", "rt", "__RUNtsk", {1, {8}}, ""},
+    };
+    for (const Case& c : cases) {
+        KernelImage image = sampleKernel();
+        image.tables[c.table] = c.value;
+        download(image);
+        EXPECT_EQ(kn(c.arguments), c.printed) << c.what;
+        EXPECT_EQ(result_, 0) << c.what;
+        EXPECT_EQ(error(), 20002u) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace qel::test
+
+#include "targetgui/command/stack_use.h"
+
+namespace qel::test {
+namespace {
+
+// Marks from a table of 64-bit masks, one per block of 64 addresses from 0.
+targetgui::MarkReader marksFrom(std::map<std::uint32_t, std::uint64_t> blocks) {
+    return [blocks](std::uint32_t address, std::uint64_t& marks) {
+        const auto it = blocks.find(address);
+        marks = it == blocks.end() ? 0 : it->second;
+        return true;
+    };
+}
+
+TEST(StackUse, TheLowestMarkWithinTheRangeIsTheDeepestUse) {
+    struct Case {
+        const char* what;
+        std::uint32_t low, high;
+        std::map<std::uint32_t, std::uint64_t> blocks;
+        std::uint32_t used, whole;
+        double percent;
+    };
+    const Case cases[] = {
+        {"lowest mark", 0x100, 0x1FF, {{0x100, 0}, {0x140, 1ull << 32}, {0x180, ~0ull}}, 0x1FF - 0x160 + 1, 256,
+         (0x1FF - 0x160 + 1) / 256.0 * 100},
+        {"the lowest address marked", 0x104, 0x13B, {{0x100, 1ull << 4}}, 0x38, 0x38, 100.0},
+        {"marks below the range do not count", 0x104, 0x13B, {{0x100, 0xF}}, 0, 0x38, 0},
+        {"nothing marked", 0x100, 0x2FF, {}, 0, 0x200, 0},
+        {"low equal to high", 0x100, 0x100, {{0x100, ~0ull}}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto use = targetgui::stackUse(c.low, c.high, marksFrom(c.blocks));
+        ASSERT_TRUE(use) << c.what;
+        EXPECT_EQ(use->used, c.used) << c.what;
+        EXPECT_EQ(use->whole, c.whole) << c.what;
+        EXPECT_DOUBLE_EQ(use->percent, c.percent) << c.what;
+    }
+    EXPECT_FALSE(targetgui::stackUse(0, 0x3F, [](std::uint32_t, std::uint64_t&) { return false; }));
+}
+
+class KernelStackTest : public KernelStateTest {
+protected:
+    std::vector<std::string> simOptions() const override { return {"--tcp", "0", "--kind", "2"}; }
+    KernelImage image() const {
+        KernelImage k = sampleKernel();
+        k.values["__SYS_STACK_SIZ"] = 0x100;
+        k.values["__TASK_STACK_SIZ"] = 0x100;
+        return k;
+    }
+};
+
+TEST_F(KernelStackTest, RecordingFailsWithTheCoresErrorAndStacksOutsideTheWindowShowStars) {
+    KernelImage k = image();
+    // Stacks far above any window the core places.
+    k.values["__Sys_Sp"] = 0x800000;
+    k.tables["__D_TCB_SP"] = {4, {0x800100, 0x800200, 0x800300, 0x800400, 0x800500}};
+    download(k);
+    EXPECT_EQ(kn("stk, base"), "");
+    EXPECT_EQ(error(), 16252u);
+    EXPECT_EQ(kn("STK, CLEAR"), "");
+    EXPECT_EQ(error(), 16252u);
+    EXPECT_EQ(kn("stk, sys"), "System Stack (7FFF00H-7FFFFFH) :  ******%\n");
+    EXPECT_EQ(kn("stk, tsk, 2"), "[  2] worker     (800100H-8001FFH) :  ******%\n");
+    const std::string all = kn("stk, tsk");
+    EXPECT_EQ(all.substr(0, 47), "[  1] _start     (800000H-8000FFH) :  ******%\n[") << all;
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 5);
+    for (const Refusal& r : {Refusal{"stk, tsk, 0", 20805}, Refusal{"stk, tsk, 6", 20805},
+                             Refusal{"stk, sys, 1", 2600}, Refusal{"stk", 2600}, Refusal{"stk, deep", 2600}}) {
+        EXPECT_EQ(kn(r.arguments), "") << r.arguments;
+        EXPECT_EQ(error(), r.error) << r.arguments;
+    }
+}
+
+TEST_F(KernelStackTest, AStackInsideTheWindowAsksForItsMarks) {
+    download(image());
+    std::uint32_t base = 0;
+    ASSERT_EQ(core().IN2_Get_cv_base(&base), 1);
+    if (base > 0x4F00) GTEST_SKIP() << "the window does not cover the stacks";
+    EXPECT_EQ(kn("stk, sys"), "System Stack (004F00H-004FFFH) :  ");
+    EXPECT_EQ(error(), 16252u);
+}
+
+TEST_F(KernelStateTest, StackMeasurementNeedsAnEmulator) {
+    KernelImage k = sampleKernel();
+    k.tables.erase("__Sys_time");
+    download(k);
+    // Refused before the symbols are looked at.
+    EXPECT_EQ(kn("stk, sys"), "");
+    EXPECT_EQ(error(), 11205u);
+}
+
+}  // namespace
+}  // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// Kernel service calls: the test plays the kernel's side of the hand-over.
+class KernelServiceTest : public KernelStateTest {
+protected:
+    void SetUp() override {
+        KernelStateTest::SetUp();
+        if (HasFatalFailure()) return;
+        KernelImage k = sampleKernel();
+        k.tables["__SYS_ISS"] = {2, {0, 0, 0, 0, 0}};
+        k.values["__UNIT_TIME"] = 20;
+        download(k);
+        ASSERT_EQ(core().LOAD_SymToVal(0, "__SYS_ISS", &block_), 1);
+        ASSERT_EQ(core().LOAD_SymToVal(0, "__DBG_MODE", &debugMode_), 1);
+        // No request outstanding from an earlier test.
+        targetgui::commandLanguage().targetState().kernelRequest = {};
+    }
+    std::vector<std::uint32_t> request() {
+        std::vector<std::uint32_t> words(5);
+        EXPECT_EQ(core().IN1_Get_Mem_Endian2NC(block_, 5, 2, words.data()), 1);
+        return words;
+    }
+    std::uint8_t debugByte() { return peek(debugMode_, 1)[0]; }
+    // The kernel's answer: the result words, then the pending bit cleared.
+    void answer(std::vector<std::uint8_t> words) {
+        poke(block_, words);
+        poke(debugMode_, {0x80});
+    }
+    std::uint32_t block_ = 0;
+    std::uint32_t debugMode_ = 0;
+};
+
+TEST_F(KernelServiceTest, EveryServiceFillsTheRequestBlock) {
+    struct Case {
+        const char* arguments;
+        std::vector<std::uint32_t> words;
+    };
+    const Case cases[] = {
+        {"ISTA_TSK, 2, 1a", {36, 0, 0x1A, 0, 2}}, {"ichg_pri, 3, 2", {38, 0, 2, 0, 3}},
+        {"IROT_RDQ, 3", {40, 0, 3, 0, 0}},        {"IREL_WAI, 5", {42, 0, 0, 0, 5}},
+        {"ISUS_TSK, 1", {46, 0, 0, 0, 1}},        {"IRSM_TSK, 2", {48, 0, 0, 0, 2}},
+        {"IWUP_TSK, 3", {50, 0, 0, 0, 3}},        {"CAN_WUP, 4", {52, 0, 0, 0, 4}},
+        {"ISET_FLG, 2, ff00", {54, 0, 0xFF00, 0, 2}}, {"CLR_FLG, 1, 0f", {56, 0, 0x0F, 0, 1}},
+        {"ISIG_SEM, 1", {60, 0, 0, 0, 1}},        {"PREQ_SEM, 1", {62, 0, 0, 0, 1}},
+        {"ISND_MSG, 2, 1234", {64, 0x1234, 0x1234, 0, 2}}, {"PRCV_MSG, 1", {66, 0, 0, 0, 1}},
+        {"SET_TIM, 4000", {68, 0, 0, 0, 0x4000}}, {"GET_TIM, ffff", {70, 0, 0, 0, 0xFFFF}},
+        {"ACT_CYC, 1, tcy_on", {72, 0, 1, 0, 1}}, {"ACT_CYC, 2, TCY_OFF", {72, 0, 0, 0, 2}},
+        {"PGET_BLF, 1", {76, 0, 0, 0, 1}},        {"REL_BLF, 1, 34040", {78, 0x4040, 0, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        poke(debugMode_, {0x80});
+        EXPECT_EQ(kn(std::string("sys, ") + c.arguments), "") << c.arguments;
+        EXPECT_EQ(result_, 1) << c.arguments << ": " << error();
+        EXPECT_EQ(request(), c.words) << c.arguments;
+        EXPECT_EQ(debugByte(), 0x81) << c.arguments;
+    }
+}
+
+TEST_F(KernelServiceTest, AStoppedTargetsRequestIsAnsweredLater) {
+    EXPECT_EQ(kn("sys, IWUP_TSK, 3"), "");
+    EXPECT_EQ(result_, 1) << error();
+    // Still pending: neither a new call nor the result is possible.
+    EXPECT_EQ(kn("sys, IWUP_TSK, 3"), "");
+    EXPECT_EQ(error(), 20812u);
+    EXPECT_EQ(kn("sys, error"), "");
+    EXPECT_EQ(error(), 20814u);
+    answer({0, 0, 0, 0, 0, 0, 0, 0, 3, 0});
+    EXPECT_EQ(kn("sys, ERROR"), "Error Code = E_OK\n");
+    EXPECT_EQ(result_, 1);
+    EXPECT_EQ(kn("sys, error"), "");
+    EXPECT_EQ(error(), 20813u);
+}
+
+TEST_F(KernelServiceTest, ResultLinesAndErrorCodes) {
+    struct Case {
+        const char* arguments;
+        std::vector<std::uint8_t> answer;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"CAN_WUP, 2", {0, 0, 0, 0, 7, 0, 0, 0, 2, 0}, "Error Code = E_OK\nwupcnt = D'7\n"},
+        {"PRCV_MSG, 1", {0, 0, 0x11, 0x11, 0x34, 0x12, 0, 0, 1, 0}, "Error Code = E_OK\npk_msg = H'1234\n"},
+        {"PGET_BLF, 1", {0, 0, 0x40, 0x40, 0, 0, 3, 0, 1, 0}, "Error Code = E_OK\np_blf = H'00034040\n"},
+        {"PRCV_MSG, 1", {0xAB, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0}, "Error Code = E_TMOUT\n"},
+        {"ISIG_SEM, 1", {0xB7, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0}, "Error Code = E_QOVR\n"},
+        {"ISIG_SEM, 1", {0xE0, 0xFF, 0, 0, 0, 0, 0, 0, 1, 0}, "Error Code = H'FFE0\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(kn(std::string("sys, ") + c.arguments), "") << c.arguments << ": " << error();
+        answer(c.answer);
+        EXPECT_EQ(kn("sys, error"), c.printed) << c.arguments;
+    }
+}
+
+TEST_F(KernelServiceTest, RangeAndFormErrors) {
+    for (const Refusal& r : {Refusal{"sys, ICHG_PRI, 1, 4", 20804}, Refusal{"sys, IROT_RDQ, 0", 20804},
+                             Refusal{"sys, IWUP_TSK, 6", 20805}, Refusal{"sys, ISTA_TSK, 0, 1", 20805},
+                             Refusal{"sys, ISET_FLG, 3, 1", 20806}, Refusal{"sys, ISIG_SEM, 2", 20807},
+                             Refusal{"sys, PRCV_MSG, 3", 20808}, Refusal{"sys, PGET_BLF, 2", 20809},
+                             Refusal{"sys, ACT_CYC, 3, tcy_on", 20810}, Refusal{"sys, ISND_MSG, 1, 12345", 20811},
+                             Refusal{"sys, SET_TIM, 10000", 20811}, Refusal{"sys, SET_TIM, 1, 2", 2600},
+                             Refusal{"sys, ACT_CYC, 1, on", 2600}, Refusal{"sys, NOSUCH, 1", 2600},
+                             Refusal{"sys", 2600}}) {
+        EXPECT_EQ(kn(r.arguments), "") << r.arguments;
+        EXPECT_EQ(result_, 0) << r.arguments;
+        EXPECT_EQ(error(), r.error) << r.arguments;
+        EXPECT_EQ(debugByte(), 0x80) << r.arguments;
+    }
+}
+
+TEST_F(KernelServiceTest, ARunningTargetThatNeverAnswersTimesOut) {
+    assemble(0x3000, {"SPIN: JMP.B SPIN"});
+    ASSERT_EQ(core().IN1_Put_reg(17, 0x8000), 1);
+    ASSERT_EQ(core().IN1_Go_exe(0x3000), 1) << error();
+    EXPECT_EQ(kn("sys, IWUP_TSK, 1"), "");
+    EXPECT_EQ(error(), 20814u);
+    // The request stays outstanding for a later look.
+    EXPECT_TRUE(targetgui::commandLanguage().targetState().kernelRequest.outstanding());
+    ASSERT_EQ(core().IN1_Stop_exe(), 1);
+    ASSERT_TRUE(waitStopped());
+}
+
+TEST_F(KernelServiceTest, ARunningKernelAnswersAtOnce) {
+    // A stub of the kernel's side: wait for the pending bit, answer E_OK
+    // with a wake-up count of 7, clear the bit, wait again.
+    char dbg[16];
+    char iss[16];
+    char count[16];
+    std::snprintf(dbg, sizeof dbg, "%XH", debugMode_);
+    std::snprintf(iss, sizeof iss, "%XH", block_);
+    std::snprintf(count, sizeof count, "%XH", block_ + 4);
+    assemble(0x3000, {std::string("POLL: TST.B #1,") + dbg, "      JEQ POLL", std::string("      MOV.W #0,") + iss,
+                      std::string("      MOV.W #7,") + count, std::string("      AND.B #0FEH,") + dbg,
+                      "      JMP.B POLL"});
+    ASSERT_EQ(core().IN1_Put_reg(17, 0x8000), 1);
+    ASSERT_EQ(core().IN1_Go_exe(0x3000), 1) << error();
+    EXPECT_EQ(kn("sys, CAN_WUP, 2"), "Error Code = E_OK\nwupcnt = D'7\n") << error();
+    EXPECT_FALSE(targetgui::commandLanguage().targetState().kernelRequest.outstanding());
+    ASSERT_EQ(core().IN1_Stop_exe(), 1);
+    ASSERT_TRUE(waitStopped());
+}
+
+TEST_F(KernelServiceTest, AKernelNotStartedIsRefusedOnAStoppedTarget) {
+    poke(debugMode_, {0x00});
+    EXPECT_EQ(kn("sys, IWUP_TSK, 1"), "");
+    EXPECT_EQ(error(), 20802u);
+}
+
+}  // namespace
+}  // namespace qel::test
