@@ -1,6 +1,7 @@
 #include "host/frame/desktop_startup.h"
 
 #include "host/frame/definition_dialog.h"
+#include "host/frame/download/load_file.h"
 #include "platform/ui/ui_services.h"
 
 #include <QGuiApplication>
@@ -42,6 +43,8 @@ StartupHooks DesktopStartup::hooks() {
     hooks.createMainFrame = [this] {
         frame_ = std::make_unique<MainFrame>();
         frame_->setWindowTitle(QString::fromStdString(app_.ApplicationName()));
+        // Every download of the frame goes through the one loader.
+        frame_->setLoadFile([](const std::string& path, int kind) { return Utility::LoadFile(path.c_str(), kind); });
         return true;
     };
     hooks.showMainFrame = [this] {
