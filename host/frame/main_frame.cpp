@@ -110,7 +110,7 @@ MainFrame::MainFrame(QWidget* parent)
                          auto& recent = vqbApp().RecentDownloads();
                          const RecentDownloadEntry* entry = recent.GetAt(index);
                          if (!entry || !loadFile_) return;
-                         if (loadFile_(entry->file, entry->loadMode) != 0) return;
+                         if (loadFile_(entry->file, entry->mode) != 0) return;
                          // A file that no longer downloads leaves the list
                          // when the person asked for that.
                          const settings::PrivateProfile profile(vqbApp().ProfilePath());

@@ -78,7 +78,7 @@ int cmdUploadHex(Arguments& args) {
 
 int cmdReload(Arguments& args) {
     if (!noArguments(args)) return 0;
-    return FileMru(host::kFirstRecentCommand);
+    return FileMru(static_cast<int>(host::kFirstRecentDownload));
 }
 
 }  // namespace qel::targetgui

@@ -16,7 +16,7 @@ protected:
     std::vector<std::string> names(const CRecentDownloadList& list) const {
         std::vector<std::string> out;
         for (int i = 0; i < list.size(); ++i)
-            out.push_back(list.GetAt(i)->file + ":" + std::to_string(list.GetAt(i)->loadMode));
+            out.push_back(list.GetAt(i)->file + ":" + std::to_string(list.GetAt(i)->mode));
         return out;
     }
 

@@ -15,7 +15,7 @@ class RecentDownloads : public HostTest {
 protected:
     void SetUp() override {
         HostTest::SetUp();
-        list_ = RecentDownloadList{};
+        list_ = CRecentDownloadList{};
         vqbApp().SetInitial(1);
     }
     void TearDown() override {
@@ -27,7 +27,7 @@ protected:
         for (int i = 0; i < list_.size(); ++i) out.push_back(list_.GetAt(i)->file);
         return out;
     }
-    RecentDownloadList list_;
+    CRecentDownloadList list_;
 };
 
 TEST_F(RecentDownloads, SameFileAndKindMovesToTheTopAndAFullListDropsTheOldest) {
@@ -75,7 +75,7 @@ TEST_F(RecentDownloads, TheProfileHoldsAsManyAsItSaysAndTheSizeIsCapped) {
     list_.Add("/w/new", 7);
     list_.WriteList();
     vqbApp().SetInitial(0);
-    list_.saveCount();
+    list_.WriteCount();
     EXPECT_EQ(AfxGetProfileString("Recent File", "file1", ""), "/w/new");
     EXPECT_EQ(AfxGetProfileInt("Recent File", "mode1", 0, nullptr), 7u);
     EXPECT_EQ(AfxGetProfileInt("Recent File", "FileNumValid", 0, nullptr), 4u);
@@ -86,13 +86,26 @@ TEST_F(RecentDownloads, AFailedEntryLeavesTheListOnlyWhenAskedTo) {
     auto& list = recentDownloads();
     list.clear();
     list.SetSize(4);
-    EXPECT_EQ(FileMru(kFirstRecentCommand), 1);  // no entry
+    EXPECT_EQ(FileMru(static_cast<int>(kFirstRecentDownload)), 1);  // no entry
     list.Add((folder_.path() / "missing.mot").c_str(), 6);
-    EXPECT_EQ(FileMru(kFirstRecentCommand), 0);
+    EXPECT_EQ(FileMru(static_cast<int>(kFirstRecentDownload)), 0);
     EXPECT_EQ(list.size(), 1);
     AfxWriteProfileInt("Recent File", "RemoveMenuFailed", 1, nullptr);
-    EXPECT_EQ(FileMru(kFirstRecentCommand), 0);
+    EXPECT_EQ(FileMru(static_cast<int>(kFirstRecentDownload)), 0);
     EXPECT_EQ(list.size(), 0);
+}
+
+TEST_F(RecentDownloads, TheCommandLanguageAndTheFileMenuShareTheApplicationsList) {
+    AfxWriteProfileString("Recent File", "file1", "/w/shared.elf", nullptr);
+    AfxWriteProfileInt("Recent File", "mode1", 4, nullptr);
+    AfxWriteProfileInt("Recent File", "FileNumValid", 1, nullptr);
+    LoadStdProfileSettings(4);
+    // What the start-up read is what the File menu lists and what Reload takes.
+    ASSERT_EQ(vqbApp().RecentDownloads().size(), 1);
+    EXPECT_EQ(vqbApp().RecentDownloads().GetAt(0)->file, "/w/shared.elf");
+    vqbApp().RecentDownloads().Add("/w/newer.elf", 5);
+    EXPECT_EQ(recentDownloads().GetAt(0)->file, "/w/newer.elf");
+    recentDownloads().clear();
 }
 
 TEST(DownloadFormat, FollowsTheKindThenTheExtension) {

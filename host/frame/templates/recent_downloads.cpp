@@ -1,5 +1,6 @@
 #include "host/frame/templates/recent_downloads.h"
 
+#include "host/frame/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 
 #include <strings.h>
@@ -15,16 +16,22 @@ std::string fileKey(int i) { return "file" + std::to_string(i); }
 std::string modeKey(int i) { return "mode" + std::to_string(i); }
 }  // namespace
 
+std::filesystem::path CRecentDownloadList::profileFile() const {
+    return profile_.empty() ? vqbApp().ProfilePath() : profile_;
+}
+
+void CRecentDownloadList::SetSize(int n) { SetSize(n, vqbApp().IsInitial() != 0); }
+
 void CRecentDownloadList::SetSize(int n, bool starting) {
-    maximum_ = std::min(n, kMostRecentDownloads);
+    maximum_ = std::clamp(n, 0, kMostRecentDownloads);
     if (!starting) return;
-    savedCount_ = settings::PrivateProfile(profile_).getInt(kSection, "FileNumValid", -1);
+    savedCount_ = settings::PrivateProfile(profileFile()).getInt(kSection, "FileNumValid", -1);
     if (savedCount_ == -1) savedCount_ = maximum_;
 }
 
 void CRecentDownloadList::ReadList() {
     entries_.clear();
-    const settings::PrivateProfile profile(profile_);
+    const settings::PrivateProfile profile(profileFile());
     for (int i = 1; i <= std::min(savedCount_, maximum_); ++i) {
         std::string file = profile.getString(kSection, fileKey(i), "");
         if (file.empty()) break;
@@ -33,25 +40,26 @@ void CRecentDownloadList::ReadList() {
 }
 
 void CRecentDownloadList::WriteList() {
-    settings::PrivateProfile profile(profile_);
+    settings::PrivateProfile profile(profileFile());
     for (int i = 1; i <= size(); ++i) {
         const RecentDownloadEntry& entry = entries_[static_cast<std::size_t>(i - 1)];
         profile.putString(kSection, fileKey(i), entry.file);
-        profile.putString(kSection, modeKey(i), std::to_string(entry.loadMode));
+        profile.putString(kSection, modeKey(i), std::to_string(entry.mode));
     }
     savedCount_ = size();
 }
 
 void CRecentDownloadList::WriteCount() {
-    if (profile_.empty()) return;
-    settings::PrivateProfile(profile_).putString(kSection, "FileNumValid", std::to_string(size()));
+    const auto profile = profileFile();
+    if (profile.empty()) return;
+    settings::PrivateProfile(profile).putString(kSection, "FileNumValid", std::to_string(size()));
 }
 
 int CRecentDownloadList::Add(const char* file, int loadMode) {
     if (file == nullptr) return 1;
     RecentDownloadEntry entry{file, loadMode};
     const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const RecentDownloadEntry& e) {
-        return e.loadMode == loadMode && ::strcasecmp(e.file.c_str(), file) == 0;
+        return e.mode == loadMode && ::strcasecmp(e.file.c_str(), file) == 0;
     });
     if (same != entries_.end() && same == entries_.begin()) return 1;
     if (same != entries_.end()) {

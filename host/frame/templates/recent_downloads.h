@@ -17,16 +17,19 @@ inline constexpr int kMostRecentDownloads = 16;
 
 struct RecentDownloadEntry {
     std::string file;
-    std::int32_t loadMode = 0;
+    std::int32_t mode = 0;
 };
 
 class QEL_EXPORT CRecentDownloadList {
 public:
+    // Without a profile of its own the list works on the application's.
     explicit CRecentDownloadList(std::filesystem::path profile = {}) : profile_(std::move(profile)) {}
 
     void SetProfile(std::filesystem::path profile) { profile_ = std::move(profile); }
     // At most 16. While `starting`, the saved count is read too.
     void SetSize(int n, bool starting);
+    // The same, starting while the application is.
+    void SetSize(int n);
     void ReadList();
     void WriteList();
     // Writes the number of entries as the saved count (at the end of a run).
@@ -37,8 +40,11 @@ public:
 
     int size() const { return static_cast<int>(entries_.size()); }
     int maximum() const { return maximum_; }
+    void clear() { entries_.clear(); }
 
 private:
+    std::filesystem::path profileFile() const;
+
     std::filesystem::path profile_;
     std::vector<RecentDownloadEntry> entries_;
     int maximum_ = 0;
