@@ -1,5 +1,9 @@
 #include "host/frame/customize/customize_dialog.h"
 
+#include "host/frame/customize/shortcut_page_widget.h"
+#include "host/frame/lists/custom_commands.h"
+#include "platform/settings/private_profile.h"
+
 #include "host/frame/core_functions.h"
 #include "host/frame/dialogs/folder_select_dlg.h"
 #include "host/frame/err_functions.h"
@@ -42,6 +46,12 @@ QCheckBox* box(const char* text, bool on, const char* id, QWidget* parent) {
 
 std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
+// The tab of the shortcut keys comes before the sheet's pages.
+constexpr int kShortcutTab = 0;
+constexpr int kFirstSheetTab = 1;
+
+std::size_t pageOf(int tab) { return std::size_t(tab - kFirstSheetTab); }
+
 }  // namespace
 
 CustomizeDialog::CustomizeDialog(QWidget* parent) : QDialog(parent) {
@@ -49,7 +59,7 @@ CustomizeDialog::CustomizeDialog(QWidget* parent) : QDialog(parent) {
     tabs_ = new QTabWidget(this);
     // Pages are made when first shown: a page never shown reads and writes
     // nothing.
-    for (const char* title : {"Download", "Font", "Path", "Tool Entry", "Other"}) {
+    for (const char* title : {"Shortcut Key", "Download", "Font", "Path", "Tool Entry", "Other"}) {
         tabs_->addTab(new QWidget(tabs_), title);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
@@ -65,15 +75,17 @@ CustomizeDialog::CustomizeDialog(QWidget* parent) : QDialog(parent) {
 
 void CustomizeDialog::pageChanged(int index) {
     if (switching_) return;
-    if (index != current_ && sheet_.shown(std::size_t(current_)) && !checkPage(std::size_t(current_))) {
+    if (index != current_ && current_ != kShortcutTab && sheet_.shown(pageOf(current_)) &&
+        !checkPage(pageOf(current_))) {
         switching_ = true;
         tabs_->setCurrentIndex(current_);
         switching_ = false;
         return;
     }
     current_ = index;
-    if (!sheet_.shown(std::size_t(index))) {
-        QWidget* page = buildPage(std::size_t(index));
+    const bool made = index == kShortcutTab ? shortcuts_ != nullptr : sheet_.shown(pageOf(index));
+    if (!made) {
+        QWidget* page = index == kShortcutTab ? buildShortcutPage() : buildPage(pageOf(index));
         const QString title = tabs_->tabText(index);
         switching_ = true;
         delete tabs_->widget(index);
@@ -89,7 +101,7 @@ bool CustomizeDialog::checkPage(std::size_t index) {
     takeValues(index);
     const auto failed = sheet_.leave(index);
     if (!failed) return true;
-    if (auto* edit = tabs_->widget(int(index))->findChild<QLineEdit*>(QString::number(*failed))) {
+    if (auto* edit = tabs_->widget(int(index) + kFirstSheetTab)->findChild<QLineEdit*>(QString::number(*failed))) {
         edit->selectAll();
         edit->setFocus();
     }
@@ -104,8 +116,41 @@ void CustomizeDialog::takeValues(std::size_t index) {
 void CustomizeDialog::accept() {
     for (std::size_t i = 0; i < CustomizeSheet::kPageCount; ++i) takeValues(i);
     std::optional<int> failed;
-    if (!checkPage(std::size_t(current_)) || !sheet_.accept(std::size_t(current_), failed)) return;
+    // From the shortcut tab no sheet page is in front: the first one stands
+    // in, every shown page having been checked when it was left.
+    const std::size_t current = current_ != kShortcutTab ? pageOf(current_) : 0;
+    if (current_ != kShortcutTab && !checkPage(current)) return;
+    if (!sheet_.accept(current, failed)) return;
+    acceptShortcuts();
     QDialog::accept();
+}
+
+void CustomizeDialog::reject() {
+    if (shortcuts_) shortcuts_->cancel();
+    QDialog::reject();
+}
+
+void CustomizeDialog::acceptShortcuts() {
+    if (!shortcuts_ || !shortcuts_->accept()) return;
+    if (ui::uiServices().messageBox("Shortcut key setting is changed. Save this setting?", "Customize",
+                                    ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes) {
+        return;
+    }
+    const settings::PrivateProfile profile(vqbApp().ProfilePath());
+    std::string folder = profile.getString("OTHER", "DefaultSavePath");
+    if (folder.empty()) folder = vqbApp().ProgramFolder().string();
+    const std::filesystem::path file =
+        std::filesystem::path(folder) / profile.getString("OTHER", "SCK_FILE", "userkey.sck");
+    vqbApp().Shortcuts().SaveShortcutKeys(file);
+}
+
+QWidget* CustomizeDialog::buildShortcutPage() {
+    const std::filesystem::path profile = vqbApp().ProfilePath();
+    std::vector<ShortcutCategory> categories;
+    if (vqbApp().GetYBEngineDllInstance()) categories.push_back(customWindowCategory(profile));
+    categories.push_back(scriptCommandCategory(profile));
+    shortcuts_ = std::make_unique<ShortcutKeyPage>(vqbApp().Shortcuts(), std::move(categories));
+    return new ShortcutPageWidget(*shortcuts_, tabs_);
 }
 
 void CustomizeDialog::help() {

@@ -1,16 +1,19 @@
 // The "Customize" sheet drawn with Qt: one tab a page, each page's fields
 // bound to its model in CustomizeSheet. Leaving a page runs its check; a
 // failing one keeps the page in front with the field selected. Fields carry
-// their ids as object names ("1222", ...).
+// their ids as object names ("1222", ...). The first tab, "Shortcut Key",
+// edits the application's shortcut keys; the sheet's pages follow it.
 #pragma once
 
 #include "host/frame/customize/customize_pages.h"
+#include "host/frame/customize/shortcut_page.h"
 #include "platform/portable_types.h"
 
 #include <QDialog>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QTabWidget;
 
@@ -22,12 +25,17 @@ public:
 
     QTabWidget* tabs() const { return tabs_; }
     CustomizeSheet& sheet() { return sheet_; }
+    // The Shortcut Key page's model once the page was shown.
+    ShortcutKeyPage* shortcutPage() const { return shortcuts_.get(); }
     void accept() override;
+    void reject() override;
     // Opens the help file the core names for the page in front.
     void help();
 
 private:
     void pageChanged(int index);
+    QWidget* buildShortcutPage();
+    void acceptShortcuts();
     QWidget* buildPage(std::size_t index);
     // Puts the fields' values into the page's model.
     void takeValues(std::size_t index);
@@ -35,6 +43,7 @@ private:
 
     QTabWidget* tabs_;
     CustomizeSheet sheet_;
+    std::unique_ptr<ShortcutKeyPage> shortcuts_;
     std::array<std::function<void()>, CustomizeSheet::kPageCount> takers_;
     int current_ = 0;
     bool switching_ = false;

@@ -62,4 +62,22 @@ inline std::optional<QKeyCombination> keyCombinationOf(const QelAccel& accel) {
     return QKeyCombination(modifiers, *key);
 }
 
+// The virtual-key code of a Qt key as the hot-key field captures it; the
+// number pad's digits have codes of their own (its cursor keys share the
+// cursor block's codes and differ by the extended bit). 0 for a key
+// without a code.
+constexpr std::uint16_t virtualKeyOf(Qt::Key key, bool keypad) {
+    if (keypad && key >= Qt::Key_0 && key <= Qt::Key_9) return std::uint16_t(0x60 + (key - Qt::Key_0));
+    if (key == Qt::Key_Enter) return 0x0D;
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z)) return std::uint16_t(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return std::uint16_t(0x70 + (key - Qt::Key_F1));
+    // The number pad's operators come first in the table.
+    for (const VirtualKey& k : kVirtualKeys)
+        if (k.key == key && (keypad || k.code < 0x6A || k.code > 0x6F)) return k.code;
+    return 0;
+}
+
+// The keys of the separate cursor block, which the number pad repeats.
+constexpr bool hasKeypadTwin(std::uint16_t code) { return (code >= 0x21 && code <= 0x28) || code == 0x2D || code == 0x2E; }
+
 }  // namespace qel::host

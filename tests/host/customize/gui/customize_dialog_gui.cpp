@@ -62,20 +62,21 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QTabWidget* tabs = dialog.tabs();
-        QCOMPARE(tabs->currentIndex(), 0);
+        QCOMPARE(tabs->tabText(0), QStringLiteral("Shortcut Key"));
+        tabs->setCurrentIndex(1);
         auto* count = tabs->currentWidget()->findChild<QLineEdit*>("1222");
         QVERIFY(count);
         QCOMPARE(count->text(), QStringLiteral("4"));
         count->setText("17");
         const int beeps = ui_->beeps();
-        tabs->setCurrentIndex(4);
-        QCOMPARE(tabs->currentIndex(), 0);
+        tabs->setCurrentIndex(5);
+        QCOMPARE(tabs->currentIndex(), 1);
         QCOMPARE(ui_->beeps(), beeps + 1);
         QCOMPARE(count->selectedText(), QStringLiteral("17"));
 
         count->setText("08");
-        tabs->setCurrentIndex(2);
-        QCOMPARE(tabs->currentIndex(), 2);
+        tabs->setCurrentIndex(3);
+        QCOMPARE(tabs->currentIndex(), 3);
         QWidget* path = tabs->currentWidget();
         QVERIFY2(!path->findChild<QPushButton*>("136")->isEnabled(), "nothing to delete");
         QVERIFY(!path->findChild<QPushButton*>("135")->isEnabled());
@@ -83,8 +84,8 @@ private slots:
         path->findChild<QCheckBox*>("1255")->setChecked(false);
         QVERIFY(path->findChild<QLineEdit*>("1264")->isEnabled());
         path->findChild<QCheckBox*>("1255")->setChecked(true);
-        tabs->setCurrentIndex(4);
-        QCOMPARE(tabs->currentIndex(), 4);
+        tabs->setCurrentIndex(5);
+        QCOMPARE(tabs->currentIndex(), 5);
         QWidget* other = tabs->currentWidget();
         auto* labels = other->findChild<QCheckBox*>("1297");
         auto* labelCount = other->findChild<QLineEdit*>("1299");
@@ -112,9 +113,10 @@ private slots:
         const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
         QCOMPARE(boxes.size(), before + 1);
         QVERIFY(boxes.back().text.find("cannot be opened") != std::string::npos);
+        dialog.tabs()->setCurrentIndex(1);
         save(dialog, "customize-download.png");
 
-        dialog.tabs()->setCurrentIndex(3);
+        dialog.tabs()->setCurrentIndex(4);
         QWidget* tools = dialog.tabs()->currentWidget();
         QCOMPARE(tools->findChild<QLineEdit*>("1098")->placeholderText(),
                  QStringLiteral("File = %file%  Line = %line%"));

@@ -1,0 +1,171 @@
+#include "host/frame/customize/shortcut_page.h"
+
+#include "host/frame/err_functions.h"
+#include "host/frame/lists/command_list_entry.h"
+#include "host/frame/lists/custom_commands.h"
+#include "host/frame/shortcuts/shortcut_file.h"
+#include "host/frame/shortcuts/virtual_keys.h"
+#include "platform/settings/private_profile.h"
+
+#include <QKeySequence>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <strings.h>
+
+namespace qel::host::customize {
+namespace {
+
+constexpr int kArchiveError = 209;
+constexpr int kFileError = 210;
+
+
+std::string numbered(const char* kind, std::size_t k, const std::string& title) {
+    return std::string(kind) + " " + std::to_string(k) + " (" + title + ")";
+}
+
+bool lessByKey(const ShortcutRow& a, const ShortcutRow& b) {
+    const int order = ::strcasecmp(a.key.c_str(), b.key.c_str());
+    return order != 0 ? order < 0 : a.hotKey < b.hotKey;
+}
+
+}  // namespace
+
+ShortcutCategory customWindowCategory(const std::filesystem::path& profile) {
+    ShortcutCategory category{kCustomWindowCategory, "Custom Window", {}};
+    const auto shown = lists::customWindowMenu(profile);
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        category.commands.push_back(
+            {std::uint16_t(kCustomWindowCategory + k), numbered("Custom Window", k, shown[k].title())});
+    }
+    return category;
+}
+
+ShortcutCategory scriptCommandCategory(const std::filesystem::path& profile) {
+    ShortcutCategory category{kScriptCommandCategory, "Script Command", {}};
+    const settings::PrivateProfile file(profile);
+    const long count = std::strtol(
+        file.getString(lists::kScriptCommands.section, lists::kScriptCommands.countKey, "0").c_str(), nullptr, 10);
+    for (long k = 0; k < count && k < long(lists::kMaxEntries); ++k) {
+        const auto entry = lists::parseEntry(file.getString(lists::kScriptCommands.section, std::to_string(k)));
+        if (!entry || entry->path.empty()) continue;
+        category.commands.push_back(
+            {std::uint16_t(kScriptCommandCategory + k), numbered("Script Command", std::size_t(k), entry->title())});
+    }
+    return category;
+}
+
+std::string shortcutKeyName(std::uint32_t hotKey) {
+    const auto code = std::uint16_t(hotKey & 0xFF);
+    const std::uint32_t modifiers = (hotKey >> 8) & 0xFF;
+    std::string name;
+    if (code >= 0x60 && code <= 0x69) {
+        name = "Num " + std::to_string(code - 0x60);
+    } else if (code >= 0x6A && code <= 0x6F) {
+        name = std::string("Num ") + "*+ -./"[code - 0x6A];
+    } else if (const auto key = qtKeyOf(code)) {
+        name = QKeySequence(*key).toString(QKeySequence::PortableText).toStdString();
+        if (hasKeypadTwin(code) && !(modifiers & 8)) name = "Num " + name;
+    }
+    if (name.empty()) return name;
+    std::string prefix;
+    if (modifiers & 2) prefix += "Ctrl+";
+    if (modifiers & 1) prefix += "Shift+";
+    if (modifiers & 4) prefix += "Alt+";
+    return prefix + name;
+}
+
+ShortcutKeyPage::ShortcutKeyPage(ShortcutKeys& application, std::vector<ShortcutCategory> categories)
+    : application_(application), categories_(std::move(categories)), table_(application.table()) {
+    application_.DestroyAccelTable();
+}
+
+void ShortcutKeyPage::assign(std::uint32_t hotKey, std::uint16_t command, std::uint32_t category,
+                             std::uint32_t keyFlags) {
+    table_[hotKey & 0xFFFF] = CAccelData(command, category, std::uint16_t(hotKey & 0xFF), (hotKey >> 8) & 0xFF,
+                                         keyFlags);
+    modified_ = true;
+}
+
+void ShortcutKeyPage::remove(std::uint32_t hotKey) {
+    table_.erase(hotKey);
+    modified_ = true;
+}
+
+std::string ShortcutKeyPage::categoryName(std::uint32_t id) const {
+    for (const auto& category : categories_)
+        if (category.id == id) return category.name;
+    return {};
+}
+
+std::string ShortcutKeyPage::commandName(const CAccelData& binding) const {
+    for (const auto& category : categories_)
+        for (const auto& command : category.commands)
+            if (command.command == binding.command()) return command.name;
+    return {};
+}
+
+ShortcutRow ShortcutKeyPage::row(std::uint32_t hotKey, const CAccelData& binding) const {
+    return {hotKey, shortcutKeyName(hotKey), categoryName(binding.category()), commandName(binding)};
+}
+
+std::vector<ShortcutRow> ShortcutKeyPage::keysOf(std::uint16_t command) const {
+    std::vector<ShortcutRow> keys;
+    for (const auto& [hotKey, binding] : table_)
+        if (binding.command() == command) keys.push_back(row(hotKey, binding));
+    std::sort(keys.begin(), keys.end(), lessByKey);
+    return keys;
+}
+
+std::vector<ShortcutRow> ShortcutKeyPage::rows() const {
+    std::vector<ShortcutRow> all;
+    for (const auto& [hotKey, binding] : table_) all.push_back(row(hotKey, binding));
+    std::sort(all.begin(), all.end(), lessByKey);
+    return all;
+}
+
+void ShortcutKeyPage::show(const ShortcutFileError& error, const std::filesystem::path& path) const {
+    const int number = error.kind == ShortcutFileError::Kind::Archive ? kArchiveError : kFileError;
+    if (report_) report_(number, path.string(), error.cause);
+    else ERR_DispErrMsg(number, path.c_str(), static_cast<std::uint32_t>(error.cause));
+}
+
+bool ShortcutKeyPage::importFile(const std::filesystem::path& path) {
+    ShortcutTable fresh;
+    if (const ShortcutFileError error = readShortcutFile(path, fresh)) {
+        show(error, path);
+        return false;
+    }
+    table_ = std::move(fresh);
+    modified_ = true;
+    return true;
+}
+
+bool ShortcutKeyPage::exportFile(const std::filesystem::path& path, const std::vector<ShortcutRow>& shown) const {
+    const std::string extension = path.extension().string();
+    if (::strcasecmp(extension.c_str(), ".txt") != 0) {
+        const ShortcutFileError error = writeShortcutFile(path, table_);
+        if (error) show(error, path);
+        return !error;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    for (const auto& row : shown) out << row.key << '\t' << row.category << '\t' << row.menu << "\r\n";
+    out.flush();
+    if (!out) {
+        show({ShortcutFileError::Kind::File, errno}, path);
+        return false;
+    }
+    return true;
+}
+
+bool ShortcutKeyPage::accept() {
+    application_.table() = table_;
+    application_.BuildAccelTable();
+    return modified_;
+}
+
+void ShortcutKeyPage::cancel() { application_.CreateAccelTable(); }
+
+}  // namespace qel::host::customize

@@ -1,0 +1,102 @@
+// The "Shortcut Key" page without its widgets: a copy of the application's
+// bindings that the user edits, imports and exports; OK puts it into effect,
+// Cancel leaves the application's table as it was. While the page is open
+// the application's accelerators are off, so keys typed into the key field
+// are not taken as shortcuts.
+#pragma once
+
+#include "host/frame/shortcuts/accel_data.h"
+#include "host/frame/shortcuts/shortcut_file.h"
+#include "host/frame/shortcuts/shortcut_keys.h"
+#include "platform/portable_types.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qel::host::customize {
+
+struct ShortcutCommand {
+    std::uint16_t command;
+    std::string name;
+};
+
+struct ShortcutCategory {
+    std::uint32_t id;
+    std::string name;
+    std::vector<ShortcutCommand> commands;
+};
+
+inline constexpr std::uint32_t kCustomWindowCategory = 40000;
+inline constexpr std::uint32_t kScriptCommandCategory = 40256;
+
+// The custom-window and script-command categories, numbered as the
+// application runs them: custom window k is the k-th entry shown in the
+// menu, script command k the entry under key k.
+QEL_EXPORT ShortcutCategory customWindowCategory(const std::filesystem::path& profile);
+QEL_EXPORT ShortcutCategory scriptCommandCategory(const std::filesystem::path& profile);
+
+// "Ctrl+", "Shift+", "Alt+" and the key's name; a key of the cursor block
+// and its number-pad twin are told apart by the extended bit.
+QEL_EXPORT std::string shortcutKeyName(std::uint32_t hotKey);
+
+// Hot-key code: virtual key in the low byte; 1 Shift, 2 Ctrl, 4 Alt,
+// 8 extended key in the next.
+constexpr std::uint32_t hotKeyCode(std::uint16_t virtualKey, std::uint32_t modifiers) {
+    return (virtualKey & 0xFFu) | ((modifiers & 0xFFu) << 8);
+}
+
+struct ShortcutRow {
+    std::uint32_t hotKey;
+    std::string key;
+    std::string category;
+    std::string menu;
+};
+
+class QEL_EXPORT ShortcutKeyPage {
+public:
+    ShortcutKeyPage(ShortcutKeys& application, std::vector<ShortcutCategory> categories);
+
+    // Where errors go; without one they are displayed.
+    void setErrorReporter(ShortcutKeys::ErrorReporter report) { report_ = std::move(report); }
+
+    const std::vector<ShortcutCategory>& categories() const { return categories_; }
+    const ShortcutTable& table() const { return table_; }
+    bool modified() const { return modified_; }
+
+    // Binds the key to the command, replacing the key's earlier binding.
+    void assign(std::uint32_t hotKey, std::uint16_t command, std::uint32_t category, std::uint32_t keyFlags);
+    void remove(std::uint32_t hotKey);
+    // The keys bound to `command`, ascending by name.
+    std::vector<ShortcutRow> keysOf(std::uint16_t command) const;
+    // Every binding, ascending by key name.
+    std::vector<ShortcutRow> rows() const;
+
+    // Reads into a fresh table; on failure the error is shown (209 archive,
+    // 210 file) and the page's bindings stay as they were.
+    bool importFile(const std::filesystem::path& path);
+    // A name ending in ".txt" in any case gets the text list of `shown`
+    // (the key list as displayed), any other a shortcut-key file.
+    bool exportFile(const std::filesystem::path& path, const std::vector<ShortcutRow>& shown) const;
+
+    // OK: the application's table becomes the page's and its accelerators are
+    // rebuilt. True when the user changed something worth offering to save.
+    bool accept();
+    // Cancel: the application's accelerators come back from its own table.
+    void cancel();
+
+private:
+    std::string commandName(const CAccelData& binding) const;
+    std::string categoryName(std::uint32_t id) const;
+    ShortcutRow row(std::uint32_t hotKey, const CAccelData& binding) const;
+    void show(const ShortcutFileError& error, const std::filesystem::path& path) const;
+
+    ShortcutKeys& application_;
+    std::vector<ShortcutCategory> categories_;
+    ShortcutTable table_;
+    bool modified_ = false;
+    ShortcutKeys::ErrorReporter report_;
+};
+
+}  // namespace qel::host::customize

@@ -1,0 +1,48 @@
+// The "Shortcut Key" page's widgets over its model: category, its commands,
+// the key field, the keys of the chosen command and every binding. Controls
+// carry their ids as object names ("1197", ...).
+#pragma once
+
+#include "host/frame/customize/shortcut_page.h"
+#include "platform/portable_types.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QPushButton;
+class QTreeWidget;
+
+namespace qel::host::customize {
+
+class CShortcutHotKeyCtrl;
+
+class QEL_EXPORT ShortcutPageWidget : public QWidget {
+public:
+    ShortcutPageWidget(ShortcutKeyPage& page, QWidget* parent = nullptr);
+
+    ShortcutKeyPage& page() { return page_; }
+    void add();
+    void removeSelected();
+    // The export and import behind SAVE and LOAD, once a file is chosen.
+    bool exportTo(const QString& file);
+    bool importFrom(const QString& file);
+    // The key list as displayed.
+    std::vector<ShortcutRow> shownRows() const;
+
+private:
+    void fillMenu();
+    void fillKeys();
+    void fillCurrent();
+    void follow();
+
+    ShortcutKeyPage& page_;
+    QComboBox* category_;
+    QTreeWidget* menu_;
+    CShortcutHotKeyCtrl* key_;
+    QTreeWidget* current_;
+    QTreeWidget* keys_;
+    QPushButton* add_;
+    QPushButton* delete_;
+};
+
+}  // namespace qel::host::customize

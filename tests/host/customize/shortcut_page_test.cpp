@@ -1,0 +1,214 @@
+// The Shortcut Key page's model against real files: one binding per key,
+// the cursor block apart from the number pad, imports that fail leaving the
+// page's bindings alone, both export forms, OK and Cancel against the
+// application's table, and the command numbering the menus use.
+#include "host/frame/customize/shortcut_page.h"
+#include "host/frame/lists/custom_commands.h"
+#include "host/frame/shortcuts/shortcut_file.h"
+#include "platform/system/temporary_files.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace qel::host::customize::test {
+namespace {
+
+constexpr std::uint16_t kF5 = 0x74;
+constexpr std::uint16_t kLeft = 0x25;
+constexpr std::uint32_t kCtrl = 2;
+constexpr std::uint32_t kExtended = 8;
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<ShortcutCategory> categories() {
+    return {{kScriptCommandCategory, "Script Command", {{40256, "Script Command 0 (Build)"}, {40257, "Script Command 1 (Run)"}}}};
+}
+
+struct Reported {
+    int number;
+    int cause;
+};
+
+class ShortcutPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app_.table()[hotKeyCode('B', kCtrl)] = CAccelData(40257, kScriptCommandCategory, 'B', kCtrl, 0);
+        app_.BuildAccelTable();
+        page_ = std::make_unique<ShortcutKeyPage>(app_, categories());
+        page_->setErrorReporter([this](int number, const std::string&, int cause) { reported_.push_back({number, cause}); });
+    }
+
+    system::TemporaryFolder folder_{"qelvar-shortcut-page-"};
+    ShortcutKeys app_;
+    std::unique_ptr<ShortcutKeyPage> page_;
+    std::vector<Reported> reported_;
+};
+
+TEST_F(ShortcutPageTest, AKeyAssignedAgainMovesToTheNewCommand) {
+    const std::uint32_t ctrlF5 = hotKeyCode(kF5, kCtrl);
+    page_->assign(ctrlF5, 40256, kScriptCommandCategory, 0);
+    page_->assign(ctrlF5, 40257, kScriptCommandCategory, 0);
+    EXPECT_EQ(page_->table().size(), 2u);
+    EXPECT_EQ(page_->table().at(ctrlF5).command(), 40257);
+    EXPECT_TRUE(page_->keysOf(40256).empty());
+    const auto keys = page_->keysOf(40257);
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].key, "Ctrl+B");
+    EXPECT_EQ(keys[1].key, "Ctrl+F5");
+    EXPECT_TRUE(page_->modified());
+}
+
+TEST_F(ShortcutPageTest, TheCursorBlockAndTheNumberPadHoldSeparateBindings) {
+    page_->assign(hotKeyCode(kLeft, kExtended), 40256, kScriptCommandCategory, 0x014B0000);
+    page_->assign(hotKeyCode(kLeft, 0), 40257, kScriptCommandCategory, 0x004B0000);
+    EXPECT_EQ(page_->table().at(hotKeyCode(kLeft, kExtended)).command(), 40256);
+    EXPECT_EQ(page_->table().at(hotKeyCode(kLeft, 0)).command(), 40257);
+    EXPECT_EQ(shortcutKeyName(hotKeyCode(kLeft, kExtended)), "Left");
+    EXPECT_EQ(shortcutKeyName(hotKeyCode(kLeft, 0)), "Num Left");
+}
+
+TEST(ShortcutKeyName, ModifiersInOrderBeforeTheKey) {
+    struct Case {
+        std::uint32_t hotKey;
+        const char* name;
+    };
+    const Case cases[] = {
+        {hotKeyCode(kF5, 0), "F5"},
+        {hotKeyCode('A', 7), "Ctrl+Shift+Alt+A"},
+        {hotKeyCode(0x61, 1), "Shift+Num 1"},
+        {hotKeyCode(0x6B, 4), "Alt+Num +"},
+        {hotKeyCode(0x2E, kExtended | kCtrl), "Ctrl+Del"},
+        {hotKeyCode(0xFF, kCtrl), ""},  // no name: no modifiers either
+    };
+    for (const auto& c : cases) EXPECT_EQ(shortcutKeyName(c.hotKey), c.name) << std::hex << c.hotKey;
+}
+
+TEST_F(ShortcutPageTest, AFailedImportLeavesThePageAsItWas) {
+    page_->assign(hotKeyCode(kF5, kCtrl), 40256, kScriptCommandCategory, 0);
+    const ShortcutTable before = page_->table();
+    ShortcutTable other;
+    other[hotKeyCode('Q', 0)] = CAccelData(40256, kScriptCommandCategory, 'Q', 0, 0);
+    other[hotKeyCode('R', 0)] = CAccelData(40257, kScriptCommandCategory, 'R', 0, 0);
+    const auto good = encodeShortcuts(other);
+
+    auto wrongClass = good;
+    wrongClass[15] = 'X';
+    auto wrongSchema = good;
+    wrongSchema[2] = 2;
+    // The first binding is whole; the second is cut short.
+    const std::vector<std::uint8_t> truncated(good.begin(), good.end() - 10);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        int number;
+    };
+    const Case cases[] = {{"class.sck", wrongClass, 209}, {"schema.sck", wrongSchema, 209}, {"short.sck", truncated, 209}};
+    for (const auto& c : cases) {
+        writeBytes(folder_.path() / c.name, c.bytes);
+        reported_.clear();
+        EXPECT_FALSE(page_->importFile(folder_.path() / c.name)) << c.name;
+        ASSERT_EQ(reported_.size(), 1u) << c.name;
+        EXPECT_EQ(reported_[0].number, c.number) << c.name;
+        EXPECT_EQ(page_->table(), before) << c.name;
+    }
+    reported_.clear();
+    EXPECT_FALSE(page_->importFile(folder_.path() / "missing.sck"));
+    ASSERT_EQ(reported_.size(), 1u);
+    EXPECT_EQ(reported_[0].number, 210);
+    EXPECT_EQ(page_->table(), before);
+
+    writeBytes(folder_.path() / "good.sck", good);
+    EXPECT_TRUE(page_->importFile(folder_.path() / "good.sck"));
+    EXPECT_EQ(page_->table(), other) << "an import replaces the bindings, it does not add to them";
+}
+
+TEST_F(ShortcutPageTest, AnEmptyTableIsTheHeaderAndACountOfZero) {
+    page_->remove(hotKeyCode('B', kCtrl));
+    ASSERT_TRUE(page_->table().empty());
+    const auto file = folder_.path() / "empty.sck";
+    ASSERT_TRUE(page_->exportFile(file, page_->rows()));
+    const std::string expected("\xFF\xFF\x01\x00\x0A\x00" "CAccelData" "\x00\x00", 18);
+    EXPECT_EQ(readAll(file), expected);
+
+    ShortcutKeyPage reader(app_, categories());
+    ASSERT_FALSE(reader.table().empty());
+    EXPECT_TRUE(reader.importFile(file));
+    EXPECT_TRUE(reader.table().empty());
+}
+
+TEST_F(ShortcutPageTest, ATxtNameInAnyCaseGetsTheTextList) {
+    page_->assign(hotKeyCode(kF5, kCtrl), 40256, kScriptCommandCategory, 0);
+    for (const char* name : {"list.TXT", "list.txt", "list.Txt"}) {
+        const auto file = folder_.path() / name;
+        ASSERT_TRUE(page_->exportFile(file, page_->rows())) << name;
+        EXPECT_EQ(readAll(file),
+                  "Ctrl+B\tScript Command\tScript Command 1 (Run)\r\n"
+                  "Ctrl+F5\tScript Command\tScript Command 0 (Build)\r\n")
+            << name;
+    }
+    const auto archive = folder_.path() / "keys.SCK";
+    ASSERT_TRUE(page_->exportFile(archive, page_->rows()));
+    ShortcutTable back;
+    EXPECT_FALSE(readShortcutFile(archive, back));
+    EXPECT_EQ(back, page_->table());
+}
+
+TEST_F(ShortcutPageTest, OkPutsThePageIntoEffectAndCancelLeavesTheApplicationAlone) {
+    EXPECT_EQ(app_.accelTable(), nullptr) << "keys typed into the page are no shortcuts";
+    const ShortcutTable before = app_.table();
+    page_->assign(hotKeyCode(kF5, kCtrl), 40256, kScriptCommandCategory, 0);
+    page_->cancel();
+    EXPECT_EQ(app_.table(), before);
+    ASSERT_NE(app_.accelTable(), nullptr);
+    ASSERT_EQ(app_.accelTable()->entries.size(), 1u);
+    EXPECT_EQ(app_.accelTable()->entries[0].key, 'B');
+
+    ShortcutKeyPage again(app_, categories());
+    again.assign(hotKeyCode(kF5, kCtrl), 40256, kScriptCommandCategory, 0);
+    EXPECT_TRUE(again.accept());
+    EXPECT_EQ(app_.table(), again.table());
+    ASSERT_NE(app_.accelTable(), nullptr);
+    EXPECT_EQ(app_.accelTable()->entries.size(), 2u);
+
+    ShortcutKeyPage untouched(app_, categories());
+    EXPECT_FALSE(untouched.accept()) << "nothing changed, nothing to offer to save";
+    EXPECT_NE(app_.accelTable(), nullptr);
+}
+
+TEST(ShortcutCategories, NumberedAsTheApplicationRunsThem) {
+    system::TemporaryFolder folder{"qelvar-shortcut-numbers-"};
+    const auto profile = folder.path() / "qelvar.ini";
+    std::ofstream(profile) << "[Custom Window]\nWindow Cnt=4\n0=+ Alpha,a.p\n1=- Hidden,b.p\n2=+ Gamma, two,c.p\n3=junk\n"
+                              "[Script Command]\nCount=3\n0=- Build,build.scr\n1=+ Run, fast,run.scr\n2=\n";
+    const auto windows = customWindowCategory(profile);
+    const auto menu = lists::customWindowMenu(profile);
+    ASSERT_EQ(windows.commands.size(), menu.size());
+    for (std::size_t k = 0; k < menu.size(); ++k) {
+        EXPECT_EQ(windows.commands[k].command, 40000 + k);
+        EXPECT_EQ(windows.commands[k].name, "Custom Window " + std::to_string(k) + " (" + menu[k].title() + ")");
+    }
+    EXPECT_EQ(windows.commands[1].name, "Custom Window 1 (Gamma, two)");
+
+    const auto scripts = scriptCommandCategory(profile);
+    ASSERT_EQ(scripts.commands.size(), 2u);
+    for (const auto& command : scripts.commands) {
+        EXPECT_TRUE(lists::scriptCommandFile(profile, command.command - 40256)) << command.name;
+    }
+    EXPECT_EQ(scripts.commands[0].name, "Script Command 0 (Build)");
+    EXPECT_EQ(scripts.commands[1].name, "Script Command 1 (Run, fast)");
+    EXPECT_EQ(*lists::scriptCommandFile(profile, 1), "run.scr");
+}
+
+}  // namespace
+}  // namespace qel::host::customize::test
