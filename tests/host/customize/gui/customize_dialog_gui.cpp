@@ -4,6 +4,9 @@
 // a help file. Grabbed to build/test-artifacts.
 #include "host/frame/core_functions.h"
 #include "host/frame/customize/customize_dialog.h"
+#include "host/frame/customize/shortcut_hot_key_ctrl.h"
+#include "host/frame/customize/shortcut_page_widget.h"
+#include "host/frame/shortcuts/shortcut_file.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
@@ -12,6 +15,9 @@
 #include "tests/support/loaded_library.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -104,6 +110,95 @@ private slots:
         QVERIFY2(!stored.find("TOOL", "MAKE_DIR"), "the Tool Entry page was never shown");
         QVERIFY(!stored.find("INIT", "TAB"));
         QCOMPARE(stored.getInt("Other", "SaveWpWithAbs", 0), 1);
+    }
+
+    void theKeyFieldKeepsTheFlagsOfTheLastKeyDown() {
+        CShortcutHotKeyCtrl field;
+        QCOMPARE(field.GetKeyFlags(), 0u);
+        QCOMPARE(field.hotKey(), 0u);
+        struct Case {
+            Qt::Key key;
+            Qt::KeyboardModifiers modifiers;
+            quint32 scanCode;
+            bool repeat;
+            std::uint32_t hotKey;
+            std::uint32_t flags;
+        };
+        const Case cases[] = {
+            {Qt::Key_Left, Qt::NoModifier, 0x4B, false, 0x825, 0x014B0000},
+            {Qt::Key_Left, Qt::KeypadModifier, 0x4B, false, 0x025, 0x004B0000},
+            {Qt::Key_5, Qt::KeypadModifier | Qt::ControlModifier, 0x4C, false, 0x265, 0x004C0000},
+            {Qt::Key_F5, Qt::ControlModifier, 0x3F, false, 0x274, 0x003F0000},
+            {Qt::Key_X, Qt::AltModifier, 0x2D, false, 0x458, 0x002D0000},
+            {Qt::Key_X, Qt::AltModifier, 0x2D, true, 0x458, 0x402D0000},
+        };
+        for (const auto& c : cases) {
+            QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, c.scanCode, 0, 0, QString(), c.repeat);
+            QCoreApplication::sendEvent(&field, &press);
+            QCOMPARE(field.hotKey(), c.hotKey);
+            QCOMPARE(field.GetKeyFlags(), c.flags);
+            QCOMPARE(field.keySequence().count(), 1);
+        }
+        // A modifier alone keeps the combination held.
+        QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, 0x2A, 0, 0);
+        QCoreApplication::sendEvent(&field, &shift);
+        QCOMPARE(field.hotKey(), 0x458u);
+        QCOMPARE(field.GetKeyFlags(), 0x002A0000u);
+    }
+
+    void theShortcutPageAssignsImportsAndCancels() {
+        std::ofstream(profile_, std::ios::app) << "[Script Command]\nCount=2\n0=- Build,build.scr\n1=+ Run,run.scr\n";
+        ShortcutKeys& app = vqbApp().Shortcuts();
+        app.table().clear();
+        app.table()[0x242] = CAccelData(40257, 40256, 'B', 2, 0);
+        app.BuildAccelTable();
+        const ShortcutTable before = app.table();
+
+        CustomizeDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(!app.accelTable(), "keys typed into the page are no shortcuts");
+        QWidget* page = dialog.tabs()->currentWidget();
+        auto* category = page->findChild<QComboBox*>("1197");
+        auto* menu = page->findChild<QTreeWidget*>("1195");
+        auto* field = page->findChild<CShortcutHotKeyCtrl*>("1203");
+        auto* keys = page->findChild<QTreeWidget*>("1196");
+        auto* add = page->findChild<QPushButton*>("1201");
+        QVERIFY(category && menu && field && keys && add);
+        QCOMPARE(category->currentText(), QStringLiteral("Script Command"));
+        QCOMPARE(menu->topLevelItemCount(), 2);
+        QCOMPARE(menu->topLevelItem(0)->text(0), QStringLiteral("Script Command 0 (Build)"));
+        QVERIFY2(!add->isEnabled(), "no key yet");
+
+        menu->setCurrentItem(menu->topLevelItem(0));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_F5, Qt::ControlModifier);
+        QVERIFY(add->isEnabled());
+        add->click();
+        menu->setCurrentItem(menu->topLevelItem(1));
+        QTest::keyClick(field, Qt::Key_F5, Qt::ControlModifier);
+        add->click();
+        QCOMPARE(keys->topLevelItemCount(), 2);
+        QCOMPARE(keys->topLevelItem(1)->text(0), QStringLiteral("Ctrl+F5"));
+        QCOMPARE(keys->topLevelItem(1)->text(2), QStringLiteral("Script Command 1 (Run)"));
+        QCOMPARE(page->findChild<QTreeWidget*>("1199")->topLevelItemCount(), 2);
+        save(dialog, "customize-shortcut.png");
+
+        const auto wrong = folder_.path() / "wrong.sck";
+        auto bytes = encodeShortcuts({});
+        bytes[6] = 'X';
+        std::ofstream(wrong, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        const auto shown = dialog.shortcutPage()->table();
+        const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
+        QVERIFY(!static_cast<ShortcutPageWidget*>(page)->importFrom(QString::fromStdString(wrong.string())));
+        QCOMPARE(ui_->callsOf(ui::UiCall::Kind::MessageBox).size(), boxes + 1);
+        QVERIFY(dialog.shortcutPage()->table() == shown);
+        QCOMPARE(keys->topLevelItemCount(), 2);
+
+        dialog.reject();
+        QVERIFY(app.table() == before);
+        QVERIFY(app.accelTable());
+        QCOMPARE(app.accelTable()->entries.size(), std::size_t(1));
     }
 
     void helpWithoutAHelpFileSaysSo() {
