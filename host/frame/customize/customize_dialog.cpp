@@ -146,7 +146,7 @@ void CustomizeDialog::acceptShortcuts() {
 
 QWidget* CustomizeDialog::buildShortcutPage() {
     const std::filesystem::path profile = vqbApp().ProfilePath();
-    std::vector<ShortcutCategory> categories;
+    std::vector<ShortcutCategory> categories = optionMenuCategories(vqbApp().GetVqbGuiDllInstance());
     if (vqbApp().GetYBEngineDllInstance()) categories.push_back(customWindowCategory(profile));
     categories.push_back(scriptCommandCategory(profile));
     shortcuts_ = std::make_unique<ShortcutKeyPage>(vqbApp().Shortcuts(), std::move(categories));

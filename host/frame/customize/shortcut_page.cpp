@@ -1,11 +1,13 @@
 #include "host/frame/customize/shortcut_page.h"
 
+#include "host/frame/commands/command_table.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/lists/command_list_entry.h"
 #include "host/frame/lists/custom_commands.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "host/frame/shortcuts/virtual_keys.h"
 #include "platform/settings/private_profile.h"
+#include "targetgui/api/startup.h"
 
 #include <QKeySequence>
 
@@ -32,6 +34,29 @@ bool lessByKey(const ShortcutRow& a, const ShortcutRow& b) {
 }
 
 }  // namespace
+
+std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui) {
+    constexpr std::int32_t kMainMenu = 129;
+    // A list without its end marker stops here rather than reading on.
+    constexpr std::size_t kMostMenus = 256;
+    std::vector<ShortcutCategory> categories;
+    using GetOptionMenuListFn = const QelOptionMenuEntry* (*)();
+    const auto list = reinterpret_cast<GetOptionMenuListFn>(module::findEntryPoint(targetGui, "GetOptionMenuList"));
+    const QelOptionMenuEntry* entry = list ? list() : nullptr;
+    for (std::size_t i = 0; entry && i < kMostMenus && entry[i].menuId != 0 && entry[i].name; ++i) {
+        ShortcutCategory category{std::uint32_t(entry[i].menuId), entry[i].name, {}};
+        if (entry[i].menuId == kMainMenu) {
+            for (const MenuCommand& command : kFrameMenus) {
+                if (command.id == 0) continue;
+                std::string text(command.text.substr(0, command.text.find_first_of("\t\n")));
+                std::erase(text, '&');
+                category.commands.push_back({std::uint16_t(command.id), text});
+            }
+        }
+        categories.push_back(std::move(category));
+    }
+    return categories;
+}
 
 ShortcutCategory customWindowCategory(const std::filesystem::path& profile) {
     ShortcutCategory category{kCustomWindowCategory, "Custom Window", {}};

@@ -8,6 +8,7 @@
 #include "host/frame/shortcuts/accel_data.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
+#include "platform/module/module.h"
 #include "platform/portable_types.h"
 
 #include <cstdint>
@@ -36,6 +37,11 @@ inline constexpr std::uint32_t kScriptCommandCategory = 40256;
 // menu, script command k the entry under key k.
 QEL_EXPORT ShortcutCategory customWindowCategory(const std::filesystem::path& profile);
 QEL_EXPORT ShortcutCategory scriptCommandCategory(const std::filesystem::path& profile);
+
+// The target GUI library's option-menu categories, in its order; the main
+// menu's commands are the main window's. Nothing when the library gives no
+// list.
+QEL_EXPORT std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui);
 
 // "Ctrl+", "Shift+", "Alt+" and the key's name; a key of the cursor block
 // and its number-pad twin are told apart by the extended bit.

@@ -165,7 +165,10 @@ private slots:
         auto* keys = page->findChild<QTreeWidget*>("1196");
         auto* add = page->findChild<QPushButton*>("1201");
         QVERIFY(category && menu && field && keys && add);
-        QCOMPARE(category->currentText(), QStringLiteral("Script Command"));
+        QCOMPARE(category->currentText(), QStringLiteral("Main Menu"));
+        QCOMPARE(menu->topLevelItem(0)->text(0), QStringLiteral("Load Module..."));
+        QCOMPARE(category->itemText(category->count() - 1), QStringLiteral("Script Command"));
+        category->setCurrentIndex(category->count() - 1);
         QCOMPARE(menu->topLevelItemCount(), 2);
         QCOMPARE(menu->topLevelItem(0)->text(0), QStringLiteral("Script Command 0 (Build)"));
         QVERIFY2(!add->isEnabled(), "no key yet");
