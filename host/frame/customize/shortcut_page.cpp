@@ -107,6 +107,11 @@ ShortcutKeyPage::ShortcutKeyPage(ShortcutKeys& application, std::vector<Shortcut
     application_.DestroyAccelTable();
 }
 
+void ShortcutKeyPage::replaceCategory(ShortcutCategory category) {
+    for (auto& held : categories_)
+        if (held.id == category.id) held = std::move(category);
+}
+
 void ShortcutKeyPage::assign(std::uint32_t hotKey, std::uint16_t command, std::uint32_t category,
                              std::uint32_t keyFlags) {
     table_[hotKey & 0xFFFF] = CAccelData(command, category, std::uint16_t(hotKey & 0xFF), (hotKey >> 8) & 0xFF,

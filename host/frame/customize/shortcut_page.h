@@ -69,6 +69,8 @@ public:
 
     const std::vector<ShortcutCategory>& categories() const { return categories_; }
     const ShortcutTable& table() const { return table_; }
+    // After a list was edited: the category with the same id takes its place.
+    void replaceCategory(ShortcutCategory category);
     bool modified() const { return modified_; }
 
     // Binds the key to the command, replacing the key's earlier binding.

@@ -1,6 +1,8 @@
 #include "host/frame/customize/shortcut_page_widget.h"
 
 #include "host/frame/customize/shortcut_hot_key_ctrl.h"
+#include "host/frame/lists/command_list_dialog.h"
+#include "host/frame/vqb_core_app.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -56,6 +58,10 @@ ShortcutPageWidget::ShortcutPageWidget(ShortcutKeyPage& page, QWidget* parent) :
     delete_ = button("DEL", "1202", this);
     auto* save = button("Save...", "1198", this);
     auto* load = button("Load...", "1200", this);
+    auto* scripts = button("Script Command...", "1240", this);
+    auto* windows = button("Custom Window...", "1241", this);
+    // Custom windows need the macro engine to run in.
+    windows->setVisible(vqbApp().GetYBEngineDllInstance() != nullptr);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel("Category:", this), 0, 0);
@@ -70,6 +76,8 @@ ShortcutPageWidget::ShortcutPageWidget(ShortcutKeyPage& page, QWidget* parent) :
     grid->addWidget(new QLabel("Current Shortcut Key List:", this), 6, 0, 1, 2);
     grid->addWidget(keys_, 7, 0, 1, 2);
     auto* files = new QHBoxLayout;
+    files->addWidget(scripts);
+    files->addWidget(windows);
     files->addStretch();
     files->addWidget(save);
     files->addWidget(load);
@@ -93,6 +101,8 @@ ShortcutPageWidget::ShortcutPageWidget(ShortcutKeyPage& page, QWidget* parent) :
         const bool hasSuffix = !QFileInfo(file).suffix().isEmpty();
         exportTo(hasSuffix ? file : file + (chosen.contains("*.txt") ? ".txt" : ".sck"));
     });
+    connect(scripts, &QPushButton::clicked, this, [this] { editList(false); });
+    connect(windows, &QPushButton::clicked, this, [this] { editList(true); });
     connect(load, &QPushButton::clicked, this, [this] {
         const QString file = QFileDialog::getOpenFileName(this, "Open", {}, "Shortcut Key Data (*.sck)");
         if (!file.isEmpty()) importFrom(file);
@@ -115,6 +125,16 @@ void ShortcutPageWidget::fillMenu() {
     menu_->resizeColumnToContents(0);
     fillCurrent();
     follow();
+}
+
+void ShortcutPageWidget::editList(bool customWindows) {
+    const std::filesystem::path profile = vqbApp().ProfilePath();
+    lists::CommandListDialog dialog(customWindows ? lists::kCustomWindows : lists::kScriptCommands, profile,
+                                    vqbApp().GetYBEngineDllInstance() != nullptr, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    page_.replaceCategory(customWindows ? customWindowCategory(profile) : scriptCommandCategory(profile));
+    fillMenu();
+    fillKeys();
 }
 
 void ShortcutPageWidget::fillKeys() {

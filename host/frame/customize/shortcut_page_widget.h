@@ -34,6 +34,8 @@ private:
     void fillKeys();
     void fillCurrent();
     void follow();
+    // SCR and YB: the list dialog, then the list's commands again.
+    void editList(bool customWindows);
 
     ShortcutKeyPage& page_;
     QComboBox* category_;

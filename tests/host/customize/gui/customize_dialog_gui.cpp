@@ -14,7 +14,9 @@
 #include "platform/ui/recording_ui_services.h"
 #include "tests/support/loaded_library.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QTimer>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QTreeWidget>
@@ -197,6 +199,15 @@ private slots:
         QCOMPARE(ui_->callsOf(ui::UiCall::Kind::MessageBox).size(), boxes + 1);
         QVERIFY(dialog.shortcutPage()->table() == shown);
         QCOMPARE(keys->topLevelItemCount(), 2);
+
+        // A script command added behind the page shows once the list was edited.
+        std::ofstream(profile_) << "[Script Command]\nCount=3\n0=- Build,build.scr\n1=+ Run,run.scr\n2=+ Flash,flash.scr\n";
+        QTimer::singleShot(0, [] {
+            if (auto* list = qobject_cast<QDialog*>(QApplication::activeModalWidget())) list->accept();
+        });
+        page->findChild<QPushButton*>("1240")->click();
+        QCOMPARE(menu->topLevelItemCount(), 3);
+        QCOMPARE(menu->topLevelItem(2)->text(0), QStringLiteral("Script Command 2 (Flash)"));
 
         dialog.reject();
         QVERIFY(app.table() == before);
