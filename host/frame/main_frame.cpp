@@ -700,6 +700,10 @@ FrameEventPort MainFrame::eventPort() {
     port.stopRunTimer = [this] { runTimer_.stop(); };
     port.runStopped = [this] {
         poller_.noteStopped();
+        // The command-update pass comes before the views hear of the stop,
+        // and with them the cached run state: without this the tool bar
+        // would keep Go off and Stop on until the next pass.
+        runStateCache().beforeViews(kExecutionStoppedEvent);
         SetStatusRunState(0);
     };
     port.acceptDrops = [this](bool accept) { setAcceptDrops(accept); };

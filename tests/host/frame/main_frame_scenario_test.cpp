@@ -2,12 +2,15 @@
 // with a break point, the run poll noticing the stop, the status panes and
 // the order in which the windows hear of it all.
 #include "host/frame/commands/command_table.h"
+#include "host/frame/commands/prompt_port.h"
+#include "host/frame/download/load_file.h"
 #include "host/frame/main_frame.h"
 #include "host/frame/run_state.h"
 #include "host/frame/vqb_core_app.h"
 #include "tests/support/target_fixture.h"
 
 #include "core/api/in1.h"
+#include "core/api/load.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,13 +20,18 @@
 #include <QTimer>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qel::host::test {
@@ -40,6 +48,44 @@ public:
     void OnUpdate(CVqbDocView*, long hint, void*) override { seen.push_back(std::to_string(hint)); }
     std::vector<std::string> seen;
 };
+
+// The file dialog as a test answers it: every request kept, the file given
+// once and cancelled after, so that a refused file cannot ask forever.
+class RecordingPrompt final : public PromptPort {
+public:
+    explicit RecordingPrompt(std::string answer) : answer_(std::move(answer)) {}
+    std::optional<std::string> openFile(const FileDialogRequest& request) override {
+        requests->push_back(request);
+        return std::exchange(answer_, std::nullopt);
+    }
+    std::shared_ptr<std::vector<FileDialogRequest>> requests = std::make_shared<std::vector<FileDialogRequest>>();
+
+private:
+    std::optional<std::string> answer_;
+};
+
+// A program as gcc -m32 links it: the globals give the debugging
+// information, the top-level asm block the Dulo code, alone in .text so
+// that dulo_main starts it at 0x10000. dulo_main counts A0 round a whole
+// word four times over (INC.W A0; JNE back), so that the target runs long
+// enough for the run poll to see it running, then calls dulo_sub and starts
+// again; dulo_sub only returns. Absolute operands are 24 bits, low byte
+// first.
+constexpr const char* kDuloProgram = R"(int counter = 5;
+unsigned char table[8];
+__asm__(".text\n"
+        ".globl dulo_main\n"
+        "dulo_main:\n"
+        "  .rept 4\n"
+        "  .byte 0xA1, 0x8E, 0x9A, 0xFD\n"
+        "  .endr\n"
+        "  .byte 0xCD, 0x30, 0x00, 0x01\n"
+        "  .byte 0xCC, 0x00, 0x00, 0x01\n"
+        "  .org 0x30\n"
+        ".globl dulo_sub\n"
+        "dulo_sub:\n"
+        "  .byte 0xDE, 0xDF\n");
+)";
 
 class MainFrameScenario : public qel::test::TargetTest {
 protected:
@@ -165,8 +211,108 @@ TEST_P(MainFrameScenario, GoStopsAtTheBreakPointAndStopEndsAFreeRun) {
     EXPECT_TRUE(go->isEnabled());
 
     std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+    EXPECT_TRUE(frame.grab().save(QEL_TEST_ARTIFACTS "/main-frame-free-run-stopped.png"));
+    vqbApp().GetDocument()->RemoveView(&view);
+}
+
+// The whole path a user takes: File > Load Module answered with a program
+// built by gcc, a break point on its subroutine, Debug > Go, and the stop
+// the run poll finds.
+TEST_P(MainFrameScenario, LoadModuleThenGoStopsAtTheSubroutine) {
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("qelvar_frame_scenario_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "prog.c") << kDuloProgram;
+    const auto elf = folder / "prog.elf";
+    const std::string compile = "cd '" + folder.string() +
+                                "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
+                                "-Wl,-Ttext=0x10000 -Wl,--build-id=none prog.c -o prog.elf 2>/dev/null";
+    if (std::system(compile.c_str()) != 0) {
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "gcc -m32 is not usable here";
+    }
+    // The downloads read the object format and the compiler from the profile.
+    const auto profile = folder / "qelvar.ini";
+    std::ofstream(profile) << "[OTHER]\nFMT=3\nOMF=15\n";
+    vqbApp().SetProfileFile(profile);
+    ASSERT_TRUE(connect({}));
+    ASSERT_EQ(IN1_Put_reg(17, 0x4000), 1);
+    runStateCache().reset();
+
+    MainFrame frame;
+    std::uint32_t clock = 0;
+    frame.setClock([&clock] { return clock += 1000; });
+    auto prompt = std::make_unique<RecordingPrompt>(elf.string());
+    const auto requests = prompt->requests;
+    frame.setPromptPort(std::move(prompt));
+    frame.setLoadFile([](const std::string& path, int kind) { return Utility::LoadFile(path.c_str(), kind); });
+    int errors = 0;
+    frame.setErrorDisplay([&] { ++errors; });
+    RecordingView view;
+    vqbApp().GetDocument()->AddView(&view);
+    QObject::connect(&frame, &MainFrame::commandsUpdating, [&] { view.seen.push_back("update"); });
+    frame.show();
+
+    QAction* load = frame.action(41000);
+    ASSERT_NE(load, nullptr);
+    frame.updateCommands();
+    ASSERT_TRUE(load->isEnabled());
+    load->trigger();
+    ASSERT_EQ(requests->size(), 1u);
+    EXPECT_EQ(errors, 0);
+
+    std::uint32_t duloMain = 0;
+    std::uint32_t duloSub = 0;
+    ASSERT_EQ(LOAD_SymToVal(1, "dulo_main", &duloMain), 1);
+    ASSERT_EQ(LOAD_SymToVal(1, "dulo_sub", &duloSub), 1);
+    EXPECT_EQ(duloMain, 0x10000u);
+    EXPECT_EQ(duloSub, 0x10030u);
+    std::uint32_t counter = 0;
+    EXPECT_EQ(LOAD_SymToVal(1, "counter", &counter), 1);
+    // The code went into target memory, where the symbols say.
+    EXPECT_EQ(peek(duloMain + 16, 4), (std::vector<std::uint8_t>{0xCD, 0x30, 0x00, 0x01}));
+    ASSERT_EQ(IN1_Put_PC(duloMain), 1);
+    ASSERT_EQ(IN1_Set_BP(duloSub), 1);
+    std::uint32_t pc = 0;
+
+    QAction* go = frame.action(kCmdGo);
+    ASSERT_NE(go, nullptr);
+    frame.updateCommands();
+    ASSERT_TRUE(go->isEnabled());
+    view.seen.clear();
+    go->trigger();
+    EXPECT_FALSE(frame.acceptDrops());
+    bool sawRunText = false;
+    ASSERT_TRUE(runWhileTimerActive(frame, [&] {
+        sawRunText |= frame.paneLabel(kRunStatePane)->text() == QString(" MCU : RUN ");
+        return false;
+    }));
+    EXPECT_TRUE(sawRunText);
+    EXPECT_FALSE(frame.runTimerActive());
+    EXPECT_EQ(frame.paneLabel(kRunStatePane)->text(), QString(" MCU : STOP "));
+    EXPECT_TRUE(frame.acceptDrops());
+    ASSERT_EQ(IN1_Get_PC(&pc), 1);
+    EXPECT_EQ(pc, duloSub);
+    // The pass that came with the stop already knew of it.
+    EXPECT_TRUE(go->isEnabled());
+    EXPECT_FALSE(frame.action(kCmdStop)->isEnabled());
+
+    const auto at = [&](const char* hint) {
+        return std::find(view.seen.begin(), view.seen.end(), hint) - view.seen.begin();
+    };
+    ASSERT_FALSE(view.seen.empty());
+    EXPECT_EQ(view.seen.front(), "update");
+    EXPECT_LT(at("1029"), at("1001"));
+    EXPECT_LT(at("1001"), at("1204"));
+    EXPECT_LT(at("1204"), at("1002"));
+    EXPECT_EQ(view.seen.back(), "1002");
+    expectPassBeforeEachHint(view.seen);
+
+    std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
     EXPECT_TRUE(frame.grab().save(QEL_TEST_ARTIFACTS "/main-frame-stopped.png"));
     vqbApp().GetDocument()->RemoveView(&view);
+    vqbApp().SetProfileFile({});
+    std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, MainFrameScenario, ::testing::Values(qel::test::Link::Tcp),
