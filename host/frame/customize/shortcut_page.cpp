@@ -28,6 +28,10 @@ std::string numbered(const char* kind, std::size_t k, const std::string& title) 
     return std::string(kind) + " " + std::to_string(k) + " (" + title + ")";
 }
 
+bool isListCommand(const CAccelData& binding) {
+    return binding.category() == kCustomWindowCategory || binding.category() == kScriptCommandCategory;
+}
+
 bool lessByKey(const ShortcutRow& a, const ShortcutRow& b) {
     const int order = ::strcasecmp(a.key.c_str(), b.key.c_str());
     return order != 0 ? order < 0 : a.hotKey < b.hotKey;
@@ -56,6 +60,29 @@ std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui) 
         categories.push_back(std::move(category));
     }
     return categories;
+}
+
+void sortShortcutRows(std::vector<ShortcutRow>& rows, const ShortcutTable& table, int column, bool ascending) {
+    auto commandOf = [&table](const ShortcutRow& row) {
+        const auto found = table.find(row.hotKey);
+        return found == table.end() ? CAccelData() : found->second;
+    };
+    auto text = [column](const ShortcutRow& row) -> const std::string& {
+        return column == 0 ? row.key : column == 1 ? row.category : row.menu;
+    };
+    auto compare = [&](const ShortcutRow& a, const ShortcutRow& b) {
+        // Only when both rows are list commands: deciding by the first row
+        // alone would order a pair differently depending on which came first.
+        const CAccelData first = commandOf(a);
+        const CAccelData second = commandOf(b);
+        if (isListCommand(first) && isListCommand(second)) {
+            return ::strcasecmp(std::to_string(first.command()).c_str(), std::to_string(second.command()).c_str());
+        }
+        return ::strcasecmp(text(a).c_str(), text(b).c_str());
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const ShortcutRow& a, const ShortcutRow& b) {
+        return ascending ? compare(a, b) < 0 : compare(b, a) < 0;
+    });
 }
 
 ShortcutCategory customWindowCategory(const std::filesystem::path& profile) {

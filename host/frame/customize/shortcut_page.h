@@ -60,6 +60,12 @@ struct ShortcutRow {
     std::string menu;
 };
 
+// Orders the key list by column 0 "Key", 1 "Category" or 2 "Menu", case
+// ignored; two rows of custom windows or script commands are compared by
+// their command ids written in decimal.
+QEL_EXPORT void sortShortcutRows(std::vector<ShortcutRow>& rows, const ShortcutTable& table, int column,
+                                 bool ascending);
+
 class QEL_EXPORT ShortcutKeyPage {
 public:
     ShortcutKeyPage(ShortcutKeys& application, std::vector<ShortcutCategory> categories);

@@ -91,6 +91,12 @@ ShortcutPageWidget::ShortcutPageWidget(ShortcutKeyPage& page, QWidget* parent) :
     connect(current_, &QTreeWidget::itemSelectionChanged, this, [this] { follow(); });
     connect(keys_, &QTreeWidget::itemSelectionChanged, this, [this] { follow(); });
     connect(key_, &QKeySequenceEdit::editingFinished, this, [this] { follow(); });
+    keys_->header()->setSectionsClickable(true);
+    connect(keys_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
+        ascending_ = !ascending_;
+        sortColumn_ = column;
+        fillKeys();
+    });
     connect(add_, &QPushButton::clicked, this, [this] { add(); });
     connect(delete_, &QPushButton::clicked, this, [this] { removeSelected(); });
     connect(save, &QPushButton::clicked, this, [this] {
@@ -139,7 +145,9 @@ void ShortcutPageWidget::editList(bool customWindows) {
 
 void ShortcutPageWidget::fillKeys() {
     keys_->clear();
-    for (const auto& row : page_.rows()) keys_->addTopLevelItem(keyRow(row, true));
+    auto rows = page_.rows();
+    if (sortColumn_ >= 0) sortShortcutRows(rows, page_.table(), sortColumn_, ascending_);
+    for (const auto& row : rows) keys_->addTopLevelItem(keyRow(row, true));
     keys_->resizeColumnToContents(0);
     keys_->resizeColumnToContents(1);
 }

@@ -45,6 +45,9 @@ private:
     QTreeWidget* keys_;
     QPushButton* add_;
     QPushButton* delete_;
+    // Flips on every header click, whichever column; the first sorts ascending.
+    bool ascending_ = false;
+    int sortColumn_ = -1;
 };
 
 }  // namespace qel::host::customize

@@ -186,6 +186,33 @@ TEST_F(ShortcutPageTest, OkPutsThePageIntoEffectAndCancelLeavesTheApplicationAlo
     EXPECT_NE(app_.accelTable(), nullptr);
 }
 
+TEST(ShortcutRowOrder, ByColumnIgnoringCaseAndListCommandsByNumber) {
+    ShortcutTable table;
+    table[1] = CAccelData(40258, kScriptCommandCategory, 0, 0, 0);
+    table[2] = CAccelData(40256, kScriptCommandCategory, 0, 0, 0);
+    table[3] = CAccelData(41000, 129, 0, 0, 0);
+    const std::vector<ShortcutRow> rows{{1, "b", "Script Command", "z"}, {2, "C", "Script Command", "y"},
+                                        {3, "a", "main menu", "x"}};
+    struct Case {
+        int column;
+        bool ascending;
+        std::vector<std::uint32_t> order;
+    };
+    const Case cases[] = {
+        {0, true, {3, 2, 1}},   // by name "a" first; the two script commands by number, not "b" < "C"
+        {0, false, {1, 2, 3}},
+        {1, true, {3, 2, 1}},   // "main menu" before "Script Command", case ignored
+        {2, false, {1, 2, 3}},
+    };
+    for (const auto& c : cases) {
+        auto sorted = rows;
+        sortShortcutRows(sorted, table, c.column, c.ascending);
+        std::vector<std::uint32_t> order;
+        for (const auto& row : sorted) order.push_back(row.hotKey);
+        EXPECT_EQ(order, c.order) << c.column << " " << c.ascending;
+    }
+}
+
 TEST(ShortcutCategories, NumberedAsTheApplicationRunsThem) {
     system::TemporaryFolder folder{"qelvar-shortcut-numbers-"};
     const auto profile = folder.path() / "qelvar.ini";
