@@ -12,14 +12,8 @@ CFixedPool::~CFixedPool() = default;
 bool CFixedPool::Refill() {
     const std::size_t n = recordsPerChunk();
     if (n == 0) return false;
-    std::unique_ptr<std::byte[]> chunk(new (std::nothrow) std::byte[kChunkSize]);
-    if (!chunk) return false;
-    try {
-        chunks_.push_back(std::move(chunk));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    std::byte* base = chunks_.back().get();
+    std::byte* base = appendChunk(chunks_, kChunkSize);
+    if (!base) return false;
     for (std::size_t i = 0; i < n; ++i) {
         void* next = i + 1 < n ? base + (i + 1) * recordSize_ : freeList_;
         std::memcpy(base + i * recordSize_, &next, sizeof next);

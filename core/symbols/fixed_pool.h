@@ -3,6 +3,8 @@
 // dropped, so a load costs one system allocation per chunk, not per record.
 #pragma once
 
+#include "core/symbols/bump_chunks.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -40,7 +42,7 @@ public:
 
 private:
     std::size_t recordSize_;
-    std::vector<std::unique_ptr<std::byte[]>> chunks_;  // newest last
+    ChunkList chunks_;  // newest last
     // First unused record; each unused record's first word holds the next.
     void* freeList_ = nullptr;
     std::uint64_t generation_ = 0;

@@ -2,10 +2,10 @@
 // 8192-byte chunks and released all at once.
 #pragma once
 
+#include "core/symbols/bump_chunks.h"
+
 #include <cstddef>
-#include <memory>
 #include <string_view>
-#include <vector>
 
 namespace qel::core {
 
@@ -27,12 +27,10 @@ public:
     const char* store(std::string_view text);
     void releaseAll();
 
-    std::size_t chunkCount() const { return chunks_.size(); }
+    std::size_t chunkCount() const { return chunks_.chunkCount(); }
 
 private:
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    char* cursor_ = nullptr;
-    char* end_ = nullptr;
+    BumpChunks chunks_{kChunkSize};
 };
 
 }  // namespace qel::core

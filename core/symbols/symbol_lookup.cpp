@@ -6,7 +6,7 @@
 namespace qel::core {
 namespace {
 
-const SymbolEntry* findName(const SymbolTable* table, std::string_view name) {
+const SymbolEntry* findName(const SymbolTable* table, const NameKey& name) {
     if (!table) return nullptr;
     return table->byName.find(name);
 }
@@ -67,7 +67,8 @@ const SymbolEntry* SymbolTables::valToSym(std::uint32_t value, Prefer prefer) co
 }
 
 const SymbolEntry* SymbolTables::symToVal(std::string_view name, Prefer prefer) const {
-    return searchInOrder(prefer, [&](const SymbolTable* table) { return findName(table, name); });
+    const NameKey key(name);
+    return searchInOrder(prefer, [&](const SymbolTable* table) { return findName(table, key); });
 }
 
 const BitSymbolEntry* SymbolTables::valToBit(std::uint32_t address, std::uint32_t bit) const {
@@ -78,27 +79,31 @@ const BitSymbolEntry* SymbolTables::valToBit(std::uint32_t address, std::uint32_
 }
 
 const BitSymbolEntry* SymbolTables::bitToVal(std::string_view name) const {
+    const NameKey key(name);
     return searchBits([&](const BitSymbolTable* table) -> const BitSymbolEntry* {
         if (!table) return nullptr;
-        return table->byName.find(name);
+        return table->byName.find(key);
     });
 }
 
 bool SymbolTables::symExists(std::string_view name) const {
     if (!tables_) return false;
-    return findName(tables_->loadedSyms, name) || findName(tables_->userSyms, name) ||
-           (!inObjectMode() && findName(tables_->singleLocalSyms, name));
+    const NameKey key(name);
+    return findName(tables_->loadedSyms, key) || findName(tables_->userSyms, key) ||
+           (!inObjectMode() && findName(tables_->singleLocalSyms, key));
 }
 
 bool SymbolTables::labelExists(std::string_view name) const {
     if (!tables_) return false;
-    return findName(tables_->loadedLabels, name) || findName(tables_->userLabels, name) ||
-           (!inObjectMode() && findName(tables_->singleLocalLabels, name));
+    const NameKey key(name);
+    return findName(tables_->loadedLabels, key) || findName(tables_->userLabels, key) ||
+           (!inObjectMode() && findName(tables_->singleLocalLabels, key));
 }
 
 bool SymbolTables::bitExists(std::string_view name) const {
     if (!tables_) return false;
-    auto find = [&](const BitSymbolTable* table) { return table->byName.find(name); };
+    const NameKey key(name);
+    auto find = [&](const BitSymbolTable* table) { return table->byName.find(key); };
     return find(tables_->loadedBits) || find(tables_->userBits);
 }
 

@@ -1,8 +1,10 @@
-// Records of the assembler-level symbol layer. All of them live in pools and
-// their texts in the symbol arena, from their add until the tables are cleared.
+// Records of the assembler-level symbol layer. All of them live in pools or
+// record arenas and their texts in the symbol arena or beside their records,
+// from their add until the tables are cleared.
 #pragma once
 
 #include "core/symbols/indexed_list.h"
+#include "core/symbols/name_index.h"
 
 #include <cstdint>
 
@@ -27,7 +29,7 @@ struct BitSymbolEntry {
 template <class Entry, class ValueKey>
 struct NameTable {
     RecordList<Entry> list;
-    KeyedIndex<Entry, const char*, ExactNameOrder> byName;
+    NameIndex<Entry> byName;
     KeyedIndex<Entry, ValueKey, NumberOrder> byValue;
 };
 using SymbolTable = NameTable<SymbolEntry, std::uint32_t>;

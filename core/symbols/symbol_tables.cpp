@@ -17,12 +17,12 @@ SymbolTables& symbolTables() {
 }
 
 bool sortSymbolTable(SymbolTable& table) {
-    return table.byName.build(table.list, [](const SymbolEntry& e) { return e.name; }) &&
+    return table.byName.build(table.list) &&
            table.byValue.build(table.list, [](const SymbolEntry& e) { return e.value; });
 }
 
 bool sortBitTable(BitSymbolTable& table) {
-    return table.byName.build(table.list, [](const BitSymbolEntry& e) { return e.name; }) &&
+    return table.byName.build(table.list) &&
            table.byValue.build(table.list,
                                [](const BitSymbolEntry& e) { return bitKey(e.address, e.bit); });
 }
@@ -57,9 +57,8 @@ bool SymbolTables::init() {
 void SymbolTables::clear() {
     tables_.reset();
     symbolHeaders_.releaseAll();
-    symbols_.releaseAll();
     labelHeaders_.releaseAll();
-    labels_.releaseAll();
+    symbolRecords_.releaseAll();
     bitHeaders_.releaseAll();
     bits_.releaseAll();
     reservedWords_.releaseAll();
@@ -70,14 +69,10 @@ void SymbolTables::clear() {
     objectLocalMode_ = 1;
 }
 
-bool SymbolTables::addSymbol(SymbolTable* table, TypedPool<SymbolEntry>& pool,
-                             std::string_view name, std::uint32_t value) {
+bool SymbolTables::addSymbol(SymbolTable* table, std::string_view name, std::uint32_t value) {
     if (!table) return false;
-    const char* text = arena_.store(name);
-    if (!text) return false;
-    SymbolEntry* entry = pool.create();
+    SymbolEntry* entry = symbolRecords_.create(name);
     if (!entry) return false;
-    entry->name = text;
     entry->value = value;
     table->list.append(entry);
     return true;
@@ -86,11 +81,8 @@ bool SymbolTables::addSymbol(SymbolTable* table, TypedPool<SymbolEntry>& pool,
 bool SymbolTables::addBit(BitSymbolTable* table, std::string_view name, std::uint32_t address,
                           std::uint32_t bit) {
     if (!table) return false;
-    const char* text = arena_.store(name);
-    if (!text) return false;
-    BitSymbolEntry* entry = bits_.create();
+    BitSymbolEntry* entry = bits_.create(name);
     if (!entry) return false;
-    entry->name = text;
     entry->address = address;
     entry->bit = bit;
     table->list.append(entry);
@@ -98,25 +90,25 @@ bool SymbolTables::addBit(BitSymbolTable* table, std::string_view name, std::uin
 }
 
 bool SymbolTables::addGlobalSym(std::string_view name, std::uint32_t value) {
-    return tables_ && addSymbol(tables_->loadedSyms, symbols_, name, value);
+    return tables_ && addSymbol(tables_->loadedSyms, name, value);
 }
 
 bool SymbolTables::addLocalSym(std::string_view name, std::uint32_t value) {
     if (!tables_) return false;
     SymbolTable* table = inObjectMode() ? objectTable(tables_->objects.current, Prefer::Symbols)
                                         : tables_->singleLocalSyms;
-    return addSymbol(table, symbols_, name, value);
+    return addSymbol(table, name, value);
 }
 
 bool SymbolTables::addGlobalLabel(std::string_view name, std::uint32_t address) {
-    return tables_ && addSymbol(tables_->loadedLabels, labels_, name, address);
+    return tables_ && addSymbol(tables_->loadedLabels, name, address);
 }
 
 bool SymbolTables::addLocalLabel(std::string_view name, std::uint32_t address) {
     if (!tables_) return false;
     SymbolTable* table = inObjectMode() ? objectTable(tables_->objects.current, Prefer::Labels)
                                         : tables_->singleLocalLabels;
-    return addSymbol(table, labels_, name, address);
+    return addSymbol(table, name, address);
 }
 
 bool SymbolTables::addGlobalBit(std::string_view name, std::uint32_t address, std::uint32_t bit) {
@@ -131,12 +123,12 @@ bool SymbolTables::addLocalBit(std::string_view name, std::uint32_t address, std
 }
 
 bool SymbolTables::addUserSym(std::string_view name, std::uint32_t value) {
-    return tables_ && addSymbol(tables_->userSyms, symbols_, name, value) &&
+    return tables_ && addSymbol(tables_->userSyms, name, value) &&
            sortSymbolTable(*tables_->userSyms);
 }
 
 bool SymbolTables::addUserLabel(std::string_view name, std::uint32_t address) {
-    return tables_ && addSymbol(tables_->userLabels, labels_, name, address) &&
+    return tables_ && addSymbol(tables_->userLabels, name, address) &&
            sortSymbolTable(*tables_->userLabels);
 }
 

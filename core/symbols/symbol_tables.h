@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/symbols/fixed_pool.h"
+#include "core/symbols/named_record_arena.h"
 #include "core/symbols/reserved_words.h"
 #include "core/symbols/string_arena.h"
 #include "core/symbols/symbol_records.h"
@@ -80,8 +81,7 @@ public:
 private:
     struct Tables;
 
-    bool addSymbol(SymbolTable* table, TypedPool<SymbolEntry>& pool, std::string_view name,
-                   std::uint32_t value);
+    bool addSymbol(SymbolTable* table, std::string_view name, std::uint32_t value);
     bool addBit(BitSymbolTable* table, std::string_view name, std::uint32_t address,
                 std::uint32_t bit);
     template <class Find>
@@ -95,11 +95,11 @@ private:
 
     CStringArena arena_;  // SymbolArena
     TypedPool<SymbolTable> symbolHeaders_;
-    TypedPool<SymbolEntry> symbols_;
     TypedPool<SymbolTable> labelHeaders_;
-    TypedPool<SymbolEntry> labels_;
+    // Symbols and labels alike, each with its name beside it.
+    NamedRecordArena<SymbolEntry> symbolRecords_;
     TypedPool<BitSymbolTable> bitHeaders_;
-    TypedPool<BitSymbolEntry> bits_;
+    NamedRecordArena<BitSymbolEntry> bits_;
     TypedPool<ReservedWord> reservedWords_;
     TypedPool<FunctionEntry> functions_;
     TypedPool<ObjectEntry> objects_;

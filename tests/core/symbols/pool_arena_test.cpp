@@ -1,12 +1,15 @@
 #include "core/symbols/fixed_pool.h"
 #include "core/symbols/indexed_list.h"
+#include "core/symbols/named_record_arena.h"
 #include "core/symbols/string_arena.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qel::core {
 namespace {
@@ -51,6 +54,49 @@ TEST(StringArena, StoresUpTo8187CharactersAndKeepsEarlierTexts) {
     EXPECT_STREQ(first, "first");
     arena.releaseAll();
     EXPECT_EQ(arena.chunkCount(), 0u);
+}
+
+struct NamedRecord {
+    const char* name = nullptr;
+    std::uint64_t value = 0;
+    NamedRecord* next = nullptr;
+};
+
+// Each record is aligned and starts cleared, its name is a copy right behind
+// it, and filling one record never disturbs another's name, whatever the
+// lengths of the names before it.
+TEST(NamedRecordArena, KeepsEachNameBesideItsAlignedRecord) {
+    NamedRecordArena<NamedRecord> arena;
+    std::vector<std::pair<NamedRecord*, std::string>> made;
+    for (int i = 0; i < 2000; ++i) {
+        const std::string name(static_cast<std::size_t>(i % 41), static_cast<char>('a' + i % 26));
+        NamedRecord* r = arena.create(name);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(r) % alignof(NamedRecord), 0u);
+        EXPECT_EQ(r->value, 0u);
+        EXPECT_EQ(r->next, nullptr);
+        EXPECT_EQ(r->name, reinterpret_cast<const char*>(r + 1));
+        r->value = ~std::uint64_t(0);
+        r->next = r;
+        made.emplace_back(r, name);
+    }
+    EXPECT_GT(arena.chunkCount(), 1u);
+    for (const auto& [r, name] : made) EXPECT_EQ(std::string(r->name), name);
+    arena.releaseAll();
+    EXPECT_EQ(arena.chunkCount(), 0u);
+}
+
+TEST(NamedRecordArena, HoldsNamesToTheTextArenaLongest) {
+    NamedRecordArena<NamedRecord> arena;
+    NamedRecord* first = arena.create("first");
+    const std::string longest(NamedRecordArena<NamedRecord>::kMaxNameLength, 'x');
+    ASSERT_EQ(longest.size(), 8187u);
+    NamedRecord* big = arena.create(longest);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(std::string(big->name), longest);
+    EXPECT_EQ(arena.create(std::string(8188, 'y')), nullptr);
+    EXPECT_STREQ(first->name, "first");
+    EXPECT_STREQ(arena.create("")->name, "");
 }
 
 TEST(RecordIndex, FindsOnlyWhatTheLastSortSaw) {
