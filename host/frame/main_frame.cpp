@@ -3,7 +3,12 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/core_functions.h"
+#include "host/frame/customize/customize_dialog.h"
 #include "host/frame/definition_file.h"
+#include "host/frame/dialogs/version_dlg.h"
+#include "host/frame/lists/command_list_dialog.h"
+#include "host/frame/lists/custom_commands.h"
+#include "host/srcwin/scri_functions.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/resume/resume_windows.h"
 #include "host/frame/templates/recent_downloads.h"
@@ -177,6 +182,8 @@ MainFrame::MainFrame(QWidget* parent)
                              {}});
     windowCommands_ = std::make_unique<WindowCommands>(windowCommandPorts());
     windowCommands_->addTo(router_);
+    application_ = std::make_unique<ApplicationCommands>(applicationPorts());
+    application_->addTo(router_);
     buildMenus();
     loadToolBar();
     buildStatusBar();
@@ -213,6 +220,66 @@ MainFrame::MainFrame(QWidget* parent)
     setAcceptDrops(true);
     if (vqbApp().IsInitial() == 1) RestoreFrameState();
     ReadAddIns();
+    BuildCustomWindowMenu();
+}
+
+ApplicationPorts MainFrame::applicationPorts() {
+    ApplicationPorts ports;
+    ports.macroEngine = [] { return vqbApp().GetYBEngineDllInstance(); };
+    ports.targetGui = [] { return vqbApp().GetVqbGuiDllInstance(); };
+    ports.profile = [] { return vqbApp().ProfilePath(); };
+    ports.stopped = [] { return checkRun(false) != kTargetRunning; };
+    ports.runCommand = [this](std::uint32_t id) { return router_.run(id); };
+    ports.openScript = [](const std::string& file) { SCRI_ScriptOpen(file.c_str(), 0); };
+    ports.customWindowList = [this] {
+        lists::CommandListDialog dialog(lists::kCustomWindows, vqbApp().ProfilePath(),
+                                        vqbApp().GetYBEngineDllInstance() != nullptr, this);
+        dialog.exec();
+    };
+    ports.customize = [this] {
+        customize::CustomizeDialog sheet(this);
+        sheet.exec();
+    };
+    ports.about = [this] {
+        std::vector<void*> modules;
+        for (const auto& entry : addIns_.entries()) modules.push_back(entry->module);
+        CVersionDlg dialog(vqbApp().GetDefFilename(), std::move(modules), this);
+        dialog.exec();
+    };
+    ports.make = [] { lists::runMake(vqbApp().ProfilePath()); };
+    ports.activeHelpTopic = [this] {
+        if (auto* child = qobject_cast<CVqbCoreWnd*>(mdi_->activeSubWindow())) return child->GetHelpTopicID();
+        return kMainWindowHelpTopic;
+    };
+    ports.customWindowsChanged = [this](const std::vector<lists::ListEntry>& shown) { showCustomWindows(shown); };
+    return ports;
+}
+
+void MainFrame::BuildCustomWindowMenu() { application_->BuildCustomWindowMenu(); }
+
+void MainFrame::showCustomWindows(const std::vector<lists::ListEntry>& shown) {
+    if (!optionalWindowsMenu_ || !customWindowsMenu_) return;
+    if (!vqbApp().GetYBEngineDllInstance()) {
+        optionalWindowsMenu_->removeAction(customWindowsMenu_->menuAction());
+        return;
+    }
+    if (!optionalWindowsMenu_->actions().contains(customWindowsMenu_->menuAction())) {
+        const QList<QAction*> items = optionalWindowsMenu_->actions();
+        optionalWindowsMenu_->insertMenu(items.isEmpty() ? nullptr : items.front(), customWindowsMenu_);
+    }
+    // "&Option" and its separator stay; the custom windows follow them.
+    const QList<QAction*> items = customWindowsMenu_->actions();
+    for (qsizetype i = 2; i < items.size(); ++i) {
+        customWindowsMenu_->removeAction(items[i]);
+        delete items[i];
+    }
+    std::uint32_t id = kCmdFirstCustomWindow;
+    for (const auto& entry : shown) {
+        auto* action = customWindowsMenu_->addAction(QString::fromStdString(entry.title()));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        ++id;
+    }
 }
 
 WindowCommandPorts MainFrame::windowCommandPorts() {
@@ -437,7 +504,10 @@ QAction* MainFrame::action(std::uint32_t id) const {
 void MainFrame::buildMenus() {
     std::map<FrameMenu, QMenu*> menus;
     for (const auto& [menu, title] : kFrameMenuTitles) {
-        QMenu* popup = menuBar()->addMenu(fromView(title));
+        QMenu* parentMenu = nullptr;
+        for (const auto& [sub, parent] : kFrameSubMenus)
+            if (sub == menu) parentMenu = menus.at(parent);
+        QMenu* popup = parentMenu ? parentMenu->addMenu(fromView(title)) : menuBar()->addMenu(fromView(title));
         menus[menu] = popup;
         if (menu == FrameMenu::File) {
             fileMenu_ = popup;
@@ -460,8 +530,21 @@ void MainFrame::buildMenus() {
     toolBar_ = addToolBar(QStringLiteral("Main"));
     toolBar_->setObjectName(QStringLiteral("MainToolBar"));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    optionalWindowsMenu_ = menus.at(FrameMenu::OptionalWindows);
+    customWindowsMenu_ = menus.at(FrameMenu::CustomWindows);
     for (const MenuCommand& command : kFrameMenus) {
-        QMenu* popup = menus.at(command.menu);
+        const auto found = menus.find(command.menu);
+        // A command of the tool bar alone still has its action.
+        QMenu* popup = found != menus.end() ? found->second : nullptr;
+        if (!popup) {
+            auto* action = new QAction(fromView(command.text), this);
+            action->setStatusTip(fromView(longPrompt(command.prompt)));
+            action->setIconText(fromView(shortName(command.prompt)));
+            const std::uint32_t id = command.id;
+            connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+            actions_[id] = action;
+            continue;
+        }
         if (command.id == 0) {
             if (!popup->isEmpty()) popup->addSeparator();
             continue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/frame/addins/add_in_windows.h"
+#include "host/frame/commands/application_commands.h"
 #include "host/frame/commands/command_router.h"
 #include "host/frame/commands/debug_commands.h"
 #include "host/frame/commands/download_commands.h"
@@ -126,6 +127,12 @@ public:
     // separators above its last item; left as it is while the target runs.
     void UpdateRecentMenu();
 
+    // Fills the "C&ustom Windows" popup of "O&ptionalWindows" with the custom
+    // windows the list marks for the menu; without a macro engine the popup
+    // leaves the menu.
+    void BuildCustomWindowMenu();
+    ApplicationCommands& applicationCommands() { return *application_; }
+
     // The keys the accelerator table binds, as the frame's shortcuts.
     const std::vector<QShortcut*>& shortcuts() const { return shortcuts_; }
 
@@ -181,6 +188,13 @@ private:
     std::unique_ptr<PromptPort> prompt_;
     std::unique_ptr<PromptPort> forwardingPrompt_;
     std::unique_ptr<DownloadCommands> downloads_;
+    std::unique_ptr<ApplicationCommands> application_;
+    ApplicationPorts applicationPorts();
+    void showCustomWindows(const std::vector<lists::ListEntry>& shown);
+    // The "C&ustom Windows" popup and its item in "O&ptionalWindows"; the
+    // items after "&Option" and its separator are the custom windows.
+    QMenu* optionalWindowsMenu_ = nullptr;
+    QMenu* customWindowsMenu_ = nullptr;
     bool starting_ = false;
 };
 

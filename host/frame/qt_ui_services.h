@@ -7,6 +7,9 @@
 #include "platform/portable_types.h"
 #include "platform/ui/ui_services.h"
 
+#include <functional>
+
+class QUrl;
 class QWidget;
 
 namespace qel::host {
@@ -25,8 +28,19 @@ public:
     // The keyboard's state now, not as the last event saw it.
     bool controlKeyHeld() override;
 
+    // Opens the help file (the program folder and the core's help file
+    // name) with the desktop's handler; a context other than the contents
+    // names its topic as the address's fragment ("#1540"). A message says
+    // when the file is missing or nothing opens it.
+    void showHelp(int context) override;
+    // Who opens an address; the desktop's handler unless replaced.
+    void setUrlOpener(std::function<bool(const QUrl&)> open) { openUrl_ = std::move(open); }
+
     // The owner a box gets now.
     static QWidget* boxOwner();
+
+private:
+    std::function<bool(const QUrl&)> openUrl_;
 };
 
 }  // namespace qel::host

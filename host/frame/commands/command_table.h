@@ -5,10 +5,13 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace qel::host {
 
-enum class FrameMenu { File, View, Debug, Window };
+// ToolBarOnly commands have an action but stand in no menu; CustomWindows
+// is a popup inside OptionalWindows (kFrameSubMenus).
+enum class FrameMenu { File, View, Debug, Window, Environment, OptionalWindows, CustomWindows, Help, ToolBarOnly };
 
 struct MenuCommand {
     FrameMenu menu;
@@ -54,6 +57,23 @@ inline constexpr std::uint32_t kCmdSymbol = 41002;
 inline constexpr std::uint32_t kCmdRomData = 41003;
 inline constexpr std::uint32_t kCmdReload = 41004;
 
+// The application's own commands: custom windows (40000 + n, the n-th one
+// the "C&ustom Windows" menu shows), script commands (40256 + k, the entry
+// under key k), the Environment commands, Make, help and the About box.
+inline constexpr std::uint32_t kCmdFirstCustomWindow = 40000;
+inline constexpr std::uint32_t kCmdFirstScriptCommand = 40256;
+inline constexpr std::uint32_t kCustomCommandCount = 256;
+inline constexpr std::uint32_t kCmdMacroWindow = 40623;
+inline constexpr std::uint32_t kCmdEnvInit = 41150;
+inline constexpr std::uint32_t kCmdEnvStartUp = 41151;
+inline constexpr std::uint32_t kCmdEnvCustomize = 41152;
+inline constexpr std::uint32_t kCmdMake = 41215;
+inline constexpr std::uint32_t kCmdCustomWindowOption = 41300;
+inline constexpr std::uint32_t kCmdHelpActiveWindow = 41350;
+inline constexpr std::uint32_t kCmdHelpContents = 41351;
+inline constexpr std::uint32_t kCmdAbout = 57664;
+inline constexpr std::uint32_t kCmdHelpIndex = 57666;
+
 inline constexpr std::array kFrameMenus{
     MenuCommand{FrameMenu::File, kCmdLoadModule, "&Load Module...", "Download a program\nLoad"},
     MenuCommand{FrameMenu::File, kCmdMemoryImage, "&Memory Image...", "Download a memory image\nImage"},
@@ -84,13 +104,35 @@ inline constexpr std::array kFrameMenus{
     MenuCommand{FrameMenu::Debug, kCmdReset, "&Reset", "Reset the target\nReset"},
     MenuCommand{FrameMenu::Debug, kCmdAnimate, "&Animate", "\nAnimate"},
     MenuCommand{FrameMenu::Window, 0, "", ""},
+    MenuCommand{FrameMenu::Debug, 0, "", ""},
+    MenuCommand{FrameMenu::Debug, kCmdMake, "&Make", "Run the make command\nMake"},
+    MenuCommand{FrameMenu::Environment, kCmdEnvInit, "&Init...", "Change the target settings\nInit"},
+    MenuCommand{FrameMenu::Environment, kCmdEnvStartUp, "&Start Up...", "Change the start-up settings\nStart Up"},
+    MenuCommand{FrameMenu::Environment, kCmdEnvCustomize, "&Customize...", "Customize the debugger\nCustomize"},
+    MenuCommand{FrameMenu::CustomWindows, kCmdCustomWindowOption, "&Option", "Edit the custom windows\nOption"},
+    MenuCommand{FrameMenu::CustomWindows, 0, "", ""},
+    MenuCommand{FrameMenu::Help, kCmdHelpIndex, "&Index", "Show the help contents\nIndex"},
+    MenuCommand{FrameMenu::Help, 0, "", ""},
+    MenuCommand{FrameMenu::Help, kCmdAbout, "&About...", "Show the versions\nAbout"},
+    MenuCommand{FrameMenu::ToolBarOnly, kCmdHelpActiveWindow, "Help for Active Window",
+                "Display help for Active Window\nHelp"},
+    MenuCommand{FrameMenu::ToolBarOnly, kCmdHelpContents, "Help Contents", "Display help Contents\nContents"},
 };
 
 inline constexpr std::array kFrameMenuTitles{
     std::pair{FrameMenu::File, std::string_view("&File")},
     std::pair{FrameMenu::View, std::string_view("&View")},
     std::pair{FrameMenu::Debug, std::string_view("&Debug")},
+    std::pair{FrameMenu::Environment, std::string_view("&Environment")},
+    std::pair{FrameMenu::OptionalWindows, std::string_view("O&ptionalWindows")},
+    std::pair{FrameMenu::CustomWindows, std::string_view("C&ustom Windows")},
     std::pair{FrameMenu::Window, std::string_view("&Window")},
+    std::pair{FrameMenu::Help, std::string_view("&Help")},
+};
+
+// Popups that stand inside another menu rather than on the menu bar.
+inline constexpr std::array kFrameSubMenus{
+    std::pair{FrameMenu::CustomWindows, FrameMenu::OptionalWindows},
 };
 
 // The short name of a prompt: the part after the first tab or line feed.

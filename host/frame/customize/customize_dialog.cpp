@@ -4,7 +4,6 @@
 #include "host/frame/lists/custom_commands.h"
 #include "platform/settings/private_profile.h"
 
-#include "host/frame/core_functions.h"
 #include "host/frame/dialogs/folder_select_dlg.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/vqb_core_app.h"
@@ -12,10 +11,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +22,6 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace qel::host::customize {
@@ -154,14 +150,10 @@ QWidget* CustomizeDialog::buildShortcutPage() {
 }
 
 void CustomizeDialog::help() {
-    const char* name = nullptr;
-    if (auto helpName = coreFunctions().ENV_Get_VQB_HELP) name = helpName();
-    const QString file =
-        QString::fromStdString((vqbApp().ProgramFolder() / std::string(name ? name : "")).string());
-    if (!name || !*name || !QFileInfo(file).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-        ui::uiServices().messageBox("The help file " + file.toStdString() + " cannot be opened.",
-                                    "Help", ui::Buttons::Ok, ui::Icon::Warning);
-    }
+    constexpr int kShortcutKeyHelp = 1540;
+    const int context =
+        current_ == kShortcutTab ? kShortcutKeyHelp : sheet_.show(pageOf(current_)).helpContext();
+    ui::uiServices().showHelp(context);
 }
 
 QWidget* CustomizeDialog::buildPage(std::size_t index) {

@@ -29,7 +29,7 @@ public:
     ShortcutKeyPage* shortcutPage() const { return shortcuts_.get(); }
     void accept() override;
     void reject() override;
-    // Opens the help file the core names for the page in front.
+    // Help on the page in front, by its help context.
     void help();
 
 private:

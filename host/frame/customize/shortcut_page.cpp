@@ -51,7 +51,8 @@ std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui) 
         ShortcutCategory category{std::uint32_t(entry[i].menuId), entry[i].name, {}};
         if (entry[i].menuId == kMainMenu) {
             for (const MenuCommand& command : kFrameMenus) {
-                if (command.id == 0) continue;
+                // Commands of the tool bar alone are in no menu.
+                if (command.id == 0 || command.menu == FrameMenu::ToolBarOnly) continue;
                 std::string text(command.text.substr(0, command.text.find_first_of("\t\n")));
                 std::erase(text, '&');
                 category.commands.push_back({std::uint16_t(command.id), text});

@@ -45,7 +45,8 @@ private slots:
         MainFrame frame;
         QStringList titles;
         for (QAction* menu : frame.menuBar()->actions()) titles << menu->text();
-        QCOMPARE(titles, (QStringList{"&File", "&View", "&Debug", "&BasicWindows", "&Window"}));
+        QCOMPARE(titles, (QStringList{"&File", "&View", "&Debug", "&Environment", "O&ptionalWindows",
+                                      "&BasicWindows", "&Window", "&Help"}));
         for (const WindowKind& kind : kWindowKinds) QVERIFY(frame.router().has(kind.id));
         for (const MenuCommand& command : kFrameMenus) {
             if (command.id == 0) continue;

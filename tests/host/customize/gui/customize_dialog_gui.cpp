@@ -215,13 +215,16 @@ private slots:
         QCOMPARE(app.accelTable()->entries.size(), std::size_t(1));
     }
 
-    void helpWithoutAHelpFileSaysSo() {
+    void helpAsksForThePageInFront() {
         CustomizeDialog dialog;
-        const auto before = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
+        const auto before = ui_->callsOf(ui::UiCall::Kind::Help).size();
         dialog.help();
-        const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
-        QCOMPARE(boxes.size(), before + 1);
-        QVERIFY(boxes.back().text.find("cannot be opened") != std::string::npos);
+        dialog.tabs()->setCurrentIndex(3);
+        dialog.help();
+        const auto asked = ui_->callsOf(ui::UiCall::Kind::Help);
+        QCOMPARE(asked.size(), before + 2);
+        QCOMPARE(asked[before].percent, 1540);
+        QCOMPARE(asked[before + 1].percent, 1560);
         dialog.tabs()->setCurrentIndex(1);
         save(dialog, "customize-download.png");
 
