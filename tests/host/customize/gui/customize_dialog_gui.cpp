@@ -8,6 +8,7 @@
 #include "host/frame/customize/shortcut_page_widget.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "host/frame/err_functions.h"
+#include "host/frame/qt_ui_services.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
@@ -21,6 +22,7 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -237,6 +239,40 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         save(dialog, "customize-tool-entry.png");
+    }
+
+    // The desktop's help: the core's help file in the program folder, the
+    // topic as the address's fragment; a file that is not there is named
+    // in a message.
+    void theDesktopHelpOpensTheFileAtItsTopic() {
+        const auto file = folder_.path() / coreFunctions().ENV_Get_VQB_HELP();
+        std::ofstream(file) << "help";
+        QtUiServices desktop;
+        QList<QUrl> opened;
+        desktop.setUrlOpener([&opened](const QUrl& address) {
+            opened << address;
+            return true;
+        });
+        desktop.showHelp(1540);
+        desktop.showHelp(ui::kHelpContents);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[0].toLocalFile(), QString::fromStdString(file.string()));
+        QCOMPARE(opened[0].fragment(), QStringLiteral("1540"));
+        QVERIFY(!opened[1].hasFragment());
+        QCOMPARE(opened[1].toLocalFile(), QString::fromStdString(file.string()));
+
+        std::filesystem::remove(file);
+        QString said;
+        QTimer::singleShot(0, [&said] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                said = box->text();
+                box->accept();
+            }
+        });
+        desktop.showHelp(1540);
+        QCOMPARE(opened.size(), 2);
+        QVERIFY2(said.contains("cannot be opened") && said.contains(QString::fromStdString(file.string())),
+                 qPrintable(said));
     }
 };
 
