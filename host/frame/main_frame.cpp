@@ -237,7 +237,7 @@ ApplicationPorts MainFrame::applicationPorts() {
         dialog.exec();
     };
     ports.customize = [this] {
-        customize::CustomizeDialog sheet(this);
+        customize::CustomizeDialog sheet(this, &addIns_);
         sheet.exec();
     };
     ports.about = [this] {

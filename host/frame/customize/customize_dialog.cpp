@@ -24,6 +24,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <iterator>
+
 namespace qel::host::customize {
 namespace {
 
@@ -50,7 +53,8 @@ std::size_t pageOf(int tab) { return std::size_t(tab - kFirstSheetTab); }
 
 }  // namespace
 
-CustomizeDialog::CustomizeDialog(QWidget* parent) : QDialog(parent) {
+CustomizeDialog::CustomizeDialog(QWidget* parent, const AddInWindowTable* addIns)
+    : QDialog(parent), addIns_(addIns) {
     setWindowTitle("Customize");
     tabs_ = new QTabWidget(this);
     // Pages are made when first shown: a page never shown reads and writes
@@ -143,6 +147,7 @@ void CustomizeDialog::acceptShortcuts() {
 QWidget* CustomizeDialog::buildShortcutPage() {
     const std::filesystem::path profile = vqbApp().ProfilePath();
     std::vector<ShortcutCategory> categories = optionMenuCategories(vqbApp().GetVqbGuiDllInstance());
+    if (addIns_) std::ranges::move(addInCategories(*addIns_), std::back_inserter(categories));
     if (vqbApp().GetYBEngineDllInstance()) categories.push_back(customWindowCategory(profile));
     categories.push_back(scriptCommandCategory(profile));
     shortcuts_ = std::make_unique<ShortcutKeyPage>(vqbApp().Shortcuts(), std::move(categories));

@@ -21,7 +21,9 @@ namespace qel::host::customize {
 
 class QEL_EXPORT CustomizeDialog : public QDialog {
 public:
-    explicit CustomizeDialog(QWidget* parent = nullptr);
+    // `addIns`: the add-in windows whose option menus the Shortcut Key page
+    // offers as categories; none when null.
+    explicit CustomizeDialog(QWidget* parent = nullptr, const AddInWindowTable* addIns = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
     CustomizeSheet& sheet() { return sheet_; }
@@ -42,6 +44,7 @@ private:
     bool checkPage(std::size_t index);
 
     QTabWidget* tabs_;
+    const AddInWindowTable* addIns_;
     CustomizeSheet sheet_;
     std::unique_ptr<ShortcutKeyPage> shortcuts_;
     std::array<std::function<void()>, CustomizeSheet::kPageCount> takers_;

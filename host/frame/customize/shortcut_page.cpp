@@ -63,6 +63,15 @@ std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui) 
     return categories;
 }
 
+std::vector<ShortcutCategory> addInCategories(const AddInWindowTable& addIns) {
+    std::vector<ShortcutCategory> categories;
+    for (const auto& entry : addIns.entries()) {
+        const unsigned menu = entry->GetOptionMenuID ? entry->GetOptionMenuID() : 0;
+        if (menu != 0) categories.push_back({menu, entry->Title, {}});
+    }
+    return categories;
+}
+
 void sortShortcutRows(std::vector<ShortcutRow>& rows, const ShortcutTable& table, int column, bool ascending) {
     auto commandOf = [&table](const ShortcutRow& row) {
         const auto found = table.find(row.hotKey);
