@@ -1,6 +1,7 @@
 #include "host/frame/customize/customize_pages.h"
 
 #include "core/symbols/native_path.h"
+#include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/core_functions.h"
 #include "host/frame/customize/customize_checks.h"
 #include "host/frame/err_functions.h"
@@ -45,7 +46,15 @@ std::optional<int> DownloadPage::check() const {
 void DownloadPage::store() {
     const auto& core = coreFunctions();
     if (core.ENV_SetAutoDownLoadType) core.ENV_SetAutoDownLoadType(autoDownload);
-    if (core.ENV_Write_DownLoadRecentFileNum) core.ENV_Write_DownLoadRecentFileNum(*typedNumber(fileCount, 1, 16));
+    const int count = *typedNumber(fileCount, 1, 16);
+    if (core.ENV_Write_DownLoadRecentFileNum) core.ENV_Write_DownLoadRecentFileNum(count);
+    // The list takes its new length through the profile: a shorter one
+    // loses its oldest entries, a longer one keeps them all. The File menu
+    // shows it again the next time it opens.
+    CRecentDownloadList& recent = vqbApp().RecentDownloads();
+    recent.WriteList();
+    recent.SetSize(count, false);
+    recent.ReadList();
     profile().putInt("Recent File", "RemoveMenuFailed", removeFailed ? 1 : 0);
 }
 
@@ -186,6 +195,8 @@ void OtherPage::store() {
     file.putInt("OTHER", "CheckUpdateTargetProgram", warnUpdate);
     file.putInt("AddressCombobox", "DisplayItems", displayLabels);
     if (displayLabels) file.putInt("AddressCombobox", "DisplayItemsCount", *typedNumber(labelCount, 0, 30000));
+    // The address fields fill their lists again under the new label settings.
+    CVqComboBox::ClearList();
 }
 
 CustomizePage& CustomizeSheet::show(std::size_t index) {
