@@ -166,6 +166,9 @@ MainFrame::MainFrame(QWidget* parent)
         std::optional<std::string> openFile(const FileDialogRequest& request) override {
             return frame.prompt_ ? frame.prompt_->openFile(request) : std::nullopt;
         }
+        std::optional<FontChoice> chooseFont(const FontDescription& start) override {
+            return frame.prompt_ ? frame.prompt_->chooseFont(start) : std::nullopt;
+        }
         MainFrame& frame;
     };
     forwardingPrompt_ = std::make_unique<ForwardingPrompt>(*this);
@@ -238,6 +241,7 @@ ApplicationPorts MainFrame::applicationPorts() {
     };
     ports.customize = [this] {
         customize::CustomizeDialog sheet(this, &addIns_);
+        sheet.setPromptPort(forwardingPrompt_.get());
         sheet.exec();
     };
     ports.about = [this] {

@@ -1,5 +1,6 @@
 #include "host/frame/customize/customize_dialog.h"
 
+#include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/customize/shortcut_page_widget.h"
 #include "host/frame/lists/custom_commands.h"
 #include "platform/settings/private_profile.h"
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace qel::host::customize {
@@ -45,6 +47,11 @@ QCheckBox* box(const char* text, bool on, const char* id, QWidget* parent) {
 
 std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
+// The face name need not end in a zero within its field.
+QString faceName(const FontDescription& font) {
+    return QString::fromUtf8(font.faceName, qsizetype(strnlen(font.faceName, sizeof font.faceName)));
+}
+
 // The tab of the shortcut keys comes before the sheet's pages.
 constexpr int kShortcutTab = 0;
 constexpr int kFirstSheetTab = 1;
@@ -54,7 +61,7 @@ std::size_t pageOf(int tab) { return std::size_t(tab - kFirstSheetTab); }
 }  // namespace
 
 CustomizeDialog::CustomizeDialog(QWidget* parent, const AddInWindowTable* addIns)
-    : QDialog(parent), addIns_(addIns) {
+    : QDialog(parent), addIns_(addIns), ownPrompt_(std::make_unique<QtPromptPort>(this)), prompt_(ownPrompt_.get()) {
     setWindowTitle("Customize");
     tabs_ = new QTabWidget(this);
     // Pages are made when first shown: a page never shown reads and writes
@@ -193,12 +200,25 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         auto& model = dynamic_cast<FontPage&>(sheet_.show(1));
         auto* tab = field(model.tab, "1223", page);
         form->addRow("TAB(1-32) :", tab);
-        auto* name = new QLabel(QString::fromUtf8(model.font.faceName), page);
+        auto* name = new QLabel(faceName(model.font), page);
         name->setObjectName("1260");
         auto* size = new QLabel(QString::number(model.points), page);
         size->setObjectName("1261");
+        auto* choose = new QPushButton("Font...", page);
+        choose->setObjectName("1259");
+        connect(choose, &QPushButton::clicked, page, [this, &model, name, size] {
+            const auto chosen = prompt_->chooseFont(model.font);
+            if (!chosen) return;
+            model.chooseFont(chosen->font, chosen->pointTenths / 10);
+            name->setText(faceName(model.font));
+            size->setText(QString::number(model.points));
+        });
         form->addRow("Font:", name);
         form->addRow("Size:", size);
+        auto* chooseRow = new QHBoxLayout;
+        chooseRow->addWidget(choose);
+        chooseRow->addStretch(1);
+        form->addRow(QString(), chooseRow);
         takers_[1] = [&model, tab] { model.tab = text(tab); };
         break;
     }

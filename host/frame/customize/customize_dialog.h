@@ -5,6 +5,7 @@
 // edits the application's shortcut keys; the sheet's pages follow it.
 #pragma once
 
+#include "host/frame/commands/prompt_port.h"
 #include "host/frame/customize/customize_pages.h"
 #include "host/frame/customize/shortcut_page.h"
 #include "platform/portable_types.h"
@@ -29,6 +30,8 @@ public:
     CustomizeSheet& sheet() { return sheet_; }
     // The Shortcut Key page's model once the page was shown.
     ShortcutKeyPage* shortcutPage() const { return shortcuts_.get(); }
+    // Where the Font page's font dialog is asked; Qt's unless replaced.
+    void setPromptPort(PromptPort* prompt) { prompt_ = prompt; }
     void accept() override;
     void reject() override;
     // Help on the page in front, by its help context.
@@ -45,6 +48,8 @@ private:
 
     QTabWidget* tabs_;
     const AddInWindowTable* addIns_;
+    std::unique_ptr<PromptPort> ownPrompt_;
+    PromptPort* prompt_;
     CustomizeSheet sheet_;
     std::unique_ptr<ShortcutKeyPage> shortcuts_;
     std::array<std::function<void()>, CustomizeSheet::kPageCount> takers_;

@@ -8,6 +8,7 @@
 #include "host/frame/customize/shortcut_page_widget.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "host/frame/err_functions.h"
+#include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/qt_ui_services.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
@@ -22,15 +23,33 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QLineEdit>
+#include <QFontDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 namespace qel::host::customize::test {
+
+// Answers the font dialog for a person: each call takes the next answer.
+class AnsweringPrompt final : public PromptPort {
+public:
+    std::optional<std::string> openFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<FontChoice> chooseFont(const FontDescription& start) override {
+        starts.push_back(start);
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<std::optional<FontChoice>> answers;
+    std::vector<FontDescription> starts;
+};
 
 class CustomizeSheetWindow : public QObject {
     Q_OBJECT
@@ -239,6 +258,58 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         save(dialog, "customize-tool-entry.png");
+    }
+
+    void theFontButtonTakesTheChosenFont() {
+        FontDescription kept{};
+        std::int32_t keptPoints = 0;
+        coreFunctions().ENV_Read_Font(&kept, &keptPoints);
+        FontDescription mono{};
+        std::strcpy(mono.faceName, "Qelvar Mono");
+        mono.height = -14;
+        mono.pitchAndFamily = 0x31;
+        AnsweringPrompt prompt;
+        prompt.answers = {std::nullopt, FontChoice{mono, 105}};
+        CustomizeDialog dialog;
+        dialog.setPromptPort(&prompt);
+        dialog.tabs()->setCurrentIndex(2);
+        QWidget* page = dialog.tabs()->currentWidget();
+        auto* name = page->findChild<QLabel*>("1260");
+        auto* size = page->findChild<QLabel*>("1261");
+        const QString shownName = name->text();
+        // Cancelled: nothing changes.
+        page->findChild<QPushButton*>("1259")->click();
+        QCOMPARE(name->text(), shownName);
+        page->findChild<QPushButton*>("1259")->click();
+        QCOMPARE(prompt.starts.size(), std::size_t(2));
+        QCOMPARE(QString(prompt.starts[0].faceName), QString(kept.faceName));
+        QCOMPARE(name->text(), QStringLiteral("Qelvar Mono"));
+        QCOMPARE(size->text(), QStringLiteral("10"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        save(dialog, "customize-font.png");
+        dialog.accept();
+        FontDescription stored{};
+        std::int32_t points = 0;
+        coreFunctions().ENV_Read_Font(&stored, &points);
+        QCOMPARE(QString(stored.faceName), QStringLiteral("Qelvar Mono"));
+        QCOMPARE(points, 10);
+        coreFunctions().ENV_Write_Font(kept, keptPoints);
+    }
+
+    void theDesktopFontDialogOffersFixedPitchFonts() {
+        QtPromptPort prompt(nullptr);
+        bool monospaced = false;
+        QTimer::singleShot(0, [&monospaced] {
+            if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+                monospaced = dialog->testOption(QFontDialog::MonospacedFonts);
+                dialog->accept();
+            }
+        });
+        const auto chosen = prompt.chooseFont(FontDescription{});
+        QVERIFY(monospaced);
+        QVERIFY(chosen);
+        QVERIFY(chosen->pointTenths > 0);
     }
 
     // The desktop's help: the core's help file in the program folder, the
