@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,6 +47,37 @@ QCheckBox* box(const char* text, bool on, const char* id, QWidget* parent) {
 }
 
 std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+// Moves a list's selection by the keys the search-path list knows; other
+// keys go on to the list.
+class ListKeys final : public QObject {
+public:
+    explicit ListKeys(QListWidget* list) : QObject(list), list_(list) { list->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
+        std::optional<ListKey> key;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_PageUp: key = ListKey::PageUp; break;
+        case Qt::Key_PageDown: key = ListKey::PageDown; break;
+        case Qt::Key_Home: key = ListKey::Home; break;
+        case Qt::Key_End: key = ListKey::End; break;
+        case Qt::Key_Left:
+        case Qt::Key_Up: key = ListKey::Up; break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: key = ListKey::Down; break;
+        default: return false;
+        }
+        const int row = list_->currentRow();
+        const auto moved = movedSelection(*key, row >= 0 ? std::optional<std::size_t>(row) : std::nullopt,
+                                          std::size_t(list_->count()));
+        if (moved) list_->setCurrentRow(int(*moved));
+        return true;
+    }
+
+private:
+    QListWidget* list_;
+};
 
 // The face name need not end in a zero within its field.
 QString faceName(const FontDescription& font) {
@@ -244,6 +276,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
             follow();
         };
         connect(list, &QListWidget::currentRowChanged, page, follow);
+        new ListKeys(list);
         auto* deleteKey = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
         connect(deleteKey, &QShortcut::activated, remove, &QPushButton::click);
         connect(add, &QPushButton::clicked, page, [&model, refill, this] {

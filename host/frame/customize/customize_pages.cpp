@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qel::host::customize {
@@ -115,6 +116,25 @@ std::optional<std::size_t> PathPage::removeFolder(std::size_t index) {
     folders.erase(folders.begin() + std::ptrdiff_t(index));
     if (folders.empty()) return std::nullopt;
     return std::min(index, folders.size() - 1);
+}
+
+std::optional<std::size_t> movedSelection(ListKey key, std::optional<std::size_t> selected, std::size_t count) {
+    if (count == 0) return std::nullopt;
+    const std::size_t last = count - 1;
+    if (selected && *selected > last) selected = last;
+    switch (key) {
+    case ListKey::Home: return 0;
+    case ListKey::End: return last;
+    case ListKey::Up:
+        if (!selected) return std::nullopt;
+        return *selected > 0 ? *selected - 1 : 0;
+    case ListKey::PageUp:
+        if (!selected) return 0;
+        return *selected > kListPage ? *selected - kListPage : 0;
+    case ListKey::Down: return selected ? std::min(*selected + 1, last) : 0;
+    case ListKey::PageDown: return std::min(selected ? *selected + kListPage : kListPage - 1, last);
+    }
+    return selected;
 }
 
 std::optional<int> PathPage::check() const {

@@ -53,6 +53,31 @@ TEST(SearchPath, PiecesAndLimits) {
     EXPECT_EQ(joinSearchPath({std::string(2048, 'x'), std::string(2047, 'y')}), std::nullopt) << "4096 bytes";
 }
 
+TEST(ListKeys, PagesOfTenThatStopAtTheEnds) {
+    using Selection = std::optional<std::size_t>;
+    struct Case {
+        ListKey key;
+        Selection selected;
+        std::size_t count;
+        Selection moved;
+    };
+    const Case cases[] = {
+        {ListKey::PageDown, std::nullopt, 25, 9}, {ListKey::PageDown, 9, 25, 19},
+        {ListKey::PageDown, 19, 25, 24},          {ListKey::PageUp, 24, 25, 14},
+        {ListKey::PageUp, 5, 25, 0},              {ListKey::PageUp, std::nullopt, 25, 0},
+        {ListKey::Home, 12, 25, 0},               {ListKey::End, 3, 25, 24},
+        {ListKey::Up, 0, 25, 0},                  {ListKey::Up, 7, 25, 6},
+        {ListKey::Up, std::nullopt, 25, std::nullopt},
+        {ListKey::Down, std::nullopt, 25, 0},     {ListKey::Down, 24, 25, 24},
+        {ListKey::Down, 30, 25, 24},              {ListKey::PageDown, std::nullopt, 3, 2},
+        {ListKey::Down, std::nullopt, 0, std::nullopt}, {ListKey::End, std::nullopt, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(movedSelection(c.key, c.selected, c.count), c.moved)
+            << int(c.key) << " from " << (c.selected ? int(*c.selected) : -1) << " of " << c.count;
+    }
+}
+
 class CustomizeTest : public ::testing::Test {
 protected:
     void SetUp() override {

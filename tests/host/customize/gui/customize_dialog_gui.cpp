@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -258,6 +259,39 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         save(dialog, "customize-tool-entry.png");
+    }
+
+    void thePathListPagesByTenAndDeletesByKey() {
+        std::string path;
+        for (int i = 0; i < 25; ++i) path += (i ? ";/src/part" : "/src/part") + std::to_string(i);
+        coreFunctions().LOAD_Init();
+        QVERIFY(coreFunctions().LOAD_SetSearchPath(path.c_str()));
+        CustomizeDialog dialog;
+        dialog.tabs()->setCurrentIndex(3);
+        auto* list = dialog.tabs()->currentWidget()->findChild<QListWidget*>("1225");
+        QVERIFY(list);
+        QCOMPARE(list->count(), 25);
+        list->setCurrentRow(-1);
+        struct Step {
+            Qt::Key key;
+            int row;
+        };
+        const Step steps[] = {{Qt::Key_PageDown, 9}, {Qt::Key_PageDown, 19}, {Qt::Key_PageDown, 24},
+                              {Qt::Key_PageUp, 14},  {Qt::Key_Home, 0},      {Qt::Key_Left, 0},
+                              {Qt::Key_Right, 1},    {Qt::Key_End, 24},     {Qt::Key_Down, 24}};
+        for (const Step& step : steps) {
+            QTest::keyClick(list, step.key);
+            QCOMPARE(list->currentRow(), step.row);
+        }
+        // Delete removes the selected folder as the Delete button does.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(list->count(), 24);
+        QCOMPARE(list->currentRow(), 23);
+        dialog.reject();
+        QVERIFY(coreFunctions().LOAD_SetSearchPath(""));
     }
 
     void theFontButtonTakesTheChosenFont() {
