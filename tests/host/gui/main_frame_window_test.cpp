@@ -299,9 +299,14 @@ private slots:
 
     void addInWindowsHaveTheirPopupInOptionalWindows() {
         useAddIns("tasks", {"Title=Task Window\nID=41900\nAppend=1", "Title=Queue Window\nID=41901\nAppend=0",
-                            "Title=Flag Window\nID=41902\nAppend=1"});
+                            "Title=Flag Window\nID=41902\nAppend=1", "Title=Board Program Window\nID=41250",
+                            "Title=Board Go Window\nID=41200"});
         MainFrame frame;
-        QCOMPARE(frame.addIns().entries().size(), std::size_t{3});
+        QCOMPARE(frame.addIns().entries().size(), std::size_t{5});
+        // A command of the program's that an add-in serves keeps the
+        // program's prompt where it has one, else gets the add-in's.
+        QCOMPARE(frame.action(41250)->statusTip(), QStringLiteral("Open Board Program Window"));
+        QCOMPARE(frame.action(kCmdGo)->statusTip(), QStringLiteral("Run from current PC"));
         QMenu* optional = AfxFindSubMenu(frame.menuBar(), "O&ptionalWindows");
         QVERIFY(optional);
         // Built when a menu first opens, not before.
