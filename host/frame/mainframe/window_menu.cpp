@@ -109,7 +109,10 @@ void refreshOpenWindowList(QMenu* menu, QMdiArea* area, std::vector<QAction*>& l
         QMdiSubWindow* window = open[i];
         // Only the first nine get a number key.
         const QString number = i < 9 ? QStringLiteral("&%1").arg(i + 1) : QString::number(i + 1);
-        auto* item = new QAction(number + QLatin1Char(' ') + window->windowTitle(), menu);
+        // An "&" of the title is shown, not taken as the item's key.
+        QString title = window->windowTitle();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* item = new QAction(number + QLatin1Char(' ') + title, menu);
         item->setCheckable(true);
         item->setChecked(window == current);
         // The window may close while the menu is open.

@@ -229,7 +229,7 @@ private slots:
         QCOMPARE(window->actions().size(), 4);
 
         std::vector<QMdiSubWindow*> open;
-        for (const char* title : {"Program", "Memory", "Dump"}) {
+        for (const char* title : {"Program", "Memory", "R&D Dump"}) {
             auto* child = frame.mdiArea()->addSubWindow(new QWidget);
             child->setWindowTitle(QString::fromUtf8(title));
             child->resize(200, 150);
@@ -246,7 +246,7 @@ private slots:
         for (QAction* action : window->actions())
             items << (action->isSeparator() ? "-" : action->text() + (action->isChecked() ? "*" : ""));
         QCOMPARE(items, (QStringList{"&Cascade", "Tile &Horizontally", "Tile &Vertically", "&Arrange Icons", "-",
-                                     "&1 Program", "&2 Memory*", "&3 Dump"}));
+                                     "&1 Program", "&2 Memory*", "&3 R&&D Dump"}));
         window->actions().at(7)->trigger();
         QCOMPARE(frame.mdiArea()->currentSubWindow(), open[2]);
 
