@@ -11,7 +11,7 @@ namespace qel::host {
 
 // ToolBarOnly commands have an action but stand in no menu; CustomWindows
 // is a popup inside OptionalWindows (kFrameSubMenus).
-enum class FrameMenu { File, View, Debug, Window, Environment, OptionalWindows, CustomWindows, Help, ToolBarOnly };
+enum class FrameMenu { File, View, Debug, OptionalWindows, Window, Environment, CustomWindows, Help, ToolBarOnly };
 
 struct MenuCommand {
     FrameMenu menu;
@@ -44,6 +44,12 @@ inline constexpr std::uint32_t kCmdScope = 41214;
 inline constexpr std::uint32_t kCmdAnimate = 40617;
 
 inline constexpr std::uint32_t kCmdExit = 57665;
+
+// The Window menu's arrangement commands.
+inline constexpr std::uint32_t kCmdArrangeIcons = 57649;
+inline constexpr std::uint32_t kCmdCascade = 57650;
+inline constexpr std::uint32_t kCmdTileHorizontally = 57651;
+inline constexpr std::uint32_t kCmdTileVertically = 57652;
 
 // The window commands a drop may run.
 inline constexpr std::uint32_t kCmdSoftwareBreakWindow = 41211;
@@ -103,7 +109,16 @@ inline constexpr std::array kFrameMenus{
     MenuCommand{FrameMenu::Debug, kCmdBreak, "&Break", "\nBreak"},
     MenuCommand{FrameMenu::Debug, kCmdReset, "&Reset", "Reset the target\nReset"},
     MenuCommand{FrameMenu::Debug, kCmdAnimate, "&Animate", "\nAnimate"},
-    MenuCommand{FrameMenu::Window, 0, "", ""},
+    // The add-in windows' popup goes in before this separator.
+    MenuCommand{FrameMenu::OptionalWindows, 0, "", ""},
+    MenuCommand{FrameMenu::Window, kCmdCascade, "&Cascade",
+                "Arrange the windows so that they overlap\nCascade"},
+    MenuCommand{FrameMenu::Window, kCmdTileHorizontally, "Tile &Horizontally",
+                "Arrange the windows one above the other\nTile Horizontally"},
+    MenuCommand{FrameMenu::Window, kCmdTileVertically, "Tile &Vertically",
+                "Arrange the windows side by side\nTile Vertically"},
+    MenuCommand{FrameMenu::Window, kCmdArrangeIcons, "&Arrange Icons",
+                "Arrange the minimised windows along the bottom\nArrange Icons"},
     MenuCommand{FrameMenu::Debug, 0, "", ""},
     MenuCommand{FrameMenu::Debug, kCmdMake, "&Make", "Run the make command\nMake"},
     MenuCommand{FrameMenu::Environment, kCmdEnvInit, "&Init...", "Change the target settings\nInit"},
@@ -139,6 +154,12 @@ inline constexpr std::array kFrameSubMenus{
 constexpr std::string_view shortName(std::string_view prompt) {
     const auto cut = prompt.find_first_of("\t\n");
     return cut == std::string_view::npos ? std::string_view() : prompt.substr(cut + 1);
+}
+// The program's own prompt of a menu command; empty when it has none.
+constexpr std::string_view promptOf(std::uint32_t id) {
+    for (const MenuCommand& command : kFrameMenus)
+        if (command.id == id && id != 0) return command.prompt;
+    return {};
 }
 // The status-bar part of a prompt.
 constexpr std::string_view longPrompt(std::string_view prompt) {
