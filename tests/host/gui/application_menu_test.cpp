@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -181,7 +182,19 @@ private slots:
     }
 
     void customizeOpensFromTheEnvironmentMenu() {
+        // The target GUI library's option menus and an add-in window with
+        // one are the page's first categories.
+        qel::test::LoadedLibrary gui("libqelvargui.so");
+        QVERIFY2(gui, gui.error().c_str());
+        const auto definition = root_.path() / "board.def";
+        std::ofstream(definition) << "[GENERAL]\nWindowCount=1\n[Window0]\nModule=" QEL_HOST_STUB_ADD_IN
+                                     "\nTitle=RTOS Window\nID=41500\nInitialize=AddInInitialize\n"
+                                     "Create=AddInCreate\nIsEnableToOpen=AddInIsEnableToOpen\n"
+                                     "GetOptionMenuID=AddInGetOptionMenuID\n";
+        vqbApp().SetDefFilename(definition.string());
+        vqbApp().SetModules(nullptr, gui.get(), nullptr, nullptr);
         MainFrame frame;
+        QCOMPARE(frame.addIns().entries().size(), std::size_t(1));
         bool sheetSeen = false;
         bool scriptListSeen = false;
         whenModal([&](QDialog* dialog) {
@@ -190,6 +203,13 @@ private slots:
             if (!sheet) return dialog->reject();
             QCOMPARE(sheet->windowTitle(), QStringLiteral("Customize"));
             QCOMPARE(sheet->tabs()->currentIndex(), 0);
+            auto* categories = sheet->tabs()->currentWidget()->findChild<QComboBox*>("1197");
+            QVERIFY(categories);
+            QStringList names;
+            for (int i = 0; i < categories->count(); ++i) names << categories->itemText(i);
+            QCOMPARE(names.first(), QStringLiteral("Main Menu"));
+            QVERIFY2(names.contains("RTOS Window"), qPrintable(names.join(", ")));
+            QCOMPARE(names.last(), QStringLiteral("Script Command"));
             save(*sheet, "customize-from-menu.png");
             sheet->help();
             // The Shortcut Key page's SCR button: the script-command list.
