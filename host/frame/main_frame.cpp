@@ -6,6 +6,9 @@
 #include "host/frame/definition_file.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/resume/resume_windows.h"
+#include "host/frame/rundialogs/go_option_dlg.h"
+#include "host/frame/rundialogs/run_count_dlg.h"
+#include "host/frame/savefiles/upload_dlg.h"
 #include "host/frame/templates/recent_downloads.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/vqb_core_wnd.h"
@@ -101,6 +104,18 @@ MainFrame::MainFrame(QWidget* parent)
     hooks.showError = [this] { showError_(); };
     hooks.sourceStepping = [] { return vqbApp().SourceStepping() != 0; };
     hooks.checkRun = checkRun;
+    hooks.askGoAddress = [this]() -> std::optional<std::uint32_t> {
+        CGoOptionDlg dialog(this);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Address();
+    };
+    hooks.askCount = [this](bool over) -> std::optional<std::int32_t> {
+        std::unique_ptr<CRunCountDlg> dialog;
+        if (over) dialog = std::make_unique<COverOptionDlg>(this);
+        else dialog = std::make_unique<CStepOptionDlg>(this);
+        if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+        return dialog->Count();
+    };
     debug_ = std::make_unique<DebugCommands>(coreFunctions(), std::move(hooks));
     debug_->addTo(router_);
     router_.add(kCmdExit, {[this] { close(); }, {}, {}});
@@ -175,6 +190,20 @@ MainFrame::MainFrame(QWidget* parent)
     router_.add(kCmdReload, {[this] { router_.run(kFirstRecentDownload); },
                              [] { return checkRun(false) != kTargetRunning; },
                              {}});
+    SaveFileCommandPorts savePorts;
+    savePorts.openUpload = [this] {
+        CUploadDlg dialog(this);
+        dialog.exec();
+    };
+    savePorts.openSaveDisasm = [this](bool withModeFlags) {
+        std::unique_ptr<CSaveDisasmDlg> dialog;
+        if (withModeFlags) dialog = std::make_unique<CSaveDisasmFlagDlg>(this);
+        else dialog = std::make_unique<CSaveDisasmDlg>(this);
+        dialog->exec();
+    };
+    savePorts.running = [] { return checkRun(false) == kTargetRunning; };
+    saveFiles_ = std::make_unique<SaveFileCommands>(coreFunctions(), std::move(savePorts));
+    saveFiles_->addTo(router_);
     windowCommands_ = std::make_unique<WindowCommands>(windowCommandPorts());
     windowCommands_->addTo(router_);
     buildMenus();

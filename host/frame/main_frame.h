@@ -3,6 +3,7 @@
 #include "host/frame/addins/add_in_windows.h"
 #include "host/frame/commands/command_router.h"
 #include "host/frame/commands/debug_commands.h"
+#include "host/frame/commands/save_file_commands.h"
 #include "host/frame/commands/download_commands.h"
 #include "host/frame/drops/drop_rules.h"
 #include "host/frame/mainframe/close_sequence.h"
@@ -181,6 +182,7 @@ private:
     std::unique_ptr<PromptPort> prompt_;
     std::unique_ptr<PromptPort> forwardingPrompt_;
     std::unique_ptr<DownloadCommands> downloads_;
+    std::unique_ptr<SaveFileCommands> saveFiles_;
     bool starting_ = false;
 };
 

@@ -221,26 +221,27 @@ private slots:
         QStringList items;
         for (QAction* action : file->actions()) items << (action->isSeparator() ? "-" : action->text());
         QCOMPARE(items, (QStringList{"&Load Module...", "&Memory Image...", "&Symbol...", "ROM Data...", "&Reload",
-                                     "-", "&1 /work/.../obj/debug/prog.abs", "&2 /work/first.elf", "-", "E&xit"}));
-        file->actions().at(7)->trigger();
+                                     "-", "&Upload", "&Save Disasm...", "-", "&1 /work/.../obj/debug/prog.abs",
+                                     "&2 /work/first.elf", "-", "E&xit"}));
+        file->actions().at(10)->trigger();
         QCOMPARE(loads, (std::vector<std::string>{"/work/first.elf 4"}));
         // A failed download keeps its entry unless the profile says otherwise.
         result = 0;
-        file->actions().at(6)->trigger();
+        file->actions().at(9)->trigger();
         QCOMPARE(recent.size(), 2);
         QCOMPARE(errors, 1);
         std::ofstream(root_.path() / "recent.ini") << "[Recent File]\nRemoveMenuFailed=1\n";
         vqbApp().SetProfileFile(root_.path() / "recent.ini");
-        file->actions().at(6)->trigger();
+        file->actions().at(9)->trigger();
         QCOMPARE(recent.size(), 1);
         QCOMPARE(errors, 2);
         emit file->aboutToShow();
-        QCOMPARE(file->actions().size(), 9);
+        QCOMPARE(file->actions().size(), 12);
         recent.RemoveAt(0);
         emit file->aboutToShow();
         // Empty: one separator above Exit, as before.
-        QCOMPARE(file->actions().size(), 7);
-        QVERIFY(file->actions().at(5)->isSeparator());
+        QCOMPARE(file->actions().size(), 10);
+        QVERIFY(file->actions().at(8)->isSeparator());
     }
 
     void savedPlacementIsRestoredOnlyOnAScreen() {
