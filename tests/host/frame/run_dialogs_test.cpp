@@ -47,8 +47,13 @@ protected:
         if (!IsSkipped()) coreFunctions().EXP_Init();
     }
     void TearDown() override {
-        LOAD_Inval();
+        forgetProgram();
         FrameTargetTest::TearDown();
+    }
+    // No program, with the empty tables start-up leaves.
+    static void forgetProgram() {
+        LOAD_Inval();
+        LOAD_Init();
     }
 
     // Builds and loads the program; false (the test skips) without gcc -m32.
@@ -179,7 +184,7 @@ TEST_P(RunDialogsTest, GoDialogOpensAtTheProgramCounterAndItsLine) {
 
 TEST_P(RunDialogsTest, WithoutSourceLinesOnlyAnAddressCanBeGiven) {
     ASSERT_TRUE(connect({}));
-    LOAD_Inval();
+    forgetProgram();
     ASSERT_EQ(IN1_Put_PC(0x1000), 1);
     CGoOptionDlg dialog;
     dialog.SetErrors(recordingErrors());
