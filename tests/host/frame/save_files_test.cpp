@@ -10,6 +10,7 @@
 #include "host/frame/savefiles/disasm_listing.h"
 #include "host/frame/savefiles/save_file_jobs.h"
 #include "host/frame/savefiles/upload_dlg.h"
+#include "tests/host/program_fixture.h"
 
 #include "core/api/asm.h"
 #include "core/api/load.h"
@@ -19,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <fstream>
@@ -244,6 +246,25 @@ TEST_P(SaveFilesTest, AListingFileThatCannotBeMadeOnlyBeeps) {
     EXPECT_TRUE(totals_.empty());
 }
 
+TEST_P(SaveFilesTest, TheListingWithModeFlagsGivesTheUsersObjectScopeBack) {
+    ASSERT_TRUE(connect({}));
+    const std::string elf = buildProgram(
+        folder_.path(), {{"main.c", "int main(void) {\n    return 0;\n}\n"},
+                         {"other.c", "int other_value;\nint other(void) {\n    return other_value;\n}\n"}});
+    if (elf.empty()) GTEST_SKIP() << "gcc -m32 cannot build here";
+    ASSERT_TRUE(loadProgram(self_, elf));
+    writeLoopProgram();
+    ASSERT_EQ(LOAD_SetObjScope("other.c"), 1);
+    // Each line takes the scope of its address, here none.
+    const auto path = file("flags.txt");
+    ASSERT_TRUE(SaveDisasmJob(coreFunctions(), ports()).confirm(path, "1000", "1007", ModeFlags{1, 0}).close);
+    EXPECT_EQ(linesOf(readText(path)).size(), 3u);
+    ASSERT_NE(LOAD_GetNowObj(), nullptr);
+    EXPECT_STREQ(LOAD_GetNowObj(), "other.c");
+    LOAD_Inval();
+    LOAD_Init();
+}
+
 // The dialogs themselves, offscreen.
 TEST_P(SaveFilesTest, UploadDialogWritesOnConfirmStaysOpenOnARefusalAndRemembersItsChoice) {
     ASSERT_TRUE(connect({}));
@@ -356,6 +377,36 @@ TEST_P(SaveFilesTest, SaveDisasmDialogsListOnConfirm) {
     const auto written = linesOf(readText(file("long.asm")));
     EXPECT_GE(written.size(), 2u);
     EXPECT_LT(written.size(), 0x10000u);
+    saveDialogMemory(SaveDialogKind::Disasm) = {};
+}
+
+TEST_P(SaveFilesTest, AnExistingFileIsReplacedOnlyAfterTheUserAgrees) {
+    ASSERT_TRUE(connect({}));
+    writeLoopProgram();
+    std::ofstream(file("kept.txt")) << "earlier\n";
+    saveDialogMemory(SaveDialogKind::Disasm) = {};
+    CSaveDisasmDlg dialog;
+    dialog.SetErrors(recordingErrors());
+    dialog.setDirectory(QString::fromStdString(folder_.path().string()));
+    dialog.show();
+    dialog.StartBox()->setEditText("1000");
+    dialog.EndBox()->setEditText("1007");
+    dialog.selectFile("kept.txt");
+    const auto answer = [](QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [button] {
+            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                question->button(button)->click();
+        });
+    };
+    answer(QMessageBox::No);
+    confirm(dialog);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(readText(file("kept.txt")), "earlier\n");
+    answer(QMessageBox::Yes);
+    confirm(dialog);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(linesOf(readText(file("kept.txt"))).size(), 3u);
+    EXPECT_TRUE(refusals_.empty());
     saveDialogMemory(SaveDialogKind::Disasm) = {};
 }
 
