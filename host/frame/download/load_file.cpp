@@ -52,8 +52,9 @@ namespace Utility {
 
 int LoadFile(const char* path, int kind) {
     const std::string searchPath = AfxGetProfileString("INIT", "PATH", "");
-    const auto crossType = static_cast<std::int32_t>(AfxGetProfileInt("OTHER", "OMF", 0, nullptr));
-    const auto configured = static_cast<std::int32_t>(AfxGetProfileInt("OTHER", "FMT", 0, nullptr));
+    // -1 = no format chosen yet, the same default the core's own settings reader uses.
+    const auto crossType = static_cast<std::int32_t>(AfxGetProfileInt("OTHER", "OMF", -1, nullptr));
+    const auto configured = static_cast<std::int32_t>(AfxGetProfileInt("OTHER", "FMT", -1, nullptr));
     const auto onDemand = static_cast<std::int32_t>(AfxGetProfileInt("OTHER", "ONDEMAND", 0, nullptr));
     const std::string temp = AfxGetProfileString("INIT", "TEMP", "");
     decltype(&::LOAD_File) load = nullptr;
