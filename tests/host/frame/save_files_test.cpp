@@ -3,10 +3,12 @@
 // listings of real target memory, and the dialogs driven offscreen.
 #include "frame_target_fixture.h"
 
+#include "host/frame/commands/save_file_commands.h"
 #include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/core_functions.h"
 #include "host/frame/dialogs/cancel_dlg.h"
 #include "host/frame/savefiles/save_dialog_memory.h"
+#include "host/frame/main_frame.h"
 #include "host/frame/savefiles/disasm_listing.h"
 #include "host/frame/savefiles/save_file_jobs.h"
 #include "host/frame/savefiles/upload_dlg.h"
@@ -16,6 +18,7 @@
 #include "core/api/load.h"
 #include "core/api/in1.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -408,6 +411,37 @@ TEST_P(SaveFilesTest, AnExistingFileIsReplacedOnlyAfterTheUserAgrees) {
     EXPECT_EQ(linesOf(readText(file("kept.txt"))).size(), 3u);
     EXPECT_TRUE(refusals_.empty());
     saveDialogMemory(SaveDialogKind::Disasm) = {};
+}
+
+TEST_P(SaveFilesTest, TheFileMenuOpensEachDialog) {
+    ASSERT_TRUE(connect({}));
+    MainFrame frame;
+    frame.show();
+    frame.updateCommands();
+    struct Case {
+        std::uint32_t id;
+        const char* text;
+        const char* dialogClass;
+    };
+    // This target's processor has no mode flags: the plain Save Disasm.
+    const Case cases[] = {{kCmdUpload, "&Upload", "CUploadDlg"},
+                          {kCmdSaveDisasm, "&Save Disasm...", "CSaveDisasmDlg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QAction* action = frame.action(c.id);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->text(), QString(c.text));
+        ASSERT_TRUE(action->isEnabled());
+        QString opened;
+        QTimer::singleShot(0, [&opened] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!dialog) return;
+            opened = dialog->metaObject()->className();
+            static_cast<QDialog*>(dialog)->reject();
+        });
+        action->trigger();
+        EXPECT_EQ(opened, QString(c.dialogClass));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SaveFilesTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);
