@@ -399,6 +399,26 @@ TEST_F(ChildToolBarCustomizeTest, ClosingDuringTheCustomisationEndsItAndSavedNon
     EXPECT_EQ(open()->GetToolBarButtons(), (ToolBarButtons{41201, 41200}));
 }
 
+TEST_F(ChildToolBarCustomizeTest, HiddenBarTakesItsSavedButtonsAndShowsThemLaidOut) {
+    write("DumpWindow", "DispToolBar", "0");
+    ASSERT_TRUE(writeToolBarLayout(file_, {41202, 0, 41200}, "DumpWindow"));
+    DumpFrame* frame = open();
+    frame->resize(360, 160);
+    EXPECT_TRUE(frame->ToolBar()->isHidden());
+    EXPECT_EQ(frame->GetToolBarButtons(), (ToolBarButtons{41202, 0, 41200}));
+    frame->OnViewToolBar();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->ToolBar()->isVisible());
+    int right = 0;
+    for (QAction* action : frame->ToolBar()->actions()) {
+        const QWidget* button = frame->ToolBar()->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GE(button->x(), right);  // side by side, in order
+        right = button->x() + button->width();
+    }
+}
+
 TEST_F(ChildToolBarCustomizeTest, KindWithoutButtonsWritesNoLayout) {
     DumpFrame* frame = open(0);
     frame->OnViewToolBarCustomize();
