@@ -279,8 +279,12 @@ void MainFrame::loadToolBar() {
         for (const MenuCommand& command : kFrameMenus)
             if (command.menu == FrameMenu::Debug) defaultToolBar_.push_back(command.id);
     }
+    // The person's arrangement from the last time, when it still names a
+    // command of this program.
     const auto saved = readToolBarLayout(toolBarLayoutFile(vqbApp().ApplicationName()));
-    setToolBarButtons(saved ? *saved : defaultToolBar_);
+    const bool usable =
+        saved && std::any_of(saved->begin(), saved->end(), [this](std::uint32_t id) { return action(id) != nullptr; });
+    setToolBarButtons(usable ? *saved : defaultToolBar_);
 }
 
 ToolBarButtons MainFrame::toolBarButtons() const {

@@ -149,6 +149,9 @@ signals:
     void commandsUpdating();
 
 protected:
+    // Only the tool bar has a popup of its own; elsewhere a right click
+    // shows nothing.
+    QMenu* createPopupMenu() override { return nullptr; }
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

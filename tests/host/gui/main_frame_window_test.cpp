@@ -354,6 +354,10 @@ private slots:
             menu->actions().at(0)->trigger();
             QVERIFY(frame.toolBarStyle().flat);
             menu->close();
+            // Anywhere else, as on the menu bar: no popup.
+            QContextMenuEvent elsewhere(QContextMenuEvent::Mouse, QPoint(5, 5), frame.menuBar()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(frame.menuBar(), &elsewhere);
+            QVERIFY(!QApplication::activePopupWidget());
 
             frame.toolBarContextMenu()->actions().at(3)->trigger();
             ToolBarCustomizeDialog* dialog = frame.toolBarCustomizeDialog();
@@ -411,6 +415,10 @@ private slots:
             QVERIFY(again.close());
         }
         QCOMPARE(readToolBarLayout(file), std::optional<ToolBarButtons>(MainFrame().defaultToolBar()));
+        // A saved bar that names no command of this program: the defaults.
+        QVERIFY(writeToolBarLayout(file, {999, 0, 12345}));
+        MainFrame damaged;
+        QCOMPARE(damaged.toolBarButtons(), damaged.defaultToolBar());
         std::filesystem::remove(file);
     }
 
