@@ -1,11 +1,14 @@
 #include "host/frame/main_frame.h"
 
+#include "host/frame/addins/add_in_menu.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/core_functions.h"
 #include "host/frame/definition_file.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/help_file.h"
+#include "host/frame/mainframe/window_menu.h"
+#include "host/frame/menu_text_helpers.h"
 #include "host/frame/resume/resume_windows.h"
 #include "host/frame/templates/recent_downloads.h"
 #include "host/frame/templates/window_kinds.h"
@@ -184,6 +187,7 @@ MainFrame::MainFrame(QWidget* parent)
                              {}});
     windowCommands_ = std::make_unique<WindowCommands>(windowCommandPorts());
     windowCommands_->addTo(router_);
+    addWindowArrangeCommands(router_, mdi_);
     buildMenus();
     loadToolBar();
     buildStatusBar();
@@ -488,6 +492,41 @@ void MainFrame::ReadAddIns() {
                      {}});
     }
     if (ModuleHandle events = addIns_.hardwareEventModule()) app.SetHWEventDllInstance(events);
+    // The commands the program has no prompt for show the add-in's.
+    for (const auto& [id, action] : actions_) {
+        if (!promptOf(id).empty()) continue;
+        action->setStatusTip(QString::fromStdString(addInPrompt(static_cast<std::int32_t>(id), {}, addIns_)));
+    }
+}
+
+void MainFrame::BuildAddInMenu() {
+    if (addInMenuBuilt_) return;
+    QMenu* optional = AfxFindSubMenu(menuBar(), kOptionalWindowsMenuText);
+    // Looked for again when the next menu opens.
+    if (!optional) return;
+    addInMenuBuilt_ = true;
+    const auto items = addInMenuItems(addIns_);
+    if (items.empty()) return;
+    std::vector<std::string> texts;
+    for (QAction* item : optional->actions()) texts.push_back(item->text().toStdString());
+    const auto position = addInPopupPosition(texts);
+    // Without a separator to stand before, the popup is left out; the
+    // commands still come through tool-bar buttons and shortcut keys.
+    if (!position) return;
+    auto* popup = new QMenu(QString::fromUtf8(kAddInWindowsMenuText), this);
+    for (const AddInMenuItem& item : items) {
+        auto* action = popup->addAction(QString::fromStdString(item.title));
+        action->setStatusTip(QString::fromStdString(
+            addInPrompt(static_cast<std::int32_t>(item.id), promptOf(item.id), addIns_)));
+        const std::uint32_t id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        addInItems_.emplace_back(id, action);
+    }
+    // Each item is enabled as its library says when the popup opens.
+    connect(popup, &QMenu::aboutToShow, this, [this] {
+        for (const auto& [id, action] : addInItems_) action->setEnabled(router_.enabled(id));
+    });
+    optional->insertMenu(optional->actions().at(static_cast<qsizetype>(*position)), popup);
 }
 
 MainFrame::~MainFrame() {
@@ -513,12 +552,19 @@ void MainFrame::buildMenus() {
             fileMenu_ = popup;
             connect(popup, &QMenu::aboutToShow, this, [this] { UpdateRecentMenu(); });
         }
+        if (menu == FrameMenu::Window) {
+            connect(popup, &QMenu::aboutToShow, this,
+                    [this, popup] { refreshOpenWindowList(popup, mdi_, openWindowItems_); });
+        }
         // Commands are asked again each time a menu opens.
-        connect(popup, &QMenu::aboutToShow, this, [this] { updateCommands(); });
+        connect(popup, &QMenu::aboutToShow, this, [this] {
+            BuildAddInMenu();
+            updateCommands();
+        });
     }
     // The built-in window kinds, each opened by its own command.
     auto* basic = new QMenu(QStringLiteral("&BasicWindows"), this);
-    menuBar()->insertMenu(menus.at(FrameMenu::Window)->menuAction(), basic);
+    menuBar()->insertMenu(menus.at(FrameMenu::OptionalWindows)->menuAction(), basic);
     connect(basic, &QMenu::aboutToShow, this, [this] { updateCommands(); });
     for (const WindowKind& kind : kWindowKinds) {
         if (kind.id == kCmdSoftwareBreakWindow) continue;
@@ -536,7 +582,7 @@ void MainFrame::buildMenus() {
     for (const MenuCommand& command : kFrameMenus) {
         QMenu* popup = menus.at(command.menu);
         if (command.id == 0) {
-            if (!popup->isEmpty()) popup->addSeparator();
+            popup->addSeparator();
             continue;
         }
         auto* action = popup->addAction(fromView(command.text));

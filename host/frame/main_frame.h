@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -119,6 +120,9 @@ public:
     const AddInWindowTable& addIns() const { return addIns_; }
     // Reads them and routes each one's window command to its library.
     void ReadAddIns();
+    // Puts the "&Add-In Windows" popup into "O&ptionalWindows", once; until
+    // that menu is found, each menu that opens looks again.
+    void BuildAddInMenu();
 
     // Handles a file dropped on the frame or passed on by a data window.
     void dropFile(const std::string& path);
@@ -177,6 +181,10 @@ private:
     QMenu* fileMenu_ = nullptr;
     // The recent-download items and the separators added for them.
     std::vector<QAction*> recentActions_;
+    // The open-window items at the end of the Window menu.
+    std::vector<QAction*> openWindowItems_;
+    bool addInMenuBuilt_ = false;
+    std::vector<std::pair<std::uint32_t, QAction*>> addInItems_;
     FrameEvents events_;
     std::function<std::uint32_t()> clock_;
     RunPoller poller_;

@@ -8,7 +8,7 @@
 
 namespace qel::host {
 
-enum class FrameMenu { File, View, Debug, Window };
+enum class FrameMenu { File, View, Debug, OptionalWindows, Window };
 
 struct MenuCommand {
     FrameMenu menu;
@@ -41,6 +41,12 @@ inline constexpr std::uint32_t kCmdScope = 41214;
 inline constexpr std::uint32_t kCmdAnimate = 40617;
 
 inline constexpr std::uint32_t kCmdExit = 57665;
+
+// The Window menu's arrangement commands.
+inline constexpr std::uint32_t kCmdArrangeIcons = 57649;
+inline constexpr std::uint32_t kCmdCascade = 57650;
+inline constexpr std::uint32_t kCmdTileHorizontally = 57651;
+inline constexpr std::uint32_t kCmdTileVertically = 57652;
 
 // The window commands a drop may run.
 inline constexpr std::uint32_t kCmdSoftwareBreakWindow = 41211;
@@ -83,13 +89,23 @@ inline constexpr std::array kFrameMenus{
     MenuCommand{FrameMenu::Debug, kCmdBreak, "&Break", "\nBreak"},
     MenuCommand{FrameMenu::Debug, kCmdReset, "&Reset", "Reset the target\nReset"},
     MenuCommand{FrameMenu::Debug, kCmdAnimate, "&Animate", "\nAnimate"},
-    MenuCommand{FrameMenu::Window, 0, "", ""},
+    // The add-in windows' popup goes in before this separator.
+    MenuCommand{FrameMenu::OptionalWindows, 0, "", ""},
+    MenuCommand{FrameMenu::Window, kCmdCascade, "&Cascade",
+                "Arrange the windows so that they overlap\nCascade"},
+    MenuCommand{FrameMenu::Window, kCmdTileHorizontally, "Tile &Horizontally",
+                "Arrange the windows one above the other\nTile Horizontally"},
+    MenuCommand{FrameMenu::Window, kCmdTileVertically, "Tile &Vertically",
+                "Arrange the windows side by side\nTile Vertically"},
+    MenuCommand{FrameMenu::Window, kCmdArrangeIcons, "&Arrange Icons",
+                "Arrange the minimised windows along the bottom\nArrange Icons"},
 };
 
 inline constexpr std::array kFrameMenuTitles{
     std::pair{FrameMenu::File, std::string_view("&File")},
     std::pair{FrameMenu::View, std::string_view("&View")},
     std::pair{FrameMenu::Debug, std::string_view("&Debug")},
+    std::pair{FrameMenu::OptionalWindows, std::string_view("O&ptionalWindows")},
     std::pair{FrameMenu::Window, std::string_view("&Window")},
 };
 
@@ -97,6 +113,12 @@ inline constexpr std::array kFrameMenuTitles{
 constexpr std::string_view shortName(std::string_view prompt) {
     const auto cut = prompt.find_first_of("\t\n");
     return cut == std::string_view::npos ? std::string_view() : prompt.substr(cut + 1);
+}
+// The program's own prompt of a menu command; empty when it has none.
+constexpr std::string_view promptOf(std::uint32_t id) {
+    for (const MenuCommand& command : kFrameMenus)
+        if (command.id == id && id != 0) return command.prompt;
+    return {};
 }
 // The status-bar part of a prompt.
 constexpr std::string_view longPrompt(std::string_view prompt) {

@@ -1,9 +1,10 @@
 // The main window without a target: its menus and tool bar from the
 // command table, the update pass when a menu opens, the status panes, the
-// user's shortcut keys as window shortcuts, and the windows a session
-// reopens.
+// user's shortcut keys as window shortcuts, the windows a session reopens,
+// the Window menu's arrangements and the add-in windows' popup.
 #include "host/frame/commands/command_table.h"
 #include "host/frame/main_frame.h"
+#include "host/frame/menu_text_helpers.h"
 #include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/toolbar/toolbar_layout.h"
 #include "host/frame/vqb_core_app.h"
@@ -51,6 +52,29 @@ class MainFrameWindow : public QObject {
 private:
     system::TemporaryFolder root_{"qelvar-frame-"};
 
+    // The stub add-in library's call counters.
+    struct StubCalls {
+        int initialize, initializeOther, create, lastCreated, createResult, enabled;
+    };
+    static StubCalls* stubCalls(ModuleHandle stub) {
+        return static_cast<StubCalls*>(
+            reinterpret_cast<void* (*)()>(module::findEntryPoint(stub, "stub_add_in_calls"))());
+    }
+    // A definition file whose entries (each its own Title, ID and Append
+    // keys) all use the stub library, and a profile of the same name.
+    void useAddIns(const std::string& name, const std::vector<std::string>& entries) {
+        const auto definition = root_.path() / (name + ".def");
+        std::ofstream out(definition);
+        out << "[GENERAL]\nWindowCount=" << entries.size() << "\n";
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            out << "[Window" << i << "]\n" << entries[i] << "\nModule=" QEL_HOST_STUB_ADD_IN
+                   "\nInitialize=AddInInitialize\nCreate=AddInCreate\nIsEnableToOpen=AddInIsEnableToOpen\n"
+                   "GetOptionMenuID=AddInGetOptionMenuID\n";
+        }
+        vqbApp().SetDefFilename(definition.string());
+        vqbApp().SetProfileFile(root_.path() / (name + ".ini"));
+    }
+
 private slots:
     void initTestCase() {
         // The per-user tool-bar layout goes into the test's own folder.
@@ -63,7 +87,8 @@ private slots:
         MainFrame frame;
         QStringList titles;
         for (QAction* menu : frame.menuBar()->actions()) titles << menu->text();
-        QCOMPARE(titles, (QStringList{"&File", "&View", "&Debug", "&BasicWindows", "&Window"}));
+        QCOMPARE(titles,
+                 (QStringList{"&File", "&View", "&Debug", "&BasicWindows", "O&ptionalWindows", "&Window"}));
         for (const WindowKind& kind : kWindowKinds) QVERIFY(frame.router().has(kind.id));
         for (const MenuCommand& command : kFrameMenus) {
             if (command.id == 0) continue;
@@ -195,28 +220,167 @@ private slots:
     }
 
     void anAddInServesTheHardwareBreakPointCommand() {
-        const auto definition = root_.path() / "board.def";
-        std::ofstream(definition) << "[GENERAL]\nWindowCount=1\n[Window0]\nModule=" QEL_HOST_STUB_ADD_IN
-                                     "\nTitle=HW Break Window\nID=41212\nInitialize=AddInInitialize\n"
-                                     "Create=AddInCreate\nIsEnableToOpen=AddInIsEnableToOpen\n"
-                                     "GetOptionMenuID=AddInGetOptionMenuID\n";
-        vqbApp().SetDefFilename(definition.string());
-        vqbApp().SetProfileFile(root_.path() / "addin.ini");
+        useAddIns("board", {"Title=HW Break Window\nID=41212"});
         MainFrame frame;
         QCOMPARE(frame.addIns().entries().size(), std::size_t{1});
         const ModuleHandle stub = frame.addIns().entries()[0]->module;
         QCOMPARE(vqbApp().GetHWEventDllInstance(), stub);
-        struct Calls {
-            int initialize, initializeOther, create, lastCreated, createResult, enabled;
-        };
-        auto* calls = static_cast<Calls*>(
-            reinterpret_cast<void* (*)()>(module::findEntryPoint(stub, "stub_add_in_calls"))());
+        StubCalls* calls = stubCalls(stub);
         calls->enabled = 0;
         QVERIFY(!frame.router().enabled(41212));
         calls->enabled = 1;
         QVERIFY(frame.router().run(41212));
         QCOMPARE(calls->lastCreated, 41212);
         vqbApp().SetHWEventDllInstance(nullptr);
+    }
+
+    void windowMenuArrangesTheOpenWindows() {
+        MainFrame frame;
+        frame.resize(900, 640);
+        QMenu* window = AfxFindSubMenu(frame.menuBar(), "&Window");
+        QVERIFY(window);
+        const std::vector<std::uint32_t> arrange{kCmdCascade, kCmdTileHorizontally, kCmdTileVertically,
+                                                 kCmdArrangeIcons};
+        // Nothing to arrange yet.
+        emit window->aboutToShow();
+        for (const std::uint32_t id : arrange) QVERIFY(!frame.action(id)->isEnabled());
+        QCOMPARE(window->actions().size(), 4);
+
+        std::vector<QMdiSubWindow*> open;
+        for (const char* title : {"Program", "Memory", "R&D Dump"}) {
+            auto* child = frame.mdiArea()->addSubWindow(new QWidget);
+            child->setWindowTitle(QString::fromUtf8(title));
+            child->resize(200, 150);
+            open.push_back(child);
+        }
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        for (QMdiSubWindow* child : open) child->show();
+        frame.mdiArea()->setActiveSubWindow(open[1]);
+        emit window->aboutToShow();
+        for (const std::uint32_t id : arrange) QVERIFY(frame.action(id)->isEnabled());
+        // The open windows end the menu, the current one checked.
+        QStringList items;
+        for (QAction* action : window->actions())
+            items << (action->isSeparator() ? "-" : action->text() + (action->isChecked() ? "*" : ""));
+        QCOMPARE(items, (QStringList{"&Cascade", "Tile &Horizontally", "Tile &Vertically", "&Arrange Icons", "-",
+                                     "&1 Program", "&2 Memory*", "&3 R&&D Dump"}));
+        window->actions().at(7)->trigger();
+        QCOMPARE(frame.mdiArea()->currentSubWindow(), open[2]);
+
+        const QRect area = frame.mdiArea()->viewport()->rect();
+        frame.action(kCmdTileHorizontally)->trigger();
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            QCOMPARE(open[i]->geometry().left(), area.left());
+            QCOMPARE(open[i]->width(), area.width());
+            if (i > 0) QCOMPARE(open[i]->geometry().top(), open[i - 1]->geometry().bottom() + 1);
+        }
+        frame.action(kCmdTileVertically)->trigger();
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            QCOMPARE(open[i]->geometry().top(), area.top());
+            QCOMPARE(open[i]->height(), area.height());
+            if (i > 0) QCOMPARE(open[i]->geometry().left(), open[i - 1]->geometry().right() + 1);
+        }
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        QVERIFY(frame.grab().save(QEL_TEST_ARTIFACTS "/main-frame-windows-tiled.png"));
+
+        // Minimised windows line up along the bottom, the others stay put.
+        open[0]->showMinimized();
+        open[2]->showMinimized();
+        open[0]->move(300, 40);
+        const QRect kept = open[1]->geometry();
+        frame.action(kCmdArrangeIcons)->trigger();
+        QCOMPARE(open[0]->geometry().bottom(), area.bottom());
+        QCOMPARE(open[0]->geometry().left(), area.left());
+        QCOMPARE(open[2]->geometry().left(), open[0]->geometry().right() + 1);
+        QCOMPARE(open[1]->geometry(), kept);
+        // A minimised window chosen from the list comes back.
+        emit window->aboutToShow();
+        window->actions().at(5)->trigger();
+        QVERIFY(!open[0]->isMinimized());
+        QCOMPARE(frame.mdiArea()->currentSubWindow(), open[0]);
+
+        open[2]->showNormal();
+        frame.action(kCmdCascade)->trigger();
+        for (std::size_t i = 1; i < open.size(); ++i) {
+            QVERIFY(open[i]->geometry().top() > open[i - 1]->geometry().top());
+            QVERIFY(open[i]->geometry().left() > open[i - 1]->geometry().left());
+            QCOMPARE(open[i]->size(), open[0]->size());
+            QVERIFY(area.contains(open[i]->geometry()));
+        }
+        QVERIFY(frame.grab().save(QEL_TEST_ARTIFACTS "/main-frame-windows-cascaded.png"));
+        window->popup(frame.mapToGlobal(QPoint(360, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->grab().save(QEL_TEST_ARTIFACTS "/main-frame-window-menu.png"));
+        window->hide();
+    }
+
+    void addInWindowsHaveTheirPopupInOptionalWindows() {
+        useAddIns("tasks", {"Title=Task Window\nID=41900\nAppend=1", "Title=Queue Window\nID=41901\nAppend=0",
+                            "Title=Flag Window\nID=41902\nAppend=1", "Title=Board Program Window\nID=41250",
+                            "Title=Board Go Window\nID=41200"});
+        MainFrame frame;
+        QCOMPARE(frame.addIns().entries().size(), std::size_t{5});
+        // A command of the program's that an add-in serves keeps the
+        // program's prompt where it has one, else gets the add-in's.
+        QCOMPARE(frame.action(41250)->statusTip(), QStringLiteral("Open Board Program Window"));
+        QCOMPARE(frame.action(kCmdGo)->statusTip(), QStringLiteral("Run from current PC"));
+        QMenu* optional = AfxFindSubMenu(frame.menuBar(), "O&ptionalWindows");
+        QVERIFY(optional);
+        // Built when a menu first opens, not before.
+        QVERIFY(!AfxFindSubMenu(optional, "&Add-In Windows"));
+        QMenu* debug = AfxFindSubMenu(frame.menuBar(), "&Debug");
+        emit debug->aboutToShow();
+        QMenu* addIns = AfxFindSubMenu(optional, "&Add-In Windows");
+        QVERIFY(addIns);
+        QCOMPARE(optional->actions().at(0)->menu(), addIns);
+        QVERIFY(optional->actions().at(1)->isSeparator());
+        QStringList items;
+        for (QAction* action : addIns->actions()) items << action->text() + " | " + action->statusTip();
+        QCOMPARE(items, (QStringList{"Task Window | Open Task Window", "Flag Window | Open Flag Window"}));
+        // Never built twice.
+        emit debug->aboutToShow();
+        QCOMPARE(optional->actions().size(), 2);
+
+        auto* calls = stubCalls(frame.addIns().entries()[0]->module);
+        calls->enabled = 0;
+        emit addIns->aboutToShow();
+        QVERIFY(!addIns->actions().at(0)->isEnabled());
+        addIns->actions().at(0)->trigger();
+        QCOMPARE(calls->create, 0);
+        calls->enabled = 1;
+        emit addIns->aboutToShow();
+        QVERIFY(addIns->actions().at(1)->isEnabled());
+        addIns->actions().at(1)->trigger();
+        QCOMPARE(calls->lastCreated, 41902);
+        // The entry left out of the menu still opens through its command.
+        QVERIFY(frame.router().run(41901));
+        QCOMPARE(calls->lastCreated, 41901);
+
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        optional->popup(frame.mapToGlobal(QPoint(300, 30)));
+        QVERIFY(QTest::qWaitForWindowExposed(optional));
+        addIns->popup(optional->geometry().topRight());
+        QVERIFY(QTest::qWaitForWindowExposed(addIns));
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        QVERIFY(optional->grab().save(QEL_TEST_ARTIFACTS "/main-frame-optional-windows.png"));
+        QVERIFY(addIns->grab().save(QEL_TEST_ARTIFACTS "/main-frame-add-in-windows.png"));
+        addIns->hide();
+        optional->hide();
+    }
+
+    void withoutASeparatorTheAddInPopupIsLeftOut() {
+        useAddIns("one", {"Title=Task Window\nID=41900\nAppend=1"});
+        MainFrame frame;
+        QMenu* optional = AfxFindSubMenu(frame.menuBar(), "O&ptionalWindows");
+        optional->clear();
+        optional->addAction(QStringLiteral("Other"));
+        frame.BuildAddInMenu();
+        QCOMPARE(optional->actions().size(), 1);
+        // The command still reaches the library.
+        QVERIFY(frame.router().run(41900));
+        QCOMPARE(stubCalls(frame.addIns().entries()[0]->module)->lastCreated, 41900);
     }
 
     void recentDownloadsStandAboveExitAndLoadAgain() {
