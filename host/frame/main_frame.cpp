@@ -6,6 +6,7 @@
 #include "host/frame/core_functions.h"
 #include "host/frame/definition_file.h"
 #include "host/frame/err_functions.h"
+#include "host/frame/help_file.h"
 #include "host/frame/mainframe/window_menu.h"
 #include "host/frame/menu_text_helpers.h"
 #include "host/frame/resume/resume_windows.h"
@@ -13,6 +14,9 @@
 #include "host/frame/rundialogs/run_count_dlg.h"
 #include "host/frame/savefiles/upload_dlg.h"
 #include "host/frame/templates/recent_downloads.h"
+#include "host/frame/templates/window_kinds.h"
+#include "host/frame/toolbar/toolbar_context_menu.h"
+#include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/run_state.h"
@@ -32,6 +36,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QMimeData>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
@@ -42,6 +47,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <string>
@@ -171,6 +177,7 @@ MainFrame::MainFrame(QWidget* parent)
                                 },
                                 [this] { return toolBarStyle_.labels; },
                                 [this] { return toolBarStyle_.labels && toolBarStyle_.labelsRight; }});
+    router_.add(kCmdCustomize, {[this] { OnViewToolBarCustomize(); }, {}, {}});
     prompt_ = std::make_unique<QtPromptPort>(this);
     DownloadPorts downloadPorts;
     // Through the frame, so that a port or loader given later is the one used.
@@ -305,8 +312,12 @@ void MainFrame::loadToolBar() {
         for (const MenuCommand& command : kFrameMenus)
             if (command.menu == FrameMenu::Debug) defaultToolBar_.push_back(command.id);
     }
+    // The person's arrangement from the last time, when it still names a
+    // command of this program.
     const auto saved = readToolBarLayout(toolBarLayoutFile(vqbApp().ApplicationName()));
-    setToolBarButtons(saved ? *saved : defaultToolBar_);
+    const bool usable =
+        saved && std::any_of(saved->begin(), saved->end(), [this](std::uint32_t id) { return action(id) != nullptr; });
+    setToolBarButtons(usable ? *saved : defaultToolBar_);
 }
 
 ToolBarButtons MainFrame::toolBarButtons() const {
@@ -323,8 +334,65 @@ ToolBarButtons MainFrame::toolBarButtons() const {
     return buttons;
 }
 
+std::vector<ToolBarCommand> MainFrame::toolBarCatalogue() const {
+    std::vector<std::uint32_t> ids;
+    for (const std::uint32_t id : defaultToolBar_)
+        if (id != 0) ids.push_back(id);
+    for (const MenuCommand& command : kFrameMenus) ids.push_back(command.id);
+    for (const WindowKind& kind : kWindowKinds) ids.push_back(kind.id);
+    std::vector<ToolBarCommand> catalogue;
+    for (const std::uint32_t id : ids) {
+        const QAction* known = action(id);
+        const bool listed = std::any_of(catalogue.begin(), catalogue.end(),
+                                        [id](const ToolBarCommand& c) { return c.id == id; });
+        if (id == 0 || !known || listed) continue;
+        // The short name in full; the bar's own labels may be cut.
+        std::string label = known->iconText().toStdString();
+        for (const MenuCommand& command : kFrameMenus) {
+            if (command.id == id && !shortName(command.prompt).empty()) label = std::string(shortName(command.prompt));
+        }
+        catalogue.push_back({id, std::move(label)});
+    }
+    return catalogue;
+}
+
+void MainFrame::OnViewToolBarCustomize() {
+    if (customize_) {
+        customize_->raise();
+        customize_->activateWindow();
+        return;
+    }
+    ToolBarCustomizePorts ports;
+    // The dialog is this frame's child, so `this` outlives it.
+    ports.changed = [this](const ToolBarButtons& buttons) { setToolBarButtons(buttons); };
+    ports.help = [](int) { showHelpFile(); };
+    auto* dialog = new ToolBarCustomizeDialog(ToolBarCustomizer(toolBarCatalogue(), defaultToolBar_, toolBarButtons()),
+                                              std::move(ports), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    customize_ = dialog;
+    dialog->open();
+}
+
+QMenu* MainFrame::toolBarContextMenu() {
+    ToolBarMenuPorts ports;
+    ports.enabled = [this](std::uint32_t id) { return router_.enabled(id); };
+    ports.checked = [this](std::uint32_t id) { return router_.checked(id); };
+    ports.run = [this](std::uint32_t id) { router_.run(id); };
+    return makeToolBarContextMenu(this, {kCmdFlatStyle, kCmdButtonLabel, kCmdListStyle, kCmdCustomize},
+                                  std::move(ports));
+}
+
 void MainFrame::setToolBarButtons(const ToolBarButtons& buttons) {
+    // The bar's separators are its own; the commands' actions belong to the
+    // menus and are only taken off the bar.
+    std::vector<QPointer<QAction>> separators;
+    for (QAction* action : toolBar_->actions()) {
+        if (action->isSeparator() && action->parent() == toolBar_) separators.emplace_back(action);
+    }
     toolBar_->clear();
+    for (const QPointer<QAction>& separator : separators) {
+        if (separator) separator->deleteLater();
+    }
     // Labels are cut to one width so that every button has the same size.
     const int labelWidth = QFontMetrics(toolBar_->font()).horizontalAdvance(QStringLiteral("Retern "));
     for (const std::uint32_t id : buttons) {
@@ -390,7 +458,9 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     ClosePorts ports;
     ports.profile = app.ProfilePath();
     ports.saveToolBar = [this, &app] {
-        writeToolBarLayout(toolBarLayoutFile(app.ApplicationName()), toolBarButtons());
+        // Closing ends a customisation still under way.
+        writeToolBarLayout(toolBarLayoutFile(app.ApplicationName()),
+                           customize_ ? customize_->customizer().finish() : toolBarButtons());
     };
     ports.applicationName = app.ApplicationName();
     ports.stepRunning = [] {
@@ -535,6 +605,9 @@ void MainFrame::buildMenus() {
     toolBar_ = addToolBar(QStringLiteral("Main"));
     toolBar_->setObjectName(QStringLiteral("MainToolBar"));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    toolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolBar_, &QToolBar::customContextMenuRequested, this,
+            [this](const QPoint& at) { toolBarContextMenu()->popup(toolBar_->mapToGlobal(at)); });
     for (const MenuCommand& command : kFrameMenus) {
         QMenu* popup = menus.at(command.menu);
         if (command.id == 0) {

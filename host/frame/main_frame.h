@@ -12,11 +12,13 @@
 #include "host/frame/mainframe/status_panes.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
 #include "host/frame/templates/window_commands.h"
+#include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/toolbar/toolbar_layout.h"
 #include "platform/portable_types.h"
 #include "platform/window/window_registry.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -99,6 +101,16 @@ public:
     // What a first start shows: the target GUI library's list, else the
     // Debug menu's commands.
     const ToolBarButtons& defaultToolBar() const { return defaultToolBar_; }
+    // Every command the main tool bar may show: the defaults first, then
+    // the menus' commands and the window kinds, each with its label.
+    std::vector<ToolBarCommand> toolBarCatalogue() const;
+    // "Customize...": opens the customisation dialog on the main tool bar,
+    // or brings the open one to the front.
+    void OnViewToolBarCustomize();
+    // The open customisation dialog; null when none is open.
+    ToolBarCustomizeDialog* toolBarCustomizeDialog() const { return customize_; }
+    // The main tool bar's popup; it deletes itself once closed.
+    QMenu* toolBarContextMenu();
 
     // Lists the source files changed and not saved, for the closing.
     void setChangedSources(std::function<std::vector<ChangedSource>()> list) {
@@ -142,6 +154,9 @@ signals:
     void commandsUpdating();
 
 protected:
+    // Only the tool bar has a popup of its own; elsewhere a right click
+    // shows nothing.
+    QMenu* createPopupMenu() override { return nullptr; }
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -192,6 +207,7 @@ private:
     std::unique_ptr<DownloadCommands> downloads_;
     std::unique_ptr<SaveFileCommands> saveFiles_;
     bool starting_ = false;
+    QPointer<ToolBarCustomizeDialog> customize_;
 };
 
 }  // namespace qel::host

@@ -7,12 +7,12 @@
 #include "host/frame/core_functions.h"
 #include "host/frame/dialogs/folder_select_dlg.h"
 #include "host/frame/err_functions.h"
+#include "host/frame/help_file.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/ui/ui_services.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -153,16 +153,7 @@ QWidget* CustomizeDialog::buildShortcutPage() {
     return new ShortcutPageWidget(*shortcuts_, tabs_);
 }
 
-void CustomizeDialog::help() {
-    const char* name = nullptr;
-    if (auto helpName = coreFunctions().ENV_Get_VQB_HELP) name = helpName();
-    const QString file =
-        QString::fromStdString((vqbApp().ProgramFolder() / std::string(name ? name : "")).string());
-    if (!name || !*name || !QFileInfo(file).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-        ui::uiServices().messageBox("The help file " + file.toStdString() + " cannot be opened.",
-                                    "Help", ui::Buttons::Ok, ui::Icon::Warning);
-    }
-}
+void CustomizeDialog::help() { showHelpFile(); }
 
 QWidget* CustomizeDialog::buildPage(std::size_t index) {
     auto* page = new QWidget(tabs_);
