@@ -11,10 +11,17 @@
 #include "host/frame/lists/custom_commands.h"
 #include "host/srcwin/scri_functions.h"
 #include "host/frame/err_functions.h"
+#include "platform/ui/ui_services.h"
 #include "host/frame/mainframe/window_menu.h"
 #include "host/frame/menu_text_helpers.h"
 #include "host/frame/resume/resume_windows.h"
+#include "host/frame/rundialogs/go_option_dlg.h"
+#include "host/frame/rundialogs/run_count_dlg.h"
+#include "host/frame/savefiles/upload_dlg.h"
 #include "host/frame/templates/recent_downloads.h"
+#include "host/frame/templates/window_kinds.h"
+#include "host/frame/toolbar/toolbar_context_menu.h"
+#include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/run_state.h"
@@ -34,6 +41,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QMimeData>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
@@ -44,6 +52,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <string>
@@ -109,6 +118,18 @@ MainFrame::MainFrame(QWidget* parent)
     hooks.showError = [this] { showError_(); };
     hooks.sourceStepping = [] { return vqbApp().SourceStepping() != 0; };
     hooks.checkRun = checkRun;
+    hooks.askGoAddress = [this]() -> std::optional<std::uint32_t> {
+        CGoOptionDlg dialog(this);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Address();
+    };
+    hooks.askCount = [this](bool over) -> std::optional<std::int32_t> {
+        std::unique_ptr<CRunCountDlg> dialog;
+        if (over) dialog = std::make_unique<COverOptionDlg>(this);
+        else dialog = std::make_unique<CStepOptionDlg>(this);
+        if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+        return dialog->Count();
+    };
     debug_ = std::make_unique<DebugCommands>(coreFunctions(), std::move(hooks));
     debug_->addTo(router_);
     router_.add(kCmdExit, {[this] { close(); }, {}, {}});
@@ -161,6 +182,7 @@ MainFrame::MainFrame(QWidget* parent)
                                 },
                                 [this] { return toolBarStyle_.labels; },
                                 [this] { return toolBarStyle_.labels && toolBarStyle_.labelsRight; }});
+    router_.add(kCmdCustomize, {[this] { OnViewToolBarCustomize(); }, {}, {}});
     prompt_ = std::make_unique<QtPromptPort>(this);
     DownloadPorts downloadPorts;
     // Through the frame, so that a port or loader given later is the one used.
@@ -186,6 +208,20 @@ MainFrame::MainFrame(QWidget* parent)
     router_.add(kCmdReload, {[this] { router_.run(kFirstRecentDownload); },
                              [] { return checkRun(false) != kTargetRunning; },
                              {}});
+    SaveFileCommandPorts savePorts;
+    savePorts.openUpload = [this] {
+        CUploadDlg dialog(this);
+        dialog.exec();
+    };
+    savePorts.openSaveDisasm = [this](bool withModeFlags) {
+        std::unique_ptr<CSaveDisasmDlg> dialog;
+        if (withModeFlags) dialog = std::make_unique<CSaveDisasmFlagDlg>(this);
+        else dialog = std::make_unique<CSaveDisasmDlg>(this);
+        dialog->exec();
+    };
+    savePorts.running = [] { return checkRun(false) == kTargetRunning; };
+    saveFiles_ = std::make_unique<SaveFileCommands>(coreFunctions(), std::move(savePorts));
+    saveFiles_->addTo(router_);
     windowCommands_ = std::make_unique<WindowCommands>(windowCommandPorts());
     windowCommands_->addTo(router_);
     application_ = std::make_unique<ApplicationCommands>(applicationPorts());
@@ -347,8 +383,12 @@ void MainFrame::loadToolBar() {
         for (const MenuCommand& command : kFrameMenus)
             if (command.menu == FrameMenu::Debug) defaultToolBar_.push_back(command.id);
     }
+    // The person's arrangement from the last time, when it still names a
+    // command of this program.
     const auto saved = readToolBarLayout(toolBarLayoutFile(vqbApp().ApplicationName()));
-    setToolBarButtons(saved ? *saved : defaultToolBar_);
+    const bool usable =
+        saved && std::any_of(saved->begin(), saved->end(), [this](std::uint32_t id) { return action(id) != nullptr; });
+    setToolBarButtons(usable ? *saved : defaultToolBar_);
 }
 
 ToolBarButtons MainFrame::toolBarButtons() const {
@@ -365,8 +405,65 @@ ToolBarButtons MainFrame::toolBarButtons() const {
     return buttons;
 }
 
+std::vector<ToolBarCommand> MainFrame::toolBarCatalogue() const {
+    std::vector<std::uint32_t> ids;
+    for (const std::uint32_t id : defaultToolBar_)
+        if (id != 0) ids.push_back(id);
+    for (const MenuCommand& command : kFrameMenus) ids.push_back(command.id);
+    for (const WindowKind& kind : kWindowKinds) ids.push_back(kind.id);
+    std::vector<ToolBarCommand> catalogue;
+    for (const std::uint32_t id : ids) {
+        const QAction* known = action(id);
+        const bool listed = std::any_of(catalogue.begin(), catalogue.end(),
+                                        [id](const ToolBarCommand& c) { return c.id == id; });
+        if (id == 0 || !known || listed) continue;
+        // The short name in full; the bar's own labels may be cut.
+        std::string label = known->iconText().toStdString();
+        for (const MenuCommand& command : kFrameMenus) {
+            if (command.id == id && !shortName(command.prompt).empty()) label = std::string(shortName(command.prompt));
+        }
+        catalogue.push_back({id, std::move(label)});
+    }
+    return catalogue;
+}
+
+void MainFrame::OnViewToolBarCustomize() {
+    if (customize_) {
+        customize_->raise();
+        customize_->activateWindow();
+        return;
+    }
+    ToolBarCustomizePorts ports;
+    // The dialog is this frame's child, so `this` outlives it.
+    ports.changed = [this](const ToolBarButtons& buttons) { setToolBarButtons(buttons); };
+    ports.help = [](int topic) { ui::uiServices().showHelp(topic); };
+    auto* dialog = new ToolBarCustomizeDialog(ToolBarCustomizer(toolBarCatalogue(), defaultToolBar_, toolBarButtons()),
+                                              std::move(ports), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    customize_ = dialog;
+    dialog->open();
+}
+
+QMenu* MainFrame::toolBarContextMenu() {
+    ToolBarMenuPorts ports;
+    ports.enabled = [this](std::uint32_t id) { return router_.enabled(id); };
+    ports.checked = [this](std::uint32_t id) { return router_.checked(id); };
+    ports.run = [this](std::uint32_t id) { router_.run(id); };
+    return makeToolBarContextMenu(this, {kCmdFlatStyle, kCmdButtonLabel, kCmdListStyle, kCmdCustomize},
+                                  std::move(ports));
+}
+
 void MainFrame::setToolBarButtons(const ToolBarButtons& buttons) {
+    // The bar's separators are its own; the commands' actions belong to the
+    // menus and are only taken off the bar.
+    std::vector<QPointer<QAction>> separators;
+    for (QAction* action : toolBar_->actions()) {
+        if (action->isSeparator() && action->parent() == toolBar_) separators.emplace_back(action);
+    }
     toolBar_->clear();
+    for (const QPointer<QAction>& separator : separators) {
+        if (separator) separator->deleteLater();
+    }
     // Labels are cut to one width so that every button has the same size.
     const int labelWidth = QFontMetrics(toolBar_->font()).horizontalAdvance(QStringLiteral("Retern "));
     for (const std::uint32_t id : buttons) {
@@ -432,7 +529,9 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     ClosePorts ports;
     ports.profile = app.ProfilePath();
     ports.saveToolBar = [this, &app] {
-        writeToolBarLayout(toolBarLayoutFile(app.ApplicationName()), toolBarButtons());
+        // Closing ends a customisation still under way.
+        writeToolBarLayout(toolBarLayoutFile(app.ApplicationName()),
+                           customize_ ? customize_->customizer().finish() : toolBarButtons());
     };
     ports.applicationName = app.ApplicationName();
     ports.stepRunning = [] {
@@ -582,6 +681,9 @@ void MainFrame::buildMenus() {
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     optionalWindowsMenu_ = menus.at(FrameMenu::OptionalWindows);
     customWindowsMenu_ = menus.at(FrameMenu::CustomWindows);
+    toolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolBar_, &QToolBar::customContextMenuRequested, this,
+            [this](const QPoint& at) { toolBarContextMenu()->popup(toolBar_->mapToGlobal(at)); });
     for (const MenuCommand& command : kFrameMenus) {
         const auto found = menus.find(command.menu);
         // A command of the tool bar alone still has its action.

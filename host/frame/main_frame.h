@@ -4,6 +4,7 @@
 #include "host/frame/commands/application_commands.h"
 #include "host/frame/commands/command_router.h"
 #include "host/frame/commands/debug_commands.h"
+#include "host/frame/commands/save_file_commands.h"
 #include "host/frame/commands/download_commands.h"
 #include "host/frame/drops/drop_rules.h"
 #include "host/frame/mainframe/close_sequence.h"
@@ -12,11 +13,13 @@
 #include "host/frame/mainframe/status_panes.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
 #include "host/frame/templates/window_commands.h"
+#include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/toolbar/toolbar_layout.h"
 #include "platform/portable_types.h"
 #include "platform/window/window_registry.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -99,6 +102,16 @@ public:
     // What a first start shows: the target GUI library's list, else the
     // Debug menu's commands.
     const ToolBarButtons& defaultToolBar() const { return defaultToolBar_; }
+    // Every command the main tool bar may show: the defaults first, then
+    // the menus' commands and the window kinds, each with its label.
+    std::vector<ToolBarCommand> toolBarCatalogue() const;
+    // "Customize...": opens the customisation dialog on the main tool bar,
+    // or brings the open one to the front.
+    void OnViewToolBarCustomize();
+    // The open customisation dialog; null when none is open.
+    ToolBarCustomizeDialog* toolBarCustomizeDialog() const { return customize_; }
+    // The main tool bar's popup; it deletes itself once closed.
+    QMenu* toolBarContextMenu();
 
     // Lists the source files changed and not saved, for the closing.
     void setChangedSources(std::function<std::vector<ChangedSource>()> list) {
@@ -148,6 +161,9 @@ signals:
     void commandsUpdating();
 
 protected:
+    // Only the tool bar has a popup of its own; elsewhere a right click
+    // shows nothing.
+    QMenu* createPopupMenu() override { return nullptr; }
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -203,7 +219,9 @@ private:
     // items after "&Option" and its separator are the custom windows.
     QMenu* optionalWindowsMenu_ = nullptr;
     QMenu* customWindowsMenu_ = nullptr;
+    std::unique_ptr<SaveFileCommands> saveFiles_;
     bool starting_ = false;
+    QPointer<ToolBarCustomizeDialog> customize_;
 };
 
 }  // namespace qel::host

@@ -1,12 +1,8 @@
 #include "host/frame/qt_ui_services.h"
 
-#include "host/frame/core_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/help_file.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QFileInfo>
-#include <QUrl>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
@@ -105,20 +101,7 @@ void QtUiServices::pause(std::string_view message) {
     messageBox(message, "Pause", ui::Buttons::Ok, ui::Icon::Information);
 }
 
-void QtUiServices::showHelp(int context) {
-    const char* name = nullptr;
-    if (auto helpName = coreFunctions().ENV_Get_VQB_HELP) name = helpName();
-    const QString file =
-        QString::fromStdString((vqbApp().ProgramFolder() / std::string(name ? name : "")).string());
-    QUrl address = QUrl::fromLocalFile(file);
-    if (context != ui::kHelpContents) address.setFragment(QString::number(context));
-    const bool opened = name && *name && QFileInfo(file).isFile() &&
-                        (openUrl_ ? openUrl_(address) : QDesktopServices::openUrl(address));
-    if (!opened) {
-        messageBox("The help file " + file.toStdString() + " cannot be opened.", "Help", ui::Buttons::Ok,
-                   ui::Icon::Warning);
-    }
-}
+void QtUiServices::showHelp(int context) { showHelpFile(context, openUrl_); }
 
 std::string QtUiServices::chooseFolder(std::string_view title, std::string_view startFolder) {
     const QString chosen = QFileDialog::getExistingDirectory(

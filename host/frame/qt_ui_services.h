@@ -28,10 +28,7 @@ public:
     // The keyboard's state now, not as the last event saw it.
     bool controlKeyHeld() override;
 
-    // Opens the help file (the program folder and the core's help file
-    // name) with the desktop's handler; a context other than the contents
-    // names its topic as the address's fragment ("#1540"). A message says
-    // when the file is missing or nothing opens it.
+    // The help file at the context's topic (`showHelpFile`).
     void showHelp(int context) override;
     // Who opens an address; the desktop's handler unless replaced.
     void setUrlOpener(std::function<bool(const QUrl&)> open) { openUrl_ = std::move(open); }

@@ -26,7 +26,6 @@
 #include <QListWidget>
 #include <QFontDialog>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -366,18 +365,15 @@ private slots:
         QVERIFY(!opened[1].hasFragment());
         QCOMPARE(opened[1].toLocalFile(), QString::fromStdString(file.string()));
 
+        // The message goes through the installed services, which are the
+        // desktop's own in the program.
         std::filesystem::remove(file);
-        QString said;
-        QTimer::singleShot(0, [&said] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                said = box->text();
-                box->accept();
-            }
-        });
+        const auto before = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
         desktop.showHelp(1540);
         QCOMPARE(opened.size(), 2);
-        QVERIFY2(said.contains("cannot be opened") && said.contains(QString::fromStdString(file.string())),
-                 qPrintable(said));
+        const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+        QCOMPARE(boxes.size(), before + 1);
+        QCOMPARE(boxes.back().text, "The help file " + file.string() + " cannot be opened.");
     }
 };
 
