@@ -2,6 +2,7 @@
 
 #include "host/frame/definition_dialog.h"
 #include "host/frame/download/load_file.h"
+#include "host/frame/drops/drop_rules.h"
 #include "platform/ui/ui_services.h"
 
 #include <QGuiApplication>
@@ -54,6 +55,9 @@ StartupHooks DesktopStartup::hooks() {
         if (const std::string skipped = frame_->addIns().skippedMessage(); !skipped.empty())
             ui::uiServices().messageBox(skipped, app_.ApplicationName(), ui::Buttons::Ok, ui::Icon::Warning);
     };
+    // A program named on the command line, else the remembered one.
+    hooks.loadProgram = [](const std::string& file) { return Utility::LoadFile(file.c_str(), kLoadProgramMode) != 0; };
+    hooks.autoLoad = [] { return Utility::AutoLoad(0) != 0; };
     hooks.resumeWindows = [this] { return frame_ ? frame_->ResumeWindows() : 1; };
     hooks.releaseAccelerators = [this] {
         const bool had = app_.Shortcuts().accelTable() != nullptr;
