@@ -1,6 +1,7 @@
 // One million labels and 200,000 line entries: how long the add/sort cycle of
-// a load takes, how fast names and addresses are looked up afterwards, and how
-// much memory the tables hold. These tables sit under every window refresh.
+// a load takes, how fast names (stored and absent) and addresses are looked up
+// afterwards, and how much memory the tables hold. These tables sit under
+// every window refresh.
 #include "core/symbols/srcline.h"
 #include "core/symbols/symtab.h"
 
@@ -91,10 +92,13 @@ struct Loaded {
             const int n = pick(random);
             names.push_back(labelName(n));
             addresses.push_back(labelAddress(n));
+            // As long as a label's name, differing only in its last character.
+            absent.push_back(labelName(n).replace(13, 1, "x"));
         }
     }
     ~Loaded() { unload(); }
     std::vector<std::string> names;
+    std::vector<std::string> absent;
     std::vector<std::uint32_t> addresses;
 };
 
@@ -103,18 +107,24 @@ Loaded& loaded() {
     return tables;
 }
 
-void BM_LookupByName(benchmark::State& state) {
-    Loaded& t = loaded();
+// Looks every name up once an iteration; `wanted` of them must be found.
+void lookUpNames(benchmark::State& state, const std::vector<std::string>& names, int wanted) {
     for (auto _ : state) {
         std::uint32_t value = 0;
         int found = 0;
-        for (const std::string& name : t.names) found += SYMTAB_SymToValPreferLabel(name.c_str(), &value);
-        if (found != kLookups) state.SkipWithError("a label was not found");
+        for (const std::string& name : names) found += SYMTAB_SymToValPreferLabel(name.c_str(), &value);
+        if (found != wanted) state.SkipWithError("a look-up by name answered wrongly");
         benchmark::DoNotOptimize(value);
     }
-    state.SetItemsProcessed(state.iterations() * kLookups);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(names.size()));
 }
+
+void BM_LookupByName(benchmark::State& state) { lookUpNames(state, loaded().names, kLookups); }
 BENCHMARK(BM_LookupByName)->Unit(benchmark::kMillisecond);
+
+// A name in no table is looked for in every one.
+void BM_LookupAbsentName(benchmark::State& state) { lookUpNames(state, loaded().absent, 0); }
+BENCHMARK(BM_LookupAbsentName)->Unit(benchmark::kMillisecond);
 
 void BM_LookupByAddress(benchmark::State& state) {
     Loaded& t = loaded();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/symbols/indexed_list.h"
+#include "core/symbols/line_aligned_array.h"
 
 #include <string.h>  // strnlen
 
@@ -69,11 +70,11 @@ inline std::uint64_t namePrefix(const char* name) {
     return i > 0 ? bits << (8 * (8 - i)) : 0;
 }
 
-// Record has a `const char* name`. A look-up reads one cell of the hash table,
-// which holds the record itself, and then compares the record's name: two
-// dependent memory reads when the name is stored beside its record
-// (NamedRecordArena), where a halving search over a large table makes a
-// chain of them.
+// Record has a `const char* name`. A look-up reads one bucket of the hash
+// table, whose cells hold the records themselves, and then compares a
+// record's name: two dependent memory reads when the name is stored beside
+// its record (NamedRecordArena), where a halving search over a large table
+// makes a chain of them.
 template <class Record>
 class NameIndex {
 public:
@@ -98,7 +99,7 @@ public:
     }
     void reset() {
         sorted_.reset();
-        std::vector<Cell>().swap(cells_);
+        buckets_ = LineAlignedArray<Bucket>();
     }
     bool exists() const { return sorted_.has_value(); }
     std::int32_t size() const { return sorted_ ? static_cast<std::int32_t>(sorted_->size()) : 0; }
@@ -109,20 +110,32 @@ public:
 
     // Among equal names, the record a halving search of the order meets first.
     Record* find(const NameKey& key) const {
-        if (cells_.empty()) return nullptr;
-        for (std::size_t at = home(key.hash, cells_.size());; at = at + 1 == cells_.size() ? 0 : at + 1) {
-            const Cell& cell = cells_[at];
-            if (!cell.record) return nullptr;
-            if (cell.hash == key.hash && sameName(key.text, cell.record->name)) return cell.record;
+        if (buckets_.empty()) return nullptr;
+        const std::uint16_t tag = tagOf(key.hash);
+        for (std::size_t b = home(key.hash, buckets_.size());; b = b + 1 == buckets_.size() ? 0 : b + 1) {
+            const Bucket& bucket = buckets_[b];
+            for (std::size_t i = 0; i < Bucket::kCells; ++i) {
+                Record* record = bucket.records[i];
+                if (!record) return nullptr;
+                if (bucket.tags[i] == tag && sameName(key.text, record->name)) return record;
+            }
         }
     }
     Record* find(std::string_view name) const { return find(NameKey(name)); }
 
 private:
-    struct Cell {
-        std::uint64_t hash = 0;
-        Record* record = nullptr;  // null: empty
+    // One cache line of six cells: a record (null: empty) and sixteen bits
+    // of its name's hash, which spare the reading of nearly every record
+    // whose name differs. A name goes to the first empty cell from the start
+    // of its home bucket on, so most look-ups, also of names that are not
+    // there, read a single line before the record.
+    struct Bucket {
+        static constexpr std::size_t kCells = 6;
+        Record* records[kCells] = {};
+        std::uint16_t tags[kCells] = {};
     };
+    static_assert(sizeof(Bucket) == LineAlignedArray<Bucket>::kLine);
+    static std::uint16_t tagOf(std::uint64_t hash) { return static_cast<std::uint16_t>(hash); }
     struct SortSlot {
         std::uint64_t prefix;
         Record* record;
@@ -168,22 +181,28 @@ private:
         return names;
     }
 
-    // At most two cells in three are used, so a probe for a name that is
-    // not there soon meets an empty cell.
+    // About half the cells are used, so a probe seldom leaves its home bucket.
     void buildCells(const std::vector<bool>& runStarts, std::size_t names) {
         const std::vector<Record*>& sorted = *sorted_;
         if (sorted.empty()) return;
-        std::vector<Cell> cells(names + names / 2 + 1);
+        LineAlignedArray<Bucket> buckets(names / (Bucket::kCells / 2) + 1);
         for (std::size_t first = 0; first < sorted.size();) {
             std::size_t last = first;
             while (last + 1 < sorted.size() && !runStarts[last + 1]) ++last;
             const std::uint64_t hash = NameKey(sorted[first]->name).hash;
-            std::size_t at = home(hash, cells.size());
-            while (cells[at].record) at = at + 1 == cells.size() ? 0 : at + 1;
-            cells[at] = Cell{hash, sorted[metFirst(first, last, sorted.size())]};
+            place(buckets, hash, sorted[metFirst(first, last, sorted.size())]);
             first = last + 1;
         }
-        cells_ = std::move(cells);
+        buckets_ = std::move(buckets);
+    }
+    static void place(LineAlignedArray<Bucket>& buckets, std::uint64_t hash, Record* record) {
+        for (std::size_t b = home(hash, buckets.size());; b = b + 1 == buckets.size() ? 0 : b + 1)
+            for (std::size_t i = 0; i < Bucket::kCells; ++i)
+                if (!buckets[b].records[i]) {
+                    buckets[b].records[i] = record;
+                    buckets[b].tags[i] = tagOf(hash);
+                    return;
+                }
     }
 
     // The halving search's path depends only on where the run of equal names
@@ -200,15 +219,14 @@ private:
         return first;
     }
 
-    // The hash's upper half scaled to the table (FNV-1a mixes its upper bits
-    // best), without a division.
-    static std::size_t home(std::uint64_t hash, std::size_t cells) {
-        if (cells > 0xFFFFFFFFu) return static_cast<std::size_t>(hash % cells);
-        return static_cast<std::size_t>(((hash >> 32) * cells) >> 32);
+    // The hash's upper half scaled to the table, without a division.
+    static std::size_t home(std::uint64_t hash, std::size_t buckets) {
+        if (buckets > 0xFFFFFFFFu) return static_cast<std::size_t>(hash % buckets);
+        return static_cast<std::size_t>(((hash >> 32) * buckets) >> 32);
     }
 
     std::optional<std::vector<Record*>> sorted_;
-    std::vector<Cell> cells_;
+    LineAlignedArray<Bucket> buckets_;
 };
 
 }  // namespace qel::core

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,27 @@ TEST(NameIndex, CrowdedTableAnswersAsTheHalvingSearch) {
                                     std::string("_label_1\0", 9), std::string("\xff"), std::string(40, 'x'),
                                     std::string("xxy")})
         EXPECT_EQ(index.find(std::string_view(near)), nullptr) << near;
+}
+
+// Names whose hashes share the sixteen bits a cell keeps, in one bucket:
+// each still answers with its own record, and a third such name with none.
+TEST(NameIndex, NamesWithEqualCellTagsAreToldApartByTheirTexts) {
+    std::map<std::uint16_t, std::vector<std::string>> byTag;
+    std::vector<std::string> same;
+    for (int i = 0; same.empty(); ++i) {
+        std::string name = "n" + std::to_string(i);
+        auto& names = byTag[static_cast<std::uint16_t>(NameKey(name).hash)];
+        names.push_back(name);
+        if (names.size() == 3) same = names;
+    }
+    std::vector<Named> records{{same[0].c_str(), 0}, {same[1].c_str(), 1}};
+    RecordList<Named> list;
+    for (Named& r : records) list.append(&r);
+    NameIndex<Named> index;
+    ASSERT_TRUE(index.build(list));
+    EXPECT_EQ(index.find(std::string_view(same[0])), &records[0]);
+    EXPECT_EQ(index.find(std::string_view(same[1])), &records[1]);
+    EXPECT_EQ(index.find(std::string_view(same[2])), nullptr);
 }
 
 // An index finds nothing before its first build and, built again after more
