@@ -7,6 +7,7 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/core_functions.h"
 #include "host/frame/main_frame.h"
+#include "host/frame/menu_text_helpers.h"
 #include "host/frame/rundialogs/object_scope.h"
 #include "host/frame/rundialogs/scope_dlg.h"
 #include "host/frame/rundialogs/startup_dlg.h"
@@ -20,6 +21,8 @@
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -143,6 +146,9 @@ TEST_P(ScopeStartupTest, ScopeDialogFromTheDebugMenu) {
     QAction* action = frame.action(kCmdScope);
     ASSERT_NE(action, nullptr);
     EXPECT_EQ(action->text(), QString("Scope..."));
+    QMenu* debug = AfxFindSubMenu(frame.menuBar(), "&Debug");
+    ASSERT_NE(debug, nullptr);
+    EXPECT_TRUE(debug->actions().contains(action));
     frame.updateCommands();
     EXPECT_TRUE(action->isEnabled());
 
@@ -193,6 +199,16 @@ TEST_P(ScopeStartupTest, ScopeDialogFromTheDebugMenu) {
     EXPECT_TRUE(opened);
     EXPECT_TRUE(stayed);
     EXPECT_EQ(refusals_, (std::vector<std::string>{"current " + std::to_string(kNoScope)}));
+
+    // Nothing to choose: OK keeps the dialog open without a word.
+    refusals_.clear();
+    CScopeDlg empty;
+    empty.SetErrors(recordingErrors());
+    empty.show();
+    EXPECT_EQ(empty.List()->count(), 0);
+    empty.OkButton()->click();
+    EXPECT_TRUE(empty.isVisible());
+    EXPECT_TRUE(refusals_.empty());
 }
 
 TEST_P(ScopeStartupTest, StartupDialogFromTheEnvironmentMenu) {
@@ -202,6 +218,9 @@ TEST_P(ScopeStartupTest, StartupDialogFromTheEnvironmentMenu) {
     frame.show();
     QAction* action = frame.action(kCmdEnvStartUp);
     ASSERT_NE(action, nullptr);
+    QMenu* environment = AfxFindSubMenu(frame.menuBar(), "&Environment");
+    ASSERT_NE(environment, nullptr);
+    EXPECT_TRUE(environment->actions().contains(action));
     frame.updateCommands();
     EXPECT_TRUE(action->isEnabled());
 
