@@ -4,7 +4,8 @@
 // While the Qt event loop idles, the platform's queue is delivered from it.
 //
 // Installed for the whole process while it exists (RAII); the default pump
-// comes back when it goes. Needs the QCoreApplication, on its thread.
+// comes back when it goes. One at a time; it needs the QCoreApplication and
+// is used on its thread.
 #pragma once
 
 #include "host/frame/pump/pump_passes.h"
