@@ -1,6 +1,8 @@
 // The main window over a target that runs: Debug > Go on a loop program
 // with a break point, the run poll noticing the stop, the status panes and
 // the order in which the windows hear of it all.
+#include "frame_target_fixture.h"
+
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/dialogs/stop_dlg_core.h"
@@ -44,10 +46,6 @@
 namespace qel::host::test {
 namespace {
 
-int argc = 1;
-char programName[] = "host_frame_tests";
-char* argv[] = {programName, nullptr};
-
 // A data window as the document sees it: the hints, with a mark for each
 // command-update pass before them.
 class RecordingView final : public CVqbDocView {
@@ -71,32 +69,7 @@ private:
     std::optional<std::string> answer_;
 };
 
-class MainFrameScenario : public qel::test::TargetTest {
-protected:
-    void SetUp() override {
-        TargetTest::SetUp();
-        if (IsSkipped()) return;
-        application_ = std::make_unique<QApplication>(argc, argv);
-        // The core is linked into this program: its entry points are found
-        // in the program itself, as start-up finds them in the core library.
-        self_ = ::dlopen(nullptr, RTLD_NOW);
-        vqbApp().SetModules(self_, nullptr, nullptr, nullptr);
-        vqbApp().SetInitial(0);
-    }
-    void TearDown() override {
-        vqbApp().SetModules(nullptr, nullptr, nullptr, nullptr);
-        vqbApp().SetInitial(1);
-        runStateCache().reset();
-        if (self_) ::dlclose(self_);
-        TargetTest::TearDown();
-        application_.reset();
-    }
-
-    // Made and ended within each test, so nothing of Qt outlives the test
-    // into the program's exit.
-    std::unique_ptr<QApplication> application_;
-    void* self_ = nullptr;
-};
+class MainFrameScenario : public FrameTargetTest {};
 
 // Runs the event loop until the run poll's timer stops, or `enough` says
 // the run has gone far enough; false after three seconds.

@@ -5,6 +5,7 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/main_frame.h"
 #include "host/frame/menu_text_helpers.h"
+#include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/toolbar/toolbar_layout.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/module/module.h"
@@ -13,7 +14,10 @@
 #include "platform/ui/recording_ui_services.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -21,12 +25,26 @@
 #include <QMimeData>
 #include <QShortcut>
 #include <QToolBar>
+#include <QDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <optional>
 
 #include <filesystem>
 #include <fstream>
 
 namespace qel::host::test {
+
+namespace {
+
+void saveScreenshot(QWidget& widget, const char* name) {
+    const QString folder = QStringLiteral(QEL_TEST_ARTIFACTS);
+    QDir().mkpath(folder);
+    QVERIFY(widget.grab().save(folder + "/" + name));
+}
+
+}  // namespace
 
 class MainFrameWindow : public QObject {
     Q_OBJECT
@@ -69,8 +87,8 @@ private slots:
         MainFrame frame;
         QStringList titles;
         for (QAction* menu : frame.menuBar()->actions()) titles << menu->text();
-        QCOMPARE(titles,
-                 (QStringList{"&File", "&View", "&Debug", "&BasicWindows", "O&ptionalWindows", "&Window"}));
+        QCOMPARE(titles, (QStringList{"&File", "&View", "&Debug", "&Environment", "&BasicWindows",
+                                      "O&ptionalWindows", "&Window", "&Help"}));
         for (const WindowKind& kind : kWindowKinds) QVERIFY(frame.router().has(kind.id));
         for (const MenuCommand& command : kFrameMenus) {
             if (command.id == 0) continue;
@@ -385,26 +403,27 @@ private slots:
         QStringList items;
         for (QAction* action : file->actions()) items << (action->isSeparator() ? "-" : action->text());
         QCOMPARE(items, (QStringList{"&Load Module...", "&Memory Image...", "&Symbol...", "ROM Data...", "&Reload",
-                                     "-", "&1 /work/.../obj/debug/prog.abs", "&2 /work/first.elf", "-", "E&xit"}));
-        file->actions().at(7)->trigger();
+                                     "-", "&Upload", "&Save Disasm...", "-", "&1 /work/.../obj/debug/prog.abs",
+                                     "&2 /work/first.elf", "-", "E&xit"}));
+        file->actions().at(10)->trigger();
         QCOMPARE(loads, (std::vector<std::string>{"/work/first.elf 4"}));
         // A failed download keeps its entry unless the profile says otherwise.
         result = 0;
-        file->actions().at(6)->trigger();
+        file->actions().at(9)->trigger();
         QCOMPARE(recent.size(), 2);
         QCOMPARE(errors, 1);
         std::ofstream(root_.path() / "recent.ini") << "[Recent File]\nRemoveMenuFailed=1\n";
         vqbApp().SetProfileFile(root_.path() / "recent.ini");
-        file->actions().at(6)->trigger();
+        file->actions().at(9)->trigger();
         QCOMPARE(recent.size(), 1);
         QCOMPARE(errors, 2);
         emit file->aboutToShow();
-        QCOMPARE(file->actions().size(), 9);
+        QCOMPARE(file->actions().size(), 12);
         recent.RemoveAt(0);
         emit file->aboutToShow();
         // Empty: one separator above Exit, as before.
-        QCOMPARE(file->actions().size(), 7);
-        QVERIFY(file->actions().at(5)->isSeparator());
+        QCOMPARE(file->actions().size(), 10);
+        QVERIFY(file->actions().at(8)->isSeparator());
     }
 
     void savedPlacementIsRestoredOnlyOnAScreen() {
@@ -470,6 +489,101 @@ private slots:
         // Labels are cut to the width of the widest short name kept whole.
         const int width = QFontMetrics(again.mainToolBar()->font()).horizontalAdvance(QStringLiteral("Retern "));
         QVERIFY(QFontMetrics(again.mainToolBar()->font()).horizontalAdvance(again.action(kCmdGo)->iconText()) <= width);
+        std::filesystem::remove(file);
+    }
+
+    void customizingTheMainToolBarIsKeptForTheNextStart() {
+        const auto profile = root_.path() / "custom.ini";
+        std::ofstream(profile) << "[OTHER]\nCONF=0\n";
+        vqbApp().SetProfileFile(profile);
+        vqbApp().SetApplicationName("qelcust");
+        vqbApp().SetInitial(0);
+        const auto file = toolBarLayoutFile("qelcust");
+        std::filesystem::remove(file);
+        ToolBarButtons customised;
+        {
+            MainFrame frame;
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            const ToolBarButtons defaults = frame.toolBarButtons();
+            QCOMPARE(defaults.front(), kCmdGo);
+
+            // A right click on the bar opens its popup with the style states.
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), frame.mainToolBar()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(frame.mainToolBar(), &click);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QStringList texts;
+            for (QAction* item : menu->actions()) texts << item->text() + (item->isChecked() ? "*" : "");
+            QCOMPARE(texts, (QStringList{"Flat style", "Text labels*", "Labels on right side", "Customize..."}));
+            menu->actions().at(0)->trigger();
+            QVERIFY(frame.toolBarStyle().flat);
+            menu->close();
+            // Anywhere else, as on the menu bar: no popup.
+            QContextMenuEvent elsewhere(QContextMenuEvent::Mouse, QPoint(5, 5), frame.menuBar()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(frame.menuBar(), &elsewhere);
+            QVERIFY(!QApplication::activePopupWidget());
+
+            frame.toolBarContextMenu()->actions().at(3)->trigger();
+            ToolBarCustomizeDialog* dialog = frame.toolBarCustomizeDialog();
+            QVERIFY(dialog);
+            QVERIFY(dialog->isVisible());
+            // Asking again brings the same dialog forward.
+            QVERIFY(frame.router().run(kCmdCustomize));
+            QCOMPARE(frame.toolBarCustomizeDialog(), dialog);
+
+            // Go off the bar, Stop to its front: the bar follows each click.
+            dialog->currentList()->setCurrentRow(0);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("remove"), Qt::LeftButton);
+            QVERIFY(!frame.mainToolBar()->actions().contains(frame.action(kCmdGo)));
+            const ToolBarButtons withoutGo = frame.toolBarButtons();
+            const int stop = int(std::find(withoutGo.begin(), withoutGo.end(), kCmdStop) - withoutGo.begin());
+            dialog->currentList()->setCurrentRow(stop);
+            for (int up = 0; up < stop; ++up)
+                QTest::mouseClick(dialog->findChild<QPushButton*>("moveUp"), Qt::LeftButton);
+            QCOMPARE(frame.toolBarButtons().front(), kCmdStop);
+            QCOMPARE(frame.mainToolBar()->actions().front(), frame.action(kCmdStop));
+            // Go comes back at the end, its label in full in the list.
+            dialog->currentList()->setCurrentRow(-1);
+            const auto offered = dialog->availableList()->findItems("Go", Qt::MatchExactly);
+            QCOMPARE(offered.size(), 1);
+            dialog->availableList()->setCurrentItem(offered.front());
+            QTest::mouseClick(dialog->findChild<QPushButton*>("add"), Qt::LeftButton);
+            customised = frame.toolBarButtons();
+            QCOMPARE(customised.back(), kCmdGo);
+            QCOMPARE(customised.size(), defaults.size());
+            QCoreApplication::processEvents();  // the bar lays its new buttons out
+            saveScreenshot(frame, "main-frame-toolbar-customised.png");
+            saveScreenshot(*dialog, "main-frame-toolbar-customize-dialog.png");
+
+            QTest::mouseClick(dialog->findChild<QPushButton*>("close"), Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!frame.toolBarCustomizeDialog());
+            QCOMPARE(frame.toolBarButtons(), customised);
+            QVERIFY(frame.close());
+        }
+        QCOMPARE(readToolBarLayout(file), std::optional<ToolBarButtons>(customised));
+        {
+            MainFrame again;
+            QCOMPARE(again.toolBarButtons(), customised);
+            // Emptied down to separators: the end of the customisation and
+            // the closing give the defaults.
+            again.OnViewToolBarCustomize();
+            ToolBarCustomizeDialog* dialog = again.toolBarCustomizeDialog();
+            QVERIFY(dialog);
+            dialog->currentList()->setCurrentRow(0);
+            while (dialog->currentList()->count() > 0) {
+                dialog->currentList()->setCurrentRow(0);
+                QTest::mouseClick(dialog->findChild<QPushButton*>("remove"), Qt::LeftButton);
+            }
+            QVERIFY(again.toolBarButtons().empty());
+            QVERIFY(again.close());
+        }
+        QCOMPARE(readToolBarLayout(file), std::optional<ToolBarButtons>(MainFrame().defaultToolBar()));
+        // A saved bar that names no command of this program: the defaults.
+        QVERIFY(writeToolBarLayout(file, {999, 0, 12345}));
+        MainFrame damaged;
+        QCOMPARE(damaged.toolBarButtons(), damaged.defaultToolBar());
         std::filesystem::remove(file);
     }
 
