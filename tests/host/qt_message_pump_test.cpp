@@ -167,8 +167,7 @@ TEST_F(QtMessagePumpTest, TheIdleLoopDeliversPostsAndTimersAndRestsWithoutWork) 
 
     // Nothing to deliver: after one look at the killed timer's time the loop
     // rests, no delivery runs again however long it idles.
-    QTest::qWait(20);
-    EXPECT_FALSE(pump.idle().waitingForTimer());
+    ASSERT_TRUE(idleUntil([&] { return !pump.idle().waitingForTimer(); }));
     const int deliveries = pump.idle().deliveries();
     QTest::qWait(30);
     EXPECT_EQ(pump.idle().deliveries(), deliveries);
