@@ -249,6 +249,12 @@ MainFrame::MainFrame(QWidget* parent)
             if (dropped && !dropped->paths.empty()) dropFile(dropped->paths.front());
             return win::LResult{1};
         }
+        if (message.id == win::kCloseMessage) {
+            // Posted by the quit command and a fatal error: the closing
+            // sequence runs as for the window's own close.
+            close();
+            return win::LResult{0};
+        }
         if (message.id != win::kTargetEventMessage) return win::LResult{0};
         return static_cast<win::LResult>(onTargetEvent(static_cast<long>(message.lParam)));
     });
