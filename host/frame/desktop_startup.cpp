@@ -3,6 +3,7 @@
 #include "host/frame/definition_dialog.h"
 #include "host/frame/download/load_file.h"
 #include "host/frame/drops/drop_rules.h"
+#include "host/frame/pump/qt_message_pump.h"
 #include "platform/ui/ui_services.h"
 
 #include <QGuiApplication>
@@ -32,6 +33,8 @@ DesktopStartup::DesktopStartup(CVqbCoreApp& app, const std::string& programFile,
                                const std::string& commandLine)
     : app_(prepared(app, programFile, commandLine)),
       automationOnly_(startedForAutomation(commandLine)),
+      // Start-up already connects to the target and may download.
+      pump_(std::make_unique<QtMessagePump>()),
       startup_(app, hooks()) {}
 
 DesktopStartup::~DesktopStartup() = default;
@@ -89,6 +92,7 @@ int DesktopStartup::ExitInstance(std::vector<std::string>* freed) {
     handOver_.reset();
     const int code = startup_.ExitInstance(freed);
     frame_.reset();
+    pump_.reset();
     return code;
 }
 

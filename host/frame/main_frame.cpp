@@ -17,6 +17,8 @@
 #include "host/frame/resume/resume_windows.h"
 #include "host/frame/rundialogs/go_option_dlg.h"
 #include "host/frame/rundialogs/run_count_dlg.h"
+#include "host/frame/rundialogs/scope_dlg.h"
+#include "host/frame/rundialogs/startup_dlg.h"
 #include "host/frame/savefiles/upload_dlg.h"
 #include "host/frame/templates/recent_downloads.h"
 #include "host/frame/templates/window_kinds.h"
@@ -129,6 +131,10 @@ MainFrame::MainFrame(QWidget* parent)
         else dialog = std::make_unique<CStepOptionDlg>(this);
         if (dialog->exec() != QDialog::Accepted) return std::nullopt;
         return dialog->Count();
+    };
+    hooks.chooseScope = [this] {
+        CScopeDlg dialog(this);
+        dialog.exec();
     };
     debug_ = std::make_unique<DebugCommands>(coreFunctions(), std::move(hooks));
     debug_->addTo(router_);
@@ -243,6 +249,12 @@ MainFrame::MainFrame(QWidget* parent)
             if (dropped && !dropped->paths.empty()) dropFile(dropped->paths.front());
             return win::LResult{1};
         }
+        if (message.id == win::kCloseMessage) {
+            // Posted by the quit command and a fatal error: the closing
+            // sequence runs as for the window's own close.
+            close();
+            return win::LResult{0};
+        }
         if (message.id != win::kTargetEventMessage) return win::LResult{0};
         return static_cast<win::LResult>(onTargetEvent(static_cast<long>(message.lParam)));
     });
@@ -283,6 +295,10 @@ ApplicationPorts MainFrame::applicationPorts() {
         customize::CustomizeDialog sheet(this, &addIns_);
         sheet.setPromptPort(forwardingPrompt_.get());
         sheet.exec();
+    };
+    ports.startUp = [this] {
+        CStartupDlg dialog(this);
+        dialog.exec();
     };
     ports.about = [this] {
         std::vector<void*> modules;

@@ -136,7 +136,7 @@ TEST_F(ApplicationCommandsTest, ScriptCommandsOpenTheScriptWindowThenTheirFile) 
     }
 }
 
-TEST_F(ApplicationCommandsTest, InitOpensTheTargetSheetOnlyWhileStopped) {
+TEST_F(ApplicationCommandsTest, InitOpensTheTargetSheetOnlyWhileStoppedStartUpAlways) {
     ApplicationCommands commands(ports_);
     CommandRouter router;
     commands.addTo(router);
@@ -151,6 +151,14 @@ TEST_F(ApplicationCommandsTest, InitOpensTheTargetSheetOnlyWhileStopped) {
     stopped_ = false;
     EXPECT_FALSE(router.enabled(kCmdEnvInit));
     EXPECT_FALSE(router.run(kCmdEnvInit));
+    // Start Up only changes the settings file, which a running target does
+    // not read.
+    ports_.startUp = [this] { calls_.push_back("start up"); };
+    ApplicationCommands withStartUp(ports_);
+    CommandRouter startUpRouter;
+    withStartUp.addTo(startUpRouter);
+    EXPECT_TRUE(startUpRouter.run(kCmdEnvStartUp));
+    EXPECT_EQ(calls_, (std::vector<std::string>{"start up"}));
     stopped_ = true;
     EXPECT_TRUE(router.run(kCmdEnvInit));
     EXPECT_EQ(stubLog(), (std::vector<std::string>{"VqbOnEnvInit"}));

@@ -93,6 +93,7 @@ protected:
             g.calls.push_back(over ? "over dialog" : "step dialog");
             return countAnswer_;
         };
+        h.chooseScope = [] { g.calls.push_back("scope dialog"); };
         return h;
     }
 
@@ -133,6 +134,8 @@ TEST_F(DebugCommandsTest, EnableRulesFollowRunStateEditingAndCapabilities) {
         EXPECT_EQ(router.enabled(kCmdReset), c.reset);
         EXPECT_FALSE(router.enabled(kCmdCome));
         EXPECT_FALSE(router.enabled(kCmdBreak));
+        // The scope belongs to the symbols, not to the target.
+        EXPECT_TRUE(router.enabled(kCmdScope));
     }
 }
 
@@ -163,6 +166,8 @@ TEST_F(DebugCommandsTest, CommandsCallTheCoreBetweenUpdatePassAndWaitCursor) {
         {"over option", kCmdOverOption, false, {"update", "over dialog", "wait", "over 5", "unwait"}},
         {"source over option", kCmdOverOption, true, {"update", "over dialog", "wait", "srcover 5", "unwait"}},
         {"over option cancelled", kCmdOverOption, false, {"update", "over dialog"}, 0x2000, std::nullopt},
+        // The Scope dialog moves no target, so the windows need no update.
+        {"scope", kCmdScope, false, {"scope dialog"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

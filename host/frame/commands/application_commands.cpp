@@ -64,6 +64,11 @@ void ApplicationCommands::addTo(CommandRouter& router) {
                                   },
                                   {},
                                   {}});
+    router.add(kCmdEnvStartUp, {[this] {
+                                    if (ports_.startUp) ports_.startUp();
+                                },
+                                {},
+                                {}});
     router.add(kCmdEnvInit, {[this] {
                                  using EnvInit = int (*)();
                                  EnvInit init = nullptr;

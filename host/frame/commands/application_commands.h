@@ -33,6 +33,8 @@ struct ApplicationPorts {
     // whatever its result.
     std::function<void()> customWindowList;
     std::function<void()> customize;
+    // The Start Up dialog, which stores the start-up function itself.
+    std::function<void()> startUp;
     std::function<void()> about;
     std::function<void()> make;
     // The help topic of the window in front: a data window's own, else the

@@ -115,6 +115,7 @@ inline constexpr std::array kFrameMenus{
     MenuCommand{FrameMenu::Debug, kCmdBreak, "&Break", "\nBreak"},
     MenuCommand{FrameMenu::Debug, kCmdReset, "&Reset", "Reset the target\nReset"},
     MenuCommand{FrameMenu::Debug, kCmdAnimate, "&Animate", "\nAnimate"},
+    MenuCommand{FrameMenu::Debug, kCmdScope, "Scope...", "Choose the current object\nScope"},
     // The add-in windows' popup goes in before this separator.
     MenuCommand{FrameMenu::OptionalWindows, 0, "", ""},
     MenuCommand{FrameMenu::Window, kCmdCascade, "&Cascade",

@@ -137,6 +137,10 @@ void DebugCommands::stop() {
     if (hooks_.checkRun) hooks_.checkRun(true);
 }
 
+void DebugCommands::scope() {
+    if (hooks_.chooseScope) hooks_.chooseScope();
+}
+
 void DebugCommands::addTo(CommandRouter& router) {
     const auto whenStopped = [this] { return canRun(); };
     const auto never = [] { return false; };
@@ -153,6 +157,8 @@ void DebugCommands::addTo(CommandRouter& router) {
     router.add(kCmdCome, {[] {}, never, {}});
     router.add(kCmdBreak, {[] {}, never, {}});
     router.add(kCmdAnimate, {[] {}, {}, {}});
+    // The scope is the symbol layer's, so it can change whatever the target does.
+    router.add(kCmdScope, {[this] { scope(); }, {}, {}});
 }
 
 }  // namespace qel::host

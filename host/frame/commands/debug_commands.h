@@ -27,6 +27,8 @@ struct DebugCommandHooks {
     std::function<std::optional<std::uint32_t>()> askGoAddress;
     // The Step (or Over) option dialog: the count, none when cancelled.
     std::function<std::optional<std::int32_t>(bool over)> askCount;
+    // The Scope dialog, which sets the object itself.
+    std::function<void()> chooseScope;
 };
 
 class QEL_EXPORT DebugCommands {
@@ -47,6 +49,7 @@ public:
     void stepReturn();
     void reset();
     void stop();
+    void scope();
 
     bool canRun() const;
     bool canStop() const;

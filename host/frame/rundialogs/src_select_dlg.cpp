@@ -2,16 +2,12 @@
 
 #include "core/symbols/native_path.h"
 #include "host/frame/core_functions.h"
+#include "host/frame/rundialogs/core_name_list.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
-
-namespace {
-constexpr std::int32_t kFirstName = 2;
-constexpr std::int32_t kNextName = 3;
-}  // namespace
 
 CSrcSelectDlg::CSrcSelectDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Source"));
@@ -19,13 +15,10 @@ CSrcSelectDlg::CSrcSelectDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(new QLabel(QStringLiteral("Filename:"), this));
     list_ = new QListWidget(this);
     layout->addWidget(list_);
-    const auto& core = qel::host::coreFunctions();
-    if (core.LOAD_GetSRCname) {
-        // The symbol layer may name one file twice in different cases.
-        for (const char* name = core.LOAD_GetSRCname(kFirstName); name; name = core.LOAD_GetSRCname(kNextName)) {
-            const QString text = QString::fromLocal8Bit(qel::core::toNativePath(name).c_str());
-            if (list_->findItems(text, Qt::MatchFixedString).isEmpty()) list_->addItem(text);
-        }
+    // The symbol layer may name one file twice in different cases.
+    for (const std::string& name : qel::host::coreNames(qel::host::coreFunctions().LOAD_GetSRCname)) {
+        const QString text = QString::fromLocal8Bit(qel::core::toNativePath(name).c_str());
+        if (list_->findItems(text, Qt::MatchFixedString).isEmpty()) list_->addItem(text);
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CSrcSelectDlg::accept);

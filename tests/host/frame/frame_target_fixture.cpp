@@ -4,6 +4,8 @@
 #include "host/frame/run_state.h"
 
 #include "core/api/err.h"
+#include "core/api/load.h"
+#include "tests/host/program_fixture.h"
 
 #include <dlfcn.h>
 
@@ -59,6 +61,21 @@ std::filesystem::path FrameTargetTest::artifact(const std::string& name) const {
     const std::filesystem::path folder(QEL_TEST_ARTIFACTS);
     std::filesystem::create_directories(folder);
     return folder / name;
+}
+
+void ProgramTargetTest::TearDown() {
+    forgetProgram();
+    FrameTargetTest::TearDown();
+}
+
+void ProgramTargetTest::forgetProgram() {
+    LOAD_Inval();
+    LOAD_Init();
+}
+
+bool ProgramTargetTest::loadBuiltProgram(const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::string elf = buildProgram(folder_.path(), files);
+    return !elf.empty() && loadProgram(self_, elf);
 }
 
 }  // namespace qel::host::test

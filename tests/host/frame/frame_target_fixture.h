@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qel::host::test {
@@ -34,6 +35,18 @@ protected:
     void* self_ = nullptr;
     std::vector<std::string> refusals_;
     system::TemporaryFolder folder_{"qelvar-frame-"};
+};
+
+// A test that loads gcc-built programs into the core and leaves none behind.
+class ProgramTargetTest : public FrameTargetTest {
+protected:
+    void TearDown() override;
+
+    // No program, with the empty tables start-up leaves.
+    static void forgetProgram();
+    // Writes the files into the test's folder, builds them and loads the
+    // program's symbols; false (the test skips) without gcc -m32.
+    bool loadBuiltProgram(const std::vector<std::pair<std::string, std::string>>& files);
 };
 
 }  // namespace qel::host::test

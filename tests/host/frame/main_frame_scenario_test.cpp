@@ -5,14 +5,17 @@
 
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/prompt_port.h"
+#include "host/frame/dialogs/stop_dlg_core.h"
 #include "host/frame/download/load_file.h"
 #include "host/frame/main_frame.h"
+#include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/run_state.h"
 #include "host/frame/vqb_core_app.h"
 #include "tests/support/target_fixture.h"
 
 #include "tests/host/frame/dulo_program_fixture.h"
 
+#include "core/api/err.h"
 #include "core/api/in1.h"
 #include "core/api/load.h"
 
@@ -21,6 +24,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -263,7 +268,55 @@ TEST_P(MainFrameScenario, LoadModuleThenGoStopsAtTheSubroutine) {
     std::filesystem::remove_all(folder);
 }
 
+// A long step pumps only through the platform's pump; with the desktop's
+// pump installed, STOP of the run-stop dialog is clicked, handled and ends
+// the step while it runs. Over both links: the shared-memory transport
+// pumps while it waits for the simulator, the busy wait between blocks too.
+class LongStepScenario : public MainFrameScenario {};
+
+TEST_P(LongStepScenario, StopOfTheRunStopDialogEndsALongStepMidWay) {
+    ASSERT_TRUE(connect({}));
+    writeLoopProgram();
+    QtMessagePump pump;
+    MainFrame frame;
+    frame.resize(640, 400);
+    frame.show();
+    CStopDlgCore dialog(&frame, "Stepping");
+    ASSERT_EQ(dialog.Create(), 1);
+    QPushButton* stopButton = dialog.StopButton();
+
+    bool clickedWhileStepping = false;
+    QObject::connect(stopButton, &QPushButton::clicked, [&] {
+        clickedWhileStepping = IN1_IsStep() == 1;
+        EXPECT_EQ(IN1_Stop_exe(), 1);
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        EXPECT_TRUE(dialog.grab().save(QEL_TEST_ARTIFACTS "/run-stop-dialog-mid-step.png"));
+    });
+    // Waits in Qt's queue for the step's first pumping.
+    QTimer::singleShot(0, stopButton, [stopButton] { QTest::mouseClick(stopButton, Qt::LeftButton); });
+
+    constexpr std::int32_t kSteps = 65535;
+    std::uint32_t pc = 0;
+    EXPECT_EQ(IN1_Step_exe(&pc, kSteps), 1);
+    EXPECT_TRUE(clickedWhileStepping);
+    EXPECT_EQ(ERR_GetErrID(), 6611u);  // stopped by the user
+    EXPECT_EQ(dialog.Check_Stop(), 1);
+    EXPECT_EQ(IN1_IsStep(), 0);
+    // Five instructions a round: a whole step would have counted 13107.
+    const char* name = nullptr;
+    std::uint32_t rounds = 0;
+    std::int32_t digits = 0;
+    ASSERT_EQ(IN1_Get_reg(4, &name, &rounds, &digits), 1);
+    EXPECT_GT(rounds, 0u);
+    EXPECT_LT(rounds, std::uint32_t(kSteps / 5 / 4));
+    dialog.DestroyWindow();
+    EXPECT_TRUE(frame.isEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, MainFrameScenario, ::testing::Values(qel::test::Link::Tcp),
+                         qel::test::linkName);
+INSTANTIATE_TEST_SUITE_P(Links, LongStepScenario,
+                         ::testing::Values(qel::test::Link::Tcp, qel::test::Link::SharedMemory),
                          qel::test::linkName);
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include "host/frame/rundialogs/run_option_checks.h"
 #include "host/frame/rundialogs/src_select_dlg.h"
 #include "host/frame/vqb_core_app.h"
-#include "tests/host/program_fixture.h"
 
 #include "core/api/in1.h"
 #include "core/api/load.h"
@@ -39,29 +38,15 @@ int main(void) {
 }
 )";
 
-class RunDialogsTest : public FrameTargetTest {
+class RunDialogsTest : public ProgramTargetTest {
 protected:
     void SetUp() override {
-        FrameTargetTest::SetUp();
+        ProgramTargetTest::SetUp();
         // The full expression grammar, as start-up turns it on.
         if (!IsSkipped()) coreFunctions().EXP_Init();
     }
-    void TearDown() override {
-        forgetProgram();
-        FrameTargetTest::TearDown();
-    }
-    // No program, with the empty tables start-up leaves.
-    static void forgetProgram() {
-        LOAD_Inval();
-        LOAD_Init();
-    }
 
-    // Builds and loads the program; false (the test skips) without gcc -m32.
-    bool loadTheProgram() {
-        const std::string elf = buildProgram(folder_.path(), {{"prog.c", kProgram}});
-        if (elf.empty()) return false;
-        return loadProgram(self_, elf);
-    }
+    bool loadTheProgram() { return loadBuiltProgram({{"prog.c", kProgram}}); }
     RunOptionChecks checks() { return RunOptionChecks(coreFunctions(), recordingErrors()); }
     std::uint32_t lineAddress(std::uint32_t line) {
         std::uint32_t address = 0;

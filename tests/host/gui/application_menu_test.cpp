@@ -132,10 +132,9 @@ private slots:
         for (QAction* top : frame.menuBar()->actions())
             QVERIFY(!top->menu() || !top->menu()->actions().contains(frame.action(kCmdHelpActiveWindow)));
         frame.updateCommands();
-        // Without a core nothing runs, so Init may; the Start Up dialog is
-        // not there.
+        // Without a core nothing runs, so Init may; Start Up always may.
         QVERIFY(frame.action(kCmdEnvInit)->isEnabled());
-        QVERIFY(!frame.action(kCmdEnvStartUp)->isEnabled());
+        QVERIFY(frame.action(kCmdEnvStartUp)->isEnabled());
         QVERIFY(frame.action(kCmdEnvCustomize)->isEnabled());
         QVERIFY(frame.action(kCmdMake)->isEnabled());
     }

@@ -5,6 +5,7 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/main_frame.h"
 #include "host/frame/menu_text_helpers.h"
+#include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/toolbar/toolbar_layout.h"
 #include "host/frame/vqb_core_app.h"
@@ -12,6 +13,8 @@
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "platform/window/message_ids.h"
+#include "platform/window/window_registry.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -82,6 +85,19 @@ private slots:
     }
     void init() { vqbApp().Reset(); }
     void cleanup() { vqbApp().Reset(); }
+
+    // The quit command posts the close, it is not sent: the idle Qt loop
+    // delivers it to the main window's platform handle.
+    void aClosePostedToTheMainWindowClosesItFromTheIdleLoop() {
+        QtMessagePump pump;
+        MainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        vqbApp().SetQuitFlag(1);
+        QVERIFY(win::postMessage(vqbApp().GetMainWindow(), win::kCloseMessage, 0, 0));
+        QVERIFY(frame.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.isVisible(), 2000);
+    }
 
     void menusAndToolBarCarryEveryCommandOnce() {
         MainFrame frame;

@@ -5,10 +5,12 @@
 // program start-up downloads.
 #include "host/frame/core_functions.h"
 #include "host/frame/desktop_startup.h"
+#include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "platform/window/message_pump.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/host/gui/gui_test_runner.h"
 #include "tests/support/sim_process.h"
@@ -132,6 +134,9 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), "");
+        // Pumping goes through Qt from the first step, the connection's waits
+        // included, to the end of the shut-down order.
+        QVERIFY(dynamic_cast<QtMessagePump*>(&win::messagePump()));
         QVERIFY2(startup.InitInstance() == 1, (messages() + startup.steps().endedAt()).c_str());
         QVERIFY(startup.frame());
         QVERIFY(QTest::qWaitForWindowExposed(startup.frame()));
@@ -154,6 +159,7 @@ private slots:
 
         std::vector<std::string> freed;
         QCOMPARE(startup.ExitInstance(&freed), 0);
+        QVERIFY(!dynamic_cast<QtMessagePump*>(&win::messagePump()));
         QCOMPARE(freed, (std::vector<std::string>{library("libqelvargui.so"), library("libqelvardll.so"),
                                                   library("libparlex.so")}));
         QCOMPARE(vqbApp().GetVqbDllInstance(), nullptr);
