@@ -100,6 +100,7 @@ public:
     void reset() {
         sorted_.reset();
         buckets_ = LineAlignedArray<Bucket>();
+        namesBehind_ = false;
     }
     bool exists() const { return sorted_.has_value(); }
     std::int32_t size() const { return sorted_ ? static_cast<std::int32_t>(sorted_->size()) : 0; }
@@ -117,7 +118,7 @@ public:
             for (std::size_t i = 0; i < Bucket::kCells; ++i) {
                 Record* record = bucket.records[i];
                 if (!record) return nullptr;
-                if (bucket.tags[i] == tag && sameName(key.text, record->name)) return record;
+                if (bucket.tags[i] == tag && sameName(key.text, nameOf(record))) return record;
             }
         }
     }
@@ -148,11 +149,18 @@ private:
                (text.empty() || std::memcmp(text.data(), stored, text.size()) == 0);
     }
 
-    static int compareNames(const SortSlot& a, const SortSlot& b) {
+    int compareNames(const SortSlot& a, const SortSlot& b) const {
         if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
         // Equal prefixes of a name that ended within them: the same name.
         if ((a.prefix & 0xFF) == 0) return 0;
-        return ExactNameOrder()(a.record->name + 8, b.record->name + 8);
+        return ExactNameOrder()(nameOf(a.record) + 8, nameOf(b.record) + 8);
+    }
+
+    // When every name is stored right behind its record (NamedRecordArena),
+    // its address is known without reading the record, so the record and
+    // the name are fetched side by side instead of one after the other.
+    const char* nameOf(const Record* record) const {
+        return namesBehind_ ? reinterpret_cast<const char*>(record + 1) : record->name;
     }
 
     // Fills the order; marks where each run of equal names starts and
@@ -161,7 +169,11 @@ private:
     std::size_t sortRecords(const RecordList<Record>& list, TieLess tieLess, std::vector<bool>& runStarts) {
         std::vector<SortSlot> slots;
         slots.reserve(static_cast<std::size_t>(list.count));
-        for (Record* r = list.first; r; r = r->next) slots.push_back({namePrefix(r->name), r});
+        namesBehind_ = true;
+        for (Record* r = list.first; r; r = r->next) {
+            slots.push_back({namePrefix(r->name), r});
+            namesBehind_ = namesBehind_ && r->name == reinterpret_cast<const char*>(r + 1);
+        }
         std::sort(slots.begin(), slots.end(), [&](const SortSlot& a, const SortSlot& b) {
             const int c = compareNames(a, b);
             return c != 0 ? c < 0 : tieLess(*a.record, *b.record);
@@ -189,7 +201,7 @@ private:
         for (std::size_t first = 0; first < sorted.size();) {
             std::size_t last = first;
             while (last + 1 < sorted.size() && !runStarts[last + 1]) ++last;
-            const std::uint64_t hash = NameKey(sorted[first]->name).hash;
+            const std::uint64_t hash = NameKey(nameOf(sorted[first])).hash;
             place(buckets, hash, sorted[metFirst(first, last, sorted.size())]);
             first = last + 1;
         }
@@ -227,6 +239,7 @@ private:
 
     std::optional<std::vector<Record*>> sorted_;
     LineAlignedArray<Bucket> buckets_;
+    bool namesBehind_ = false;
 };
 
 }  // namespace qel::core

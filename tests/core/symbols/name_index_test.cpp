@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/symbols/name_index.h"
+#include "core/symbols/named_record_arena.h"
 
 namespace qel::core {
 namespace {
@@ -126,6 +127,34 @@ TEST(NameIndex, NamesWithEqualCellTagsAreToldApartByTheirTexts) {
     EXPECT_EQ(index.find(std::string_view(same[0])), &records[0]);
     EXPECT_EQ(index.find(std::string_view(same[1])), &records[1]);
     EXPECT_EQ(index.find(std::string_view(same[2])), nullptr);
+}
+
+// Names stored right behind their records are read from there, without the
+// record; one record whose name lives elsewhere sends the whole index back
+// to reading names through the records. Either way every name is found.
+TEST(NameIndex, FindsNamesStoredBehindTheirRecordsOrElsewhere) {
+    for (const bool oneElsewhere : {false, true}) {
+        SCOPED_TRACE(oneElsewhere);
+        NamedRecordArena<Named> arena;
+        RecordList<Named> list;
+        std::vector<std::string> texts;
+        for (int i = 0; i < 500; ++i) texts.push_back("name_" + std::to_string(i * 37 % 500));
+        for (const std::string& t : texts) list.append(arena.create(t));
+        Named elsewhere{"moved", 0};
+        if (oneElsewhere) {
+            list.append(&elsewhere);
+            texts.push_back("moved");
+        }
+        NameIndex<Named> index;
+        ASSERT_TRUE(index.build(list));
+        for (const std::string& t : texts) {
+            const Named* found = index.find(std::string_view(t));
+            ASSERT_NE(found, nullptr) << t;
+            EXPECT_EQ(found, halvingAnswer(index, t));
+            EXPECT_STREQ(found->name, t.c_str());
+        }
+        EXPECT_EQ(index.find(std::string_view("name_500")), nullptr);
+    }
 }
 
 // An index finds nothing before its first build and, built again after more
