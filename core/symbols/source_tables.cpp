@@ -41,9 +41,8 @@ void SourceTables::clear() {
     current_ = lastFound_ = nullptr;
     byFullName_.reset();
     std::vector<SrcFileEntry*>().swap(filesByNumber_);
-    std::vector<std::unique_ptr<LineEntry[]>>().swap(lineBlocks_);
-    lineCount_ = 0;
-    std::vector<AddressSlot>().swap(byAddress_);
+    lines_.clear();
+    sortedLines_ = 0;
     searchPathText_.reset();
     folders_.clear();
     loadFilePath_.clear();
@@ -77,47 +76,58 @@ bool SourceTables::addSrcFile(std::string_view name, std::string_view directory)
 }
 
 bool SourceTables::addLine(std::uint32_t line, std::uint32_t address) {
-    if (!created_ || !current_ || lineCount_ == UINT32_MAX) return false;
+    if (!created_ || !current_ || lines_.size() == UINT32_MAX) return false;
     try {
-        if (lineCount_ % kLinesPerBlock == 0) lineBlocks_.push_back(std::make_unique<LineEntry[]>(kLinesPerBlock));
+        lines_.push_back(LineEntry{address, line, static_cast<std::uint32_t>(filesByNumber_.size() - 1)});
     } catch (const std::bad_alloc&) {
         return false;
     }
-    lineBlocks_.back()[lineCount_ % kLinesPerBlock] =
-        LineEntry{address, line, static_cast<std::uint32_t>(filesByNumber_.size() - 1)};
-    ++lineCount_;
     ++current_->lines->count;
     return true;
 }
 
-// Equal addresses go by line; the sort starts from the order the lines were
-// added in, so which of two equal entries a search meets stays the same from
-// one load of a program to the next.
-bool SourceTables::indexAddresses() {
-    std::vector<AddressSlot>().swap(byAddress_);
-    try {
-        std::vector<AddressSlot> slots;
-        slots.reserve(lineCount_);
-        for (std::uint32_t p = 0; p < lineCount_; ++p) slots.push_back({lineAt(p).address, p});
-        std::sort(slots.begin(), slots.end(), [this](const AddressSlot& a, const AddressSlot& b) {
-            return a.address != b.address ? a.address < b.address
-                                          : lineAt(a.position).line < lineAt(b.position).line;
+// Equal addresses go by line, equal lines by the order added, so which of two
+// equal entries a search meets stays the same from one load of a program to
+// the next, and lines added after a finish sort in as if added before it.
+// The sort moves the records themselves: each carries its position in its
+// file number meanwhile, four bytes a line for the sort's duration instead
+// of an index of eight for the program's life.
+bool SourceTables::sortLinesByAddress() {
+    sortedLines_ = 0;
+    const std::uint32_t count = lines_.size();
+    const auto before = [](const LineEntry& a, const LineEntry& b) {
+        return a.address != b.address ? a.address < b.address : a.line < b.line;
+    };
+    std::uint32_t p = 1;
+    while (p < count && !before(lines_[p], lines_[p - 1])) ++p;
+    if (p < count) {
+        std::vector<std::uint32_t> fileOf;
+        try {
+            fileOf.resize(count);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        for (std::uint32_t q = 0; q < count; ++q) {
+            fileOf[q] = lines_[q].file;
+            lines_[q].file = q;
+        }
+        std::sort(lines_.begin(), lines_.end(), [&before](const LineEntry& a, const LineEntry& b) {
+            return before(a, b) || (!before(b, a) && a.file < b.file);
         });
-        byAddress_ = std::move(slots);
-    } catch (const std::bad_alloc&) {
-        return false;
+        for (std::uint32_t q = 0; q < count; ++q) lines_[q].file = fileOf[lines_[q].file];
     }
+    sortedLines_ = count;
     return true;
 }
 
-// A file's lines are those of the program's line list that name it, in the
-// order added; a file whose array cannot be had finds no line.
+// A file's lines are those of the program's line list that name it, by line,
+// then address; a file whose array cannot be had finds no line.
 void SourceTables::indexFileLines() {
     for (SrcFileEntry* f = files_.first; f; f = f->next) std::vector<std::uint32_t>().swap(f->lines->byLine);
     try {
         for (SrcFileEntry* f = files_.first; f; f = f->next)
             f->lines->byLine.reserve(static_cast<std::size_t>(f->lines->count));
-        for (std::uint32_t p = 0; p < lineCount_; ++p) filesByNumber_[lineAt(p).file]->lines->byLine.push_back(p);
+        for (std::uint32_t p = 0; p < lines_.size(); ++p) filesByNumber_[lineAt(p).file]->lines->byLine.push_back(p);
     } catch (const std::bad_alloc&) {
         for (SrcFileEntry* f = files_.first; f; f = f->next) std::vector<std::uint32_t>().swap(f->lines->byLine);
         return;
@@ -132,27 +142,28 @@ void SourceTables::indexFileLines() {
 
 bool SourceTables::finish() {
     if (!created_) return false;
+    // The files' indexes hold positions, so they follow the sort.
+    const bool sorted = sortLinesByAddress();
     indexFileLines();
     return byFullName_.build(files_,
                              [](const SrcFileEntry* a, const SrcFileEntry* b) {
                                  return compareNoCase(a->fullName, b->fullName) < 0;
                              }) &&
-           indexAddresses();
+           sorted;
 }
 
 // Among entries of the same address, whichever the halving meets first.
 std::optional<LineHit> SourceTables::addrToLine(std::uint32_t address) {
     std::int64_t low = 0;
-    std::int64_t high = static_cast<std::int64_t>(byAddress_.size()) - 1;
+    std::int64_t high = static_cast<std::int64_t>(sortedLines_) - 1;
     while (low <= high) {
         const std::int64_t mid = (low + high) / 2;
-        const AddressSlot& s = byAddress_[static_cast<std::size_t>(mid)];
-        if (address == s.address) {
-            const LineEntry& hit = lineAt(s.position);
+        const LineEntry& hit = lineAt(static_cast<std::uint32_t>(mid));
+        if (address == hit.address) {
             lastFound_ = filesByNumber_[hit.file];
             return LineHit{lastFound_->fullName, hit.line};
         }
-        if (address < s.address) high = mid - 1;
+        if (address < hit.address) high = mid - 1;
         else low = mid + 1;
     }
     return std::nullopt;
