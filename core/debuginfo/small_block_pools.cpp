@@ -18,6 +18,9 @@ void* linkOf(void* at) {
 
 void setLink(void* at, void* next) { std::memcpy(at, &next, sizeof next); }
 
+// One pointer: most records' lists hold a single entry (a variable's one
+// location step, a block's one sub-block).
+constinit BlockPool pool8(8);
 constinit BlockPool pool16(16);
 constinit BlockPool pool32(32);
 // The size of a scope's name list, one per scope and kind of name.
@@ -28,6 +31,7 @@ constinit BlockPool pool64(64);
 }  // namespace
 
 BlockPool& blockPoolFor(std::size_t bytes) {
+    if (bytes <= 8) return pool8;
     if (bytes <= 16) return pool16;
     if (bytes <= 32) return pool32;
     if (bytes <= 40) return pool40;

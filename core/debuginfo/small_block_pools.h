@@ -4,7 +4,7 @@
 // parameters, a scope's sub-scopes). A program has hundreds of thousands of
 // each; taken from the general heap they cost a heap header apiece and, when
 // the program is released, a free apiece that the heap later has to merge.
-// Here each size class (16, 32, 40, 48 and 64 bytes) takes blocks from 64 KB
+// Here each size class (8, 16, 32, 40, 48 and 64 bytes) takes blocks from 64 KB
 // chunks, a freed block goes back on its class's list, and a class's chunks
 // go back at once when its last block has been handed back (as when the
 // loaded program goes).
