@@ -23,7 +23,12 @@ void ScopeNameList::operator delete(void* list) noexcept {
 
 void ScopeNameList::add(const char* name, std::uint32_t id) {
     entries_.push_back({name, id});
-    if (map_) map_->emplace(name, id);
+    if (extras_ && extras_->map) extras_->map->emplace(name, id);
+}
+
+ScopeNameList::Extras& ScopeNameList::extras() {
+    if (!extras_) extras_ = std::make_unique<Extras>();
+    return *extras_;
 }
 
 // Both parts are in order and the merge keeps equal names of the earlier
@@ -65,8 +70,9 @@ std::uint32_t ScopeNameList::next() {
     return entries_[cursor_].id;
 }
 
-std::uint32_t ScopeNameList::findFirst(const char* name, const char*& stored) {
+std::uint32_t ScopeNameList::findFirst(const char* name) {
     settle();
+    const char*& stored = extras().found;
     stored = nullptr;
     const char* key = name ? name : "";
     const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
@@ -81,25 +87,28 @@ std::uint32_t ScopeNameList::findFirst(const char* name, const char*& stored) {
 }
 
 // A name that differs leaves the cursor on it, as the end of its equals.
-std::uint32_t ScopeNameList::findNext(const char* stored) {
+std::uint32_t ScopeNameList::findNext() {
+    const char* stored = extras_ ? extras_->found : nullptr;
+    if (!stored) return 0;
     next();
     if (cursor_ == kEnd) return 0;
     return sameName(entries_[cursor_].name, stored) ? entries_[cursor_].id : 0;
 }
 
 const CVNameIdMap& ScopeNameList::map() {
-    if (!map_) {
+    std::unique_ptr<CVNameIdMap>& made = extras().map;
+    if (!made) {
         settle();
         auto map = std::make_unique<CVNameIdMap>();
         for (const Entry& e : entries_) map->emplace_hint(map->end(), e.name, e.id);
-        map_ = std::move(map);
+        made = std::move(map);
     }
-    return *map_;
+    return *made;
 }
 
 void ScopeNameList::write(UnitWriter& out) {
     settle();
-    out.u32(static_cast<std::uint32_t>(entries_.size()));
+    out.u32(entries_.size());
     for (const Entry& e : entries_) {
         out.text(e.name);
         out.u32(e.id);
