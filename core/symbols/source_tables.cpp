@@ -42,7 +42,7 @@ void SourceTables::clear() {
     byFullName_.reset();
     std::vector<SrcFileEntry*>().swap(filesByNumber_);
     lines_.clear();
-    sortedLines_ = 0;
+    finishedLines_ = 0;
     searchPathText_.reset();
     folders_.clear();
     loadFilePath_.clear();
@@ -69,6 +69,7 @@ bool SourceTables::addSrcFile(std::string_view name, std::string_view directory)
     } catch (const std::bad_alloc&) {
         return false;
     }
+    table->number = static_cast<std::uint32_t>(filesByNumber_.size() - 1);
     *file = SrcFileEntry{storedText, dirText, fullText, table, nullptr};
     files_.append(file);
     current_ = file;
@@ -86,76 +87,64 @@ bool SourceTables::addLine(std::uint32_t line, std::uint32_t address) {
     return true;
 }
 
-// Equal addresses go by line, equal lines by the order added, so which of two
-// equal entries a search meets stays the same from one load of a program to
-// the next, and lines added after a finish sort in as if added before it.
-// The sort moves the records themselves: each carries its position in its
-// file number meanwhile, four bytes a line for the sort's duration instead
-// of an index of eight for the program's life.
-bool SourceTables::sortLinesByAddress() {
-    sortedLines_ = 0;
-    const std::uint32_t count = lines_.size();
+// Equal addresses go by line, equal lines by file registration, so which of
+// two equal entries a search meets depends on the entries alone: it stays
+// the same from one load of a program to the next, and lines added after a
+// finish sort in as if added before it. The sort moves the records
+// themselves, with no index beside them.
+void SourceTables::sortLinesByAddress() {
     const auto before = [](const LineEntry& a, const LineEntry& b) {
-        return a.address != b.address ? a.address < b.address : a.line < b.line;
+        if (a.address != b.address) return a.address < b.address;
+        return a.line != b.line ? a.line < b.line : a.file < b.file;
     };
+    const std::uint32_t count = lines_.size();
     std::uint32_t p = 1;
     while (p < count && !before(lines_[p], lines_[p - 1])) ++p;
-    if (p < count) {
-        std::vector<std::uint32_t> fileOf;
-        try {
-            fileOf.resize(count);
-        } catch (const std::bad_alloc&) {
-            return false;
-        }
-        for (std::uint32_t q = 0; q < count; ++q) {
-            fileOf[q] = lines_[q].file;
-            lines_[q].file = q;
-        }
-        std::sort(lines_.begin(), lines_.end(), [&before](const LineEntry& a, const LineEntry& b) {
-            return before(a, b) || (!before(b, a) && a.file < b.file);
-        });
-        for (std::uint32_t q = 0; q < count; ++q) lines_[q].file = fileOf[lines_[q].file];
-    }
-    sortedLines_ = count;
-    return true;
+    if (p < count) std::sort(lines_.begin(), lines_.end(), before);
 }
 
-// A file's lines are those of the program's line list that name it, by line,
-// then address; a file whose array cannot be had finds no line.
-void SourceTables::indexFileLines() {
-    for (SrcFileEntry* f = files_.first; f; f = f->next) std::vector<std::uint32_t>().swap(f->lines->byLine);
+// A file's lines are those of the program's line list that name it, up to
+// the last finish, by line, then address; a file whose array cannot be had
+// finds no line.
+const std::vector<std::uint32_t>& SourceTables::linesOf(const SrcFileEntry* file) const {
+    FileLineTable& table = *file->lines;
+    if (table.indexed) return table.byLine;
+    table.indexed = true;
     try {
-        for (SrcFileEntry* f = files_.first; f; f = f->next)
-            f->lines->byLine.reserve(static_cast<std::size_t>(f->lines->count));
-        for (std::uint32_t p = 0; p < lines_.size(); ++p) filesByNumber_[lineAt(p).file]->lines->byLine.push_back(p);
-    } catch (const std::bad_alloc&) {
-        for (SrcFileEntry* f = files_.first; f; f = f->next) std::vector<std::uint32_t>().swap(f->lines->byLine);
-        return;
-    }
-    for (SrcFileEntry* f = files_.first; f; f = f->next)
-        std::sort(f->lines->byLine.begin(), f->lines->byLine.end(), [this](std::uint32_t pa, std::uint32_t pb) {
+        std::vector<std::uint32_t> byLine;
+        byLine.reserve(static_cast<std::size_t>(table.count));
+        for (std::uint32_t p = 0; p < finishedLines_; ++p)
+            if (lineAt(p).file == table.number) byLine.push_back(p);
+        std::sort(byLine.begin(), byLine.end(), [this](std::uint32_t pa, std::uint32_t pb) {
             const LineEntry& a = lineAt(pa);
             const LineEntry& b = lineAt(pb);
             return a.line != b.line ? a.line < b.line : a.address < b.address;
         });
+        table.byLine = std::move(byLine);
+    } catch (const std::bad_alloc&) {
+    }
+    return table.byLine;
 }
 
 bool SourceTables::finish() {
     if (!created_) return false;
-    // The files' indexes hold positions, so they follow the sort.
-    const bool sorted = sortLinesByAddress();
-    indexFileLines();
+    sortLinesByAddress();
+    // The files' indexes hold positions: made anew after the sort.
+    finishedLines_ = lines_.size();
+    for (SrcFileEntry* f = files_.first; f; f = f->next) {
+        std::vector<std::uint32_t>().swap(f->lines->byLine);
+        f->lines->indexed = false;
+    }
     return byFullName_.build(files_,
                              [](const SrcFileEntry* a, const SrcFileEntry* b) {
                                  return compareNoCase(a->fullName, b->fullName) < 0;
-                             }) &&
-           sorted;
+                             });
 }
 
 // Among entries of the same address, whichever the halving meets first.
 std::optional<LineHit> SourceTables::addrToLine(std::uint32_t address) {
     std::int64_t low = 0;
-    std::int64_t high = static_cast<std::int64_t>(sortedLines_) - 1;
+    std::int64_t high = static_cast<std::int64_t>(finishedLines_) - 1;
     while (low <= high) {
         const std::int64_t mid = (low + high) / 2;
         const LineEntry& hit = lineAt(static_cast<std::uint32_t>(mid));
@@ -214,7 +203,7 @@ std::int64_t SourceTables::firstOfLine(const std::vector<std::uint32_t>& index, 
 
 const LineEntry* SourceTables::exactLine(const SrcFileEntry* file, std::uint32_t line) const {
     if (!file) return nullptr;
-    const auto& index = file->lines->byLine;
+    const auto& index = linesOf(file);
     std::int64_t below = -1;
     const std::int64_t pos = firstOfLine(index, line, below);
     return pos < 0 ? nullptr : &lineAt(index[static_cast<std::size_t>(pos)]);
@@ -222,7 +211,7 @@ const LineEntry* SourceTables::exactLine(const SrcFileEntry* file, std::uint32_t
 
 const LineEntry* SourceTables::nearestLine(const SrcFileEntry* file, std::uint32_t line) const {
     if (!file) return nullptr;
-    const auto& index = file->lines->byLine;
+    const auto& index = linesOf(file);
     if (index.empty()) return nullptr;
     std::int64_t below = -1;
     std::int64_t pos = firstOfLine(index, line, below);

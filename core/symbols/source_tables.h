@@ -73,8 +73,8 @@ private:
                              std::int64_t& below) const;
     const LineEntry* exactLine(const SrcFileEntry* file, std::uint32_t line) const;
     const LineEntry* nearestLine(const SrcFileEntry* file, std::uint32_t line) const;
-    bool sortLinesByAddress();
-    void indexFileLines();
+    void sortLinesByAddress();
+    const std::vector<std::uint32_t>& linesOf(const SrcFileEntry* file) const;
     bool lastFoundHas(const char* name, std::uint32_t line, std::uint32_t& address) const;
 
     bool created_ = false;
@@ -84,10 +84,10 @@ private:
     RecordIndex<SrcFileEntry> byFullName_;
     std::vector<SrcFileEntry*> filesByNumber_;
     // The program's lines; finish sorts them where they lie by address, then
-    // line, then the order they were added in. Lines added after a finish
-    // stand behind the sorted ones until the next.
+    // line, then file. Lines added after a finish stand behind the sorted
+    // ones until the next.
     LineBlocks lines_;
-    std::uint32_t sortedLines_ = 0;  // the lines an address search reads
+    std::uint32_t finishedLines_ = 0;  // the lines the searches read
 
     std::optional<std::string> searchPathText_;
     std::vector<std::string> folders_;

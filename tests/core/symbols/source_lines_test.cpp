@@ -126,6 +126,7 @@ TEST_F(SourceLinesTest, LinesAddedAfterAFinishJoinAtTheNextFinish) {
     ASSERT_EQ(SRCLINE_AddrToLine(0x10000 + 4 * 4500, &name, &line), 1);
     EXPECT_EQ(line, 4500u);
     EXPECT_EQ(lineToAddr("c:\\src\\a.c", 1), 0x10004u);
+    EXPECT_EQ(lineToAddr("c:\\src\\b.c", 7), 0xDEADu);
     ASSERT_EQ(SRCLINE_Finish(), 1);
 
     const struct {
