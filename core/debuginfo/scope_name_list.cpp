@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/debuginfo/block_arena.h"
+
 #include "core/debuginfo/unit_image.h"
 #include "core/debuginfo/unit_writer.h"
 
@@ -13,21 +15,44 @@ constexpr std::size_t kMinEntry = 5;
 constexpr std::uint32_t kUnmergedScan = 16;
 }  // namespace
 
-void* ScopeNameList::operator new(std::size_t size) {
-    return qel::core::debuginfo::blockPoolFor(size).take();
+using qel::core::debuginfo::BlockArena;
+
+namespace {
+// What a list makes comes from the arena it lies in, if any, so that the
+// arena's release takes it along: a look-up after a load makes its ordered
+// map in the loaded program's arena, not in the pools.
+BlockArena* arenaHolding(const void* list) {
+    BlockArena* arena = BlockArena::existing();
+    return arena && arena->holds(list) ? arena : nullptr;
 }
+}  // namespace
+
+void* ScopeNameList::operator new(std::size_t size) { return qel::core::debuginfo::takeSmallBlock(size); }
 
 void ScopeNameList::operator delete(void* list) noexcept {
-    qel::core::debuginfo::blockPoolFor(sizeof(ScopeNameList)).give(list);
+    qel::core::debuginfo::giveSmallBlock(list, sizeof(ScopeNameList));
+}
+
+void* ScopeNameList::Extras::operator new(std::size_t size) {
+    static_assert(sizeof(Extras) <= qel::core::debuginfo::kLargestPooledBlock);
+    return qel::core::debuginfo::takeSmallBlock(size);
+}
+
+void ScopeNameList::Extras::operator delete(void* extras) noexcept {
+    qel::core::debuginfo::giveSmallBlock(extras, sizeof(Extras));
 }
 
 void ScopeNameList::add(const char* name, std::uint32_t id) {
+    const BlockArena::Use owner(arenaHolding(this));
     entries_.push_back({name, id});
     if (extras_ && extras_->map) extras_->map->emplace(name, id);
 }
 
 ScopeNameList::Extras& ScopeNameList::extras() {
-    if (!extras_) extras_ = std::make_unique<Extras>();
+    if (!extras_) {
+        const BlockArena::Use owner(arenaHolding(this));
+        extras_.reset(new Extras);
+    }
     return *extras_;
 }
 
@@ -96,12 +121,13 @@ std::uint32_t ScopeNameList::findNext() {
 }
 
 const CVNameIdMap& ScopeNameList::map() {
-    std::unique_ptr<CVNameIdMap>& made = extras().map;
+    std::optional<CVNameIdMap>& made = extras().map;
     if (!made) {
         settle();
-        auto map = std::make_unique<CVNameIdMap>();
-        for (const Entry& e : entries_) map->emplace_hint(map->end(), e.name, e.id);
-        made = std::move(map);
+        const BlockArena::Use owner(arenaHolding(this));
+        CVNameIdMap map;
+        for (const Entry& e : entries_) map.emplace_hint(map.end(), e.name, e.id);
+        made.emplace(std::move(map));
     }
     return *made;
 }

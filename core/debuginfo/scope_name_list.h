@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "core/debuginfo/compact_array.h"
 #include "core/debuginfo/name_map.h"
@@ -50,7 +51,9 @@ private:
     };
     // What only look-ups by a reader make: most lists never have it.
     struct Extras {
-        std::unique_ptr<CVNameIdMap> map;
+        static void* operator new(std::size_t size);
+        static void operator delete(void* extras) noexcept;
+        std::optional<CVNameIdMap> map;
         const char* found = nullptr;  // the name findFirst stood on
     };
     static constexpr std::uint32_t kEnd = UINT32_MAX;

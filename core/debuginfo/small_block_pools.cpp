@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/debuginfo/block_arena.h"
+
 namespace qel::core::debuginfo {
 namespace {
 
@@ -75,6 +77,34 @@ void BlockPool::releaseChunks() noexcept {
     }
     freeList_ = nullptr;
     chunks_ = 0;
+}
+
+void* takeSmallBlock(std::size_t bytes) {
+    if (BlockArena* arena = BlockArena::current()) {
+        if (void* block = arena->take(bytes)) return block;
+        arena->noteOverflow();
+    }
+    return blockPoolFor(bytes).take();
+}
+
+void giveSmallBlock(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    if (BlockArena* arena = BlockArena::existing(); arena && arena->holds(block)) arena->give(block, bytes);
+    else blockPoolFor(bytes).give(block);
+}
+
+void* takeLargeBlock(std::size_t bytes) {
+    if (BlockArena* arena = BlockArena::current()) {
+        if (void* block = arena->take(bytes)) return block;
+        arena->noteOverflow();
+    }
+    return ::operator new(bytes);
+}
+
+void giveLargeBlock(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    if (BlockArena* arena = BlockArena::existing(); arena && arena->holds(block)) arena->give(block, bytes);
+    else ::operator delete(block);
 }
 
 }  // namespace qel::core::debuginfo
