@@ -2,6 +2,8 @@
 
 #include "host/frame/definition_dialog.h"
 #include "host/frame/download/load_file.h"
+#include "host/frame/drops/drop_rules.h"
+#include "host/frame/pump/qt_message_pump.h"
 #include "platform/ui/ui_services.h"
 
 #include <QGuiApplication>
@@ -31,6 +33,8 @@ DesktopStartup::DesktopStartup(CVqbCoreApp& app, const std::string& programFile,
                                const std::string& commandLine)
     : app_(prepared(app, programFile, commandLine)),
       automationOnly_(startedForAutomation(commandLine)),
+      // Start-up already connects to the target and may download.
+      pump_(std::make_unique<QtMessagePump>()),
       startup_(app, hooks()) {}
 
 DesktopStartup::~DesktopStartup() = default;
@@ -54,6 +58,9 @@ StartupHooks DesktopStartup::hooks() {
         if (const std::string skipped = frame_->addIns().skippedMessage(); !skipped.empty())
             ui::uiServices().messageBox(skipped, app_.ApplicationName(), ui::Buttons::Ok, ui::Icon::Warning);
     };
+    // A program named on the command line, else the remembered one.
+    hooks.loadProgram = [](const std::string& file) { return Utility::LoadFile(file.c_str(), kLoadProgramMode) != 0; };
+    hooks.autoLoad = [] { return Utility::AutoLoad(0) != 0; };
     hooks.resumeWindows = [this] { return frame_ ? frame_->ResumeWindows() : 1; };
     hooks.releaseAccelerators = [this] {
         const bool had = app_.Shortcuts().accelTable() != nullptr;
@@ -85,6 +92,7 @@ int DesktopStartup::ExitInstance(std::vector<std::string>* freed) {
     handOver_.reset();
     const int code = startup_.ExitInstance(freed);
     frame_.reset();
+    pump_.reset();
     return code;
 }
 

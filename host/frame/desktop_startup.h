@@ -1,7 +1,8 @@
 // The desktop program's start-up: the application object prepared from the
 // command line and the program file, the window hooks of the start-up order
-// (the definition dialog, the main frame), and the watch on the hand-over
-// socket once the program runs.
+// (the definition dialog, the main frame), the watch on the hand-over
+// socket once the program runs, and the Qt-backed message pump from
+// construction to the end of the shut-down order.
 #pragma once
 
 #include "host/frame/app_startup.h"
@@ -17,6 +18,8 @@
 class QSocketNotifier;
 
 namespace qel::host {
+
+class QtMessagePump;
 
 class QEL_EXPORT DesktopStartup {
 public:
@@ -41,6 +44,8 @@ private:
 
     CVqbCoreApp& app_;
     bool automationOnly_ = false;
+    // Before the frame, so that it outlives the windows.
+    std::unique_ptr<QtMessagePump> pump_;
     std::unique_ptr<MainFrame> frame_;
     std::unique_ptr<QSocketNotifier> handOver_;
     AppStartup startup_;

@@ -1,12 +1,29 @@
 #include "host/frame/main_frame.h"
 
+#include "host/frame/addins/add_in_menu.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/core_functions.h"
+#include "host/frame/customize/customize_dialog.h"
 #include "host/frame/definition_file.h"
+#include "host/frame/dialogs/version_dlg.h"
+#include "host/frame/lists/command_list_dialog.h"
+#include "host/frame/lists/custom_commands.h"
+#include "host/srcwin/scri_functions.h"
 #include "host/frame/err_functions.h"
+#include "platform/ui/ui_services.h"
+#include "host/frame/mainframe/window_menu.h"
+#include "host/frame/menu_text_helpers.h"
 #include "host/frame/resume/resume_windows.h"
+#include "host/frame/rundialogs/go_option_dlg.h"
+#include "host/frame/rundialogs/run_count_dlg.h"
+#include "host/frame/rundialogs/scope_dlg.h"
+#include "host/frame/rundialogs/startup_dlg.h"
+#include "host/frame/savefiles/upload_dlg.h"
 #include "host/frame/templates/recent_downloads.h"
+#include "host/frame/templates/window_kinds.h"
+#include "host/frame/toolbar/toolbar_context_menu.h"
+#include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/run_state.h"
@@ -26,6 +43,7 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QMimeData>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
@@ -36,6 +54,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <string>
@@ -101,6 +120,22 @@ MainFrame::MainFrame(QWidget* parent)
     hooks.showError = [this] { showError_(); };
     hooks.sourceStepping = [] { return vqbApp().SourceStepping() != 0; };
     hooks.checkRun = checkRun;
+    hooks.askGoAddress = [this]() -> std::optional<std::uint32_t> {
+        CGoOptionDlg dialog(this);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Address();
+    };
+    hooks.askCount = [this](bool over) -> std::optional<std::int32_t> {
+        std::unique_ptr<CRunCountDlg> dialog;
+        if (over) dialog = std::make_unique<COverOptionDlg>(this);
+        else dialog = std::make_unique<CStepOptionDlg>(this);
+        if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+        return dialog->Count();
+    };
+    hooks.chooseScope = [this] {
+        CScopeDlg dialog(this);
+        dialog.exec();
+    };
     debug_ = std::make_unique<DebugCommands>(coreFunctions(), std::move(hooks));
     debug_->addTo(router_);
     router_.add(kCmdExit, {[this] { close(); }, {}, {}});
@@ -153,6 +188,7 @@ MainFrame::MainFrame(QWidget* parent)
                                 },
                                 [this] { return toolBarStyle_.labels; },
                                 [this] { return toolBarStyle_.labels && toolBarStyle_.labelsRight; }});
+    router_.add(kCmdCustomize, {[this] { OnViewToolBarCustomize(); }, {}, {}});
     prompt_ = std::make_unique<QtPromptPort>(this);
     DownloadPorts downloadPorts;
     // Through the frame, so that a port or loader given later is the one used.
@@ -160,6 +196,9 @@ MainFrame::MainFrame(QWidget* parent)
         explicit ForwardingPrompt(MainFrame& frame) : frame(frame) {}
         std::optional<std::string> openFile(const FileDialogRequest& request) override {
             return frame.prompt_ ? frame.prompt_->openFile(request) : std::nullopt;
+        }
+        std::optional<FontChoice> chooseFont(const FontDescription& start) override {
+            return frame.prompt_ ? frame.prompt_->chooseFont(start) : std::nullopt;
         }
         MainFrame& frame;
     };
@@ -175,8 +214,25 @@ MainFrame::MainFrame(QWidget* parent)
     router_.add(kCmdReload, {[this] { router_.run(kFirstRecentDownload); },
                              [] { return checkRun(false) != kTargetRunning; },
                              {}});
+    SaveFileCommandPorts savePorts;
+    savePorts.openUpload = [this] {
+        CUploadDlg dialog(this);
+        dialog.exec();
+    };
+    savePorts.openSaveDisasm = [this](bool withModeFlags) {
+        std::unique_ptr<CSaveDisasmDlg> dialog;
+        if (withModeFlags) dialog = std::make_unique<CSaveDisasmFlagDlg>(this);
+        else dialog = std::make_unique<CSaveDisasmDlg>(this);
+        dialog->exec();
+    };
+    savePorts.running = [] { return checkRun(false) == kTargetRunning; };
+    saveFiles_ = std::make_unique<SaveFileCommands>(coreFunctions(), std::move(savePorts));
+    saveFiles_->addTo(router_);
     windowCommands_ = std::make_unique<WindowCommands>(windowCommandPorts());
     windowCommands_->addTo(router_);
+    application_ = std::make_unique<ApplicationCommands>(applicationPorts());
+    application_->addTo(router_);
+    addWindowArrangeCommands(router_, mdi_);
     buildMenus();
     loadToolBar();
     buildStatusBar();
@@ -192,6 +248,12 @@ MainFrame::MainFrame(QWidget* parent)
             const auto* dropped = reinterpret_cast<const DroppedFiles*>(message.wParam);
             if (dropped && !dropped->paths.empty()) dropFile(dropped->paths.front());
             return win::LResult{1};
+        }
+        if (message.id == win::kCloseMessage) {
+            // Posted by the quit command and a fatal error: the closing
+            // sequence runs as for the window's own close.
+            close();
+            return win::LResult{0};
         }
         if (message.id != win::kTargetEventMessage) return win::LResult{0};
         return static_cast<win::LResult>(onTargetEvent(static_cast<long>(message.lParam)));
@@ -213,6 +275,71 @@ MainFrame::MainFrame(QWidget* parent)
     setAcceptDrops(true);
     if (vqbApp().IsInitial() == 1) RestoreFrameState();
     ReadAddIns();
+    BuildCustomWindowMenu();
+}
+
+ApplicationPorts MainFrame::applicationPorts() {
+    ApplicationPorts ports;
+    ports.macroEngine = [] { return vqbApp().GetYBEngineDllInstance(); };
+    ports.targetGui = [] { return vqbApp().GetVqbGuiDllInstance(); };
+    ports.profile = [] { return vqbApp().ProfilePath(); };
+    ports.stopped = [] { return checkRun(false) != kTargetRunning; };
+    ports.runCommand = [this](std::uint32_t id) { return router_.run(id); };
+    ports.openScript = [](const std::string& file) { SCRI_ScriptOpen(file.c_str(), 0); };
+    ports.customWindowList = [this] {
+        lists::CommandListDialog dialog(lists::kCustomWindows, vqbApp().ProfilePath(),
+                                        vqbApp().GetYBEngineDllInstance() != nullptr, this);
+        dialog.exec();
+    };
+    ports.customize = [this] {
+        customize::CustomizeDialog sheet(this, &addIns_);
+        sheet.setPromptPort(forwardingPrompt_.get());
+        sheet.exec();
+    };
+    ports.startUp = [this] {
+        CStartupDlg dialog(this);
+        dialog.exec();
+    };
+    ports.about = [this] {
+        std::vector<void*> modules;
+        for (const auto& entry : addIns_.entries()) modules.push_back(entry->module);
+        CVersionDlg dialog(vqbApp().GetDefFilename(), std::move(modules), this);
+        dialog.exec();
+    };
+    ports.make = [] { lists::runMake(vqbApp().ProfilePath()); };
+    ports.activeHelpTopic = [this] {
+        if (auto* child = qobject_cast<CVqbCoreWnd*>(mdi_->activeSubWindow())) return child->GetHelpTopicID();
+        return kMainWindowHelpTopic;
+    };
+    ports.customWindowsChanged = [this](const std::vector<lists::ListEntry>& shown) { showCustomWindows(shown); };
+    return ports;
+}
+
+void MainFrame::BuildCustomWindowMenu() { application_->BuildCustomWindowMenu(); }
+
+void MainFrame::showCustomWindows(const std::vector<lists::ListEntry>& shown) {
+    if (!optionalWindowsMenu_ || !customWindowsMenu_) return;
+    if (!vqbApp().GetYBEngineDllInstance()) {
+        optionalWindowsMenu_->removeAction(customWindowsMenu_->menuAction());
+        return;
+    }
+    if (!optionalWindowsMenu_->actions().contains(customWindowsMenu_->menuAction())) {
+        const QList<QAction*> items = optionalWindowsMenu_->actions();
+        optionalWindowsMenu_->insertMenu(items.isEmpty() ? nullptr : items.front(), customWindowsMenu_);
+    }
+    // "&Option" and its separator stay; the custom windows follow them.
+    const QList<QAction*> items = customWindowsMenu_->actions();
+    for (qsizetype i = 2; i < items.size(); ++i) {
+        customWindowsMenu_->removeAction(items[i]);
+        delete items[i];
+    }
+    std::uint32_t id = kCmdFirstCustomWindow;
+    for (const auto& entry : shown) {
+        auto* action = customWindowsMenu_->addAction(QString::fromStdString(entry.title()));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        ++id;
+    }
 }
 
 WindowCommandPorts MainFrame::windowCommandPorts() {
@@ -272,8 +399,12 @@ void MainFrame::loadToolBar() {
         for (const MenuCommand& command : kFrameMenus)
             if (command.menu == FrameMenu::Debug) defaultToolBar_.push_back(command.id);
     }
+    // The person's arrangement from the last time, when it still names a
+    // command of this program.
     const auto saved = readToolBarLayout(toolBarLayoutFile(vqbApp().ApplicationName()));
-    setToolBarButtons(saved ? *saved : defaultToolBar_);
+    const bool usable =
+        saved && std::any_of(saved->begin(), saved->end(), [this](std::uint32_t id) { return action(id) != nullptr; });
+    setToolBarButtons(usable ? *saved : defaultToolBar_);
 }
 
 ToolBarButtons MainFrame::toolBarButtons() const {
@@ -290,8 +421,65 @@ ToolBarButtons MainFrame::toolBarButtons() const {
     return buttons;
 }
 
+std::vector<ToolBarCommand> MainFrame::toolBarCatalogue() const {
+    std::vector<std::uint32_t> ids;
+    for (const std::uint32_t id : defaultToolBar_)
+        if (id != 0) ids.push_back(id);
+    for (const MenuCommand& command : kFrameMenus) ids.push_back(command.id);
+    for (const WindowKind& kind : kWindowKinds) ids.push_back(kind.id);
+    std::vector<ToolBarCommand> catalogue;
+    for (const std::uint32_t id : ids) {
+        const QAction* known = action(id);
+        const bool listed = std::any_of(catalogue.begin(), catalogue.end(),
+                                        [id](const ToolBarCommand& c) { return c.id == id; });
+        if (id == 0 || !known || listed) continue;
+        // The short name in full; the bar's own labels may be cut.
+        std::string label = known->iconText().toStdString();
+        for (const MenuCommand& command : kFrameMenus) {
+            if (command.id == id && !shortName(command.prompt).empty()) label = std::string(shortName(command.prompt));
+        }
+        catalogue.push_back({id, std::move(label)});
+    }
+    return catalogue;
+}
+
+void MainFrame::OnViewToolBarCustomize() {
+    if (customize_) {
+        customize_->raise();
+        customize_->activateWindow();
+        return;
+    }
+    ToolBarCustomizePorts ports;
+    // The dialog is this frame's child, so `this` outlives it.
+    ports.changed = [this](const ToolBarButtons& buttons) { setToolBarButtons(buttons); };
+    ports.help = [](int topic) { ui::uiServices().showHelp(topic); };
+    auto* dialog = new ToolBarCustomizeDialog(ToolBarCustomizer(toolBarCatalogue(), defaultToolBar_, toolBarButtons()),
+                                              std::move(ports), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    customize_ = dialog;
+    dialog->open();
+}
+
+QMenu* MainFrame::toolBarContextMenu() {
+    ToolBarMenuPorts ports;
+    ports.enabled = [this](std::uint32_t id) { return router_.enabled(id); };
+    ports.checked = [this](std::uint32_t id) { return router_.checked(id); };
+    ports.run = [this](std::uint32_t id) { router_.run(id); };
+    return makeToolBarContextMenu(this, {kCmdFlatStyle, kCmdButtonLabel, kCmdListStyle, kCmdCustomize},
+                                  std::move(ports));
+}
+
 void MainFrame::setToolBarButtons(const ToolBarButtons& buttons) {
+    // The bar's separators are its own; the commands' actions belong to the
+    // menus and are only taken off the bar.
+    std::vector<QPointer<QAction>> separators;
+    for (QAction* action : toolBar_->actions()) {
+        if (action->isSeparator() && action->parent() == toolBar_) separators.emplace_back(action);
+    }
     toolBar_->clear();
+    for (const QPointer<QAction>& separator : separators) {
+        if (separator) separator->deleteLater();
+    }
     // Labels are cut to one width so that every button has the same size.
     const int labelWidth = QFontMetrics(toolBar_->font()).horizontalAdvance(QStringLiteral("Retern "));
     for (const std::uint32_t id : buttons) {
@@ -357,7 +545,9 @@ void MainFrame::closeEvent(QCloseEvent* event) {
     ClosePorts ports;
     ports.profile = app.ProfilePath();
     ports.saveToolBar = [this, &app] {
-        writeToolBarLayout(toolBarLayoutFile(app.ApplicationName()), toolBarButtons());
+        // Closing ends a customisation still under way.
+        writeToolBarLayout(toolBarLayoutFile(app.ApplicationName()),
+                           customize_ ? customize_->customizer().finish() : toolBarButtons());
     };
     ports.applicationName = app.ApplicationName();
     ports.stepRunning = [] {
@@ -418,6 +608,41 @@ void MainFrame::ReadAddIns() {
                      {}});
     }
     if (ModuleHandle events = addIns_.hardwareEventModule()) app.SetHWEventDllInstance(events);
+    // The commands the program has no prompt for show the add-in's.
+    for (const auto& [id, action] : actions_) {
+        if (!promptOf(id).empty()) continue;
+        action->setStatusTip(QString::fromStdString(addInPrompt(static_cast<std::int32_t>(id), {}, addIns_)));
+    }
+}
+
+void MainFrame::BuildAddInMenu() {
+    if (addInMenuBuilt_) return;
+    QMenu* optional = AfxFindSubMenu(menuBar(), kOptionalWindowsMenuText);
+    // Looked for again when the next menu opens.
+    if (!optional) return;
+    addInMenuBuilt_ = true;
+    const auto items = addInMenuItems(addIns_);
+    if (items.empty()) return;
+    std::vector<std::string> texts;
+    for (QAction* item : optional->actions()) texts.push_back(item->text().toStdString());
+    const auto position = addInPopupPosition(texts);
+    // Without a separator to stand before, the popup is left out; the
+    // commands still come through tool-bar buttons and shortcut keys.
+    if (!position) return;
+    auto* popup = new QMenu(QString::fromUtf8(kAddInWindowsMenuText), this);
+    for (const AddInMenuItem& item : items) {
+        auto* action = popup->addAction(QString::fromStdString(item.title));
+        action->setStatusTip(QString::fromStdString(
+            addInPrompt(static_cast<std::int32_t>(item.id), promptOf(item.id), addIns_)));
+        const std::uint32_t id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        addInItems_.emplace_back(id, action);
+    }
+    // Each item is enabled as its library says when the popup opens.
+    connect(popup, &QMenu::aboutToShow, this, [this] {
+        for (const auto& [id, action] : addInItems_) action->setEnabled(router_.enabled(id));
+    });
+    optional->insertMenu(optional->actions().at(static_cast<qsizetype>(*position)), popup);
 }
 
 MainFrame::~MainFrame() {
@@ -437,18 +662,28 @@ QAction* MainFrame::action(std::uint32_t id) const {
 void MainFrame::buildMenus() {
     std::map<FrameMenu, QMenu*> menus;
     for (const auto& [menu, title] : kFrameMenuTitles) {
-        QMenu* popup = menuBar()->addMenu(fromView(title));
+        QMenu* parentMenu = nullptr;
+        for (const auto& [sub, parent] : kFrameSubMenus)
+            if (sub == menu) parentMenu = menus.at(parent);
+        QMenu* popup = parentMenu ? parentMenu->addMenu(fromView(title)) : menuBar()->addMenu(fromView(title));
         menus[menu] = popup;
         if (menu == FrameMenu::File) {
             fileMenu_ = popup;
             connect(popup, &QMenu::aboutToShow, this, [this] { UpdateRecentMenu(); });
         }
+        if (menu == FrameMenu::Window) {
+            connect(popup, &QMenu::aboutToShow, this,
+                    [this, popup] { refreshOpenWindowList(popup, mdi_, openWindowItems_); });
+        }
         // Commands are asked again each time a menu opens.
-        connect(popup, &QMenu::aboutToShow, this, [this] { updateCommands(); });
+        connect(popup, &QMenu::aboutToShow, this, [this] {
+            BuildAddInMenu();
+            updateCommands();
+        });
     }
     // The built-in window kinds, each opened by its own command.
     auto* basic = new QMenu(QStringLiteral("&BasicWindows"), this);
-    menuBar()->insertMenu(menus.at(FrameMenu::Window)->menuAction(), basic);
+    menuBar()->insertMenu(menus.at(FrameMenu::OptionalWindows)->menuAction(), basic);
     connect(basic, &QMenu::aboutToShow, this, [this] { updateCommands(); });
     for (const WindowKind& kind : kWindowKinds) {
         if (kind.id == kCmdSoftwareBreakWindow) continue;
@@ -460,10 +695,26 @@ void MainFrame::buildMenus() {
     toolBar_ = addToolBar(QStringLiteral("Main"));
     toolBar_->setObjectName(QStringLiteral("MainToolBar"));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    optionalWindowsMenu_ = menus.at(FrameMenu::OptionalWindows);
+    customWindowsMenu_ = menus.at(FrameMenu::CustomWindows);
+    toolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolBar_, &QToolBar::customContextMenuRequested, this,
+            [this](const QPoint& at) { toolBarContextMenu()->popup(toolBar_->mapToGlobal(at)); });
     for (const MenuCommand& command : kFrameMenus) {
-        QMenu* popup = menus.at(command.menu);
+        const auto found = menus.find(command.menu);
+        // A command of the tool bar alone still has its action.
+        QMenu* popup = found != menus.end() ? found->second : nullptr;
+        if (!popup) {
+            auto* action = new QAction(fromView(command.text), this);
+            action->setStatusTip(fromView(longPrompt(command.prompt)));
+            action->setIconText(fromView(shortName(command.prompt)));
+            const std::uint32_t id = command.id;
+            connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+            actions_[id] = action;
+            continue;
+        }
         if (command.id == 0) {
-            if (!popup->isEmpty()) popup->addSeparator();
+            popup->addSeparator();
             continue;
         }
         auto* action = popup->addAction(fromView(command.text));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "host/frame/addins/add_in_windows.h"
+#include "host/frame/commands/application_commands.h"
 #include "host/frame/commands/command_router.h"
 #include "host/frame/commands/debug_commands.h"
+#include "host/frame/commands/save_file_commands.h"
 #include "host/frame/commands/download_commands.h"
 #include "host/frame/drops/drop_rules.h"
 #include "host/frame/mainframe/close_sequence.h"
@@ -11,11 +13,13 @@
 #include "host/frame/mainframe/status_panes.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
 #include "host/frame/templates/window_commands.h"
+#include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/toolbar/toolbar_layout.h"
 #include "platform/portable_types.h"
 #include "platform/window/window_registry.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 
 #include <array>
@@ -23,6 +27,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -97,6 +102,16 @@ public:
     // What a first start shows: the target GUI library's list, else the
     // Debug menu's commands.
     const ToolBarButtons& defaultToolBar() const { return defaultToolBar_; }
+    // Every command the main tool bar may show: the defaults first, then
+    // the menus' commands and the window kinds, each with its label.
+    std::vector<ToolBarCommand> toolBarCatalogue() const;
+    // "Customize...": opens the customisation dialog on the main tool bar,
+    // or brings the open one to the front.
+    void OnViewToolBarCustomize();
+    // The open customisation dialog; null when none is open.
+    ToolBarCustomizeDialog* toolBarCustomizeDialog() const { return customize_; }
+    // The main tool bar's popup; it deletes itself once closed.
+    QMenu* toolBarContextMenu();
 
     // Lists the source files changed and not saved, for the closing.
     void setChangedSources(std::function<std::vector<ChangedSource>()> list) {
@@ -107,6 +122,9 @@ public:
     const AddInWindowTable& addIns() const { return addIns_; }
     // Reads them and routes each one's window command to its library.
     void ReadAddIns();
+    // Puts the "&Add-In Windows" popup into "O&ptionalWindows", once; until
+    // that menu is found, each menu that opens looks again.
+    void BuildAddInMenu();
 
     // Handles a file dropped on the frame or passed on by a data window.
     void dropFile(const std::string& path);
@@ -126,6 +144,12 @@ public:
     // separators above its last item; left as it is while the target runs.
     void UpdateRecentMenu();
 
+    // Fills the "C&ustom Windows" popup of "O&ptionalWindows" with the custom
+    // windows the list marks for the menu; without a macro engine the popup
+    // leaves the menu.
+    void BuildCustomWindowMenu();
+    ApplicationCommands& applicationCommands() { return *application_; }
+
     // The keys the accelerator table binds, as the frame's shortcuts.
     const std::vector<QShortcut*>& shortcuts() const { return shortcuts_; }
 
@@ -137,6 +161,9 @@ signals:
     void commandsUpdating();
 
 protected:
+    // Only the tool bar has a popup of its own; elsewhere a right click
+    // shows nothing.
+    QMenu* createPopupMenu() override { return nullptr; }
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -162,6 +189,10 @@ private:
     QMenu* fileMenu_ = nullptr;
     // The recent-download items and the separators added for them.
     std::vector<QAction*> recentActions_;
+    // The open-window items at the end of the Window menu.
+    std::vector<QAction*> openWindowItems_;
+    bool addInMenuBuilt_ = false;
+    std::vector<std::pair<std::uint32_t, QAction*>> addInItems_;
     FrameEvents events_;
     std::function<std::uint32_t()> clock_;
     RunPoller poller_;
@@ -181,7 +212,16 @@ private:
     std::unique_ptr<PromptPort> prompt_;
     std::unique_ptr<PromptPort> forwardingPrompt_;
     std::unique_ptr<DownloadCommands> downloads_;
+    std::unique_ptr<ApplicationCommands> application_;
+    ApplicationPorts applicationPorts();
+    void showCustomWindows(const std::vector<lists::ListEntry>& shown);
+    // The "C&ustom Windows" popup and its item in "O&ptionalWindows"; the
+    // items after "&Option" and its separator are the custom windows.
+    QMenu* optionalWindowsMenu_ = nullptr;
+    QMenu* customWindowsMenu_ = nullptr;
+    std::unique_ptr<SaveFileCommands> saveFiles_;
     bool starting_ = false;
+    QPointer<ToolBarCustomizeDialog> customize_;
 };
 
 }  // namespace qel::host

@@ -1,5 +1,7 @@
 #include "host/frame/qt_ui_services.h"
 
+#include "host/frame/help_file.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMainWindow>
@@ -98,6 +100,8 @@ bool QtUiServices::ask(std::string_view question, std::string_view title) {
 void QtUiServices::pause(std::string_view message) {
     messageBox(message, "Pause", ui::Buttons::Ok, ui::Icon::Information);
 }
+
+void QtUiServices::showHelp(int context) { showHelpFile(context, openUrl_); }
 
 std::string QtUiServices::chooseFolder(std::string_view title, std::string_view startFolder) {
     const QString chosen = QFileDialog::getExistingDirectory(

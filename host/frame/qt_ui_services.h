@@ -7,6 +7,9 @@
 #include "platform/portable_types.h"
 #include "platform/ui/ui_services.h"
 
+#include <functional>
+
+class QUrl;
 class QWidget;
 
 namespace qel::host {
@@ -25,8 +28,16 @@ public:
     // The keyboard's state now, not as the last event saw it.
     bool controlKeyHeld() override;
 
+    // The help file at the context's topic (`showHelpFile`).
+    void showHelp(int context) override;
+    // Who opens an address; the desktop's handler unless replaced.
+    void setUrlOpener(std::function<bool(const QUrl&)> open) { openUrl_ = std::move(open); }
+
     // The owner a box gets now.
     static QWidget* boxOwner();
+
+private:
+    std::function<bool(const QUrl&)> openUrl_;
 };
 
 }  // namespace qel::host

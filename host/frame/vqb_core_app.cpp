@@ -1,6 +1,7 @@
 #include "host/frame/vqb_core_app.h"
 
 #include "host/frame/core_functions.h"
+#include "host/frame/download/load_file.h"
 #include "host/frame/download/recent_downloads.h"
 #include "host/frame/profile_location.h"
 #include "platform/module/missing_entry_point.h"
@@ -107,4 +108,12 @@ void CVqbCoreApp::Reset() {
 CVqbCoreApp& vqbApp() {
     static CVqbCoreApp app;
     return app;
+}
+
+CVqbDoc* CVqbCoreApp::OpenDocumentFile(const char* name) {
+    // The download's own result is not the caller's concern: a failure has
+    // left the core's error for whoever shows it.
+    if (const auto document = qel::host::parseDocumentName(name))
+        Utility::LoadFile(document->path.c_str(), document->kind);
+    return GetDocument();
 }

@@ -107,6 +107,11 @@ public:
 
     // The one document; null only after the shut-down deleted it.
     CVqbDoc* GetDocument() const { return document_.get(); }
+    // The open-document path: `name` is a program's path, one separator and
+    // the load kind's digit. The program is downloaded with that kind (a
+    // name that is not of that form downloads nothing); the result is the
+    // one document either way.
+    CVqbDoc* OpenDocumentFile(const char* name);
 
     // Start-up's choice of the definition file and loading of the libraries
     // it names; 1 when the three required ones are loaded. `choose` shows

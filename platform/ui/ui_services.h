@@ -16,6 +16,9 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Icon { None, Information, Warning, Error, Question };
 
 // The numeric values are the ones stored settings and callers compare with.
+// The help context that opens the help file at its start (its contents).
+inline constexpr int kHelpContents = 0;
+
 enum class Answer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 // A modeless progress or stop dialog; closed when the object goes away.
@@ -56,8 +59,9 @@ public:
     virtual std::string chooseFolder(std::string_view title, std::string_view startFolder);
     // Whether Ctrl is held down now; never, where there is no keyboard.
     virtual bool controlKeyHeld();
-    // Help on the topic of a help context. No help file ships, so nothing
-    // opens; implementations may log the request.
+    // Help on the topic of a help context (kHelpContents: the help file's
+    // start). Without a window nothing opens; implementations may log the
+    // request.
     virtual void showHelp(int context);
 };
 

@@ -35,6 +35,14 @@ bool TimerTable::anyDue(Clock::time_point now) const {
                        [now](const auto& entry) { return entry.second.due <= now; });
 }
 
+std::optional<TimerTable::Clock::time_point> TimerTable::nextDue() const {
+    std::optional<Clock::time_point> next;
+    for (const auto& entry : timers_) {
+        if (!next || entry.second.due < *next) next = entry.second.due;
+    }
+    return next;
+}
+
 bool TimerTable::claim(const Due& due, Clock::time_point now) {
     const auto found = timers_.find(keyOf(due.window, due.id));
     if (found == timers_.end()) return false;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -30,6 +31,8 @@ public:
     // The timers due at `now`, earliest first.
     std::vector<Due> dueAt(Clock::time_point now) const;
     bool anyDue(Clock::time_point now) const;
+    // When the earliest timer falls due; nothing without timers.
+    std::optional<Clock::time_point> nextDue() const;
 
     // Claims one delivery of a timer found by dueAt: true when it still
     // exists and is still due (a pump nested in an earlier delivery may have

@@ -42,6 +42,8 @@ struct WindowRegistryState {
     std::deque<Posted> queue;
     std::uint64_t nextSequence = 0;
     TimerTable timers;
+    // Called under the mutex, so that clearing it waits for a running call.
+    std::function<void()> wakeUp;
     // Handles count up from here and are never reused, so a message or a
     // stale handle meant for a window that is gone never reaches a new one.
     std::uintptr_t nextHandle = 0x10000;
@@ -108,6 +110,7 @@ bool WindowRegistry::postMessage(WindowHandle window, MessageId id, WParam wPara
     std::lock_guard lock(state_->mutex);
     if (!state_->handlers.contains(window)) return false;
     state_->queue.push_back({state_->nextSequence++, WindowMessage{window, id, wParam, lParam}});
+    if (state_->wakeUp) state_->wakeUp();
     return true;
 }
 
@@ -117,6 +120,7 @@ bool WindowRegistry::setTimer(WindowHandle window, WParam id, std::chrono::milli
     std::lock_guard lock(state_->mutex);
     if (!state_->handlers.contains(window)) return false;
     state_->timers.set(window, id, effective, now);
+    if (state_->wakeUp) state_->wakeUp();
     return true;
 }
 
@@ -168,6 +172,16 @@ bool WindowRegistry::queueEmpty() const {
     const auto now = state_->now();
     std::lock_guard lock(state_->mutex);
     return state_->queue.empty() && !state_->timers.anyDue(now);
+}
+
+std::optional<WindowRegistry::Clock::time_point> WindowRegistry::nextTimerDue() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->timers.nextDue();
+}
+
+void WindowRegistry::setWakeUp(std::function<void()> wakeUp) {
+    std::lock_guard lock(state_->mutex);
+    state_->wakeUp = std::move(wakeUp);
 }
 
 WindowRegistry& windowRegistry() {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/window/window_message.h"
 
@@ -85,6 +86,15 @@ public:
     void pumpPending();
     // True when no posted message waits and no timer is due.
     bool queueEmpty() const;
+    // When the earliest timer falls due, late or not; nothing without timers.
+    std::optional<Clock::time_point> nextTimerDue() const;
+
+    // Called whenever the pump gets work that an idle event loop would not
+    // notice by itself: a message posted or a timer started. It may be called
+    // on any thread, while the registry is locked, so it must only hand the
+    // news on (never call back into the registry). Empty: nobody is told.
+    // Returning from this call means no earlier wake-up is still running.
+    void setWakeUp(std::function<void()> wakeUp);
 
 private:
     std::shared_ptr<detail::WindowRegistryState> state_;

@@ -1,6 +1,8 @@
 // The add-in table over a stub add-in library and real definition files:
 // which entries are kept, that a left-out entry's library never runs, the
-// load addresses in the profile, and the look-ups by window id.
+// load addresses in the profile, the look-ups by window id, and what the
+// menu shows of them.
+#include "host/frame/addins/add_in_menu.h"
 #include "host/frame/addins/add_in_windows.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
@@ -114,6 +116,29 @@ TEST_F(AddInWindows, AHardwareBreakPointWindowGivesTheEventLibrary) {
          entry(1, full(41212, "Hardware Break Point Window")));
     EXPECT_EQ(table_.hardwareEventModule(), table_.find(41212)->module);
     EXPECT_NE(table_.hardwareEventModule(), nullptr);
+}
+
+TEST_F(AddInWindows, TheMenuListsAppendedEntriesAndPromptsOpenTheirWindow) {
+    read("[GENERAL]\nWindowCount=4\n" + entry(0, full(41900, "Task Window")) +
+         entry(1, full(41901, "Hidden Window", 0)) + entry(2, full(41203, "Come Window")) +
+         entry(3, full(41900, "Second Task Window")));
+    // In table order, the entries with Append 0 left out; a repeated id is
+    // listed again, but the first entry serves it.
+    EXPECT_EQ(addInMenuItems(table_), (std::vector<AddInMenuItem>{
+                                          {41900, "Task Window"}, {41203, "Come Window"}, {41900, "Second Task Window"}}));
+    EXPECT_EQ(addInPrompt(41900, "", table_), "Open Task Window");
+    EXPECT_EQ(addInPrompt(41901, "", table_), "Open Hidden Window");
+    // The program's own prompt wins, also when its status-bar part is empty.
+    EXPECT_EQ(addInPrompt(41900, "Own words\nOwn", table_), "Own words");
+    EXPECT_EQ(addInPrompt(41203, "\nCome", table_), "");
+    EXPECT_EQ(addInPrompt(41999, "", table_), "");
+}
+
+TEST(AddInPopupPosition, BeforeTheFirstSeparatorOrNowhere) {
+    EXPECT_EQ(addInPopupPosition({"", "C&ustom Windows"}), std::optional<std::size_t>(0));
+    EXPECT_EQ(addInPopupPosition({"One", "Two", "", "Three", ""}), std::optional<std::size_t>(2));
+    EXPECT_EQ(addInPopupPosition({"One", "Two"}), std::nullopt);
+    EXPECT_EQ(addInPopupPosition({}), std::nullopt);
 }
 
 TEST(AddInErrorName, TheTitleLosesItsWindowWord) {

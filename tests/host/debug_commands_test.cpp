@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,14 @@ CoreFunctions recordingCore() {
         g.calls.push_back("srcstep " + std::to_string(count));
         return g.runResult;
     };
+    core.IN1_Over_exe = [](std::uint32_t*, std::int32_t count) {
+        g.calls.push_back("over " + std::to_string(count));
+        return g.runResult;
+    };
+    core.IN1_SrcOver_exe = [](std::uint32_t*, std::int32_t count, std::uint16_t*, const char**) {
+        g.calls.push_back("srcover " + std::to_string(count));
+        return g.runResult;
+    };
     core.IN1_Stop_exe = [] {
         g.calls.push_back("stop");
         return g.runResult;
@@ -76,12 +85,23 @@ protected:
             if (force) g.calls.push_back("forced query");
             return state_;
         };
+        h.askGoAddress = [this]() -> std::optional<std::uint32_t> {
+            g.calls.push_back("go dialog");
+            return goAnswer_;
+        };
+        h.askCount = [this](bool over) -> std::optional<std::int32_t> {
+            g.calls.push_back(over ? "over dialog" : "step dialog");
+            return countAnswer_;
+        };
+        h.chooseScope = [] { g.calls.push_back("scope dialog"); };
         return h;
     }
 
     CoreFunctions core_ = recordingCore();
     std::int32_t state_ = kTargetStopped;
     bool source_ = false;
+    std::optional<std::uint32_t> goAnswer_ = 0x2000;
+    std::optional<std::int32_t> countAnswer_ = 5;
 };
 
 TEST_F(DebugCommandsTest, EnableRulesFollowRunStateEditingAndCapabilities) {
@@ -107,12 +127,15 @@ TEST_F(DebugCommandsTest, EnableRulesFollowRunStateEditingAndCapabilities) {
         DebugCommands debug(core_, hooks());
         CommandRouter router;
         debug.addTo(router);
-        for (std::uint32_t id : {kCmdGo, kCmdGoFree, kCmdStep, kCmdOver, kCmdReturn})
+        for (std::uint32_t id : {kCmdGo, kCmdGoOption, kCmdGoFree, kCmdStep, kCmdStepOption, kCmdOver,
+                                 kCmdOverOption, kCmdReturn})
             EXPECT_EQ(router.enabled(id), c.run) << id;
         EXPECT_EQ(router.enabled(kCmdStop), c.stop);
         EXPECT_EQ(router.enabled(kCmdReset), c.reset);
         EXPECT_FALSE(router.enabled(kCmdCome));
         EXPECT_FALSE(router.enabled(kCmdBreak));
+        // The scope belongs to the symbols, not to the target.
+        EXPECT_TRUE(router.enabled(kCmdScope));
     }
 }
 
@@ -122,6 +145,9 @@ TEST_F(DebugCommandsTest, CommandsCallTheCoreBetweenUpdatePassAndWaitCursor) {
         std::uint32_t id;
         bool source;
         std::vector<std::string> expected;
+        // What the option dialogs answer; none is Cancel.
+        std::optional<std::uint32_t> goAnswer = 0x2000;
+        std::optional<std::int32_t> countAnswer = 5;
     };
     const std::vector<Case> cases{
         {"go", kCmdGo, false, {"update", "pc", "wait", "gb 65536", "unwait"}},
@@ -130,11 +156,25 @@ TEST_F(DebugCommandsTest, CommandsCallTheCoreBetweenUpdatePassAndWaitCursor) {
         {"instruction step", kCmdStep, false, {"update", "wait", "step 1", "unwait"}},
         {"source step", kCmdStep, true, {"update", "wait", "srcstep 1", "unwait"}},
         {"reset", kCmdReset, false, {"update", "reset"}},
+        // The option dialogs: the core runs with what they answer, and not
+        // at all after Cancel.
+        {"go option", kCmdGoOption, false, {"update", "go dialog", "wait", "gb 8192", "unwait"}},
+        {"go option cancelled", kCmdGoOption, false, {"update", "go dialog"}, std::nullopt},
+        {"step option", kCmdStepOption, false, {"update", "step dialog", "wait", "step 5", "unwait"}},
+        {"source step option", kCmdStepOption, true, {"update", "step dialog", "wait", "srcstep 5", "unwait"}},
+        {"step option cancelled", kCmdStepOption, false, {"update", "step dialog"}, 0x2000, std::nullopt},
+        {"over option", kCmdOverOption, false, {"update", "over dialog", "wait", "over 5", "unwait"}},
+        {"source over option", kCmdOverOption, true, {"update", "over dialog", "wait", "srcover 5", "unwait"}},
+        {"over option cancelled", kCmdOverOption, false, {"update", "over dialog"}, 0x2000, std::nullopt},
+        // The Scope dialog moves no target, so the windows need no update.
+        {"scope", kCmdScope, false, {"scope dialog"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g.calls.clear();
         source_ = c.source;
+        goAnswer_ = c.goAnswer;
+        countAnswer_ = c.countAnswer;
         DebugCommands debug(core_, hooks());
         CommandRouter router;
         debug.addTo(router);

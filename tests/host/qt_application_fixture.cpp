@@ -43,6 +43,8 @@ void ensureQApplication() {
 void QtWidgetTest::SetUp() {
     ensureQApplication();
     profile_ = folder_.path() / "qelvar.ini";
+    if (const char* home = std::getenv("XDG_CONFIG_HOME")) configHome_ = home;
+    ::setenv("XDG_CONFIG_HOME", (folder_.path() / "config").c_str(), 1);
     vqbApp().SetProfileFile(profile_);
     vqbApp().SetInitial(0);
     vqbApp().SetQuitFlag(0);
@@ -51,6 +53,8 @@ void QtWidgetTest::SetUp() {
 
 void QtWidgetTest::TearDown() {
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    if (configHome_) ::setenv("XDG_CONFIG_HOME", configHome_->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
     vqbApp().SetProfileFile({});
     vqbApp().SetInitial(1);
     vqbApp().SetQuitFlag(0);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 class QWidget;
@@ -20,8 +21,9 @@ void ensureQApplication();
 // Grabs the widget and writes it as build/test-artifacts/<name>; the path.
 std::filesystem::path saveScreenshot(QWidget& widget, const std::string& name);
 
-// A Qt test whose settings live in a temporary profile, with start-up over
-// and no quit requested; the application object is put back afterwards.
+// A Qt test whose settings live in a temporary profile and whose per-user
+// settings folder is a temporary one too, with start-up over and no quit
+// requested; the application object and the folder are put back afterwards.
 class QtWidgetTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -31,6 +33,9 @@ protected:
 
     system::TemporaryFolder folder_{"qelvar-views-"};
     std::filesystem::path profile_;
+
+private:
+    std::optional<std::string> configHome_;
 };
 
 }  // namespace qel::host::test

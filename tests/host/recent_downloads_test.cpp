@@ -4,6 +4,7 @@
 #include "host/frame/profile_functions.h"
 #include "host/frame/vqb_core_app.h"
 #include "tests/host/host_fixture.h"
+#include "tests/host/program_fixture.h"
 
 #include <string>
 #include <vector>
@@ -93,6 +94,24 @@ TEST_F(RecentDownloads, AFailedEntryLeavesTheListOnlyWhenAskedTo) {
     AfxWriteProfileInt("Recent File", "RemoveMenuFailed", 1, nullptr);
     EXPECT_EQ(FileMru(static_cast<int>(kFirstRecentDownload)), 0);
     EXPECT_EQ(list.size(), 0);
+}
+
+TEST_F(RecentDownloads, AnEntryLongerThanTheOldNameBufferLoadsTheFileItNames) {
+    // Four folders of 250 characters put the program's path past 1023.
+    std::filesystem::path deep = folder_.path();
+    for (char c : {'a', 'b', 'c', 'd'}) deep /= std::string(250, c);
+    std::filesystem::create_directories(deep);
+    const std::string elf = buildProgram(deep, {{"main.c", "int main(void) { return 0; }\n"}});
+    if (elf.empty()) GTEST_SKIP() << "gcc -m32 cannot build here";
+    ASSERT_GT(elf.size(), 1023u);
+    AfxWriteProfileInt("OTHER", "FMT", 3, nullptr);
+    AfxWriteProfileInt("OTHER", "OMF", 10, nullptr);
+    auto& list = recentDownloads();
+    list.clear();
+    list.SetSize(4);
+    list.Add(elf.c_str(), 5);
+    EXPECT_EQ(FileMru(static_cast<int>(kFirstRecentDownload)), 1) << currentError();
+    recentDownloads().clear();
 }
 
 TEST_F(RecentDownloads, TheCommandLanguageAndTheFileMenuShareTheApplicationsList) {

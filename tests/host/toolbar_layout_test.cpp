@@ -29,6 +29,26 @@ TEST(ToolBarLayout, LayoutsGoThereAndBack) {
     EXPECT_FALSE(readToolBarLayout(file));
 }
 
+TEST(ToolBarLayout, EachBarKeepsItsOwnKey) {
+    system::TemporaryFolder folder("qelvar-toolbar-");
+    const auto file = folder.path() / "app" / "toolbar.ini";
+    ASSERT_TRUE(writeToolBarLayout(file, {41200, 0, 41204}));
+    ASSERT_TRUE(writeToolBarLayout(file, {42211, 0, 42205}, "DumpWindow"));
+    ASSERT_TRUE(writeToolBarLayout(file, {42207}, "MemoryWindow"));
+    EXPECT_EQ(readToolBarLayout(file), (ToolBarButtons{41200, 0, 41204}));
+    EXPECT_EQ(readToolBarLayout(file, "DumpWindow"), (ToolBarButtons{42211, 0, 42205}));
+    EXPECT_EQ(readToolBarLayout(file, "MemoryWindow"), (ToolBarButtons{42207, 0}));
+    EXPECT_FALSE(readToolBarLayout(file, "ScriptWindow"));
+    // A kind name that would break the file's lines is never a key.
+    for (const char* bad : {"", "Dump=Window", "[Dump]", "Dump\nWindow"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(isToolBarKey(bad));
+        EXPECT_FALSE(writeToolBarLayout(file, {42211}, bad));
+        EXPECT_FALSE(readToolBarLayout(file, bad));
+    }
+    EXPECT_EQ(readToolBarLayout(file, "DumpWindow"), (ToolBarButtons{42211, 0, 42205}));
+}
+
 TEST(ToolBarLayout, SeparatorsOnlyGiveTheDefaults) {
     const ToolBarButtons defaults{41200, 41203, 0, 41204};
     EXPECT_EQ(afterCustomising({0, 0}, defaults), defaults);

@@ -1,4 +1,6 @@
 #include "host/frame/profile_functions.h"
+#include "host/frame/toolbar/toolbar_customize_dialog.h"
+#include "host/frame/toolbar/toolbar_layout.h"
 #include "host/frame/views/core_view.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/vqb_core_app.h"
@@ -9,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QApplication>
 #include <QDropEvent>
 #include <QMainWindow>
@@ -19,12 +25,15 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace {
 
 using namespace qel::host;
 using qel::host::test::QtWidgetTest;
+using qel::host::test::saveScreenshot;
 
 // A main window that records the files handed to it.
 class RecordingMain : public QMainWindow {
@@ -69,7 +78,8 @@ public:
         m_strTitle = "Dump Window";
         m_pWindowMenu = windowMenu;
         m_DefaultButtons = {41200, 0, 41201};
-        m_ButtonTexts = {{41200, "Refresh"}, {41201, "Jump"}};
+        // Find is offered but not on the bar at first.
+        m_ButtonTexts = {{41200, "Refresh"}, {41201, "Jump"}, {41202, "Find"}};
         m_nDefaultButtonCount = buttons;
         SetWinID(5);
     }
@@ -289,6 +299,132 @@ TEST_F(ChildFrameTest, RearrangingDownToSeparatorsRestoresTheDefaultLayout) {
     EXPECT_EQ(bar->actions().size(), 2);
     frame->OnTBNReset();
     EXPECT_EQ(bar->actions().size(), 3);
+}
+
+// The kind's rearranged buttons, kept in the per-user layout file under the
+// kind's name.
+class ChildToolBarCustomizeTest : public ChildFrameTest {
+protected:
+    void SetUp() override {
+        ChildFrameTest::SetUp();
+        previousName_ = vqbApp().ApplicationName();
+        vqbApp().SetApplicationName("qelchild");
+        file_ = toolBarLayoutFile("qelchild");
+    }
+    void TearDown() override {
+        vqbApp().SetApplicationName(previousName_);
+        ChildFrameTest::TearDown();
+    }
+    static void click(ToolBarCustomizeDialog* dialog, const char* name, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>(name), Qt::LeftButton, keys);
+    }
+    static QStringList texts(const QListWidget* list) {
+        QStringList all;
+        for (int row = 0; row < list->count(); ++row) all.append(list->item(row)->text());
+        return all;
+    }
+
+    std::string previousName_;
+    std::filesystem::path file_;
+};
+
+TEST_F(ChildToolBarCustomizeTest, CustomizeFromThePopupKeepsTheButtonsForTheKind) {
+    ASSERT_FALSE(file_.empty());
+    ASSERT_EQ(file_.string().rfind(folder_.path().string(), 0), 0u);
+    ASSERT_TRUE(writeToolBarLayout(file_, {41200, 0, 41204}));  // the main tool bar's
+    DumpFrame* frame = open();
+    EXPECT_EQ(frame->GetToolBarButtons(), (ToolBarButtons{41200, 0, 41201}));
+
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, QPoint(3, 3),
+                                 frame->ToolBar()->mapToGlobal(QPoint(3, 3)));
+    QApplication::sendEvent(frame->ToolBar(), &rightClick);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 4);
+    EXPECT_EQ(menu->actions().at(3)->text(), "Customize...");
+    menu->actions().at(3)->trigger();
+    menu->close();
+    ToolBarCustomizeDialog* dialog = frame->CustomizeDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(texts(dialog->availableList()), (QStringList{"Separator", "Find"}));
+    EXPECT_EQ(texts(dialog->currentList()), (QStringList{"Refresh", "Separator", "Jump"}));
+
+    // Find after Refresh; the separator cannot go while Shift is held.
+    dialog->availableList()->setCurrentRow(1);
+    dialog->currentList()->setCurrentRow(0);
+    click(dialog, "add");
+    EXPECT_EQ(frame->GetToolBarButtons(), (ToolBarButtons{41200, 41202, 0, 41201}));
+    dialog->currentList()->setCurrentRow(2);
+    click(dialog, "remove", Qt::ShiftModifier);
+    EXPECT_EQ(frame->GetToolBarButtons(), (ToolBarButtons{41200, 41202, 0, 41201}));
+    click(dialog, "remove");
+    EXPECT_EQ(frame->GetToolBarButtons(), (ToolBarButtons{41200, 41202, 41201}));
+    frame->resize(360, 160);
+    QCoreApplication::processEvents();  // the bar lays its new buttons out
+    saveScreenshot(*main_, "child-frame-toolbar-customised.png");
+    saveScreenshot(*dialog, "child-frame-toolbar-customize-dialog.png");
+    click(dialog, "close");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frame->CustomizeDialog(), nullptr);
+
+    frame->close();
+    EXPECT_EQ(readToolBarLayout(file_, "DumpWindow"), (ToolBarButtons{41200, 41202, 41201}));
+    EXPECT_EQ(readToolBarLayout(file_), (ToolBarButtons{41200, 0, 41204}));
+    DumpFrame* again = open();
+    EXPECT_EQ(again->GetToolBarButtons(), (ToolBarButtons{41200, 41202, 41201}));
+    // Reset brings the kind's default layout back.
+    again->OnTBNReset();
+    EXPECT_EQ(again->GetToolBarButtons(), (ToolBarButtons{41200, 0, 41201}));
+}
+
+TEST_F(ChildToolBarCustomizeTest, ClosingDuringTheCustomisationEndsItAndSavedNonsenseGivesTheDefaults) {
+    DumpFrame* frame = open();
+    frame->OnViewToolBarCustomize();
+    ToolBarCustomizeDialog* dialog = frame->CustomizeDialog();
+    ASSERT_NE(dialog, nullptr);
+    frame->OnViewToolBarCustomize();
+    EXPECT_EQ(frame->CustomizeDialog(), dialog);
+    for (int row : {2, 0}) {
+        dialog->currentList()->setCurrentRow(row);
+        click(dialog, "remove");
+    }
+    EXPECT_EQ(frame->GetToolBarButtons(), (ToolBarButtons{0}));
+    frame->close();
+    EXPECT_EQ(readToolBarLayout(file_, "DumpWindow"), (ToolBarButtons{41200, 0, 41201}));
+
+    // Ids the kind does not have, repeats and words.
+    std::ofstream(file_) << "[TOOLBAR]\nDumpWindow=999,0,abc\n";
+    EXPECT_EQ(open()->GetToolBarButtons(), (ToolBarButtons{41200, 0, 41201}));
+    std::ofstream(file_) << "[TOOLBAR]\nDumpWindow=41201,41201,999,41200\n";
+    EXPECT_EQ(open()->GetToolBarButtons(), (ToolBarButtons{41201, 41200}));
+}
+
+TEST_F(ChildToolBarCustomizeTest, HiddenBarTakesItsSavedButtonsAndShowsThemLaidOut) {
+    write("DumpWindow", "DispToolBar", "0");
+    ASSERT_TRUE(writeToolBarLayout(file_, {41202, 0, 41200}, "DumpWindow"));
+    DumpFrame* frame = open();
+    frame->resize(360, 160);
+    EXPECT_TRUE(frame->ToolBar()->isHidden());
+    EXPECT_EQ(frame->GetToolBarButtons(), (ToolBarButtons{41202, 0, 41200}));
+    frame->OnViewToolBar();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(frame->ToolBar()->isVisible());
+    int right = 0;
+    for (QAction* action : frame->ToolBar()->actions()) {
+        const QWidget* button = frame->ToolBar()->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_GE(button->x(), right);  // side by side, in order
+        right = button->x() + button->width();
+    }
+}
+
+TEST_F(ChildToolBarCustomizeTest, KindWithoutButtonsWritesNoLayout) {
+    DumpFrame* frame = open(0);
+    frame->OnViewToolBarCustomize();
+    EXPECT_EQ(frame->CustomizeDialog(), nullptr);
+    frame->close();
+    EXPECT_FALSE(readToolBarLayout(file_, "DumpWindow"));
 }
 
 TEST_F(ChildFrameTest, KindWithoutButtonsHasNoToolBar) {

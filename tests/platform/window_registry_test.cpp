@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,6 +53,32 @@ TEST_F(WindowRegistryTest, UnknownOrNullHandleGetsZeroAndNoPost) {
     }
     EXPECT_TRUE(registry.queueEmpty());
     EXPECT_TRUE(log.empty());
+}
+
+// The news an idle event loop needs: work it has to pump for, and only that.
+TEST_F(WindowRegistryTest, WakeUpHearsOfPostsAndStartedTimersOnly) {
+    std::atomic<int> wakes = 0;
+    registry.setWakeUp([&] { ++wakes; });
+    auto window = recordingWindow("a");
+    EXPECT_EQ(wakes, 0);
+    registry.sendMessage(window.handle(), 1, 0, 0);
+    registry.killTimer(window.handle(), 1);
+    registry.postMessage(nullptr, 1, 0, 0);
+    EXPECT_EQ(wakes, 0);
+
+    registry.postMessage(window.handle(), 1, 0, 0);
+    EXPECT_EQ(wakes, 1);
+    registry.setTimer(window.handle(), 1, std::chrono::milliseconds(5));
+    EXPECT_EQ(wakes, 2);
+    // From another thread too, as posting is allowed there.
+    std::thread([&] { registry.postMessage(window.handle(), 2, 0, 0); }).join();
+    EXPECT_EQ(wakes, 3);
+    registry.pumpPending();
+    EXPECT_EQ(wakes, 3);
+
+    registry.setWakeUp({});
+    registry.postMessage(window.handle(), 3, 0, 0);
+    EXPECT_EQ(wakes, 3);
 }
 
 TEST_F(WindowRegistryTest, HandlesAreDistinctAndNeverReused) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -81,6 +82,23 @@ TEST_F(WindowTimerTest, KillStopsAndResetRestartsThePeriod) {
     advance(8ms);
     registry.pumpPending();
     EXPECT_EQ(fired, std::vector<WParam>{2});
+}
+
+// An idle loop sleeps until the earliest timer, also one already late.
+TEST_F(WindowTimerTest, NextDueIsTheEarliestTimerAndFollowsKillAndDelivery) {
+    auto window = timerWindow();
+    EXPECT_EQ(registry.nextTimerDue(), std::nullopt);
+    const Clock::time_point start = now;
+    registry.setTimer(window.handle(), 1, 30ms);
+    registry.setTimer(window.handle(), 2, 10ms);
+    EXPECT_EQ(registry.nextTimerDue(), start + 10ms);
+    advance(25ms);
+    EXPECT_EQ(registry.nextTimerDue(), start + 10ms);  // late is still next
+    registry.pumpPending();
+    EXPECT_EQ(registry.nextTimerDue(), start + 30ms);  // timer 2 moved to 30 ms too
+    registry.killTimer(window.handle(), 1);
+    registry.killTimer(window.handle(), 2);
+    EXPECT_EQ(registry.nextTimerDue(), std::nullopt);
 }
 
 TEST_F(WindowTimerTest, TimerKilledByAnEarlierDeliveryInTheSamePumpStaysQuiet) {

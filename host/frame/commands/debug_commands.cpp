@@ -50,6 +50,13 @@ void DebugCommands::go() {
     waited([&] { return core_.IN1_Gb_exe && core_.IN1_Gb_exe(pc) == 1; });
 }
 
+void DebugCommands::goOption() {
+    prelude();
+    const auto address = hooks_.askGoAddress ? hooks_.askGoAddress() : std::nullopt;
+    if (!address) return;
+    waited([&] { return core_.IN1_Gb_exe && core_.IN1_Gb_exe(*address) == 1; });
+}
+
 void DebugCommands::goFree() {
     // No update pass first: Go Free starts at once.
     std::uint32_t pc = 0;
@@ -62,26 +69,44 @@ void DebugCommands::goFree() {
 
 void DebugCommands::step() {
     prelude();
+    stepTimes(1);
+}
+
+void DebugCommands::stepOption() {
+    prelude();
+    if (const auto count = hooks_.askCount ? hooks_.askCount(false) : std::nullopt) stepTimes(*count);
+}
+
+void DebugCommands::stepTimes(std::int32_t count) {
     std::uint32_t pc = 0;
     if (hooks_.sourceStepping && hooks_.sourceStepping()) {
         std::int32_t zero = 0;
-        waited([&] { return core_.IN1_SrcStep_exe && core_.IN1_SrcStep_exe(&pc, 1, 0, &zero) != 0; });
+        waited([&] { return core_.IN1_SrcStep_exe && core_.IN1_SrcStep_exe(&pc, count, 0, &zero) != 0; });
     } else {
-        waited([&] { return core_.IN1_Step_exe && core_.IN1_Step_exe(&pc, 1) != 0; });
+        waited([&] { return core_.IN1_Step_exe && core_.IN1_Step_exe(&pc, count) != 0; });
     }
 }
 
 void DebugCommands::over() {
     prelude();
+    overTimes(1);
+}
+
+void DebugCommands::overOption() {
+    prelude();
+    if (const auto count = hooks_.askCount ? hooks_.askCount(true) : std::nullopt) overTimes(*count);
+}
+
+void DebugCommands::overTimes(std::int32_t count) {
     std::uint32_t pc = 0;
     if (hooks_.sourceStepping && hooks_.sourceStepping()) {
         std::uint16_t line = 0;
         const char* file = nullptr;
         waited([&] {
-            return core_.IN1_SrcOver_exe && core_.IN1_SrcOver_exe(&pc, 1, &line, &file) != 0;
+            return core_.IN1_SrcOver_exe && core_.IN1_SrcOver_exe(&pc, count, &line, &file) != 0;
         });
     } else {
-        waited([&] { return core_.IN1_Over_exe && core_.IN1_Over_exe(&pc, 1) != 0; });
+        waited([&] { return core_.IN1_Over_exe && core_.IN1_Over_exe(&pc, count) != 0; });
     }
 }
 
@@ -112,10 +137,17 @@ void DebugCommands::stop() {
     if (hooks_.checkRun) hooks_.checkRun(true);
 }
 
+void DebugCommands::scope() {
+    if (hooks_.chooseScope) hooks_.chooseScope();
+}
+
 void DebugCommands::addTo(CommandRouter& router) {
     const auto whenStopped = [this] { return canRun(); };
     const auto never = [] { return false; };
     router.add(kCmdGo, {[this] { go(); }, whenStopped, {}});
+    router.add(kCmdGoOption, {[this] { goOption(); }, whenStopped, {}});
+    router.add(kCmdStepOption, {[this] { stepOption(); }, whenStopped, {}});
+    router.add(kCmdOverOption, {[this] { overOption(); }, whenStopped, {}});
     router.add(kCmdGoFree, {[this] { goFree(); }, whenStopped, {}});
     router.add(kCmdStep, {[this] { step(); }, whenStopped, {}});
     router.add(kCmdOver, {[this] { over(); }, whenStopped, {}});
@@ -125,6 +157,8 @@ void DebugCommands::addTo(CommandRouter& router) {
     router.add(kCmdCome, {[] {}, never, {}});
     router.add(kCmdBreak, {[] {}, never, {}});
     router.add(kCmdAnimate, {[] {}, {}, {}});
+    // The scope is the symbol layer's, so it can change whatever the target does.
+    router.add(kCmdScope, {[this] { scope(); }, {}, {}});
 }
 
 }  // namespace qel::host

@@ -9,6 +9,7 @@
 #include "platform/portable_types.h"
 
 #include <functional>
+#include <optional>
 
 namespace qel::host {
 
@@ -22,6 +23,12 @@ struct DebugCommandHooks {
     std::function<bool()> sourceStepping;
     // The run state; `force` asks the core.
     std::function<std::int32_t(bool force)> checkRun;
+    // The Go option dialog: the address to run to, none when cancelled.
+    std::function<std::optional<std::uint32_t>()> askGoAddress;
+    // The Step (or Over) option dialog: the count, none when cancelled.
+    std::function<std::optional<std::int32_t>(bool over)> askCount;
+    // The Scope dialog, which sets the object itself.
+    std::function<void()> chooseScope;
 };
 
 class QEL_EXPORT DebugCommands {
@@ -33,12 +40,16 @@ public:
     void addTo(CommandRouter& router);
 
     void go();
+    void goOption();
     void goFree();
     void step();
+    void stepOption();
     void over();
+    void overOption();
     void stepReturn();
     void reset();
     void stop();
+    void scope();
 
     bool canRun() const;
     bool canStop() const;
@@ -48,6 +59,8 @@ private:
     bool editing() const;
     bool running() const;
     void prelude();
+    void stepTimes(std::int32_t count);
+    void overTimes(std::int32_t count);
     // Runs `call` with the wait cursor; false results show the error.
     template <typename Call>
     void waited(Call call);

@@ -10,6 +10,12 @@
 
 namespace qel::host {
 
+struct FontChoice {
+    FontDescription font;
+    // The point size in tenths, as the font dialog gives it.
+    int pointTenths = 0;
+};
+
 struct FileDialogRequest {
     std::string title;
     // In the "Display|pattern|...|" form the core's lists give.
@@ -23,6 +29,12 @@ public:
     virtual ~PromptPort() = default;
     // The chosen existing file; none when cancelled.
     virtual std::optional<std::string> openFile(const FileDialogRequest& request) = 0;
+    // A screen font of fixed pitch, the dialog starting at `start`; none when
+    // cancelled (or where nobody can choose).
+    virtual std::optional<FontChoice> chooseFont(const FontDescription& start) {
+        static_cast<void>(start);
+        return std::nullopt;
+    }
 };
 
 // "Display|*.a;*.b|..." as Qt's name filters ("Display (*.a *.b);;...").

@@ -1,7 +1,10 @@
 #include "host/frame/commands/qt_prompt_port.h"
 
+#include "host/frame/views/font_description.h"
+
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDialog>
 
 namespace qel::host {
 
@@ -14,6 +17,15 @@ std::optional<std::string> QtPromptPort::openFile(const FileDialogRequest& reque
     if (!filters.isEmpty()) dialog.setNameFilters(filters.split(QStringLiteral(";;")));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<FontChoice> QtPromptPort::chooseFont(const FontDescription& start) {
+    QFontDialog dialog(fontFromDescription(start), owner_);
+    // Only fixed-pitch fonts keep the columns of the data windows aligned.
+    dialog.setOption(QFontDialog::MonospacedFonts);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QFont chosen = dialog.selectedFont();
+    return FontChoice{descriptionFromFont(chosen), qRound(chosen.pointSizeF() * 10)};
 }
 
 }  // namespace qel::host

@@ -11,6 +11,7 @@ class QtPromptPort final : public PromptPort {
 public:
     explicit QtPromptPort(QWidget* owner) : owner_(owner) {}
     std::optional<std::string> openFile(const FileDialogRequest& request) override;
+    std::optional<FontChoice> chooseFont(const FontDescription& start) override;
 
 private:
     QWidget* owner_;

@@ -1,10 +1,10 @@
 #include "host/frame/customize/customize_dialog.h"
 
+#include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/customize/shortcut_page_widget.h"
 #include "host/frame/lists/custom_commands.h"
 #include "platform/settings/private_profile.h"
 
-#include "host/frame/core_functions.h"
 #include "host/frame/dialogs/folder_select_dlg.h"
 #include "host/frame/err_functions.h"
 #include "host/frame/vqb_core_app.h"
@@ -12,12 +12,11 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -25,8 +24,11 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QTabWidget>
-#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 
 namespace qel::host::customize {
 namespace {
@@ -46,6 +48,42 @@ QCheckBox* box(const char* text, bool on, const char* id, QWidget* parent) {
 
 std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
+// Moves a list's selection by the keys the search-path list knows; other
+// keys go on to the list.
+class ListKeys final : public QObject {
+public:
+    explicit ListKeys(QListWidget* list) : QObject(list), list_(list) { list->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != list_ || event->type() != QEvent::KeyPress) return false;
+        std::optional<ListKey> key;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_PageUp: key = ListKey::PageUp; break;
+        case Qt::Key_PageDown: key = ListKey::PageDown; break;
+        case Qt::Key_Home: key = ListKey::Home; break;
+        case Qt::Key_End: key = ListKey::End; break;
+        case Qt::Key_Left:
+        case Qt::Key_Up: key = ListKey::Up; break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: key = ListKey::Down; break;
+        default: return false;
+        }
+        const int row = list_->currentRow();
+        const auto moved = movedSelection(*key, row >= 0 ? std::optional<std::size_t>(row) : std::nullopt,
+                                          std::size_t(list_->count()));
+        if (moved) list_->setCurrentRow(int(*moved));
+        return true;
+    }
+
+private:
+    QListWidget* list_;
+};
+
+// The face name need not end in a zero within its field.
+QString faceName(const FontDescription& font) {
+    return QString::fromUtf8(font.faceName, qsizetype(strnlen(font.faceName, sizeof font.faceName)));
+}
+
 // The tab of the shortcut keys comes before the sheet's pages.
 constexpr int kShortcutTab = 0;
 constexpr int kFirstSheetTab = 1;
@@ -54,7 +92,8 @@ std::size_t pageOf(int tab) { return std::size_t(tab - kFirstSheetTab); }
 
 }  // namespace
 
-CustomizeDialog::CustomizeDialog(QWidget* parent) : QDialog(parent) {
+CustomizeDialog::CustomizeDialog(QWidget* parent, const AddInWindowTable* addIns)
+    : QDialog(parent), addIns_(addIns), ownPrompt_(std::make_unique<QtPromptPort>(this)), prompt_(ownPrompt_.get()) {
     setWindowTitle("Customize");
     tabs_ = new QTabWidget(this);
     // Pages are made when first shown: a page never shown reads and writes
@@ -147,6 +186,7 @@ void CustomizeDialog::acceptShortcuts() {
 QWidget* CustomizeDialog::buildShortcutPage() {
     const std::filesystem::path profile = vqbApp().ProfilePath();
     std::vector<ShortcutCategory> categories = optionMenuCategories(vqbApp().GetVqbGuiDllInstance());
+    if (addIns_) std::ranges::move(addInCategories(*addIns_), std::back_inserter(categories));
     if (vqbApp().GetYBEngineDllInstance()) categories.push_back(customWindowCategory(profile));
     categories.push_back(scriptCommandCategory(profile));
     shortcuts_ = std::make_unique<ShortcutKeyPage>(vqbApp().Shortcuts(), std::move(categories));
@@ -154,14 +194,10 @@ QWidget* CustomizeDialog::buildShortcutPage() {
 }
 
 void CustomizeDialog::help() {
-    const char* name = nullptr;
-    if (auto helpName = coreFunctions().ENV_Get_VQB_HELP) name = helpName();
-    const QString file =
-        QString::fromStdString((vqbApp().ProgramFolder() / std::string(name ? name : "")).string());
-    if (!name || !*name || !QFileInfo(file).isFile() || !QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-        ui::uiServices().messageBox("The help file " + file.toStdString() + " cannot be opened.",
-                                    "Help", ui::Buttons::Ok, ui::Icon::Warning);
-    }
+    constexpr int kShortcutKeyHelp = 1540;
+    const int context =
+        current_ == kShortcutTab ? kShortcutKeyHelp : sheet_.show(pageOf(current_)).helpContext();
+    ui::uiServices().showHelp(context);
 }
 
 QWidget* CustomizeDialog::buildPage(std::size_t index) {
@@ -196,12 +232,25 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         auto& model = dynamic_cast<FontPage&>(sheet_.show(1));
         auto* tab = field(model.tab, "1223", page);
         form->addRow("TAB(1-32) :", tab);
-        auto* name = new QLabel(QString::fromUtf8(model.font.faceName), page);
+        auto* name = new QLabel(faceName(model.font), page);
         name->setObjectName("1260");
         auto* size = new QLabel(QString::number(model.points), page);
         size->setObjectName("1261");
+        auto* choose = new QPushButton("Font...", page);
+        choose->setObjectName("1259");
+        connect(choose, &QPushButton::clicked, page, [this, &model, name, size] {
+            const auto chosen = prompt_->chooseFont(model.font);
+            if (!chosen) return;
+            model.chooseFont(chosen->font, chosen->pointTenths / 10);
+            name->setText(faceName(model.font));
+            size->setText(QString::number(model.points));
+        });
         form->addRow("Font:", name);
         form->addRow("Size:", size);
+        auto* chooseRow = new QHBoxLayout;
+        chooseRow->addWidget(choose);
+        chooseRow->addStretch(1);
+        form->addRow(QString(), chooseRow);
         takers_[1] = [&model, tab] { model.tab = text(tab); };
         break;
     }
@@ -227,6 +276,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
             follow();
         };
         connect(list, &QListWidget::currentRowChanged, page, follow);
+        new ListKeys(list);
         auto* deleteKey = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
         connect(deleteKey, &QShortcut::activated, remove, &QPushButton::click);
         connect(add, &QPushButton::clicked, page, [&model, refill, this] {

@@ -5,6 +5,7 @@
 // edits the application's shortcut keys; the sheet's pages follow it.
 #pragma once
 
+#include "host/frame/commands/prompt_port.h"
 #include "host/frame/customize/customize_pages.h"
 #include "host/frame/customize/shortcut_page.h"
 #include "platform/portable_types.h"
@@ -21,15 +22,19 @@ namespace qel::host::customize {
 
 class QEL_EXPORT CustomizeDialog : public QDialog {
 public:
-    explicit CustomizeDialog(QWidget* parent = nullptr);
+    // `addIns`: the add-in windows whose option menus the Shortcut Key page
+    // offers as categories; none when null.
+    explicit CustomizeDialog(QWidget* parent = nullptr, const AddInWindowTable* addIns = nullptr);
 
     QTabWidget* tabs() const { return tabs_; }
     CustomizeSheet& sheet() { return sheet_; }
     // The Shortcut Key page's model once the page was shown.
     ShortcutKeyPage* shortcutPage() const { return shortcuts_.get(); }
+    // Where the Font page's font dialog is asked; Qt's unless replaced.
+    void setPromptPort(PromptPort* prompt) { prompt_ = prompt; }
     void accept() override;
     void reject() override;
-    // Opens the help file the core names for the page in front.
+    // Help on the page in front, by its help context.
     void help();
 
 private:
@@ -42,6 +47,9 @@ private:
     bool checkPage(std::size_t index);
 
     QTabWidget* tabs_;
+    const AddInWindowTable* addIns_;
+    std::unique_ptr<PromptPort> ownPrompt_;
+    PromptPort* prompt_;
     CustomizeSheet sheet_;
     std::unique_ptr<ShortcutKeyPage> shortcuts_;
     std::array<std::function<void()>, CustomizeSheet::kPageCount> takers_;

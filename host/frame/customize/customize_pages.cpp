@@ -1,6 +1,7 @@
 #include "host/frame/customize/customize_pages.h"
 
 #include "core/symbols/native_path.h"
+#include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/core_functions.h"
 #include "host/frame/customize/customize_checks.h"
 #include "host/frame/err_functions.h"
@@ -10,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qel::host::customize {
@@ -45,7 +47,15 @@ std::optional<int> DownloadPage::check() const {
 void DownloadPage::store() {
     const auto& core = coreFunctions();
     if (core.ENV_SetAutoDownLoadType) core.ENV_SetAutoDownLoadType(autoDownload);
-    if (core.ENV_Write_DownLoadRecentFileNum) core.ENV_Write_DownLoadRecentFileNum(*typedNumber(fileCount, 1, 16));
+    const int count = *typedNumber(fileCount, 1, 16);
+    if (core.ENV_Write_DownLoadRecentFileNum) core.ENV_Write_DownLoadRecentFileNum(count);
+    // The list takes its new length through the profile: a shorter one
+    // loses its oldest entries, a longer one keeps them all. The File menu
+    // shows it again the next time it opens.
+    CRecentDownloadList& recent = vqbApp().RecentDownloads();
+    recent.WriteList();
+    recent.SetSize(count, false);
+    recent.ReadList();
     profile().putInt("Recent File", "RemoveMenuFailed", removeFailed ? 1 : 0);
 }
 
@@ -106,6 +116,25 @@ std::optional<std::size_t> PathPage::removeFolder(std::size_t index) {
     folders.erase(folders.begin() + std::ptrdiff_t(index));
     if (folders.empty()) return std::nullopt;
     return std::min(index, folders.size() - 1);
+}
+
+std::optional<std::size_t> movedSelection(ListKey key, std::optional<std::size_t> selected, std::size_t count) {
+    if (count == 0) return std::nullopt;
+    const std::size_t last = count - 1;
+    if (selected && *selected > last) selected = last;
+    switch (key) {
+    case ListKey::Home: return 0;
+    case ListKey::End: return last;
+    case ListKey::Up:
+        if (!selected) return std::nullopt;
+        return *selected > 0 ? *selected - 1 : 0;
+    case ListKey::PageUp:
+        if (!selected) return 0;
+        return *selected > kListPage ? *selected - kListPage : 0;
+    case ListKey::Down: return selected ? std::min(*selected + 1, last) : 0;
+    case ListKey::PageDown: return std::min(selected ? *selected + kListPage : kListPage - 1, last);
+    }
+    return selected;
 }
 
 std::optional<int> PathPage::check() const {
@@ -186,6 +215,8 @@ void OtherPage::store() {
     file.putInt("OTHER", "CheckUpdateTargetProgram", warnUpdate);
     file.putInt("AddressCombobox", "DisplayItems", displayLabels);
     if (displayLabels) file.putInt("AddressCombobox", "DisplayItemsCount", *typedNumber(labelCount, 0, 30000));
+    // The address fields fill their lists again under the new label settings.
+    CVqComboBox::ClearList();
 }
 
 CustomizePage& CustomizeSheet::show(std::size_t index) {

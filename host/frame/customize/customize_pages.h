@@ -78,6 +78,16 @@ public:
     std::string otherFolder;
 };
 
+// The keys the search-path list moves its selection with.
+enum class ListKey { PageUp, PageDown, Home, End, Up, Down };
+inline constexpr std::size_t kListPage = 10;
+
+// The selection a key gives in a list of `count` entries: a page is ten
+// entries and stops at either end; Down (and a page down) from no selection
+// starts at the first entry, Up from none changes nothing.
+QEL_EXPORT std::optional<std::size_t> movedSelection(ListKey key, std::optional<std::size_t> selected,
+                                                     std::size_t count);
+
 inline constexpr const char* kEditorArgumentHint = "File = %file%  Line = %line%";
 
 class QEL_EXPORT ToolEntryPage final : public CustomizePage {

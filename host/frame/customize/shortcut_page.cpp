@@ -51,13 +51,23 @@ std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui) 
         ShortcutCategory category{std::uint32_t(entry[i].menuId), entry[i].name, {}};
         if (entry[i].menuId == kMainMenu) {
             for (const MenuCommand& command : kFrameMenus) {
-                if (command.id == 0) continue;
+                // Commands of the tool bar alone are in no menu.
+                if (command.id == 0 || command.menu == FrameMenu::ToolBarOnly) continue;
                 std::string text(command.text.substr(0, command.text.find_first_of("\t\n")));
                 std::erase(text, '&');
                 category.commands.push_back({std::uint16_t(command.id), text});
             }
         }
         categories.push_back(std::move(category));
+    }
+    return categories;
+}
+
+std::vector<ShortcutCategory> addInCategories(const AddInWindowTable& addIns) {
+    std::vector<ShortcutCategory> categories;
+    for (const auto& entry : addIns.entries()) {
+        const unsigned menu = entry->GetOptionMenuID ? entry->GetOptionMenuID() : 0;
+        if (menu != 0) categories.push_back({menu, entry->Title, {}});
     }
     return categories;
 }

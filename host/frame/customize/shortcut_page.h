@@ -5,6 +5,7 @@
 // are not taken as shortcuts.
 #pragma once
 
+#include "host/frame/addins/add_in_windows.h"
 #include "host/frame/shortcuts/accel_data.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
@@ -42,6 +43,11 @@ QEL_EXPORT ShortcutCategory scriptCommandCategory(const std::filesystem::path& p
 // menu's commands are the main window's. Nothing when the library gives no
 // list.
 QEL_EXPORT std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui);
+
+// One category per add-in window whose option menu has an id, in the
+// registry's order, named by the window's title. The host keeps no table of
+// those menus' commands, so the categories list none.
+QEL_EXPORT std::vector<ShortcutCategory> addInCategories(const AddInWindowTable& addIns);
 
 // "Ctrl+", "Shift+", "Alt+" and the key's name; a key of the cursor block
 // and its number-pad twin are told apart by the extended bit.

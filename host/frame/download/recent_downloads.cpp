@@ -23,8 +23,8 @@ int FileMru(int commandId) {
     const int index = commandId - static_cast<int>(qel::host::kFirstRecentDownload);
     const qel::host::RecentDownloadEntry* entry = list.GetAt(index);
     if (!entry) return 1;
-    const std::string file = entry->file.substr(0, 1023);
-    if (Utility::LoadFile(file.c_str(), entry->mode) == 1) return 1;
+    // The whole name: a shortened one would name another file.
+    if (Utility::LoadFile(entry->file.c_str(), entry->mode) == 1) return 1;
     if (AfxGetProfileInt("Recent File", "RemoveMenuFailed", 0, nullptr) == 1) list.RemoveAt(index);
     return 0;
 }

@@ -11,7 +11,6 @@ namespace qel::host {
 
 namespace {
 constexpr const char* kSection = "TOOLBAR";
-constexpr const char* kKey = "MAINFRAME";
 constexpr std::uint32_t kEndMark = 0xFFFFFFFFu;
 }  // namespace
 
@@ -21,9 +20,14 @@ std::filesystem::path toolBarLayoutFile(std::string_view applicationName) {
     return root / std::string(applicationName) / "toolbar.ini";
 }
 
-std::optional<ToolBarButtons> readToolBarLayout(const std::filesystem::path& file) {
-    if (file.empty()) return std::nullopt;
-    const auto saved = settings::PrivateProfile(file).find(kSection, kKey);
+bool isToolBarKey(std::string_view key) {
+    return !key.empty() && key.find_first_of("=[]\r\n") == std::string_view::npos &&
+           key.find('\0') == std::string_view::npos;
+}
+
+std::optional<ToolBarButtons> readToolBarLayout(const std::filesystem::path& file, std::string_view key) {
+    if (file.empty() || !isToolBarKey(key)) return std::nullopt;
+    const auto saved = settings::PrivateProfile(file).find(kSection, key);
     if (!saved || saved->empty()) return std::nullopt;
     ToolBarButtons buttons;
     std::string_view rest = *saved;
@@ -40,8 +44,8 @@ std::optional<ToolBarButtons> readToolBarLayout(const std::filesystem::path& fil
     return buttons;
 }
 
-bool writeToolBarLayout(const std::filesystem::path& file, ToolBarButtons buttons) {
-    if (file.empty() || buttons.empty()) return false;
+bool writeToolBarLayout(const std::filesystem::path& file, ToolBarButtons buttons, std::string_view key) {
+    if (file.empty() || buttons.empty() || !isToolBarKey(key)) return false;
     // One button alone would be read back as a bar the person emptied.
     if (buttons.size() == 1) buttons.push_back(0);
     std::error_code ec;
@@ -51,7 +55,7 @@ bool writeToolBarLayout(const std::filesystem::path& file, ToolBarButtons button
         if (i > 0) text += ',';
         text += std::to_string(buttons[i]);
     }
-    return settings::PrivateProfile(file).putString(kSection, kKey, text);
+    return settings::PrivateProfile(file).putString(kSection, key, text);
 }
 
 ToolBarButtons afterCustomising(const ToolBarButtons& buttons, const ToolBarButtons& defaults) {

@@ -1,6 +1,9 @@
 #include "host/frame/views/vqb_core_wnd.h"
 
+#include "platform/ui/ui_services.h"
 #include "host/frame/profile_functions.h"
+#include "host/frame/toolbar/toolbar_context_menu.h"
+#include "host/frame/toolbar/toolbar_layout.h"
 #include "host/frame/vqb_core_app.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/menu_merge.h"
@@ -164,25 +167,82 @@ bool CVqbCoreWnd::createToolBar() {
         if (QMenu* menu = ToolBarContextMenu()) menu->popup(toolBar_->mapToGlobal(at));
     });
     static_cast<QVBoxLayout*>(body_->layout())->insertWidget(0, toolBar_);
-    applyDefaultLayout();
+    for (const ToolBarCommand& command : ToolBarCatalogue()) {
+        auto* action = new QAction(QString::fromStdString(command.label), this);
+        action->setData(command.id);
+        buttonActions_[command.id] = action;
+    }
+    // The person's arrangement from the last time, when it still names a
+    // button of the kind.
+    const auto saved = readToolBarLayout(toolBarLayoutFile(vqbApp().ApplicationName()),
+                                         m_strWndName.toStdString());
+    const bool usable = saved && std::any_of(saved->begin(), saved->end(), [this](std::uint32_t id) {
+                            return buttonActions_.contains(id);
+                        });
+    SetToolBarButtons(usable ? *saved : defaultButtons());
     return true;
 }
 
-void CVqbCoreWnd::applyDefaultLayout() {
+ToolBarButtons CVqbCoreWnd::defaultButtons() const {
+    const std::size_t count = std::min<std::size_t>(std::size_t(std::max(m_nDefaultButtonCount, 0)),
+                                                    m_DefaultButtons.size());
+    return ToolBarButtons(m_DefaultButtons.begin(), m_DefaultButtons.begin() + std::ptrdiff_t(count));
+}
+
+std::vector<ToolBarCommand> CVqbCoreWnd::ToolBarCatalogue() const {
+    std::vector<ToolBarCommand> catalogue;
+    const auto listed = [&catalogue](std::uint32_t id) {
+        return std::any_of(catalogue.begin(), catalogue.end(), [id](const ToolBarCommand& c) { return c.id == id; });
+    };
+    for (const auto& [id, label] : m_ButtonTexts) {
+        if (id != 0 && !listed(id)) catalogue.push_back({id, label.toStdString()});
+    }
+    for (const std::uint32_t id : defaultButtons()) {
+        if (id != 0 && !listed(id)) catalogue.push_back({id, std::to_string(id)});
+    }
+    return catalogue;
+}
+
+ToolBarButtons CVqbCoreWnd::GetToolBarButtons() const {
+    ToolBarButtons buttons;
+    if (!toolBar_) return buttons;
+    for (const QAction* action : toolBar_->actions())
+        buttons.push_back(action->isSeparator() ? 0 : action->data().toUInt());
+    return buttons;
+}
+
+void CVqbCoreWnd::SetToolBarButtons(const ToolBarButtons& buttons) {
+    if (!toolBar_) return;
+    // The separators are the bar's own; the buttons' actions stay.
+    std::vector<QPointer<QAction>> separators;
+    for (QAction* action : toolBar_->actions()) {
+        if (action->isSeparator() && action->parent() == toolBar_) separators.emplace_back(action);
+    }
     toolBar_->clear();
-    const int count = std::min<int>(m_nDefaultButtonCount, int(m_DefaultButtons.size()));
-    for (int i = 0; i < count; ++i) {
-        const std::uint32_t id = m_DefaultButtons[std::size_t(i)];
+    for (const QPointer<QAction>& separator : separators) {
+        if (separator) separator->deleteLater();
+    }
+    for (const std::uint32_t id : buttons) {
         if (id == 0) {
             toolBar_->addSeparator();
             continue;
         }
-        QString text = QString::number(id);
-        for (const auto& [command, label] : m_ButtonTexts) {
-            if (command == id) text = label;
-        }
-        toolBar_->addAction(text)->setData(id);
+        const auto found = buttonActions_.find(id);
+        // A command shows once; a repeat would only move its button.
+        if (found != buttonActions_.end() && !toolBar_->actions().contains(found->second))
+            toolBar_->addAction(found->second);
     }
+    applyToolBarStyle();
+}
+
+void CVqbCoreWnd::applyDefaultLayout() { SetToolBarButtons(defaultButtons()); }
+
+void CVqbCoreWnd::saveToolBarButtons() {
+    if (!HasToolBar()) return;
+    // Closing ends a customisation still under way.
+    const ToolBarButtons buttons = customize_ ? customize_->customizer().finish() : GetToolBarButtons();
+    if (buttons.empty()) return;
+    writeToolBarLayout(toolBarLayoutFile(vqbApp().ApplicationName()), buttons, m_strWndName.toStdString());
 }
 
 void CVqbCoreWnd::changeButtonSize() {
@@ -311,6 +371,8 @@ void CVqbCoreWnd::OnDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     if (merged_) onActivated(false);
+    saveToolBarButtons();
+    if (customize_) customize_->hide();
     // A window that never got its kind (not created) has nothing to save.
     if (registeredKind_.isEmpty()) return;
     if (startupOver() && quitting()) windowNumber_ = -1;
@@ -432,38 +494,43 @@ void CVqbCoreWnd::OnTBNReset() {
 
 void CVqbCoreWnd::OnTBNEndAdjust() {
     if (!HasToolBar()) return;
-    const QList<QAction*> buttons = toolBar_->actions();
-    const bool anyCommand = std::any_of(buttons.begin(), buttons.end(), [](const QAction* a) {
-        return !a->isSeparator() && a->data().toUInt() != 0;
-    });
-    if (!anyCommand) applyDefaultLayout();
-    applyToolBarStyle();
+    SetToolBarButtons(afterCustomising(GetToolBarButtons(), defaultButtons()));
+}
+
+void CVqbCoreWnd::OnViewToolBarCustomize() {
+    if (!HasToolBar()) return;
+    if (customize_) {
+        customize_->raise();
+        customize_->activateWindow();
+        return;
+    }
+    ToolBarCustomizePorts ports;
+    // The dialog is this frame's child, so `this` outlives it; a frame that
+    // has saved its buttons takes no more changes.
+    ports.changed = [this](const ToolBarButtons& buttons) {
+        if (!destroyed_) SetToolBarButtons(buttons);
+    };
+    ports.help = [](int topic) { qel::ui::uiServices().showHelp(topic); };
+    auto* dialog = new qel::host::ToolBarCustomizeDialog(
+        ToolBarCustomizer(ToolBarCatalogue(), defaultButtons(), GetToolBarButtons()), std::move(ports), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    customize_ = dialog;
+    dialog->open();
 }
 
 QMenu* CVqbCoreWnd::ToolBarContextMenu() {
     if (!HasToolBar()) return nullptr;
-    auto* menu = new QMenu(this);
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const std::pair<const char*, std::uint32_t> items[] = {
-        {"Flat style", kCmdToolBarFlat},
-        {"Text labels", kCmdToolBarLabel},
-        {"Labels on right side", kCmdToolBarList},
-        {"Customize...", kCmdToolBarCustomize},
+    ToolBarMenuPorts ports;
+    ports.enabled = [this](std::uint32_t id) { return OnUpdateCommand(id).enabled; };
+    ports.checked = [this](std::uint32_t id) { return OnUpdateCommand(id).checked; };
+    ports.run = [this](std::uint32_t id) {
+        if (id == kCmdToolBarFlat) OnViewToolBarFlat();
+        if (id == kCmdToolBarLabel) OnViewToolBarLabel();
+        if (id == kCmdToolBarList) OnViewToolBarList();
+        if (id == kCmdToolBarCustomize) OnViewToolBarCustomize();
     };
-    for (const auto& [text, id] : items) {
-        QAction* action = menu->addAction(QString::fromLatin1(text));
-        action->setData(id);
-        const CommandState state = OnUpdateCommand(id);
-        action->setEnabled(state.enabled);
-        action->setCheckable(id != kCmdToolBarCustomize);
-        action->setChecked(state.checked);
-        connect(action, &QAction::triggered, this, [this, id = id] {
-            if (id == kCmdToolBarFlat) OnViewToolBarFlat();
-            if (id == kCmdToolBarLabel) OnViewToolBarLabel();
-            if (id == kCmdToolBarList) OnViewToolBarList();
-        });
-    }
-    return menu;
+    return makeToolBarContextMenu(this, {kCmdToolBarFlat, kCmdToolBarLabel, kCmdToolBarList, kCmdToolBarCustomize},
+                                  std::move(ports));
 }
 
 void CVqbCoreWnd::DropFilesInChildWnd(const QStringList& files) {

@@ -9,17 +9,20 @@
 // derive from this class, so the virtual operations keep their order.
 #pragma once
 
+#include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/views/tool_bar_style.h"
 #include "host/frame/views/window_placement.h"
 #include "platform/portable_types.h"
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -90,17 +93,31 @@ public:
     void OnViewToolBarFlat();
     void OnViewToolBarLabel();
     void OnViewToolBarList();
+    // "Customize...": opens the customisation dialog on the window's tool
+    // bar, or brings the open one to the front.
+    void OnViewToolBarCustomize();
     CommandState OnUpdateCommand(std::uint32_t commandId) const;
     // The user's rearranging of the tool bar: buttons may not be inserted or
     // deleted while Shift is held (0), else 1; Reset brings the default
     // layout back; a bar left with separators only gets the default layout
     // when the rearranging ends.
-    int OnTBNQuery(bool shiftHeld) const { return shiftHeld ? 0 : 1; }
+    int OnTBNQuery(bool shiftHeld) const { return qel::host::ToolBarCustomizer::query(shiftHeld); }
     void OnTBNReset();
     void OnTBNEndAdjust();
 
     // The tool bar's context menu; null when the window has no tool bar.
     QMenu* ToolBarContextMenu();
+
+    // The tool bar's buttons as command ids, 0 for a separator; empty
+    // without a tool bar. Setting them shows the commands of the kind's
+    // buttons in that order and skips any other id.
+    qel::host::ToolBarButtons GetToolBarButtons() const;
+    void SetToolBarButtons(const qel::host::ToolBarButtons& buttons);
+    // Every button the kind offers with its label: the kind's buttons, then
+    // any other command of its default layout.
+    std::vector<qel::host::ToolBarCommand> ToolBarCatalogue() const;
+    // The open customisation dialog; null when none is open.
+    qel::host::ToolBarCustomizeDialog* CustomizeDialog() const { return customize_; }
 
     // The last tool-bar choices made in any window.
     static int m_bPrevBarFlat;
@@ -146,7 +163,14 @@ private:
     int captionHeight() const;
     void styleChanged();
 
+    qel::host::ToolBarButtons defaultButtons() const;
+    void saveToolBarButtons();
+
     QToolBar* toolBar_ = nullptr;
+    // One action a button of the kind, made with the tool bar; the bar only
+    // shows them.
+    std::map<std::uint32_t, QAction*> buttonActions_;
+    QPointer<qel::host::ToolBarCustomizeDialog> customize_;
     QWidget* view_ = nullptr;
     QWidget* body_ = nullptr;
     qel::host::ToolBarStyle style_;

@@ -1,7 +1,9 @@
+#include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/core_functions.h"
 #include "host/frame/customize/customize_checks.h"
 #include "host/frame/customize/customize_pages.h"
 #include "host/frame/err_functions.h"
+#include "host/frame/templates/recent_downloads.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
@@ -51,6 +53,31 @@ TEST(SearchPath, PiecesAndLimits) {
     EXPECT_EQ(joinSearchPath({std::string(2048, 'x'), std::string(2047, 'y')}), std::nullopt) << "4096 bytes";
 }
 
+TEST(ListKeys, PagesOfTenThatStopAtTheEnds) {
+    using Selection = std::optional<std::size_t>;
+    struct Case {
+        ListKey key;
+        Selection selected;
+        std::size_t count;
+        Selection moved;
+    };
+    const Case cases[] = {
+        {ListKey::PageDown, std::nullopt, 25, 9}, {ListKey::PageDown, 9, 25, 19},
+        {ListKey::PageDown, 19, 25, 24},          {ListKey::PageUp, 24, 25, 14},
+        {ListKey::PageUp, 5, 25, 0},              {ListKey::PageUp, std::nullopt, 25, 0},
+        {ListKey::Home, 12, 25, 0},               {ListKey::End, 3, 25, 24},
+        {ListKey::Up, 0, 25, 0},                  {ListKey::Up, 7, 25, 6},
+        {ListKey::Up, std::nullopt, 25, std::nullopt},
+        {ListKey::Down, std::nullopt, 25, 0},     {ListKey::Down, 24, 25, 24},
+        {ListKey::Down, 30, 25, 24},              {ListKey::PageDown, std::nullopt, 3, 2},
+        {ListKey::Down, std::nullopt, 0, std::nullopt}, {ListKey::End, std::nullopt, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(movedSelection(c.key, c.selected, c.count), c.moved)
+            << int(c.key) << " from " << (c.selected ? int(*c.selected) : -1) << " of " << c.count;
+    }
+}
+
 class CustomizeTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,6 +125,37 @@ TEST_F(CustomizeTest, DownloadCountIsCheckedAndStored) {
     EXPECT_EQ(stored.getInt("Recent File", "RemoveMenuFailed", 0), 1);
 }
 
+TEST_F(CustomizeTest, TheRecentDownloadsTakeTheNewCount) {
+    struct Case {
+        const char* count;
+        std::vector<std::string> kept;
+        int maximum;
+    };
+    const Case cases[] = {
+        {"2", {"/p/d.abs", "/p/c.abs"}, 2},
+        {"8", {"/p/d.abs", "/p/c.abs", "/p/b.abs", "/p/a.abs"}, 8},
+        {"4", {"/p/d.abs", "/p/c.abs", "/p/b.abs", "/p/a.abs"}, 4},
+    };
+    for (const Case& c : cases) {
+        CRecentDownloadList& recent = vqbApp().RecentDownloads();
+        recent.clear();
+        recent.SetSize(4, false);
+        for (const char* file : {"/p/a.abs", "/p/b.abs", "/p/c.abs", "/p/d.abs"}) recent.Add(file, 4);
+        CustomizeSheet sheet;
+        dynamic_cast<DownloadPage&>(sheet.show(0)).fileCount = c.count;
+        std::optional<int> failed;
+        ASSERT_TRUE(sheet.accept(0, failed)) << c.count;
+        std::vector<std::string> kept;
+        for (int i = 0; i < recent.size(); ++i) kept.push_back(recent.GetAt(i)->file);
+        EXPECT_EQ(kept, c.kept) << c.count;
+        EXPECT_EQ(recent.maximum(), c.maximum) << c.count;
+        // A download after the change keeps to the new length.
+        recent.Add("/p/e.abs", 4);
+        EXPECT_EQ(recent.size(), std::min<int>(c.maximum, int(c.kept.size()) + 1)) << c.count;
+    }
+    vqbApp().RecentDownloads().clear();
+}
+
 TEST_F(CustomizeTest, OtherPageCountsAndTheLabelSwitch) {
     CustomizeSheet sheet;
     auto& page = dynamic_cast<OtherPage&>(sheet.show(4));
@@ -119,8 +177,12 @@ TEST_F(CustomizeTest, OtherPageCountsAndTheLabelSwitch) {
     page.historyCount = "0";
     page.displayLabels = false;
     page.labelCount = "30001";
+    CVqComboBox::Caches().m_listLabel << "main";
+    CVqComboBox::Caches().m_listFunc << "main";
     std::optional<int> failed;
     ASSERT_TRUE(sheet.accept(4, failed));
+    EXPECT_TRUE(CVqComboBox::Caches().m_listLabel.isEmpty()) << "the address fields read their labels again";
+    EXPECT_TRUE(CVqComboBox::Caches().m_listFunc.isEmpty());
     const settings::PrivateProfile stored(profile_);
     EXPECT_EQ(stored.getString("ScriptWindow", "HistroyCount"), "0");
     EXPECT_FALSE(stored.find("AddressCombobox", "DisplayItemsCount").has_value())

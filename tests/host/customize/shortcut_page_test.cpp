@@ -237,5 +237,33 @@ TEST(ShortcutCategories, NumberedAsTheApplicationRunsThem) {
     EXPECT_EQ(*lists::scriptCommandFile(profile, 1), "run.scr");
 }
 
+TEST(ShortcutCategories, AddInWindowsWithAnOptionMenuInRegistryOrder) {
+    system::TemporaryFolder folder{"qelvar-shortcut-add-ins-"};
+    const auto definition = folder.path() / "board.def";
+    // Three real entries of the stand-in library: one without an option
+    // menu between two with one.
+    std::ofstream out(definition);
+    out << "[GENERAL]\nWindowCount=3\n";
+    const char* const kinds[][3] = {{"RTOS Window", "41500", "AddInGetOptionMenuID"},
+                                    {"Panel Window", "41501", "AddInGetNoOptionMenuID"},
+                                    {"Trace Point Window", "41216", "AddInGetOptionMenuID"}};
+    for (int i = 0; i < 3; ++i) {
+        out << "[Window" << i << "]\nModule=" QEL_HOST_STUB_ADD_IN "\nTitle=" << kinds[i][0] << "\nID=" << kinds[i][1]
+            << "\nInitialize=AddInInitialize\nCreate=AddInCreate\nIsEnableToOpen=AddInIsEnableToOpen\n"
+            << "GetOptionMenuID=" << kinds[i][2] << "\n";
+    }
+    out.close();
+    AddInWindowTable addIns;
+    addIns.Read(definition, folder.path() / "qelvar.ini", [](const std::string& module) { return module; });
+    ASSERT_EQ(addIns.entries().size(), 3u);
+    const auto categories = addInCategories(addIns);
+    ASSERT_EQ(categories.size(), 2u);
+    EXPECT_EQ(categories[0].id, 3300u);
+    EXPECT_EQ(categories[0].name, "RTOS Window");
+    EXPECT_EQ(categories[1].name, "Trace Point Window");
+    EXPECT_TRUE(categories[0].commands.empty());
+    EXPECT_TRUE(addInCategories(AddInWindowTable()).empty());
+}
+
 }  // namespace
 }  // namespace qel::host::customize::test

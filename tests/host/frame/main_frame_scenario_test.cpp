@@ -1,14 +1,21 @@
 // The main window over a target that runs: Debug > Go on a loop program
 // with a break point, the run poll noticing the stop, the status panes and
 // the order in which the windows hear of it all.
+#include "frame_target_fixture.h"
+
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/prompt_port.h"
+#include "host/frame/dialogs/stop_dlg_core.h"
 #include "host/frame/download/load_file.h"
 #include "host/frame/main_frame.h"
+#include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/run_state.h"
 #include "host/frame/vqb_core_app.h"
 #include "tests/support/target_fixture.h"
 
+#include "tests/host/frame/dulo_program_fixture.h"
+
+#include "core/api/err.h"
 #include "core/api/in1.h"
 #include "core/api/load.h"
 
@@ -17,6 +24,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <dlfcn.h>
@@ -36,10 +45,6 @@
 
 namespace qel::host::test {
 namespace {
-
-int argc = 1;
-char programName[] = "host_frame_tests";
-char* argv[] = {programName, nullptr};
 
 // A data window as the document sees it: the hints, with a mark for each
 // command-update pass before them.
@@ -64,55 +69,7 @@ private:
     std::optional<std::string> answer_;
 };
 
-// A program as gcc -m32 links it: the globals give the debugging
-// information, the top-level asm block the Dulo code, alone in .text so
-// that dulo_main starts it at 0x10000. dulo_main counts A0 round a whole
-// word four times over (INC.W A0; JNE back), so that the target runs long
-// enough for the run poll to see it running, then calls dulo_sub and starts
-// again; dulo_sub only returns. Absolute operands are 24 bits, low byte
-// first.
-constexpr const char* kDuloProgram = R"(int counter = 5;
-unsigned char table[8];
-__asm__(".text\n"
-        ".globl dulo_main\n"
-        "dulo_main:\n"
-        "  .rept 4\n"
-        "  .byte 0xA1, 0x8E, 0x9A, 0xFD\n"
-        "  .endr\n"
-        "  .byte 0xCD, 0x30, 0x00, 0x01\n"
-        "  .byte 0xCC, 0x00, 0x00, 0x01\n"
-        "  .org 0x30\n"
-        ".globl dulo_sub\n"
-        "dulo_sub:\n"
-        "  .byte 0xDE, 0xDF\n");
-)";
-
-class MainFrameScenario : public qel::test::TargetTest {
-protected:
-    void SetUp() override {
-        TargetTest::SetUp();
-        if (IsSkipped()) return;
-        application_ = std::make_unique<QApplication>(argc, argv);
-        // The core is linked into this program: its entry points are found
-        // in the program itself, as start-up finds them in the core library.
-        self_ = ::dlopen(nullptr, RTLD_NOW);
-        vqbApp().SetModules(self_, nullptr, nullptr, nullptr);
-        vqbApp().SetInitial(0);
-    }
-    void TearDown() override {
-        vqbApp().SetModules(nullptr, nullptr, nullptr, nullptr);
-        vqbApp().SetInitial(1);
-        runStateCache().reset();
-        if (self_) ::dlclose(self_);
-        TargetTest::TearDown();
-        application_.reset();
-    }
-
-    // Made and ended within each test, so nothing of Qt outlives the test
-    // into the program's exit.
-    std::unique_ptr<QApplication> application_;
-    void* self_ = nullptr;
-};
+class MainFrameScenario : public FrameTargetTest {};
 
 // Runs the event loop until the run poll's timer stops, or `enough` says
 // the run has gone far enough; false after three seconds.
@@ -221,16 +178,12 @@ TEST_P(MainFrameScenario, GoStopsAtTheBreakPointAndStopEndsAFreeRun) {
 TEST_P(MainFrameScenario, LoadModuleThenGoStopsAtTheSubroutine) {
     const auto folder = std::filesystem::temp_directory_path() /
                         ("qelvar_frame_scenario_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "prog.c") << kDuloProgram;
-    const auto elf = folder / "prog.elf";
-    const std::string compile = "cd '" + folder.string() +
-                                "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
-                                "-Wl,-Ttext=0x10000 -Wl,--build-id=none prog.c -o prog.elf 2>/dev/null";
-    if (std::system(compile.c_str()) != 0) {
+    const auto built = buildDuloProgram(folder);
+    if (!built) {
         std::filesystem::remove_all(folder);
         GTEST_SKIP() << "gcc -m32 is not usable here";
     }
+    const auto elf = *built;
     // The downloads read the object format and the compiler from the profile.
     const auto profile = folder / "qelvar.ini";
     std::ofstream(profile) << "[OTHER]\nFMT=3\nOMF=15\n";
@@ -265,8 +218,8 @@ TEST_P(MainFrameScenario, LoadModuleThenGoStopsAtTheSubroutine) {
     std::uint32_t duloSub = 0;
     ASSERT_EQ(LOAD_SymToVal(1, "dulo_main", &duloMain), 1);
     ASSERT_EQ(LOAD_SymToVal(1, "dulo_sub", &duloSub), 1);
-    EXPECT_EQ(duloMain, 0x10000u);
-    EXPECT_EQ(duloSub, 0x10030u);
+    EXPECT_EQ(duloMain, kDuloMain);
+    EXPECT_EQ(duloSub, kDuloSub);
     std::uint32_t counter = 0;
     EXPECT_EQ(LOAD_SymToVal(1, "counter", &counter), 1);
     // The code went into target memory, where the symbols say.
@@ -315,7 +268,55 @@ TEST_P(MainFrameScenario, LoadModuleThenGoStopsAtTheSubroutine) {
     std::filesystem::remove_all(folder);
 }
 
+// A long step pumps only through the platform's pump; with the desktop's
+// pump installed, STOP of the run-stop dialog is clicked, handled and ends
+// the step while it runs. Over both links: the shared-memory transport
+// pumps while it waits for the simulator, the busy wait between blocks too.
+class LongStepScenario : public MainFrameScenario {};
+
+TEST_P(LongStepScenario, StopOfTheRunStopDialogEndsALongStepMidWay) {
+    ASSERT_TRUE(connect({}));
+    writeLoopProgram();
+    QtMessagePump pump;
+    MainFrame frame;
+    frame.resize(640, 400);
+    frame.show();
+    CStopDlgCore dialog(&frame, "Stepping");
+    ASSERT_EQ(dialog.Create(), 1);
+    QPushButton* stopButton = dialog.StopButton();
+
+    bool clickedWhileStepping = false;
+    QObject::connect(stopButton, &QPushButton::clicked, [&] {
+        clickedWhileStepping = IN1_IsStep() == 1;
+        EXPECT_EQ(IN1_Stop_exe(), 1);
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        EXPECT_TRUE(dialog.grab().save(QEL_TEST_ARTIFACTS "/run-stop-dialog-mid-step.png"));
+    });
+    // Waits in Qt's queue for the step's first pumping.
+    QTimer::singleShot(0, stopButton, [stopButton] { QTest::mouseClick(stopButton, Qt::LeftButton); });
+
+    constexpr std::int32_t kSteps = 65535;
+    std::uint32_t pc = 0;
+    EXPECT_EQ(IN1_Step_exe(&pc, kSteps), 1);
+    EXPECT_TRUE(clickedWhileStepping);
+    EXPECT_EQ(ERR_GetErrID(), 6611u);  // stopped by the user
+    EXPECT_EQ(dialog.Check_Stop(), 1);
+    EXPECT_EQ(IN1_IsStep(), 0);
+    // Five instructions a round: a whole step would have counted 13107.
+    const char* name = nullptr;
+    std::uint32_t rounds = 0;
+    std::int32_t digits = 0;
+    ASSERT_EQ(IN1_Get_reg(4, &name, &rounds, &digits), 1);
+    EXPECT_GT(rounds, 0u);
+    EXPECT_LT(rounds, std::uint32_t(kSteps / 5 / 4));
+    dialog.DestroyWindow();
+    EXPECT_TRUE(frame.isEnabled());
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, MainFrameScenario, ::testing::Values(qel::test::Link::Tcp),
+                         qel::test::linkName);
+INSTANTIATE_TEST_SUITE_P(Links, LongStepScenario,
+                         ::testing::Values(qel::test::Link::Tcp, qel::test::Link::SharedMemory),
                          qel::test::linkName);
 
 }  // namespace

@@ -1,18 +1,26 @@
 // The main window without a target: its menus and tool bar from the
 // command table, the update pass when a menu opens, the status panes, the
-// user's shortcut keys as window shortcuts, and the windows a session
-// reopens.
+// user's shortcut keys as window shortcuts, the windows a session reopens,
+// the Window menu's arrangements and the add-in windows' popup.
 #include "host/frame/commands/command_table.h"
 #include "host/frame/main_frame.h"
+#include "host/frame/menu_text_helpers.h"
+#include "host/frame/pump/qt_message_pump.h"
+#include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/toolbar/toolbar_layout.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "platform/window/message_ids.h"
+#include "platform/window/window_registry.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,18 +28,55 @@
 #include <QMimeData>
 #include <QShortcut>
 #include <QToolBar>
+#include <QDir>
 #include <QtTest>
+
+#include <algorithm>
+#include <optional>
 
 #include <filesystem>
 #include <fstream>
 
 namespace qel::host::test {
 
+namespace {
+
+void saveScreenshot(QWidget& widget, const char* name) {
+    const QString folder = QStringLiteral(QEL_TEST_ARTIFACTS);
+    QDir().mkpath(folder);
+    QVERIFY(widget.grab().save(folder + "/" + name));
+}
+
+}  // namespace
+
 class MainFrameWindow : public QObject {
     Q_OBJECT
 
 private:
     system::TemporaryFolder root_{"qelvar-frame-"};
+
+    // The stub add-in library's call counters.
+    struct StubCalls {
+        int initialize, initializeOther, create, lastCreated, createResult, enabled;
+    };
+    static StubCalls* stubCalls(ModuleHandle stub) {
+        return static_cast<StubCalls*>(
+            reinterpret_cast<void* (*)()>(module::findEntryPoint(stub, "stub_add_in_calls"))());
+    }
+    // A definition file whose entries (each its own Title, ID and Append
+    // keys) all use the stub library, and a profile of the same name.
+    void useAddIns(const std::string& name, const std::vector<std::string>& entries) {
+        const auto definition = root_.path() / (name + ".def");
+        std::ofstream out(definition);
+        out << "[GENERAL]\nWindowCount=" << entries.size() << "\n";
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            out << "[Window" << i << "]\n" << entries[i] << "\nModule=" QEL_HOST_STUB_ADD_IN
+                   "\nInitialize=AddInInitialize\nCreate=AddInCreate\nIsEnableToOpen=AddInIsEnableToOpen\n"
+                   "GetOptionMenuID=AddInGetOptionMenuID\n";
+        }
+        vqbApp().SetDefFilename(definition.string());
+        vqbApp().SetProfileFile(root_.path() / (name + ".ini"));
+    }
 
 private slots:
     void initTestCase() {
@@ -41,11 +86,25 @@ private slots:
     void init() { vqbApp().Reset(); }
     void cleanup() { vqbApp().Reset(); }
 
+    // The quit command posts the close, it is not sent: the idle Qt loop
+    // delivers it to the main window's platform handle.
+    void aClosePostedToTheMainWindowClosesItFromTheIdleLoop() {
+        QtMessagePump pump;
+        MainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        vqbApp().SetQuitFlag(1);
+        QVERIFY(win::postMessage(vqbApp().GetMainWindow(), win::kCloseMessage, 0, 0));
+        QVERIFY(frame.isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!frame.isVisible(), 2000);
+    }
+
     void menusAndToolBarCarryEveryCommandOnce() {
         MainFrame frame;
         QStringList titles;
         for (QAction* menu : frame.menuBar()->actions()) titles << menu->text();
-        QCOMPARE(titles, (QStringList{"&File", "&View", "&Debug", "&BasicWindows", "&Window"}));
+        QCOMPARE(titles, (QStringList{"&File", "&View", "&Debug", "&Environment", "&BasicWindows",
+                                      "O&ptionalWindows", "&Window", "&Help"}));
         for (const WindowKind& kind : kWindowKinds) QVERIFY(frame.router().has(kind.id));
         for (const MenuCommand& command : kFrameMenus) {
             if (command.id == 0) continue;
@@ -177,28 +236,167 @@ private slots:
     }
 
     void anAddInServesTheHardwareBreakPointCommand() {
-        const auto definition = root_.path() / "board.def";
-        std::ofstream(definition) << "[GENERAL]\nWindowCount=1\n[Window0]\nModule=" QEL_HOST_STUB_ADD_IN
-                                     "\nTitle=HW Break Window\nID=41212\nInitialize=AddInInitialize\n"
-                                     "Create=AddInCreate\nIsEnableToOpen=AddInIsEnableToOpen\n"
-                                     "GetOptionMenuID=AddInGetOptionMenuID\n";
-        vqbApp().SetDefFilename(definition.string());
-        vqbApp().SetProfileFile(root_.path() / "addin.ini");
+        useAddIns("board", {"Title=HW Break Window\nID=41212"});
         MainFrame frame;
         QCOMPARE(frame.addIns().entries().size(), std::size_t{1});
         const ModuleHandle stub = frame.addIns().entries()[0]->module;
         QCOMPARE(vqbApp().GetHWEventDllInstance(), stub);
-        struct Calls {
-            int initialize, initializeOther, create, lastCreated, createResult, enabled;
-        };
-        auto* calls = static_cast<Calls*>(
-            reinterpret_cast<void* (*)()>(module::findEntryPoint(stub, "stub_add_in_calls"))());
+        StubCalls* calls = stubCalls(stub);
         calls->enabled = 0;
         QVERIFY(!frame.router().enabled(41212));
         calls->enabled = 1;
         QVERIFY(frame.router().run(41212));
         QCOMPARE(calls->lastCreated, 41212);
         vqbApp().SetHWEventDllInstance(nullptr);
+    }
+
+    void windowMenuArrangesTheOpenWindows() {
+        MainFrame frame;
+        frame.resize(900, 640);
+        QMenu* window = AfxFindSubMenu(frame.menuBar(), "&Window");
+        QVERIFY(window);
+        const std::vector<std::uint32_t> arrange{kCmdCascade, kCmdTileHorizontally, kCmdTileVertically,
+                                                 kCmdArrangeIcons};
+        // Nothing to arrange yet.
+        emit window->aboutToShow();
+        for (const std::uint32_t id : arrange) QVERIFY(!frame.action(id)->isEnabled());
+        QCOMPARE(window->actions().size(), 4);
+
+        std::vector<QMdiSubWindow*> open;
+        for (const char* title : {"Program", "Memory", "R&D Dump"}) {
+            auto* child = frame.mdiArea()->addSubWindow(new QWidget);
+            child->setWindowTitle(QString::fromUtf8(title));
+            child->resize(200, 150);
+            open.push_back(child);
+        }
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        for (QMdiSubWindow* child : open) child->show();
+        frame.mdiArea()->setActiveSubWindow(open[1]);
+        emit window->aboutToShow();
+        for (const std::uint32_t id : arrange) QVERIFY(frame.action(id)->isEnabled());
+        // The open windows end the menu, the current one checked.
+        QStringList items;
+        for (QAction* action : window->actions())
+            items << (action->isSeparator() ? "-" : action->text() + (action->isChecked() ? "*" : ""));
+        QCOMPARE(items, (QStringList{"&Cascade", "Tile &Horizontally", "Tile &Vertically", "&Arrange Icons", "-",
+                                     "&1 Program", "&2 Memory*", "&3 R&&D Dump"}));
+        window->actions().at(7)->trigger();
+        QCOMPARE(frame.mdiArea()->currentSubWindow(), open[2]);
+
+        const QRect area = frame.mdiArea()->viewport()->rect();
+        frame.action(kCmdTileHorizontally)->trigger();
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            QCOMPARE(open[i]->geometry().left(), area.left());
+            QCOMPARE(open[i]->width(), area.width());
+            if (i > 0) QCOMPARE(open[i]->geometry().top(), open[i - 1]->geometry().bottom() + 1);
+        }
+        frame.action(kCmdTileVertically)->trigger();
+        for (std::size_t i = 0; i < open.size(); ++i) {
+            QCOMPARE(open[i]->geometry().top(), area.top());
+            QCOMPARE(open[i]->height(), area.height());
+            if (i > 0) QCOMPARE(open[i]->geometry().left(), open[i - 1]->geometry().right() + 1);
+        }
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        QVERIFY(frame.grab().save(QEL_TEST_ARTIFACTS "/main-frame-windows-tiled.png"));
+
+        // Minimised windows line up along the bottom, the others stay put.
+        open[0]->showMinimized();
+        open[2]->showMinimized();
+        open[0]->move(300, 40);
+        const QRect kept = open[1]->geometry();
+        frame.action(kCmdArrangeIcons)->trigger();
+        QCOMPARE(open[0]->geometry().bottom(), area.bottom());
+        QCOMPARE(open[0]->geometry().left(), area.left());
+        QCOMPARE(open[2]->geometry().left(), open[0]->geometry().right() + 1);
+        QCOMPARE(open[1]->geometry(), kept);
+        // A minimised window chosen from the list comes back.
+        emit window->aboutToShow();
+        window->actions().at(5)->trigger();
+        QVERIFY(!open[0]->isMinimized());
+        QCOMPARE(frame.mdiArea()->currentSubWindow(), open[0]);
+
+        open[2]->showNormal();
+        frame.action(kCmdCascade)->trigger();
+        for (std::size_t i = 1; i < open.size(); ++i) {
+            QVERIFY(open[i]->geometry().top() > open[i - 1]->geometry().top());
+            QVERIFY(open[i]->geometry().left() > open[i - 1]->geometry().left());
+            QCOMPARE(open[i]->size(), open[0]->size());
+            QVERIFY(area.contains(open[i]->geometry()));
+        }
+        QVERIFY(frame.grab().save(QEL_TEST_ARTIFACTS "/main-frame-windows-cascaded.png"));
+        window->popup(frame.mapToGlobal(QPoint(360, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(window->grab().save(QEL_TEST_ARTIFACTS "/main-frame-window-menu.png"));
+        window->hide();
+    }
+
+    void addInWindowsHaveTheirPopupInOptionalWindows() {
+        useAddIns("tasks", {"Title=Task Window\nID=41900\nAppend=1", "Title=Queue Window\nID=41901\nAppend=0",
+                            "Title=Flag Window\nID=41902\nAppend=1", "Title=Board Program Window\nID=41250",
+                            "Title=Board Go Window\nID=41200"});
+        MainFrame frame;
+        QCOMPARE(frame.addIns().entries().size(), std::size_t{5});
+        // A command of the program's that an add-in serves keeps the
+        // program's prompt where it has one, else gets the add-in's.
+        QCOMPARE(frame.action(41250)->statusTip(), QStringLiteral("Open Board Program Window"));
+        QCOMPARE(frame.action(kCmdGo)->statusTip(), QStringLiteral("Run from current PC"));
+        QMenu* optional = AfxFindSubMenu(frame.menuBar(), "O&ptionalWindows");
+        QVERIFY(optional);
+        // Built when a menu first opens, not before.
+        QVERIFY(!AfxFindSubMenu(optional, "&Add-In Windows"));
+        QMenu* debug = AfxFindSubMenu(frame.menuBar(), "&Debug");
+        emit debug->aboutToShow();
+        QMenu* addIns = AfxFindSubMenu(optional, "&Add-In Windows");
+        QVERIFY(addIns);
+        QCOMPARE(optional->actions().at(0)->menu(), addIns);
+        QVERIFY(optional->actions().at(1)->isSeparator());
+        QStringList items;
+        for (QAction* action : addIns->actions()) items << action->text() + " | " + action->statusTip();
+        QCOMPARE(items, (QStringList{"Task Window | Open Task Window", "Flag Window | Open Flag Window"}));
+        // Never built twice.
+        emit debug->aboutToShow();
+        QCOMPARE(optional->actions().size(), 2);
+
+        auto* calls = stubCalls(frame.addIns().entries()[0]->module);
+        calls->enabled = 0;
+        emit addIns->aboutToShow();
+        QVERIFY(!addIns->actions().at(0)->isEnabled());
+        addIns->actions().at(0)->trigger();
+        QCOMPARE(calls->create, 0);
+        calls->enabled = 1;
+        emit addIns->aboutToShow();
+        QVERIFY(addIns->actions().at(1)->isEnabled());
+        addIns->actions().at(1)->trigger();
+        QCOMPARE(calls->lastCreated, 41902);
+        // The entry left out of the menu still opens through its command.
+        QVERIFY(frame.router().run(41901));
+        QCOMPARE(calls->lastCreated, 41901);
+
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        optional->popup(frame.mapToGlobal(QPoint(300, 30)));
+        QVERIFY(QTest::qWaitForWindowExposed(optional));
+        addIns->popup(optional->geometry().topRight());
+        QVERIFY(QTest::qWaitForWindowExposed(addIns));
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        QVERIFY(optional->grab().save(QEL_TEST_ARTIFACTS "/main-frame-optional-windows.png"));
+        QVERIFY(addIns->grab().save(QEL_TEST_ARTIFACTS "/main-frame-add-in-windows.png"));
+        addIns->hide();
+        optional->hide();
+    }
+
+    void withoutASeparatorTheAddInPopupIsLeftOut() {
+        useAddIns("one", {"Title=Task Window\nID=41900\nAppend=1"});
+        MainFrame frame;
+        QMenu* optional = AfxFindSubMenu(frame.menuBar(), "O&ptionalWindows");
+        optional->clear();
+        optional->addAction(QStringLiteral("Other"));
+        frame.BuildAddInMenu();
+        QCOMPARE(optional->actions().size(), 1);
+        // The command still reaches the library.
+        QVERIFY(frame.router().run(41900));
+        QCOMPARE(stubCalls(frame.addIns().entries()[0]->module)->lastCreated, 41900);
     }
 
     void recentDownloadsStandAboveExitAndLoadAgain() {
@@ -221,26 +419,27 @@ private slots:
         QStringList items;
         for (QAction* action : file->actions()) items << (action->isSeparator() ? "-" : action->text());
         QCOMPARE(items, (QStringList{"&Load Module...", "&Memory Image...", "&Symbol...", "ROM Data...", "&Reload",
-                                     "-", "&1 /work/.../obj/debug/prog.abs", "&2 /work/first.elf", "-", "E&xit"}));
-        file->actions().at(7)->trigger();
+                                     "-", "&Upload", "&Save Disasm...", "-", "&1 /work/.../obj/debug/prog.abs",
+                                     "&2 /work/first.elf", "-", "E&xit"}));
+        file->actions().at(10)->trigger();
         QCOMPARE(loads, (std::vector<std::string>{"/work/first.elf 4"}));
         // A failed download keeps its entry unless the profile says otherwise.
         result = 0;
-        file->actions().at(6)->trigger();
+        file->actions().at(9)->trigger();
         QCOMPARE(recent.size(), 2);
         QCOMPARE(errors, 1);
         std::ofstream(root_.path() / "recent.ini") << "[Recent File]\nRemoveMenuFailed=1\n";
         vqbApp().SetProfileFile(root_.path() / "recent.ini");
-        file->actions().at(6)->trigger();
+        file->actions().at(9)->trigger();
         QCOMPARE(recent.size(), 1);
         QCOMPARE(errors, 2);
         emit file->aboutToShow();
-        QCOMPARE(file->actions().size(), 9);
+        QCOMPARE(file->actions().size(), 12);
         recent.RemoveAt(0);
         emit file->aboutToShow();
         // Empty: one separator above Exit, as before.
-        QCOMPARE(file->actions().size(), 7);
-        QVERIFY(file->actions().at(5)->isSeparator());
+        QCOMPARE(file->actions().size(), 10);
+        QVERIFY(file->actions().at(8)->isSeparator());
     }
 
     void savedPlacementIsRestoredOnlyOnAScreen() {
@@ -306,6 +505,101 @@ private slots:
         // Labels are cut to the width of the widest short name kept whole.
         const int width = QFontMetrics(again.mainToolBar()->font()).horizontalAdvance(QStringLiteral("Retern "));
         QVERIFY(QFontMetrics(again.mainToolBar()->font()).horizontalAdvance(again.action(kCmdGo)->iconText()) <= width);
+        std::filesystem::remove(file);
+    }
+
+    void customizingTheMainToolBarIsKeptForTheNextStart() {
+        const auto profile = root_.path() / "custom.ini";
+        std::ofstream(profile) << "[OTHER]\nCONF=0\n";
+        vqbApp().SetProfileFile(profile);
+        vqbApp().SetApplicationName("qelcust");
+        vqbApp().SetInitial(0);
+        const auto file = toolBarLayoutFile("qelcust");
+        std::filesystem::remove(file);
+        ToolBarButtons customised;
+        {
+            MainFrame frame;
+            frame.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&frame));
+            const ToolBarButtons defaults = frame.toolBarButtons();
+            QCOMPARE(defaults.front(), kCmdGo);
+
+            // A right click on the bar opens its popup with the style states.
+            QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), frame.mainToolBar()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(frame.mainToolBar(), &click);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QStringList texts;
+            for (QAction* item : menu->actions()) texts << item->text() + (item->isChecked() ? "*" : "");
+            QCOMPARE(texts, (QStringList{"Flat style", "Text labels*", "Labels on right side", "Customize..."}));
+            menu->actions().at(0)->trigger();
+            QVERIFY(frame.toolBarStyle().flat);
+            menu->close();
+            // Anywhere else, as on the menu bar: no popup.
+            QContextMenuEvent elsewhere(QContextMenuEvent::Mouse, QPoint(5, 5), frame.menuBar()->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(frame.menuBar(), &elsewhere);
+            QVERIFY(!QApplication::activePopupWidget());
+
+            frame.toolBarContextMenu()->actions().at(3)->trigger();
+            ToolBarCustomizeDialog* dialog = frame.toolBarCustomizeDialog();
+            QVERIFY(dialog);
+            QVERIFY(dialog->isVisible());
+            // Asking again brings the same dialog forward.
+            QVERIFY(frame.router().run(kCmdCustomize));
+            QCOMPARE(frame.toolBarCustomizeDialog(), dialog);
+
+            // Go off the bar, Stop to its front: the bar follows each click.
+            dialog->currentList()->setCurrentRow(0);
+            QTest::mouseClick(dialog->findChild<QPushButton*>("remove"), Qt::LeftButton);
+            QVERIFY(!frame.mainToolBar()->actions().contains(frame.action(kCmdGo)));
+            const ToolBarButtons withoutGo = frame.toolBarButtons();
+            const int stop = int(std::find(withoutGo.begin(), withoutGo.end(), kCmdStop) - withoutGo.begin());
+            dialog->currentList()->setCurrentRow(stop);
+            for (int up = 0; up < stop; ++up)
+                QTest::mouseClick(dialog->findChild<QPushButton*>("moveUp"), Qt::LeftButton);
+            QCOMPARE(frame.toolBarButtons().front(), kCmdStop);
+            QCOMPARE(frame.mainToolBar()->actions().front(), frame.action(kCmdStop));
+            // Go comes back at the end, its label in full in the list.
+            dialog->currentList()->setCurrentRow(-1);
+            const auto offered = dialog->availableList()->findItems("Go", Qt::MatchExactly);
+            QCOMPARE(offered.size(), 1);
+            dialog->availableList()->setCurrentItem(offered.front());
+            QTest::mouseClick(dialog->findChild<QPushButton*>("add"), Qt::LeftButton);
+            customised = frame.toolBarButtons();
+            QCOMPARE(customised.back(), kCmdGo);
+            QCOMPARE(customised.size(), defaults.size());
+            QCoreApplication::processEvents();  // the bar lays its new buttons out
+            saveScreenshot(frame, "main-frame-toolbar-customised.png");
+            saveScreenshot(*dialog, "main-frame-toolbar-customize-dialog.png");
+
+            QTest::mouseClick(dialog->findChild<QPushButton*>("close"), Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(!frame.toolBarCustomizeDialog());
+            QCOMPARE(frame.toolBarButtons(), customised);
+            QVERIFY(frame.close());
+        }
+        QCOMPARE(readToolBarLayout(file), std::optional<ToolBarButtons>(customised));
+        {
+            MainFrame again;
+            QCOMPARE(again.toolBarButtons(), customised);
+            // Emptied down to separators: the end of the customisation and
+            // the closing give the defaults.
+            again.OnViewToolBarCustomize();
+            ToolBarCustomizeDialog* dialog = again.toolBarCustomizeDialog();
+            QVERIFY(dialog);
+            dialog->currentList()->setCurrentRow(0);
+            while (dialog->currentList()->count() > 0) {
+                dialog->currentList()->setCurrentRow(0);
+                QTest::mouseClick(dialog->findChild<QPushButton*>("remove"), Qt::LeftButton);
+            }
+            QVERIFY(again.toolBarButtons().empty());
+            QVERIFY(again.close());
+        }
+        QCOMPARE(readToolBarLayout(file), std::optional<ToolBarButtons>(MainFrame().defaultToolBar()));
+        // A saved bar that names no command of this program: the defaults.
+        QVERIFY(writeToolBarLayout(file, {999, 0, 12345}));
+        MainFrame damaged;
+        QCOMPARE(damaged.toolBarButtons(), damaged.defaultToolBar());
         std::filesystem::remove(file);
     }
 

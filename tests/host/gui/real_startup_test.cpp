@@ -1,13 +1,17 @@
 // The desktop start-up over the built libraries: a definition file naming
 // libqelvardll.so, libqelvargui.so and libparlex.so, a profile whose hidden
 // settings sheets connect to qelvarsim over TCP, the main frame shown, then
-// the shut-down that frees the libraries and lets the link go.
+// the shut-down that frees the libraries and lets the link go; and the
+// program start-up downloads.
 #include "host/frame/core_functions.h"
 #include "host/frame/desktop_startup.h"
+#include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "platform/window/message_pump.h"
+#include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/host/gui/gui_test_runner.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/tcp_listening.h"
@@ -64,6 +68,40 @@ private:
         return text;
     }
 
+    // Starts qelvarsim and writes the definition file and the product's
+    // profile of a start-up that connects to it; the program's folder, empty
+    // when the simulator did not start.
+    std::filesystem::path startSimulatorAndProfile() {
+        std::string why;
+        sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+        if (!sim_ || !sim_->tcpPort()) {
+            qWarning("qelvarsim: %s", sim_ ? sim_->firstLine().c_str() : why.c_str());
+            return {};
+        }
+        const int port = *sim_->tcpPort();
+
+        const auto bin = root_.path() / "bin";
+        std::filesystem::create_directories(bin);
+        std::ofstream(bin / "dulo.def")
+            << "[GENERAL]\nProductName=qelsim\n[DLLNAME]\nVQBDLL=" << library("libqelvardll.so")
+            << "\nVQBGUI=" << library("libqelvargui.so") << "\nPARLEX=" << library("libparlex.so") << "\n";
+        const auto mcu = bin / "dulo.mcu";
+        std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n[BreakPoint]\nCount=8\n";
+        // The product's profile: the link over TCP to the simulator, the
+        // settings sheets hidden, and no single-instance lock shared with
+        // other test runs.
+        settings::PrivateProfile profile(bin / "qelsim.ini");
+        profile.putString("INIT", "MULTIBOOT", "1");
+        profile.putString("PARLEX", "IF", "2");
+        profile.putString("PARLEX", "IPADDR", "127.0.0.1");
+        profile.putString("PARLEX", "LANPORT", hex(port));
+        profile.putString("MCU", "PATH", mcu.string());
+        profile.putString("OTHER", "TIMEOUT", "5");
+        profile.putString("OTHER", "HIDE", "1");
+        profile.putString("EMEM", "NextHide", "1");
+        return bin;
+    }
+
 private slots:
     void init() {
         vqbApp().Reset();
@@ -89,37 +127,16 @@ private slots:
     }
 
     void startUpConnectsTheSimulatorShowsTheFrameAndShutDownFreesAll() {
-        std::string why;
-        sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
-        QVERIFY2(sim_, why.c_str());
-        QVERIFY2(sim_->tcpPort(), sim_->firstLine().c_str());
+        const auto bin = startSimulatorAndProfile();
+        QVERIFY(!bin.empty());
         const int port = *sim_->tcpPort();
-
-        const auto bin = root_.path() / "bin";
-        std::filesystem::create_directories(bin);
-        std::ofstream(bin / "dulo.def")
-            << "[GENERAL]\nProductName=qelsim\n[DLLNAME]\nVQBDLL=" << library("libqelvardll.so")
-            << "\nVQBGUI=" << library("libqelvargui.so") << "\nPARLEX=" << library("libparlex.so") << "\n";
-        const auto mcu = bin / "dulo.mcu";
-        std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n[BreakPoint]\nCount=8\n";
-        // The product's profile: the link over TCP to the simulator, the
-        // settings sheets hidden, and no single-instance lock shared with
-        // other test runs.
-        {
-            settings::PrivateProfile profile(bin / "qelsim.ini");
-            profile.putString("INIT", "MULTIBOOT", "1");
-            profile.putString("PARLEX", "IF", "2");
-            profile.putString("PARLEX", "IPADDR", "127.0.0.1");
-            profile.putString("PARLEX", "LANPORT", hex(port));
-            profile.putString("MCU", "PATH", mcu.string());
-            profile.putString("OTHER", "TIMEOUT", "5");
-            profile.putString("OTHER", "HIDE", "1");
-            profile.putString("EMEM", "NextHide", "1");
-        }
 
         QElapsedTimer timer;
         timer.start();
         DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), "");
+        // Pumping goes through Qt from the first step, the connection's waits
+        // included, to the end of the shut-down order.
+        QVERIFY(dynamic_cast<QtMessagePump*>(&win::messagePump()));
         QVERIFY2(startup.InitInstance() == 1, (messages() + startup.steps().endedAt()).c_str());
         QVERIFY(startup.frame());
         QVERIFY(QTest::qWaitForWindowExposed(startup.frame()));
@@ -142,6 +159,7 @@ private slots:
 
         std::vector<std::string> freed;
         QCOMPARE(startup.ExitInstance(&freed), 0);
+        QVERIFY(!dynamic_cast<QtMessagePump*>(&win::messagePump()));
         QCOMPARE(freed, (std::vector<std::string>{library("libqelvargui.so"), library("libqelvardll.so"),
                                                   library("libparlex.so")}));
         QCOMPARE(vqbApp().GetVqbDllInstance(), nullptr);
@@ -154,6 +172,37 @@ private slots:
         QVERIFY(!resident(library("libparlex.so")));
         // The simulator takes the next client once the link is let go.
         QVERIFY(qel::test::waitTcpListening(port, std::chrono::seconds(2)));
+    }
+
+    // The program named on the command line, else the remembered one when
+    // the profile asks for it, is downloaded before the windows come back.
+    void startUpDownloadsTheProgramItIsGiven_data() {
+        QTest::addColumn<bool>("onCommandLine");
+        QTest::newRow("-LOAD") << true;
+        QTest::newRow("automatic") << false;
+    }
+    void startUpDownloadsTheProgramItIsGiven() {
+        QFETCH(bool, onCommandLine);
+        const auto program = buildDuloProgram(root_.path() / "program");
+        if (!program) QSKIP("gcc -m32 is not usable here");
+        const auto bin = startSimulatorAndProfile();
+        QVERIFY(!bin.empty());
+        {
+            settings::PrivateProfile profile(bin / "qelsim.ini");
+            profile.putString("OTHER", "FMT", "3");
+            profile.putString("OTHER", "OMF", "15");
+            profile.putString("OTHER", "AutoLoad", onCommandLine ? "0" : "1");
+            profile.putString("OTHER", "LOADFILE", onCommandLine ? "" : program->string());
+            profile.putString("OTHER", "LOADMODE", "4");
+        }
+        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(),
+                               onCommandLine ? "-LOAD=" + program->string() : std::string());
+        QVERIFY2(startup.InitInstance() == 1, (messages() + startup.steps().endedAt()).c_str());
+        QVERIFY2(ui_->callsOf(ui::UiCall::Kind::MessageBox).empty(), messages().c_str());
+        std::uint32_t address = 0;
+        QCOMPARE(coreFunctions().LOAD_SymToVal(1, "dulo_sub", &address), 1);
+        QCOMPARE(address, kDuloSub);
+        QCOMPARE(startup.ExitInstance(), 0);
     }
 };
 

@@ -26,4 +26,6 @@ __attribute__((visibility("default"))) int AddInCreate(int windowId) {
 }
 __attribute__((visibility("default"))) int AddInIsEnableToOpen() { return calls.enabled; }
 __attribute__((visibility("default"))) unsigned AddInGetOptionMenuID() { return 3300; }
+// A window kind without an option menu.
+__attribute__((visibility("default"))) unsigned AddInGetNoOptionMenuID() { return 0; }
 }

@@ -25,3 +25,9 @@ extern "C" __attribute__((visibility("default"))) const void* getVqbErrTable(uns
     if (count) *count = 0;
     return nullptr;
 }
+
+// The Environment > Init sheet.
+extern "C" __attribute__((visibility("default"))) int VqbOnEnvInit() {
+    qel_stub_record("VqbOnEnvInit");
+    return 1;
+}

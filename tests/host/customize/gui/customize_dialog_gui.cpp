@@ -8,6 +8,8 @@
 #include "host/frame/customize/shortcut_page_widget.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "host/frame/err_functions.h"
+#include "host/frame/commands/qt_prompt_port.h"
+#include "host/frame/qt_ui_services.h"
 #include "host/frame/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
@@ -21,14 +23,33 @@
 #include <QKeyEvent>
 #include <QTreeWidget>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QFontDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
 namespace qel::host::customize::test {
+
+// Answers the font dialog for a person: each call takes the next answer.
+class AnsweringPrompt final : public PromptPort {
+public:
+    std::optional<std::string> openFile(const FileDialogRequest&) override { return std::nullopt; }
+    std::optional<FontChoice> chooseFont(const FontDescription& start) override {
+        starts.push_back(start);
+        if (answers.empty()) return std::nullopt;
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::vector<std::optional<FontChoice>> answers;
+    std::vector<FontDescription> starts;
+};
 
 class CustomizeSheetWindow : public QObject {
     Q_OBJECT
@@ -215,13 +236,16 @@ private slots:
         QCOMPARE(app.accelTable()->entries.size(), std::size_t(1));
     }
 
-    void helpWithoutAHelpFileSaysSo() {
+    void helpAsksForThePageInFront() {
         CustomizeDialog dialog;
-        const auto before = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
+        const auto before = ui_->callsOf(ui::UiCall::Kind::Help).size();
         dialog.help();
-        const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
-        QCOMPARE(boxes.size(), before + 1);
-        QVERIFY(boxes.back().text.find("cannot be opened") != std::string::npos);
+        dialog.tabs()->setCurrentIndex(3);
+        dialog.help();
+        const auto asked = ui_->callsOf(ui::UiCall::Kind::Help);
+        QCOMPARE(asked.size(), before + 2);
+        QCOMPARE(asked[before].percent, 1540);
+        QCOMPARE(asked[before + 1].percent, 1560);
         dialog.tabs()->setCurrentIndex(1);
         save(dialog, "customize-download.png");
 
@@ -234,6 +258,122 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         save(dialog, "customize-tool-entry.png");
+    }
+
+    void thePathListPagesByTenAndDeletesByKey() {
+        std::string path;
+        for (int i = 0; i < 25; ++i) path += (i ? ";/src/part" : "/src/part") + std::to_string(i);
+        coreFunctions().LOAD_Init();
+        QVERIFY(coreFunctions().LOAD_SetSearchPath(path.c_str()));
+        CustomizeDialog dialog;
+        dialog.tabs()->setCurrentIndex(3);
+        auto* list = dialog.tabs()->currentWidget()->findChild<QListWidget*>("1225");
+        QVERIFY(list);
+        QCOMPARE(list->count(), 25);
+        list->setCurrentRow(-1);
+        struct Step {
+            Qt::Key key;
+            int row;
+        };
+        const Step steps[] = {{Qt::Key_PageDown, 9}, {Qt::Key_PageDown, 19}, {Qt::Key_PageDown, 24},
+                              {Qt::Key_PageUp, 14},  {Qt::Key_Home, 0},      {Qt::Key_Left, 0},
+                              {Qt::Key_Right, 1},    {Qt::Key_End, 24},     {Qt::Key_Down, 24}};
+        for (const Step& step : steps) {
+            QTest::keyClick(list, step.key);
+            QCOMPARE(list->currentRow(), step.row);
+        }
+        // Delete removes the selected folder as the Delete button does.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Delete);
+        QCOMPARE(list->count(), 24);
+        QCOMPARE(list->currentRow(), 23);
+        dialog.reject();
+        QVERIFY(coreFunctions().LOAD_SetSearchPath(""));
+    }
+
+    void theFontButtonTakesTheChosenFont() {
+        FontDescription kept{};
+        std::int32_t keptPoints = 0;
+        coreFunctions().ENV_Read_Font(&kept, &keptPoints);
+        FontDescription mono{};
+        std::strcpy(mono.faceName, "Qelvar Mono");
+        mono.height = -14;
+        mono.pitchAndFamily = 0x31;
+        AnsweringPrompt prompt;
+        prompt.answers = {std::nullopt, FontChoice{mono, 105}};
+        CustomizeDialog dialog;
+        dialog.setPromptPort(&prompt);
+        dialog.tabs()->setCurrentIndex(2);
+        QWidget* page = dialog.tabs()->currentWidget();
+        auto* name = page->findChild<QLabel*>("1260");
+        auto* size = page->findChild<QLabel*>("1261");
+        const QString shownName = name->text();
+        // Cancelled: nothing changes.
+        page->findChild<QPushButton*>("1259")->click();
+        QCOMPARE(name->text(), shownName);
+        page->findChild<QPushButton*>("1259")->click();
+        QCOMPARE(prompt.starts.size(), std::size_t(2));
+        QCOMPARE(QString(prompt.starts[0].faceName), QString(kept.faceName));
+        QCOMPARE(name->text(), QStringLiteral("Qelvar Mono"));
+        QCOMPARE(size->text(), QStringLiteral("10"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        save(dialog, "customize-font.png");
+        dialog.accept();
+        FontDescription stored{};
+        std::int32_t points = 0;
+        coreFunctions().ENV_Read_Font(&stored, &points);
+        QCOMPARE(QString(stored.faceName), QStringLiteral("Qelvar Mono"));
+        QCOMPARE(points, 10);
+        coreFunctions().ENV_Write_Font(kept, keptPoints);
+    }
+
+    void theDesktopFontDialogOffersFixedPitchFonts() {
+        QtPromptPort prompt(nullptr);
+        bool monospaced = false;
+        QTimer::singleShot(0, [&monospaced] {
+            if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
+                monospaced = dialog->testOption(QFontDialog::MonospacedFonts);
+                dialog->accept();
+            }
+        });
+        const auto chosen = prompt.chooseFont(FontDescription{});
+        QVERIFY(monospaced);
+        QVERIFY(chosen);
+        QVERIFY(chosen->pointTenths > 0);
+    }
+
+    // The desktop's help: the core's help file in the program folder, the
+    // topic as the address's fragment; a file that is not there is named
+    // in a message.
+    void theDesktopHelpOpensTheFileAtItsTopic() {
+        const auto file = folder_.path() / coreFunctions().ENV_Get_VQB_HELP();
+        std::ofstream(file) << "help";
+        QtUiServices desktop;
+        QList<QUrl> opened;
+        desktop.setUrlOpener([&opened](const QUrl& address) {
+            opened << address;
+            return true;
+        });
+        desktop.showHelp(1540);
+        desktop.showHelp(ui::kHelpContents);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened[0].toLocalFile(), QString::fromStdString(file.string()));
+        QCOMPARE(opened[0].fragment(), QStringLiteral("1540"));
+        QVERIFY(!opened[1].hasFragment());
+        QCOMPARE(opened[1].toLocalFile(), QString::fromStdString(file.string()));
+
+        // The message goes through the installed services, which are the
+        // desktop's own in the program.
+        std::filesystem::remove(file);
+        const auto before = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
+        desktop.showHelp(1540);
+        QCOMPARE(opened.size(), 2);
+        const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+        QCOMPARE(boxes.size(), before + 1);
+        QCOMPARE(boxes.back().text, "The help file " + file.string() + " cannot be opened.");
     }
 };
 

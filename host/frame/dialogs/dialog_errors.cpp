@@ -1,0 +1,16 @@
+#include "host/frame/dialogs/dialog_errors.h"
+
+#include "host/frame/err_functions.h"
+
+namespace qel::host {
+
+DialogErrors standardDialogErrors() {
+    DialogErrors errors;
+    errors.showCurrent = [] { ERR_DispErrMsg(); };
+    errors.show = [](int number) { ERR_DispErrMsg(static_cast<std::int32_t>(number)); };
+    errors.showValue = [](int number, std::uint32_t value) { ERR_DispErrMsg(number, value); };
+    errors.beep = [] { ERR_Beep(); };
+    return errors;
+}
+
+}  // namespace qel::host

@@ -1,0 +1,91 @@
+#include "host/frame/savefiles/save_file_jobs.h"
+
+#include "host/frame/savefiles/disasm_listing.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace qel::host {
+
+namespace {
+
+void enable(const SaveFilePorts& ports, bool on) {
+    if (ports.enableDialog) ports.enableDialog(on);
+}
+
+// The outcome of the range check alone: still open, with the field to
+// correct or the accepted range.
+SaveOutcome checkedRange(const CoreFunctions& core, const SaveFilePorts& ports, std::string_view startText,
+                         std::string_view endText, RangeOrder order, bool& accepted) {
+    const RangeCheck range = AddressRangeCheck(core, ports.errors).check(startText, endText, order);
+    accepted = range.accepted;
+    return SaveOutcome{false, range.focus, range.start, range.end};
+}
+
+}  // namespace
+
+SaveOutcome SaveDisasmJob::confirm(const std::string& path, std::string_view startText, std::string_view endText,
+                                   const std::optional<ModeFlags>& flags) const {
+    bool accepted = false;
+    SaveOutcome outcome = checkedRange(core_, ports_, startText, endText, RangeOrder::Listing, accepted);
+    if (!accepted) return outcome;
+    if (flags && core_.ASM2_SetMXFlag) core_.ASM2_SetMXFlag(flags->m, flags->x);
+
+    std::ofstream file(path, std::ios::out | std::ios::trunc);
+    if (!file) {
+        ports_.errors.ring();
+        return outcome;
+    }
+    std::unique_ptr<ListingProgress> progress =
+        ports_.openProgress ? ports_.openProgress(outcome.end - outcome.start) : nullptr;
+    enable(ports_, false);
+    // The listing moves the object scope along; the user's comes back after.
+    const char* scope = core_.LOAD_GetNowObj ? core_.LOAD_GetNowObj() : nullptr;
+    const std::string noted = scope ? scope : "";
+    DisasmListing(core_, flags.has_value()).write(file, outcome.start, outcome.end, [&](std::uint32_t done) {
+        return progress && progress->cancelled(done);
+    });
+    progress.reset();
+    file.close();
+    enable(ports_, true);
+    if (!noted.empty() && core_.LOAD_SetObjScope) core_.LOAD_SetObjScope(noted.c_str());
+    outcome.close = true;
+    return outcome;
+}
+
+std::optional<UploadFormat> uploadFormatFor(const CoreFunctions& core, std::string_view extension) {
+    const std::int32_t motCount = core.ENV_Get_UPLOADMOT_ENABLE_EXT_Num ? core.ENV_Get_UPLOADMOT_ENABLE_EXT_Num() : 0;
+    const std::int32_t hexCount = core.ENV_Get_UPLOADHEX_ENABLE_EXT_Num ? core.ENV_Get_UPLOADHEX_ENABLE_EXT_Num() : 0;
+    const auto equal = [&](const char* member) { return member && extension == member; };
+    for (std::int32_t i = 0; i < std::max(motCount, hexCount); ++i) {
+        if (i < motCount && core.ENV_Get_UPLOADMOT_ENABLE_EXT_Member &&
+            equal(core.ENV_Get_UPLOADMOT_ENABLE_EXT_Member(i)))
+            return UploadFormat::SRecords;
+        if (i < hexCount && core.ENV_Get_UPLOADHEX_ENABLE_EXT_Member &&
+            equal(core.ENV_Get_UPLOADHEX_ENABLE_EXT_Member(i)))
+            return UploadFormat::IntelHex;
+    }
+    return std::nullopt;
+}
+
+SaveOutcome UploadJob::confirm(const std::string& path, std::string_view startText, std::string_view endText,
+                               std::string_view defaultExtension) const {
+    bool accepted = false;
+    SaveOutcome outcome = checkedRange(core_, ports_, startText, endText, RangeOrder::Upload, accepted);
+    if (!accepted) return outcome;
+    // An extension of neither format keeps the dialog open without a word.
+    const auto format = uploadFormatFor(core_, defaultExtension);
+    if (!format) return outcome;
+    const auto write = *format == UploadFormat::SRecords ? core_.LOAD_UploadMot : core_.LOAD_UploadHex;
+    enable(ports_, false);
+    const bool written = write && write(outcome.start, outcome.end, path.c_str()) == 1;
+    enable(ports_, true);
+    if (!written) {
+        ports_.errors.current();
+        return outcome;
+    }
+    outcome.close = true;
+    return outcome;
+}
+
+}  // namespace qel::host

@@ -1,0 +1,81 @@
+#include "frame_target_fixture.h"
+
+#include "host/frame/vqb_core_app.h"
+#include "host/frame/run_state.h"
+
+#include "core/api/err.h"
+#include "core/api/load.h"
+#include "tests/host/program_fixture.h"
+
+#include <dlfcn.h>
+
+namespace qel::host::test {
+
+namespace {
+int argc = 1;
+char programName[] = "host_frame_tests";
+char* argv[] = {programName, nullptr};
+}  // namespace
+
+void FrameTargetTest::SetUp() {
+    TargetTest::SetUp();
+    if (IsSkipped()) return;
+    application_ = std::make_unique<QApplication>(argc, argv);
+    // The core is linked into this program: its entry points are found in
+    // the program itself, as start-up finds them in the core library.
+    self_ = ::dlopen(nullptr, RTLD_NOW);
+    vqbApp().SetModules(self_, nullptr, nullptr, nullptr);
+    vqbApp().SetInitial(0);
+}
+
+void FrameTargetTest::TearDown() {
+    vqbApp().SetModules(nullptr, nullptr, nullptr, nullptr);
+    vqbApp().SetInitial(1);
+    runStateCache().reset();
+    if (self_) ::dlclose(self_);
+    TargetTest::TearDown();
+    application_.reset();
+}
+
+DialogErrors FrameTargetTest::recordingErrors() {
+    DialogErrors errors;
+    errors.showCurrent = [this] { refusals_.push_back("current " + std::to_string(ERR_GetErrID())); };
+    errors.show = [this](int number) { refusals_.push_back("error " + std::to_string(number)); };
+    errors.showValue = [this](int number, std::uint32_t value) {
+        refusals_.push_back("error " + std::to_string(number) + " value " + std::to_string(value));
+    };
+    errors.beep = [this] { refusals_.push_back("beep"); };
+    return errors;
+}
+
+void FrameTargetTest::expectRefusal(std::string_view prefix) const {
+    if (prefix.empty()) {
+        EXPECT_TRUE(refusals_.empty()) << refusals_.front();
+        return;
+    }
+    ASSERT_EQ(refusals_.size(), 1u);
+    EXPECT_TRUE(refusals_[0].starts_with(prefix)) << refusals_[0];
+}
+
+std::filesystem::path FrameTargetTest::artifact(const std::string& name) const {
+    const std::filesystem::path folder(QEL_TEST_ARTIFACTS);
+    std::filesystem::create_directories(folder);
+    return folder / name;
+}
+
+void ProgramTargetTest::TearDown() {
+    forgetProgram();
+    FrameTargetTest::TearDown();
+}
+
+void ProgramTargetTest::forgetProgram() {
+    LOAD_Inval();
+    LOAD_Init();
+}
+
+bool ProgramTargetTest::loadBuiltProgram(const std::vector<std::pair<std::string, std::string>>& files) {
+    const std::string elf = buildProgram(folder_.path(), files);
+    return !elf.empty() && loadProgram(self_, elf);
+}
+
+}  // namespace qel::host::test
