@@ -248,7 +248,9 @@ bool CCppDBInMemory::AddFunction(const char* name, CVFunction* function, std::ui
 }
 
 bool CCppDBInMemory::AddType(const char* name, CVType* type, std::uint32_t id, eScope scope) {
-    noteWrite();
+    // A type named in no scope (the evaluator's temporary types) touches no
+    // scope, and types are destroyed one by one in any case.
+    if (scope != kScopeNone) noteWrite();
     if (!type) return false;
     const char* stored = nullptr;
     if (scope != kScopeNone) {
