@@ -146,8 +146,13 @@ void CCppDBInMemory::EndScope(std::uint32_t endAddress) {
 
 void CCppDBInMemory::EndAllScopes() {
     scopeIndex_.insert(scopeIndex_.end(), namedScopes_.begin(), namedScopes_.end());
-    std::sort(scopeIndex_.begin(), scopeIndex_.end(),
-              [](const CVLocalScope* a, const CVLocalScope* b) { return a->GetLow() < b->GetLow(); });
+    const auto lower = [](const CVLocalScope* a, const CVLocalScope* b) { return a->GetLow() < b->GetLow(); };
+    // Functions mostly come in address order. Where every start differs
+    // there is one order only, so the sort may be left out when it stands;
+    // equal starts keep the order the sort gives them.
+    const auto outOfOrder = std::adjacent_find(scopeIndex_.begin(), scopeIndex_.end(),
+                                           [&](const CVLocalScope* a, const CVLocalScope* b) { return !lower(a, b); });
+    if (outOfOrder != scopeIndex_.end()) std::sort(scopeIndex_.begin(), scopeIndex_.end(), lower);
 }
 
 // ---- records ----

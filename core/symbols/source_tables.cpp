@@ -97,10 +97,24 @@ void SourceTables::sortLinesByAddress() {
         if (a.address != b.address) return a.address < b.address;
         return a.line != b.line ? a.line < b.line : a.file < b.file;
     };
+    // A program's lines come nearly in order (each unit's program runs by
+    // address; a unit's last row may share its address with the next unit's
+    // first): moving the few that are out of place back to where they belong
+    // takes one pass. Past a bound on the moves the general sort takes over;
+    // the order is total, so either gives the same result.
     const std::uint32_t count = lines_.size();
-    std::uint32_t p = 1;
-    while (p < count && !before(lines_[p], lines_[p - 1])) ++p;
-    if (p < count) std::sort(lines_.begin(), lines_.end(), before);
+    std::uint64_t movesLeft = count;
+    for (std::uint32_t p = 1; p < count; ++p) {
+        if (!before(lines_[p], lines_[p - 1])) continue;
+        const LineEntry moving = lines_[p];
+        std::uint32_t q = p;
+        for (; q > 0 && before(moving, lines_[q - 1]) && movesLeft > 0; --q, --movesLeft) lines_[q] = lines_[q - 1];
+        lines_[q] = moving;
+        if (movesLeft == 0) {
+            std::sort(lines_.begin(), lines_.end(), before);
+            return;
+        }
+    }
 }
 
 // A file's lines are those of the program's line list that name it, up to
