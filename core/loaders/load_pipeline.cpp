@@ -182,7 +182,9 @@ bool LoadPipeline::readAndFinish(const LoadArguments& load, std::unique_ptr<Down
         return false;
     }
     // Sorting and finishing fail only when their index arrays cannot be had.
-    if (!SYMTAB_SortAll() || !SRCLINE_Finish()) {
+    // The lines first: their sort holds them at full width, before the symbol
+    // indexes exist.
+    if (!SRCLINE_Finish() || !SYMTAB_SortAll()) {
         raise(load_errors::kNoMemory);
         return false;
     }

@@ -102,14 +102,16 @@ void SourceTables::sortLinesByAddress() {
     // first): moving the few that are out of place back to where they belong
     // takes one pass. Past a bound on the moves the general sort takes over;
     // the order is total, so either gives the same result.
+    if (lines_.packed()) return;
     const std::uint32_t count = lines_.size();
     std::uint64_t movesLeft = count;
     for (std::uint32_t p = 1; p < count; ++p) {
-        if (!before(lines_[p], lines_[p - 1])) continue;
-        const LineEntry moving = lines_[p];
+        if (!before(lines_.wide(p), lines_.wide(p - 1))) continue;
+        const LineEntry moving = lines_.wide(p);
         std::uint32_t q = p;
-        for (; q > 0 && before(moving, lines_[q - 1]) && movesLeft > 0; --q, --movesLeft) lines_[q] = lines_[q - 1];
-        lines_[q] = moving;
+        for (; q > 0 && before(moving, lines_.wide(q - 1)) && movesLeft > 0; --q, --movesLeft)
+            lines_.wide(q) = lines_.wide(q - 1);
+        lines_.wide(q) = moving;
         if (movesLeft == 0) {
             std::sort(lines_.begin(), lines_.end(), before);
             return;
@@ -127,12 +129,11 @@ const std::vector<std::uint32_t>& SourceTables::linesOf(const SrcFileEntry* file
     try {
         std::vector<std::uint32_t> byLine;
         byLine.reserve(static_cast<std::size_t>(table.count));
-        for (std::uint32_t p = 0; p < finishedLines_; ++p)
-            if (lineAt(p).file == table.number) byLine.push_back(p);
+        lines_.forEachOf(table.number, finishedLines_, [&byLine](std::uint32_t p) { byLine.push_back(p); });
         std::sort(byLine.begin(), byLine.end(), [this](std::uint32_t pa, std::uint32_t pb) {
-            const LineEntry& a = lineAt(pa);
-            const LineEntry& b = lineAt(pb);
-            return a.line != b.line ? a.line < b.line : a.address < b.address;
+            const std::uint32_t la = lines_.line(pa);
+            const std::uint32_t lb = lines_.line(pb);
+            return la != lb ? la < lb : lines_.address(pa) < lines_.address(pb);
         });
         table.byLine = std::move(byLine);
     } catch (const std::bad_alloc&) {
@@ -143,6 +144,11 @@ const std::vector<std::uint32_t>& SourceTables::linesOf(const SrcFileEntry* file
 bool SourceTables::finish() {
     if (!created_) return false;
     sortLinesByAddress();
+    try {
+        lines_.pack();
+    } catch (const std::bad_alloc&) {
+        // Unpacked records answer the same, in more memory.
+    }
     // The files' indexes hold positions: made anew after the sort.
     finishedLines_ = lines_.size();
     for (SrcFileEntry* f = files_.first; f; f = f->next) {
@@ -161,12 +167,13 @@ std::optional<LineHit> SourceTables::addrToLine(std::uint32_t address) {
     std::int64_t high = static_cast<std::int64_t>(finishedLines_) - 1;
     while (low <= high) {
         const std::int64_t mid = (low + high) / 2;
-        const LineEntry& hit = lineAt(static_cast<std::uint32_t>(mid));
-        if (address == hit.address) {
-            lastFound_ = filesByNumber_[hit.file];
-            return LineHit{lastFound_->fullName, hit.line};
+        const auto position = static_cast<std::uint32_t>(mid);
+        const std::uint32_t at = lines_.address(position);
+        if (address == at) {
+            lastFound_ = filesByNumber_[lines_.file(position)];
+            return LineHit{lastFound_->fullName, lines_.line(position)};
         }
-        if (address < hit.address) high = mid - 1;
+        if (address < at) high = mid - 1;
         else low = mid + 1;
     }
     return std::nullopt;
@@ -201,11 +208,11 @@ std::int64_t SourceTables::firstOfLine(const std::vector<std::uint32_t>& index, 
     std::int64_t high = static_cast<std::int64_t>(index.size()) - 1;
     while (low <= high) {
         const std::int64_t mid = (low + high) / 2;
-        const std::uint32_t at = lineAt(index[static_cast<std::size_t>(mid)]).line;
+        const std::uint32_t at = lines_.line(index[static_cast<std::size_t>(mid)]);
         if (at == line) {
             // Step back to the first entry of that line, the lowest address.
             std::int64_t pos = mid;
-            while (pos > 0 && lineAt(index[static_cast<std::size_t>(pos - 1)]).line == line) --pos;
+            while (pos > 0 && lines_.line(index[static_cast<std::size_t>(pos - 1)]) == line) --pos;
             return pos;
         }
         if (line < at) high = mid - 1;
@@ -215,52 +222,50 @@ std::int64_t SourceTables::firstOfLine(const std::vector<std::uint32_t>& index, 
     return -1;
 }
 
-const LineEntry* SourceTables::exactLine(const SrcFileEntry* file, std::uint32_t line) const {
-    if (!file) return nullptr;
+std::optional<std::uint32_t> SourceTables::exactLine(const SrcFileEntry* file, std::uint32_t line) const {
+    if (!file) return std::nullopt;
     const auto& index = linesOf(file);
     std::int64_t below = -1;
     const std::int64_t pos = firstOfLine(index, line, below);
-    return pos < 0 ? nullptr : &lineAt(index[static_cast<std::size_t>(pos)]);
+    if (pos < 0) return std::nullopt;
+    return lines_.address(index[static_cast<std::size_t>(pos)]);
 }
 
-const LineEntry* SourceTables::nearestLine(const SrcFileEntry* file, std::uint32_t line) const {
-    if (!file) return nullptr;
+std::optional<std::uint32_t> SourceTables::nearestLine(const SrcFileEntry* file, std::uint32_t line) const {
+    if (!file) return std::nullopt;
     const auto& index = linesOf(file);
-    if (index.empty()) return nullptr;
+    if (index.empty()) return std::nullopt;
     std::int64_t below = -1;
     std::int64_t pos = firstOfLine(index, line, below);
     // Not there: the entry just before where it would go (the highest address
     // of the greatest line below), or the first entry when every line is above.
     if (pos < 0) pos = below < 0 ? 0 : below;
-    return &lineAt(index[static_cast<std::size_t>(pos)]);
+    return lines_.address(index[static_cast<std::size_t>(pos)]);
 }
 
 bool SourceTables::lastFoundHas(const char* name, std::uint32_t line, std::uint32_t& address) const {
     if (!lastFound_ || !equalNoCase(lastFound_->fullName, name)) return false;
-    const LineEntry* e = exactLine(lastFound_, line);
-    if (!e) return false;
-    address = e->address;
+    const auto found = exactLine(lastFound_, line);
+    if (!found) return false;
+    address = *found;
     return true;
 }
 
 std::optional<std::uint32_t> SourceTables::lineToAddr(const char* name, std::uint32_t line) const {
-    if (!name) {
-        const LineEntry* e = exactLine(current_, line);
-        return e ? std::optional<std::uint32_t>(e->address) : std::nullopt;
-    }
+    if (!name) return exactLine(current_, line);
     std::uint32_t address = 0;
     if (lastFoundHas(name, line, address)) return address;
     const std::int64_t pos = findFilePosition(name);
     if (pos < 0) return std::nullopt;
     const SrcFileEntry* file = byFullName_.nth(pos);
-    if (const LineEntry* e = exactLine(file, line)) return e->address;
+    if (const auto found = exactLine(file, line)) return found;
     // Other entries of the same file, registered by other compilation units,
     // stand next to it in the index.
     for (std::int64_t p = pos - 1; p >= 0 && equalNoCase(byFullName_.nth(p)->fullName, file->fullName); --p)
-        if (const LineEntry* e = exactLine(byFullName_.nth(p), line)) return e->address;
+        if (const auto found = exactLine(byFullName_.nth(p), line)) return found;
     for (std::int64_t p = pos + 1;
          p < byFullName_.size() && equalNoCase(byFullName_.nth(p)->fullName, file->fullName); ++p)
-        if (const LineEntry* e = exactLine(byFullName_.nth(p), line)) return e->address;
+        if (const auto found = exactLine(byFullName_.nth(p), line)) return found;
     return std::nullopt;
 }
 
@@ -271,8 +276,7 @@ std::optional<std::uint32_t> SourceTables::nearLineToAddr(const char* name, std:
         if (lastFoundHas(name, line, address)) return address;
         file = findFile(name);
     }
-    const LineEntry* e = nearestLine(file, line);
-    return e ? std::optional<std::uint32_t>(e->address) : std::nullopt;
+    return nearestLine(file, line);
 }
 
 bool SourceTables::setNowSrc(std::string_view name) {

@@ -65,14 +65,14 @@ public:
     const RecordIndex<SrcFileEntry>& byFullName() const { return byFullName_; }
 
 private:
-    const LineEntry& lineAt(std::uint32_t position) const { return lines_[position]; }
 
     // Where the first entry of the line stands in a file's index, or -1 with
     // `below` the last position under it (-1 when none is).
     std::int64_t firstOfLine(const std::vector<std::uint32_t>& index, std::uint32_t line,
                              std::int64_t& below) const;
-    const LineEntry* exactLine(const SrcFileEntry* file, std::uint32_t line) const;
-    const LineEntry* nearestLine(const SrcFileEntry* file, std::uint32_t line) const;
+    // The address of the entry found; nothing when none is.
+    std::optional<std::uint32_t> exactLine(const SrcFileEntry* file, std::uint32_t line) const;
+    std::optional<std::uint32_t> nearestLine(const SrcFileEntry* file, std::uint32_t line) const;
     void sortLinesByAddress();
     const std::vector<std::uint32_t>& linesOf(const SrcFileEntry* file) const;
     bool lastFoundHas(const char* name, std::uint32_t line, std::uint32_t& address) const;
@@ -84,8 +84,8 @@ private:
     RecordIndex<SrcFileEntry> byFullName_;
     std::vector<SrcFileEntry*> filesByNumber_;
     // The program's lines; finish sorts them where they lie by address, then
-    // line, then file. Lines added after a finish stand behind the sorted
-    // ones until the next.
+    // line, then file, and packs them. Lines added after a finish stand
+    // behind the sorted ones until the next.
     LineBlocks lines_;
     std::uint32_t finishedLines_ = 0;  // the lines the searches read
 
