@@ -13,16 +13,22 @@ CCppDB::~CCppDB() = default;
 CCppDBInMemory::CCppDBInMemory() = default;
 
 CCppDBInMemory::~CCppDBInMemory() {
+    arenaInUse_.reset();
     // Scopes first (each takes its blocks with it), then the records, so that
-    // nothing is dropped unrun when the pools go at once below.
+    // nothing holding memory is dropped unrun when the pools go at once
+    // below. The local scopes, variables and functions of a database filled
+    // in bracketed loads hold blocks of its arena only, which goes whole.
+    const bool atOnce = dropsAtOnce();
     for (auto& [id, scope] : unitScopes_) delete scope;
-    for (CVLocalScope* scope : namedScopes_) delete scope;
     for (CVType* type : typesById_.records()) delete type;
     for (CVType* type : replacedTypes_) delete type;
-    for (CVVariable* variable : variablesById_.records()) delete variable;
-    for (CVVariable* variable : replacedVariables_) delete variable;
-    for (CVFunction* function : functionsById_.records()) delete function;
-    for (CVFunction* function : replacedFunctions_) delete function;
+    if (!atOnce) {
+        for (CVLocalScope* scope : namedScopes_) delete scope;
+        for (CVVariable* variable : variablesById_.records()) delete variable;
+        for (CVVariable* variable : replacedVariables_) delete variable;
+        for (CVFunction* function : functionsById_.records()) delete function;
+        for (CVFunction* function : replacedFunctions_) delete function;
+    }
     unitScopes_.clear();
     namedScopes_.clear();
     scopeIndex_.clear();
@@ -31,6 +37,7 @@ CCppDBInMemory::~CCppDBInMemory() {
     functionsById_.clear();
     openScopes_.clear();
     global_.CVScopeNameTableImpl::Clear();
+    arena_.reset();
     auto& pools = qel::core::debuginfo::entityPools();
     qel::core::debuginfo::releaseLoadedRecordPools();
     pools.fileScopes.releaseAll();
@@ -39,6 +46,22 @@ CCppDBInMemory::~CCppDBInMemory() {
 }
 
 bool CCppDBInMemory::IsEmpty() { return unitScopes_.empty(); }
+
+void CCppDBInMemory::beginRecordLoad() {
+    if (arenaInUse_) return;
+    if (!arena_) arena_ = std::make_unique<qel::core::debuginfo::BlockArena>();
+    arenaInUse_.emplace(arena_.get());
+}
+
+void CCppDBInMemory::endRecordLoad() { arenaInUse_.reset(); }
+
+void CCppDBInMemory::noteWrite() {
+    if (!arena_ || qel::core::debuginfo::BlockArena::current() != arena_.get()) writtenOutsideArena_ = true;
+}
+
+bool CCppDBInMemory::dropsAtOnce() const {
+    return arena_ && arena_->usable() && !arena_->overflowed() && !writtenOutsideArena_;
+}
 
 void CCppDBInMemory::SetTempDir(const char* folder) { tempDir_ = folder ? folder : ""; }
 const char* CCppDBInMemory::GetTempDir() { return tempDir_.c_str(); }
@@ -58,6 +81,7 @@ const char* CCppDBInMemory::copyName(const char* name) { return copyNameInto(nam
 
 CVFileScope* CCppDBInMemory::AddFileScope(const char* name, std::uint32_t low,
                                           std::uint32_t high, std::uint32_t unitId) {
+    noteWrite();
     const char* stored = copyName(name);
     global_.SetUnitId(stored, unitId);
     auto* scope = new CVFileScopeImpl(stored, low, high);
@@ -78,12 +102,14 @@ CVFileScope* CCppDBInMemory::AddFileScope(const char* name, std::uint32_t low,
 }
 
 CVLocalScope* CCppDBInMemory::AddLocalScope(const char*, std::uint32_t low, std::uint32_t high) {
+    noteWrite();
     openScopes_.clear();
     return AddSubLocalScope(nullptr, low, high);
 }
 
 CVLocalScope* CCppDBInMemory::AddSubLocalScope(const char*, std::uint32_t low,
                                                std::uint32_t high) {
+    noteWrite();
     auto* scope = new CVLocalScopeImpl(low, high, currentUnitId_);
     namedScopes_.push_back(scope);
     openScopes_.push_back(scope);
@@ -92,6 +118,7 @@ CVLocalScope* CCppDBInMemory::AddSubLocalScope(const char*, std::uint32_t low,
 }
 
 CVLocalScope* CCppDBInMemory::AddSubScope(std::uint32_t low, std::uint32_t high) {
+    noteWrite();
     // A block outside every function scope has no holder; refusing it keeps
     // the scope from being lost.
     if (openScopes_.empty()) return nullptr;
@@ -119,8 +146,13 @@ void CCppDBInMemory::EndScope(std::uint32_t endAddress) {
 
 void CCppDBInMemory::EndAllScopes() {
     scopeIndex_.insert(scopeIndex_.end(), namedScopes_.begin(), namedScopes_.end());
-    std::sort(scopeIndex_.begin(), scopeIndex_.end(),
-              [](const CVLocalScope* a, const CVLocalScope* b) { return a->GetLow() < b->GetLow(); });
+    const auto lower = [](const CVLocalScope* a, const CVLocalScope* b) { return a->GetLow() < b->GetLow(); };
+    // Functions mostly come in address order. Where every start differs
+    // there is one order only, so the sort may be left out when it stands;
+    // equal starts keep the order the sort gives them.
+    const auto outOfOrder = std::adjacent_find(scopeIndex_.begin(), scopeIndex_.end(),
+                                           [&](const CVLocalScope* a, const CVLocalScope* b) { return !lower(a, b); });
+    if (outOfOrder != scopeIndex_.end()) std::sort(scopeIndex_.begin(), scopeIndex_.end(), lower);
 }
 
 // ---- records ----
@@ -160,6 +192,7 @@ void CCppDBInMemory::storeFunction(CVFunction* function, std::uint32_t id) {
 
 bool CCppDBInMemory::AddVariable(const char* name, CVVariable* variable, std::uint32_t id,
                                  eScope scope) {
+    noteWrite();
     if (!variable) return false;
     const char* stored = nullptr;
     if (scope != kScopeNone) {
@@ -176,6 +209,7 @@ bool CCppDBInMemory::AddVariable(const char* name, CVVariable* variable, std::ui
 }
 
 bool CCppDBInMemory::AddVariable(const char* name, CVVariable* variable, std::uint32_t id) {
+    noteWrite();
     if (!variable) return false;
     const char* stored = copyName(name);
     innermostTable()->AddVariableName(stored, id);
@@ -186,6 +220,7 @@ bool CCppDBInMemory::AddVariable(const char* name, CVVariable* variable, std::ui
 
 bool CCppDBInMemory::AddFunction(const char* name, CVFunction* function, std::uint32_t id,
                                  eScope scope) {
+    noteWrite();
     // An id already present fails before any name is entered: the caller
     // keeps its record instead of it being orphaned.
     if (!function || functionsById_.find(id)) return false;
@@ -208,6 +243,7 @@ bool CCppDBInMemory::AddFunction(const char* name, CVFunction* function, std::ui
 }
 
 bool CCppDBInMemory::AddFunction(const char* name, CVFunction* function, std::uint32_t id) {
+    noteWrite();
     if (!function || functionsById_.find(id)) return false;
     const char* stored = copyName(name);
     innermostTable()->AddFunctionName(stored, id);
@@ -217,6 +253,9 @@ bool CCppDBInMemory::AddFunction(const char* name, CVFunction* function, std::ui
 }
 
 bool CCppDBInMemory::AddType(const char* name, CVType* type, std::uint32_t id, eScope scope) {
+    // A type named in no scope (the evaluator's temporary types) touches no
+    // scope, and types are destroyed one by one in any case.
+    if (scope != kScopeNone) noteWrite();
     if (!type) return false;
     const char* stored = nullptr;
     if (scope != kScopeNone) {
@@ -233,6 +272,7 @@ bool CCppDBInMemory::AddType(const char* name, CVType* type, std::uint32_t id, e
 }
 
 bool CCppDBInMemory::AddType(const char* name, CVType* type, std::uint32_t id) {
+    noteWrite();
     if (!type) return false;
     const char* stored = copyName(name);
     innermostTable()->AddTypeName(stored, id);
@@ -243,6 +283,7 @@ bool CCppDBInMemory::AddType(const char* name, CVType* type, std::uint32_t id) {
 
 bool CCppDBInMemory::AddMemberVariable(const char* name, CVVariable* variable, std::uint32_t id,
                                        std::uint32_t classTypeId) {
+    noteWrite();
     CVType* cls = typesById_.find(classTypeId);
     if (!cls || !variable) return false;
     variable->SetName(copyName(name));
@@ -254,6 +295,7 @@ bool CCppDBInMemory::AddMemberVariable(const char* name, CVVariable* variable, s
 
 bool CCppDBInMemory::AddMemberFunction(const char* name, CVFunction* function, std::uint32_t id,
                                        std::uint32_t classTypeId) {
+    noteWrite();
     CVType* cls = typesById_.find(classTypeId);
     if (!cls || !function) return false;
     const char* stored = copyName(name);
@@ -266,6 +308,7 @@ bool CCppDBInMemory::AddMemberFunction(const char* name, CVFunction* function, s
 
 bool CCppDBInMemory::AddMemberType(const char* name, CVType* type, std::uint32_t id,
                                    std::uint32_t classTypeId) {
+    noteWrite();
     CVType* cls = typesById_.find(classTypeId);
     if (!cls || !type || cls == type) return false;
     const char* stored = copyName(name);
@@ -277,6 +320,7 @@ bool CCppDBInMemory::AddMemberType(const char* name, CVType* type, std::uint32_t
 }
 
 bool CCppDBInMemory::AddSrcName(std::uint32_t unitId, const char* sourceName) {
+    noteWrite();
     auto it = unitScopes_.find(unitId);
     if (it == unitScopes_.end()) return false;
     it->second->AddSrcName(copyName(sourceName));
@@ -284,6 +328,7 @@ bool CCppDBInMemory::AddSrcName(std::uint32_t unitId, const char* sourceName) {
 }
 
 bool CCppDBInMemory::AddSrcName(const char* sourceName) {
+    noteWrite();
     if (!currentFileScope_) return false;
     currentFileScope_->AddSrcName(copyName(sourceName));
     return true;

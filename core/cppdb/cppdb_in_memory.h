@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "core/cppdb/cppdb_shared.h"
 #include "core/cppdb/id_map.h"
 #include "core/cppdb/result_list.h"
+#include "core/debuginfo/block_arena.h"
 #include "core/debuginfo/cv_global_scope.h"
 #include "core/symbols/string_arena.h"
 
@@ -112,6 +115,14 @@ public:
     // How many temporary types NewTempType has made so far.
     std::size_t tempTypeCount() const { return tempTypeCount_; }
 
+    // Bracket a load's reading: meanwhile the lists and name tables of the
+    // records come from the database's block arena. When every record came
+    // in such a load, releasing the database gives the arena back in one
+    // step instead of destroying its scopes, variables and functions one by
+    // one (their storage goes with the record pools anyway).
+    void beginRecordLoad();
+    void endRecordLoad();
+
 private:
     enum class Kind { Type, Variable, Function };
 
@@ -122,6 +133,10 @@ private:
     // the open unit, else the program.
     CVScopeNameTable* innermostTable();
     const char* copyName(const char* name);
+
+    // Every writer notes whether it runs outside a bracketed load.
+    void noteWrite();
+    bool dropsAtOnce() const;
 
     void storeVariable(CVVariable* variable, std::uint32_t id);
     void storeType(CVType* type, std::uint32_t id);
@@ -169,4 +184,7 @@ private:
     std::vector<CVLocalScope*> openScopes_;
     qel::core::CStringArena names_;
     std::size_t tempTypeCount_ = 0;
+    std::unique_ptr<qel::core::debuginfo::BlockArena> arena_;
+    std::optional<qel::core::debuginfo::BlockArena::Use> arenaInUse_;
+    bool writtenOutsideArena_ = false;
 };

@@ -38,14 +38,10 @@ void CVScopeNameTableImpl::AddFunctionName(const char* name, std::uint32_t id) {
 }
 
 std::uint32_t CVScopeNameTableImpl::FindFirstFunctionId(const char* name) {
-    rememberedFunction_ = nullptr;
-    return functions_ ? functions_->findFirst(name, rememberedFunction_) : 0;
+    return functions_ ? functions_->findFirst(name) : 0;
 }
 
-std::uint32_t CVScopeNameTableImpl::FindNextFunctionId() {
-    if (!functions_ || !rememberedFunction_) return 0;
-    return functions_->findNext(rememberedFunction_);
-}
+std::uint32_t CVScopeNameTableImpl::FindNextFunctionId() { return functions_ ? functions_->findNext() : 0; }
 
 namespace {
 // A kind without names is written as an empty list.
@@ -73,7 +69,6 @@ void CVScopeNameTableImpl::resetAll() {
     types_.reset();
     variables_.reset();
     functions_.reset();
-    rememberedFunction_ = nullptr;
 }
 
 bool CVScopeNameTableImpl::ReadInPlace(UnitImage& image) {

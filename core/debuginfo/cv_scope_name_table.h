@@ -77,5 +77,4 @@ private:
     LazyList types_;
     LazyList variables_;
     LazyList functions_;
-    const char* rememberedFunction_ = nullptr;
 };

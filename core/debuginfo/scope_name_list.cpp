@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/debuginfo/block_arena.h"
+
 #include "core/debuginfo/unit_image.h"
 #include "core/debuginfo/unit_writer.h"
 
@@ -13,17 +15,45 @@ constexpr std::size_t kMinEntry = 5;
 constexpr std::uint32_t kUnmergedScan = 16;
 }  // namespace
 
-void* ScopeNameList::operator new(std::size_t size) {
-    return qel::core::debuginfo::blockPoolFor(size).take();
+using qel::core::debuginfo::BlockArena;
+
+namespace {
+// What a list makes comes from the arena it lies in, if any, so that the
+// arena's release takes it along: a look-up after a load makes its ordered
+// map in the loaded program's arena, not in the pools.
+BlockArena* arenaHolding(const void* list) {
+    BlockArena* arena = BlockArena::existing();
+    return arena && arena->holds(list) ? arena : nullptr;
 }
+}  // namespace
+
+void* ScopeNameList::operator new(std::size_t size) { return qel::core::debuginfo::takeSmallBlock(size); }
 
 void ScopeNameList::operator delete(void* list) noexcept {
-    qel::core::debuginfo::blockPoolFor(sizeof(ScopeNameList)).give(list);
+    qel::core::debuginfo::giveSmallBlock(list, sizeof(ScopeNameList));
+}
+
+void* ScopeNameList::Extras::operator new(std::size_t size) {
+    static_assert(sizeof(Extras) <= qel::core::debuginfo::kLargestPooledBlock);
+    return qel::core::debuginfo::takeSmallBlock(size);
+}
+
+void ScopeNameList::Extras::operator delete(void* extras) noexcept {
+    qel::core::debuginfo::giveSmallBlock(extras, sizeof(Extras));
 }
 
 void ScopeNameList::add(const char* name, std::uint32_t id) {
+    const BlockArena::Use owner(arenaHolding(this));
     entries_.push_back({name, id});
-    if (map_) map_->emplace(name, id);
+    if (extras_ && extras_->map) extras_->map->emplace(name, id);
+}
+
+ScopeNameList::Extras& ScopeNameList::extras() {
+    if (!extras_) {
+        const BlockArena::Use owner(arenaHolding(this));
+        extras_.reset(new Extras);
+    }
+    return *extras_;
 }
 
 // Both parts are in order and the merge keeps equal names of the earlier
@@ -65,8 +95,9 @@ std::uint32_t ScopeNameList::next() {
     return entries_[cursor_].id;
 }
 
-std::uint32_t ScopeNameList::findFirst(const char* name, const char*& stored) {
+std::uint32_t ScopeNameList::findFirst(const char* name) {
     settle();
+    const char*& stored = extras().found;
     stored = nullptr;
     const char* key = name ? name : "";
     const auto it = std::lower_bound(entries_.begin(), entries_.end(), key,
@@ -81,25 +112,29 @@ std::uint32_t ScopeNameList::findFirst(const char* name, const char*& stored) {
 }
 
 // A name that differs leaves the cursor on it, as the end of its equals.
-std::uint32_t ScopeNameList::findNext(const char* stored) {
+std::uint32_t ScopeNameList::findNext() {
+    const char* stored = extras_ ? extras_->found : nullptr;
+    if (!stored) return 0;
     next();
     if (cursor_ == kEnd) return 0;
     return sameName(entries_[cursor_].name, stored) ? entries_[cursor_].id : 0;
 }
 
 const CVNameIdMap& ScopeNameList::map() {
-    if (!map_) {
+    std::optional<CVNameIdMap>& made = extras().map;
+    if (!made) {
         settle();
-        auto map = std::make_unique<CVNameIdMap>();
-        for (const Entry& e : entries_) map->emplace_hint(map->end(), e.name, e.id);
-        map_ = std::move(map);
+        const BlockArena::Use owner(arenaHolding(this));
+        CVNameIdMap map;
+        for (const Entry& e : entries_) map.emplace_hint(map.end(), e.name, e.id);
+        made.emplace(std::move(map));
     }
-    return *map_;
+    return *made;
 }
 
 void ScopeNameList::write(UnitWriter& out) {
     settle();
-    out.u32(static_cast<std::uint32_t>(entries_.size()));
+    out.u32(entries_.size());
     for (const Entry& e : entries_) {
         out.text(e.name);
         out.u32(e.id);

@@ -7,9 +7,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "core/debuginfo/compact_array.h"
 #include "core/debuginfo/name_map.h"
-#include "core/debuginfo/small_block_pools.h"
 
 class UnitImage;
 class UnitWriter;
@@ -28,9 +29,10 @@ public:
     // The one cursor: it stands at the end while not on a name.
     std::uint32_t first();
     std::uint32_t next();
-    // The cursor to the first entry of the name, then along its equals.
-    std::uint32_t findFirst(const char* name, const char*& stored);
-    std::uint32_t findNext(const char* stored);
+    // The cursor to the first entry of the name, then along its equals (the
+    // name found is remembered for that).
+    std::uint32_t findFirst(const char* name);
+    std::uint32_t findNext();
 
     // The same entries as an ordered map, made when first asked for and kept
     // up to date from then on, so that the pointer stays good.
@@ -47,11 +49,20 @@ private:
         const char* name;
         std::uint32_t id;
     };
+    // What only look-ups by a reader make: most lists never have it.
+    struct Extras {
+        static void* operator new(std::size_t size);
+        static void operator delete(void* extras) noexcept;
+        std::optional<CVNameIdMap> map;
+        const char* found = nullptr;  // the name findFirst stood on
+    };
     static constexpr std::uint32_t kEnd = UINT32_MAX;
     void settle();
+    Extras& extras();
 
-    qel::core::debuginfo::SmallList<Entry> entries_;
+    // Thirty-two bytes in all: a program has one per scope and kind of name.
+    qel::core::debuginfo::CompactArray<Entry> entries_;
     std::uint32_t sorted_ = 0;  // entries before it are in order
     std::uint32_t cursor_ = kEnd;
-    std::unique_ptr<CVNameIdMap> map_;
+    std::unique_ptr<Extras> extras_;
 };

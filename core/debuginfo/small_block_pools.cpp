@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/debuginfo/block_arena.h"
+
 namespace qel::core::debuginfo {
 namespace {
 
@@ -18,6 +20,9 @@ void* linkOf(void* at) {
 
 void setLink(void* at, void* next) { std::memcpy(at, &next, sizeof next); }
 
+// One pointer: most records' lists hold a single entry (a variable's one
+// location step, a block's one sub-block).
+constinit BlockPool pool8(8);
 constinit BlockPool pool16(16);
 constinit BlockPool pool32(32);
 // The size of a scope's name list, one per scope and kind of name.
@@ -28,6 +33,7 @@ constinit BlockPool pool64(64);
 }  // namespace
 
 BlockPool& blockPoolFor(std::size_t bytes) {
+    if (bytes <= 8) return pool8;
     if (bytes <= 16) return pool16;
     if (bytes <= 32) return pool32;
     if (bytes <= 40) return pool40;
@@ -71,6 +77,34 @@ void BlockPool::releaseChunks() noexcept {
     }
     freeList_ = nullptr;
     chunks_ = 0;
+}
+
+void* takeSmallBlock(std::size_t bytes) {
+    if (BlockArena* arena = BlockArena::current()) {
+        if (void* block = arena->take(bytes)) return block;
+        arena->noteOverflow();
+    }
+    return blockPoolFor(bytes).take();
+}
+
+void giveSmallBlock(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    if (BlockArena* arena = BlockArena::existing(); arena && arena->holds(block)) arena->give(block, bytes);
+    else blockPoolFor(bytes).give(block);
+}
+
+void* takeLargeBlock(std::size_t bytes) {
+    if (BlockArena* arena = BlockArena::current()) {
+        if (void* block = arena->take(bytes)) return block;
+        arena->noteOverflow();
+    }
+    return ::operator new(bytes);
+}
+
+void giveLargeBlock(void* block, std::size_t bytes) noexcept {
+    if (!block) return;
+    if (BlockArena* arena = BlockArena::existing(); arena && arena->holds(block)) arena->give(block, bytes);
+    else ::operator delete(block);
 }
 
 }  // namespace qel::core::debuginfo

@@ -4,7 +4,7 @@
 // parameters, a scope's sub-scopes). A program has hundreds of thousands of
 // each; taken from the general heap they cost a heap header apiece and, when
 // the program is released, a free apiece that the heap later has to merge.
-// Here each size class (16, 32, 40, 48 and 64 bytes) takes blocks from 64 KB
+// Here each size class (8, 16, 32, 40, 48 and 64 bytes) takes blocks from 64 KB
 // chunks, a freed block goes back on its class's list, and a class's chunks
 // go back at once when its last block has been handed back (as when the
 // loaded program goes).
@@ -50,6 +50,16 @@ inline constexpr std::size_t kLargestPooledBlock = 64;
 // kLargestPooledBlock).
 BlockPool& blockPoolFor(std::size_t bytes);
 
+// A block of at most kLargestPooledBlock bytes from the current block arena
+// (block_arena.h), else from its pool; throws std::bad_alloc. A block goes
+// back to the arena whose range holds it, else to its pool.
+void* takeSmallBlock(std::size_t bytes);
+void giveSmallBlock(void* block, std::size_t bytes) noexcept;
+// A larger block (aligned for any list entry) from the current arena, else
+// from the heap.
+void* takeLargeBlock(std::size_t bytes);
+void giveLargeBlock(void* block, std::size_t bytes) noexcept;
+
 // The allocator of the name maps and record lists: blocks up to
 // kLargestPooledBlock bytes from the pools, larger ones from the heap.
 template <class T>
@@ -60,12 +70,15 @@ struct SmallBlockAllocator {
     SmallBlockAllocator(const SmallBlockAllocator<U>&) noexcept {}
 
     T* allocate(std::size_t n) {
-        if (pooled(n)) return static_cast<T*>(blockPoolFor(n * sizeof(T)).take());
-        return std::allocator<T>().allocate(n);
+        if (alignof(T) > 16) return std::allocator<T>().allocate(n);
+        if (pooled(n)) return static_cast<T*>(takeSmallBlock(n * sizeof(T)));
+        if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(takeLargeBlock(n * sizeof(T)));
     }
     void deallocate(T* p, std::size_t n) noexcept {
-        if (pooled(n)) blockPoolFor(n * sizeof(T)).give(p);
-        else std::allocator<T>().deallocate(p, n);
+        if (alignof(T) > 16) std::allocator<T>().deallocate(p, n);
+        else if (pooled(n)) giveSmallBlock(p, n * sizeof(T));
+        else giveLargeBlock(p, n * sizeof(T));
     }
     template <class U>
     bool operator==(const SmallBlockAllocator<U>&) const noexcept {
@@ -73,9 +86,7 @@ struct SmallBlockAllocator {
     }
 
 private:
-    static bool pooled(std::size_t n) {
-        return alignof(T) <= 16 && n <= kLargestPooledBlock / sizeof(T);
-    }
+    static bool pooled(std::size_t n) { return n <= kLargestPooledBlock / sizeof(T); }
 };
 
 // The pointer lists of records: most hold one to eight entries.

@@ -3,6 +3,7 @@
 #include "core/loaders/debug_info_access.h"
 
 #include "core/api/cppdb.h"
+#include "core/cppdb/cppdb_in_memory.h"
 #include "core/cppdb/debug_info_module.h"
 #include "core/loaders/load_target.h"
 #include "core/symbols/dos_path.h"
@@ -51,6 +52,12 @@ public:
         LoadDebugInfo::Clear();
     }
     void endAllScopes() override { LoadDebugInfo::EndAllScopes(); }
+    void beginLoad() override {
+        if (auto* db = dynamic_cast<CCppDBInMemory*>(qel::core::cppdb::database())) db->beginRecordLoad();
+    }
+    void endLoad() override {
+        if (auto* db = dynamic_cast<CCppDBInMemory*>(qel::core::cppdb::database())) db->endRecordLoad();
+    }
     std::optional<std::string> storageFailure() override {
         std::string failure = qel::core::cppdb::debugInfoModule().storageFailure();
         if (failure.empty()) return std::nullopt;

@@ -42,6 +42,10 @@ public:
     virtual void init() = 0;
     virtual void clear() = 0;
     virtual void endAllScopes() = 0;
+    // Bracket a load's reading and finishing: the database may keep what the
+    // readers make meanwhile in storage of its own, released in one step.
+    virtual void beginLoad() {}
+    virtual void endLoad() {}
     // Why the database could not keep what was loaded (its unit folder or a
     // unit file could not be written): path and reason; nothing while all is
     // well.

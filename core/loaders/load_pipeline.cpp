@@ -163,14 +163,28 @@ void LoadPipeline::recordLoad(const LoadArguments& load) {
     noteLoadFile(load.path, load.kind);
 }
 
+namespace {
+// However the reading ends, even by an exception, the bracket closes.
+class LoadBracket {
+public:
+    LoadBracket() { debugInfo().beginLoad(); }
+    ~LoadBracket() { debugInfo().endLoad(); }
+    LoadBracket(const LoadBracket&) = delete;
+    LoadBracket& operator=(const LoadBracket&) = delete;
+};
+}  // namespace
+
 // False with the current error set (a reader's refusal is 1552).
 bool LoadPipeline::readAndFinish(const LoadArguments& load, std::unique_ptr<DownloadImage>& image) {
+    LoadBracket bracket;
     if (!LoadDispatch(load, image.get())) {
         raise(load_errors::kReadFailed, "");
         return false;
     }
     // Sorting and finishing fail only when their index arrays cannot be had.
-    if (!SYMTAB_SortAll() || !SRCLINE_Finish()) {
+    // The lines first: their sort holds them at full width, before the symbol
+    // indexes exist.
+    if (!SRCLINE_Finish() || !SYMTAB_SortAll()) {
         raise(load_errors::kNoMemory);
         return false;
     }

@@ -18,9 +18,12 @@ struct LineEntry {
 };
 
 // One file's lines, by line number, then address: positions in the program's
-// line list, four bytes a line instead of a second record.
+// line list, four bytes a line instead of a second record. Made when the
+// file's lines are first looked for: a session looks in a few files only.
 struct FileLineTable {
-    std::int32_t count = 0;  // lines added, indexed or not
+    std::int32_t count = 0;    // lines added, indexed or not
+    std::uint32_t number = 0;  // the file's registration number
+    bool indexed = false;
     std::vector<std::uint32_t> byLine;
 };
 

@@ -41,9 +41,8 @@ void SourceTables::clear() {
     current_ = lastFound_ = nullptr;
     byFullName_.reset();
     std::vector<SrcFileEntry*>().swap(filesByNumber_);
-    std::vector<std::unique_ptr<LineEntry[]>>().swap(lineBlocks_);
-    lineCount_ = 0;
-    std::vector<AddressSlot>().swap(byAddress_);
+    lines_.clear();
+    finishedLines_ = 0;
     searchPathText_.reset();
     folders_.clear();
     loadFilePath_.clear();
@@ -70,6 +69,7 @@ bool SourceTables::addSrcFile(std::string_view name, std::string_view directory)
     } catch (const std::bad_alloc&) {
         return false;
     }
+    table->number = static_cast<std::uint32_t>(filesByNumber_.size() - 1);
     *file = SrcFileEntry{storedText, dirText, fullText, table, nullptr};
     files_.append(file);
     current_ = file;
@@ -77,82 +77,103 @@ bool SourceTables::addSrcFile(std::string_view name, std::string_view directory)
 }
 
 bool SourceTables::addLine(std::uint32_t line, std::uint32_t address) {
-    if (!created_ || !current_ || lineCount_ == UINT32_MAX) return false;
+    if (!created_ || !current_ || lines_.size() == UINT32_MAX) return false;
     try {
-        if (lineCount_ % kLinesPerBlock == 0) lineBlocks_.push_back(std::make_unique<LineEntry[]>(kLinesPerBlock));
+        lines_.push_back(LineEntry{address, line, static_cast<std::uint32_t>(filesByNumber_.size() - 1)});
     } catch (const std::bad_alloc&) {
         return false;
     }
-    lineBlocks_.back()[lineCount_ % kLinesPerBlock] =
-        LineEntry{address, line, static_cast<std::uint32_t>(filesByNumber_.size() - 1)};
-    ++lineCount_;
     ++current_->lines->count;
     return true;
 }
 
-// Equal addresses go by line; the sort starts from the order the lines were
-// added in, so which of two equal entries a search meets stays the same from
-// one load of a program to the next.
-bool SourceTables::indexAddresses() {
-    std::vector<AddressSlot>().swap(byAddress_);
-    try {
-        std::vector<AddressSlot> slots;
-        slots.reserve(lineCount_);
-        for (std::uint32_t p = 0; p < lineCount_; ++p) slots.push_back({lineAt(p).address, p});
-        std::sort(slots.begin(), slots.end(), [this](const AddressSlot& a, const AddressSlot& b) {
-            return a.address != b.address ? a.address < b.address
-                                          : lineAt(a.position).line < lineAt(b.position).line;
-        });
-        byAddress_ = std::move(slots);
-    } catch (const std::bad_alloc&) {
-        return false;
+// Equal addresses go by line, equal lines by file registration, so which of
+// two equal entries a search meets depends on the entries alone: it stays
+// the same from one load of a program to the next, and lines added after a
+// finish sort in as if added before it. The sort moves the records
+// themselves, with no index beside them.
+void SourceTables::sortLinesByAddress() {
+    const auto before = [](const LineEntry& a, const LineEntry& b) {
+        if (a.address != b.address) return a.address < b.address;
+        return a.line != b.line ? a.line < b.line : a.file < b.file;
+    };
+    // A program's lines come nearly in order (each unit's program runs by
+    // address; a unit's last row may share its address with the next unit's
+    // first): moving the few that are out of place back to where they belong
+    // takes one pass. Past a bound on the moves the general sort takes over;
+    // the order is total, so either gives the same result.
+    if (lines_.packed()) return;
+    const std::uint32_t count = lines_.size();
+    std::uint64_t movesLeft = count;
+    for (std::uint32_t p = 1; p < count; ++p) {
+        if (!before(lines_.wide(p), lines_.wide(p - 1))) continue;
+        const LineEntry moving = lines_.wide(p);
+        std::uint32_t q = p;
+        for (; q > 0 && before(moving, lines_.wide(q - 1)) && movesLeft > 0; --q, --movesLeft)
+            lines_.wide(q) = lines_.wide(q - 1);
+        lines_.wide(q) = moving;
+        if (movesLeft == 0) {
+            std::sort(lines_.begin(), lines_.end(), before);
+            return;
+        }
     }
-    return true;
 }
 
-// A file's lines are those of the program's line list that name it, in the
-// order added; a file whose array cannot be had finds no line.
-void SourceTables::indexFileLines() {
-    for (SrcFileEntry* f = files_.first; f; f = f->next) std::vector<std::uint32_t>().swap(f->lines->byLine);
+// A file's lines are those of the program's line list that name it, up to
+// the last finish, by line, then address; a file whose array cannot be had
+// finds no line.
+const std::vector<std::uint32_t>& SourceTables::linesOf(const SrcFileEntry* file) const {
+    FileLineTable& table = *file->lines;
+    if (table.indexed) return table.byLine;
+    table.indexed = true;
     try {
-        for (SrcFileEntry* f = files_.first; f; f = f->next)
-            f->lines->byLine.reserve(static_cast<std::size_t>(f->lines->count));
-        for (std::uint32_t p = 0; p < lineCount_; ++p) filesByNumber_[lineAt(p).file]->lines->byLine.push_back(p);
-    } catch (const std::bad_alloc&) {
-        for (SrcFileEntry* f = files_.first; f; f = f->next) std::vector<std::uint32_t>().swap(f->lines->byLine);
-        return;
-    }
-    for (SrcFileEntry* f = files_.first; f; f = f->next)
-        std::sort(f->lines->byLine.begin(), f->lines->byLine.end(), [this](std::uint32_t pa, std::uint32_t pb) {
-            const LineEntry& a = lineAt(pa);
-            const LineEntry& b = lineAt(pb);
-            return a.line != b.line ? a.line < b.line : a.address < b.address;
+        std::vector<std::uint32_t> byLine;
+        byLine.reserve(static_cast<std::size_t>(table.count));
+        lines_.forEachOf(table.number, finishedLines_, [&byLine](std::uint32_t p) { byLine.push_back(p); });
+        std::sort(byLine.begin(), byLine.end(), [this](std::uint32_t pa, std::uint32_t pb) {
+            const std::uint32_t la = lines_.line(pa);
+            const std::uint32_t lb = lines_.line(pb);
+            return la != lb ? la < lb : lines_.address(pa) < lines_.address(pb);
         });
+        table.byLine = std::move(byLine);
+    } catch (const std::bad_alloc&) {
+    }
+    return table.byLine;
 }
 
 bool SourceTables::finish() {
     if (!created_) return false;
-    indexFileLines();
+    sortLinesByAddress();
+    try {
+        lines_.pack();
+    } catch (const std::bad_alloc&) {
+        // Unpacked records answer the same, in more memory.
+    }
+    // The files' indexes hold positions: made anew after the sort.
+    finishedLines_ = lines_.size();
+    for (SrcFileEntry* f = files_.first; f; f = f->next) {
+        std::vector<std::uint32_t>().swap(f->lines->byLine);
+        f->lines->indexed = false;
+    }
     return byFullName_.build(files_,
                              [](const SrcFileEntry* a, const SrcFileEntry* b) {
                                  return compareNoCase(a->fullName, b->fullName) < 0;
-                             }) &&
-           indexAddresses();
+                             });
 }
 
 // Among entries of the same address, whichever the halving meets first.
 std::optional<LineHit> SourceTables::addrToLine(std::uint32_t address) {
     std::int64_t low = 0;
-    std::int64_t high = static_cast<std::int64_t>(byAddress_.size()) - 1;
+    std::int64_t high = static_cast<std::int64_t>(finishedLines_) - 1;
     while (low <= high) {
         const std::int64_t mid = (low + high) / 2;
-        const AddressSlot& s = byAddress_[static_cast<std::size_t>(mid)];
-        if (address == s.address) {
-            const LineEntry& hit = lineAt(s.position);
-            lastFound_ = filesByNumber_[hit.file];
-            return LineHit{lastFound_->fullName, hit.line};
+        const auto position = static_cast<std::uint32_t>(mid);
+        const std::uint32_t at = lines_.address(position);
+        if (address == at) {
+            lastFound_ = filesByNumber_[lines_.file(position)];
+            return LineHit{lastFound_->fullName, lines_.line(position)};
         }
-        if (address < s.address) high = mid - 1;
+        if (address < at) high = mid - 1;
         else low = mid + 1;
     }
     return std::nullopt;
@@ -187,11 +208,11 @@ std::int64_t SourceTables::firstOfLine(const std::vector<std::uint32_t>& index, 
     std::int64_t high = static_cast<std::int64_t>(index.size()) - 1;
     while (low <= high) {
         const std::int64_t mid = (low + high) / 2;
-        const std::uint32_t at = lineAt(index[static_cast<std::size_t>(mid)]).line;
+        const std::uint32_t at = lines_.line(index[static_cast<std::size_t>(mid)]);
         if (at == line) {
             // Step back to the first entry of that line, the lowest address.
             std::int64_t pos = mid;
-            while (pos > 0 && lineAt(index[static_cast<std::size_t>(pos - 1)]).line == line) --pos;
+            while (pos > 0 && lines_.line(index[static_cast<std::size_t>(pos - 1)]) == line) --pos;
             return pos;
         }
         if (line < at) high = mid - 1;
@@ -201,52 +222,50 @@ std::int64_t SourceTables::firstOfLine(const std::vector<std::uint32_t>& index, 
     return -1;
 }
 
-const LineEntry* SourceTables::exactLine(const SrcFileEntry* file, std::uint32_t line) const {
-    if (!file) return nullptr;
-    const auto& index = file->lines->byLine;
+std::optional<std::uint32_t> SourceTables::exactLine(const SrcFileEntry* file, std::uint32_t line) const {
+    if (!file) return std::nullopt;
+    const auto& index = linesOf(file);
     std::int64_t below = -1;
     const std::int64_t pos = firstOfLine(index, line, below);
-    return pos < 0 ? nullptr : &lineAt(index[static_cast<std::size_t>(pos)]);
+    if (pos < 0) return std::nullopt;
+    return lines_.address(index[static_cast<std::size_t>(pos)]);
 }
 
-const LineEntry* SourceTables::nearestLine(const SrcFileEntry* file, std::uint32_t line) const {
-    if (!file) return nullptr;
-    const auto& index = file->lines->byLine;
-    if (index.empty()) return nullptr;
+std::optional<std::uint32_t> SourceTables::nearestLine(const SrcFileEntry* file, std::uint32_t line) const {
+    if (!file) return std::nullopt;
+    const auto& index = linesOf(file);
+    if (index.empty()) return std::nullopt;
     std::int64_t below = -1;
     std::int64_t pos = firstOfLine(index, line, below);
     // Not there: the entry just before where it would go (the highest address
     // of the greatest line below), or the first entry when every line is above.
     if (pos < 0) pos = below < 0 ? 0 : below;
-    return &lineAt(index[static_cast<std::size_t>(pos)]);
+    return lines_.address(index[static_cast<std::size_t>(pos)]);
 }
 
 bool SourceTables::lastFoundHas(const char* name, std::uint32_t line, std::uint32_t& address) const {
     if (!lastFound_ || !equalNoCase(lastFound_->fullName, name)) return false;
-    const LineEntry* e = exactLine(lastFound_, line);
-    if (!e) return false;
-    address = e->address;
+    const auto found = exactLine(lastFound_, line);
+    if (!found) return false;
+    address = *found;
     return true;
 }
 
 std::optional<std::uint32_t> SourceTables::lineToAddr(const char* name, std::uint32_t line) const {
-    if (!name) {
-        const LineEntry* e = exactLine(current_, line);
-        return e ? std::optional<std::uint32_t>(e->address) : std::nullopt;
-    }
+    if (!name) return exactLine(current_, line);
     std::uint32_t address = 0;
     if (lastFoundHas(name, line, address)) return address;
     const std::int64_t pos = findFilePosition(name);
     if (pos < 0) return std::nullopt;
     const SrcFileEntry* file = byFullName_.nth(pos);
-    if (const LineEntry* e = exactLine(file, line)) return e->address;
+    if (const auto found = exactLine(file, line)) return found;
     // Other entries of the same file, registered by other compilation units,
     // stand next to it in the index.
     for (std::int64_t p = pos - 1; p >= 0 && equalNoCase(byFullName_.nth(p)->fullName, file->fullName); --p)
-        if (const LineEntry* e = exactLine(byFullName_.nth(p), line)) return e->address;
+        if (const auto found = exactLine(byFullName_.nth(p), line)) return found;
     for (std::int64_t p = pos + 1;
          p < byFullName_.size() && equalNoCase(byFullName_.nth(p)->fullName, file->fullName); ++p)
-        if (const LineEntry* e = exactLine(byFullName_.nth(p), line)) return e->address;
+        if (const auto found = exactLine(byFullName_.nth(p), line)) return found;
     return std::nullopt;
 }
 
@@ -257,8 +276,7 @@ std::optional<std::uint32_t> SourceTables::nearLineToAddr(const char* name, std:
         if (lastFoundHas(name, line, address)) return address;
         file = findFile(name);
     }
-    const LineEntry* e = nearestLine(file, line);
-    return e ? std::optional<std::uint32_t>(e->address) : std::nullopt;
+    return nearestLine(file, line);
 }
 
 bool SourceTables::setNowSrc(std::string_view name) {

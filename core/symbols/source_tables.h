@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/symbols/fixed_pool.h"
+#include "core/symbols/line_blocks.h"
 #include "core/symbols/source_records.h"
 #include "core/symbols/string_arena.h"
 
@@ -64,26 +65,16 @@ public:
     const RecordIndex<SrcFileEntry>& byFullName() const { return byFullName_; }
 
 private:
-    // The program's lines in the order added, in blocks that never move, so
-    // that a load neither copies them as they grow nor leaves spare room.
-    static constexpr std::size_t kLinesPerBlock = 4096;
-    const LineEntry& lineAt(std::uint32_t position) const {
-        return lineBlocks_[position / kLinesPerBlock][position % kLinesPerBlock];
-    }
-    // An address and where its line stands in the line list.
-    struct AddressSlot {
-        std::uint32_t address;
-        std::uint32_t position;
-    };
 
     // Where the first entry of the line stands in a file's index, or -1 with
     // `below` the last position under it (-1 when none is).
     std::int64_t firstOfLine(const std::vector<std::uint32_t>& index, std::uint32_t line,
                              std::int64_t& below) const;
-    const LineEntry* exactLine(const SrcFileEntry* file, std::uint32_t line) const;
-    const LineEntry* nearestLine(const SrcFileEntry* file, std::uint32_t line) const;
-    bool indexAddresses();
-    void indexFileLines();
+    // The address of the entry found; nothing when none is.
+    std::optional<std::uint32_t> exactLine(const SrcFileEntry* file, std::uint32_t line) const;
+    std::optional<std::uint32_t> nearestLine(const SrcFileEntry* file, std::uint32_t line) const;
+    void sortLinesByAddress();
+    const std::vector<std::uint32_t>& linesOf(const SrcFileEntry* file) const;
     bool lastFoundHas(const char* name, std::uint32_t line, std::uint32_t& address) const;
 
     bool created_ = false;
@@ -92,10 +83,11 @@ private:
     SrcFileEntry* lastFound_ = nullptr;
     RecordIndex<SrcFileEntry> byFullName_;
     std::vector<SrcFileEntry*> filesByNumber_;
-    std::vector<std::unique_ptr<LineEntry[]>> lineBlocks_;
-    std::uint32_t lineCount_ = 0;
-    // By address, then line; built by finish, empty (finding nothing) before.
-    std::vector<AddressSlot> byAddress_;
+    // The program's lines; finish sorts them where they lie by address, then
+    // line, then file, and packs them. Lines added after a finish stand
+    // behind the sorted ones until the next.
+    LineBlocks lines_;
+    std::uint32_t finishedLines_ = 0;  // the lines the searches read
 
     std::optional<std::string> searchPathText_;
     std::vector<std::string> folders_;

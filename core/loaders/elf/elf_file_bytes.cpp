@@ -51,4 +51,16 @@ void ElfFileBytes::read(std::uint64_t offset, std::uint64_t size) {
     }
 }
 
+void ElfFileBytes::forget(std::uint64_t offset, std::uint64_t size) {
+    if (offset >= size_ || size == 0) return;
+    const std::uint64_t end = size < size_ - offset ? offset + size : size_;
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    // Pages shared with a neighbouring range stay: it may still be in use.
+    const std::uint64_t first = (offset + page - 1) / page * page;
+    const std::uint64_t last = end == size_ ? (end + page - 1) / page * page : end / page * page;
+    if (first >= last) return;
+    // Private anonymous pages: advice to drop them cannot fail on a mapped range.
+    ::madvise(data_ + first, static_cast<std::size_t>(last - first), MADV_DONTNEED);
+}
+
 }  // namespace qel::core::loaders

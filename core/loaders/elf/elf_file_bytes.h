@@ -27,6 +27,10 @@ public:
     // Reads the part of offset .. offset + size - 1 that lies inside the file;
     // CLoadError 1557 when the file has become shorter than that.
     void read(std::uint64_t offset, std::uint64_t size);
+    // Gives back the memory of the whole pages inside offset .. offset + size
+    // - 1, which read as zero again until read anew: the reader is done with
+    // a section, and the rest of the load need not hold it.
+    void forget(std::uint64_t offset, std::uint64_t size);
 
 private:
     int fd_ = -1;

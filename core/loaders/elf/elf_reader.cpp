@@ -54,6 +54,28 @@ DebugSectionIndexes findDebugSections(const ElfFile& file) {
     return found;
 }
 
+// Makes a range of the file's bytes present before they are read; a no-op
+// when the whole file is in memory already.
+using NeedBytes = std::function<void(std::uint64_t offset, std::uint64_t size)>;
+
+// Gives back the memory of a range the reader is done with; a no-op when the
+// bytes are the caller's.
+using ForgetBytes = NeedBytes;
+
+// The ways to the file's bytes, so that each section takes memory only while
+// it is being read.
+struct FileAccess {
+    NeedBytes need;
+    ForgetBytes forget;
+    void section(const ElfSection* s) const { sectionRange(need, s); }
+    void done(const ElfSection* s) const { sectionRange(forget, s); }
+
+private:
+    static void sectionRange(const NeedBytes& f, const ElfSection* s) {
+        if (s && !s->bytes.empty()) f(s->offset, s->bytes.size());
+    }
+};
+
 void readDwarf1Info(const ElfFile& file, const DebugSectionIndexes& found, ElfLoadServices& services) {
     Dwarf1Sections dwarf;
     dwarf.order = file.order();
@@ -68,7 +90,8 @@ void readDwarf1Info(const ElfFile& file, const DebugSectionIndexes& found, ElfLo
     Dwarf1_ReadDebugInfo(dwarf, services);
 }
 
-void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, ElfLoadServices& services) {
+void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, const FileAccess& access,
+                   ElfLoadServices& services) {
     Dwarf2Sections dwarf;
     dwarf.order = file.order();
     dwarf.hasAbbrev = found.abbrev != nullptr;
@@ -79,10 +102,20 @@ void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, ElfLoa
     if (found.line) dwarf.line = found.line->bytes;
     if (found.str) dwarf.str = found.str->bytes;
 
-    if (dwarf.hasAbbrev && dwarf.hasInfo) {
-        if (!Dwarf2_Load(dwarf, services)) throw CLoadError(load_errors::kReadFailed);
-        if (dwarf.hasLine && !Dwarf2_LoadLine(dwarf, services))
-            throw CLoadError(load_errors::kReadFailed);
+    if (!dwarf.hasAbbrev || !dwarf.hasInfo) {
+        // Nothing to read, but a file cut short still fails as it would.
+        for (const ElfSection* s : {found.abbrev, found.info, found.line, found.str}) access.section(s);
+        return;
+    }
+    for (const ElfSection* s : {found.abbrev, found.info, found.str}) access.section(s);
+    if (!Dwarf2_Load(dwarf, services)) throw CLoadError(load_errors::kReadFailed);
+    // The line programs need only what the units left in the reader's state:
+    // the entries' bytes go before the lines take their memory.
+    for (const ElfSection* s : {found.abbrev, found.info, found.str}) access.done(s);
+    if (dwarf.hasLine) {
+        access.section(found.line);
+        if (!Dwarf2_LoadLine(dwarf, services)) throw CLoadError(load_errors::kReadFailed);
+        access.done(found.line);
     }
 }
 
@@ -127,16 +160,9 @@ ElfImageMode imageModeOrFail(std::int32_t crossType) {
     return *mode;
 }
 
-// Makes a range of the file's bytes present before they are read; a no-op
-// when the whole file is in memory already.
-using NeedBytes = std::function<void(std::uint64_t offset, std::uint64_t size)>;
-
-void needSection(const NeedBytes& need, const ElfSection* s) {
-    if (s && !s->bytes.empty()) need(s->offset, s->bytes.size());
-}
-
-bool loadElf(std::span<const std::uint8_t> bytes, const NeedBytes& need, ElfImageMode mode,
+bool loadElf(std::span<const std::uint8_t> bytes, const FileAccess& access, ElfImageMode mode,
              std::int32_t fileType, ElfLoadServices& services) {
+    const NeedBytes& need = access.need;
     need(0, kElfHeaderSize);
     ElfFile file(bytes);
     services.setEntryPoint(file.header().entry);
@@ -153,21 +179,23 @@ bool loadElf(std::span<const std::uint8_t> bytes, const NeedBytes& need, ElfImag
         }
     }
     if (file.header().shstrndx < file.sections().size())
-        needSection(need, &file.sections()[file.header().shstrndx]);
+        access.section(&file.sections()[file.header().shstrndx]);
     file.nameSections();
     registerElfSections(file, services);
 
     const DebugSectionIndexes found = findDebugSections(file);
-    needSection(need, found.symtab);
-    needSection(need, found.strtab);
+    access.section(found.symtab);
+    access.section(found.strtab);
     registerElfSymbols(file, found.symtab, found.strtab, services);
+    // The symbol tables hold copies of the names.
+    access.done(found.symtab);
+    access.done(found.strtab);
 
     if (fileType == kFileTypeElfDwarf1) {
-        for (const ElfSection* s : {found.debug, found.dwarf1Line, found.srcinfo, found.sfnames}) needSection(need, s);
+        for (const ElfSection* s : {found.debug, found.dwarf1Line, found.srcinfo, found.sfnames}) access.section(s);
         readDwarf1Info(file, found, services);
     } else if (fileType == kFileTypeElfDwarf2) {
-        for (const ElfSection* s : {found.abbrev, found.info, found.line, found.str}) needSection(need, s);
-        readDebugInfo(file, found, services);
+        readDebugInfo(file, found, access, services);
     } else {
         throw CLoadError(load_errors::kUnexpectedFormat);
     }
@@ -183,8 +211,8 @@ bool loadElf(std::span<const std::uint8_t> bytes, const NeedBytes& need, ElfImag
 
 bool Elf_LoadBytes(std::span<const std::uint8_t> file, std::int32_t fileType, std::int32_t crossType,
                    ElfLoadServices& services) {
-    return loadElf(file, [](std::uint64_t, std::uint64_t) {}, imageModeOrFail(crossType), fileType,
-                   services);
+    const NeedBytes none = [](std::uint64_t, std::uint64_t) {};
+    return loadElf(file, FileAccess{none, none}, imageModeOrFail(crossType), fileType, services);
 }
 
 bool Elf_Load(const std::string& path, std::int32_t fileType, std::int32_t crossType,
@@ -193,9 +221,10 @@ bool Elf_Load(const std::string& path, std::int32_t fileType, std::int32_t cross
     // Only the ranges the load reads take memory: a symbols-only load of a
     // large program skips its code.
     ElfFileBytes file(path);
-    return loadElf(
-        file.bytes(), [&file](std::uint64_t offset, std::uint64_t size) { file.read(offset, size); },
-        mode, fileType, services);
+    const FileAccess access{
+        [&file](std::uint64_t offset, std::uint64_t size) { file.read(offset, size); },
+        [&file](std::uint64_t offset, std::uint64_t size) { file.forget(offset, size); }};
+    return loadElf(file.bytes(), access, mode, fileType, services);
 }
 
 }  // namespace qel::core::loaders

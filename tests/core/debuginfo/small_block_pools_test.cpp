@@ -42,7 +42,7 @@ TEST(SmallBlockPools, MapNodesComeFromAPoolWhoseChunksGoWithTheLastNode) {
 // at every step; each class it leaves gets its block back.
 TEST(SmallBlockPools, AListKeepsItsEntriesAsItGrowsFromClassToClassIntoTheHeap) {
     std::vector<std::size_t> before;
-    for (std::size_t bytes : {16, 32, 40, 48, 64}) before.push_back(blockPoolFor(bytes).liveBlocks());
+    for (std::size_t bytes : {8, 16, 32, 40, 48, 64}) before.push_back(blockPoolFor(bytes).liveBlocks());
     {
         CVLocationList steps;
         std::vector<CVLocation*> expected;
@@ -53,12 +53,14 @@ TEST(SmallBlockPools, AListKeepsItsEntriesAsItGrowsFromClassToClassIntoTheHeap) 
             ASSERT_TRUE(std::equal(steps.begin(), steps.end(), expected.begin(), expected.end())) << i;
         }
         std::size_t i = 0;
-        for (std::size_t bytes : {16, 32, 40, 48, 64}) EXPECT_EQ(blockPoolFor(bytes).liveBlocks(), before[i++]);
+        for (std::size_t bytes : {8, 16, 32, 40, 48, 64}) EXPECT_EQ(blockPoolFor(bytes).liveBlocks(), before[i++]);
         CVLocationList small{expected[0], expected[1]};
-        EXPECT_EQ(blockPoolFor(16).liveBlocks(), before[0] + 1);
+        EXPECT_EQ(blockPoolFor(16).liveBlocks(), before[1] + 1);
+        CVLocationList one{expected[0]};
+        EXPECT_EQ(blockPoolFor(8).liveBlocks(), before[0] + 1) << "one step, one pointer's block";
     }
     std::size_t i = 0;
-    for (std::size_t bytes : {16, 32, 40, 48, 64}) EXPECT_EQ(blockPoolFor(bytes).liveBlocks(), before[i++]);
+    for (std::size_t bytes : {8, 16, 32, 40, 48, 64}) EXPECT_EQ(blockPoolFor(bytes).liveBlocks(), before[i++]);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // file shortened by another program while it is open fails cleanly.
 #include "core/loaders/elf/elf_file_bytes.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -41,6 +43,24 @@ TEST_F(ElfFileBytesTest, ReadsOnlyTheRangesAskedForAndClampsToTheFile) {
         const bool asked = (i >= 100 && i < 150) || i >= 9990;
         ASSERT_EQ(bytes[i], asked ? content_[i] : 0) << i;
     }
+}
+
+// A range the reader is done with: its whole pages read as zero, the pages it
+// shares with its neighbours keep their bytes, and a new read brings it back.
+TEST_F(ElfFileBytesTest, ForgottenRangeKeepsSharedPagesAndCanBeReadAgain) {
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    ASSERT_LT(2 * page + 10, content_.size()) << "the content must reach into a third page";
+    ElfFileBytes file(path_.string());
+    const auto bytes = file.bytes();
+    file.read(0, content_.size());
+    file.forget(10, 2 * page);  // page 1 lies wholly inside, pages 0 and 2 do not
+    file.forget(2 * page + 5, content_.size());  // to the end, from inside page 2
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(bytes[i], i >= page && i < 2 * page ? 0 : content_[i]) << i;
+    file.forget(0, content_.size());
+    EXPECT_EQ(bytes[content_.size() - 1], 0) << "the whole file, its last part page too";
+    file.read(page, 20);
+    EXPECT_EQ(bytes[page + 19], content_[page + 19]);
 }
 
 TEST_F(ElfFileBytesTest, FileShortenedWhileOpenFailsWithWrongInformation) {

@@ -107,6 +107,49 @@ TEST_F(SourceLinesTest, NothingIsFoundBeforeFinish) {
     EXPECT_EQ(lineToAddr("c:\\src\\a.c", 3), 0x30u);
 }
 
+// Lines in falling address order over more than one storage block, then a
+// second file's lines added after the first finish (as an additional load
+// adds them): the earlier lines stay found meanwhile, the new ones join at
+// the next finish, and every line keeps its own file.
+TEST_F(SourceLinesTest, LinesAddedAfterAFinishJoinAtTheNextFinish) {
+    constexpr std::uint32_t kLines = 9000;
+    SRCLINE_AddSrcFile("a.c", "c:\\src");
+    for (std::uint32_t k = kLines; k > 0; --k) ASSERT_EQ(SRCLINE_AddLine(k, 0x10000 + 4 * k), 1);
+    ASSERT_EQ(SRCLINE_Finish(), 1);
+    SRCLINE_AddSrcFile("b.c", "c:\\src");
+    SRCLINE_AddLine(7, 0x20);
+    SRCLINE_AddLine(8, 0x10000 + 4 * 4500 + 2);
+
+    const char* name = nullptr;
+    std::uint32_t line = 0;
+    EXPECT_EQ(SRCLINE_AddrToLine(0x20, &name, &line), 0) << "not before the next finish";
+    ASSERT_EQ(SRCLINE_AddrToLine(0x10000 + 4 * 4500, &name, &line), 1);
+    EXPECT_EQ(line, 4500u);
+    EXPECT_EQ(lineToAddr("c:\\src\\a.c", 1), 0x10004u);
+    EXPECT_EQ(lineToAddr("c:\\src\\b.c", 7), 0xDEADu);
+    ASSERT_EQ(SRCLINE_Finish(), 1);
+
+    const struct {
+        std::uint32_t address;
+        const char* file;
+        std::uint32_t line;
+    } cases[] = {
+        {0x20, "c:\\src\\b.c", 7},
+        {0x10004, "c:\\src\\a.c", 1},
+        {0x10000 + 4 * 4500, "c:\\src\\a.c", 4500},
+        {0x10000 + 4 * 4500 + 2, "c:\\src\\b.c", 8},
+        {0x10000 + 4 * kLines, "c:\\src\\a.c", kLines},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(SRCLINE_AddrToLine(c.address, &name, &line), 1) << std::hex << c.address;
+        EXPECT_STREQ(name, c.file) << std::hex << c.address;
+        EXPECT_EQ(line, c.line) << std::hex << c.address;
+    }
+    EXPECT_EQ(lineToAddr("c:\\src\\b.c", 8), 0x10000u + 4 * 4500 + 2);
+    EXPECT_EQ(lineToAddr("c:\\src\\a.c", 4096), 0x10000u + 4 * 4096);
+    EXPECT_EQ(nearLine("c:\\src\\b.c", 100), 0x10000u + 4 * 4500 + 2);
+}
+
 TEST_F(SourceLinesTest, CurrentFileAndLineAdds) {
     EXPECT_EQ(SRCLINE_AddLine(1, 1), 0) << "no current file";
     SRCLINE_AddSrcFile("a.c", "");
