@@ -18,7 +18,7 @@
 #include "core/api/load.h"
 
 #include <QAction>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -160,7 +160,10 @@ TEST_P(ScopeStartupTest, ScopeDialogFromTheDebugMenu) {
         EXPECT_EQ(texts(dialog.List()), (QStringList{"main.c", "lib/util.c"}));
         EXPECT_EQ(dialog.List()->currentRow(), 1);
         EXPECT_TRUE(dialog.List()->currentItem()->isSelected());
-        EXPECT_TRUE(QFontInfo(dialog.List()->font()).fixedPitch());
+        // Names of one length line up: narrow and wide glyphs draw alike.
+        const QFontMetrics metrics(dialog.List()->font());
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiiiiiii")),
+                  metrics.horizontalAdvance(QStringLiteral("WWWWWWWW")));
         dialog.grab().save(QString::fromStdString(artifact("scope-dialog.png").string()));
         dialog.List()->setCurrentRow(0);
         dialog.OkButton()->click();

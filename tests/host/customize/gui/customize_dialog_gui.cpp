@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -333,14 +334,20 @@ private slots:
     void theDesktopFontDialogOffersFixedPitchFonts() {
         QtPromptPort prompt(nullptr);
         bool monospaced = false;
-        QTimer::singleShot(0, [&monospaced] {
+        QFont shown;
+        QTimer::singleShot(0, [&monospaced, &shown] {
             if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
                 monospaced = dialog->testOption(QFontDialog::MonospacedFonts);
+                shown = dialog->currentFont();
                 dialog->accept();
             }
         });
         const auto chosen = prompt.chooseFont(FontDescription{});
         QVERIFY(monospaced);
+        // With no font yet it opens on one whose narrow and wide glyphs draw alike.
+        const QFontMetrics metrics(shown);
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiiiiiii")),
+                 metrics.horizontalAdvance(QStringLiteral("WWWWWWWW")));
         QVERIFY(chosen);
         QVERIFY(chosen->pointTenths > 0);
     }
