@@ -1,6 +1,6 @@
 #include "host/frame/rundialogs/scope_dlg.h"
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/rundialogs/object_scope.h"
 #include "host/frame/views/fixed_font.h"
 

@@ -5,9 +5,9 @@
 #include "frame_target_fixture.h"
 
 #include "host/frame/commands/command_table.h"
-#include "host/frame/core_functions.h"
-#include "host/frame/main_frame.h"
-#include "host/frame/menu_text_helpers.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/mainframe/menu_text_helpers.h"
 #include "host/frame/rundialogs/object_scope.h"
 #include "host/frame/rundialogs/scope_dlg.h"
 #include "host/frame/rundialogs/startup_dlg.h"
@@ -141,7 +141,7 @@ TEST_P(ScopeStartupTest, ScopeDialogFromTheDebugMenu) {
     ASSERT_EQ(objects.size(), 2u);
     ASSERT_TRUE(scope().choose(objects[1].stored));
 
-    MainFrame frame;
+    CMainFrame frame;
     frame.show();
     QAction* action = frame.action(kCmdScope);
     ASSERT_NE(action, nullptr);
@@ -217,7 +217,7 @@ TEST_P(ScopeStartupTest, ScopeDialogFromTheDebugMenu) {
 TEST_P(ScopeStartupTest, StartupDialogFromTheEnvironmentMenu) {
     ASSERT_TRUE(connect({}));
     writeStartupSymbol(coreFunctions(), "_main");
-    MainFrame frame;
+    CMainFrame frame;
     frame.show();
     QAction* action = frame.action(kCmdEnvStartUp);
     ASSERT_NE(action, nullptr);

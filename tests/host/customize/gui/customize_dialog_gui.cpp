@@ -2,15 +2,15 @@
 // target GUI libraries: a page's check on leaving, the fields that follow
 // their boxes, OK writing only the pages that were shown, and Help without
 // a help file. Grabbed to build/test-artifacts.
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/customize/customize_dialog.h"
 #include "host/frame/customize/shortcut_hot_key_ctrl.h"
 #include "host/frame/customize/shortcut_page_widget.h"
 #include "host/frame/shortcuts/shortcut_file.h"
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/frame/commands/qt_prompt_port.h"
-#include "host/frame/qt_ui_services.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/qt_ui_services.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
