@@ -9,6 +9,7 @@
 #include "targetgui/command/line_splitter.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -103,6 +104,31 @@ int CommandLanguage::parse(char* line) {
     }
     ERR_SetErrMsg(cmd_error::kUnknownCommand);
     return 0;
+}
+
+int CommandLanguage::parseRestricted(char* line, RestrictedMode mode) {
+    if (restricted_) return parse(line);
+    restricted_ = std::move(mode);
+    struct Lift {
+        std::optional<RestrictedMode>& mode;
+        ~Lift() { mode.reset(); }
+    } lift{restricted_};
+    return parse(line);
+}
+
+bool CommandLanguage::mayWrite(const std::string& path) const {
+    if (!restricted_) return true;
+    std::error_code error;
+    const auto target = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    if (error) return false;
+    for (const auto& root : restricted_->fileRoots) {
+        const auto base = std::filesystem::weakly_canonical(root, error);
+        if (error || base.empty()) continue;
+        if (target == base && std::filesystem::is_regular_file(base, error)) return true;
+        const auto relative = target.lexically_relative(base);
+        if (!relative.empty() && *relative.begin() != ".." && relative != ".") return true;
+    }
+    return false;
 }
 
 int CommandLanguage::runMacro(const MacroTable::Entry& macro, Arguments& args) {
