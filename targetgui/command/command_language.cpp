@@ -117,11 +117,24 @@ int CommandLanguage::parseRestricted(char* line, RestrictedMode mode) {
 }
 
 bool CommandLanguage::mayWrite(const std::string& path) const {
-    if (!restricted_) return true;
+    return !restricted_ || pathUnderRoots(path, restricted_->fileRoots);
+}
+
+bool pathUnderRoots(const std::string& path, const std::vector<std::string>& roots) {
+    constexpr int kMaxLinks = 40;
     std::error_code error;
-    const auto target = std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    std::filesystem::path named = std::filesystem::absolute(path, error);
     if (error) return false;
-    for (const auto& root : restricted_->fileRoots) {
+    // A link whose target does not exist yet is where a write would go.
+    for (int hop = 0; std::filesystem::is_symlink(std::filesystem::symlink_status(named, error)); ++hop) {
+        if (hop == kMaxLinks) return false;
+        const auto target = std::filesystem::read_symlink(named, error);
+        if (error) return false;
+        named = target.is_absolute() ? target : named.parent_path() / target;
+    }
+    const auto target = std::filesystem::weakly_canonical(named, error);
+    if (error) return false;
+    for (const auto& root : roots) {
         const auto base = std::filesystem::weakly_canonical(root, error);
         if (error || base.empty()) continue;
         if (target == base && std::filesystem::is_regular_file(base, error)) return true;

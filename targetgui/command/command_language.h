@@ -34,6 +34,10 @@ struct RestrictedMode {
     std::vector<std::string> systemCommands;  // allowed first words
 };
 
+// True when the path, its links resolved as far as it exists, lies beneath
+// one of the roots (a folder, or exactly a file the roots name).
+bool pathUnderRoots(const std::string& path, const std::vector<std::string>& roots);
+
 class CommandLanguage {
 public:
     // Start-up: binds the core, loads aliases and macros, reads the address

@@ -36,8 +36,13 @@ protected:
     void TearDown() override { session_.reset(); }
 
     // Saves the module as "<name>.p", makes it a macro and types the line.
-    std::string run(const std::string& name, const Assembler& code, const std::string& arguments = "") {
-        const Bytes module = ModuleBuilder().loadAddress(code.origin()).image(code.bytes()).build();
+    // With `errorVariable`, the label of that name is the program's macro_err.
+    std::string run(const std::string& name, const Assembler& code, const std::string& arguments = "",
+                    const std::string& errorVariable = "") {
+        ModuleBuilder builder;
+        builder.loadAddress(code.origin()).image(code.bytes());
+        if (!errorVariable.empty()) builder.global("macro_err", code.address(errorVariable));
+        const Bytes module = builder.build();
         std::ofstream(session_->folder() / (name + ".p"), std::ios::binary)
             .write(reinterpret_cast<const char*>(module.data()), std::streamsize(module.size()));
         session_->type("macro " + name);
@@ -166,6 +171,37 @@ TEST_F(EndToEnd, ReportsTheExitCodeAsTheCommandsResult) {
                                                                         WordAt{"result1"}}}})
                                                  .code);
     EXPECT_NE(out.find("X=10\n"), std::string::npos) << out;
+}
+
+TEST_F(EndToEnd, RefusesTraceRangesBeforeTheCoreAndEventsThatMislead) {
+    const auto show = [](std::size_t call) {
+        return ServiceCallSpec{INT, kPrintf, {std::string("%d:%d|"), WordAt{"result" + std::to_string(call)}, WordAt{"err"}}};
+    };
+    ServiceProgram p({{INT2, 6, {0x100u, 0x50u, At{"buffer"}, At{"buffer"}, At{"buffer"}}},
+                      show(0),
+                      {INT2, 6, {0u, 0x100000u, At{"buffer"}, At{"buffer"}, At{"buffer"}}},
+                      show(2),
+                      {INT2, 6, {0u, 0xFFu, At{"buffer"}, At{"buffer"}, At{"buffer"}}},
+                      show(4),
+                      {INT, 99, {}},
+                      {INT2, 99, {}},
+                      {INT, kPrintf, {std::string("%d\n"), WordAt{"result6"}}},
+                      {INT, kPrintf, {std::string("%d\n"), WordAt{"result7"}}},
+                      {INT, 79, {1028u}},
+                      {INT, 79, {1013u}},
+                      {INT, kPrintf, {std::string("events %d%d\n"), WordAt{"result10"}, WordAt{"result11"}}}},
+                     false);
+    p.code.plain(HALT);
+    p.code.mark("err");
+    p.code.word(0);
+    p.finish();
+    const std::string out = run("trace", p.code, "", "err");
+    EXPECT_NE(out.find("0:6610|0:6601|0:16252|"), std::string::npos) << out;
+    const auto first = out.find('|', out.find("0:16252|")) + 1;
+    const std::string word = out.substr(first, out.find('\n', first) - first);
+    EXPECT_NE(out.find(word + "\n" + word + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Event 1028 can not be raised by a macro program.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("events 01\n"), std::string::npos) << out;
 }
 
 }  // namespace
