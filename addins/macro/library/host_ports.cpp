@@ -1,8 +1,8 @@
 #include "addins/macro/library/host_ports.h"
 
-#include "host/frame/err_functions.h"
-#include "host/frame/run_state.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_console.h"
 #include "platform/module/proc_binder.h"

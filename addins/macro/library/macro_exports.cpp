@@ -3,7 +3,7 @@
 #include "addins/macro/api/ybengine.h"
 #include "addins/macro/library/macro_library.h"
 #include "addins/macro/services/shared_values.h"
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 
 using qel::macro::macroLibrary;
 

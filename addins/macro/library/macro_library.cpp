@@ -1,7 +1,7 @@
 #include "addins/macro/library/macro_library.h"
 
 #include "host/frame/idelink/editor_command.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/proc_binder.h"
 #include "platform/settings/private_profile.h"
 

@@ -1,6 +1,6 @@
 #include "addins/macro/api/ybengine.h"
 #include "addins/macro/library/macro_library.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "platform/ui/recording_ui_services.h"
 #include "support/engine_fixture.h"
