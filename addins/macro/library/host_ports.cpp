@@ -56,6 +56,7 @@ std::optional<std::string> ScriptWindowPort::gets() {
 bool ScriptStopPoll::stopPressed() { return SCRI_CheckStop() == 1 && SCRI_CheckStopButton() == 1; }
 
 void FrameHostPort::setError(std::int32_t number) { ERR_SetErrMsg(number); }
+void FrameHostPort::setError(std::int32_t number, std::uint32_t value) { ERR_SetErrMsg(int(number), value); }
 void FrameHostPort::setError(std::int32_t number, const char* text) { ERR_SetErrMsg(int(number), text); }
 std::uint32_t FrameHostPort::currentError() { return core_.ERR_GetErrID ? core_.ERR_GetErrID() : 0; }
 void FrameHostPort::showError() { ERR_DispErrMsg(); }
