@@ -2,7 +2,7 @@
 // add-in table loads one, runs against the application this program set up:
 // the process holds one frame library, whichever way a library reaches it.
 #include "host/frame/addins/add_in_windows.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/system/temporary_files.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // A window library as the add-in ones are built: linked against the frame
 // library, it reaches the application through vqbApp() from its entry points
 // and leaves what it saw for the test.
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include <cstdio>
 
