@@ -1,0 +1,78 @@
+#include "host/srcwin/dis_asm.h"
+
+#include "host/frame/profile/profile_functions.h"
+
+namespace {
+
+std::int32_t usableCapacity(std::int64_t capacity) {
+    return capacity < 1 || capacity > 0x7FFFFFFF ? 256 : static_cast<std::int32_t>(capacity);
+}
+
+}  // namespace
+
+CDisAsm::CDisAsm()
+    : CDisAsm(usableCapacity(static_cast<std::int32_t>(
+          AfxGetProfileInt("Program", "BackScrollSize", 256, nullptr)))) {}
+
+CDisAsm::CDisAsm(std::int32_t capacity) : capacity_(usableCapacity(capacity)) { Clear(); }
+
+void CDisAsm::Clear() {
+    const auto size = static_cast<std::size_t>(capacity_);
+    addresses_.assign(size, 0);
+    mnemonics_.assign(size, {});
+    codes_.assign(size, {});
+    labels_.assign(size, {});
+    position_ = 0;
+    count_ = 0;
+}
+
+void CDisAsm::AddLine(std::uint32_t address, const std::string& code, const std::string& mnemonic,
+                      const std::string& label) {
+    std::int32_t existing = 0;
+    if (AddrToBuffPos(address, &existing)) return;
+    if (count_ == capacity_) {
+        addresses_.erase(addresses_.begin());
+        mnemonics_.erase(mnemonics_.begin());
+        codes_.erase(codes_.begin());
+        labels_.erase(labels_.begin());
+        addresses_.emplace_back();
+        mnemonics_.emplace_back();
+        codes_.emplace_back();
+        labels_.emplace_back();
+    }
+    const auto p = static_cast<std::size_t>(position_);
+    addresses_[p] = address;
+    codes_[p] = code;
+    mnemonics_[p] = mnemonic;
+    labels_[p] = label;
+    if (count_ < capacity_) ++count_;
+    if (position_ < capacity_ - 1) ++position_;
+}
+
+int CDisAsm::AddrToBuffPos(std::uint32_t address, std::int32_t* position) const {
+    for (std::int32_t p = 0; p < count_; ++p) {
+        if (addresses_[static_cast<std::size_t>(p)] == address) {
+            if (position) *position = p;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CDisAsm::BuffPosToAddr(std::int32_t position, std::uint32_t* address) const {
+    const bool ok = valid(position);
+    if (address) *address = ok ? addresses_[static_cast<std::size_t>(position)] : 0;
+    return ok ? 1 : 0;
+}
+
+std::string CDisAsm::GetCode(std::int32_t position) const {
+    return valid(position) ? codes_[static_cast<std::size_t>(position)] : std::string();
+}
+
+std::string CDisAsm::GetMnemonic(std::int32_t position) const {
+    return valid(position) ? mnemonics_[static_cast<std::size_t>(position)] : std::string();
+}
+
+std::string CDisAsm::GetLabel(std::int32_t position) const {
+    return valid(position) ? labels_[static_cast<std::size_t>(position)] : std::string();
+}

@@ -1,0 +1,119 @@
+// What a source view shows and where, without the toolkit: the source file,
+// the line-to-address table and the mixed and disassembly lines, the display
+// mode, the top line and top address, and the moves to a file, an address or
+// the program counter with their fall-back from source to mixed to
+// disassembly mode. The view draws from it and forwards its commands.
+#pragma once
+
+#include "host/frame/app/core_functions.h"
+#include "host/srcwin/dis_asm.h"
+#include "host/srcwin/line_to_addr_buff.h"
+#include "host/srcwin/mix_mode.h"
+#include "host/srcwin/src_file.h"
+#include "platform/portable_types.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qel::srcwin {
+
+enum DisplayMode : std::int32_t { kSourceMode = 0, kDisasmMode = 1, kMixMode = 2 };
+
+// What the model asks of its view and frame.
+struct SourceViewPorts {
+    // The frame's file name (its title): a full path, empty in disassembly mode.
+    std::function<void(const std::string&)> setFilename;
+    // Shows the core's current error.
+    std::function<void()> showError;
+    // Text lines that fit in the view, the column header included.
+    std::function<std::int32_t()> lineMax;
+};
+
+// A vertical scroll bar: range min..max and position.
+struct ScrollBarState {
+    std::int32_t min = 0;
+    std::int32_t max = 0;
+    std::int32_t position = 0;
+};
+
+class QEL_EXPORT SourceViewModel {
+public:
+    // Capacity below 1: the disassembly buffer's capacity from the settings.
+    SourceViewModel(const qel::host::CoreFunctions& core, SourceViewPorts ports,
+                    std::int32_t disasmCapacity = 0);
+
+    // Moves; each returns 1 when the view shows the place.
+    std::int32_t ChgViewSource(const char* name, std::int32_t top);
+    std::int32_t ChgViewMix(const char* name, std::int32_t top);
+    std::int32_t ChgViewAddr(std::uint32_t address);
+    void ChgViewPC(std::uint32_t pc);
+    void SetDispMode(std::int32_t mode);
+    // Vertical scrolling by the codes 0 line up .. 7 bottom.
+    void VScroll(std::int32_t code, std::int32_t position);
+    // Adjusts the top line to what the scroll bar can show and returns it.
+    ScrollBarState SetVScrollBar();
+
+    // Buffer fills.
+    void CreateDisAsm(std::int32_t lines);
+    void CreateMix(std::int32_t first, std::int32_t lines, std::int32_t countingMode);
+    std::int32_t CreateLine(std::uint32_t address, const char* file, std::int32_t line);
+    std::int32_t IsLabelLine(std::int32_t line, std::uint32_t address, const char* file);
+    // Rebuilds the mixed lines from the top line for the current height.
+    void RebuildMix();
+
+    std::int32_t GetLineMax() const;
+    void ResetFindPos();
+
+    CSrcFile& file() { return file_; }
+    const CSrcFile& file() const { return file_; }
+    CLineToAddrBuff& lineToAddr() { return lineToAddr_; }
+    CDisAsm& disasm() { return disasm_; }
+    const CDisAsm& disasm() const { return disasm_; }
+    CMixMode& mix() { return mix_; }
+    const CMixMode& mix() const { return mix_; }
+
+    std::int32_t displayMode() const { return mode_; }
+    std::int32_t topLine() const { return topLine_; }
+    void setTopLine(std::int32_t line) { topLine_ = line; }
+    std::uint32_t topAddress() const { return topAddress_; }
+    void setTopAddress(std::uint32_t address) { topAddress_ = address; }
+    std::uint32_t pc() const { return pc_; }
+    void setPc(std::uint32_t pc) { pc_ = pc; }
+    // Reads the program counter from the target.
+    void readPc();
+    bool mxMode() const { return mxMode_; }
+    void setMxMode(bool on) { mxMode_ = on; }
+    std::uint32_t mFlag() const { return m_; }
+    std::uint32_t xFlag() const { return x_; }
+    void setMxFlags(std::uint32_t m, std::uint32_t x) {
+        m_ = m;
+        x_ = x;
+    }
+
+    // The find selection of source mode: none is line 0, column -1, length 0.
+    std::int32_t selectionLine = 0;
+    std::int32_t selectionColumn = -1;
+    std::int32_t selectionLength = 0;
+
+private:
+    std::int32_t switchMode(std::int32_t mode);
+    bool disasmStep(std::uint32_t& address, std::string& code, std::string& mnemonic);
+    std::uint32_t highestAddress() const;
+
+    const qel::host::CoreFunctions& core_;
+    SourceViewPorts ports_;
+    CSrcFile file_;
+    CMixMode mix_;
+    CDisAsm disasm_;
+    CLineToAddrBuff lineToAddr_;
+    std::int32_t mode_ = kDisasmMode;
+    std::int32_t topLine_ = 1;
+    std::uint32_t topAddress_ = 0;
+    std::uint32_t pc_ = 0;
+    bool mxMode_ = false;
+    std::uint32_t m_ = 0;
+    std::uint32_t x_ = 0;
+};
+
+}  // namespace qel::srcwin

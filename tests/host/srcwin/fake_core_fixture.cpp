@@ -1,0 +1,88 @@
+#include "tests/host/srcwin/fake_core_fixture.h"
+
+#include <cstdio>
+
+namespace qel::test {
+
+namespace {
+FakeCore g_core;
+std::string g_text[3];
+}  // namespace
+
+FakeCore& fakeCore() { return g_core; }
+
+void resetFakeCore() { g_core = FakeCore{}; }
+
+const char* FakeCore::objectAt(std::uint32_t address) const {
+    for (const auto& o : objects)
+        if (address >= o.first && address <= o.last) return o.name.c_str();
+    return nullptr;
+}
+
+qel::host::CoreFunctions fakeCoreFunctions() {
+    qel::host::CoreFunctions f;
+    f.ERR_SetErrID = [](std::uint32_t id) { g_core.errorId = id; };
+    f.ERR_SetErrstr = [](std::int32_t, const char* text) { g_core.errorText = text ? text : ""; };
+    f.ERR_SetErrdata = [](std::int32_t, std::uint32_t value) { g_core.errorValue = value; };
+    f.SRCINFO_GetSrcFileFullPath = [](const char*, const char** path) {
+        if (g_core.fullPath.empty()) return 0;
+        *path = g_core.fullPath.c_str();
+        return 1;
+    };
+    f.LOAD_LineToAddr = [](const char* file, std::uint32_t line, std::uint32_t* address) {
+        ++g_core.lineToAddrCalls;
+        g_core.lineToAddrLines.push_back(line);
+        auto it = g_core.lineToAddr.find(line);
+        if (g_core.file != file || it == g_core.lineToAddr.end()) return std::int32_t{0};
+        *address = it->second;
+        return std::int32_t{1};
+    };
+    f.LOAD_AddrToLine = [](std::uint32_t address, std::uint16_t* line, const char** file) {
+        auto it = g_core.addrToLine.find(address);
+        if (it == g_core.addrToLine.end()) return std::int32_t{0};
+        *line = static_cast<std::uint16_t>(it->second);
+        *file = g_core.file.c_str();
+        return std::int32_t{1};
+    };
+    f.LOAD_AddrToObj = [](std::uint32_t address) { return g_core.objectAt(address); };
+    f.LOAD_GetNowObj = []() -> const char* { return g_core.scope.empty() ? nullptr : "now"; };
+    f.LOAD_SetObjScope = [](const char* name) {
+        g_core.scope = name ? name : "";
+        return std::int32_t{1};
+    };
+    f.LOAD_SetAddrScope = [](std::uint32_t) { return std::int32_t{1}; };
+    f.LOAD_ValToSym = [](std::int32_t, std::uint32_t value) -> const char* {
+        for (const auto& o : g_core.objects)
+            if (o.first == value) return o.name.c_str();
+        return nullptr;
+    };
+    f.IN1_Get_mcu_info = [](std::int32_t number) {
+        return number == 263 ? static_cast<std::int32_t>(g_core.highestAddress) : 0;
+    };
+    f.ASM2_SetMXFlag = [](std::uint32_t, std::uint32_t) { return 1; };
+    f.ASM2_GetMXFlag = [](std::uint32_t* m, std::uint32_t* x) {
+        *m = 0;
+        *x = 0;
+        return 1;
+    };
+    f.ASM_MakeUnAsm = [](std::uint32_t* address, char** addressText, char** codeText,
+                         char** instructionText) {
+        auto it = g_core.instructionLength.find(*address);
+        if (it == g_core.instructionLength.end()) return 0;
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%08X", *address);
+        g_text[0] = buffer;
+        g_text[1].clear();
+        for (std::uint32_t i = 0; i < it->second; ++i) g_text[1] += "00";
+        std::snprintf(buffer, sizeof buffer, "op%X", *address);
+        g_text[2] = buffer;
+        *addressText = g_text[0].data();
+        *codeText = g_text[1].data();
+        *instructionText = g_text[2].data();
+        *address += it->second;
+        return 1;
+    };
+    return f;
+}
+
+}  // namespace qel::test

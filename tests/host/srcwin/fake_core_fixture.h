@@ -1,0 +1,47 @@
+// A core whose symbol-table, disassembler and error answers the tests set:
+// a program of objects, each a range of addresses holding instructions of
+// given lengths, and a source file whose lines map to addresses.
+#pragma once
+
+#include "host/frame/app/core_functions.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+
+struct FakeObject {
+    std::string name;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;  // inclusive
+};
+
+struct FakeCore {
+    std::string file = "scene.c";         // the name the symbol tables know
+    std::string fullPath;                 // empty: the file is not found
+    std::map<std::uint32_t, std::uint32_t> lineToAddr;  // line -> address
+    std::map<std::uint32_t, std::uint32_t> addrToLine;  // address -> line (exact)
+    std::vector<FakeObject> objects;
+    std::map<std::uint32_t, std::uint32_t> instructionLength;  // start -> bytes
+    std::uint32_t highestAddress = 0x10000;
+    std::int32_t lineToAddrCalls = 0;
+    std::vector<std::uint32_t> lineToAddrLines;
+    // The current error as set.
+    std::uint32_t errorId = 0;
+    std::string errorText;
+    std::uint32_t errorValue = 0;
+    std::string scope;  // last object scope set
+
+    // The object names live here so that their pointers compare as the
+    // symbol tables' do.
+    const char* objectAt(std::uint32_t address) const;
+};
+
+// The one fake the table's functions answer from, reset by each test.
+FakeCore& fakeCore();
+void resetFakeCore();
+qel::host::CoreFunctions fakeCoreFunctions();
+
+}  // namespace qel::test
