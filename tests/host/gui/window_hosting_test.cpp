@@ -19,7 +19,10 @@
 #include <QPainter>
 #include <QTest>
 
+#include <QMenuBar>
+
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 Q_DECLARE_METATYPE(const QMetaObject*)
@@ -223,6 +226,60 @@ private slots:
         QCOMPARE(vqbApp().CountOpenMDIChildFrame(&CHostTestView::staticMetaObject), 1);
         closeAll(area);
         QCOMPARE(vqbApp().CountOpenMDIChildFrame(&CHostTestView::staticMetaObject), 0);
+    }
+
+    void aWindowLibraryOpensItsWindowsThroughTheHost() {
+        const auto definition = folder_.path() / "stub.def";
+        std::ofstream out(definition);
+        const std::vector<std::pair<int, std::string>> entries{
+            {41930, "Stub Window"}, {41931, "Stub List Window"}, {41932, "Broken Stub Window"}};
+        out << "[GENERAL]\nWindowCount=" << entries.size() << "\n";
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            out << "[Window" << i << "]\nTitle=" << entries[i].second << "\nID=" << entries[i].first
+                << "\nAppend=1\nModule=" QEL_HOST_STUB_MDI_WINDOW_LIBRARY
+                   "\nInitialize=InitializeMDIChildFrame\nCreate=CreateMDIChildFrame\n"
+                   "IsEnableToOpen=IsEnableToOpenMDIChildFrame\nGetOptionMenuID=GetOptionMenuID\n";
+        }
+        out.close();
+        vqbApp().SetDefFilename(definition.string());
+        CMainFrame frame;
+        QCOMPARE(frame.addIns().entries().size(), entries.size());
+        QMdiArea& area = *frame.mdiArea();
+        frame.resize(800, 560);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+        QVERIFY(frame.router().run(41930));
+        QCOMPARE(area.subWindowList().size(), 1);
+        auto* single = qobject_cast<CVqbCoreWnd*>(area.activeSubWindow());
+        QVERIFY(single);
+        QCOMPARE(single->GetWinID(), 41930);
+        QCOMPARE(QLatin1String(single->View()->metaObject()->className()), QLatin1String("CStubView"));
+
+        frame.router().run(41931);
+        frame.router().run(41931);
+        QCOMPARE(area.subWindowList().size(), 3);
+        QCOMPARE(qobject_cast<CVqbCoreWnd*>(area.activeSubWindow())->GetWinID(), 41931);
+        // Single: brought to the front, not made again.
+        frame.router().run(41930);
+        QCOMPARE(area.subWindowList().size(), 3);
+        QCOMPARE(area.activeSubWindow(), single);
+        QVERIFY(errorBoxes().empty());
+
+        frame.router().run(41931);
+        frame.router().run(41932);
+        QCOMPARE(area.subWindowList().size(), 3);
+        QCOMPARE(errorBoxes(), (std::vector<std::string>{"ERROR 200: Can't open more Stub List window.\n",
+                                                        "ERROR 201: Can't Create Broken Stub window.\n"}));
+
+        QCOMPARE(vqbApp().CountOpenMDIChildFrameByName("cstublistview"), 2);
+        QCOMPARE(vqbApp().CountOpenMDIChildFrameByName("CSTUBVIEW"), 1);
+        QCOMPARE(vqbApp().ActiveMDIChildFrameByName("cStubListView"), 1);
+        QCOMPARE(qobject_cast<CVqbCoreWnd*>(area.activeSubWindow())->GetWinID(), 41931);
+
+        area.tileSubWindows();
+        saveScreenshot(frame, "stub-window-library-in-mdi-area.png");
+        closeAll(area);
     }
 
     void builtInCommandsOpenThroughTheTemplates() {
