@@ -16,6 +16,11 @@ function(qelvar_shared_library name)
   qelvar_warnings(${name})
 endfunction()
 
+# What every test runs with: Qt without a display, and a per-user settings
+# folder of the build's, never the user's own.
+set(QELVAR_TEST_CONFIG_HOME "${CMAKE_BINARY_DIR}/test-config")
+set(QELVAR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${QELVAR_TEST_CONFIG_HOME}")
+
 # One test executable per test folder; every *_test.cpp in it belongs to it.
 function(qelvar_test name)
   cmake_parse_arguments(ARG "" "" "LIBS;DEPENDS" ${ARGN})
@@ -34,6 +39,8 @@ function(qelvar_test name)
     add_dependencies(${name} ${ARG_DEPENDS})
   endif()
   qelvar_warnings(${name})
+  # The discovery passes each property one value.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                  ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
 endfunction()

@@ -1,61 +1,18 @@
-// qelvar-session running the command language as a separate process, its
-// output and exit status read as a terminal user would see them.
+// qelvar-session running the command language against the simulated target
+// it starts, as a terminal user or a CI job would run it.
+#include "session_process_fixture.h"
+
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+namespace qel::test {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the session with the arguments, its standard input fed from the file.
-Outcome runSession(const std::string& arguments, const std::filesystem::path& input) {
-    // A bound on the whole run, so a fault shows as a failure, never a hang.
-    const std::string command = "timeout 60 " + std::string(QELVAR_BIN_DIR) + "/qelvar-session " + arguments +
-                                " < '" + input.string() + "' 2>&1";
-    Outcome outcome;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        outcome.output.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-class SessionCommandLine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qelvar-session-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        empty_ = write("empty.txt", "");
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path write(const std::string& name, const std::string& text) const {
-        const auto path = folder_ / name;
-        std::ofstream(path) << text;
-        return path;
-    }
-
-    std::filesystem::path folder_;
-    std::filesystem::path empty_;
-};
+using SessionCommandLine = SessionProcessTest;
 
 TEST_F(SessionCommandLine, ScriptGoesOnAfterAFailedCommandAndEndsWithStatusZero) {
     const auto script = write("run.scr",
@@ -66,8 +23,8 @@ TEST_F(SessionCommandLine, ScriptGoesOnAfterAFailedCommandAndEndsWithStatusZero)
                               "while (%count)\n"
                               "%count = %count - 1\n"
                               "endw\n"
-                              "db 1000 1003\n");
-    const Outcome out = runSession("--script '" + script.string() + "'", empty_);
+                              "db 1000,1003\n");
+    const SessionOutcome out = runSession("--script " + quoted(script));
     EXPECT_EQ(out.status, 0) << out.output;
     EXPECT_THAT(out.output, HasSubstr("nosuchcommand\nERROR 2601: Command name is wrong."));
     EXPECT_THAT(out.output, HasSubstr("version\nQelvar Debugger"));
@@ -79,18 +36,41 @@ TEST_F(SessionCommandLine, ScriptGoesOnAfterAFailedCommandAndEndsWithStatusZero)
         ++bodies;
     }
     EXPECT_EQ(bodies, 3u) << out.output;
-    EXPECT_THAT(out.output, HasSubstr("db 1000 1003"));
+    EXPECT_THAT(out.output, HasSubstr("db 1000,1003\nADDRESS:"));
+}
+
+// A script as a CI job's test: with --strict any failed command fails the
+// run, and the script still runs to its end.
+TEST_F(SessionCommandLine, StrictScriptEndsWithStatusThreeWhenACommandFailed) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* options;
+        int status;
+    };
+    const Case cases[] = {
+        {"clean.scr", "version\ndb 1000,1001\n", "--strict", 0},
+        {"failing.scr", "db 1000,1001\nnosuchcommand\nversion\n", "--strict", 3},
+        {"syntax.scr", "if (1\nversion\n", "--strict", 3},
+        {"lenient.scr", "nosuchcommand\nversion\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        const auto script = write(c.name, c.script);
+        const SessionOutcome out = runSession("--script " + quoted(script) + " " + c.options);
+        EXPECT_EQ(out.status, c.status) << c.name << "\n" << out.output;
+        EXPECT_THAT(out.output, HasSubstr("version\nQelvar Debugger")) << c.name;
+    }
 }
 
 TEST_F(SessionCommandLine, MissingScriptEndsWithStatusOne) {
-    const Outcome out = runSession("--script '" + (folder_ / "absent.scr").string() + "'", empty_);
+    const SessionOutcome out = runSession("--script " + quoted(folder() / "absent.scr"));
     EXPECT_EQ(out.status, 1) << out.output;
     EXPECT_THAT(out.output, HasSubstr("Can't find Script File (absent.scr)."));
 }
 
 TEST_F(SessionCommandLine, InteractiveCommandsComeFromStandardInputUntilQuit) {
     const auto input = write("typed.txt", "help version\nquit\ny\nversion\n");
-    const Outcome out = runSession("--interactive", input);
+    const SessionOutcome out = runSession("--interactive", input);
     EXPECT_EQ(out.status, 0) << out.output;
     EXPECT_THAT(out.output, HasSubstr(">help version\n"));
     // The answer is read as a data line (its prompt goes to standard error).
@@ -100,10 +80,14 @@ TEST_F(SessionCommandLine, InteractiveCommandsComeFromStandardInputUntilQuit) {
     EXPECT_THAT(out.output, Not(HasSubstr(">version")));
 }
 
-TEST_F(SessionCommandLine, UnknownOptionIsRefusedWithTheUsage) {
-    const Outcome out = runSession("--bogus", empty_);
-    EXPECT_EQ(out.status, 2);
-    EXPECT_THAT(out.output, HasSubstr("usage: qelvar-session"));
+TEST_F(SessionCommandLine, RefusedCommandLinesEndWithStatusTwoAndTheUsage) {
+    for (const char* arguments : {"--bogus", "--settings", "--link board", "--strict --interactive",
+                                  "--script a.scr --interactive"}) {
+        const SessionOutcome out = runSession(arguments);
+        EXPECT_EQ(out.status, 2) << arguments << "\n" << out.output;
+        EXPECT_THAT(out.output, HasSubstr("usage: qelvar-session")) << arguments;
+    }
 }
 
 }  // namespace
+}  // namespace qel::test
