@@ -2,6 +2,7 @@
 // the product name, and every way a bad file ends start-up with one clear
 // message and no other setting changed.
 #include "host/frame/definition_file.h"
+#include "host/frame/profile_location.h"
 #include "platform/settings/private_profile.h"
 #include "tests/host/startup_fixture.h"
 
@@ -31,6 +32,7 @@ TEST_F(ModuleLoading, LoadsTheThreeLibrariesAndNotesWhereEachWent) {
     EXPECT_EQ(asked_, 0) << "a remembered choice asks nothing";
     EXPECT_EQ(vqbApp().ApplicationName(), "qeltest");
     EXPECT_EQ(vqbApp().ProfilePath(), settings_ / "qeltest.ini");
+    EXPECT_EQ(userProfilePath("qelvar"), vqbApp().ProfilePath()) << "where the terminal session looks";
     EXPECT_EQ(vqbApp().GetDefFilename(), (bin_ / "target.def").string());
     EXPECT_NE(vqbApp().GetVqbDllInstance(), nullptr);
     EXPECT_NE(vqbApp().GetVqbGuiDllInstance(), nullptr);

@@ -138,6 +138,31 @@ TEST_F(ProgramSession, GlobalsPrintAsGdbPrintsThemAndTheSettingsFileStaysAsItWas
     EXPECT_EQ(afterSet.at("wide").decimal, "12345");
 }
 
+// What the desktop program keeps: its own profile remembers the definition
+// file, whose product's profile holds the Init sheet's choices. The session
+// starts from a copy of that one, with nothing given on its command line.
+TEST_F(ProgramSession, StartsFromTheSettingsTheDesktopKeeps) {
+    const auto definition = write("bin/board.def", "[GENERAL]\nProductName=lab\n");
+    write("config/qelvar/qelvar.ini", "[Setting]\nDefFileName=" + definition.string() + "\nNextHide=1\n");
+    const auto product = write("config/qelvar/lab.ini", "[OTHER]\nOMF=15\nFMT=3\nHIDE=0\n");
+    const std::string before = readFile(product);
+    const auto file = write("load.scr", "l prog.elf\nprint table[3]\n");
+
+    const SessionOutcome out = runSession("--script " + quoted(file) + " --strict");
+    ASSERT_EQ(out.status, 0) << out.output;
+    const auto printed = printedLines(out.output);
+    ASSERT_EQ(printed.count("table[3]"), 1u) << out.output;
+    EXPECT_EQ(printed.at("table[3]").decimal, gdbPrinted(elf_, {"table[3]"}, "d")[0].value_or("(none)"));
+    EXPECT_EQ(readFile(product), before);
+
+    // Without the remembered definition the program's own profile counts,
+    // and it names no ELF reading: the load fails and the strict run says so.
+    write("config/qelvar/qelvar.ini", "[OTHER]\nHIDE=0\n");
+    const SessionOutcome own = runSession("--script " + quoted(file) + " --strict");
+    EXPECT_EQ(own.status, 3) << own.output;
+    EXPECT_THAT(own.output, HasSubstr("ERROR 1552"));
+}
+
 TEST_F(ProgramSession, RunsToABreakpointAndStopsThere) {
     const auto settings = write("elf.ini", "[OTHER]\nOMF=15\nFMT=3\n");
     const auto file = write("run.scr",
