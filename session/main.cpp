@@ -7,7 +7,7 @@
 #include "session/core_entry_points.h"
 #include "session/debug_session.h"
 #if QELVAR_SESSION_COMMANDS
-#include "host/frame/profile_location.h"
+#include "host/frame/profile/profile_location.h"
 #include "session/script_session.h"
 #endif
 #include "session/session_options.h"
