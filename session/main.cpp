@@ -14,6 +14,8 @@
 #include "session/settings_start.h"
 #include "session/simulator_process.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -73,7 +75,7 @@ int runCommands(const std::filesystem::path& bin, const session::SessionOptions&
         return 1;
     }
     if (options.mode == session::SessionMode::Interactive) {
-        commands.runInteractive(std::cin);
+        commands.runInteractive(std::cin, ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO));
         return 0;
     }
     if (!commands.runScript(options.script)) return 1;

@@ -125,6 +125,10 @@ bool ScriptSession::startTarget() {
 
     console_ = std::make_unique<host::ScriptConsole>(host::scriptInterpreter());
     console_->setListener([this](std::string_view text) {
+        if (!typedEcho_.empty() && text == typedEcho_) {
+            typedEcho_.clear();
+            return;
+        }
         std::fwrite(text.data(), 1, text.size(), out_);
         std::fflush(out_);
     });
@@ -145,7 +149,7 @@ bool ScriptSession::runScript(const std::string& file) {
 
 std::size_t ScriptSession::failedCommands() const { return console_ ? console_->failures() : 0; }
 
-void ScriptSession::runInteractive(std::istream& in) {
+void ScriptSession::runInteractive(std::istream& in, bool terminalEchoes) {
     console_->prompt();
     for (std::string line; !vqbApp().GetQuitFlag() && std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -153,7 +157,11 @@ void ScriptSession::runInteractive(std::istream& in) {
             console_->prompt();
             continue;
         }
+        // The console echoes a command into its output and logs; a terminal
+        // has already shown it as it was typed.
+        if (terminalEchoes) typedEcho_ = line + "\n";
         console_->execute(line);
+        typedEcho_.clear();
     }
     std::fputc('\n', out_);
 }

@@ -45,8 +45,10 @@ public:
     std::size_t failedCommands() const;
 
     // Runs each line of the input as a typed command until the input ends
-    // or a command asks the program to quit.
-    void runInteractive(std::istream& in);
+    // or a command asks the program to quit. `terminalEchoes`: the input
+    // and the output are one terminal, which shows each line as it is typed,
+    // so the console's echo of it is not printed again.
+    void runInteractive(std::istream& in, bool terminalEchoes);
 
 private:
     void onTargetEvent(std::int32_t code);
@@ -63,6 +65,8 @@ private:
     int (*commandHappen_)(std::int32_t) = nullptr;
     win::WindowRegistration eventWindow_;
     bool connected_ = false;
+    // The console's echo of the command being run, left out of the output.
+    std::string typedEcho_;
     std::unique_ptr<host::ScriptConsole> console_;
 };
 

@@ -4,6 +4,12 @@
 
 #include <gmock/gmock.h>
 
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <string>
 
 namespace qel::test {
@@ -78,6 +84,57 @@ TEST_F(SessionCommandLine, InteractiveCommandsComeFromStandardInputUntilQuit) {
     EXPECT_THAT(out.output, HasSubstr("y\n>"));
     // Nothing runs after the quit was confirmed.
     EXPECT_THAT(out.output, Not(HasSubstr(">version")));
+}
+
+// On a terminal the typed line is shown by the terminal as it is typed; the
+// session does not print it a second time.
+TEST_F(SessionCommandLine, ATerminalShowsEachTypedCommandOnce) {
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string program = std::string(QELVAR_BIN_DIR) + "/qelvar-session";
+        ::execl(program.c_str(), program.c_str(), "--interactive", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string seen;
+    // Reads until the text has come, the session ended or the bound passed.
+    auto readUntil = [&](const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{terminal, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buffer[512];
+            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+            if (got <= 0) return;
+            seen.append(buffer, static_cast<std::size_t>(got));
+        }
+    };
+    readUntil("\n>");
+    const std::string typed = "version\n";
+    ASSERT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    readUntil("Dulo microcontrollers.");
+    // The end of input (^D) ends the session as at the end of a file.
+    ASSERT_EQ(::write(terminal, "\x04", 1), 1);
+    int status = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{terminal, POLLIN, 0};
+        char buffer[512];
+        // Nothing more to read: the session has let go of the terminal.
+        const bool closed = ::poll(&p, 1, 50) > 0 && ::read(terminal, buffer, sizeof buffer) <= 0;
+        ended = ::waitpid(child, &status, closed ? 0 : WNOHANG) == child;
+    }
+    ::close(terminal);
+    ASSERT_TRUE(ended) << seen;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+
+    std::size_t shown = 0;
+    for (std::size_t at = seen.find("version\r\n"); at != std::string::npos; at = seen.find("version\r\n", at + 1))
+        ++shown;
+    EXPECT_EQ(shown, 1u) << seen;
+    EXPECT_THAT(seen, HasSubstr("Qelvar Debugger")) << seen;
 }
 
 TEST_F(SessionCommandLine, RefusedCommandLinesEndWithStatusTwoAndTheUsage) {
