@@ -139,6 +139,8 @@ public:
     std::int32_t defaultSamplingPeriod() const { return defaultPeriod_; }
     // A tick of the running target (event 1204).
     void sampleTick();
+    // The next sample is a whole period from now (the clock changed).
+    void restartSampling() { lastSample_ = clock_ ? clock_() : 0; }
     // The text and background colours a row's Data text is drawn in: the
     // access colours while it came from the monitor, else none.
     struct CellColours {

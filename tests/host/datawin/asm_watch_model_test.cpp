@@ -2,6 +2,7 @@
 // target: what each cell shows, what a command reads and writes, and what
 // the window refuses.
 #include "asm_watch_fixture.h"
+#include "host/datawin/asmwatch/asm_watch_settings.h"
 #include "host/datawin/asmwatch/watch_value_format.h"
 
 #include <gmock/gmock.h>
@@ -328,6 +329,16 @@ TEST_F(AsmWatchTest, OtherWindowsAddThroughTheDialogsPreset) {
     EXPECT_THAT(prompts_.asked, ElementsAre("add counter", "bitadd flag", "bitadd "));
     ASSERT_EQ(model().entryCount(), 1);
     EXPECT_EQ(model().row(0).point.radix, WatchRadix::Dec);
+}
+
+TEST(AsmWatchSettings, ColoursReadBackOnlyWhenAllSixAreThere) {
+    const AccessColours colours{0x0, 0xFF00, 0x0, 0xFF, 0x0, 0xFFFFFF};
+    const std::string text = formatAccessColours(colours);
+    EXPECT_EQ(text, "0,ff00,0,ff,0, ffffff");
+    EXPECT_EQ(parseAccessColours(text), colours);
+    for (const char* bad : {"", "0,ff00,0,ff,0", "0,ff00,0,ff,0,", "0,ff00,x,ff,0,ffffff", "0;1;2;3;4;5",
+                            "0,ff00,0,ff,0,1ffffffff"})
+        EXPECT_FALSE(parseAccessColours(bad)) << bad;
 }
 
 }  // namespace
