@@ -24,26 +24,13 @@
 #include "core/target/monitor/monitor.h"
 #include "host/datawin/asmwatch/asm_watch_model.h"
 #include "host/datawin/callstack/call_stack_model.h"
+#include "tests/host/datawin/fake_watch_core.h"
 #include "tests/support/sim_process.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class NoPrompts final : public qel::host::AsmWatchPrompts {
-public:
-    std::optional<qel::host::AddWatchAnswer> addWatch(const std::string&) override { return std::nullopt; }
-    std::optional<qel::host::BitAddWatchAnswer> bitAddWatch(const std::string&) override { return std::nullopt; }
-    std::optional<std::int32_t> setValue(std::int32_t, std::int32_t) override { return std::nullopt; }
-    bool confirmDeleteAll() override { return false; }
-    std::optional<std::string> ramMonitorArea(const std::string&) override { return std::nullopt; }
-    std::optional<qel::host::AccessColours> accessColours(const qel::host::AccessColours&) override {
-        return std::nullopt;
-    }
-    std::optional<std::int32_t> samplingPeriod(std::int32_t) override { return std::nullopt; }
-    std::optional<std::string> saveFile() override { return std::nullopt; }
-    std::optional<std::string> loadFile() override { return std::nullopt; }
-};
 
 std::uint64_t sentBlocks() { return qel::core::control::targetControl().link().sentBlocks(); }
 
@@ -126,7 +113,7 @@ int main() {
     }
     EXP_Init();
     const qel::host::CoreFunctions core = linkedCore();
-    NoPrompts prompts;
+    qel::host::test::DeclinedPrompts prompts;
     std::uint32_t now = 0;
     qel::host::AsmWatchModel model(core, prompts, {}, [&now] { return now; });
     model.setVisibleRows(40);

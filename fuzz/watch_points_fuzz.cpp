@@ -16,20 +16,6 @@
 
 namespace {
 
-class NoPrompts final : public qel::host::AsmWatchPrompts {
-public:
-    std::optional<qel::host::AddWatchAnswer> addWatch(const std::string&) override { return std::nullopt; }
-    std::optional<qel::host::BitAddWatchAnswer> bitAddWatch(const std::string&) override { return std::nullopt; }
-    std::optional<std::int32_t> setValue(std::int32_t, std::int32_t) override { return std::nullopt; }
-    bool confirmDeleteAll() override { return true; }
-    std::optional<std::string> ramMonitorArea(const std::string&) override { return std::nullopt; }
-    std::optional<qel::host::AccessColours> accessColours(const qel::host::AccessColours&) override {
-        return std::nullopt;
-    }
-    std::optional<std::int32_t> samplingPeriod(std::int32_t) override { return std::nullopt; }
-    std::optional<std::string> saveFile() override { return std::nullopt; }
-    std::optional<std::string> loadFile() override { return std::nullopt; }
-};
 
 const std::string& fileName() {
     static const std::string name = [] {
@@ -44,7 +30,7 @@ const std::string& fileName() {
 
 std::vector<std::string> loaded(const std::string& file, bool& saved) {
     const qel::host::CoreFunctions core = qel::host::test::fakeWatchCoreFunctions();
-    NoPrompts prompts;
+    qel::host::test::DeclinedPrompts prompts;
     qel::host::DialogErrors errors;
     errors.show = [&saved](int number) {
         if (number == 1604) saved = false;

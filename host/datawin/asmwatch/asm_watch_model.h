@@ -11,7 +11,7 @@
 #include "host/datawin/asmwatch/asm_watch_prompts.h"
 #include "host/datawin/asmwatch/watch_point.h"
 #include "host/datawin/asmwatch/watch_target.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
 
 #include <cstdint>

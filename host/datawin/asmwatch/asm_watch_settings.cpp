@@ -1,6 +1,6 @@
 #include "host/datawin/asmwatch/asm_watch_settings.h"
 
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 // settings name, or in the host program's folder.
 #pragma once
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // The automatic file's inputs from the core and the application's settings.
 #include "host/datawin/asmwatch/watch_point_path.h"
 
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 
 namespace qel::host {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/datawin/asmwatch/watch_point.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 #include <cstdint>
 #include <optional>

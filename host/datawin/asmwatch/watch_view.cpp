@@ -8,13 +8,14 @@
 #include "host/datawin/rram/rram_address_dlg.h"
 #include "host/datawin/rram/rram_color_dlg.h"
 #include "host/datawin/rram/rram_sampling_dlg.h"
+#include "host/datawin/window_settings.h"
 #include "host/frame/commands/qt_prompt_port.h"
-#include "host/frame/core_functions.h"
-#include "host/frame/err_functions.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/font_description.h"
 #include "host/frame/views/vqb_core_wnd.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/system/tick_count.h"
 #include "platform/ui/ui_services.h"
 
@@ -28,16 +29,6 @@ using qel::host::coreFunctions;
 namespace {
 CWatchView* g_current = nullptr;
 
-qel::FontDescription globalFont() {
-    qel::FontDescription description = qel::host::defaultViewFont();
-    if (coreFunctions().ENV_Read_Font) {
-        std::int32_t points = 0;
-        qel::FontDescription stored{};
-        coreFunctions().ENV_Read_Font(&stored, &points);
-        if (stored.faceName[0] != '\0') description = stored;
-    }
-    return description;
-}
 }  // namespace
 
 CWatchView::CWatchView(QWidget* parent) : CCoreView(parent), clock_([] { return qel::system::tickCount(); }) {
@@ -64,7 +55,7 @@ CWatchView::CWatchView(QWidget* parent) : CCoreView(parent), clock_([] { return 
     if (!g_current) g_current = this;
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
-    ApplyFont(globalFont());
+    ApplyFont(qel::host::globalDisplayFont());
 }
 
 CWatchView::~CWatchView() {
@@ -81,23 +72,11 @@ void CWatchView::SetClock(std::function<std::uint32_t()> clock) {
 }
 
 void CWatchView::OnInitialUpdate(CVqbCoreWnd* frame) {
-    if (frame) {
-        if (vqbApp().IsInitial() && vqbApp().IsResume())
-            frame->Get_SectionKeyName_for_Initial(section_, key_);
-        else
-            frame->Get_SectionKeyName_for_NotInitial(section_, key_);
-    } else {
-        section_ = key_ = QStringLiteral("WatchWindow");
-    }
+    qel::host::openingSection(frame, QStringLiteral("WatchWindow"), section_, key_);
     qel::host::LoadAsmWatchSettings(*model_, section_.toStdString(), key_.toStdString());
-    if (coreFunctions().ENV_Read_PrivateFont2) {
-        std::int32_t points = 0;
-        qel::FontDescription stored = fontDescription_;
-        coreFunctions().ENV_Read_PrivateFont2(section_.toLocal8Bit().constData(),
-                                              (key_ + "Font").toLocal8Bit().constData(), &stored, &points);
-        if (stored.faceName[0] != '\0') ApplyFont(stored);
-    }
-    UpdateGeometry();
+    qel::FontDescription font = fontDescription_;
+    qel::host::readWindowFont(section_, key_, font);
+    ApplyFont(font);
     model_->loadAutomaticFile();
 }
 
@@ -105,27 +84,10 @@ void CWatchView::SaveOnClose() {
     if (saved_) return;
     saved_ = true;
     model_->saveAutomaticFile();
-    auto save = [this](const QString& section, const QString& key) {
-        if (section.isEmpty()) return;
+    qel::host::forEachClosingSection(this, QStringLiteral("WatchWindow"), [this](const QString& section, const QString& key) {
         qel::host::SaveAsmWatchSettings(*model_, section.toStdString(), key.toStdString());
-        if (coreFunctions().ENV_Write_PrivateFont2)
-            coreFunctions().ENV_Write_PrivateFont2(section.toLocal8Bit().constData(),
-                                                   (key + "Font").toLocal8Bit().constData(), fontDescription_, 0);
-    };
-    auto* frame = qobject_cast<CVqbCoreWnd*>(parentWidget() ? parentWidget()->window() : nullptr);
-    for (QWidget* up = parentWidget(); up && !frame; up = up->parentWidget()) frame = qobject_cast<CVqbCoreWnd*>(up);
-    if (!frame) {
-        save(section_, key_);
-        return;
-    }
-    QString section;
-    QString key;
-    frame->Get_SectionKeyName_for_NotInitial(section, key);
-    save(section, key);
-    if (!vqbApp().IsInitial() && vqbApp().GetQuitFlag()) {
-        frame->Get_SectionKeyName_for_Initial(section, key);
-        save(section, key);
-    }
+        qel::host::writeWindowFont(section, key, fontDescription_);
+    });
 }
 
 void CWatchView::closeEvent(QCloseEvent* event) {
@@ -135,7 +97,7 @@ void CWatchView::closeEvent(QCloseEvent* event) {
 
 void CWatchView::OnUpdate(CVqbDocView*, long hint, void*) {
     if (hint == 1200) {
-        ApplyFont(globalFont());
+        ApplyFont(qel::host::globalDisplayFont());
         viewport()->update();
         return;
     }

@@ -3,7 +3,7 @@
 #include "host/datawin/asmwatch/asm_watch_model.h"
 #include "host/datawin/asmwatch/watch_target.h"
 #include "host/datawin/asmwatch/watch_view.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 #include <QAction>
 #include <QMenu>

@@ -3,7 +3,7 @@
 // expression evaluator, the command language and the other windows share.
 #pragma once
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
 
 #include <cstdint>

@@ -1,11 +1,13 @@
 #include "host/datawin/callstack/call_stack_view.h"
 
+#include "host/datawin/window_settings.h"
+
 #include "host/frame/commands/qt_prompt_port.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/views/font_description.h"
 #include "host/frame/views/vqb_core_wnd.h"
-#include "host/frame/vqb_core_app.h"
-#include "host/frame/vqb_doc.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/app/vqb_doc.h"
 #include "platform/module/module.h"
 #include "targetgui/api/cmd.h"
 
@@ -14,17 +16,6 @@ using qel::host::coreFunctions;
 
 namespace {
 CCallStackView* g_current = nullptr;
-
-qel::FontDescription globalFont() {
-    qel::FontDescription description = qel::host::defaultViewFont();
-    if (coreFunctions().ENV_Read_Font) {
-        std::int32_t points = 0;
-        qel::FontDescription stored{};
-        coreFunctions().ENV_Read_Font(&stored, &points);
-        if (stored.faceName[0] != '\0') description = stored;
-    }
-    return description;
-}
 
 template <class T>
 T targetGuiEntry(const char* name) {
@@ -46,7 +37,7 @@ CCallStackView::CCallStackView(QWidget* parent) : CListBoxView(parent) {
     ports.changed = [this] { Refill(); };
     model_ = std::make_unique<qel::host::CallStackModel>(coreFunctions(), qel::host::standardDialogErrors(), ports);
     if (!g_current) g_current = this;
-    ApplyFont(globalFont());
+    ApplyFont(qel::host::globalDisplayFont());
 }
 
 CCallStackView::~CCallStackView() {
@@ -57,47 +48,25 @@ CCallStackView::~CCallStackView() {
 CCallStackView* CCallStackView::Current() { return g_current; }
 
 void CCallStackView::OnInitialUpdate(CVqbCoreWnd* frame) {
-    if (frame) {
-        if (vqbApp().IsInitial() && vqbApp().IsResume())
-            frame->Get_SectionKeyName_for_Initial(section_, key_);
-        else
-            frame->Get_SectionKeyName_for_NotInitial(section_, key_);
-    } else {
-        section_ = key_ = QStringLiteral("CallStackWindow");
-    }
-    if (coreFunctions().ENV_Read_PrivateFont2) {
-        std::int32_t points = 0;
-        qel::FontDescription stored = fontDescription_;
-        coreFunctions().ENV_Read_PrivateFont2(section_.toLocal8Bit().constData(),
-                                              (key_ + "Font").toLocal8Bit().constData(), &stored, &points);
-        if (stored.faceName[0] != '\0') ApplyFont(stored);
-    }
+    qel::host::openingSection(frame, QStringLiteral("CallStackWindow"), section_, key_);
+    qel::FontDescription font = fontDescription_;
+    qel::host::readWindowFont(section_, key_, font);
+    ApplyFont(font);
     model_->FillCallStack(false);
 }
 
 void CCallStackView::SaveOnClose() {
-    if (saved_ || section_.isEmpty() || !coreFunctions().ENV_Write_PrivateFont2) return;
+    if (saved_ || section_.isEmpty()) return;
     saved_ = true;
-    auto save = [this](const QString& section, const QString& key) {
-        coreFunctions().ENV_Write_PrivateFont2(section.toLocal8Bit().constData(),
-                                               (key + "Font").toLocal8Bit().constData(), fontDescription_, 0);
-    };
-    CVqbCoreWnd* frame = nullptr;
-    for (QWidget* up = parentWidget(); up && !frame; up = up->parentWidget()) frame = qobject_cast<CVqbCoreWnd*>(up);
-    if (!frame) return save(section_, key_);
-    QString section;
-    QString key;
-    frame->Get_SectionKeyName_for_NotInitial(section, key);
-    save(section, key);
-    if (!vqbApp().IsInitial() && vqbApp().GetQuitFlag()) {
-        frame->Get_SectionKeyName_for_Initial(section, key);
-        save(section, key);
-    }
+    qel::host::forEachClosingSection(this, QStringLiteral("CallStackWindow"),
+                                     [this](const QString& section, const QString& key) {
+                                         qel::host::writeWindowFont(section, key, fontDescription_);
+                                     });
 }
 
 void CCallStackView::OnUpdate(CVqbDocView*, long hint, void*) {
     if (hint == 1200) {
-        ApplyFont(globalFont());
+        ApplyFont(qel::host::globalDisplayFont());
         return;
     }
     model_->OnUpdate(static_cast<std::int32_t>(hint));

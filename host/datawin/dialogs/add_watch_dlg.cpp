@@ -2,7 +2,7 @@
 
 #include "host/datawin/dialogs/watch_dialog_checks.h"
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

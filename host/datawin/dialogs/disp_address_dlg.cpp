@@ -2,7 +2,7 @@
 
 #include "host/datawin/dialogs/disp_address_check.h"
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
 #include "host/datawin/dialogs/set_watch_dlg.h"
 
 #include "host/datawin/dialogs/watch_dialog_checks.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // Period" dialog, and the text the "RAM Address" dialog hands back.
 #pragma once
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 #include <array>
 #include <cstdint>

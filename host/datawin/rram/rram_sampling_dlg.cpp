@@ -1,8 +1,8 @@
 #include "host/datawin/rram/rram_sampling_dlg.h"
 
 #include "host/datawin/rram/rram_dialog_checks.h"
-#include "host/frame/core_functions.h"
-#include "host/frame/err_functions.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/errors/err_functions.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>

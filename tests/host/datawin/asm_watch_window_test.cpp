@@ -11,9 +11,9 @@
 #include "host/datawin/dialogs/bit_add_watch_dlg.h"
 #include "host/datawin/dialogs/set_watch_dlg.h"
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/download/load_file.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include "core/api/in1.h"
 #include "core/api/load.h"

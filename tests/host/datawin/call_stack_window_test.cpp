@@ -4,7 +4,7 @@
 #include "tests/host/frame/frame_target_fixture.h"
 
 #include "host/datawin/callstack/call_stack_view.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 #include "core/api/in1.h"
 

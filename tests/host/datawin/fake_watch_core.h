@@ -4,10 +4,12 @@
 // plain function pointers cannot carry state; reset() starts it afresh.
 #pragma once
 
-#include "host/frame/core_functions.h"
+#include "host/datawin/asmwatch/asm_watch_prompts.h"
+#include "host/frame/app/core_functions.h"
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -39,6 +41,20 @@ struct FakeWatchCore {
 };
 
 FakeWatchCore& fakeWatchCore();
+
+// Every dialog cancelled, for runs without a person.
+class DeclinedPrompts final : public AsmWatchPrompts {
+public:
+    std::optional<AddWatchAnswer> addWatch(const std::string&) override { return std::nullopt; }
+    std::optional<BitAddWatchAnswer> bitAddWatch(const std::string&) override { return std::nullopt; }
+    std::optional<std::int32_t> setValue(std::int32_t, std::int32_t) override { return std::nullopt; }
+    bool confirmDeleteAll() override { return false; }
+    std::optional<std::string> ramMonitorArea(const std::string&) override { return std::nullopt; }
+    std::optional<AccessColours> accessColours(const AccessColours&) override { return std::nullopt; }
+    std::optional<std::int32_t> samplingPeriod(std::int32_t) override { return std::nullopt; }
+    std::optional<std::string> saveFile() override { return std::nullopt; }
+    std::optional<std::string> loadFile() override { return std::nullopt; }
+};
 // A table whose watch-window entries run on fakeWatchCore().
 CoreFunctions fakeWatchCoreFunctions();
 

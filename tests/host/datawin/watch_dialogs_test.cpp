@@ -10,7 +10,7 @@
 #include "host/datawin/rram/rram_color_dlg.h"
 #include "host/datawin/rram/rram_sampling_dlg.h"
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 #include "core/api/load.h"
 
