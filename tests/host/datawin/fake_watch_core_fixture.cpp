@@ -11,7 +11,6 @@ namespace {
 FakeWatchCore g;
 
 constexpr std::int32_t kNoSuchName = 2600;
-constexpr std::int32_t kRange = 6601;
 constexpr std::int32_t kReadFailed = 6607;
 
 bool bigEndian() { return g.mcu.count(265) && g.mcu.at(265) == 273; }
