@@ -5,18 +5,22 @@
 // its name is entered in the unit, and its ids (the type's and its members')
 // answer with the first definition's records.
 //
-// "Exactly" is decided on the entries themselves: each candidate is turned
-// into a canonical text of its tag, children and every attribute a handler
-// keeps (names by their text, constants and blocks by their bytes, the
-// places in the source left out), with each referenced entry written out in
-// turn, by the number of a definition already settled in this unit, or as a
-// step back to an entry of the same text. Two definitions with the same text
-// build the same records but for their ids, so every answer stays the same.
+// "Exactly" is decided on the entries themselves. Each candidate has a shape:
+// a canonical text of its tag, children and every attribute a handler keeps
+// (names by their text, constants and blocks by their bytes, the places in
+// the source left out), each referenced entry written out in turn (or as a
+// step back to one already written), except that a referenced structure,
+// union, class or enumeration is written as a link. A candidate repeats a
+// definition when their texts are equal and every pair of linked entries
+// repeats in turn (a pair met again on the way is taken as repeating, which
+// makes types that point to each other compare). Such definitions build the
+// same records but for their ids, so every answer stays the same.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -52,16 +56,43 @@ public:
     // Whether an entry at the top of a unit may be offered.
     static bool candidate(const Dwarf2AbbrevEntry& entry);
 
+    // A candidate of this unit as the comparison sees it.
+    struct Shape {
+        bool valid = false;
+        std::string text;
+        std::vector<std::uint32_t> links;    // offsets of the linked candidates, in order
+        std::vector<std::uint32_t> subtree;  // its own entries, in order
+        std::uint32_t end = 0;               // where its children end
+        std::string_view name;
+    };
+
 private:
     struct Definition {
-        std::uint32_t number = 0;
-        std::vector<std::uint32_t> ids;  // the entries of its subtree, in order
+        const std::string* text = nullptr;
+        std::vector<std::uint32_t> links;  // definition numbers
+        std::vector<std::uint32_t> ids;    // the entries of its subtree, in order
     };
+    struct Settled {
+        std::uint32_t definition = 0;
+        bool first = false;  // read in full, as the definition itself
+    };
+    using Assumed = std::unordered_map<std::uint32_t, std::uint32_t>;
+
+    const Shape& shapeOf(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
+    bool groupValid(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
+    bool repeats(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset, std::uint32_t definition,
+                 Assumed& assumed);
+    std::optional<std::uint32_t> findDefinition(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
+    std::uint32_t define(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
+    std::optional<std::uint32_t> alias(std::uint32_t offset, std::uint32_t definition);
+
     bool active_ = false;
-    std::unordered_map<std::string, Definition> definitions_;
-    // Entries of this unit settled as a definition (first or repeat): offset
-    // -> definition number.
-    std::unordered_map<std::uint32_t, std::uint32_t> settled_;
+    std::vector<Definition> definitions_;
+    std::unordered_multimap<std::string, std::uint32_t> byText_;
+    // This unit's candidates: their shapes, and those settled as a first
+    // definition or a repeat.
+    std::unordered_map<std::uint32_t, Shape> shapes_;
+    std::unordered_map<std::uint32_t, Settled> settled_;
 };
 
 }  // namespace qel::core::loaders
