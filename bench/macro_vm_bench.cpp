@@ -19,6 +19,7 @@ constexpr std::uint32_t kIterations = 5'000'000;  // two instructions each
 class NoHost : public HostPort {
 public:
     void setError(std::int32_t) override {}
+    void setError(std::int32_t, std::uint32_t) override {}
     void setError(std::int32_t, const char*) override {}
     std::uint32_t currentError() override { return 0; }
     void showError() override {}

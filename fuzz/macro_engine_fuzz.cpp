@@ -33,6 +33,7 @@ private:
 class NoHost : public HostPort {
 public:
     void setError(std::int32_t) override {}
+    void setError(std::int32_t, std::uint32_t) override {}
     void setError(std::int32_t, const char*) override {}
     std::uint32_t currentError() override { return 0; }
     void showError() override {}

@@ -41,6 +41,8 @@ class HostPort {
 public:
     virtual ~HostPort() = default;
     virtual void setError(std::int32_t number) = 0;
+    // With the value or text its message shows.
+    virtual void setError(std::int32_t number, std::uint32_t value) = 0;
     virtual void setError(std::int32_t number, const char* text) = 0;
     virtual std::uint32_t currentError() = 0;
     // Shows the current error where errors go now.

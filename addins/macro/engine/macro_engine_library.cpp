@@ -27,7 +27,7 @@ void MacroEngineLibrary::echoOn() {
 
 MacroMachine* MacroEngineLibrary::createEngine() {
     if (engines_.size() >= kMaxLiveEngines) {
-        if (ports_.host) ports_.host->setError(kErrorNestTooDeep);
+        if (ports_.host) ports_.host->setError(kErrorNestTooDeep, std::uint32_t(kMaxLiveEngines));
         return nullptr;
     }
     auto engine = std::make_unique<MacroMachine>(ports_);
@@ -65,7 +65,8 @@ int MacroEngineLibrary::handOffToWindow(MacroMachine& engine) {
         return 1;
     }
     release(&engine);
-    setError(result.error ? result.error : kErrorCannotCreateWindow);
+    // Both messages name the kind of window.
+    if (ports_.host) ports_.host->setError(result.error ? result.error : kErrorCannotCreateWindow, "Custom");
     return 0;
 }
 

@@ -56,6 +56,7 @@ std::optional<std::string> ScriptWindowPort::gets() {
 bool ScriptStopPoll::stopPressed() { return SCRI_CheckStop() == 1 && SCRI_CheckStopButton() == 1; }
 
 void FrameHostPort::setError(std::int32_t number) { ERR_SetErrMsg(number); }
+void FrameHostPort::setError(std::int32_t number, std::uint32_t value) { ERR_SetErrMsg(int(number), value); }
 void FrameHostPort::setError(std::int32_t number, const char* text) { ERR_SetErrMsg(int(number), text); }
 std::uint32_t FrameHostPort::currentError() { return core_.ERR_GetErrID ? core_.ERR_GetErrID() : 0; }
 void FrameHostPort::showError() { ERR_DispErrMsg(); }
@@ -109,29 +110,37 @@ std::optional<int> SpawnedProcessRunner::run(const Request& request) {
         ::close(pipeFds[0]);
         return std::nullopt;
     }
+    // Output is read and the stop button looked at until the program has
+    // ended, also when it closed its output early and runs on.
     bool stopped = false;
+    bool reading = true;
+    int status = 0;
     char buffer[kReadChunk];
-    for (bool open = true; open;) {
-        if (request.stopRequested && request.stopRequested()) {
+    const auto drain = [&](int timeout) {
+        pollfd reader{pipeFds[0], POLLIN, 0};
+        if (::poll(&reader, 1, timeout) <= 0) return false;
+        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
+        if (got <= 0) {
+            reading = got < 0 && errno == EINTR;
+            return false;
+        }
+        if (request.output) request.output(std::string_view(buffer, std::size_t(got)));
+        return true;
+    };
+    for (;;) {
+        if (!stopped && request.stopRequested && request.stopRequested()) {
             ::kill(-child, SIGKILL);
             stopped = true;
-            break;
         }
-        pollfd reader{pipeFds[0], POLLIN, 0};
-        const int ready = ::poll(&reader, 1, kPollMilliseconds);
-        if (ready < 0 && errno != EINTR) break;
-        if (ready <= 0) continue;
-        const ssize_t got = ::read(pipeFds[0], buffer, sizeof buffer);
-        if (got > 0) {
-            if (request.output) request.output(std::string_view(buffer, std::size_t(got)));
-        } else if (got == 0 || errno != EINTR) {
-            open = false;
-        }
+        if (reading) drain(kPollMilliseconds);
+        else ::poll(nullptr, 0, kPollMilliseconds);
+        const pid_t ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR)) break;
+    }
+    // What the program wrote just before it ended.
+    while (reading && !stopped && drain(0)) {
     }
     ::close(pipeFds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
     if (stopped || !WIFEXITED(status)) return std::nullopt;
     return WEXITSTATUS(status);
 }

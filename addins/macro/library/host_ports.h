@@ -25,6 +25,7 @@ class FrameHostPort : public HostPort {
 public:
     explicit FrameHostPort(const CoreFunctions& core) : core_(core) {}
     void setError(std::int32_t number) override;
+    void setError(std::int32_t number, std::uint32_t value) override;
     void setError(std::int32_t number, const char* text) override;
     std::uint32_t currentError() override;
     void showError() override;

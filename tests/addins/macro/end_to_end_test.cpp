@@ -148,12 +148,21 @@ TEST_F(EndToEnd, RunsCommandLinesInTheRestrictedMode) {
                       {SYSCOM, 0, {std::string("exec \"echo hi\", dos")}},
                       {SYSCOM, 0, {std::string("exec \"sh -c 'echo no'\", dos")}},
                       {SYSCOM, 0, {std::string("logon ../x.log")}},
-                      {INT, kPrintf, {std::string("R=%d%d%d%d\n"), WordAt{"result0"}, WordAt{"result1"},
-                                      WordAt{"result2"}, WordAt{"result3"}}}});
-    const std::string out = run("lines", p.code);
+                      {SYSCOM, 0, {std::string("nosuchcommand")}},
+                      {INT, 97, {WordAt{"err"}, At{"buffer"}}},
+                      {INT, kPrintf, {std::string("R=%d%d%d%d%d %d [%s]\n"), WordAt{"result0"}, WordAt{"result1"},
+                                      WordAt{"result2"}, WordAt{"result3"}, WordAt{"result4"}, WordAt{"err"},
+                                      At{"buffer"}}}},
+                     false);
+    p.code.plain(HALT);
+    p.code.mark("err");
+    p.code.word(0);
+    p.finish();
+    const std::string out = run("lines", p.code, "", "err");
     EXPECT_NE(out.find("db 20000, 20003\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" 020000:  "), std::string::npos) << out;
-    EXPECT_NE(out.find("R=1100\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("R=11000 2601 [Command name is wrong.\n]\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR 2601: Command name is wrong."), std::string::npos) << out;
     EXPECT_NE(out.find("Can't execute."), std::string::npos) << out;
     EXPECT_NE(out.find("Can't open Log File."), std::string::npos) << out;
     EXPECT_FALSE(std::filesystem::exists(session_->folder().parent_path() / "x.log"));

@@ -68,11 +68,16 @@ TEST_F(SystemCommand, GivesOneOnlyForStatusZero) {
 }
 
 TEST_F(SystemCommand, StopEndsTheProgramsProcessGroup) {
-    ports_.pressFromPoll = 3;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(run("sleep 30"), 0u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-    EXPECT_NE(ports_.output.find("did not run to its end"), std::string::npos);
+    ports_.settings.systemCommands.push_back("sh");
+    // The second closes its output first: the stop is still looked at.
+    for (const std::string line : {"sleep 30", "sh -c \"exec >&- 2>&-; sleep 30\""}) {
+        ports_.polls = 0;
+        ports_.pressFromPoll = 3;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(run(line), 0u) << line;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << line;
+        EXPECT_NE(ports_.output.find("did not run to its end"), std::string::npos) << line;
+    }
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ public:
 
     // HostPort.
     void setError(std::int32_t number) override { errors.push_back(number); }
+    void setError(std::int32_t number, std::uint32_t) override { errors.push_back(number); }
     void setError(std::int32_t number, const char*) override { errors.push_back(number); }
     std::uint32_t currentError() override { return errors.empty() ? 0 : std::uint32_t(errors.back()); }
     void showError() override { ++shown; }
