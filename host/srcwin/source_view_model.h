@@ -9,11 +9,13 @@
 #include "host/srcwin/dis_asm.h"
 #include "host/srcwin/line_to_addr_buff.h"
 #include "host/srcwin/mix_mode.h"
+#include "host/srcwin/source_colors.h"
 #include "host/srcwin/src_file.h"
 #include "platform/portable_types.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 namespace qel::srcwin {
@@ -28,6 +30,8 @@ struct SourceViewPorts {
     std::function<void()> showError;
     // Text lines that fit in the view, the column header included.
     std::function<std::int32_t()> lineMax;
+    // The target runs (run state 260).
+    std::function<bool()> running;
 };
 
 // A vertical scroll bar: range min..max and position.
@@ -91,6 +95,30 @@ public:
         x_ = x;
     }
 
+    // Marks and colours of a line; nothing is asked while a program loads.
+    std::string BreakMark(std::uint32_t address) const;
+    std::string PassText(std::uint32_t address) const;
+    // 1 executed, 0 not, -1 unknown; answers are kept until the next stop.
+    std::int32_t SearchCvData(std::uint32_t address);
+    void ClearCoverageCache() { coverage_.clear(); }
+    ColorPair SrcColor(std::int32_t line);
+    ColorPair MixColor(std::uint32_t line, std::uint32_t address);
+    ColorPair DisAsmColor(std::uint32_t address);
+    ColorPair CvColor(std::uint32_t address);
+    std::int32_t IsPCLine(std::int32_t line) const;
+    // The address of a text row (1 = first) that holds code: 1, or 0.
+    std::int32_t SelectedRowAddress(std::int32_t row, std::uint32_t* address);
+    // Whether breaks may be changed now, and the break column's toggle.
+    bool BreaksChangeable() const;
+    void ToggleBreak(std::uint32_t address);
+    const SourceViewColors& colors() const { return *colors_; }
+    void setColors(const SourceViewColors* colors) { colors_ = colors ? colors : &SourceViewColors::shared(); }
+
+    bool passColumn = false;
+    bool coverageDisplay = false;
+    bool selectedAddressValid = false;
+    std::uint32_t selectedAddress = 0;
+
     // The find selection of source mode: none is line 0, column -1, length 0.
     std::int32_t selectionLine = 0;
     std::int32_t selectionColumn = -1;
@@ -100,6 +128,7 @@ private:
     std::int32_t switchMode(std::int32_t mode);
     bool disasmStep(std::uint32_t& address, std::string& code, std::string& mnemonic);
     std::uint32_t highestAddress() const;
+    bool loading() const;
 
     const qel::host::CoreFunctions& core_;
     SourceViewPorts ports_;
@@ -114,6 +143,8 @@ private:
     bool mxMode_ = false;
     std::uint32_t m_ = 0;
     std::uint32_t x_ = 0;
+    std::map<std::uint32_t, std::int32_t> coverage_;
+    const SourceViewColors* colors_ = &SourceViewColors::shared();
 };
 
 }  // namespace qel::srcwin

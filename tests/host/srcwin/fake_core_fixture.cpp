@@ -82,6 +82,51 @@ qel::host::CoreFunctions fakeCoreFunctions() {
         *address += it->second;
         return 1;
     };
+    f.LOAD_IsLoading = [] { return std::int32_t{g_core.loading ? 1 : 0}; };
+    f.IN1_GetStrBP = [](std::uint32_t address) -> const char* {
+        auto it = g_core.marks.find(address);
+        return it == g_core.marks.end() ? "-" : it->second.c_str();
+    };
+    f.IN1_IsBP = [](std::uint32_t address) { return g_core.passes.count(address) ? 1 : 0; };
+    f.IN1_Get_BP_Pass = [](std::uint32_t address, std::uint32_t* count) {
+        auto it = g_core.passes.find(address);
+        if (it == g_core.passes.end()) return 0;
+        *count = it->second;
+        return 1;
+    };
+    f.IN1_Search_BP = [](std::uint32_t address, std::int32_t* state) {
+        *state = g_core.marks.count(address) && g_core.marks[address].find('B') != std::string::npos
+                     ? 256
+                     : 0;
+        return 1;
+    };
+    f.IN1_Set_BP = [](std::uint32_t address) {
+        if (g_core.setFails) return 0;
+        g_core.marks[address] = "B";
+        return 1;
+    };
+    f.IN1_Reset_BP = [](std::uint32_t address) {
+        g_core.marks.erase(address);
+        return 1;
+    };
+    f.IN1_Check_PB_Mem_Area = [] { return 1; };
+    f.IN1_Get_service_info = [](std::int32_t number) {
+        auto it = g_core.services.find(number);
+        return it == g_core.services.end() ? std::int32_t{0} : it->second;
+    };
+    f.IN1_Get_cv_data = [](std::uint32_t start, std::uint32_t, std::uint32_t* first,
+                           std::uint32_t* last, std::uint8_t* bits) {
+        auto it = g_core.coverageBytes.find(start & ~7u);
+        if (it == g_core.coverageBytes.end()) return 0;
+        *first = start & ~7u;
+        *last = *first + 7;
+        *bits = it->second;
+        return 1;
+    };
+    f.IN1_Get_PC = [](std::uint32_t* pc) {
+        *pc = g_core.pc;
+        return 1;
+    };
     return f;
 }
 

@@ -33,6 +33,14 @@ struct FakeCore {
     std::string errorText;
     std::uint32_t errorValue = 0;
     std::string scope;  // last object scope set
+    // Break marks by address ("-" where none), pass counts, breaks set.
+    std::map<std::uint32_t, std::string> marks;
+    std::map<std::uint32_t, std::uint32_t> passes;
+    std::map<std::uint32_t, std::uint8_t> coverageBytes;  // group start -> bits
+    bool loading = false;
+    std::uint32_t pc = 0;
+    bool setFails = false;
+    std::map<std::int32_t, std::int32_t> services;
 
     // The object names live here so that their pointers compare as the
     // symbol tables' do.

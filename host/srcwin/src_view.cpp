@@ -1,0 +1,458 @@
+#include "host/srcwin/src_view.h"
+
+#include "host/frame/app/run_state.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/srcwin/src_wnd.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+using qel::srcwin::ColorPair;
+using qel::srcwin::kDisasmMode;
+using qel::srcwin::kMixMode;
+using qel::srcwin::kSourceMode;
+
+namespace {
+
+QColor toColor(std::uint32_t bgr) {
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+std::uint32_t toBgr(const QColor& c) {
+    return std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 | std::uint32_t(c.blue()) << 16;
+}
+
+constexpr unsigned kLeft = 0;
+constexpr unsigned kCentre = 1;
+constexpr unsigned kRight = 2;
+
+}  // namespace
+
+CSrcView::CSrcView(QWidget* parent) : CVqbView(parent) {
+    static const bool colorsSet = [this] {
+        qel::srcwin::SourceViewColors::shared().SetDefaultColor(toBgr(palette().color(QPalette::Text)),
+                                                                toBgr(palette().color(QPalette::Base)));
+        return true;
+    }();
+    (void)colorsSet;
+    makeModel(qel::host::coreFunctions());
+    createColumns();
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+        if (settingScrollBar_) return;
+        int code = -1;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = 0; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = 1; break;
+        case QAbstractSlider::SliderPageStepSub: code = 2; break;
+        case QAbstractSlider::SliderPageStepAdd: code = 3; break;
+        case QAbstractSlider::SliderMove: code = 5; break;
+        case QAbstractSlider::SliderToMinimum: code = 6; break;
+        case QAbstractSlider::SliderToMaximum: code = 7; break;
+        default: return;
+        }
+        OnVScroll(code, verticalScrollBar()->sliderPosition());
+    });
+}
+
+CSrcView::~CSrcView() = default;
+
+void CSrcView::makeModel(const qel::host::CoreFunctions& core) {
+    qel::srcwin::SourceViewPorts ports;
+    ports.setFilename = [this](const std::string& path) { SetFrameFilename(path); };
+    ports.showError = [] { ERR_DispErrMsg(); };
+    ports.lineMax = [this] { return std::int32_t(GetLineMax()); };
+    ports.running = [this] { return runState() == 260; };
+    model_ = std::make_unique<qel::srcwin::SourceViewModel>(core, std::move(ports));
+    model_->passColumn = core.IN1_Get_service_info && core.IN1_Get_service_info(1030) != 0;
+    model_->setMxMode(core.IN1_Get_service_info && core.IN1_Get_service_info(1011) != 0);
+    if (core.IN1_Get_mcu_info) {
+        const int digits = core.IN1_Get_mcu_info(264);
+        if (digits > 0 && digits <= 8) addressDigits_ = digits;
+    }
+}
+
+void CSrcView::UseCore(const qel::host::CoreFunctions& core) {
+    core_ = &core;
+    makeModel(core);
+    createColumns();
+}
+
+void CSrcView::createColumns() {
+    const int cx = GetcxChar();
+    for (int id : {kColLine, kColAddress, kColBreak, kColPass, kColCode, kColLabel, kColText})
+        DeleteColumn(id);
+    CreateColumn(kColLine, 7 * cx, 0);
+    CreateColumn(kColAddress, 10 * cx, 0);
+    CreateColumn(kColBreak, 4 * cx, 0);
+    if (model_->passColumn) CreateColumn(kColPass, 5 * cx, 0);
+    CreateColumn(kColCode, 10 * cx, 1);
+    CreateColumn(kColLabel, 12 * cx, 1);
+    CreateColumn(kColText, 25 * cx, 1);
+    DispColumn(kColLine, 0);
+    applyLayout();
+}
+
+void CSrcView::applyLayout() {
+    const long mode = model_->displayMode();
+    DispColumn(kColLine, mode != kDisasmMode);
+    DispColumn(kColAddress, 1);
+    DispColumn(kColCode, mode != kSourceMode);
+    DispColumn(kColLabel, mode != kSourceMode);
+    DispColumn(kColText, 1);
+}
+
+void CSrcView::SetFrameFilename(const std::string& path) {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* frame = qobject_cast<CSrcWnd*>(w)) {
+            frame->SetFilename(path);
+            return;
+        }
+    }
+}
+
+long CSrcView::GetLineMax() const {
+    const int height = GetcyChar();
+    return height > 0 ? viewport()->height() / height : 0;
+}
+
+void CSrcView::SetSrcColor(ColorPair& colors, long line) { colors = model_->SrcColor(std::int32_t(line)); }
+
+long CSrcView::IsPCLine(long line) { return model_->IsPCLine(std::int32_t(line)); }
+
+void CSrcView::SetMixColor(ColorPair& colors, unsigned long line, unsigned long address) {
+    if (line != 0) {
+        colors = model_->MixColor(std::uint32_t(line), std::uint32_t(address));
+        return;
+    }
+    SetDisAsmColor(colors, address);
+}
+
+void CSrcView::SetDisAsmColor(ColorPair& colors, unsigned long address) {
+    colors = model_->DisAsmColor(std::uint32_t(address));
+}
+
+void CSrcView::SetCvColor(ColorPair& colors, unsigned long address) {
+    colors = model_->CvColor(std::uint32_t(address));
+}
+
+void CSrcView::SetVScrollBar() {
+    const auto bar = model_->SetVScrollBar();
+    settingScrollBar_ = true;
+    verticalScrollBar()->setRange(bar.min, bar.max);
+    verticalScrollBar()->setPageStep(std::max<int>(1, int(GetLineMax()) - 2));
+    verticalScrollBar()->setValue(bar.position);
+    settingScrollBar_ = false;
+}
+
+void CSrcView::SetDispMode(long mode) {
+    model_->SetDispMode(std::int32_t(mode));
+    applyLayout();
+    SetHScrollPos(0);
+}
+
+void CSrcView::SetLayout() {}
+
+void CSrcView::OnInitialUpdate() {
+    CVqbView::OnInitialUpdate();
+    if (model_->displayMode() == kDisasmMode && model_->disasm().GetCount() == 0) {
+        SetDispMode(kSourceMode);
+        OnOptionViewPC();
+    }
+}
+
+long CSrcView::ChgViewSource(const char* name, long top) {
+    const long shown = model_->ChgViewSource(name, std::int32_t(top));
+    if (shown) {
+        applyLayout();
+        SetVScrollBar();
+        viewport()->update();
+    }
+    return shown;
+}
+
+long CSrcView::ChgViewMix(const char* name, long top) {
+    const long shown = model_->ChgViewMix(name, std::int32_t(top));
+    applyLayout();
+    SetVScrollBar();
+    viewport()->update();
+    return shown;
+}
+
+long CSrcView::ChgViewAddr(unsigned long address) {
+    const long shown = model_->ChgViewAddr(std::uint32_t(address));
+    applyLayout();
+    SetVScrollBar();
+    viewport()->update();
+    return shown;
+}
+
+void CSrcView::ChgViewPC(unsigned long pc) {
+    model_->ChgViewPC(std::uint32_t(pc));
+    applyLayout();
+    SetVScrollBar();
+    viewport()->update();
+}
+
+void CSrcView::OnOptionViewPC() {
+    model_->readPc();
+    ChgViewPC(model_->pc());
+}
+
+void CSrcView::OnVScroll(int code, int position) {
+    model_->VScroll(code, position);
+    SetVScrollBar();
+    viewport()->update();
+}
+
+void CSrcView::Refill() {
+    if (model_->displayMode() == kMixMode) model_->RebuildMix();
+    else if (model_->displayMode() == kDisasmMode) model_->ChgViewAddr(model_->topAddress());
+}
+
+// The program's run state through the frame's cache; a view given a core
+// of its own asks that core.
+std::int32_t CSrcView::runState() const {
+    std::int32_t state = 0;
+    if (!core_) return VQB_Check_run(&state, 0) ? state : 0;
+    return core_->IN1_Check_run && core_->IN1_Check_run(&state) ? state : 0;
+}
+
+void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
+    const auto& core = core_ ? *core_ : qel::host::coreFunctions();
+    const bool noEdits =
+        !core.SRCINFO_Edit_IsNotExistedEditMode || core.SRCINFO_Edit_IsNotExistedEditMode() == 1;
+    auto& m = *model_;
+    switch (hint) {
+    case 1002: case 1003: case 1004: case 1005: case 1006:
+        if (!noEdits) return;
+        m.ClearCoverageCache();
+        m.selectedAddressValid = false;
+        m.mix().Clear();
+        m.disasm().Clear();
+        Refill();
+        m.readPc();
+        viewport()->update();
+        return;
+    case 1008:
+        m.readPc();
+        viewport()->update();
+        return;
+    case 1009: case 1011: case 1012: case 1021: {
+        if (runState() == 261) {
+            m.disasm().Clear();
+            Refill();
+            SetVScrollBar();
+            viewport()->update();
+        }
+        return;
+    }
+    case 1010: case 1309:
+        if (!noEdits) return;
+        m.disasm().Clear();
+        m.mix().Clear();
+        m.lineToAddr().Reset();
+        if (m.displayMode() != kDisasmMode && !m.file().GetFilename().empty()) {
+            const std::string name = m.file().GetFilename();
+            m.file().ReadFile(name);
+            m.lineToAddr().SetFile(name, m.file().GetFileMaxLine());
+        }
+        Refill();
+        viewport()->update();
+        return;
+    case 1103:
+        m.ClearCoverageCache();
+        if (m.coverageDisplay) viewport()->update();
+        return;
+    case 1013: case 1027: case 1033: case 1313: case 1205:
+        viewport()->update();
+        return;
+    default:
+        CVqbView::OnUpdate(sender, hint, hintObject);
+    }
+}
+
+void CSrcView::OnSize(unsigned type, int cx, int cy) {
+    CVqbView::OnSize(type, cx, cy);
+    if (!model_) return;
+    if (model_->displayMode() == kDisasmMode) model_->CreateDisAsm(int(GetLineMax()) - 1);
+    else if (model_->displayMode() == kMixMode) model_->RebuildMix();
+    SetVScrollBar();
+}
+
+void CSrcView::showEvent(QShowEvent* event) {
+    CVqbView::showEvent(event);
+    OnSize(0, viewport()->width(), viewport()->height());
+}
+
+QString CSrcView::addressText(std::uint32_t address) const {
+    return QString("%1").arg(address, addressDigits_, 16, QLatin1Char('0')).toUpper();
+}
+
+void CSrcView::drawCell(QPainter* painter, int id, int row, const QString& text,
+                        const ColorPair& colors, bool scrolled) {
+    painter->setBackground(toColor(colors.background));
+    painter->setPen(toColor(colors.text));
+    if (scrolled) ScrollTextOut(id, painter, row, text.isEmpty() ? QStringLiteral(" ") : text);
+    else TextOutA(id, painter, row, text.isEmpty() ? QStringLiteral(" ") : text);
+}
+
+void CSrcView::draw3D(QPainter* painter, int id, int row, const QString& text, unsigned alignment) {
+    Draw3DTextOut(id, painter, row, text.isEmpty() ? QStringLiteral(" ") : text, 0, alignment);
+}
+
+void CSrcView::OnDraw(QPainter* painter) {
+    CalcFont();
+    SelectFont(painter);
+    switch (model_->displayMode()) {
+    case kSourceMode: OnDrawSrc(painter); break;
+    case kMixMode: OnDrawMix(painter); break;
+    default: OnDrawDisAsm(painter); break;
+    }
+    ReleaseFont(painter);
+    DrawDragStartRect(painter);
+}
+
+void CSrcView::OnDrawSrc(QPainter* painter) {
+    auto& m = *model_;
+    draw3D(painter, kColLine, 0, "Line", kLeft);
+    draw3D(painter, kColAddress, 0, "Address", kLeft);
+    draw3D(painter, kColBreak, 0, "BRK", kCentre);
+    draw3D(painter, kColPass, 0, "PASS", kCentre);
+    draw3D(painter, kColText, 0, "Source", kLeft);
+    const int rows = int(GetLineMax());
+    const auto& colors = m.colors();
+    for (int r = 1; r <= rows; ++r) {
+        const std::int32_t n = m.topLine() + r - 1;
+        QString line, address, mark, pass, text;
+        ColorPair pair{colors.m_ColorText, colors.m_BkColorText};
+        if (r < rows && n <= m.file().GetFileMaxLine()) {
+            line = QString("%1").arg(n, 5, 10, QLatin1Char('0'));
+            m.lineToAddr().LoadBlock(m.file().GetFilename().c_str(), n);
+            std::uint32_t a = 0;
+            if (m.lineToAddr().GetAddr(std::uint16_t(n), &a) == 1) {
+                address = addressText(a);
+                mark = QString::fromStdString(m.BreakMark(a));
+                pass = QString::fromStdString(m.PassText(a));
+            }
+            text = QString::fromLocal8Bit(m.file().GetLine(n).c_str());
+            SetSrcColor(pair, n);
+        }
+        draw3D(painter, kColLine, r, line, kLeft);
+        draw3D(painter, kColAddress, r, address, kLeft);
+        draw3D(painter, kColBreak, r, mark, kCentre);
+        draw3D(painter, kColPass, r, pass, kRight);
+        drawCell(painter, kColText, r, text, pair, true);
+    }
+}
+
+void CSrcView::OnDrawMix(QPainter* painter) {
+    auto& m = *model_;
+    draw3D(painter, kColLine, 0, "Line", kLeft);
+    draw3D(painter, kColAddress, 0, "Address", kLeft);
+    draw3D(painter, kColBreak, 0, "BRK", kCentre);
+    draw3D(painter, kColPass, 0, "PASS", kCentre);
+    draw3D(painter, kColCode, 0, "Objcode", kLeft);
+    draw3D(painter, kColLabel, 0, "Label", kLeft);
+    draw3D(painter, kColText, 0, "Source/Mnemonic", kLeft);
+    std::int32_t p0 = 0;
+    m.mix().LineToBuffPos(std::uint32_t(m.topLine()), &p0);
+    const int rows = int(GetLineMax());
+    const auto& colors = m.colors();
+    for (int r = 1; r <= rows; ++r) {
+        const std::int32_t p = p0 + r - 1;
+        QString line, address, mark, pass, code, label, text;
+        ColorPair pair{colors.m_ColorText, colors.m_BkColorText};
+        std::uint32_t n = 0;
+        if (r < rows && m.mix().BuffPosToLine(p, &n)) {
+            std::uint32_t a = 0;
+            if (n != 0) {
+                line = QString("%1").arg(n, 5, 10, QLatin1Char('0'));
+            } else if (m.mix().BuffPosToAddr(p, &a)) {
+                address = addressText(a);
+                mark = QString::fromStdString(m.BreakMark(a));
+                pass = QString::fromStdString(m.PassText(a));
+                code = QString::fromStdString(m.mix().GetCode(p));
+                label = QString::fromStdString(m.mix().GetLabel(p));
+            }
+            text = QString::fromLocal8Bit(m.mix().GetText(p).c_str());
+            SetMixColor(pair, n, a);
+        }
+        draw3D(painter, kColLine, r, line, kLeft);
+        draw3D(painter, kColAddress, r, address, kLeft);
+        draw3D(painter, kColBreak, r, mark, kCentre);
+        draw3D(painter, kColPass, r, pass, kRight);
+        drawCell(painter, kColCode, r, code, pair);
+        drawCell(painter, kColLabel, r, label, pair);
+        drawCell(painter, kColText, r, text, pair, true);
+    }
+}
+
+void CSrcView::OnDrawDisAsm(QPainter* painter) {
+    auto& m = *model_;
+    draw3D(painter, kColAddress, 0, "Address", kLeft);
+    draw3D(painter, kColBreak, 0, "BRK", kCentre);
+    draw3D(painter, kColCode, 0, "Objcode", kLeft);
+    draw3D(painter, kColPass, 0, "PASS", kCentre);
+    draw3D(painter, kColLabel, 0, "Label", kLeft);
+    draw3D(painter, kColText, 0, "Mnemonic", kLeft);
+    std::int32_t p0 = 0;
+    if (!m.disasm().AddrToBuffPos(m.topAddress(), &p0)) p0 = 0;
+    const int rows = int(GetLineMax());
+    const auto& colors = m.colors();
+    for (int r = 1; r <= rows; ++r) {
+        const std::int32_t p = p0 + r - 1;
+        QString address, mark, pass;
+        ColorPair pair{colors.m_ColorText, colors.m_BkColorText};
+        std::uint32_t a = 0;
+        if (r < rows && m.disasm().BuffPosToAddr(p, &a)) {
+            address = addressText(a);
+            mark = QString::fromStdString(m.BreakMark(a));
+            pass = QString::fromStdString(m.PassText(a));
+            SetDisAsmColor(pair, a);
+        }
+        draw3D(painter, kColAddress, r, address, kLeft);
+        draw3D(painter, kColBreak, r, mark, kCentre);
+        draw3D(painter, kColPass, r, pass, kRight);
+        drawCell(painter, kColCode, r, QString::fromStdString(m.disasm().GetCode(p)), pair);
+        drawCell(painter, kColLabel, r, QString::fromStdString(m.disasm().GetLabel(p)), pair);
+        drawCell(painter, kColText, r, QString::fromStdString(m.disasm().GetMnemonic(p)), pair, true);
+    }
+}
+
+void CSrcView::mouseDoubleClickEvent(QMouseEvent* event) {
+    int id = -1;
+    const QPoint point = event->position().toPoint();
+    if (PtInColumn(point, &id) && (id == kColBreak || id == kColPass)) {
+        const int row = GetcyChar() > 0 ? point.y() / GetcyChar() : 0;
+        std::uint32_t address = 0;
+        if (model_->BreaksChangeable() && model_->SelectedRowAddress(row, &address)) {
+            model_->ToggleBreak(address);
+            viewport()->update();
+        }
+        return;
+    }
+    CVqbView::mouseDoubleClickEvent(event);
+}
+
+void CSrcView::keyPressEvent(QKeyEvent* event) {
+    int code = -1;
+    switch (event->key()) {
+    case Qt::Key_PageUp: code = 2; break;
+    case Qt::Key_PageDown: code = 3; break;
+    case Qt::Key_End: code = 7; break;
+    case Qt::Key_Home: code = 6; break;
+    case Qt::Key_Up: code = 0; break;
+    case Qt::Key_Down: code = 1; break;
+    default: CVqbView::keyPressEvent(event); return;
+    }
+    OnVScroll(code, 0);
+}
+
+void CSrcView::wheelEvent(QWheelEvent* event) {
+    const int steps = event->angleDelta().y() / 40;
+    for (int i = 0; i < std::abs(steps); ++i) OnVScroll(steps > 0 ? 0 : 1, 0);
+    event->accept();
+}

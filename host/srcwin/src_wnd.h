@@ -1,0 +1,30 @@
+// The frames of the source window and of the program window: the window
+// kind's name and the file shown in the title.
+#pragma once
+
+#include "host/frame/views/vqb_core_wnd.h"
+
+#include <string>
+
+class QEL_EXPORT CSrcWnd : public CVqbCoreWnd {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CSrcWnd(QWidget* parent = nullptr);
+
+    // The file shown, in the title after the window's name; empty in
+    // disassembly mode.
+    virtual void SetFilename(const std::string& path);
+    const std::string& Filename() const { return filename_; }
+
+protected:
+    void setKind(const QString& name, const QString& title);
+
+private:
+    std::string filename_;
+};
+
+class QEL_EXPORT CPrgWnd : public CSrcWnd {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CPrgWnd(QWidget* parent = nullptr);
+};

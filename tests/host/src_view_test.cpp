@@ -1,0 +1,145 @@
+// The source view drawn offscreen against a core whose answers the test
+// sets: a function of scene.c whose lines 3, 4 and 6 hold code.
+#include "host/srcwin/prg_view.h"
+#include "host/srcwin/src_view.h"
+#include "host/srcwin/src_wnd.h"
+#include "tests/host/qt_application_fixture.h"
+#include "tests/host/srcwin/fake_core_fixture.h"
+
+#include <QImage>
+#include <QMdiArea>
+#include <QTest>
+
+#include <fstream>
+
+namespace {
+
+using qel::srcwin::kDisasmMode;
+using qel::srcwin::kMixMode;
+using qel::srcwin::kSourceMode;
+using qel::test::fakeCore;
+
+QColor color(std::uint32_t bgr) {
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+class SrcViewTest : public qel::host::test::QtWidgetTest {
+protected:
+    void SetUp() override {
+        QtWidgetTest::SetUp();
+        qel::host::test::ensureQApplication();
+        qel::test::resetFakeCore();
+        const auto path = folder_.path() / "scene.c";
+        std::ofstream(path) << "#include \"scene.h\"\n"
+                               "int counter;\n"
+                               "void tick(void) {\n"
+                               "\tcounter++;\n"
+                               "\n"
+                               "\treturn;\n"
+                               "}\n";
+        auto& core = fakeCore();
+        core.fullPath = path.string();
+        core.objects = {{"tick", 0x100, 0x113}};
+        core.lineToAddr = {{3, 0x100}, {4, 0x104}, {6, 0x10C}};
+        core.addrToLine = {{0x100, 3}, {0x104, 4}, {0x10C, 6}};
+        for (std::uint32_t a = 0x100; a < 0x104; a += 2) core.instructionLength[a] = 2;
+        core.instructionLength[0x104] = 4;
+        core.instructionLength[0x108] = 4;
+        for (std::uint32_t a = 0x10C; a < 0x114; a += 2) core.instructionLength[a] = 2;
+        core.pc = 0x100;
+        core.marks = {{0x104, "B"}};
+    }
+
+    // The text cell's colour of a row, a little right of the cell's left edge.
+    QColor textCellColor(CSrcView& view, int row) {
+        QRect cell;
+        view.GetRectColumn(CSrcView::kColText, row, &cell);
+        const QImage image = view.viewport()->grab().toImage();
+        return image.pixelColor(cell.right() - 2, cell.top() + 1);
+    }
+
+    qel::host::CoreFunctions core_ = qel::test::fakeCoreFunctions();
+};
+
+TEST_F(SrcViewTest, ShowsTheProgramCounterAndBreakLinesInTheirColoursInEachMode) {
+    CSrcView view;
+    view.UseCore(core_);
+    view.resize(640, 260);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetDispMode(kSourceMode);
+    view.OnOptionViewPC();
+    ASSERT_EQ(view.Model().displayMode(), kSourceMode);
+    // The whole file fits, so it starts at line 1.
+    ASSERT_EQ(view.Model().topLine(), 1);
+    const auto& colors = view.Model().colors();
+    // Row n shows line n: 3 is the program counter's, 4 holds a break.
+    EXPECT_EQ(textCellColor(view, 3), color(colors.m_BkColorPC));
+    EXPECT_EQ(textCellColor(view, 4), color(colors.m_BkColorBP));
+    EXPECT_EQ(textCellColor(view, 5), color(colors.m_BkColorText));
+    qel::host::test::saveScreenshot(view, "source-view-source.png");
+
+    // A double click on the break cell of line 6 sets a break there; a
+    // second one clears it.
+    QRect cell;
+    view.GetRectColumn(CSrcView::kColBreak, 6, &cell);
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(fakeCore().marks[0x10C], "B");
+    EXPECT_EQ(textCellColor(view, 6), color(colors.m_BkColorBP));
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(fakeCore().marks.count(0x10C), 0u);
+
+    ASSERT_EQ(view.ChgViewMix("scene.c", 1), 1);
+    ASSERT_EQ(view.Model().displayMode(), kMixMode);
+    // Line 3 on row 3 is a source line in the mixed colours, its first
+    // instruction (the program counter's) on row 4.
+    EXPECT_EQ(textCellColor(view, 3), color(colors.m_BkColorMix));
+    EXPECT_EQ(textCellColor(view, 4), color(colors.m_BkColorPC));
+    qel::host::test::saveScreenshot(view, "source-view-mixed.png");
+
+    view.SetDispMode(kDisasmMode);
+    ASSERT_EQ(view.ChgViewAddr(0x100), 1);
+    EXPECT_EQ(view.Model().disasm().GetCount() > 3, true);
+    EXPECT_EQ(textCellColor(view, 1), color(colors.m_BkColorPC));
+    EXPECT_EQ(textCellColor(view, 3), color(colors.m_BkColorBP));  // 0x104
+    qel::host::test::saveScreenshot(view, "source-view-disasm.png");
+}
+
+// A derived view's colour rule is the one the view paints with.
+class MarkingView : public CSrcView {
+public:
+    void SetSrcColor(qel::srcwin::ColorPair& colors, long line) override {
+        colors = {0x000000, IsPCLine(line) ? 0x00FF00u : 0xFFFFFFu};
+    }
+};
+
+TEST_F(SrcViewTest, ADerivedViewPaintsWithItsOwnColours) {
+    MarkingView view;
+    view.UseCore(core_);
+    view.resize(640, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.SetDispMode(kSourceMode);
+    view.OnOptionViewPC();
+    EXPECT_EQ(textCellColor(view, 3), QColor(0, 255, 0));
+    EXPECT_EQ(textCellColor(view, 4), QColor(255, 255, 255));
+}
+
+TEST_F(SrcViewTest, TheFrameTitleNamesTheFileShownExceptInDisassemblyMode) {
+    QMdiArea area;
+    auto* frame = new CSrcWnd;
+    area.addSubWindow(frame);
+    auto* view = new CSrcView;
+    view->UseCore(core_);
+    frame->SetView(view);
+    area.resize(700, 300);
+    area.show();
+    ASSERT_EQ(view->ChgViewSource("scene.c", 1), 1);
+    EXPECT_EQ(frame->windowTitle(), "Source - " + QString::fromStdString(fakeCore().fullPath));
+    view->SetDispMode(kDisasmMode);
+    EXPECT_EQ(frame->windowTitle(), "Source");
+    CPrgWnd program;
+    EXPECT_EQ(program.windowTitle(), "Program");
+}
+
+}  // namespace
