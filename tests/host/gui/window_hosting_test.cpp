@@ -283,13 +283,16 @@ private slots:
     }
 
     void builtInCommandsOpenThroughTheTemplates() {
-        // Script: activate or create; Source: at most 30; Program: no
-        // classes registered, so it cannot be made.
+        // Script: activate or create; Source: at most 30; Program: its
+        // classes taken off the list, so it cannot be made.
+        const std::vector<BuiltInWindow> registered = builtInWindows();
+        unregisterBuiltInWindow(41250);
         registerBuiltInWindow({41262, 118, &CHostTestWnd::staticMetaObject, &CHostTestView::staticMetaObject});
         registerBuiltInWindow({41251, 117, &CHostTestWnd::staticMetaObject, &CHostDerivedView::staticMetaObject});
         vqbApp().CreateWindowTemplates();
         unregisterBuiltInWindow(41262);
         unregisterBuiltInWindow(41251);
+        for (const BuiltInWindow& window : registered) registerBuiltInWindow(window);
         QVERIFY(vqbApp().GetDocTemplate(41262));
         QVERIFY(!vqbApp().GetDocTemplate(41250));
         {
