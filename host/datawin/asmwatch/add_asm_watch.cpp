@@ -12,7 +12,7 @@ constexpr std::uint32_t kAsmWatchWindow = 41256;
 // The open view, after the window command has opened it where needed.
 CWatchView* openView() {
     if (CWatchView* view = CWatchView::Current()) return view;
-    if (auto* frame = qobject_cast<CMainFrame*>(qel::host::mainWindowOf(nullptr)))
+    if (auto* frame = qobject_cast<qel::host::CMainFrame*>(qel::host::mainWindowOf(nullptr)))
         frame->router().run(kAsmWatchWindow);
     return CWatchView::Current();
 }
