@@ -29,7 +29,7 @@ TEST_P(CallStackWindowTest, ShowsTheFramesOfTheStoppedProgram) {
     CCallStackView view;
     view.resize(420, 160);
     view.show();
-    view.OnInitialUpdate(nullptr);
+    view.OnInitialUpdate();
     ASSERT_GE(view.GetCount(), 1);
     // No line information: the address alone, in the target's digits.
     EXPECT_EQ(view.ListBox()->item(0)->text(), QString(" :: 002000"));
@@ -61,7 +61,7 @@ TEST_P(CallStackWindowTest, AFrameWithLineInformationShowsFunctionLineAndFile) {
     CCallStackView view;
     view.resize(520, 120);
     view.show();
-    view.OnInitialUpdate(nullptr);
+    view.OnInitialUpdate();
     ASSERT_GE(view.GetCount(), 1);
     char address[16];
     std::snprintf(address, sizeof address, " :: %06X", line3);
