@@ -4,9 +4,10 @@
 
 namespace qel::targetgui {
 
-std::string readAnswer() {
+std::optional<std::string> readAnswer() {
     const char* line = SCRI_Gets();
-    std::string text = line ? line : "";
+    if (!line) return std::nullopt;
+    std::string text = line;
     const auto first = text.find_first_not_of(" \t\n");
     if (first == std::string::npos) return {};
     const auto last = text.find_last_not_of(" \t\n");
