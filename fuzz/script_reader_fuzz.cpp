@@ -7,7 +7,7 @@
 // conditions, decide which commands fail and when a data line is asked for,
 // so a `while (1)` loops until the step bound and other loops end at random.
 #include "core/api/err.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/srcwin/script_commands.h"
 #include "host/srcwin/script_interpreter.h"
 #include "host/srcwin/script_output.h"

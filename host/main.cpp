@@ -2,11 +2,11 @@
 #include "host/frame/automation/automation_mode.h"
 #include "host/frame/automation/automation_object.h"
 #include "host/frame/automation/automation_ui_services.h"
-#include "host/frame/command_line.h"
-#include "host/frame/desktop_startup.h"
+#include "host/frame/app/command_line.h"
+#include "host/frame/app/desktop_startup.h"
 #include "host/frame/idelink/ide_link.h"
-#include "host/frame/qt_ui_services.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/qt_ui_services.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include <QApplication>
 

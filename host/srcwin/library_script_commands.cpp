@@ -1,4 +1,4 @@
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/script_commands.h"
 #include "platform/module/proc_binder.h"
 

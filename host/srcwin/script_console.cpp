@@ -1,8 +1,8 @@
 #include "host/srcwin/script_console.h"
 
-#include "host/frame/core_functions.h"
-#include "host/frame/err_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/script_interpreter.h"
 #include "host/srcwin/script_output.h"
 #include "platform/settings/ascii_case.h"

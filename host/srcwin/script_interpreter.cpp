@@ -1,8 +1,8 @@
 #include "host/srcwin/script_interpreter.h"
 
-#include "host/frame/core_functions.h"
-#include "host/frame/err_functions.h"
-#include "host/frame/error_snapshot.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/errors/error_snapshot.h"
 #include "host/srcwin/script_output.h"
 
 #include <algorithm>

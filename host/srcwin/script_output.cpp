@@ -1,8 +1,8 @@
 #include "host/srcwin/script_output.h"
 
-#include "host/frame/core_functions.h"
-#include "host/frame/err_functions.h"
-#include "host/frame/run_state.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/run_state.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_interpreter.h"
 #include "platform/settings/ascii_case.h"

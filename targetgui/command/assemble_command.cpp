@@ -1,4 +1,4 @@
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "targetgui/command/answer_text.h"
 #include "targetgui/command/command_checks.h"

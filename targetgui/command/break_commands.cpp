@@ -1,5 +1,5 @@
 #include "core/symbols/native_path.h"
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "targetgui/command/command_checks.h"
 #include "targetgui/command/command_errors.h"

@@ -1,6 +1,6 @@
 #include "targetgui/command/command_checks.h"
 
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_language.h"
 #include "targetgui/command/core_functions.h"

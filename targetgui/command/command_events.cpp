@@ -1,4 +1,4 @@
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"

@@ -1,7 +1,7 @@
 #include "targetgui/command/command_language.h"
 
-#include "host/frame/err_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/missing_entry_point.h"
 #include "platform/module/module.h"
 #include "targetgui/command/command_errors.h"

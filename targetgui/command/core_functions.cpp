@@ -1,6 +1,6 @@
 #include "targetgui/command/core_functions.h"
 
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/proc_binder.h"
 
 namespace qel::targetgui {

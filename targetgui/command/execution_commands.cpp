@@ -1,6 +1,6 @@
 #include "core/symbols/native_path.h"
-#include "host/frame/err_functions.h"
-#include "host/frame/run_state.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/run_state.h"
 #include "host/srcwin/scri_functions.h"
 #include "targetgui/command/command_checks.h"
 #include "targetgui/command/command_errors.h"

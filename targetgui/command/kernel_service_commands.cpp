@@ -1,4 +1,4 @@
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "platform/system/tick_count.h"
 #include "targetgui/command/ascii_case.h"

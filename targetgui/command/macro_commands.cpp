@@ -1,4 +1,4 @@
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/scri_functions.h"
 #include "targetgui/command/command_checks.h"
 #include "targetgui/command/command_errors.h"

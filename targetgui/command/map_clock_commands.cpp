@@ -1,5 +1,5 @@
-#include "host/frame/err_functions.h"
-#include "host/frame/profile_functions.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/profile/profile_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "targetgui/command/ascii_case.h"
 #include "targetgui/command/command_checks.h"

@@ -1,6 +1,6 @@
 #include "core/symbols/native_path.h"
-#include "host/frame/profile_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/profile/profile_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/scri_functions.h"
 #include "platform/module/module.h"
 #include "targetgui/command/command_checks.h"

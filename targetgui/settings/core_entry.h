@@ -3,7 +3,7 @@
 // is reported by the shared binder and throws MissingEntryPoint.
 #pragma once
 
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/proc_binder.h"
 
 #include <cstdint>

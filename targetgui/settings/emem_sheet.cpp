@@ -1,6 +1,6 @@
 #include "targetgui/settings/emem_sheet.h"
 
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "targetgui/settings/core_entry.h"
 #include "targetgui/settings/settings_store.h"
 #include "targetgui/settings/sheet_presenter.h"

@@ -1,6 +1,6 @@
 #include "targetgui/settings/emem_target.h"
 
-#include "host/frame/run_state.h"
+#include "host/frame/app/run_state.h"
 #include "targetgui/settings/core_entry.h"
 
 namespace qel::targetgui {

@@ -1,6 +1,6 @@
 #include "targetgui/settings/lan_config_dialog.h"
 
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "targetgui/settings/core_entry.h"
 #include "targetgui/settings/settings_store.h"
 

@@ -1,6 +1,6 @@
 #include "targetgui/settings/mcu_page.h"
 
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 #include "platform/module/missing_entry_point.h"
 #include "targetgui/settings/lan_config_dialog.h"
 #include "targetgui/settings/link_tables.h"

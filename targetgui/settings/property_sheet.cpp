@@ -1,6 +1,6 @@
 #include "targetgui/settings/property_sheet.h"
 
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "platform/ui/ui_services.h"
 
 namespace qel::targetgui {

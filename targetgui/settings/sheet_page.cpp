@@ -1,6 +1,6 @@
 #include "targetgui/settings/sheet_page.h"
 
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 
 #include <algorithm>
 #include <stdexcept>

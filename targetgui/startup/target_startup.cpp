@@ -1,8 +1,8 @@
 #include "targetgui/startup/target_startup.h"
 
-#include "host/frame/err_functions.h"
-#include "host/frame/run_state.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/missing_entry_point.h"
 #include "platform/system/serial_devices.h"
 #include "platform/ui/ui_services.h"

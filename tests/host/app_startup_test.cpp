@@ -1,7 +1,7 @@
 // The start-up and shut-down orders over stand-in libraries that record
 // their calls, with hooks standing in for the windows.
-#include "host/frame/app_startup.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/app_startup.h"
+#include "host/frame/app/core_functions.h"
 #include "platform/settings/private_profile.h"
 #include "tests/host/startup_fixture.h"
 

@@ -1,8 +1,8 @@
 // The program's own options, read from the text after its name, and where
 // they put the settings file.
-#include "host/frame/command_line.h"
-#include "host/frame/profile_location.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/command_line.h"
+#include "host/frame/profile/profile_location.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/system/temporary_files.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The 269 core entry points: every one from the built core library, and the
 // binder's report when a library lacks the first or the last of them.
-#include "host/frame/app_startup.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/app_startup.h"
+#include "host/frame/app/core_functions.h"
 #include "platform/module/missing_entry_point.h"
 #include "platform/module/module.h"
 #include "platform/module/proc_binder.h"

@@ -3,7 +3,7 @@
 // order with the update pass and the wait cursor, and when each is enabled.
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/debug_commands.h"
-#include "host/frame/run_state.h"
+#include "host/frame/app/run_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The one document: target events reach every view with the run state each
 // event implies, recorded before or after the views hear of it; and the
 // run-state query over a core that counts its calls.
-#include "host/frame/app_startup.h"
-#include "host/frame/run_state.h"
-#include "host/frame/vqb_doc.h"
+#include "host/frame/app/app_startup.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_doc.h"
 #include "platform/module/module.h"
 #include "tests/host/startup_fixture.h"
 

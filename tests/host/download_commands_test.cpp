@@ -2,7 +2,7 @@
 // answers from a queue: the dialog's request, asking again for a file of
 // another kind, and the load kind each command downloads with.
 #include "host/frame/commands/download_commands.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "tests/host/host_fixture.h"
 
 #include <deque>

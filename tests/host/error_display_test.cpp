@@ -1,6 +1,6 @@
 // The host's error display over the real error table and core error state.
-#include "host/frame/err_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_interpreter.h"

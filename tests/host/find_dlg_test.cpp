@@ -1,6 +1,6 @@
 #include "host/frame/dialogs/find_dlg.h"
 #include "host/frame/dialogs/folder_select_dlg.h"
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 #include "platform/ui/ui_services.h"
 #include "qt_application_fixture.h"
 

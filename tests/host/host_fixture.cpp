@@ -1,9 +1,9 @@
 #include "tests/host/host_fixture.h"
 
-#include "host/frame/core_functions.h"
-#include "host/frame/err_functions.h"
-#include "host/frame/run_state.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_output.h"
 #include "host/srcwin/scri_functions.h"

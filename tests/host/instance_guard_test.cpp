@@ -1,7 +1,7 @@
 // One instance per user and product: the lock, the hand-over record, and a
 // second process handing its request to the first over the real socket.
-#include "host/frame/instance_guard.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/instance_guard.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/window/message_ids.h"

@@ -1,7 +1,7 @@
 // The definition file and the libraries it names: the choice of the file,
 // the product name, and every way a bad file ends start-up with one clear
 // message and no other setting changed.
-#include "host/frame/definition_file.h"
+#include "host/frame/app/definition_file.h"
 #include "platform/settings/private_profile.h"
 #include "tests/host/startup_fixture.h"
 

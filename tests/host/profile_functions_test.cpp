@@ -1,5 +1,5 @@
 // The profile helpers against real settings files.
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 #include "platform/settings/private_profile.h"
 #include "tests/host/host_fixture.h"
 

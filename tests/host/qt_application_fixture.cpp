@@ -1,7 +1,7 @@
 #include "qt_application_fixture.h"
 
-#include "host/frame/profile_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/profile/profile_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include <QApplication>
 #include <QPixmap>

@@ -1,8 +1,8 @@
 // The list of recent downloads against real settings files.
 #include "host/frame/download/load_file.h"
 #include "host/frame/download/recent_downloads.h"
-#include "host/frame/profile_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/profile/profile_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "tests/host/host_fixture.h"
 #include "tests/host/program_fixture.h"
 

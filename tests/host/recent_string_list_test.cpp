@@ -1,5 +1,5 @@
 #include "host/frame/controls/recent_string_list.h"
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 #include "platform/system/temporary_files.h"
 
 #include <gtest/gtest.h>

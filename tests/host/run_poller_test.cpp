@@ -2,7 +2,7 @@
 // most once per sampling interval, never while its answers are held, and
 // every tick that finds the target running raises the periodic event.
 #include "host/frame/mainframe/run_poller.h"
-#include "host/frame/run_state.h"
+#include "host/frame/app/run_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The run-state cache against the real core without a target.
-#include "host/frame/run_state.h"
+#include "host/frame/app/run_state.h"
 #include "tests/host/host_fixture.h"
 
 namespace qel::host::test {

@@ -1,6 +1,6 @@
 #include "tests/host/startup_fixture.h"
 
-#include "host/frame/run_state.h"
+#include "host/frame/app/run_state.h"
 #include "platform/settings/private_profile.h"
 
 #include <fstream>

@@ -3,7 +3,7 @@
 // user interface, and one log that the stand-ins' calls append to in order.
 #pragma once
 
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 

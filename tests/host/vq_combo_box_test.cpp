@@ -1,5 +1,5 @@
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 #include "program_fixture.h"
 #include "qt_application_fixture.h"
 #include "tests/host/host_fixture.h"

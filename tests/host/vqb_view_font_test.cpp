@@ -1,8 +1,8 @@
 // The per-window font of a column-list view, kept through the real core's
 // font settings.
 #include "host/frame/views/vqb_view.h"
-#include "host/frame/vqb_core_app.h"
-#include "host/frame/vqb_doc.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/app/vqb_doc.h"
 #include "qt_application_fixture.h"
 #include "tests/host/host_fixture.h"
 

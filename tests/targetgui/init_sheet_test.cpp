@@ -1,6 +1,6 @@
 // The Init sheet's pages after the MCU page, "Next Hide", Help, and the
 // sheet from the menu.
-#include "host/frame/run_state.h"
+#include "host/frame/app/run_state.h"
 #include "settings_fixture.h"
 #include "targetgui/api/startup.h"
 #include "targetgui/settings/compiler_names.h"

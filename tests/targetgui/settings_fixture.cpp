@@ -1,9 +1,9 @@
 #include "settings_fixture.h"
 
-#include "host/frame/err_functions.h"
-#include "host/frame/profile_functions.h"
-#include "host/frame/run_state.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/profile/profile_functions.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 
 #include <dlfcn.h>

@@ -1,6 +1,6 @@
 // Start-up against qelvarsim over TCP: the settings a test writes, the
 // sheets it answers, the link that is or is not opened.
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "settings_fixture.h"
 #include "targetgui/api/startup.h"
 #include "targetgui/settings/mcu_page.h"

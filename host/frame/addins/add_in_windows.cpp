@@ -1,6 +1,6 @@
 #include "host/frame/addins/add_in_windows.h"
 
-#include "host/frame/definition_file.h"
+#include "host/frame/app/definition_file.h"
 #include "platform/module/module.h"
 #include "platform/settings/private_profile.h"
 

@@ -3,7 +3,7 @@
 #include "host/frame/automation/automation_object.h"
 #include "host/frame/automation/core_event_sink.h"
 #include "host/frame/automation/socket_path.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include <QCoreApplication>
 

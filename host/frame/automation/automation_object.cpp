@@ -2,7 +2,7 @@
 
 #include "host/frame/automation/automation_method_table.h"
 #include "host/frame/automation/method_handlers.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/missing_entry_point.h"
 
 namespace qel::host::automation {

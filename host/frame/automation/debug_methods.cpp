@@ -2,7 +2,7 @@
 #include "core/api/in1.h"
 #include "core/api/in2.h"
 #include "host/frame/automation/method_handlers.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 
 namespace qel::host::automation::methods {
 namespace {

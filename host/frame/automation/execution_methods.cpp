@@ -1,7 +1,7 @@
 // Run control and registers.
 #include "core/api/in1.h"
 #include "host/frame/automation/method_handlers.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 
 namespace qel::host::automation::methods {
 namespace {

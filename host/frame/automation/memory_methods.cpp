@@ -1,8 +1,8 @@
 // Target memory: single values, arrays, fill, move and single bits.
 #include "core/api/in1.h"
 #include "host/frame/automation/method_handlers.h"
-#include "host/frame/err_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 
 namespace qel::host::automation::methods {
 namespace {

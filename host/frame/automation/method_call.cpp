@@ -1,6 +1,6 @@
 #include "host/frame/automation/method_call.h"
 
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 
 namespace qel::host::automation {
 

@@ -1,7 +1,7 @@
 #include "host/frame/commands/debug_commands.h"
 
 #include "host/frame/commands/command_table.h"
-#include "host/frame/run_state.h"
+#include "host/frame/app/run_state.h"
 
 namespace qel::host {
 

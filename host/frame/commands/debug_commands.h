@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/frame/commands/command_router.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "platform/portable_types.h"
 
 #include <functional>

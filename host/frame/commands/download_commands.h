@@ -5,7 +5,7 @@
 
 #include "host/frame/commands/command_router.h"
 #include "host/frame/commands/prompt_port.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "platform/portable_types.h"
 
 #include <array>

@@ -1,5 +1,6 @@
 #include "host/frame/commands/qt_prompt_port.h"
 
+#include "host/frame/views/fixed_font.h"
 #include "host/frame/views/font_description.h"
 
 #include <QDir>
@@ -20,7 +21,8 @@ std::optional<std::string> QtPromptPort::openFile(const FileDialogRequest& reque
 }
 
 std::optional<FontChoice> QtPromptPort::chooseFont(const FontDescription& start) {
-    QFontDialog dialog(fontFromDescription(start), owner_);
+    // With no face yet the dialog opens on the fixed-pitch font of the views.
+    QFontDialog dialog(start.faceName[0] != '\0' ? fontFromDescription(start) : fixedPitchFont(), owner_);
     // Only fixed-pitch fonts keep the columns of the data windows aligned.
     dialog.setOption(QFontDialog::MonospacedFonts);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;

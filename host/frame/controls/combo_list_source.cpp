@@ -3,7 +3,7 @@
 #include "core/symbols/native_path.h"
 #include "core/api/cppdb.h"
 #include "core/api/load.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 #include <QString>
 

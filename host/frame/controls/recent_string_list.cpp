@@ -1,6 +1,6 @@
 #include "host/frame/controls/recent_string_list.h"
 
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 
 namespace {
 // A history value is read with at most 1023 characters.

@@ -3,7 +3,7 @@
 #include "host/frame/controls/bitmap_item_delegate.h"
 #include "host/frame/controls/combo_list_source.h"
 #include "host/frame/dialogs/expression_value.h"
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

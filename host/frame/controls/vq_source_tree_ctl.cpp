@@ -2,7 +2,7 @@
 
 #include "core/symbols/native_path.h"
 #include "core/api/cppdb.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 CVqSourceTreeCtl::CVqSourceTreeCtl(QWidget* parent) : QTreeWidget(parent) {
     setHeaderHidden(true);

@@ -6,8 +6,8 @@
 #include "platform/settings/private_profile.h"
 
 #include "host/frame/dialogs/folder_select_dlg.h"
-#include "host/frame/err_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/ui/ui_services.h"
 
 #include <QButtonGroup>
@@ -229,7 +229,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         break;
     }
     case 1: {
-        auto& model = dynamic_cast<FontPage&>(sheet_.show(1));
+        auto& model = dynamic_cast<CTabFontPage&>(sheet_.show(1));
         auto* tab = field(model.tab, "1223", page);
         form->addRow("TAB(1-32) :", tab);
         auto* name = new QLabel(faceName(model.font), page);
@@ -323,7 +323,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         break;
     }
     case 3: {
-        auto& model = dynamic_cast<ToolEntryPage&>(sheet_.show(3));
+        auto& model = dynamic_cast<CToolEntryPage&>(sheet_.show(3));
         auto* folder = field(model.makeFolder, "1226", page);
         auto* command = field(model.makeCommand, "1228", page);
         auto* editor = field(model.editor, "1095", page);
@@ -360,7 +360,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         break;
     }
     default: {
-        auto& model = dynamic_cast<OtherPage&>(sheet_.show(4));
+        auto& model = dynamic_cast<COtherPage&>(sheet_.show(4));
         struct Row {
             const char* label;
             bool* value;

@@ -2,10 +2,10 @@
 
 #include "core/symbols/native_path.h"
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/customize/customize_checks.h"
-#include "host/frame/err_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/settings/private_profile.h"
 
@@ -59,7 +59,7 @@ void DownloadPage::store() {
     profile().putInt("Recent File", "RemoveMenuFailed", removeFailed ? 1 : 0);
 }
 
-void FontPage::load() {
+void CTabFontPage::load() {
     const auto& core = coreFunctions();
     std::int32_t width = 8;
     if (core.ENV_Read_Tab) core.ENV_Read_Tab(&width);
@@ -71,18 +71,18 @@ void FontPage::load() {
     fontChanged_ = false;
 }
 
-void FontPage::chooseFont(const FontDescription& chosen, int size) {
+void CTabFontPage::chooseFont(const FontDescription& chosen, int size) {
     font = chosen;
     points = size;
     fontChanged_ = true;
 }
 
-std::optional<int> FontPage::check() const {
+std::optional<int> CTabFontPage::check() const {
     if (!typedNumber(tab, 1, 32)) return 1223;
     return std::nullopt;
 }
 
-void FontPage::store() {
+void CTabFontPage::store() {
     const auto& core = coreFunctions();
     const int width = *typedNumber(tab, 1, 32);
     if (width != tabRead_ && core.ENV_Write_Tab) core.ENV_Write_Tab(width);
@@ -155,7 +155,7 @@ void PathPage::store() {
     file.putString("Other", "WpSavePath", watchPointsWithProgram ? std::string() : watchPointFolder);
 }
 
-void ToolEntryPage::load() {
+void CToolEntryPage::load() {
     const auto file = profile();
     makeFolder = file.getString("TOOL", "MAKE_DIR");
     makeCommand = file.getString("TOOL", "MAKE_ARG");
@@ -166,14 +166,14 @@ void ToolEntryPage::load() {
     editorArguments = parameter.c_str();
 }
 
-void ToolEntryPage::store() {
+void CToolEntryPage::store() {
     auto file = profile();
     file.putString("TOOL", "MAKE_DIR", makeFolder);
     file.putString("TOOL", "MAKE_ARG", makeCommand);
     if (auto write = coreFunctions().ENV_Write_Editor) write(editor.c_str(), editorArguments.c_str());
 }
 
-void OtherPage::load() {
+void COtherPage::load() {
     const auto file = profile();
     confirmClose = file.getInt("OTHER", "CONF", 1) != 0;
     closeOnError = file.getInt("OTHER", "ERR_EXIT", 1) != 0;
@@ -196,13 +196,13 @@ void OtherPage::load() {
     labelCount = std::to_string(file.getInt("AddressCombobox", "DisplayItemsCount", 30000));
 }
 
-std::optional<int> OtherPage::check() const {
+std::optional<int> COtherPage::check() const {
     if (!typedNumber(historyCount, 0, 100, true)) return 1265;
     if (displayLabels && !typedNumber(labelCount, 0, 30000)) return 1299;
     return std::nullopt;
 }
 
-void OtherPage::store() {
+void COtherPage::store() {
     auto file = profile();
     file.putInt("OTHER", "CONF", confirmClose);
     file.putInt("OTHER", "ERR_EXIT", closeOnError);
@@ -224,10 +224,10 @@ CustomizePage& CustomizeSheet::show(std::size_t index) {
     if (!page) {
         switch (index) {
         case 0: page = std::make_unique<DownloadPage>(); break;
-        case 1: page = std::make_unique<FontPage>(); break;
+        case 1: page = std::make_unique<CTabFontPage>(); break;
         case 2: page = std::make_unique<PathPage>(); break;
-        case 3: page = std::make_unique<ToolEntryPage>(); break;
-        default: page = std::make_unique<OtherPage>(); break;
+        case 3: page = std::make_unique<CToolEntryPage>(); break;
+        default: page = std::make_unique<COtherPage>(); break;
         }
         page->load();
     }

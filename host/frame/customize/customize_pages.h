@@ -38,7 +38,7 @@ public:
     bool removeFailed = false;
 };
 
-class QEL_EXPORT FontPage final : public CustomizePage {
+class QEL_EXPORT CTabFontPage final : public CustomizePage {
 public:
     const char* title() const override { return "Font"; }
     int helpContext() const override { return 1570; }
@@ -90,7 +90,7 @@ QEL_EXPORT std::optional<std::size_t> movedSelection(ListKey key, std::optional<
 
 inline constexpr const char* kEditorArgumentHint = "File = %file%  Line = %line%";
 
-class QEL_EXPORT ToolEntryPage final : public CustomizePage {
+class QEL_EXPORT CToolEntryPage final : public CustomizePage {
 public:
     const char* title() const override { return "Tool Entry"; }
     int helpContext() const override { return 1580; }
@@ -104,7 +104,7 @@ public:
     std::string editorArguments;
 };
 
-class QEL_EXPORT OtherPage final : public CustomizePage {
+class QEL_EXPORT COtherPage final : public CustomizePage {
 public:
     const char* title() const override { return "Other"; }
     int helpContext() const override { return 1550; }

@@ -1,7 +1,7 @@
 #include "host/frame/customize/shortcut_page.h"
 
 #include "host/frame/commands/command_table.h"
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/frame/lists/command_list_entry.h"
 #include "host/frame/lists/custom_commands.h"
 #include "host/frame/shortcuts/shortcut_file.h"

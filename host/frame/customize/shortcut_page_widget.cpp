@@ -2,7 +2,7 @@
 
 #include "host/frame/customize/shortcut_hot_key_ctrl.h"
 #include "host/frame/lists/command_list_dialog.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include <QComboBox>
 #include <QFileInfo>

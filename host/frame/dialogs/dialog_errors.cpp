@@ -1,6 +1,6 @@
 #include "host/frame/dialogs/dialog_errors.h"
 
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 
 namespace qel::host {
 

@@ -1,8 +1,8 @@
 #include "host/frame/dialogs/expression_value.h"
 
 #include "core/api/exp.h"
-#include "host/frame/core_functions.h"
-#include "host/frame/err_functions.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/errors/err_functions.h"
 
 #include <charconv>
 

@@ -1,6 +1,6 @@
 #include "host/frame/dialogs/find_dlg.h"
 
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include <QCheckBox>
 #include <QComboBox>

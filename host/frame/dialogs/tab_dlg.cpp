@@ -1,7 +1,7 @@
 #include "host/frame/dialogs/tab_dlg.h"
 
 #include "host/frame/dialogs/expression_value.h"
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "host/frame/dialogs/version_dlg.h"
 
 #include "core/api/in1.h"
-#include "host/frame/core_functions.h"
-#include "host/frame/profile_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/profile/profile_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #include "host/frame/dialogs/version_rows.h"
 
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 
 #include <dlfcn.h>
 #include <link.h>

@@ -1,7 +1,7 @@
 #include "host/frame/dialogs/window_disabler.h"
 
-#include "host/frame/run_state.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/window/message_pump.h"
 
 #include <QCoreApplication>

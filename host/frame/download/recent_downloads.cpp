@@ -1,8 +1,8 @@
 #include "host/frame/download/recent_downloads.h"
 
 #include "host/frame/download/load_file.h"
-#include "host/frame/profile_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/profile/profile_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include <string>
 

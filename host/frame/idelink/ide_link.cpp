@@ -3,7 +3,7 @@
 #include "host/frame/automation/peer_credentials.h"
 #include "host/frame/idelink/editor_command.h"
 #include "host/frame/idelink/ide_records.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/ui/ui_services.h"
 

@@ -1,8 +1,8 @@
 #include "host/frame/lists/custom_commands.h"
 
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/frame/idelink/editor_command.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "platform/settings/private_profile.h"
 #include "platform/ui/ui_services.h"

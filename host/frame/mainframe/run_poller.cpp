@@ -1,6 +1,6 @@
 #include "host/frame/mainframe/run_poller.h"
 
-#include "host/frame/run_state.h"
+#include "host/frame/app/run_state.h"
 
 namespace qel::host {
 

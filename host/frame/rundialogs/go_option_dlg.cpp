@@ -1,7 +1,7 @@
 #include "host/frame/rundialogs/go_option_dlg.h"
 
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/rundialogs/src_select_dlg.h"
 
 #include <QDialogButtonBox>

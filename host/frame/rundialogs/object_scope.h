@@ -3,7 +3,7 @@
 // layer's names are shown natively; the stored name is what it is given back.
 #pragma once
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
 #include "platform/portable_types.h"
 

@@ -1,6 +1,6 @@
 #include "host/frame/rundialogs/run_count_dlg.h"
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/rundialogs/run_option_checks.h"
 
 #include <QDialogButtonBox>

@@ -1,10 +1,10 @@
 #include "host/frame/rundialogs/scope_dlg.h"
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/rundialogs/object_scope.h"
+#include "host/frame/views/fixed_font.h"
 
 #include <QDialogButtonBox>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
@@ -27,7 +27,7 @@ CScopeDlg::CScopeDlg(QWidget* parent) : QDialog(parent), errors_(qel::host::stan
     layout->addWidget(new QLabel(QStringLiteral("Object:"), this));
     list_ = new QListWidget(this);
     // Names of one length line up.
-    list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    list_->setFont(qel::host::fixedPitchFont());
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(list_);
 

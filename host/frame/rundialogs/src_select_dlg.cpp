@@ -1,7 +1,7 @@
 #include "host/frame/rundialogs/src_select_dlg.h"
 
 #include "core/symbols/native_path.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/rundialogs/core_name_list.h"
 
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "host/frame/rundialogs/startup_dlg.h"
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/rundialogs/startup_symbol.h"
 
 #include <QDialogButtonBox>

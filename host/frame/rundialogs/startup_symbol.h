@@ -2,7 +2,7 @@
 // initialisation file.
 #pragma once
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "platform/portable_types.h"
 
 #include <cstddef>

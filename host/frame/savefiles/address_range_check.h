@@ -4,7 +4,7 @@
 // field the user should correct.
 #pragma once
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
 #include "platform/portable_types.h"
 

@@ -4,7 +4,7 @@
 // columns of their own with the rest of the code on continuation lines.
 #pragma once
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "platform/portable_types.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/cancel_dlg.h"
 
 #include <QComboBox>

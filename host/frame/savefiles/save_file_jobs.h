@@ -3,7 +3,7 @@
 // refusal keeps the dialog open with the field to correct.
 #pragma once
 
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
 #include "host/frame/savefiles/address_range_check.h"
 #include "platform/portable_types.h"

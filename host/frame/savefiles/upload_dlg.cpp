@@ -1,7 +1,7 @@
 #include "host/frame/savefiles/upload_dlg.h"
 
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 
 #include <filesystem>
 

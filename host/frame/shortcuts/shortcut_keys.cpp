@@ -1,6 +1,6 @@
 #include "host/frame/shortcuts/shortcut_keys.h"
 
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 
 #include <system_error>

@@ -1,6 +1,6 @@
 #include "host/frame/templates/recent_downloads.h"
 
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 
 #include <strings.h>

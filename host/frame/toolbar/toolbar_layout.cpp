@@ -1,6 +1,6 @@
 #include "host/frame/toolbar/toolbar_layout.h"
 
-#include "host/frame/profile_location.h"
+#include "host/frame/profile/profile_location.h"
 #include "platform/settings/private_profile.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "host/frame/views/core_scroll_view.h"
 
 #include "host/frame/views/option_menu.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>

@@ -3,7 +3,7 @@
 // scroll range that a derived view replaces once it knows its real size.
 #pragma once
 
-#include "host/frame/vqb_doc.h"
+#include "host/frame/app/vqb_doc.h"
 #include "platform/portable_types.h"
 
 #include <QAbstractScrollArea>

@@ -2,7 +2,7 @@
 
 #include "host/frame/views/drop_effects.h"
 #include "host/frame/views/option_menu.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/system/tick_count.h"
 
 #include <QContextMenuEvent>

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "host/frame/views/drag_arming.h"
-#include "host/frame/vqb_doc.h"
+#include "host/frame/app/vqb_doc.h"
 #include "platform/portable_types.h"
 
 #include <QAbstractScrollArea>

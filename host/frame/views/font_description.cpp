@@ -1,6 +1,6 @@
 #include "host/frame/views/font_description.h"
 
-#include <QFontDatabase>
+#include "host/frame/views/fixed_font.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +26,9 @@ QFont fontFromDescription(const FontDescription& description) {
     if (description.pitchAndFamily & kFixedPitch) {
         font.setFixedPitch(true);
         font.setStyleHint(QFont::Monospace);
+        // A face that is not there, or an alias the desktop maps to a
+        // proportional face, would break the columns.
+        if (!hasEqualAdvances(font)) font.setFamilies(fixedPitchFont().families());
     }
     return font;
 }
@@ -38,7 +41,8 @@ FontDescription descriptionFromFont(const QFont& font) {
     description.italic = font.italic() ? 1 : 0;
     description.underline = font.underline() ? 1 : 0;
     description.strikeOut = font.strikeOut() ? 1 : 0;
-    description.pitchAndFamily = font.fixedPitch() ? (kFixedPitch | kModernFamily) : 0;
+    const bool fixed = font.fixedPitch() || hasEqualAdvances(font);
+    description.pitchAndFamily = fixed ? (kFixedPitch | kModernFamily) : 0;
     const QByteArray family = font.family().toLocal8Bit();
     std::memcpy(description.faceName, family.constData(),
                 std::min<std::size_t>(std::size_t(family.size()), sizeof description.faceName - 1));
@@ -46,7 +50,7 @@ FontDescription descriptionFromFont(const QFont& font) {
 }
 
 FontDescription defaultViewFont() {
-    return descriptionFromFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    return descriptionFromFont(fixedPitchFont());
 }
 
 }  // namespace qel::host

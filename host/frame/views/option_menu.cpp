@@ -1,6 +1,6 @@
 #include "host/frame/views/option_menu.h"
 
-#include "host/frame/menu_text_helpers.h"
+#include "host/frame/mainframe/menu_text_helpers.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "host/frame/views/vqb_core_wnd.h"
 
 #include "platform/ui/ui_services.h"
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 #include "host/frame/toolbar/toolbar_context_menu.h"
 #include "host/frame/toolbar/toolbar_layout.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/menu_merge.h"
 #include "host/frame/views/option_menu.h"

@@ -1,7 +1,7 @@
 #include "host/frame/views/vqb_view.h"
 
 #include "core/api/env.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/views/font_description.h"
 
 #include <QFontDialog>

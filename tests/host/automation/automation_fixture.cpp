@@ -7,8 +7,8 @@
 #include "core/api/in1.h"
 #include "core/api/load.h"
 #include "host/frame/automation/frame_codec.h"
-#include "host/frame/err_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "targetgui/api/cmd.h"
 
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 
 #include "core/api/err.h"
 #include "host/frame/automation/frame_codec.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "tests/support/loaded_library.h"
 
 #include <QJsonDocument>

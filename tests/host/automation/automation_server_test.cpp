@@ -3,7 +3,7 @@
 #include "host/frame/automation/automation_method_table.h"
 #include "host/frame/automation/frame_codec.h"
 #include "host/frame/automation/peer_credentials.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include <QJsonDocument>
 

@@ -1,10 +1,10 @@
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/customize/customize_checks.h"
 #include "host/frame/customize/customize_pages.h"
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/frame/templates/recent_downloads.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
@@ -158,7 +158,7 @@ TEST_F(CustomizeTest, TheRecentDownloadsTakeTheNewCount) {
 
 TEST_F(CustomizeTest, OtherPageCountsAndTheLabelSwitch) {
     CustomizeSheet sheet;
-    auto& page = dynamic_cast<OtherPage&>(sheet.show(4));
+    auto& page = dynamic_cast<COtherPage&>(sheet.show(4));
     EXPECT_FALSE(page.confirmClose);
     struct Case {
         const char* history;
@@ -192,7 +192,7 @@ TEST_F(CustomizeTest, OtherPageCountsAndTheLabelSwitch) {
 
 TEST_F(CustomizeTest, PagesNeverShownWriteNothing) {
     CustomizeSheet sheet;
-    auto& tools = dynamic_cast<ToolEntryPage&>(sheet.show(3));
+    auto& tools = dynamic_cast<CToolEntryPage&>(sheet.show(3));
     tools.makeFolder = "/src/board";
     tools.makeCommand = "make -j2";
     tools.editor = "vi";
@@ -212,7 +212,7 @@ TEST_F(CustomizeTest, PagesNeverShownWriteNothing) {
 
 TEST_F(CustomizeTest, FontPageWritesOnlyWhatChanged) {
     CustomizeSheet sheet;
-    auto& page = dynamic_cast<FontPage&>(sheet.show(1));
+    auto& page = dynamic_cast<CTabFontPage&>(sheet.show(1));
     const std::string before = readAll(profile_);
     std::optional<int> failed;
     ASSERT_TRUE(sheet.accept(1, failed));

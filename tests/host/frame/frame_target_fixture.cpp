@@ -1,7 +1,7 @@
 #include "frame_target_fixture.h"
 
-#include "host/frame/vqb_core_app.h"
-#include "host/frame/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/app/run_state.h"
 
 #include "core/api/err.h"
 #include "core/api/load.h"

@@ -7,10 +7,10 @@
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/dialogs/stop_dlg_core.h"
 #include "host/frame/download/load_file.h"
-#include "host/frame/main_frame.h"
+#include "host/frame/mainframe/main_frame.h"
 #include "host/frame/pump/qt_message_pump.h"
-#include "host/frame/run_state.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "tests/support/target_fixture.h"
 
 #include "tests/host/frame/dulo_program_fixture.h"
@@ -74,7 +74,7 @@ class MainFrameScenario : public FrameTargetTest {};
 // Runs the event loop until the run poll's timer stops, or `enough` says
 // the run has gone far enough; false after three seconds.
 template <typename Enough>
-bool runWhileTimerActive(const MainFrame& frame, Enough enough) {
+bool runWhileTimerActive(const CMainFrame& frame, Enough enough) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (frame.runTimerActive() && std::chrono::steady_clock::now() < deadline) {
         QApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -99,14 +99,14 @@ TEST_P(MainFrameScenario, GoStopsAtTheBreakPointAndStopEndsAFreeRun) {
     ASSERT_EQ(IN1_Set_BP(0x2000), 1);
     runStateCache().reset();
 
-    MainFrame frame;
+    CMainFrame frame;
     // Every tick is a sampling interval later, so that each asks the
     // monitor without the test waiting for the real interval.
     std::uint32_t clock = 0;
     frame.setClock([&clock] { return clock += 1000; });
     RecordingView view;
     vqbApp().GetDocument()->AddView(&view);
-    QObject::connect(&frame, &MainFrame::commandsUpdating, [&] { view.seen.push_back("update"); });
+    QObject::connect(&frame, &CMainFrame::commandsUpdating, [&] { view.seen.push_back("update"); });
     frame.show();
     frame.SetStatusCommType();
     EXPECT_TRUE(frame.paneLabel(kConnectionPane)->isVisibleTo(&frame));
@@ -192,7 +192,7 @@ TEST_P(MainFrameScenario, LoadModuleThenGoStopsAtTheSubroutine) {
     ASSERT_EQ(IN1_Put_reg(17, 0x4000), 1);
     runStateCache().reset();
 
-    MainFrame frame;
+    CMainFrame frame;
     std::uint32_t clock = 0;
     frame.setClock([&clock] { return clock += 1000; });
     auto prompt = std::make_unique<RecordingPrompt>(elf.string());
@@ -203,7 +203,7 @@ TEST_P(MainFrameScenario, LoadModuleThenGoStopsAtTheSubroutine) {
     frame.setErrorDisplay([&] { ++errors; });
     RecordingView view;
     vqbApp().GetDocument()->AddView(&view);
-    QObject::connect(&frame, &MainFrame::commandsUpdating, [&] { view.seen.push_back("update"); });
+    QObject::connect(&frame, &CMainFrame::commandsUpdating, [&] { view.seen.push_back("update"); });
     frame.show();
 
     QAction* load = frame.action(41000);
@@ -278,7 +278,7 @@ TEST_P(LongStepScenario, StopOfTheRunStopDialogEndsALongStepMidWay) {
     ASSERT_TRUE(connect({}));
     writeLoopProgram();
     QtMessagePump pump;
-    MainFrame frame;
+    CMainFrame frame;
     frame.resize(640, 400);
     frame.show();
     CStopDlgCore dialog(&frame, "Stepping");

@@ -3,7 +3,7 @@
 // program, a raw binary file put at an address, and the open-document path
 // whose name carries its load kind.
 #include "host/frame/download/load_file.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "tests/support/target_fixture.h"
 
 #include "tests/host/frame/dulo_program_fixture.h"

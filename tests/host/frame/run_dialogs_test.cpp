@@ -5,13 +5,13 @@
 
 #include "host/frame/commands/command_table.h"
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/core_functions.h"
-#include "host/frame/main_frame.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/mainframe/main_frame.h"
 #include "host/frame/rundialogs/go_option_dlg.h"
 #include "host/frame/rundialogs/run_count_dlg.h"
 #include "host/frame/rundialogs/run_option_checks.h"
 #include "host/frame/rundialogs/src_select_dlg.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 
 #include "core/api/in1.h"
 #include "core/api/load.h"
@@ -222,7 +222,7 @@ TEST_P(RunDialogsTest, DebugMenuRunsTheTargetWithWhatTheDialogsAnswer) {
     ASSERT_TRUE(connect({}));
     writeLoopProgram();
     vqbApp().SetSourceStepping(0);
-    MainFrame frame;
+    CMainFrame frame;
     frame.show();
     QAction* stepOption = frame.action(kCmdStepOption);
     QAction* overOption = frame.action(kCmdOverOption);

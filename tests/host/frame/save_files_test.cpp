@@ -5,10 +5,10 @@
 
 #include "host/frame/commands/save_file_commands.h"
 #include "host/frame/controls/vq_combo_box.h"
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/cancel_dlg.h"
 #include "host/frame/savefiles/save_dialog_memory.h"
-#include "host/frame/main_frame.h"
+#include "host/frame/mainframe/main_frame.h"
 #include "host/frame/savefiles/disasm_listing.h"
 #include "host/frame/savefiles/save_file_jobs.h"
 #include "host/frame/savefiles/upload_dlg.h"
@@ -415,7 +415,7 @@ TEST_P(SaveFilesTest, AnExistingFileIsReplacedOnlyAfterTheUserAgrees) {
 
 TEST_P(SaveFilesTest, TheFileMenuOpensEachDialog) {
     ASSERT_TRUE(connect({}));
-    MainFrame frame;
+    CMainFrame frame;
     frame.show();
     frame.updateCommands();
     struct Case {

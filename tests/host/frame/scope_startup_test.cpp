@@ -5,9 +5,9 @@
 #include "frame_target_fixture.h"
 
 #include "host/frame/commands/command_table.h"
-#include "host/frame/core_functions.h"
-#include "host/frame/main_frame.h"
-#include "host/frame/menu_text_helpers.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/mainframe/menu_text_helpers.h"
 #include "host/frame/rundialogs/object_scope.h"
 #include "host/frame/rundialogs/scope_dlg.h"
 #include "host/frame/rundialogs/startup_dlg.h"
@@ -18,7 +18,7 @@
 #include "core/api/load.h"
 
 #include <QAction>
-#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -141,7 +141,7 @@ TEST_P(ScopeStartupTest, ScopeDialogFromTheDebugMenu) {
     ASSERT_EQ(objects.size(), 2u);
     ASSERT_TRUE(scope().choose(objects[1].stored));
 
-    MainFrame frame;
+    CMainFrame frame;
     frame.show();
     QAction* action = frame.action(kCmdScope);
     ASSERT_NE(action, nullptr);
@@ -160,7 +160,10 @@ TEST_P(ScopeStartupTest, ScopeDialogFromTheDebugMenu) {
         EXPECT_EQ(texts(dialog.List()), (QStringList{"main.c", "lib/util.c"}));
         EXPECT_EQ(dialog.List()->currentRow(), 1);
         EXPECT_TRUE(dialog.List()->currentItem()->isSelected());
-        EXPECT_TRUE(QFontInfo(dialog.List()->font()).fixedPitch());
+        // Names of one length line up: narrow and wide glyphs draw alike.
+        const QFontMetrics metrics(dialog.List()->font());
+        EXPECT_EQ(metrics.horizontalAdvance(QStringLiteral("iiiiiiii")),
+                  metrics.horizontalAdvance(QStringLiteral("WWWWWWWW")));
         dialog.grab().save(QString::fromStdString(artifact("scope-dialog.png").string()));
         dialog.List()->setCurrentRow(0);
         dialog.OkButton()->click();
@@ -214,7 +217,7 @@ TEST_P(ScopeStartupTest, ScopeDialogFromTheDebugMenu) {
 TEST_P(ScopeStartupTest, StartupDialogFromTheEnvironmentMenu) {
     ASSERT_TRUE(connect({}));
     writeStartupSymbol(coreFunctions(), "_main");
-    MainFrame frame;
+    CMainFrame frame;
     frame.show();
     QAction* action = frame.action(kCmdEnvStartUp);
     ASSERT_NE(action, nullptr);

@@ -7,8 +7,8 @@
 #include "host/frame/customize/customize_dialog.h"
 #include "host/frame/dialogs/version_dlg.h"
 #include "host/frame/lists/command_list_dialog.h"
-#include "host/frame/main_frame.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 #include "tests/support/loaded_library.h"
@@ -31,7 +31,7 @@
 namespace qel::host::test {
 namespace {
 
-QMenu* topMenu(MainFrame& frame, const QString& title) {
+QMenu* topMenu(CMainFrame& frame, const QString& title) {
     for (QAction* item : frame.menuBar()->actions())
         if (item->text() == title) return item->menu();
     return nullptr;
@@ -117,7 +117,7 @@ private slots:
 
     void theMenusCarryTheApplicationCommands() {
         vqbApp().SetModules(nullptr, nullptr, nullptr, engine_.get());
-        MainFrame frame;
+        CMainFrame frame;
         QCOMPARE(texts(topMenu(frame, "&Environment")), (QStringList{"&Init...", "&Start Up...", "&Customize..."}));
         QCOMPARE(texts(topMenu(frame, "&Help")), (QStringList{"&Index", "-", "&About..."}));
         QCOMPARE(texts(topMenu(frame, "&Debug")).last(), QStringLiteral("&Make"));
@@ -148,7 +148,7 @@ private slots:
         write("[Custom Window]\nWindow Cnt=3\n0=+ First," + first.string() + "\n1=- Hidden,/none/h.p\n" +
               "2=+ Second," + second.string() + "\n");
         vqbApp().SetModules(nullptr, nullptr, nullptr, engine_.get());
-        MainFrame frame;
+        CMainFrame frame;
         QMenu* custom = item(topMenu(frame, "O&ptionalWindows"), "C&ustom Windows")->menu();
         QCOMPARE(texts(custom), (QStringList{"&Option", "-", "First", "Second"}));
         item(custom, "Second")->trigger();
@@ -172,7 +172,7 @@ private slots:
 
     void withoutAMacroEngineTheCustomWindowsLeaveTheMenu() {
         write("[Custom Window]\nWindow Cnt=1\n0=+ First,/x/first.p\n");
-        MainFrame frame;
+        CMainFrame frame;
         QMenu* optional = topMenu(frame, "O&ptionalWindows");
         QVERIFY(optional);
         QVERIFY(!item(optional, "C&ustom Windows"));
@@ -192,7 +192,7 @@ private slots:
                                      "GetOptionMenuID=AddInGetOptionMenuID\n";
         vqbApp().SetDefFilename(definition.string());
         vqbApp().SetModules(nullptr, gui.get(), nullptr, nullptr);
-        MainFrame frame;
+        CMainFrame frame;
         QCOMPARE(frame.addIns().entries().size(), std::size_t(1));
         bool sheetSeen = false;
         bool scriptListSeen = false;
@@ -236,7 +236,7 @@ private slots:
         std::filesystem::create_directories(folder);
         qputenv("QELVAR_RECORDER_OUT", QByteArray::fromStdString(out.string()));
         write("[TOOL]\nMAKE_DIR=" + folder.string() + "\nMAKE_ARG=" + QEL_TEST_RECORDER + " all \"a b\"\n");
-        MainFrame frame;
+        CMainFrame frame;
         item(topMenu(frame, "&Debug"), "&Make")->trigger();
         QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::exists(out), 5000);
         const std::string expected = std::to_string(folder.string().size()) + ":" + folder.string() + "\n3:all\n3:a b\n";
@@ -246,7 +246,7 @@ private slots:
     }
 
     void helpAndAboutFromTheHelpMenu() {
-        MainFrame frame;
+        CMainFrame frame;
         item(topMenu(frame, "&Help"), "&Index")->trigger();
         frame.action(kCmdHelpContents)->trigger();
         frame.action(kCmdHelpActiveWindow)->trigger();

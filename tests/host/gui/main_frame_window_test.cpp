@@ -3,12 +3,12 @@
 // user's shortcut keys as window shortcuts, the windows a session reopens,
 // the Window menu's arrangements and the add-in windows' popup.
 #include "host/frame/commands/command_table.h"
-#include "host/frame/main_frame.h"
-#include "host/frame/menu_text_helpers.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/mainframe/menu_text_helpers.h"
 #include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/toolbar/toolbar_layout.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
@@ -90,7 +90,7 @@ private slots:
     // delivers it to the main window's platform handle.
     void aClosePostedToTheMainWindowClosesItFromTheIdleLoop() {
         QtMessagePump pump;
-        MainFrame frame;
+        CMainFrame frame;
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         vqbApp().SetQuitFlag(1);
@@ -100,7 +100,7 @@ private slots:
     }
 
     void menusAndToolBarCarryEveryCommandOnce() {
-        MainFrame frame;
+        CMainFrame frame;
         QStringList titles;
         for (QAction* menu : frame.menuBar()->actions()) titles << menu->text();
         QCOMPARE(titles, (QStringList{"&File", "&View", "&Debug", "&Environment", "&BasicWindows",
@@ -119,7 +119,7 @@ private slots:
         // Opening a menu asks every command again; without a core nothing
         // can run, so Come and Break stay off and the View commands on.
         int passes = 0;
-        connect(&frame, &MainFrame::commandsUpdating, [&] { ++passes; });
+        connect(&frame, &CMainFrame::commandsUpdating, [&] { ++passes; });
         QMenu* debug = frame.menuBar()->actions().at(2)->menu();
         emit debug->aboutToShow();
         QCOMPARE(passes, 1);
@@ -147,7 +147,7 @@ private slots:
     }
 
     void statusPanesStartStoppedWithTheCaretPaneCollapsed() {
-        MainFrame frame;
+        CMainFrame frame;
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QCOMPARE(frame.paneLabel(kMessagePane)->text(), QStringLiteral("Ready"));
@@ -167,7 +167,7 @@ private slots:
     }
 
     void shortcutKeysBecomeWindowShortcuts() {
-        MainFrame frame;
+        CMainFrame frame;
         auto& keys = vqbApp().Shortcuts();
         // Ctrl+F5 to Go, Shift+F9 to the tool-bar switch, and a code with no key.
         keys.table().emplace(0x0274, CAccelData(kCmdGo, 128, 0x74, 2, 0));
@@ -199,7 +199,7 @@ private slots:
         const auto second = root_.path() / "second.c";
         std::ofstream(first) << "int x;\n";
         std::ofstream(second) << "int y;\n";
-        MainFrame frame;
+        CMainFrame frame;
         QVERIFY(frame.acceptDrops());
         int sourceWindows = 0;
         frame.router().add(kCmdNewSourceWindow, {[&] {
@@ -208,7 +208,7 @@ private slots:
                                                  },
                                                  {}, {}});
         QStringList forwarded;
-        connect(&frame, &MainFrame::fileDroppedInChild, [&](const QString& path) { forwarded << path; });
+        connect(&frame, &CMainFrame::fileDroppedInChild, [&](const QString& path) { forwarded << path; });
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
 
@@ -237,7 +237,7 @@ private slots:
 
     void anAddInServesTheHardwareBreakPointCommand() {
         useAddIns("board", {"Title=HW Break Window\nID=41212"});
-        MainFrame frame;
+        CMainFrame frame;
         QCOMPARE(frame.addIns().entries().size(), std::size_t{1});
         const ModuleHandle stub = frame.addIns().entries()[0]->module;
         QCOMPARE(vqbApp().GetHWEventDllInstance(), stub);
@@ -251,7 +251,7 @@ private slots:
     }
 
     void windowMenuArrangesTheOpenWindows() {
-        MainFrame frame;
+        CMainFrame frame;
         frame.resize(900, 640);
         QMenu* window = AfxFindSubMenu(frame.menuBar(), "&Window");
         QVERIFY(window);
@@ -335,7 +335,7 @@ private slots:
         useAddIns("tasks", {"Title=Task Window\nID=41900\nAppend=1", "Title=Queue Window\nID=41901\nAppend=0",
                             "Title=Flag Window\nID=41902\nAppend=1", "Title=Board Program Window\nID=41250",
                             "Title=Board Go Window\nID=41200"});
-        MainFrame frame;
+        CMainFrame frame;
         QCOMPARE(frame.addIns().entries().size(), std::size_t{5});
         // A command of the program's that an add-in serves keeps the
         // program's prompt where it has one, else gets the add-in's.
@@ -388,7 +388,7 @@ private slots:
 
     void withoutASeparatorTheAddInPopupIsLeftOut() {
         useAddIns("one", {"Title=Task Window\nID=41900\nAppend=1"});
-        MainFrame frame;
+        CMainFrame frame;
         QMenu* optional = AfxFindSubMenu(frame.menuBar(), "O&ptionalWindows");
         optional->clear();
         optional->addAction(QStringLiteral("Other"));
@@ -405,7 +405,7 @@ private slots:
         recent.SetSize(4, true);
         recent.Add("/work/first.elf", 4);
         recent.Add("/work/proj/src/obj/debug/prog.abs", 5);
-        MainFrame frame;
+        CMainFrame frame;
         int errors = 0;
         frame.setErrorDisplay([&] { ++errors; });
         std::vector<std::string> loads;
@@ -449,7 +449,7 @@ private slots:
         std::ofstream(profile) << "[Resume]\nqelguiWindow=44,0,3,-1,-1,-1,-1,20,620,30,430,0,1\n"
                                   "[MainFrame]\nFlatButton=1\nButtonLabel=1\nListButton=1\n";
         {
-            MainFrame frame;
+            CMainFrame frame;
             QCOMPARE(frame.geometry(), QRect(20, 30, 600, 400));
             QVERIFY(frame.showMaximizedAtStart());
             QVERIFY(frame.mainToolBar()->isHidden());
@@ -459,7 +459,7 @@ private slots:
         }
         // Far outside every screen: the default size stays.
         std::ofstream(profile) << "[Resume]\nqelguiWindow=44,0,1,-1,-1,-1,-1,90000,90600,90000,90400,1,1\n";
-        MainFrame frame;
+        CMainFrame frame;
         QCOMPARE(frame.size(), QSize(1024, 768));
         QVERIFY(!frame.showMaximizedAtStart());
     }
@@ -471,7 +471,7 @@ private slots:
         vqbApp().SetInitial(0);
         auto ui = std::make_shared<ui::RecordingUiServices>();
         ui::installUiServices(ui);
-        MainFrame frame;
+        CMainFrame frame;
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         ui->queueAnswer(ui::Answer::Cancel);
@@ -490,7 +490,7 @@ private slots:
         QVERIFY(file.string().find((root_.path() / "config").string()) == 0);
         std::filesystem::remove(file);
         {
-            MainFrame frame;
+            CMainFrame frame;
             // Without the target GUI library's list: the Debug menu's commands.
             ToolBarButtons expected;
             for (const MenuCommand& command : kFrameMenus)
@@ -500,7 +500,7 @@ private slots:
             frame.setToolBarButtons({kCmdStop, 0, kCmdGo});
             QVERIFY(writeToolBarLayout(file, frame.toolBarButtons()));
         }
-        MainFrame again;
+        CMainFrame again;
         QCOMPARE(again.toolBarButtons(), (ToolBarButtons{kCmdStop, 0, kCmdGo}));
         // Labels are cut to the width of the widest short name kept whole.
         const int width = QFontMetrics(again.mainToolBar()->font()).horizontalAdvance(QStringLiteral("Retern "));
@@ -518,7 +518,7 @@ private slots:
         std::filesystem::remove(file);
         ToolBarButtons customised;
         {
-            MainFrame frame;
+            CMainFrame frame;
             frame.show();
             QVERIFY(QTest::qWaitForWindowExposed(&frame));
             const ToolBarButtons defaults = frame.toolBarButtons();
@@ -580,7 +580,7 @@ private slots:
         }
         QCOMPARE(readToolBarLayout(file), std::optional<ToolBarButtons>(customised));
         {
-            MainFrame again;
+            CMainFrame again;
             QCOMPARE(again.toolBarButtons(), customised);
             // Emptied down to separators: the end of the customisation and
             // the closing give the defaults.
@@ -595,10 +595,10 @@ private slots:
             QVERIFY(again.toolBarButtons().empty());
             QVERIFY(again.close());
         }
-        QCOMPARE(readToolBarLayout(file), std::optional<ToolBarButtons>(MainFrame().defaultToolBar()));
+        QCOMPARE(readToolBarLayout(file), std::optional<ToolBarButtons>(CMainFrame().defaultToolBar()));
         // A saved bar that names no command of this program: the defaults.
         QVERIFY(writeToolBarLayout(file, {999, 0, 12345}));
-        MainFrame damaged;
+        CMainFrame damaged;
         QCOMPARE(damaged.toolBarButtons(), damaged.defaultToolBar());
         std::filesystem::remove(file);
     }
@@ -607,7 +607,7 @@ private slots:
         const auto profile = root_.path() / "resume.ini";
         std::ofstream(profile) << "[Resume]\nWindowID=41100,777,abc,59393,41100\n";
         vqbApp().SetProfileFile(profile);
-        MainFrame frame;
+        CMainFrame frame;
         std::vector<std::uint32_t> opened;
         for (std::uint32_t id : {41100u, 59393u})
             frame.router().add(id, {[&opened, id] { opened.push_back(id); }, {}, {}});

@@ -3,10 +3,10 @@
 // settings sheets connect to qelvarsim over TCP, the main frame shown, then
 // the shut-down that frees the libraries and lets the link go; and the
 // program start-up downloads.
-#include "host/frame/core_functions.h"
-#include "host/frame/desktop_startup.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/desktop_startup.h"
 #include "host/frame/pump/qt_message_pump.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"

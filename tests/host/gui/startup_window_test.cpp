@@ -2,11 +2,11 @@
 // file to the shown main frame over stand-in libraries (the order and the
 // freeing without a target), the selection dialog, and the owner an error
 // box gets.
-#include "host/frame/definition_dialog.h"
-#include "host/frame/desktop_startup.h"
-#include "host/frame/menu_text_helpers.h"
-#include "host/frame/qt_ui_services.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/definition_dialog.h"
+#include "host/frame/app/desktop_startup.h"
+#include "host/frame/mainframe/menu_text_helpers.h"
+#include "host/frame/app/qt_ui_services.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"

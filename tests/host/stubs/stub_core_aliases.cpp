@@ -2,7 +2,7 @@
 // name is a weak alias of one function that does nothing and answers 0; the
 // ones whose calls the tests follow are defined in stub_core_recorded.cpp
 // and take precedence.
-#include "host/frame/core_entry_point_list.h"
+#include "host/frame/app/core_entry_point_list.h"
 
 extern "C" __attribute__((visibility("default"))) long qel_stub_entry() { return 0; }
 

@@ -1,7 +1,7 @@
 #include "sim_command_fixture.h"
 
 #include "host/frame/download/recent_downloads.h"
-#include "host/frame/profile_functions.h"
+#include "host/frame/profile/profile_functions.h"
 #include "targetgui/command/command_language.h"
 #include "targetgui/command/core_functions.h"
 

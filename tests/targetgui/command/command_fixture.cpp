@@ -1,6 +1,6 @@
 #include "command_fixture.h"
 
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/script_output.h"
 #include "platform/module/module.h"
 #include "platform/ui/ui_services.h"

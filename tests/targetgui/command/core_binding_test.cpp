@@ -1,6 +1,6 @@
 #include "command_fixture.h"
 
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/cpp_entry_point.h"
 #include "targetgui/api/cmd.h"
 #include "targetgui/command/command_language.h"

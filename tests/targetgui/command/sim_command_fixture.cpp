@@ -1,6 +1,6 @@
 #include "sim_command_fixture.h"
 
-#include "host/frame/run_state.h"
+#include "host/frame/app/run_state.h"
 #include "targetgui/command/core_functions.h"
 
 #include <dlfcn.h>

@@ -1,7 +1,7 @@
 #include "transcript_session.h"
 
-#include "host/frame/err_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/script_output.h"
 #include "platform/ui/ui_services.h"
 #include "platform/window/message_pump.h"

@@ -8,8 +8,8 @@
 #include "host/frame/automation/automation_host.h"
 #include "host/frame/automation/automation_mode.h"
 #include "host/frame/automation/automation_object.h"
-#include "host/frame/err_functions.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "targetgui/api/cmd.h"
 

@@ -2,15 +2,15 @@
 // target GUI libraries: a page's check on leaving, the fields that follow
 // their boxes, OK writing only the pages that were shown, and Help without
 // a help file. Grabbed to build/test-artifacts.
-#include "host/frame/core_functions.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/customize/customize_dialog.h"
 #include "host/frame/customize/shortcut_hot_key_ctrl.h"
 #include "host/frame/customize/shortcut_page_widget.h"
 #include "host/frame/shortcuts/shortcut_file.h"
-#include "host/frame/err_functions.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/frame/commands/qt_prompt_port.h"
-#include "host/frame/qt_ui_services.h"
-#include "host/frame/vqb_core_app.h"
+#include "host/frame/app/qt_ui_services.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -333,14 +334,20 @@ private slots:
     void theDesktopFontDialogOffersFixedPitchFonts() {
         QtPromptPort prompt(nullptr);
         bool monospaced = false;
-        QTimer::singleShot(0, [&monospaced] {
+        QFont shown;
+        QTimer::singleShot(0, [&monospaced, &shown] {
             if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
                 monospaced = dialog->testOption(QFontDialog::MonospacedFonts);
+                shown = dialog->currentFont();
                 dialog->accept();
             }
         });
         const auto chosen = prompt.chooseFont(FontDescription{});
         QVERIFY(monospaced);
+        // With no font yet it opens on one whose narrow and wide glyphs draw alike.
+        const QFontMetrics metrics(shown);
+        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiiiiiii")),
+                 metrics.horizontalAdvance(QStringLiteral("WWWWWWWW")));
         QVERIFY(chosen);
         QVERIFY(chosen->pointTenths > 0);
     }

@@ -1,0 +1,67 @@
+#include "host/frame/app/definition_file.h"
+
+#include "platform/settings/private_profile.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <system_error>
+
+namespace qel::host {
+
+std::string moduleHandleText(ModuleHandle handle) {
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%08" PRIXPTR, reinterpret_cast<std::uintptr_t>(handle));
+    return text;
+}
+
+std::vector<std::filesystem::path> libraryFolders(const std::filesystem::path& programFolder) {
+    std::vector<std::filesystem::path> folders;
+    if (programFolder.filename() == "bin") folders.push_back(programFolder.parent_path() / "lib");
+    folders.push_back(programFolder);
+    return folders;
+}
+
+LibraryLocation locateLibrary(std::string_view key, std::string_view value,
+                              const std::filesystem::path& definitionFile,
+                              const std::filesystem::path& programFolder) {
+    const std::string where =
+        "[DLLNAME] " + std::string(key) + " in " + definitionFile.string();
+    if (value.empty()) return {{}, where + " names no library."};
+    const std::filesystem::path named(value);
+    for (const auto& part : named)
+        if (part == "..") return {{}, where + " leaves its folder: " + std::string(value)};
+    if (named.is_absolute()) return {named, {}};
+    const auto folders = libraryFolders(programFolder);
+    for (const auto& folder : folders) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(folder / named, error)) return {folder / named, {}};
+    }
+    // Not found anywhere: the loader's failure names it.
+    return {folders.back() / named, {}};
+}
+
+DefinitionFileSelection::DefinitionFileSelection(std::filesystem::path programFolder,
+                                                 std::filesystem::path profile)
+    : programFolder_(std::move(programFolder)), profile_(std::move(profile)) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(programFolder_, error), end; !error && it != end;
+         it.increment(error)) {
+        if (it->path().extension() == ".def" && it->is_regular_file(error))
+            files_.push_back(it->path().filename().string());
+    }
+    std::sort(files_.begin(), files_.end());
+}
+
+std::optional<std::string> DefinitionFileSelection::accept(std::string_view name,
+                                                           int nextHide) const {
+    if (name.empty()) return std::nullopt;
+    std::string full(name);
+    if (name.front() != '/') full = (programFolder_ / std::filesystem::path(name)).string();
+    settings::PrivateProfile profile(profile_);
+    profile.putInt("Setting", "NextHide", nextHide);
+    profile.putString("Setting", "DefFileName", full);
+    return full;
+}
+
+}  // namespace qel::host

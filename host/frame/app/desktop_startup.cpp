@@ -1,0 +1,99 @@
+#include "host/frame/app/desktop_startup.h"
+
+#include "host/frame/app/definition_dialog.h"
+#include "host/frame/download/load_file.h"
+#include "host/frame/drops/drop_rules.h"
+#include "host/frame/pump/qt_message_pump.h"
+#include "platform/ui/ui_services.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+
+#include <filesystem>
+#include <string>
+
+namespace qel::host {
+
+namespace {
+
+// The application as the command line and the program file leave it before
+// the first step.
+CVqbCoreApp& prepared(CVqbCoreApp& app, const std::string& programFile,
+                      const std::string& commandLine) {
+    const std::filesystem::path program(programFile);
+    app.SetProgramFolder(program.parent_path());
+    app.SetApplicationName(program.stem().string());
+    if (!commandLine.empty()) app.ParseOptions(commandLine);
+    return app;
+}
+
+}  // namespace
+
+DesktopStartup::DesktopStartup(CVqbCoreApp& app, const std::string& programFile,
+                               const std::string& commandLine)
+    : app_(prepared(app, programFile, commandLine)),
+      automationOnly_(startedForAutomation(commandLine)),
+      // Start-up already connects to the target and may download.
+      pump_(std::make_unique<QtMessagePump>()),
+      startup_(app, hooks()) {}
+
+DesktopStartup::~DesktopStartup() = default;
+
+StartupHooks DesktopStartup::hooks() {
+    StartupHooks hooks;
+    hooks.chooseDefinition = &DefinitionDialog::choose;
+    hooks.automationOnly = automationOnly_;
+    hooks.ctrlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+    hooks.createMainFrame = [this] {
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->setWindowTitle(QString::fromStdString(app_.ApplicationName()));
+        // Every download of the frame goes through the one loader.
+        frame_->setLoadFile([](const std::string& path, int kind) { return Utility::LoadFile(path.c_str(), kind); });
+        return true;
+    };
+    hooks.showMainFrame = [this] {
+        if (frame_->showMaximizedAtStart()) frame_->showMaximized();
+        else frame_->show();
+        // Named once the window is up, all in one message.
+        if (const std::string skipped = frame_->addIns().skippedMessage(); !skipped.empty())
+            ui::uiServices().messageBox(skipped, app_.ApplicationName(), ui::Buttons::Ok, ui::Icon::Warning);
+    };
+    // A program named on the command line, else the remembered one.
+    hooks.loadProgram = [](const std::string& file) { return Utility::LoadFile(file.c_str(), kLoadProgramMode) != 0; };
+    hooks.autoLoad = [] { return Utility::AutoLoad(0) != 0; };
+    hooks.resumeWindows = [this] { return frame_ ? frame_->ResumeWindows() : 1; };
+    hooks.releaseAccelerators = [this] {
+        const bool had = app_.Shortcuts().accelTable() != nullptr;
+        app_.Shortcuts().setTableListener({});
+        app_.Shortcuts().DestroyAccelTable();
+        return had;
+    };
+    hooks.showStatus = [this](std::int32_t measure, std::int32_t reason) {
+        if (!frame_) return;
+        frame_->SetStatusMeasure(std::to_string(measure).c_str());
+        // No cause (0) collapses the break pane.
+        frame_->SetStatusBreak(reason != 0 ? std::to_string(reason).c_str() : nullptr);
+    };
+    return hooks;
+}
+
+int DesktopStartup::InitInstance() {
+    const int result = startup_.InitInstance();
+    if (InstanceGuard* instance = app_.Instance(); instance && instance->listeningFd() >= 0) {
+        handOver_ = std::make_unique<QSocketNotifier>(instance->listeningFd(),
+                                                      QSocketNotifier::Read);
+        QObject::connect(handOver_.get(), &QSocketNotifier::activated,
+                         [this] { app_.TakeHandOver(); });
+    }
+    return result;
+}
+
+int DesktopStartup::ExitInstance(std::vector<std::string>* freed) {
+    handOver_.reset();
+    const int code = startup_.ExitInstance(freed);
+    frame_.reset();
+    pump_.reset();
+    return code;
+}
+
+}  // namespace qel::host

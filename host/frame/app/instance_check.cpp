@@ -1,0 +1,72 @@
+// The single-instance check of start-up and the hand-over between instances.
+#include "host/frame/app/core_functions.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "platform/settings/private_profile.h"
+#include "platform/window/message_ids.h"
+#include "platform/window/window_registry.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+namespace {
+
+constexpr std::int32_t kAlreadyRunning = 202;
+constexpr std::int32_t kSeveralInstancesService = 1037;
+constexpr long kSecondInstanceLoad = 1035;
+
+}  // namespace
+
+long CVqbCoreApp::CheckMultiBoot(const char*) {
+    const auto& core = qel::host::coreFunctions();
+    const int severalByDefault =
+        core.IN1_Get_service_info && core.IN1_Get_service_info(kSeveralInstancesService) == 1;
+    if (qel::settings::PrivateProfile(profile_).getInt("INIT", "MULTIBOOT", severalByDefault) == 1)
+        return 1;
+    const std::string title =
+        core.ENV_Get_VQB_TITLE && core.ENV_Get_VQB_TITLE() ? core.ENV_Get_VQB_TITLE()
+                                                           : applicationName_;
+    std::string problem;
+    const auto folder = qel::host::InstanceGuard::folderFor(title, &problem);
+    if (folder.empty()) {
+        // Without a safe place to meet, this instance cannot tell; it runs.
+        std::cerr << "qelvar: single-instance check skipped: " << problem << '\n';
+        return 1;
+    }
+    if (auto guard = qel::host::InstanceGuard::acquire(folder, &problem)) {
+        instance_ = std::move(*guard);
+        if (!problem.empty()) std::cerr << "qelvar: " << problem << '\n';
+        return 1;
+    }
+    if (options_.loadFile.empty() && !options_.editRequest)
+        ERR_DispErrMsg(kAlreadyRunning, title.c_str());
+    WriteEditRequest();
+    qel::host::InstanceGuard::handOver(folder, handOver_);
+    return 0;
+}
+
+void CVqbCoreApp::WriteEditRequest() {
+    handOver_.editFlag = options_.editRequest;
+    handOver_.editFile = options_.editFile;
+    handOver_.editLine = options_.editLine;
+    handOver_.loadFile = options_.loadFile;
+}
+
+int CVqbCoreApp::ReadEditRequest() {
+    options_.editRequest = handOver_.editFlag;
+    options_.editFile = handOver_.editFile;
+    options_.editLine = handOver_.editLine == 0 ? 1 : handOver_.editLine;
+    return static_cast<int>(options_.editLine);
+}
+
+int CVqbCoreApp::TakeHandOver() {
+    if (!instance_) return 0;
+    // Still starting up: the request would meet no window to open it in.
+    auto request = instance_->accept(::getuid(), initial_ != 0);
+    if (!request) return 0;
+    handOver_ = std::move(*request);
+    if (mainWindow_)
+        qel::win::sendMessage(mainWindow_, qel::win::kTargetEventMessage, 0x400, kSecondInstanceLoad);
+    return 1;
+}

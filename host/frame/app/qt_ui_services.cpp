@@ -1,0 +1,114 @@
+#include "host/frame/app/qt_ui_services.h"
+
+#include "host/frame/app/help_file.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+namespace qel::host {
+namespace {
+
+QString toQString(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QMessageBox::Icon boxIcon(ui::Icon icon) {
+    switch (icon) {
+    case ui::Icon::Information: return QMessageBox::Information;
+    case ui::Icon::Warning: return QMessageBox::Warning;
+    case ui::Icon::Error: return QMessageBox::Critical;
+    case ui::Icon::Question: return QMessageBox::Question;
+    case ui::Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButtons boxButtons(ui::Buttons buttons) {
+    switch (buttons) {
+    case ui::Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case ui::Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case ui::Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case ui::Buttons::Ok: break;
+    }
+    return QMessageBox::Ok;
+}
+
+ui::Answer answerOf(int button) {
+    switch (button) {
+    case QMessageBox::Cancel: return ui::Answer::Cancel;
+    case QMessageBox::Yes: return ui::Answer::Yes;
+    case QMessageBox::No: return ui::Answer::No;
+    default: return ui::Answer::Ok;
+    }
+}
+
+class QtProgress final : public ui::ProgressDialog {
+public:
+    QtProgress(std::string_view title, std::string_view text, bool cancellable)
+        : dialog_(toQString(text), cancellable ? QStringLiteral("Cancel") : QString(), 0, 100,
+                  QtUiServices::boxOwner()) {
+        dialog_.setWindowTitle(toQString(title));
+        dialog_.setMinimumDuration(0);
+        dialog_.show();
+    }
+    void setText(std::string_view text) override { dialog_.setLabelText(toQString(text)); }
+    void setPercent(int percent) override { dialog_.setValue(percent); }
+    bool cancelled() const override {
+        QApplication::processEvents();
+        return dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog dialog_;
+};
+
+}  // namespace
+
+QWidget* QtUiServices::boxOwner() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(widget) && widget->isVisible()) return widget;
+    return nullptr;
+}
+
+ui::Answer QtUiServices::messageBox(std::string_view text, std::string_view title,
+                                    ui::Buttons buttons, ui::Icon icon) {
+    QMessageBox box(boxIcon(icon), toQString(title), toQString(text), boxButtons(buttons),
+                    boxOwner());
+    return answerOf(box.exec());
+}
+
+void QtUiServices::beep() { QApplication::beep(); }
+
+bool QtUiServices::controlKeyHeld() {
+    return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0;
+}
+
+std::unique_ptr<ui::ProgressDialog> QtUiServices::openProgress(std::string_view title,
+                                                               std::string_view text,
+                                                               bool cancellable) {
+    return std::make_unique<QtProgress>(title, text, cancellable);
+}
+
+bool QtUiServices::ask(std::string_view question, std::string_view title) {
+    return messageBox(question, title, ui::Buttons::YesNo, ui::Icon::Question) == ui::Answer::Yes;
+}
+
+void QtUiServices::pause(std::string_view message) {
+    messageBox(message, "Pause", ui::Buttons::Ok, ui::Icon::Information);
+}
+
+void QtUiServices::showHelp(int context) { showHelpFile(context, openUrl_); }
+
+std::string QtUiServices::chooseFolder(std::string_view title, std::string_view startFolder) {
+    const QString chosen = QFileDialog::getExistingDirectory(
+        boxOwner(), QString::fromUtf8(title.data(), qsizetype(title.size())),
+        QString::fromUtf8(startFolder.data(), qsizetype(startFolder.size())),
+        QFileDialog::ShowDirsOnly);
+    return chosen.toStdString();
+}
+
+}  // namespace qel::host

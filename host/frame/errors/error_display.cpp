@@ -1,0 +1,145 @@
+#include "host/frame/errors/error_display.h"
+
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/srcwin/script_output.h"
+#include "platform/module/proc_binder.h"
+#include "platform/settings/private_profile.h"
+#include "platform/ui/ui_services.h"
+#include "platform/window/message_ids.h"
+#include "platform/window/window_registry.h"
+#include "targetgui/errtemplate/error_template.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+namespace qel::host {
+namespace {
+
+using targetgui::ErrorParameter;
+
+constexpr std::uint32_t kFatal = 2;
+constexpr std::uint32_t kNotice = 4;
+constexpr int kSlots = 10;
+
+// The slots of the core's current error. The texts are copied: the core's
+// storage may change while the message is built.
+struct CurrentParameters {
+    std::array<std::string, kSlots> texts;
+    std::array<ErrorParameter, kSlots> slots;
+
+    CurrentParameters() {
+        const CoreFunctions& core = coreFunctions();
+        for (int i = 0; i < kSlots; ++i) {
+            const char* text = core.ERR_GetErrstr(i);
+            texts[i] = text ? text : "";
+            slots[i].value = core.ERR_GetErrdata(i);
+        }
+        for (int i = 0; i < kSlots; ++i) slots[i].text = texts[i];
+    }
+};
+
+std::string format(const char* pattern, const std::string& text, std::uint32_t number) {
+    std::vector<char> buffer(text.size() + 64);
+    std::snprintf(buffer.data(), buffer.size(), pattern, text.c_str(),
+                  static_cast<std::int32_t>(number));
+    return buffer.data();
+}
+
+std::string numberedText(std::uint32_t number, const std::string& text) {
+    return "ERROR " + std::to_string(static_cast<std::int32_t>(number)) + ": " + text;
+}
+
+bool quitOnFatalError() {
+    const auto& profile = vqbApp().ProfilePath();
+    if (profile.empty()) return true;
+    return settings::PrivateProfile(profile).getInt("OTHER", "ERR_EXIT", 1) != 0;
+}
+
+}  // namespace
+
+void ErrorDisplay::init() {
+    toScript_ = false;
+    coreFunctions().ERR_InitTable();
+    bindTable();
+}
+
+void ErrorDisplay::bindTable() {
+    search_ = nullptr;
+    table_ = nullptr;
+    const ModuleHandle gui = vqbApp().GetVqbGuiDllInstance();
+    module::ProcBinder(search_, gui, "searchErrTable");
+    module::ProcBinder(table_, gui, "getVqbErrTable");
+}
+
+std::string ErrorDisplay::rowText(const ErrorTableRow& row, bool japanese) const {
+    const CurrentParameters parameters;
+    return targetgui::fillErrorTemplate(japanese ? row.japanese : row.english, parameters.slots);
+}
+
+std::int32_t ErrorDisplay::show() {
+    if (!search_) bindTable();
+    const CoreFunctions& core = coreFunctions();
+    const std::uint32_t number = core.ERR_GetErrID();
+    const ErrorTableRow* row = search_(number);
+    if (!row) {
+        deliver(targetgui::unknownErrorText(number), 0);
+        return 0;
+    }
+    const std::string text = rowText(*row, core.ENV_Get_LANG() == 0);
+    if (row->kind == kFatal) {
+        ui::uiServices().messageBox(format("%sERROR(%d)\n", text, number), "Error",
+                                    ui::Buttons::Ok, ui::Icon::Error);
+        if (quitOnFatalError()) {
+            vqbApp().SetQuitFlag(1);
+            if (const WindowHandle main = vqbApp().GetMainWindow()) {
+                win::postMessage(main, win::kCloseMessage, 0, 0);
+            }
+        }
+        return static_cast<std::int32_t>(kFatal);
+    }
+    deliver(row->kind == kNotice ? text : numberedText(number, text), row->kind);
+    return static_cast<std::int32_t>(row->kind);
+}
+
+void ErrorDisplay::deliver(const std::string& text, std::uint32_t kind) {
+    if (toScript_ && kind != kFatal) {
+        scriptOutput().print(text);
+        return;
+    }
+    ui::uiServices().messageBox(text, "Error", ui::Buttons::Ok, ui::Icon::Warning);
+}
+
+void ErrorDisplay::listAll() {
+    if (!table_) bindTable();
+    const CoreFunctions& core = coreFunctions();
+    for (int i = 0; i < kSlots; ++i) {
+        core.ERR_SetErrdata(i, static_cast<std::uint32_t>(i + 1));
+        core.ERR_SetErrstr(i, ("string" + std::to_string(i + 1)).c_str());
+    }
+    std::uint32_t count = 0;
+    const ErrorTableRow* first = table_(&count);
+    // The table itself is constant; the listing sorts a copy.
+    std::vector<ErrorTableRow> rows(first, first + (first ? count : 0));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const ErrorTableRow& a, const ErrorTableRow& b) { return a.number < b.number; });
+    ScriptOutput& out = scriptOutput();
+    for (const bool japanese : {true, false}) {
+        if (!japanese) out.print("\n\n");
+        out.print("**************************\n");
+        out.print(japanese ? "* Japanese Error Message *\n" : "* English Error Message *\n");
+        out.print("**************************\n");
+        for (const ErrorTableRow& row : rows) {
+            out.print(numberedText(row.number, rowText(row, japanese)));
+        }
+    }
+}
+
+ErrorDisplay& errorDisplay() {
+    static ErrorDisplay display;
+    return display;
+}
+
+}  // namespace qel::host

@@ -1,0 +1,28 @@
+#include "host/frame/errors/error_snapshot.h"
+
+#include "host/frame/app/core_functions.h"
+
+namespace qel::host {
+
+ErrorSnapshot ErrorSnapshot::capture() {
+    const CoreFunctions& core = coreFunctions();
+    ErrorSnapshot snapshot;
+    snapshot.number_ = core.ERR_GetErrID();
+    for (int i = 0; i < 10; ++i) {
+        snapshot.values_[i] = core.ERR_GetErrdata(i);
+        const char* text = core.ERR_GetErrstr(i);
+        snapshot.texts_[i] = text ? text : "";
+    }
+    return snapshot;
+}
+
+void ErrorSnapshot::restore() const {
+    const CoreFunctions& core = coreFunctions();
+    core.ERR_SetErrID(number_);
+    for (int i = 0; i < 10; ++i) {
+        core.ERR_SetErrdata(i, values_[i]);
+        core.ERR_SetErrstr(i, texts_[i].c_str());
+    }
+}
+
+}  // namespace qel::host

@@ -1,0 +1,334 @@
+#include "host/frame/mainframe/main_frame.h"
+
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/commands/qt_prompt_port.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/mainframe/main_frame_support.h"
+#include "host/frame/mainframe/window_menu.h"
+#include "host/frame/rundialogs/go_option_dlg.h"
+#include "host/frame/rundialogs/run_count_dlg.h"
+#include "host/frame/rundialogs/scope_dlg.h"
+#include "host/frame/savefiles/save_disasm_dlg.h"
+#include "host/frame/savefiles/upload_dlg.h"
+#include "host/frame/shortcuts/virtual_keys.h"
+#include "host/frame/templates/recent_downloads.h"
+#include "host/frame/views/dropped_files.h"
+#include "host/frame/views/vqb_core_wnd.h"
+#include "platform/settings/private_profile.h"
+#include "platform/window/message_ids.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMdiArea>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <algorithm>
+#include <chrono>
+
+namespace qel::host {
+
+namespace {
+
+std::uint32_t steadyMilliseconds() {
+    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+}
+
+int editCount() {
+    const auto& core = coreFunctions();
+    return core.SRCINFO_Edit_GetNumOfEdit ? core.SRCINFO_Edit_GetNumOfEdit() : 0;
+}
+
+}  // namespace
+
+std::int32_t checkRun(bool force) {
+    const auto& core = coreFunctions();
+    if (!core.IN1_Check_run || !core.IN1_IsStep || !core.IN1_Check_running) return kTargetStopped;
+    std::int32_t state = kTargetStopped;
+    VQB_Check_run(&state, force ? 1 : 0);
+    return state;
+}
+
+CMainFrame::CMainFrame(QWidget* parent)
+    : QMainWindow(parent),
+      panes_(editCount),
+      events_(FrameEventPort{}),
+      clock_(steadyMilliseconds),
+      poller_(RunPollerPort{}),
+      associations_([] {
+          const CVqbCoreApp& app = vqbApp();
+          return app.ProgramFolder() / (app.ApplicationName() + ".fef");
+      }),
+      showError_([] { ERR_DispErrMsg(); }) {
+    setWindowTitle("Qelvar");
+    resize(1024, 768);
+    mdi_ = new QMdiArea(this);
+    setCentralWidget(mdi_);
+
+    DebugCommandHooks hooks;
+    hooks.commandUpdate = [this] { updateCommands(); };
+    hooks.waitCursor = [](bool on) {
+        if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
+        else QApplication::restoreOverrideCursor();
+    };
+    hooks.showError = [this] { showError_(); };
+    hooks.sourceStepping = [] { return vqbApp().SourceStepping() != 0; };
+    hooks.checkRun = checkRun;
+    hooks.askGoAddress = [this]() -> std::optional<std::uint32_t> {
+        CGoOptionDlg dialog(this);
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        return dialog.Address();
+    };
+    hooks.askCount = [this](bool over) -> std::optional<std::int32_t> {
+        std::unique_ptr<CRunCountDlg> dialog;
+        if (over) dialog = std::make_unique<COverOptionDlg>(this);
+        else dialog = std::make_unique<CStepOptionDlg>(this);
+        if (dialog->exec() != QDialog::Accepted) return std::nullopt;
+        return dialog->Count();
+    };
+    hooks.chooseScope = [this] {
+        CScopeDlg dialog(this);
+        dialog.exec();
+    };
+    debug_ = std::make_unique<DebugCommands>(coreFunctions(), std::move(hooks));
+    debug_->addTo(router_);
+    router_.add(kCmdExit, {[this] { close(); }, {}, {}});
+    for (int index = 0; index < kMostRecentDownloads; ++index) {
+        router_.add(kFirstRecentDownload + static_cast<std::uint32_t>(index),
+                    {[this, index] {
+                         auto& recent = vqbApp().RecentDownloads();
+                         const RecentDownloadEntry* entry = recent.GetAt(index);
+                         if (!entry || !loadFile_) return;
+                         if (loadFile_(entry->file, entry->mode) != 0) return;
+                         // A file that no longer downloads leaves the list
+                         // when the person asked for that.
+                         const settings::PrivateProfile profile(vqbApp().ProfilePath());
+                         if (profile.getInt("Recent File", "RemoveMenuFailed", 0) == 1) recent.RemoveAt(index);
+                         showError_();
+                     },
+                     [index] {
+                         return checkRun(false) != kTargetRunning &&
+                                vqbApp().RecentDownloads().GetAt(index) != nullptr;
+                     },
+                     {}});
+    }
+    // Shown or hidden as the person chose, also while the frame itself is
+    // not on the screen.
+    router_.add(kCmdToolBar, {[this] { toolBar_->setVisible(toolBar_->isHidden()); }, {},
+                              [this] { return !toolBar_->isHidden(); }});
+    router_.add(kCmdStatusBar, {[this] { statusBar()->setVisible(statusBar()->isHidden()); }, {},
+                                [this] { return !statusBar()->isHidden(); }});
+
+    router_.add(kCmdFlatStyle, {[this] {
+                                    ToolBarStyle style = toolBarStyle_;
+                                    style.flat = !style.flat;
+                                    applyToolBarStyle(style);
+                                },
+                                {},
+                                [this] { return toolBarStyle_.flat; }});
+    router_.add(kCmdButtonLabel, {[this] {
+                                      ToolBarStyle style = toolBarStyle_;
+                                      style.labels = !style.labels;
+                                      // Labels off ends the list style too.
+                                      if (!style.labels) style.labelsRight = false;
+                                      applyToolBarStyle(style);
+                                  },
+                                  {},
+                                  [this] { return toolBarStyle_.labels; }});
+    router_.add(kCmdListStyle, {[this] {
+                                    ToolBarStyle style = toolBarStyle_;
+                                    style.labelsRight = !style.labelsRight;
+                                    applyToolBarStyle(style);
+                                },
+                                [this] { return toolBarStyle_.labels; },
+                                [this] { return toolBarStyle_.labels && toolBarStyle_.labelsRight; }});
+    router_.add(kCmdCustomize, {[this] { OnViewToolBarCustomize(); }, {}, {}});
+    prompt_ = std::make_unique<QtPromptPort>(this);
+    DownloadPorts downloadPorts;
+    // Through the frame, so that a port or loader given later is the one used.
+    struct ForwardingPrompt final : PromptPort {
+        explicit ForwardingPrompt(CMainFrame& frame) : frame(frame) {}
+        std::optional<std::string> openFile(const FileDialogRequest& request) override {
+            return frame.prompt_ ? frame.prompt_->openFile(request) : std::nullopt;
+        }
+        std::optional<FontChoice> chooseFont(const FontDescription& start) override {
+            return frame.prompt_ ? frame.prompt_->chooseFont(start) : std::nullopt;
+        }
+        CMainFrame& frame;
+    };
+    forwardingPrompt_ = std::make_unique<ForwardingPrompt>(*this);
+    downloadPorts.prompt = forwardingPrompt_.get();
+    downloadPorts.loadFile = [this](const std::string& path, int kind) { return loadFile_ ? loadFile_(path, kind) : 0; };
+    downloadPorts.showError = [this] { showError_(); };
+    downloadPorts.running = [] { return checkRun(false) == kTargetRunning; };
+    downloadPorts.available = [this] { return static_cast<bool>(loadFile_); };
+    downloads_ = std::make_unique<DownloadCommands>(coreFunctions(), std::move(downloadPorts));
+    downloads_->addTo(router_);
+    // Reload downloads the most recent entry again.
+    router_.add(kCmdReload, {[this] { router_.run(kFirstRecentDownload); },
+                             [] { return checkRun(false) != kTargetRunning; },
+                             {}});
+    SaveFileCommandPorts savePorts;
+    savePorts.openUpload = [this] {
+        CUploadDlg dialog(this);
+        dialog.exec();
+    };
+    savePorts.openSaveDisasm = [this](bool withModeFlags) {
+        std::unique_ptr<CSaveDisasmDlg> dialog;
+        if (withModeFlags) dialog = std::make_unique<CSaveDisasmFlagDlg>(this);
+        else dialog = std::make_unique<CSaveDisasmDlg>(this);
+        dialog->exec();
+    };
+    savePorts.running = [] { return checkRun(false) == kTargetRunning; };
+    saveFiles_ = std::make_unique<SaveFileCommands>(coreFunctions(), std::move(savePorts));
+    saveFiles_->addTo(router_);
+    windowCommands_ = std::make_unique<WindowCommands>(windowCommandPorts());
+    windowCommands_->addTo(router_);
+    application_ = std::make_unique<ApplicationCommands>(applicationPorts());
+    application_->addTo(router_);
+    addWindowArrangeCommands(router_, mdi_);
+    buildMenus();
+    loadToolBar();
+    buildStatusBar();
+
+    events_ = FrameEvents(eventPort());
+    poller_ = RunPoller(pollerPort());
+    runTimer_.setInterval(10);
+    connect(&runTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
+
+    registration_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& message) {
+        if (message.id == kDropFilesMessage) {
+            // Only ever sent in-process by a data window, with its record.
+            const auto* dropped = reinterpret_cast<const DroppedFiles*>(message.wParam);
+            if (dropped && !dropped->paths.empty()) dropFile(dropped->paths.front());
+            return win::LResult{1};
+        }
+        if (message.id == win::kCloseMessage) {
+            // Posted by the quit command and a fatal error: the closing
+            // sequence runs as for the window's own close.
+            close();
+            return win::LResult{0};
+        }
+        if (message.id != win::kTargetEventMessage) return win::LResult{0};
+        return static_cast<win::LResult>(onTargetEvent(static_cast<long>(message.lParam)));
+    });
+    // A data window asks which kind opens a file dropped on it.
+    CVqbCoreWnd::windowIdForFile = [this](const QString& file) {
+        int id = 0;
+        return associations_.LookupDropWindow(file.toStdString().c_str(), &id) == 1 ? id : -1;
+    };
+    vqbApp().SetMainWindow(registration_.handle());
+    // The core's dialogs belong to the main window, and its target events
+    // come here.
+    const auto& core = coreFunctions();
+    using SetToplevel = WindowHandle (*)(WindowHandle);
+    if (auto setToplevel = reinterpret_cast<SetToplevel>(findCoreEntryPoint("qdbSetToplevel")))
+        setToplevel(registration_.handle());
+    if (core.EVT_SetHWND) core.EVT_SetHWND(registration_.handle());
+    vqbApp().Shortcuts().setTableListener([this](const AccelTable* table) { useAccelTable(table); });
+    setAcceptDrops(true);
+    if (vqbApp().IsInitial() == 1) RestoreFrameState();
+    ReadAddIns();
+    BuildCustomWindowMenu();
+}
+
+CMainFrame::~CMainFrame() {
+    runTimer_.stop();
+    vqbApp().Shortcuts().setTableListener({});
+    CVqbCoreWnd::windowIdForFile = nullptr;
+    const auto& core = coreFunctions();
+    if (core.EVT_SetHWND) core.EVT_SetHWND(nullptr);
+    if (vqbApp().GetMainWindow() == registration_.handle()) vqbApp().SetMainWindow(nullptr);
+}
+
+QAction* CMainFrame::action(std::uint32_t id) const {
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+void CMainFrame::buildStatusBar() {
+    auto* status = statusBar();
+    for (int pane = 0; pane < kPaneCount; ++pane) {
+        auto* label = new QLabel(status);
+        label->setObjectName(QStringLiteral("pane%1").arg(pane));
+        labels_.at(static_cast<std::size_t>(pane)) = label;
+        if (pane == kMessagePane) {
+            label->setText(QStringLiteral("Ready"));
+            status->addWidget(label, 1);
+        } else {
+            status->addPermanentWidget(label);
+        }
+    }
+    const QFontMetrics metrics(status->font());
+    labels_[kRunStatePane]->setMinimumWidth(
+        std::max(metrics.horizontalAdvance(kRunText), metrics.horizontalAdvance(kStopText)));
+    const std::string edit = StatusPanes::initialEditText();
+    labels_[kEditPane]->setMinimumWidth(metrics.horizontalAdvance(QString::fromStdString(edit)));
+    panes_.SetStatusRunState(0);
+    panes_.SetStatusMeasure(nullptr);
+    panes_.SetStatusEditPos(nullptr);
+    panes_.SetStatusBreak(nullptr);
+    SetStatusCommType();
+}
+
+void CMainFrame::showPanes() {
+    for (int pane = kConnectionPane; pane < kPaneCount; ++pane) {
+        const PaneState& state = panes_.pane(pane);
+        QLabel* label = labels_.at(static_cast<std::size_t>(pane));
+        label->setText(QString::fromStdString(state.text));
+        label->setVisible(!state.collapsed);
+    }
+}
+
+void CMainFrame::SetStatusCommType() {
+    const auto& core = coreFunctions();
+    const char* text = nullptr;
+    if (core.IN1_GetCommType) core.IN1_GetCommType(&text);
+    panes_.SetStatusCommType(text);
+    showPanes();
+}
+
+void CMainFrame::SetStatusMeasure(const char* text) {
+    panes_.SetStatusMeasure(text);
+    showPanes();
+}
+
+void CMainFrame::SetStatusRunState(int running) {
+    panes_.SetStatusRunState(running);
+    showPanes();
+}
+
+void CMainFrame::SetStatusBreak(const char* text) {
+    panes_.SetStatusBreak(text);
+    showPanes();
+}
+
+void CMainFrame::SetStatusEditPos(const char* text) {
+    panes_.SetStatusEditPos(text);
+    showPanes();
+}
+
+void CMainFrame::SetTitleFile(const QString& text) {
+    QString title = QString::fromStdString(vqbApp().ApplicationName());
+    if (!text.isEmpty()) title += QStringLiteral(" [") + text + QStringLiteral("]");
+    setWindowTitle(title);
+}
+
+void CMainFrame::updateCommands() {
+    for (const auto& [id, action] : actions_) {
+        action->setEnabled(router_.enabled(id));
+        if (action->isCheckable()) action->setChecked(router_.checked(id));
+    }
+    emit commandsUpdating();
+}
+
+long CMainFrame::onTargetEvent(long code) { return events_.onTargetEvent(code); }
+
+}  // namespace qel::host

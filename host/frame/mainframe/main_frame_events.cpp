@@ -1,0 +1,220 @@
+#include "host/frame/mainframe/main_frame.h"
+
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/main_frame_support.h"
+#include "host/frame/views/vqb_core_wnd.h"
+#include "platform/module/module.h"
+#include "platform/window/message_ids.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+
+#include <climits>
+#include <optional>
+#include <string>
+
+namespace qel::host {
+
+namespace {
+
+// The first parameter the core's target-event message carries.
+constexpr win::WParam kTargetEventParameter = 0x400;
+
+}  // namespace
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    CVqbCoreApp& app = vqbApp();
+    ClosePorts ports;
+    ports.profile = app.ProfilePath();
+    ports.saveToolBar = [this, &app] {
+        // Closing ends a customisation still under way.
+        writeToolBarLayout(toolBarLayoutFile(app.ApplicationName()),
+                           customize_ ? customize_->customizer().finish() : toolBarButtons());
+    };
+    ports.applicationName = app.ApplicationName();
+    ports.stepRunning = [] {
+        const auto& core = coreFunctions();
+        return core.IN1_IsStep && core.IN1_IsStep() == 1;
+    };
+    ports.starting = [&app] { return app.IsInitial() != 0; };
+    ports.quitFlag = [&app] { return app.GetQuitFlag() != 0; };
+    ports.setQuitFlag = [&app] { app.SetQuitFlag(1); };
+    ports.changedSources = changedSources_;
+    ports.raiseExit = [this] {
+        const auto& core = coreFunctions();
+        if (core.EVT_Happen) core.EVT_Happen(static_cast<std::int32_t>(kExitEvent));
+        else onTargetEvent(kExitEvent);
+    };
+    ports.placement = [this] { return currentPlacement(); };
+    ports.toolBarStyle = [this] { return toolBarStyle_; };
+    ports.stopRunTimer = [this] { runTimer_.stop(); };
+    ports.saveAliases = [&app] {
+        if (!app.GetVqbGuiDllInstance()) return;
+        using SaveAlias = int (*)();
+        if (auto save = reinterpret_cast<SaveAlias>(
+                module::findEntryPoint(app.GetVqbGuiDllInstance(), "CMD_SaveAlias")))
+            save();
+    };
+    ports.releaseExpressions = [] {
+        if (const auto release = coreFunctions().CEXP_Destractor) release();
+    };
+    // A frame without a profile (no start-up ran) has nothing to keep.
+    if (!app.ProfilePath().empty() && !runCloseSequence(ports)) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+namespace {
+
+std::vector<std::string> extensionList(std::int32_t (*count)(), const char* (*member)(std::int32_t)) {
+    std::vector<std::string> list;
+    if (!count || !member) return list;
+    for (std::int32_t i = 0, n = count(); i < n; ++i) {
+        if (const char* extension = member(i)) list.emplace_back(extension);
+    }
+    return list;
+}
+
+// The first local file of a drop; only it is handled.
+std::optional<std::string> firstDroppedFile(const QMimeData* data) {
+    if (!data || !data->hasUrls()) return std::nullopt;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile()) return url.toLocalFile().toStdString();
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (firstDroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    const auto path = firstDroppedFile(event->mimeData());
+    if (!path) return;
+    event->acceptProposedAction();
+    dropFile(*path);
+}
+
+void CMainFrame::dropFile(const std::string& path) {
+    // Refused whole rather than cut to a name that is not the file's.
+    if (path.empty() || path.size() >= PATH_MAX) return;
+    const auto& core = coreFunctions();
+    LoadableExtensions loadable;
+    loadable.programs = extensionList(core.ENV_Get_LOAD_ENABLE_EXT_Num, core.ENV_Get_LOAD_ENABLE_EXT_Member);
+    loadable.memoryImages =
+        extensionList(core.ENV_Get_LOADMEM_ENABLE_EXT_Num, core.ENV_Get_LOADMEM_ENABLE_EXT_Member);
+    loadable.symbols = extensionList(core.ENV_Get_LOADSYM_ENABLE_EXT_Num, core.ENV_Get_LOADSYM_ENABLE_EXT_Member);
+    const DropAction action = decideDrop(path, checkRun(false) == kTargetStopped, loadable, associations_);
+    switch (action.kind) {
+        case DropAction::Kind::Nothing:
+            return;
+        case DropAction::Kind::Download:
+            if (loadFile_ && loadFile_(path, action.loadMode) != 1) showError_();
+            return;
+        case DropAction::Kind::OpenWindow:
+            if (!router_.run(action.windowId)) return;
+            break;
+        case DropAction::Kind::OpenSource:
+            if (!router_.run(kCmdNewSourceWindow)) return;
+            break;
+    }
+    QMdiSubWindow* active = mdi_->activeSubWindow();
+    if (!active) return;
+    // The window just opened or activated receives the file.
+    if (auto* child = qobject_cast<CVqbCoreWnd*>(active)) child->DropFilesInChildWnd({QString::fromStdString(path)});
+    emit fileDroppedInChild(QString::fromStdString(path));
+}
+
+FrameEventPort CMainFrame::eventPort() {
+    FrameEventPort port;
+    port.startRunTimer = [this] { runTimer_.start(); };
+    port.stopRunTimer = [this] { runTimer_.stop(); };
+    port.runStopped = [this] {
+        poller_.noteStopped();
+        // The command-update pass comes before the views hear of the stop,
+        // and with them the cached run state: without this the tool bar
+        // would keep Go off and Stop on until the next pass.
+        runStateCache().beforeViews(kExecutionStoppedEvent);
+        SetStatusRunState(0);
+    };
+    port.acceptDrops = [this](bool accept) { setAcceptDrops(accept); };
+    port.measure = []() -> std::optional<std::string> {
+        const auto& core = coreFunctions();
+        std::int32_t value = 0;
+        if (!core.IN1_Get_Measure || core.IN1_Get_Measure(&value) != 1) return std::nullopt;
+        return std::to_string(value);
+    };
+    port.breakReason = []() -> std::optional<std::string> {
+        const auto& core = coreFunctions();
+        std::int32_t reason = 0;
+        if (core.IN1_Get_Break_reason) core.IN1_Get_Break_reason(&reason);
+        if (reason == 0) return std::nullopt;
+        return std::to_string(reason);
+    };
+    port.showMeasure = [this](const char* text) { SetStatusMeasure(text); };
+    port.showBreak = [this](const char* text) { SetStatusBreak(text); };
+    port.starting = [] { return vqbApp().IsInitial() != 0; };
+    port.commandUpdate = [this] { updateCommands(); };
+    port.updateViews = [](long code) {
+        if (CVqbDoc* document = vqbApp().GetDocument()) document->UpdateAllViews(nullptr, code);
+    };
+    port.commandLanguage = [](long code) {
+        const ModuleHandle gui = vqbApp().GetVqbGuiDllInstance();
+        if (!gui) return;
+        using Happen = int (*)(std::int32_t);
+        if (auto happen = reinterpret_cast<Happen>(module::findEntryPoint(gui, "CMD_Happen")))
+            happen(static_cast<std::int32_t>(code));
+    };
+    return port;
+}
+
+RunPollerPort CMainFrame::pollerPort() {
+    RunPollerPort port;
+    port.now = [this] { return clock_(); };
+    port.samplingInterval = [] {
+        const auto& core = coreFunctions();
+        return core.ENV_Get_CheckRunSampling ? core.ENV_Get_CheckRunSampling() : 0;
+    };
+    port.queryHeld = [] {
+        const auto& core = coreFunctions();
+        return (core.IN1_Is_FreeRunMode && core.IN1_Is_FreeRunMode() != 0) ||
+               (core.LOAD_IsLoading && core.LOAD_IsLoading() != 0);
+    };
+    port.checkRun = checkRun;
+    port.showRunState = [this](int running) { SetStatusRunState(running); };
+    port.raiseTick = [] {
+        const auto& core = coreFunctions();
+        if (core.EVT_Happen) core.EVT_Happen(static_cast<std::int32_t>(kPeriodicTickEvent));
+    };
+    port.commandUpdate = [this] { updateCommands(); };
+    return port;
+}
+
+void CMainFrame::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    // Posted, not raised through the core: the program window checks its
+    // file on disk, and the automation clients do not hear of it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            win::sendMessage(registration_.handle(), win::kTargetEventMessage,
+                             kTargetEventParameter, kMainWindowActivatedEvent);
+        },
+        Qt::QueuedConnection);
+}
+
+}  // namespace qel::host

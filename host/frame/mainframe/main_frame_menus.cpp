@@ -1,0 +1,290 @@
+#include "host/frame/mainframe/main_frame.h"
+
+#include "host/frame/addins/add_in_menu.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/definition_file.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/dialogs/version_dlg.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/lists/command_list_dialog.h"
+#include "host/frame/lists/custom_commands.h"
+#include "host/frame/mainframe/main_frame_support.h"
+#include "host/frame/mainframe/menu_text_helpers.h"
+#include "host/frame/mainframe/window_menu.h"
+#include "host/frame/rundialogs/startup_dlg.h"
+#include "host/frame/customize/customize_dialog.h"
+#include "host/frame/shortcuts/virtual_keys.h"
+#include "host/frame/templates/recent_downloads.h"
+#include "host/frame/templates/window_kinds.h"
+#include "host/frame/views/vqb_core_wnd.h"
+#include "host/srcwin/scri_functions.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QToolBar>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+namespace qel::host {
+
+ApplicationPorts CMainFrame::applicationPorts() {
+    ApplicationPorts ports;
+    ports.macroEngine = [] { return vqbApp().GetYBEngineDllInstance(); };
+    ports.targetGui = [] { return vqbApp().GetVqbGuiDllInstance(); };
+    ports.profile = [] { return vqbApp().ProfilePath(); };
+    ports.stopped = [] { return checkRun(false) != kTargetRunning; };
+    ports.runCommand = [this](std::uint32_t id) { return router_.run(id); };
+    ports.openScript = [](const std::string& file) { SCRI_ScriptOpen(file.c_str(), 0); };
+    ports.customWindowList = [this] {
+        lists::CommandListDialog dialog(lists::kCustomWindows, vqbApp().ProfilePath(),
+                                        vqbApp().GetYBEngineDllInstance() != nullptr, this);
+        dialog.exec();
+    };
+    ports.customize = [this] {
+        customize::CustomizeDialog sheet(this, &addIns_);
+        sheet.setPromptPort(forwardingPrompt_.get());
+        sheet.exec();
+    };
+    ports.startUp = [this] {
+        CStartupDlg dialog(this);
+        dialog.exec();
+    };
+    ports.about = [this] {
+        std::vector<void*> modules;
+        for (const auto& entry : addIns_.entries()) modules.push_back(entry->module);
+        CVersionDlg dialog(vqbApp().GetDefFilename(), std::move(modules), this);
+        dialog.exec();
+    };
+    ports.make = [] { lists::runMake(vqbApp().ProfilePath()); };
+    ports.activeHelpTopic = [this] {
+        if (auto* child = qobject_cast<CVqbCoreWnd*>(mdi_->activeSubWindow())) return child->GetHelpTopicID();
+        return kMainWindowHelpTopic;
+    };
+    ports.customWindowsChanged = [this](const std::vector<lists::ListEntry>& shown) { showCustomWindows(shown); };
+    return ports;
+}
+
+void CMainFrame::BuildCustomWindowMenu() { application_->BuildCustomWindowMenu(); }
+
+void CMainFrame::showCustomWindows(const std::vector<lists::ListEntry>& shown) {
+    if (!optionalWindowsMenu_ || !customWindowsMenu_) return;
+    if (!vqbApp().GetYBEngineDllInstance()) {
+        optionalWindowsMenu_->removeAction(customWindowsMenu_->menuAction());
+        return;
+    }
+    if (!optionalWindowsMenu_->actions().contains(customWindowsMenu_->menuAction())) {
+        const QList<QAction*> items = optionalWindowsMenu_->actions();
+        optionalWindowsMenu_->insertMenu(items.isEmpty() ? nullptr : items.front(), customWindowsMenu_);
+    }
+    // "&Option" and its separator stay; the custom windows follow them.
+    const QList<QAction*> items = customWindowsMenu_->actions();
+    for (qsizetype i = 2; i < items.size(); ++i) {
+        customWindowsMenu_->removeAction(items[i]);
+        delete items[i];
+    }
+    std::uint32_t id = kCmdFirstCustomWindow;
+    for (const auto& entry : shown) {
+        auto* action = customWindowsMenu_->addAction(QString::fromStdString(entry.title()));
+        action->setObjectName(QString::number(id));
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        ++id;
+    }
+}
+
+void CMainFrame::ReadAddIns() {
+    CVqbCoreApp& app = vqbApp();
+    const std::filesystem::path definition = app.GetDefFilename();
+    if (definition.empty()) return;
+    // Add-in libraries are found where the program's own libraries are.
+    addIns_.Read(definition, app.ProfilePath(), [&](const std::string& module) {
+        if (module.empty()) return std::filesystem::path();
+        const LibraryLocation found = locateLibrary("Module", module, definition, app.ProgramFolder());
+        return found.error.empty() ? found.path : std::filesystem::path();
+    });
+    // The first entry with an id serves it, also when the id is one of the
+    // host's own commands.
+    for (const auto& entry : addIns_.entries()) {
+        if (addIns_.find(entry->ID) != entry.get()) continue;
+        OptionalWindowEntry* served = entry.get();
+        router_.add(static_cast<std::uint32_t>(served->ID),
+                    {[served] {
+                         if (served->Create(served->ID) == 0)
+                             ERR_DispErrMsg(kCannotCreateWindow, addInErrorName(served->Title).c_str());
+                     },
+                     [served] { return served->IsEnableToOpen() != 0; },
+                     {}});
+    }
+    if (ModuleHandle events = addIns_.hardwareEventModule()) app.SetHWEventDllInstance(events);
+    // The commands the program has no prompt for show the add-in's.
+    for (const auto& [id, action] : actions_) {
+        if (!promptOf(id).empty()) continue;
+        action->setStatusTip(QString::fromStdString(addInPrompt(static_cast<std::int32_t>(id), {}, addIns_)));
+    }
+}
+
+void CMainFrame::BuildAddInMenu() {
+    if (addInMenuBuilt_) return;
+    QMenu* optional = AfxFindSubMenu(menuBar(), kOptionalWindowsMenuText);
+    // Looked for again when the next menu opens.
+    if (!optional) return;
+    addInMenuBuilt_ = true;
+    const auto items = addInMenuItems(addIns_);
+    if (items.empty()) return;
+    std::vector<std::string> texts;
+    for (QAction* item : optional->actions()) texts.push_back(item->text().toStdString());
+    const auto position = addInPopupPosition(texts);
+    // Without a separator to stand before, the popup is left out; the
+    // commands still come through tool-bar buttons and shortcut keys.
+    if (!position) return;
+    auto* popup = new QMenu(QString::fromUtf8(kAddInWindowsMenuText), this);
+    for (const AddInMenuItem& item : items) {
+        auto* action = popup->addAction(QString::fromStdString(item.title));
+        action->setStatusTip(QString::fromStdString(
+            addInPrompt(static_cast<std::int32_t>(item.id), promptOf(item.id), addIns_)));
+        const std::uint32_t id = item.id;
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        addInItems_.emplace_back(id, action);
+    }
+    // Each item is enabled as its library says when the popup opens.
+    connect(popup, &QMenu::aboutToShow, this, [this] {
+        for (const auto& [id, action] : addInItems_) action->setEnabled(router_.enabled(id));
+    });
+    optional->insertMenu(optional->actions().at(static_cast<qsizetype>(*position)), popup);
+}
+
+void CMainFrame::buildMenus() {
+    std::map<FrameMenu, QMenu*> menus;
+    for (const auto& [menu, title] : kFrameMenuTitles) {
+        QMenu* parentMenu = nullptr;
+        for (const auto& [sub, parent] : kFrameSubMenus)
+            if (sub == menu) parentMenu = menus.at(parent);
+        QMenu* popup = parentMenu ? parentMenu->addMenu(fromView(title)) : menuBar()->addMenu(fromView(title));
+        menus[menu] = popup;
+        if (menu == FrameMenu::File) {
+            fileMenu_ = popup;
+            connect(popup, &QMenu::aboutToShow, this, [this] { UpdateRecentMenu(); });
+        }
+        if (menu == FrameMenu::Window) {
+            connect(popup, &QMenu::aboutToShow, this,
+                    [this, popup] { refreshOpenWindowList(popup, mdi_, openWindowItems_); });
+        }
+        // Commands are asked again each time a menu opens.
+        connect(popup, &QMenu::aboutToShow, this, [this] {
+            BuildAddInMenu();
+            updateCommands();
+        });
+    }
+    // The built-in window kinds, each opened by its own command.
+    auto* basic = new QMenu(QStringLiteral("&BasicWindows"), this);
+    menuBar()->insertMenu(menus.at(FrameMenu::OptionalWindows)->menuAction(), basic);
+    connect(basic, &QMenu::aboutToShow, this, [this] { updateCommands(); });
+    for (const WindowKind& kind : kWindowKinds) {
+        if (kind.id == kCmdSoftwareBreakWindow) continue;
+        auto* action = basic->addAction(fromView(kind.menuText));
+        const std::uint32_t id = kind.id;
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        actions_[id] = action;
+    }
+    toolBar_ = addToolBar(QStringLiteral("Main"));
+    toolBar_->setObjectName(QStringLiteral("MainToolBar"));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    optionalWindowsMenu_ = menus.at(FrameMenu::OptionalWindows);
+    customWindowsMenu_ = menus.at(FrameMenu::CustomWindows);
+    toolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(toolBar_, &QToolBar::customContextMenuRequested, this,
+            [this](const QPoint& at) { toolBarContextMenu()->popup(toolBar_->mapToGlobal(at)); });
+    for (const MenuCommand& command : kFrameMenus) {
+        const auto found = menus.find(command.menu);
+        // A command of the tool bar alone still has its action.
+        QMenu* popup = found != menus.end() ? found->second : nullptr;
+        if (!popup) {
+            auto* action = new QAction(fromView(command.text), this);
+            action->setStatusTip(fromView(longPrompt(command.prompt)));
+            action->setIconText(fromView(shortName(command.prompt)));
+            const std::uint32_t id = command.id;
+            connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+            actions_[id] = action;
+            continue;
+        }
+        if (command.id == 0) {
+            popup->addSeparator();
+            continue;
+        }
+        auto* action = popup->addAction(fromView(command.text));
+        action->setStatusTip(fromView(longPrompt(command.prompt)));
+        action->setIconText(fromView(shortName(command.prompt)));
+        action->setCheckable(command.menu == FrameMenu::View);
+        const std::uint32_t id = command.id;
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        actions_[id] = action;
+    }
+}
+
+void CMainFrame::useAccelTable(const AccelTable* table) {
+    for (QShortcut* shortcut : shortcuts_) delete shortcut;
+    shortcuts_.clear();
+    // The core's message pump translates the same keys during long target
+    // operations; it is always handed the table in force, null when none is.
+    const auto& core = coreFunctions();
+    if (core.EVT_SetAccelData)
+        core.EVT_SetAccelData(const_cast<AccelTable*>(table), table ? registration_.handle() : nullptr);
+    if (!table) return;
+    for (const QelAccel& accel : table->entries) {
+        const auto keys = keyCombinationOf(accel);
+        if (!keys) continue;
+        auto* shortcut = new QShortcut(QKeySequence(*keys), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        const std::uint32_t id = accel.cmd;
+        connect(shortcut, &QShortcut::activated, this, [this, id] {
+            updateCommands();
+            router_.run(id);
+        });
+        shortcuts_.push_back(shortcut);
+    }
+}
+
+void CMainFrame::UpdateRecentMenu() {
+    if (!fileMenu_ || checkRun(false) == kTargetRunning) return;
+    for (QAction* action : recentActions_) {
+        fileMenu_->removeAction(action);
+        delete action;
+    }
+    recentActions_.clear();
+    const auto& recent = vqbApp().RecentDownloads();
+    const int count = std::min(recent.size(), recent.maximum());
+    if (count == 0 || fileMenu_->actions().isEmpty()) return;
+    const auto separator = [this] {
+        auto* action = new QAction(fileMenu_);
+        action->setSeparator(true);
+        recentActions_.push_back(action);
+        return action;
+    };
+    // The entries stand between two separators directly above the last
+    // item; the one above that item is there already when the menu has one.
+    const QList<QAction*> items = fileMenu_->actions();
+    QAction* below = items.size() >= 2 && items[items.size() - 2]->isSeparator() ? items[items.size() - 2] : nullptr;
+    if (!below) {
+        below = separator();
+        fileMenu_->insertAction(items.back(), below);
+    }
+    fileMenu_->insertAction(below, separator());
+    for (int i = 0; i < count; ++i) {
+        const RecentDownloadEntry* entry = recent.GetAt(i);
+        auto* action = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(
+                                       QString::fromStdString(abbreviatedFileName(entry->file))),
+                                   fileMenu_);
+        const std::uint32_t id = kFirstRecentDownload + static_cast<std::uint32_t>(i);
+        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        fileMenu_->insertAction(below, action);
+        recentActions_.push_back(action);
+    }
+}
+
+}  // namespace qel::host

@@ -1,0 +1,23 @@
+// What the main window's parts share: the run check and the conversion of
+// the command tables' texts.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <string_view>
+
+namespace qel::host {
+
+// "Can't Create %s window."
+inline constexpr int kCannotCreateWindow = 201;
+
+// The target's run state as the cache gives it; stopped while no core is
+// bound (a start-up that has not bound it yet).
+std::int32_t checkRun(bool force);
+
+inline QString fromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace qel::host

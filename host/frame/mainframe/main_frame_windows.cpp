@@ -1,0 +1,114 @@
+#include "host/frame/mainframe/main_frame.h"
+
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/mainframe/main_frame_support.h"
+#include "host/frame/resume/resume_windows.h"
+#include "host/frame/views/vqb_core_wnd.h"
+#include "platform/settings/private_profile.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+namespace qel::host {
+
+WindowCommandPorts CMainFrame::windowCommandPorts() {
+    WindowCommandPorts ports;
+    ports.openViews = [this] {
+        std::vector<OpenView> open;
+        CVqbDoc* document = vqbApp().GetDocument();
+        if (!document) return open;
+        for (CVqbDocView* docView : document->Views()) {
+            auto* view = dynamic_cast<QWidget*>(docView);
+            if (!view) continue;
+            OpenView entry;
+            entry.viewClass = view->metaObject()->className();
+            entry.view = docView;
+            QWidget* frame = view->parentWidget();
+            while (frame && !qobject_cast<QMdiSubWindow*>(frame)) frame = frame->parentWidget();
+            if (frame) {
+                entry.frameClass = frame->metaObject()->className();
+                entry.frame = frame;
+                entry.activate = [this, frame] { mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame)); };
+            }
+            open.push_back(std::move(entry));
+        }
+        return open;
+    };
+    ports.create = [this](const WindowKind& kind) {
+        const auto found = factories_.find(kind.id);
+        if (found == factories_.end() || !found->second) return false;
+        QMdiSubWindow* frame = found->second();
+        if (!frame) return false;
+        // Every window knows the command that opens its kind.
+        if (auto* child = qobject_cast<CVqbCoreWnd*>(frame)) child->SetWinID(static_cast<std::int32_t>(kind.id));
+        frame->show();
+        mdi_->setActiveSubWindow(frame);
+        return true;
+    };
+    ports.service = [](std::int32_t number) {
+        const auto& core = coreFunctions();
+        return core.IN1_Get_service_info ? core.IN1_Get_service_info(number) : 0;
+    };
+    ports.running = [] { return checkRun(false) == kTargetRunning; };
+    ports.showError = [](int number, const std::string& name) { ERR_DispErrMsg(number, name.c_str()); };
+    ports.beep = [] { ERR_Beep(); };
+    return ports;
+}
+
+void CMainFrame::setWindowFactory(std::uint32_t windowId, WindowFactory factory) {
+    factories_[windowId] = std::move(factory);
+}
+
+void CMainFrame::RestoreFrameState() {
+    CVqbCoreApp& app = vqbApp();
+    if (app.ProfilePath().empty()) return;
+    const settings::PrivateProfile profile(app.ProfilePath());
+    applyToolBarStyle(readToolBarStyle(app.ProfilePath()));
+    const auto placement = parseFramePlacement(profile.getString("Resume", app.ApplicationName() + "Window", ""));
+    if (!placement) return;
+    const QRect normal(QPoint(placement->left(), placement->top()),
+                       QPoint(placement->right() - 1, placement->bottom() - 1));
+    bool onScreen = false;
+    for (const QScreen* screen : QGuiApplication::screens())
+        onScreen |= normal.isValid() && screen->availableGeometry().intersects(normal);
+    // Saved on a screen that is gone: the default placement.
+    if (!onScreen) return;
+    setGeometry(normal);
+    maximizeAtStart_ = placement->showCommand() == kShowMaximized;
+    toolBar_->setVisible(placement->toolBarShown());
+    statusBar()->setVisible(placement->statusBarShown());
+}
+
+FramePlacement CMainFrame::currentPlacement() const {
+    FramePlacement placement;
+    const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
+    const std::int32_t show = isMinimized() ? kShowRestore : isMaximized() ? kShowMaximized : 1;
+    placement.values = {44, 0, show, -1, -1, -1, -1, normal.left(), normal.right() + 1, normal.top(),
+                        normal.bottom() + 1, toolBar_->isHidden() ? 0 : 1, statusBar()->isHidden() ? 0 : 1};
+    return placement;
+}
+
+int CMainFrame::ResumeWindows() {
+    const settings::PrivateProfile profile(vqbApp().ProfilePath());
+    const std::string saved = profile.getString("Resume", "WindowID", "");
+    for (const std::uint32_t id : windowsToReopen(saved, [this](std::uint32_t command) {
+             return router_.has(command);
+         })) {
+        router_.run(id);
+    }
+    // A maximised child fills the area again with its restored layout.
+    if (QMdiSubWindow* active = mdi_->activeSubWindow(); active && active->isMaximized()) {
+        active->showNormal();
+        active->showMaximized();
+    }
+    return 1;
+}
+
+}  // namespace qel::host

@@ -1,0 +1,57 @@
+#include "host/frame/profile/profile_location.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace qel::host {
+
+std::filesystem::path profilePathFor(const CommandLineOptions& options,
+                                     std::string_view applicationName,
+                                     const std::filesystem::path& programFolder) {
+    const std::string name = options.profileNameGiven ? options.profileName
+                                                      : std::string(applicationName) + ".ini";
+    const std::filesystem::path folder =
+        options.initialFolderGiven ? std::filesystem::path(options.initialFolder) : programFolder;
+    return folder / name;
+}
+
+std::filesystem::path userSettingsRoot() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && *config == '/') return std::filesystem::path(config) / "qelvar";
+    const char* home = std::getenv("HOME");
+    if (home && *home == '/') return std::filesystem::path(home) / ".config" / "qelvar";
+    return {};
+}
+
+}  // namespace qel::host
+
+long DeleteRegistryTree(const char* subKeyPath) {
+    if (!subKeyPath || !*subKeyPath || *subKeyPath == '/' || *subKeyPath == '\\') return EINVAL;
+    const std::filesystem::path root = qel::host::userSettingsRoot();
+    if (root.empty()) return ENOENT;
+    std::filesystem::path target = root;
+    std::string part;
+    const std::string text = subKeyPath;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '\\' || text[i] == '/') {
+            if (part == "..") return EINVAL;
+            if (!part.empty() && part != ".") {
+                // A linked folder on the way would lead out of the settings.
+                if (target != root && std::filesystem::is_symlink(target)) return EINVAL;
+                target /= part;
+            }
+            part.clear();
+        } else {
+            part += text[i];
+        }
+    }
+    if (target == root) return EINVAL;
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(target, error);
+    if (error || !std::filesystem::exists(status)) return ENOENT;
+    // remove_all removes a link itself and never what it points to.
+    std::filesystem::remove_all(target, error);
+    return error ? error.value() : 0;
+}
