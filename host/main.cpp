@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 int main(int argc, char** argv) {
     // Registration needs neither a window nor the libraries.
@@ -23,8 +24,8 @@ int main(int argc, char** argv) {
     std::error_code error;
     auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) program = argv[0];
-    const std::string commandLine = qel::host::joinArguments(argc, argv);
-    const bool automationOnly = qel::host::startedForAutomation(commandLine);
+    const std::vector<std::string> arguments = qel::host::argumentWords(argc, argv);
+    const bool automationOnly = qel::host::startedForAutomation(arguments);
     // Without a window nobody could close a box: messages and questions go
     // to standard error and the clients, answered with their default.
     if (automationOnly) {
@@ -33,8 +34,8 @@ int main(int argc, char** argv) {
     } else {
         qel::ui::installUiServices(std::make_shared<qel::host::QtUiServices>());
     }
-    qel::host::DesktopStartup startup(vqbApp(), program.string(), commandLine);
-    qel::host::idelink::ideLink().ParseCommandLine(commandLine.c_str());
+    qel::host::DesktopStartup startup(vqbApp(), program.string(), arguments);
+    qel::host::idelink::ideLink().ParseCommandLine(qel::host::joinArguments(argc, argv).c_str());
     qel::host::idelink::ideLink().NotifyStart();
     int code = 0;
     if (startup.InitInstance()) {

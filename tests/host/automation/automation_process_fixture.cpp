@@ -47,6 +47,14 @@ void ProcessTest::SetUp() {
     socket_ = runtime_ / "qelvar" / "vq_dove" / "automation";
 }
 
+void ProcessTest::TearDown() {
+    for (const pid_t pid : running_) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    running_.clear();
+}
+
 pid_t ProcessTest::spawn(const std::vector<std::string>& argv, const std::string& input) {
     const auto out = folder_.path() / ("out" + std::to_string(serial_));
     const auto err = folder_.path() / ("err" + std::to_string(serial_));
@@ -67,10 +75,12 @@ pid_t ProcessTest::spawn(const std::vector<std::string>& argv, const std::string
         ::execv(args[0], args.data());
         ::_exit(127);
     }
+    running_.push_back(pid);
     return pid;
 }
 
 int ProcessTest::waitFor(pid_t pid, std::chrono::milliseconds limit) {
+    std::erase(running_, pid);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline) {

@@ -37,13 +37,15 @@ std::optional<QJsonObject> takeMessage(std::string& buffer);
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override;
+    // Ends what a failed test left running.
+    void TearDown() override;
 
     // Starts the program with standard input from `input`; its output goes
     // to files read by finish().
     pid_t spawn(const std::vector<std::string>& argv, const std::string& input = {});
     // The exit status, 128 for a signal, -1 when it did not end in time (it
     // is then killed).
-    static int waitFor(pid_t pid, std::chrono::milliseconds limit);
+    int waitFor(pid_t pid, std::chrono::milliseconds limit);
     Finished run(const std::vector<std::string>& argv, const std::string& input = {},
                  std::chrono::milliseconds limit = std::chrono::seconds(10));
     // What the last program spawned wrote so far.
@@ -65,6 +67,7 @@ protected:
     std::filesystem::path socket_;
     std::pair<std::filesystem::path, std::filesystem::path> outputs_;
     int serial_ = 0;
+    std::vector<pid_t> running_;  // spawned and not yet waited for
 };
 
 // One client connection over the real socket; every wait is bounded.

@@ -102,7 +102,8 @@ protected:
 TEST_F(DesktopAutomationTest, ACallThatNeverEndsLeavesTheOtherClientsServedAndTheirStopEndsIt) {
     startTarget();
     if (HasFatalFailure()) return;
-    const pid_t server = startServing({"-INITDIR=" + init_.string(), "-Automation"});
+    // The folder as a word of its own after the option.
+    const pid_t server = startServing({"-INITDIR", init_.string(), "-Automation"});
     SocketClient first(socket_);
     SocketClient other(socket_);
     ASSERT_TRUE(first.connected() && other.connected());
