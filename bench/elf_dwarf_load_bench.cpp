@@ -7,7 +7,12 @@
 // takes. One on-demand load and one lazy GDB start per size follow, with the
 // first query (the current scope in a middle unit, then a local by name) timed
 // cold and warm.
-// Run by hand: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once] [work folder].
+// With --shared-header the programs are made of units that all include one
+// header of structures, enumerations and typedefs (repeated types in every
+// unit); --no-sharing reads them without sharing repeated types, for
+// comparison. The on-demand load runs in every round too.
+// Run by hand: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once]
+//              [--shared-header] [--no-sharing] [work folder].
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,10 +30,12 @@
 #include <vector>
 
 #include "bench/generated_program.h"
+#include "bench/shared_header_program.h"
 #include "core/api/cppdb.h"
 #include "core/api/env.h"
 #include "core/api/load.h"
 #include "core/cppdb/cppdb_on_demand.h"
+#include "core/loaders/dwarf2/dwarf2_type_sharing.h"
 #include "core/target/error_state.h"
 
 namespace fs = std::filesystem;
@@ -109,6 +116,8 @@ struct Options {
     std::vector<int> sizes{150, 300, 600};
     int rounds = 5;
     bool once = false;  // one in-memory load in this process, for a profiler
+    bool sharedHeader = false;
+    bool noSharing = false;
     fs::path dir = fs::temp_directory_path() / "qelvar_elf_bench";
 };
 
@@ -128,6 +137,10 @@ bool parse(int argc, char** argv, Options& options) {
             if (options.sizes.empty()) return false;
         } else if (arg == "--once") {
             options.once = true;
+        } else if (arg == "--shared-header") {
+            options.sharedHeader = true;
+        } else if (arg == "--no-sharing") {
+            options.noSharing = true;
         } else if (!arg.starts_with("--")) {
             options.dir = arg;
         } else {
@@ -140,8 +153,9 @@ bool parse(int argc, char** argv, Options& options) {
 // One size: rounds of the debugger and GDB alternating, then the on-demand
 // database and GDB's lazy start once. Returns false when a load failed.
 bool benchSize(const Options& options, int units) {
-    const fs::path dir = options.dir / ("units" + std::to_string(units));
-    const auto built = qel::bench::generatedProgram(dir, units);
+    const fs::path dir = options.dir / ((options.sharedHeader ? "shared" : "units") + std::to_string(units));
+    const auto built = options.sharedHeader ? qel::bench::sharedHeaderProgram(dir, units)
+                                            : qel::bench::generatedProgram(dir, units);
     if (!built) {
         std::fprintf(stderr, "could not build the %d-unit program\n", units);
         return false;
@@ -151,6 +165,7 @@ bool benchSize(const Options& options, int units) {
     const std::string settings = (dir / "qelvar.ini").string();
     const auto loadInto = [&](int onDemand, int out) {
         ENV_SetInitFile(settings.c_str());
+        qel::core::loaders::setDwarf2TypeSharing(!options.noSharing);
         const auto start = std::chrono::steady_clock::now();
         if (LOAD_Init() != 1 || LOAD_File(program.c_str(), "", kSymbolsOnly, kFileTypeElfDwarf2,
                                           kSectionsCrossType, nullptr, onDemand,
@@ -161,7 +176,9 @@ bool benchSize(const Options& options, int units) {
         }
         const double load = secondsSince(start);
         std::uint32_t address = 0;
-        const std::string middle = "f" + std::to_string(units / 2) + "_" + std::to_string(kFunctionsPerUnit / 2);
+        const std::string middle = options.sharedHeader
+                                       ? qel::bench::sharedHeaderMiddleFunction(units)
+                                       : "f" + std::to_string(units / 2) + "_" + std::to_string(kFunctionsPerUnit / 2);
         if (LOAD_SymToVal(0, middle.c_str(), &address) != 1) return 2;
         const double cold = firstQuery(address + 8);
         const double warm = firstQuery(address + 8);
@@ -190,19 +207,27 @@ bool benchSize(const Options& options, int units) {
         std::printf("\n");
         return status == 0;
     }
-    std::vector<double> ourTime, ourPeak, gdbTime, gdbPeak, release, ratioTime, ratioPeak;
+    std::vector<double> ourTime, ourPeak, gdbTime, gdbPeak, release, ratioTime, ratioPeak, demandTime, demandPeak,
+        demandRatioTime, demandRatioPeak;
     bool ok = true;
+    Measured onDemand;
     for (int round = 0; round < options.rounds; ++round) {
         // Alternate which goes first so that neither always meets a warmer machine.
         Measured ours, gdb;
         if (round % 2 == 0) {
             ours = inChild([&](int out) { return loadInto(0, out); });
             gdb = runGdb(true);
+            onDemand = inChild([&](int out) { return loadInto(1, out); });
         } else {
+            onDemand = inChild([&](int out) { return loadInto(1, out); });
             gdb = runGdb(true);
             ours = inChild([&](int out) { return loadInto(0, out); });
         }
-        ok = ok && ours.status == 0;
+        ok = ok && ours.status == 0 && onDemand.status == 0;
+        demandTime.push_back(onDemand.seconds);
+        demandPeak.push_back(double(onDemand.peakKb));
+        demandRatioTime.push_back(onDemand.seconds / std::max(1e-9, ours.seconds));
+        demandRatioPeak.push_back(double(onDemand.peakKb) / double(std::max(1L, ours.peakKb)));
         ourTime.push_back(ours.seconds);
         ourPeak.push_back(double(ours.peakKb));
         gdbTime.push_back(gdb.seconds);
@@ -211,11 +236,12 @@ bool benchSize(const Options& options, int units) {
         ratioTime.push_back(ours.seconds / gdb.seconds);
         ratioPeak.push_back(double(ours.peakKb) / double(std::max(1L, gdb.peakKb)));
     }
-    const Measured onDemand = inChild([&](int out) { return loadInto(1, out); });
     const Measured gdbLazy = runGdb(false);
-    ok = ok && onDemand.status == 0;
 
-    std::printf("\n%d units: %s (%ju bytes), %d rounds, load average %s\n", units, program.c_str(),
+    std::printf("\n%d units%s: %s (%ju bytes), %d rounds, load average %s\n", units,
+                options.sharedHeader ? (options.noSharing ? " sharing a header, read without sharing" : " sharing a header")
+                                     : "",
+                program.c_str(),
                 static_cast<std::uintmax_t>(fs::file_size(program)), options.rounds, loadAverage().c_str());
     std::printf("  qelvar kind 5, in memory:  median %.3f s, peak %.1f MiB\n", median(ourTime), median(ourPeak) / 1024);
     std::printf("  gdb -batch -nx -readnow:   median %.3f s, peak %.1f MiB\n", median(gdbTime), median(gdbPeak) / 1024);
@@ -226,7 +252,10 @@ bool benchSize(const Options& options, int units) {
         std::printf("  %-26s %.3f s, peak %.1f MiB%s%s%s\n", what, m.seconds, double(m.peakKb) / 1024,
                     m.status == 0 ? "" : " (failed)", m.report.empty() ? "" : "; ", m.report.c_str());
     };
-    line("qelvar kind 5, on demand:", onDemand);
+    std::printf("  qelvar kind 5, on demand:  median %.3f s, peak %.1f MiB; to in memory: time %.2f (goal at most "
+                "1.3), peak %.2f (goal at most 0.3)\n",
+                median(demandTime), median(demandPeak) / 1024, median(demandRatioTime), median(demandRatioPeak));
+    line("last on-demand round:", onDemand);
     line("gdb -batch -nx (lazy):", gdbLazy);
     if (gdbLazy.peakKb > 0)
         std::printf("  on-demand peak / gdb lazy peak: %.2f, load time / gdb lazy: %.2f\n",
@@ -240,7 +269,8 @@ bool benchSize(const Options& options, int units) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once] [work folder]\n");
+        std::fprintf(stderr, "usage: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once] "
+                             "[--shared-header] [--no-sharing] [work folder]\n");
         return 2;
     }
     bool ok = true;

@@ -27,6 +27,12 @@ void writeUnit(const fs::path& file, int unit) {
 }  // namespace
 
 std::optional<fs::path> generatedProgram(const fs::path& dir, int units) {
+    return buildUnits(dir, units, writeUnit, "");
+}
+
+std::optional<fs::path> buildUnits(const fs::path& dir, int units,
+                                   const std::function<void(const fs::path&, int)>& writeUnit,
+                                   const std::string& extraFlags) {
     fs::create_directories(dir);
     const fs::path program = dir / "program.elf";
     if (fs::exists(program)) return program;
@@ -37,10 +43,9 @@ std::optional<fs::path> generatedProgram(const fs::path& dir, int units) {
         sources += " '" + file.string() + "'";
     }
     std::ofstream(dir / "start.c") << "void _start(void) { for (;;) {} }\n";
-    const std::string command = "cd '" + dir.string() +
-                                "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
-                                "-Wl,-Ttext=0x10000 -Wl,--build-id=none start.c" +
-                                sources + " -o '" + (dir / "program.partial").string() + "'";
+    const std::string command = "cd '" + dir.string() + "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf " + extraFlags +
+                                " -nostdlib -static -Wl,-Ttext=0x10000 -Wl,--build-id=none start.c" + sources +
+                                " -o '" + (dir / "program.partial").string() + "'";
     // Built under another name first, so that an interrupted build is not
     // taken for the program next time.
     if (std::system(command.c_str()) != 0) return std::nullopt;

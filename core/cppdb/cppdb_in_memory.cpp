@@ -35,6 +35,8 @@ CCppDBInMemory::~CCppDBInMemory() {
     typesById_.clear();
     variablesById_.clear();
     functionsById_.clear();
+    aliases_.clear();
+    lastAliasedType_ = 0;
     openScopes_.clear();
     global_.CVScopeNameTableImpl::Clear();
     arena_.reset();
@@ -281,6 +283,20 @@ bool CCppDBInMemory::AddType(const char* name, CVType* type, std::uint32_t id) {
     return true;
 }
 
+bool CCppDBInMemory::AliasType(const char* name, std::uint32_t id,
+                               std::span<const qel::core::cppdb::IdRange> ranges) {
+    noteWrite();
+    if (typesById_.find(id)) return false;
+    qel::core::cppdb::IdAliases own;
+    if (!own.addAll(ranges)) return false;
+    const auto target = own.translate(id);
+    if (!target || !typesById_.find(*target)) return false;
+    if (!aliases_.addAll(ranges)) return false;
+    innermostTable()->AddTypeName(copyName(name), id);
+    lastAliasedType_ = std::max(lastAliasedType_, id);
+    return true;
+}
+
 bool CCppDBInMemory::AddMemberVariable(const char* name, CVVariable* variable, std::uint32_t id,
                                        std::uint32_t classTypeId) {
     noteWrite();
@@ -340,7 +356,7 @@ const CVType* CCppDBInMemory::NewTempType(const CTypeList* chain) {
     if (!chain || chain->empty()) return nullptr;
     const std::size_t count = chain->size();
     if (count > kMaxTempTypes - tempTypeCount_) return nullptr;
-    const std::uint32_t base = typesById_.lastId();
+    const std::uint32_t base = std::max(typesById_.lastId(), lastAliasedType_);
     // Ids base+1 .. base+count+1 (the last link) must not wrap.
     if (static_cast<std::uint64_t>(base) + count + 1 > 0xFFFFFFFFull) return nullptr;
     const CVType* first = nullptr;

@@ -14,13 +14,15 @@
 
 #include "core/api/cppdb.h"
 #include "core/cppdb/cppdb_shared.h"
+#include "core/cppdb/id_aliases.h"
 #include "core/cppdb/id_map.h"
 #include "core/cppdb/result_list.h"
+#include "core/cppdb/type_alias_sink.h"
 #include "core/debuginfo/block_arena.h"
 #include "core/debuginfo/cv_global_scope.h"
 #include "core/symbols/string_arena.h"
 
-class CCppDBInMemory : public CCppDBShared {
+class CCppDBInMemory : public CCppDBShared, public qel::core::cppdb::TypeAliasSink {
 public:
     using CCppDBShared::Name2Vari;
     // Temporary types NewTempType may make over the database's life; the
@@ -112,6 +114,11 @@ public:
     CVFunction* id2func(std::uint32_t id) override;
     CVType* id2type(std::uint32_t id) override;
 
+    // A repeated type's ids answer with the first definition's records; only
+    // the repeat's name is entered (in the innermost open scope).
+    bool AliasType(const char* name, std::uint32_t id,
+                   std::span<const qel::core::cppdb::IdRange> ranges) override;
+
     // How many temporary types NewTempType has made so far.
     std::size_t tempTypeCount() const { return tempTypeCount_; }
 
@@ -162,9 +169,17 @@ private:
     std::map<std::uint32_t, CVFileScope*> unitScopes_;  // owned
     std::vector<CVLocalScope*> namedScopes_;             // owned, opening order
     std::vector<CVLocalScope*> scopeIndex_;              // sorted by low address
-    qel::core::cppdb::IdMap<CVType> typesById_;          // owned
-    qel::core::cppdb::IdMap<CVVariable> variablesById_;  // owned
-    qel::core::cppdb::IdMap<CVFunction> functionsById_;  // owned
+    // Ids of repeated types that answer with the records of their first
+    // definition; the maps below consult it and own only their own records.
+    qel::core::cppdb::IdAliases aliases_;
+    // The highest type id that stands for another: temporary types take ids
+    // above every type id, as they would with each repeat read in full.
+    std::uint32_t lastAliasedType_ = 0;
+    template <class Record>
+    using RecordsById = qel::core::cppdb::AliasedIdMap<qel::core::cppdb::IdMap<Record>>;
+    RecordsById<CVType> typesById_{aliases_};          // owned
+    RecordsById<CVVariable> variablesById_{aliases_};  // owned
+    RecordsById<CVFunction> functionsById_{aliases_};  // owned
     // Records a later definition replaced under their id. Pointers to them
     // may still be held by callers, classes and parameter lists, so they are
     // destroyed with the database, not at once.

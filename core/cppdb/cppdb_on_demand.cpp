@@ -74,11 +74,11 @@ bool CCppDBOnDemand::SaveUnit() {
         unitRanges_.emplace_back(*scope);
     CopyGlobals();
     highestRecordId_ = std::max(highestRecordId_, unit.GetLastTypeId());
-    UnitWriter out;
-    unit.Write(out);
+    unitBytes_.clear();
+    unit.Write(unitBytes_);
     // A unit whose file cannot be written is dropped all the same: the load
     // fails with the store's reason, and the units saved before stay.
-    const bool saved = store_.save(buildingId_, out.bytes());
+    const bool saved = store_.save(buildingId_, unitBytes_.bytes());
     dropBuildingUnit();
     ReleaseUnitMemory();
     return saved;

@@ -24,6 +24,7 @@
 #include "core/cppdb/unit_store.h"
 #include "core/debuginfo/cv_global_scope.h"
 #include "core/debuginfo/name_map.h"
+#include "core/debuginfo/unit_writer.h"
 #include "core/symbols/string_arena.h"
 
 class CCppDBOnDemand : public CCppDBShared {
@@ -182,6 +183,8 @@ private:
     std::string productName_;
     CVGlobalScope global_;
     qel::core::cppdb::UnitStore store_;
+    // The buffer each unit is written into, kept with its room across units.
+    UnitWriter unitBytes_;
     std::map<std::uint32_t, CVOnDemandFileScope*> unitScopes_;  // null once saved
     std::deque<CVScopeRange> unitRanges_;  // stable addresses for the index
     std::vector<CVScopeRange*> unitRangeIndex_;

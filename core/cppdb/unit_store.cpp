@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -129,7 +130,9 @@ void UnitStore::fail(const std::string& what, int error) {
 bool UnitStore::save(std::uint32_t unitId, std::span<const std::byte> payload) {
     if (!dir_ || !failure_.empty() || has(unitId)) return false;
     const std::string name = fileName(unitId);
-    const std::vector<std::byte> file = encodeUnitFile(payload);
+    const auto length = static_cast<std::uint32_t>(payload.size());
+    const std::uint32_t checksum = unitChecksum(payload);
+    const auto header = unitFileHeader(length, checksum);
     const int fd = ::openat(dir_.get(), name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -137,7 +140,10 @@ bool UnitStore::save(std::uint32_t unitId, std::span<const std::byte> payload) {
         return false;
     }
     errno = 0;
-    const bool written = qel::system::writeAll(fd, file.data(), file.size());
+    // The header and the writer's own buffer go out as they lie: no framed
+    // copy of the unit is made.
+    const bool written = qel::system::writeAll(fd, header.data(), header.size()) &&
+                         qel::system::writeAll(fd, payload.data(), payload.size());
     int error = written ? 0 : errno;
     // The close is where a delayed write error shows.
     if (::close(fd) != 0 && error == 0) error = errno ? errno : EIO;
@@ -146,8 +152,8 @@ bool UnitStore::save(std::uint32_t unitId, std::span<const std::byte> payload) {
         fail((folder_ / name).string(), error ? error : EIO);
         return false;
     }
-    saved_[unitId] = Saved{static_cast<std::uint32_t>(payload.size()), unitChecksum(payload)};
-    fileBytes_ += file.size();
+    saved_[unitId] = Saved{length, checksum};
+    fileBytes_ += header.size() + payload.size();
     return true;
 }
 
@@ -170,11 +176,12 @@ std::optional<std::vector<char>> UnitStore::load(std::uint32_t unitId) {
         if (n <= 0) return std::nullopt;
         got += static_cast<std::size_t>(n);
     }
+    // The header must be the one saved; decoding then checks the payload
+    // against it, so the checksum is computed once.
+    const auto header = unitFileHeader(it->second.length, it->second.checksum);
+    if (!std::equal(header.begin(), header.end(), file.begin())) return std::nullopt;
     std::vector<char> payload;
     if (decodeUnitFile(file, payload) != UnitFileStatus::Ok) return std::nullopt;
-    if (payload.size() != it->second.length ||
-        unitChecksum(std::as_bytes(std::span<const char>(payload))) != it->second.checksum)
-        return std::nullopt;
     return payload;
 }
 

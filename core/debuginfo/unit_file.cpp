@@ -1,6 +1,8 @@
 #include "core/debuginfo/unit_file.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -8,19 +10,24 @@ namespace {
 constexpr std::array<std::byte, 4> kMagic{std::byte{'Q'}, std::byte{'D'}, std::byte{'B'},
                                           std::byte{'U'}};
 
-constexpr std::array<std::uint32_t, 256> makeCrcTable() {
-    std::array<std::uint32_t, 256> table{};
+// Eight tables, so that the checksum takes eight bytes a step: table k gives
+// the effect of a byte followed by k zero bytes.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr CrcTables makeCrcTables() {
+    CrcTables t{};
     for (std::uint32_t i = 0; i < 256; ++i) {
         std::uint32_t c = i;
         for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[i] = c;
+        t[0][i] = c;
     }
-    return table;
+    for (std::size_t k = 1; k < 8; ++k)
+        for (std::uint32_t i = 0; i < 256; ++i) t[k][i] = (t[k - 1][i] >> 8) ^ t[0][t[k - 1][i] & 0xFF];
+    return t;
 }
-constexpr auto kCrcTable = makeCrcTable();
+constexpr CrcTables kCrc = makeCrcTables();
 
-void putWord(std::vector<std::byte>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(std::byte((v >> (8 * i)) & 0xFF));
+void putWord(std::byte* out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out[i] = std::byte((v >> (8 * i)) & 0xFF);
 }
 
 std::uint32_t getWord(std::span<const std::byte> in, std::size_t at) {
@@ -32,17 +39,32 @@ std::uint32_t getWord(std::span<const std::byte> in, std::size_t at) {
 
 std::uint32_t unitChecksum(std::span<const std::byte> bytes) {
     std::uint32_t c = 0xFFFFFFFFu;
-    for (std::byte b : bytes) c = kCrcTable[(c ^ std::uint32_t(b)) & 0xFF] ^ (c >> 8);
+    const std::byte* p = bytes.data();
+    std::size_t n = bytes.size();
+    const auto at = [&](int i) { return std::uint32_t(p[i]); };
+    for (; n >= 8; p += 8, n -= 8) {
+        const std::uint32_t low = c ^ (at(0) | at(1) << 8 | at(2) << 16 | at(3) << 24);
+        c = kCrc[7][low & 0xFF] ^ kCrc[6][(low >> 8) & 0xFF] ^ kCrc[5][(low >> 16) & 0xFF] ^
+            kCrc[4][low >> 24] ^ kCrc[3][at(4)] ^ kCrc[2][at(5)] ^ kCrc[1][at(6)] ^ kCrc[0][at(7)];
+    }
+    for (; n > 0; ++p, --n) c = kCrc[0][(c ^ std::uint32_t(*p)) & 0xFF] ^ (c >> 8);
     return c ^ 0xFFFFFFFFu;
 }
 
+std::array<std::byte, kUnitFileHeaderSize> unitFileHeader(std::uint32_t length, std::uint32_t checksum) {
+    std::array<std::byte, kUnitFileHeaderSize> header{};
+    std::copy(kMagic.begin(), kMagic.end(), header.begin());
+    putWord(header.data() + 4, kUnitFileVersion);
+    putWord(header.data() + 8, length);
+    putWord(header.data() + 12, checksum);
+    return header;
+}
+
 std::vector<std::byte> encodeUnitFile(std::span<const std::byte> payload) {
-    std::vector<std::byte> out(kMagic.begin(), kMagic.end());
-    out.reserve(kUnitFileHeaderSize + payload.size());
-    putWord(out, kUnitFileVersion);
-    putWord(out, static_cast<std::uint32_t>(payload.size()));
-    putWord(out, unitChecksum(payload));
-    out.insert(out.end(), payload.begin(), payload.end());
+    const auto header = unitFileHeader(static_cast<std::uint32_t>(payload.size()), unitChecksum(payload));
+    std::vector<std::byte> out(kUnitFileHeaderSize + payload.size());
+    std::memcpy(out.data(), header.data(), header.size());
+    if (!payload.empty()) std::memcpy(out.data() + kUnitFileHeaderSize, payload.data(), payload.size());
     return out;
 }
 

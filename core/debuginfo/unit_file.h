@@ -5,6 +5,7 @@
 // looked at.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +29,9 @@ enum class UnitFileStatus {
 };
 
 QEL_EXPORT std::uint32_t unitChecksum(std::span<const std::byte> bytes);
+// The header in front of a payload of that length and checksum.
+QEL_EXPORT std::array<std::byte, kUnitFileHeaderSize> unitFileHeader(std::uint32_t length,
+                                                                     std::uint32_t checksum);
 QEL_EXPORT std::vector<std::byte> encodeUnitFile(std::span<const std::byte> payload);
 // The payload of a framed unit, or the reason it was refused.
 QEL_EXPORT UnitFileStatus decodeUnitFile(std::span<const std::byte> file,

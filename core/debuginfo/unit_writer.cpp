@@ -3,7 +3,9 @@
 #include <cstring>
 
 void UnitWriter::u32(std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes_.push_back(std::byte((value >> (8 * i)) & 0xFF));
+    const std::byte word[4] = {std::byte(value & 0xFF), std::byte((value >> 8) & 0xFF),
+                               std::byte((value >> 16) & 0xFF), std::byte(value >> 24)};
+    bytes_.insert(bytes_.end(), word, word + 4);
 }
 
 void UnitWriter::u8(std::uint8_t value) { bytes_.push_back(std::byte(value)); }

@@ -1,7 +1,9 @@
 // The open unit file a record writes itself to: a growing little-endian byte
 // buffer. The framing (version, length, checksum) is added when the buffer is
 // turned into a file (unit_file.h). Offsets are counted from the buffer start,
-// which is also where the reader's image starts.
+// which is also where the reader's image starts. A writer kept across units
+// and cleared between them keeps its room, so later units write without
+// growing it.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +25,9 @@ public:
     std::uint32_t position() const { return static_cast<std::uint32_t>(bytes_.size()); }
     std::span<const std::byte> bytes() const { return bytes_; }
     std::vector<std::byte> take() { return std::move(bytes_); }
+    // Empties the buffer and keeps its room for the next unit.
+    void clear() { bytes_.clear(); }
+    void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
 
 private:
     std::vector<std::byte> bytes_;

@@ -13,6 +13,10 @@ QEL_EXPORT int CMD_Init();
 // Runs one writable line (split in place); the command's result, 1 for an
 // empty line, 0 with the current error set otherwise.
 QEL_EXPORT int CMD_parse(char* line);
+// Runs one line for a macro program, restricted: `exec` runs only programs
+// whose name `systemCommands` lists, without a shell, and files written by
+// commands must lie under `fileRoots` (both lists one item a line).
+QEL_EXPORT int CMD_ParseRestricted(char* line, const char* fileRoots, const char* systemCommands);
 // A core event, after every other receiver; 1 for the codes it handles.
 QEL_EXPORT int CMD_Happen(std::int32_t code);
 // Writes the aliases and macros back and empties both; 1 when both were written.

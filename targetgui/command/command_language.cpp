@@ -9,6 +9,7 @@
 #include "targetgui/command/line_splitter.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -103,6 +104,44 @@ int CommandLanguage::parse(char* line) {
     }
     ERR_SetErrMsg(cmd_error::kUnknownCommand);
     return 0;
+}
+
+int CommandLanguage::parseRestricted(char* line, RestrictedMode mode) {
+    if (restricted_) return parse(line);
+    restricted_ = std::move(mode);
+    struct Lift {
+        std::optional<RestrictedMode>& mode;
+        ~Lift() { mode.reset(); }
+    } lift{restricted_};
+    return parse(line);
+}
+
+bool CommandLanguage::mayWrite(const std::string& path) const {
+    return !restricted_ || pathUnderRoots(path, restricted_->fileRoots);
+}
+
+bool pathUnderRoots(const std::string& path, const std::vector<std::string>& roots) {
+    constexpr int kMaxLinks = 40;
+    std::error_code error;
+    std::filesystem::path named = std::filesystem::absolute(path, error);
+    if (error) return false;
+    // A link whose target does not exist yet is where a write would go.
+    for (int hop = 0; std::filesystem::is_symlink(std::filesystem::symlink_status(named, error)); ++hop) {
+        if (hop == kMaxLinks) return false;
+        const auto target = std::filesystem::read_symlink(named, error);
+        if (error) return false;
+        named = target.is_absolute() ? target : named.parent_path() / target;
+    }
+    const auto target = std::filesystem::weakly_canonical(named, error);
+    if (error) return false;
+    for (const auto& root : roots) {
+        const auto base = std::filesystem::weakly_canonical(root, error);
+        if (error || base.empty()) continue;
+        if (target == base && std::filesystem::is_regular_file(base, error)) return true;
+        const auto relative = target.lexically_relative(base);
+        if (!relative.empty() && *relative.begin() != ".." && relative != ".") return true;
+    }
+    return false;
 }
 
 int CommandLanguage::runMacro(const MacroTable::Entry& macro, Arguments& args) {

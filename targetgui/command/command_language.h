@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel::targetgui {
 
@@ -23,6 +24,19 @@ using MacroTable = NameTable<std::string>;
 
 inline constexpr int kMaxMacroNesting = 16;
 inline constexpr std::size_t kMaxMacroPath = 1023;
+
+// What a line run for a macro program may reach: system commands only
+// through the listed first words and never through a shell, files written
+// only beneath the roots, and no script file left behind to run later
+// outside these limits.
+struct RestrictedMode {
+    std::vector<std::string> fileRoots;       // folders, and single files
+    std::vector<std::string> systemCommands;  // allowed first words
+};
+
+// True when the path, its links resolved as far as it exists, lies beneath
+// one of the roots (a folder, or exactly a file the roots name).
+bool pathUnderRoots(const std::string& path, const std::vector<std::string>& roots);
 
 class CommandLanguage {
 public:
@@ -40,6 +54,13 @@ public:
 
     // One line; the handler's result, 1 for an empty line.
     int parse(char* line);
+    // One line in the restricted mode; everything the line runs (macros and
+    // their command lines included) keeps the outermost restriction.
+    int parseRestricted(char* line, RestrictedMode mode);
+    // The restriction in force, or null.
+    const RestrictedMode* restricted() const { return restricted_ ? &*restricted_ : nullptr; }
+    // True when a command may write a file at the path.
+    bool mayWrite(const std::string& path) const;
 
     // Look-ups by the rules of the command word.
     std::optional<std::size_t> findCommandRow(std::string_view word) const;
@@ -83,6 +104,7 @@ private:
     std::optional<std::string> macroPath_;
     int macroDepth_ = 0;
     TargetCommandState targetState_;
+    std::optional<RestrictedMode> restricted_;
 };
 
 CommandLanguage& commandLanguage();

@@ -4,6 +4,7 @@
 #include "targetgui/command/command_checks.h"
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
+#include "targetgui/command/command_language.h"
 #include "targetgui/command/core_functions.h"
 
 #include <cstdint>
@@ -56,6 +57,7 @@ int upload(const Arguments& args, Uploader uploader, const char* extension, cons
     std::string name = args[3];
     // Compared with case: "PROG.MOT" becomes "PROG.MOT.mot".
     if (name.size() < 4 || name.compare(name.size() - 4, 4, extension) != 0) name += extension;
+    if (!commandLanguage().mayWrite(name)) return fail(cmd_error::kNotSupported);
     if (uploader(start, end, name.c_str()) != 1) return 0;
     SCRI_Printf(done, name.c_str());
     return 1;

@@ -1,4 +1,5 @@
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/idelink/editor_command.h"
 #include "host/srcwin/scri_functions.h"
 #include "platform/window/message_ids.h"
 #include "platform/window/window_registry.h"
@@ -6,9 +7,11 @@
 #include "targetgui/command/command_checks.h"
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
+#include "targetgui/command/command_language.h"
 #include "targetgui/command/core_functions.h"
 #include "targetgui/command/external_command.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -61,6 +64,15 @@ int cmdExec(Arguments& args) {
     if (args.argc() == 3) {
         if (strcasecmp(args[2], "dos") != 0) return fail(cmd_error::kSyntax);
         wait = true;
+    }
+    if (const RestrictedMode* restricted = commandLanguage().restricted()) {
+        // A macro program's command line: only listed programs, never a shell.
+        const auto words = host::idelink::splitWords(text);
+        const auto& allowed = restricted->systemCommands;
+        if (words.empty() || std::find(allowed.begin(), allowed.end(), words.front()) == allowed.end())
+            return fail(cmd_error::kCannotExecute);
+        if (!runWithoutShell(words, wait)) return fail(cmd_error::kCannotExecute);
+        return 1;
     }
     const bool started = wait ? runAndWait(text) : startDetached(text);
     if (!started) return fail(cmd_error::kCannotExecute);

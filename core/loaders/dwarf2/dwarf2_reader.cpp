@@ -1,14 +1,18 @@
 #include "core/loaders/dwarf2/dwarf2_reader.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "core/api/cppdb.h"
+#include "core/cppdb/type_alias_sink.h"
 #include "core/debuginfo/cv_type_records.h"
 #include "core/loaders/dwarf2/dwarf2_records.h"
 
 #include "core/loaders/dwarf2/dwarf2_abbrev.h"
 #include "core/loaders/dwarf2/dwarf2_handlers.h"
 #include "core/loaders/dwarf2/dwarf2_state.h"
+#include "core/loaders/dwarf2/dwarf2_type_sharing.h"
 #include "core/loaders/dwarf2/dwarf2_values.h"
 #include "core/loaders/elf/elf_load_services.h"
 #include "core/loaders/load_error.h"
@@ -16,6 +20,11 @@
 namespace qel::core::loaders {
 
 namespace {
+
+Dwarf2TypeSharing& typeSharing() {
+    static Dwarf2TypeSharing sharing;
+    return sharing;
+}
 
 // Id 0 is no type; id 1 is void, the type of every entry without one.
 void registerBuiltinType(const char* name, std::uint32_t kind, std::uint32_t id) {
@@ -59,13 +68,19 @@ bool walkEntries(Dwarf2State& s, const Dwarf2AbbrevTable& table) {
         }
         if (code >= table.size()) throwAttributeError(entryOffset);
         const Dwarf2AbbrevEntry& entry = table[code];
-        if (!dwarf2TagSlot(entry.tag).handler(s, entry.specs, entryOffset)) return false;
+        // A definition at the top of the unit that repeats one read before
+        // is entered as an alias, its children skipped: the walk goes on as
+        // after an entry without children.
+        std::optional<std::uint32_t> aliasEnd;
+        if (depth == 1) aliasEnd = typeSharing().offer(s, table, entry, entryOffset);
+        if (aliasEnd) s.info.seek(*aliasEnd);
+        else if (!dwarf2TagSlot(entry.tag).handler(s, entry.specs, entryOffset)) return false;
 
         if (depth >= kDwarf2MaxDepth) throwAttributeError(entryOffset);
         s.scopes.push_back({entry.tag, entryOffset});
         Dwarf2_Trace("pushed");
         ++depth;
-        previousHadChildren = entry.hasChildren;
+        previousHadChildren = entry.hasChildren && !aliasEnd;
         if (!entry.hasChildren && depth == 1) {
             popEntry(s);
             break;
@@ -79,12 +94,16 @@ bool walkEntries(Dwarf2State& s, const Dwarf2AbbrevTable& table) {
 
 bool readUnit(Dwarf2State& s) {
     s.unitOffset = static_cast<std::uint32_t>(s.info.offset());
-    s.info.u32();  // unit_length: the walk decides where the unit ends
+    // The walk decides where the unit ends; the length only bounds what the
+    // type sharing compares.
+    const std::uint64_t length = s.info.u32();
+    s.unitEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(s.info.offset() + length, s.info.size()));
     s.info.u16();  // version
     const std::uint32_t abbrevOffset = s.info.u32();
     s.info.u8();   // address_size
     Dwarf2AbbrevTable table;
     Dwarf2_ParseAbbrev(s, table, abbrevOffset);
+    typeSharing().beginUnit();
     return walkEntries(s, table);
 }
 
@@ -100,6 +119,9 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
     s.abbrev = SectionCursor(sections.abbrev, sections.order);
     s.str = sections.str;
 
+    typeSharing().reset();
+    typeSharing().setActive(dwarf2TypeSharing() && cppdb::typeAliasSink(GetCppDB()) != nullptr);
+
     registerBuiltinType("", TypeKind::kOther, 0);
     registerBuiltinType("void", TypeKind::kVoid, 1);
 
@@ -111,6 +133,8 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
         } catch (const SectionOverrun& overrun) {
             throwAttributeError(overrun.offset);
         }
+        // A unit's entries refer to no bytes of the units before it.
+        if (sections.unitsDone) sections.unitsDone(s.info.offset());
         if (!progress->update(s.info.offset())) throw CLoadError(load_errors::kCancelled);
     }
     progress->update(s.info.size());

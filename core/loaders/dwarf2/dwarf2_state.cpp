@@ -7,6 +7,7 @@ void Dwarf2State::reset() {
     abbrev = {};
     str = {};
     unitOffset = 0;
+    unitEnd = 0;
     scopes.clear();
     sharedSteps.clear();
     arrayDimension = false;

@@ -36,6 +36,9 @@ struct Dwarf2State {
     SectionCursor abbrev;
     std::span<const std::uint8_t> str;
     std::uint32_t unitOffset = 0;
+    // Where the current unit ends by its length field (bounded by the
+    // section); the walk itself ends where its entries do.
+    std::uint32_t unitEnd = 0;
     std::deque<Dwarf2ScopeItem> scopes;
     // The variables' location steps, shared among equal ones.
     SharedLocationSteps sharedSteps{dw::op::addr};

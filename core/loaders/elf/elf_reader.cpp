@@ -1,5 +1,8 @@
 #include "core/loaders/elf/elf_reader.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
@@ -108,6 +111,18 @@ void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, const 
         return;
     }
     for (const ElfSection* s : {found.abbrev, found.info, found.str}) access.section(s);
+    // The units' bytes go back as the units are read, so the entries are not
+    // held whole while the records they made pile up.
+    const std::uint64_t infoStart = found.info->offset;
+    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    std::uint64_t givenBack = infoStart;
+    dwarf.unitsDone = [&](std::uint64_t read) {
+        const std::uint64_t end = infoStart + read;
+        if (end <= givenBack) return;
+        access.forget(givenBack, end - givenBack);
+        // The page the last range ended in goes with the next one.
+        givenBack = std::max(infoStart, end / page * page);
+    };
     if (!Dwarf2_Load(dwarf, services)) throw CLoadError(load_errors::kReadFailed);
     // The line programs need only what the units left in the reader's state:
     // the entries' bytes go before the lines take their memory.

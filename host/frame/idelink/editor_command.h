@@ -7,6 +7,8 @@
 // %longfile% the file name, %line% the line, %char% the column.
 #pragma once
 
+#include "platform/portable_types.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,7 +23,7 @@ struct TemplateError {
 
 // Words at white space; a double quote groups up to the next one (or the
 // end) and is removed. The command line and the template are cut alike.
-std::vector<std::string> splitWords(std::string_view text);
+QEL_EXPORT std::vector<std::string> splitWords(std::string_view text);
 
 std::variant<std::vector<std::string>, TemplateError> editorArguments(std::string_view argumentTemplate,
                                                                       std::string_view file, std::uint32_t line,

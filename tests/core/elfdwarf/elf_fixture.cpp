@@ -75,6 +75,19 @@ std::optional<fs::path> classFixtureProgram() {
     return built;
 }
 
+std::optional<fs::path> sharedHeaderFixture(int units) {
+    static const BuildFolder folder;
+    const fs::path out = folder.path / ("shared" + std::to_string(units) + ".elf");
+    if (fs::exists(out)) return out;
+    const std::string sources = std::string(QELVAR_SOURCE_DIR) + "/tests/core/elfdwarf/fixtures/shared/";
+    std::string command = "cd '" + folder.path.string() + "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf " +
+                          "-nostdlib -static -Wl,-Ttext=0x10000 -Wl,--build-id=none";
+    for (int u = 0; u < units; ++u) command += " '" + sources + "unit_" + char('a' + u) + ".c'";
+    command += " -o '" + out.string() + "' 2>/dev/null";
+    if (!runCommand(command)) return std::nullopt;
+    return out;
+}
+
 std::vector<ToolSymbol> toolSymbols(const fs::path& elf) {
     std::vector<ToolSymbol> symbols;
     const auto text = runCommand("readelf -sW '" + elf.string() + "'");

@@ -16,6 +16,11 @@ std::optional<std::filesystem::path> fixtureProgram();
 // classes.cpp built by the system's C++ compiler; nothing without one.
 std::optional<std::filesystem::path> classFixtureProgram();
 
+// The shared-header fixture (fixtures/shared/unit_*.c, each including
+// common.h): units a and b, or a, b and c, whose header has one member more
+// in its struct node; nothing without a 32-bit compiler.
+std::optional<std::filesystem::path> sharedHeaderFixture(int units);
+
 std::vector<std::uint8_t> readFileBytes(const std::filesystem::path& path);
 // Standard output of a command, or nothing when it fails.
 std::optional<std::string> runCommand(const std::string& command);

@@ -11,6 +11,7 @@
 #include "tests/support/sim_process.h"
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +27,13 @@ public:
 
     // Everything up to the loaded program; false with the reason.
     bool start(const std::string& corePath, std::string& why);
+    // Makes "prog.elf" in the working folder instead of the transcripts'
+    // own program; false when it cannot. Set before start.
+    std::function<bool(const std::filesystem::path& folder)> buildProgram;
+    // The macro engine library to open; the transcripts' test engine when empty.
+    std::string enginePath;
+    // Runs one line as typed in the script window; the output it gave.
+    std::string type(const std::string& line);
     ~TranscriptSession();
 
     // Copies a file from the transcript sources into the working folder,
@@ -42,6 +50,7 @@ public:
 
 private:
     bool compileProgram(std::string& why);
+    bool readSymbols(const std::filesystem::path& elf, std::string& why);
     void* coreEntry(const char* name) const;
 
     std::shared_ptr<ui::RecordingUiServices> ui_;

@@ -58,6 +58,14 @@ std::string TranscriptSession::missingName(const std::string& corePath) {
 void* TranscriptSession::coreEntry(const char* name) const { return ::dlsym(core_, name); }
 
 bool TranscriptSession::compileProgram(std::string& why) {
+    const auto elf = folder_ / "prog.elf";
+    if (buildProgram) {
+        if (!buildProgram(folder_)) {
+            why = "gcc -m32 is not usable here";
+            return false;
+        }
+        return readSymbols(elf, why);
+    }
     const auto source = folder_ / "prog.c";
     std::ofstream(source) << "int counter;\n"
                              "unsigned char table[8];\n"
@@ -66,13 +74,16 @@ bool TranscriptSession::compileProgram(std::string& why) {
                              "    for (int i = 0; i < 2; i++) counter += twice(i);\n"
                              "    return counter;\n"
                              "}\n";
-    const auto elf = folder_ / "prog.elf";
     if (!runShell("gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static -Wl,-Ttext=0x10000 "
                   "-Wl,-Tbss=0x20000 -Wl,--build-id=none '" + source.string() + "' -o '" + elf.string() +
                   "' 2>/dev/null")) {
         why = "gcc -m32 is not usable here";
         return false;
     }
+    return readSymbols(elf, why);
+}
+
+bool TranscriptSession::readSymbols(const std::filesystem::path& elf, std::string& why) {
     const auto symbols = folder_ / "prog.sym";
     if (!runShell("nm '" + elf.string() + "' > '" + symbols.string() + "'")) {
         why = "nm is not usable here";
@@ -104,13 +115,13 @@ bool TranscriptSession::start(const std::string& corePath, std::string& why) {
     core_ = ::dlopen(corePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     gui_ = ::dlopen(QELVAR_LIB_DIR "/libqelvargui.so", RTLD_NOW | RTLD_LOCAL);
     transport_ = ::dlopen(QELVAR_LIB_DIR "/libparlex.so", RTLD_NOW | RTLD_LOCAL);
-    engine_ = ::dlopen(QEL_TEST_MACRO_ENGINE, RTLD_NOW | RTLD_LOCAL);
+    engine_ = ::dlopen(enginePath.empty() ? QEL_TEST_MACRO_ENGINE : enginePath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!core_ || !gui_ || !transport_ || !engine_) {
         why = ::dlerror();
         return false;
     }
-    entry<void (*)(int (*)(char*))>(engine_, "testEngineUseParse")(
-        entry<int (*)(char*)>(gui_, "CMD_parse"));
+    if (auto use = entry<void (*)(int (*)(char*))>(engine_, "testEngineUseParse"))
+        use(entry<int (*)(char*)>(gui_, "CMD_parse"));
 
     const auto settings = folder_ / "qelvar.ini";
     std::ofstream(settings) << "[OTHER]\nSTOPEMULATOR=1\n";
@@ -198,6 +209,12 @@ void TranscriptSession::provide(const std::filesystem::path& source) {
 std::string TranscriptSession::runScript(const std::string& name) {
     output_.clear();
     if (console_->open(name) == 1) console_->run();
+    return std::exchange(output_, {});
+}
+
+std::string TranscriptSession::type(const std::string& line) {
+    output_.clear();
+    console_->execute(line);
     return std::exchange(output_, {});
 }
 

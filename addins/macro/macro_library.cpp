@@ -1,1 +1,0 @@
-// The macro engine and its custom windows.

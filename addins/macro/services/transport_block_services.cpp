@@ -1,0 +1,63 @@
+// Raw blocks through the transport (INT 54, 55).
+#include "addins/macro/services/service_families.h"
+
+#include <algorithm>
+
+namespace qel::macro {
+namespace {
+
+constexpr std::int32_t kMaxBlock = 8192;
+
+void takeTransportError(ServiceCall& call) {
+    if (call.host()) call.host()->setError(call.engine().COM_GetLastError());
+}
+
+}  // namespace
+
+std::uint32_t SvcSendBlock(ServiceCall& call) {
+    const std::uint32_t buffer = call.arg(0);
+    const auto count = static_cast<std::int32_t>(call.arg(1));
+    EngineFunctions& f = call.engine();
+    if (!f.COM_SendBlock || !f.COM_GetLastError) return call.fail(kErrorNotConnected);
+    if (count > kMaxBlock) return call.fail(kErrorOutOfRange);
+    const std::int32_t length = std::max(count, 0);
+    const auto bytes = call.bytes(buffer, std::uint32_t(length));
+    if (f.COM_SendBlock(reinterpret_cast<const char*>(bytes.data()), length)) return 1;
+    takeTransportError(call);
+    return call.rec(0);
+}
+
+// Receives exactly the count asked for, taking short reads as they come;
+// a short read that brought nothing ends the service, or a silent link
+// would hold the program for ever.
+std::uint32_t SvcReceiveBlock(ServiceCall& call) {
+    const std::uint32_t buffer = call.arg(0);
+    const auto count = static_cast<std::int32_t>(call.arg(1));
+    EngineFunctions& f = call.engine();
+    if (!f.COM_ReceiveBlock || !f.COM_GetLastError || !f.COM_Return_data_size) return call.fail(kErrorNotConnected);
+    if (count > kMaxBlock) return call.fail(kErrorOutOfRange);
+    if (count <= 0) return 1;
+    std::vector<char> block(std::size_t(count), 0);
+    std::int32_t received = 0;
+    while (received < count) {
+        if (f.COM_ReceiveBlock(block.data() + received, count - received)) {
+            received = count;
+            break;
+        }
+        takeTransportError(call);
+        const std::uint32_t error = call.host() ? call.host()->currentError() : 0;
+        if (error != std::uint32_t(kErrorShortReceive)) return call.rec(0);
+        int arrived = 0;
+        f.COM_Return_data_size(&arrived);
+        arrived = std::clamp(arrived, 0, count - received);
+        if (arrived == 0) return call.rec(0);
+        received += arrived;
+    }
+    for (std::int32_t i = 0; i < count; ++i) {
+        call.machine().WriteMemory(buffer + std::uint32_t(i), static_cast<std::uint8_t>(block[std::size_t(i)]), 1);
+        if (!MacroMachine::validAddress(buffer + std::uint32_t(i))) break;
+    }
+    return 1;
+}
+
+}  // namespace qel::macro

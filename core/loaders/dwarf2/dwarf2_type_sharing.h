@@ -1,0 +1,98 @@
+// Reading a repeated type definition once. Every unit that includes a header
+// repeats its structures, unions and enumerations; the first definition of
+// each is read as usual, and a later unit's definition that repeats it
+// exactly becomes an alias of the first record: its children are skipped,
+// its name is entered in the unit, and its ids (the type's and its members')
+// answer with the first definition's records.
+//
+// "Exactly" is decided on the entries themselves. Each candidate has a shape:
+// a canonical text of its tag, children and every attribute a handler keeps
+// (names by their text, constants and blocks by their bytes, the places in
+// the source left out), each referenced entry written out in turn (or as a
+// step back to one already written), except that a referenced structure,
+// union, class or enumeration is written as a link. A candidate repeats a
+// definition when their texts are equal and every pair of linked entries
+// repeats in turn (a pair met again on the way is taken as repeating, which
+// makes types that point to each other compare). Such definitions build the
+// same records but for their ids, so every answer stays the same.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/loaders/dwarf2/dwarf2_abbrev.h"
+
+namespace qel::core::loaders {
+
+// Whether loads share repeated types (on unless switched off); the switch
+// lets the same program be read both ways and compared.
+void setDwarf2TypeSharing(bool on);
+bool dwarf2TypeSharing();
+
+class Dwarf2TypeSharing {
+public:
+    // Forgets every definition: a new load starts.
+    void reset();
+    // A new unit starts: its entries are settled afresh.
+    void beginUnit();
+    // Whether the load may alias (the switch is on and the database takes
+    // aliases).
+    bool active() const { return active_; }
+    void setActive(bool on) { active_ = on; }
+
+    // Offers the entry at entryOffset (whose abbreviation is `entry`, the
+    // info position just past its code) for sharing. When it repeats a first
+    // definition and the database took the alias, returns the offset where
+    // its children end (the caller continues there). Otherwise returns
+    // nothing with the info position unchanged; a definition seen for the
+    // first time is remembered for the units after.
+    std::optional<std::uint32_t> offer(Dwarf2State& s, const Dwarf2AbbrevTable& table,
+                                       const Dwarf2AbbrevEntry& entry, std::uint32_t entryOffset);
+
+    // Whether an entry at the top of a unit may be offered.
+    static bool candidate(const Dwarf2AbbrevEntry& entry);
+
+    // A candidate of this unit as the comparison sees it.
+    struct Shape {
+        bool valid = false;
+        std::string text;
+        std::vector<std::uint32_t> links;    // offsets of the linked candidates, in order
+        std::vector<std::uint32_t> subtree;  // its own entries, in order
+        std::uint32_t end = 0;               // where its children end
+        std::string_view name;
+    };
+
+private:
+    struct Definition {
+        const std::string* text = nullptr;
+        std::vector<std::uint32_t> links;  // definition numbers
+        std::vector<std::uint32_t> ids;    // the entries of its subtree, in order
+    };
+    struct Settled {
+        std::uint32_t definition = 0;
+        bool first = false;  // read in full, as the definition itself
+    };
+    using Assumed = std::unordered_map<std::uint32_t, std::uint32_t>;
+
+    const Shape& shapeOf(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
+    bool groupValid(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
+    bool repeats(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset, std::uint32_t definition,
+                 Assumed& assumed);
+    std::optional<std::uint32_t> findDefinition(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
+    std::uint32_t define(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
+    std::optional<std::uint32_t> alias(std::uint32_t offset, std::uint32_t definition);
+
+    bool active_ = false;
+    std::vector<Definition> definitions_;
+    std::unordered_multimap<std::string, std::uint32_t> byText_;
+    // This unit's candidates: their shapes, and those settled as a first
+    // definition or a repeat.
+    std::unordered_map<std::uint32_t, Shape> shapes_;
+    std::unordered_map<std::uint32_t, Settled> settled_;
+};
+
+}  // namespace qel::core::loaders

@@ -1,0 +1,217 @@
+// The built macro engine library in a session with the built core, command
+// language and transport, connected to qelvarsim, with a Dulo program
+// loaded: macro commands typed into the script console run modules of the
+// test's builder against the simulated target.
+#include "support/module_builder.h"
+#include "support/service_program.h"
+#include "tests/host/frame/dulo_program_fixture.h"
+#include "tests/targetgui/transcripts/transcript_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace qel::test::macro {
+namespace {
+
+constexpr std::uint32_t kGoBreak = 1, kWaitStop = 10, kGetPc = 13, kSetPc = 14, kRead = 15, kWrite = 16, kSetBreak = 22,
+                        kResetAllBreaks = 25, kPrintWatch = 77, kExit = 89, kPrintf = 90;
+constexpr std::uint32_t kData = 0x20000;
+
+class EndToEnd : public testing::Test {
+protected:
+    void SetUp() override {
+        session_ = std::make_unique<TranscriptSession>();
+        session_->enginePath = QELVAR_LIB_DIR "/libqelvarYBEngine.so";
+        session_->buildProgram = [](const std::filesystem::path& folder) {
+            return host::test::buildDuloProgram(folder).has_value();
+        };
+        std::string why;
+        if (!session_->start(QELVAR_LIB_DIR "/libqelvardll.so", why)) GTEST_SKIP() << why;
+        std::ofstream(session_->folder() / "qelvar.ini", std::ios::app)
+            << "[MacroEngine]\nSystemCommands=echo\n";
+    }
+    void TearDown() override { session_.reset(); }
+
+    // Saves the module as "<name>.p", makes it a macro and types the line.
+    // With `errorVariable`, the label of that name is the program's macro_err.
+    std::string run(const std::string& name, const Assembler& code, const std::string& arguments = "",
+                    const std::string& errorVariable = "") {
+        ModuleBuilder builder;
+        builder.loadAddress(code.origin()).image(code.bytes());
+        if (!errorVariable.empty()) builder.global("macro_err", code.address(errorVariable));
+        const Bytes module = builder.build();
+        std::ofstream(session_->folder() / (name + ".p"), std::ios::binary)
+            .write(reinterpret_cast<const char*>(module.data()), std::streamsize(module.size()));
+        session_->type("macro " + name);
+        return session_->type(name + (arguments.empty() ? "" : " " + arguments));
+    }
+
+    std::unique_ptr<TranscriptSession> session_;
+};
+
+TEST_F(EndToEnd, BreaksAtASubroutineAndWaitsForTheStop) {
+    ServiceProgram p({{INT, kSetPc, {host::test::kDuloMain}},
+                      {INT, kSetBreak, {host::test::kDuloSub}},
+                      {INT, kGoBreak, {}},
+                      {INT, kWaitStop, {}},
+                      {INT, kGetPc, {At{"pc"}}},
+                      {INT, kPrintf, {std::string("PC=%06X\n"), WordAt{"pc"}}},
+                      {INT, kResetAllBreaks, {}}},
+                     false);
+    p.code.plain(HALT);
+    p.code.mark("pc");
+    p.code.word(0);
+    p.finish();
+    const std::string out = run("tobreak", p.code);
+    EXPECT_NE(out.find("PC=010030\n"), std::string::npos) << out;
+}
+
+TEST_F(EndToEnd, WritesAndReadsTargetMemoryAsTheMonitorSeesIt) {
+    // The monitor's own dump command, sent through the protocol primitives,
+    // must read from the simulator what INT 16 wrote and INT 15 reads.
+    constexpr std::uint32_t kDump = ('4' << 8) | '1';
+    ServiceProgram p({{INT, kWrite, {kData, 4u, At{"bytes"}}},
+                      {INT, kRead, {kData, 4u, At{"copy"}}},
+                      {INT, 60, {kDump}},
+                      {INT, 62, {kData, 6u}},
+                      {INT, 61, {std::uint32_t('0')}},
+                      {INT, 62, {4u, 4u}},
+                      {INT, 63, {}},
+                      {INT, 67, {At{"state"}}}},
+                     false);
+    auto& a = p.code;
+    a.withImmediate(MOV, 4, Operand::r(1), 4);
+    a.lea(2, Operand::absolute("monitor"));
+    a.mark("next");
+    a.lea(0, Operand::absolute("sum"));
+    a.single(PUSH, 4, Operand::r(0));
+    a.single(PUSH, 4, Operand::r(2));
+    a.jumpTo(CALL, routineName(INT, 68));
+    a.withImmediate(ADD, 4, Operand::r(kSp), 8);
+    a.withImmediate(ADD, 4, Operand::r(2), 4);
+    a.jumpTo(LOOP, "next");
+    p.append({{INT, 69, {WordAt{"sum"}, 2u}},
+              {INT, 70, {At{"end"}}},
+              {INT, kPrintf, {std::string("%08X %02X%02X%02X%02X %c %d\n"), WordAt{"copy"}, WordAt{"m3"},
+                              WordAt{"m2"}, WordAt{"m1"}, WordAt{"m0"}, WordAt{"state"}, WordAt{"end"}}}},
+             8);
+    a.plain(HALT);
+    a.serviceRoutine(INT, 68);
+    a.mark("bytes");
+    a.raw({0x11, 0x22, 0x33, 0x44});
+    a.mark("copy");
+    a.word(0);
+    a.mark("monitor");
+    for (const char* label : {"m0", "m1", "m2", "m3", "sum", "state", "end"}) {
+        a.mark(label);
+        a.word(0);
+    }
+    p.finish();
+    const std::string out = run("monitor", p.code);
+    EXPECT_NE(out.find("44332211 44332211 0 1\n"), std::string::npos) << out;
+}
+
+TEST_F(EndToEnd, PrintsAGlobalAsGdbDoes) {
+    ServiceProgram p({{INT, kPrintWatch, {std::string("counter"), At{"value"}, At{"high"}, At{"t1"}, At{"t2"}, At{"t3"}}},
+                      {INT, kPrintf, {std::string("[%s][%s][%s] %d\n"), At{"t1"}, At{"t2"}, At{"t3"}, WordAt{"value"}}}},
+                     false);
+    p.code.plain(HALT);
+    for (const char* label : {"value", "high"}) {
+        p.code.mark(label);
+        p.code.word(0);
+    }
+    for (const char* label : {"t1", "t2", "t3"}) {
+        p.code.mark(label);
+        p.code.space(1100);
+    }
+    p.finish();
+    const std::string out = run("watch", p.code);
+    const std::string gdb = "gdb -batch -nx -ex 'print counter' '" + (session_->folder() / "prog.elf").string() + "' 2>/dev/null";
+    std::string printed;
+    if (std::FILE* pipe = ::popen(gdb.c_str(), "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, pipe)) printed += line;
+        ::pclose(pipe);
+    }
+    if (printed.empty()) GTEST_SKIP() << "gdb is not usable here";
+    const std::string value = printed.substr(printed.find("= ") + 2, printed.find('\n') - printed.find("= ") - 2);
+    // The script form shows the value in hexadecimal and, in brackets, as gdb does.
+    EXPECT_NE(out.find("(" + value + ")]"), std::string::npos) << out << " gdb: " << printed;
+    EXPECT_NE(out.find("] " + value + "\n"), std::string::npos) << out;
+}
+
+TEST_F(EndToEnd, RunsCommandLinesInTheRestrictedMode) {
+    ServiceProgram p({{SYSCOM, 0, {std::string("db 20000, 20003")}},
+                      {SYSCOM, 0, {std::string("exec \"echo hi\", dos")}},
+                      {SYSCOM, 0, {std::string("exec \"sh -c 'echo no'\", dos")}},
+                      {SYSCOM, 0, {std::string("logon ../x.log")}},
+                      {SYSCOM, 0, {std::string("nosuchcommand")}},
+                      {INT, 97, {WordAt{"err"}, At{"buffer"}}},
+                      {INT, kPrintf, {std::string("R=%d%d%d%d%d %d [%s]\n"), WordAt{"result0"}, WordAt{"result1"},
+                                      WordAt{"result2"}, WordAt{"result3"}, WordAt{"result4"}, WordAt{"err"},
+                                      At{"buffer"}}}},
+                     false);
+    p.code.plain(HALT);
+    p.code.mark("err");
+    p.code.word(0);
+    p.finish();
+    const std::string out = run("lines", p.code, "", "err");
+    EXPECT_NE(out.find("db 20000, 20003\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 020000:  "), std::string::npos) << out;
+    EXPECT_NE(out.find("R=11000 2601 [Command name is wrong.\n]\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("ERROR 2601: Command name is wrong."), std::string::npos) << out;
+    EXPECT_NE(out.find("Can't execute."), std::string::npos) << out;
+    EXPECT_NE(out.find("Can't open Log File."), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(session_->folder().parent_path() / "x.log"));
+}
+
+TEST_F(EndToEnd, ReportsTheExitCodeAsTheCommandsResult) {
+    for (const std::uint32_t code : {0u, 3u}) {
+        const std::string name = "exit" + std::to_string(code);
+        run(name, ServiceProgram(INT, kExit, {code}).code);
+    }
+    // A program that runs both as command lines and shows their results.
+    const std::string out = run("both", ServiceProgram({{SYSCOM, 0, {std::string("exit0")}},
+                                                        {SYSCOM, 0, {std::string("exit3")}},
+                                                        {INT, kPrintf, {std::string("X=%d%d\n"), WordAt{"result0"},
+                                                                        WordAt{"result1"}}}})
+                                                 .code);
+    EXPECT_NE(out.find("X=10\n"), std::string::npos) << out;
+}
+
+TEST_F(EndToEnd, RefusesTraceRangesBeforeTheCoreAndEventsThatMislead) {
+    const auto show = [](std::size_t call) {
+        return ServiceCallSpec{INT, kPrintf, {std::string("%d:%d|"), WordAt{"result" + std::to_string(call)}, WordAt{"err"}}};
+    };
+    ServiceProgram p({{INT2, 6, {0x100u, 0x50u, At{"buffer"}, At{"buffer"}, At{"buffer"}}},
+                      show(0),
+                      {INT2, 6, {0u, 0x100000u, At{"buffer"}, At{"buffer"}, At{"buffer"}}},
+                      show(2),
+                      {INT2, 6, {0u, 0xFFu, At{"buffer"}, At{"buffer"}, At{"buffer"}}},
+                      show(4),
+                      {INT, 99, {}},
+                      {INT2, 99, {}},
+                      {INT, kPrintf, {std::string("%d\n"), WordAt{"result6"}}},
+                      {INT, kPrintf, {std::string("%d\n"), WordAt{"result7"}}},
+                      {INT, 79, {1028u}},
+                      {INT, 79, {1013u}},
+                      {INT, kPrintf, {std::string("events %d%d\n"), WordAt{"result10"}, WordAt{"result11"}}}},
+                     false);
+    p.code.plain(HALT);
+    p.code.mark("err");
+    p.code.word(0);
+    p.finish();
+    const std::string out = run("trace", p.code, "", "err");
+    EXPECT_NE(out.find("0:6610|0:6601|0:16252|"), std::string::npos) << out;
+    const auto first = out.find('|', out.find("0:16252|")) + 1;
+    const std::string word = out.substr(first, out.find('\n', first) - first);
+    EXPECT_NE(out.find(word + "\n" + word + "\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Event 1028 can not be raised by a macro program.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("events 01\n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace qel::test::macro
