@@ -4,9 +4,10 @@ function(qelvar_warnings target)
 endfunction()
 
 # A deliverable library: its sources live in an object library "<name>_objs"
-# that the shared library links whole, so tests can link the same objects and
-# reach the hidden C++ classes behind the exported functions.
+# that the shared library links whole. TEST_VARIANT adds "<name>_for_tests",
+# the same library for the tests (see qelvar_test_variant).
 function(qelvar_shared_library name)
+  cmake_parse_arguments(ARG "TEST_VARIANT" "" "" ${ARGN})
   add_library(${name}_objs OBJECT)
   target_include_directories(${name}_objs PUBLIC ${PROJECT_SOURCE_DIR})
   qelvar_warnings(${name}_objs)
@@ -14,11 +15,96 @@ function(qelvar_shared_library name)
   target_link_libraries(${name} PRIVATE ${name}_objs)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   qelvar_warnings(${name})
+  if(ARG_TEST_VARIANT AND QELVAR_BUILD_TESTS)
+    qelvar_test_variant(${name})
+  endif()
+endfunction()
+
+# The library's test variant, build/lib/test/lib<name>.so: the shipped
+# library's own object files, merged into one and made default-visible, so a
+# test reaches the classes the shipped library hides, and with the shipped
+# library's name, so a library that links the shipped one binds to the
+# variant a test process already holds. Nothing is compiled twice. The
+# shipped library's exports stay open to interposition (the platform's
+# process-wide state depends on it); every other name binds within the
+# variant, as it did while hidden.
+set(QELVAR_TEST_LIB_DIR ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/test)
+function(qelvar_test_variant name)
+  if(NOT TARGET qelvar_unhide_symbols)
+    add_executable(qelvar_unhide_symbols ${PROJECT_SOURCE_DIR}/cmake/unhide_symbols.cpp)
+    qelvar_warnings(qelvar_unhide_symbols)
+  endif()
+  add_library(${name}_for_tests SHARED EXCLUDE_FROM_ALL)
+  set_target_properties(${name}_for_tests PROPERTIES
+    OUTPUT_NAME ${name}
+    LIBRARY_OUTPUT_DIRECTORY ${QELVAR_TEST_LIB_DIR}
+    BUILD_RPATH "$ORIGIN;$ORIGIN/..")
+  target_include_directories(${name}_for_tests PUBLIC ${PROJECT_SOURCE_DIR})
+  # The library's folders add its sources and dependencies after this call;
+  # the rest is done once they are read. (A deferred call reads its
+  # arguments when it runs, hence the EVAL.)
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER CALL qelvar_finish_test_variant [[${name}]])")
+endfunction()
+
+# The objects merged are the library's and those of the object libraries it
+# links; other deliverables it links are linked by their own test variants.
+function(qelvar_finish_test_variant name)
+  set(objects $<TARGET_OBJECTS:${name}_objs>)
+  set(links)
+  get_target_property(libs ${name}_objs INTERFACE_LINK_LIBRARIES)
+  foreach(lib ${libs})
+    if(lib MATCHES "^\\$<TARGET_OBJECTS:(.+)>$")
+      set(lib ${CMAKE_MATCH_1})
+    endif()
+    if(TARGET ${lib}_for_tests)
+      list(APPEND links ${lib}_for_tests)
+    elseif(TARGET ${lib})
+      get_target_property(type ${lib} TYPE)
+      if(type STREQUAL "OBJECT_LIBRARY")
+        list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+        list(REMOVE_DUPLICATES objects)
+      else()
+        list(APPEND links ${lib})
+      endif()
+    else()
+      list(APPEND links ${lib})
+    endif()
+  endforeach()
+  target_link_libraries(${name}_for_tests PUBLIC ${links})
+
+  set(merged ${CMAKE_CURRENT_BINARY_DIR}/${name}_for_tests.o)
+  set(exports ${CMAKE_CURRENT_BINARY_DIR}/${name}_for_tests.dynamic)
+  add_custom_command(OUTPUT ${merged}
+    COMMAND ${CMAKE_LINKER} -r -o ${merged} ${objects}
+    COMMAND qelvar_unhide_symbols ${merged}
+    DEPENDS ${objects} qelvar_unhide_symbols
+    COMMENT "Merging the objects of ${name} for its test variant"
+    COMMAND_EXPAND_LISTS VERBATIM)
+  add_custom_command(OUTPUT ${exports}
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${name}> -DNM=${CMAKE_NM} -DOUTPUT=${exports}
+            -P ${PROJECT_SOURCE_DIR}/cmake/dynamic_list.cmake
+    DEPENDS ${name} ${PROJECT_SOURCE_DIR}/cmake/dynamic_list.cmake VERBATIM)
+  set_source_files_properties(${merged} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  target_sources(${name}_for_tests PRIVATE ${merged} ${exports})
+  set_target_properties(${name}_for_tests PROPERTIES LINK_DEPENDS ${exports})
+  target_link_options(${name}_for_tests PRIVATE -Wl,--dynamic-list=${exports})
+endfunction()
+
+# A test program that links test variants: its code reaches their data
+# through the global offset table (no copies of it in the program), and it
+# finds the variants before the shipped libraries of the same names.
+function(qelvar_link_test_variants target)
+  target_link_libraries(${target} PRIVATE ${ARGN})
+  target_compile_options(${target} PRIVATE -fPIC)
+  set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN/../lib/test;$ORIGIN/../lib")
+  target_compile_definitions(${target} PRIVATE QELVAR_TEST_LIB_DIR="${QELVAR_TEST_LIB_DIR}")
 endfunction()
 
 # One test executable per test folder; every *_test.cpp in it belongs to it.
+# VARIANTS names the deliverables whose test variants it links.
 function(qelvar_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;DEPENDS;VARIANTS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/process_ipc_scope.cpp)
@@ -32,6 +118,10 @@ function(qelvar_test name)
     QELVAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(ARG_DEPENDS)
     add_dependencies(${name} ${ARG_DEPENDS})
+  endif()
+  if(ARG_VARIANTS)
+    list(TRANSFORM ARG_VARIANTS APPEND _for_tests)
+    qelvar_link_test_variants(${name} ${ARG_VARIANTS})
   endif()
   qelvar_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST

@@ -35,6 +35,13 @@ protected:
     void define(const char* key, const char* value) {
         AfxWriteProfileString("OTHERDLL", key, value, definition_.c_str());
     }
+    // The framework library, loaded with this program as with the desktop one.
+    static std::string frameworkPath() {
+        void* framework = dlopen("libqelvarframe.so", RTLD_LAZY | RTLD_NOLOAD);
+        const std::string path = modulePath(framework);
+        if (framework) dlclose(framework);
+        return path;
+    }
     static std::vector<std::string> paths(const VersionRows& rows) {
         std::vector<std::string> result;
         for (const ModuleRow& row : rows.rows()) result.push_back(row.path);
@@ -49,12 +56,11 @@ protected:
 TEST_F(VersionDialogTest, LoadedModulesWithoutMacroEngine) {
     const VersionRows rows = CVersionDlg::collectRows(definition_, {});
     const std::string program = modulePath(dlopen(nullptr, RTLD_LAZY));
-    // The framework is linked into this program: one row for both.
-    EXPECT_EQ(paths(rows), (std::vector<std::string>{program, modulePath(core_.get()),
+    EXPECT_EQ(paths(rows), (std::vector<std::string>{program, frameworkPath(), modulePath(core_.get()),
                                                      modulePath(gui_.get())}));
-    EXPECT_EQ(rows.rows()[0].version, QELVAR_MODULE_VERSION_FOR_TEST);
+    EXPECT_EQ(rows.rows()[1].version, QELVAR_MODULE_VERSION_FOR_TEST);
     // A library without a version export shows an empty version.
-    EXPECT_EQ(rows.rows()[1].version, "");
+    EXPECT_EQ(rows.rows()[2].version, "");
 }
 
 TEST_F(VersionDialogTest, OtherFilesSkipEmptyKeysAndDuplicates) {
@@ -66,15 +72,15 @@ TEST_F(VersionDialogTest, OtherFilesSkipEmptyKeysAndDuplicates) {
     // An add-in listed twice appears once.
     const VersionRows rows = CVersionDlg::collectRows(definition_, {gui_.get(), core_.get()});
     const std::string folder = AfxGetModuleDirectory();
-    std::vector<std::string> expected{modulePath(dlopen(nullptr, RTLD_LAZY)),
+    std::vector<std::string> expected{modulePath(dlopen(nullptr, RTLD_LAZY)), frameworkPath(),
                                       modulePath(core_.get()), modulePath(gui_.get()),
                                       folder + "/tools/flash.so", folder + "/missing.so"};
     EXPECT_EQ(paths(rows), expected);
-    EXPECT_EQ(rows.rows()[3].version, "");  // listed though it does not exist
+    EXPECT_EQ(rows.rows()[4].version, "");  // listed though it does not exist
 
     CVersionDlg dialog(definition_, {});
     EXPECT_EQ(dialog.windowTitle(), "Version");
-    EXPECT_EQ(dialog.ModuleList()->topLevelItemCount(), 5);
+    EXPECT_EQ(dialog.ModuleList()->topLevelItemCount(), 6);
     EXPECT_EQ(dialog.DebuggerVersion()->text(), "Qelvar Debugger V.1.00 Release 1");
     dialog.show();
     qel::host::test::saveScreenshot(dialog, "version-dialog.png");

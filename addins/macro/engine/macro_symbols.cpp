@@ -5,7 +5,7 @@
 namespace qel::macro {
 namespace {
 
-// What each record took in the design's arena: links, fixed name fields and
+// What each record takes in the fixed arena: links, fixed name fields and
 // values, four bytes a word.
 constexpr std::size_t kTripleBytes = 4 + 64 + 12;
 constexpr std::size_t kFunctionBytes = 4 + 64 + 64 + 8 + 8;

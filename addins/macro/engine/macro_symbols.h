@@ -61,7 +61,7 @@ struct MacroPairList {
     std::deque<MacroPair> pairs;
 };
 
-// Counts what the records would take in the design's fixed arena, so a
+// Counts what the records take in a fixed arena of 32-bit records, so a
 // module cannot make the engine hold more than that.
 class MacroSymbolArena {
 public:

@@ -57,6 +57,35 @@ TEST(MacroMachine, DecodesTheDocumentedEncodings) {
     }
 }
 
+// The builder writes the documented encodings, so the tables below speak
+// the machine's own bytes.
+TEST(ModuleBuilder, EncodesAsDocumented) {
+    const auto bytes = [](auto emit) {
+        Assembler a;
+        emit(a);
+        return a.bytes();
+    };
+    EXPECT_EQ(bytes([](Assembler& a) { a.toRegister(MOV, 4, 0, Operand::disp16(5, 8)); }),
+              (Bytes{0x21, 0x45, 0x08, 0x00}));
+    EXPECT_EQ(bytes([](Assembler& a) { a.withImmediate(MOV, 4, Operand::absolute(0x1000), 42); }),
+              (Bytes{0x23, 0x3F, 0x00, 0x10, 0x00, 0x00, 0x2A, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(bytes([](Assembler& a) {
+                  a.jumpTo(BEQ, "next");
+                  a.mark("next");
+              }),
+              (Bytes{0x59, 0x07, 0, 0, 0, 0}));
+    EXPECT_EQ(bytes([](Assembler& a) { a.jump(CALL, 4, Operand::r(2)); }), (Bytes{0x51, 0xC2}));
+    EXPECT_EQ(bytes([](Assembler& a) { a.immediate(ENTER, 4, 8); }), (Bytes{0x79, 8, 0, 0, 0}));
+    EXPECT_EQ(bytes([](Assembler& a) { a.immediate(INT, 1, 5); }), (Bytes{0x80, 0x05}));
+    EXPECT_EQ(bytes([](Assembler& a) { a.immediate(SMM, 1, 1); }), (Bytes{0x90, 0x01}));
+    EXPECT_EQ(bytes([](Assembler& a) {
+                  a.plain(RET);
+                  a.plain(HALT);
+                  a.plain(WAIT);
+              }),
+              (Bytes{0x7C, 0x8C, 0x94}));
+}
+
 struct OperationCase {
     const char* what;
     Bytes code;
