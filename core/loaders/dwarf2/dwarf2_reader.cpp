@@ -120,7 +120,7 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
     s.str = sections.str;
 
     typeSharing().reset();
-    typeSharing().setActive(dwarf2TypeSharing() && cppdb::typeAliasSink(GetCppDB()) != nullptr);
+    typeSharing().setSink(dwarf2TypeSharing() ? cppdb::typeAliasSink(GetCppDB()) : nullptr);
 
     registerBuiltinType("", TypeKind::kOther, 0);
     registerBuiltinType("void", TypeKind::kVoid, 1);

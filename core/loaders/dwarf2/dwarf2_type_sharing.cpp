@@ -1,5 +1,6 @@
 #include "core/loaders/dwarf2/dwarf2_type_sharing.h"
 
+#include <algorithm>
 #include <span>
 #include <string_view>
 
@@ -99,6 +100,7 @@ private:
             ((abbrev->tag != dw::tag::member && abbrev->tag != dw::tag::enumerator) || abbrev->hasChildren))
             return false;
         if (role == Role::Root || role == Role::Member) shape_.subtree.push_back(offset);
+        else shape_.referenced.push_back(offset);
         put('D');
         word(abbrev->tag);
         put(abbrev->hasChildren ? 1 : 0);
@@ -205,12 +207,13 @@ void Dwarf2TypeSharing::reset() {
     definitions_.clear();
     byText_.clear();
     beginUnit();
-    active_ = false;
+    sink_ = nullptr;
 }
 
 void Dwarf2TypeSharing::beginUnit() {
     shapes_.clear();
     settled_.clear();
+    aliasedReferences_.clear();
 }
 
 bool Dwarf2TypeSharing::candidate(const Dwarf2AbbrevEntry& entry) {
@@ -280,8 +283,9 @@ std::uint32_t Dwarf2TypeSharing::define(Dwarf2State& s, const Dwarf2AbbrevTable&
     const Shape& shape = shapeOf(s, table, offset);
     const auto number = static_cast<std::uint32_t>(definitions_.size());
     const auto keyed = byText_.emplace(shape.text, number);
-    definitions_.push_back({&keyed->first, {}, shape.subtree});
+    definitions_.push_back({&keyed->first, {}, shape.subtree, shape.referenced});
     settled_[offset] = {number, true};
+    sink_->FirstDefinition(offset);
     // The candidates it links to are settled too: as repeats where they
     // repeat a definition, else as first definitions of their own.
     std::vector<std::uint32_t> links;
@@ -299,16 +303,26 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, std:
     const Shape& shape = shapes_.at(offset);
     const Definition& d = definitions_[definition];
     if (d.ids.size() != shape.subtree.size()) return std::nullopt;
-    cppdb::TypeAliasSink* sink = cppdb::typeAliasSink(GetCppDB());
-    const auto ranges = aliasRanges(shape.subtree, d.ids);
-    if (!sink || !sink->AliasType(cName(shape.name), offset, ranges)) return std::nullopt;
+    auto ranges = aliasRanges(shape.subtree, d.ids);
+    // Each written-out entry on its own: the ids between two of them are
+    // other entries, compared with nothing.
+    std::vector<std::uint32_t> fresh;
+    if (d.referenced.size() == shape.referenced.size())
+        for (std::size_t i = 0; i < shape.referenced.size(); ++i) {
+            const std::uint32_t id = shape.referenced[i];
+            if (aliasedReferences_.count(id) || std::find(fresh.begin(), fresh.end(), id) != fresh.end()) continue;
+            fresh.push_back(id);
+            ranges.push_back({id, id + 1, d.referenced[i]});
+        }
+    if (!sink_->AliasType(cName(shape.name), offset, ranges)) return std::nullopt;
+    aliasedReferences_.insert(fresh.begin(), fresh.end());
     Dwarf2_Trace("\talias type: ");
     return shape.end;
 }
 
 std::optional<std::uint32_t> Dwarf2TypeSharing::offer(Dwarf2State& s, const Dwarf2AbbrevTable& table,
                                                       const Dwarf2AbbrevEntry& entry, std::uint32_t entryOffset) {
-    if (!active_ || !candidate(entry)) return std::nullopt;
+    if (!sink_ || !candidate(entry)) return std::nullopt;
     const std::size_t resume = s.info.offset();
     auto settled = settled_.find(entryOffset);
     if (settled == settled_.end()) {
