@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace qel::test {
@@ -65,6 +66,17 @@ TEST_F(SessionCommandLine, StrictScriptEndsWithStatusThreeWhenACommandFailed) {
         const SessionOutcome out = runSession("--script " + quoted(script) + " " + c.options);
         EXPECT_EQ(out.status, c.status) << c.name << "\n" << out.output;
         EXPECT_THAT(out.output, HasSubstr("version\nQelvar Debugger")) << c.name;
+    }
+}
+
+TEST_F(SessionCommandLine, SettingsThatCannotBeReadEndWithStatusOneAndTheirName) {
+    std::filesystem::create_directories(folder() / "a-folder.ini");
+    for (const char* name : {"absent.ini", "a-folder.ini"}) {
+        const auto settings = folder() / name;
+        const SessionOutcome out = runSession("--settings " + quoted(settings) + " --interactive");
+        EXPECT_EQ(out.status, 1) << name << "\n" << out.output;
+        EXPECT_THAT(out.output, HasSubstr("cannot read the settings " + settings.string() + ": ")) << name;
+        EXPECT_THAT(out.output, Not(HasSubstr("starting the simulated target"))) << name;
     }
 }
 

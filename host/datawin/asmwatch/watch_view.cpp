@@ -2,6 +2,7 @@
 
 #include "host/datawin/asmwatch/asm_watch_settings.h"
 #include "host/datawin/asmwatch/watch_point_path.h"
+#include "host/datawin/asmwatch/watch_wnd.h"
 #include "host/datawin/dialogs/add_watch_dlg.h"
 #include "host/datawin/dialogs/bit_add_watch_dlg.h"
 #include "host/datawin/dialogs/set_watch_dlg.h"
@@ -71,7 +72,12 @@ void CWatchView::SetClock(std::function<std::uint32_t()> clock) {
     model_->restartSampling();
 }
 
-void CWatchView::OnInitialUpdate(CVqbCoreWnd* frame) {
+void CWatchView::OnInitialUpdate() {
+    CCoreView::OnInitialUpdate();
+    CVqbCoreWnd* frame = nullptr;
+    for (QWidget* up = parentWidget(); up && !frame; up = up->parentWidget()) frame = qobject_cast<CVqbCoreWnd*>(up);
+    if (auto* watch = qobject_cast<CWatchWnd*>(frame)) watch->ConnectToolBar();
+    CWatchWnd::TrimWindowMenu();
     qel::host::openingSection(frame, QStringLiteral("WatchWindow"), section_, key_);
     qel::host::LoadAsmWatchSettings(*model_, section_.toStdString(), key_.toStdString());
     qel::FontDescription font = fontDescription_;

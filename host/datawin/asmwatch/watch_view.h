@@ -32,7 +32,7 @@ public:
     void SetClock(std::function<std::uint32_t()> clock);
 
     // Reads the settings and the automatic file, as the window opens.
-    void OnInitialUpdate(CVqbCoreWnd* frame);
+    void OnInitialUpdate() override;
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
     // Runs a command of the window's "&Option" menu.

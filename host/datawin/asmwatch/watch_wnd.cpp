@@ -4,12 +4,19 @@
 #include "host/datawin/asmwatch/watch_target.h"
 #include "host/datawin/asmwatch/watch_view.h"
 #include "host/frame/app/core_functions.h"
+#include "host/frame/templates/built_in_windows.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
 
 namespace c = qel::host::asm_watch_command;
+
+namespace {
+// The ASM watch window's command makes its windows of these classes.
+const qel::host::BuiltInWindowRegistration registration{
+    {41256, 103, &CWatchWnd::staticMetaObject, &CWatchView::staticMetaObject}};
+}  // namespace
 
 namespace {
 

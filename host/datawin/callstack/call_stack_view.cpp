@@ -47,7 +47,10 @@ CCallStackView::~CCallStackView() {
 
 CCallStackView* CCallStackView::Current() { return g_current; }
 
-void CCallStackView::OnInitialUpdate(CVqbCoreWnd* frame) {
+void CCallStackView::OnInitialUpdate() {
+    CListBoxView::OnInitialUpdate();
+    CVqbCoreWnd* frame = nullptr;
+    for (QWidget* up = parentWidget(); up && !frame; up = up->parentWidget()) frame = qobject_cast<CVqbCoreWnd*>(up);
     qel::host::openingSection(frame, QStringLiteral("CallStackWindow"), section_, key_);
     qel::FontDescription font = fontDescription_;
     qel::host::readWindowFont(section_, key_, font);

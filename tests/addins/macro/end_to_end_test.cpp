@@ -24,7 +24,6 @@ class EndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         session_ = std::make_unique<TranscriptSession>();
-        session_->enginePath = QELVAR_LIB_DIR "/libqelvarYBEngine.so";
         session_->buildProgram = [](const std::filesystem::path& folder) {
             return host::test::buildDuloProgram(folder).has_value();
         };
