@@ -16,16 +16,6 @@ using namespace qel::test::macro;
 
 constexpr std::uint32_t kIterations = 5'000'000;  // two instructions each
 
-class NoHost : public HostPort {
-public:
-    void setError(std::int32_t) override {}
-    void setError(std::int32_t, std::uint32_t) override {}
-    void setError(std::int32_t, const char*) override {}
-    std::uint32_t currentError() override { return 0; }
-    void showError() override {}
-    bool targetRunning(bool) override { return false; }
-};
-
 Bytes countingLoop(int smm) {
     Assembler code;
     code.immediate(SMM, 1, std::uint32_t(smm));
@@ -40,7 +30,7 @@ Bytes countingLoop(int smm) {
 void runLoop(benchmark::State& state, int smm) {
     ScriptWindowPort script;
     ScriptStopPoll stop;
-    NoHost host;
+    SilentHost host;
     SystemClock clock;
     EnginePorts ports;
     ports.script = &script;
