@@ -1,13 +1,26 @@
 // The program window's view: a source view that follows the program
-// counter after every stop and every load.
+// counter after every stop, step, reset and load, shows the start-up
+// symbol after a load and the lines the core asks for.
 #pragma once
 
+#include "host/srcwin/program_view_model.h"
 #include "host/srcwin/src_view.h"
+
+#include <memory>
 
 class QEL_EXPORT CPrgView : public CSrcView {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CPrgView(QWidget* parent = nullptr);
+    ~CPrgView() override;
 
+    void OnInitialUpdate() override;
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
+    void SetDispMode(long mode) override;
+
+    qel::srcwin::ProgramViewModel& Program();
+
+private:
+    std::unique_ptr<qel::srcwin::ProgramViewModel> program_;
+    qel::srcwin::SourceViewModel* programOf_ = nullptr;
 };

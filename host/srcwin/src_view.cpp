@@ -80,6 +80,10 @@ void CSrcView::UseCore(const qel::host::CoreFunctions& core) {
     createColumns();
 }
 
+const qel::host::CoreFunctions& CSrcView::Core() const {
+    return core_ ? *core_ : qel::host::coreFunctions();
+}
+
 void CSrcView::createColumns() {
     const int cx = GetcxChar();
     for (int id : {kColLine, kColAddress, kColBreak, kColPass, kColCode, kColLabel, kColText})
@@ -221,7 +225,7 @@ std::int32_t CSrcView::runState() const {
 }
 
 void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
-    const auto& core = core_ ? *core_ : qel::host::coreFunctions();
+    const auto& core = Core();
     const bool noEdits =
         !core.SRCINFO_Edit_IsNotExistedEditMode || core.SRCINFO_Edit_IsNotExistedEditMode() == 1;
     auto& m = *model_;
@@ -328,7 +332,7 @@ void CSrcView::OnDrawSrc(QPainter* painter) {
         const std::int32_t n = m.topLine() + r - 1;
         QString line, address, mark, pass, text;
         ColorPair pair{colors.m_ColorText, colors.m_BkColorText};
-        if (r < rows && n <= m.file().GetFileMaxLine()) {
+        if (r < rows && n >= 1 && n <= m.file().GetFileMaxLine()) {
             line = QString("%1").arg(n, 5, 10, QLatin1Char('0'));
             m.lineToAddr().LoadBlock(m.file().GetFilename().c_str(), n);
             std::uint32_t a = 0;

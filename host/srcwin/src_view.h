@@ -56,6 +56,7 @@ public:
     // The model the view draws; tests give the view a core of their own.
     qel::srcwin::SourceViewModel& Model() { return *model_; }
     void UseCore(const qel::host::CoreFunctions& core);
+    const qel::host::CoreFunctions& Core() const;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -2,7 +2,13 @@
 
 #include "host/srcwin/prg_view.h"
 #include "host/srcwin/src_view.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/profile/profile_functions.h"
 #include "host/frame/templates/built_in_windows.h"
+
+#include <QCloseEvent>
+
+#include <filesystem>
 
 namespace {
 
@@ -13,7 +19,10 @@ const qel::host::BuiltInWindowRegistration sourceWindow{
 
 }  // namespace
 
-CSrcWnd::CSrcWnd(QWidget* parent) : CVqbCoreWnd(parent) { setKind("SrcWindow", "Source"); }
+CSrcWnd::CSrcWnd(QWidget* parent) : CVqbCoreWnd(parent) {
+    setKind("SrcWindow", "Source Window");
+    m_dwHelpTopic = 1020;
+}
 
 void CSrcWnd::setKind(const QString& name, const QString& title) {
     m_strWndName = name;
@@ -23,8 +32,34 @@ void CSrcWnd::setKind(const QString& name, const QString& title) {
 
 void CSrcWnd::SetFilename(const std::string& path) {
     filename_ = path;
-    setWindowTitle(path.empty() ? m_strTitle
-                                : m_strTitle + " - " + QString::fromLocal8Bit(path.c_str()));
+    QString title = m_strTitle;
+    if (!path.empty()) {
+        // [OTHER] HIDEPATH 1 (the default) shows the file's name only.
+        const bool hidePath = AfxGetProfileInt("OTHER", "HIDEPATH", 1, nullptr) == 1;
+        const std::string shown = hidePath ? std::filesystem::path(path).filename().string() : path;
+        title += " [" + QString::fromLocal8Bit(shown.c_str()) + "]";
+    }
+    setWindowTitle(title);
 }
 
-CPrgWnd::CPrgWnd(QWidget* parent) : CSrcWnd(parent) { setKind("PrgWindow", "Program"); }
+CPrgWnd::CPrgWnd(QWidget* parent) : CSrcWnd(parent) {
+    setKind("PrgWindow", "Program Window");
+    m_dwHelpTopic = 1010;
+}
+
+void CPrgWnd::SetFilename(const std::string& path) {
+    const auto& core = qel::host::coreFunctions();
+    if (core.LOAD_SetNowSrc) core.LOAD_SetNowSrc(path.substr(0, 1023).c_str());
+    CSrcWnd::SetFilename(path);
+}
+
+// The program window stays while the target cannot let it go (capability
+// 1018 is 0 for every monitor this system connects to).
+void CPrgWnd::closeEvent(QCloseEvent* event) {
+    const auto& core = qel::host::coreFunctions();
+    if (!core.IN1_Get_service_info || core.IN1_Get_service_info(1018) != 1) {
+        event->ignore();
+        return;
+    }
+    CSrcWnd::closeEvent(event);
+}

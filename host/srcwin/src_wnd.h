@@ -1,5 +1,6 @@
 // The frames of the source window and of the program window: the window
-// kind's name and the file shown in the title.
+// kind's name and the file shown in the title; the program window cannot be
+// closed while the target needs it.
 #pragma once
 
 #include "host/frame/views/vqb_core_wnd.h"
@@ -27,4 +28,10 @@ class QEL_EXPORT CPrgWnd : public CSrcWnd {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CPrgWnd(QWidget* parent = nullptr);
+
+    // Also makes the file the symbol tables' current source file.
+    void SetFilename(const std::string& path) override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 };

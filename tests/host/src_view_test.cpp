@@ -1,5 +1,6 @@
 // The source view drawn offscreen against a core whose answers the test
 // sets: a function of scene.c whose lines 3, 4 and 6 hold code.
+#include "host/frame/profile/profile_functions.h"
 #include "host/srcwin/prg_view.h"
 #include "host/srcwin/src_view.h"
 #include "host/srcwin/src_wnd.h"
@@ -135,11 +136,15 @@ TEST_F(SrcViewTest, TheFrameTitleNamesTheFileShownExceptInDisassemblyMode) {
     area.resize(700, 300);
     area.show();
     ASSERT_EQ(view->ChgViewSource("scene.c", 1), 1);
-    EXPECT_EQ(frame->windowTitle(), "Source - " + QString::fromStdString(fakeCore().fullPath));
+    EXPECT_EQ(frame->windowTitle(), "Source Window [scene.c]");
+    AfxWriteProfileInt("OTHER", "HIDEPATH", 0, nullptr);
+    view->SetDispMode(kSourceMode);
+    EXPECT_EQ(frame->windowTitle(),
+              "Source Window [" + QString::fromStdString(fakeCore().fullPath) + "]");
     view->SetDispMode(kDisasmMode);
-    EXPECT_EQ(frame->windowTitle(), "Source");
+    EXPECT_EQ(frame->windowTitle(), "Source Window");
     CPrgWnd program;
-    EXPECT_EQ(program.windowTitle(), "Program");
+    EXPECT_EQ(program.windowTitle(), "Program Window");
 }
 
 }  // namespace

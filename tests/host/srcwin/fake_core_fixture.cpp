@@ -127,6 +127,24 @@ qel::host::CoreFunctions fakeCoreFunctions() {
         *pc = g_core.pc;
         return 1;
     };
+    f.LOAD_SymToVal = [](std::int32_t, const char* name, std::uint32_t* value) {
+        auto it = g_core.labels.find(name ? name : "");
+        if (it == g_core.labels.end()) return std::int32_t{0};
+        *value = it->second;
+        return std::int32_t{1};
+    };
+    f.LOAD_NearAddrToLine = [](std::uint32_t address, std::uint16_t* line, const char** file) {
+        auto it = g_core.addrToLine.find(address);
+        if (it == g_core.addrToLine.end()) return std::int32_t{0};
+        *line = static_cast<std::uint16_t>(it->second);
+        *file = g_core.file.c_str();
+        return std::int32_t{1};
+    };
+    f.IN1_All_Reset_BP = [] {
+        ++g_core.allBreaksReset;
+        g_core.marks.clear();
+        return 1;
+    };
     return f;
 }
 

@@ -39,6 +39,8 @@ struct FakeCore {
     std::map<std::uint32_t, std::uint8_t> coverageBytes;  // group start -> bits
     bool loading = false;
     std::uint32_t pc = 0;
+    std::map<std::string, std::uint32_t> labels;
+    int allBreaksReset = 0;
     bool setFails = false;
     std::map<std::int32_t, std::int32_t> services;
 
