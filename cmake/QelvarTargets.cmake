@@ -106,6 +106,11 @@ function(qelvar_link_test_variants target)
   target_compile_definitions(${target} PRIVATE QELVAR_TEST_LIB_DIR="${QELVAR_TEST_LIB_DIR}")
 endfunction()
 
+# What every test runs with: Qt without a display, and a per-user settings
+# folder of the build's, never the user's own.
+set(QELVAR_TEST_CONFIG_HOME "${CMAKE_BINARY_DIR}/test-config")
+set(QELVAR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${QELVAR_TEST_CONFIG_HOME}")
+
 # One test executable per test folder; every *_test.cpp in it belongs to it.
 # VARIANTS names the deliverables whose test variants it links.
 function(qelvar_test name)
@@ -129,6 +134,8 @@ function(qelvar_test name)
     qelvar_link_test_variants(${name} ${ARG_VARIANTS})
   endif()
   qelvar_warnings(${name})
+  # The discovery passes each property one value.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                  ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
 endfunction()

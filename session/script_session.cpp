@@ -44,13 +44,17 @@ ScriptSession::ScriptSession(const std::string& libraryFolder,
                             module::ProcBinding{commandInit_, "CMD_Init"},
                             module::ProcBinding{commandHappen_, "CMD_Happen"});
 
-    // The settings live in the work folder, under the program's own name;
-    // sessions may run side by side.
+    // The settings live in the work folder, as if it were given as the
+    // initial folder: sessions may run side by side.
     CVqbCoreApp& app = vqbApp();
     app.SetModules(core_.handle(), targetGui_.handle(), transport_.handle(), nullptr);
     app.SetProgramFolder(workFolder);
     app.SetApplicationName("qelvar");
     app.Options() = {};
+    app.Options().initialFolderGiven = 1;
+    app.Options().initialFolder = workFolder.string();
+    app.Options().profileNameGiven = 1;
+    app.Options().profileName = kSessionSettingsName;
     app.SetDefFilename({});
     app.SetProfilePath();
     settings::PrivateProfile(app.ProfilePath()).putString("INIT", "MULTIBOOT", "1");
@@ -88,18 +92,32 @@ void ScriptSession::onTargetEvent(std::int32_t code) {
     commandHappen_(code);
 }
 
-bool ScriptSession::connect(int port) {
-    // What the start-up settings record for a LAN link to the simulated
-    // target; both sheets stay hidden, and one still asked for is cancelled.
-    const auto mcu = workFolder_ / "dulo.mcu";
-    std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n";
+bool ScriptSession::connectToSimulator(int port) {
+    // What the start-up settings record for a LAN link.
     settings::PrivateProfile profile(vqbApp().ProfilePath());
     char portText[16];
     std::snprintf(portText, sizeof portText, "%X", static_cast<unsigned>(port));
     if (!profile.putString("PARLEX", "IF", "2") || !profile.putString("PARLEX", "IPADDR", "127.0.0.1") ||
-        !profile.putString("PARLEX", "LANPORT", portText) ||
-        !profile.putString("MCU", "PATH", mcu.string()) || !profile.putString("OTHER", "HIDE", "1") ||
-        !profile.putString("EMEM", "NextHide", "1")) {
+        !profile.putString("PARLEX", "LANPORT", portText)) {
+        throw std::runtime_error("cannot write " + vqbApp().ProfilePath().string());
+    }
+    return startTarget();
+}
+
+bool ScriptSession::connectThroughSettings() { return startTarget(); }
+
+bool ScriptSession::startTarget() {
+    // Nobody can answer a sheet here: both stay hidden, and one still
+    // asked for is cancelled. Without an MCU file of its own, the target is
+    // described as the simulated one is.
+    settings::PrivateProfile profile(vqbApp().ProfilePath());
+    if (profile.getString("MCU", "PATH").empty()) {
+        const auto mcu = workFolder_ / "dulo.mcu";
+        std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n";
+        if (!profile.putString("MCU", "PATH", mcu.string()))
+            throw std::runtime_error("cannot write " + vqbApp().ProfilePath().string());
+    }
+    if (!profile.putString("OTHER", "HIDE", "1") || !profile.putString("EMEM", "NextHide", "1")) {
         throw std::runtime_error("cannot write " + vqbApp().ProfilePath().string());
     }
     if (startTarget_() != 1) return false;
@@ -107,6 +125,10 @@ bool ScriptSession::connect(int port) {
 
     console_ = std::make_unique<host::ScriptConsole>(host::scriptInterpreter());
     console_->setListener([this](std::string_view text) {
+        if (!typedEcho_.empty() && text == typedEcho_) {
+            typedEcho_.clear();
+            return;
+        }
         std::fwrite(text.data(), 1, text.size(), out_);
         std::fflush(out_);
     });
@@ -125,7 +147,9 @@ bool ScriptSession::runScript(const std::string& file) {
     return true;
 }
 
-void ScriptSession::runInteractive(std::istream& in) {
+std::size_t ScriptSession::failedCommands() const { return console_ ? console_->failures() : 0; }
+
+void ScriptSession::runInteractive(std::istream& in, bool terminalEchoes) {
     console_->prompt();
     for (std::string line; !vqbApp().GetQuitFlag() && std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -133,7 +157,11 @@ void ScriptSession::runInteractive(std::istream& in) {
             console_->prompt();
             continue;
         }
+        // The console echoes a command into its output and logs; a terminal
+        // has already shown it as it was typed.
+        if (terminalEchoes) typedEcho_ = line + "\n";
         console_->execute(line);
+        typedEcho_.clear();
     }
     std::fputc('\n', out_);
 }

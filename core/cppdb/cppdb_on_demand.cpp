@@ -26,6 +26,8 @@ CCppDBOnDemand::~CCppDBOnDemand() {
     unitRanges_.clear();
     unitScopes_.clear();
     global_.Clear();
+    shared_.clear();
+    aliases_.clear();
     ReleaseUnitMemory();
     ReleaseResidentMemory();
     // The unit files, the lock and the folder go with store_.
@@ -72,8 +74,10 @@ bool CCppDBOnDemand::SaveUnit() {
     }
     for (const CVLocalScope* scope : unit.GetLocalScopes())
         unitRanges_.emplace_back(*scope);
+    KeepFirstDefinitions();
     CopyGlobals();
-    highestRecordId_ = std::max(highestRecordId_, unit.GetLastTypeId());
+    // A repeat read as an alias is a type id of its unit all the same.
+    highestRecordId_ = std::max({highestRecordId_, unit.GetLastTypeId(), lastAliasedType_});
     unitBytes_.clear();
     unit.Write(unitBytes_);
     // A unit whose file cannot be written is dropped all the same: the load
@@ -96,7 +100,9 @@ void CCppDBOnDemand::CopyGlobals() {
 
 // Copies the type and what it refers to. A type already global is followed
 // through its four referenced ids only; each id is visited once per save, so
-// types that refer to each other end the walk.
+// types that refer to each other end the walk. A shared definition (a first
+// definition kept resident, or a repeat of one) is not copied: it is named
+// in the global scope as a copy would be, once, and its references followed.
 void CCppDBOnDemand::CopyTypeToGlobal(std::uint32_t first) {
     std::vector<std::uint32_t> work{first};
     std::unordered_set<std::uint32_t> seen;
@@ -106,17 +112,22 @@ void CCppDBOnDemand::CopyTypeToGlobal(std::uint32_t first) {
         if (id == 0 || !building_ || !seen.insert(id).second) continue;
         std::vector<std::uint32_t> next;
         const CVType* source = global_.FindType(id);
-        const bool wasGlobal = source != nullptr;
+        bool followMembers = source == nullptr;
         if (!source) {
-            source = building_->FindType(id);
-            if (!source) continue;
-            auto* copy = new CVTypeCopy(*source, indexStrings_);
-            if (copy->GetName() && *copy->GetName()) global_.AddTypeName(copy->GetName(), id);
-            global_.AddType(id, copy);
+            if ((source = sharedType(id))) {
+                if (!sharedNamed_.insert(id).second) continue;
+                if (source->GetName() && *source->GetName()) global_.AddTypeName(source->GetName(), id);
+            } else {
+                source = building_->FindType(id);
+                if (!source) continue;
+                auto* copy = new CVTypeCopy(*source, indexStrings_);
+                if (copy->GetName() && *copy->GetName()) global_.AddTypeName(copy->GetName(), id);
+                global_.AddType(id, copy);
+            }
         }
         next = {source->GetMemberClass(), source->GetElementType(), source->GetRefType(),
                 source->GetReturnType()};
-        if (!wasGlobal) {
+        if (followMembers) {
             if (const CVVariableList* members = source->GetMembers())
                 for (const CVVariable* m : *members)
                     if (m) next.push_back(m->GetType());
@@ -126,6 +137,60 @@ void CCppDBOnDemand::CopyTypeToGlobal(std::uint32_t first) {
         // Taken from the back: reverse keeps the order of the references.
         work.insert(work.end(), next.rbegin(), next.rend());
     }
+}
+
+// The first definitions of the unit being saved stay resident, with every
+// type of the unit they refer to, for the units that repeat them.
+void CCppDBOnDemand::KeepFirstDefinitions() {
+    std::vector<std::pair<std::uint32_t, const CVType*>> kept;
+    std::unordered_set<std::uint32_t> seen;
+    std::vector<std::uint32_t> work(firstDefinitions_.rbegin(), firstDefinitions_.rend());
+    firstDefinitions_.clear();
+    while (!work.empty()) {
+        const std::uint32_t id = work.back();
+        work.pop_back();
+        if (id == 0 || !seen.insert(id).second || sharedType(id)) continue;
+        const CVType* type = building_->FindType(id);
+        if (!type) continue;
+        kept.emplace_back(id, type);
+        std::vector<std::uint32_t> next{type->GetMemberClass(), type->GetElementType(), type->GetRefType(),
+                                        type->GetReturnType()};
+        if (const CVVariableList* members = type->GetMembers())
+            for (const CVVariable* m : *members)
+                if (m) next.push_back(m->GetType());
+        if (const CVNameIdMap* types = type->GetMemberTypes())
+            for (const auto& [name, typeId] : *types) next.push_back(typeId);
+        work.insert(work.end(), next.rbegin(), next.rend());
+    }
+    // A unit whose definitions cannot be kept gets its repeats read in full.
+    shared_.keep(kept);
+}
+
+CVType* CCppDBOnDemand::sharedType(std::uint32_t id) const {
+    if (CVType* type = shared_.type(id)) return type;
+    const auto target = aliases_.translate(id);
+    return target ? shared_.type(*target) : nullptr;
+}
+
+CVVariable* CCppDBOnDemand::sharedMember(std::uint32_t id) const {
+    if (CVVariable* member = shared_.member(id)) return member;
+    const auto target = aliases_.translate(id);
+    return target ? shared_.member(*target) : nullptr;
+}
+
+void CCppDBOnDemand::FirstDefinition(std::uint32_t id) {
+    if (building_) firstDefinitions_.push_back(id);
+}
+
+bool CCppDBOnDemand::AliasType(const char* name, std::uint32_t id,
+                               std::span<const qel::core::cppdb::IdRange> ranges) {
+    if (!building_ || building_->FindType(id) || sharedType(id)) return false;
+    const auto target = qel::core::cppdb::IdAliases::translate(ranges, id);
+    if (!target || !shared_.type(*target) || !aliases_.addAll(ranges)) return false;
+    CVScopeNameTable* table = innermost_ ? static_cast<CVScopeNameTable*>(innermost_) : building_;
+    table->AddTypeName(entityName(name), id);
+    lastAliasedType_ = std::max(lastAliasedType_, id);
+    return true;
 }
 
 void CCppDBOnDemand::ReleaseUnitMemory() {

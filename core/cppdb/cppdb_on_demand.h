@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/api/cppdb.h"
@@ -20,6 +21,9 @@
 #include "core/cppdb/cv_ondemand_file_scope.h"
 #include "core/cppdb/cv_scope_range.h"
 #include "core/cppdb/function_index.h"
+#include "core/cppdb/id_aliases.h"
+#include "core/cppdb/shared_definitions.h"
+#include "core/cppdb/type_alias_sink.h"
 #include "core/cppdb/unit_cache.h"
 #include "core/cppdb/unit_store.h"
 #include "core/debuginfo/cv_global_scope.h"
@@ -27,7 +31,7 @@
 #include "core/debuginfo/unit_writer.h"
 #include "core/symbols/string_arena.h"
 
-class CCppDBOnDemand : public CCppDBShared {
+class CCppDBOnDemand : public CCppDBShared, public qel::core::cppdb::TypeAliasSink {
 public:
     using CCppDBShared::Name2Vari;
     // Temporary types NewTempType may make over the database's life, as in
@@ -121,6 +125,12 @@ public:
     CVFunction* id2func(std::uint32_t id) override;
     CVType* id2type(std::uint32_t id) override;
 
+    // A repeated type's ids answer with the first definition's records, kept
+    // resident when the first definition's unit was saved.
+    bool AliasType(const char* name, std::uint32_t id,
+                   std::span<const qel::core::cppdb::IdRange> ranges) override;
+    void FirstDefinition(std::uint32_t id) override;
+
     // Why the unit folder could not be made or a unit file not be written
     // (path and reason); empty while all is well.
     const std::string& storageFailure() const { return store_.failure(); }
@@ -135,6 +145,9 @@ private:
     bool SaveUnit();
     void CopyGlobals();
     void CopyTypeToGlobal(std::uint32_t id);
+    void KeepFirstDefinitions();
+    CVType* sharedType(std::uint32_t id) const;
+    CVVariable* sharedMember(std::uint32_t id) const;
     void ReleaseUnitMemory();
     void ReleaseResidentMemory();
     void BuildRangeIndex();
@@ -214,4 +227,12 @@ private:
     Candidates::iterator candidateCursor_{};
     bool candidatesWalking_ = false;
     std::size_t tempTypeCount_ = 0;
+    // Repeated types: the ids that stand for a first definition's, the first
+    // definitions kept resident, those of the unit being built still to be
+    // kept, and the shared types already named in the global scope.
+    qel::core::cppdb::IdAliases aliases_;
+    qel::core::cppdb::SharedDefinitions shared_;
+    std::vector<std::uint32_t> firstDefinitions_;
+    std::unordered_set<std::uint32_t> sharedNamed_;
+    std::uint32_t lastAliasedType_ = 0;
 };

@@ -24,6 +24,7 @@ const CVType* CCppDBOnDemand::ID2Type(std::uint32_t id) {
         if (CVOnDemandFileScope* unit = cache->unit())
             if (const CVType* t = unit->FindType(id)) return t;
     if (const CVType* t = global_.FindType(id)) return t;
+    if (const CVType* t = sharedType(id)) return t;
     if (unitNames_.empty()) return nullptr;
     CVOnDemandFileScope* lowest = load(typeIdCache_, unitNames_.begin()->first);
     return lowest ? lowest->FindType(id) : nullptr;
@@ -34,6 +35,7 @@ const CVVariable* CCppDBOnDemand::ID2Vari(std::uint32_t id) {
         if (CVOnDemandFileScope* unit = cache->unit())
             if (const CVVariable* v = unit->FindVariable(id)) return v;
     if (const CVVariable* v = global_.FindVariable(id)) return v;
+    if (const CVVariable* v = sharedMember(id)) return v;
     if (unitNames_.empty()) return nullptr;
     CVOnDemandFileScope* lowest = load(variableIdCache_, unitNames_.begin()->first);
     return lowest ? lowest->FindVariable(id) : nullptr;

@@ -276,7 +276,8 @@ bool CCppDBOnDemand::AddSrcName(const char* sourceName) {
 CVVariable* CCppDBOnDemand::id2vari(std::uint32_t id) {
     if (building_)
         if (CVVariable* v = building_->FindVariable(id)) return v;
-    return global_.FindVariable(id);
+    if (CVVariable* v = global_.FindVariable(id)) return v;
+    return sharedMember(id);
 }
 
 CVFunction* CCppDBOnDemand::id2func(std::uint32_t id) {
@@ -288,5 +289,6 @@ CVFunction* CCppDBOnDemand::id2func(std::uint32_t id) {
 CVType* CCppDBOnDemand::id2type(std::uint32_t id) {
     if (building_)
         if (CVType* t = building_->FindType(id)) return t;
-    return global_.FindType(id);
+    if (CVType* t = global_.FindType(id)) return t;
+    return sharedType(id);
 }

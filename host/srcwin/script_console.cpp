@@ -170,6 +170,7 @@ void ScriptConsole::afterStep(bool succeeded) {
     if (coreFunctions().ERR_GetErrID() == script_error::kEndOfFile) {
         interpreter_.close();
     } else {
+        ++failures_;
         ERR_DispErrMsg();
     }
 }

@@ -58,6 +58,9 @@ public:
     void run();
     void step();
     void close();
+    // The steps of scripts that ended in an error, since the console was
+    // made; a script's end is none.
+    std::size_t failures() const { return failures_; }
 
     // A typed command: echoed, run through the command language, its error
     // shown in the output; 1 on success. Refused with a beep while busy.
@@ -93,6 +96,7 @@ private:
     bool stopButton_ = false;
     std::string shownScript_;
     int currentLine_ = 0;
+    std::size_t failures_ = 0;
 };
 
 }  // namespace qel::host

@@ -127,4 +127,18 @@ bool PrivateProfile::deleteSection(std::string_view section) {
     });
 }
 
+std::optional<IniDocument> PrivateProfile::snapshot() const { return load(); }
+
+bool PrivateProfile::replaceSection(std::string_view section,
+                                    const std::vector<std::pair<std::string, std::string>>& entries) {
+    return rewrite([&](IniDocument& doc) {
+        bool changed = doc.removeSection(section);
+        for (const auto& [key, value] : entries) {
+            if (!doc.setValue(section, key, value)) return Outcome::Refused;
+            changed = true;
+        }
+        return changed ? Outcome::Changed : Outcome::Unchanged;
+    });
+}
+
 }  // namespace qel::settings

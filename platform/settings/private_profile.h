@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qel::settings {
@@ -45,6 +46,10 @@ public:
                         std::int32_t fallback) const;
     std::vector<std::string> sectionNames() const;
     std::vector<std::string> keyNames(std::string_view section) const;
+    // The whole file as it reads now, for a reader that looks up many keys
+    // at once: an absent file reads empty; nothing when the file exists but
+    // cannot be read.
+    std::optional<IniDocument> snapshot() const;
 
     // Creates the file and the section as needed. False when the file could
     // not be written or the names cannot be stored (see IniDocument).
@@ -54,6 +59,10 @@ public:
     // could not be read or rewritten.
     bool deleteKey(std::string_view section, std::string_view key);
     bool deleteSection(std::string_view section);
+    // Replaces the section by one holding the entries in their order, in one
+    // rewrite: either every entry is written or the file stays as it was.
+    bool replaceSection(std::string_view section,
+                        const std::vector<std::pair<std::string, std::string>>& entries);
 
 private:
     enum class Outcome { Refused, Unchanged, Changed };

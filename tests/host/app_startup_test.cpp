@@ -156,7 +156,7 @@ TEST_F(Startup, ProfilePathReachesTheCoreOnceItIsBound) {
     // As the target GUI library's start-up does.
     vqbApp().SetProfilePath();
     EXPECT_EQ(stubLog(), std::vector<std::string>{"ENV_SetInitFile " +
-                                                  (bin_ / "qeltest.ini").string()});
+                                                  (settings_ / "qeltest.ini").string()});
     vqbApp().SetHelpPath();
     EXPECT_EQ(std::filesystem::path(vqbApp().HelpPath()).parent_path(), bin_);
 }

@@ -1,11 +1,14 @@
 // The program's own options, read from the text after its name, and where
 // they put the settings file.
 #include "host/frame/app/command_line.h"
-#include "host/frame/profile/profile_location.h"
+#include "host/frame/app/definition_file.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/profile/profile_location.h"
 #include "platform/system/temporary_files.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -104,8 +107,6 @@ TEST(CommandLineFolders, InitialFolderCountsOnlyWhenItExists) {
     ParseOptions("-INITDIR=" + (dir.path() / "gone").string(), options, {});
     EXPECT_EQ(options.initialFolderGiven, 0);
     EXPECT_EQ(options.profileNameGiven, 0) << "each parse starts the flags afresh";
-    EXPECT_EQ(profilePathFor(options, "product", "/opt/qelvar/bin"),
-              std::filesystem::path("/opt/qelvar/bin/product.ini"));
 }
 
 TEST(CommandLineFolders, AutomationWordsStartWithoutAWindowAndAreNoScript) {
@@ -167,6 +168,53 @@ protected:
     std::string previous_;
     bool hadPrevious_ = false;
 };
+
+// Where the settings file goes without -INITDIR: the per-user folder, made
+// for the user alone on first use; a user without a home has the program
+// folder.
+TEST_F(SettingsFolder, TheProfileLivesInThePerUserFolderMadeForTheUserAlone) {
+    const auto config = config_.path() / "fresh";  // not there yet, nor its parent folder
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    CommandLineOptions options;
+    EXPECT_EQ(profilePathFor(options, "product", "/opt/qelvar/bin"), config / "qelvar" / "product.ini");
+    for (const auto& folder : {config, config / "qelvar"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
+    }
+    // A folder the user made keeps its mode.
+    ::chmod((config / "qelvar").c_str(), 0750);
+    profilePathFor(options, "product", "/opt/qelvar/bin");
+    struct stat info {};
+    ASSERT_EQ(::stat((config / "qelvar").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0750u);
+
+    ::unsetenv("XDG_CONFIG_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string savedHome = home ? home : "";
+    ::unsetenv("HOME");
+    EXPECT_EQ(profilePathFor(options, "product", "/opt/qelvar/bin"),
+              std::filesystem::path("/opt/qelvar/bin/product.ini"));
+    if (home) ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+// The terminal session starts from the profile the desktop program reads
+// its start-up settings from: the product's once a definition file is
+// remembered, else the program's own.
+TEST_F(SettingsFolder, TheUsersProfileIsTheRememberedProductsElseTheProgramsOwn) {
+    const auto root = config_.path() / "qelvar";
+    std::filesystem::create_directories(root);
+    EXPECT_EQ(userProfilePath("qelvar"), root / "qelvar.ini");
+    const auto definition = outside_.path() / "dulo.def";
+    std::ofstream(definition) << "[GENERAL]\nProductName=lab\n";
+    std::ofstream(root / "qelvar.ini") << "[Setting]\nDefFileName=" << definition.string() << "\n";
+    EXPECT_EQ(userProfilePath("qelvar"), root / "lab.ini");
+    std::ofstream(definition) << "[GENERAL]\n";
+    EXPECT_EQ(userProfilePath("qelvar"), root / (std::string(kDefaultProductName) + ".ini"));
+    std::filesystem::remove(definition);
+    EXPECT_EQ(userProfilePath("qelvar"), root / "qelvar.ini") << "a definition file that is gone";
+    EXPECT_FALSE(std::filesystem::exists(root / "lab.ini")) << "nothing is made";
+}
 
 TEST_F(SettingsFolder, RemovesTheApplicationsFolderButNothingALinkLeadsTo) {
     const auto app = config_.path() / "qelvar" / "qelvar";

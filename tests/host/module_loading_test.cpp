@@ -2,6 +2,7 @@
 // the product name, and every way a bad file ends start-up with one clear
 // message and no other setting changed.
 #include "host/frame/app/definition_file.h"
+#include "host/frame/profile/profile_location.h"
 #include "platform/settings/private_profile.h"
 #include "tests/host/startup_fixture.h"
 
@@ -21,7 +22,7 @@ protected:
             return answer;
         };
     }
-    settings::PrivateProfile own() const { return settings::PrivateProfile(bin_ / "qelvar.ini"); }
+    settings::PrivateProfile own() const { return settings::PrivateProfile(settings_ / "qelvar.ini"); }
     int asked_ = 0;
 };
 
@@ -30,7 +31,8 @@ TEST_F(ModuleLoading, LoadsTheThreeLibrariesAndNotesWhereEachWent) {
     ASSERT_EQ(vqbApp().LoadModules(chooser(std::nullopt), false), 1);
     EXPECT_EQ(asked_, 0) << "a remembered choice asks nothing";
     EXPECT_EQ(vqbApp().ApplicationName(), "qeltest");
-    EXPECT_EQ(vqbApp().ProfilePath(), bin_ / "qeltest.ini");
+    EXPECT_EQ(vqbApp().ProfilePath(), settings_ / "qeltest.ini");
+    EXPECT_EQ(userProfilePath("qelvar"), vqbApp().ProfilePath()) << "where the terminal session looks";
     EXPECT_EQ(vqbApp().GetDefFilename(), (bin_ / "target.def").string());
     EXPECT_NE(vqbApp().GetVqbDllInstance(), nullptr);
     EXPECT_NE(vqbApp().GetVqbGuiDllInstance(), nullptr);
@@ -128,7 +130,7 @@ TEST_F(ModuleLoading, NoProductNameRunsAsTheDefault) {
                                        "\nPARLEX=" + QEL_HOST_STUB_GUI_FULL + "\n");
     ASSERT_EQ(vqbApp().LoadModules(nullptr, false), 1);
     EXPECT_EQ(vqbApp().ApplicationName(), "vq_dove");
-    EXPECT_EQ(vqbApp().ProfilePath(), bin_ / "vq_dove.ini");
+    EXPECT_EQ(vqbApp().ProfilePath(), settings_ / "vq_dove.ini");
 }
 
 TEST_F(ModuleLoading, SelectionIsAskedUnlessRememberedAndPresentWithoutCtrl) {
@@ -166,7 +168,8 @@ TEST_F(ModuleLoading, SelectionListsDefinitionFilesAndTakesNamesFromTheProgramFo
     writeProgramFile("a.def", "");
     writeProgramFile("notes.txt", "");
     std::filesystem::create_directory(bin_ / "dir.def");
-    const DefinitionFileSelection selection(bin_, bin_ / "qelvar.ini");
+    std::filesystem::create_directories(settings_);
+    const DefinitionFileSelection selection(bin_, settings_ / "qelvar.ini");
     EXPECT_EQ(selection.files(), (std::vector<std::string>{"a.def", "b.def"}));
     EXPECT_FALSE(selection.takesSingleFile());
     EXPECT_EQ(selection.accept("", 1), std::nullopt);
@@ -187,8 +190,8 @@ TEST_F(ModuleLoading, ProfileIsTheProgramsOwnUntilTheProductIsKnown) {
             return selection.accept("target.def", 0);
         },
         false);
-    EXPECT_EQ(seen, bin_ / "qelvar.ini");
-    EXPECT_EQ(vqbApp().ProfilePath(), bin_ / "qeltest.ini");
+    EXPECT_EQ(seen, settings_ / "qelvar.ini");
+    EXPECT_EQ(vqbApp().ProfilePath(), settings_ / "qeltest.ini");
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ QtEnvironment* const environment =
 void ensureQApplication() {
     if (QApplication::instance()) return;
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // The tests measure pixels at the screen's own scale, whatever scaling
+    // the user's desktop asks of Qt.
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
+                             "QT_ENABLE_HIGHDPI_SCALING", "QT_USE_PHYSICAL_DPI"})
+        ::unsetenv(name);
     environment->application = std::make_unique<QApplication>(argc, argv);
 }
 

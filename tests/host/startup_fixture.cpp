@@ -3,6 +3,7 @@
 #include "host/frame/app/run_state.h"
 #include "platform/settings/private_profile.h"
 
+#include <cstdlib>
 #include <fstream>
 
 extern "C" __attribute__((visibility("default"))) void qel_stub_record(const char* text) {
@@ -22,6 +23,9 @@ void StartupTest::SetUp() {
     lib_ = root_.path() / "lib";
     std::filesystem::create_directories(bin_);
     std::filesystem::create_directories(lib_);
+    if (const char* home = std::getenv("XDG_CONFIG_HOME")) configHome_ = home;
+    ::setenv("XDG_CONFIG_HOME", (root_.path() / "config").c_str(), 1);
+    settings_ = root_.path() / "config" / "qelvar";
     vqbApp().SetProgramFolder(bin_);
     vqbApp().SetApplicationName("qelvar");
     ui_ = std::make_shared<ui::RecordingUiServices>();
@@ -31,6 +35,8 @@ void StartupTest::SetUp() {
 }
 
 void StartupTest::TearDown() {
+    if (configHome_) ::setenv("XDG_CONFIG_HOME", configHome_->c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
     vqbApp().Reset();
     ui::installUiServices(nullptr);
     runStateCache().reset();
@@ -51,7 +57,7 @@ std::filesystem::path StartupTest::writeDefinition(const std::string& core, cons
                        "\nVQBGUI=" + gui + "\nPARLEX=" + transport + "\n";
     if (!engine.empty()) text += "YBEngine=" + engine + "\n";
     const auto path = writeProgramFile("target.def", text);
-    settings::PrivateProfile own(bin_ / "qelvar.ini");
+    settings::PrivateProfile own(settings_ / "qelvar.ini");
     own.putString("Setting", "DefFileName", path.string());
     own.putInt("Setting", "NextHide", 1);
     return path;

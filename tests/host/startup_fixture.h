@@ -1,6 +1,7 @@
 // Start-up over stand-in libraries: a program folder in a temporary tree
-// ("bin" beside "lib"), definition files naming the stand-ins, a recording
-// user interface, and one log that the stand-ins' calls append to in order.
+// ("bin" beside "lib"), a per-user settings folder in the same tree
+// ("config/qelvar"), definition files naming the stand-ins, a recording user
+// interface, and one log that the stand-ins' calls append to in order.
 #pragma once
 
 #include "host/frame/app/vqb_core_app.h"
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,7 +39,12 @@ protected:
     system::TemporaryFolder root_{"qelvar-startup-"};
     std::filesystem::path bin_;
     std::filesystem::path lib_;
+    // Where the profiles go: XDG_CONFIG_HOME is root/config while a test runs.
+    std::filesystem::path settings_;
     std::shared_ptr<ui::RecordingUiServices> ui_;
+
+private:
+    std::optional<std::string> configHome_;
 };
 
 }  // namespace qel::host::test

@@ -1,6 +1,6 @@
-// The window commands over a list of open windows the test keeps: limits,
-// bringing single windows to the front, refusals for missing facilities,
-// and the look-ups by class name.
+// The window commands' decisions: limits, bringing single windows to the
+// front, refusals for missing facilities. The windows themselves are made
+// and found by the application (window_hosting_test).
 #include "host/frame/templates/window_commands.h"
 
 #include <gtest/gtest.h>
@@ -20,14 +20,14 @@ class WindowCommandsTest : public ::testing::Test {
 protected:
     WindowCommandPorts ports() {
         WindowCommandPorts p;
-        p.openViews = [this] { return views_; };
+        p.activate = [this](const WindowKind& kind) {
+            asked_.push_back("activate " + std::string(kind.viewClass));
+            return open_ > 0 ? 1 : 0;
+        };
+        p.count = [this](const WindowKind&) { return open_; };
         p.create = [this](const WindowKind& kind) {
-            if (failCreate_) return false;
-            const std::size_t n = views_.size();
-            views_.push_back({std::string(kind.viewClass), std::string(kind.frameClass),
-                              reinterpret_cast<void*>(n + 1), reinterpret_cast<void*>(n + 101),
-                              [this, n] { activated_.push_back(n); }});
-            return true;
+            asked_.push_back("create " + std::to_string(kind.id));
+            return failCreate_ ? 0 : 1;
         };
         p.service = [this](std::int32_t number) { return services_[number]; };
         p.running = [this] { return running_; };
@@ -38,44 +38,43 @@ protected:
         return p;
     }
 
-    std::vector<OpenView> views_;
-    std::vector<std::size_t> activated_;
-    std::map<std::int32_t, std::int32_t> services_;
+    int open_ = 0;
+    std::vector<std::string> asked_;
+    std::map<std::int32_t, std::int32_t> services_{{kServiceRamMonitor, 1}};
     std::vector<std::string> errors_;
     bool running_ = false;
     bool failCreate_ = false;
     int beeps_ = 0;
 };
 
-TEST_F(WindowCommandsTest, LimitedKindsStopAtTheirLimit) {
-    services_[kServiceRamMonitor] = 1;
-    WindowCommands commands(ports());
-    for (const auto& [id, limit] : {std::pair{41251u, 30}, std::pair{41255u, 10}}) {
-        SCOPED_TRACE(id);
-        views_.clear();
+TEST_F(WindowCommandsTest, SingleKindsActivateLimitedKindsCountAndFailuresNameTheWindow) {
+    struct Case {
+        std::uint32_t id;
+        int open;
+        bool failCreate;
+        std::vector<std::string> asked;
+        std::vector<std::string> errors;
+    };
+    const std::vector<Case> cases{
+        {41250, 0, false, {"activate CPrgView", "create 41250"}, {}},
+        {41250, 1, false, {"activate CPrgView"}, {}},
+        {41250, 0, true, {"activate CPrgView", "create 41250"}, {"201 Program"}},
+        {41251, 29, false, {"create 41251"}, {}},
+        {41251, 30, false, {}, {"200 Source"}},
+        {41255, 9, false, {"create 41255"}, {}},
+        {41255, 10, false, {}, {"200 RAM Monitor"}},
+        {41253, 0, true, {"create 41253"}, {"201 Memory"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        open_ = c.open;
+        failCreate_ = c.failCreate;
+        asked_.clear();
         errors_.clear();
-        for (int i = 0; i < limit; ++i) commands.open(kindOf(id));
-        EXPECT_EQ(commands.CountOpenMDIChildFrame(kindOf(id).viewClass), limit);
-        EXPECT_TRUE(errors_.empty());
-        commands.open(kindOf(id));
-        EXPECT_EQ(commands.CountOpenMDIChildFrame(kindOf(id).viewClass), limit);
-        EXPECT_EQ(errors_, std::vector<std::string>{"200 " + std::string(kindOf(id).errorName)});
+        WindowCommands(ports()).open(kindOf(c.id));
+        EXPECT_EQ(asked_, c.asked);
+        EXPECT_EQ(errors_, c.errors);
     }
-    failCreate_ = true;
-    views_.clear();
-    errors_.clear();
-    commands.open(kindOf(41253));
-    EXPECT_EQ(errors_, std::vector<std::string>{"201 Memory"});
-}
-
-TEST_F(WindowCommandsTest, SingleKindsComeToTheFront) {
-    WindowCommands commands(ports());
-    commands.open(kindOf(41250));
-    commands.open(kindOf(41250));
-    EXPECT_EQ(views_.size(), 1u);
-    EXPECT_EQ(activated_, std::vector<std::size_t>{0});
-    // Matching is by name: a Program window is not a Source window.
-    EXPECT_EQ(commands.CountOpenMDIChildFrame("CSrcView"), 0);
 }
 
 TEST_F(WindowCommandsTest, MissingFacilitiesRefuseWithABeep) {
@@ -110,23 +109,8 @@ TEST_F(WindowCommandsTest, MissingFacilitiesRefuseWithABeep) {
     WindowCommands commands(ports());
     commands.open(kindOf(41258));
     EXPECT_EQ(beeps_, 1);
-    EXPECT_TRUE(views_.empty());
+    EXPECT_TRUE(asked_.empty());
     EXPECT_TRUE(errors_.empty());
-}
-
-TEST_F(WindowCommandsTest, LookUpsMatchViewsInAnyCaseAndFramesExactly) {
-    WindowCommands commands(ports());
-    commands.open(kindOf(41256));
-    void* view = nullptr;
-    EXPECT_EQ(commands.QueryOpenWindow("ccwatchview", 0, &view), 0);
-    EXPECT_EQ(commands.QueryOpenWindow("cWATCHview", 1, &view), 1);
-    EXPECT_EQ(view, views_[0].view);
-    EXPECT_EQ(activated_.size(), 1u);
-    EXPECT_EQ(commands.QueryOpenWindow("CWatchView", 0, nullptr), 1);
-    EXPECT_EQ(activated_.size(), 1u);
-    EXPECT_EQ(commands.GetFrameWnd("CWatchWnd"), views_[0].frame);
-    EXPECT_EQ(commands.GetFrameWnd("cwatchwnd"), nullptr);
-    EXPECT_EQ(commands.QueryOpenWindow(nullptr, 0, nullptr), 0);
 }
 
 }  // namespace

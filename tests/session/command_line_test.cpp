@@ -1,61 +1,25 @@
-// qelvar-session running the command language as a separate process, its
-// output and exit status read as a terminal user would see them.
+// qelvar-session running the command language against the simulated target
+// it starts, as a terminal user or a CI job would run it.
+#include "session_process_fixture.h"
+
 #include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdio>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+namespace qel::test {
 namespace {
 
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
-
-// Runs the session with the arguments, its standard input fed from the file.
-Outcome runSession(const std::string& arguments, const std::filesystem::path& input) {
-    // A bound on the whole run, so a fault shows as a failure, never a hang.
-    const std::string command = "timeout 60 " + std::string(QELVAR_BIN_DIR) + "/qelvar-session " + arguments +
-                                " < '" + input.string() + "' 2>&1";
-    Outcome outcome;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return outcome;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        outcome.output.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-class SessionCommandLine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("qelvar-session-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder_);
-        empty_ = write("empty.txt", "");
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-
-    std::filesystem::path write(const std::string& name, const std::string& text) const {
-        const auto path = folder_ / name;
-        std::ofstream(path) << text;
-        return path;
-    }
-
-    std::filesystem::path folder_;
-    std::filesystem::path empty_;
-};
+using SessionCommandLine = SessionProcessTest;
 
 TEST_F(SessionCommandLine, ScriptGoesOnAfterAFailedCommandAndEndsWithStatusZero) {
     const auto script = write("run.scr",
@@ -66,8 +30,8 @@ TEST_F(SessionCommandLine, ScriptGoesOnAfterAFailedCommandAndEndsWithStatusZero)
                               "while (%count)\n"
                               "%count = %count - 1\n"
                               "endw\n"
-                              "db 1000 1003\n");
-    const Outcome out = runSession("--script '" + script.string() + "'", empty_);
+                              "db 1000,1003\n");
+    const SessionOutcome out = runSession("--script " + quoted(script));
     EXPECT_EQ(out.status, 0) << out.output;
     EXPECT_THAT(out.output, HasSubstr("nosuchcommand\nERROR 2601: Command name is wrong."));
     EXPECT_THAT(out.output, HasSubstr("version\nQelvar Debugger"));
@@ -79,18 +43,52 @@ TEST_F(SessionCommandLine, ScriptGoesOnAfterAFailedCommandAndEndsWithStatusZero)
         ++bodies;
     }
     EXPECT_EQ(bodies, 3u) << out.output;
-    EXPECT_THAT(out.output, HasSubstr("db 1000 1003"));
+    EXPECT_THAT(out.output, HasSubstr("db 1000,1003\nADDRESS:"));
+}
+
+// A script as a CI job's test: with --strict any failed command fails the
+// run, and the script still runs to its end.
+TEST_F(SessionCommandLine, StrictScriptEndsWithStatusThreeWhenACommandFailed) {
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* options;
+        int status;
+    };
+    const Case cases[] = {
+        {"clean.scr", "version\ndb 1000,1001\n", "--strict", 0},
+        {"failing.scr", "db 1000,1001\nnosuchcommand\nversion\n", "--strict", 3},
+        {"syntax.scr", "if (1\nversion\n", "--strict", 3},
+        {"lenient.scr", "nosuchcommand\nversion\n", "", 0},
+    };
+    for (const Case& c : cases) {
+        const auto script = write(c.name, c.script);
+        const SessionOutcome out = runSession("--script " + quoted(script) + " " + c.options);
+        EXPECT_EQ(out.status, c.status) << c.name << "\n" << out.output;
+        EXPECT_THAT(out.output, HasSubstr("version\nQelvar Debugger")) << c.name;
+    }
+}
+
+TEST_F(SessionCommandLine, SettingsThatCannotBeReadEndWithStatusOneAndTheirName) {
+    std::filesystem::create_directories(folder() / "a-folder.ini");
+    for (const char* name : {"absent.ini", "a-folder.ini"}) {
+        const auto settings = folder() / name;
+        const SessionOutcome out = runSession("--settings " + quoted(settings) + " --interactive");
+        EXPECT_EQ(out.status, 1) << name << "\n" << out.output;
+        EXPECT_THAT(out.output, HasSubstr("cannot read the settings " + settings.string() + ": ")) << name;
+        EXPECT_THAT(out.output, Not(HasSubstr("starting the simulated target"))) << name;
+    }
 }
 
 TEST_F(SessionCommandLine, MissingScriptEndsWithStatusOne) {
-    const Outcome out = runSession("--script '" + (folder_ / "absent.scr").string() + "'", empty_);
+    const SessionOutcome out = runSession("--script " + quoted(folder() / "absent.scr"));
     EXPECT_EQ(out.status, 1) << out.output;
     EXPECT_THAT(out.output, HasSubstr("Can't find Script File (absent.scr)."));
 }
 
 TEST_F(SessionCommandLine, InteractiveCommandsComeFromStandardInputUntilQuit) {
     const auto input = write("typed.txt", "help version\nquit\ny\nversion\n");
-    const Outcome out = runSession("--interactive", input);
+    const SessionOutcome out = runSession("--interactive", input);
     EXPECT_EQ(out.status, 0) << out.output;
     EXPECT_THAT(out.output, HasSubstr(">help version\n"));
     // The answer is read as a data line (its prompt goes to standard error).
@@ -100,10 +98,65 @@ TEST_F(SessionCommandLine, InteractiveCommandsComeFromStandardInputUntilQuit) {
     EXPECT_THAT(out.output, Not(HasSubstr(">version")));
 }
 
-TEST_F(SessionCommandLine, UnknownOptionIsRefusedWithTheUsage) {
-    const Outcome out = runSession("--bogus", empty_);
-    EXPECT_EQ(out.status, 2);
-    EXPECT_THAT(out.output, HasSubstr("usage: qelvar-session"));
+// On a terminal the typed line is shown by the terminal as it is typed; the
+// session does not print it a second time.
+TEST_F(SessionCommandLine, ATerminalShowsEachTypedCommandOnce) {
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::string program = std::string(QELVAR_BIN_DIR) + "/qelvar-session";
+        ::execl(program.c_str(), program.c_str(), "--interactive", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string seen;
+    // Reads until the text has come, the session ended or the bound passed.
+    auto readUntil = [&](const std::string& text) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+            pollfd p{terminal, POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buffer[512];
+            const ssize_t got = ::read(terminal, buffer, sizeof buffer);
+            if (got <= 0) return;
+            seen.append(buffer, static_cast<std::size_t>(got));
+        }
+    };
+    readUntil("\n>");
+    const std::string typed = "version\n";
+    ASSERT_EQ(::write(terminal, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    readUntil("Dulo microcontrollers.");
+    // The end of input (^D) ends the session as at the end of a file.
+    ASSERT_EQ(::write(terminal, "\x04", 1), 1);
+    int status = 0;
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{terminal, POLLIN, 0};
+        char buffer[512];
+        // Nothing more to read: the session has let go of the terminal.
+        const bool closed = ::poll(&p, 1, 50) > 0 && ::read(terminal, buffer, sizeof buffer) <= 0;
+        ended = ::waitpid(child, &status, closed ? 0 : WNOHANG) == child;
+    }
+    ::close(terminal);
+    ASSERT_TRUE(ended) << seen;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+
+    std::size_t shown = 0;
+    for (std::size_t at = seen.find("version\r\n"); at != std::string::npos; at = seen.find("version\r\n", at + 1))
+        ++shown;
+    EXPECT_EQ(shown, 1u) << seen;
+    EXPECT_THAT(seen, HasSubstr("Qelvar Debugger")) << seen;
+}
+
+TEST_F(SessionCommandLine, RefusedCommandLinesEndWithStatusTwoAndTheUsage) {
+    for (const char* arguments : {"--bogus", "--settings", "--link board", "--strict --interactive",
+                                  "--script a.scr --interactive"}) {
+        const SessionOutcome out = runSession(arguments);
+        EXPECT_EQ(out.status, 2) << arguments << "\n" << out.output;
+        EXPECT_THAT(out.output, HasSubstr("usage: qelvar-session")) << arguments;
+    }
 }
 
 }  // namespace
+}  // namespace qel::test

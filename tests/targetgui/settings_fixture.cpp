@@ -83,7 +83,8 @@ void SettingsTest::SetUp() {
     ASSERT_NE(coreModule(), nullptr) << ::dlerror();
     ASSERT_NE(guiModule(), nullptr) << ::dlerror();
     ASSERT_NE(transportModule(), nullptr) << ::dlerror();
-    // Start-up places the profile by the program's folder and name.
+    // Start-up places the profile in the initial folder, under the
+    // program's name.
     profile_ = folder_.path() / "qelvar.ini";
     // Every start-up of the test process may run beside the others.
     std::ofstream(profile_) << "[INIT]\nMULTIBOOT=1\n";
@@ -91,6 +92,8 @@ void SettingsTest::SetUp() {
     vqbApp().SetProgramFolder(folder_.path());
     vqbApp().SetApplicationName("qelvar");
     vqbApp().Options() = {};
+    vqbApp().Options().initialFolderGiven = 1;
+    vqbApp().Options().initialFolder = folder_.path().string();
     vqbApp().SetDefFilename({});
     vqbApp().SetProfilePath();
     ASSERT_EQ(vqbApp().ProfilePath(), profile_);

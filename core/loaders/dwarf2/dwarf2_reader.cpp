@@ -103,7 +103,7 @@ bool readUnit(Dwarf2State& s) {
     s.info.u8();   // address_size
     Dwarf2AbbrevTable table;
     Dwarf2_ParseAbbrev(s, table, abbrevOffset);
-    typeSharing().beginUnit();
+    typeSharing().beginUnit(table);
     return walkEntries(s, table);
 }
 
@@ -120,7 +120,7 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
     s.str = sections.str;
 
     typeSharing().reset();
-    typeSharing().setActive(dwarf2TypeSharing() && cppdb::typeAliasSink(GetCppDB()) != nullptr);
+    typeSharing().setSink(dwarf2TypeSharing() ? cppdb::typeAliasSink(GetCppDB()) : nullptr);
 
     registerBuiltinType("", TypeKind::kOther, 0);
     registerBuiltinType("void", TypeKind::kVoid, 1);

@@ -14,7 +14,10 @@
 // definition when their texts are equal and every pair of linked entries
 // repeats in turn (a pair met again on the way is taken as repeating, which
 // makes types that point to each other compare). Such definitions build the
-// same records but for their ids, so every answer stays the same.
+// same records but for their ids, so every answer stays the same. The
+// entries a repeat's references were written out from (its base types,
+// pointers, arrays) are read as usual, and their ids also stand for the
+// first definition's, for a database that answers ids from what it keeps.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +25,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "core/cppdb/type_alias_sink.h"
 #include "core/loaders/dwarf2/dwarf2_abbrev.h"
 
 namespace qel::core::loaders {
@@ -37,12 +43,12 @@ class Dwarf2TypeSharing {
 public:
     // Forgets every definition: a new load starts.
     void reset();
-    // A new unit starts: its entries are settled afresh.
-    void beginUnit();
-    // Whether the load may alias (the switch is on and the database takes
-    // aliases).
-    bool active() const { return active_; }
-    void setActive(bool on) { active_ = on; }
+    // A new unit starts (its abbreviations are `table`): its entries are
+    // settled afresh.
+    void beginUnit(const Dwarf2AbbrevTable& table);
+    // The database's offer of aliases for this load; none (the switch is
+    // off, or the database makes no offer) reads every repeat in full.
+    void setSink(cppdb::TypeAliasSink* sink) { sink_ = sink; }
 
     // Offers the entry at entryOffset (whose abbreviation is `entry`, the
     // info position just past its code) for sharing. When it repeats a first
@@ -62,8 +68,13 @@ public:
         std::string text;
         std::vector<std::uint32_t> links;    // offsets of the linked candidates, in order
         std::vector<std::uint32_t> subtree;  // its own entries, in order
+        // The entries written out for its references (not linked), in order.
+        std::vector<std::uint32_t> referenced;
         std::uint32_t end = 0;               // where its children end
         std::string_view name;
+        // The byte ranges its text was written from: the candidate with its
+        // children, and each written-out entry with its own.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;
     };
 
 private:
@@ -71,10 +82,22 @@ private:
         const std::string* text = nullptr;
         std::vector<std::uint32_t> links;  // definition numbers
         std::vector<std::uint32_t> ids;    // the entries of its subtree, in order
+        std::vector<std::uint32_t> referenced;
+        // What a repeat laid out byte for byte as the definition is checked
+        // against: the unit's start and abbreviations, the bytes of the
+        // pieces, the linked candidates' offsets, the end and the name.
+        std::uint32_t unit = 0;
+        std::uint32_t abbreviations = 0;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;
+        std::string bytes;
+        std::vector<std::uint32_t> linkOffsets;
+        std::uint32_t end = 0;
+        std::string name;
     };
     struct Settled {
         std::uint32_t definition = 0;
         bool first = false;  // read in full, as the definition itself
+        bool laidOut = false;  // a repeat found byte for byte, without a shape
     };
     using Assumed = std::unordered_map<std::uint32_t, std::uint32_t>;
 
@@ -84,15 +107,24 @@ private:
                  Assumed& assumed);
     std::optional<std::uint32_t> findDefinition(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
     std::uint32_t define(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
-    std::optional<std::uint32_t> alias(std::uint32_t offset, std::uint32_t definition);
+    std::optional<std::uint32_t> alias(std::uint32_t offset, const Settled& settled);
+    bool laidOutAlike(const Dwarf2State& s, std::uint32_t offset, std::uint32_t definition, Assumed& assumed);
+    bool findLaidOut(const Dwarf2State& s, std::uint32_t offset);
 
-    bool active_ = false;
+    cppdb::TypeAliasSink* sink_ = nullptr;
     std::vector<Definition> definitions_;
     std::unordered_multimap<std::string, std::uint32_t> byText_;
     // This unit's candidates: their shapes, and those settled as a first
     // definition or a repeat.
     std::unordered_map<std::uint32_t, Shape> shapes_;
     std::unordered_map<std::uint32_t, Settled> settled_;
+    // Written-out entries of this unit already given an alias.
+    std::unordered_set<std::uint32_t> aliasedReferences_;
+    // Abbreviation tables by their content, and the current unit's.
+    std::unordered_map<std::string, std::uint32_t> abbreviationTables_;
+    std::uint32_t abbreviations_ = 0;
+    // Definitions by their abbreviation table and their place in their unit.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byPlace_;
 };
 
 }  // namespace qel::core::loaders

@@ -55,6 +55,7 @@ int AppStartup::InitInstance() {
         {"readRecentDownloads", &AppStartup::readRecentDownloads},
         {"setSourceSearchPath", &AppStartup::setSourceSearchPath},
         {"setWatchStrings", &AppStartup::setWatchStrings},
+        {"createWindowTemplates", &AppStartup::createWindowTemplates},
         {"createMainFrame", &AppStartup::createMainFrame},
         {"loadShortcutKeys", &AppStartup::loadShortcutKeys},
         {"showMainFrame", &AppStartup::showMainFrame},
@@ -154,6 +155,11 @@ StepResult AppStartup::setSourceSearchPath() {
 StepResult AppStartup::setWatchStrings() {
     const settings::PrivateProfile profile(app_.ProfilePath());
     coreFunctions().CEXP_Set_Disp_String(profile.getInt("OTHER", "CWATCH_DISPSTRING", 0));
+    return StepResult::GoOn;
+}
+
+StepResult AppStartup::createWindowTemplates() {
+    app_.CreateWindowTemplates();
     return StepResult::GoOn;
 }
 

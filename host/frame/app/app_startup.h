@@ -71,6 +71,8 @@ public:
     StepResult readRecentDownloads();
     StepResult setSourceSearchPath();
     StepResult setWatchStrings();
+    // One template for every built-in window kind whose classes exist.
+    StepResult createWindowTemplates();
     StepResult createMainFrame();
     StepResult loadShortcutKeys();
     StepResult showMainFrame();

@@ -15,6 +15,10 @@ std::string moduleHandleText(ModuleHandle handle) {
     return text;
 }
 
+std::string productName(const std::filesystem::path& definitionFile) {
+    return settings::PrivateProfile(definitionFile).getString("GENERAL", "ProductName", kDefaultProductName);
+}
+
 std::vector<std::filesystem::path> libraryFolders(const std::filesystem::path& programFolder) {
     std::vector<std::filesystem::path> folders;
     if (programFolder.filename() == "bin") folders.push_back(programFolder.parent_path() / "lib");

@@ -15,6 +15,11 @@ namespace qel::host {
 
 inline constexpr std::string_view kDefaultProductName = "vq_dove";
 
+// The name the program runs under once the definition file is read: its
+// "GENERAL" "ProductName", else kDefaultProductName. Its settings file is
+// this name and ".ini".
+QEL_EXPORT std::string productName(const std::filesystem::path& definitionFile);
+
 // Where a library named without "/" is looked for, in order: "lib" beside
 // the program's "bin" folder, then the program folder. Never the current
 // folder or the loader's search path: the definition file names a file of

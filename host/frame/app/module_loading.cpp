@@ -45,7 +45,7 @@ int CVqbCoreApp::LoadModules(const DefinitionChooser& choose, bool ctrlHeld) {
     definitionFile_ = definition;
 
     const qel::settings::PrivateProfile def(definition);
-    applicationName_ = def.getString("GENERAL", "ProductName", qel::host::kDefaultProductName);
+    applicationName_ = qel::host::productName(definition);
     SetProfilePath();
     qel::settings::PrivateProfile profile(profile_);
 

@@ -94,6 +94,7 @@ void CVqbCoreApp::Reset() {
     options_ = {};
     document_ = std::make_unique<CVqbDoc>();
     document_->SetAutoDelete(false);
+    templates_.clear();
     instance_.reset();
     handOver_ = {};
     shortcuts_ = qel::host::ShortcutKeys();

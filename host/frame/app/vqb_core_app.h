@@ -15,6 +15,7 @@
 #include "host/frame/shortcuts/shortcut_keys.h"
 #include "host/frame/templates/recent_downloads.h"
 #include "host/frame/app/vqb_doc.h"
+#include "host/frame/templates/vqb_doc_template.h"
 #include "platform/portable_types.h"
 
 #include <cstdint>
@@ -23,7 +24,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+struct QMetaObject;
 
 namespace qel::host {
 class DefinitionFileSelection;
@@ -113,6 +120,42 @@ public:
     // one document either way.
     CVqbDoc* OpenDocumentFile(const char* name);
 
+    // Window kinds. A kind registers once, with a template made here (the
+    // caller gives it its window id); its command opens windows through
+    // CreateMDIChildFrame. The application owns its templates.
+    CVqbDocTemplate* CreateDocTemplate(unsigned resourceId, const QMetaObject* documentClass,
+                                       const QMetaObject* frameClass, const QMetaObject* viewClass);
+    // The first template with the window id; null when none has it.
+    CVqbDocTemplate* GetDocTemplate(long windowId) const;
+    // One template for each built-in kind whose classes are registered
+    // (built_in_windows.h) and that has none yet, in the kinds' order.
+    void CreateWindowTemplates();
+    // A new frame and view of the template on the one document: the frame
+    // joins the window area, the view is made, the frame's OnCreate and the
+    // view's OnInitialUpdate run, the frame takes the template's window id
+    // and is shown and activated. 0 when any of that fails (nothing is left
+    // behind) or there is no window area.
+    int CreateMDIChildFrame(CVqbDocTemplate* docTemplate);
+    // Class names are compared without their namespaces.
+    // Brings the frame of the first open view whose class name is the
+    // class's, case ignored, to the front; 0 when none is open.
+    int ActiveMDIChildFrame(const QMetaObject* viewClass);
+    // The number of open views whose class name is the class's, case ignored.
+    int CountOpenMDIChildFrame(const QMetaObject* viewClass) const;
+    // The same by the class's name, for kinds whose classes are not built in.
+    int ActiveMDIChildFrameByName(std::string_view viewClass);
+    int CountOpenMDIChildFrameByName(std::string_view viewClass) const;
+    // 1 when a view of the class name (case ignored) is open: its frame is
+    // brought to the front when `activate` is not 0, the view stored when
+    // `view` is not null.
+    int QueryOpenWindow(const char* viewClass, int activate, QWidget** view);
+    // The frame of the first open view whose frame class name is exactly
+    // the text; null when none.
+    QMdiSubWindow* GetFrameWnd(const char* frameClass) const;
+    // The main window's window area; set by the main window while it exists.
+    void SetMDIClient(QMdiArea* area) { mdiClient_ = area; }
+    QMdiArea* GetMDIClient() const { return mdiClient_; }
+
     // Start-up's choice of the definition file and loading of the libraries
     // it names; 1 when the three required ones are loaded. `choose` shows
     // the selection (null when nothing may be asked: the choice stays
@@ -185,6 +228,8 @@ private:
     std::filesystem::path programFolder_;
     qel::host::CommandLineOptions options_;
     std::unique_ptr<CVqbDoc> document_;
+    std::vector<std::unique_ptr<CVqbDocTemplate>> templates_;
+    QMdiArea* mdiClient_ = nullptr;
     std::optional<qel::host::InstanceGuard> instance_;
     qel::host::HandOverRequest handOver_;
     qel::host::ShortcutKeys shortcuts_;

@@ -9,15 +9,24 @@
 #include <cstdint>
 #include <vector>
 
+struct QMetaObject;
+
 // A window that hears the document's updates.
 class QEL_EXPORT CVqbDocView {
 public:
     virtual ~CVqbDocView() = default;
+    // Run once the view is in its frame, before the frame is first shown.
+    virtual void OnInitialUpdate() {}
     virtual void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) = 0;
 };
 
 class QEL_EXPORT CVqbDoc {
 public:
+    // The document class as window templates name it
+    // (`&CVqbDoc::staticMetaObject`), as frame and view classes are named by
+    // their meta-objects.
+    static const QMetaObject& staticMetaObject;
+
     CVqbDoc() = default;
     CVqbDoc(const CVqbDoc&) = delete;
     CVqbDoc& operator=(const CVqbDoc&) = delete;

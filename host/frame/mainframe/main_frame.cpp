@@ -71,6 +71,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     resize(1024, 768);
     mdi_ = new QMdiArea(this);
     setCentralWidget(mdi_);
+    // Windows of every kind open here, whoever asks for them.
+    vqbApp().SetMDIClient(mdi_);
 
     DebugCommandHooks hooks;
     hooks.commandUpdate = [this] { updateCommands(); };
@@ -246,6 +248,7 @@ CMainFrame::~CMainFrame() {
     const auto& core = coreFunctions();
     if (core.EVT_SetHWND) core.EVT_SetHWND(nullptr);
     if (vqbApp().GetMainWindow() == registration_.handle()) vqbApp().SetMainWindow(nullptr);
+    if (vqbApp().GetMDIClient() == mdi_) vqbApp().SetMDIClient(nullptr);
 }
 
 QAction* CMainFrame::action(std::uint32_t id) const {

@@ -90,10 +90,6 @@ public:
     FramePlacement currentPlacement() const;
     const ToolBarStyle& toolBarStyle() const { return toolBarStyle_; }
     void applyToolBarStyle(const ToolBarStyle& style);
-    // Makes a window of a kind: its frame, already in the window area, or
-    // null when it could not be made.
-    using WindowFactory = std::function<QMdiSubWindow*()>;
-    void setWindowFactory(std::uint32_t windowId, WindowFactory factory);
     WindowCommands& windowCommands() { return *windowCommands_; }
 
     // The main tool bar's buttons, 0 for a separator.
@@ -207,7 +203,6 @@ private:
     ToolBarStyle toolBarStyle_{true, false, true, false};
     bool maximizeAtStart_ = false;
     ToolBarButtons defaultToolBar_;
-    std::map<std::uint32_t, WindowFactory> factories_;
     std::unique_ptr<WindowCommands> windowCommands_;
     std::unique_ptr<PromptPort> prompt_;
     std::unique_ptr<PromptPort> forwardingPrompt_;

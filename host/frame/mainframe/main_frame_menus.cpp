@@ -116,7 +116,7 @@ void CMainFrame::ReadAddIns() {
         router_.add(static_cast<std::uint32_t>(served->ID),
                     {[served] {
                          if (served->Create(served->ID) == 0)
-                             ERR_DispErrMsg(kCannotCreateWindow, addInErrorName(served->Title).c_str());
+                             ERR_DispErrMsg(kCannotCreateWindowError, addInErrorName(served->Title).c_str());
                      },
                      [served] { return served->IsEnableToOpen() != 0; },
                      {}});

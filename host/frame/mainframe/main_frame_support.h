@@ -9,9 +9,6 @@
 
 namespace qel::host {
 
-// "Can't Create %s window."
-inline constexpr int kCannotCreateWindow = 201;
-
 // The target's run state as the cache gives it; stopped while no core is
 // bound (a start-up that has not bound it yet).
 std::int32_t checkRun(bool force);

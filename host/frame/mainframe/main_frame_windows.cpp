@@ -20,37 +20,24 @@ namespace qel::host {
 
 WindowCommandPorts CMainFrame::windowCommandPorts() {
     WindowCommandPorts ports;
-    ports.openViews = [this] {
-        std::vector<OpenView> open;
-        CVqbDoc* document = vqbApp().GetDocument();
-        if (!document) return open;
-        for (CVqbDocView* docView : document->Views()) {
-            auto* view = dynamic_cast<QWidget*>(docView);
-            if (!view) continue;
-            OpenView entry;
-            entry.viewClass = view->metaObject()->className();
-            entry.view = docView;
-            QWidget* frame = view->parentWidget();
-            while (frame && !qobject_cast<QMdiSubWindow*>(frame)) frame = frame->parentWidget();
-            if (frame) {
-                entry.frameClass = frame->metaObject()->className();
-                entry.frame = frame;
-                entry.activate = [this, frame] { mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame)); };
-            }
-            open.push_back(std::move(entry));
-        }
-        return open;
+    // A kind's template names its view class; a kind whose window code is
+    // not built in has none, and its windows are still looked for by the
+    // class name the kinds' table gives.
+    ports.activate = [](const WindowKind& kind) {
+        CVqbCoreApp& app = vqbApp();
+        if (const CVqbDocTemplate* made = app.GetDocTemplate(kind.id))
+            return app.ActiveMDIChildFrame(made->GetViewClass());
+        return app.ActiveMDIChildFrameByName(kind.viewClass);
     };
-    ports.create = [this](const WindowKind& kind) {
-        const auto found = factories_.find(kind.id);
-        if (found == factories_.end() || !found->second) return false;
-        QMdiSubWindow* frame = found->second();
-        if (!frame) return false;
-        // Every window knows the command that opens its kind.
-        if (auto* child = qobject_cast<CVqbCoreWnd*>(frame)) child->SetWinID(static_cast<std::int32_t>(kind.id));
-        frame->show();
-        mdi_->setActiveSubWindow(frame);
-        return true;
+    ports.count = [](const WindowKind& kind) {
+        const CVqbCoreApp& app = vqbApp();
+        if (const CVqbDocTemplate* made = app.GetDocTemplate(kind.id))
+            return app.CountOpenMDIChildFrame(made->GetViewClass());
+        return app.CountOpenMDIChildFrameByName(kind.viewClass);
+    };
+    ports.create = [](const WindowKind& kind) {
+        CVqbCoreApp& app = vqbApp();
+        return app.CreateMDIChildFrame(app.GetDocTemplate(kind.id));
     };
     ports.service = [](std::int32_t number) {
         const auto& core = coreFunctions();
@@ -60,10 +47,6 @@ WindowCommandPorts CMainFrame::windowCommandPorts() {
     ports.showError = [](int number, const std::string& name) { ERR_DispErrMsg(number, name.c_str()); };
     ports.beep = [] { ERR_Beep(); };
     return ports;
-}
-
-void CMainFrame::setWindowFactory(std::uint32_t windowId, WindowFactory factory) {
-    factories_[windowId] = std::move(factory);
 }
 
 void CMainFrame::RestoreFrameState() {

@@ -1,5 +1,10 @@
 #include "host/frame/profile/profile_location.h"
 
+#include "host/frame/app/definition_file.h"
+#include "platform/settings/private_profile.h"
+
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -12,9 +17,9 @@ std::filesystem::path profilePathFor(const CommandLineOptions& options,
                                      const std::filesystem::path& programFolder) {
     const std::string name = options.profileNameGiven ? options.profileName
                                                       : std::string(applicationName) + ".ini";
-    const std::filesystem::path folder =
-        options.initialFolderGiven ? std::filesystem::path(options.initialFolder) : programFolder;
-    return folder / name;
+    if (options.initialFolderGiven) return std::filesystem::path(options.initialFolder) / name;
+    const std::filesystem::path folder = userSettingsFolder();
+    return (folder.empty() ? programFolder : folder) / name;
 }
 
 std::filesystem::path userSettingsRoot() {
@@ -23,6 +28,29 @@ std::filesystem::path userSettingsRoot() {
     const char* home = std::getenv("HOME");
     if (home && *home == '/') return std::filesystem::path(home) / ".config" / "qelvar";
     return {};
+}
+
+std::filesystem::path userSettingsFolder() {
+    const std::filesystem::path root = userSettingsRoot();
+    if (root.empty()) return {};
+    // Outermost first; a folder that exists keeps the mode its owner gave it.
+    std::filesystem::path folder;
+    for (const auto& part : root) {
+        folder /= part;
+        if (folder == folder.root_path()) continue;
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) break;
+    }
+    return root;
+}
+
+std::filesystem::path userProfilePath(std::string_view programName) {
+    const std::filesystem::path root = userSettingsRoot();
+    if (root.empty()) return {};
+    const std::filesystem::path own = root / (std::string(programName) + ".ini");
+    const std::string definition = settings::PrivateProfile(own).getString("Setting", "DefFileName");
+    std::error_code error;
+    if (definition.empty() || !std::filesystem::is_regular_file(definition, error)) return own;
+    return root / (productName(definition) + ".ini");
 }
 
 }  // namespace qel::host

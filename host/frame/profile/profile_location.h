@@ -1,6 +1,6 @@
-// Where the desktop program keeps its settings: the initialisation file the
-// options name, and the per-user settings folder (the tool-bar state) that
-// "-UnRegister" removes.
+// Where the desktop program and the terminal session keep their settings:
+// the initialisation file the options name, else the one in the per-user
+// settings folder, which "-UnRegister" removes.
 #pragma once
 
 #include "host/frame/app/command_line.h"
@@ -12,7 +12,9 @@
 namespace qel::host {
 
 // The profile: the "-PROFILENAME" name, else the application name and
-// ".ini"; in the "-INITDIR" folder when it exists, else the program folder.
+// ".ini"; in the "-INITDIR" folder when it exists, else in the per-user
+// settings folder (made when missing), else, for a user without a home, in
+// the program folder.
 QEL_EXPORT std::filesystem::path profilePathFor(const CommandLineOptions& options,
                                                 std::string_view applicationName,
                                                 const std::filesystem::path& programFolder);
@@ -20,6 +22,18 @@ QEL_EXPORT std::filesystem::path profilePathFor(const CommandLineOptions& option
 // $XDG_CONFIG_HOME/qelvar, else $HOME/.config/qelvar; empty when neither is
 // set.
 QEL_EXPORT std::filesystem::path userSettingsRoot();
+
+// userSettingsRoot(), made with its missing parents, each readable by the
+// user alone (0700), when it does not exist. Empty when there is no root;
+// a folder that cannot be made shows when its files cannot be written.
+QEL_EXPORT std::filesystem::path userSettingsFolder();
+
+// The per-user profile the desktop program, started as `programName`,
+// reads its start-up settings from: the product's, named by the definition
+// file its own profile remembers; its own when none is remembered or the
+// file cannot be read. Empty when there is no settings root. Nothing is
+// made or written.
+QEL_EXPORT std::filesystem::path userProfilePath(std::string_view programName);
 
 }  // namespace qel::host
 

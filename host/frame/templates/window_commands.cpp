@@ -1,52 +1,6 @@
 #include "host/frame/templates/window_commands.h"
 
-#include <strings.h>
-
 namespace qel::host {
-
-namespace {
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
-}
-
-}  // namespace
-
-int WindowCommands::CountOpenMDIChildFrame(std::string_view viewClass) const {
-    int count = 0;
-    if (!ports_.openViews) return 0;
-    for (const OpenView& view : ports_.openViews()) count += sameIgnoringCase(view.viewClass, viewClass) ? 1 : 0;
-    return count;
-}
-
-int WindowCommands::ActiveMDIChildFrame(std::string_view viewClass) const {
-    if (!ports_.openViews) return 0;
-    for (const OpenView& view : ports_.openViews()) {
-        if (!sameIgnoringCase(view.viewClass, viewClass)) continue;
-        if (view.activate) view.activate();
-        return 1;
-    }
-    return 0;
-}
-
-int WindowCommands::QueryOpenWindow(const char* viewClass, int activate, void** found) const {
-    if (!viewClass || !ports_.openViews) return 0;
-    for (const OpenView& view : ports_.openViews()) {
-        if (!sameIgnoringCase(view.viewClass, viewClass)) continue;
-        if (activate != 0 && view.activate) view.activate();
-        if (found) *found = view.view;
-        return 1;
-    }
-    return 0;
-}
-
-void* WindowCommands::GetFrameWnd(const char* frameClass) const {
-    if (!frameClass || !ports_.openViews) return nullptr;
-    for (const OpenView& view : ports_.openViews()) {
-        if (view.frameClass == frameClass) return view.frame;
-    }
-    return nullptr;
-}
 
 bool WindowCommands::needsMissingService(const WindowKind& kind) const {
     const auto service = [this](std::int32_t number) { return ports_.service ? ports_.service(number) : 0; };
@@ -79,12 +33,13 @@ void WindowCommands::open(const WindowKind& kind) {
         return;
     }
     if (kind.limit == 0) {
-        if (ActiveMDIChildFrame(kind.viewClass)) return;
-    } else if (CountOpenMDIChildFrame(kind.viewClass) >= kind.limit) {
+        if (ports_.activate && ports_.activate(kind) != 0) return;
+    } else if (ports_.count && ports_.count(kind) >= kind.limit) {
         if (ports_.showError) ports_.showError(kTooManyWindows, name);
         return;
     }
-    if (!(ports_.create && ports_.create(kind)) && ports_.showError) ports_.showError(kCannotCreateWindowError, name);
+    const bool made = ports_.create && ports_.create(kind) != 0;
+    if (!made && ports_.showError) ports_.showError(kCannotCreateWindowError, name);
 }
 
 void WindowCommands::addTo(CommandRouter& router) {

@@ -1,7 +1,8 @@
 // The window commands: a kind open once is brought to the front, a kind
 // open several times is limited in number, a kind whose target facility is
-// missing is refused with a beep. Also the look-ups of open windows by
-// class name that the add-in libraries use.
+// missing is refused with a beep. The windows themselves are found, counted
+// and made by the application's template operations, the same ones the
+// window libraries call.
 #pragma once
 
 #include "host/frame/commands/command_router.h"
@@ -11,23 +12,17 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace qel::host {
 
-// One open view as the document lists it.
-struct OpenView {
-    std::string viewClass;
-    std::string frameClass;
-    void* view = nullptr;
-    void* frame = nullptr;
-    std::function<void()> activate;
-};
-
 struct WindowCommandPorts {
-    std::function<std::vector<OpenView>()> openViews;
-    // Creates a window of the kind; false when it could not be made.
-    std::function<bool(const WindowKind& kind)> create;
+    // Brings the first open window of the kind to the front; 0 when none is
+    // open.
+    std::function<int(const WindowKind& kind)> activate;
+    // The number of open windows of the kind.
+    std::function<int(const WindowKind& kind)> count;
+    // Makes a window of the kind; 0 when it could not be made.
+    std::function<int(const WindowKind& kind)> create;
     std::function<std::int32_t(std::int32_t service)> service;
     std::function<bool()> running;
     // Error 200 or 201 with the window name.
@@ -45,14 +40,6 @@ public:
     void addTo(CommandRouter& router);
     void open(const WindowKind& kind);
     bool enabled(const WindowKind& kind) const;
-
-    // Case is ignored; activates the first match when asked, and gives its
-    // view. 0 when none is open.
-    int QueryOpenWindow(const char* viewClass, int activate, void** view) const;
-    // The frame of the first view whose frame class is exactly the name.
-    void* GetFrameWnd(const char* frameClass) const;
-    int CountOpenMDIChildFrame(std::string_view viewClass) const;
-    int ActiveMDIChildFrame(std::string_view viewClass) const;
 
 private:
     bool needsMissingService(const WindowKind& kind) const;

@@ -19,7 +19,10 @@ CCoreScrollView::~CCoreScrollView() {
     if (document_ && document_ == vqbApp().GetDocument()) document_->RemoveView(this);
 }
 
-void CCoreScrollView::OnInitialUpdate() { SetScrollSizes(QSize(kInitialExtent, kInitialExtent)); }
+void CCoreScrollView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0, nullptr);
+    SetScrollSizes(QSize(kInitialExtent, kInitialExtent));
+}
 
 void CCoreScrollView::OnUpdate(CVqbDocView*, long, void*) {}
 

@@ -25,7 +25,7 @@ public:
     ~CCoreScrollView() override;
 
     // Run once the view is in its frame and has its document.
-    virtual void OnInitialUpdate();
+    void OnInitialUpdate() override;
     // The document's announcements; the base ignores them all.
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     virtual void OnDraw(QPainter* painter);

@@ -32,6 +32,8 @@ CCoreView::~CCoreView() {
     if (document_ && document_ == vqbApp().GetDocument()) document_->RemoveView(this);
 }
 
+void CCoreView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+
 void CCoreView::OnUpdate(CVqbDocView*, long, void*) {}
 void CCoreView::OnDraw(QPainter*) {}
 int CCoreView::IsDispContextMenu(QPoint) { return 1; }

@@ -31,6 +31,9 @@ public:
     explicit CCoreView(QWidget* parent = nullptr);
     ~CCoreView() override;
 
+    // Run once the view is in its frame, before the frame is first shown;
+    // the base gives the view one update with hint 0.
+    void OnInitialUpdate() override;
     // What a view does when the document announces a change; `hint` is the
     // event code. The base ignores every event, so a view is repainted only
     // when it says so itself. A view joins the application's document when

@@ -24,7 +24,6 @@ class EndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         session_ = std::make_unique<TranscriptSession>();
-        session_->enginePath = QEL_TEST_MACRO_ENGINE;
         session_->buildProgram = [](const std::filesystem::path& folder) {
             return host::test::buildDuloProgram(folder).has_value();
         };

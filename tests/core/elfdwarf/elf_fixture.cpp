@@ -16,7 +16,8 @@ namespace qel::test {
 namespace fs = std::filesystem;
 
 std::optional<std::string> runCommand(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    // In the tools' own language their output would not parse.
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(("LC_ALL=C; export LC_ALL; " + command).c_str(), "r"), pclose);
     if (!pipe) return std::nullopt;
     std::string out;
     std::array<char, 4096> buffer;

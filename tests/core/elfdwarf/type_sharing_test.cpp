@@ -32,6 +32,12 @@ using Answers = std::map<std::string, std::string>;
 // `depth` levels (then by name), never by their ids.
 std::string deep(const CVType* t, int depth);
 
+// Whether the words a resident copy of the on-demand database answers from
+// its own class (count, element, stride, return and member-class types) are
+// described: they are not when answers from copies are compared with
+// answers from the records themselves.
+bool describeCopyWords = true;
+
 std::string typeAt(std::uint32_t id, int depth) {
     if (id == 0) return "0";
     const CVType* t = RefDebugInfo::ID2Type(id);
@@ -55,10 +61,12 @@ std::string deep(const CVType* t, int depth) {
     if (!t) return "null";
     std::ostringstream out;
     out << "{'" << (t->GetName() ? t->GetName() : "") << "' kind " << t->GetKind() << " size " << t->GetSize()
-        << " count " << t->GetCount() << " stride " << t->GetStride() << (t->IsSigned() ? " signed" : "")
-        << " ref " << typeAt(t->GetRefType(), depth - 1) << " element " << typeAt(t->GetElementType(), depth - 1)
-        << " returns " << typeAt(t->GetReturnType(), depth - 1) << " class "
-        << typeAt(t->GetMemberClass(), depth - 1) << " parent " << typeAt(t->GetParentType(), 0);
+        << (t->IsSigned() ? " signed" : "") << " ref " << typeAt(t->GetRefType(), depth - 1) << " parent "
+        << typeAt(t->GetParentType(), 0);
+    if (describeCopyWords)
+        out << " count " << t->GetCount() << " stride " << t->GetStride() << " element "
+            << typeAt(t->GetElementType(), depth - 1) << " returns " << typeAt(t->GetReturnType(), depth - 1)
+            << " class " << typeAt(t->GetMemberClass(), depth - 1);
     if (const CVVariableList* members = t->GetMembers())
         for (const CVVariable* m : *members) out << " ." << deepMember(m, depth - 1);
     out << "}";
@@ -238,6 +246,29 @@ TEST_P(TypeSharingTest, EveryAnswerIsTheSameWithAndWithoutSharing) {
     expectSame(unshared, sharedAnswers);
 }
 
+// The on-demand database answers an id from the units its caches hold; the
+// first definitions it keeps resident for the repeats answer their ids (and
+// their members') even when no cache holds their unit. Every other answer is
+// the same.
+TEST_P(TypeSharingTest, TheOnDemandDatabaseAnswersTheSameWithAndWithoutSharing) {
+    const auto program = shared(GetParam());
+    if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+    // Without sharing, ids of a unit no cache holds are answered by copies.
+    describeCopyWords = false;
+    const Answers unshared = read(*program, false, true);
+    const Answers sharedAnswers = read(*program, true, true);
+    for (const auto& [question, answer] : unshared) {
+        const auto other = sharedAnswers.find(question);
+        ASSERT_NE(other, sharedAnswers.end()) << question;
+        EXPECT_EQ(answer, other->second) << question;
+    }
+    for (const auto& [question, answer] : sharedAnswers) {
+        if (unshared.count(question)) continue;
+        EXPECT_TRUE(question.rfind("ID2Type ", 0) == 0 || question.rfind("ID2Vari ", 0) == 0) << question;
+    }
+    describeCopyWords = true;
+}
+
 TEST_P(TypeSharingTest, TheOnDemandDatabaseAnswersAsTheSharedInMemoryOne) {
     const auto program = shared(GetParam());
     if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
@@ -248,30 +279,32 @@ TEST_P(TypeSharingTest, TheOnDemandDatabaseAnswersAsTheSharedInMemoryOne) {
 
 INSTANTIATE_TEST_SUITE_P(Units, TypeSharingTest, ::testing::Values(2, 3));
 
-// The records the variables' types answer with: one record for the units
-// whose header is the same, another for the unit whose struct node has one
-// member more (and for the list that points to it).
+// The records the variables' types answer with, in either database: one
+// record for the units whose header is the same, another for the unit whose
+// struct node has one member more (and for the list that points to it).
 TEST(TypeSharing, ARepeatIsTheFirstRecordAndADifferentHeaderIsNot) {
     const auto program = shared(3);
     if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
-    for (const bool sharing : {false, true}) {
-        SCOPED_TRACE(sharing ? "sharing" : "not sharing");
-        core::loaders::setDwarf2TypeSharing(sharing);
-        ASSERT_TRUE(loadProgram(program->file, {}));
-        const auto typeOf = [](const std::string& name) {
-            const CVVariable* v = RefDebugInfo::Name2Vari(name.c_str(), kScopeGlobal);
-            return v ? RefDebugInfo::ID2Type(v->GetType()) : nullptr;
-        };
-        for (const char* kind : {"g_", "list_", "word_", "colour_"}) {
-            const std::string k = kind;
-            ASSERT_NE(typeOf(k + "a"), nullptr) << kind;
-            EXPECT_EQ(typeOf(k + "a") == typeOf(k + "b"), sharing) << kind;
-            const bool differs = k == "g_" || k == "list_";
-            EXPECT_EQ(typeOf(k + "a") == typeOf(k + "c"), sharing && !differs) << kind;
+    system::TemporaryFolder temp("qelvar_sharing_");
+    for (const bool onDemand : {false, true})
+        for (const bool sharing : {false, true}) {
+            SCOPED_TRACE(std::string(onDemand ? "on demand, " : "in memory, ") + (sharing ? "sharing" : "not sharing"));
+            core::loaders::setDwarf2TypeSharing(sharing);
+            ASSERT_TRUE(loadProgram(program->file, {onDemand, temp.path().string()}));
+            const auto typeOf = [](const std::string& name) {
+                const CVVariable* v = RefDebugInfo::Name2Vari(name.c_str(), kScopeGlobal);
+                return v ? RefDebugInfo::ID2Type(v->GetType()) : nullptr;
+            };
+            for (const char* kind : {"g_", "list_", "word_", "colour_"}) {
+                const std::string k = kind;
+                ASSERT_NE(typeOf(k + "a"), nullptr) << kind;
+                EXPECT_EQ(typeOf(k + "a") == typeOf(k + "b"), sharing) << kind;
+                const bool differs = k == "g_" || k == "list_";
+                EXPECT_EQ(typeOf(k + "a") == typeOf(k + "c"), sharing && !differs) << kind;
+            }
+            EXPECT_EQ(typeOf("g_c")->GetMembers()->size(), typeOf("g_a")->GetMembers()->size() + 1);
+            unloadProgram();
         }
-        EXPECT_EQ(typeOf("g_c")->GetMembers()->size(), typeOf("g_a")->GetMembers()->size() + 1);
-        unloadProgram();
-    }
     core::loaders::setDwarf2TypeSharing(true);
 }
 

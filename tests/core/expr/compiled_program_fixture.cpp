@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<std::string> run(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+    // In the tools' own language their output would not parse.
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(("LC_ALL=C; export LC_ALL; " + command).c_str(), "r"), ::pclose);
     if (!pipe) return std::nullopt;
     std::string out;
     std::array<char, 4096> buffer;

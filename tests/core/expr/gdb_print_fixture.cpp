@@ -14,7 +14,8 @@ struct PipeCloser {
 };
 
 std::optional<std::string> output(const std::string& command) {
-    std::unique_ptr<FILE, PipeCloser> pipe(::popen(command.c_str(), "r"));
+    // In the tools' own language their output would not parse.
+    std::unique_ptr<FILE, PipeCloser> pipe(::popen(("LC_ALL=C; export LC_ALL; " + command).c_str(), "r"));
     if (!pipe) return std::nullopt;
     std::string out;
     std::array<char, 4096> buffer{};

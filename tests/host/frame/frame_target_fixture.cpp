@@ -9,6 +9,8 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
+
 namespace qel::host::test {
 
 namespace {
@@ -20,6 +22,10 @@ char* argv[] = {programName, nullptr};
 void FrameTargetTest::SetUp() {
     TargetTest::SetUp();
     if (IsSkipped()) return;
+    // Qt's file dialogs keep their history in the user's settings folder,
+    // and Qt reads where that is once a process: one folder for the program.
+    static const system::TemporaryFolder configHome("qelvar-frame-config-");
+    ::setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1);
     application_ = std::make_unique<QApplication>(argc, argv);
     // The core is linked into this program: its entry points are found in
     // the program itself, as start-up finds them in the core library.

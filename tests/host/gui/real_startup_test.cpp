@@ -90,7 +90,8 @@ private:
         // The product's profile: the link over TCP to the simulator, the
         // settings sheets hidden, and no single-instance lock shared with
         // other test runs.
-        settings::PrivateProfile profile(bin / "qelsim.ini");
+        std::filesystem::create_directories(settingsFolder());
+        settings::PrivateProfile profile(settingsFolder() / "qelsim.ini");
         profile.putString("INIT", "MULTIBOOT", "1");
         profile.putString("PARLEX", "IF", "2");
         profile.putString("PARLEX", "IPADDR", "127.0.0.1");
@@ -102,8 +103,12 @@ private:
         return bin;
     }
 
+    // The per-user settings folder of the test's own XDG_CONFIG_HOME.
+    std::filesystem::path settingsFolder() const { return root_.path() / "config" / "qelvar"; }
+
 private slots:
     void init() {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root_.path() / "config").string()));
         vqbApp().Reset();
         ui_ = std::make_shared<ui::RecordingUiServices>();
         ui::installUiServices(ui_);
@@ -188,7 +193,7 @@ private slots:
         const auto bin = startSimulatorAndProfile();
         QVERIFY(!bin.empty());
         {
-            settings::PrivateProfile profile(bin / "qelsim.ini");
+            settings::PrivateProfile profile(settingsFolder() / "qelsim.ini");
             profile.putString("OTHER", "FMT", "3");
             profile.putString("OTHER", "OMF", "15");
             profile.putString("OTHER", "AutoLoad", onCommandLine ? "0" : "1");

@@ -41,6 +41,8 @@ private:
 
 private slots:
     void startUpReachesTheShownMainFrameAndShutDownFreesAll() {
+        const auto config = root_.path() / "config";
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
         vqbApp().Reset();
         auto ui = std::make_shared<ui::RecordingUiServices>();
         ui::installUiServices(ui);
@@ -59,8 +61,9 @@ private slots:
         qInfo("start-up to the shown main frame: %lld ms", static_cast<long long>(timer.elapsed()));
         QCOMPARE(startup.frame()->windowTitle(), QStringLiteral("qelgui"));
         QVERIFY(ui->callsOf(ui::UiCall::Kind::MessageBox).empty());
-        // The single definition file was taken and remembered.
-        QCOMPARE(settings::PrivateProfile(bin / "qelvar.ini").getInt("Setting", "NextHide", 0), 1);
+        // The single definition file was taken and remembered, in the
+        // per-user settings.
+        QCOMPARE(settings::PrivateProfile(config / "qelvar" / "qelvar.ini").getInt("Setting", "NextHide", 0), 1);
         save(*startup.frame(), "main-frame-stand-ins.png");
 
         startup.ExitInstance();

@@ -7,6 +7,7 @@
 
 #include "host/srcwin/script_console.h"
 #include "platform/ui/recording_ui_services.h"
+#include "tests/support/scoped_environment.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,8 @@ protected:
     std::unique_ptr<host::ScriptConsole> console_;
 
 private:
+    // The core's messages are compared in English, whatever the machine's language.
+    ScopedEnvironment language_{"LC_ALL", "C.UTF-8"};
     std::filesystem::path previousFolder_;
     std::string output_;
 };

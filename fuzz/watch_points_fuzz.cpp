@@ -1,0 +1,71 @@
+// Random bytes as a watch-point file loaded into the ASM watch window over
+// an in-memory target: the window never holds more than 200 entries, and
+// what it saves loads back as the same entries.
+#include "host/datawin/asmwatch/asm_watch_model.h"
+#include "platform/ui/recording_ui_services.h"
+#include "tests/host/datawin/fake_watch_core.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+
+const std::string& fileName() {
+    static const std::string name = [] {
+        char pattern[] = "/tmp/qelvar-watch-fuzz-XXXXXX";
+        const int fd = ::mkstemp(pattern);
+        if (fd < 0) std::abort();
+        ::close(fd);
+        return std::string(pattern);
+    }();
+    return name;
+}
+
+std::vector<std::string> loaded(const std::string& file, bool& saved) {
+    const qel::host::CoreFunctions core = qel::host::test::fakeWatchCoreFunctions();
+    qel::host::test::DeclinedPrompts prompts;
+    qel::host::DialogErrors errors;
+    errors.show = [&saved](int number) {
+        if (number == 1604) saved = false;
+    };
+    qel::host::AsmWatchModel model(core, prompts, errors, [] { return 0u; });
+    model.setVisibleRows(40);
+    model.LoadWatchPoints(file);
+    if (model.entryCount() > qel::host::AsmWatchModel::kMaxEntries) std::abort();
+    std::vector<std::string> entries;
+    for (int i = 0; i < model.entryCount(); ++i) {
+        const auto& point = model.row(i).point;
+        entries.push_back(std::to_string(point.entryKind) + "/" + std::to_string(point.bitForm) + "/" +
+                          std::to_string(static_cast<int>(point.sizeCode)) + "/" +
+                          std::to_string(static_cast<int>(point.radix)) + "/" + point.expressionText + "/" +
+                          point.bitNumberText + "/" + point.bitSymbolText);
+    }
+    saved = true;
+    model.SaveWatchPoints(file);
+    return entries;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    {
+        std::ofstream out(fileName(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    qel::host::test::fakeWatchCore().reset();
+    // The message naming unreadable keys goes nowhere.
+    qel::ui::installUiServices(std::make_shared<qel::ui::RecordingUiServices>());
+    bool saved = false;
+    const auto first = loaded(fileName(), saved);
+    if (!saved) return 0;
+    bool savedAgain = false;
+    if (loaded(fileName(), savedAgain) != first) std::abort();
+    return 0;
+}

@@ -1,0 +1,43 @@
+// The ASM watch window's entries in a file of sections and keys: section
+// "WatchPoint", one key "wp%03d" per entry, wp000 holding the window's last
+// row, so that reading from wp000 and inserting each entry before the same
+// row rebuilds the saved order.
+#pragma once
+
+#include "host/datawin/asmwatch/watch_point.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace qel::host {
+
+inline constexpr const char* kWatchPointSection = "WatchPoint";
+
+class AsmWatchPointFile {
+public:
+    // One key as read: its value, and the entry when the value is one.
+    struct Line {
+        std::string key;
+        std::string value;
+        std::optional<AsmWatchPoint> entry;
+    };
+
+    // "wp%03d".
+    static std::string keyName(std::size_t n);
+    // The value the writer stores for an entry.
+    static std::string format(const AsmWatchPoint& point);
+    // The entry a value describes; none when the value is not one.
+    static std::optional<AsmWatchPoint> parse(std::string_view value);
+
+    // The keys from wp000 up to the first missing one, each read whole. A
+    // file that cannot be read gives none.
+    static std::vector<Line> read(const std::string& file);
+    // Replaces the section by the values in order (wp000 first); false when
+    // the file could not be written, which leaves it as it was.
+    static bool write(const std::string& file, const std::vector<std::string>& values);
+};
+
+}  // namespace qel::host

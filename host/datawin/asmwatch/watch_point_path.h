@@ -1,0 +1,33 @@
+// The automatic watch-point file of the loaded program, shared by the ASM
+// watch and the C watch windows: the program's file name without its last
+// extension plus ".cwp", in the program's folder, or in the folder the
+// settings name, or in the host program's folder.
+#pragma once
+
+#include "host/frame/app/core_functions.h"
+
+#include <string>
+
+namespace qel::host {
+
+struct WatchPointPath {
+    // The loaded program's file; empty when none is loaded.
+    std::string programFile;
+    // [Other] SaveWpWithAbs: nonzero keeps the file beside the program.
+    int saveWithProgram = 1;
+    // [OTHER] WpSavePath, used when the file is not kept beside the program.
+    std::string savePath;
+    // Where the file goes when neither gives a folder.
+    std::string hostFolder;
+
+    // The file's path; empty without a program.
+    std::string file() const;
+
+    // The inputs as the core and the application's settings give them now.
+    static WatchPointPath current(const CoreFunctions& core);
+};
+
+// The automatic file of the loaded program, empty when no program is loaded.
+std::string GetWatchPointPath(const CoreFunctions& core);
+
+}  // namespace qel::host

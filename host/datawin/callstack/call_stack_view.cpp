@@ -1,0 +1,116 @@
+#include "host/datawin/callstack/call_stack_view.h"
+
+#include "host/datawin/window_settings.h"
+
+#include "host/frame/commands/qt_prompt_port.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/views/font_description.h"
+#include "host/frame/views/vqb_core_wnd.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/app/vqb_doc.h"
+#include "platform/module/module.h"
+#include "targetgui/api/cmd.h"
+
+
+using qel::host::coreFunctions;
+
+namespace {
+CCallStackView* g_current = nullptr;
+
+template <class T>
+T targetGuiEntry(const char* name) {
+    const qel::ModuleHandle gui = vqbApp().GetVqbGuiDllInstance();
+    return gui ? reinterpret_cast<T>(qel::module::findEntryPoint(gui, name)) : nullptr;
+}
+}  // namespace
+
+CCallStackView::CCallStackView(QWidget* parent) : CListBoxView(parent) {
+    qel::host::CallStackPorts ports;
+    // The command language keeps the counter; without it this window keeps
+    // its own.
+    if (auto get = targetGuiEntry<decltype(&CMD_GetUpDownCtr)>("CMD_GetUpDownCtr")) ports.getCounter = get;
+    if (auto set = targetGuiEntry<decltype(&CMD_SetUpDownCtr)>("CMD_SetUpDownCtr"))
+        ports.setCounter = [set](std::int32_t value) { set(value); };
+    ports.broadcast = [this](std::int32_t code) {
+        if (CVqbDoc* document = vqbApp().GetDocument()) document->UpdateAllViews(this, code);
+    };
+    ports.changed = [this] { Refill(); };
+    model_ = std::make_unique<qel::host::CallStackModel>(coreFunctions(), qel::host::standardDialogErrors(), ports);
+    if (!g_current) g_current = this;
+    ApplyFont(qel::host::globalDisplayFont());
+}
+
+CCallStackView::~CCallStackView() {
+    SaveOnClose();
+    if (g_current == this) g_current = nullptr;
+}
+
+CCallStackView* CCallStackView::Current() { return g_current; }
+
+void CCallStackView::OnInitialUpdate() {
+    CListBoxView::OnInitialUpdate();
+    CVqbCoreWnd* frame = nullptr;
+    for (QWidget* up = parentWidget(); up && !frame; up = up->parentWidget()) frame = qobject_cast<CVqbCoreWnd*>(up);
+    qel::host::openingSection(frame, QStringLiteral("CallStackWindow"), section_, key_);
+    qel::FontDescription font = fontDescription_;
+    qel::host::readWindowFont(section_, key_, font);
+    ApplyFont(font);
+    model_->FillCallStack(false);
+}
+
+void CCallStackView::SaveOnClose() {
+    if (saved_ || section_.isEmpty()) return;
+    saved_ = true;
+    qel::host::forEachClosingSection(this, QStringLiteral("CallStackWindow"),
+                                     [this](const QString& section, const QString& key) {
+                                         qel::host::writeWindowFont(section, key, fontDescription_);
+                                     });
+}
+
+void CCallStackView::OnUpdate(CVqbDocView*, long hint, void*) {
+    if (hint == 1200) {
+        ApplyFont(qel::host::globalDisplayFont());
+        return;
+    }
+    model_->OnUpdate(static_cast<std::int32_t>(hint));
+}
+
+void CCallStackView::OnDraw(QPainter*) {}
+
+void CCallStackView::OnDblClkItem(int index) { model_->OnDblClkItem(index); }
+
+bool CCallStackView::Enabled(std::uint32_t id) const {
+    if (id == kCmdFont) return true;
+    return GetCurSel() >= 0;
+}
+
+void CCallStackView::OnCommand(std::uint32_t id) {
+    switch (id) {
+    case kCmdFont: {
+        qel::host::QtPromptPort port(this);
+        if (const auto choice = port.chooseFont(fontDescription_)) ApplyFont(choice->font);
+        break;
+    }
+    case kCmdJump:
+        if (GetCurSel() >= 0) model_->OnDblClkItem(GetCurSel());
+        break;
+    default:
+        // New window: no source window kind is there to show the frame in.
+        break;
+    }
+}
+
+void CCallStackView::Refill() {
+    ResetContent();
+    for (const auto& line : model_->lines()) {
+        AddString(line.text.c_str());
+        SetItemData(GetCount() - 1, line.jumpAddress);
+    }
+    SetCurSel(model_->selectedLine().value_or(-1));
+    // The list scrolls sideways by itself as far as its widest line.
+}
+
+void CCallStackView::ApplyFont(const qel::FontDescription& description) {
+    fontDescription_ = description;
+    SetFont(qel::host::fontFromDescription(description), true);
+}

@@ -1,0 +1,36 @@
+// What the session's command line asks for: the printed log session, a
+// script or typed commands, the settings to start from and the link to the
+// target.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace qel::session {
+
+enum class SessionMode { Log, Script, Interactive };
+
+// Where the command language finds its target: a simulated target the
+// session starts, or the link the settings name.
+enum class LinkChoice { Simulator, Settings };
+
+struct SessionOptions {
+    SessionMode mode = SessionMode::Log;
+    std::string script;
+    // A failed command in the script makes the exit status 3.
+    bool strict = false;
+    // The settings file to start from; empty: the per-user one, if any.
+    std::string settings;
+    LinkChoice link = LinkChoice::Simulator;
+};
+
+// The arguments after the program's name. Nothing, with `error` set, for a
+// command line the session does not take. --settings or --link without
+// --script runs typed commands.
+std::optional<SessionOptions> parseSessionOptions(std::span<const char* const> arguments,
+                                                  std::string& error);
+
+extern const char* const kSessionUsage;
+
+}  // namespace qel::session

@@ -1,0 +1,206 @@
+// The ASM watch window's entries in watch-point files, and the name of the
+// automatic file of a program.
+#include "asm_watch_fixture.h"
+#include "host/datawin/asmwatch/asm_watch_point_file.h"
+#include "host/datawin/asmwatch/watch_point_path.h"
+#include "platform/settings/private_profile.h"
+#include "platform/system/temporary_files.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace qel::host::test {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class AsmWatchFileTest : public AsmWatchTest {
+protected:
+    void SetUp() override {
+        AsmWatchTest::SetUp();
+        fakeWatchCore().names["counter"] = 0x1000;
+    }
+    std::string file(const char* name = "points.wpt") const { return (folder_.path() / name).string(); }
+    std::string text(const std::string& path) const {
+        std::ifstream in(path);
+        std::stringstream all;
+        all << in.rdbuf();
+        return all.str();
+    }
+    void writeKeys(const std::string& path, const std::vector<std::pair<std::string, std::string>>& keys) {
+        ASSERT_TRUE(settings::PrivateProfile(path).replaceSection("WatchPoint", keys));
+    }
+
+    system::TemporaryFolder folder_{"qelvar-watch-"};
+};
+
+TEST_F(AsmWatchFileTest, WritesOneLinePerEntryLastRowFirst) {
+    fakeWatchCore().bitSymbols["LOAD_flag"] = {2, 0x1000};
+    model().InsertMemWatch("counter", WatchSizeCode::Word, WatchRadix::Hex);
+    model().InsertBitWatch(kBitByAddress, {}, "3", "counter+1", WatchSizeCode::Byte);
+    model().InsertBitWatch(kBitBySymbol, "LOAD_flag", {}, {}, WatchSizeCode::Byte);
+    model().InsertMemWatch("counter", WatchSizeCode::Lword, WatchRadix::Dec);
+    model().InsertMemWatch("1", WatchSizeCode::Dword, WatchRadix::Bin);
+    model().SaveWatchPoints(file());
+    EXPECT_EQ(text(file()),
+              "[WatchPoint]\n"
+              "wp000=MEM WORD_ HEX counter\n"
+              "wp001=BIT BITADDR 3 ++++ counter+1 ---- BYTE_ \n"
+              "wp002=BIT BITSYM_ LOAD_flag\n"
+              "wp003=MEM LWORD DEC counter\n"
+              "wp004=MEM DWORD BIN 1\n");
+    EXPECT_TRUE(refusals_.empty());
+}
+
+TEST_F(AsmWatchFileTest, ASavedListLoadsBackInItsOrderBeforeTheCursorRow) {
+    for (const char* name : {"C", "B", "A"}) model().InsertMemWatch(name, WatchSizeCode::Byte, WatchRadix::Hex);
+    model().SaveWatchPoints(file());
+    EXPECT_EQ(settings::PrivateProfile(file()).getString("WatchPoint", "wp000"), "MEM BYTE_ HEX C");
+    EXPECT_EQ(settings::PrivateProfile(file()).getString("WatchPoint", "wp002"), "MEM BYTE_ HEX A");
+
+    model().run(asm_watch_command::kDeleteAll);
+    model().InsertMemWatch("Y", WatchSizeCode::Byte, WatchRadix::Hex);
+    model().InsertMemWatch("X", WatchSizeCode::Byte, WatchRadix::Hex);
+    model().key(AsmWatchModel::Key::Down);
+    model().LoadWatchPoints(file());
+    EXPECT_THAT(expressions(), ElementsAre("X", "A", "B", "C", "Y"));
+    EXPECT_EQ(model().cursorRow(), 1);
+}
+
+TEST_F(AsmWatchFileTest, ReadsEachFormOfLine) {
+    struct Case {
+        const char* value;
+        bool read;
+        std::int32_t kind;
+        WatchSizeCode size;
+        const char* expression;
+        const char* bit;
+    };
+    const Case cases[] = {
+        {"MEM HWORD BIN x+1", true, kMemoryEntry, WatchSizeCode::Hword, "x+1", ""},
+        {"MEM WORD_ DEC a b", true, kMemoryEntry, WatchSizeCode::Word, "a b", ""},
+        {"MEM WORD_ HEX ", false, 0, WatchSizeCode::Byte, "", ""},
+        {"MEM WORD  HEX x", false, 0, WatchSizeCode::Byte, "", ""},
+        {"MEM WORD_ OCT x", false, 0, WatchSizeCode::Byte, "", ""},
+        {"BIT BITSYM_ f", true, kBitEntry, WatchSizeCode::Byte, "", ""},
+        {"BIT BITADDR 3 ++++ a ---- LWORD", true, kBitEntry, WatchSizeCode::Lword, "a", "3"},
+        {"BIT BITADDR 3 ++++ a", true, kBitEntry, WatchSizeCode::Byte, "a", "3"},
+        {"BIT BITADDR 3 ++++ a ---- QUAD_", false, 0, WatchSizeCode::Byte, "", ""},
+        {"BIT BITADDR 3 a", false, 0, WatchSizeCode::Byte, "", ""},
+        {"BIT BITNAME f", false, 0, WatchSizeCode::Byte, "", ""},
+        {"counter", false, 0, WatchSizeCode::Byte, "", ""},
+    };
+    for (const auto& c : cases) {
+        const auto entry = AsmWatchPointFile::parse(c.value);
+        ASSERT_EQ(entry.has_value(), c.read) << c.value;
+        if (!entry) continue;
+        EXPECT_EQ(entry->entryKind, c.kind) << c.value;
+        EXPECT_EQ(entry->sizeCode, c.size) << c.value;
+        EXPECT_EQ(entry->expressionText, c.expression) << c.value;
+        EXPECT_EQ(entry->bitNumberText, c.bit) << c.value;
+    }
+}
+
+TEST_F(AsmWatchFileTest, AMissingKeyEndsTheList) {
+    writeKeys(file(), {{"wp000", "MEM BYTE_ HEX A"}, {"wp002", "MEM BYTE_ HEX C"}});
+    model().LoadWatchPoints(file());
+    EXPECT_THAT(expressions(), ElementsAre("A"));
+    EXPECT_TRUE(ui_->callsOf(ui::UiCall::Kind::MessageBox).empty());
+}
+
+TEST_F(AsmWatchFileTest, ALongBitLineRoundTripsWhole) {
+    const std::string bit(255, '1');
+    const std::string address = "counter+" + std::string(247, '0');
+    model().InsertBitWatch(kBitByAddress, {}, bit, address, WatchSizeCode::Word);
+    model().SaveWatchPoints(file());
+    const std::string line = settings::PrivateProfile(file()).getString("WatchPoint", "wp000");
+    EXPECT_GT(line.size(), 520u);
+    model().run(asm_watch_command::kDeleteAll);
+    model().LoadWatchPoints(file());
+    ASSERT_EQ(model().entryCount(), 1);
+    EXPECT_EQ(model().row(0).point.bitNumberText, bit);
+    EXPECT_EQ(model().row(0).point.expressionText, address);
+    EXPECT_EQ(model().row(0).point.sizeCode, WatchSizeCode::Word);
+}
+
+TEST_F(AsmWatchFileTest, ABadLineIsNamedSkippedAndKeptThroughTheNextSave) {
+    writeKeys(file(), {{"wp000", "MEM BYTE_ HEX C"}, {"wp001", "MEM QUAD_ HEX B"}, {"wp002", "MEM BYTE_ HEX A"}});
+    model().LoadWatchPoints(file());
+    EXPECT_THAT(expressions(), ElementsAre("A", "C"));
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0].text, HasSubstr("wp001"));
+    EXPECT_THAT(boxes[0].text, HasSubstr(file()));
+
+    model().InsertMemWatch("D", WatchSizeCode::Byte, WatchRadix::Hex);
+    model().SaveWatchPoints(file());
+    const settings::PrivateProfile saved(file());
+    EXPECT_EQ(saved.getString("WatchPoint", "wp000"), "MEM BYTE_ HEX C");
+    EXPECT_EQ(saved.getString("WatchPoint", "wp002"), "MEM BYTE_ HEX D");
+    EXPECT_EQ(saved.getString("WatchPoint", "wp003"), "MEM QUAD_ HEX B");
+    // Another file gets only the window's entries.
+    model().SaveWatchPoints(file("other.wpt"));
+    EXPECT_EQ(settings::PrivateProfile(file("other.wpt")).keyNames("WatchPoint").size(), 3u);
+}
+
+TEST_F(AsmWatchFileTest, LoadingStopsWhenTheWindowIsFull) {
+    visibleRows_ = 3;
+    addEntries(199);
+    writeKeys(file(), {{"wp000", "MEM BYTE_ HEX A"}, {"wp001", "MEM BYTE_ HEX B"}});
+    model().LoadWatchPoints(file());
+    EXPECT_EQ(model().entryCount(), 200);
+    EXPECT_THAT(refusals_, ElementsAre("error 1600 value 200"));
+}
+
+TEST_F(AsmWatchFileTest, AFileThatCannotBeWrittenGivesError1604) {
+    model().InsertMemWatch("A", WatchSizeCode::Byte, WatchRadix::Hex);
+    model().SaveWatchPoints(file("no/such/folder/x.wpt"));
+    EXPECT_THAT(refusals_, ElementsAre("error 1604"));
+}
+
+TEST_F(AsmWatchFileTest, TheAutomaticFileFollowsTheProgram) {
+    std::string automatic;
+    model().setAutomaticFile([&] { return automatic; });
+    model().InsertMemWatch("A", WatchSizeCode::Byte, WatchRadix::Hex);
+    // Without a program nothing is written or read.
+    model().OnUpdate(1034);
+    model().OnUpdate(1010);
+    EXPECT_EQ(model().entryCount(), 0);
+
+    automatic = file("app.cwp");
+    model().InsertMemWatch("A", WatchSizeCode::Byte, WatchRadix::Hex);
+    model().OnUpdate(1034);
+    model().InsertMemWatch("B", WatchSizeCode::Byte, WatchRadix::Hex);
+    model().OnUpdate(1010);
+    EXPECT_THAT(expressions(), ElementsAre("A"));
+}
+
+TEST(WatchPointPathTest, NamesTheFileAfterTheProgram) {
+    struct Case {
+        const char* program;
+        int besideProgram;
+        const char* savePath;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"/work/app.abs", 1, "/saved", "/work/app.cwp"},
+        {"/work/app.abs", 0, "/saved", "/saved/app.cwp"},
+        {"/work/app.abs", 0, "/saved/", "/saved/app.cwp"},
+        {"/work/app.abs", 0, "", "/opt/qelvar/bin/app.cwp"},
+        {"/work/app", 1, "", "/work/app.cwp"},
+        {"/work/v1.2/app", 1, "", "/work/v1.2/app.cwp"},
+        {"/work/app.x.abs", 1, "", "/work/app.x.cwp"},
+        {"app.abs", 1, "", "/opt/qelvar/bin/app.cwp"},
+        {"", 1, "", ""},
+    };
+    for (const auto& c : cases) {
+        const WatchPointPath path{c.program, c.besideProgram, c.savePath, "/opt/qelvar/bin"};
+        EXPECT_EQ(path.file(), c.file) << c.program << " " << c.besideProgram;
+    }
+}
+
+}  // namespace
+}  // namespace qel::host::test
