@@ -79,6 +79,9 @@ public:
 signals:
     // The RAM monitor's tick redrew these rows' Data cells only.
     void DataCellsSampled(const QList<int>& rows);
+    // The rows, the cursor or the layout changed: commands may have changed
+    // state.
+    void CommandStatesChanged();
 
 protected:
     bool event(QEvent* event) override;

@@ -129,13 +129,30 @@ CWatchWnd::CWatchWnd(QWidget* parent) : CVqbCoreWnd(parent) {
 }
 
 void CWatchWnd::ConnectToolBar() {
+    std::vector<QAction*> buttons;
     for (QAction* action : findChildren<QAction*>()) {
         const auto id = action->data().toUInt();
         if (id < 42000 || id > 42809) continue;
+        buttons.push_back(action);
         connect(action, &QAction::triggered, this, [id] {
             if (CWatchView* view = CWatchView::Current()) view->OnCommand(id);
         });
     }
+    auto* view = qobject_cast<CWatchView*>(View());
+    if (!view) return;
+    // The buttons show the commands' states as the menu items do.
+    auto follow = [view, buttons] {
+        for (QAction* action : buttons) {
+            const auto id = action->data().toUInt();
+            action->setEnabled(view->Model().enabled(id));
+            if (id == c::kBin || id == c::kDec || id == c::kHex || id == c::kAddressArea || id == c::kSizeArea) {
+                action->setCheckable(true);
+                action->setChecked(view->Model().checked(id));
+            }
+        }
+    };
+    connect(view, &CWatchView::CommandStatesChanged, this, follow);
+    follow();
 }
 
 void CWatchWnd::TrimWindowMenu() {

@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QTimer>
+#include <QToolBar>
 
 #include <fstream>
 
@@ -92,8 +93,18 @@ TEST_P(DataWindowsHostingTest, TheWindowCommandsOpenOneWindowOfEachKind) {
         dialog->SizeBox()->setCurrentIndex(dialog->SizeBox()->findText("Word"));
         dialog->accept();
     });
+    auto button = [&](std::uint32_t id) -> QAction* {
+        for (QAction* action : watchFrame->ToolBar()->actions())
+            if (action->data().toUInt() == id) return action;
+        return nullptr;
+    };
+    ASSERT_NE(button(asm_watch_command::kDelete), nullptr);
+    EXPECT_FALSE(button(asm_watch_command::kDelete)->isEnabled());
     AddAsmWatch("counter");
     ASSERT_EQ(CWatchView::Current()->Model().entryCount(), 1);
+    // The cursor stands on the new entry: the buttons follow.
+    EXPECT_TRUE(button(asm_watch_command::kDelete)->isEnabled());
+    EXPECT_TRUE(button(asm_watch_command::kHex)->isChecked());
     EXPECT_EQ(CWatchView::Current()->Model().row(0).point.valueText, "0005");
 
     ASSERT_TRUE(frame->router().run(41261));
