@@ -40,7 +40,9 @@ int main(int argc, char** argv) {
     int code = 0;
     if (startup.InitInstance()) {
         // Clients are served once start-up has bound the libraries, and for
-        // as long as the program runs.
+        // as long as the program runs; Cmd_parse only once the command
+        // language has started, which a start for automation does not reach.
+        qel::host::automation::automationObject().setCommandsReady(startup.steps().commandsStarted());
         qel::host::automation::AutomationHost automation(vqbApp().ApplicationName(), automationOnly);
         code = application.exec();
     } else if (automationOnly) {

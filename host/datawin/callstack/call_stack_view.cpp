@@ -10,6 +10,8 @@
 #include "platform/module/module.h"
 #include "targetgui/api/cmd.h"
 
+#include <QSize>
+
 
 using qel::host::coreFunctions;
 
@@ -50,6 +52,9 @@ void CCallStackView::OnInitialUpdate() {
     CListBoxView::OnInitialUpdate();
     CVqbCoreWnd* frame = nullptr;
     for (QWidget* up = parentWidget(); up && !frame; up = up->parentWidget()) frame = qobject_cast<CVqbCoreWnd*>(up);
+    // The frame was made before it held this view: a first window gets a
+    // size for a few frames.
+    if (frame && !frame->HasSavedSize()) frame->resize(frame->sizeHint().expandedTo(QSize(420, 200)));
     qel::host::openingSection(frame, QStringLiteral("CallStackWindow"), section_, key_);
     qel::FontDescription font = fontDescription_;
     qel::host::readWindowFont(section_, key_, font);

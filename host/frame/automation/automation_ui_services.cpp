@@ -1,10 +1,6 @@
 #include "host/frame/automation/automation_ui_services.h"
 
 #include "host/frame/automation/automation_object.h"
-#include "platform/window/message_pump.h"
-
-#include <chrono>
-#include <thread>
 
 namespace qel::host::automation {
 namespace {
@@ -18,9 +14,6 @@ const char* answerName(ui::Answer answer) {
     }
     return "Ok";
 }
-
-// Short enough that a client's call waits no longer than its own poll.
-constexpr std::chrono::milliseconds kCountDownSlice{5};
 
 }  // namespace
 
@@ -46,15 +39,6 @@ bool AutomationUiServices::ask(std::string_view question, std::string_view title
 
 void AutomationUiServices::pause(std::string_view message) {
     messageBox(message, "Pause", ui::Buttons::Ok, ui::Icon::Information);
-}
-
-void AutomationUiServices::countDown(int seconds) {
-    if (seconds <= 0) return;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        win::messagePump().pumpPending();
-        std::this_thread::sleep_for(kCountDownSlice);
-    }
 }
 
 }  // namespace qel::host::automation

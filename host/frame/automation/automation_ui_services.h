@@ -2,7 +2,8 @@
 // opens and nobody sits at the program: a message box or a question is
 // written to standard error and to every advised client, as a
 // {"message": ...} notification, and takes its default answer at once;
-// progress is silent, data lines and folders are never given.
+// progress is silent, count-downs end at once, data lines and folders are
+// never given.
 #pragma once
 
 #include "platform/portable_types.h"
@@ -25,10 +26,6 @@ public:
     bool ask(std::string_view question, std::string_view title) override;
     bool canAnswer() const override { return false; }
     void pause(std::string_view message) override;
-    // Lets the message pump (and so the other clients) through until the
-    // seconds have passed; one without end has nobody to cancel it and
-    // ends at once.
-    void countDown(int seconds) override;
 
 private:
     AutomationObject& object_;

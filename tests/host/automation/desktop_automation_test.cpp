@@ -151,6 +151,11 @@ TEST_F(DesktopAutomationTest, AnErrorBoxIsWrittenOutAndTheCallReturns) {
     EXPECT_EQ(message->value("answer").toString(), "Ok");
     const std::string text = message->value("message").toString().toStdString();
     EXPECT_NE(text.find("ERROR"), std::string::npos) << text;
+
+    // Start-up ended before the command language started: a command line
+    // is refused, not run through entry points never bound.
+    EXPECT_EQ(client.call("Cmd_parse", {"sleep 2"}).value("hr").toInt(-1), 1);
+    EXPECT_EQ(client.call("Get_PC").value("hr").toInt(-1), 0);
     client.close();
     EXPECT_EQ(waitFor(server, 10s), 0);
     EXPECT_NE(lastErr().find(text.substr(0, text.find('\n'))), std::string::npos) << lastErr();
