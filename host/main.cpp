@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -32,6 +33,11 @@ int main(int argc, char** argv) {
         qel::host::automation::AutomationHost automation(vqbApp().ApplicationName(),
                                                          qel::host::startedForAutomation(commandLine));
         code = application.exec();
+    } else {
+        // Whoever started the program learns that it did not run, and why,
+        // also when the boxes that said so were closed unread.
+        std::fprintf(stderr, "qelvar: %s\n", startup.steps().failureReason().c_str());
+        code = 1;
     }
     const int exitCode = startup.ExitInstance();
     qel::ui::installUiServices(nullptr);
