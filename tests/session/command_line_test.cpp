@@ -98,6 +98,30 @@ TEST_F(SessionCommandLine, InteractiveCommandsComeFromStandardInputUntilQuit) {
     EXPECT_THAT(out.output, Not(HasSubstr(">version")));
 }
 
+// Input that ends while a command waits for a line ends that command as a
+// cancel would; the session then ends as at any end of input.
+TEST_F(SessionCommandLine, InputEndingAtAPromptEndsTheCommand) {
+    struct Case {
+        const char* typed;
+        const char* asked;  // what the command printed before it asked
+    };
+    const Case cases[] = {
+        {"a 100\n", "ADDRESS>   LABEL         PROGRAM\n"},
+        {"mb 1000\n", "ADDRESS"},
+        {"pause \"look\"\n", ">pause"},
+        {"quit\n", "Do you really want to exit ? (y/n) -> "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const SessionOutcome out = runSession("--interactive", write("typed.txt", c.typed));
+        EXPECT_EQ(out.status, 0) << out.output.substr(0, 2000);
+        EXPECT_THAT(out.output, HasSubstr(c.asked));
+        // Asked once, not again and again at the ended input.
+        EXPECT_LT(out.output.size(), 4096u) << out.output.substr(0, 2000);
+        EXPECT_THAT(out.output, Not(HasSubstr("ERROR")));
+    }
+}
+
 // On a terminal the typed line is shown by the terminal as it is typed; the
 // session does not print it a second time.
 TEST_F(SessionCommandLine, ATerminalShowsEachTypedCommandOnce) {

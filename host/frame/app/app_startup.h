@@ -90,12 +90,17 @@ public:
     // Why InitInstance returned 0, in words for standard error: the boxes
     // that said so in detail may already be closed, or never seen.
     std::string failureReason() const;
+    // Whether the command language started (CMD_Init): a start for
+    // automation ends before it, and a command line run then would call
+    // through entry points it never bound.
+    bool commandsStarted() const { return commandsStarted_; }
 
 private:
     CVqbCoreApp& app_;
     StartupHooks hooks_;
     int result_ = 1;
     std::string endedAt_;
+    bool commandsStarted_ = false;
 };
 
 }  // namespace qel::host

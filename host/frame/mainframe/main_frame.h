@@ -132,6 +132,9 @@ public:
 
     // Where file dialogs are asked; Qt's dialogs unless replaced.
     void setPromptPort(std::unique_ptr<PromptPort> prompt) { prompt_ = std::move(prompt); }
+    // The questions the frame and its windows ask (files, fonts), through
+    // whatever port is set now.
+    PromptPort& promptPort() { return *forwardingPrompt_; }
 
     // Shows the core's current error; the error display unless replaced.
     void setErrorDisplay(std::function<void()> show) { showError_ = std::move(show); }

@@ -159,7 +159,7 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), "");
+        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), {});
         // Pumping goes through Qt from the first step, the connection's waits
         // included, to the end of the shut-down order.
         QVERIFY(dynamic_cast<QtMessagePump*>(&win::messagePump()));
@@ -220,7 +220,7 @@ private slots:
         }
         settings::PrivateProfile(settingsFolder() / "qelsim.ini").putString("PARLEX", "LANPORT", hex(unused));
 
-        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), "");
+        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), {});
         QCOMPARE(startup.InitInstance(), 0);
         const std::string shown = messages();
         QVERIFY2(shown.find("Can't connect with the target.") != std::string::npos, shown.c_str());
@@ -253,7 +253,8 @@ private slots:
             profile.putString("OTHER", "LOADMODE", "4");
         }
         DesktopStartup startup(vqbApp(), (bin / "qelvar").string(),
-                               onCommandLine ? "-LOAD=" + program->string() : std::string());
+                               onCommandLine ? std::vector<std::string>{"-LOAD", program->string()}
+                                             : std::vector<std::string>{});
         QVERIFY2(startup.InitInstance() == 1, (messages() + startup.steps().endedAt()).c_str());
         QVERIFY2(ui_->callsOf(ui::UiCall::Kind::MessageBox).empty(), messages().c_str());
         std::uint32_t address = 0;
@@ -288,7 +289,7 @@ private slots:
         std::ofstream(settings / "qelvar.ini") << text;
 
         DesktopStartup startup(vqbApp(), QELVAR_BIN_DIR "/qelvar",
-                               "-INITDIR=\"" + settings.string() + "\" -LOAD=\"" + program.string() + "\"");
+                               {"-INITDIR=\"" + settings.string() + "\"", "-LOAD=\"" + program.string() + "\""});
         QVERIFY2(startup.InitInstance() == 1, (messages() + modalsClosed_.join(", ").toStdString() + "\n" + vqbApp().ProfilePath().string() + "\n" +
                                                 startup.steps().failureReason())
                                                    .c_str());
