@@ -130,8 +130,10 @@ public:
         loadFile_ = std::move(load);
     }
 
-    // Where file dialogs are asked; Qt's dialogs unless replaced.
-    void setPromptPort(std::unique_ptr<PromptPort> prompt) { prompt_ = std::move(prompt); }
+    // Where the dialogs of every window are asked (the application's
+    // prompt port): Qt's dialogs owned by this window unless a port was
+    // installed before it was made, or is given here.
+    void setPromptPort(std::shared_ptr<PromptPort> prompt);
 
     // Shows the core's current error; the error display unless replaced.
     void setErrorDisplay(std::function<void()> show) { showError_ = std::move(show); }
@@ -204,8 +206,8 @@ private:
     bool maximizeAtStart_ = false;
     ToolBarButtons defaultToolBar_;
     std::unique_ptr<WindowCommands> windowCommands_;
-    std::unique_ptr<PromptPort> prompt_;
-    std::unique_ptr<PromptPort> forwardingPrompt_;
+    // The port this window installed, taken out again when it goes.
+    std::shared_ptr<PromptPort> prompt_;
     std::unique_ptr<DownloadCommands> downloads_;
     std::unique_ptr<ApplicationCommands> application_;
     ApplicationPorts applicationPorts();

@@ -49,7 +49,7 @@ ApplicationPorts CMainFrame::applicationPorts() {
     };
     ports.customize = [this] {
         customize::CustomizeDialog sheet(this, &addIns_);
-        sheet.setPromptPort(forwardingPrompt_.get());
+        sheet.setPromptPort(&vqbApp().Prompt());
         sheet.exec();
     };
     ports.startUp = [this] {
