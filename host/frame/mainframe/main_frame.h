@@ -15,6 +15,7 @@
 #include "host/frame/templates/window_commands.h"
 #include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/toolbar/toolbar_layout.h"
+#include "host/frame/views/vqb_tool_bar.h"
 #include "platform/portable_types.h"
 #include "platform/window/window_registry.h"
 
@@ -52,7 +53,7 @@ public:
     ~CMainFrame() override;
 
     QMdiArea* mdiArea() const { return mdi_; }
-    QToolBar* mainToolBar() const { return toolBar_; }
+    CVqbToolBar* mainToolBar() const { return toolBar_; }
     CommandRouter& router() { return router_; }
     // The action of a command of the menus; null for an unknown id.
     QAction* action(std::uint32_t id) const;
@@ -178,7 +179,7 @@ private:
     WindowCommandPorts windowCommandPorts();
 
     QMdiArea* mdi_ = nullptr;
-    QToolBar* toolBar_ = nullptr;
+    CVqbToolBar* toolBar_ = nullptr;
     std::array<QLabel*, kPaneCount> labels_{};
     StatusPanes panes_;
     CommandRouter router_;
