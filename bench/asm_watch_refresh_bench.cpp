@@ -3,7 +3,7 @@
 // milliseconds per event. The watch window holds 200 entries of mixed
 // widths with 40 rows visible; a stop must read each visible entry once
 // and no hidden one. The call stack is 20 frames deep, as far as the core
-// walks. Run by hand: asm_watch_refresh_bench.
+// walks, read afresh as after a stop. Run by hand: asm_watch_refresh_bench.
 #include <dlfcn.h>
 
 #include <chrono>
@@ -141,7 +141,11 @@ int main() {
     constexpr int kRefills = 50;
     before = sentBlocks();
     start = Clock::now();
-    for (int i = 0; i < kRefills; ++i) stack.FillCallStack(false);
+    for (int i = 0; i < kRefills; ++i) {
+        // As after a stop: nothing of the last walk is cached.
+        IN1_Clear_Mem_Cache();
+        stack.FillCallStack(false);
+    }
     ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     std::printf("call stack refill: %zu frames: %.2f round trips, %.3f ms per refill\n", stack.lines().size(),
                 double(sentBlocks() - before) / kRefills, ms / kRefills);

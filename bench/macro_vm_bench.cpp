@@ -1,6 +1,6 @@
 // The macro machine's speed: ten million instructions of a counting loop,
 // with the stop button looked at every 20,000 instructions (the default) and
-// with that poll switched off, so the poll's share shows as the difference.
+// with that poll switched off, and the cost of one poll on its own.
 // The poll is the host's own (the script window's stop check, which pumps
 // the application's messages).
 #include "addins/macro/engine/macro_machine.h"
@@ -16,16 +16,6 @@ using namespace qel::test::macro;
 
 constexpr std::uint32_t kIterations = 5'000'000;  // two instructions each
 
-class NoHost : public HostPort {
-public:
-    void setError(std::int32_t) override {}
-    void setError(std::int32_t, std::uint32_t) override {}
-    void setError(std::int32_t, const char*) override {}
-    std::uint32_t currentError() override { return 0; }
-    void showError() override {}
-    bool targetRunning(bool) override { return false; }
-};
-
 Bytes countingLoop(int smm) {
     Assembler code;
     code.immediate(SMM, 1, std::uint32_t(smm));
@@ -40,7 +30,7 @@ Bytes countingLoop(int smm) {
 void runLoop(benchmark::State& state, int smm) {
     ScriptWindowPort script;
     ScriptStopPoll stop;
-    NoHost host;
+    SilentHost host;
     SystemClock clock;
     EnginePorts ports;
     ports.script = &script;
@@ -62,6 +52,14 @@ void runLoop(benchmark::State& state, int smm) {
 void BM_LoopWithStopPoll(benchmark::State& state) { runLoop(state, 0); }
 void BM_LoopWithoutStopPoll(benchmark::State& state) { runLoop(state, 1); }
 
+// One look at the stop button, as the loop above makes one per 20,000
+// instructions (500 in a run): its share is 500 times this over the run.
+void BM_OneStopPoll(benchmark::State& state) {
+    ScriptStopPoll stop;
+    for (auto _ : state) benchmark::DoNotOptimize(stop.stopPressed());
+}
+
+BENCHMARK(BM_OneStopPoll);
 BENCHMARK(BM_LoopWithStopPoll)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoopWithoutStopPoll)->Unit(benchmark::kMillisecond)->UseRealTime();
 

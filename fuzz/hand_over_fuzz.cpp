@@ -17,11 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             again->editFlag != request->editFlag || again->editLine != request->editLine)
             std::abort();
     }
-    // The command line is text up to its first zero byte.
-    const std::string text(reinterpret_cast<const char*>(data), size);
+    // The program's arguments: words ended by zero bytes, as the system
+    // hands them over.
+    std::vector<std::string> words(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) words.emplace_back();
+        else words.back().push_back(char(data[i]));
+    }
     qel::host::CommandLineOptions options;
-    qel::host::ParseOptions(text.c_str(), options, {});
+    qel::host::ParseOptions(words, options, {});
     if (options.editRequest && options.editLine == 0) std::abort();
-    qel::host::startedForAutomation(text);
+    qel::host::startedForAutomation(words);
     return 0;
 }

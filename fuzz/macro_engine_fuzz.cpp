@@ -30,16 +30,6 @@ private:
     int polls_ = 0;
 };
 
-class NoHost : public HostPort {
-public:
-    void setError(std::int32_t) override {}
-    void setError(std::int32_t, std::uint32_t) override {}
-    void setError(std::int32_t, const char*) override {}
-    std::uint32_t currentError() override { return 0; }
-    void showError() override {}
-    bool targetRunning(bool) override { return false; }
-};
-
 // A second passes at every look, so the slow poll of a program that turned
 // polling off comes at once.
 class FastClock : public ClockPort {
@@ -57,7 +47,7 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QuietScript script;
     static StopSoon stop;
-    static NoHost host;
+    static SilentHost host;
     static FastClock clock;
     static const EngineSettings settings{};
     EnginePorts ports;

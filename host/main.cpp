@@ -1,5 +1,7 @@
 #include "host/frame/automation/automation_host.h"
 #include "host/frame/automation/automation_mode.h"
+#include "host/frame/automation/automation_object.h"
+#include "host/frame/automation/automation_ui_services.h"
 #include "host/frame/app/command_line.h"
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/idelink/ide_link.h"
@@ -8,30 +10,46 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <system_error>
+#include <vector>
 
 int main(int argc, char** argv) {
     // Registration needs neither a window nor the libraries.
     if (const auto status = qel::host::automation::runRegistrationSwitches(argc, argv)) return *status;
     QApplication application(argc, argv);
-    qel::ui::installUiServices(std::make_shared<qel::host::QtUiServices>());
     std::error_code error;
     auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) program = argv[0];
-    const std::string commandLine = qel::host::joinArguments(argc, argv);
-    qel::host::DesktopStartup startup(vqbApp(), program.string(), commandLine);
-    qel::host::idelink::ideLink().ParseCommandLine(commandLine.c_str());
+    const std::vector<std::string> arguments = qel::host::argumentWords(argc, argv);
+    const bool automationOnly = qel::host::startedForAutomation(arguments);
+    // Without a window nobody could close a box: messages and questions go
+    // to standard error and the clients, answered with their default.
+    if (automationOnly) {
+        qel::ui::installUiServices(std::make_shared<qel::host::automation::AutomationUiServices>(
+            qel::host::automation::automationObject()));
+    } else {
+        qel::ui::installUiServices(std::make_shared<qel::host::QtUiServices>());
+    }
+    qel::host::DesktopStartup startup(vqbApp(), program.string(), arguments);
+    qel::host::idelink::ideLink().ParseCommandLine(qel::host::joinArguments(argc, argv).c_str());
     qel::host::idelink::ideLink().NotifyStart();
     int code = 0;
     if (startup.InitInstance()) {
         // Clients are served once start-up has bound the libraries, and for
-        // as long as the program runs.
-        qel::host::automation::AutomationHost automation(vqbApp().ApplicationName(),
-                                                         qel::host::startedForAutomation(commandLine));
+        // as long as the program runs; Cmd_parse only once the command
+        // language has started, which a start for automation does not reach.
+        qel::host::automation::automationObject().setCommandsReady(startup.steps().commandsStarted());
+        qel::host::automation::AutomationHost automation(vqbApp().ApplicationName(), automationOnly);
         code = application.exec();
+    } else if (automationOnly) {
+        // The reason went to standard error as it was shown; the client that
+        // started the program learns from the status that nothing serves it.
+        std::fprintf(stderr, "qelvar: start-up failed at %s\n", startup.steps().endedAt().c_str());
+        code = 1;
     }
     const int exitCode = startup.ExitInstance();
     qel::ui::installUiServices(nullptr);

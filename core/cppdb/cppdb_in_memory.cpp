@@ -287,9 +287,7 @@ bool CCppDBInMemory::AliasType(const char* name, std::uint32_t id,
                                std::span<const qel::core::cppdb::IdRange> ranges) {
     noteWrite();
     if (typesById_.find(id)) return false;
-    qel::core::cppdb::IdAliases own;
-    if (!own.addAll(ranges)) return false;
-    const auto target = own.translate(id);
+    const auto target = qel::core::cppdb::IdAliases::translate(ranges, id);
     if (!target || !typesById_.find(*target)) return false;
     if (!aliases_.addAll(ranges)) return false;
     innermostTable()->AddTypeName(copyName(name), id);

@@ -185,9 +185,7 @@ void CCppDBOnDemand::FirstDefinition(std::uint32_t id) {
 bool CCppDBOnDemand::AliasType(const char* name, std::uint32_t id,
                                std::span<const qel::core::cppdb::IdRange> ranges) {
     if (!building_ || building_->FindType(id) || sharedType(id)) return false;
-    qel::core::cppdb::IdAliases own;
-    if (!own.addAll(ranges)) return false;
-    const auto target = own.translate(id);
+    const auto target = qel::core::cppdb::IdAliases::translate(ranges, id);
     if (!target || !shared_.type(*target) || !aliases_.addAll(ranges)) return false;
     CVScopeNameTable* table = innermost_ ? static_cast<CVScopeNameTable*>(innermost_) : building_;
     table->AddTypeName(entityName(name), id);

@@ -30,11 +30,20 @@ public:
     }
     // All the ranges or, when any of them could not be added, none.
     bool addAll(std::span<const IdRange> ranges) {
-        IdAliases together;
-        for (const IdRange& range : ranges)
-            if (!together.add(range) || !fits(range)) return false;
-        for (const IdRange& range : ranges) add(range);
+        std::vector<IdRange> sorted(ranges.begin(), ranges.end());
+        std::sort(sorted.begin(), sorted.end(), [](const IdRange& a, const IdRange& b) { return a.low < b.low; });
+        for (std::size_t i = 0; i < sorted.size(); ++i)
+            if (!fits(sorted[i]) || (i > 0 && sorted[i - 1].high > sorted[i].low)) return false;
+        // Readers give ids mostly in ascending order: most ranges go at the end.
+        for (const IdRange& range : sorted) ranges_.insert(place(range), range);
         return true;
+    }
+
+    // The target of `id` among `ranges` alone.
+    static std::optional<std::uint32_t> translate(std::span<const IdRange> ranges, std::uint32_t id) {
+        for (const IdRange& r : ranges)
+            if (id >= r.low && id < r.high) return r.target + (id - r.low);
+        return std::nullopt;
     }
 
     // The id `id` stands for, when it lies in a range.
@@ -53,6 +62,7 @@ public:
 
 private:
     std::vector<IdRange>::iterator place(const IdRange& range) {
+        if (ranges_.empty() || ranges_.back().low < range.low) return ranges_.end();
         return std::lower_bound(ranges_.begin(), ranges_.end(), range.low,
                                 [](const IdRange& r, std::uint32_t id) { return r.low < id; });
     }

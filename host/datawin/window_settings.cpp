@@ -2,6 +2,9 @@
 
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/qt_prompt_port.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/views/option_menu.h"
 #include "host/frame/views/font_description.h"
 #include "host/frame/views/vqb_core_wnd.h"
 
@@ -59,6 +62,23 @@ void forEachClosingSection(const QWidget* view, const QString& kindName,
         frame->Get_SectionKeyName_for_Initial(section, key);
         save(section, key);
     }
+}
+
+namespace {
+template <class Ask>
+auto askFrame(QWidget* view, Ask ask) {
+    if (auto* frame = qobject_cast<CMainFrame*>(mainWindowOf(view))) return ask(frame->promptPort());
+    QtPromptPort own(view);
+    return ask(static_cast<PromptPort&>(own));
+}
+}  // namespace
+
+std::optional<FontChoice> chooseWindowFont(QWidget* view, const FontDescription& start) {
+    return askFrame(view, [&](PromptPort& port) { return port.chooseFont(start); });
+}
+
+std::optional<std::string> chooseExistingFile(QWidget* view, const FileDialogRequest& request) {
+    return askFrame(view, [&](PromptPort& port) { return port.openFile(request); });
 }
 
 }  // namespace qel::host

@@ -2,11 +2,14 @@
 // and the sections a window writes when it closes.
 #pragma once
 
+#include "host/frame/commands/prompt_port.h"
 #include "platform/portable_types.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class CVqbCoreWnd;
 class QWidget;
@@ -26,5 +29,10 @@ void openingSection(CVqbCoreWnd* frame, const QString& kindName, QString& sectio
 // quit also with the window's resume entry, so it reopens with them.
 void forEachClosingSection(const QWidget* view, const QString& kindName,
                            const std::function<void(const QString&, const QString&)>& save);
+
+// The main window's questions for a window's font and for an existing
+// file; the desktop's own dialogs where the window has no main window.
+std::optional<FontChoice> chooseWindowFont(QWidget* view, const FontDescription& start);
+std::optional<std::string> chooseExistingFile(QWidget* view, const FileDialogRequest& request);
 
 }  // namespace qel::host

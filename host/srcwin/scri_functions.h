@@ -12,6 +12,7 @@ class ScriptConsole;
 extern "C" {
 QEL_EXPORT void SCRI_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 QEL_EXPORT void SCRI_Puts(const char* text);
+// Null once no line will come: the input has ended.
 QEL_EXPORT char* SCRI_Gets();
 QEL_EXPORT std::int32_t SCRI_CheckStop();
 QEL_EXPORT void SCRI_Puts_Time(const char* text);

@@ -45,7 +45,9 @@ const char* ScriptOutput::readLine() {
         closeScript();
         if (!window_->scriptOpen()) break;
     }
-    typedLine_ = ui::uiServices().readDataLine("Enter Command Data:");
+    auto typed = ui::uiServices().readDataLine("Enter Command Data:");
+    if (!typed) return nullptr;
+    typedLine_ = std::move(*typed);
     if (typedLine_.size() > kMaxDataLine) typedLine_.resize(kMaxDataLine);
     print(typedLine_ + "\n");
     return typedLine_.c_str();

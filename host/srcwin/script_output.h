@@ -22,7 +22,8 @@ public:
     bool echo() const { return echo_; }
 
     // The next input line: the running script's next line, else one asked of
-    // the person; empty without a script window.
+    // the person; empty without a script window; null when the person's
+    // input has ended (the asking command ends as on a cancel).
     const char* readLine();
     // Pumps pending messages; true when the running command or script was
     // asked to stop.

@@ -51,12 +51,10 @@ void ConsoleUiServices::countDown(int seconds) {
     if (seconds > 0) std::this_thread::sleep_for(std::chrono::seconds(seconds));
 }
 
-std::string ConsoleUiServices::readDataLine(std::string_view prompt) {
+std::optional<std::string> ConsoleUiServices::readDataLine(std::string_view prompt) {
     std::fprintf(stderr, "%.*s ", int(prompt.size()), prompt.data());
     std::string line;
-    // Nothing more will be typed: "." ends every interactive edit, where an
-    // empty answer would walk on to the next unit for ever.
-    if (!std::getline(std::cin, line)) return ".";
+    if (!std::getline(std::cin, line)) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;
 }

@@ -20,9 +20,9 @@ public:
     void pause(std::string_view message) override;
     // Waits the seconds; one without end has nobody to cancel it and ends at once.
     void countDown(int seconds) override;
-    // The next line of standard input, without its newline; "." once the
-    // input has ended.
-    std::string readDataLine(std::string_view prompt) override;
+    // The next line of standard input, without its newline; nullopt once
+    // the input has ended.
+    std::optional<std::string> readDataLine(std::string_view prompt) override;
 };
 
 }  // namespace qel::ui

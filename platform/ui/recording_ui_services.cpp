@@ -8,7 +8,7 @@ namespace qel::ui {
 struct RecordingUiServices::State {
     std::deque<Answer> answers;
     std::vector<UiCall> calls;
-    std::deque<std::string> dataLines;
+    std::deque<std::optional<std::string>> dataLines;
     std::vector<ProgressRecord> dialogs;
     int beeps = 0;
     bool controlHeld = false;
@@ -133,19 +133,21 @@ void RecordingUiServices::countDown(int seconds) {
     state_->record({.kind = UiCall::Kind::CountDown, .percent = seconds});
 }
 
-std::string RecordingUiServices::readDataLine(std::string_view prompt) {
-    std::string line;
+std::optional<std::string> RecordingUiServices::readDataLine(std::string_view prompt) {
+    std::optional<std::string> line = std::string();
     if (!state_->dataLines.empty()) {
         line = std::move(state_->dataLines.front());
         state_->dataLines.pop_front();
     }
-    state_->record({.kind = UiCall::Kind::DataLine, .text = line, .title = std::string(prompt)});
+    state_->record({.kind = UiCall::Kind::DataLine, .text = line.value_or(""), .title = std::string(prompt)});
     return line;
 }
 
 void RecordingUiServices::queueDataLine(std::string line) {
     state_->dataLines.push_back(std::move(line));
 }
+
+void RecordingUiServices::queueEndOfInput() { state_->dataLines.push_back(std::nullopt); }
 
 bool RecordingUiServices::controlKeyHeld() { return state_->controlHeld; }
 

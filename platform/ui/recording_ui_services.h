@@ -66,9 +66,11 @@ public:
     void pause(std::string_view message) override;
     void countDown(int seconds) override;
     // Answers from the data-line queue; empty when it is empty.
-    std::string readDataLine(std::string_view prompt) override;
+    std::optional<std::string> readDataLine(std::string_view prompt) override;
 
     void queueDataLine(std::string line);
+    // The next data line asked for finds the input ended.
+    void queueEndOfInput();
     bool controlKeyHeld() override;
     void setControlKeyHeld(bool held);
     void showHelp(int context) override;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,8 +53,10 @@ public:
     // Counts the seconds down; a negative count runs until it is cancelled.
     // Returns when it ends or is cancelled.
     virtual void countDown(int seconds);
-    // A line typed in answer to the prompt; empty when nobody can answer.
-    virtual std::string readDataLine(std::string_view prompt);
+    // A line typed in answer to the prompt; nullopt when none will come
+    // (nobody can answer, or the input has ended): the asking command ends
+    // as if its prompt were cancelled.
+    virtual std::optional<std::string> readDataLine(std::string_view prompt);
     // A folder the person picks, starting at the start folder when it is
     // not empty; empty when cancelled or when nobody can answer.
     virtual std::string chooseFolder(std::string_view title, std::string_view startFolder);

@@ -4,11 +4,12 @@
 
 namespace qel::targetgui {
 
-std::string readAnswer() {
+std::optional<std::string> readAnswer() {
     const char* line = SCRI_Gets();
-    std::string text = line ? line : "";
+    if (!line) return std::nullopt;
+    std::string text = line;
     const auto first = text.find_first_not_of(" \t\n");
-    if (first == std::string::npos) return {};
+    if (first == std::string::npos) return std::string();
     const auto last = text.find_last_not_of(" \t\n");
     return text.substr(first, last - first + 1);
 }

@@ -69,8 +69,9 @@ int cmdAssemble(Arguments& args) {
         prompt(state.address);
         // Nobody can answer without a script window.
         if (!GetScrWnd()) return 1;
-        const std::string line = readAnswer();
-        if (line.empty()) return 1;
+        const auto answer = readAnswer();
+        if (!answer || answer->empty()) return 1;
+        const std::string& line = *answer;
         const std::uint32_t old = state.address;
         std::uint32_t next = old;
         if (!core().ASM_MakeAsm(&next, line.c_str())) {

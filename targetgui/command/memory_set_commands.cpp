@@ -103,8 +103,9 @@ int editInteractively(std::uint32_t start, std::uint32_t size) {
         printUnitLine(address, size, old);
         // Nobody can answer without a script window.
         if (!GetScrWnd()) return 1;
-        const std::string answer = readAnswer();
-        if (answer == ".") return 1;
+        const auto given = readAnswer();
+        if (!given || *given == ".") return 1;
+        const std::string& answer = *given;
         if (answer == "-") {
             address -= size;
             continue;

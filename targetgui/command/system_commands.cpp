@@ -38,7 +38,7 @@ int cmdVersion(Arguments& args) {
 int cmdQuit(Arguments& args) {
     if (!noArguments(args)) return 0;
     SCRI_Printf("Do you really want to exit ? (y/n) -> ");
-    const std::string answer = readAnswer();
+    const auto answer = readAnswer();
     if (answer == "y" || answer == "Y") {
         core().EVT_Happen(kExitEvent);
         vqbApp().SetQuitFlag(1);

@@ -43,7 +43,8 @@ public:
 };
 
 // The installed presenter. Until one is installed: the Qt one when a Qt
-// application runs, else the cancelling one.
+// application runs and someone can answer (the user-interface services say
+// so), else the cancelling one.
 SheetPresenter& sheetPresenter();
 void installSheetPresenter(std::shared_ptr<SheetPresenter> presenter);
 // The presenter used when none is installed (defined with the Qt dialogs).

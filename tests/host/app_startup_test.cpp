@@ -42,7 +42,7 @@ protected:
 
 TEST_F(Startup, RunsEveryStepInOrderAndEndsReadyToRun) {
     writeStandIns();
-    vqbApp().ParseOptions("-LOAD=/work/prog.abs\t-EDIT=main.c+12");
+    vqbApp().ParseOptions({"-LOAD=/work/prog.abs", "-EDIT=main.c+12"});
     AppStartup startup(vqbApp(), recordingHooks());
     ASSERT_EQ(startup.InitInstance(), 1) << ::testing::PrintToString(messages());
     EXPECT_EQ(startup.endedAt(), "");
@@ -60,7 +60,7 @@ TEST_F(Startup, RunsEveryStepInOrderAndEndsReadyToRun) {
 TEST_F(Startup, CommandLineScriptRunsWithoutBeingStored) {
     writeStandIns();
     writeProgramFile("go.scr", "exit\n");
-    vqbApp().ParseOptions((bin_ / "go.scr").string());
+    vqbApp().ParseOptions({(bin_ / "go.scr").string()});
     auto hooks = recordingHooks();
     hooks.runStartupScript = [](const std::string& file) {
         stubLog().push_back("runStartupScript " + file);

@@ -1,5 +1,5 @@
-// The program's own options, read from the text after its name, and where
-// they put the settings file.
+// The program's own options, read from its arguments, and where they put
+// the settings file.
 #include "host/frame/app/command_line.h"
 #include "host/frame/app/definition_file.h"
 #include "host/frame/app/vqb_core_app.h"
@@ -19,7 +19,7 @@ namespace {
 
 struct OptionCase {
     const char* name;
-    const char* text;  // "{dir}" stands for a folder holding run.scr, notes.txt and sub/
+    std::vector<std::string> words;  // "{dir}" stands for a folder holding run.scr, notes.txt and sub/
     std::string loadFile;
     std::string script;
     int scriptGiven;
@@ -41,6 +41,11 @@ protected:
             text.replace(at, 5, dir_.path().string());
         return text;
     }
+    std::vector<std::string> expand(const std::vector<std::string>& words) const {
+        std::vector<std::string> expanded;
+        for (const auto& word : words) expanded.push_back(expand(word));
+        return expanded;
+    }
     system::TemporaryFolder dir_{"qelvar-options-"};
 };
 
@@ -48,7 +53,7 @@ TEST_P(CommandLine, FillsTheOptions) {
     const OptionCase& c = GetParam();
     CommandLineOptions options;
     std::vector<std::string> ignored;
-    ParseOptions(expand(c.text), options,
+    ParseOptions(expand(c.words), options,
                  {nullptr, [&](const std::string& word) { ignored.push_back(word); }});
     EXPECT_EQ(options.loadFile, expand(c.loadFile));
     EXPECT_EQ(options.startupScript, expand(c.script));
@@ -56,67 +61,75 @@ TEST_P(CommandLine, FillsTheOptions) {
     EXPECT_EQ(options.editRequest, c.editRequest);
     EXPECT_EQ(options.editFile, c.editFile);
     EXPECT_EQ(options.editLine, c.editLine);
-    std::vector<std::string> expectedIgnored;
-    for (const auto& word : c.ignored) expectedIgnored.push_back(expand(word));
-    EXPECT_EQ(ignored, expectedIgnored);
+    EXPECT_EQ(ignored, expand(c.ignored));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
     ::testing::Values(
-        OptionCase{"load_path_with_blank_read_whole", "-LOAD=/work/my prog/a.abs",
-                   "/work/my prog/a.abs", "", 0, 0, "", 0, {}},
-        // A blank does not end a value: the next option becomes part of it,
-        // and its "=value" is skipped.
-        OptionCase{"option_after_a_blank_joins_the_value", "-LOAD=/a.abs -SCRI={dir}/run.scr",
-                   "/a.abs -SCRI", "", 0, 0, "", 0, {}},
-        OptionCase{"option_after_a_tab_is_read", "-LOAD=/a.abs\t-SCRI={dir}/run.scr", "/a.abs",
-                   "{dir}/run.scr", 1, 0, "", 0, {}},
-        OptionCase{"quoted_value_with_blanks_around_equals", "-load = \"/my dir/a.abs\"",
-                   "/my dir/a.abs", "", 0, 0, "", 0, {}},
-        OptionCase{"edit_file_and_line", "-EDIT=main.c+120", "", "", 0, 1, "main.c", 120, {}},
-        OptionCase{"edit_file_alone_is_line_1", "-EDIT=main.c", "", "", 0, 1, "main.c", 1, {}},
-        OptionCase{"edit_line_0_is_line_1", "-Edit=main.c+0", "", "", 0, 1, "main.c", 1, {}},
-        OptionCase{"edit_line_all_ones_is_line_1", "-EDIT=main.c+4294967295", "", "", 0, 1,
-                   "main.c", 1, {}},
-        OptionCase{"edit_parts_trimmed", "-EDIT= src/a b.c + 7", "", "", 0, 1, "src/a b.c", 7, {}},
-        OptionCase{"edit_without_value_is_no_request", "-EDIT", "", "", 0, 0, "", 0, {}},
-        OptionCase{"scri_without_value_is_no_script", "-SCRI", "", "", 0, 0, "", 0, {}},
-        OptionCase{"bare_scr_file_is_the_script", "{dir}/run.scr", "", "{dir}/run.scr", 1, 0, "", 0,
+        // Each word is one option or file, as the shell passes them.
+        OptionCase{"value_after_equals", {"-LOAD=/work/a.abs"}, "/work/a.abs", "", 0, 0, "", 0, {}},
+        OptionCase{"value_as_the_next_word", {"-LOAD", "/work/a.abs"}, "/work/a.abs", "", 0, 0, "", 0, {}},
+        OptionCase{"word_with_a_blank_stays_one_value", {"-LOAD=/work/my prog/a.abs", "-SCRI", "{dir}/run.scr"},
+                   "/work/my prog/a.abs", "{dir}/run.scr", 1, 0, "", 0, {}},
+        OptionCase{"blanks_around_equals", {"-load", "=", "/b.abs"}, "/b.abs", "", 0, 0, "", 0, {}},
+        OptionCase{"blank_after_equals", {"-LOAD=", "/b.abs"}, "/b.abs", "", 0, 0, "", 0, {}},
+        OptionCase{"blank_before_equals", {"-LOAD", "=/b.abs"}, "/b.abs", "", 0, 0, "", 0, {}},
+        OptionCase{"quoted_value_loses_its_quotes", {"-LOAD=\"/my dir/a.abs\""}, "/my dir/a.abs", "", 0, 0, "",
+                   0, {}},
+        // An option is never taken for the value of the one before it.
+        OptionCase{"next_option_is_no_value", {"-LOAD", "-SCRI={dir}/run.scr"}, "", "{dir}/run.scr", 1, 0, "", 0,
                    {}},
-        OptionCase{"bare_folder_is_ignored", "{dir}/sub", "", "", 0, 0, "", 0, {"{dir}/sub"}},
-        OptionCase{"bare_other_file_is_ignored", "{dir}/notes.txt", "", "", 0, 0, "", 0,
-                   {"{dir}/notes.txt"}},
-        OptionCase{"missing_scr_file_is_ignored", "{dir}/gone.scr", "", "", 0, 0, "", 0,
-                   {"{dir}/gone.scr"}},
-        OptionCase{"unknown_option_is_ignored", "-VERBOSE", "", "", 0, 0, "", 0, {"-VERBOSE"}},
-        OptionCase{"stray_equals_word_skipped", "=junk\t-LOAD=/b.abs", "/b.abs", "", 0, 0, "", 0,
-                   {}}),
+        OptionCase{"value_beginning_with_a_dash_after_equals", {"-LOAD=-odd.abs"}, "-odd.abs", "", 0, 0, "", 0, {}},
+        OptionCase{"edit_file_and_line", {"-EDIT=main.c+120"}, "", "", 0, 1, "main.c", 120, {}},
+        OptionCase{"edit_as_two_words", {"-EDIT", "main.c+120"}, "", "", 0, 1, "main.c", 120, {}},
+        OptionCase{"edit_file_alone_is_line_1", {"-EDIT=main.c"}, "", "", 0, 1, "main.c", 1, {}},
+        OptionCase{"edit_line_0_is_line_1", {"-Edit=main.c+0"}, "", "", 0, 1, "main.c", 1, {}},
+        OptionCase{"edit_line_all_ones_is_line_1", {"-EDIT=main.c+4294967295"}, "", "", 0, 1, "main.c", 1, {}},
+        OptionCase{"edit_parts_trimmed", {"-EDIT= src/a b.c + 7"}, "", "", 0, 1, "src/a b.c", 7, {}},
+        OptionCase{"edit_without_value_is_no_request", {"-EDIT"}, "", "", 0, 0, "", 0, {}},
+        OptionCase{"scri_without_value_is_no_script", {"-SCRI"}, "", "", 0, 0, "", 0, {}},
+        OptionCase{"bare_scr_file_is_the_script", {"{dir}/run.scr"}, "", "{dir}/run.scr", 1, 0, "", 0, {}},
+        OptionCase{"bare_folder_is_ignored", {"{dir}/sub"}, "", "", 0, 0, "", 0, {"{dir}/sub"}},
+        OptionCase{"bare_other_file_is_ignored", {"{dir}/notes.txt"}, "", "", 0, 0, "", 0, {"{dir}/notes.txt"}},
+        OptionCase{"missing_scr_file_is_ignored", {"{dir}/gone.scr"}, "", "", 0, 0, "", 0, {"{dir}/gone.scr"}},
+        OptionCase{"unknown_option_is_ignored", {"-VERBOSE"}, "", "", 0, 0, "", 0, {"-VERBOSE"}},
+        OptionCase{"stray_equals_word_ignored", {"=junk", "-LOAD=/b.abs"}, "/b.abs", "", 0, 0, "", 0, {"=junk"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CommandLineFolders, InitialFolderCountsOnlyWhenItExists) {
     system::TemporaryFolder dir{"qelvar-initdir-"};
-    CommandLineOptions options;
-    ParseOptions("-INITDIR= " + dir.path().string() + " \t-PROFILENAME= my.ini ", options, {});
-    EXPECT_EQ(options.initialFolderGiven, 1);
-    EXPECT_EQ(options.initialFolder, dir.path().string());
-    EXPECT_EQ(options.profileNameGiven, 1);
-    EXPECT_EQ(options.profileName, "my.ini");
-    EXPECT_EQ(profilePathFor(options, "product", "/opt/qelvar/bin"), dir.path() / "my.ini");
+    const auto spaced = dir.path() / "init dir";
+    std::filesystem::create_directory(spaced);
+    for (const auto& words : {std::vector<std::string>{"-INITDIR=" + spaced.string(), "-PROFILENAME=my.ini"},
+                              std::vector<std::string>{"-INITDIR", spaced.string(), "-PROFILENAME", " my.ini "},
+                              std::vector<std::string>{"-Automation", "-INITDIR", spaced.string(), "-PROFILENAME",
+                                                       "my.ini", "-Automation"}}) {
+        CommandLineOptions options;
+        ParseOptions(words, options, {});
+        EXPECT_EQ(options.initialFolderGiven, 1) << words[0];
+        EXPECT_EQ(options.initialFolder, spaced.string());
+        EXPECT_EQ(options.profileNameGiven, 1);
+        EXPECT_EQ(options.profileName, "my.ini");
+        EXPECT_EQ(profilePathFor(options, "product", "/opt/qelvar/bin"), spaced / "my.ini");
+    }
 
-    ParseOptions("-INITDIR=" + (dir.path() / "gone").string(), options, {});
+    CommandLineOptions options;
+    ParseOptions({"-PROFILENAME=my.ini"}, options, {});
+    ParseOptions({"-INITDIR=" + (dir.path() / "gone").string()}, options, {});
     EXPECT_EQ(options.initialFolderGiven, 0);
     EXPECT_EQ(options.profileNameGiven, 0) << "each parse starts the flags afresh";
 }
 
 TEST(CommandLineFolders, AutomationWordsStartWithoutAWindowAndAreNoScript) {
-    for (const char* text : {"-Automation", "/embedding", "-LOAD=/a.abs\t/AUTOMATION"})
-        EXPECT_TRUE(startedForAutomation(text)) << text;
-    for (const char* text : {"", "-Automations", "Automation", "-LOAD=/x-Automation"})
-        EXPECT_FALSE(startedForAutomation(text)) << text;
+    using Words = std::vector<std::string>;
+    for (const Words& words : {Words{"-Automation"}, Words{"/embedding"}, Words{"-LOAD=/a.abs", "/AUTOMATION"}})
+        EXPECT_TRUE(startedForAutomation(words)) << words.back();
+    for (const Words& words : {Words{}, Words{"-Automations"}, Words{"Automation"}, Words{"-LOAD=/x -Automation"}})
+        EXPECT_FALSE(startedForAutomation(words)) << (words.empty() ? "" : words.back());
     std::vector<std::string> ignored;
     CommandLineOptions options;
-    ParseOptions("-Automation", options, {nullptr, [&](const std::string& w) { ignored.push_back(w); }});
+    ParseOptions({"-Automation"}, options, {nullptr, [&](const std::string& w) { ignored.push_back(w); }});
     EXPECT_TRUE(ignored.empty());
     EXPECT_EQ(options.scriptGiven, 0);
 }
@@ -124,31 +137,9 @@ TEST(CommandLineFolders, AutomationWordsStartWithoutAWindowAndAreNoScript) {
 TEST(CommandLineFolders, UnRegisterActsWhereItStands) {
     int calls = 0;
     CommandLineOptions options;
-    ParseOptions("-unregister\t-LOAD=/x.abs", options, {[&] { ++calls; }, nullptr});
+    ParseOptions({"-unregister", "-LOAD=/x.abs"}, options, {[&] { ++calls; }, nullptr});
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(options.loadFile, "/x.abs");
-}
-
-TEST(CommandLineTokens, TokensStopAtTabEqualsAndQuote) {
-    struct Case {
-        const char* text;
-        const char* token;
-        std::size_t consumed;
-    };
-    for (const Case& c : {Case{"  \"abc def\"rest", "abc def", 11}, Case{"name=value", "name", 4},
-                          Case{"a\tb", "a", 1}, Case{"=x", "(kept)", 0}, Case{"", "(kept)", 0}}) {
-        std::string out = "(kept)";
-        const char* end = ReadToken(c.text, out);
-        EXPECT_EQ(out, c.token) << c.text;
-        EXPECT_EQ(static_cast<std::size_t>(end - c.text), c.consumed) << c.text;
-    }
-    std::string out;
-    ReadQuotedToken("  lead\"", out);
-    EXPECT_EQ(out, "  lead") << "inside quotes only tabs are skipped";
-    // No length limit cuts a long path.
-    const std::string longPath(5000, 'p');
-    ReadToken(longPath.c_str(), out);
-    EXPECT_EQ(out.size(), longPath.size());
 }
 
 class SettingsFolder : public ::testing::Test {
@@ -235,10 +226,10 @@ TEST_F(SettingsFolder, UnRegisterRemovesTheProgramsOwnSettingsOnly) {
     std::filesystem::create_directories(config_.path() / "qelvar" / "qelvar" / "Toolbars");
     std::filesystem::create_directories(config_.path() / "qelvar" / "product");
     vqbApp().SetApplicationName("qelvar");
-    vqbApp().ParseOptions("-UnRegister");
+    vqbApp().ParseOptions({"-UnRegister"});
     EXPECT_FALSE(std::filesystem::exists(config_.path() / "qelvar" / "qelvar"));
     EXPECT_TRUE(std::filesystem::exists(config_.path() / "qelvar" / "product"));
-    vqbApp().ParseOptions("-UnRegister");  // nothing left: nothing happens
+    vqbApp().ParseOptions({"-UnRegister"});  // nothing left: nothing happens
     vqbApp().Reset();
 }
 

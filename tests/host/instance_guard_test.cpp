@@ -216,7 +216,7 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
     ChildProcess second([&] {
         // A start in a process of its own: the lock it inherited is the
         // running instance's, not one it could take.
-        vqbApp().ParseOptions("-LOAD=/work/prog.abs\t-EDIT=src/main.c+9");
+        vqbApp().ParseOptions({"-LOAD=/work/prog.abs", "-EDIT=src/main.c+9"});
         const long goOn = vqbApp().CheckMultiBoot(nullptr);
         const char shown = ui_->callsOf(ui::UiCall::Kind::MessageBox).empty() ? 'n' : 'y';
         (void)!::write(pipeFds[1], &shown, 1);

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 #include <fstream>
 #include <string>
 #include <vector>
@@ -205,6 +209,50 @@ TEST_F(ShortcutKeysTest, StartUpFallsBackToTheDefaultFile) {
     ShortcutKeys fresh;
     EXPECT_EQ(loadStartupShortcuts(fresh, profile, folder_.path()), 1);
     EXPECT_EQ(fresh.table(), table);
+}
+
+// What is named as the shortcut-key file but is no small regular file is
+// refused at once with the file's error: a FIFO nobody writes to would
+// otherwise hold start-up for ever, a huge file would be read whole.
+TEST_F(ShortcutKeysTest, OnlyASmallRegularFileIsRead) {
+    const auto fifo = folder_.path() / "fifo.sck";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto huge = folder_.path() / "huge.sck";
+    {
+        // A valid header and bindings behind it, 2 MiB in all.
+        Bytes bytes = header(0xFFFF);
+        bytes.insert(bytes.end(), {0x00, 0x00, 0x01, 0x00});
+        bytes.resize(std::size_t(2) << 20);
+        write("huge.sck", bytes);
+    }
+    struct Case {
+        std::filesystem::path path;
+        int cause;
+    };
+    for (const Case& c : {Case{fifo, EINVAL}, Case{huge, EFBIG}}) {
+        SCOPED_TRACE(c.path.filename().string());
+        errors_.clear();
+        EXPECT_EQ(keys_.LoadShortcutKeys(c.path), 0);
+        EXPECT_EQ(errors_, std::vector<std::string>{"210 " + c.path.string() + " " + std::to_string(c.cause)});
+        EXPECT_TRUE(keys_.table().empty());
+    }
+    // Saving to the FIFO does not wait for a reader either.
+    keys_.table().emplace(0x0274, kCtrlF5);
+    errors_.clear();
+    EXPECT_EQ(keys_.SaveShortcutKeys(fifo), 0);
+    EXPECT_EQ(errors_.size(), 1u);
+
+    // At start-up the program's own file stands in for a refused one.
+    const auto profile = folder_.path() / "qelvar.ini";
+    std::ofstream(profile) << "[OTHER]\nSCK_FILE=fifo.sck\n";
+    Bytes defaults = header(1);
+    const Bytes binding = ctrlF5Binding();
+    defaults.insert(defaults.end(), binding.begin(), binding.end());
+    write("default.sck", defaults);
+    ShortcutKeys fresh;
+    fresh.setErrorReporter([](int, const std::string&, int) {});
+    EXPECT_EQ(loadStartupShortcuts(fresh, profile, folder_.path()), 1);
+    EXPECT_EQ(fresh.table().size(), 1u);
 }
 
 TEST(VirtualKeys, CodesMapToQtKeys) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 namespace qel::test {
@@ -68,6 +69,17 @@ TEST_F(SessionCommandLine, StrictScriptEndsWithStatusThreeWhenACommandFailed) {
     }
 }
 
+TEST_F(SessionCommandLine, SettingsThatCannotBeReadEndWithStatusOneAndTheirName) {
+    std::filesystem::create_directories(folder() / "a-folder.ini");
+    for (const char* name : {"absent.ini", "a-folder.ini"}) {
+        const auto settings = folder() / name;
+        const SessionOutcome out = runSession("--settings " + quoted(settings) + " --interactive");
+        EXPECT_EQ(out.status, 1) << name << "\n" << out.output;
+        EXPECT_THAT(out.output, HasSubstr("cannot read the settings " + settings.string() + ": ")) << name;
+        EXPECT_THAT(out.output, Not(HasSubstr("starting the simulated target"))) << name;
+    }
+}
+
 TEST_F(SessionCommandLine, MissingScriptEndsWithStatusOne) {
     const SessionOutcome out = runSession("--script " + quoted(folder() / "absent.scr"));
     EXPECT_EQ(out.status, 1) << out.output;
@@ -84,6 +96,30 @@ TEST_F(SessionCommandLine, InteractiveCommandsComeFromStandardInputUntilQuit) {
     EXPECT_THAT(out.output, HasSubstr("y\n>"));
     // Nothing runs after the quit was confirmed.
     EXPECT_THAT(out.output, Not(HasSubstr(">version")));
+}
+
+// Input that ends while a command waits for a line ends that command as a
+// cancel would; the session then ends as at any end of input.
+TEST_F(SessionCommandLine, InputEndingAtAPromptEndsTheCommand) {
+    struct Case {
+        const char* typed;
+        const char* asked;  // what the command printed before it asked
+    };
+    const Case cases[] = {
+        {"a 100\n", "ADDRESS>   LABEL         PROGRAM\n"},
+        {"mb 1000\n", "ADDRESS"},
+        {"pause \"look\"\n", ">pause"},
+        {"quit\n", "Do you really want to exit ? (y/n) -> "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const SessionOutcome out = runSession("--interactive", write("typed.txt", c.typed));
+        EXPECT_EQ(out.status, 0) << out.output.substr(0, 2000);
+        EXPECT_THAT(out.output, HasSubstr(c.asked));
+        // Asked once, not again and again at the ended input.
+        EXPECT_LT(out.output.size(), 4096u) << out.output.substr(0, 2000);
+        EXPECT_THAT(out.output, Not(HasSubstr("ERROR")));
+    }
 }
 
 // On a terminal the typed line is shown by the terminal as it is typed; the

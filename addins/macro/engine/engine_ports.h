@@ -51,6 +51,18 @@ public:
     virtual bool targetRunning(bool force) = 0;
 };
 
+// A host that drops errors and never runs a target, for engines without a
+// host program (the benchmark, the fuzzer).
+class SilentHost : public HostPort {
+public:
+    void setError(std::int32_t) override {}
+    void setError(std::int32_t, std::uint32_t) override {}
+    void setError(std::int32_t, const char*) override {}
+    std::uint32_t currentError() override { return 0; }
+    void showError() override {}
+    bool targetRunning(bool) override { return false; }
+};
+
 // Time as the services hand it to programs.
 struct LocalTime {
     int year = 0, month = 0, weekDay = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;

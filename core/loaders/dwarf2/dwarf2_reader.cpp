@@ -103,7 +103,7 @@ bool readUnit(Dwarf2State& s) {
     s.info.u8();   // address_size
     Dwarf2AbbrevTable table;
     Dwarf2_ParseAbbrev(s, table, abbrevOffset);
-    typeSharing().beginUnit();
+    typeSharing().beginUnit(table);
     return walkEntries(s, table);
 }
 

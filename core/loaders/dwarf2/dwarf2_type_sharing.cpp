@@ -1,6 +1,7 @@
 #include "core/loaders/dwarf2/dwarf2_type_sharing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -40,7 +41,9 @@ public:
     // False when the candidate may not be shared.
     bool root(std::uint32_t offset) {
         try {
-            return entry(offset, Role::Root, shape_.end);
+            if (!entry(offset, Role::Root, shape_.end)) return false;
+            shape_.pieces.insert(shape_.pieces.begin(), {offset, shape_.end - offset});
+            return true;
         } catch (const SectionOverrun&) {
         } catch (const CLoadError&) {
         }
@@ -137,9 +140,12 @@ private:
         std::span<const std::uint8_t> block;
         if (Dwarf2_ReadReference(s_, spec.form, reference)) {
             const std::size_t next = s_.info.offset();
-            std::uint32_t ignored = 0;
+            const std::size_t written = shape_.referenced.size();
+            std::uint32_t end = 0;
             put('r');
-            if (!entry(reference, Role::Referenced, ignored)) return false;
+            if (!entry(reference, Role::Referenced, end)) return false;
+            // Written out (not a link or a step back): its bytes are a piece.
+            if (shape_.referenced.size() > written) shape_.pieces.emplace_back(reference, end - reference);
             s_.info.seek(next);
             return true;
         }
@@ -206,14 +212,75 @@ bool dwarf2TypeSharing() { return sharingSwitch; }
 void Dwarf2TypeSharing::reset() {
     definitions_.clear();
     byText_.clear();
-    beginUnit();
-    sink_ = nullptr;
-}
-
-void Dwarf2TypeSharing::beginUnit() {
+    byPlace_.clear();
+    abbreviationTables_.clear();
     shapes_.clear();
     settled_.clear();
     aliasedReferences_.clear();
+    sink_ = nullptr;
+}
+
+void Dwarf2TypeSharing::beginUnit(const Dwarf2AbbrevTable& table) {
+    shapes_.clear();
+    settled_.clear();
+    aliasedReferences_.clear();
+    if (!sink_) return;
+    // Units whose abbreviations are the same read the same bytes the same way.
+    std::string content;
+    for (const Dwarf2AbbrevEntry& entry : table) {
+        content.append(reinterpret_cast<const char*>(&entry.tag), sizeof entry.tag);
+        content.push_back(entry.hasChildren ? 1 : 0);
+        for (const Dwarf2AttrSpec& spec : entry.specs) content.append(reinterpret_cast<const char*>(&spec), sizeof spec);
+        content.push_back('|');
+    }
+    abbreviations_ = abbreviationTables_.try_emplace(std::move(content), abbreviationTables_.size() + 1).first->second;
+}
+
+namespace {
+std::uint64_t placeKey(std::uint32_t abbreviations, std::uint32_t place) {
+    return std::uint64_t{abbreviations} << 32 | place;
+}
+}  // namespace
+
+// A repeat laid out byte for byte as the definition, at the same place in a
+// unit whose abbreviations are the same, with the same bytes in every piece
+// (strings in .debug_str by the same offset, references by the same place),
+// has the definition's text without its shape being made; its linked
+// candidates must repeat the definition's in turn.
+bool Dwarf2TypeSharing::laidOutAlike(const Dwarf2State& s, std::uint32_t offset, std::uint32_t definition,
+                                     Assumed& assumed) {
+    if (const auto it = settled_.find(offset); it != settled_.end()) return it->second.definition == definition;
+    if (const auto it = assumed.find(offset); it != assumed.end()) return it->second == definition;
+    if (assumed.size() > kMaxGroup) return false;
+    const Definition& d = definitions_[definition];
+    if (d.abbreviations != abbreviations_ || d.ids.empty()) return false;
+    const std::int64_t shift = std::int64_t{s.unitOffset} - d.unit;
+    if (std::int64_t{d.ids.front()} + shift != offset) return false;
+    const auto section = s.info.bytes();
+    std::size_t at = 0;
+    for (const auto& [start, length] : d.pieces) {
+        const std::int64_t here = start + shift;
+        if (here < s.unitOffset || here + length > s.unitEnd || here + length > std::int64_t(section.size()) ||
+            std::memcmp(section.data() + here, d.bytes.data() + at, length) != 0)
+            return false;
+        at += length;
+    }
+    assumed.emplace(offset, definition);
+    for (std::size_t i = 0; i < d.links.size(); ++i)
+        if (!laidOutAlike(s, static_cast<std::uint32_t>(d.linkOffsets[i] + shift), d.links[i], assumed)) return false;
+    return true;
+}
+
+bool Dwarf2TypeSharing::findLaidOut(const Dwarf2State& s, std::uint32_t offset) {
+    const auto it = byPlace_.find(placeKey(abbreviations_, offset - s.unitOffset));
+    if (it == byPlace_.end()) return false;
+    for (const std::uint32_t definition : it->second) {
+        Assumed assumed;
+        if (!laidOutAlike(s, offset, definition, assumed)) continue;
+        for (const auto& [entry, found] : assumed) settled_[entry] = {found, false, true};
+        return true;
+    }
+    return false;
 }
 
 bool Dwarf2TypeSharing::candidate(const Dwarf2AbbrevEntry& entry) {
@@ -283,7 +350,20 @@ std::uint32_t Dwarf2TypeSharing::define(Dwarf2State& s, const Dwarf2AbbrevTable&
     const Shape& shape = shapeOf(s, table, offset);
     const auto number = static_cast<std::uint32_t>(definitions_.size());
     const auto keyed = byText_.emplace(shape.text, number);
-    definitions_.push_back({&keyed->first, {}, shape.subtree, shape.referenced});
+    Definition d;
+    d.text = &keyed->first;
+    d.ids = shape.subtree;
+    d.referenced = shape.referenced;
+    d.unit = s.unitOffset;
+    d.abbreviations = abbreviations_;
+    d.pieces = shape.pieces;
+    for (const auto& [start, length] : shape.pieces)
+        d.bytes.append(reinterpret_cast<const char*>(s.info.bytes().data()) + start, length);
+    d.linkOffsets = shape.links;
+    d.end = shape.end;
+    d.name = std::string(shape.name);
+    definitions_.push_back(std::move(d));
+    byPlace_[placeKey(abbreviations_, offset - s.unitOffset)].push_back(number);
     settled_[offset] = {number, true};
     sink_->FirstDefinition(offset);
     // The candidates it links to are settled too: as repeats where they
@@ -299,41 +379,54 @@ std::uint32_t Dwarf2TypeSharing::define(Dwarf2State& s, const Dwarf2AbbrevTable&
     return number;
 }
 
-std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, std::uint32_t definition) {
-    const Shape& shape = shapes_.at(offset);
-    const Definition& d = definitions_[definition];
-    if (d.ids.size() != shape.subtree.size()) return std::nullopt;
-    auto ranges = aliasRanges(shape.subtree, d.ids);
-    // Each written-out entry on its own: the ids between two of them are
-    // other entries, compared with nothing.
-    std::vector<std::uint32_t> fresh;
-    if (d.referenced.size() == shape.referenced.size())
-        for (std::size_t i = 0; i < shape.referenced.size(); ++i) {
-            const std::uint32_t id = shape.referenced[i];
-            if (aliasedReferences_.count(id) || std::find(fresh.begin(), fresh.end(), id) != fresh.end()) continue;
-            fresh.push_back(id);
-            ranges.push_back({id, id + 1, d.referenced[i]});
-        }
-    if (!sink_->AliasType(cName(shape.name), offset, ranges)) return std::nullopt;
-    aliasedReferences_.insert(fresh.begin(), fresh.end());
+std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, const Settled& settled) {
+    const Definition& d = definitions_[settled.definition];
+    std::vector<cppdb::IdRange> ranges;
+    ranges.reserve(d.referenced.size() + 1);
+    std::uint32_t end = 0;
+    const char* name = nullptr;
+    // The repeat's written-out entries: a shape visits each once.
+    const auto addReferenced = [&](std::uint32_t id, std::uint32_t target) {
+        // Each on its own: the ids between two of them are other entries,
+        // compared with nothing.
+        if (!aliasedReferences_.count(id)) ranges.push_back({id, id + 1, target});
+    };
+    if (settled.laidOut) {
+        // Laid out as the definition: its entries are the definition's moved
+        // by the distance between the two.
+        const std::uint32_t shift = offset - d.ids.front();
+        end = d.end + shift;
+        name = d.name.c_str();
+        ranges.push_back({offset, end, d.ids.front()});
+        for (const std::uint32_t id : d.referenced) addReferenced(id + shift, id);
+    } else {
+        const Shape& shape = shapes_.at(offset);
+        if (d.ids.size() != shape.subtree.size() || d.referenced.size() != shape.referenced.size())
+            return std::nullopt;
+        end = shape.end;
+        name = cName(shape.name);
+        ranges = aliasRanges(shape.subtree, d.ids);
+        for (std::size_t i = 0; i < shape.referenced.size(); ++i) addReferenced(shape.referenced[i], d.referenced[i]);
+    }
+    if (!sink_->AliasType(name, offset, ranges)) return std::nullopt;
+    for (const cppdb::IdRange& range : ranges)
+        if (range.high == range.low + 1) aliasedReferences_.insert(range.low);
     Dwarf2_Trace("\talias type: ");
-    return shape.end;
+    return end;
 }
 
 std::optional<std::uint32_t> Dwarf2TypeSharing::offer(Dwarf2State& s, const Dwarf2AbbrevTable& table,
                                                       const Dwarf2AbbrevEntry& entry, std::uint32_t entryOffset) {
     if (!sink_ || !candidate(entry)) return std::nullopt;
     const std::size_t resume = s.info.offset();
-    auto settled = settled_.find(entryOffset);
-    if (settled == settled_.end()) {
+    if (!settled_.count(entryOffset) && !findLaidOut(s, entryOffset)) {
         const bool shared = groupValid(s, table, entryOffset);
         if (shared && !findDefinition(s, table, entryOffset)) define(s, table, entryOffset);
         s.info.seek(resume);
-        settled = settled_.find(entryOffset);
-        if (settled == settled_.end()) return std::nullopt;
     }
-    if (settled->second.first) return std::nullopt;
-    return alias(entryOffset, settled->second.definition);
+    const auto settled = settled_.find(entryOffset);
+    if (settled == settled_.end() || settled->second.first) return std::nullopt;
+    return alias(entryOffset, settled->second);
 }
 
 }  // namespace qel::core::loaders

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "core/cppdb/type_alias_sink.h"
@@ -42,8 +43,9 @@ class Dwarf2TypeSharing {
 public:
     // Forgets every definition: a new load starts.
     void reset();
-    // A new unit starts: its entries are settled afresh.
-    void beginUnit();
+    // A new unit starts (its abbreviations are `table`): its entries are
+    // settled afresh.
+    void beginUnit(const Dwarf2AbbrevTable& table);
     // The database's offer of aliases for this load; none (the switch is
     // off, or the database makes no offer) reads every repeat in full.
     void setSink(cppdb::TypeAliasSink* sink) { sink_ = sink; }
@@ -70,6 +72,9 @@ public:
         std::vector<std::uint32_t> referenced;
         std::uint32_t end = 0;               // where its children end
         std::string_view name;
+        // The byte ranges its text was written from: the candidate with its
+        // children, and each written-out entry with its own.
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;
     };
 
 private:
@@ -78,10 +83,21 @@ private:
         std::vector<std::uint32_t> links;  // definition numbers
         std::vector<std::uint32_t> ids;    // the entries of its subtree, in order
         std::vector<std::uint32_t> referenced;
+        // What a repeat laid out byte for byte as the definition is checked
+        // against: the unit's start and abbreviations, the bytes of the
+        // pieces, the linked candidates' offsets, the end and the name.
+        std::uint32_t unit = 0;
+        std::uint32_t abbreviations = 0;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> pieces;
+        std::string bytes;
+        std::vector<std::uint32_t> linkOffsets;
+        std::uint32_t end = 0;
+        std::string name;
     };
     struct Settled {
         std::uint32_t definition = 0;
         bool first = false;  // read in full, as the definition itself
+        bool laidOut = false;  // a repeat found byte for byte, without a shape
     };
     using Assumed = std::unordered_map<std::uint32_t, std::uint32_t>;
 
@@ -91,7 +107,9 @@ private:
                  Assumed& assumed);
     std::optional<std::uint32_t> findDefinition(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
     std::uint32_t define(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset);
-    std::optional<std::uint32_t> alias(std::uint32_t offset, std::uint32_t definition);
+    std::optional<std::uint32_t> alias(std::uint32_t offset, const Settled& settled);
+    bool laidOutAlike(const Dwarf2State& s, std::uint32_t offset, std::uint32_t definition, Assumed& assumed);
+    bool findLaidOut(const Dwarf2State& s, std::uint32_t offset);
 
     cppdb::TypeAliasSink* sink_ = nullptr;
     std::vector<Definition> definitions_;
@@ -102,6 +120,11 @@ private:
     std::unordered_map<std::uint32_t, Settled> settled_;
     // Written-out entries of this unit already given an alias.
     std::unordered_set<std::uint32_t> aliasedReferences_;
+    // Abbreviation tables by their content, and the current unit's.
+    std::unordered_map<std::string, std::uint32_t> abbreviationTables_;
+    std::uint32_t abbreviations_ = 0;
+    // Definitions by their abbreviation table and their place in their unit.
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byPlace_;
 };
 
 }  // namespace qel::core::loaders

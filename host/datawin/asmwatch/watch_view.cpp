@@ -2,6 +2,7 @@
 
 #include "host/datawin/asmwatch/asm_watch_settings.h"
 #include "host/datawin/asmwatch/watch_point_path.h"
+#include "host/datawin/asmwatch/watch_wnd.h"
 #include "host/datawin/dialogs/add_watch_dlg.h"
 #include "host/datawin/dialogs/bit_add_watch_dlg.h"
 #include "host/datawin/dialogs/set_watch_dlg.h"
@@ -9,7 +10,6 @@
 #include "host/datawin/rram/rram_color_dlg.h"
 #include "host/datawin/rram/rram_sampling_dlg.h"
 #include "host/datawin/window_settings.h"
-#include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/views/dropped_files.h"
@@ -37,10 +37,14 @@ CWatchView::CWatchView(QWidget* parent) : CCoreView(parent), clock_([] { return 
     model_->setCurrentErrorDisplay([] { return ERR_DispErrMsg(); });
     model_->setAutomaticFile([] { return qel::host::GetWatchPointPath(coreFunctions()); });
     qel::host::AsmWatchRepaints repaints;
-    repaints.rows = [this] { viewport()->update(); };
+    repaints.rows = [this] {
+        viewport()->update();
+        emit CommandStatesChanged();
+    };
     repaints.everything = [this] {
         UpdateGeometry();
         viewport()->update();
+        emit CommandStatesChanged();
     };
     repaints.dataCells = [this](const std::vector<int>& rows) {
         QList<int> sampled;
@@ -71,7 +75,12 @@ void CWatchView::SetClock(std::function<std::uint32_t()> clock) {
     model_->restartSampling();
 }
 
-void CWatchView::OnInitialUpdate(CVqbCoreWnd* frame) {
+void CWatchView::OnInitialUpdate() {
+    CCoreView::OnInitialUpdate();
+    CVqbCoreWnd* frame = nullptr;
+    for (QWidget* up = parentWidget(); up && !frame; up = up->parentWidget()) frame = qobject_cast<CVqbCoreWnd*>(up);
+    if (auto* watch = qobject_cast<CWatchWnd*>(frame)) watch->ConnectToolBar();
+    CWatchWnd::TrimWindowMenu();
     qel::host::openingSection(frame, QStringLiteral("WatchWindow"), section_, key_);
     qel::host::LoadAsmWatchSettings(*model_, section_.toStdString(), key_.toStdString());
     qel::FontDescription font = fontDescription_;
@@ -139,8 +148,7 @@ void CWatchView::ApplyFont(const qel::FontDescription& description) {
 }
 
 void CWatchView::OnFont() {
-    qel::host::QtPromptPort port(this);
-    if (const auto choice = port.chooseFont(fontDescription_)) {
+    if (const auto choice = qel::host::chooseWindowFont(this, fontDescription_)) {
         ApplyFont(choice->font);
         viewport()->update();
     }
@@ -254,18 +262,17 @@ std::optional<std::int32_t> CWatchView::samplingPeriod(std::int32_t milliseconds
 }
 
 namespace {
-std::optional<std::string> chooseWatchFile(QWidget* parent, bool save) {
-    const QString filter = QStringLiteral("ASM Watch Point Files (*.wpt)");
-    const QString file = save ? QFileDialog::getSaveFileName(parent, QStringLiteral("Save ASM Watch Point"),
-                                                             QStringLiteral("*.wpt"), filter)
-                              : QFileDialog::getOpenFileName(parent, QStringLiteral("Load ASM Watch Point"),
-                                                             QString(), filter);
-    if (file.isEmpty()) return std::nullopt;
-    QString chosen = file;
-    if (save && chosen.mid(chosen.lastIndexOf('/') + 1).indexOf('.') < 0) chosen += QStringLiteral(".wpt");
-    return chosen.toStdString();
-}
+constexpr const char* kWatchFileFilter = "ASM Watch Point Files (*.wpt)|*.wpt||";
 }  // namespace
 
-std::optional<std::string> CWatchView::saveFile() { return chooseWatchFile(this, true); }
-std::optional<std::string> CWatchView::loadFile() { return chooseWatchFile(this, false); }
+std::optional<std::string> CWatchView::saveFile() {
+    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save ASM Watch Point"), QStringLiteral("*.wpt"),
+                                                      QStringLiteral("ASM Watch Point Files (*.wpt)"));
+    if (file.isEmpty()) return std::nullopt;
+    // The default extension where the name has none.
+    return (file.mid(file.lastIndexOf('/') + 1).contains('.') ? file : file + QStringLiteral(".wpt")).toStdString();
+}
+
+std::optional<std::string> CWatchView::loadFile() {
+    return qel::host::chooseExistingFile(this, {"Load ASM Watch Point", kWatchFileFilter, "*.wpt", {}});
+}

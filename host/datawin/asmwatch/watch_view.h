@@ -32,7 +32,7 @@ public:
     void SetClock(std::function<std::uint32_t()> clock);
 
     // Reads the settings and the automatic file, as the window opens.
-    void OnInitialUpdate(CVqbCoreWnd* frame);
+    void OnInitialUpdate() override;
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
     // Runs a command of the window's "&Option" menu.
@@ -79,6 +79,9 @@ public:
 signals:
     // The RAM monitor's tick redrew these rows' Data cells only.
     void DataCellsSampled(const QList<int>& rows);
+    // The rows, the cursor or the layout changed: commands may have changed
+    // state.
+    void CommandStatesChanged();
 
 protected:
     bool event(QEvent* event) override;

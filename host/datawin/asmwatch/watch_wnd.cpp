@@ -4,12 +4,19 @@
 #include "host/datawin/asmwatch/watch_target.h"
 #include "host/datawin/asmwatch/watch_view.h"
 #include "host/frame/app/core_functions.h"
+#include "host/frame/templates/built_in_windows.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
 
 namespace c = qel::host::asm_watch_command;
+
+namespace {
+// The ASM watch window's command makes its windows of these classes.
+const qel::host::BuiltInWindowRegistration registration{
+    {41256, 103, &CWatchWnd::staticMetaObject, &CWatchView::staticMetaObject}};
+}  // namespace
 
 namespace {
 
@@ -122,13 +129,30 @@ CWatchWnd::CWatchWnd(QWidget* parent) : CVqbCoreWnd(parent) {
 }
 
 void CWatchWnd::ConnectToolBar() {
+    std::vector<QAction*> buttons;
     for (QAction* action : findChildren<QAction*>()) {
         const auto id = action->data().toUInt();
         if (id < 42000 || id > 42809) continue;
+        buttons.push_back(action);
         connect(action, &QAction::triggered, this, [id] {
             if (CWatchView* view = CWatchView::Current()) view->OnCommand(id);
         });
     }
+    auto* view = qobject_cast<CWatchView*>(View());
+    if (!view) return;
+    // The buttons show the commands' states as the menu items do.
+    auto follow = [view, buttons] {
+        for (QAction* action : buttons) {
+            const auto id = action->data().toUInt();
+            action->setEnabled(view->Model().enabled(id));
+            if (id == c::kBin || id == c::kDec || id == c::kHex || id == c::kAddressArea || id == c::kSizeArea) {
+                action->setCheckable(true);
+                action->setChecked(view->Model().checked(id));
+            }
+        }
+    };
+    connect(view, &CWatchView::CommandStatesChanged, this, follow);
+    follow();
 }
 
 void CWatchWnd::TrimWindowMenu() {

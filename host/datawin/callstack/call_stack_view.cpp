@@ -2,7 +2,6 @@
 
 #include "host/datawin/window_settings.h"
 
-#include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/views/font_description.h"
 #include "host/frame/views/vqb_core_wnd.h"
@@ -47,7 +46,10 @@ CCallStackView::~CCallStackView() {
 
 CCallStackView* CCallStackView::Current() { return g_current; }
 
-void CCallStackView::OnInitialUpdate(CVqbCoreWnd* frame) {
+void CCallStackView::OnInitialUpdate() {
+    CListBoxView::OnInitialUpdate();
+    CVqbCoreWnd* frame = nullptr;
+    for (QWidget* up = parentWidget(); up && !frame; up = up->parentWidget()) frame = qobject_cast<CVqbCoreWnd*>(up);
     qel::host::openingSection(frame, QStringLiteral("CallStackWindow"), section_, key_);
     qel::FontDescription font = fontDescription_;
     qel::host::readWindowFont(section_, key_, font);
@@ -84,8 +86,7 @@ bool CCallStackView::Enabled(std::uint32_t id) const {
 void CCallStackView::OnCommand(std::uint32_t id) {
     switch (id) {
     case kCmdFont: {
-        qel::host::QtPromptPort port(this);
-        if (const auto choice = port.chooseFont(fontDescription_)) ApplyFont(choice->font);
+        if (const auto choice = qel::host::chooseWindowFont(this, fontDescription_)) ApplyFont(choice->font);
         break;
     }
     case kCmdJump:

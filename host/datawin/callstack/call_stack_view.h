@@ -25,7 +25,7 @@ public:
     static CCallStackView* Current();
     qel::host::CallStackModel& Model() { return *model_; }
 
-    void OnInitialUpdate(CVqbCoreWnd* frame);
+    void OnInitialUpdate() override;
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
     void OnDblClkItem(int index) override;

@@ -1,9 +1,16 @@
 #include "host/datawin/callstack/call_stack_wnd.h"
 
 #include "host/datawin/callstack/call_stack_view.h"
+#include "host/frame/templates/built_in_windows.h"
 
 #include <QAction>
 #include <QMenu>
+
+namespace {
+// The call stack window's command makes its windows of these classes.
+const qel::host::BuiltInWindowRegistration registration{
+    {41261, 228, &CCallStackWnd::staticMetaObject, &CCallStackView::staticMetaObject}};
+}  // namespace
 
 QMenu* CCallStackWnd::WindowMenu() {
     static QMenu* menu = [] {

@@ -130,7 +130,9 @@ StepResult AppStartup::initExpressions() {
 }
 
 StepResult AppStartup::initCommands() {
-    return callTargetGui(app_.GetVqbGuiDllInstance(), "CMD_Init");
+    const StepResult result = callTargetGui(app_.GetVqbGuiDllInstance(), "CMD_Init");
+    commandsStarted_ = result == StepResult::GoOn;
+    return result;
 }
 
 StepResult AppStartup::readRecentDownloads() {

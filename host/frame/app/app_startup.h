@@ -87,12 +87,17 @@ public:
 
     // The name of the step start-up ended at; empty while none has.
     const std::string& endedAt() const { return endedAt_; }
+    // Whether the command language started (CMD_Init): a start for
+    // automation ends before it, and a command line run then would call
+    // through entry points it never bound.
+    bool commandsStarted() const { return commandsStarted_; }
 
 private:
     CVqbCoreApp& app_;
     StartupHooks hooks_;
     int result_ = 1;
     std::string endedAt_;
+    bool commandsStarted_ = false;
 };
 
 }  // namespace qel::host

@@ -5,20 +5,12 @@
 #include <charconv>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+
 #include <unistd.h>
 
 namespace qel::host {
 namespace {
-
-bool isBlankOrTab(char c) { return c == ' ' || c == '\t'; }
-
-const char* readUntilEnd(const char* position, std::string& out) {
-    const char* start = position;
-    while (*position && *position != '\t' && *position != '=' && *position != '"') ++position;
-    if (position != start) out.assign(start, position);
-    if (*position == '"') ++position;
-    return position;
-}
 
 std::string trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -27,27 +19,54 @@ std::string trimmed(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-const char* skipBlanks(const char* position) {
-    while (isBlankOrTab(*position)) ++position;
-    return position;
+// A value written in double quotes, as a launcher may pass it on, loses them.
+std::string unquoted(std::string value) {
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    return value;
 }
 
-// Reads "= value" after an option; without "=" the option has no value and
-// `value` stays empty.
-const char* readValue(const char* position, std::string& value) {
-    value.clear();
-    position = skipBlanks(position);
-    if (*position != '=') return position;
-    position = skipBlanks(position + 1);
-    if (*position == '"') return ReadQuotedToken(position + 1, value);
-    return ReadToken(position, value);
-}
+// The words of the arguments, one at a time, with the value forms an option
+// may take: "-OPTION=VALUE", "-OPTION VALUE", and the blanks a user may put
+// around the "=" ("-OPTION = VALUE", "-OPTION= VALUE", "-OPTION =VALUE").
+class Words {
+public:
+    explicit Words(const std::vector<std::string>& words) : words_(words) {}
 
-bool sameOption(const std::string& token, std::string_view option) {
-    // A token ends at "=" or a tab, not at a blank, so "-LOAD = x" gives
-    // "-LOAD " as the option.
-    return settings::equalsIgnoringCase(trimmed(token), option);
-}
+    bool more() const { return next_ < words_.size(); }
+    // The next word's option name (the text before its "=", trimmed); the
+    // rest after the "=" is kept for value().
+    std::string option() {
+        const std::string& word = words_[next_++];
+        const auto equals = word.find('=');
+        hasEquals_ = equals != std::string::npos;
+        rest_ = hasEquals_ ? word.substr(equals + 1) : std::string();
+        return trimmed(std::string_view(word).substr(0, hasEquals_ ? equals : std::string::npos));
+    }
+    // The value of the option just read, without blanks and tabs at its ends;
+    // empty when it has none. A word of its own is taken as the value unless
+    // it begins with "-": such a value is written after "=".
+    std::string value() {
+        if (!hasEquals_ && more() && !words_[next_].empty() && words_[next_].front() == '=') {
+            rest_ = words_[next_++].substr(1);
+            hasEquals_ = true;
+        }
+        std::string value = trimmed(rest_);
+        if (value.empty() && more() && !words_[next_].empty() && words_[next_].front() != '-') {
+            value = trimmed(words_[next_++]);
+        }
+        return unquoted(std::move(value));
+    }
+    // The whole word just read, for a report.
+    const std::string& word() const { return words_[next_ - 1]; }
+
+private:
+    const std::vector<std::string>& words_;
+    std::size_t next_ = 0;
+    bool hasEquals_ = false;
+    std::string rest_;
+};
+
+bool sameOption(std::string_view name, std::string_view option) { return settings::equalsIgnoringCase(name, option); }
 
 bool isAutomationWord(std::string_view word) {
     if (word.size() < 2 || (word[0] != '-' && word[0] != '/')) return false;
@@ -81,86 +100,66 @@ void readEditRequest(const std::string& value, CommandLineOptions& options) {
 
 }  // namespace
 
-const char* ReadToken(const char* position, std::string& out) {
-    if (!*position) return position;
-    while (*position == ' ' || *position == '\t' || *position == '"') ++position;
-    return readUntilEnd(position, out);
-}
-
-const char* ReadQuotedToken(const char* position, std::string& out) {
-    if (!*position) return position;
-    while (*position == '\t') ++position;
-    return readUntilEnd(position, out);
-}
-
-void ParseOptions(std::string_view commandLine, CommandLineOptions& options,
+void ParseOptions(const std::vector<std::string>& arguments, CommandLineOptions& options,
                   const CommandLineActions& actions) {
     options.scriptGiven = 0;
     options.editRequest = 0;
     options.initialFolderGiven = 0;
     options.profileNameGiven = 0;
-    const std::string text(commandLine);
-    const char* position = text.c_str();
-    std::string token;
-    std::string value;
-    while (*position) {
-        token.clear();
-        position = ReadToken(position, token);
-        if (sameOption(token, "-LOAD")) {
-            position = readValue(position, value);
-            options.loadFile = value;
-        } else if (sameOption(token, "-SCRI")) {
-            position = readValue(position, value);
+    Words words(arguments);
+    while (words.more()) {
+        const std::string name = words.option();
+        if (sameOption(name, "-LOAD")) {
+            options.loadFile = words.value();
+        } else if (sameOption(name, "-SCRI")) {
+            const std::string value = words.value();
             if (!value.empty()) {
                 options.startupScript = value;
                 options.scriptGiven = 1;
             }
-        } else if (sameOption(token, "-UnRegister")) {
+        } else if (sameOption(name, "-UnRegister")) {
             if (actions.unregister) actions.unregister();
-        } else if (sameOption(token, "-EDIT")) {
-            position = readValue(position, value);
+        } else if (sameOption(name, "-EDIT")) {
+            const std::string value = words.value();
             if (!value.empty()) readEditRequest(value, options);
-        } else if (sameOption(token, "-INITDIR")) {
-            position = readValue(position, value);
+        } else if (sameOption(name, "-INITDIR")) {
+            const std::string value = words.value();
             if (!value.empty()) {
-                options.initialFolder = trimmed(value);
+                options.initialFolder = value;
                 options.initialFolderGiven = isEnterableFolder(options.initialFolder) ? 1 : 0;
             }
-        } else if (sameOption(token, "-PROFILENAME")) {
-            position = readValue(position, value);
+        } else if (sameOption(name, "-PROFILENAME")) {
+            const std::string value = words.value();
             if (!value.empty()) {
-                options.profileName = trimmed(value);
+                options.profileName = value;
                 options.profileNameGiven = 1;
             }
-        } else if (!token.empty()) {
+        } else {
             // Only a script is worth running unasked; anything else a user
             // typed by mistake is named and left alone.
-            const std::string word = trimmed(token);
-            if (isAutomationWord(word)) {
-                // Read by the automation start, not an option of ours.
-            } else if (isScriptFile(word)) {
+            const std::string word = trimmed(words.word());
+            if (word.empty() || isAutomationWord(word)) continue;
+            if (isScriptFile(word)) {
                 options.startupScript = word;
                 options.scriptGiven = 1;
             } else if (actions.ignored) {
                 actions.ignored(word);
             }
-        } else {
-            // The text went on with "=": skip that word.
-            while (*position && !isBlankOrTab(*position)) ++position;
         }
     }
 }
 
-bool startedForAutomation(std::string_view commandLine) {
-    std::size_t at = 0;
-    while (at < commandLine.size()) {
-        const auto end = commandLine.find_first_of(" \t", at);
-        const auto word = commandLine.substr(at, end == std::string_view::npos ? end : end - at);
-        if (isAutomationWord(word)) return true;
-        if (end == std::string_view::npos) break;
-        at = end + 1;
+bool startedForAutomation(const std::vector<std::string>& arguments) {
+    for (const std::string& word : arguments) {
+        if (isAutomationWord(trimmed(word))) return true;
     }
     return false;
+}
+
+std::vector<std::string> argumentWords(int argc, const char* const* argv) {
+    std::vector<std::string> words;
+    for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);
+    return words;
 }
 
 std::string joinArguments(int argc, const char* const* argv) {

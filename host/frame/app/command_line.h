@@ -5,9 +5,13 @@
 //   -LOAD=file  -SCRI=file  -EDIT=file+line  -INITDIR=folder
 //   -PROFILENAME=name  -UnRegister  script.scr
 //
-// Option names ignore case. A value follows "=" with any blanks or tabs
-// around it and may be quoted; a blank does not end a value, so a path with
-// blanks needs no quotes, while a tab or the next "=" does.
+// The options are the program's arguments as the shell passes them: each
+// word is one option or file, so a path with blanks is one quoted word.
+// Option names ignore case. An option that takes a value has it after "="
+// ("-INITDIR=DIR", blanks around the "=" allowed) or as the next word
+// ("-INITDIR DIR"), unless that word begins with "-", which only the "="
+// form can give. A value loses blanks and tabs at its ends, and one pair of
+// double quotes around it.
 #pragma once
 
 #include "platform/portable_types.h"
@@ -16,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel::host {
 
@@ -40,25 +45,19 @@ struct CommandLineActions {
     std::function<void(const std::string&)> ignored;
 };
 
-// One token from `position`: leading blanks, tabs and double quotes are
-// skipped, then characters up to a tab, "=", a double quote or the end are
-// taken. A closing double quote is stepped over, any other end is not.
-// `out` is set only when at least one character was taken.
-QEL_EXPORT const char* ReadToken(const char* position, std::string& out);
-// The same after an opening double quote: only tabs are skipped first.
-QEL_EXPORT const char* ReadQuotedToken(const char* position, std::string& out);
-
-// Parses the text after the program's name; resets the four flags first and
-// keeps other members that no option sets.
-QEL_EXPORT void ParseOptions(std::string_view commandLine, CommandLineOptions& options,
+// Parses the program's arguments (without its own name); resets the four
+// flags first and keeps other members that no option sets.
+QEL_EXPORT void ParseOptions(const std::vector<std::string>& arguments, CommandLineOptions& options,
                              const CommandLineActions& actions);
 
-// True when the command line holds "-Automation" or "-Embedding" (or the
-// same with "/", any case): started for an automation client, the program
-// runs without a main window.
-QEL_EXPORT bool startedForAutomation(std::string_view commandLine);
+// True when a word is "-Automation" or "-Embedding" (or the same with "/",
+// any case): started for an automation client, the program runs without a
+// main window.
+QEL_EXPORT bool startedForAutomation(const std::vector<std::string>& arguments);
 
-// The text the parser reads: the program's arguments joined by blanks.
+// The program's arguments, one word each, without its own name.
+QEL_EXPORT std::vector<std::string> argumentWords(int argc, const char* const* argv);
+// The arguments joined by blanks, for the IDE link's own options.
 QEL_EXPORT std::string joinArguments(int argc, const char* const* argv);
 
 }  // namespace qel::host

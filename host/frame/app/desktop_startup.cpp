@@ -19,20 +19,20 @@ namespace {
 // The application as the command line and the program file leave it before
 // the first step.
 CVqbCoreApp& prepared(CVqbCoreApp& app, const std::string& programFile,
-                      const std::string& commandLine) {
+                      const std::vector<std::string>& arguments) {
     const std::filesystem::path program(programFile);
     app.SetProgramFolder(program.parent_path());
     app.SetApplicationName(program.stem().string());
-    if (!commandLine.empty()) app.ParseOptions(commandLine);
+    if (!arguments.empty()) app.ParseOptions(arguments);
     return app;
 }
 
 }  // namespace
 
 DesktopStartup::DesktopStartup(CVqbCoreApp& app, const std::string& programFile,
-                               const std::string& commandLine)
-    : app_(prepared(app, programFile, commandLine)),
-      automationOnly_(startedForAutomation(commandLine)),
+                               const std::vector<std::string>& arguments)
+    : app_(prepared(app, programFile, arguments)),
+      automationOnly_(startedForAutomation(arguments)),
       // Start-up already connects to the target and may download.
       pump_(std::make_unique<QtMessagePump>()),
       startup_(app, hooks()) {}
@@ -41,7 +41,9 @@ DesktopStartup::~DesktopStartup() = default;
 
 StartupHooks DesktopStartup::hooks() {
     StartupHooks hooks;
-    hooks.chooseDefinition = &DefinitionDialog::choose;
+    // Nobody could answer the question without a window: a start for
+    // automation takes only a definition file that needs no choosing.
+    if (!automationOnly_) hooks.chooseDefinition = &DefinitionDialog::choose;
     hooks.automationOnly = automationOnly_;
     hooks.ctrlHeld = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
     hooks.createMainFrame = [this] {

@@ -27,7 +27,7 @@ public:
     // definition files and its name is the application name until the
     // definition file names the product.
     DesktopStartup(CVqbCoreApp& app, const std::string& programFile,
-                   const std::string& commandLine);
+                   const std::vector<std::string>& arguments);
     ~DesktopStartup();
 
     // The start-up order; 1 when the event loop is to run.

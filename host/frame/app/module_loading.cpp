@@ -37,6 +37,9 @@ int CVqbCoreApp::LoadModules(const DefinitionChooser& choose, bool ctrlHeld) {
             std::optional<std::string> chosen;
             if (selection.takesSingleFile()) chosen = selection.accept(selection.files().front(), 1);
             else if (choose) chosen = choose(selection);
+            else showLoadError("No definition file to start with: " + std::to_string(selection.files().size()) +
+                               " in " + programFolder_.string() + " and none remembered in " + profile_.string() +
+                               ".");
             if (!chosen) return 0;
             definition = *chosen;
         }

@@ -40,7 +40,7 @@ void CVqbCoreApp::SetHelpPath() {
     helpPath_ = (programFolder_ / (name ? name : "")).string();
 }
 
-void CVqbCoreApp::ParseOptions(std::string_view commandLine) {
+void CVqbCoreApp::ParseOptions(const std::vector<std::string>& arguments) {
     qel::host::CommandLineActions actions;
     // The application name is still the program's own at this point: the
     // product name comes later from the definition file.
@@ -48,7 +48,7 @@ void CVqbCoreApp::ParseOptions(std::string_view commandLine) {
     actions.ignored = [](const std::string& word) {
         std::cerr << "qelvar: ignored \"" << word << "\": not an option or a script file (.scr)\n";
     };
-    qel::host::ParseOptions(commandLine, options_, actions);
+    qel::host::ParseOptions(arguments, options_, actions);
 }
 
 bool CVqbCoreApp::BindCoreEntryPoints() {

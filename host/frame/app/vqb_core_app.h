@@ -87,8 +87,8 @@ public:
     // request, settings folder and name).
     qel::host::CommandLineOptions& Options() { return options_; }
     const qel::host::CommandLineOptions& Options() const { return options_; }
-    // Parses the command line (the text after the program's name).
-    void ParseOptions(std::string_view commandLine);
+    // Parses the program's arguments (the words after its name).
+    void ParseOptions(const std::vector<std::string>& arguments);
 
     // The main window's platform handle, null while there is none (the
     // headless session has none).

@@ -102,12 +102,16 @@ void AutomationObject::dropConnection(ConnectionId connection) {
     }
 }
 
-void AutomationObject::fireEvent(std::int32_t code) {
+void AutomationObject::fireEvent(std::int32_t code) { notify(code); }
+
+void AutomationObject::showMessage(const ShownMessage& message) { notify(message); }
+
+void AutomationObject::notify(const Notification& notification) {
     if (!delivery_) return;
     // Delivery may drop a client that cannot keep up, which empties places:
     // walk by index over a list that only ever grows here.
     for (std::size_t i = 0; i < sinks_.size(); ++i) {
-        if (const auto place = sinks_[i]) delivery_(*place, code);
+        if (const auto place = sinks_[i]) delivery_(*place, notification);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace qel::host::automation {
@@ -24,10 +25,22 @@ struct CallResult {
     Outputs out;
 };
 
+// A message box or question that the program answered by itself because
+// nobody sits at it (a start for automation): what it said and which answer
+// it took.
+struct ShownMessage {
+    std::string text;
+    std::string title;
+    std::string answer;  // "Ok", "Cancel", "Yes" or "No"
+};
+
+// What an advised client hears: a target event's code, or a shown message.
+using Notification = std::variant<std::int32_t, ShownMessage>;
+
 class QEL_EXPORT AutomationObject {
 public:
     using ConnectionId = std::uint64_t;
-    using EventDelivery = std::function<void(ConnectionId, std::int32_t code)>;
+    using EventDelivery = std::function<void(ConnectionId, const Notification&)>;
 
     // Runs one method. `inputs` holds the values of the parameters that take
     // input, in order, of the kinds the table gives; nullopt with `why` when
@@ -52,8 +65,12 @@ public:
     void setEventDelivery(EventDelivery delivery) { delivery_ = std::move(delivery); }
     // Passes the code to every sink in list order.
     void fireEvent(std::int32_t code);
+    // Passes the message to every sink in list order.
+    void showMessage(const ShownMessage& message);
 
 private:
+    void notify(const Notification& notification);
+
     std::int32_t gate_ = 0;
     bool downloading_ = false;
     bool commandsReady_ = true;

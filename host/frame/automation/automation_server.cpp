@@ -41,15 +41,46 @@ bool someoneListens(const sockaddr_un& address) {
 
 }  // namespace
 
-// Marks a client busy for the time of its call and lets the call ask
-// whether its client is still there.
+// While a call runs, every pass of the installed message pump serves the
+// server too: the core's long operations pump between their monitor
+// commands, and the event loop's timer that polls the server at other times
+// does not fire again inside its own handler, so without this a step that
+// never ends would hold every other client up, Stop_exe included.
+class AutomationServer::ServingPump final : public win::MessagePump {
+public:
+    explicit ServingPump(AutomationServer& server) : server_(server), inner_(win::messagePump()) {
+        win::setMessagePump(this);
+    }
+    // Calls nest strictly, so the pump found is the one to put back.
+    ~ServingPump() override { win::setMessagePump(&inner_); }
+    ServingPump(const ServingPump&) = delete;
+    ServingPump& operator=(const ServingPump&) = delete;
+
+    void pumpPending() override {
+        inner_.pumpPending();
+        server_.poll(std::chrono::milliseconds(0));
+    }
+    bool queueEmpty() const override { return inner_.queueEmpty() && !server_.waiting(); }
+
+private:
+    AutomationServer& server_;
+    win::MessagePump& inner_;
+};
+
+// Marks a client busy for the time of its call, serves the other clients
+// from the message pump meanwhile, and lets the call ask whether its client
+// is still there.
 class AutomationServer::CallScope final : public CallContext {
 public:
-    CallScope(AutomationServer& server, AutomationObject::ConnectionId id) : server_(server), id_(id) {
+    CallScope(AutomationServer& server, AutomationObject::ConnectionId id)
+        : server_(server), id_(id), pump_(server) {
         if (auto* client = server_.find(id_)) client->busy = true;
     }
     ~CallScope() override {
-        if (auto* client = server_.find(id_)) client->busy = false;
+        if (auto* client = server_.find(id_)) {
+            client->busy = false;
+            client->endCall = nullptr;
+        }
     }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
@@ -62,10 +93,14 @@ public:
         const auto* client = server_.find(id_);
         return client && !client->closed;
     }
+    void whenCallerLeaves(std::function<void()> end) override {
+        if (auto* client = server_.find(id_)) client->endCall = std::move(end);
+    }
 
 private:
     AutomationServer& server_;
     AutomationObject::ConnectionId id_;
+    ServingPump pump_;
 };
 
 std::unique_ptr<AutomationServer> AutomationServer::listen(const std::filesystem::path& socket,
@@ -98,7 +133,9 @@ std::unique_ptr<AutomationServer> AutomationServer::listen(const std::filesystem
 
 AutomationServer::AutomationServer(int listener, std::filesystem::path path, AutomationObject& object, Limits limits)
     : listener_(listener), path_(std::move(path)), object_(object), limits_(limits), ownUid_(::getuid()) {
-    object_.setEventDelivery([this](AutomationObject::ConnectionId id, std::int32_t code) { deliverEvent(id, code); });
+    object_.setEventDelivery([this](AutomationObject::ConnectionId id, const Notification& notification) {
+        deliverEvent(id, notification);
+    });
 }
 
 AutomationServer::~AutomationServer() {
@@ -109,6 +146,16 @@ AutomationServer::~AutomationServer() {
     }
     ::close(listener_);
     ::unlink(path_.c_str());
+}
+
+bool AutomationServer::waiting() const {
+    std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+    for (const auto& [id, client] : clients_) {
+        if (client->closed) continue;
+        const bool pending = !client->output.empty() || !client->events.empty();
+        fds.push_back({client->fd, short(POLLIN | (pending ? POLLOUT : 0)), 0});
+    }
+    return ::poll(fds.data(), nfds_t(fds.size()), 0) > 0;
 }
 
 std::size_t AutomationServer::clientCount() const {
@@ -151,8 +198,19 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
     for (const auto id : ids) {
         if (Client* client = find(id); client && !client->closed) writeTo(*client, id);
     }
+    endCallsOfLeavers();
     --depth_;
     sweep();
+}
+
+void AutomationServer::endCallsOfLeavers() {
+    for (auto& [id, client] : clients_) {
+        if (!client->closed || !client->busy || !client->endCall) continue;
+        // Taken first: ending the call may pump and come back here.
+        const auto end = std::move(client->endCall);
+        client->endCall = nullptr;
+        end();
+    }
 }
 
 void AutomationServer::accept() {
@@ -255,7 +313,7 @@ void AutomationServer::writeTo(Client& client, AutomationObject::ConnectionId id
     for (;;) {
         if (client.output.empty()) {
             if (client.events.empty()) return;
-            for (const std::int32_t code : client.events) client.output += encodeFrame(eventBody(code));
+            for (const std::string& body : client.events) client.output += encodeFrame(body);
             client.events.clear();
         }
         const ssize_t sent = ::send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL);
@@ -270,14 +328,14 @@ void AutomationServer::writeTo(Client& client, AutomationObject::ConnectionId id
     }
 }
 
-void AutomationServer::deliverEvent(AutomationObject::ConnectionId id, std::int32_t code) {
+void AutomationServer::deliverEvent(AutomationObject::ConnectionId id, const Notification& notification) {
     Client* client = find(id);
     if (!client || client->closed) return;
     if (client->events.size() >= limits_.maxQueuedEvents) {
         close(id);
         return;
     }
-    client->events.push_back(code);
+    client->events.push_back(notificationBody(notification));
     writeTo(*client, id);
 }
 

@@ -8,8 +8,12 @@
 //
 // Semantics of a connection:
 //   - accepted only when the peer's user id is ours; others are closed at once;
-//   - one call at a time: a call that waits (Wait_run) lets other clients'
-//     calls run, never a second call of its own client;
+//   - one call at a time: a call that waits for the target (Wait_run, a step,
+//     a return, a command line) lets other clients' calls run, never a second
+//     call of its own client: while a call runs, the server is part of the
+//     process's message pump, so every wait that pumps serves it;
+//   - a client that leaves during its own call ends that call as STOP would,
+//     where the call said how;
 //   - events wait in a queue of at most maxQueuedEvents; a client that lets
 //     it overflow, or lets replies (or its own unread requests) pile up past
 //     maxPendingBytes, is dropped instead of holding the host up;
@@ -26,6 +30,7 @@
 #include <cstddef>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +58,10 @@ public:
     // `wait` for something to happen.
     void poll(std::chrono::milliseconds wait);
 
+    // True when a client or a new connection waits to be served now; asks
+    // the sockets without waiting.
+    bool waiting() const;
+
     std::size_t clientCount() const;
     // True once any client was accepted.
     bool hadClient() const { return nextId_ > 1; }
@@ -65,11 +74,13 @@ private:
         int fd = -1;
         FrameReader reader;
         std::string output;               // reply and event bytes not yet written
-        std::deque<std::int32_t> events;  // codes waiting for the output to drain
-        bool busy = false;                // a call of this client is running
-        bool closed = false;              // gone; removed once no call of it runs
+        std::deque<std::string> events;  // notifications waiting for the output to drain
+        bool busy = false;               // a call of this client is running
+        bool closed = false;             // gone; removed once no call of it runs
+        std::function<void()> endCall;   // ends the running call when the client leaves
     };
     class CallScope;
+    class ServingPump;
 
     AutomationServer(int listener, std::filesystem::path path, AutomationObject& object, Limits limits);
     void accept();
@@ -77,7 +88,8 @@ private:
     void dispatch(AutomationObject::ConnectionId id);
     void answer(AutomationObject::ConnectionId id, const std::string& body);
     void writeTo(Client& client, AutomationObject::ConnectionId id);
-    void deliverEvent(AutomationObject::ConnectionId id, std::int32_t code);
+    void deliverEvent(AutomationObject::ConnectionId id, const Notification& notification);
+    void endCallsOfLeavers();
     void close(AutomationObject::ConnectionId id);
     void sweep();
     Client* find(AutomationObject::ConnectionId id);

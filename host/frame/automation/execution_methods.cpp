@@ -10,6 +10,14 @@ ModuleHandle core() { return vqbApp().GetVqbDllInstance(); }
 
 constexpr std::int32_t kStopped = 261;
 
+// A step or a return may run as long as the target never gets there; one
+// whose client has gone is stopped as the STOP button stops it, and the
+// target stays where it got to.
+void stopWhenCallerLeaves(MethodCall& call) {
+    auto stop = QEL_AUTOMATION_BIND(core(), IN1_Stop_exe);
+    call.context.whenCallerLeaves([stop] { stop(); });
+}
+
 // Both names are looked up before the first call.
 template <class GetPc, class Start>
 std::int32_t runFromPc(MethodCall& call, GetPc getPc, Start start) {
@@ -36,22 +44,26 @@ std::int32_t stopExe(MethodCall& call) { return call.ret(QEL_AUTOMATION_BIND(cor
 std::int32_t reset(MethodCall& call) { return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Reset)()); }
 
 std::int32_t stepExe(MethodCall& call) {
+    stopWhenCallerLeaves(call);
     std::uint32_t pc = 0;
     return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Step_exe)(&pc, 1));
 }
 
 std::int32_t overExe(MethodCall& call) {
+    stopWhenCallerLeaves(call);
     std::uint32_t pc = 0;
     return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Over_exe)(&pc, 1));
 }
 
 std::int32_t srcStepExe(MethodCall& call) {
+    stopWhenCallerLeaves(call);
     std::uint32_t pc = 0;
     std::int32_t zero = 0;
     return call.ret(QEL_AUTOMATION_BIND(core(), IN1_SrcStep_exe)(&pc, 1, 0, &zero));
 }
 
 std::int32_t srcOverExe(MethodCall& call) {
+    stopWhenCallerLeaves(call);
     std::uint32_t pc = 0;
     std::uint16_t line = 0;
     const char* file = nullptr;
@@ -59,6 +71,7 @@ std::int32_t srcOverExe(MethodCall& call) {
 }
 
 std::int32_t returnExe(MethodCall& call) {
+    stopWhenCallerLeaves(call);
     std::uint32_t pc = 0;
     return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Return_exe)(&pc));
 }

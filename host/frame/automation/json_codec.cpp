@@ -165,6 +165,14 @@ std::string failureBody(const QJsonValue& id, const std::string& why) {
 
 std::string eventBody(std::int32_t code) { return compact(QJsonObject{{"event", qint64(code)}}); }
 
+std::string notificationBody(const Notification& notification) {
+    if (const auto* code = std::get_if<std::int32_t>(&notification)) return eventBody(*code);
+    const auto& message = std::get<ShownMessage>(notification);
+    return compact(QJsonObject{{"message", QString::fromStdString(message.text)},
+                               {"title", QString::fromStdString(message.title)},
+                               {"answer", QString::fromStdString(message.answer)}});
+}
+
 std::string describeBody(const QJsonValue& id) {
     QJsonArray methods;
     for (const auto& row : kMethodTable) {

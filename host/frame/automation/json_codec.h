@@ -3,6 +3,7 @@
 //   reply    {"id": ..., "hr": 0|1, "out": {name: value, ...}}
 //   failure  {"id": ..., "error": "text"}
 //   event    {"event": code}
+//   message  {"message": "text", "title": "title", "answer": "Ok"}
 // Integers travel as JSON numbers (32 bits; addresses up to 0xFFFFFFFF are
 // taken as given), arrays as arrays of integers, blocks as base64 text, texts
 // as strings, a text the function did not give as null.
@@ -40,6 +41,8 @@ std::optional<std::int32_t> integerParam(const QJsonValue& params, int index);
 std::string replyBody(const QJsonValue& id, const CallResult& result);
 std::string failureBody(const QJsonValue& id, const std::string& why);
 std::string eventBody(std::int32_t code);
+// An event or a shown message, as its client reads it.
+std::string notificationBody(const Notification& notification);
 // Every method: slot, name, gate and parameters with their kinds.
 std::string describeBody(const QJsonValue& id);
 

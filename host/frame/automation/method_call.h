@@ -7,6 +7,7 @@
 #include "platform/module/proc_binder.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +25,10 @@ public:
     virtual void pump() = 0;
     // False once the client that made the call has gone.
     virtual bool callerConnected() const = 0;
+    // What ends the call should its client leave while it runs: a call that
+    // nobody waits for any more must not run on for ever. Run once, between
+    // two passes of the message pump, as a click on STOP would be.
+    virtual void whenCallerLeaves(std::function<void()> end) = 0;
 };
 
 using Outputs = std::vector<std::pair<std::string, Value>>;

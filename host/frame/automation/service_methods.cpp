@@ -146,6 +146,10 @@ std::int32_t puts(MethodCall& call) {
 std::int32_t cmdParse(MethodCall& call) {
     if (call.text(0).size() > kLineTextLimit) return call.refuse(kErrOutOfRange);
     auto parse = QEL_AUTOMATION_BIND(vqbApp().GetVqbGuiDllInstance(), CMD_parse);
+    // A command line may step or wait for ever: stopped as STOP would stop
+    // it once nobody waits for its answer.
+    auto stop = QEL_AUTOMATION_BIND(core(), IN1_Stop_exe);
+    call.context.whenCallerLeaves([stop] { stop(); });
     std::string line = call.text(0) + "\n";
     ScriptConsole* window = GetScrWnd();
     if (window) window->setBusy(true);

@@ -245,6 +245,8 @@ void CMainFrame::setPromptPort(std::shared_ptr<PromptPort> prompt) {
     vqbApp().SetPromptPort(prompt_);
 }
 
+PromptPort& CMainFrame::promptPort() { return vqbApp().Prompt(); }
+
 QAction* CMainFrame::action(std::uint32_t id) const {
     const auto found = actions_.find(id);
     return found == actions_.end() ? nullptr : found->second;

@@ -135,6 +135,8 @@ public:
     // prompt port): Qt's dialogs owned by this window unless a port was
     // installed before it was made, or is given here.
     void setPromptPort(std::shared_ptr<PromptPort> prompt);
+    // The questions the frame and its windows ask: the application's port.
+    PromptPort& promptPort();
 
     // Shows the core's current error; the error display unless replaced.
     void setErrorDisplay(std::function<void()> show) { showError_ = std::move(show); }

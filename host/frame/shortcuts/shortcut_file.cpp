@@ -56,6 +56,17 @@ private:
 ShortcutFileError archive(int cause) { return {ShortcutFileError::Kind::Archive, cause}; }
 ShortcutFileError file(int cause) { return {ShortcutFileError::Kind::File, cause}; }
 
+// Why the open file cannot be the shortcut-key file, as an errno value; 0
+// when it can.
+int notAShortcutFile(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return errno;
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return EINVAL;
+    if (static_cast<std::uintmax_t>(info.st_size) > kMaxShortcutFileSize) return EFBIG;
+    return 0;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> encodeShortcuts(const ShortcutTable& table) {
@@ -119,17 +130,22 @@ ShortcutFileError decodeShortcuts(const std::vector<std::uint8_t>& bytes, Shortc
 }
 
 ShortcutFileError readShortcutFile(const std::filesystem::path& path, ShortcutTable& table) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO named as the file must not hold the program up
+    // until someone writes to it; what is no regular file is refused below.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return file(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int cause = errno ? errno : EISDIR;
+    if (const int cause = notAShortcutFile(fd)) {
         ::close(fd);
         return file(cause);
     }
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[4096];
     for (;;) {
+        // A file that grows while it is read is held to the same bound.
+        if (bytes.size() > kMaxShortcutFileSize) {
+            ::close(fd);
+            return file(EFBIG);
+        }
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -146,8 +162,12 @@ ShortcutFileError readShortcutFile(const std::filesystem::path& path, ShortcutTa
 
 ShortcutFileError writeShortcutFile(const std::filesystem::path& path, const ShortcutTable& table) {
     const std::vector<std::uint8_t> bytes = encodeShortcuts(table);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) return file(errno);
+    if (const int cause = notAShortcutFile(fd)) {
+        ::close(fd);
+        return file(cause);
+    }
     // Others may read the file while it is written, never write it.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int cause = errno;

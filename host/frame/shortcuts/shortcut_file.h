@@ -5,6 +5,7 @@
 #include "host/frame/shortcuts/accel_data.h"
 #include "platform/portable_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -31,6 +32,12 @@ QEL_EXPORT std::vector<std::uint8_t> encodeShortcuts(const ShortcutTable& table)
 QEL_EXPORT ShortcutFileError decodeShortcuts(const std::vector<std::uint8_t>& bytes,
                                              ShortcutTable& table);
 
+// Far beyond any real table (about 43,000 bindings); a larger file is
+// refused with EFBIG rather than read into memory.
+inline constexpr std::size_t kMaxShortcutFileSize = std::size_t(1) << 20;
+
+// Both refuse what is not a regular file (EISDIR, EINVAL) without waiting on
+// it, so a FIFO or a device named as the file cannot block start-up.
 QEL_EXPORT ShortcutFileError readShortcutFile(const std::filesystem::path& path, ShortcutTable& table);
 QEL_EXPORT ShortcutFileError writeShortcutFile(const std::filesystem::path& path,
                                                const ShortcutTable& table);

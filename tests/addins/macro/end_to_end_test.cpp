@@ -24,7 +24,6 @@ class EndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         session_ = std::make_unique<TranscriptSession>();
-        session_->enginePath = QELVAR_LIB_DIR "/libqelvarYBEngine.so";
         session_->buildProgram = [](const std::filesystem::path& folder) {
             return host::test::buildDuloProgram(folder).has_value();
         };
@@ -149,10 +148,13 @@ TEST_F(EndToEnd, RunsCommandLinesInTheRestrictedMode) {
                       {SYSCOM, 0, {std::string("exec \"sh -c 'echo no'\", dos")}},
                       {SYSCOM, 0, {std::string("logon ../x.log")}},
                       {SYSCOM, 0, {std::string("nosuchcommand")}},
+                      {SYSCOM, 0, {std::string("um 20000, 20003, ../up")}},
+                      {SYSCOM, 0, {std::string("script other.scr")}},
+                      {SYSCOM, 0, {std::string("um 20000, 20003, up")}},
                       {INT, 97, {WordAt{"err"}, At{"buffer"}}},
-                      {INT, kPrintf, {std::string("R=%d%d%d%d%d %d [%s]\n"), WordAt{"result0"}, WordAt{"result1"},
-                                      WordAt{"result2"}, WordAt{"result3"}, WordAt{"result4"}, WordAt{"err"},
-                                      At{"buffer"}}}},
+                      {INT, kPrintf, {std::string("R=%d%d%d%d%d%d%d%d %d [%s]\n"), WordAt{"result0"}, WordAt{"result1"},
+                                      WordAt{"result2"}, WordAt{"result3"}, WordAt{"result4"}, WordAt{"result5"},
+                                      WordAt{"result6"}, WordAt{"result7"}, WordAt{"err"}, At{"buffer"}}}},
                      false);
     p.code.plain(HALT);
     p.code.mark("err");
@@ -161,8 +163,11 @@ TEST_F(EndToEnd, RunsCommandLinesInTheRestrictedMode) {
     const std::string out = run("lines", p.code, "", "err");
     EXPECT_NE(out.find("db 20000, 20003\n"), std::string::npos) << out;
     EXPECT_NE(out.find(" 020000:  "), std::string::npos) << out;
-    EXPECT_NE(out.find("R=11000 2601 [Command name is wrong.\n]\n"), std::string::npos) << out;
+    // The last line writes under the module's folder and succeeds.
+    EXPECT_NE(out.find("R=11000001 2610 [This command is not supported now. \n]\n"), std::string::npos) << out;
     EXPECT_NE(out.find("ERROR 2601: Command name is wrong."), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(session_->folder().parent_path() / "up.mot"));
+    EXPECT_TRUE(std::filesystem::exists(session_->folder() / "up.mot"));
     EXPECT_NE(out.find("Can't execute."), std::string::npos) << out;
     EXPECT_NE(out.find("Can't open Log File."), std::string::npos) << out;
     EXPECT_FALSE(std::filesystem::exists(session_->folder().parent_path() / "x.log"));

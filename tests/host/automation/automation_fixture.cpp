@@ -1,4 +1,5 @@
 #include "tests/host/automation/automation_fixture.h"
+#include "tests/host/automation/automation_process_fixture.h"
 
 #include "core/api/env.h"
 #include "core/api/evt.h"
@@ -61,15 +62,7 @@ void TestClient::sendRaw(const std::string& bytes) {
 QJsonObject TestClient::next(std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        if (buffer_.size() >= 4) {
-            std::uint32_t size = 0;
-            for (int i = 0; i < 4; ++i) size = (size << 8) | std::uint8_t(buffer_[std::size_t(i)]);
-            if (buffer_.size() >= 4 + size) {
-                const auto body = QByteArray::fromStdString(buffer_.substr(4, size));
-                buffer_.erase(0, 4 + size);
-                return QJsonDocument::fromJson(body).object();
-            }
-        }
+        if (auto message = takeMessage(buffer_)) return *message;
         server_.poll(std::chrono::milliseconds(0));
         char chunk[65536];
         const ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);

@@ -4,8 +4,7 @@
 // server is the test server program: the program's automation host over the
 // build's libraries, without the start-up that needs a configured target.
 #include "host/frame/automation/frame_codec.h"
-#include "platform/system/temporary_files.h"
-#include "tests/support/sim_process.h"
+#include "tests/host/automation/automation_process_fixture.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -32,104 +31,6 @@ namespace qel::host::automation::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Finished {
-    int status = -1;  // exit status, -1 when it had to be killed
-    std::string out;
-    std::string err;
-};
-
-std::string readAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-class ProcessTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        runtime_ = folder_.path() / "run";
-        data_ = folder_.path() / "data";
-        std::filesystem::create_directories(runtime_);
-        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-        socket_ = runtime_ / "qelvar" / "vq_dove" / "automation";
-    }
-
-    pid_t spawn(const std::vector<std::string>& argv, const std::string& input = {}) {
-        const auto out = folder_.path() / ("out" + std::to_string(serial_));
-        const auto err = folder_.path() / ("err" + std::to_string(serial_));
-        const auto in = folder_.path() / ("in" + std::to_string(serial_++));
-        std::ofstream(in) << input;
-        outputs_ = {out, err};
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
-            ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
-            ::dup2(::open(in.c_str(), O_RDONLY), 0);
-            ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-            std::vector<char*> args;
-            for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-            args.push_back(nullptr);
-            ::execv(args[0], args.data());
-            ::_exit(127);
-        }
-        return pid;
-    }
-
-    static int waitFor(pid_t pid, std::chrono::milliseconds limit) {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-            std::this_thread::sleep_for(2ms);
-        }
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-        return -1;
-    }
-
-    Finished run(const std::vector<std::string>& argv, const std::string& input = {},
-                 std::chrono::milliseconds limit = 10s) {
-        const pid_t pid = spawn(argv, input);
-        Finished finished;
-        finished.status = waitFor(pid, limit);
-        finished.out = readAll(outputs_.first);
-        finished.err = readAll(outputs_.second);
-        return finished;
-    }
-
-    bool socketGoneWithin(std::chrono::milliseconds limit) const {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (std::filesystem::exists(socket_)) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
-    }
-
-    bool socketUpWithin(std::chrono::milliseconds limit) const {
-        const auto deadline = std::chrono::steady_clock::now() + limit;
-        while (!std::filesystem::exists(socket_)) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(5ms);
-        }
-        return true;
-    }
-
-    static std::string program(const char* name) { return qel::test::binDir() + "/" + name; }
-    std::filesystem::path registrationFile() const {
-        return data_ / "qelvar" / "automation" / "VQ_DOVE.vqcom.json";
-    }
-
-    system::TemporaryFolder folder_{"qelvar-automation-process-"};
-    std::filesystem::path runtime_;
-    std::filesystem::path data_;
-    std::filesystem::path socket_;
-    std::pair<std::filesystem::path, std::filesystem::path> outputs_;
-    int serial_ = 0;
-};
 
 TEST_F(ProcessTest, RegServerWritesAPrivateRegistrationAndUnregServerRemovesIt) {
     ASSERT_EQ(run({program("qelvar"), "-RegServer"}).status, 0);

@@ -78,7 +78,7 @@ TEST_P(AsmWatchWindowTest, WatchesTheProgramsVariablesFromStopToStop) {
     view->SetClock([&now] { return now; });
     view->resize(620, 240);
     view->show();
-    view->OnInitialUpdate(nullptr);
+    view->OnInitialUpdate();
     AsmWatchModel& model = view->Model();
     EXPECT_EQ(model.entryCount(), 0);
     EXPECT_EQ(model.defaultSamplingPeriod(), 1000);

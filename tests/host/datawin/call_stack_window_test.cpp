@@ -7,13 +7,16 @@
 #include "host/frame/app/core_functions.h"
 
 #include "core/api/in1.h"
+#include "core/api/load.h"
+
+#include <cstdio>
 
 #include <QListWidget>
 
 namespace qel::host::test {
 namespace {
 
-class CallStackWindowTest : public FrameTargetTest {};
+class CallStackWindowTest : public ProgramTargetTest {};
 
 TEST_P(CallStackWindowTest, ShowsTheFramesOfTheStoppedProgram) {
     ASSERT_TRUE(connect({}));
@@ -26,7 +29,7 @@ TEST_P(CallStackWindowTest, ShowsTheFramesOfTheStoppedProgram) {
     CCallStackView view;
     view.resize(420, 160);
     view.show();
-    view.OnInitialUpdate(nullptr);
+    view.OnInitialUpdate();
     ASSERT_GE(view.GetCount(), 1);
     // No line information: the address alone, in the target's digits.
     EXPECT_EQ(view.ListBox()->item(0)->text(), QString(" :: 002000"));
@@ -44,6 +47,30 @@ TEST_P(CallStackWindowTest, ShowsTheFramesOfTheStoppedProgram) {
     // The current line is chosen already: nothing moves.
     view.OnDblClkItem(0);
     EXPECT_EQ(view.Model().UpDownCounter(), 0);
+}
+
+TEST_P(CallStackWindowTest, AFrameWithLineInformationShowsFunctionLineAndFile) {
+    ASSERT_TRUE(connect({}));
+    if (!loadBuiltProgram({{"prog.c", "int outer(int);\nint inner(int x) {\n    return x + 1;\n}\n"
+                                      "int outer(int x) {\n    return inner(x);\n}\n"}}))
+        GTEST_SKIP() << "gcc -m32 is not usable here";
+    std::uint32_t line3 = 0;
+    ASSERT_EQ(LOAD_LineToAddr("prog.c", 3, &line3), 1);
+    ASSERT_EQ(IN1_Put_PC(line3), 1);
+
+    CCallStackView view;
+    view.resize(520, 120);
+    view.show();
+    view.OnInitialUpdate();
+    ASSERT_GE(view.GetCount(), 1);
+    char address[16];
+    std::snprintf(address, sizeof address, " :: %06X", line3);
+    const QString first = view.ListBox()->item(0)->text();
+    EXPECT_TRUE(first.startsWith("inner")) << first.toStdString();
+    EXPECT_TRUE(first.contains(" [3] ")) << first.toStdString();
+    EXPECT_TRUE(first.endsWith(QString("prog.c") + address)) << first.toStdString();
+    EXPECT_EQ(view.GetItemData(0), line3);
+    view.grab().save(QString::fromStdString(artifact("call-stack-lines.png").string()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CallStackWindowTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);

@@ -138,7 +138,7 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), "");
+        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), {});
         // Pumping goes through Qt from the first step, the connection's waits
         // included, to the end of the shut-down order.
         QVERIFY(dynamic_cast<QtMessagePump*>(&win::messagePump()));
@@ -201,7 +201,8 @@ private slots:
             profile.putString("OTHER", "LOADMODE", "4");
         }
         DesktopStartup startup(vqbApp(), (bin / "qelvar").string(),
-                               onCommandLine ? "-LOAD=" + program->string() : std::string());
+                               onCommandLine ? std::vector<std::string>{"-LOAD", program->string()}
+                                             : std::vector<std::string>{});
         QVERIFY2(startup.InitInstance() == 1, (messages() + startup.steps().endedAt()).c_str());
         QVERIFY2(ui_->callsOf(ui::UiCall::Kind::MessageBox).empty(), messages().c_str());
         std::uint32_t address = 0;

@@ -54,7 +54,7 @@ private slots:
 
         QElapsedTimer timer;
         timer.start();
-        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), "");
+        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), {});
         QCOMPARE(startup.InitInstance(), 1);
         QVERIFY(startup.frame());
         QVERIFY(QTest::qWaitForWindowExposed(startup.frame()));

@@ -96,6 +96,15 @@ TEST_F(MemorySetTest, InteractiveEditTakesDataLines) {
     EXPECT_NE(shown[0].find("Data value is out of range."), std::string::npos) << shown[0];
 }
 
+TEST_F(MemorySetTest, InteractiveEditEndsWhenTheInputEnds) {
+    fill(0x1000, {0x11, 0x22});
+    ui_->queueDataLine("5");
+    ui_->queueEndOfInput();
+    EXPECT_EQ(run("mb 1000"), 1) << error();
+    EXPECT_EQ(bytes(0x1000, 2), (std::vector<std::uint32_t>{0x05, 0x22}));
+    EXPECT_EQ(ui_->callsOf(ui::UiCall::Kind::DataLine).size(), 2u) << "not asked again";
+}
+
 TEST_F(MemorySetTest, InteractiveWordHeaderAndColumns) {
     fill(0x2000, {0x34, 0x12});
     ui_->queueDataLine(".");

@@ -1,0 +1,55 @@
+// Ids that stand for other ids: ranges that overlap nothing are taken in any
+// order and translate every id inside them; a set of ranges with one that
+// cannot be taken leaves the aliases as they were.
+#include "core/cppdb/id_aliases.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+namespace qel::core::cppdb {
+namespace {
+
+TEST(IdAliases, TranslatesIdsInsideRangesOnly) {
+    IdAliases aliases;
+    ASSERT_TRUE(aliases.addAll(std::vector<IdRange>{{500, 540, 100}, {560, 561, 130}}));
+    ASSERT_TRUE(aliases.add({200, 210, 10}));  // before the others
+    struct Case {
+        std::uint32_t id;
+        std::optional<std::uint32_t> target;
+    };
+    for (const Case& c : std::vector<Case>{{199, std::nullopt}, {200, 10}, {209, 19}, {210, std::nullopt},
+                                           {500, 100}, {539, 139}, {540, std::nullopt}, {560, 130},
+                                           {561, std::nullopt}, {0, std::nullopt}, {0xFFFFFFFF, std::nullopt}})
+        EXPECT_EQ(aliases.translate(c.id), c.target) << c.id;
+}
+
+TEST(IdAliases, ASetWithARangeThatCannotBeTakenChangesNothing) {
+    const std::vector<std::vector<IdRange>> refused = {
+        {{300, 320, 1}, {530, 531, 2}},            // overlaps a range held
+        {{300, 320, 1}, {310, 330, 2}},            // overlap among themselves
+        {{300, 300, 1}},                           // empty
+        {{300, 320, 0xFFFFFFF0}},                  // target past the last id
+        {{510, 511, 2}},                           // inside a range held
+        {{490, 501, 2}},                           // reaches into a range held
+    };
+    for (const auto& ranges : refused) {
+        IdAliases aliases;
+        ASSERT_TRUE(aliases.add({500, 540, 100}));
+        EXPECT_FALSE(aliases.addAll(ranges));
+        EXPECT_EQ(aliases.size(), 1u);
+        EXPECT_FALSE(aliases.translate(300));
+        EXPECT_EQ(aliases.translate(510), 110u);
+    }
+}
+
+TEST(IdAliases, TheTargetOfAnIdAmongGivenRanges) {
+    const std::vector<IdRange> ranges{{40, 44, 4}, {50, 51, 9}};
+    EXPECT_EQ(IdAliases::translate(ranges, 42), 6u);
+    EXPECT_EQ(IdAliases::translate(ranges, 50), 9u);
+    EXPECT_FALSE(IdAliases::translate(ranges, 44));
+}
+
+}  // namespace
+}  // namespace qel::core::cppdb

@@ -1,0 +1,175 @@
+#include "tests/host/automation/automation_process_fixture.h"
+
+#include "host/frame/automation/frame_codec.h"
+
+#include <QJsonDocument>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace qel::host::automation::test {
+
+using namespace std::chrono_literals;
+
+std::string readAll(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::optional<QJsonObject> takeMessage(std::string& buffer) {
+    if (buffer.size() < 4) return std::nullopt;
+    std::uint32_t size = 0;
+    for (int i = 0; i < 4; ++i) size = (size << 8) | std::uint8_t(buffer[std::size_t(i)]);
+    if (buffer.size() < 4 + std::size_t(size)) return std::nullopt;
+    const auto body = QByteArray::fromStdString(buffer.substr(4, size));
+    buffer.erase(0, 4 + std::size_t(size));
+    return QJsonDocument::fromJson(body).object();
+}
+
+void ProcessTest::SetUp() {
+    runtime_ = folder_.path() / "run";
+    data_ = folder_.path() / "data";
+    config_ = folder_.path() / "config";
+    std::filesystem::create_directories(runtime_);
+    std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+    socket_ = runtime_ / "qelvar" / "vq_dove" / "automation";
+}
+
+void ProcessTest::TearDown() {
+    for (const pid_t pid : running_) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    running_.clear();
+}
+
+pid_t ProcessTest::spawn(const std::vector<std::string>& argv, const std::string& input) {
+    const auto out = folder_.path() / ("out" + std::to_string(serial_));
+    const auto err = folder_.path() / ("err" + std::to_string(serial_));
+    const auto in = folder_.path() / ("in" + std::to_string(serial_++));
+    std::ofstream(in) << input;
+    outputs_ = {out, err};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+        ::dup2(::open(in.c_str(), O_RDONLY), 0);
+        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        std::vector<char*> args;
+        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execv(args[0], args.data());
+        ::_exit(127);
+    }
+    running_.push_back(pid);
+    return pid;
+}
+
+int ProcessTest::waitFor(pid_t pid, std::chrono::milliseconds limit) {
+    std::erase(running_, pid);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        std::this_thread::sleep_for(2ms);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
+Finished ProcessTest::run(const std::vector<std::string>& argv, const std::string& input,
+                          std::chrono::milliseconds limit) {
+    const pid_t pid = spawn(argv, input);
+    Finished finished;
+    finished.status = waitFor(pid, limit);
+    finished.out = lastOut();
+    finished.err = lastErr();
+    return finished;
+}
+
+std::string ProcessTest::lastOut() const { return readAll(outputs_.first); }
+std::string ProcessTest::lastErr() const { return readAll(outputs_.second); }
+
+bool ProcessTest::socketGoneWithin(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::filesystem::exists(socket_)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+bool ProcessTest::socketUpWithin(std::chrono::milliseconds limit) const {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!std::filesystem::exists(socket_)) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+SocketClient::SocketClient(const std::filesystem::path& socket) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) close();
+}
+
+SocketClient::~SocketClient() { close(); }
+
+void SocketClient::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+int SocketClient::send(const std::string& method, const QJsonArray& params) {
+    const int id = nextId_++;
+    const QJsonObject request{{"id", id}, {"method", QString::fromStdString(method)}, {"params", params}};
+    const std::string frame = encodeFrame(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString());
+    ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
+    return id;
+}
+
+QJsonObject SocketClient::next(std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        if (auto message = takeMessage(buffer_)) return *message;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (fd_ < 0 || left.count() <= 0) return {};
+        pollfd ready{fd_, POLLIN, 0};
+        if (::poll(&ready, 1, int(left.count())) <= 0) return {};
+        char chunk[65536];
+        const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+        if (got <= 0) return {};
+        buffer_.append(chunk, std::size_t(got));
+    }
+}
+
+QJsonObject SocketClient::reply(int id, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const QJsonObject message = next(left);
+        if (message.isEmpty()) return message;
+        if (message.contains("id") && message.value("id").toInt() == id) return message;
+        earlier_.push_back(message);
+    }
+}
+
+}  // namespace qel::host::automation::test

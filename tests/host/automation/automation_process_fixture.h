@@ -1,0 +1,104 @@
+// Programs run as their own processes for the automation tests: a private
+// runtime and data folder per test, the program's output and status, and a
+// client that speaks the automation protocol over the real socket.
+#pragma once
+
+#include "platform/system/temporary_files.h"
+#include "tests/support/sim_process.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qel::host::automation::test {
+
+struct Finished {
+    int status = -1;  // exit status, -1 when it had to be killed
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const std::filesystem::path& file);
+
+// The first whole message of the bytes read so far, taken off their front;
+// nullopt while it has not come in whole.
+std::optional<QJsonObject> takeMessage(std::string& buffer);
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    // Ends what a failed test left running.
+    void TearDown() override;
+
+    // Starts the program with standard input from `input`; its output goes
+    // to files read by finish().
+    pid_t spawn(const std::vector<std::string>& argv, const std::string& input = {});
+    // The exit status, 128 for a signal, -1 when it did not end in time (it
+    // is then killed).
+    int waitFor(pid_t pid, std::chrono::milliseconds limit);
+    Finished run(const std::vector<std::string>& argv, const std::string& input = {},
+                 std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // What the last program spawned wrote so far.
+    std::string lastOut() const;
+    std::string lastErr() const;
+
+    bool socketGoneWithin(std::chrono::milliseconds limit) const;
+    bool socketUpWithin(std::chrono::milliseconds limit) const;
+
+    static std::string program(const char* name) { return qel::test::binDir() + "/" + name; }
+    std::filesystem::path registrationFile() const {
+        return data_ / "qelvar" / "automation" / "VQ_DOVE.vqcom.json";
+    }
+
+    system::TemporaryFolder folder_{"qelvar-automation-process-"};
+    std::filesystem::path runtime_;
+    std::filesystem::path data_;
+    std::filesystem::path config_;
+    std::filesystem::path socket_;
+    std::pair<std::filesystem::path, std::filesystem::path> outputs_;
+    int serial_ = 0;
+    std::vector<pid_t> running_;  // spawned and not yet waited for
+};
+
+// One client connection over the real socket; every wait is bounded.
+class SocketClient {
+public:
+    explicit SocketClient(const std::filesystem::path& socket);
+    ~SocketClient();
+    SocketClient(const SocketClient&) = delete;
+    SocketClient& operator=(const SocketClient&) = delete;
+
+    bool connected() const { return fd_ >= 0; }
+    // Sends the request and returns its id.
+    int send(const std::string& method, const QJsonArray& params = {});
+    // The next message; an empty object when none came in time or the
+    // connection ended.
+    QJsonObject next(std::chrono::milliseconds wait = std::chrono::seconds(5));
+    // The reply to the request, keeping what came before it.
+    QJsonObject reply(int id, std::chrono::milliseconds wait = std::chrono::seconds(5));
+    QJsonObject call(const std::string& method, const QJsonArray& params = {},
+                     std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+        return reply(send(method, params), wait);
+    }
+    // Messages that came before a reply waited for.
+    std::vector<QJsonObject> takeEarlier() { return std::exchange(earlier_, {}); }
+    void close();
+
+private:
+    int fd_ = -1;
+    int nextId_ = 1;
+    std::string buffer_;
+    std::vector<QJsonObject> earlier_;
+};
+
+}  // namespace qel::host::automation::test

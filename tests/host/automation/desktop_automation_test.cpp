@@ -1,0 +1,188 @@
+// The desktop program started for automation (-Automation), as a client
+// finds it: its own process, its settings in a folder named on its command
+// line, qelvarsim as the target. Calls that wait for the target keep every
+// other client served, a client that leaves ends its own call, nothing waits
+// for a person, and a start that fails ends the program with its reason.
+#include "tests/host/automation/automation_process_fixture.h"
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <optional>
+#include <thread>
+
+namespace qel::host::automation::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kRunning = 260;
+constexpr int kStopped = 261;
+
+// A port nothing listens on: bound once, then given up.
+int closedPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+class DesktopAutomationTest : public ProcessTest {
+protected:
+    void SetUp() override {
+        ProcessTest::SetUp();
+        // A blank in the name: the folder must reach the program as one word.
+        init_ = folder_.path() / "init dir";
+        std::filesystem::create_directories(init_);
+    }
+
+    // The settings the start-up dialogs would have saved for a LAN link to
+    // `port`, with both start-up sheets hidden.
+    void configure(int port, const std::string& coreLibrary = "libqelvardll.so") {
+        const auto definition = init_ / "board.def";
+        std::ofstream(init_ / "qelvar.ini") << "[Setting]\nNextHide=1\nDefFileName=" << definition.string() << "\n";
+        std::ofstream(definition) << "[DLLNAME]\nVQBDLL=" << coreLibrary
+                                  << "\nVQBGUI=libqelvargui.so\nPARLEX=libparlex.so\n";
+        const auto mcu = init_ / "dulo.mcu";
+        std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n";
+        char portText[16];
+        std::snprintf(portText, sizeof portText, "%X", unsigned(port));
+        std::ofstream(init_ / "vq_dove.ini") << "[PARLEX]\nIF=2\nIPADDR=127.0.0.1\nLANPORT=" << portText
+                                             << "\n[MCU]\nPATH=" << mcu.string()
+                                             << "\n[OTHER]\nHIDE=1\n[EMEM]\nNextHide=1\n[INIT]\nMULTIBOOT=1\n";
+    }
+
+    void startTarget() {
+        std::string why;
+        sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+        ASSERT_TRUE(sim_) << why;
+        const auto port = sim_->tcpPort();
+        ASSERT_TRUE(port) << sim_->firstLine();
+        configure(*port);
+    }
+
+    // Starts the program for automation and waits until it serves.
+    pid_t startServing(const std::vector<std::string>& arguments) {
+        std::vector<std::string> argv{program("qelvar")};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        const pid_t pid = spawn(argv);
+        EXPECT_TRUE(socketUpWithin(20s)) << lastErr();
+        return pid;
+    }
+
+    // Check_run's state as another client sees it, asked until it is
+    // `wanted` or the wait is over.
+    static int runStateBecomes(SocketClient& client, int wanted, std::chrono::milliseconds wait) {
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        int state = -1;
+        do {
+            const QJsonObject reply = client.call("Check_run");
+            if (reply.isEmpty()) return -1;
+            state = reply.value("out").toObject().value("state").toInt();
+            if (state == wanted) break;
+            std::this_thread::sleep_for(10ms);
+        } while (std::chrono::steady_clock::now() < deadline);
+        return state;
+    }
+
+    std::filesystem::path init_;
+    std::optional<qel::test::SimProcess> sim_;
+};
+
+// From PC 0 on zeroed memory no return instruction ever comes: Return_exe
+// steps for ever, and only a stop ends it.
+TEST_F(DesktopAutomationTest, ACallThatNeverEndsLeavesTheOtherClientsServedAndTheirStopEndsIt) {
+    startTarget();
+    if (HasFatalFailure()) return;
+    // The folder as a word of its own after the option.
+    const pid_t server = startServing({"-INITDIR", init_.string(), "-Automation"});
+    SocketClient first(socket_);
+    SocketClient other(socket_);
+    ASSERT_TRUE(first.connected() && other.connected());
+    ASSERT_EQ(first.call("Put_PC", {0}).value("hr").toInt(-1), 0) << lastErr();
+
+    const int returning = first.send("Return_exe");
+    // The target is being stepped, and the other client hears so.
+    EXPECT_EQ(runStateBecomes(other, kRunning, 5s), kRunning);
+    const QJsonObject stop = other.call("Stop_exe");
+    ASSERT_FALSE(stop.isEmpty()) << "Stop_exe got no answer";
+    EXPECT_EQ(stop.value("out").toObject().value("ret").toInt(), 1);
+    EXPECT_FALSE(first.reply(returning, 5s).isEmpty()) << "the stopped call never answered";
+    EXPECT_EQ(runStateBecomes(other, kStopped, 5s), kStopped);
+
+    // A client that leaves while its own call runs takes the call along.
+    first.send("Return_exe");
+    EXPECT_EQ(runStateBecomes(other, kRunning, 5s), kRunning);
+    first.close();
+    EXPECT_EQ(runStateBecomes(other, kStopped, 5s), kStopped);
+    EXPECT_EQ(other.call("Get_PC").value("hr").toInt(-1), 0);
+
+    other.close();
+    EXPECT_EQ(waitFor(server, 10s), 0) << "the program ends with its last client";
+}
+
+// Without a window nobody could close an error box: it goes to standard
+// error and to the advised clients, and the call that showed it returns.
+TEST_F(DesktopAutomationTest, AnErrorBoxIsWrittenOutAndTheCallReturns) {
+    startTarget();
+    if (HasFatalFailure()) return;
+    const pid_t server = startServing({"-INITDIR=" + init_.string(), "-Automation"});
+    SocketClient client(socket_);
+    ASSERT_TRUE(client.connected());
+    ASSERT_EQ(client.call("advise").value("hr").toInt(-1), 0);
+    // An address beyond the target's memory leaves its error behind.
+    ASSERT_EQ(client.call("Get_Mem", {0x7FFFFFFF, 1}).value("hr").toInt(-1), 1);
+    const QJsonObject shown = client.call("DispErrMsg");
+    ASSERT_FALSE(shown.isEmpty()) << "DispErrMsg never returned";
+    std::optional<QJsonObject> message;
+    for (const QJsonObject& earlier : client.takeEarlier()) {
+        if (earlier.contains("message")) message = earlier;
+    }
+    ASSERT_TRUE(message) << "no message reached the client";
+    EXPECT_EQ(message->value("title").toString(), "Error");
+    EXPECT_EQ(message->value("answer").toString(), "Ok");
+    const std::string text = message->value("message").toString().toStdString();
+    EXPECT_NE(text.find("ERROR"), std::string::npos) << text;
+
+    // Start-up ended before the command language started: a command line
+    // is refused, not run through entry points never bound.
+    EXPECT_EQ(client.call("Cmd_parse", {"sleep 2"}).value("hr").toInt(-1), 1);
+    EXPECT_EQ(client.call("Get_PC").value("hr").toInt(-1), 0);
+    client.close();
+    EXPECT_EQ(waitFor(server, 10s), 0);
+    EXPECT_NE(lastErr().find(text.substr(0, text.find('\n'))), std::string::npos) << lastErr();
+}
+
+TEST_F(DesktopAutomationTest, AStartThatFailsEndsWithItsReasonAndStatusOne) {
+    struct Case {
+        const char* name;
+        int port;
+        const char* coreLibrary;
+        const char* reason;  // on standard error
+    };
+    const Case cases[] = {
+        {"a definition file naming no such library", 0, "nosuch.so", "nosuch.so is not found."},
+        {"a target nobody answers for", closedPort(), "libqelvardll.so", "Error: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        configure(c.port, c.coreLibrary);
+        const Finished finished =
+            run({program("qelvar"), "-INITDIR=" + init_.string(), "-Automation"}, {}, 60s);
+        EXPECT_EQ(finished.status, 1) << finished.err;
+        EXPECT_NE(finished.err.find(c.reason), std::string::npos) << finished.err;
+        EXPECT_NE(finished.err.find("start-up failed"), std::string::npos) << finished.err;
+        EXPECT_FALSE(std::filesystem::exists(socket_));
+    }
+}
+
+}  // namespace
+}  // namespace qel::host::automation::test
