@@ -45,9 +45,9 @@ TEST_F(DesktopScriptInputTest, GetsReadsTheLineTypedIntoTheDataDialog) {
     struct Case {
         const char* name;
         bool accept;
-        std::string expected;
+        const char* expected;  // null: the input has ended
     };
-    for (const Case& c : {Case{"typed", true, "r0=5"}, Case{"cancelled", false, "."}}) {
+    for (const Case& c : {Case{"typed", true, "r0=5"}, Case{"cancelled", false, nullptr}}) {
         SCOPED_TRACE(c.name);
         QString label;
         whenOpen(QStringLiteral("DataLineDialog"), [&label, c](QDialog& dialog) {
@@ -57,7 +57,9 @@ TEST_F(DesktopScriptInputTest, GetsReadsTheLineTypedIntoTheDataDialog) {
             if (c.accept) input.accept();
             else input.reject();
         });
-        EXPECT_EQ(std::string(SCRI_Gets()), c.expected);
+        const char* line = SCRI_Gets();
+        if (c.expected) EXPECT_STREQ(line, c.expected);
+        else EXPECT_EQ(line, nullptr);
         EXPECT_EQ(label, QStringLiteral("Enter Command Data:"));
     }
 }

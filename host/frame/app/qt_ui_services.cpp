@@ -106,13 +106,13 @@ void QtUiServices::pause(std::string_view message) {
     messageBox(message, "Pause", ui::Buttons::Ok, ui::Icon::Information);
 }
 
-std::string QtUiServices::readDataLine(std::string_view prompt) {
+std::optional<std::string> QtUiServices::readDataLine(std::string_view prompt) {
     QInputDialog dialog(boxOwner());
     dialog.setObjectName(QStringLiteral("DataLineDialog"));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(QStringLiteral("Data"));
     dialog.setLabelText(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
-    if (dialog.exec() != QDialog::Accepted) return ".";
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue().toStdString();
 }
 
