@@ -11,7 +11,7 @@
 // header of structures, enumerations and typedefs (repeated types in every
 // unit); --no-sharing reads them without sharing repeated types, for
 // comparison. The on-demand load runs in every round too.
-// Run by hand: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once]
+// Run by hand: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once | --once-on-demand]
 //              [--shared-header] [--no-sharing] [work folder].
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -115,7 +115,8 @@ double firstQuery(std::uint32_t address) {
 struct Options {
     std::vector<int> sizes{150, 300, 600};
     int rounds = 5;
-    bool once = false;  // one in-memory load in this process, for a profiler
+    bool once = false;  // one load in this process, for a profiler
+    bool onDemandOnce = false;  // that load into the on-demand database
     bool sharedHeader = false;
     bool noSharing = false;
     fs::path dir = fs::temp_directory_path() / "qelvar_elf_bench";
@@ -137,6 +138,8 @@ bool parse(int argc, char** argv, Options& options) {
             if (options.sizes.empty()) return false;
         } else if (arg == "--once") {
             options.once = true;
+        } else if (arg == "--once-on-demand") {
+            options.once = options.onDemandOnce = true;
         } else if (arg == "--shared-header") {
             options.sharedHeader = true;
         } else if (arg == "--no-sharing") {
@@ -203,7 +206,7 @@ bool benchSize(const Options& options, int units) {
     };
 
     if (options.once) {
-        const int status = loadInto(0, STDOUT_FILENO);
+        const int status = loadInto(options.onDemandOnce ? 1 : 0, STDOUT_FILENO);
         std::printf("\n");
         return status == 0;
     }
@@ -269,7 +272,7 @@ bool benchSize(const Options& options, int units) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once] "
+        std::fprintf(stderr, "usage: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once | --once-on-demand] "
                              "[--shared-header] [--no-sharing] [work folder]\n");
         return 2;
     }

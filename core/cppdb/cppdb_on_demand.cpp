@@ -26,6 +26,8 @@ CCppDBOnDemand::~CCppDBOnDemand() {
     unitRanges_.clear();
     unitScopes_.clear();
     global_.Clear();
+    sharedNamed_.clear();
+    sharedWalked_.clear();
     shared_.clear();
     aliases_.clear();
     ReleaseUnitMemory();
@@ -104,8 +106,11 @@ void CCppDBOnDemand::CopyGlobals() {
 // definition kept resident, or a repeat of one) is not copied: it is named
 // in the global scope as a copy would be, once, and its references followed.
 void CCppDBOnDemand::CopyTypeToGlobal(std::uint32_t first) {
-    std::vector<std::uint32_t> work{first};
-    std::unordered_set<std::uint32_t> seen;
+    // The walk's containers are kept across calls: a unit has many globals.
+    std::vector<std::uint32_t>& work = copyWork_;
+    std::unordered_set<std::uint32_t>& seen = copySeen_;
+    work.assign(1, first);
+    seen.clear();
     while (!work.empty()) {
         const std::uint32_t id = work.back();
         work.pop_back();
@@ -117,6 +122,9 @@ void CCppDBOnDemand::CopyTypeToGlobal(std::uint32_t first) {
             if ((source = sharedType(id))) {
                 if (!sharedNamed_.insert(id).second) continue;
                 if (source->GetName() && *source->GetName()) global_.AddTypeName(source->GetName(), id);
+                // What a shared record refers to is walked once, whichever
+                // unit's id reached it.
+                if (!sharedWalked_.insert(source).second) continue;
             } else {
                 source = building_->FindType(id);
                 if (!source) continue;

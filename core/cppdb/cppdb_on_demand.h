@@ -234,5 +234,8 @@ private:
     qel::core::cppdb::SharedDefinitions shared_;
     std::vector<std::uint32_t> firstDefinitions_;
     std::unordered_set<std::uint32_t> sharedNamed_;
+    std::unordered_set<const CVType*> sharedWalked_;
+    std::vector<std::uint32_t> copyWork_;
+    std::unordered_set<std::uint32_t> copySeen_;
     std::uint32_t lastAliasedType_ = 0;
 };

@@ -22,25 +22,20 @@ bool SharedDefinitions::keep(std::span<const std::pair<std::uint32_t, const CVTy
         if (!type) return false;
         read.emplace_back(id, type);
     }
+    // The first record of an id stays, as a name table keeps its first.
     for (const auto& [id, type] : read) {
-        types_.emplace(id, type);
+        if (!types_.find(id)) types_.put(id, type);
         if (const CVVariableList* members = type->GetMembers())
             for (CVVariable* m : *members)
-                if (m && m->GetRecordId() != 0) members_.emplace(m->GetRecordId(), m);
+                if (m && m->GetRecordId() != 0 && !members_.find(m->GetRecordId())) members_.put(m->GetRecordId(), m);
     }
     images_.push_back(std::move(image));
     return true;
 }
 
-CVType* SharedDefinitions::type(std::uint32_t id) const {
-    const auto it = types_.find(id);
-    return it == types_.end() ? nullptr : it->second;
-}
+CVType* SharedDefinitions::type(std::uint32_t id) const { return types_.find(id); }
 
-CVVariable* SharedDefinitions::member(std::uint32_t id) const {
-    const auto it = members_.find(id);
-    return it == members_.end() ? nullptr : it->second;
-}
+CVVariable* SharedDefinitions::member(std::uint32_t id) const { return members_.find(id); }
 
 void SharedDefinitions::clear() {
     types_.clear();

@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "core/cppdb/id_map.h"
 #include "core/debuginfo/cv_type.h"
 #include "core/debuginfo/unit_image.h"
 
@@ -29,8 +29,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<UnitImage>> images_;
-    std::map<std::uint32_t, CVType*> types_;
-    std::map<std::uint32_t, CVVariable*> members_;
+    IdMap<CVType> types_;
+    IdMap<CVVariable> members_;
 };
 
 }  // namespace qel::core::cppdb

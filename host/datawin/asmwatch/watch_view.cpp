@@ -12,7 +12,9 @@
 #include "host/datawin/window_settings.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/mainframe/main_frame.h"
 #include "host/frame/views/dropped_files.h"
+#include "host/frame/views/option_menu.h"
 #include "host/frame/views/font_description.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/app/vqb_core_app.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/ui_services.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QFontMetrics>
 #include <QScrollBar>
 
@@ -80,6 +83,15 @@ void CWatchView::OnInitialUpdate() {
     CVqbCoreWnd* frame = nullptr;
     for (QWidget* up = parentWidget(); up && !frame; up = up->parentWidget()) frame = qobject_cast<CVqbCoreWnd*>(up);
     if (auto* watch = qobject_cast<CWatchWnd*>(frame)) watch->ConnectToolBar();
+    if (frame) frame->installEventFilter(this);
+    // The frame was made before it held this view: a first window gets the
+    // view's size.
+    if (frame && !frame->HasSavedSize()) frame->resize(frame->sizeHint());
+    // Sampling runs on the main window's run-poll clock.
+    if (auto* main = qobject_cast<qel::host::CMainFrame*>(qel::host::mainWindowOf(this))) {
+        QPointer<qel::host::CMainFrame> guarded(main);
+        SetClock([guarded] { return guarded ? guarded->now() : qel::system::tickCount(); });
+    }
     CWatchWnd::TrimWindowMenu();
     qel::host::openingSection(frame, QStringLiteral("WatchWindow"), section_, key_);
     qel::host::LoadAsmWatchSettings(*model_, section_.toStdString(), key_.toStdString());
@@ -97,6 +109,11 @@ void CWatchView::SaveOnClose() {
         qel::host::SaveAsmWatchSettings(*model_, section.toStdString(), key.toStdString());
         qel::host::writeWindowFont(section, key, fontDescription_);
     });
+}
+
+bool CWatchView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && qobject_cast<CVqbCoreWnd*>(watched)) SaveOnClose();
+    return CCoreView::eventFilter(watched, event);
 }
 
 void CWatchView::closeEvent(QCloseEvent* event) {
@@ -172,6 +189,12 @@ std::array<CWatchView::Column, 5> CWatchView::Columns() const {
     x = columns[kRadix].right;
     columns[kData] = {x, std::max(viewport()->width(), x)};
     return columns;
+}
+
+QSize CWatchView::sizeHint() const {
+    const int width = Columns()[kData].left + (model_->dataWidth() + 2) * charWidth_;
+    return QSize(width + 2 * frameWidth() + verticalScrollBar()->sizeHint().width(),
+                 11 * rowHeight_ + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height());
 }
 
 QRect CWatchView::CellRect(int row, ColumnIndex column) const {

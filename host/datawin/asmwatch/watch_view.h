@@ -62,6 +62,8 @@ public:
     };
     enum ColumnIndex { kAddress, kExpression, kSize, kRadix, kData };
     std::array<Column, 5> Columns() const;
+    // All columns with a 4-byte value, and the header with ten rows.
+    QSize sizeHint() const override;
     // The viewport rectangle of a row's cell; rows count from the top row.
     QRect CellRect(int row, ColumnIndex column) const;
 
@@ -85,6 +87,8 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    // The frame's close: the settings are written while it is whole.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -70,6 +70,8 @@ public:
 
     // The run poll's clock in milliseconds; tests may give one they move.
     void setClock(std::function<std::uint32_t()> clock) { clock_ = std::move(clock); }
+    // That clock now: the windows that sample while the target runs read it too.
+    std::uint32_t now() const { return clock_(); }
     bool runTimerActive() const { return runTimer_.isActive(); }
     // One tick of the run poll, as the 10 ms timer gives it.
     void pollRunState() { poller_.tick(); }

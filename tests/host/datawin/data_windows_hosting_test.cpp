@@ -64,6 +64,8 @@ TEST_P(DataWindowsHostingTest, TheWindowCommandsOpenOneWindowOfEachKind) {
 
     vqbApp().CreateWindowTemplates();
     auto frame = std::make_unique<CMainFrame>();
+    std::uint32_t now = 0;
+    frame->setClock([&now] { return now; });
     frame->resize(900, 560);
     frame->show();
     QMdiArea& area = *frame->mdiArea();
@@ -75,6 +77,9 @@ TEST_P(DataWindowsHostingTest, TheWindowCommandsOpenOneWindowOfEachKind) {
     EXPECT_EQ(watchFrame->windowTitle(), QString("ASM Watch Window"));
     EXPECT_EQ(watchFrame->GetWinID(), 41256);
     ASSERT_NE(CWatchView::Current(), nullptr);
+    // Laid out at its size, so that rows are visible.
+    QApplication::processEvents();
+    EXPECT_GE(CWatchView::Current()->Model().visibleRows(), 10);
     frame->router().run(41256);
     EXPECT_EQ(area.subWindowList().size(), 1);
 
@@ -107,6 +112,29 @@ TEST_P(DataWindowsHostingTest, TheWindowCommandsOpenOneWindowOfEachKind) {
     EXPECT_TRUE(button(asm_watch_command::kHex)->isChecked());
     EXPECT_EQ(CWatchView::Current()->Model().row(0).point.valueText, "0005");
 
+    // While the program runs, the main window's clock paces the RAM
+    // monitor's samples of the counter.
+    std::uint32_t counter = 0;
+    ASSERT_EQ(LOAD_SymToVal(1, "counter", &counter), 1);
+    ASSERT_EQ(IN1_Set_rram_area(counter & ~0xFu), 1);
+    CVqbDoc& document = *vqbApp().GetDocument();
+    document.UpdateAllViews(nullptr, 1026);
+    std::vector<QList<int>> sampled;
+    QObject::connect(CWatchView::Current(), &CWatchView::DataCellsSampled,
+                     [&](const QList<int>& rows) { sampled.push_back(rows); });
+    ASSERT_EQ(IN1_Go_exe(kDuloMain), 1);
+    document.UpdateAllViews(nullptr, 1001);
+    now = 999;
+    document.UpdateAllViews(nullptr, 1204);
+    EXPECT_TRUE(sampled.empty());
+    now = 1000;
+    document.UpdateAllViews(nullptr, 1204);
+    ASSERT_EQ(sampled.size(), 1u);
+    EXPECT_EQ(sampled[0], QList<int>{0});
+    ASSERT_EQ(IN1_Stop_exe(), 1);
+    ASSERT_TRUE(waitStopped());
+    document.UpdateAllViews(nullptr, 1002);
+
     ASSERT_TRUE(frame->router().run(41261));
     ASSERT_EQ(area.subWindowList().size(), 2);
     auto* stackFrame = qobject_cast<CCallStackWnd*>(area.activeSubWindow());
@@ -115,6 +143,7 @@ TEST_P(DataWindowsHostingTest, TheWindowCommandsOpenOneWindowOfEachKind) {
     ASSERT_NE(CCallStackView::Current(), nullptr);
     EXPECT_GE(CCallStackView::Current()->GetCount(), 1);
 
+    frame->grab().save(QString::fromStdString(artifact("data-windows-opened.png").string()));
     area.tileSubWindows();
     frame->grab().save(QString::fromStdString(artifact("data-windows-in-main-frame.png").string()));
 
@@ -124,6 +153,10 @@ TEST_P(DataWindowsHostingTest, TheWindowCommandsOpenOneWindowOfEachKind) {
     EXPECT_EQ(CWatchView::Current(), nullptr);
     const std::string cwp = (folder_.path() / "dulo" / "prog.cwp").string();
     EXPECT_EQ(settings::PrivateProfile(cwp).getString("WatchPoint", "wp000"), "MEM WORD_ HEX counter");
+    // And its layout and colours with the kind's settings.
+    const settings::PrivateProfile kept(profile);
+    EXPECT_EQ(kept.getString("WatchWindow", "WatchWindowExpSize"), "16");
+    EXPECT_EQ(kept.getString("WatchWindow", "WatchWindowColor"), "0,ff00,0,ff,0, ffffff");
     for (QMdiSubWindow* window : area.subWindowList()) delete window;
     frame.reset();
     vqbApp().SetProfileFile({});
