@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QWindow>
 
 namespace qel::host {
 namespace {
@@ -58,8 +60,12 @@ public:
         dialog_.setWindowTitle(toQString(title));
         dialog_.setMinimumDuration(0);
         dialog_.show();
+        paintNow();
     }
-    void setText(std::string_view text) override { dialog_.setLabelText(toQString(text)); }
+    void setText(std::string_view text) override {
+        dialog_.setLabelText(toQString(text));
+        paintNow();
+    }
     void setPercent(int percent) override { dialog_.setValue(percent); }
     bool cancelled() const override {
         QApplication::processEvents();
@@ -67,6 +73,21 @@ public:
     }
 
 private:
+    // The caller goes on to wait for the target without pumping: the text
+    // must be on the screen before that, not once the wait is over. A window
+    // just shown is painted once the window system has exposed it, which
+    // takes a few round trips, so those are waited for (briefly).
+    void paintNow() {
+        QElapsedTimer waited;
+        waited.start();
+        QWindow* window = dialog_.windowHandle();
+        while (window && !window->isExposed() && waited.elapsed() < kExposeWaitMs)
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        dialog_.repaint();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    static constexpr qint64 kExposeWaitMs = 500;
     QProgressDialog dialog_;
 };
 
