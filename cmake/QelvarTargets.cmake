@@ -48,11 +48,16 @@ function(qelvar_test_variant name)
 endfunction()
 
 # The objects merged are the library's and those of the object libraries it
-# links; other deliverables it links are linked by their own test variants.
+# links; what the shipped library links besides is linked too, other
+# deliverables by their own test variants.
 function(qelvar_finish_test_variant name)
   set(objects $<TARGET_OBJECTS:${name}_objs>)
   set(links)
   get_target_property(libs ${name}_objs INTERFACE_LINK_LIBRARIES)
+  get_target_property(shipped ${name} LINK_LIBRARIES)
+  list(APPEND libs ${shipped})
+  list(REMOVE_ITEM libs ${name}_objs)
+  list(REMOVE_DUPLICATES libs)
   foreach(lib ${libs})
     if(lib MATCHES "^\\$<TARGET_OBJECTS:(.+)>$")
       set(lib ${CMAKE_MATCH_1})

@@ -2,7 +2,7 @@
 // Several numbers share a wording; each row has its own number and kind.
 #include "targetgui/errtable/error_table.h"
 
-#include <array>
+#include <iterator>
 
 namespace qel::targetgui {
 namespace {
@@ -16,7 +16,9 @@ constexpr ErrorTableRow row(std::uint32_t number, ErrorKind kind, const char* en
     return {number, static_cast<std::uint32_t>(kind), japanese ? japanese : english, english};
 }
 
-constexpr std::array kRows{
+// A plain array: deducing a std::array from this many rows exceeds clang's
+// template nesting limit.
+constexpr ErrorTableRow kRows[]{
     // C expression evaluation; end of a settings list.
     row(6401, Status, "Can't find symbol. \n",
         "シンボルが見つかりません。\n"),
@@ -510,7 +512,7 @@ constexpr std::array kRows{
 };
 
 // The array's size is deduced, so a lost or doubled row cannot pass unnoticed.
-static_assert(kRows.size() == kErrorTableRowCount);
+static_assert(std::size(kRows) == kErrorTableRowCount);
 
 }  // namespace
 

@@ -4,12 +4,16 @@
 
 namespace qel::test {
 
+void* openBuiltLibrary(const std::string& fileName, int flags) {
+    if (void* held = ::dlopen(fileName.c_str(), flags | RTLD_NOLOAD)) return held;
+    return ::dlopen((std::string(QELVAR_LIB_DIR) + "/" + fileName).c_str(), flags);
+}
+
 LoadedLibrary::LoadedLibrary(const std::string& fileName) {
-    const std::string path = std::string(QELVAR_LIB_DIR) + "/" + fileName;
-    handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    handle_ = openBuiltLibrary(fileName, RTLD_NOW | RTLD_LOCAL);
     if (!handle_) {
         const char* why = ::dlerror();
-        error_ = why ? why : "cannot open " + path;
+        error_ = why ? why : "cannot open " + fileName;
     }
 }
 

@@ -6,9 +6,14 @@
 
 namespace qel::test {
 
+// Opens one of the build's libraries by its file name: the one this program
+// already holds under that name (a test variant it links), else the shipped
+// one from the library folder, so a test never holds two copies of one.
+void* openBuiltLibrary(const std::string& fileName, int flags);
+
 class LoadedLibrary {
 public:
-    // Opens <library folder>/<fileName> now and locally; error() says why
+    // Opens the library (openBuiltLibrary) now and locally; error() says why
     // when it cannot be opened.
     explicit LoadedLibrary(const std::string& fileName);
     ~LoadedLibrary();

@@ -6,6 +6,7 @@
 #include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
+#include "tests/support/loaded_library.h"
 
 #include <chrono>
 #include <dlfcn.h>
@@ -24,7 +25,7 @@ std::string linkName(const ::testing::TestParamInfo<Link>& info) {
 bool bindTransport(std::string& why) {
     // Kept loaded to the end of the process, as the host frees the transport
     // library only after the core: the core's unload still closes the link.
-    static void* const transport = ::dlopen((std::string(QELVAR_LIB_DIR) + "/libparlex.so").c_str(), RTLD_NOW);
+    static void* const transport = openBuiltLibrary("libparlex.so", RTLD_NOW);
     if (!transport) {
         why = ::dlerror();
         return false;

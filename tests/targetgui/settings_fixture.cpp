@@ -5,6 +5,7 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/private_profile.h"
+#include "tests/support/loaded_library.h"
 
 #include <dlfcn.h>
 
@@ -14,9 +15,7 @@
 namespace qel::targetgui::test {
 namespace {
 
-void* openLibrary(const char* name) {
-    return ::dlopen((std::string(QELVAR_LIB_DIR) + "/" + name).c_str(), RTLD_NOW);
-}
+void* openLibrary(const char* name) { return qel::test::openBuiltLibrary(name, RTLD_NOW); }
 
 template <class F>
 F coreFunction(const char* name) {

@@ -83,6 +83,7 @@ void CWatchView::OnInitialUpdate() {
     CVqbCoreWnd* frame = nullptr;
     for (QWidget* up = parentWidget(); up && !frame; up = up->parentWidget()) frame = qobject_cast<CVqbCoreWnd*>(up);
     if (auto* watch = qobject_cast<CWatchWnd*>(frame)) watch->ConnectToolBar();
+    if (frame) frame->installEventFilter(this);
     // The frame was made before it held this view: a first window gets the
     // view's size.
     if (frame && !frame->HasSavedSize()) frame->resize(frame->sizeHint());
@@ -108,6 +109,11 @@ void CWatchView::SaveOnClose() {
         qel::host::SaveAsmWatchSettings(*model_, section.toStdString(), key.toStdString());
         qel::host::writeWindowFont(section, key, fontDescription_);
     });
+}
+
+bool CWatchView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && qobject_cast<CVqbCoreWnd*>(watched)) SaveOnClose();
+    return CCoreView::eventFilter(watched, event);
 }
 
 void CWatchView::closeEvent(QCloseEvent* event) {

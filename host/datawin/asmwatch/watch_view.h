@@ -87,6 +87,8 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    // The frame's close: the settings are written while it is whole.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

@@ -44,6 +44,12 @@ void CWatchView::OnDraw(QPainter* painter) {
     }
     DrawMarkers(painter);
     DrawDragStartRect(painter);
+    // The Expression column's new border while it is dragged.
+    if (resizing_) {
+        painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter->fillRect(QRect(resizeX_ - 1, 0, 2, viewport()->height()), Qt::black);
+        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
 }
 
 void CWatchView::DrawRow(QPainter* painter, int i, const AsmWatchRow* row) const {

@@ -12,8 +12,8 @@ class QEL_EXPORT CWatchWnd : public CVqbCoreWnd {
 public:
     Q_INVOKABLE explicit CWatchWnd(QWidget* parent = nullptr);
 
-    // The kind's menu, made once and shared by its frames; its first popup
-    // is "&Option".
+    // The kind's menu, made once and shared by its frames for the rest of
+    // the program; its first popup is "&Option".
     static QMenu* WindowMenu();
     // Connects the tool bar's buttons to the view; after OnCreate.
     void ConnectToolBar();

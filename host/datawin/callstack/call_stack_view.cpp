@@ -10,6 +10,7 @@
 #include "platform/module/module.h"
 #include "targetgui/api/cmd.h"
 
+#include <QEvent>
 #include <QSize>
 
 
@@ -55,6 +56,7 @@ void CCallStackView::OnInitialUpdate() {
     // The frame was made before it held this view: a first window gets a
     // size for a few frames.
     if (frame && !frame->HasSavedSize()) frame->resize(frame->sizeHint().expandedTo(QSize(420, 200)));
+    if (frame) frame->installEventFilter(this);
     qel::host::openingSection(frame, QStringLiteral("CallStackWindow"), section_, key_);
     qel::FontDescription font = fontDescription_;
     qel::host::readWindowFont(section_, key_, font);
@@ -69,6 +71,11 @@ void CCallStackView::SaveOnClose() {
                                      [this](const QString& section, const QString& key) {
                                          qel::host::writeWindowFont(section, key, fontDescription_);
                                      });
+}
+
+bool CCallStackView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && qobject_cast<CVqbCoreWnd*>(watched)) SaveOnClose();
+    return CListBoxView::eventFilter(watched, event);
 }
 
 void CCallStackView::OnUpdate(CVqbDocView*, long hint, void*) {

@@ -32,6 +32,10 @@ public:
     void OnCommand(std::uint32_t id);
     bool Enabled(std::uint32_t id) const;
 
+protected:
+    // The frame's close: the font is written while the frame is whole.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Refill();
     void ApplyFont(const qel::FontDescription& description);

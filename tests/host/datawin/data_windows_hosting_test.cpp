@@ -153,6 +153,10 @@ TEST_P(DataWindowsHostingTest, TheWindowCommandsOpenOneWindowOfEachKind) {
     EXPECT_EQ(CWatchView::Current(), nullptr);
     const std::string cwp = (folder_.path() / "dulo" / "prog.cwp").string();
     EXPECT_EQ(settings::PrivateProfile(cwp).getString("WatchPoint", "wp000"), "MEM WORD_ HEX counter");
+    // And its layout and colours with the kind's settings.
+    const settings::PrivateProfile kept(profile);
+    EXPECT_EQ(kept.getString("WatchWindow", "WatchWindowExpSize"), "16");
+    EXPECT_EQ(kept.getString("WatchWindow", "WatchWindowColor"), "0,ff00,0,ff,0, ffffff");
     for (QMdiSubWindow* window : area.subWindowList()) delete window;
     frame.reset();
     vqbApp().SetProfileFile({});
