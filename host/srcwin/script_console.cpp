@@ -4,31 +4,13 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/script_interpreter.h"
+#include "host/srcwin/script_listing.h"
 #include "host/srcwin/script_output.h"
 #include "platform/settings/ascii_case.h"
 
 #include <filesystem>
 
 namespace qel::host {
-namespace {
-
-constexpr std::size_t kTabWidth = 8;
-
-std::string expandTabs(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if (out.size() >= kMaxScriptLine) break;
-        if (c == '\t') {
-            out.append(kTabWidth - out.size() % kTabWidth, ' ');
-        } else {
-            out += c;
-        }
-    }
-    if (out.size() > kMaxScriptLine) out.resize(kMaxScriptLine);
-    return out;
-}
-
-}  // namespace
 
 struct ScriptConsole::Log {
     std::string name;
@@ -69,10 +51,10 @@ void ScriptConsole::append(std::string_view text) {
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
         if (newline == std::string_view::npos) {
-            storeLine(expandTabs(text), false);
+            storeLine(expandScriptTabs(text), false);
             return;
         }
-        storeLine(expandTabs(text.substr(0, newline)), true);
+        storeLine(expandScriptTabs(text.substr(0, newline)), true);
         text.remove_prefix(newline + 1);
     }
 }
@@ -190,6 +172,7 @@ void ScriptConsole::run() {
         afterStep(succeeded);
         follow();
         if (!scriptOpen_) busy_ = false;
+        if (busy_ && stopBefore_ && stopBefore_()) busy_ = false;
     }
     busy_ = false;
     inControl_ = false;

@@ -41,6 +41,11 @@ public:
     const std::deque<std::string>& lines() const { return lines_; }
     // The next text starts a line of its own.
     void breakLine();
+    // Empties the output; the next text starts a line of its own.
+    void clear() {
+        lines_.clear();
+        lineOpen_ = true;
+    }
     void prompt() { append(">"); }
 
     // Logs: a stack of open files, the newest receiving the completed lines.
@@ -56,6 +61,9 @@ public:
     // Scripts. 1 when the file was opened.
     int open(const std::string& file);
     void run();
+    // Asked after each step of a run, with the next line known: true ends
+    // the run before that line.
+    void setStopBefore(std::function<bool()> stop) { stopBefore_ = std::move(stop); }
     void step();
     void close();
     // The steps of scripts that ended in an error, since the console was
@@ -68,6 +76,7 @@ public:
 
     bool busy() const { return busy_; }
     void setBusy(bool busy) { busy_ = busy; }
+    void setInControl(bool inControl) { inControl_ = inControl; }
     bool inControl() const { return inControl_; }
     bool scriptOpen() const { return scriptOpen_; }
     bool stopButtonPressed() const { return stopButton_; }
@@ -86,6 +95,7 @@ private:
 
     ScriptInterpreter& interpreter_;
     std::function<void(std::string_view)> listener_;
+    std::function<bool()> stopBefore_;
     std::deque<std::string> lines_;
     bool lineOpen_ = true;  // the last line is complete
     std::vector<std::unique_ptr<Log>> logs_;

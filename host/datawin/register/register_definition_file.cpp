@@ -1,0 +1,204 @@
+#include "host/datawin/register/register_definition_file.h"
+
+#include <array>
+#include <cctype>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <optional>
+#include <string_view>
+
+namespace qel::host {
+
+namespace {
+
+// Wider than this asks for texts of gigabytes and buttons of millions of
+// pixels; a register value has 32 bits.
+constexpr long long kMaxDigits = 8;
+constexpr long long kMaxFieldWidth = 32;
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+class Lines {
+public:
+    explicit Lines(std::istream& in) {
+        std::string line;
+        while (std::getline(in, line)) {
+            // A file written with CR LF line ends reads the same.
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines_.push_back(std::move(line));
+        }
+    }
+    // The index after the header line, or nothing.
+    std::optional<std::size_t> section(std::string_view header) const {
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (!skipped(lines_[i]) && equalNoCase(lines_[i], header)) return i + 1;
+        return std::nullopt;
+    }
+    // The section's lines from index on, up to the next "[" line.
+    template <typename Visit>
+    bool each(std::size_t index, Visit visit) const {
+        for (; index < lines_.size(); ++index) {
+            const std::string& line = lines_[index];
+            if (skipped(line)) continue;
+            if (line.front() == '[') break;
+            if (!visit(line)) return false;
+        }
+        return true;
+    }
+
+private:
+    static bool skipped(const std::string& line) { return line.empty() || line.front() == ';'; }
+    std::vector<std::string> lines_;
+};
+
+std::string_view stripLead(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(";, =\t");
+    return first == std::string_view::npos ? std::string_view{} : text.substr(first);
+}
+
+struct Entry {
+    std::string name;
+    std::array<long long, 3> numbers{};
+};
+
+// A decimal number as the C library converts one: blanks, a sign, digits;
+// saturated.
+std::optional<long long> number(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && isBlank(text[pos])) ++pos;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+    const std::size_t start = pos;
+    long long value = 0;
+    for (; pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos])); ++pos) {
+        const int digit = text[pos] - '0';
+        value = value > (std::numeric_limits<long long>::max() - digit) / 10 ? std::numeric_limits<long long>::max()
+                                                                             : value * 10 + digit;
+    }
+    if (pos == start) return std::nullopt;
+    return negative ? -value : value;
+}
+
+// "name = a, b, c": three numbers, each of the first two followed directly by
+// a comma; after the third, a comma with a further item makes the line bad.
+std::optional<Entry> entry(std::string_view line) {
+    Entry result;
+    std::string_view text = stripLead(line);
+    const std::size_t nameEnd = text.find_first_of(" =\t");
+    result.name = std::string(text.substr(0, nameEnd));
+    text = nameEnd == std::string_view::npos ? std::string_view{} : stripLead(text.substr(nameEnd));
+    std::size_t pos = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (pos >= text.size() || text[pos] != ',') return std::nullopt;
+            ++pos;
+        }
+        const std::optional<long long> value = number(text, pos);
+        if (!value) return std::nullopt;
+        result.numbers[i] = *value;
+    }
+    if (pos < text.size() && text[pos] == ',') {
+        ++pos;
+        while (pos < text.size() && isBlank(text[pos])) ++pos;
+        if (pos < text.size()) return std::nullopt;
+    }
+    return result;
+}
+
+int clampInt(long long value) {
+    if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    return static_cast<int>(value);
+}
+
+bool readRegisters(const Lines& lines, std::size_t start, RegisterDefinition& definition) {
+    return lines.each(start, [&](const std::string& line) {
+        const std::optional<Entry> read = entry(line);
+        if (!read || read->numbers[1] < 0 || read->numbers[1] > kMaxDigits) return false;
+        const auto number = static_cast<std::uint32_t>(read->numbers[0]);
+        const auto digits = static_cast<std::uint32_t>(read->numbers[1]);
+        const int kind = clampInt(read->numbers[2]);
+        const int before = definition.mode;
+        if (equalNoCase(read->name, "DPR3") || equalNoCase(read->name, "DP3")) definition.mode = 4;
+        if (read->name == "R15") definition.mode = 2;
+        if ((kind == 1 || kind == 2) && before == kRegisterViewModeDefault) definition.mode = 0;
+        std::unique_ptr<CRegData> reg;
+        switch (kind) {
+        case 0: reg = std::make_unique<CRegData>(number, read->name, digits); break;
+        case 1: reg = std::make_unique<CBank0Reg>(number, read->name, digits); break;
+        case 2: reg = std::make_unique<CBank1Reg>(number, read->name, digits); break;
+        case 3: {
+            auto flags = std::make_unique<CFlagReg>(number, read->name, digits);
+            definition.flagRegisters.push_back(flags.get());
+            reg = std::move(flags);
+            break;
+        }
+        default: return true;
+        }
+        definition.registers.push_back(std::move(reg));
+        return true;
+    });
+}
+
+void readFields(const Lines& lines, std::size_t start, CFlagReg& flags, const DialogErrors& errors) {
+    lines.each(start, [&](const std::string& line) {
+        const std::optional<Entry> read = entry(line);
+        if (!read || read->numbers[1] < 0 || read->numbers[1] > kMaxFieldWidth) {
+            errors.number(kRegisterFileBadLine);
+            return true;
+        }
+        const auto position = static_cast<std::uint32_t>(read->numbers[0]);
+        const auto width = static_cast<std::uint32_t>(read->numbers[1]);
+        const int kind = clampInt(read->numbers[2]);
+        if (kind == 0) flags.AddField(std::make_unique<CFlagData>(position, read->name, width));
+        if (kind == 1) flags.AddField(std::make_unique<CFlagForMode>(position, read->name, width));
+        return true;
+    });
+}
+
+}  // namespace
+
+std::filesystem::path RegisterDefinitionFile(const std::filesystem::path& programFolder, const std::string& rdfName,
+                                             const std::string& applicationName) {
+    return programFolder / ((rdfName.empty() ? applicationName : rdfName) + ".rdf");
+}
+
+int ReadRegisterDefinition(std::istream& in, RegisterDefinition& definition, const DialogErrors& errors) {
+    try {
+        const Lines lines(in);
+        const std::optional<std::size_t> registers = lines.section("[Register]");
+        if (!registers || !readRegisters(lines, *registers, definition)) {
+            errors.number(kRegisterFileBadLine);
+            return 0;
+        }
+        for (CFlagReg* flags : definition.flagRegisters) {
+            const std::optional<std::size_t> fields = lines.section("[" + flags->Name() + "]");
+            if (!fields) break;
+            readFields(lines, *fields, *flags, errors);
+        }
+        return 1;
+    } catch (const std::bad_alloc&) {
+        errors.number(kRegisterFileNoMemory);
+        return 0;
+    }
+}
+
+int ReadRegisterDefinitionFile(const std::filesystem::path& file, RegisterDefinition& definition,
+                               const DialogErrors& errors) {
+    std::ifstream in(file);
+    if (!in) {
+        errors.number(kRegisterFileMissing);
+        return 0;
+    }
+    return ReadRegisterDefinition(in, definition, errors);
+}
+
+}  // namespace qel::host

@@ -1,0 +1,50 @@
+// The register definition file: which registers the register window lists,
+// in which order, with how many digits and of which kind, and the bit fields
+// of each flag register.
+//
+//   [Register]
+//   name = number, digits, kind     kind 0 plain, 1 bank 0, 2 bank 1, 3 flags
+//   [FLG]
+//   name = position, width, kind    kind 0 a field, 1 the bank-selecting field
+#pragma once
+
+#include "host/datawin/register/reg_data.h"
+#include "host/frame/dialogs/dialog_errors.h"
+#include "platform/portable_types.h"
+
+#include <filesystem>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qel::host {
+
+inline constexpr int kRegisterFileMissing = 801;
+inline constexpr int kRegisterFileBadLine = 802;
+inline constexpr int kRegisterFileNoMemory = 803;
+// The display mode the window starts in; the file's names change it.
+inline constexpr int kRegisterViewModeDefault = 6;
+
+struct RegisterDefinition {
+    // All registers in file order, and the flag registers among them.
+    std::vector<std::unique_ptr<CRegData>> registers;
+    std::vector<CFlagReg*> flagRegisters;
+    int mode = kRegisterViewModeDefault;
+};
+
+// The file beside the running program: RDFNAME of "RegisterWindow", or the
+// application's name when that is empty, with ".rdf".
+QEL_EXPORT std::filesystem::path RegisterDefinitionFile(const std::filesystem::path& programFolder,
+                                                        const std::string& rdfName,
+                                                        const std::string& applicationName);
+
+// Reads a definition; 1, or 0 after the error was shown (a bad register line
+// or a missing "[Register]" fails, a bad bit-field line is shown and skipped).
+QEL_EXPORT int ReadRegisterDefinition(std::istream& in, RegisterDefinition& definition,
+                                      const DialogErrors& errors);
+// The same from a file; one that cannot be opened shows 801.
+QEL_EXPORT int ReadRegisterDefinitionFile(const std::filesystem::path& file, RegisterDefinition& definition,
+                                          const DialogErrors& errors);
+
+}  // namespace qel::host

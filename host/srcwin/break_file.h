@@ -1,0 +1,46 @@
+// Breakpoint files (*.brk): one text line per software breakpoint with its
+// state, address and, where known, the symbol and the source line at that
+// address, so that a later load can follow the line or the symbol to where
+// a rebuilt program put it.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::host {
+
+struct BreakFileEntry {
+    bool enabled = true;
+    std::uint32_t address = 0;
+    std::string symbol;  // empty: none
+    int line = 0;        // 0: no source line
+    std::string file;
+
+    bool operator==(const BreakFileEntry&) const = default;
+};
+
+// One line of the file, its newline included.
+QEL_EXPORT std::string formatBreakLine(const BreakFileEntry& entry);
+// False when the file cannot be created, written or closed.
+QEL_EXPORT bool writeBreakFile(const std::filesystem::path& path,
+                               const std::vector<BreakFileEntry>& entries);
+
+struct BreakFileContents {
+    std::vector<BreakFileEntry> entries;
+    // 1-based numbers of the lines that were not understood and left out.
+    std::vector<int> skippedLines;
+};
+
+// Fields are separated by blanks; the file is the rest of its line, so a
+// path with blanks loads.
+QEL_EXPORT BreakFileContents parseBreakFile(std::string_view text);
+// Nothing when the file cannot be read.
+QEL_EXPORT std::optional<BreakFileContents> readBreakFile(const std::filesystem::path& path);
+
+}  // namespace qel::host

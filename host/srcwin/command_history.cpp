@@ -1,0 +1,77 @@
+#include "host/srcwin/command_history.h"
+
+#include "host/srcwin/script_interpreter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace qel::host {
+
+void CommandHistory::add(const std::string& text, bool addSame) {
+    if (!addSame) {
+        const auto found = std::find(entries_.rbegin(), entries_.rend(), text);
+        if (found != entries_.rend()) entries_.erase(std::next(found).base());
+    }
+    if (entries_.size() >= kMaxHistoryEntries) entries_.erase(entries_.begin());
+    entries_.push_back(text);
+}
+
+std::optional<std::string> CommandHistory::show() {
+    const int count = static_cast<int>(entries_.size());
+    position_ = std::clamp(position_, 0, count - 1);
+    return entries_[static_cast<std::size_t>(count - 1 - position_)];
+}
+
+std::optional<std::string> CommandHistory::browseUp() {
+    if (entries_.empty()) return std::nullopt;
+    ++position_;
+    return show();
+}
+
+std::optional<std::string> CommandHistory::browseDown() {
+    if (entries_.empty()) return std::nullopt;
+    --position_;
+    return show();
+}
+
+void CommandHistory::load(const std::filesystem::path& file, int count) {
+    entries_.clear();
+    position_ = -1;
+    std::ifstream in(file);
+    std::string line;
+    while (static_cast<int>(entries_.size()) < count && std::getline(in, line)) {
+        if (line.size() > kMaxScriptLine) line.resize(kMaxScriptLine);
+        if (entries_.size() >= kMaxHistoryEntries) entries_.erase(entries_.begin());
+        entries_.push_back(line);
+    }
+}
+
+int CommandHistory::save(const std::filesystem::path& file, int count) {
+    const std::size_t keep = static_cast<std::size_t>(std::max(count, 0));
+    if (entries_.size() > keep) {
+        entries_.erase(entries_.begin(),
+                       entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - keep));
+    }
+    struct Closer {
+        void operator()(std::FILE* f) const { std::fclose(f); }
+    };
+    errno = 0;
+    std::unique_ptr<std::FILE, Closer> out(std::fopen(file.c_str(), "w"));
+    if (!out) return errno != 0 ? errno : EIO;
+    for (const std::string& entry : entries_) {
+        if (std::fprintf(out.get(), "%s\n", entry.c_str()) < 0) return errno != 0 ? errno : EIO;
+    }
+    if (std::fclose(out.release()) != 0) return errno != 0 ? errno : EIO;
+    return 0;
+}
+
+std::filesystem::path historyFilePath(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    if (folder.back() == '/') return folder + name;
+    return folder + "/" + name;
+}
+
+}  // namespace qel::host

@@ -1,0 +1,53 @@
+// The script window's typed commands: at most 100, oldest first, browsed with
+// Up and Down from the command edit, kept in a plain text file between runs.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qel::host {
+
+inline constexpr std::size_t kMaxHistoryEntries = 100;
+// Loading and saving both keep this many entries when "HistroyCount" is absent.
+inline constexpr int kDefaultHistoryCount = 100;
+
+class QEL_EXPORT CommandHistory {
+public:
+    // Without `addSame` an equal earlier entry moves to the end instead of
+    // being added a second time.
+    void add(const std::string& text, bool addSame);
+    const std::vector<std::string>& entries() const { return entries_; }
+    std::size_t size() const { return entries_.size(); }
+
+    // Up goes to older entries, Down to newer ones; neither goes past an end.
+    // Nothing with an empty history.
+    std::optional<std::string> browseUp();
+    std::optional<std::string> browseDown();
+    void stopBrowsing() { position_ = -1; }
+    int browsePosition() const { return position_; }
+
+    // At most `count` lines, one entry each; an unreadable file gives an
+    // empty history. Longer lines are cut to what a command may hold.
+    void load(const std::filesystem::path& file, int count);
+    // Keeps the newest `count` entries and writes them anew; the system's
+    // error number on failure, 0 on success.
+    int save(const std::filesystem::path& file, int count);
+
+private:
+    std::optional<std::string> show();
+
+    std::vector<std::string> entries_;
+    int position_ = -1;
+};
+
+// The history file's path: the folder, when there is one, and the file name
+// joined by "/".
+QEL_EXPORT std::filesystem::path historyFilePath(const std::string& folder,
+                                                 const std::string& name);
+
+}  // namespace qel::host

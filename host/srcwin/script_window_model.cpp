@@ -1,0 +1,223 @@
+#include "host/srcwin/script_window_model.h"
+
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/frame/profile/profile_functions.h"
+#include "host/frame/profile/profile_location.h"
+#include "host/srcwin/script_interpreter.h"
+
+#include <filesystem>
+
+namespace qel::host {
+namespace {
+
+constexpr const char* kSection = "ScriptWindow";
+
+}  // namespace
+
+ScriptWindowModel::ScriptWindowModel(ScriptInterpreter& interpreter)
+    : interpreter_(interpreter), console_(interpreter) {
+    console_.setStopBefore([this] {
+        if (!listing_.isMarked(console_.currentLine(), depth())) return false;
+        listing_.removeMark();
+        return true;
+    });
+}
+
+ScriptWindowModel::~ScriptWindowModel() = default;
+
+int ScriptWindowModel::depth() const {
+    int levels = 0;
+    interpreter_.depth(&levels);
+    return levels;
+}
+
+// ---- history ---------------------------------------------------------------
+
+bool ScriptWindowModel::savesHistory() const {
+    return AfxGetProfileInt(kSection, "SaveCmdHistory", 1, nullptr) != 0;
+}
+
+int ScriptWindowModel::historyCount() const {
+    return static_cast<int>(
+        AfxGetProfileInt(kSection, "HistroyCount", kDefaultHistoryCount, nullptr));
+}
+
+bool ScriptWindowModel::addsSameCommand() const {
+    return AfxGetProfileInt(kSection, "AddSameCommand", 0, nullptr) != 0;
+}
+
+std::filesystem::path ScriptWindowModel::historyFile() const {
+    std::string folder = AfxGetProfileString("Other", "DefaultSavePath", "");
+    // Programs here are installed where users cannot write; their own
+    // settings folder stands in for the program's folder.
+    if (folder.empty()) folder = userSettingsFolder().string();
+    return historyFilePath(folder, AfxGetProfileString(kSection, "HistoryFile", "ScrHist.lst"));
+}
+
+void ScriptWindowModel::loadHistory() {
+    if (savesHistory()) history_.load(historyFile(), historyCount());
+}
+
+int ScriptWindowModel::saveHistory() {
+    if (!savesHistory()) return 1;
+    const int error = history_.save(historyFile(), historyCount());
+    if (error == 0) return 1;
+    ERR_DispErrMsg(2007, static_cast<std::uint32_t>(error));
+    return 0;
+}
+
+// ---- commands --------------------------------------------------------------
+
+EnterResult ScriptWindowModel::runLine(const std::string& text) {
+    const std::string line = text.substr(0, kMaxScriptLine);
+    if (console_.execute(line) != 1) return EnterResult::Failed;
+    return EnterResult::Succeeded;
+}
+
+EnterResult ScriptWindowModel::enter(const std::string& text) {
+    history_.stopBrowsing();
+    if (console_.busy()) {
+        ERR_Beep();
+        return EnterResult::Refused;
+    }
+    if (text.empty()) return EnterResult::Empty;
+    const EnterResult result = runLine(text);
+    if (result == EnterResult::Succeeded) {
+        const std::string line = text.substr(0, kMaxScriptLine);
+        history_.add(line, addsSameCommand());
+        if (record_) {
+            std::fprintf(record_.get(), "%s\n", line.c_str());
+            std::fflush(record_.get());
+        }
+    }
+    return result;
+}
+
+EnterResult ScriptWindowModel::runHistoryEntry(std::size_t index) {
+    if (console_.busy()) return EnterResult::Refused;
+    if (index >= history_.size()) return EnterResult::Empty;
+    const std::string line = history_.entries()[index].substr(0, kMaxScriptLine);
+    history_.add(line, addsSameCommand());
+    if (record_) {
+        std::fprintf(record_.get(), "%s\n", line.c_str());
+        std::fflush(record_.get());
+    }
+    return runLine(line);
+}
+
+// ---- scripts ---------------------------------------------------------------
+
+void ScriptWindowModel::followScript() {
+    if (!console_.scriptOpen()) {
+        listing_.clear();
+        return;
+    }
+    if (listing_.markedDepth() > depth()) listing_.removeMark();
+    const std::string& shown = console_.shownScript();
+    if (shown == listing_.path()) return;
+    if (!listing_.load(shown)) ERR_DispErrMsg(2000, shown.c_str());
+}
+
+int ScriptWindowModel::open(const std::string& file) {
+    if (console_.open(file) != 1) return 0;
+    const std::string shown = console_.shownScript();
+    if (!listing_.load(shown)) {
+        console_.close();
+        followScript();
+        ERR_DispErrMsg(2000, shown.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+void ScriptWindowModel::run() {
+    console_.run();
+    followScript();
+}
+
+void ScriptWindowModel::step() {
+    console_.step();
+    followScript();
+}
+
+void ScriptWindowModel::close() {
+    console_.close();
+    followScript();
+}
+
+void ScriptWindowModel::stop() { console_.setBusy(false); }
+
+bool ScriptWindowModel::toggleMark(int line) {
+    if (console_.busy() || !listingMode()) return false;
+    return listing_.toggleMark(line, depth());
+}
+
+// ---- output and files ------------------------------------------------------
+
+void ScriptWindowModel::clearOutput() {
+    console_.clear();
+    console_.prompt();
+}
+
+std::string ScriptWindowModel::withExtension(const std::string& name, const char* extension) {
+    if (std::filesystem::path(name).has_extension()) return name;
+    return name + extension;
+}
+
+int ScriptWindowModel::viewSave(const std::string& name) {
+    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(name.c_str(), "a"));
+    if (!out) {
+        ERR_DispErrMsg(2006, name.c_str());
+        return 0;
+    }
+    for (const std::string& line : console_.lines()) std::fprintf(out.get(), "%s\n", line.c_str());
+    return 1;
+}
+
+int ScriptWindowModel::recordOn(const std::string& name) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "a"));
+    if (!file) {
+        ERR_DispErrMsg(2000, name.c_str());
+        return 0;
+    }
+    record_ = std::move(file);
+    return 1;
+}
+
+void ScriptWindowModel::recordOff() { record_.reset(); }
+
+bool ScriptWindowModel::commandEnabled(int id) const {
+    namespace c = script_command;
+    const bool idle = !console_.busy();
+    const bool open = console_.scriptOpen();
+    switch (id) {
+    case c::kOpen: return idle && interpreter_.openFiles() < kMaxOpenScripts;
+    case c::kRun:
+    case c::kStep:
+    case c::kClose: return idle && open;
+    case c::kStop: return console_.busy();
+    case c::kViewSave:
+    case c::kViewClear: return idle && !console_.lines().empty();
+    case c::kLogOn: return idle && console_.logCount() < kMaxLogFiles;
+    case c::kLogOff: return idle && console_.logCount() > 0;
+    case c::kRecordOn: return idle && !recording();
+    case c::kRecordOff: return idle && recording();
+    case c::kFont: return true;
+    default: return false;
+    }
+}
+
+void ScriptWindowModel::onUpdate(int hint, const std::string& configuredScript) {
+    if (hint != 1312) return;
+    const bool busy = console_.busy();
+    const bool inControl = console_.inControl();
+    const int before = interpreter_.openFiles();
+    if (open(configuredScript) == 1) {
+        while (interpreter_.openFiles() > before && !vqbApp().GetQuitFlag()) step();
+    }
+    console_.setBusy(busy);
+    console_.setInControl(inControl);
+}
+
+}  // namespace qel::host

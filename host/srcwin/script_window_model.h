@@ -1,0 +1,112 @@
+// The script window without its drawing: the console it shows, the typed
+// commands' history, the listing of the open script with its marked line,
+// the command recording, saving the output, and which of its commands can
+// be chosen.
+#pragma once
+
+#include "host/srcwin/command_history.h"
+#include "host/srcwin/script_console.h"
+#include "host/srcwin/script_listing.h"
+#include "platform/portable_types.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace qel::host {
+
+class ScriptInterpreter;
+
+// The window's command ids.
+namespace script_command {
+inline constexpr int kOpen = 42700;
+inline constexpr int kRun = 42701;
+inline constexpr int kStop = 42702;
+inline constexpr int kStep = 42703;
+inline constexpr int kClose = 42704;
+inline constexpr int kViewSave = 42705;
+inline constexpr int kLogOn = 42706;
+inline constexpr int kLogOff = 42707;
+inline constexpr int kRecordOn = 42708;
+inline constexpr int kRecordOff = 42709;
+inline constexpr int kViewClear = 42300;
+inline constexpr int kFont = 42000;
+}  // namespace script_command
+
+inline constexpr int kMaxOpenScripts = 10;
+
+// What became of a line entered in the command edit.
+enum class EnterResult { Refused, Empty, Failed, Succeeded };
+
+class QEL_EXPORT ScriptWindowModel {
+public:
+    explicit ScriptWindowModel(ScriptInterpreter& interpreter);
+    ~ScriptWindowModel();
+    ScriptWindowModel(const ScriptWindowModel&) = delete;
+    ScriptWindowModel& operator=(const ScriptWindowModel&) = delete;
+
+    ScriptConsole& console() { return console_; }
+    const ScriptConsole& console() const { return console_; }
+    CommandHistory& history() { return history_; }
+    const ScriptListing& listing() const { return listing_; }
+
+    // The settings of section "ScriptWindow".
+    bool savesHistory() const;
+    int historyCount() const;
+    bool addsSameCommand() const;
+    std::filesystem::path historyFile() const;
+    void loadHistory();
+    // 1 on success; a failure shows 2007 with the system's error number.
+    int saveHistory();
+
+    // The command edit's Enter; a refusal beeps.
+    EnterResult enter(const std::string& text);
+    // A double click on history entry `index`: moved to the end and run.
+    EnterResult runHistoryEntry(std::size_t index);
+
+    // The lower view lists the script while one is open.
+    bool listingMode() const { return console_.scriptOpen(); }
+    int open(const std::string& file);
+    void run();
+    void step();
+    void close();
+    // The stop command: the run ends after the current step.
+    void stop();
+    // A double click on a listing line.
+    bool toggleMark(int line);
+    // Brings the listing to the innermost open script; call after anything
+    // that may have opened or closed one.
+    void followScript();
+
+    // Output and files. 1 on success; failures show their error.
+    void clearOutput();
+    int viewSave(const std::string& name);
+    int recordOn(const std::string& name);
+    void recordOff();
+    bool recording() const { return record_ != nullptr; }
+    // A chosen name without an extension gets `extension`.
+    static std::string withExtension(const std::string& name, const char* extension);
+
+    bool commandEnabled(int id) const;
+
+    // Update hints: 1312 runs the configured script to its end and leaves
+    // the busy state as it found it; others change nothing here.
+    void onUpdate(int hint, const std::string& configuredScript);
+
+private:
+    EnterResult runLine(const std::string& text);
+    int depth() const;
+
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    ScriptInterpreter& interpreter_;
+    ScriptConsole console_;
+    CommandHistory history_;
+    ScriptListing listing_;
+    std::unique_ptr<std::FILE, FileCloser> record_;
+};
+
+}  // namespace qel::host

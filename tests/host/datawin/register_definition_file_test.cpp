@@ -1,0 +1,158 @@
+// The register definition file: which lines make registers and bit fields,
+// which make the file fail, the display mode the names leave, and the file
+// shipped for the simulated board.
+#include "host/datawin/register/register_definition_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace qel::host::test {
+namespace {
+
+struct Read {
+    int result = 0;
+    RegisterDefinition definition;
+    std::vector<int> errors;
+};
+
+Read read(const std::string& text) {
+    Read out;
+    DialogErrors errors;
+    errors.show = [&out](int number) { out.errors.push_back(number); };
+    std::istringstream in(text);
+    out.result = ReadRegisterDefinition(in, out.definition, errors);
+    return out;
+}
+
+std::string names(const RegisterDefinition& definition) {
+    std::string text;
+    for (const auto& reg : definition.registers) {
+        const char kind = dynamic_cast<const CFlagReg*>(reg.get())    ? 'F'
+                          : dynamic_cast<const CBank0Reg*>(reg.get()) ? '0'
+                          : dynamic_cast<const CBank1Reg*>(reg.get()) ? '1'
+                                                                      : 'P';
+        text += reg->Name() + ":" + std::to_string(reg->Number()) + "/" + std::to_string(reg->Digits()) + kind + " ";
+    }
+    return text;
+}
+
+struct RegisterCase {
+    const char* what;
+    const char* lines;      // after "[Register]"
+    int result;
+    const char* registers;  // as names() writes them
+    int mode;
+};
+
+TEST(RegisterDefinitionFile, RegisterLines) {
+    const RegisterCase cases[] = {
+        {"the example", "R0 = 0, 4, 1\nR0 = 8, 4, 2\nPC = 19, 6, 0\nFLG = 18, 4, 3\n", 1,
+         "R0:0/40 R0:8/41 PC:19/6P FLG:18/4F ", 0},
+        {"a fourth item after a comma", "PC = 19, 6, 0, x\n", 0, "", 6},
+        {"a fourth item after a blank", "PC = 19, 6, 0 x\n", 1, "PC:19/6P ", 6},
+        {"a bare comma at the end", "PC = 19, 6, 0,\n", 1, "PC:19/6P ", 6},
+        {"a comma and blanks at the end", "PC = 19, 6, 0,  \t\n", 1, "PC:19/6P ", 6},
+        {"kind 7 adds nothing", "X = 1, 4, 7\nPC = 19, 6, 0\n", 1, "PC:19/6P ", 6},
+        {"two numbers", "PC = 19, 6\n", 0, "", 6},
+        {"a blank before a comma", "PC = 19 , 6, 0\n", 0, "", 6},
+        {"no blanks, leading separators", ",=PC=19,6,0\n", 1, "PC:19/6P ", 6},
+        {"a tab after the name", "PC\t19, 6, 0\n", 1, "PC:19/6P ", 6},
+        {"comments and empty lines", "; PC\n\nPC = 19, 6, 0\n", 1, "PC:19/6P ", 6},
+        {"eight digits", "W = 1, 8, 0\n", 1, "W:1/8P ", 6},
+        {"nine digits", "W = 1, 9, 0\n", 0, "", 6},
+        {"a negative digit count", "W = 1, -1, 0\n", 0, "", 6},
+        {"a huge digit count", "W = 1, 99999999999999999999999, 0\n", 0, "", 6},
+        {"the next section ends the list", "PC = 19, 6, 0\n[Other]\nX = 1, 4, 0\n", 1, "PC:19/6P ", 6},
+        {"R15 gives mode 2", "R14 = 14, 4, 0\nR15 = 15, 4, 0\n", 1, "R14:14/4P R15:15/4P ", 2},
+        {"DPR3 gives mode 4", "DPR3 = 3, 4, 0\n", 1, "DPR3:3/4P ", 4},
+        {"dp3 in small letters too", "dp3 = 3, 4, 0\n", 1, "dp3:3/4P ", 4},
+        {"bank registers after DPR3 keep 4", "DPR3 = 3, 4, 0\nR0 = 0, 4, 1\n", 1, "DPR3:3/4P R0:0/40 ", 4},
+        {"a bank register first gives 0", "R0 = 0, 4, 2\n", 1, "R0:0/41 ", 0},
+        {"CR LF line ends", "PC = 19, 6, 0\r\nSB = 7, 6, 0\r\n", 1, "PC:19/6P SB:7/6P ", 6},
+    };
+    for (const RegisterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(std::string("[Register]\n") + c.lines);
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_EQ(r.errors, c.result ? std::vector<int>{} : std::vector<int>{kRegisterFileBadLine});
+        if (!c.result) continue;
+        EXPECT_EQ(names(r.definition), c.registers);
+        EXPECT_EQ(r.definition.mode, c.mode);
+    }
+}
+
+TEST(RegisterDefinitionFile, TheSectionIsFoundWholeLineAndCaseInsensitive) {
+    EXPECT_EQ(read("; [Register]\n[REGISTER]\nPC = 19, 6, 0\n").result, 1);
+    const Read missing = read("[Register] \nPC = 19, 6, 0\n");
+    EXPECT_EQ(missing.result, 0);
+    EXPECT_EQ(missing.errors, std::vector<int>{kRegisterFileBadLine});
+    EXPECT_EQ(read("").errors, std::vector<int>{kRegisterFileBadLine});
+}
+
+std::string fields(const CFlagReg& flags) {
+    std::string text;
+    for (int i = 0; i < flags.FieldCount(); ++i) {
+        const CFlagData& field = flags.Field(i);
+        text += field.Name() + "@" + std::to_string(field.Position()) + "x" + std::to_string(field.Width()) +
+                (dynamic_cast<const CFlagForMode*>(&field) ? "M" : "") + " ";
+    }
+    return text;
+}
+
+TEST(RegisterDefinitionFile, BitFieldLines) {
+    const Read r = read(
+        "[Register]\nFLG = 18, 4, 3\nF2 = 21, 4, 3\nF3 = 22, 4, 3\n"
+        "[flg]\nC = 0, 1, 0\nB = 4, 1, 1\nX = 5, 1, 9\nBAD = 1, 2\nIPL = 12, 3, 0\n"
+        "WIDE = 0, 33, 0\nALL = 0, 32, 0\nNEG = 0, -1, 0\nFAR = 40, 1, 0\n"
+        "[F3]\nQ = 0, 1, 0\n");
+    ASSERT_EQ(r.result, 1);
+    ASSERT_EQ(r.definition.flagRegisters.size(), 3u);
+    EXPECT_EQ(fields(*r.definition.flagRegisters[0]), "C@0x1 B@4x1M IPL@12x3 ALL@0x32 FAR@40x1 ");
+    // F2 has no section: F3's is not read either.
+    EXPECT_EQ(fields(*r.definition.flagRegisters[1]), "");
+    EXPECT_EQ(fields(*r.definition.flagRegisters[2]), "");
+    // Each bad field line is shown once and skipped.
+    EXPECT_EQ(r.errors, (std::vector<int>{kRegisterFileBadLine, kRegisterFileBadLine, kRegisterFileBadLine}));
+}
+
+TEST(RegisterDefinitionFile, LinesOfAnyLength) {
+    const std::string name(100000, 'N');
+    const Read r = read("[Register]\n" + name + " = 1, 4, 0, " + std::string(100000, 'x') + "\n");
+    EXPECT_EQ(r.result, 0);
+    const Read ok = read("[Register]\n" + name + " = 1, 4, 0 " + std::string(100000, 'x') + "\n");
+    ASSERT_EQ(ok.result, 1);
+    EXPECT_EQ(ok.definition.registers.at(0)->Name(), name);
+}
+
+TEST(RegisterDefinitionFile, PathAndMissingFile) {
+    EXPECT_EQ(RegisterDefinitionFile("/opt/q/bin", "", "qelvar"), "/opt/q/bin/qelvar.rdf");
+    EXPECT_EQ(RegisterDefinitionFile("/opt/q/bin", "board", "qelvar"), "/opt/q/bin/board.rdf");
+    std::vector<int> shown;
+    DialogErrors errors;
+    errors.show = [&shown](int number) { shown.push_back(number); };
+    RegisterDefinition definition;
+    EXPECT_EQ(ReadRegisterDefinitionFile("/nonexistent/qelvar.rdf", definition, errors), 0);
+    EXPECT_EQ(shown, std::vector<int>{kRegisterFileMissing});
+}
+
+TEST(RegisterDefinitionFile, TheShippedFileListsTheCoresRegisters) {
+    std::vector<int> shown;
+    DialogErrors errors;
+    errors.show = [&shown](int number) { shown.push_back(number); };
+    RegisterDefinition definition;
+    ASSERT_EQ(ReadRegisterDefinitionFile(std::filesystem::path(QELVAR_BIN_DIR) / "qelvar.rdf", definition, errors), 1);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(definition.registers.size(), 36u);
+    for (std::uint32_t i = 0; i < 36; ++i) EXPECT_EQ(definition.registers[i]->Number(), i) << i;
+    EXPECT_EQ(definition.mode, 0);
+    ASSERT_EQ(definition.flagRegisters.size(), 1u);
+    EXPECT_EQ(fields(*definition.flagRegisters[0]),
+              "C@0x1 D@1x1 Z@2x1 S@3x1 B@4x1M O@5x1 I@6x1 U@7x1 IPL@12x3 ");
+}
+
+}  // namespace
+}  // namespace qel::host::test

@@ -1,0 +1,112 @@
+// The RAM monitor's samples against qelvarsim: what each call reads, which
+// bytes count as changed, and the refusals outside the area.
+#include "tests/host/frame/frame_target_fixture.h"
+
+#include "host/datawin/rram/rram_data.h"
+#include "host/frame/app/core_functions.h"
+
+#include "core/api/in1.h"
+
+#include <gtest/gtest.h>
+
+namespace qel::host::test {
+namespace {
+
+using qel::test::framesSent;
+using qel::test::resetFramesSent;
+
+class RramDataTest : public FrameTargetTest {
+protected:
+    std::vector<std::uint8_t> bytes(const CRramData& data, std::uint32_t from, std::uint32_t count) {
+        std::vector<std::uint8_t> out;
+        for (std::uint32_t a = from; a < from + count; ++a) out.push_back(data.GetData(a));
+        return out;
+    }
+    std::string changed(const CRramData& data, std::uint32_t from, std::uint32_t count) {
+        std::string out;
+        for (std::uint32_t a = from; a < from + count; ++a) out += data.IsChanged(a) ? 'x' : '.';
+        return out;
+    }
+};
+
+TEST_P(RramDataTest, SamplesAndChanges) {
+    ASSERT_TRUE(connect({}));
+    CRramData data(coreFunctions());
+    ASSERT_GE(data.Size(), 64u);
+    const std::uint32_t base = data.AreaBase();
+    poke(base, {1, 2, 3, 4, 5, 6, 7, 8});
+
+    struct Step {
+        const char* what;
+        std::uint32_t length;  // data length command
+        std::uint8_t poke2;    // written at base + 2 before the sample
+        const char* marks;     // IsChanged over base .. base + 7
+    };
+    const Step steps[] = {
+        {"first sample after SetWindow: all changed", rram_length::kByte, 3, "xxxxxxxx"},
+        {"second sample, one byte differs", rram_length::kByte, 9, "..x....."},
+        {"words read the same bytes", rram_length::kWord, 9, "........"},
+        {"long words too", rram_length::kLword, 10, "..x....."},
+        {"an unknown length reads bytes", 42999, 10, "........"},
+    };
+    ASSERT_EQ(data.SetWindow(base, 32), 1);
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        data.SetDataLength(s.length);
+        poke(base + 2, {s.poke2});
+        if (&s != &steps[0]) {
+            ASSERT_EQ(data.Sample(), 1);
+        }
+        EXPECT_EQ(changed(data, base, 8), s.marks);
+        EXPECT_EQ(bytes(data, base, 8), peek(base, 8));
+    }
+    EXPECT_EQ(data.DataLength(), rram_length::kByte);
+    expectRefusal("");
+}
+
+TEST_P(RramDataTest, TheWindowAndTheArea) {
+    ASSERT_TRUE(connect({}));
+    CRramData data(coreFunctions());
+    const std::uint32_t base = data.AreaBase();
+    const std::uint32_t size = data.Size();
+    poke(base, {0xAA});
+    ASSERT_EQ(data.SetWindow(base + 32, 32), 1);
+    // Below the read start is not part of the sample, though inside the area.
+    EXPECT_EQ(data.GetData(base), 0);
+    EXPECT_EQ(data.IsChanged(base), 0);
+    EXPECT_EQ(data.IsChanged(base + 32), 1);
+    EXPECT_EQ(data.IsChanged(base + 64), 0);
+
+    EXPECT_EQ(data.ChangeAddr(base + size), 0);
+    EXPECT_EQ(data.WindowStart(), base + 32);
+    EXPECT_EQ(data.ChangeAddr(base + 16), 1);
+    EXPECT_EQ(data.ReadStart(), base + 16);
+    EXPECT_EQ(data.SampleState(), 1);
+
+    // The same mode reads nothing; the whole-area mode reads it once.
+    resetFramesSent();
+    EXPECT_EQ(data.SetMode(1), 1);
+    EXPECT_EQ(framesSent(), 0u);
+    EXPECT_EQ(data.SetMode(0), 1);
+    EXPECT_GT(framesSent(), 0u);
+    EXPECT_EQ(data.ReadLength(), size);
+    EXPECT_EQ(data.GetData(base), 0xAA);
+    // Back to the window: its range, nothing read.
+    resetFramesSent();
+    EXPECT_EQ(data.SetMode(1), 1);
+    EXPECT_EQ(framesSent(), 0u);
+    EXPECT_EQ(data.ReadStart(), base + 16);
+
+    // An area the core refuses.
+    EXPECT_EQ(data.SetArea(0xFFFFFFF0u), 0);
+    EXPECT_EQ(data.AreaBase(), base);
+    ASSERT_EQ(data.SetArea(base + 256), 1);
+    EXPECT_EQ(data.AreaBase(), base + 256);
+    EXPECT_EQ(data.SampleState(), 0);
+    EXPECT_EQ(IN1_Set_rram_area(base), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RramDataTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);
+
+}  // namespace
+}  // namespace qel::host::test

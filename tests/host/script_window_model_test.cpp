@@ -1,0 +1,190 @@
+// The script window's model over the interpreter with recorded commands:
+// typed commands and their history, the listing and its mark, recording,
+// saving the output and the commands' states.
+#include "host/frame/profile/profile_functions.h"
+#include "host/srcwin/script_window_model.h"
+#include "tests/host/host_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace qel::host::test {
+namespace {
+
+using ::testing::ElementsAre;
+namespace c = script_command;
+
+class ScriptWindowModelTest : public ScriptWindowTest {
+protected:
+    void SetUp() override {
+        ScriptWindowTest::SetUp();
+        console_.reset();
+        model_ = std::make_unique<ScriptWindowModel>(*interpreter_);
+    }
+    void TearDown() override {
+        model_.reset();
+        ScriptWindowTest::TearDown();
+    }
+    std::string read(const std::filesystem::path& path) const {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string shown() const {
+        std::string all;
+        for (const auto& line : model_->console().lines()) all += line + "\n";
+        return all;
+    }
+    std::vector<int> states() const {
+        std::vector<int> out;
+        for (int id : {c::kOpen, c::kRun, c::kStop, c::kStep, c::kClose, c::kViewSave, c::kLogOn,
+                       c::kLogOff, c::kRecordOn, c::kRecordOff, c::kViewClear, c::kFont})
+            out.push_back(model_->commandEnabled(id) ? 1 : 0);
+        return out;
+    }
+
+    std::unique_ptr<ScriptWindowModel> model_;
+};
+
+TEST_F(ScriptWindowModelTest, FailingCommandShowsItsErrorAndStaysOutOfTheHistory) {
+    model_->console().prompt();
+    EXPECT_EQ(model_->enter("fail now"), EnterResult::Failed);
+    EXPECT_EQ(model_->enter("go"), EnterResult::Succeeded);
+    EXPECT_EQ(model_->enter(""), EnterResult::Empty);
+    EXPECT_THAT(model_->history().entries(), ElementsAre("go"));
+    EXPECT_THAT(shown(), ::testing::MatchesRegex(">fail now\nERROR 2600: .*\n>go\n>\n"));
+    EXPECT_EQ(model_->history().browseUp(), "go");
+}
+
+TEST_F(ScriptWindowModelTest, EnterWhileBusyOnlyBeeps) {
+    model_->console().setBusy(true);
+    EXPECT_EQ(model_->enter("go"), EnterResult::Refused);
+    EXPECT_TRUE(record_->commands.empty());
+    EXPECT_EQ(ui_->callsOf(ui::UiCall::Kind::Beep).size(), 1u);
+}
+
+TEST_F(ScriptWindowModelTest, RunningAHistoryEntryMovesItToTheEnd) {
+    for (const char* text : {"a", "b", "c"}) model_->enter(text);
+    EXPECT_EQ(model_->runHistoryEntry(0), EnterResult::Succeeded);
+    EXPECT_THAT(model_->history().entries(), ElementsAre("b", "c", "a"));
+    AfxWriteProfileInt("ScriptWindow", "AddSameCommand", 1, nullptr);
+    model_->runHistoryEntry(0);
+    EXPECT_THAT(model_->history().entries(), ElementsAre("b", "c", "a", "b"));
+    EXPECT_THAT(record_->commands, ElementsAre("a", "b", "c", "a", "b"));
+}
+
+TEST_F(ScriptWindowModelTest, HistoryFileLivesInTheSavePathAndKeepsFiftyWithoutACount) {
+    AfxWriteProfileString("Other", "DefaultSavePath", folder_.path().c_str(), nullptr);
+    for (int i = 0; i < 50; ++i) model_->enter("cmd " + std::to_string(i));
+    ASSERT_EQ(model_->saveHistory(), 1);
+    EXPECT_EQ(model_->historyFile(), folder_.path() / "ScrHist.lst");
+    model_->history().load("/nonexistent", 1);
+    model_->loadHistory();
+    EXPECT_EQ(model_->history().size(), 50u);
+
+    AfxWriteProfileString("ScriptWindow", "HistoryFile", "no-folder/h.lst", nullptr);
+    EXPECT_EQ(model_->saveHistory(), 0);
+    EXPECT_EQ(currentError(), 2007u);
+}
+
+TEST_F(ScriptWindowModelTest, ListingFollowsNestedScriptsAndTheMarkStopsARun) {
+    writeFile("inner.scr", "cmd inner\n");
+    writeFile("outer.scr", "cmd 1\nopen inner.scr\ncmd 2\ncmd 3\ncmd 4\n");
+    ASSERT_EQ(model_->open("outer.scr"), 1);
+    EXPECT_TRUE(model_->listingMode());
+    EXPECT_THAT(model_->listing().lines(),
+                ElementsAre("cmd 1", "open inner.scr", "cmd 2", "cmd 3", "cmd 4", ""));
+    EXPECT_EQ(model_->console().currentLine(), 0);
+    ASSERT_TRUE(model_->toggleMark(3));
+
+    model_->step();
+    model_->step();
+    EXPECT_THAT(model_->listing().lines(), ElementsAre("cmd inner", ""));
+    model_->run();
+    EXPECT_THAT(record_->commands, ElementsAre("cmd 1", "open inner.scr", "cmd inner", "cmd 2"));
+    EXPECT_EQ(model_->console().currentLine(), 3);
+    EXPECT_EQ(model_->listing().markedLine(), -1);
+    EXPECT_EQ(model_->listing().path(), model_->console().shownScript());
+
+    model_->run();
+    EXPECT_FALSE(model_->listingMode());
+    EXPECT_TRUE(model_->listing().lines().empty());
+}
+
+TEST_F(ScriptWindowModelTest, SecondDoubleClickRemovesTheMark) {
+    writeFile("a.scr", "cmd 1\ncmd 2\n");
+    ASSERT_EQ(model_->open("a.scr"), 1);
+    EXPECT_FALSE(model_->toggleMark(7));
+    EXPECT_TRUE(model_->toggleMark(1));
+    EXPECT_TRUE(model_->toggleMark(0));
+    EXPECT_EQ(model_->listing().markedLine(), -1);
+    model_->run();
+    EXPECT_THAT(record_->commands, ElementsAre("cmd 1", "cmd 2"));
+}
+
+TEST_F(ScriptWindowModelTest, LongListingLinesAreCutAndTabsExpanded) {
+    writeFile("long.scr", std::string(5000, 'x') + "\n\tcmd\n");
+    ASSERT_EQ(model_->open("long.scr"), 1);
+    ASSERT_EQ(model_->listing().lines().size(), 3u);
+    EXPECT_EQ(model_->listing().lines()[0].size(), 4095u);
+    EXPECT_EQ(model_->listing().lines()[1], "        cmd");
+}
+
+TEST_F(ScriptWindowModelTest, RecordFileReplaysTheHistory) {
+    const auto record = folder_.path() / "rec";
+    ASSERT_EQ(model_->recordOn(ScriptWindowModel::withExtension(record.string(), ".scr")), 1);
+    for (const char* text : {"a", "fail b", "c"}) model_->enter(text);
+    model_->recordOff();
+    EXPECT_EQ(read(folder_.path() / "rec.scr"), "a\nc\n");
+
+    record_->commands.clear();
+    ASSERT_EQ(model_->open("rec.scr"), 1);
+    model_->run();
+    EXPECT_EQ(record_->commands, model_->history().entries());
+    EXPECT_EQ(model_->recordOn("/nonexistent/x.scr"), 0);
+    EXPECT_EQ(currentError(), 2000u);
+}
+
+TEST_F(ScriptWindowModelTest, ViewSaveAppendsTheOutput) {
+    const auto view = folder_.path() / "out.viw";
+    writeFile("out.viw", "before\n");
+    model_->console().append("one\ntwo\n");
+    ASSERT_EQ(model_->viewSave(view.string()), 1);
+    EXPECT_EQ(read(view), "before\none\ntwo\n");
+    EXPECT_EQ(model_->viewSave("/nonexistent/x.viw"), 0);
+    EXPECT_EQ(currentError(), 2006u);
+    model_->clearOutput();
+    EXPECT_THAT(model_->console().lines(), ElementsAre(">"));
+}
+
+TEST_F(ScriptWindowModelTest, CommandStatesFollowBusyScriptsLogsAndRecording) {
+    //                                   open run stop step close save logon logoff recon recoff clear font
+    EXPECT_EQ(states(), (std::vector<int>{1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1}));
+    writeFile("a.scr", "cmd 1\n");
+    model_->open("a.scr");
+    model_->console().append("x\n");
+    model_->console().logOpen((folder_.path() / "l.log").string());
+    model_->recordOn((folder_.path() / "r.scr").string());
+    EXPECT_EQ(states(), (std::vector<int>{1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 1, 1}));
+    model_->console().setBusy(true);
+    EXPECT_EQ(states(), (std::vector<int>{0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    model_->stop();
+    EXPECT_FALSE(model_->console().busy());
+}
+
+TEST_F(ScriptWindowModelTest, ConfiguredScriptRunsToItsEndAndRestoresTheFlags) {
+    writeFile("conf.scr", "cmd x\ncmd y\n");
+    model_->console().setBusy(true);
+    model_->onUpdate(1312, "conf.scr");
+    EXPECT_THAT(record_->commands, ElementsAre("cmd x", "cmd y"));
+    EXPECT_TRUE(model_->console().busy());
+    EXPECT_FALSE(model_->console().inControl());
+    for (int hint : {1001, 1002, 1200}) model_->onUpdate(hint, "conf.scr");
+    EXPECT_EQ(record_->commands.size(), 2u);
+}
+
+}  // namespace
+}  // namespace qel::host::test
