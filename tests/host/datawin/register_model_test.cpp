@@ -1,6 +1,7 @@
 // The register window's model: values and their texts, writes and their
 // refusals against qelvarsim, bit fields, the display modes and the bit-field
 // area's layout.
+#include "tests/host/datawin/target_register.h"
 #include "tests/host/frame/frame_target_fixture.h"
 
 #include "host/datawin/register/register_list_model.h"
@@ -80,13 +81,6 @@ protected:
             return answer_;
         };
         return a;
-    }
-    std::uint32_t targetRegister(std::int32_t number) {
-        const char* name = nullptr;
-        std::uint32_t value = 0;
-        std::int32_t digits = 0;
-        EXPECT_EQ(IN1_Get_reg(number, &name, &value, &digits), 1);
-        return value;
     }
     std::unique_ptr<RegisterListModel> load(const std::string& text) {
         auto model = std::make_unique<RegisterListModel>(access());

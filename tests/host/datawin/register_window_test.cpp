@@ -1,0 +1,146 @@
+// The register window opened by its command over a connected target with the
+// shipped definition file: its rows and values, a register changed behind
+// it, the bit-field buttons writing FLG, the bank bit and the hidden fields.
+#include "tests/host/datawin/target_register.h"
+#include "tests/host/frame/frame_target_fixture.h"
+
+#include "host/datawin/register/reg_list_ctrl.h"
+#include "host/datawin/register/reg_win2_view.h"
+#include "host/datawin/register/reg_wnd2.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/app/vqb_doc.h"
+#include "host/frame/mainframe/main_frame.h"
+
+#include "core/api/in1.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+#include <fstream>
+
+namespace qel::host::test {
+namespace {
+
+class RegisterWindowTest : public FrameTargetTest {
+protected:
+    void SetUp() override {
+        FrameTargetTest::SetUp();
+        folder0_ = vqbApp().ProgramFolder();
+        name0_ = vqbApp().ApplicationName();
+        vqbApp().SetProgramFolder(QELVAR_BIN_DIR);
+        vqbApp().SetApplicationName("qelvar");
+        CRegWin2View::SetDialogErrors(recordingErrors());
+    }
+    void TearDown() override {
+        CRegWin2View::SetDialogErrors(standardDialogErrors());
+        vqbApp().SetProgramFolder(folder0_);
+        vqbApp().SetApplicationName(name0_);
+        FrameTargetTest::TearDown();
+    }
+    static QString rows(const CRegListCtrl& list) {
+        QStringList texts;
+        for (int i = 0; i < list.topLevelItemCount(); ++i)
+            texts << list.topLevelItem(i)->text(0) + "=" + list.topLevelItem(i)->text(1);
+        return texts.join(' ');
+    }
+    static CRegButton* button(CRegWin2View& view, const std::string& name) {
+        for (CRegButton* b : view.Buttons())
+            if (b->Field()->Name() == name) return b;
+        return nullptr;
+    }
+    std::filesystem::path folder0_;
+    std::string name0_;
+};
+
+TEST_P(RegisterWindowTest, ShowsTheTargetsRegistersAndWritesBitFields) {
+    const auto profile = folder_.path() / "qelvar.ini";
+    std::ofstream(profile) << "[OTHER]\nFMT=3\n";
+    vqbApp().SetProfileFile(profile);
+    ASSERT_TRUE(connect({}));
+    const std::pair<std::int32_t, std::int32_t> values[] = {{0, 0x1234}, {1, 0}, {8, 0xBEEF}, {18, 0}, {19, 0x1000}};
+    for (const auto& [number, value] : values) ASSERT_EQ(IN1_Put_reg(number, value), 1);
+
+    vqbApp().CreateWindowTemplates();
+    auto frame = std::make_unique<CMainFrame>();
+    frame->resize(900, 640);
+    frame->show();
+    QMdiArea& area = *frame->mdiArea();
+    ASSERT_TRUE(frame->router().run(41252));
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    auto* regFrame = qobject_cast<CRegWnd2*>(area.activeSubWindow());
+    ASSERT_NE(regFrame, nullptr);
+    EXPECT_EQ(regFrame->windowTitle(), QString("0 Bank - Register Window"));
+    CRegWin2View* view = CRegWin2View::Current();
+    ASSERT_NE(view, nullptr);
+    regFrame->resize(320, 560);
+    QApplication::processEvents();
+    CRegListCtrl& list = *view->List();
+    EXPECT_TRUE(rows(list).startsWith("R0=1234 R1=0000 R2="));
+    EXPECT_FALSE(rows(list).contains("FLG"));
+    EXPECT_TRUE(rows(list).contains("PC=001000"));
+    ASSERT_EQ(view->Buttons().size(), 9u);
+
+    // A register changed behind the window shows red after the core's
+    // register-written event reached the document.
+    ASSERT_EQ(IN1_Put_reg(1, 0x77), 1);
+    QApplication::processEvents();
+    CVqbDoc& document = *vqbApp().GetDocument();
+    EXPECT_TRUE(rows(list).contains("R1=0077"));
+    EXPECT_EQ(view->Model().Rows()[1]->Changed(), 1u);
+    EXPECT_EQ(view->Model().Rows()[0]->Changed(), 0u);
+    view->grab().save(QString::fromStdString(artifact("register-window.png").string()));
+
+    // C writes FLG in the target; B switches the list to bank 1.
+    ASSERT_NE(button(*view, "C"), nullptr);
+    button(*view, "C")->click();
+    EXPECT_EQ(targetRegister(18), 1u);
+    document.UpdateAllViews(nullptr, 1007);
+    EXPECT_EQ(view->ValueFields()[0]->text(), QString("1"));
+    button(*view, "B")->click();
+    document.UpdateAllViews(nullptr, 1007);
+    EXPECT_EQ(targetRegister(18), 0x11u);
+    EXPECT_EQ(regFrame->windowTitle(), QString(" 1 Bank - Register Window"));
+    EXPECT_TRUE(rows(list).startsWith("R0=BEEF "));
+    EXPECT_EQ(list.topLevelItem(0)->text(2), QString("Hex"));
+
+    // Hidden bit fields: FLG is a row with its picture.
+    view->OnCommand(register_command::kHideFlags);
+    EXPECT_TRUE(rows(list).contains("FLG=C---B---0"));
+    EXPECT_EQ(list.geometry().height(), view->viewport()->height());
+    view->OnCommand(register_command::kHideFlags);
+
+    // The context menu of a row: radix items, the bank items, the layout.
+    std::unique_ptr<QMenu> menu(view->MakeContextMenu(0));
+    ASSERT_NE(menu, nullptr);
+    QStringList items;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) items << action->text();
+    EXPECT_EQ(items, QStringList({"&Hex", "&Dec", "&Bin", "Bank&0", "Bank&1", "Layout", "&Font..."}));
+    view->grab().save(QString::fromStdString(artifact("register-window-bank1.png").string()));
+
+    // A narrow window puts the fields in more rows.
+    regFrame->resize(140, 560);
+    QApplication::processEvents();
+    view->grab().save(QString::fromStdString(artifact("register-window-narrow.png").string()));
+    regFrame->close();
+}
+
+TEST_P(RegisterWindowTest, WithoutItsDefinitionFileTheWindowIsNotMade) {
+    const auto profile = folder_.path() / "qelvar.ini";
+    std::ofstream(profile) << "[RegisterWindow]\nRDFNAME=missing\n";
+    vqbApp().SetProfileFile(profile);
+    ASSERT_TRUE(connect({}));
+    vqbApp().CreateWindowTemplates();
+    auto frame = std::make_unique<CMainFrame>();
+    frame->show();
+    EXPECT_EQ(vqbApp().CreateMDIChildFrame(vqbApp().GetDocTemplate(41252)), 0);
+    EXPECT_TRUE(frame->mdiArea()->subWindowList().isEmpty());
+    EXPECT_EQ(refusals_.front(), "error 801");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, RegisterWindowTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);
+
+}  // namespace
+}  // namespace qel::host::test
