@@ -45,10 +45,11 @@ int main(int argc, char** argv) {
         qel::host::automation::automationObject().setCommandsReady(startup.steps().commandsStarted());
         qel::host::automation::AutomationHost automation(vqbApp().ApplicationName(), automationOnly);
         code = application.exec();
-    } else if (automationOnly) {
-        // The reason went to standard error as it was shown; the client that
-        // started the program learns from the status that nothing serves it.
-        std::fprintf(stderr, "qelvar: start-up failed at %s\n", startup.steps().endedAt().c_str());
+    } else {
+        // Whoever started the program, a person or an automation client,
+        // learns that it did not run, and why, also when the boxes that said
+        // so were closed unread or went to standard error before.
+        std::fprintf(stderr, "qelvar: start-up failed: %s\n", startup.steps().failureReason().c_str());
         code = 1;
     }
     const int exitCode = startup.ExitInstance();

@@ -22,6 +22,12 @@
 
 namespace {
 
+// The port in decimal, and in hexadecimal as the desktop's link settings
+// store it, so that either can be copied from here.
+void printListening(unsigned port) {
+    std::printf("listening on 127.0.0.1:%u (%X)\n", port, port);
+}
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "qelvarsim: %s\n", message.c_str());
     return 1;
@@ -60,7 +66,7 @@ int main(int argc, char** argv) {
     case LinkKind::Tcp: {
         auto server = TcpLinkServer::open(options->tcpPort, error);
         if (!server) return fail(error);
-        std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
+        printListening(server->port());
         std::fflush(stdout);
         if (!server->serve(board.session, shutdownSignal().fd(), error)) return fail(error);
         return 0;
@@ -69,7 +75,7 @@ int main(int argc, char** argv) {
         auto server = UdpLinkServer::open(options->udpPort, error);
         if (!server) return fail(error);
         LanEmulator emulator(board.session, options->udpFaults);
-        std::printf("listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
+        printListening(server->port());
         std::fflush(stdout);
         if (!server->serve(emulator, shutdownSignal().fd(), error)) return fail(error);
         return 0;

@@ -80,7 +80,7 @@ TEST_F(SettingsLink, APortWhereNothingListensEndsTheSessionWithStatusOneAndTheEr
     ::close(held);
 
     EXPECT_EQ(out.status, 1) << out.output;
-    EXPECT_THAT(out.output, HasSubstr("ERROR(16015)"));
+    EXPECT_THAT(out.output, HasSubstr("ERROR(16005)"));
     EXPECT_THAT(out.output, Not(HasSubstr("Qelvar Debugger")));
     // Refused at once, well inside the LAN link's 15 s time-out to connect.
     EXPECT_LT(took, std::chrono::seconds(15));

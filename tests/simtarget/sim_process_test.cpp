@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "tcp_client.h"
@@ -18,12 +20,15 @@ namespace {
 
 const std::string kSim = std::string(QELVAR_BIN_DIR) + "/qelvarsim";
 
+// "listening on 127.0.0.1:42373 (A585)": the port in decimal, then as the
+// desktop's settings store it; -1 when the two differ or the line is another.
 int portOf(const std::string& line) {
     const std::string prefix = "listening on 127.0.0.1:";
-    if (line.rfind(prefix, 0) != 0 || line.size() == prefix.size() || line.size() > prefix.size() + 5) return -1;
-    for (char c : line.substr(prefix.size()))
-        if (c < '0' || c > '9') return -1;
-    return std::stoi(line.substr(prefix.size()));
+    if (line.rfind(prefix, 0) != 0) return -1;
+    const unsigned port = static_cast<unsigned>(std::atoi(line.c_str() + prefix.size()));
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%s%u (%X)", prefix.c_str(), port, port);
+    return port > 0 && line == expected ? static_cast<int>(port) : -1;
 }
 
 TEST(SimProcess, ServesOneTcpClientAtATimeAndEndsOnSigterm) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <cstdio>
 #include <csignal>
 #include <thread>
 #include <utility>
@@ -133,7 +134,11 @@ std::optional<int> SimProcess::tcpPort() const {
     const char* end = firstLine_.data() + firstLine_.size();
     int port = 0;
     const auto [rest, ec] = std::from_chars(begin, end, port);
-    if (ec != std::errc() || rest != end || port <= 0 || port > 65535) return std::nullopt;
+    if (ec != std::errc() || port <= 0 || port > 65535) return std::nullopt;
+    // The port again as the settings store it: " (A585)".
+    char stored[16];
+    std::snprintf(stored, sizeof stored, " (%X)", static_cast<unsigned>(port));
+    if (std::string_view(rest, static_cast<std::size_t>(end - rest)) != stored) return std::nullopt;
     return port;
 }
 

@@ -36,7 +36,8 @@ public:
 
     // The first line the process printed, without the newline.
     const std::string& firstLine() const { return firstLine_; }
-    // The TCP port of "listening on 127.0.0.1:NNNN"; nullopt for any other line.
+    // The TCP port of "listening on 127.0.0.1:NNNN (HHHH)", the port in
+    // decimal and then in hexadecimal; nullopt for any other line.
     std::optional<int> tcpPort() const;
     // Sends SIGTERM and waits: the exit status (128 + signal when a signal
     // ended it), or -1 when it did not end within the limit.

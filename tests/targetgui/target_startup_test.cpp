@@ -133,7 +133,7 @@ TEST_F(TargetStartupTest, AWrongPortIsMendedOnTheRetrySheet) {
     // The failed attempt showed its error (nobody listens on port 1); a fatal
     // one asks the program to end, which the retry takes back.
     ASSERT_FALSE(messages().empty());
-    EXPECT_NE(messages().front().find("16015"), std::string::npos) << messages().front();
+    EXPECT_NE(messages().front().find("16005"), std::string::npos) << messages().front();
     EXPECT_EQ(vqbApp().GetQuitFlag(), 0);
     EXPECT_EQ(key("OTHER", "HIDE"), "0");
     EXPECT_EQ(key("PARLEX", "LANPORT"), hex(port_));

@@ -94,7 +94,7 @@ TEST_F(ComInterface, FailedOpenLeavesNoLinkAndItsError) {
     listener.stopListening();
     std::string host = "127.0.0.1";
     EXPECT_EQ(COM_Open(3, host.data(), port), 0);
-    EXPECT_EQ(COM_GetLastError(), kTargetInUse);
+    EXPECT_EQ(COM_GetLastError(), kCannotConnect);
     EXPECT_EQ(COM_Is_Open(nullptr), 0);
     EXPECT_EQ(COM_GetLastError(), kNotConnected);
 }

@@ -295,7 +295,7 @@ TEST_F(LanEmulatorLink, ASecondFrontEndIsAskedAndTakesOverOnlyOnOk) {
     ui_->queueAnswer(ui::Answer::Cancel);
     LanTransport cancelled;
     EXPECT_EQ(open(cancelled, port), 0);
-    EXPECT_EQ(cancelled.lastError(), kCannotConnect);
+    EXPECT_EQ(cancelled.lastError(), kTargetInUse);
     const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Connection Check");
@@ -332,7 +332,7 @@ TEST_F(LanEmulatorLink, WithNobodyToAskTheAnswerIsCancel) {
     ASSERT_EQ(open(first, port), 1);
     LanTransport second;
     EXPECT_EQ(open(second, port), 0);
-    EXPECT_EQ(second.lastError(), kCannotConnect);
+    EXPECT_EQ(second.lastError(), kTargetInUse);
     EXPECT_EQ(first.Send("(", 1), 1);
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace qel::testing {
 namespace {
@@ -36,20 +37,59 @@ TEST_F(TcpLink, DottedAddressAndHostNameBothConnect) {
     }
 }
 
-TEST_F(TcpLink, RefusedConnectionIsTargetInUseAndUnknownHostCannotConnect) {
-    const int port = listener.port();
-    listener.stopListening();
-    TcpTransport refused;
-    EXPECT_EQ(refused.Open(3, "127.0.0.1", port), 0);
-    EXPECT_EQ(refused.lastError(), kTargetInUse);
+// A listener whose queue of connections is full: the kernel drops further
+// connection requests, so a client hears nothing until its time-out.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 0) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        port_ = ntohs(address.sin_port);
+        // Fill the queue; each of these connects at once and is never accepted.
+        for (int i = 0; i < 4; ++i) {
+            const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(client, reinterpret_cast<sockaddr*>(&address), size);
+            fillers_.push_back(client);
+        }
+    }
+    ~SilentListener() {
+        for (int fd : fillers_) ::close(fd);
+        ::close(fd_);
+    }
+    int port() const { return port_; }
 
-    TcpTransport unknown;
-    EXPECT_EQ(unknown.Open(3, "no-such-host.invalid", port), 0);
-    EXPECT_EQ(unknown.lastError(), kCannotConnect);
-    for (int badPort : {0, -1, 65536}) {
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
+};
+
+TEST_F(TcpLink, EveryFailureToConnectIsCannotConnect) {
+    // Nothing listening refuses the connection; that says nothing about a
+    // target in use.
+    const int refusedPort = listener.port();
+    listener.stopListening();
+    SilentListener silent;
+    ASSERT_GT(silent.port(), 0);
+    struct Case {
+        const char* what;
+        const char* host;
+        int port;
+    };
+    for (const Case c : {Case{"refused", "127.0.0.1", refusedPort}, Case{"silent", "127.0.0.1", silent.port()},
+                         Case{"unknown host", "no-such-host.invalid", refusedPort},
+                         Case{"port 0", "127.0.0.1", 0}, Case{"port -1", "127.0.0.1", -1},
+                         Case{"port 65536", "127.0.0.1", 65536}}) {
         TcpTransport link;
-        EXPECT_EQ(link.Open(3, "127.0.0.1", badPort), 0);
-        EXPECT_EQ(link.lastError(), kCannotConnect);
+        link.setTimeOutMilliseconds(200ms);
+        EXPECT_EQ(link.Open(3, c.host, c.port), 0) << c.what;
+        EXPECT_EQ(link.lastError(), kCannotConnect) << c.what;
     }
 }
 

@@ -62,7 +62,9 @@ int TcpTransport::Open(int kind, const char* text, int number) {
     address.sin_port = htons(static_cast<std::uint16_t>(number));
     address.sin_addr = *host;
     const int result = connectWithin(fd.get(), address, Deadline{std::chrono::milliseconds(timeOut_)});
-    if (result == ECONNREFUSED) return fail(error::kTargetInUse);
+    // A refusal only says that nothing takes connections on that port (the
+    // simulator, for one, stops listening while it serves a client): it is
+    // no answer from a target that is in use.
     if (result != 0) return fail(error::kCannotConnect);
 
     socket_ = std::move(fd);

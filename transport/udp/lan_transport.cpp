@@ -67,7 +67,13 @@ int LanTransport::Open(int kind, const char* text, int number) {
     };
     if (socket_) return fail(error::kCannotConnect);
     if (!openSocket(text, number)) return failOpen();
-    if (!connectQuery() || !query()) return failOpen();
+    if (!connectQuery()) return failOpen();
+    if (const Queried queried = query(); queried != Queried::Free) {
+        socket_.close();
+        // Only an emulator that answered that another front end holds it,
+        // and was left to it, is in use; silence cannot tell.
+        return fail(queried == Queried::InUse ? error::kTargetInUse : error::kCannotConnect);
+    }
     if (!connectData()) return failOpen();
     sequence_ = 0;
     if (!exchange(lan::encode({lan::code::kConnect, 0, 0}))) return failOpen();
@@ -132,19 +138,19 @@ bool LanTransport::exchange(const std::vector<std::uint8_t>& datagram) {
     return answer && answer->code == codes->done;
 }
 
-bool LanTransport::query() {
+LanTransport::Queried LanTransport::query() {
     const auto request = lan::encode({lan::code::kQuery, 0, 0});
     const Deadline reArm{reArmLimit()};
     std::optional<lan::QueryAnswer> answer;
     for (int used = 0; used < tries() && !answer;) {
-        if (!socket_.send(request)) return false;
+        if (!socket_.send(request)) return Queried::Failed;
         const Heard heard = listen(lan::kQueryAnswerMinimum);
-        if (heard.answer == Answer::Error) return false;
+        if (heard.answer == Answer::Error) return Queried::Failed;
         std::optional<lan::QueryAnswer> got;
         if (heard.answer == Answer::Datagram) got = lan::decodeQueryAnswer(received_);
         if (got && got->code == lan::code::kQueryWorking) {
             // Still working starts the count again, but only for so long.
-            if (reArm.passed()) return false;
+            if (reArm.passed()) return Queried::Failed;
             used = 0;
             continue;
         }
@@ -154,11 +160,11 @@ bool LanTransport::query() {
         }
         ++used;
     }
-    if (!answer) return false;
-    if (answer->inUse == 0) return true;
-    if (!agreeToTakeOver(*answer)) return false;
+    if (!answer) return Queried::Failed;
+    if (answer->inUse == 0) return Queried::Free;
+    if (!agreeToTakeOver(*answer)) return Queried::InUse;
     sequence_ = 0;
-    return exchange(lan::encode({lan::code::kTakeOver, 0, 0}));
+    return exchange(lan::encode({lan::code::kTakeOver, 0, 0})) ? Queried::Free : Queried::Failed;
 }
 
 int LanTransport::Close() {

@@ -55,7 +55,10 @@ private:
     };
 
     bool openSocket(const char* host, int port);
-    bool query();
+    // Free: the emulator is this front end's (no other held it, or it was
+    // taken over); InUse: another front end holds it and keeps it.
+    enum class Queried { Free, InUse, Failed };
+    Queried query();
     bool askToTakeOver(const lan::QueryAnswer& answer);
     // Sends the datagram and waits for its answer, try by try: a silent try
     // sends again, a stale answer is passed over without sending again, and

@@ -8,6 +8,7 @@
 #include "platform/module/proc_binder.h"
 #include "platform/settings/private_profile.h"
 
+#include <string_view>
 #include <vector>
 
 namespace qel::host {
@@ -253,6 +254,28 @@ StepResult AppStartup::reportRunningTarget() {
     VQB_Check_run(&state, 0);
     if (state == kTargetRunning) coreFunctions().EVT_Happen(kExecutionStarted);
     return StepResult::GoOn;
+}
+
+std::string AppStartup::failureReason() const {
+    struct Reason {
+        std::string_view step;
+        std::string_view words;
+    };
+    static constexpr Reason kReasons[] = {
+        {"registerComServer", "the automation server could not be registered"},
+        {"loadModules", "no definition file was chosen, or a library it names did not load"},
+        {"bindCore", "the core library lacks functions the program needs"},
+        {"connectTransport", "the core library did not take the transport library"},
+        {"initTargetGui", "the target was not started (no MCU file, no link to the target, or the settings "
+                          "were cancelled)"},
+        {"initErrors", "the target GUI library has no error table"},
+        {"initCommands", "the command language did not start"},
+        {"createMainFrame", "the main window could not be made"},
+    };
+    for (const Reason& reason : kReasons)
+        if (reason.step == endedAt_) return std::string(reason.words);
+    if (endedAt_.empty()) return "the windows of the last session could not be reopened";
+    return "start-up ended at " + endedAt_;
 }
 
 int AppStartup::ExitInstance(std::vector<std::string>* freed) {

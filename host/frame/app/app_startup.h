@@ -87,6 +87,9 @@ public:
 
     // The name of the step start-up ended at; empty while none has.
     const std::string& endedAt() const { return endedAt_; }
+    // Why InitInstance returned 0, in words for standard error: the boxes
+    // that said so in detail may already be closed, or never seen.
+    std::string failureReason() const;
     // Whether the command language started (CMD_Init): a start for
     // automation ends before it, and a command line run then would call
     // through entry points it never bound.

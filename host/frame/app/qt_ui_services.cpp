@@ -3,10 +3,12 @@
 #include "host/frame/app/help_file.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QWindow>
 
 namespace qel::host {
 namespace {
@@ -53,8 +55,12 @@ public:
         dialog_.setWindowTitle(toQString(title));
         dialog_.setMinimumDuration(0);
         dialog_.show();
+        paintNow();
     }
-    void setText(std::string_view text) override { dialog_.setLabelText(toQString(text)); }
+    void setText(std::string_view text) override {
+        dialog_.setLabelText(toQString(text));
+        paintNow();
+    }
     void setPercent(int percent) override { dialog_.setValue(percent); }
     bool cancelled() const override {
         QApplication::processEvents();
@@ -62,6 +68,21 @@ public:
     }
 
 private:
+    // The caller goes on to wait for the target without pumping: the text
+    // must be on the screen before that, not once the wait is over. A window
+    // just shown is painted once the window system has exposed it, which
+    // takes a few round trips, so those are waited for (briefly).
+    void paintNow() {
+        QElapsedTimer waited;
+        waited.start();
+        QWindow* window = dialog_.windowHandle();
+        while (window && !window->isExposed() && waited.elapsed() < kExposeWaitMs)
+            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+        dialog_.repaint();
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    static constexpr qint64 kExposeWaitMs = 500;
     QProgressDialog dialog_;
 };
 

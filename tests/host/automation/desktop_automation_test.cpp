@@ -166,11 +166,14 @@ TEST_F(DesktopAutomationTest, AStartThatFailsEndsWithItsReasonAndStatusOne) {
         const char* name;
         int port;
         const char* coreLibrary;
-        const char* reason;  // on standard error
+        const char* reason;  // on standard error, as it was shown
+        const char* step;    // the start-up's own words, at the end
     };
     const Case cases[] = {
-        {"a definition file naming no such library", 0, "nosuch.so", "nosuch.so is not found."},
-        {"a target nobody answers for", closedPort(), "libqelvardll.so", "Error: "},
+        {"a definition file naming no such library", 0, "nosuch.so", "nosuch.so is not found.",
+         "a library it names did not load"},
+        {"a target nobody answers for", closedPort(), "libqelvardll.so", "Can't connect with the target.",
+         "the target was not started"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +183,7 @@ TEST_F(DesktopAutomationTest, AStartThatFailsEndsWithItsReasonAndStatusOne) {
         EXPECT_EQ(finished.status, 1) << finished.err;
         EXPECT_NE(finished.err.find(c.reason), std::string::npos) << finished.err;
         EXPECT_NE(finished.err.find("start-up failed"), std::string::npos) << finished.err;
+        EXPECT_NE(finished.err.find(c.step), std::string::npos) << finished.err;
         EXPECT_FALSE(std::filesystem::exists(socket_));
     }
 }

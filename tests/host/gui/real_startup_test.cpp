@@ -1,8 +1,9 @@
 // The desktop start-up over the built libraries: a definition file naming
 // libqelvardll.so, libqelvargui.so and libparlex.so, a profile whose hidden
 // settings sheets connect to qelvarsim over TCP, the main frame shown, then
-// the shut-down that frees the libraries and lets the link go; and the
-// program start-up downloads.
+// the shut-down that frees the libraries and lets the link go; a link that
+// cannot connect; the program start-up downloads; and the first run with
+// the files the build ships.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/pump/qt_message_pump.h"
@@ -18,17 +19,25 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
 #include <QtTest>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace qel::host::test {
 namespace {
@@ -46,6 +55,18 @@ bool resident(const std::string& path) {
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle) ::dlclose(handle);
     return handle != nullptr;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
 }
 
 }  // namespace
@@ -179,6 +200,37 @@ private slots:
         QVERIFY(qel::test::waitTcpListening(port, std::chrono::seconds(2)));
     }
 
+    // A link to a port where nothing listens: the core cannot connect
+    // (16005; nothing said the target is in use), the settings sheet offered
+    // again is closed, and start-up ends with a reason for standard error.
+    void startUpThatCannotConnectEndsWithItsReason() {
+        const auto bin = startSimulatorAndProfile();
+        QVERIFY(!bin.empty());
+        int unused = 0;
+        {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t size = sizeof address;
+            QVERIFY(::bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0);
+            QVERIFY(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0);
+            unused = ntohs(address.sin_port);
+            ::close(fd);
+        }
+        settings::PrivateProfile(settingsFolder() / "qelsim.ini").putString("PARLEX", "LANPORT", hex(unused));
+
+        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), {});
+        QCOMPARE(startup.InitInstance(), 0);
+        const std::string shown = messages();
+        QVERIFY2(shown.find("Can't connect with the target.") != std::string::npos, shown.c_str());
+        QVERIFY2(shown.find("Target is already used.") == std::string::npos, shown.c_str());
+        QCOMPARE(startup.steps().endedAt(), std::string("initTargetGui"));
+        QVERIFY2(startup.steps().failureReason().find("target") != std::string::npos,
+                 startup.steps().failureReason().c_str());
+        QCOMPARE(startup.ExitInstance(), 0);
+    }
+
     // The program named on the command line, else the remembered one when
     // the profile asks for it, is downloaded before the windows come back.
     void startUpDownloadsTheProgramItIsGiven_data() {
@@ -208,6 +260,62 @@ private slots:
         std::uint32_t address = 0;
         QCOMPARE(coreFunctions().LOAD_SymToVal(1, "dulo_sub", &address), 1);
         QCOMPARE(address, kDuloSub);
+        QCOMPARE(startup.ExitInstance(), 0);
+    }
+
+    // What a newcomer's first run does: the definition and MCU files the
+    // build puts beside the programs, the settings that scripts/run
+    // --desktop writes from examples/desktop_settings.ini.in, and the
+    // example program built from examples/. Nothing asks a question the
+    // settings do not answer.
+    void theShippedFilesConnectToTheSimulatorAndLoadTheExample() {
+        const auto settings = settingsFolder() / "desktop-run";
+        std::filesystem::create_directories(settings);
+        const auto program = settings / "first_program.elf";
+        const std::string build = "'" QELVAR_SOURCE_DIR "/examples/build_first_program.sh' '" + program.string() +
+                                  "' 2>/dev/null";
+        if (std::system(build.c_str()) != 0) QSKIP("gcc -m32 is not usable here");
+
+        std::string why;
+        sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+        QVERIFY2(sim_ && sim_->tcpPort(), sim_ ? sim_->firstLine().c_str() : why.c_str());
+        // The settings take the port as the simulator prints it in brackets.
+        const std::string line = sim_->firstLine();
+        const std::string portHex = line.substr(line.find('(') + 1, line.find(')') - line.find('(') - 1);
+        std::string text = readFile(QELVAR_SOURCE_DIR "/examples/desktop_settings.ini.in");
+        QVERIFY(!text.empty());
+        replaceAll(text, "@BIN@", QELVAR_BIN_DIR);
+        replaceAll(text, "@LANPORT@", portHex);
+        std::ofstream(settings / "qelvar.ini") << text;
+
+        DesktopStartup startup(vqbApp(), QELVAR_BIN_DIR "/qelvar",
+                               {"-INITDIR=\"" + settings.string() + "\"", "-LOAD=\"" + program.string() + "\""});
+        QVERIFY2(startup.InitInstance() == 1, (messages() + modalsClosed_.join(", ").toStdString() + "\n" + vqbApp().ProfilePath().string() + "\n" +
+                                                startup.steps().failureReason())
+                                                   .c_str());
+        QVERIFY(startup.frame());
+        QVERIFY(QTest::qWaitForWindowExposed(startup.frame()));
+        QVERIFY2(modalsClosed_.isEmpty(), qPrintable(modalsClosed_.join(", ")));
+        QVERIFY2(ui_->callsOf(ui::UiCall::Kind::MessageBox).empty(), messages().c_str());
+        QCOMPARE(vqbApp().GetDefFilename(), std::string(QELVAR_BIN_DIR "/dulosim.def"));
+        QCOMPARE(startup.frame()->windowTitle(), QStringLiteral("qelvar"));
+
+        // The status bar names the link the core holds.
+        const char* link = nullptr;
+        QCOMPARE(coreFunctions().IN1_GetCommType(&link), 1);
+        QVERIFY(link && *link);
+        QStringList panes;
+        for (QLabel* label : startup.frame()->statusBar()->findChildren<QLabel*>()) panes << label->text();
+        QVERIFY2(panes.contains(QString::fromUtf8(link)), qPrintable(panes.join(" | ")));
+
+        // The example program is loaded: its debugging information and its
+        // Dulo code where the linker put them.
+        std::uint32_t address = 0;
+        QCOMPARE(coreFunctions().LOAD_SymToVal(1, "spin", &address), 1);
+        QCOMPARE(address, 0x18000u);
+
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        QVERIFY(startup.frame()->grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/first-run.png")));
         QCOMPARE(startup.ExitInstance(), 0);
     }
 };

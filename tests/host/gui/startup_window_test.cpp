@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtTest>
@@ -111,6 +113,31 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(QtUiServices::boxOwner(), static_cast<QWidget*>(&dialog));
+    }
+
+    // The information window is followed by a wait for the target in which
+    // nothing pumps: its text is painted before openProgress and setText
+    // return, not left to an event loop that runs only after the wait.
+    void informationWindowIsPaintedBeforeTheCallerWaits() {
+        QtUiServices services;
+        auto window = services.openProgress("Qelvar", "Connecting to the target", false);
+        QWidget* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle() == QStringLiteral("Qelvar")) dialog = widget;
+        QVERIFY(dialog);
+        QVERIFY(dialog->windowHandle() && dialog->windowHandle()->isExposed());
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++paints;
+                return false;
+            }
+        } counter;
+        dialog->installEventFilter(&counter);
+        window->setText("Reading the MCU file");
+        QVERIFY(counter.paints > 0);
+        QCOMPARE(dialog->findChild<QLabel*>()->text(), QStringLiteral("Reading the MCU file"));
+        save(*dialog, "information-window.png");
     }
 
     void subMenuIsFoundByItsExactText() {

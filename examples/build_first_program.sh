@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds examples/first_program.c into OUTPUT (an ELF file) as a program of
+# the simulated target: every loaded section inside its 16 MB address space
+# (hence the addresses given to the linker and no build-id note).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+output="$1"
+gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static -Wl,-e,main -Wl,-Ttext=0x10000 \
+    -Wl,--section-start=.dulo=0x18000 -Wl,--section-start=.vector=0xFFFFFC \
+    -Wl,--build-id=none "$here/first_program.c" -o "$output"
