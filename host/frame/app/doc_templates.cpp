@@ -107,12 +107,16 @@ int CVqbCoreApp::CreateMDIChildFrame(CVqbDocTemplate* docTemplate) {
     auto* coreFrame = qobject_cast<CVqbCoreWnd*>(frame);
     if (coreFrame) {
         coreFrame->SetView(view);
+        // The default size, the one its contents ask for, until OnCreate
+        // applies a saved one.
+        frame->adjustSize();
         if (coreFrame->OnCreate() == -1) {
             delete frame;
             return 0;
         }
     } else {
         frame->setWidget(view);
+        frame->adjustSize();
     }
     docView->OnInitialUpdate();
     // The initial update may have closed the window it was given.

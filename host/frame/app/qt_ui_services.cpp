@@ -3,8 +3,13 @@
 #include "host/frame/app/help_file.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -120,6 +125,48 @@ bool QtUiServices::ask(std::string_view question, std::string_view title) {
 
 void QtUiServices::pause(std::string_view message) {
     messageBox(message, "Pause", ui::Buttons::Ok, ui::Icon::Information);
+}
+
+std::optional<std::string> QtUiServices::readDataLine(std::string_view prompt) {
+    QInputDialog dialog(boxOwner());
+    dialog.setObjectName(QStringLiteral("DataLineDialog"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(QStringLiteral("Data"));
+    dialog.setLabelText(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
+}
+
+void QtUiServices::countDown(int seconds) {
+    if (seconds == 0) return;
+    QDialog dialog(boxOwner());
+    dialog.setObjectName(QStringLiteral("CountDownDialog"));
+    dialog.setWindowTitle(QStringLiteral("Sleep"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* remaining = new QLabel(&dialog);
+    remaining->setObjectName(QStringLiteral("remaining"));
+    remaining->setAlignment(Qt::AlignCenter);
+    layout->addWidget(remaining);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Cancel, &dialog);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    int left = seconds;
+    const auto show = [&] {
+        remaining->setText(left < 0 ? QStringLiteral("Sleeping...") : QStringLiteral("%1 sec").arg(left));
+    };
+    show();
+    QTimer tick;
+    tick.setInterval(1000);
+    QObject::connect(&tick, &QTimer::timeout, &dialog, [&] {
+        if (left < 0) return;
+        if (--left <= 0) {
+            dialog.accept();
+            return;
+        }
+        show();
+    });
+    tick.start();
+    dialog.exec();
 }
 
 void QtUiServices::showHelp(int context) { showHelpFile(context, openUrl_); }

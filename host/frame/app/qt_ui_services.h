@@ -23,6 +23,12 @@ public:
                                                      bool cancellable) override;
     bool ask(std::string_view question, std::string_view title) override;
     void pause(std::string_view message) override;
+    // The modal "Enter Command Data:" dialog; Cancel ends the input as the
+    // end of the terminal's input does (none).
+    std::optional<std::string> readDataLine(std::string_view prompt) override;
+    // A modal dialog counting the seconds down, with a Cancel button; a
+    // negative count runs until it is cancelled.
+    void countDown(int seconds) override;
     // File-system folders only, starting at the start folder when given.
     std::string chooseFolder(std::string_view title, std::string_view startFolder) override;
     // The keyboard's state now, not as the last event saw it.

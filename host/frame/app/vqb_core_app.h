@@ -15,6 +15,7 @@
 #include "host/frame/shortcuts/shortcut_keys.h"
 #include "host/frame/templates/recent_downloads.h"
 #include "host/frame/app/vqb_doc.h"
+#include "host/frame/commands/prompt_port.h"
 #include "host/frame/templates/vqb_doc_template.h"
 #include "platform/portable_types.h"
 
@@ -156,6 +157,14 @@ public:
     void SetMDIClient(QMdiArea* area) { mdiClient_ = area; }
     QMdiArea* GetMDIClient() const { return mdiClient_; }
 
+    // The dialogs that ask the person for files, a folder, a font, a colour
+    // or a line of text. The address stays valid; it asks the port
+    // installed (the main window installs Qt's dialogs), nothing while none
+    // is. Null uninstalls.
+    qel::host::PromptPort& Prompt() { return prompt_; }
+    void SetPromptPort(std::shared_ptr<qel::host::PromptPort> port) { prompt_.install(std::move(port)); }
+    qel::host::PromptPort* InstalledPromptPort() const { return prompt_.installed(); }
+
     // Start-up's choice of the definition file and loading of the libraries
     // it names; 1 when the three required ones are loaded. `choose` shows
     // the selection (null when nothing may be asked: the choice stays
@@ -230,6 +239,7 @@ private:
     std::unique_ptr<CVqbDoc> document_;
     std::vector<std::unique_ptr<CVqbDocTemplate>> templates_;
     QMdiArea* mdiClient_ = nullptr;
+    qel::host::ForwardingPromptPort prompt_;
     std::optional<qel::host::InstanceGuard> instance_;
     qel::host::HandOverRequest handOver_;
     qel::host::ShortcutKeys shortcuts_;

@@ -1,12 +1,18 @@
-// File dialogs and questions the host's commands ask, behind one port: the
-// desktop program answers with Qt dialogs, tests with recorded answers.
+// The dialogs that ask the person for something, behind one port: files to
+// open or save, a folder, a font, a colour, a line of text. The desktop
+// program answers with Qt dialogs, tests with recorded answers. The host's
+// commands, its windows and the window libraries reach the one in force
+// through the application (`vqbApp().Prompt()`).
 #pragma once
 
 #include "platform/portable_types.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel::host {
 
@@ -24,17 +30,50 @@ struct FileDialogRequest {
     std::string folder;
 };
 
+struct TextRequest {
+    std::string title;
+    std::string label;
+    std::string initial;
+};
+
+// Every answer is none when the dialog was cancelled, and where nobody can
+// answer (the base answers nothing).
 class PromptPort {
 public:
     virtual ~PromptPort() = default;
-    // The chosen existing file; none when cancelled.
-    virtual std::optional<std::string> openFile(const FileDialogRequest& request) = 0;
-    // A screen font of fixed pitch, the dialog starting at `start`; none when
-    // cancelled (or where nobody can choose).
-    virtual std::optional<FontChoice> chooseFont(const FontDescription& start) {
-        static_cast<void>(start);
-        return std::nullopt;
-    }
+    // An existing file.
+    virtual std::optional<std::string> openFile(const FileDialogRequest& request);
+    // One or more existing files, in the order chosen.
+    virtual std::optional<std::vector<std::string>> openFiles(const FileDialogRequest& request);
+    // A file to write; it need not exist.
+    virtual std::optional<std::string> saveFile(const FileDialogRequest& request);
+    // A folder, starting at `start` when it is not empty.
+    virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& start);
+    // A screen font of fixed pitch, the dialog starting at `start`.
+    virtual std::optional<FontChoice> chooseFont(const FontDescription& start);
+    // A colour as 0x00BBGGRR, the dialog starting at `start`.
+    virtual std::optional<std::uint32_t> chooseColor(std::uint32_t start);
+    // A line of text.
+    virtual std::optional<std::string> getText(const TextRequest& request);
+};
+
+// The application's port: asks the one installed, and nothing while none is.
+// Callers may keep its address; installing another port changes whom it asks.
+class QEL_EXPORT ForwardingPromptPort final : public PromptPort {
+public:
+    void install(std::shared_ptr<PromptPort> port) { installed_ = std::move(port); }
+    PromptPort* installed() const { return installed_.get(); }
+
+    std::optional<std::string> openFile(const FileDialogRequest& request) override;
+    std::optional<std::vector<std::string>> openFiles(const FileDialogRequest& request) override;
+    std::optional<std::string> saveFile(const FileDialogRequest& request) override;
+    std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
+    std::optional<FontChoice> chooseFont(const FontDescription& start) override;
+    std::optional<std::uint32_t> chooseColor(std::uint32_t start) override;
+    std::optional<std::string> getText(const TextRequest& request) override;
+
+private:
+    std::shared_ptr<PromptPort> installed_;
 };
 
 // "Display|*.a;*.b|..." as Qt's name filters ("Display (*.a *.b);;...").

@@ -3,21 +3,69 @@
 #include "host/frame/views/fixed_font.h"
 #include "host/frame/views/font_description.h"
 
+#include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QInputDialog>
 
 namespace qel::host {
+
+namespace {
+
+// The request's title, folder, name filters and initial name.
+void prepare(QFileDialog& dialog, const FileDialogRequest& request) {
+    const QString filters = QString::fromStdString(qtNameFilters(request.filter));
+    if (!filters.isEmpty()) dialog.setNameFilters(filters.split(QStringLiteral(";;")));
+    // A pattern is the filter's business, not a name to offer.
+    if (!request.initialName.empty() && request.initialName.find_first_of("*?") == std::string::npos)
+        dialog.selectFile(QString::fromStdString(request.initialName));
+}
+
+std::optional<std::vector<std::string>> run(QFileDialog& dialog) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    std::vector<std::string> files;
+    for (const QString& file : dialog.selectedFiles()) files.push_back(file.toStdString());
+    return files;
+}
+
+}  // namespace
 
 std::optional<std::string> QtPromptPort::openFile(const FileDialogRequest& request) {
     QFileDialog dialog(owner_, QString::fromStdString(request.title), QString::fromStdString(request.folder));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    const QString filters = QString::fromStdString(qtNameFilters(request.filter));
-    if (!filters.isEmpty()) dialog.setNameFilters(filters.split(QStringLiteral(";;")));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    prepare(dialog, request);
+    const auto files = run(dialog);
+    if (!files) return std::nullopt;
+    return files->front();
+}
+
+std::optional<std::vector<std::string>> QtPromptPort::openFiles(const FileDialogRequest& request) {
+    QFileDialog dialog(owner_, QString::fromStdString(request.title), QString::fromStdString(request.folder));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    prepare(dialog, request);
+    return run(dialog);
+}
+
+std::optional<std::string> QtPromptPort::saveFile(const FileDialogRequest& request) {
+    QFileDialog dialog(owner_, QString::fromStdString(request.title), QString::fromStdString(request.folder));
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    prepare(dialog, request);
+    const auto files = run(dialog);
+    if (!files) return std::nullopt;
+    return files->front();
+}
+
+std::optional<std::string> QtPromptPort::chooseFolder(const std::string& title, const std::string& start) {
+    QFileDialog dialog(owner_, QString::fromStdString(title), QString::fromStdString(start));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    const auto folders = run(dialog);
+    if (!folders) return std::nullopt;
+    return folders->front();
 }
 
 std::optional<FontChoice> QtPromptPort::chooseFont(const FontDescription& start) {
@@ -28,6 +76,26 @@ std::optional<FontChoice> QtPromptPort::chooseFont(const FontDescription& start)
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QFont chosen = dialog.selectedFont();
     return FontChoice{descriptionFromFont(chosen), qRound(chosen.pointSizeF() * 10)};
+}
+
+std::optional<std::uint32_t> QtPromptPort::chooseColor(std::uint32_t start) {
+    QColorDialog dialog(QColor(static_cast<int>(start & 0xFF), static_cast<int>((start >> 8) & 0xFF),
+                               static_cast<int>((start >> 16) & 0xFF)),
+                        owner_);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QColor chosen = dialog.selectedColor();
+    return static_cast<std::uint32_t>(chosen.red()) | static_cast<std::uint32_t>(chosen.green()) << 8 |
+           static_cast<std::uint32_t>(chosen.blue()) << 16;
+}
+
+std::optional<std::string> QtPromptPort::getText(const TextRequest& request) {
+    QInputDialog dialog(owner_);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(QString::fromStdString(request.title));
+    dialog.setLabelText(QString::fromStdString(request.label));
+    dialog.setTextValue(QString::fromStdString(request.initial));
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue().toStdString();
 }
 
 }  // namespace qel::host

@@ -3,13 +3,15 @@
 // way out: an explicit release, or the guard going away.
 #pragma once
 
+#include "platform/portable_types.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
 namespace qel::host {
 
-class WindowDisabler {
+class QEL_EXPORT WindowDisabler {
 public:
     WindowDisabler() = default;
     ~WindowDisabler() { release(); }
@@ -29,8 +31,8 @@ private:
 // then Qt's events. While the target runs, one short pass stands for the
 // single message that keeps a busy caller responsive without starving the
 // run poll; otherwise everything waiting is delivered.
-void pumpWhileBusy(bool targetRunning);
+QEL_EXPORT void pumpWhileBusy(bool targetRunning);
 // Whether the target runs, by the host's cached run state.
-bool targetRunning();
+QEL_EXPORT bool targetRunning();
 
 }  // namespace qel::host

@@ -152,21 +152,9 @@ CMainFrame::CMainFrame(QWidget* parent)
                                 [this] { return toolBarStyle_.labels; },
                                 [this] { return toolBarStyle_.labels && toolBarStyle_.labelsRight; }});
     router_.add(kCmdCustomize, {[this] { OnViewToolBarCustomize(); }, {}, {}});
-    prompt_ = std::make_unique<QtPromptPort>(this);
+    if (!vqbApp().InstalledPromptPort()) setPromptPort(std::make_shared<QtPromptPort>(this));
     DownloadPorts downloadPorts;
-    // Through the frame, so that a port or loader given later is the one used.
-    struct ForwardingPrompt final : PromptPort {
-        explicit ForwardingPrompt(CMainFrame& frame) : frame(frame) {}
-        std::optional<std::string> openFile(const FileDialogRequest& request) override {
-            return frame.prompt_ ? frame.prompt_->openFile(request) : std::nullopt;
-        }
-        std::optional<FontChoice> chooseFont(const FontDescription& start) override {
-            return frame.prompt_ ? frame.prompt_->chooseFont(start) : std::nullopt;
-        }
-        CMainFrame& frame;
-    };
-    forwardingPrompt_ = std::make_unique<ForwardingPrompt>(*this);
-    downloadPorts.prompt = forwardingPrompt_.get();
+    downloadPorts.prompt = &vqbApp().Prompt();
     downloadPorts.loadFile = [this](const std::string& path, int kind) { return loadFile_ ? loadFile_(path, kind) : 0; };
     downloadPorts.showError = [this] { showError_(); };
     downloadPorts.running = [] { return checkRun(false) == kTargetRunning; };
@@ -249,7 +237,15 @@ CMainFrame::~CMainFrame() {
     if (core.EVT_SetHWND) core.EVT_SetHWND(nullptr);
     if (vqbApp().GetMainWindow() == registration_.handle()) vqbApp().SetMainWindow(nullptr);
     if (vqbApp().GetMDIClient() == mdi_) vqbApp().SetMDIClient(nullptr);
+    if (prompt_ && vqbApp().InstalledPromptPort() == prompt_.get()) vqbApp().SetPromptPort(nullptr);
 }
+
+void CMainFrame::setPromptPort(std::shared_ptr<PromptPort> prompt) {
+    prompt_ = std::move(prompt);
+    vqbApp().SetPromptPort(prompt_);
+}
+
+PromptPort& CMainFrame::promptPort() { return vqbApp().Prompt(); }
 
 QAction* CMainFrame::action(std::uint32_t id) const {
     const auto found = actions_.find(id);

@@ -15,6 +15,7 @@
 #include "host/frame/templates/window_commands.h"
 #include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/toolbar/toolbar_layout.h"
+#include "host/frame/views/vqb_tool_bar.h"
 #include "platform/portable_types.h"
 #include "platform/window/window_registry.h"
 
@@ -52,7 +53,7 @@ public:
     ~CMainFrame() override;
 
     QMdiArea* mdiArea() const { return mdi_; }
-    QToolBar* mainToolBar() const { return toolBar_; }
+    CVqbToolBar* mainToolBar() const { return toolBar_; }
     CommandRouter& router() { return router_; }
     // The action of a command of the menus; null for an unknown id.
     QAction* action(std::uint32_t id) const;
@@ -132,11 +133,12 @@ public:
         loadFile_ = std::move(load);
     }
 
-    // Where file dialogs are asked; Qt's dialogs unless replaced.
-    void setPromptPort(std::unique_ptr<PromptPort> prompt) { prompt_ = std::move(prompt); }
-    // The questions the frame and its windows ask (files, fonts), through
-    // whatever port is set now.
-    PromptPort& promptPort() { return *forwardingPrompt_; }
+    // Where the dialogs of every window are asked (the application's
+    // prompt port): Qt's dialogs owned by this window unless a port was
+    // installed before it was made, or is given here.
+    void setPromptPort(std::shared_ptr<PromptPort> prompt);
+    // The questions the frame and its windows ask: the application's port.
+    PromptPort& promptPort();
 
     // Shows the core's current error; the error display unless replaced.
     void setErrorDisplay(std::function<void()> show) { showError_ = std::move(show); }
@@ -181,7 +183,7 @@ private:
     WindowCommandPorts windowCommandPorts();
 
     QMdiArea* mdi_ = nullptr;
-    QToolBar* toolBar_ = nullptr;
+    CVqbToolBar* toolBar_ = nullptr;
     std::array<QLabel*, kPaneCount> labels_{};
     StatusPanes panes_;
     CommandRouter router_;
@@ -209,8 +211,8 @@ private:
     bool maximizeAtStart_ = false;
     ToolBarButtons defaultToolBar_;
     std::unique_ptr<WindowCommands> windowCommands_;
-    std::unique_ptr<PromptPort> prompt_;
-    std::unique_ptr<PromptPort> forwardingPrompt_;
+    // The port this window installed, taken out again when it goes.
+    std::shared_ptr<PromptPort> prompt_;
     std::unique_ptr<DownloadCommands> downloads_;
     std::unique_ptr<ApplicationCommands> application_;
     ApplicationPorts applicationPorts();

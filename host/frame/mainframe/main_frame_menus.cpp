@@ -19,6 +19,7 @@
 #include "host/frame/templates/recent_downloads.h"
 #include "host/frame/templates/window_kinds.h"
 #include "host/frame/views/vqb_core_wnd.h"
+#include "host/frame/views/vqb_tool_bar.h"
 #include "host/srcwin/scri_functions.h"
 
 #include <QAction>
@@ -49,7 +50,7 @@ ApplicationPorts CMainFrame::applicationPorts() {
     };
     ports.customize = [this] {
         customize::CustomizeDialog sheet(this, &addIns_);
-        sheet.setPromptPort(forwardingPrompt_.get());
+        sheet.setPromptPort(&vqbApp().Prompt());
         sheet.exec();
     };
     ports.startUp = [this] {
@@ -192,7 +193,8 @@ void CMainFrame::buildMenus() {
         connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
         actions_[id] = action;
     }
-    toolBar_ = addToolBar(QStringLiteral("Main"));
+    toolBar_ = new CVqbToolBar(QStringLiteral("Main"), this);
+    addToolBar(toolBar_);
     toolBar_->setObjectName(QStringLiteral("MainToolBar"));
     toolBar_->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     optionalWindowsMenu_ = menus.at(FrameMenu::OptionalWindows);

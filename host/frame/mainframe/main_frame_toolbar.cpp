@@ -6,6 +6,7 @@
 #include "host/frame/templates/window_kinds.h"
 #include "host/frame/toolbar/toolbar_context_menu.h"
 #include "host/frame/toolbar/toolbar_customize_dialog.h"
+#include "host/frame/views/vqb_tool_bar.h"
 #include "platform/module/module.h"
 #include "platform/ui/ui_services.h"
 
@@ -110,8 +111,6 @@ void CMainFrame::setToolBarButtons(const ToolBarButtons& buttons) {
     for (const QPointer<QAction>& separator : separators) {
         if (separator) separator->deleteLater();
     }
-    // Labels are cut to one width so that every button has the same size.
-    const int labelWidth = QFontMetrics(toolBar_->font()).horizontalAdvance(QStringLiteral("Retern "));
     for (const std::uint32_t id : buttons) {
         if (id == 0) {
             toolBar_->addSeparator();
@@ -120,10 +119,10 @@ void CMainFrame::setToolBarButtons(const ToolBarButtons& buttons) {
         QAction* action = this->action(id);
         if (!action) continue;
         for (const MenuCommand& command : kFrameMenus) {
-            if (command.id != id) continue;
-            action->setIconText(QFontMetrics(toolBar_->font())
-                                    .elidedText(fromView(shortName(command.prompt)), Qt::ElideRight, labelWidth));
+            if (command.id == id) toolBar_->SetButtonText(action, id, fromView(shortName(command.prompt)));
         }
+        // A window kind's command: its image, when it has one.
+        if (action->icon().isNull()) action->setIcon(CVqbToolBar::CommandIcon(id));
         toolBar_->addAction(action);
     }
     applyToolBarStyle(toolBarStyle_);
@@ -132,13 +131,7 @@ void CMainFrame::setToolBarButtons(const ToolBarButtons& buttons) {
 void CMainFrame::applyToolBarStyle(const ToolBarStyle& style) {
     toolBarStyle_ = style;
     toolBarStyle_.labelsRight = style.labels && style.labelsRight;
-    toolBar_->setToolButtonStyle(!style.labels             ? Qt::ToolButtonIconOnly
-                                 : toolBarStyle_.labelsRight ? Qt::ToolButtonTextBesideIcon
-                                                               : Qt::ToolButtonTextUnderIcon);
-    for (QAction* action : toolBar_->actions()) {
-        if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action)))
-            button->setAutoRaise(style.flat);
-    }
+    toolBar_->SetLabelLayout(toolBarStyle_);
 }
 
 }  // namespace qel::host

@@ -9,9 +9,9 @@ namespace qel::host {
 
 // A negative height is the character height in pixels, a positive one the
 // cell height; 0 leaves the default size.
-QFont fontFromDescription(const FontDescription& description);
-FontDescription descriptionFromFont(const QFont& font);
+QEL_EXPORT QFont fontFromDescription(const FontDescription& description);
+QEL_EXPORT FontDescription descriptionFromFont(const QFont& font);
 // The fixed-pitch font a view shows when no font is set anywhere.
-FontDescription defaultViewFont();
+QEL_EXPORT FontDescription defaultViewFont();
 
 }  // namespace qel::host

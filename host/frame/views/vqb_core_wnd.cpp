@@ -1,5 +1,7 @@
 #include "host/frame/views/vqb_core_wnd.h"
 
+#include "host/frame/views/vqb_tool_bar.h"
+
 #include "platform/ui/ui_services.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/toolbar/toolbar_context_menu.h"
@@ -160,7 +162,7 @@ int CVqbCoreWnd::OnCreate() {
 }
 
 bool CVqbCoreWnd::createToolBar() {
-    toolBar_ = new QToolBar;  // owned by the frame's body
+    toolBar_ = new CVqbToolBar;  // owned by the frame's body
     toolBar_->setObjectName(QStringLiteral("ChildToolBar%1").arg(kToolBarId));
     toolBar_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(toolBar_, &QToolBar::customContextMenuRequested, this, [this](const QPoint& at) {
@@ -170,6 +172,7 @@ bool CVqbCoreWnd::createToolBar() {
     for (const ToolBarCommand& command : ToolBarCatalogue()) {
         auto* action = new QAction(QString::fromStdString(command.label), this);
         action->setData(command.id);
+        toolBar_->SetButtonText(action, command.id, QString::fromStdString(command.label));
         buttonActions_[command.id] = action;
     }
     // The person's arrangement from the last time, when it still names a
@@ -261,6 +264,7 @@ void CVqbCoreWnd::applyToolBarStyle() {
                                             : Qt::ToolButtonTextUnderIcon;
     }
     toolBar_->setToolButtonStyle(buttons);
+    toolBar_->SetLabelLayout(style_);
     // A flat bar draws no frame around itself.
     toolBar_->setStyleSheet(style_.flat ? QStringLiteral("QToolBar { border: 0px; }") : QString());
     toolBar_->setVisible(style_.show);

@@ -9,6 +9,7 @@
 // derive from this class, so the virtual operations keep their order.
 #pragma once
 
+#include "host/frame/views/vqb_tool_bar.h"
 #include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/views/tool_bar_style.h"
 #include "host/frame/views/window_placement.h"
@@ -82,7 +83,7 @@ public:
     // The view the frame shows below its tool bar.
     void SetView(QWidget* view);
     QWidget* View() const { return view_; }
-    QToolBar* ToolBar() const { return toolBar_; }
+    CVqbToolBar* ToolBar() const { return toolBar_; }
     bool HasToolBar() const { return m_nDefaultButtonCount != 0 && toolBar_; }
     const qel::host::ToolBarStyle& Style() const { return style_; }
     // The rectangle the window has when neither minimised nor maximised.
@@ -166,7 +167,7 @@ private:
     qel::host::ToolBarButtons defaultButtons() const;
     void saveToolBarButtons();
 
-    QToolBar* toolBar_ = nullptr;
+    CVqbToolBar* toolBar_ = nullptr;
     // One action a button of the kind, made with the tool bar; the bar only
     // shows them.
     std::map<std::uint32_t, QAction*> buttonActions_;

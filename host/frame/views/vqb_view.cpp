@@ -2,9 +2,9 @@
 
 #include "core/api/env.h"
 #include "host/frame/app/core_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/views/font_description.h"
 
-#include <QFontDialog>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -211,11 +211,10 @@ int CVqbView::SetHScrollPos(int position) {
 }
 
 void CVqbView::OnOptionFont() {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, font_, this, QString(),
-                                              QFontDialog::MonospacedFonts);
-    if (!ok) return;
-    fontChanged(descriptionFromFont(chosen));
+    // Asked through the application, so that tests answer it.
+    const auto chosen = vqbApp().Prompt().chooseFont(description_);
+    if (!chosen) return;
+    fontChanged(chosen->font);
 }
 
 void CVqbView::mousePressEvent(QMouseEvent* event) {

@@ -3,11 +3,15 @@
 #include "tests/host/frame/frame_target_fixture.h"
 
 #include "host/datawin/rram/rram_data.h"
+#include "host/datawin/rram/rram_sampler.h"
 #include "host/frame/app/core_functions.h"
 
 #include "core/api/in1.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 namespace qel::host::test {
 namespace {
@@ -104,6 +108,59 @@ TEST_P(RramDataTest, TheWindowAndTheArea) {
     EXPECT_EQ(data.AreaBase(), base + 256);
     EXPECT_EQ(data.SampleState(), 0);
     EXPECT_EQ(IN1_Set_rram_area(base), 1);
+}
+
+TEST_P(RramDataTest, TicksSampleAtThePeriodAndLogWhileRunning) {
+    ASSERT_TRUE(connect({}));
+    CRramData data(coreFunctions());
+    const std::uint32_t base = data.AreaBase();
+    poke(base, {0x11, 0x22, 0x33});
+    ASSERT_EQ(data.SetWindow(base, 32), 1);
+    std::uint32_t now = 0;
+    RramSampler sampler(data, [&now] { return now; }, rramStoredPeriod(20000, kRramDefaultPeriod));
+    EXPECT_EQ(sampler.period(), kRramDefaultPeriod);
+    const auto file = folder_.path() / "samples.ram";
+    ASSERT_TRUE(sampler.log().open(file));
+    const auto rows = [&] {
+        std::vector<std::uint8_t> bytes;
+        for (std::uint32_t a = base; a < base + 32; ++a) bytes.push_back(data.GetData(a));
+        return bytes;
+    };
+
+    writeLoopProgram();
+    ASSERT_EQ(IN1_Go_exe(0x1000), 1);
+    sampler.started();
+    using Tick = RramSampler::Tick;
+    const std::pair<std::uint32_t, Tick> ticks[] = {
+        {0, Tick::Nothing}, {99, Tick::Nothing}, {100, Tick::ChangedRuns}, {150, Tick::Nothing}, {250, Tick::ChangedRuns}};
+    for (const auto& [at, expected] : ticks) {
+        now = at;
+        EXPECT_EQ(sampler.tick(false, base, rows), expected) << at;
+    }
+    EXPECT_EQ(sampler.interval(), 150);
+    EXPECT_EQ(sampler.logTime(), 250u);
+    ASSERT_EQ(IN1_Stop_exe(), 1);
+    ASSERT_TRUE(waitStopped());
+    sampler.stopped();
+    now = 400;
+    EXPECT_EQ(sampler.tick(false, base, rows), Tick::FullRedraw);
+    now = 600;
+    EXPECT_EQ(sampler.tick(false, base, rows), Tick::Nothing);
+    sampler.log().close();
+
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> log{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(log.size(), 2u * (12 + 32));
+    const auto u32 = [&log](std::size_t at) {
+        return std::uint32_t(log[at]) | std::uint32_t(log[at + 1]) << 8 | std::uint32_t(log[at + 2]) << 16 |
+               std::uint32_t(log[at + 3]) << 24;
+    };
+    EXPECT_EQ(u32(0), 100u);
+    EXPECT_EQ(u32(44), 250u);
+    EXPECT_EQ(u32(48), base);
+    EXPECT_EQ(u32(52), 32u);
+    EXPECT_EQ(std::vector<std::uint8_t>(log.begin() + 56, log.end()), peek(base, 32));
+    expectRefusal("");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, RramDataTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);

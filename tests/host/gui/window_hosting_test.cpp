@@ -4,11 +4,14 @@
 // main window taking the same path.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/command_table.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/templates/built_in_windows.h"
 #include "host/frame/views/core_view.h"
+#include "host/frame/views/sizeable.h"
 #include "host/frame/views/vqb_core_wnd.h"
+#include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 #include "tests/support/loaded_library.h"
@@ -18,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <QMenuBar>
 
@@ -67,6 +71,21 @@ class CHostDerivedView : public CHostTestView {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit CHostDerivedView(QWidget* parent = nullptr) : CHostTestView(parent) {}
+};
+
+// A form of two fixed-size fields.
+class CHostFormView : public CSizeableFormView {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CHostFormView(QWidget* parent = nullptr) : CSizeableFormView(parent) {
+        auto* layout = new QVBoxLayout;
+        for (const char* text : {"Address:", "Value:"}) {
+            auto* field = new QLabel(QString::fromLatin1(text));
+            field->setFixedSize(160, 24);
+            layout->addWidget(field);
+        }
+        SetLayoutMap(layout);
+    }
 };
 
 // Classes no window can be made of.
@@ -280,6 +299,69 @@ private slots:
         area.tileSubWindows();
         saveScreenshot(frame, "stub-window-library-in-mdi-area.png");
         closeAll(area);
+    }
+
+    void toolBarButtonsShowTheirImagesAndLabels() {
+        CMainFrame frame;
+        frame.resize(800, 200);
+        frame.setToolBarButtons({kCmdGo, kCmdCome, 0, kCmdStep, kCmdOver, kCmdReturn, 0, kCmdStop, kCmdBreak,
+                                 kCmdReset, 0, 41250});
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CVqbToolBar* bar = frame.mainToolBar();
+        QCOMPARE(bar->GetFirstButtonIndex(), 0);
+        // Images from the installed theme; a window kind's command has none
+        // and shows its label even with labels off.
+        for (const std::uint32_t id : {kCmdGo, kCmdStep, kCmdStop, kCmdBreak}) QVERIFY(!frame.action(id)->icon().isNull());
+        QVERIFY(frame.action(41250)->icon().isNull());
+        saveScreenshot(frame, "main-frame-toolbar-icons.png");
+        ToolBarStyle style = frame.toolBarStyle();
+        style.labels = false;
+        frame.applyToolBarStyle(style);
+        QCOMPARE(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        QVERIFY(bar->widgetForAction(frame.action(41250))->width() >
+                bar->widgetForAction(frame.action(kCmdGo))->width());
+        saveScreenshot(frame, "main-frame-toolbar-icons-without-labels.png");
+    }
+
+    void aFormShrinksItsFrameUnlessASizeWasSaved() {
+        QMdiArea area;
+        area.resize(900, 700);
+        area.show();
+        vqbApp().SetMDIClient(&area);
+        CVqbDocTemplate* made = vqbApp().CreateDocTemplate(
+            904, &CVqbDoc::staticMetaObject, &CHostTestWnd::staticMetaObject, &CHostFormView::staticMetaObject);
+        settings::PrivateProfile profile(vqbApp().ProfilePath());
+        profile.putString("HostTestWindow", "WindowSize", "");
+        QCOMPARE(vqbApp().CreateMDIChildFrame(made), 1);
+        auto* fitted = qobject_cast<CVqbCoreWnd*>(area.activeSubWindow());
+        QVERIFY(qobject_cast<CSizeableFormView*>(fitted->View())->IsInitialized());
+        QVERIFY(fitted->width() <= fitted->sizeHint().width());
+        QVERIFY(fitted->height() <= fitted->sizeHint().height());
+        // Shrunk to the form, not below it: both fields show.
+        QVERIFY(fitted->View()->height() >= 2 * 24);
+        // Never smaller than the form allows.
+        QVERIFY(fitted->View()->minimumSizeHint().width() >= 160);
+
+        profile.putString("HostTestWindow", "WindowSize", "520,410");
+        QCOMPARE(vqbApp().CreateMDIChildFrame(made), 1);
+        auto* saved = qobject_cast<CVqbCoreWnd*>(area.activeSubWindow());
+        QVERIFY(saved != fitted);
+        QCOMPARE(saved->size(), QSize(520, 410));
+        saveScreenshot(area, "sizeable-form-views.png");
+        profile.putString("HostTestWindow", "WindowSize", "");
+        closeAll(area);
+
+        CSizeableDlg dialog;
+        auto* layout = new QVBoxLayout;
+        auto* field = new QLabel(QStringLiteral("Start address:"));
+        field->setFixedSize(200, 30);
+        layout->addWidget(field);
+        dialog.SetLayoutMap(layout);
+        dialog.show();
+        dialog.resize(20, 20);
+        QVERIFY(dialog.width() >= 200);
+        QVERIFY(dialog.height() >= 30);
     }
 
     void builtInCommandsOpenThroughTheTemplates() {

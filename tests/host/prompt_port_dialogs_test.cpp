@@ -1,0 +1,149 @@
+// The desktop's prompt port: each kind of question asked through the
+// application reaches a real Qt dialog, answered the way a person would; and
+// a view's font command asks the port in force.
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/qt_prompt_port.h"
+#include "host/frame/views/font_description.h"
+#include "host/frame/views/vqb_view.h"
+#include "platform/system/temporary_files.h"
+#include "tests/host/qt_application_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QTimer>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+
+namespace qel::host::test {
+namespace {
+
+// Runs `answer` on the modal dialog of the type once it is open.
+template <typename Dialog>
+void whenOpen(std::function<void(Dialog&)> answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        poll->deleteLater();
+        answer(*dialog);
+    });
+    poll->start(1);
+}
+
+class PromptPortDialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureQApplication();
+        vqbApp().SetPromptPort(std::make_shared<QtPromptPort>(nullptr));
+        for (const char* name : {"a.abs", "b.abs"}) std::ofstream(folder_.path() / name) << "x";
+    }
+    void TearDown() override { vqbApp().SetPromptPort(nullptr); }
+
+    std::string path(const char* name) const { return (folder_.path() / name).string(); }
+
+    system::TemporaryFolder folder_{"qelvar-prompt-"};
+};
+
+TEST_F(PromptPortDialogsTest, FileDialogsGiveTheChosenFiles) {
+    const FileDialogRequest request{"Download", "Program|*.abs|", "*.abs", folder_.path().string()};
+    PromptPort& prompt = vqbApp().Prompt();
+
+    whenOpen<QFileDialog>([this](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+        dialog.selectFile(QString::fromStdString(path("a.abs")));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_EQ(prompt.openFile(request), path("a.abs"));
+
+    whenOpen<QFileDialog>([](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+        dialog.selectFile(QStringLiteral("\"a.abs\" \"b.abs\""));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_EQ(prompt.openFiles(request), (std::vector<std::string>{path("a.abs"), path("b.abs")}));
+
+    whenOpen<QFileDialog>([this](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+        dialog.selectFile(QString::fromStdString(path("new.mot")));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_EQ(prompt.saveFile(request), path("new.mot"));
+
+    whenOpen<QFileDialog>([](QFileDialog& dialog) {
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::Directory);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_EQ(prompt.chooseFolder("Select Path", folder_.path().string()), folder_.path().string());
+
+    whenOpen<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
+    EXPECT_EQ(prompt.openFile(request), std::nullopt);
+}
+
+TEST_F(PromptPortDialogsTest, FontColourAndTextDialogsGiveTheChosenValues) {
+    PromptPort& prompt = vqbApp().Prompt();
+    const QFont chosen = fontFromDescription(defaultViewFont());
+    whenOpen<QFontDialog>([chosen](QFontDialog& dialog) {
+        QFont font = chosen;
+        font.setPointSize(13);
+        dialog.setCurrentFont(font);
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    const auto font = prompt.chooseFont(defaultViewFont());
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->pointTenths, 130);
+    // The dialog may spell the family its own way.
+    EXPECT_EQ(QString::fromLatin1(font->font.faceName).compare(chosen.family(), Qt::CaseInsensitive), 0);
+
+    whenOpen<QColorDialog>([](QColorDialog& dialog) {
+        EXPECT_EQ(dialog.currentColor(), QColor(0x11, 0x22, 0x33));
+        dialog.setCurrentColor(QColor(0xC0, 0xFF, 0xFF));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_EQ(prompt.chooseColor(0x332211), 0xFFFFC0u);
+
+    whenOpen<QInputDialog>([](QInputDialog& dialog) {
+        EXPECT_EQ(dialog.labelText(), QStringLiteral("Name:"));
+        EXPECT_EQ(dialog.textValue(), QStringLiteral("main"));
+        dialog.setTextValue(QStringLiteral("start"));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_EQ(prompt.getText({"Function", "Name:", "main"}), "start");
+}
+
+// Answers the font question and records that it was asked.
+class RecordingFontPrompt final : public PromptPort {
+public:
+    std::optional<FontChoice> chooseFont(const FontDescription& start) override {
+        starts.push_back(start.faceName);
+        if (!answer) return std::nullopt;
+        return FontChoice{*answer, 100};
+    }
+    std::vector<std::string> starts;
+    std::optional<FontDescription> answer;
+};
+
+TEST_F(PromptPortDialogsTest, ViewFontCommandAsksThePortInForce) {
+    auto prompt = std::make_shared<RecordingFontPrompt>();
+    vqbApp().SetPromptPort(prompt);
+    CVqbView view;
+    view.resize(300, 120);
+    const FontDescription before = view.FontDescription();
+    view.OnOptionFont();
+    EXPECT_EQ(std::memcmp(&view.FontDescription(), &before, sizeof before), 0);
+    FontDescription larger = before;
+    larger.height = before.height < 0 ? before.height - 4 : before.height + 4;
+    prompt->answer = larger;
+    view.OnOptionFont();
+    EXPECT_EQ(view.FontDescription().height, larger.height);
+    EXPECT_EQ(prompt->starts, (std::vector<std::string>{before.faceName, before.faceName}));
+}
+
+}  // namespace
+}  // namespace qel::host::test
