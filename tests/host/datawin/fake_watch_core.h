@@ -57,5 +57,9 @@ public:
 };
 // A table whose watch-window entries run on fakeWatchCore().
 CoreFunctions fakeWatchCoreFunctions();
+// The same with the block reads and writes, fill, map check and error
+// setting the memory windows use: "block 16-bit direct 1000 20", "put ...",
+// "fill ..."; reads through the cache say "cached".
+CoreFunctions fakeMemoryCoreFunctions();
 
 }  // namespace qel::host::test

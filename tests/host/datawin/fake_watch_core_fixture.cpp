@@ -1,5 +1,6 @@
 #include "fake_watch_core.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,9 @@ FakeWatchCore g;
 
 constexpr std::int32_t kNoSuchName = 2600;
 constexpr std::int32_t kReadFailed = 6607;
+constexpr std::int32_t kOddCount = 6614;
+constexpr std::int32_t kOutOfSpace = 6601;
+constexpr std::int32_t kStartAboveEnd = 6610;
 
 bool bigEndian() { return g.mcu.count(265) && g.mcu.at(265) == 273; }
 
@@ -85,6 +89,23 @@ int write(const char* access, std::uint32_t address, std::uint32_t count, std::u
                       hex(*values));
     if (count != 1 || size < 1 || size > 4 || !accessible(address, size)) return g.error = kReadFailed, 0;
     scatter(address, size, *values);
+    return 1;
+}
+
+int blockRead(const char* access, std::uint32_t address, std::uint32_t count, std::uint8_t* bytes) {
+    g.calls.push_back(std::string("block ") + access + " " + hex(address) + " " + std::to_string(count));
+    const bool wide = std::string(access).starts_with("16-bit");
+    if (wide && (address & 1u)) return g.error = kReadFailed, 0;
+    if (wide && (count & 1u) && std::string(access).ends_with("direct")) return g.error = kOddCount, 0;
+    if (!accessible(address, count)) return g.error = kReadFailed, 0;
+    for (std::uint32_t i = 0; i < count; ++i) bytes[i] = g.memory.count(address + i) ? g.memory.at(address + i) : 0;
+    return 1;
+}
+
+int blockWrite(const char* access, std::uint32_t address, std::uint32_t count, const std::uint8_t* bytes) {
+    g.calls.push_back(std::string("put ") + access + " " + hex(address) + " " + std::to_string(count));
+    if (!accessible(address, count)) return g.error = kReadFailed, 0;
+    for (std::uint32_t i = 0; i < count; ++i) g.memory[address + i] = bytes[i];
     return 1;
 }
 
@@ -162,6 +183,37 @@ CoreFunctions fakeWatchCoreFunctions() {
             bytes[i] = g.memory.count(address + i) ? g.memory.at(address + i) : 0;
             access[i] = g.monitorAccess;
         }
+        return 1;
+    };
+    return core;
+}
+
+CoreFunctions fakeMemoryCoreFunctions() {
+    CoreFunctions core = fakeWatchCoreFunctions();
+    core.ERR_SetErrID = [](std::uint32_t error) { g.error = static_cast<std::int32_t>(error); };
+    core.IN1_Get_Mem_Endian = [](std::uint32_t a, std::uint32_t n, std::uint32_t s, std::uint32_t* v) {
+        return read("8-bit cached", a, n, s, v);
+    };
+    core.IN1_Get_Mem_Endian2 = [](std::uint32_t a, std::uint32_t n, std::uint32_t s, std::uint32_t* v) {
+        return read("16-bit cached", a, n, s, v);
+    };
+    core.IN1_Get_Mem = [](std::uint32_t a, std::uint32_t n, std::uint8_t* b) { return blockRead("8-bit cached", a, n, b); };
+    core.IN1_Get_MemNC = [](std::uint32_t a, std::uint32_t n, std::uint8_t* b) { return blockRead("8-bit direct", a, n, b); };
+    core.IN1_Get_Mem2 = [](std::uint32_t a, std::uint32_t n, std::uint8_t* b) { return blockRead("16-bit cached", a, n, b); };
+    core.IN1_Get_Mem2NC = [](std::uint32_t a, std::uint32_t n, std::uint8_t* b) { return blockRead("16-bit direct", a, n, b); };
+    core.IN1_Put_Mem = [](std::uint32_t a, std::uint32_t n, const std::uint8_t* b) { return blockWrite("8-bit", a, n, b); };
+    core.IN1_Put_Mem2 = [](std::uint32_t a, std::uint32_t n, const std::uint8_t* b) { return blockWrite("16-bit", a, n, b); };
+    core.IN1_Fill = [](std::uint32_t start, std::uint32_t end, std::uint32_t value, std::uint32_t size) {
+        g.calls.push_back("fill " + hex(start) + " " + hex(end) + " " + hex(value) + " " + std::to_string(size));
+        if (start > end || !accessible(start, end - start + 1)) return g.error = kReadFailed, 0;
+        for (std::uint32_t at = start; at <= end; at += size) scatter(at, std::min(size, end - at + 1), value);
+        return 1;
+    };
+    core.IN1_Check_Map = [](std::uint32_t start, std::uint32_t end, std::uint32_t* mapped, std::uint32_t* attribute) {
+        if (end > 0xFFFFFF) return g.error = kOutOfSpace, 0;
+        if (start > end) return g.error = kStartAboveEnd, 0;
+        *mapped = accessible(start, end - start + 1) ? 1 : 0;
+        *attribute = 0;
         return 1;
     };
     return core;
