@@ -25,6 +25,7 @@
 #include "host/datawin/asmwatch/asm_watch_model.h"
 #include "host/datawin/callstack/call_stack_model.h"
 #include "tests/host/datawin/fake_watch_core.h"
+#include "bench/shared_memory_sim.h"
 #include "tests/support/sim_process.h"
 
 namespace {
@@ -32,19 +33,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 
-std::uint64_t sentBlocks() { return qel::core::control::targetControl().link().sentBlocks(); }
-
-bool connectSimulator(std::optional<qel::test::SimProcess>& sim) {
-    static void* const transport = dlopen((std::string(QELVAR_LIB_DIR) + "/libparlex.so").c_str(), RTLD_NOW);
-    if (!transport || ENV_SetParlexInstance(transport) != 1) return false;
-    std::string why;
-    sim = qel::test::SimProcess::start("SIMD", {}, why);
-    if (!sim || sim->firstLine() != "serving SIMD") return false;
-    qel::core::monitor::monitor().context.hooks.programPath = [] { return std::string(QELVAR_BIN_DIR) + "/qelvar"; };
-    IN1_SetEnv("MONTIVO", 10, 0);
-    std::string host = "SIMD", port = "0";
-    return IN1_Init(282, host.data(), port.data()) == 1 && IN1_init_inter() == 1;
-}
+using qel::bench::connectSimulator;
+using qel::bench::sentBlocks;
 
 qel::host::CoreFunctions linkedCore() {
     qel::host::CoreFunctions core;
