@@ -120,6 +120,18 @@ TEST_P(RegisterWindowTest, ShowsTheTargetsRegistersAndWritesBitFields) {
     EXPECT_EQ(items, QStringList({"&Hex", "&Dec", "&Bin", "Bank&0", "Bank&1", "Layout", "&Font..."}));
     view->grab().save(QString::fromStdString(artifact("register-window-bank1.png").string()));
 
+    // While the program runs, editing a register or a field only beeps.
+    refusals_.clear();
+    writeLoopProgram();
+    ASSERT_EQ(IN1_Go_exe(0x1000), 1);
+    document.UpdateAllViews(nullptr, 1001);
+    view->EditRow(0);
+    if (view->Buttons().front()->isVisible()) view->ClickField(view->Buttons().front());
+    ASSERT_EQ(IN1_Stop_exe(), 1);
+    ASSERT_TRUE(waitStopped());
+    document.UpdateAllViews(nullptr, 1002);
+    EXPECT_EQ(refusals_, (std::vector<std::string>{"beep", "beep"}));
+
     // A narrow window puts the fields in more rows.
     regFrame->resize(140, 560);
     QApplication::processEvents();
