@@ -8,6 +8,7 @@
 
 #include "core/debuginfo/ctype.h"
 #include "core/debuginfo/entity_pools.h"
+#include "core/debuginfo/unit_image.h"
 #include "core/debuginfo/unit_writer.h"
 
 using qel::core::debuginfo::entityPools;
@@ -76,7 +77,6 @@ bool CCppDBOnDemand::SaveUnit() {
     }
     for (const CVLocalScope* scope : unit.GetLocalScopes())
         unitRanges_.emplace_back(*scope);
-    KeepFirstDefinitions();
     CopyGlobals();
     // A repeat read as an alias is a type id of its unit all the same.
     highestRecordId_ = std::max({highestRecordId_, unit.GetLastTypeId(), lastAliasedType_});
@@ -147,31 +147,22 @@ void CCppDBOnDemand::CopyTypeToGlobal(std::uint32_t first) {
     }
 }
 
-// The first definitions of the unit being saved stay resident, with every
-// type of the unit they refer to, for the units that repeat them.
-void CCppDBOnDemand::KeepFirstDefinitions() {
-    std::vector<std::pair<std::uint32_t, const CVType*>> kept;
-    std::unordered_set<std::uint32_t> seen;
-    std::vector<std::uint32_t> work(firstDefinitions_.rbegin(), firstDefinitions_.rend());
-    firstDefinitions_.clear();
-    while (!work.empty()) {
-        const std::uint32_t id = work.back();
-        work.pop_back();
-        if (id == 0 || !seen.insert(id).second || sharedType(id)) continue;
-        const CVType* type = building_->FindType(id);
-        if (!type) continue;
-        kept.emplace_back(id, type);
-        std::vector<std::uint32_t> next{type->GetMemberClass(), type->GetElementType(), type->GetRefType(),
-                                        type->GetReturnType()};
-        if (const CVVariableList* members = type->GetMembers())
-            for (const CVVariable* m : *members)
-                if (m) next.push_back(m->GetType());
-        if (const CVNameIdMap* types = type->GetMemberTypes())
-            for (const auto& [name, typeId] : *types) next.push_back(typeId);
-        work.insert(work.end(), next.rbegin(), next.rend());
-    }
-    // A unit whose definitions cannot be kept gets its repeats read in full.
-    shared_.keep(kept);
+// A repeat's first definition lies in a saved unit: that unit's types are
+// read back from its file once and stay resident, as records of their own
+// classes, for every unit that repeats one of them.
+bool CCppDBOnDemand::KeepSavedUnitTypes(std::uint32_t typeId) {
+    auto it = unitScopes_.upper_bound(typeId);
+    if (it == unitScopes_.begin()) return false;
+    --it;
+    // Only a saved unit has a file; one read before holds nothing more.
+    if (it->second || !keptUnits_.insert(it->first).second) return false;
+    std::optional<std::vector<char>> payload = store_.load(it->first);
+    if (!payload) return false;
+    UnitImage image(std::move(*payload));
+    const CVOnDemandFileScope* unit = CVOnDemandFileScope::ReadUnit(image, it->first);
+    if (!unit) return false;
+    std::vector<std::pair<std::uint32_t, const CVType*>> types(unit->types().begin(), unit->types().end());
+    return shared_.keep(types);
 }
 
 CVType* CCppDBOnDemand::sharedType(std::uint32_t id) const {
@@ -186,15 +177,13 @@ CVVariable* CCppDBOnDemand::sharedMember(std::uint32_t id) const {
     return target ? shared_.member(*target) : nullptr;
 }
 
-void CCppDBOnDemand::FirstDefinition(std::uint32_t id) {
-    if (building_) firstDefinitions_.push_back(id);
-}
-
 bool CCppDBOnDemand::AliasType(const char* name, std::uint32_t id,
                                std::span<const qel::core::cppdb::IdRange> ranges) {
     if (!building_ || building_->FindType(id) || sharedType(id)) return false;
     const auto target = qel::core::cppdb::IdAliases::translate(ranges, id);
-    if (!target || !shared_.type(*target) || !aliases_.addAll(ranges)) return false;
+    if (!target) return false;
+    if (!shared_.type(*target) && (!KeepSavedUnitTypes(*target) || !shared_.type(*target))) return false;
+    if (!aliases_.addAll(ranges)) return false;
     CVScopeNameTable* table = innermost_ ? static_cast<CVScopeNameTable*>(innermost_) : building_;
     table->AddTypeName(entityName(name), id);
     lastAliasedType_ = std::max(lastAliasedType_, id);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -125,11 +126,10 @@ public:
     CVFunction* id2func(std::uint32_t id) override;
     CVType* id2type(std::uint32_t id) override;
 
-    // A repeated type's ids answer with the first definition's records, kept
-    // resident when the first definition's unit was saved.
+    // A repeated type's ids answer with the first definition's records, read
+    // back from its unit's file and kept resident.
     bool AliasType(const char* name, std::uint32_t id,
                    std::span<const qel::core::cppdb::IdRange> ranges) override;
-    void FirstDefinition(std::uint32_t id) override;
 
     // Why the unit folder could not be made or a unit file not be written
     // (path and reason); empty while all is well.
@@ -145,7 +145,7 @@ private:
     bool SaveUnit();
     void CopyGlobals();
     void CopyTypeToGlobal(std::uint32_t id);
-    void KeepFirstDefinitions();
+    bool KeepSavedUnitTypes(std::uint32_t typeId);
     CVType* sharedType(std::uint32_t id) const;
     CVVariable* sharedMember(std::uint32_t id) const;
     void ReleaseUnitMemory();
@@ -227,12 +227,12 @@ private:
     Candidates::iterator candidateCursor_{};
     bool candidatesWalking_ = false;
     std::size_t tempTypeCount_ = 0;
-    // Repeated types: the ids that stand for a first definition's, the first
-    // definitions kept resident, those of the unit being built still to be
-    // kept, and the shared types already named in the global scope.
+    // Repeated types: the ids that stand for a first definition's, the
+    // types of the units that hold first definitions (kept resident), those
+    // units, and the shared types already named in the global scope.
     qel::core::cppdb::IdAliases aliases_;
     qel::core::cppdb::SharedDefinitions shared_;
-    std::vector<std::uint32_t> firstDefinitions_;
+    std::set<std::uint32_t> keptUnits_;
     std::unordered_set<std::uint32_t> sharedNamed_;
     std::unordered_set<const CVType*> sharedWalked_;
     std::vector<std::uint32_t> copyWork_;

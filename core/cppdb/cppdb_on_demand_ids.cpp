@@ -23,8 +23,10 @@ const CVType* CCppDBOnDemand::ID2Type(std::uint32_t id) {
     for (const UnitCache* cache : {&scopeCache_, &functionCache_, &rangeCache_})
         if (CVOnDemandFileScope* unit = cache->unit())
             if (const CVType* t = unit->FindType(id)) return t;
-    if (const CVType* t = global_.FindType(id)) return t;
+    // A type kept for the repeats answers before a global copy of it: every
+    // unit's id then answers with one record.
     if (const CVType* t = sharedType(id)) return t;
+    if (const CVType* t = global_.FindType(id)) return t;
     if (unitNames_.empty()) return nullptr;
     CVOnDemandFileScope* lowest = load(typeIdCache_, unitNames_.begin()->first);
     return lowest ? lowest->FindType(id) : nullptr;

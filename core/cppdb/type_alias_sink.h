@@ -20,9 +20,6 @@ public:
     // have. False, with nothing entered, when the type the id stands for is
     // not held or a range overlaps one already given.
     virtual bool AliasType(const char* name, std::uint32_t id, std::span<const IdRange> ranges) = 0;
-    // The type `id` of the unit being read is a first definition that later
-    // units may repeat (its record comes after this call).
-    virtual void FirstDefinition(std::uint32_t id) { (void)id; }
 };
 
 // The database's offer, or null when it makes none.

@@ -365,7 +365,6 @@ std::uint32_t Dwarf2TypeSharing::define(Dwarf2State& s, const Dwarf2AbbrevTable&
     definitions_.push_back(std::move(d));
     byPlace_[placeKey(abbreviations_, offset - s.unitOffset)].push_back(number);
     settled_[offset] = {number, true};
-    sink_->FirstDefinition(offset);
     // The candidates it links to are settled too: as repeats where they
     // repeat a definition, else as first definitions of their own.
     std::vector<std::uint32_t> links;
