@@ -13,9 +13,9 @@
 namespace {
 
 const qel::host::BuiltInWindowRegistration programWindow{
-    {41250, 41250, &CPrgWnd::staticMetaObject, &CPrgView::staticMetaObject}};
+    {41250, 115, &CPrgWnd::staticMetaObject, &CPrgView::staticMetaObject}};
 const qel::host::BuiltInWindowRegistration sourceWindow{
-    {41251, 41251, &CSrcWnd::staticMetaObject, &CSrcView::staticMetaObject}};
+    {41251, 117, &CSrcWnd::staticMetaObject, &CSrcView::staticMetaObject}};
 
 }  // namespace
 
