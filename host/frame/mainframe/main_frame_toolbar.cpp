@@ -12,7 +12,6 @@
 
 #include <QAction>
 #include <QFontMetrics>
-#include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -101,16 +100,7 @@ QMenu* CMainFrame::toolBarContextMenu() {
 }
 
 void CMainFrame::setToolBarButtons(const ToolBarButtons& buttons) {
-    // The bar's separators are its own; the commands' actions belong to the
-    // menus and are only taken off the bar.
-    std::vector<QPointer<QAction>> separators;
-    for (QAction* action : toolBar_->actions()) {
-        if (action->isSeparator() && action->parent() == toolBar_) separators.emplace_back(action);
-    }
-    toolBar_->clear();
-    for (const QPointer<QAction>& separator : separators) {
-        if (separator) separator->deleteLater();
-    }
+    toolBar_->RemoveAllButtons();
     for (const std::uint32_t id : buttons) {
         if (id == 0) {
             toolBar_->addSeparator();

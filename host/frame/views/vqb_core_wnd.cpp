@@ -216,15 +216,7 @@ ToolBarButtons CVqbCoreWnd::GetToolBarButtons() const {
 
 void CVqbCoreWnd::SetToolBarButtons(const ToolBarButtons& buttons) {
     if (!toolBar_) return;
-    // The separators are the bar's own; the buttons' actions stay.
-    std::vector<QPointer<QAction>> separators;
-    for (QAction* action : toolBar_->actions()) {
-        if (action->isSeparator() && action->parent() == toolBar_) separators.emplace_back(action);
-    }
-    toolBar_->clear();
-    for (const QPointer<QAction>& separator : separators) {
-        if (separator) separator->deleteLater();
-    }
+    toolBar_->RemoveAllButtons();
     for (const std::uint32_t id : buttons) {
         if (id == 0) {
             toolBar_->addSeparator();

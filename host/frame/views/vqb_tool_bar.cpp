@@ -5,8 +5,11 @@
 #include <QAction>
 #include <QActionEvent>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QToolButton>
+
+#include <vector>
 
 namespace {
 
@@ -46,6 +49,19 @@ void CVqbToolBar::SetButtonText(QAction* action, std::uint32_t commandId, const 
     if (!action) return;
     if (action->icon().isNull()) action->setIcon(CommandIcon(commandId));
     action->setIconText(QFontMetrics(font()).elidedText(shortName, Qt::ElideRight, LabelWidth()));
+}
+
+void CVqbToolBar::RemoveAllButtons() {
+    std::vector<QPointer<QAction>> separators;
+    for (QAction* action : actions()) {
+        if (action->isSeparator() && action->parent() == this) separators.emplace_back(action);
+    }
+    clear();
+    // Later, because a separator may be the action whose event is being
+    // handled when the bar is rebuilt.
+    for (const QPointer<QAction>& separator : separators) {
+        if (separator) separator->deleteLater();
+    }
 }
 
 int CVqbToolBar::GetFirstButtonIndex() const {

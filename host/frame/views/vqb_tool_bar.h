@@ -30,6 +30,10 @@ public:
     // The width every label is cut to: the extent of "Retern " in the bar's
     // font.
     int LabelWidth() const;
+    // Takes every button off the bar before it is laid out anew: the
+    // separators are the bar's own and go; the commands' actions belong to
+    // the menus or the frame and stay.
+    void RemoveAllButtons();
 
     // The command's image from the icon theme; null when it has none.
     static QIcon CommandIcon(std::uint32_t commandId);
