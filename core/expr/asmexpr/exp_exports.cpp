@@ -34,6 +34,20 @@ int EXP_Eval(const char* text, int radix, int symbolFirst, std::uint32_t* value)
     });
 }
 
+int EXP_Eval_Mode(const char* text, int radix, int symbolFirst, int express, std::uint32_t* value) {
+    return guarded([&] {
+        const ExpressMode mode = express == 0   ? ExpressMode::AssemblerOnly
+                                 : express == 1 ? ExpressMode::COnly
+                                 : express == 3 ? ExpressMode::CThenAssembler
+                                                : ExpressMode::AssemblerThenC;
+        std::uint32_t result = 0;
+        const bool ok = expressionFrontEnd().evaluate(text, static_cast<std::uint32_t>(radix),
+                                                      symbolFirst != 0, mode, result);
+        if (value) *value = result;
+        return ok;
+    });
+}
+
 int EXP_ASM_Eval(const char* text, int radix, int symbolFirst, std::uint32_t* value) {
     return guarded([&] {
         std::uint32_t result = 0;

@@ -28,6 +28,9 @@ public:
                            std::uint32_t& value);
     bool evaluate(const char* text, std::uint32_t radix, bool symbolsFirst,
                   std::uint32_t& value);
+    // The same with the evaluators' order given instead of the settings'.
+    bool evaluate(const char* text, std::uint32_t radix, bool symbolsFirst, ExpressMode mode,
+                  std::uint32_t& value);
     bool assign(const char* statement, std::uint32_t radix, bool symbolsFirst);
 
     void setEnvironment(AsmEnvironment* environment) { environment_ = environment; }

@@ -55,6 +55,7 @@ public:
     CMemAccess& access() { return access_; }
     const CoreFunctions& core() const { return core_; }
     const DialogErrors& errors() const { return errors_; }
+    void setErrors(DialogErrors errors) { errors_ = std::move(errors); }
 
     // 1 ASCII, 2 SJIS, 3 JIS.
     int Get_DispDxData_Code() const;
@@ -168,6 +169,13 @@ public:
     bool DropRange(std::uint32_t start, std::uint32_t end, std::uint32_t destination);
     // Dropped bytes written at destination; true when written.
     bool DropText(std::uint32_t destination, std::string_view bytes);
+    // A text dropped on the address column, read as C first: "&(text)",
+    // then the text itself. False with the error left.
+    bool EvaluateDroppedAddress(const std::string& text, std::uint32_t& address) const;
+    // EXP_Eval with an explicit evaluator order (text, radix, symbols
+    // first, order, value).
+    using ExplicitEval = int (*)(const char*, int, int, int, std::uint32_t*);
+    void setExplicitEval(ExplicitEval eval) { explicitEval_ = eval; }
 
 private:
     void applyLayout();
@@ -197,6 +205,7 @@ private:
     bool kanjiHighFirst_ = true;
     bool settingsLoaded_ = false;
     std::optional<DumpViewSettings> loaded_;
+    ExplicitEval explicitEval_ = nullptr;
 };
 
 }  // namespace qel::host

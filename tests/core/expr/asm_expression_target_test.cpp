@@ -161,6 +161,17 @@ TEST_P(AsmExpressionOnTarget, TheSettingChoosesTheEvaluator) {
         if (r.error) {
             EXPECT_EQ(ERR_GetErrID(), r.error);
         }
+        // The explicit mode acts the same whatever the settings say.
+        setExpress(r.express == 1 ? 0 : 1);
+        core::errorState().clear();
+        value = 0;
+        EXPECT_EQ(EXP_Eval_Mode(r.text, 16, 0, r.express, &value), r.ok);
+        if (r.ok) {
+            EXPECT_EQ(value, r.value);
+        }
+        if (r.error) {
+            EXPECT_EQ(ERR_GetErrID(), r.error);
+        }
     }
     // A local of the selected frame is no assembler symbol (26209): the
     // default falls back to C, which reads it at its frame.
