@@ -34,15 +34,14 @@ int EXP_Eval(const char* text, int radix, int symbolFirst, std::uint32_t* value)
     });
 }
 
-int EXP_Eval_Mode(const char* text, int radix, int symbolFirst, int express, std::uint32_t* value) {
+int EXP_Eval_Express(const char* text, int radix, int symbolFirst, int express,
+                     std::uint32_t* value) {
+    if (express < 0 || express > 3) return EXP_Eval(text, radix, symbolFirst, value);
     return guarded([&] {
-        const ExpressMode mode = express == 0   ? ExpressMode::AssemblerOnly
-                                 : express == 1 ? ExpressMode::COnly
-                                 : express == 3 ? ExpressMode::CThenAssembler
-                                                : ExpressMode::AssemblerThenC;
         std::uint32_t result = 0;
         const bool ok = expressionFrontEnd().evaluate(text, static_cast<std::uint32_t>(radix),
-                                                      symbolFirst != 0, mode, result);
+                                                      symbolFirst != 0,
+                                                      static_cast<ExpressMode>(express), result);
         if (value) *value = result;
         return ok;
     });

@@ -38,7 +38,7 @@ bool kanjiHighFirst() { return AfxGetProfileInt("KANJI", "BIGENDIAN", 1, nullptr
 CDumpView::CDumpView(QWidget* parent) : CCoreView(parent) {
     model_ = std::make_unique<DumpViewModel>(coreFunctions(), qel::host::standardDialogErrors(), kanjiHighFirst());
     model_->setExplicitEval(
-        reinterpret_cast<DumpViewModel::ExplicitEval>(qel::host::findCoreEntryPoint("EXP_Eval_Mode")));
+        reinterpret_cast<DumpViewModel::ExplicitEval>(qel::host::findCoreEntryPoint("EXP_Eval_Express")));
     openViews().push_back(this);
     if (!g_lastActive) g_lastActive = this;
     setFocusPolicy(Qt::StrongFocus);
