@@ -18,6 +18,15 @@ namespace {
 namespace c = dump_command;
 using ::testing::ElementsAre;
 
+// The in-memory target as each test starts; before the model, which asks it
+// about the target as it is made.
+struct FreshTarget {
+    FreshTarget() {
+        fakeWatchCore().reset();
+        fakeWatchCore().mcu[298] = 16;
+    }
+};
+
 class DumpViewModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -41,6 +50,7 @@ protected:
         ASSERT_EQ(model.Resize(clientLines, 100, true), 1);
     }
 
+    FreshTarget fresh_;
     CoreFunctions core = fakeMemoryCoreFunctions();
     std::vector<std::string> shown;
     DumpViewModel model{core, errors()};
