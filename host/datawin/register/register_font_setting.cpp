@@ -42,6 +42,9 @@ std::optional<FontDescription> parseRegisterFont(std::string_view text) {
     }
     FontDescription font;
     if (fields.size() != 14 || fields[0].empty() || fields[0].size() >= sizeof font.faceName) return std::nullopt;
+    // A face name is one line of text.
+    for (const char c : fields[0])
+        if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
     fields[0].copy(font.faceName, fields[0].size());
     constexpr long kLow = std::numeric_limits<std::int32_t>::min();
     constexpr long kHigh = std::numeric_limits<std::int32_t>::max();

@@ -157,8 +157,11 @@ TEST(RegisterFontSetting, FaceAndThirteenNumbers) {
     for (const char* refused : {"", "Courier", "Courier,-13,0,0,0,400,0,0,0,128,0,0,0",
                                 "Courier,-13,0,0,0,400,0,0,0,128,0,0,0,49,1", ",-13,0,0,0,400,0,0,0,128,0,0,0,49",
                                 "Courier,-13,0,0,0,400,0,0,0,300,0,0,0,49", "Courier,x,0,0,0,400,0,0,0,128,0,0,0,49",
-                                "A face name far longer than thirty-one,-13,0,0,0,400,0,0,0,128,0,0,0,49"})
+                                "A face name far longer than thirty-one,-13,0,0,0,400,0,0,0,128,0,0,0,49",
+                                "Cou\nrier,-13,0,0,0,400,0,0,0,128,0,0,0,49"})
         EXPECT_FALSE(parseRegisterFont(refused)) << refused;
+    constexpr char kZeroInFace[] = "\0jo,-3,0,0,0,40,0,0,0,128,0,0,0,49";
+    EXPECT_FALSE(parseRegisterFont(std::string(kZeroInFace, sizeof kZeroInFace - 1)));
 }
 
 TEST_P(RegisterWindowTest, OptionMenuFontAndSizeAcrossWindows) {
