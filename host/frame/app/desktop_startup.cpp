@@ -5,6 +5,9 @@
 #include "host/frame/download/load_file.h"
 #include "host/frame/drops/drop_rules.h"
 #include "host/frame/pump/qt_message_pump.h"
+#include "host/frame/templates/window_commands.h"
+#include "host/frame/templates/window_kinds.h"
+#include "host/srcwin/edit_request.h"
 #include "host/srcwin/scri_functions.h"
 #include "platform/ui/ui_services.h"
 
@@ -71,6 +74,13 @@ StartupHooks DesktopStartup::hooks() {
         if (!frame_) return;
         frame_->router().run(kCmdScriptWindow);
         SCRI_ScriptOpen(script.c_str(), 0);
+    };
+    // The program window, the first of the window kinds.
+    hooks.openProgramWindow = [this] {
+        if (frame_) frame_->windowCommands().open(kWindowKinds[0]);
+    };
+    hooks.openEditFile = [this] {
+        qel::srcwin::OpenEditFile(app_.Options().editFile, app_.Options().editLine);
     };
     hooks.resumeWindows = [this] { return frame_ ? frame_->ResumeWindows() : 1; };
     hooks.releaseAccelerators = [this] {
