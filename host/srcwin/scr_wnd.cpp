@@ -305,6 +305,10 @@ void CScrWnd::BuildClient(CHisCmdView* history) {
     commandRow->addWidget(edit_, 1);
     column->addWidget(commandBar);
 
+    // A first window without a saved size is made big enough for its bars
+    // and a few lines of each view.
+    if (!HasSavedSize())
+        resize(std::max(width(), 72 * charWidth(output_)), std::max(height(), 24 * lineHeight(output_)));
     const int rows = std::max(height() - 6 * lineHeight(this), 10);
     splitter_->setSizes({rows * 70 / 100, rows * 30 / 100});
     setFocusProxy(edit_);
