@@ -1,5 +1,6 @@
 // The script window on screen, driven by keys and the mouse, over the
 // interpreter with recorded commands.
+#include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/profile/profile_functions.h"
@@ -252,6 +253,29 @@ TEST_F(ScriptWindowQtTest, TabCyclesThroughTheViewsAndKeysScroll) {
     EXPECT_EQ(QApplication::focusWidget(), frame_->HistoryView());
     QTest::keyClick(frame_->HistoryView(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
+TEST_F(ScriptWindowQtTest, UpdateHintsRunTheConfiguredScriptAndTakeTheDisplayFont) {
+    writeFile("configured.scr", "cmd one\ncmd two\n");
+    // The core reads the setting from the settings file it is given.
+    AfxWriteProfileString("OTHER", "ScriptRunFile", (folder_.path() / "configured.scr").c_str(), nullptr);
+    coreFunctions().ENV_SetInitFile(profile_.c_str());
+    history_->OnUpdate(nullptr, 1312, nullptr);
+    EXPECT_THAT(record_->commands, ElementsAre("cmd one", "cmd two"));
+    EXPECT_FALSE(frame_->Model().console().busy());
+    EXPECT_FALSE(frame_->Model().listingMode());
+
+    FontChoice courier;
+    std::snprintf(courier.font.faceName, sizeof courier.font.faceName, "%s", "Courier");
+    auto prompt = std::make_shared<QueuedPrompt>();
+    prompt->font = courier;
+    vqbApp().SetPromptPort(prompt);
+    frame_->OnCommand(script_command::kFont);
+    ASSERT_STREQ(frame_->ViewFont().faceName, "Courier");
+    // The display font replaces the window's own.
+    history_->OnUpdate(nullptr, 1200, nullptr);
+    EXPECT_STRNE(frame_->ViewFont().faceName, "Courier");
+    coreFunctions().ENV_SetInitFile("");
 }
 
 }  // namespace
