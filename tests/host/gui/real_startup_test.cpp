@@ -274,6 +274,12 @@ private slots:
     void startupScriptRunsInTheScriptWindow() {
         const auto bin = startSimulatorAndProfile();
         QVERIFY(!bin.empty());
+        {
+            // No download after the script: it would take the break away.
+            settings::PrivateProfile profile(settingsFolder() / "qelsim.ini");
+            profile.putString("OTHER", "AutoLoad", "0");
+            profile.putString("OTHER", "LOADFILE", "");
+        }
         const auto script = root_.path() / "scene.scr";
         std::ofstream(script) << "sb 400\nsb\n";
         DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), {"-SCRI", script.string()});
