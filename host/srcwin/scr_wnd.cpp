@@ -12,6 +12,7 @@
 #include "host/srcwin/command_data_dlg.h"
 #include "host/srcwin/script_interpreter.h"
 #include "host/srcwin/script_output.h"
+#include "host/srcwin/script_pause_dlg.h"
 #include "host/srcwin/stop_dlg.h"
 
 #include <QAction>
@@ -272,6 +273,18 @@ void CScrWnd::BuildClient(CHisCmdView* history) {
         model_->console().prompt();
         model_->console().setRunHooks([this] { started(); }, [this] { ended(); });
         model_->console().setDataLineReader([this] { return askDataLine(); });
+        model_->console().setPauseHooks(
+            [this](const std::string& message) {
+                CScriptPauseDlg dialog(this, QString::fromLocal8Bit(message.c_str()));
+                dialog.exec();
+                if (output_) output_->FollowEnd();
+            },
+            [this](int seconds) {
+                CScriptSleepDlg dialog(this, seconds);
+                if (sleepTick_ > 0) dialog.SetTickInterval(sleepTick_);
+                dialog.exec();
+                if (output_) output_->FollowEnd();
+            });
     }
     history_ = history;
     auto* client = new QWidget;

@@ -7,6 +7,8 @@
 #include "host/frame/pump/qt_message_pump.h"
 #include "host/srcwin/command_data_dlg.h"
 #include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/scri_functions.h"
+#include "host/srcwin/script_pause_dlg.h"
 #include "tests/host/host_fixture.h"
 #include "tests/host/qt_application_fixture.h"
 
@@ -19,6 +21,8 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
+#include <QLabel>
+#include <QDialogButtonBox>
 
 #include <deque>
 #include <fstream>
@@ -276,6 +280,45 @@ TEST_F(ScriptWindowQtTest, UpdateHintsRunTheConfiguredScriptAndTakeTheDisplayFon
     history_->OnUpdate(nullptr, 1200, nullptr);
     EXPECT_STRNE(frame_->ViewFont().faceName, "Courier");
     coreFunctions().ENV_SetInitFile("");
+}
+
+TEST_F(ScriptWindowQtTest, PauseAndSleepShowAtTheWindowsCornerAndSleepCountsDown) {
+    QPoint pausedAt;
+    QString message;
+    QTimer::singleShot(0, [&] {
+        auto* pause = qobject_cast<CScriptPauseDlg*>(QApplication::activeModalWidget());
+        if (!pause) return;
+        pausedAt = pause->pos();
+        message = pause->findChild<QLineEdit*>()->text();
+        saveScreenshot(*pause, "script-pause-dialog.png");
+        pause->accept();
+    });
+    SCRI_Pause("Check the board");
+    EXPECT_EQ(message, QString("Check the board"));
+    const QPoint corner = frame_->mapToGlobal(QPoint(0, 0));
+    EXPECT_GE(pausedAt.x(), corner.x());
+    EXPECT_LE(pausedAt.x(), corner.x() + 8);
+    EXPECT_GE(pausedAt.y(), corner.y());
+
+    // Counted down to 0, it ends by itself.
+    frame_->SetSleepTick(1);
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* sleep = qobject_cast<CScriptSleepDlg*>(QApplication::activeModalWidget()))
+            shown << sleep->windowTitle() << sleep->RemainingLabel()->text();
+    });
+    SCRI_Sleep(3);
+    EXPECT_EQ(shown, (QStringList{"Sleep", "3"}));
+    // A count without end stops at Cancel.
+    int left = 0;
+    QTimer::singleShot(20, [&] {
+        auto* sleep = qobject_cast<CScriptSleepDlg*>(QApplication::activeModalWidget());
+        if (!sleep) return;
+        left = sleep->Remaining();
+        sleep->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    SCRI_Sleep(-1);
+    EXPECT_LT(left, -1);
 }
 
 }  // namespace
