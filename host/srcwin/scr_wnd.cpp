@@ -250,7 +250,14 @@ QMenu* CScrWnd::WindowMenu() {
         add(record, c::kRecordOn, "O&n...");
         add(record, c::kRecordOff, "&Off");
         add(option, c::kFont, "&Font...");
-        for (QMenu* popup : {script, view, log, record}) {
+        // The edit commands act on the command edit.
+        QMenu* edit = option->addMenu(QStringLiteral("&Edit"));
+        add(edit, CScrWnd::kCmdEditUndo, "&Undo");
+        add(edit, CScrWnd::kCmdEditCut, "Cu&t");
+        add(edit, CScrWnd::kCmdEditCopy, "&Copy");
+        add(edit, CScrWnd::kCmdEditPaste, "&Paste");
+        add(edit, CScrWnd::kCmdEditClear, "&Delete");
+        for (QMenu* popup : {script, view, log, record, edit}) {
             QObject::connect(popup, &QMenu::aboutToShow, popup, [popup] {
                 CScrWnd* frame = CScrWnd::Current();
                 for (QAction* action : popup->actions())

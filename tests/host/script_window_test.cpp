@@ -14,7 +14,10 @@
 
 #include <gmock/gmock.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -319,6 +322,31 @@ TEST_F(ScriptWindowQtTest, PauseAndSleepShowAtTheWindowsCornerAndSleepCountsDown
     });
     SCRI_Sleep(-1);
     EXPECT_LT(left, -1);
+}
+
+TEST_F(ScriptWindowQtTest, ADroppedScriptOpensWithoutRunningAndTheEditMenuActsOnTheEdit) {
+    writeFile("dropped.scr", "cmd dropped\n");
+    frame_->DropFilesInChildWnd({QString::fromStdString((folder_.path() / "dropped.scr").string())});
+    EXPECT_TRUE(frame_->Model().listingMode());
+    EXPECT_TRUE(record_->commands.empty());
+
+    CommandEditCtrl* edit = frame_->CommandEdit();
+    edit->setText("sb 400");
+    edit->selectAll();
+    QAction* cut = nullptr;
+    for (QAction* popup : CScrWnd::WindowMenu()->actions().front()->menu()->actions()) {
+        if (!popup->menu() || popup->text() != "&Edit") continue;
+        emit popup->menu()->aboutToShow();
+        for (QAction* item : popup->menu()->actions())
+            if (item->data().toUInt() == CScrWnd::kCmdEditCut) cut = item;
+    }
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(cut->isEnabled());
+    cut->trigger();
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("sb 400"));
+    frame_->OnCommand(CScrWnd::kCmdEditPaste);
+    EXPECT_EQ(edit->text(), QString("sb 400"));
 }
 
 }  // namespace
