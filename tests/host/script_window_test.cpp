@@ -355,5 +355,19 @@ TEST_F(ScriptWindowQtTest, ADroppedScriptOpensWithoutRunningAndTheEditMenuActsOn
     EXPECT_EQ(edit->text(), QString("sb 400"));
 }
 
+TEST_F(ScriptWindowQtTest, AStoredSplitTakesNoMoreThanTheWindowHas) {
+    frame_.reset();
+    AfxWriteProfileString("ScriptWindow", "ScriptWindowSplitWidth", "99999,99999", nullptr);
+    frame_ = std::make_unique<CScrWnd>();
+    frame_->UseInterpreter(*interpreter_);
+    history_ = new CHisCmdView;
+    frame_->SetView(history_);
+    frame_->resize(640, 420);
+    history_->OnInitialUpdate();
+    frame_->show();
+    EXPECT_LE(frame_->OutputView()->minimumHeight(), frame_->height());
+    EXPECT_TRUE(frame_->CommandEdit()->isVisible());
+}
+
 }  // namespace
 }  // namespace qel::host::test
