@@ -77,6 +77,9 @@ protected:
         ensureQApplication();
         console_.reset();
         AfxWriteProfileString("Other", "DefaultSavePath", folder_.path().c_str(), nullptr);
+        openWindow();
+    }
+    void openWindow() {
         frame_ = std::make_unique<CScrWnd>();
         frame_->UseInterpreter(*interpreter_);
         history_ = new CHisCmdView;
@@ -358,13 +361,7 @@ TEST_F(ScriptWindowQtTest, ADroppedScriptOpensWithoutRunningAndTheEditMenuActsOn
 TEST_F(ScriptWindowQtTest, AStoredSplitTakesNoMoreThanTheWindowHas) {
     frame_.reset();
     AfxWriteProfileString("ScriptWindow", "ScriptWindowSplitWidth", "99999,99999", nullptr);
-    frame_ = std::make_unique<CScrWnd>();
-    frame_->UseInterpreter(*interpreter_);
-    history_ = new CHisCmdView;
-    frame_->SetView(history_);
-    frame_->resize(640, 420);
-    history_->OnInitialUpdate();
-    frame_->show();
+    openWindow();
     EXPECT_LE(frame_->OutputView()->minimumHeight(), frame_->height());
     EXPECT_TRUE(frame_->CommandEdit()->isVisible());
 }
