@@ -15,6 +15,11 @@ QEL_EXPORT void EXP_Init();
 // among symbols before labels. 1 and *value on success, else 0 with the
 // current error set.
 QEL_EXPORT int EXP_Eval(const char* text, int radix, int symbolFirst, std::uint32_t* value);
+// As EXP_Eval with the evaluator chosen for this call only, as the setting
+// [OTHER] EXPRESS would choose it: 0 the assembler, 1 C, 2 the assembler
+// then C, 3 C then the assembler; any other value follows the setting.
+QEL_EXPORT int EXP_Eval_Express(const char* text, int radix, int symbolFirst, int express,
+                                std::uint32_t* value);
 // The assembler-level evaluator alone; the radix applies to this call only.
 // *value is 0 when nothing was evaluated.
 QEL_EXPORT int EXP_ASM_Eval(const char* text, int radix, int symbolFirst, std::uint32_t* value);

@@ -1,5 +1,6 @@
 #include "host/srcwin/break_table.h"
 
+#include "core/symbols/native_path.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/errors/err_functions.h"
 #include "platform/ui/ui_services.h"
@@ -52,6 +53,9 @@ std::vector<BreakRow> readBreakRows() {
     walkBreaks([&](std::uint32_t address, bool enabled) {
         BreakRow row{address, enabled, 0, {}};
         lineOf(address, row.line, row.file);
+        // Shown as this system names files; the files keep the symbol
+        // tables' own name, which finds the line again exactly.
+        row.file = core::toNativePath(row.file);
         rows.push_back(std::move(row));
     });
     return rows;
@@ -93,6 +97,19 @@ int addBreakAtLine(const std::string& file, const std::string& lineText) {
         core.LOAD_LineToAddr(file.c_str(), static_cast<std::uint16_t>(line), &address) != 1)
         return 0;
     return setBreak(address);
+}
+
+int showBreakSource(std::uint32_t address) {
+    const CoreFunctions& core = coreFunctions();
+    std::int32_t state = 0;
+    if (!core.IN1_Search_BP || core.IN1_Search_BP(address, &state) != 1) return 0;
+    int line = 0;
+    std::string file;
+    lineOf(address, line, file);
+    if (core.EVT_SetFunc)
+        core.EVT_SetFunc(static_cast<std::uint16_t>(line), line != 0 ? file.c_str() : nullptr, address);
+    if (core.EVT_Happen) core.EVT_Happen(kShowSourceEvent);
+    return 1;
 }
 
 int saveBreakFile(const std::filesystem::path& path) {

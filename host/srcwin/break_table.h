@@ -8,6 +8,7 @@
 #include "host/srcwin/break_list_model.h"
 #include "platform/portable_types.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace qel::host {
 
 inline constexpr int kErrorAddressOutOfRange = 2200;
 inline constexpr int kErrorCannotOpenFile = 601;
+// The event that makes the host show the source position set before it.
+inline constexpr std::int32_t kShowSourceEvent = 1017;
 
 // The core's table in its order.
 QEL_EXPORT std::vector<BreakRow> readBreakRows();
@@ -26,6 +29,10 @@ QEL_EXPORT std::vector<BreakFileEntry> readBreakFileEntries();
 // (2200 for an address above the target's top).
 QEL_EXPORT int addBreakAtAddress(const std::string& expression);
 QEL_EXPORT int addBreakAtLine(const std::string& file, const std::string& lineText);
+
+// Asks the host to show the breakpoint's source line, or its address
+// without one; 0 when there is no breakpoint there.
+QEL_EXPORT int showBreakSource(std::uint32_t address);
 
 // 1 on success; a file that cannot be written shows 601 with its path.
 QEL_EXPORT int saveBreakFile(const std::filesystem::path& path);

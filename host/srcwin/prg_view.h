@@ -8,6 +8,10 @@
 
 #include <memory>
 
+namespace qel::host {
+class CMainFrame;
+}
+
 class QEL_EXPORT CPrgView : public CSrcView {
     Q_OBJECT
 public:
@@ -17,10 +21,14 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void SetDispMode(long mode) override;
+    // Writes this view's layout as the start layout of all source views.
+    void SetLayout() override;
 
     qel::srcwin::ProgramViewModel& Program();
 
 private:
+    qel::host::CMainFrame* mainFrame() const;
+
     std::unique_ptr<qel::srcwin::ProgramViewModel> program_;
     qel::srcwin::SourceViewModel* programOf_ = nullptr;
 };

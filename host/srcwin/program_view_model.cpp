@@ -1,10 +1,23 @@
 #include "host/srcwin/program_view_model.h"
 
+#include <chrono>
+
 namespace qel::srcwin {
 
+bool ProgramViewModel::reloadInProgress = false;
+
+// Before the first load it sees, a program file changed after the window
+// opened counts as changed.
 ProgramViewModel::ProgramViewModel(const qel::host::CoreFunctions& core, SourceViewModel& view,
                                    ProgramViewPorts ports)
-    : core_(core), view_(view), ports_(std::move(ports)) {}
+    : loadTime(std::chrono::duration_cast<std::chrono::seconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+                   .count()),
+      core_(core),
+      view_(view),
+      ports_(std::move(ports)) {}
+
+void ProgramViewModel::showError() const { view_.showError(); }
 
 void ProgramViewModel::setScope(std::uint32_t pc) {
     if (core_.LOAD_SetAddrScope) core_.LOAD_SetAddrScope(pc);
@@ -33,11 +46,6 @@ void ProgramViewModel::StopReaction() {
 void ProgramViewModel::LoadReaction() {
     if (core_.IN1_Get_service_info && core_.IN1_Get_service_info(1031) == 1 && core_.IN1_All_Reset_BP)
         core_.IN1_All_Reset_BP();
-    view_.selectedAddressValid = false;
-    if (core_.SRCINFO_TimeStamp_SetCheckFlag) core_.SRCINFO_TimeStamp_SetCheckFlag();
-    view_.readPc();
-    if (core_.LOAD_SetAddrScope) core_.LOAD_SetAddrScope(view_.pc());
-    ports_.setDispMode(kSourceMode);
 }
 
 void ProgramViewModel::ShowStartupSymbol() {

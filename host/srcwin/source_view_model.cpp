@@ -11,7 +11,36 @@ SourceViewModel::SourceViewModel(const qel::host::CoreFunctions& core, SourceVie
       ports_(std::move(ports)),
       file_(core),
       disasm_(disasmCapacity >= 1 ? CDisAsm(disasmCapacity) : CDisAsm()),
-      lineToAddr_(core) {}
+      lineToAddr_(core) {
+    std::int32_t src = 1, disasm = 6, mix = 7;
+    if (core_.ENV_Read_MainLayout) core_.ENV_Read_MainLayout(&src, &disasm, &mix);
+    const auto bit = [](std::int32_t value, int n) { return (value >> n) & 1; };
+    const auto set = [this](std::int32_t group, std::int32_t mode, std::int32_t on) {
+        layout[std::size_t(group * 3 + mode)] = on;
+    };
+    set(kGroupLine, kSourceMode, bit(src, 0));
+    set(kGroupAddress, kSourceMode, bit(src, 1));
+    set(kGroupLine, kDisasmMode, 0);
+    set(kGroupAddress, kDisasmMode, bit(disasm, 1));
+    set(kGroupCode, kDisasmMode, bit(disasm, 2));
+    set(kGroupLabel, kDisasmMode, 1);
+    set(kGroupLine, kMixMode, bit(mix, 0));
+    set(kGroupAddress, kMixMode, bit(mix, 1));
+    // Mixed mode's object code follows disassembly mode's: bit 2 of the
+    // mixed value is written by the program window but never read.
+    set(kGroupCode, kMixMode, bit(disasm, 2));
+    set(kGroupLabel, kMixMode, 1);
+    std::int32_t tab = 8;
+    if (core_.ENV_Read_Tab) core_.ENV_Read_Tab(&tab);
+    setTabWidth(tab);
+}
+
+void SourceViewModel::FlipLayout(std::int32_t group) {
+    auto& flag = layout[std::size_t(group * 3 + mode_)];
+    flag = flag == 1 ? 0 : 1;
+}
+
+void SourceViewModel::setTabWidth(std::int32_t width) { file_.SetTabStop(std::clamp(width, 1, 32)); }
 
 std::int32_t SourceViewModel::GetLineMax() const { return ports_.lineMax ? ports_.lineMax() : 0; }
 

@@ -13,6 +13,7 @@
 #include "host/srcwin/src_file.h"
 #include "platform/portable_types.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +22,8 @@
 namespace qel::srcwin {
 
 enum DisplayMode : std::int32_t { kSourceMode = 0, kDisasmMode = 1, kMixMode = 2 };
+// The optional column groups; a layout flag is indexed group * 3 + mode.
+enum LayoutGroup : std::int32_t { kGroupLine = 0, kGroupAddress = 1, kGroupCode = 2, kGroupLabel = 3 };
 
 // What the model asks of its view and frame.
 struct SourceViewPorts {
@@ -68,6 +71,11 @@ public:
 
     std::int32_t GetLineMax() const;
     void ResetFindPos();
+    // The target runs; the core's current error shown.
+    bool running() const { return ports_.running && ports_.running(); }
+    void showError() const {
+        if (ports_.showError) ports_.showError();
+    }
 
     CSrcFile& file() { return file_; }
     const CSrcFile& file() const { return file_; }
@@ -113,6 +121,24 @@ public:
     void ToggleBreak(std::uint32_t address);
     const SourceViewColors& colors() const { return *colors_; }
     void setColors(const SourceViewColors* colors) { colors_ = colors ? colors : &SourceViewColors::shared(); }
+
+    // Column layout, tab width and column widths; the start layout comes
+    // from [Program] LayoutSrc/LayoutDisasm/LayoutMix, the tab from [INIT] TAB.
+    std::array<std::int32_t, 12> layout{};
+    bool LayoutShown(std::int32_t group) const { return layout[std::size_t(group * 3 + mode_)] == 1; }
+    void FlipLayout(std::int32_t group);
+    std::int32_t tabWidth() const { return file_.GetTabStop(); }
+    // Limited to 1..32 and given to the source file.
+    void setTabWidth(std::int32_t width);
+    std::int32_t codeWidth = 10;
+    std::int32_t labelWidth = 12;
+    std::array<std::int32_t, 3> reservedViews{};
+
+    // A window's "View" record: 18 numbers separated by commas.
+    std::string ViewRecord() const;
+    // The column flags take what parses; the rest only when all 18 parse.
+    // Mode and tab width are then limited to what the view can show.
+    void ApplyViewRecord(const std::string& record);
 
     bool passColumn = false;
     bool coverageDisplay = false;

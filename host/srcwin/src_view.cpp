@@ -31,6 +31,10 @@ constexpr unsigned kRight = 2;
 
 }  // namespace
 
+int CSrcView::m_bInitEditMode = 0;
+unsigned long CSrcView::m_nInitLine = 0xFFFFFFFFul;
+char CSrcView::m_szInitFilename[1024] = {};
+
 CSrcView::CSrcView(QWidget* parent) : CVqbView(parent) {
     static const bool colorsSet = [this] {
         qel::srcwin::SourceViewColors::shared().SetDefaultColor(toBgr(palette().color(QPalette::Text)),
@@ -108,13 +112,14 @@ void CSrcView::applyLayout() {
     DispColumn(kColText, 1);
 }
 
+CSrcWnd* CSrcView::frame() const {
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* found = qobject_cast<CSrcWnd*>(w)) return found;
+    return nullptr;
+}
+
 void CSrcView::SetFrameFilename(const std::string& path) {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* frame = qobject_cast<CSrcWnd*>(w)) {
-            frame->SetFilename(path);
-            return;
-        }
-    }
+    if (CSrcWnd* f = frame()) f->SetFilename(path);
 }
 
 long CSrcView::GetLineMax() const {
@@ -161,10 +166,39 @@ void CSrcView::SetLayout() {}
 
 void CSrcView::OnInitialUpdate() {
     CVqbView::OnInitialUpdate();
-    if (model_->displayMode() == kDisasmMode && model_->disasm().GetCount() == 0) {
+    const std::string name = m_szInitFilename;
+    const long line = long(std::int32_t(m_nInitLine));
+    if (m_bInitEditMode == 1) {
         SetDispMode(kSourceMode);
-        OnOptionViewPC();
+        if (ChgViewSource(name.c_str(), line)) {
+            TagJump_toEdit(name.c_str(), m_nInitLine);
+        } else {
+            SetDispMode(kDisasmMode);
+            OnOptionViewPC();
+        }
+    } else {
+        SetDispMode(kSourceMode);
+        if (!name.empty()) ChgViewSource(name.c_str(), line);
+        else OnOptionViewPC();
     }
+    m_szInitFilename[0] = '\0';
+    SetHScrollRange(256);
+    SetVScrollBar();
+}
+
+int CSrcView::IsEditMode() const { return edit_ ? 1 : 0; }
+
+std::string CSrcView::GetDispFilePath() const {
+    if (model_->displayMode() == kDisasmMode) return {};
+    return model_->file().GetFilePath();
+}
+
+void CSrcView::TagJump_toEdit(const char* file, unsigned long line) {
+    if (!file || model_->displayMode() != kSourceMode) return;
+    const std::string shown = GetDispFilePath();
+    if (QString::fromLocal8Bit(shown.c_str()).compare(QString::fromLocal8Bit(file), Qt::CaseInsensitive) != 0)
+        return;
+    ChgViewSource(shown.c_str(), long(line));
 }
 
 long CSrcView::ChgViewSource(const char* name, long top) {
@@ -258,9 +292,13 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
         m.disasm().Clear();
         m.mix().Clear();
         m.lineToAddr().Reset();
-        if (m.displayMode() != kDisasmMode && !m.file().GetFilename().empty()) {
+        if (m.displayMode() != kDisasmMode && !m.file().GetFilePath().empty()) {
             const std::string name = m.file().GetFilename();
-            m.file().ReadFile(name);
+            if (!m.file().ReadFile(name)) {
+                if (CSrcWnd* f = frame(); f && f->m_bCloseOnMissingFile)
+                    QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
+                return;
+            }
             m.lineToAddr().SetFile(name, m.file().GetFileMaxLine());
         }
         Refill();

@@ -13,6 +13,7 @@
 #include <memory>
 
 class CSrcWnd;
+class SourceEditCtrl;
 
 class QEL_EXPORT CSrcView : public CVqbView {
     Q_OBJECT
@@ -28,6 +29,12 @@ public:
 
     Q_INVOKABLE explicit CSrcView(QWidget* parent = nullptr);
     ~CSrcView() override;
+
+    // A request for the next source view made: its file, line and whether
+    // it opens the file for editing. The name is emptied as a view opens.
+    static int m_bInitEditMode;
+    static unsigned long m_nInitLine;
+    static char m_szInitFilename[1024];
 
     // Colours of one line, filled into `colors`.
     virtual void SetSrcColor(qel::srcwin::ColorPair& colors, long line);
@@ -52,6 +59,14 @@ public:
     void OnOptionViewPC();
     long GetLineMax() const;
     void OnVScroll(int code, int position);
+
+    // Edit mode: 1 while the view edits its file.
+    int IsEditMode() const;
+    // The file shown: the edited file in edit mode, empty in disassembly mode.
+    std::string GetDispFilePath() const;
+    // Opens the file shown for editing at the line; nothing when the view
+    // shows another file or is not in source mode.
+    void TagJump_toEdit(const char* file, unsigned long line);
 
     // The model the view draws; tests give the view a core of their own.
     qel::srcwin::SourceViewModel& Model() { return *model_; }
@@ -82,7 +97,10 @@ private:
     QString addressText(std::uint32_t address) const;
     std::int32_t runState() const;
 
+    CSrcWnd* frame() const;
+
     const qel::host::CoreFunctions* core_ = nullptr;  // null: the program's
+    SourceEditCtrl* edit_ = nullptr;  // not null exactly in edit mode
     std::unique_ptr<qel::srcwin::SourceViewModel> model_;
     bool settingScrollBar_ = false;
     int addressDigits_ = 8;

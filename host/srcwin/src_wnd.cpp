@@ -45,6 +45,7 @@ void CSrcWnd::SetFilename(const std::string& path) {
 CPrgWnd::CPrgWnd(QWidget* parent) : CSrcWnd(parent) {
     setKind("PrgWindow", "Program Window");
     m_dwHelpTopic = 1010;
+    m_bCloseOnMissingFile = 0;
 }
 
 void CPrgWnd::SetFilename(const std::string& path) {

@@ -17,6 +17,14 @@ public:
     virtual void SetFilename(const std::string& path);
     const std::string& Filename() const { return filename_; }
 
+    // 1: the view closes the window when its file can no longer be read
+    // after a load.
+    int m_bCloseOnMissingFile = 1;
+    // 1 while the view's edit holds text that differs from the file.
+    int m_bModified = 0;
+    // The answer to the save question as the window closed: 1 save.
+    int m_bSaveOnClose = 0;
+
 protected:
     void setKind(const QString& name, const QString& title);
 

@@ -32,7 +32,7 @@ TEST(ExpExports, TheNumberReaderIsBoundByName) {
     qel::test::LoadedLibrary library{"libqelvardll.so"};
     ASSERT_TRUE(library) << library.error();
     for (const char* plain :
-         {"EXP_Init", "EXP_Eval", "EXP_ASM_Eval", "EXP_Eassign", "EXP_Change_RADIX"})
+         {"EXP_Init", "EXP_Eval", "EXP_Eval_Express", "EXP_ASM_Eval", "EXP_Eassign", "EXP_Change_RADIX"})
         EXPECT_NE(::dlsym(library.get(), plain), nullptr) << plain;
 }
 

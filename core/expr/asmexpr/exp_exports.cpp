@@ -34,6 +34,19 @@ int EXP_Eval(const char* text, int radix, int symbolFirst, std::uint32_t* value)
     });
 }
 
+int EXP_Eval_Express(const char* text, int radix, int symbolFirst, int express,
+                     std::uint32_t* value) {
+    if (express < 0 || express > 3) return EXP_Eval(text, radix, symbolFirst, value);
+    return guarded([&] {
+        std::uint32_t result = 0;
+        const bool ok = expressionFrontEnd().evaluate(text, static_cast<std::uint32_t>(radix),
+                                                      symbolFirst != 0,
+                                                      static_cast<ExpressMode>(express), result);
+        if (value) *value = result;
+        return ok;
+    });
+}
+
 int EXP_ASM_Eval(const char* text, int radix, int symbolFirst, std::uint32_t* value) {
     return guarded([&] {
         std::uint32_t result = 0;

@@ -70,7 +70,12 @@ bool ExpressionFrontEnd::evaluateC(const char* text, std::uint32_t& value) {
 
 bool ExpressionFrontEnd::evaluate(const char* text, std::uint32_t radix, bool symbolsFirst,
                                   std::uint32_t& value) {
-    switch (expressMode()) {
+    return evaluate(text, radix, symbolsFirst, expressMode(), value);
+}
+
+bool ExpressionFrontEnd::evaluate(const char* text, std::uint32_t radix, bool symbolsFirst,
+                                  ExpressMode mode, std::uint32_t& value) {
+    switch (mode) {
         case ExpressMode::AssemblerOnly: return evaluateAssembler(text, radix, symbolsFirst, value);
         case ExpressMode::COnly: return evaluateC(text, value);
         case ExpressMode::CThenAssembler:

@@ -28,6 +28,10 @@ public:
                            std::uint32_t& value);
     bool evaluate(const char* text, std::uint32_t radix, bool symbolsFirst,
                   std::uint32_t& value);
+    // As evaluate, with the evaluator chosen by the caller instead of the
+    // setting, which is neither read nor written.
+    bool evaluate(const char* text, std::uint32_t radix, bool symbolsFirst, ExpressMode mode,
+                  std::uint32_t& value);
     bool assign(const char* statement, std::uint32_t radix, bool symbolsFirst);
 
     void setEnvironment(AsmEnvironment* environment) { environment_ = environment; }

@@ -4,6 +4,9 @@
 #include "host/frame/download/load_file.h"
 #include "host/frame/drops/drop_rules.h"
 #include "host/frame/pump/qt_message_pump.h"
+#include "host/frame/templates/window_commands.h"
+#include "host/frame/templates/window_kinds.h"
+#include "host/srcwin/edit_request.h"
 #include "platform/ui/ui_services.h"
 
 #include <QGuiApplication>
@@ -63,6 +66,13 @@ StartupHooks DesktopStartup::hooks() {
     // A program named on the command line, else the remembered one.
     hooks.loadProgram = [](const std::string& file) { return Utility::LoadFile(file.c_str(), kLoadProgramMode) != 0; };
     hooks.autoLoad = [] { return Utility::AutoLoad(0) != 0; };
+    // The program window, the first of the window kinds.
+    hooks.openProgramWindow = [this] {
+        if (frame_) frame_->windowCommands().open(kWindowKinds[0]);
+    };
+    hooks.openEditFile = [this] {
+        qel::srcwin::OpenEditFile(app_.Options().editFile, app_.Options().editLine);
+    };
     hooks.resumeWindows = [this] { return frame_ ? frame_->ResumeWindows() : 1; };
     hooks.releaseAccelerators = [this] {
         const bool had = app_.Shortcuts().accelTable() != nullptr;

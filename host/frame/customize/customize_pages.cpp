@@ -190,7 +190,7 @@ void COtherPage::load() {
     stopEmulatorShown = capability(1015) != 1;
     multiBootShown = (capability(1015) != 1 || capability(1038) != 0) && capability(1031) != 1;
     saveHistory = file.getInt("ScriptWindow", "SaveCmdHistory", 1) != 0;
-    historyCount = file.getString("ScriptWindow", "HistroyCount", "10");
+    historyCount = file.getString("ScriptWindow", "HistroyCount", "100");
     warnUpdate = file.getInt("OTHER", "CheckUpdateTargetProgram", 1) != 0;
     displayLabels = file.getInt("AddressCombobox", "DisplayItems", 1) != 0;
     labelCount = std::to_string(file.getInt("AddressCombobox", "DisplayItemsCount", 30000));

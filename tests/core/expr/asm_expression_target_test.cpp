@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -162,6 +164,32 @@ TEST_P(AsmExpressionOnTarget, TheSettingChoosesTheEvaluator) {
             EXPECT_EQ(ERR_GetErrID(), r.error);
         }
     }
+    // A caller's own choice of evaluator leaves the setting as it was and
+    // is not swayed by it.
+    setExpress(0);
+    const auto iniBefore = [this] {
+        std::ifstream in(iniFile_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    const struct {
+        int express;
+        const char* text;
+        int ok;
+        std::uint32_t value;
+    } explicitRows[] = {
+        {3, "gi", 1, 1234}, {1, "gi", 1, 1234}, {0, "gi", 1, gi}, {3, "@10", 1, 10},
+        {1, "@10", 0, 0},   {3, "&(gi)", 1, gi}, {9, "gi", 1, gi},  // out of range: the setting's 0
+    };
+    for (const auto& r : explicitRows) {
+        SCOPED_TRACE(std::string(r.text) + " explicit " + std::to_string(r.express));
+        std::uint32_t value = 0;
+        EXPECT_EQ(EXP_Eval_Express(r.text, 16, 0, r.express, &value), r.ok);
+        if (r.ok) {
+            EXPECT_EQ(value, r.value);
+        }
+    }
+    std::ifstream after(iniFile_);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(after), {}), iniBefore);
     // A local of the selected frame is no assembler symbol (26209): the
     // default falls back to C, which reads it at its frame.
     std::uint32_t line53 = 0;

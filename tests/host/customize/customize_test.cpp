@@ -160,6 +160,8 @@ TEST_F(CustomizeTest, OtherPageCountsAndTheLabelSwitch) {
     CustomizeSheet sheet;
     auto& page = dynamic_cast<COtherPage&>(sheet.show(4));
     EXPECT_FALSE(page.confirmClose);
+    // As many as the script window keeps without the key.
+    EXPECT_EQ(page.historyCount, "100");
     struct Case {
         const char* history;
         const char* labels;

@@ -298,7 +298,10 @@ private slots:
         QVERIFY2(modalsClosed_.isEmpty(), qPrintable(modalsClosed_.join(", ")));
         QVERIFY2(ui_->callsOf(ui::UiCall::Kind::MessageBox).empty(), messages().c_str());
         QCOMPARE(vqbApp().GetDefFilename(), std::string(QELVAR_BIN_DIR "/dulosim.def"));
-        QCOMPARE(startup.frame()->windowTitle(), QStringLiteral("qelvar"));
+        // The program window opened at start-up names the program loaded.
+        QCOMPARE(startup.frame()->windowTitle(),
+                 QStringLiteral("qelvar [%1]").arg(QString::fromStdString(program.string())));
+        QCOMPARE(vqbApp().CountOpenMDIChildFrameByName("CPrgView"), 1);
 
         // The status bar names the link the core holds.
         const char* link = nullptr;

@@ -140,6 +140,33 @@ qel::host::CoreFunctions fakeCoreFunctions() {
         *file = g_core.file.c_str();
         return std::int32_t{1};
     };
+    f.EVT_ChkLoadfile = [](const char** path, std::int32_t* kind) {
+        *path = g_core.loadedFile.empty() ? nullptr : g_core.loadedFile.c_str();
+        *kind = g_core.loadKind;
+    };
+    f.IN1_Reset = [] {
+        ++g_core.resets;
+        return 1;
+    };
+    f.ENV_GetAutoDownLoadType = [](std::int32_t* type) {
+        *type = g_core.autoDownLoadType;
+        return std::int32_t{1};
+    };
+    f.ENV_Write_MainLayout = [](std::int32_t src, std::int32_t disasm, std::int32_t mix) {
+        g_core.layoutWritten = {src, disasm, mix};
+        return std::int32_t{1};
+    };
+    f.ENV_Read_MainLayout = [](std::int32_t* src, std::int32_t* disasm, std::int32_t* mix) {
+        if (g_core.layoutWritten.size() != 3) return std::int32_t{0};
+        *src = g_core.layoutWritten[0];
+        *disasm = g_core.layoutWritten[1];
+        *mix = g_core.layoutWritten[2];
+        return std::int32_t{1};
+    };
+    f.SRCINFO_TimeStamp_SetCheckFlag = [] { ++g_core.timeStampChecks; };
+    f.SRCINFO_TimeStamp_SetLoadFileInfo = [](const char* path, std::int32_t kind, std::int32_t) {
+        g_core.loadInfo.push_back(std::string(path) + ":" + std::to_string(kind));
+    };
     f.IN1_All_Reset_BP = [] {
         ++g_core.allBreaksReset;
         g_core.marks.clear();

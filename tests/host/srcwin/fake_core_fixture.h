@@ -43,6 +43,15 @@ struct FakeCore {
     int allBreaksReset = 0;
     bool setFails = false;
     std::map<std::int32_t, std::int32_t> services;
+    // The program file last loaded and its kind; resets; the reload kind;
+    // the start layout written; the source time-stamp check requested.
+    std::string loadedFile;
+    std::int32_t loadKind = 4;
+    int resets = 0;
+    std::int32_t autoDownLoadType = 2;
+    std::vector<std::int32_t> layoutWritten;
+    int timeStampChecks = 0;
+    std::vector<std::string> loadInfo;
 
     // The object names live here so that their pointers compare as the
     // symbol tables' do.

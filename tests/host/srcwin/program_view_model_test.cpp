@@ -3,9 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,19 +48,67 @@ protected:
     qel::host::CoreFunctions core_ = qel::test::fakeCoreFunctions();
     std::int32_t keep_ = 0;
     std::string symbol_;
+    bool running_ = false;
     SourceViewModel view_{core_,
-                          {nullptr, [this] { ++errors_; }, [] { return 10; }, [] { return false; }},
+                          {nullptr, [this] { ++errors_; }, [] { return 10; }, [this] { return running_; }},
                           64};
     int errors_ = 0;
-    ProgramViewModel program_{core_, view_,
-                              {[this](std::int32_t m) { view_.SetDispMode(m); },
-                               [this] {
-                                   view_.readPc();
-                                   view_.ChgViewPC(view_.pc());
-                               },
-                               [this](const char* f, std::int32_t t) { return view_.ChgViewSource(f, t); },
-                               [this](std::uint32_t a) { return view_.ChgViewAddr(a); },
-                               [this] { return keep_; }, [this] { return symbol_; }}};
+    // What the program window asked of the main window and the loader.
+    std::string title_ = "(none)";
+    std::vector<std::pair<std::string, std::int32_t>> recent_;
+    std::map<std::string, std::int32_t> ints_;
+    std::map<std::string, std::string> strings_;
+    std::vector<std::string> asked_;
+    bool answerYes_ = false;
+    int autoLoads_ = 0;
+    std::int32_t loadResult_ = 1;
+    std::vector<std::pair<std::string, std::int32_t>> loads_;
+    bool editPending_ = false;
+    int editsOpened_ = 0;
+    std::string handOver_;
+    int activated_ = 0;
+    int combosCleared_ = 0;
+
+    qel::srcwin::ProgramViewPorts ports() {
+        qel::srcwin::ProgramViewPorts p;
+        p.setDispMode = [this](std::int32_t m) { view_.SetDispMode(m); };
+        p.viewPC = [this] {
+            view_.readPc();
+            view_.ChgViewPC(view_.pc());
+        };
+        p.chgViewSource = [this](const char* f, std::int32_t t) { return view_.ChgViewSource(f, t); };
+        p.chgViewAddr = [this](std::uint32_t a) { return view_.ChgViewAddr(a); };
+        p.keepDispMode = [this] { return keep_; };
+        p.startupSymbol = [this] { return symbol_; };
+        p.profileInt = [this](const char* section, const char* key, std::int32_t fallback) {
+            const auto found = ints_.find(std::string(section) + "/" + key);
+            return found == ints_.end() ? fallback : found->second;
+        };
+        p.profileString = [this](const char* section, const char* key) {
+            return strings_[std::string(section) + "/" + key];
+        };
+        p.setTitleFile = [this](const std::string& t) { title_ = t; };
+        p.activateMain = [this] { ++activated_; };
+        p.addRecent = [this](const std::string& f, std::int32_t m) { recent_.emplace_back(f, m); };
+        p.clearComboLists = [this] { ++combosCleared_; };
+        p.askReload = [this](const std::string& path) {
+            asked_.push_back(path);
+            return answerYes_;
+        };
+        p.autoLoad = [this] {
+            ++autoLoads_;
+            return loadResult_;
+        };
+        p.loadFile = [this](const std::string& f, std::int32_t kind) {
+            loads_.emplace_back(f, kind);
+            return loadResult_;
+        };
+        p.takeEditRequest = [this] { return editPending_; };
+        p.openEditFile = [this] { ++editsOpened_; };
+        p.handOverLoadFile = [this] { return handOver_; };
+        return p;
+    }
+    ProgramViewModel program_{core_, view_, ports()};
 };
 
 TEST_F(ProgramViewModelTest, AStopReturnsToTheChosenModeOnlyWhenKeepDispModeAsks) {
@@ -109,6 +162,7 @@ TEST_F(ProgramViewModelTest, ALoadRemovesBreaksWhereTheTargetAsksAndShowsTheStar
         fakeCore().services[1031] = 1;
         program_.LoadReaction();
         EXPECT_TRUE(fakeCore().marks.empty());
+        program_.LoadFinished();
         program_.ShowStartupSymbol();
         EXPECT_EQ(view_.displayMode(), c.mode);
         if (c.mode == kSourceMode) EXPECT_EQ(view_.topLine(), c.top);
@@ -137,6 +191,181 @@ TEST_F(ProgramViewModelTest, ARequestedLineIsSelectedWholeAndALineWithoutCodeKee
     EXPECT_EQ(view_.displayMode(), kDisasmMode);
     EXPECT_EQ(view_.topAddress(), 0x208u);
     EXPECT_EQ(view_.selectedAddress, 0x208u);
+}
+
+TEST_F(ProgramViewModelTest, AFinishedLoadRecordsTheFileTitlesTheMainWindowAndResetsAsTheSettingsSay) {
+    const std::string program = (dir_ / "scene.abs").string();
+    std::ofstream(program) << "image";
+    struct Case {
+        const char* name;
+        std::string file;
+        std::int32_t kind;
+        std::int32_t resetAfterLoad;
+        int resets;
+        bool recorded;
+    };
+    const Case cases[] = {
+        {"a program file", program, 4, 1, 1, true},
+        {"kind 2 keeps the target as it is", program, 2, 1, 0, true},
+        {"the setting off", program, 4, 0, 0, true},
+        {"a file gone from the disk", (dir_ / "gone.abs").string(), 4, 1, 1, false},
+        {"no file named", "", 4, 1, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeCore().loadedFile = c.file;
+        fakeCore().loadKind = c.kind;
+        fakeCore().resets = 0;
+        fakeCore().loadInfo.clear();
+        recent_.clear();
+        ints_["INIT/RESET_AFTER_LOAD"] = c.resetAfterLoad;
+        ints_["OTHER/LOADMODE"] = 3;
+        ProgramViewModel::reloadInProgress = true;
+        view_.SetDispMode(kDisasmMode);
+        view_.selectedAddressValid = true;
+        program_.LoadFinished();
+        EXPECT_EQ(title_, c.file);
+        EXPECT_EQ(fakeCore().resets, c.resets);
+        EXPECT_FALSE(ProgramViewModel::reloadInProgress);
+        EXPECT_FALSE(view_.selectedAddressValid);
+        EXPECT_EQ(view_.displayMode(), kSourceMode);
+        if (c.recorded) {
+            ASSERT_EQ(recent_.size(), 1u);
+            EXPECT_EQ(recent_[0], std::make_pair(c.file, std::int32_t{3}));
+            EXPECT_EQ(fakeCore().loadInfo, std::vector<std::string>{c.file + ":" + std::to_string(c.kind)});
+        } else {
+            EXPECT_TRUE(recent_.empty());
+            EXPECT_TRUE(fakeCore().loadInfo.empty());
+        }
+    }
+}
+
+TEST_F(ProgramViewModelTest, AChangedProgramFileIsOfferedForReloadByTheDownloadKind) {
+    const std::string program = (dir_ / "scene.abs").string();
+    std::ofstream(program) << "image";
+    struct stat status {};
+    ASSERT_EQ(::stat(program.c_str(), &status), 0);
+    strings_["OTHER/LOADFILE"] = program;
+    struct Case {
+        const char* name;
+        bool loaded;
+        std::int32_t type;
+        bool yes;
+        std::int32_t result;
+        std::size_t asked;
+        int autoLoads;
+        int errors;
+    };
+    const Case cases[] = {
+        {"asked, declined", true, 0, false, 1, 1, 0, 0},
+        {"asked, reloaded", true, 0, true, 1, 1, 1, 0},
+        {"reloaded without asking", true, 1, false, 1, 0, 1, 0},
+        {"a failed reload shows the error", true, 1, false, 0, 0, 1, 1},
+        {"any other kind does nothing", true, 2, false, 1, 0, 0, 0},
+        {"no program loaded", false, 1, false, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fakeCore().loadedFile = c.loaded ? program : "";
+        fakeCore().autoDownLoadType = c.type;
+        answerYes_ = c.yes;
+        loadResult_ = c.result;
+        asked_.clear();
+        autoLoads_ = 0;
+        errors_ = 0;
+        program_.loadTime = status.st_mtime - 10;
+        program_.ReloadCheck();
+        EXPECT_EQ(asked_.size(), c.asked);
+        EXPECT_EQ(autoLoads_, c.autoLoads);
+        EXPECT_EQ(errors_, c.errors);
+        EXPECT_FALSE(ProgramViewModel::reloadInProgress);
+    }
+    // A declined reload is not offered again for the same version.
+    fakeCore().loadedFile = program;
+    fakeCore().autoDownLoadType = 0;
+    answerYes_ = false;
+    asked_.clear();
+    program_.loadTime = status.st_mtime - 10;
+    program_.ReloadCheck();
+    program_.ReloadCheck();
+    EXPECT_EQ(asked_.size(), 1u);
+    // An unchanged file is not offered.
+    program_.loadTime = status.st_mtime;
+    fakeCore().autoDownLoadType = 1;
+    autoLoads_ = 0;
+    program_.ReloadCheck();
+    EXPECT_EQ(autoLoads_, 0);
+}
+
+TEST_F(ProgramViewModelTest, AHandOverEditsOrLoadsOnlyWhenTheTargetAndTheLoaderAreFree) {
+    const std::string program = (dir_ / "scene.abs").string();
+    std::ofstream(program) << "image";
+    struct Case {
+        const char* name;
+        bool edit;
+        bool busyLoading;
+        bool running;
+        std::string path;
+        std::int32_t result;
+        int edits;
+        std::size_t loads;
+        int errors;
+    };
+    const Case cases[] = {
+        {"an edit request", true, false, false, program, 1, 1, 0, 0},
+        {"a load", false, false, false, program, 1, 0, 1, 0},
+        {"a failed load shows the error", false, false, false, program, 0, 0, 1, 1},
+        {"while a load is under way", false, true, false, program, 1, 0, 0, 0},
+        {"while the target runs", false, false, true, program, 1, 0, 0, 0},
+        {"nothing to load", false, false, false, "", 1, 0, 0, 0},
+        {"a file that is not there", false, false, false, (dir_ / "gone.abs").string(), 1, 0, 0, 0},
+        {"a folder", false, false, false, dir_.string(), 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editPending_ = c.edit;
+        ProgramViewModel::reloadInProgress = c.busyLoading;
+        running_ = c.running;
+        handOver_ = c.path;
+        loadResult_ = c.result;
+        editsOpened_ = 0;
+        loads_.clear();
+        errors_ = 0;
+        program_.HandOver();
+        EXPECT_EQ(editsOpened_, c.edits);
+        ASSERT_EQ(loads_.size(), c.loads);
+        if (c.loads) {
+            EXPECT_EQ(loads_[0], std::make_pair(c.path, std::int32_t{4}));
+        }
+        EXPECT_EQ(errors_, c.errors);
+        EXPECT_EQ(ProgramViewModel::reloadInProgress, c.busyLoading);
+    }
+    ProgramViewModel::reloadInProgress = false;
+}
+
+TEST_F(ProgramViewModelTest, TheLayoutWrittenIsTheStartLayoutOfEverySourceView) {
+    program_.WriteLayout();
+    EXPECT_EQ(fakeCore().layoutWritten, (std::vector<std::int32_t>{1, 6, 7}));
+    view_.SetDispMode(kSourceMode);
+    view_.FlipLayout(qel::srcwin::kGroupAddress);
+    view_.FlipLayout(qel::srcwin::kGroupLine);
+    view_.SetDispMode(kMixMode);
+    view_.FlipLayout(qel::srcwin::kGroupCode);
+    program_.WriteLayout();
+    EXPECT_EQ(fakeCore().layoutWritten, (std::vector<std::int32_t>{2, 6, 3}));
+    // Read back, mixed mode's object code follows disassembly mode's.
+    SourceViewModel next{core_, {}, 64};
+    EXPECT_EQ(next.layout[qel::srcwin::kGroupCode * 3 + kMixMode], 1);
+}
+
+TEST_F(ProgramViewModelTest, ALoadBeginningBlocksReloadsUnlessSourcesAreEdited) {
+    program_.LoadBegins(true);
+    EXPECT_TRUE(ProgramViewModel::reloadInProgress);
+    EXPECT_EQ(combosCleared_, 1);
+    ProgramViewModel::reloadInProgress = false;
+    program_.LoadBegins(false);
+    EXPECT_FALSE(ProgramViewModel::reloadInProgress);
+    EXPECT_EQ(combosCleared_, 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "targetgui/command/command_language.h"
 #include "targetgui/command/core_functions.h"
 #include "targetgui/command/kernel_status_text.h"
+#include "tests/support/kernel_image/kernel_image.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,85 +18,6 @@ namespace {
 
 using targetgui::core;
 
-// A kernel's state described in C++: its tables (unit size and values) and
-// its absolute symbols, written as an assembler source that gcc -m32 builds
-// into an ELF with the tables at fixed addresses.
-struct KernelImage {
-    struct Table {
-        int unit;
-        std::vector<std::uint32_t> values;
-    };
-    std::map<std::string, Table> tables;
-    std::map<std::string, std::uint32_t> values;
-
-    std::string source() const {
-        std::ostringstream s;
-        s << ".text\n.globl _start\n_start: ret\n.globl worker\nworker: ret\n";
-        for (const auto& [name, value] : values) s << ".globl " << name << "\n.set " << name << ", " << value << "\n";
-        s << ".section .kndata,\"aw\"\n";
-        for (const auto& [name, table] : tables) {
-            s << ".balign 4\n.globl " << name << "\n" << name << ":\n";
-            const char* directive = table.unit == 1 ? ".byte" : table.unit == 2 ? ".short" : ".long";
-            for (const std::uint32_t v : table.values) s << directive << " " << v << "\n";
-            if (table.values.empty()) s << ".byte 0\n";
-        }
-        return s.str();
-    }
-};
-
-// Five tasks: 1 runs; 2 is ready; 3 waits for a flag with a time-out; 4 is
-// dormant; 5 is delayed, suspended and paused. 3 and 5 form the time-out
-// queue, which shares the ready links.
-KernelImage sampleKernel() {
-    KernelImage k;
-    k.values = {{"__NUM_TSK", 5}, {"__NUM_PRI", 3}, {"__NUM_FLG", 2}, {"__NUM_SEM", 1}, {"__NUM_MBX", 2},
-                {"__NUM_CYH", 2}, {"__NUM_ALH", 2}, {"__NUM_MPL", 1}, {"__SYS_INITIAL", 0x10100},
-                {"__END_INIT", 0x10200}, {"__Sys_Sp", 0x5000}, {"USE_TIMER", 1}, {"USE_SYSTEM_TIME", 1},
-                {"__KN_HEAPSIZE", 0}};
-    k.tables = {
-        {"__DBG_MODE", {1, {0x80}}},
-        {"__RUNtsk", {1, {1}}},
-        {"__RdyQ", {1, {1, 2, 0}}},
-        {"__TCB_for", {1, {1, 2, 5, 0, 3}}},
-        {"__TCB_stat", {1, {0, 0, 14, 1, 6 | 0x80 | 0x40}}},
-        {"__TCB_pri", {1, {1, 2, 3, 3, 2}}},
-        {"__TCB_wup", {2, {0, 1, 0, 0, 2}}},
-        {"__FCB_flg", {2, {0x00FF, 0x0001}}},
-        {"__SCB_cnt", {2, {2}}},
-        {"__FCB_flgQ", {1, {3, 0}}},
-        {"__SCB_semQ", {1, {0}}},
-        {"__MCB_mbxQ", {1, {0, 0}}},
-        {"__TCB_tmr_flg", {2, {0, 0, 0x10, 0, 0x20}}},
-        {"__TCB_opt", {1, {0, 0, 3, 0, 0}}},
-        {"__TmrQ", {1, {3}}},
-        {"__D_CHCB_CNT", {2, {0x100, 0x200}}},
-        {"__CHCB_cnt", {2, {5, 6}}},
-        {"__CHCB_stat", {1, {1, 0}}},
-        {"__Sys_time", {2, {1, 2, 3}}},
-        {"__AHCB_stat", {1, {1}}},
-        {"__D_AHCB_ID_TABLE", {1, {2, 1}}},
-        {"__D_AHCB_TIM_U", {2, {0, 0}}},
-        {"__D_AHCB_TIM_M", {2, {0, 0}}},
-        {"__D_AHCB_TIM_L", {2, {0x40, 0x80}}},
-        {"__D_AHCB_ENT", {4, {0x10001, 0}}},
-        {"__D_TCB_ENT", {4, {0x10000, 0x10001, 0x20000, 0x20000, 0x20000}}},
-        // Mailbox 1: a ring of four 2-byte messages holding two, wrapped.
-        {"__MCB_cnt", {2, {4, 0}}},
-        {"__MCB_read", {2, {6, 0}}},
-        {"__MCB_write", {2, {2, 0}}},
-        {"__D_MCB_SIZ", {2, {8, 8}}},
-        {"__D_MCB_BASE", {4, {0x31000, 0x31010}}},
-        {"__D_TCB_CTX", {2, {0, 0x03, 0, 0, 0}}},
-        {"__D_TCB_SP", {4, {0x5100, 0x5200, 0x5300, 0x5400, 0x5500}}},
-        {"__TCB_sp", {4, {0, 0x5180, 0, 0, 0}}},
-        {"__D_PCB_SIZE", {2, {0x40}}},
-        {"__D_PCB_MAP", {2, {0x000F}}},
-        {"__PCB_map", {2, {0x0005}}},
-        {"__D_PCB_ADR", {4, {0x34000}}},
-    };
-    return k;
-}
-
 class KernelStateTest : public SimCommandTest {
 protected:
     void SetUp() override {
@@ -109,11 +31,7 @@ protected:
     void download(const KernelImage& image) {
         static int serial = 0;
         const std::string name = "kernel" + std::to_string(++serial);
-        std::ofstream(folder_ / (name + ".s")) << image.source();
-        const std::string build = "cd '" + folder_.string() + "' && gcc -m32 -gdwarf-2 -nostdlib -static " +
-                                  "-Wl,-Ttext=0x10000 -Wl,--section-start=.kndata=0x4000 " +
-                                  "-Wl,--build-id=none " + name + ".s -o " + name + ".elf 2>&1";
-        ASSERT_EQ(std::system(build.c_str()), 0) << "gcc -m32 is not usable";
+        ASSERT_TRUE(buildKernelImage(image, folder_, name)) << "gcc -m32 is not usable";
         ASSERT_EQ(run("load " + name + ".elf"), 1) << error();
         // What the host's event dispatch does after a download.
         targetgui::commandLanguage().happen(1010);

@@ -1,1 +1,0 @@
-// The real-time OS window library.

@@ -1,0 +1,52 @@
+#include "host/srcwin/edit_request.h"
+
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/templates/window_commands.h"
+#include "host/frame/templates/window_kinds.h"
+#include "host/frame/views/option_menu.h"
+#include "host/srcwin/src_view.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+namespace qel::srcwin {
+
+namespace {
+
+bool sameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+void OpenEditFile(const std::string& file, std::uint32_t line) {
+    if (file.empty()) return;
+    if (QMdiArea* area = vqbApp().GetMDIClient()) {
+        for (QMdiSubWindow* frame : area->subWindowList()) {
+            for (CSrcView* view : frame->findChildren<CSrcView*>()) {
+                if (!sameText(view->metaObject()->className(), "CSrcView")) continue;
+                if (!sameText(view->GetDispFilePath(), file)) continue;
+                area->setActiveSubWindow(frame);
+                view->TagJump_toEdit(file.c_str(), line);
+                return;
+            }
+        }
+    }
+    CSrcView::m_bInitEditMode = 1;
+    CSrcView::m_nInitLine = line;
+    std::strncpy(CSrcView::m_szInitFilename, file.c_str(), sizeof CSrcView::m_szInitFilename - 1);
+    CSrcView::m_szInitFilename[sizeof CSrcView::m_szInitFilename - 1] = '\0';
+    auto* frame = qobject_cast<qel::host::CMainFrame*>(qel::host::mainWindowOf(nullptr));
+    if (frame) frame->windowCommands().open(qel::host::kWindowKinds[1]);
+    CSrcView::m_bInitEditMode = 0;
+    CSrcView::m_szInitFilename[0] = '\0';
+}
+
+}  // namespace qel::srcwin

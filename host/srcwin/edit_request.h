@@ -1,0 +1,16 @@
+// The host's request to edit a source file at a line (the command line's
+// edit option, a second start's hand-over).
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <cstdint>
+#include <string>
+
+namespace qel::srcwin {
+
+// The source window showing the file takes it for editing at the line;
+// when none shows it, a new source window opens on it in edit mode.
+QEL_EXPORT void OpenEditFile(const std::string& file, std::uint32_t line);
+
+}  // namespace qel::srcwin

@@ -1,0 +1,62 @@
+// A kernel's state described in C++ and built by gcc -m32 into an ELF that
+// the core loads: the kernel's configuration as absolute symbols (any 32-bit
+// value), its tables as labelled blocks of entries in a data section at a
+// fixed address (or as bare addresses with nothing behind them), labels in
+// the code section and Dulo code bytes at its start.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qel::test {
+
+struct KernelImage {
+    struct Table {
+        Table(int entryUnit = 1, std::vector<std::uint32_t> entries = {},
+              std::optional<std::uint32_t> address = std::nullopt)
+            : unit(entryUnit), values(std::move(entries)), at(address) {}
+        int unit = 1;  // bytes per entry: 1, 2 or 4
+        std::vector<std::uint32_t> values;
+        // When set, the table is only a symbol with this address: nothing
+        // of the image lies there (a read outside the target's RAM fails).
+        std::optional<std::uint32_t> at;
+    };
+    // Absolute symbols: counts, switches, kn_version, __SYS_INITIAL, ...
+    std::map<std::string, std::uint32_t> values;
+    // Tables in the data section, in name order.
+    std::map<std::string, Table> tables;
+    // Global labels at offsets of the code section (code starts at
+    // kCodeBase); offsets must differ.
+    std::map<std::string, std::uint32_t> labels;
+    // Dulo code, written at the start of the code section.
+    std::vector<std::uint8_t> code;
+
+    // The assembler source of the image.
+    std::string source() const;
+    // Removes a symbol, whether a value, a table or a label.
+    void omit(const std::string& name);
+};
+
+inline constexpr std::uint32_t kCodeBase = 0x10000;
+inline constexpr std::uint32_t kDataBase = 0x4000;
+
+// Builds the image into folder/name.elf; none when gcc -m32 cannot.
+std::optional<std::filesystem::path> buildKernelImage(const KernelImage& image, const std::filesystem::path& folder,
+                                                      const std::string& name);
+
+// Five tasks: 1 runs; 2 is ready; 3 waits for a flag with a time-out; 4 is
+// dormant; 5 is delayed, suspended and paused. 3 and 5 form the time-out
+// queue, which shares the ready links. Task 1 starts at the label _start,
+// task 2 at worker.
+KernelImage sampleKernel();
+
+// Queue building: ids in order become a head and circular links through
+// `links` (1-based ids, 0 none). Ids are written at their index id - 1.
+void setQueue(KernelImage& image, const std::string& links, std::uint32_t& head, const std::vector<int>& ids);
+
+}  // namespace qel::test
