@@ -21,9 +21,9 @@ constexpr std::uint32_t kChildStyle = WS_CHILD;
 }  // namespace
 
 CustomViewModel::CustomViewModel(MacroEngineLibrary& library, WindowPort& port, host::PromptPort& prompt)
-    : library_(library), port_(port), prompt_(prompt) {
+    : library_(library), port_(&port), prompt_(prompt) {
     installWindowServices();
-    const FontMetrics metrics = port_.canvas().measure(outputFont_);
+    const FontMetrics metrics = port_->canvas().measure(outputFont_);
     cellWidth = std::max(metrics.averageWidth, 1);
     cellHeight = std::max(metrics.lineHeight, 1);
     drawingFont_ = outputFont_;
@@ -80,6 +80,8 @@ void CustomViewModel::detach() {
 void CustomViewModel::deliver(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words,
                               bool scope) {
     if (!engineAlive()) return;
+    // The window may go while the handler runs; its model stays until then.
+    const auto keep = weak_from_this().lock();
     if (const std::uint32_t block = engine_->GetMsgBlockPreAddress(); block != 0) {
         std::uint32_t at = block;
         for (const auto& word : words) {
@@ -91,6 +93,37 @@ void CustomViewModel::deliver(std::uint32_t code, std::initializer_list<std::opt
     library_.deliverMessage(engine_, code);
     if (scope) closeScope();
     engineAlive();
+}
+
+void CustomViewModel::orphan() {
+    port_ = &noWindow_;
+    if (engine_ && library_.alive(engine_) && engine_->runDepth() > 0) engine_->RequestStop();
+    forgetEngine();
+    controls_.clear();
+}
+
+namespace {
+
+// Drawing that goes nowhere.
+class NoCanvas : public Canvas {
+public:
+    FontMetrics measure(const CanvasFont&) override { return {1, 1}; }
+    void erase() override {}
+    void fillRect(const CanvasRect&, std::uint32_t) override {}
+    void frameRect(const CanvasRect&, std::uint32_t) override {}
+    void invertRect(const CanvasRect&) override {}
+    void line(CanvasPoint, CanvasPoint, std::uint32_t) override {}
+    void arc(const CanvasRect&, CanvasPoint, CanvasPoint, std::uint32_t) override {}
+    void pie(const CanvasRect&, CanvasPoint, CanvasPoint, std::uint32_t, std::uint32_t) override {}
+    void text(CanvasPoint, std::string_view, const TextStyle&) override {}
+    void textInRect(const CanvasRect&, std::string_view, const TextStyle&) override {}
+};
+
+}  // namespace
+
+Canvas& CustomViewModel::NoWindow::canvas() {
+    static NoCanvas none;
+    return none;
 }
 
 // --- window events ---
@@ -138,7 +171,7 @@ void CustomViewModel::pollTimers(std::chrono::steady_clock::time_point now) {
         deliver(kMsgTimer, {std::uint32_t(due.id)}, true);
         if (!engine_) break;
     }
-    port_.timersChanged();
+    port_->timersChanged();
 }
 
 // --- drawing scopes ---
@@ -175,8 +208,8 @@ void CustomViewModel::doneWithContext() {
 }
 
 void CustomViewModel::invalidate(bool erase) {
-    if (erase) port_.canvas().erase();
-    port_.schedulePaint();
+    if (erase) port_->canvas().erase();
+    port_->schedulePaint();
 }
 
 // --- controls ---
@@ -200,7 +233,7 @@ std::uint32_t CustomViewModel::createControl(ControlKind kind, const CanvasRect&
     }
     const std::uint32_t handle = issueHandle();
     controls_.emplace(handle, std::move(made));
-    port_.controlAdded(handle);
+    port_->controlAdded(handle);
     return handle;
 }
 
@@ -217,7 +250,7 @@ void CustomViewModel::createStatusBar(std::uint32_t panes) {
     statusBar_ = true;
     panes_.assign(std::min<std::size_t>(panes, kMaxPanes), StatusPane{});
     ++statusGeneration_;
-    port_.statusBarChanged();
+    port_->statusBarChanged();
 }
 
 bool CustomViewModel::setTimer(std::uint32_t id, std::uint32_t milliseconds) {
@@ -225,16 +258,16 @@ bool CustomViewModel::setTimer(std::uint32_t id, std::uint32_t milliseconds) {
     const bool known = std::find(timerIds_.begin(), timerIds_.end(), id) != timerIds_.end();
     if (!known && timerIds_.size() >= kMaxTimers) return false;
     const auto period = std::chrono::milliseconds(std::max<std::uint32_t>(milliseconds, kMinTimerMilliseconds));
-    timers_.set(this, id, period, port_.now());
+    timers_.set(this, id, period, port_->now());
     if (!known) timerIds_.push_back(id);
-    port_.timersChanged();
+    port_->timersChanged();
     return true;
 }
 
 bool CustomViewModel::killTimer(std::uint32_t id) {
     if (id == 0 || !timers_.kill(this, id)) return false;
     std::erase(timerIds_, id);
-    port_.timersChanged();
+    port_->timersChanged();
     return true;
 }
 

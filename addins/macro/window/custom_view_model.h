@@ -75,7 +75,7 @@ struct DrawingContext {
     CanvasFont font;
 };
 
-class CustomViewModel {
+class CustomViewModel : public std::enable_shared_from_this<CustomViewModel> {
 public:
     CustomViewModel(MacroEngineLibrary& library, WindowPort& port, host::PromptPort& prompt);
     ~CustomViewModel();
@@ -92,6 +92,11 @@ public:
     bool handlerBusy();
     // Delivers the destroy message (code 3) and releases the engine.
     void detach();
+    // The window goes while a handler of the program runs (the program is
+    // shutting down): the program is stopped, the engine released once the
+    // handler has unwound, and nothing reaches the window any more. A model
+    // held by a shared pointer lives until that handler has returned.
+    void orphan();
 
     // --- window events, turned into message codes ---
     void onChar(std::uint8_t byte, std::uint32_t repeat, std::uint32_t flags);
@@ -120,8 +125,8 @@ public:
     bool inCreate() const { return inCreate_; }
 
     // --- state the services read and change ---
-    Canvas& canvas() { return port_.canvas(); }
-    WindowPort& port() { return port_; }
+    Canvas& canvas() { return port_->canvas(); }
+    WindowPort& port() { return *port_; }
     host::PromptPort& prompt() { return prompt_; }
     MacroEngineLibrary& library() { return library_; }
     const std::array<std::uint32_t, kColourCount>& colours() const { return colours_; }
@@ -155,12 +160,12 @@ public:
     // for 0, another window's handle, or one never issued.
     Control* control(std::uint32_t handle, std::optional<ControlKind> kind = std::nullopt);
     const std::map<std::uint32_t, Control>& controls() const { return controls_; }
-    void controlChanged(std::uint32_t handle) { port_.controlChanged(handle); }
+    void controlChanged(std::uint32_t handle) { port_->controlChanged(handle); }
 
     // --- scroll bars, status bar, timers ---
     ScrollRange horizontal;
     ScrollRange vertical;
-    void scrollBarsChanged() { port_.scrollBarsChanged(); }
+    void scrollBarsChanged() { port_->scrollBarsChanged(); }
     void createStatusBar(std::uint32_t panes);
     bool hasStatusBar() const { return statusBar_; }
     std::vector<StatusPane>& panes() { return panes_; }
@@ -177,8 +182,15 @@ private:
     void forgetEngine();
     DrawingContext freshContext() const;
 
+    // What an orphaned window draws on and asks.
+    class NoWindow : public WindowPort {
+    public:
+        Canvas& canvas() override;
+    };
+
     MacroEngineLibrary& library_;
-    WindowPort& port_;
+    NoWindow noWindow_;
+    WindowPort* port_;
     host::PromptPort& prompt_;
     MacroMachine* engine_ = nullptr;
     bool inCreate_ = false;

@@ -17,7 +17,7 @@ int clampToInt(std::int64_t value) {
 
 void CustomViewModel::print(std::string_view text) {
     const TextStyle style{colours_[std::size_t(outputText)], colours_[std::size_t(outputBackground)], true, outputFont_};
-    const CanvasRect client = port_.clientRect();
+    const CanvasRect client = port_->clientRect();
     std::string segment;
     const auto draw = [&] {
         if (segment.empty()) return;
@@ -27,7 +27,7 @@ void CustomViewModel::print(std::string_view text) {
             clampToInt(column * cellWidth + client.left), clampToInt(row * cellHeight + client.top),
             clampToInt(std::min<std::int64_t>(client.right, (column + std::int64_t(segment.size())) * cellWidth + client.left)),
             clampToInt((row + 1) * cellHeight + client.top)};
-        port_.canvas().textInRect(rect, segment, style);
+        port_->canvas().textInRect(rect, segment, style);
     };
     for (const char c : text) {
         if (c == '\t') {

@@ -172,3 +172,25 @@ TEST(CustomWindowLife, KeepsItsDrawingContextPerScope) {
 
 }  // namespace
 }  // namespace qel::test::macro
+
+namespace qel::test::macro {
+namespace {
+
+TEST(CustomWindowLife, AWindowGoingUnderARunningHandlerStopsItsProgram) {
+    WindowHarness harness;
+    const WindowProgram program({}, {{4, {svc(228, {std::string("Value?"), At{"buffer"}}), svc(203, {0u, 0u, std::string("after")})}}});
+    CustomViewModel* view = harness.open(program);
+    ASSERT_NE(view, nullptr);
+    harness.prompt.whileOpen = [&] {
+        view->orphan();
+        EXPECT_EQ(harness.library.liveEngines(), 1u);  // its run is still on the stack
+    };
+    harness.port.recorded.calls.clear();
+    view->paint();
+    EXPECT_EQ(harness.library.liveEngines(), 0u);
+    EXPECT_EQ(view->engine(), nullptr);
+    EXPECT_TRUE(harness.port.recorded.calls.empty());
+}
+
+}  // namespace
+}  // namespace qel::test::macro
