@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -92,6 +93,14 @@ double median(std::vector<double> values) {
 double reported(const std::string& report, const std::string& key) {
     const auto at = report.find(key + " ");
     return at == std::string::npos ? -1 : std::atof(report.c_str() + at + key.size() + 1);
+}
+
+// The "Vm..."/"Rss..." figure of this process's status in KiB, or -1.
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with(key)) return std::atol(line.c_str() + std::strlen(key) + 1);
+    return -1;
 }
 
 std::string loadAverage() {
@@ -167,6 +176,7 @@ bool benchSize(const Options& options, int units) {
     // The load remembers its file in the settings: keep that out of the user's.
     const std::string settings = (dir / "qelvar.ini").string();
     const auto loadInto = [&](int onDemand, int out) {
+        const long startKb = statusKb("VmRSS");
         ENV_SetInitFile(settings.c_str());
         qel::core::loaders::setDwarf2TypeSharing(!options.noSharing);
         const auto start = std::chrono::steady_clock::now();
@@ -187,12 +197,15 @@ bool benchSize(const Options& options, int units) {
         const double warm = firstQuery(address + 8);
         const auto* db = dynamic_cast<CCppDBOnDemand*>(GetCppDB());
         const std::string files = db ? ", unit files " + std::to_string(db->store().fileBytes()) + " bytes" : "";
+        const std::string memory = "; rss at start " + std::to_string(startKb) + " KiB, loaded anon " +
+                                   std::to_string(statusKb("RssAnon")) + " file " + std::to_string(statusKb("RssFile")) +
+                                   " KiB, peak " + std::to_string(statusKb("VmHWM")) + " KiB";
         const auto released = std::chrono::steady_clock::now();
         LOAD_Inval();
         const std::string report = "load " + std::to_string(load) + " s, release " +
                                    std::to_string(secondsSince(released)) + " s; first query cold " +
                                    std::to_string(cold * 1e6) + " us, warm " + std::to_string(warm * 1e6) +
-                                   " us" + files;
+                                   " us" + files + memory;
         return write(out, report.data(), report.size()) < 0 ? 3 : 0;
     };
     const auto runGdb = [&](bool readNow) {

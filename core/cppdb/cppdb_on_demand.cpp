@@ -31,7 +31,8 @@ CCppDBOnDemand::~CCppDBOnDemand() {
     sharedWalked_.clear();
     shared_.clear();
     aliases_.clear();
-    ReleaseUnitMemory();
+    qel::core::debuginfo::releaseUnitRecordPools(false);
+    entityStrings_.releaseAll();
     ReleaseResidentMemory();
     // The unit files, the lock and the folder go with store_.
 }
@@ -190,10 +191,10 @@ bool CCppDBOnDemand::AliasType(const char* name, std::uint32_t id,
     return true;
 }
 
+// The next unit of the load takes its records from the same chunks.
 void CCppDBOnDemand::ReleaseUnitMemory() {
-    qel::core::debuginfo::releaseLoadedRecordPools();
-    entityPools().localScopes.releaseAll();
-    entityStrings_.releaseAll();
+    qel::core::debuginfo::releaseUnitRecordPools(true);
+    entityStrings_.recycleAll();
 }
 
 void CCppDBOnDemand::ReleaseResidentMemory() {

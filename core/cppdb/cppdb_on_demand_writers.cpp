@@ -6,6 +6,7 @@
 #include "core/cppdb/cppdb_on_demand.h"
 
 #include "core/debuginfo/ctype.h"
+#include "core/debuginfo/entity_pools.h"
 
 CVFileScope* CCppDBOnDemand::AddFileScope(const char* name, std::uint32_t low, std::uint32_t high,
                                           std::uint32_t unitId) {
@@ -65,6 +66,9 @@ void CCppDBOnDemand::EndScope(std::uint32_t endAddress) {
 
 void CCppDBOnDemand::EndAllScopes() {
     SaveUnit();
+    // No unit follows: the chunks kept for one are given back.
+    qel::core::debuginfo::releaseUnitRecordPools(false);
+    entityStrings_.releaseAll();
     BuildRangeIndex();
 }
 

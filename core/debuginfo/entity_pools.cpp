@@ -1,5 +1,6 @@
 #include "core/debuginfo/entity_pools.h"
 
+#include <array>
 #include <new>
 
 #include "core/debuginfo/ctype.h"
@@ -40,12 +41,23 @@ void* takeRecord(CFixedPool& pool, std::size_t size) {
     return record;
 }
 
-void releaseLoadedRecordPools() {
+namespace {
+auto loadedRecordPools() {
     EntityPools& p = entityPools();
-    for (CFixedPool* pool : {&p.baseTypes, &p.modifierTypes, &p.derivedTypes, &p.classTypes,
-                             &p.evaluatorTypes, &p.functions, &p.variables, &p.memberVariables,
-                             &p.inheritInfos, &p.locations})
-        pool->releaseAll();
+    return std::array{&p.baseTypes, &p.modifierTypes, &p.derivedTypes, &p.classTypes,
+                      &p.evaluatorTypes, &p.functions, &p.variables, &p.memberVariables,
+                      &p.inheritInfos, &p.locations};
+}
+}  // namespace
+
+void releaseLoadedRecordPools() {
+    for (CFixedPool* pool : loadedRecordPools()) pool->releaseAll();
+}
+
+void releaseUnitRecordPools(bool keepChunks) {
+    for (CFixedPool* pool : loadedRecordPools()) keepChunks ? pool->recycleAll() : pool->releaseAll();
+    CFixedPool& scopes = entityPools().localScopes;
+    keepChunks ? scopes.recycleAll() : scopes.releaseAll();
 }
 
 void releaseCopyPools() {

@@ -41,6 +41,9 @@ void* takeRecord(CFixedPool& pool, std::size_t size);
 // every record through its owner (name tables, scopes), so that nothing
 // holding heap memory is dropped unrun.
 void releaseLoadedRecordPools();
+// The pools a unit being read fills: its records and its local scopes.
+// keepChunks keeps their chunks for the next unit of the same load.
+void releaseUnitRecordPools(bool keepChunks);
 // The same for the resident copies of the on-demand database.
 void releaseCopyPools();
 

@@ -55,12 +55,36 @@ std::uint32_t bitFieldValue(TargetAccess& target, const CVVariable& member, cons
     return value;
 }
 
+// A member of an unnamed structure or union member is reached as the
+// owner's own, as C allows; `base` moves to the unnamed member's part.
+constexpr int kUnnamedDepth = 16;
+const CVVariable* memberThroughUnnamed(const CVType* owner, const std::string& name, std::uint32_t& base,
+                                       int depth) {
+    if (const CVVariable* direct = RefDebugInfo::Type2MemVari(owner, name.c_str())) return direct;
+    const CVVariableList* members = owner->GetMembers();
+    if (!members || depth >= kUnnamedDepth) return nullptr;
+    for (const CVVariable* member : *members) {
+        if (!member || (member->GetName() && *member->GetName())) continue;
+        const CVType* declared = types::byId(member->GetType());
+        const CVType* inner = declared ? types::unqualified(declared) : nullptr;
+        if (!inner || !types::isClass(inner->GetKind())) continue;
+        const std::optional<std::uint32_t> offset = locationOffset(member->GetLocation());
+        if (!offset) continue;
+        std::uint32_t innerBase = base + *offset;
+        if (const CVVariable* found = memberThroughUnnamed(inner, name, innerBase, depth + 1)) {
+            base = innerBase;
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 const CVVariable* lookUpMember(EvalContext& context, const CVType* owner, std::uint32_t& base,
                                const std::string& name, const std::string& qualifier,
                                bool ownClassAllowed) {
-    if (qualifier.empty()) return RefDebugInfo::Type2MemVari(owner, name.c_str());
+    if (qualifier.empty()) return memberThroughUnnamed(owner, name, base, 0);
     std::vector<std::string> pieces = qualifierPieces(qualifier);
     if (pieces.empty()) throw Refusal{err::kNoMember};
     std::size_t first = 0;

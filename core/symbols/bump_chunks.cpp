@@ -15,10 +15,36 @@ std::byte* appendChunk(ChunkList& chunks, std::size_t size) {
     return chunks.back().get();
 }
 
+std::byte* reuseOrAppendChunk(ChunkList& chunks, ChunkList& spare, std::size_t size) {
+    if (spare.empty()) return appendChunk(chunks, size);
+    try {
+        chunks.push_back(std::move(spare.back()));
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    spare.pop_back();
+    return chunks.back().get();
+}
+
+void keepChunks(ChunkList& chunks, ChunkList& spare) {
+    if (spare.empty()) {
+        spare.swap(chunks);
+    } else {
+        try {
+            spare.reserve(spare.size() + chunks.size());
+        } catch (const std::bad_alloc&) {
+            chunks.clear();  // no room to remember them: they are freed
+            return;
+        }
+        for (auto& chunk : chunks) spare.push_back(std::move(chunk));
+    }
+    chunks.clear();
+}
+
 std::byte* BumpChunks::take(std::size_t length) {
     if (length == 0 || length > chunkSize_) return nullptr;
     if (static_cast<std::size_t>(end_ - cursor_) < length) {
-        std::byte* chunk = appendChunk(chunks_, chunkSize_);
+        std::byte* chunk = reuseOrAppendChunk(chunks_, spare_, chunkSize_);
         if (!chunk) return nullptr;
         cursor_ = chunk;
         end_ = cursor_ + chunkSize_;
@@ -30,6 +56,12 @@ std::byte* BumpChunks::take(std::size_t length) {
 
 void BumpChunks::releaseAll() {
     chunks_.clear();
+    spare_.clear();
+    cursor_ = end_ = nullptr;
+}
+
+void BumpChunks::recycleAll() {
+    keepChunks(chunks_, spare_);
     cursor_ = end_ = nullptr;
 }
 

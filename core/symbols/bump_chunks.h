@@ -13,6 +13,11 @@ using ChunkList = std::vector<std::unique_ptr<std::byte[]>>;
 // A fresh chunk of size bytes appended to chunks, aligned for any object;
 // null when memory ran out.
 std::byte* appendChunk(ChunkList& chunks, std::size_t size);
+// A chunk taken from spare (when it has one) or else a fresh one, appended
+// to chunks; null when memory ran out.
+std::byte* reuseOrAppendChunk(ChunkList& chunks, ChunkList& spare, std::size_t size);
+// Moves every chunk of chunks to spare.
+void keepChunks(ChunkList& chunks, ChunkList& spare);
 
 class BumpChunks {
 public:
@@ -26,11 +31,17 @@ public:
     // a chunk, or no chunk could be obtained.
     std::byte* take(std::size_t length);
     void releaseAll();
+    // Like releaseAll, but the chunks are kept for the takes that follow: a
+    // loader that fills and empties the same storage unit after unit touches
+    // no fresh page and makes no system allocation after the first unit.
+    void recycleAll();
     std::size_t chunkCount() const { return chunks_.size(); }
+    std::size_t spareCount() const { return spare_.size(); }
 
 private:
     std::size_t chunkSize_;
     ChunkList chunks_;
+    ChunkList spare_;
     std::byte* cursor_ = nullptr;
     std::byte* end_ = nullptr;
 };

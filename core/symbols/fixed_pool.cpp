@@ -12,7 +12,7 @@ CFixedPool::~CFixedPool() = default;
 bool CFixedPool::Refill() {
     const std::size_t n = recordsPerChunk();
     if (n == 0) return false;
-    std::byte* base = appendChunk(chunks_, kChunkSize);
+    std::byte* base = reuseOrAppendChunk(chunks_, spare_, kChunkSize);
     if (!base) return false;
     for (std::size_t i = 0; i < n; ++i) {
         void* next = i + 1 < n ? base + (i + 1) * recordSize_ : freeList_;
@@ -37,6 +37,13 @@ void CFixedPool::Free(void* record) {
 
 void CFixedPool::releaseAll() {
     chunks_.clear();
+    spare_.clear();
+    freeList_ = nullptr;
+    ++generation_;
+}
+
+void CFixedPool::recycleAll() {
+    keepChunks(chunks_, spare_);
     freeList_ = nullptr;
     ++generation_;
 }

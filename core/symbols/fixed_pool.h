@@ -32,10 +32,14 @@ public:
     void Free(void* record);
     // Frees every chunk; every record handed out becomes invalid at once.
     void releaseAll();
+    // Every record handed out becomes invalid at once, as with releaseAll,
+    // but the chunks are kept for the records that follow.
+    void recycleAll();
 
     std::size_t recordSize() const { return recordSize_; }
     std::size_t recordsPerChunk() const { return kChunkSize / recordSize_; }
     std::size_t chunkCount() const { return chunks_.size(); }
+    std::size_t spareCount() const { return spare_.size(); }
     // Counts releaseAll calls: a holder of records remembers it to know
     // whether they are still there.
     std::uint64_t generation() const { return generation_; }
@@ -43,6 +47,7 @@ public:
 private:
     std::size_t recordSize_;
     ChunkList chunks_;  // newest last
+    ChunkList spare_;   // kept by recycleAll, taken before fresh ones
     // First unused record; each unused record's first word holds the next.
     void* freeList_ = nullptr;
     std::uint64_t generation_ = 0;
@@ -74,16 +79,23 @@ public:
     }
 
     void releaseAll() {
-        if constexpr (!std::is_trivially_destructible_v<T>) {
-            for (T* record : live_) record->~T();
-            live_.clear();
-        }
+        destroyLive();
         pool_.releaseAll();
+    }
+    void recycleAll() {
+        destroyLive();
+        pool_.recycleAll();
     }
 
     const CFixedPool& pool() const { return pool_; }
 
 private:
+    void destroyLive() {
+        if constexpr (!std::is_trivially_destructible_v<T>) {
+            for (T* record : live_) record->~T();
+            live_.clear();
+        }
+    }
     static constexpr std::size_t roundUp(std::size_t n) {
         constexpr std::size_t a = alignof(T) > alignof(void*) ? alignof(T) : alignof(void*);
         return (n + a - 1) / a * a;

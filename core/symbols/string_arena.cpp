@@ -20,5 +20,6 @@ const char* CStringArena::store(std::string_view text) {
 }
 
 void CStringArena::releaseAll() { chunks_.releaseAll(); }
+void CStringArena::recycleAll() { chunks_.recycleAll(); }
 
 }  // namespace qel::core

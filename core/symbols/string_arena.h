@@ -26,6 +26,8 @@ public:
     // A zero-terminated copy of the text, or null.
     const char* store(std::string_view text);
     void releaseAll();
+    // Releases every text but keeps the chunks for the texts that follow.
+    void recycleAll();
 
     std::size_t chunkCount() const { return chunks_.chunkCount(); }
 

@@ -81,4 +81,8 @@ std::optional<std::string> chooseExistingFile(QWidget* view, const FileDialogReq
     return askFrame(view, [&](PromptPort& port) { return port.openFile(request); });
 }
 
+std::optional<std::string> chooseSaveFile(QWidget* view, const FileDialogRequest& request) {
+    return askFrame(view, [&](PromptPort& port) { return port.saveFile(request); });
+}
+
 }  // namespace qel::host

@@ -34,5 +34,6 @@ void forEachClosingSection(const QWidget* view, const QString& kindName,
 // file; the desktop's own dialogs where the window has no main window.
 std::optional<FontChoice> chooseWindowFont(QWidget* view, const FontDescription& start);
 std::optional<std::string> chooseExistingFile(QWidget* view, const FileDialogRequest& request);
+std::optional<std::string> chooseSaveFile(QWidget* view, const FileDialogRequest& request);
 
 }  // namespace qel::host

@@ -284,6 +284,9 @@ bool Dwarf2TypeSharing::findLaidOut(const Dwarf2State& s, std::uint32_t offset) 
 }
 
 bool Dwarf2TypeSharing::candidate(const Dwarf2AbbrevEntry& entry) {
+    // A header's typedefs repeat with its structures, and a unit's variables
+    // are mostly declared through them.
+    if (entry.tag == dw::tag::typedef_) return !entry.hasChildren;
     return entry.hasChildren && (entry.tag == dw::tag::structure_type || entry.tag == dw::tag::union_type ||
                                  entry.tag == dw::tag::enumeration_type || entry.tag == dw::tag::class_type);
 }

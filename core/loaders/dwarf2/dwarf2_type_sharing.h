@@ -1,23 +1,23 @@
 // Reading a repeated type definition once. Every unit that includes a header
-// repeats its structures, unions and enumerations; the first definition of
-// each is read as usual, and a later unit's definition that repeats it
-// exactly becomes an alias of the first record: its children are skipped,
-// its name is entered in the unit, and its ids (the type's and its members')
-// answer with the first definition's records.
+// repeats its structures, unions, enumerations and typedefs; the first
+// definition of each is read as usual, and a later unit's definition that
+// repeats it exactly becomes an alias of the first record: its children are
+// skipped, its name is entered in the unit, and its ids (the type's and its
+// members') answer with the first definition's records.
 //
 // "Exactly" is decided on the entries themselves. Each candidate has a shape:
 // a canonical text of its tag, children and every attribute a handler keeps
-// (names by their text, constants and blocks by their bytes, the places in
-// the source left out), each referenced entry written out in turn (or as a
-// step back to one already written), except that a referenced structure,
-// union, class or enumeration is written as a link. A candidate repeats a
-// definition when their texts are equal and every pair of linked entries
-// repeats in turn (a pair met again on the way is taken as repeating, which
-// makes types that point to each other compare). Such definitions build the
-// same records but for their ids, so every answer stays the same. The
-// entries a repeat's references were written out from (its base types,
-// pointers, arrays) are read as usual, and their ids also stand for the
-// first definition's, for a database that answers ids from what it keeps.
+// (names by their text, constants and blocks by their bytes, the places in the
+// source left out), each referenced entry written out in turn (or as a step
+// back to one already written), except that a referenced candidate is written
+// as a link. A candidate repeats a definition when their texts are equal and
+// every pair of linked entries repeats in turn (a pair met again on the way is
+// taken as repeating, which makes types that point to each other compare).
+// Such definitions build the same records but for their ids, so every answer
+// stays the same. The entries a repeat's references were written out from (its
+// base types, pointers, arrays) are read as usual, and their ids also stand
+// for the first definition's, for a database that answers ids from what it
+// keeps.
 #pragma once
 
 #include <cstdint>

@@ -31,6 +31,8 @@ public:
     void SetAreaLocal(std::uint32_t base);
     int SetMode(int mode);
     void SetDataLength(std::uint32_t id);
+    // The next sample marks every byte as changed.
+    void ResetSamples() { state_ = 0; }
 
     // The last sample's byte and attribute; 0 outside the read range.
     std::uint8_t GetData(std::uint32_t address) const;

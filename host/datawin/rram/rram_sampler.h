@@ -32,6 +32,7 @@ public:
     bool running() const { return running_; }
     bool enabled() const { return enabled_; }
     void enable() { enabled_ = true; }
+    void disable() { enabled_ = false; }
     std::int32_t interval() const { return interval_; }
     std::uint32_t logTime() const { return logTime_; }
 

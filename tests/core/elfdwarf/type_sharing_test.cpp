@@ -156,7 +156,7 @@ void askUnit(const Program& program, char unit, Answers& a) {
     const std::string at = "unit " + u + ": ";
     const std::uint32_t code = program.address("run_" + u) + 4;
     RefDebugInfo::SetCurrentScope(code);
-    for (const char* name : {"node", "pair", "list", "word", "colour", "node_t", "nosuch"}) {
+    for (const char* name : {"node", "pair", "list", "word", "colour", "node_t", "word_t", "nosuch"}) {
         a[at + "Name2Type " + name] = deep(RefDebugInfo::Name2Type(name), 3);
         a[at + "Name2Type file " + name] = deep(RefDebugInfo::Name2Type(name, kScopeFile), 3);
         a[at + "IsTypedef " + name] = IsTypedef(name) ? "yes" : "no";
@@ -165,7 +165,7 @@ void askUnit(const Program& program, char unit, Answers& a) {
     for (const CVType* t = RefDebugInfo::FirstType(kScopeFile); t; t = RefDebugInfo::NextType())
         types += deep(t, 2) + ";";
     a[at + "FirstType file"] = types;
-    for (const std::string& name : std::vector<std::string>{"g_" + u, "list_" + u, "word_" + u, "colour_" + u, "local_" + u, "p", "n"}) {
+    for (const std::string& name : std::vector<std::string>{"g_" + u, "list_" + u, "word_" + u, "colour_" + u, "named_" + u, "wt_" + u, "local_" + u, "p", "n"}) {
         const CVVariable* v = RefDebugInfo::Name2Vari(name.c_str());
         a[at + "Name2Vari " + name] = deepVariable(v);
         if (!v) continue;
@@ -185,7 +185,7 @@ void askUnit(const Program& program, char unit, Answers& a) {
           "BLUE", "RED + GREEN", "sizeof(node_t)", "&n->prev", "g_" + u + ".id", "g_" + u + ".level",
           "g_" + u + ".flags", "g_" + u + ".pairs[1].z", "g_" + u + ".pairs[0].y", "g_" + u + ".colour",
           "g_" + u + ".next->prev->id", "list_" + u + ".head->pairs[1].x", "word_" + u + ".b[3]", "n->value.i",
-          "local_" + u, "p.z"})
+          "local_" + u, "p.z", "named_" + u + ".pairs[1].x", "wt_" + u + ".b[1]", "sizeof(word_t)"})
         a[at + "CEXP_Gen_Tree " + text] = evaluated(text, code);
 }
 
@@ -295,11 +295,13 @@ TEST(TypeSharing, ARepeatIsTheFirstRecordAndADifferentHeaderIsNot) {
                 const CVVariable* v = RefDebugInfo::Name2Vari(name.c_str(), kScopeGlobal);
                 return v ? RefDebugInfo::ID2Type(v->GetType()) : nullptr;
             };
-            for (const char* kind : {"g_", "list_", "word_", "colour_"}) {
+            // named_ and wt_ are declared through typedefs of struct node and
+            // union word.
+            for (const char* kind : {"g_", "list_", "word_", "colour_", "named_", "wt_"}) {
                 const std::string k = kind;
                 ASSERT_NE(typeOf(k + "a"), nullptr) << kind;
                 EXPECT_EQ(typeOf(k + "a") == typeOf(k + "b"), sharing) << kind;
-                const bool differs = k == "g_" || k == "list_";
+                const bool differs = k == "g_" || k == "list_" || k == "named_";
                 EXPECT_EQ(typeOf(k + "a") == typeOf(k + "c"), sharing && !differs) << kind;
             }
             EXPECT_EQ(typeOf("g_c")->GetMembers()->size(), typeOf("g_a")->GetMembers()->size() + 1);

@@ -56,6 +56,45 @@ TEST(StringArena, StoresUpTo8187CharactersAndKeepsEarlierTexts) {
     EXPECT_EQ(arena.chunkCount(), 0u);
 }
 
+// A recycled pool hands out the same storage again, every record once, and
+// asks for no fresh chunk until the kept ones are used up; a release gives
+// the kept ones back too.
+TEST(FixedPool, RecycledChunksServeTheNextFillBeforeFreshOnes) {
+    CFixedPool pool(24);
+    const std::size_t records = pool.recordsPerChunk() * 2 + 1;
+    for (std::size_t i = 0; i < records; ++i) ASSERT_NE(pool.Alloc(), nullptr);
+    ASSERT_EQ(pool.chunkCount(), 3u);
+    const auto generation = pool.generation();
+    pool.recycleAll();
+    EXPECT_EQ(pool.generation(), generation + 1) << "holders must see their records gone";
+    EXPECT_EQ(pool.chunkCount(), 0u);
+    EXPECT_EQ(pool.spareCount(), 3u);
+    std::set<void*> second;
+    for (std::size_t i = 0; i < records; ++i) {
+        void* r = pool.Alloc();
+        ASSERT_NE(r, nullptr);
+        EXPECT_TRUE(second.insert(r).second) << "a record was handed out twice";
+        std::memset(r, 0xCD, 24);
+    }
+    EXPECT_EQ(pool.chunkCount(), 3u) << "the kept chunks, not fresh ones, serve the same fill";
+    EXPECT_EQ(pool.spareCount(), 0u);
+    pool.recycleAll();
+    pool.releaseAll();
+    EXPECT_EQ(pool.chunkCount() + pool.spareCount(), 0u);
+}
+
+TEST(StringArena, RecycledChunksHoldTheNextTexts) {
+    CStringArena arena;
+    const char* before = arena.store("a text of the first unit");
+    arena.recycleAll();
+    EXPECT_EQ(arena.chunkCount(), 0u);
+    const char* after = arena.store("next");
+    EXPECT_EQ(after, before) << "the kept chunk is written from its start again";
+    EXPECT_STREQ(after, "next");
+    arena.releaseAll();
+    EXPECT_EQ(arena.chunkCount(), 0u);
+}
+
 struct NamedRecord {
     const char* name = nullptr;
     std::uint64_t value = 0;

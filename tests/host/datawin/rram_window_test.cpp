@@ -1,72 +1,321 @@
-// The RAM monitor window opened by its command over a connected target: its
-// rows show target memory, and the host's ticks sample it at the period
-// while the program runs.
+// The RAM monitor window opened by its command over qelvarsim: its rows show
+// target memory, the host's ticks sample it at the period while a program
+// writes it, only what changed is drawn again, the log holds the samples,
+// and its commands, dialogs, drops and settings do what they say.
 #include "tests/host/frame/frame_target_fixture.h"
 
+#include "host/datawin/dialogs/disp_address_dlg.h"
+#include "host/datawin/rram/rram_sampling_dlg.h"
 #include "host/datawin/rram/rram_view.h"
 #include "host/datawin/rram/rram_wnd.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/app/vqb_doc.h"
+#include "host/frame/controls/vq_combo_box.h"
+#include "host/frame/dragdrop/drag_formats.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "platform/settings/private_profile.h"
 
+#include "core/api/asm.h"
 #include "core/api/in1.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
 
 #include <fstream>
+#include <iterator>
 
 namespace qel::host::test {
 namespace {
 
-class RramWindowTest : public FrameTargetTest {};
+namespace cmd = rram_command;
 
-TEST_P(RramWindowTest, ShowsTheAreaAndSamplesWhileRunning) {
-    const auto profile = folder_.path() / "qelvar.ini";
-    std::ofstream(profile) << "[OTHER]\nFMT=3\n";
-    vqbApp().SetProfileFile(profile);
+template <class D>
+void answerNext(std::function<void(D&)> fill, bool accept = true) {
+    QTimer::singleShot(0, [fill, accept] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        fill(*dialog);
+        if (accept) dialog->accept();
+    });
+}
+
+std::uint32_t le32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+    return std::uint32_t(bytes[at]) | std::uint32_t(bytes[at + 1]) << 8 | std::uint32_t(bytes[at + 2]) << 16 |
+           std::uint32_t(bytes[at + 3]) << 24;
+}
+
+std::vector<std::string> itemIds(QMenu* menu) {
+    std::vector<std::string> ids;
+    for (QAction* action : menu->actions()) {
+        if (action->menu()) {
+            for (const std::string& inner : itemIds(action->menu())) ids.push_back(inner);
+        } else if (!action->isSeparator()) {
+            ids.push_back(std::to_string(action->data().toUInt()));
+        }
+    }
+    return ids;
+}
+
+class RramWindowTest : public FrameTargetTest {
+protected:
+    void SetUp() override {
+        FrameTargetTest::SetUp();
+        profile_ = folder_.path() / "qelvar.ini";
+        std::ofstream(profile_) << "[OTHER]\nFMT=3\n";
+        vqbApp().SetProfileFile(profile_);
+        CRramView::SetClock([this] { return now_; });
+        CRramView::SetDialogErrors(recordingErrors());
+    }
+    void TearDown() override {
+        frame_.reset();
+        CRramView::SetClock({});
+        CRramView::SetDialogErrors(std::nullopt);
+        FrameTargetTest::TearDown();
+    }
+    CRramView* open() {
+        vqbApp().CreateWindowTemplates();
+        if (!frame_) {
+            frame_ = std::make_unique<CMainFrame>();
+            frame_->resize(1000, 640);
+            frame_->show();
+        }
+        if (!frame_->router().run(41255)) return nullptr;
+        ramFrame_ = qobject_cast<CRramWnd*>(frame_->mdiArea()->activeSubWindow());
+        if (!ramFrame_) return nullptr;
+        ramFrame_->resize(820, 330);
+        QApplication::processEvents();
+        return qobject_cast<CRramView*>(ramFrame_->View());
+    }
+    void tick(std::uint32_t at) {
+        now_ = at;
+        vqbApp().GetDocument()->UpdateAllViews(nullptr, 1204);
+        QApplication::processEvents();
+    }
+    // A loop that counts a word of the area up, as fast as it can.
+    void writeCountingLoop(std::uint32_t counter) {
+        std::uint32_t at = 0x1000;
+        char add[64];
+        std::snprintf(add, sizeof add, "ADD.W #1,%06XH", counter);
+        for (const char* line : {static_cast<const char*>(add), "JMP.B 001000H"})
+            ASSERT_EQ(ASM_MakeAsm(&at, line), 1) << line;
+        ASSERT_EQ(IN1_Put_reg(17, 0x4000), 1);
+        ASSERT_EQ(IN1_Put_PC(0x1000), 1);
+    }
+
+    std::filesystem::path profile_;
+    std::uint32_t now_ = 0;
+    std::unique_ptr<CMainFrame> frame_;
+    CRramWnd* ramFrame_ = nullptr;
+};
+
+TEST_P(RramWindowTest, SamplesWhileRunningDrawsOnlyChangesAndLogs) {
     ASSERT_TRUE(connect({}));
-    std::uint32_t now = 0;
-    CRramView::SetClock([&now] { return now; });
     std::uint32_t base = 0;
     ASSERT_EQ(IN1_Get_rram_area(&base), 1);
     poke(base, {'Q', 'e', 'l', 'v', 'a', 'r', 0, 1, 2, 0xFF});
+    const std::uint32_t counter = base + 0x24;
+    poke(counter, {0, 0});
+    writeCountingLoop(counter);
 
-    vqbApp().CreateWindowTemplates();
-    auto frame = std::make_unique<CMainFrame>();
-    frame->resize(900, 600);
-    frame->show();
-    ASSERT_TRUE(frame->router().run(41255));
-    auto* ramFrame = qobject_cast<CRramWnd*>(frame->mdiArea()->activeSubWindow());
-    ASSERT_NE(ramFrame, nullptr);
-    EXPECT_EQ(ramFrame->windowTitle(), QString("RAM Monitor Window"));
-    ramFrame->resize(760, 300);
-    QApplication::processEvents();
-    CRramView* view = CRramView::Current();
+    CRramView* view = open();
     ASSERT_NE(view, nullptr);
-    EXPECT_GT(view->Rows(), 3);
+    EXPECT_EQ(ramFrame_->windowTitle().toStdString(),
+              "RAM Monitor Window [" + view->Monitor().AddressText(base) + "]");
+    ASSERT_GT(view->Rows(), 4);
+    // Stopped, the whole area is read, so scrolling needs no read.
+    EXPECT_EQ(view->Data().ReadLength(), view->Data().Size());
     EXPECT_EQ(view->Data().GetData(base), 'Q');
-    EXPECT_EQ(view->Data().ReadLength(), std::uint32_t(view->Rows()) * 16);
+    const auto log = folder_.path() / "samples.ram";
+    ASSERT_TRUE(view->StartLog(log.string()));
+    EXPECT_FALSE(view->CommandState(cmd::kLogOn).enabled);
 
-    writeLoopProgram();
     CVqbDoc& document = *vqbApp().GetDocument();
     ASSERT_EQ(IN1_Go_exe(0x1000), 1);
     document.UpdateAllViews(nullptr, 1001);
-    // The period is the slow monitor's or the default, by the core's answer.
+    // While running only the shown rows are read.
+    EXPECT_EQ(view->Data().ReadLength(), std::uint32_t(view->Rows()) * 16);
     const std::uint32_t period = static_cast<std::uint32_t>(view->Sampler().period());
-    now = period - 1;
-    document.UpdateAllViews(nullptr, 1204);
+    const int fullBefore = view->FullRedraws();
+    const std::uint32_t intervals[] = {period, period + 7, period + 3, period};
+    std::uint32_t at = 0;
+    tick(period - 1);  // too early: nothing
     EXPECT_EQ(view->Sampler().logTime(), 0u);
-    now = period;
-    document.UpdateAllViews(nullptr, 1204);
-    EXPECT_EQ(view->Sampler().logTime(), period);
+    const int allRuns = static_cast<int>(view->Monitor().Runs(false).size());
+    for (std::size_t i = 0; i < std::size(intervals); ++i) {
+        // The program counts on between two samples.
+        const auto before = peek(counter, 2);
+        for (int wait = 0; wait < 2000 && peek(counter, 2) == before; ++wait) QTest::qWait(1);
+        at += intervals[i];
+        tick(at);
+        if (i > 0) {
+            // After the first sample only the counter's runs changed.
+            EXPECT_GE(view->RunsDrawn(), 1) << i;
+            EXPECT_LT(view->RunsDrawn(), allRuns) << i;
+        }
+    }
+    EXPECT_EQ(view->FullRedraws(), fullBefore);
+    EXPECT_EQ(view->Sampler().logTime(), at);
     view->grab().save(QString::fromStdString(artifact("rram-window.png").string()));
+
     ASSERT_EQ(IN1_Stop_exe(), 1);
     ASSERT_TRUE(waitStopped());
     document.UpdateAllViews(nullptr, 1002);
-    CRramView::SetClock({});
-    ramFrame->close();
+    for (int i = 1; i <= 3; ++i) tick(at + period * std::uint32_t(i));
+    // Stopping draws the whole window once.
+    EXPECT_EQ(view->FullRedraws(), fullBefore + 1);
+    view->OnCommand(cmd::kLogOff);
+    EXPECT_TRUE(view->CommandState(cmd::kLogOn).enabled);
+
+    std::ifstream in(log, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    const std::size_t length = std::size_t(view->Rows()) * 16;
+    ASSERT_EQ(bytes.size(), std::size(intervals) * (12 + length));
+    std::uint32_t sum = 0;
+    const auto memory = peek(base, static_cast<std::uint32_t>(length));
+    std::uint32_t lastCount = 0;
+    for (std::size_t r = 0; r < std::size(intervals); ++r) {
+        const std::size_t record = r * (12 + length);
+        sum += intervals[r];
+        EXPECT_EQ(le32(bytes, record), sum) << r;
+        EXPECT_EQ(le32(bytes, record + 4), base) << r;
+        EXPECT_EQ(le32(bytes, record + 8), length) << r;
+        for (std::size_t k = 0; k < length; ++k) {
+            if (base + k != counter && base + k != counter + 1) {
+                ASSERT_EQ(bytes[record + 12 + k], memory[k]) << r << " " << k;
+            }
+        }
+        const std::uint32_t count = bytes[record + 12 + 0x24] | bytes[record + 12 + 0x25] << 8;
+        EXPECT_NE(count, lastCount) << "the program counts between samples";
+        lastCount = count;
+    }
+    expectRefusal("");
+    ramFrame_->close();
+}
+
+TEST_P(RramWindowTest, MenusCommandsAndSettings) {
+    ASSERT_TRUE(connect({}));
+    CRramView* view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(ramFrame_->KindName(), QString("RramWindow"));
+    // The simulator has no area, colour or clear service; the stepping
+    // commands are never in the menu.
+    const auto ids = itemIds(ramFrame_->OptionMenu());
+    for (std::uint32_t gone : {cmd::kColour, cmd::kArea, cmd::kClear, cmd::kRadixStep, cmd::kLengthStep})
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), std::to_string(gone)), 0) << gone;
+    for (std::uint32_t kept : {cmd::kFont, cmd::kAddress, cmd::kDec, cmd::kLword, cmd::kSampling, cmd::kLogOn})
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), std::to_string(kept)), 1) << kept;
+    EXPECT_EQ(ramFrame_->GetToolBarButtons().size(), 10u);
+
+    view->OnCommand(cmd::kLword);
+    view->OnCommand(cmd::kDec);
+    view->OnCommand(cmd::kCharacterColumn);
+    EXPECT_EQ(view->Monitor().RowWidth(), 58);
+    EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+    view->grab().save(QString::fromStdString(artifact("rram-window-lword-dec.png").string()));
+    EXPECT_TRUE(view->CommandState(cmd::kLword).checked);
+    EXPECT_FALSE(view->CommandState(cmd::kSjis).enabled);
+
+    // Keys page through the area.
+    const std::uint32_t start = view->ViewAddress();
+    QTest::keyClick(view, Qt::Key_PageDown);
+    EXPECT_EQ(view->ViewAddress(), start + std::uint32_t(view->Rows()) * 16);
+    QTest::keyClick(view, Qt::Key_Down);
+    EXPECT_EQ(view->ViewAddress(), start + std::uint32_t(view->Rows() + 1) * 16);
+    QTest::keyClick(view, Qt::Key_Home);
+    EXPECT_EQ(view->ViewAddress(), start);
+    QTest::keyClick(view, Qt::Key_End);
+    EXPECT_EQ(view->ViewAddress(), view->Monitor().AreaEnd() + 1 - std::uint32_t(view->Rows()) * 16);
+    EXPECT_TRUE(ramFrame_->windowTitle().endsWith(QString::fromStdString(
+        "[" + view->Monitor().AddressText(view->ViewAddress()) + "]")));
+
+    // The sampling period: 5 is refused and the dialog stays, 250 is taken.
+    answerNext<CRramSamplingDlg>([&](CRramSamplingDlg& dialog) {
+        dialog.PeriodEdit()->setText("5");
+        dialog.accept();
+        EXPECT_TRUE(dialog.isVisible());
+        dialog.PeriodEdit()->setText("250");
+    });
+    view->OnCommand(cmd::kSampling);
+    EXPECT_EQ(view->Sampler().period(), 250);
+
+    // An address above the top is refused and asked for again; one outside the
+    // area proposes a new base, and OK moves the area there.
+    const std::uint32_t size = view->Data().Size();
+    ui_->queueAnswer(ui::Answer::Ok);
+    answerNext<CDispAddressDlg>([&](CDispAddressDlg& first) {
+        first.AddressBox()->setEditText("1000000");
+        answerNext<CDispAddressDlg>([&](CDispAddressDlg& second) { second.AddressBox()->setEditText("FFFFF3"); });
+    });
+    view->OnAddress();
+    std::uint32_t coreBase = 0;
+    ASSERT_EQ(IN1_Get_rram_area(&coreBase), 1);
+    EXPECT_EQ(coreBase, 0x1000000 - size);
+    EXPECT_EQ(view->Monitor().AreaStart(), coreBase);
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, view->Monitor().BaseQuestion(coreBase));
+    EXPECT_EQ(boxes.back().buttons, ui::Buttons::OkCancel);
+
+    // A text dropped on a row's address moves the window there.
+    coreFunctions().EXP_Init();
+    QMimeData dropped;
+    Cache_GlobalData_Text(&dropped, QStringLiteral("0%1+10").arg(coreBase + 0x20, 0, 16));
+    const QPoint onAddress(4, view->LineHeight() + view->LineHeight() / 2);
+    EXPECT_NE(view->GetDropEffect(&dropped, 0, onAddress), 0u);
+    EXPECT_EQ(view->GetDropEffect(&dropped, 0, QPoint(view->CharWidth() * 20, onAddress.y())), 0u);
+    EXPECT_EQ(view->DropTarget(&dropped, 1, onAddress), 1);
+    EXPECT_EQ(view->ViewAddress(), coreBase + 0x30);
+    // An address record is taken as it is.
+    QMimeData record;
+    Cache_GlobalData_Addr(&record, 4, coreBase + 0x47, coreBase + 0x47);
+    EXPECT_EQ(view->DropTarget(&record, 1, onAddress), 1);
+    EXPECT_EQ(view->ViewAddress(), coreBase + 0x40);
+
+    // A log that cannot be created beeps and says why.
+    EXPECT_FALSE(view->StartLog((folder_.path() / "none" / "x.ram").string()));
+    ASSERT_FALSE(refusals_.empty());
+    EXPECT_EQ(refusals_.back(), "beep");
+    EXPECT_NE(ui_->callsOf(ui::UiCall::Kind::MessageBox).back().text.find("x.ram"), std::string::npos);
+    refusals_.pop_back();
+    // The period 5, and the address above the top (the dialog's own check).
+    EXPECT_EQ(refusals_, (std::vector<std::string>{"error 1400", "error 2200"}));
+
+    // The settings come back with the next window.
+    ramFrame_->close();
+    QApplication::processEvents();
+    const settings::PrivateProfile profile(profile_);
+    EXPECT_EQ(profile.getInt("RramWindow", "RramWindowSampling", 0), 250);
+    EXPECT_NE(profile.getString("RramWindow", "RramWindowView").find(",0,42204,42205,58,4,12"), std::string::npos);
+    CRramView* again = open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Sampler().period(), 250);
+    EXPECT_EQ(again->Monitor().DataLength(), cmd::kLword);
+    EXPECT_EQ(again->Monitor().Radix(), cmd::kDec);
+    EXPECT_EQ(again->ViewAddress(), coreBase + 0x40);
+    ramFrame_->close();
+    ASSERT_EQ(IN1_Set_rram_area(0), 1);
+}
+
+TEST_P(RramWindowTest, KindAKeepsItsOwnSection) {
+    ASSERT_TRUE(connect({"--kind", "A"}));
+    CRramView* view = open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(ramFrame_->KindName(), QString("RramWindow TQX"));
+    view->OnCommand(cmd::kHex);
+    view->OnCommand(cmd::kWord);
+    ramFrame_->close();
+    QApplication::processEvents();
+    const settings::PrivateProfile profile(profile_);
+    EXPECT_NE(profile.getString("RramWindow TQX", "RramWindow TQXView"), "");
+    EXPECT_EQ(profile.getString("RramWindow", "RramWindowView"), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, RramWindowTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);
