@@ -12,6 +12,8 @@ constexpr std::int32_t kMcuDataBus = 298;
 }  // namespace
 
 int DumpMemoryCache::SetWindow(std::uint32_t base, std::uint32_t length) {
+    const std::uint32_t oldBase = base_;
+    const std::uint32_t oldLength = length_;
     base_ = base;
     length_ = length;
     if (length != 0 && core_.IN1_Get_mcu_info) {
@@ -21,8 +23,14 @@ int DumpMemoryCache::SetWindow(std::uint32_t base, std::uint32_t length) {
         else if (highest - base < length - 1)
             length_ = highest - base + 1;
     }
-    bytes_.resize(length);
-    return Refill();
+    std::vector<std::uint8_t> old(bytes_);
+    bytes_.resize(length_);
+    if (Refill()) return 1;
+    // The window shows what it showed, where it showed it.
+    base_ = oldBase;
+    length_ = oldLength;
+    bytes_ = std::move(old);
+    return 0;
 }
 
 int DumpMemoryCache::Refill() {
@@ -34,10 +42,14 @@ int DumpMemoryCache::Refill() {
 }
 
 int DumpMemoryCache::Move(std::uint32_t newBase, int force) {
-    if (force) {
-        base_ = newBase;
-        return Refill();
-    }
+    const std::uint32_t oldBase = base_;
+    const auto refillAt = [this, oldBase](std::uint32_t base) {
+        base_ = base;
+        if (Refill()) return 1;
+        base_ = oldBase;
+        return 0;
+    };
+    if (force) return refillAt(newBase);
     if (newBase == base_) return 1;
     const std::uint32_t window = length_;
     if (newBase > base_ && newBase - base_ < window) {
@@ -58,8 +70,7 @@ int DumpMemoryCache::Move(std::uint32_t newBase, int force) {
         base_ = newBase;
         return 1;
     }
-    base_ = newBase;
-    return Refill();
+    return refillAt(newBase);
 }
 
 std::uint8_t DumpMemoryCache::GetByte(std::uint32_t address) const {

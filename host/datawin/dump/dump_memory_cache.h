@@ -15,7 +15,8 @@ public:
     explicit DumpMemoryCache(const CoreFunctions& core) : core_(core) {}
 
     // The length is clipped so that the window ends at the highest target
-    // address; the bytes are refilled.
+    // address; the bytes are refilled. A failed refill keeps the window as
+    // it was.
     int SetWindow(std::uint32_t base, std::uint32_t length);
     // A failed move keeps the base and the bytes. force re-reads everything.
     int Move(std::uint32_t newBase, int force);

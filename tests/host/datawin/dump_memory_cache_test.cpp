@@ -63,8 +63,8 @@ TEST_F(DumpMemoryCacheTest, MovesReadOnlyWhatComesIntoView) {
         {"far jump", 0x1200, 0, {}, 1, 0x1200, {"block 8-bit direct 1200 320"}},
         {"failed forward", 0x1010, 0, {0x1145}, 0, 0x1000, {"block 8-bit direct 1140 16"}},
         {"failed back keeps the old base", 0x0FF0, 0, {0x0FF5}, 0, 0x1000, {"block 8-bit direct FF0 16"}},
-        {"failed jump keeps the bytes", 0x1200, 0, {0x1205}, 0, 0x1200, {"block 8-bit direct 1200 320"}},
-        {"failed jump back keeps the bytes", 0x0EC0, 0, {0x0EC0}, 0, 0x0EC0, {"block 8-bit direct EC0 320"}},
+        {"failed jump keeps the base and the bytes", 0x1200, 0, {0x1205}, 0, 0x1000, {"block 8-bit direct 1200 320"}},
+        {"failed jump back keeps the base and the bytes", 0x0EC0, 0, {0x0EC0}, 0, 0x1000, {"block 8-bit direct EC0 320"}},
     };
     for (const auto& c : cases) {
         SetUp();

@@ -33,6 +33,8 @@ struct FakeWatchCore {
     // "read 8-bit 1000 2", "read 16-bit ...", "write ...", "monitor ...".
     std::vector<std::string> calls;
     std::int32_t error = 0;
+    // ENV_Get_LANG: 0 Japanese.
+    std::int32_t language = 1;
 
     void reset();
     std::uint32_t peek(std::uint32_t address, int width) const;  // little endian

@@ -109,6 +109,16 @@ int blockWrite(const char* access, std::uint32_t address, std::uint32_t count, c
     return 1;
 }
 
+int moveBlock(const char* width, std::uint32_t start, std::uint32_t end, std::uint32_t to) {
+    g.calls.push_back(std::string("move ") + width + " " + hex(start) + " " + hex(end) + " " + hex(to));
+    if (start > end || !accessible(start, end - start + 1) || !accessible(to, end - start + 1))
+        return g.error = kReadFailed, 0;
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t at = start; at <= end; ++at) bytes.push_back(static_cast<std::uint8_t>(g.peek(at, 1)));
+    for (std::size_t i = 0; i < bytes.size(); ++i) g.memory[to + static_cast<std::uint32_t>(i)] = bytes[i];
+    return 1;
+}
+
 }  // namespace
 
 void FakeWatchCore::reset() {
@@ -216,6 +226,14 @@ CoreFunctions fakeMemoryCoreFunctions() {
         *attribute = 0;
         return 1;
     };
+    core.IN1_Move = [](std::uint32_t s, std::uint32_t e, std::uint32_t d) { return moveBlock("8-bit", s, e, d); };
+    core.IN1_Move2 = [](std::uint32_t s, std::uint32_t e, std::uint32_t d) { return moveBlock("16-bit", s, e, d); };
+    core.IN1_Clear_Mem_Cache = [] {
+        g.calls.push_back("clear cache");
+        return 1;
+    };
+    core.ENV_Get_LANG = [] { return g.language; };
+    core.ERR_GetErrID = [] { return static_cast<std::uint32_t>(g.error); };
     return core;
 }
 

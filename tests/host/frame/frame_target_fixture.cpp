@@ -4,6 +4,7 @@
 #include "host/frame/app/run_state.h"
 
 #include "core/api/err.h"
+#include "core/api/evt.h"
 #include "core/api/load.h"
 #include "tests/host/program_fixture.h"
 
@@ -77,6 +78,9 @@ void ProgramTargetTest::TearDown() {
 void ProgramTargetTest::forgetProgram() {
     LOAD_Inval();
     LOAD_Init();
+    // Files kept beside the program (watch points) would go to its folder,
+    // which goes with the test.
+    EVT_SetLoadfile("", 0);
 }
 
 bool ProgramTargetTest::loadBuiltProgram(const std::vector<std::pair<std::string, std::string>>& files) {

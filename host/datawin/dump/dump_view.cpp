@@ -1,0 +1,392 @@
+#include "host/datawin/dump/dump_view.h"
+
+#include "host/datawin/dialogs/disp_address_dlg.h"
+#include "host/datawin/dialogs/scroll_area_dlg.h"
+#include "host/datawin/dump/dump_wnd.h"
+#include "host/datawin/window_settings.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/profile/profile_functions.h"
+#include "host/frame/views/font_description.h"
+#include "host/frame/views/vqb_core_wnd.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMdiArea>
+#include <QMenu>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <vector>
+
+using qel::host::coreFunctions;
+using qel::host::DumpViewModel;
+namespace c = qel::host::dump_command;
+
+namespace {
+
+std::vector<CDumpView*>& openViews() {
+    static std::vector<CDumpView*> views;
+    return views;
+}
+CDumpView* g_lastActive = nullptr;
+
+bool kanjiHighFirst() { return AfxGetProfileInt("KANJI", "BIGENDIAN", 1, nullptr) != 0; }
+
+}  // namespace
+
+CDumpView::CDumpView(QWidget* parent) : CCoreView(parent) {
+    model_ = std::make_unique<DumpViewModel>(coreFunctions(), qel::host::standardDialogErrors(), kanjiHighFirst());
+    model_->setExplicitEval(
+        reinterpret_cast<DumpViewModel::ExplicitEval>(qel::host::findCoreEntryPoint("EXP_Eval_Express")));
+    openViews().push_back(this);
+    if (!g_lastActive) g_lastActive = this;
+    setFocusPolicy(Qt::StrongFocus);
+    selectTimer_.setInterval(100);
+    connect(&selectTimer_, &QTimer::timeout, this, &CDumpView::OnSelectTimer);
+    verticalScrollBar()->setTracking(false);
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &CDumpView::OnVerticalAction);
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, &CDumpView::OnHorizontalAction);
+    ApplyFont(qel::host::globalDisplayFont());
+}
+
+CDumpView::~CDumpView() {
+    SaveOnClose();
+    auto& views = openViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    if (g_lastActive == this) g_lastActive = views.empty() ? nullptr : views.back();
+}
+
+CDumpView* CDumpView::Current() {
+    for (CDumpView* view : openViews()) {
+        const CVqbCoreWnd* frame = view->Frame();
+        if (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame) return view;
+    }
+    return g_lastActive;
+}
+
+CVqbCoreWnd* CDumpView::Frame() const {
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
+        if (auto* frame = qobject_cast<CVqbCoreWnd*>(up)) return frame;
+    return nullptr;
+}
+
+bool CDumpView::Minimised() const {
+    const CVqbCoreWnd* frame = Frame();
+    return frame && frame->isMinimized();
+}
+
+void CDumpView::focusInEvent(QFocusEvent* event) {
+    g_lastActive = this;
+    CCoreView::focusInEvent(event);
+}
+
+// ---- opening and closing -------------------------------------------------
+
+int CDumpView::LoadInformation(const QString& section, const QString& key) {
+    const std::string s = section.toStdString();
+    model_->LoadView(AfxGetProfileString(s.c_str(), (key + QStringLiteral("View")).toStdString().c_str(), ""));
+    qel::FontDescription font = fontDescription_;
+    qel::host::readWindowFont(section, key, font);
+    ApplyFont(font);
+    return 1;
+}
+
+int CDumpView::SaveInformation(const QString& section, const QString& key) {
+    const std::string s = section.toStdString();
+    AfxWriteProfileString(s.c_str(), (key + QStringLiteral("View")).toStdString().c_str(), model_->SaveView().c_str(),
+                          nullptr);
+    qel::host::writeWindowFont(section, key, fontDescription_);
+    return 1;
+}
+
+void CDumpView::OnInitialUpdate() {
+    CCoreView::OnInitialUpdate();
+    CVqbCoreWnd* frame = Frame();
+    qel::host::openingSection(frame, QStringLiteral("DumpWindow"), section_, key_);
+    LoadInformation(section_, key_);
+    const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+    const bool made = model_->Open(ctrl, [this](std::uint32_t address, int length) {
+        CDispAddressDlg dialog(static_cast<std::int32_t>(address), this);
+        dialog.SetErrors(model_->errors());
+        dialog.SetCancelEnable(0);
+        dialog.SetLengthChoice(1);
+        dialog.m_nLength = length;
+        if (dialog.DoModal() != QDialog::Accepted) return std::optional<DumpViewModel::Choice>();
+        return std::optional<DumpViewModel::Choice>({dialog.m_dwAddress, dialog.m_nLength});
+    });
+    if (!made) {
+        // Nothing to show: the window is not made.
+        saved_ = true;
+        if (frame) delete frame;
+        return;
+    }
+    opened_ = true;
+    creationTop_ = model_->top();
+    initialised_ = true;
+    if (auto* dump = qobject_cast<CDumpWnd*>(frame)) dump->ConnectView(this);
+    if (frame) {
+        frame->installEventFilter(this);
+        connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] { g_lastActive = this; });
+        if (!frame->HasSavedSize()) frame->resize(frame->sizeHint());
+    }
+    g_lastActive = this;
+    if (!Minimised()) {
+        RunSize();
+        viewport()->update();
+    }
+    if (frame) frame->raise();
+}
+
+void CDumpView::SaveOnClose() {
+    if (saved_ || !opened_) return;
+    saved_ = true;
+    qel::host::forEachClosingSection(this, QStringLiteral("DumpWindow"),
+                                     [this](const QString& section, const QString& key) { SaveInformation(section, key); });
+}
+
+bool CDumpView::eventFilter(QObject* watched, QEvent* event) {
+    if (qobject_cast<CVqbCoreWnd*>(watched)) {
+        if (event->type() == QEvent::Close) SaveOnClose();
+        // Restored from minimised: what changed meanwhile is read now.
+        if (event->type() == QEvent::WindowStateChange && !Minimised()) QueryOpen();
+    }
+    return CCoreView::eventFilter(watched, event);
+}
+
+void CDumpView::QueryOpen() {
+    model_->window().Refill();
+    viewport()->update();
+}
+
+// ---- font and size ---------------------------------------------------------
+
+void CDumpView::ApplyFont(const qel::FontDescription& description) {
+    fontDescription_ = description;
+    font_ = qel::host::fontFromDescription(description);
+    const QFontMetrics metrics(font_);
+    // The advance of a digit: every cell is counted in such characters.
+    charWidth_ = std::max(metrics.horizontalAdvance(QLatin1Char('0')), 1);
+    lineHeight_ = std::max(metrics.height() + std::max(metrics.leading(), 0), 1);
+}
+
+void CDumpView::OnFont() {
+    if (const auto choice = qel::host::chooseWindowFont(this, fontDescription_)) {
+        ApplyFont(choice->font);
+        RunSize();
+        viewport()->update();
+    }
+}
+
+int CDumpView::ClientLines() const { return viewport()->height() / lineHeight_; }
+int CDumpView::ClientColumns() const { return viewport()->width() / charWidth_; }
+
+QSize CDumpView::sizeHint() const {
+    const int width = model_->layout().lineWidth * charWidth_;
+    return QSize(width + 2 * frameWidth() + verticalScrollBar()->sizeHint().width(),
+                 17 * lineHeight_ + 2 * frameWidth() + horizontalScrollBar()->sizeHint().height());
+}
+
+void CDumpView::RunSize() {
+    if (!initialised_) return;
+    if (model_->Resize(ClientLines(), ClientColumns(), vqbApp().IsInitial() != 0)) UpdateBars();
+}
+
+void CDumpView::resizeEvent(QResizeEvent* event) {
+    CCoreView::resizeEvent(event);
+    RunSize();
+}
+
+void CDumpView::UpdateBars() {
+    syncingBars_ = true;
+    const DumpViewModel::Bar bar = model_->verticalBar();
+    verticalScrollBar()->setRange(0, bar.range);
+    verticalScrollBar()->setPageStep(std::max(model_->visibleLines(), 1));
+    verticalScrollBar()->setValue(bar.position);
+    horizontalScrollBar()->setRange(0, model_->horizontalMaximum());
+    horizontalScrollBar()->setPageStep(std::max(ClientColumns(), 1));
+    horizontalScrollBar()->setValue(model_->horizontal());
+    setHorizontalScrollBarPolicy(model_->horizontalMaximum() == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    syncingBars_ = false;
+}
+
+void CDumpView::scrollContentsBy(int, int) {
+    // The bars' values are the model's; the model moves them.
+    if (syncingBars_) return;
+    if (!verticalScrollBar()->isSliderDown() && verticalScrollBar()->value() != model_->verticalBar().position)
+        ScrollVertical(DumpViewModel::Scroll::Thumb, verticalScrollBar()->value());
+    if (horizontalScrollBar()->value() != model_->horizontal())
+        ScrollHorizontal(DumpViewModel::Scroll::Thumb, horizontalScrollBar()->value());
+}
+
+namespace {
+std::optional<DumpViewModel::Scroll> scrollOf(int action) {
+    switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: return DumpViewModel::Scroll::LineUp;
+        case QAbstractSlider::SliderSingleStepAdd: return DumpViewModel::Scroll::LineDown;
+        case QAbstractSlider::SliderPageStepSub: return DumpViewModel::Scroll::PageUp;
+        case QAbstractSlider::SliderPageStepAdd: return DumpViewModel::Scroll::PageDown;
+        case QAbstractSlider::SliderToMinimum: return DumpViewModel::Scroll::Top;
+        case QAbstractSlider::SliderToMaximum: return DumpViewModel::Scroll::Bottom;
+        default: return std::nullopt;
+    }
+}
+}  // namespace
+
+void CDumpView::OnVerticalAction(int action) {
+    const auto how = scrollOf(action);
+    if (!how) return;
+    ScrollVertical(*how);
+    verticalScrollBar()->setSliderPosition(model_->verticalBar().position);
+}
+
+void CDumpView::OnHorizontalAction(int action) {
+    const auto how = scrollOf(action);
+    if (!how) return;
+    ScrollHorizontal(*how);
+    horizontalScrollBar()->setSliderPosition(model_->horizontal());
+}
+
+void CDumpView::ScrollVertical(DumpViewModel::Scroll how, int thumb) {
+    if (model_->ScrollVertical(how, thumb) != DumpViewModel::Outcome::Changed) {
+        UpdateBars();
+        return;
+    }
+    UpdateBars();
+    viewport()->update(QRect(0, lineHeight_, viewport()->width(), viewport()->height()));
+}
+
+void CDumpView::ScrollHorizontal(DumpViewModel::Scroll how, int thumb) {
+    if (model_->ScrollHorizontal(how, thumb) == 0) return;
+    UpdateBars();
+    viewport()->update();
+}
+
+// ---- commands --------------------------------------------------------------
+
+int CDumpView::ChangeViewAddress(std::uint32_t address) {
+    if (!model_->ChangeViewAddress(address)) return 0;
+    UpdateBars();
+    viewport()->update();
+    return 1;
+}
+
+int CDumpView::DebugMove(std::uint32_t start, std::uint32_t end, std::uint32_t destination) {
+    return model_->DebugMove(start, end, destination);
+}
+
+void CDumpView::AfterLayoutChange() {
+    UpdateBars();
+    viewport()->update();
+    emit CommandStatesChanged();
+}
+
+void CDumpView::OnDisplayAddress() {
+    CDispAddressDlg dialog(this);
+    dialog.SetErrors(model_->errors());
+    if (addressRow_ >= 0) dialog.m_strAddress = QString::fromStdString(model_->addressText(model_->top()));
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    if (!ChangeViewAddress(dialog.m_dwAddress)) model_->errors().current();
+}
+
+void CDumpView::OnScrollArea() {
+    CScrollAreaDlg dialog(model_->areaStart(), model_->areaEnd(), this);
+    dialog.SetErrors(model_->errors());
+    if (dialog.DoModal() != QDialog::Accepted) return;
+    if (model_->SetScrollArea(dialog.m_dwStartAddress, dialog.m_dwEndAddress, ClientLines())) {
+        UpdateBars();
+        viewport()->update();
+    }
+}
+
+void CDumpView::OnCommand(std::uint32_t id) {
+    switch (id) {
+        case c::kFont: OnFont(); break;
+        case c::kScrollArea: OnScrollArea(); break;
+        case c::kAddress: OnDisplayAddress(); break;
+        case c::kLength:
+            if (model_->CycleLength()) AfterLayoutChange();
+            break;
+        case c::kByte:
+        case c::kWord:
+        case c::kLword:
+            if (model_->SetDataLength(id)) AfterLayoutChange();
+            break;
+        case c::kRadix:
+            if (model_->ToggleRadix()) AfterLayoutChange();
+            break;
+        case c::kDec:
+        case c::kHex:
+            if (model_->SetRadix(id)) AfterLayoutChange();
+            break;
+        case c::kAscii:
+        case c::kSjis:
+        case c::kJis:
+            if (model_->SetCode(id)) AfterLayoutChange();
+            break;
+        case c::kRefresh:
+            if (model_->Refresh()) viewport()->update();
+            break;
+        case c::kSet: OnSet(); break;
+        case c::kFill: OnFill(); break;
+        case c::kMove: OnMove(); break;
+        case c::kCache:
+            model_->ToggleCache();
+            viewport()->update();
+            emit CommandStatesChanged();
+            break;
+        default: break;
+    }
+}
+
+CDumpView::CommandState CDumpView::UpdateCommand(std::uint32_t id) const {
+    CommandState state;
+    switch (id) {
+        case c::kByte: state.checked = model_->lengthCommand() == id; state.text = QStringLiteral("&Byte"); break;
+        case c::kWord:
+        case c::kLword: {
+            state.text = QString::fromStdString(model_->unitName(id == c::kWord ? 2 : 4));
+            state.enabled = !state.text.isEmpty();
+            state.checked = state.enabled && model_->lengthCommand() == id;
+            break;
+        }
+        case c::kDec:
+        case c::kHex: state.checked = model_->radixCommand() == id; break;
+        case c::kAscii: state.checked = model_->codeCommand() == id; break;
+        case c::kSjis:
+        case c::kJis:
+            state.enabled = model_->IsJapanese() != 0;
+            state.checked = state.enabled && model_->codeCommand() == id;
+            break;
+        case c::kCache: state.checked = model_->window().GetCacheMode() == 1; break;
+        default: break;
+    }
+    return state;
+}
+
+// ---- events ----------------------------------------------------------------
+
+void CDumpView::OnUpdate(CVqbDocView*, long hint, void*) {
+    if (!opened_ || Minimised()) return;
+    switch (model_->OnUpdate(hint)) {
+        case DumpViewModel::Reaction::Repaint: viewport()->update(); break;
+        case DumpViewModel::Reaction::Font:
+            ApplyFont(qel::host::globalDisplayFont());
+            RunSize();
+            viewport()->update();
+            break;
+        case DumpViewModel::Reaction::None: break;
+    }
+}
+
+void CDumpView::UpdateCaption() {
+    if (titledAddress_ == model_->top()) return;
+    const auto& core = coreFunctions();
+    if (core.LOAD_IsLoading && core.LOAD_IsLoading()) return;
+    CVqbCoreWnd* frame = Frame();
+    if (!frame) return;
+    const char* name = core.LOAD_ValToSym ? core.LOAD_ValToSym(0, model_->top()) : nullptr;
+    const QString shown = name && *name ? QString::fromLocal8Bit(name) : QString::fromStdString(model_->addressText(model_->top()));
+    frame->setWindowTitle(QStringLiteral("%1 [%2]").arg(CDumpWnd::kTitle, shown));
+    titledAddress_ = model_->top();
+}

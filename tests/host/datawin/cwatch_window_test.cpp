@@ -1,0 +1,197 @@
+// The C watch, global and local windows opened by their commands in the
+// main window over qelvarsim and a downloaded gcc-built program: their
+// rows, name panes, commands, RAM-monitor ticks while the target runs, the
+// program's watch-point file, and screenshots of each.
+#include "cwatch_fixture.h"
+
+#include "tests/core/expr/gdb_print_fixture.h"
+
+#include "host/datawin/cwatch/cwatch_wnd.h"
+#include "host/datawin/dialogs/cwatch_expression_dlg.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/mainframe/main_frame.h"
+
+#include "core/api/cexp.h"
+#include "core/api/in1.h"
+#include "platform/settings/private_profile.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+
+namespace qel::host::test {
+namespace {
+
+using ::testing::Contains;
+namespace c = cwatch_command;
+
+template <class D>
+void answerNext(std::function<void(D&)> fill) {
+    QTimer::singleShot(0, [fill] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        fill(*dialog);
+        dialog->accept();
+    });
+}
+
+class CwatchWindowTest : public CwatchTest {
+protected:
+    void SetUp() override {
+        CwatchTest::SetUp();
+        if (IsSkipped()) return;
+        if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+        vqbApp().CreateWindowTemplates();
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->setClock([this] { return now_; });
+        frame_->resize(1000, 700);
+        frame_->show();
+    }
+    void TearDown() override {
+        if (frame_) {
+            frame_->mdiArea()->closeAllSubWindows();
+            frame_.reset();
+        }
+        CwatchTest::TearDown();
+    }
+    CCwatchFrame* openWindow(std::uint32_t id) {
+        if (!frame_->router().run(id)) return nullptr;
+        QApplication::processEvents();
+        return qobject_cast<CCwatchFrame*>(frame_->mdiArea()->activeSubWindow());
+    }
+    std::vector<std::string> texts(int kind) {
+        std::vector<std::string> rows;
+        for (const auto& item : cwatchFamily().list(kind).items) rows.push_back(item.expression);
+        return rows;
+    }
+    std::string value(int kind, const std::string& expression) {
+        for (const auto& item : cwatchFamily().list(kind).items)
+            if (item.expression == expression) return item.value;
+        return "<no row>";
+    }
+    void shoot(QWidget* window, const char* name) {
+        QApplication::processEvents();
+        window->grab().save(QString::fromStdString(artifact(name).string()));
+    }
+
+    std::unique_ptr<CMainFrame> frame_;
+};
+
+TEST_P(CwatchWindowTest, TheGlobalWindowShowsTheProgramsGlobalsAsGdbPrintsThem) {
+    CCwatchFrame* window = openWindow(41260);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QString("Global Window"));
+    EXPECT_EQ(window->GetWinID(), 41260);
+    ASSERT_NE(window->NamePane(0), nullptr);
+    EXPECT_EQ(window->NamePane(0)->text(), QString("Prog:"));
+    EXPECT_EQ(window->NamePane(1)->text(), QString("prog.elf"));
+    EXPECT_THAT(texts(kCwatchGlobal), Contains("arr100"));
+    const std::vector<std::string> names{"x", "b", "A", "a"};
+    const auto printed = qel::test::gdbPrinted(folder_.path() / "prog.elf", names, "");
+    for (std::size_t i = 0; printed[0] && i < names.size(); ++i) EXPECT_EQ(value(kCwatchGlobal, names[i]), *printed[i]);
+    // Expanded rows show their members indented under a "-".
+    auto* view = CCwatchCoreView::ViewOfKind(kCwatchGlobal);
+    ASSERT_NE(view, nullptr);
+    const auto& items = cwatchFamily().list(kCwatchGlobal).items;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i].expression == "s") view->Model().doubleClick(int(i) - cwatchFamily().list(kCwatchGlobal).topIndex);
+    EXPECT_THAT(texts(kCwatchGlobal), Contains("(s).bytes"));
+    shoot(window, "global-window.png");
+}
+
+TEST_P(CwatchWindowTest, TheCwatchAddsExpandsAndSetsAndKeepsItsRowsInTheProgramsFile) {
+    // Another window's request opens the C watch.
+    ASSERT_EQ(AddCWatch("s"), 1);
+    auto* window = qobject_cast<CCwatchFrame*>(frame_->mdiArea()->activeSubWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QString("C Watch Window"));
+    EXPECT_EQ(window->NamePane(0), nullptr);
+    CCwatchCoreView* view = CCwatchCoreView::ViewOfKind(kCwatchWatch);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(AddCWatchPointer("ip"), 1);
+    answerNext<CAddCwatchDlg>([](CAddCwatchDlg& dialog) { dialog.ExpressionEdit()->setText("x"); });
+    view->OnCommand(c::kAdd);
+    EXPECT_EQ(texts(kCwatchWatch), (std::vector<std::string>{"s", "*(ip)", "x"}));
+    view->Model().doubleClick(0);
+    EXPECT_EQ(texts(kCwatchWatch).size(), 8u);
+
+    // Set: the value reaches the target.
+    view->Model().press(7);
+    ASSERT_TRUE(view->CommandEnabled(c::kSet));
+    answerNext<CSetCwatchDlg>([](CSetCwatchDlg& dialog) { dialog.ExpressionEdit()->setText("1009"); });
+    view->OnCommand(c::kSet);
+    std::uint32_t x = 0;
+    ASSERT_EQ(CEXP_Eval("x", &x), 1);
+    EXPECT_EQ(x, 1009u);
+    QApplication::processEvents();
+    EXPECT_EQ(value(kCwatchWatch, "x"), "1009");
+    shoot(window, "c-watch.png");
+
+    // A reload: the rows go to the program's file and come back from it.
+    const std::string file = (folder_.path() / "prog.cwp").string();
+    view->OnUpdate(nullptr, 1034, nullptr);
+    EXPECT_EQ(settings::PrivateProfile(file).getString("CWatch Window", "num of points", ""), "3");
+    EXPECT_EQ(settings::PrivateProfile(file).getString("CWatch Window", "cwp1", ""), "*(ip)");
+    ASSERT_TRUE(settings::PrivateProfile(file).replaceSection("CWatch Window", {{"num of points", "1"}, {"cwp0", "b"}}));
+    view->OnUpdate(nullptr, 1010, nullptr);
+    EXPECT_EQ(texts(kCwatchWatch), (std::vector<std::string>{"b"}));
+    window->close();
+    EXPECT_EQ(settings::PrivateProfile(file).getString("CWatch Window", "cwp0", ""), "b");
+}
+
+TEST_P(CwatchWindowTest, TheLocalWindowShowsTheFunctionsVariablesAtAStop) {
+    CCwatchFrame* window = openWindow(41258);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->NamePane(0)->text(), QString("Func:"));
+    EXPECT_EQ(window->NamePane(1)->text(), QString(""));
+    EXPECT_GE(window->NamePane(1)->minimumWidth(), 10);
+    EXPECT_EQ(window->NamePane(2)->text(), QString("Filename:"));
+    EXPECT_EQ(cwatchFamily().list(kCwatchLocal).count(), 0);
+    stopAtLine("prog.c", 23);
+    std::uint32_t at = 0;
+    ASSERT_EQ(CEXP_Eval("&inner_v", &at), 1);
+    poke(at, {4, 0, 0, 0});
+    frame_->mdiArea()->activeSubWindow();
+    CCwatchCoreView::ViewOfKind(kCwatchLocal)->OnUpdate(nullptr, 1002, nullptr);
+    EXPECT_THAT(texts(kCwatchLocal), Contains("inner_v"));
+    EXPECT_EQ(value(kCwatchLocal, "inner_v"), "4");
+    EXPECT_EQ(window->NamePane(1)->text(), QString("sum"));
+    EXPECT_EQ(window->NamePane(3)->text(), QString("prog.c"));
+    shoot(window, "local-window.png");
+}
+
+TEST_P(CwatchWindowTest, WhileTheTargetRunsTheTicksSampleEveryWindowButTheLocalOne) {
+    for (std::uint32_t id : {41257u, 41258u, 41259u, 41260u}) ASSERT_NE(openWindow(id), nullptr) << id;
+    CwatchModel& family = cwatchFamily();
+    if (!CCwatchCoreView::ViewOfKind(kCwatchWatch)->CommandEnabled(c::kRamMonitorEnable))
+        GTEST_SKIP() << "the target has no RAM monitor";
+    family.ramMonitorEnabled = true;
+    family.samplingPeriod = 100;
+    for (int kind = 0; kind < kCwatchKinds; ++kind) family.list(kind).lastSampleTick = 0;
+    writeLoopProgram();
+    ASSERT_EQ(IN1_Gb_exe(0x1000), 1);
+    now_ = 5000;
+    QElapsedTimer waited;
+    waited.start();
+    while (family.list(kCwatchWatch).lastSampleTick == 0 && waited.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(family.list(kCwatchWatch).lastSampleTick, 5000u);
+    EXPECT_EQ(family.list(kCwatchGlobal).lastSampleTick, 5000u);
+    EXPECT_EQ(family.list(kCwatchFileLocal).lastSampleTick, 5000u);
+    EXPECT_EQ(family.list(kCwatchLocal).lastSampleTick, 0u);
+    ASSERT_EQ(IN1_Stop_exe(), 1);
+    family.ramMonitorEnabled = false;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CwatchWindowTest, ::testing::Values(qel::test::Link::SharedMemory),
+                         qel::test::linkName);
+
+}  // namespace
+}  // namespace qel::host::test
