@@ -1,9 +1,11 @@
 #include "host/srcwin/src_view.h"
 
 #include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/srcwin/src_wnd.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -69,6 +71,8 @@ void CSrcView::makeModel(const qel::host::CoreFunctions& core) {
     ports.showError = [] { ERR_DispErrMsg(); };
     ports.lineMax = [this] { return std::int32_t(GetLineMax()); };
     ports.running = [this] { return runState() == 260; };
+    ports.showErrorId = [](std::uint32_t id) { ERR_DispErrMsg(std::int32_t(id)); };
+    ports.beep = [] { QApplication::beep(); };
     model_ = std::make_unique<qel::srcwin::SourceViewModel>(core, std::move(ports));
     model_->passColumn = core.IN1_Get_service_info && core.IN1_Get_service_info(1030) != 0;
     model_->setMxMode(core.IN1_Get_service_info && core.IN1_Get_service_info(1011) != 0);
@@ -104,11 +108,11 @@ void CSrcView::createColumns() {
 }
 
 void CSrcView::applyLayout() {
-    const long mode = model_->displayMode();
-    DispColumn(kColLine, mode != kDisasmMode);
-    DispColumn(kColAddress, 1);
-    DispColumn(kColCode, mode != kSourceMode);
-    DispColumn(kColLabel, mode != kSourceMode);
+    const auto& m = *model_;
+    DispColumn(kColLine, m.LayoutShown(qel::srcwin::kGroupLine));
+    DispColumn(kColAddress, m.LayoutShown(qel::srcwin::kGroupAddress));
+    DispColumn(kColCode, m.LayoutShown(qel::srcwin::kGroupCode));
+    DispColumn(kColLabel, m.LayoutShown(qel::srcwin::kGroupLabel));
     DispColumn(kColText, 1);
 }
 
@@ -166,9 +170,16 @@ void CSrcView::SetLayout() {}
 
 void CSrcView::OnInitialUpdate() {
     CVqbView::OnInitialUpdate();
+    const bool starting = vqbApp().IsInitial() != 0;
+    if (!qobject_cast<CPrgWnd*>(frame())) m_nRestoreFailure = starting ? 0 : 1;
+    restoreSettings();
     const std::string name = m_szInitFilename;
     const long line = long(std::int32_t(m_nInitLine));
-    if (m_bInitEditMode == 1) {
+    if (starting) {
+        auto& m = *model_;
+        SetDispMode(m.displayMode());
+        if (m.displayMode() != kDisasmMode) m.lineToAddr().SetFile(m.file().GetFilename(), m.file().GetFileMaxLine());
+    } else if (m_bInitEditMode == 1) {
         SetDispMode(kSourceMode);
         if (ChgViewSource(name.c_str(), line)) {
             TagJump_toEdit(name.c_str(), m_nInitLine);
@@ -187,6 +198,8 @@ void CSrcView::OnInitialUpdate() {
 }
 
 int CSrcView::IsEditMode() const { return edit_ ? 1 : 0; }
+
+bool CSrcView::SaveBeforeClose() { return true; }
 
 std::string CSrcView::GetDispFilePath() const {
     if (model_->displayMode() == kDisasmMode) return {};
@@ -359,6 +372,7 @@ void CSrcView::OnDraw(QPainter* painter) {
 
 void CSrcView::OnDrawSrc(QPainter* painter) {
     auto& m = *model_;
+    selectionRect_ = QRect();
     draw3D(painter, kColLine, 0, "Line", kLeft);
     draw3D(painter, kColAddress, 0, "Address", kLeft);
     draw3D(painter, kColBreak, 0, "BRK", kCentre);
@@ -387,7 +401,26 @@ void CSrcView::OnDrawSrc(QPainter* painter) {
         draw3D(painter, kColBreak, r, mark, kCentre);
         draw3D(painter, kColPass, r, pass, kRight);
         drawCell(painter, kColText, r, text, pair, true);
+        if (n == m.selectionLine && r < rows) invertSelection(painter, r);
     }
+}
+
+// The selected characters of the selection line, inverted within the text
+// cell.
+void CSrcView::invertSelection(QPainter* painter, int row) {
+    const auto& m = *model_;
+    QRect cell;
+    if (!GetRectColumn(kColText, row, cell) || !IsDisp(kColText)) return;
+    const int cx = GetcxChar();
+    const int left = std::max(cell.left(), cell.left() + (m.selectionColumn - HScrollPosition()) * cx);
+    const int right = std::max(cell.left(), std::min(cell.right() + 1, cell.left() + (m.selectionColumn + m.selectionLength -
+                                                                                     HScrollPosition()) * cx));
+    if (right <= left) return;
+    selectionRect_ = QRect(left, cell.top(), right - left, cell.height());
+    painter->save();
+    painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter->fillRect(selectionRect_, Qt::black);
+    painter->restore();
 }
 
 void CSrcView::OnDrawMix(QPainter* painter) {
@@ -462,21 +495,6 @@ void CSrcView::OnDrawDisAsm(QPainter* painter) {
         drawCell(painter, kColLabel, r, QString::fromStdString(m.disasm().GetLabel(p)), pair);
         drawCell(painter, kColText, r, QString::fromStdString(m.disasm().GetMnemonic(p)), pair, true);
     }
-}
-
-void CSrcView::mouseDoubleClickEvent(QMouseEvent* event) {
-    int id = -1;
-    const QPoint point = event->position().toPoint();
-    if (PtInColumn(point, &id) && (id == kColBreak || id == kColPass)) {
-        const int row = GetcyChar() > 0 ? point.y() / GetcyChar() : 0;
-        std::uint32_t address = 0;
-        if (model_->BreaksChangeable() && model_->SelectedRowAddress(row, &address)) {
-            model_->ToggleBreak(address);
-            viewport()->update();
-        }
-        return;
-    }
-    CVqbView::mouseDoubleClickEvent(event);
 }
 
 void CSrcView::keyPressEvent(QKeyEvent* event) {

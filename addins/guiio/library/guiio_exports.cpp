@@ -1,5 +1,7 @@
 // The eight entry points the host's add-in window loader calls. The core
 // is bound at the first call; without it every entry point gives 0.
+#include "addins/guiio/library/guiio_exports.h"
+
 #include "addins/guiio/library/guiio_core.h"
 #include "addins/guiio/view/gin_view.h"
 #include "addins/guiio/view/gout_view.h"

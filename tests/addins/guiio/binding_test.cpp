@@ -1,22 +1,12 @@
 // The panel library's binding of the core: a missing name is shown once
 // and every entry point then gives 0.
 #include "addins/guiio/library/guiio_core.h"
+#include "addins/guiio/library/guiio_exports.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "platform/ui/recording_ui_services.h"
 
 #include <gtest/gtest.h>
-
-extern "C" {
-int InitializeGuiInputWindow();
-int CreateGuiInputWindow(int windowId);
-int IsEnableToOpenGuiInputWindow();
-int GetOptionMenuIDGuiInputWindow();
-int InitializeGuiOutputWindow();
-int CreateGuiOutputWindow(int windowId);
-int IsEnableToOpenGuiOutputWindow();
-int GetOptionMenuIDGuiOutputWindow();
-}
 
 namespace qel::guiio {
 namespace {

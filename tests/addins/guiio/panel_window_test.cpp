@@ -7,6 +7,7 @@
 
 #include "addins/guiio/dialogs/set_button_dlg.h"
 #include "addins/guiio/library/guiio_core.h"
+#include "addins/guiio/library/guiio_exports.h"
 #include "addins/guiio/library/panel_ports.h"
 #include "addins/guiio/view/gin_view.h"
 #include "addins/guiio/view/gout_view.h"
@@ -28,13 +29,6 @@
 #include <QtTest>
 
 #include <fstream>
-
-extern "C" {
-int InitializeGuiInputWindow();
-int CreateGuiInputWindow(int windowId);
-int InitializeGuiOutputWindow();
-int CreateGuiOutputWindow(int windowId);
-}
 
 namespace qel::host::test {
 namespace {
