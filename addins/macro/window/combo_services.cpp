@@ -62,7 +62,7 @@ std::uint32_t CW_ComboGetDroppedControlRect(WindowCall& call) {
     // In the coordinates of the screen as the window system gives them;
     // here those of the view, the list below the field.
     CanvasRect rect{control->rect.left, control->rect.top, control->rect.right, control->rect.bottom + kListHeight};
-    if (auto shown = call.view().port().geometry(call.arg(0), GeometryQuery::ComboDroppedRect)) rect = *shown;
+    if (auto shown = call.view().port().controlGeometry(call.arg(0), GeometryQuery::ComboDroppedRect)) rect = *shown;
     putRect(call, rect);
     return 1;
 }

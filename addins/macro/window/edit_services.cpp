@@ -56,7 +56,7 @@ std::uint32_t CW_EditGetRect(WindowCall& call) {
     if (!control) return 0;
     CanvasRect rect{0, 0, control->rect.right - control->rect.left, control->rect.bottom - control->rect.top};
     if (const auto& set = control->edit->formattingRect()) rect = {set->left, set->top, set->right, set->bottom};
-    else if (auto shown = call.view().port().geometry(call.arg(0), GeometryQuery::EditFormattingRect)) rect = *shown;
+    else if (auto shown = call.view().port().controlGeometry(call.arg(0), GeometryQuery::EditFormattingRect)) rect = *shown;
     putRect(call, rect);
     return 1;
 }

@@ -37,7 +37,7 @@ public:
     // False when the frame cannot be moved or sized so.
     virtual bool moveFrame(int, int) { return true; }
     virtual bool sizeFrame(int, int) { return true; }
-    virtual std::optional<CanvasRect> geometry(std::uint32_t, GeometryQuery) { return std::nullopt; }
+    virtual std::optional<CanvasRect> controlGeometry(std::uint32_t, GeometryQuery) { return std::nullopt; }
     virtual std::chrono::steady_clock::time_point now() { return std::chrono::steady_clock::now(); }
 };
 
