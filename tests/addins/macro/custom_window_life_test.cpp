@@ -194,3 +194,42 @@ TEST(CustomWindowLife, AWindowGoingUnderARunningHandlerStopsItsProgram) {
 
 }  // namespace
 }  // namespace qel::test::macro
+
+namespace qel::test::macro {
+namespace {
+
+TEST(CustomWindowLife, KeepsToItsLimits) {
+    WindowHarness harness;
+    const WindowProgram program({}, {{2, {svc(225, {257u}), svc(225, {256u}), svc(310, {16385u, 100u}),
+                                          svc(310, {400u, 300u}), svc(309, {5u, 6u})}}});
+    CustomViewModel* view = harness.open(program);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(harness.word(*view, program.resultAddress(0)), 0u);
+    EXPECT_EQ(harness.word(*view, program.resultAddress(1)), 1u);
+    EXPECT_EQ(view->panes().size(), 256u);
+    EXPECT_EQ(harness.word(*view, program.resultAddress(2)), 0u);
+    EXPECT_EQ(harness.word(*view, program.resultAddress(3)), 1u);
+    EXPECT_EQ(harness.port.sizes, (std::vector<std::pair<int, int>>{{400, 300}}));
+    EXPECT_EQ(harness.port.moves, (std::vector<std::pair<int, int>>{{5, 6}}));
+
+    for (std::size_t i = 0; i < w::kMaxControls; ++i)
+        ASSERT_NE(view->createControl(w::ControlKind::Button, {}, 0, 1, "b"), 0u);
+    EXPECT_EQ(view->createControl(w::ControlKind::Edit, {}, 0, 1, {}), 0u);
+
+    // 64 fonts at most; the one in use stays.
+    ASSERT_TRUE(view->selectFont(10, 1));
+    const auto inUse = view->drawingFont();
+    for (std::int32_t h = 11; h < 11 + 70; ++h) {
+        view->openScope();
+        ASSERT_TRUE(view->selectFont(h, 3));
+        view->closeScope();
+        ASSERT_TRUE(view->selectFont(10, 1));
+    }
+    EXPECT_EQ(view->cachedFonts(), w::kMaxCachedFonts);
+    EXPECT_EQ(view->drawingFont(), inUse);
+    ASSERT_TRUE(view->selectFont(5000, 0));
+    EXPECT_EQ(view->drawingFont().height, w::kMaxFontHeight);
+}
+
+}  // namespace
+}  // namespace qel::test::macro
