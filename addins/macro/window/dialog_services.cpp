@@ -57,6 +57,7 @@ std::uint32_t CW_FileDialog(WindowCall& call) {
     const std::string extension = call.arg(2) ? call.text(2) : std::string();
     if (call.arg(3)) request.initialName = call.text(3);
     const std::uint32_t flags = call.arg(4);
+    request.confirmOverwrite = (flags & OFN_OVERWRITEPROMPT) != 0;
     if (call.arg(5)) request.filter = call.text(5);
     const std::uint32_t address = call.arg(6);
 

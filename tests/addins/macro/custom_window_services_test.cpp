@@ -283,6 +283,7 @@ TEST(CustomWindowServices, WritesNoFileChoiceLongerThanItsRoom) {
     EXPECT_EQ(harness.word(*view, program.resultAddress(1)), 1u);
     EXPECT_EQ(harness.text(*view, program.address("buffer")), "/tmp/out.log");
     EXPECT_EQ(harness.prompt.asked, (std::vector<std::string>{"save", "save"}));
+    EXPECT_FALSE(harness.prompt.fileRequests[0].confirmOverwrite);
 }
 
 }  // namespace
