@@ -8,6 +8,7 @@
 #include "host/frame/rundialogs/startup_symbol.h"
 #include "host/frame/views/option_menu.h"
 #include "host/srcwin/edit_request.h"
+#include "host/srcwin/source_view_commands.h"
 #include "platform/ui/ui_services.h"
 
 CPrgView::CPrgView(QWidget* parent) : CSrcView(parent) {}
@@ -88,6 +89,14 @@ qel::host::CMainFrame* CPrgView::mainFrame() const {
 }
 
 void CPrgView::SetLayout() { Program().WriteLayout(); }
+
+void CPrgView::OnCommand(std::uint32_t id) {
+    namespace cmd = qel::srcwin::cmd;
+    if (id == cmd::kSourceMode) Program().menuMode = qel::srcwin::kSourceMode;
+    else if (id == cmd::kMixMode) Program().menuMode = qel::srcwin::kMixMode;
+    else if (id == cmd::kDisasmMode) Program().menuMode = qel::srcwin::kDisasmMode;
+    CSrcView::OnCommand(id);
+}
 
 void CPrgView::OnInitialUpdate() {
     CSrcView::OnInitialUpdate();

@@ -23,6 +23,8 @@ public:
     void SetDispMode(long mode) override;
     // Writes this view's layout as the start layout of all source views.
     void SetLayout() override;
+    // The mode commands also record the mode chosen.
+    void OnCommand(std::uint32_t id) override;
 
     qel::srcwin::ProgramViewModel& Program();
 

@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,25 @@ public:
     void setListener(std::function<void(std::string_view)> listener) {
         listener_ = std::move(listener);
     }
+
+    // Called as a run, a step or a typed command starts and as it ends, so
+    // that a window can show that it is busy and offer a stop button.
+    void setRunHooks(std::function<void()> started, std::function<void()> ended) {
+        started_ = std::move(started);
+        ended_ = std::move(ended);
+    }
+    // Asks the person for a data line; the user-interface services' question
+    // unless a window asks in its own place. None when no line will come.
+    void setDataLineReader(std::function<std::optional<std::string>()> reader) { reader_ = std::move(reader); }
+    std::optional<std::string> readDataLine();
+    // A pause and a count-down the running script asks for; the
+    // user-interface services' own unless a window shows them itself.
+    void setPauseHooks(std::function<void(const std::string&)> pause, std::function<void(int)> sleep) {
+        pause_ = std::move(pause);
+        sleep_ = std::move(sleep);
+    }
+    void pause(const std::string& message);
+    void sleep(int seconds);
 
     // Output.
     void append(std::string_view text);
@@ -92,10 +112,17 @@ private:
     void storeLine(std::string line, bool complete);
     void afterStep(bool run);
     void follow();
+    void begin();
+    void end();
 
     ScriptInterpreter& interpreter_;
     std::function<void(std::string_view)> listener_;
     std::function<bool()> stopBefore_;
+    std::function<void()> started_;
+    std::function<void()> ended_;
+    std::function<std::optional<std::string>()> reader_;
+    std::function<void(const std::string&)> pause_;
+    std::function<void(int)> sleep_;
     std::deque<std::string> lines_;
     bool lineOpen_ = true;  // the last line is complete
     std::vector<std::unique_ptr<Log>> logs_;

@@ -45,7 +45,7 @@ const char* ScriptOutput::readLine() {
         closeScript();
         if (!window_->scriptOpen()) break;
     }
-    auto typed = ui::uiServices().readDataLine("Enter Command Data:");
+    auto typed = window_->readDataLine();
     if (!typed) return nullptr;
     typedLine_ = std::move(*typed);
     if (typedLine_.size() > kMaxDataLine) typedLine_.resize(kMaxDataLine);
@@ -75,11 +75,19 @@ void ScriptOutput::printWhenStopped(const char* text) {
 }
 
 void ScriptOutput::pause(const char* message) {
+    if (window_) {
+        window_->pause(message);
+        return;
+    }
     ui::uiServices().pause(message);
 }
 
 void ScriptOutput::sleep(int seconds) {
     if (seconds == 0) return;
+    if (window_) {
+        window_->sleep(seconds);
+        return;
+    }
     ui::uiServices().countDown(seconds);
 }
 

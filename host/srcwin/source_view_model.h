@@ -35,6 +35,9 @@ struct SourceViewPorts {
     std::function<std::int32_t()> lineMax;
     // The target runs (run state 260).
     std::function<bool()> running;
+    // Shows an error of the error table by number; beeps.
+    std::function<void(std::uint32_t)> showErrorId;
+    std::function<void()> beep;
 };
 
 // A vertical scroll bar: range min..max and position.
@@ -133,6 +136,30 @@ public:
     std::int32_t codeWidth = 10;
     std::int32_t labelWidth = 12;
     std::array<std::int32_t, 3> reservedViews{};
+
+    // The mode commands: each does nothing in its own mode. Source Mode
+    // needs a source line for the top address (error 400 without one),
+    // Mix Mode one quietly, Disasm Mode a line with code from the top line.
+    void OnSourceMode();
+    void OnMixMode();
+    void OnDisasmMode();
+    // Source and Mix Mode may be chosen: not while loading, with source
+    // information, and from disassembly mode only in a loaded object.
+    bool SourceModesEnabled() const;
+    // View Source with a file chosen, with the function's line and address
+    // when one was chosen (line 0: none).
+    void ViewSourceChosen(const std::string& file, std::int32_t functionLine, std::uint32_t functionAddress);
+
+    // Selection of text in source mode: a press at a line and column
+    // starts one, moves extend it (the length may be negative), the
+    // release turns it around; a word around the column on a double click.
+    void BeginSelection(std::int32_t line, std::int32_t column);
+    void ExtendSelection(std::int32_t column);
+    void EndSelection();
+    void SelectWord();
+    bool selecting = false;
+    // The selected text; false when there is none.
+    bool GetFindString(std::string& text) const;
 
     // A window's "View" record: 18 numbers separated by commas.
     std::string ViewRecord() const;

@@ -39,6 +39,12 @@ public:
     const std::string& GetFilename() const { return name_; }
     const std::string& GetFilePath() const { return path_; }
     std::filesystem::file_time_type GetFileTime() const { return time_; }
+    // The file on disk was modified after it was read.
+    bool ChangedOnDisk() const {
+        std::error_code error;
+        const auto time = std::filesystem::last_write_time(path_, error);
+        return !path_.empty() && !error && time > time_;
+    }
 
 private:
     const qel::host::CoreFunctions& core() const;

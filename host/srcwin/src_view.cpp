@@ -1,9 +1,13 @@
 #include "host/srcwin/src_view.h"
 
 #include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/views/font_description.h"
+#include "host/srcwin/source_edit_ctrl.h"
 #include "host/srcwin/src_wnd.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -61,14 +65,28 @@ CSrcView::CSrcView(QWidget* parent) : CVqbView(parent) {
     });
 }
 
-CSrcView::~CSrcView() = default;
+// A view that goes without its window closing (the main window going)
+// still ends its edit mode; the panes are not told then.
+CSrcView::~CSrcView() { FinishEditing(false); }
+
+void CSrcView::FinishEditing(bool tellPanes) {
+    if (!edit_) return;
+    delete edit_;
+    edit_ = nullptr;
+    const auto& core = Core();
+    if (core.SRCINFO_Edit_DecrementNumOfEdit) core.SRCINFO_Edit_DecrementNumOfEdit();
+    share_.Release();
+    if (tellPanes) ChangePane_StatusBar();
+}
 
 void CSrcView::makeModel(const qel::host::CoreFunctions& core) {
     qel::srcwin::SourceViewPorts ports;
     ports.setFilename = [this](const std::string& path) { SetFrameFilename(path); };
-    ports.showError = [] { ERR_DispErrMsg(); };
+    ports.showError = [this] { ShowError(); };
     ports.lineMax = [this] { return std::int32_t(GetLineMax()); };
     ports.running = [this] { return runState() == 260; };
+    ports.showErrorId = [this](std::uint32_t id) { ShowError(int(id)); };
+    ports.beep = [] { QApplication::beep(); };
     model_ = std::make_unique<qel::srcwin::SourceViewModel>(core, std::move(ports));
     model_->passColumn = core.IN1_Get_service_info && core.IN1_Get_service_info(1030) != 0;
     model_->setMxMode(core.IN1_Get_service_info && core.IN1_Get_service_info(1011) != 0);
@@ -104,12 +122,45 @@ void CSrcView::createColumns() {
 }
 
 void CSrcView::applyLayout() {
-    const long mode = model_->displayMode();
-    DispColumn(kColLine, mode != kDisasmMode);
-    DispColumn(kColAddress, 1);
-    DispColumn(kColCode, mode != kSourceMode);
-    DispColumn(kColLabel, mode != kSourceMode);
+    const auto& m = *model_;
+    DispColumn(kColLine, m.LayoutShown(qel::srcwin::kGroupLine));
+    DispColumn(kColAddress, m.LayoutShown(qel::srcwin::kGroupAddress));
+    DispColumn(kColCode, m.LayoutShown(qel::srcwin::kGroupCode));
+    DispColumn(kColLabel, m.LayoutShown(qel::srcwin::kGroupLabel));
     DispColumn(kColText, 1);
+}
+
+void CSrcView::ShowError() {
+    if (showError_) showError_();
+    else ERR_DispErrMsg();
+}
+
+void CSrcView::ShowError(int number) {
+    const auto& core = Core();
+    if (core.ERR_SetErrID) core.ERR_SetErrID(std::uint32_t(number));
+    ShowError();
+}
+
+void CSrcView::ShowError(int number, const char* text) {
+    const auto& core = Core();
+    if (core.ERR_SetErrID) core.ERR_SetErrID(std::uint32_t(number));
+    if (core.ERR_SetErrstr) core.ERR_SetErrstr(0, text);
+    ShowError();
+}
+
+void CSrcView::ShowError(int number, std::uint32_t value) {
+    const auto& core = Core();
+    if (core.ERR_SetErrID) core.ERR_SetErrID(std::uint32_t(number));
+    if (core.ERR_SetErrdata) core.ERR_SetErrdata(0, value);
+    ShowError();
+}
+
+void CSrcView::ShowError(int number, const char* text, std::uint32_t value) {
+    const auto& core = Core();
+    if (core.ERR_SetErrID) core.ERR_SetErrID(std::uint32_t(number));
+    if (core.ERR_SetErrstr) core.ERR_SetErrstr(0, text);
+    if (core.ERR_SetErrdata) core.ERR_SetErrdata(1, value);
+    ShowError();
 }
 
 CSrcWnd* CSrcView::frame() const {
@@ -148,6 +199,7 @@ void CSrcView::SetCvColor(ColorPair& colors, unsigned long address) {
 }
 
 void CSrcView::SetVScrollBar() {
+    if (edit_) return;
     const auto bar = model_->SetVScrollBar();
     settingScrollBar_ = true;
     verticalScrollBar()->setRange(bar.min, bar.max);
@@ -166,9 +218,16 @@ void CSrcView::SetLayout() {}
 
 void CSrcView::OnInitialUpdate() {
     CVqbView::OnInitialUpdate();
+    const bool starting = vqbApp().IsInitial() != 0;
+    if (!qobject_cast<CPrgWnd*>(frame())) m_nRestoreFailure = starting ? 0 : 1;
+    restoreSettings();
     const std::string name = m_szInitFilename;
     const long line = long(std::int32_t(m_nInitLine));
-    if (m_bInitEditMode == 1) {
+    if (starting) {
+        auto& m = *model_;
+        SetDispMode(m.displayMode());
+        if (m.displayMode() != kDisasmMode) m.lineToAddr().SetFile(m.file().GetFilename(), m.file().GetFileMaxLine());
+    } else if (m_bInitEditMode == 1) {
         SetDispMode(kSourceMode);
         if (ChgViewSource(name.c_str(), line)) {
             TagJump_toEdit(name.c_str(), m_nInitLine);
@@ -188,18 +247,14 @@ void CSrcView::OnInitialUpdate() {
 
 int CSrcView::IsEditMode() const { return edit_ ? 1 : 0; }
 
+
+
 std::string CSrcView::GetDispFilePath() const {
+    if (edit_) return edit_->GetFilePath();
     if (model_->displayMode() == kDisasmMode) return {};
     return model_->file().GetFilePath();
 }
 
-void CSrcView::TagJump_toEdit(const char* file, unsigned long line) {
-    if (!file || model_->displayMode() != kSourceMode) return;
-    const std::string shown = GetDispFilePath();
-    if (QString::fromLocal8Bit(shown.c_str()).compare(QString::fromLocal8Bit(file), Qt::CaseInsensitive) != 0)
-        return;
-    ChgViewSource(shown.c_str(), long(line));
-}
 
 long CSrcView::ChgViewSource(const char* name, long top) {
     const long shown = model_->ChgViewSource(name, std::int32_t(top));
@@ -311,6 +366,24 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
     case 1013: case 1027: case 1033: case 1313: case 1205:
         viewport()->update();
         return;
+    case 1207:  // save all
+        if (edit_ && edit_->document()->isModified() && EditSave(edit_->GetFilePath().c_str())) SetEditModifiedFlag(0);
+        return;
+    case 1201: {  // tab
+        std::int32_t tab = m.tabWidth();
+        if (core.ENV_Read_Tab) core.ENV_Read_Tab(&tab);
+        if (tab != m.tabWidth()) {
+            m.setTabWidth(tab);
+            if (m.displayMode() != kDisasmMode) viewport()->update();
+        }
+        if (edit_) edit_->SetTabStops(m.tabWidth());
+        return;
+    }
+    case 1200:  // font
+        CVqbView::OnUpdate(sender, hint, hintObject);
+        if (edit_) edit_->SetFont(qel::host::fontFromDescription(FontDescription()));
+        layoutEditCtrl();
+        return;
     default:
         CVqbView::OnUpdate(sender, hint, hintObject);
     }
@@ -319,6 +392,10 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
 void CSrcView::OnSize(unsigned type, int cx, int cy) {
     CVqbView::OnSize(type, cx, cy);
     if (!model_) return;
+    if (edit_) {
+        layoutEditCtrl();
+        return;
+    }
     if (model_->displayMode() == kDisasmMode) model_->CreateDisAsm(int(GetLineMax()) - 1);
     else if (model_->displayMode() == kMixMode) model_->RebuildMix();
     SetVScrollBar();
@@ -346,6 +423,7 @@ void CSrcView::draw3D(QPainter* painter, int id, int row, const QString& text, u
 }
 
 void CSrcView::OnDraw(QPainter* painter) {
+    if (edit_) return;
     CalcFont();
     SelectFont(painter);
     switch (model_->displayMode()) {
@@ -359,6 +437,7 @@ void CSrcView::OnDraw(QPainter* painter) {
 
 void CSrcView::OnDrawSrc(QPainter* painter) {
     auto& m = *model_;
+    selectionRect_ = QRect();
     draw3D(painter, kColLine, 0, "Line", kLeft);
     draw3D(painter, kColAddress, 0, "Address", kLeft);
     draw3D(painter, kColBreak, 0, "BRK", kCentre);
@@ -387,7 +466,26 @@ void CSrcView::OnDrawSrc(QPainter* painter) {
         draw3D(painter, kColBreak, r, mark, kCentre);
         draw3D(painter, kColPass, r, pass, kRight);
         drawCell(painter, kColText, r, text, pair, true);
+        if (n == m.selectionLine && r < rows) invertSelection(painter, r);
     }
+}
+
+// The selected characters of the selection line, inverted within the text
+// cell.
+void CSrcView::invertSelection(QPainter* painter, int row) {
+    const auto& m = *model_;
+    QRect cell;
+    if (!GetRectColumn(kColText, row, cell) || !IsDisp(kColText)) return;
+    const int cx = GetcxChar();
+    const int left = std::max(cell.left(), cell.left() + (m.selectionColumn - HScrollPosition()) * cx);
+    const int right = std::max(cell.left(), std::min(cell.right() + 1, cell.left() + (m.selectionColumn + m.selectionLength -
+                                                                                     HScrollPosition()) * cx));
+    if (right <= left) return;
+    selectionRect_ = QRect(left, cell.top(), right - left, cell.height());
+    painter->save();
+    painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+    painter->fillRect(selectionRect_, Qt::black);
+    painter->restore();
 }
 
 void CSrcView::OnDrawMix(QPainter* painter) {
@@ -462,21 +560,6 @@ void CSrcView::OnDrawDisAsm(QPainter* painter) {
         drawCell(painter, kColLabel, r, QString::fromStdString(m.disasm().GetLabel(p)), pair);
         drawCell(painter, kColText, r, QString::fromStdString(m.disasm().GetMnemonic(p)), pair, true);
     }
-}
-
-void CSrcView::mouseDoubleClickEvent(QMouseEvent* event) {
-    int id = -1;
-    const QPoint point = event->position().toPoint();
-    if (PtInColumn(point, &id) && (id == kColBreak || id == kColPass)) {
-        const int row = GetcyChar() > 0 ? point.y() / GetcyChar() : 0;
-        std::uint32_t address = 0;
-        if (model_->BreaksChangeable() && model_->SelectedRowAddress(row, &address)) {
-            model_->ToggleBreak(address);
-            viewport()->update();
-        }
-        return;
-    }
-    CVqbView::mouseDoubleClickEvent(event);
 }
 
 void CSrcView::keyPressEvent(QKeyEvent* event) {

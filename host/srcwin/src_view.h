@@ -7,9 +7,12 @@
 // override the virtual operations, which keep their order.
 #pragma once
 
+#include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/views/vqb_view.h"
+#include "host/srcwin/file_access.h"
 #include "host/srcwin/source_view_model.h"
 
+#include <functional>
 #include <memory>
 
 class CSrcWnd;
@@ -60,20 +63,93 @@ public:
     long GetLineMax() const;
     void OnVScroll(int code, int position);
 
+    // The commands of the window's menu, tool bar and context menu, and
+    // the states their items show.
+    virtual void OnCommand(std::uint32_t id);
+    CVqbCoreWnd::CommandState OnUpdateCommand(std::uint32_t id);
+    // The source view of the active window; null when none is active.
+    static CSrcView* Active();
+    // The context menu of the label, code and text columns at a viewport
+    // point; null elsewhere. It deletes itself once closed.
+    QMenu* ContextMenu(QPoint clientPoint);
+    // Coverage > Base with the current base: the coverage base dialog.
+    void OnCoverageBase(std::uint32_t base);
+    // The pass-count dialog for the software break at the address.
+    void OnPassCount(std::uint32_t address);
+    // Color...: the colour dialog over the shared colours; OK raises 1205.
+    void OnOptionColor();
+
+    // The address of a text row (1 = first); false where it has none.
+    bool RowAddress(int row, std::uint32_t* address);
+
+    // The window's settings under a section and key prefix: the font, the
+    // View, Color and File records. Loading gives the restore failure
+    // result when the saved file cannot be read, else 1.
+    int LoadInformation(const QString& section, const QString& key);
+    int SaveInformation(const QString& section, const QString& key);
+    // Saves under the kind's section (and the resume one at a quit); once.
+    void saveSettings();
+    // What LoadInformation gives for a saved file that cannot be read: 0
+    // while the program starts (the window is not re-created), else 1.
+    int m_nRestoreFailure = 1;
+
+    // Saves the edited text as the window closes; false when that failed.
+    bool SaveBeforeClose();
+    // Ends edit mode as the window closes, its text left as it was saved.
+    void FinishEditing(bool tellPanes = true);
+
     // Edit mode: 1 while the view edits its file.
     int IsEditMode() const;
+    // On switches edit mode on in source mode (the file must exist and not
+    // be locked for writing elsewhere); off asks to save changed text.
+    void OnOptionEditOnoff();
+    // Saves the edited text to the path (null or read-only: asks where);
+    // 1 saved.
+    int EditSave(const char* path);
+    // The " *" of the frame's title follows the edited text.
+    long SetEditModifiedFlag(unsigned modified, long = 0);
+    // The main window's panes while editing: the stopped state, the
+    // measured time, the break reason, and the caret or the edit count.
+    void ChangePane_StatusBar();
+    void DispCaret_StatusBar(int show);
+    SourceEditCtrl* EditCtrl() const { return edit_; }
     // The file shown: the edited file in edit mode, empty in disassembly mode.
     std::string GetDispFilePath() const;
     // Opens the file shown for editing at the line; nothing when the view
     // shows another file or is not in source mode.
     void TagJump_toEdit(const char* file, unsigned long line);
 
+    // Errors of the view: set through the view's core, then shown by the
+    // display (the program's error display unless replaced).
+    void SetErrorDisplay(std::function<void()> show) { showError_ = std::move(show); }
+    void ShowError();
+    void ShowError(int number);
+    void ShowError(int number, const char* text);
+    void ShowError(int number, std::uint32_t value);
+    void ShowError(int number, const char* text, std::uint32_t value);
+
     // The model the view draws; tests give the view a core of their own.
     qel::srcwin::SourceViewModel& Model() { return *model_; }
     void UseCore(const qel::host::CoreFunctions& core);
     const qel::host::CoreFunctions& Core() const;
 
+    // Drag and drop: addresses from the address column, selected text from
+    // the text column; dropped addresses and function names are shown.
+    void StartDragDrop(QPoint pressPoint) override;
+    int DropTarget(const QMimeData* data, std::uint32_t dropEffect, QPoint point) override;
+    std::uint32_t GetDropEffect(const QMimeData* data, std::uint32_t keyState, QPoint point) override;
+    QRect DrawDropRect(const QMimeData* data, std::uint32_t keyState, QPoint point) override;
+    // Shows the first dropped file.
+    void OnDropFiles(const QStringList& files);
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool event(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -93,11 +169,36 @@ private:
     void OnDrawDisAsm(QPainter* painter);
     void drawCell(QPainter* painter, int id, int row, const QString& text,
                   const qel::srcwin::ColorPair& colors, bool scrolled = false);
+    void invertSelection(QPainter* painter, int row);
     void draw3D(QPainter* painter, int id, int row, const QString& text, unsigned alignment);
     QString addressText(std::uint32_t address) const;
     std::int32_t runState() const;
 
     CSrcWnd* frame() const;
+    std::function<void()> showError_;
+    QString KindName() const;
+    void restoreSettings();
+    void applyColumnWidths();
+    bool settingsSaved_ = false;
+    void onModeCommand(std::uint32_t id);
+    void onLayoutCommand(std::uint32_t id);
+    void onTab();
+    void onViewAddress();
+    void onCoverageCommand(std::uint32_t id);
+    void toggleBreakCommand();
+    void onCome();
+    void onSetPcHere();
+    void copySelection();
+    void redrawAll();
+    int rowAt(QPoint point) const;
+    int textColumnAt(QPoint point) const;
+    bool doubleClicking_ = false;
+    void endEditMode();
+    void onEditCommand(std::uint32_t id);
+    void layoutEditCtrl();
+    qel::srcwin::FileAccess share_;
+    // The screen cells of the selection as last drawn.
+    QRect selectionRect_;
 
     const qel::host::CoreFunctions* core_ = nullptr;  // null: the program's
     SourceEditCtrl* edit_ = nullptr;  // not null exactly in edit mode

@@ -3,9 +3,12 @@
 // closed while the target needs it.
 #pragma once
 
+#include "host/frame/app/core_functions.h"
 #include "host/frame/views/vqb_core_wnd.h"
 
 #include <string>
+
+class QMenu;
 
 class QEL_EXPORT CSrcWnd : public CVqbCoreWnd {
     Q_OBJECT
@@ -16,6 +19,15 @@ public:
     // disassembly mode.
     virtual void SetFilename(const std::string& path);
     const std::string& Filename() const { return filename_; }
+    // The kind's name: "SrcWindow" or "PrgWindow".
+    QString KindName() const { return m_strWndName; }
+    // The window's "&Option" menu, shared by every source and program window.
+    static QMenu* WindowMenu();
+    static QMenu* MakeWindowMenu();
+    // Removes from the menu what the target cannot serve; run on activation.
+    static void TrimMenu(QMenu* menu, const qel::host::CoreFunctions& core);
+    // The tool bar's buttons run the view's commands.
+    void ConnectToolBar();
 
     // 1: the view closes the window when its file can no longer be read
     // after a load.
@@ -26,10 +38,13 @@ public:
     int m_bSaveOnClose = 0;
 
 protected:
+    // Asks whether edited text is to be saved, then saves the view's settings.
+    void closeEvent(QCloseEvent* event) override;
     void setKind(const QString& name, const QString& title);
 
 private:
     std::string filename_;
+    bool toolBarConnected_ = false;
 };
 
 class QEL_EXPORT CPrgWnd : public CSrcWnd {

@@ -1,6 +1,8 @@
 #include "host/datawin/register/reg_win2_view.h"
 
 #include "host/datawin/register/reg_list_ctrl.h"
+#include "host/datawin/register/reg_wnd2.h"
+#include "host/datawin/register/register_font_setting.h"
 #include "host/datawin/register/set_value_dlg.h"
 #include "host/datawin/window_settings.h"
 #include "host/frame/app/core_functions.h"
@@ -14,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QStyle>
 
 #include <cstdio>
 #include <optional>
@@ -134,10 +137,11 @@ void CRegWin2View::OnInitialUpdate() {
             values_.push_back(value);
         }
     }
-    qel::host::openingSection(frameOf(this), kSection, section_, key_);
-    qel::FontDescription font = qel::host::globalDisplayFont();
-    qel::host::readWindowFont(section_, key_, font);
-    applyFont(font);
+    CVqbCoreWnd* frame = frameOf(this);
+    if (frame) frame->installEventFilter(this);
+    qel::host::openingSection(frame, kSection, section_, key_);
+    const auto font = qel::host::parseRegisterFont(profile.getString(section_.toStdString(), "Font"));
+    applyFont(font ? *font : qel::host::globalDisplayFont());
     if (profile.getInt(section_.toStdString(), "HideFLAGs", 0)) OnCommand(cmd::kHideFlags);
     if (profile.getInt(section_.toStdString(), "HideRadix", 0)) OnCommand(cmd::kHideRadix);
     int widths[3] = {0, 0, 0};
@@ -156,7 +160,24 @@ void CRegWin2View::OnInitialUpdate() {
         list_->setColumnWidth(1, value + 12);
         list_->setColumnWidth(2, metrics.horizontalAdvance(QStringLiteral("HEX")) + 12);
     }
+    if (frame) {
+        int size[2] = {0, 0};
+        const std::string window = profile.getString(section_.toStdString(), "WindowSize");
+        if (std::sscanf(window.c_str(), "%d,%d", &size[0], &size[1]) != 2 || size[0] <= 0 || size[1] <= 0) {
+            // Wide enough for the three columns; the height stays.
+            const QStyle* style = frame->style();
+            size[0] = list_->columnWidth(0) + list_->columnWidth(1) + list_->columnWidth(2) +
+                      style->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                      2 * style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame) +
+                      2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            size[1] = frame->height();
+        }
+        const QRect normal = frame->NormalRect().isValid() ? frame->NormalRect() : frame->geometry();
+        frame->setGeometry(std::max(0, normal.left()), std::max(0, normal.top()), size[0], size[1]);
+        frame->raise();
+    }
     refresh();
+    CRegWnd2::InsertModeItems(model_->Mode());
 }
 
 void CRegWin2View::refresh() {
@@ -294,6 +315,8 @@ QMenu* CRegWin2View::MakeContextMenu(int row) {
 }
 
 bool CRegWin2View::eventFilter(QObject* watched, QEvent* event) {
+    // The frame's size is known only until it goes.
+    if (event->type() == QEvent::Close && qobject_cast<CVqbCoreWnd*>(watched)) saveOnClose();
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && list_->SelectedRow() >= 0) {
@@ -362,9 +385,15 @@ void CRegWin2View::Relayout() {
 void CRegWin2View::saveOnClose() {
     if (saved_ || !created_ || section_.isEmpty()) return;
     saved_ = true;
-    qel::host::writeWindowFont(section_, key_, fontDescription_);
     qel::settings::PrivateProfile profile(vqbApp().ProfilePath());
     const std::string section = section_.toStdString();
+    profile.putString(section, "Font", qel::host::formatRegisterFont(fontDescription_));
+    if (coreFunctions().ENV_Write_PrivateFont2)
+        coreFunctions().ENV_Write_PrivateFont2("Resume", "RegisterWindow", fontDescription_, 0);
+    if (CVqbCoreWnd* frame = frameOf(this)) {
+        const QRect normal = frame->NormalRect().isValid() ? frame->NormalRect() : frame->geometry();
+        profile.putString(section, "WindowSize", std::to_string(normal.width()) + "," + std::to_string(normal.height()));
+    }
     const int radix = model_->HideRadix() ? model_->RememberedRadixWidth() : list_->columnWidth(2);
     profile.putString(section, "ColumnWidth",
                       std::to_string(list_->columnWidth(0)) + "," + std::to_string(list_->columnWidth(1)) + "," +

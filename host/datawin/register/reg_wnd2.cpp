@@ -6,40 +6,49 @@
 #include <QAction>
 #include <QMenu>
 
+#include <vector>
+
 namespace {
 // The register window's command makes its windows of these classes.
 const qel::host::BuiltInWindowRegistration registration{
     {41252, 255, &CRegWnd2::staticMetaObject, &CRegWin2View::staticMetaObject}};
 }  // namespace
 
+namespace {
+namespace cmd = qel::host::register_command;
+
+QAction* makeItem(QMenu* option, std::uint32_t id, const char* text) {
+    auto* action = new QAction(QString::fromLatin1(text), option);
+    action->setData(id);
+    action->setCheckable(id != cmd::kFont && id != cmd::kRadixStep);
+    QObject::connect(action, &QAction::triggered, action, [id] {
+        if (CRegWin2View* view = CRegWin2View::Current()) view->OnCommand(id);
+    });
+    return action;
+}
+
+QMenu* optionPopup() {
+    for (QAction* action : CRegWnd2::WindowMenu()->actions())
+        if (action->menu()) return action->menu();
+    return nullptr;
+}
+}  // namespace
+
 QMenu* CRegWnd2::WindowMenu() {
-    namespace cmd = qel::host::register_command;
     static QMenu* menu = [] {
         auto* bar = new QMenu;
         QMenu* option = bar->addMenu(QStringLiteral("&Option"));
         const std::pair<std::uint32_t, const char*> items[] = {
-            {cmd::kFont, "&Font..."},           {cmd::kHideRadix, "Hide &Radix"},
-            {cmd::kHideFlags, "Hide &FLAGs"},   {cmd::kBank0, "Bank&0"},
-            {cmd::kBank1, "Bank&1"},            {cmd::kHideDpr, "Hide &DPR1-3"},
-            {cmd::kHex, "&Hex"},                {cmd::kDec, "&Dec"},
+            {cmd::kFont, "&Font..."},         {cmd::kHideRadix, "Hide &Radix"}, {cmd::kHideFlags, "Hide &FLAGs"},
+            {cmd::kRadixStep, "Radix"},       {cmd::kHex, "&Hex"},              {cmd::kDec, "&Dec"},
             {cmd::kBin, "&Bin"},
         };
-        for (const auto& [id, text] : items) {
-            QAction* action = option->addAction(QString::fromLatin1(text));
-            action->setData(id);
-            action->setCheckable(id != cmd::kFont);
-            QObject::connect(action, &QAction::triggered, action, [id = id] {
-                if (CRegWin2View* view = CRegWin2View::Current()) view->OnCommand(id);
-            });
-        }
+        for (const auto& [id, text] : items) option->addAction(makeItem(option, id, text));
         QObject::connect(option, &QMenu::aboutToShow, option, [option] {
             CRegWin2View* view = CRegWin2View::Current();
             for (QAction* action : option->actions()) {
+                if (action->isSeparator()) continue;
                 const std::uint32_t id = action->data().toUInt();
-                const int mode = view ? view->Model().Mode() : 6;
-                const bool bank = id == cmd::kBank0 || id == cmd::kBank1;
-                action->setVisible(!(bank && mode != 0 && mode != 1) &&
-                                   !(id == cmd::kHideDpr && mode != 4 && mode != 5));
                 action->setEnabled(view != nullptr);
                 action->setChecked(view && view->Checked(id));
             }
@@ -47,6 +56,24 @@ QMenu* CRegWnd2::WindowMenu() {
         return bar;
     }();
     return menu;
+}
+
+void CRegWnd2::InsertModeItems(int mode) {
+    QMenu* option = optionPopup();
+    if (!option) return;
+    const auto find = [option](std::uint32_t id) -> QAction* {
+        for (QAction* action : option->actions())
+            if (!action->isSeparator() && action->data().toUInt() == id) return action;
+        return nullptr;
+    };
+    if (QAction* step = find(cmd::kRadixStep)) option->removeAction(step);
+    std::vector<std::pair<std::uint32_t, const char*>> items;
+    if (mode == 0 || mode == 1) items = {{cmd::kBank0, "Bank&0"}, {cmd::kBank1, "Bank&1"}};
+    else if (mode == 4 || mode == 5) items = {{cmd::kHideDpr, "Hide &DPR1-3"}};
+    if (items.empty() || find(items.front().first)) return;
+    QAction* top = option->actions().value(0);
+    for (const auto& [id, text] : items) option->insertAction(top, makeItem(option, id, text));
+    option->insertSeparator(top);
 }
 
 CRegWnd2::CRegWnd2(QWidget* parent) : CVqbCoreWnd(parent) {

@@ -12,4 +12,7 @@ class QEL_EXPORT CRegWnd2 : public CVqbCoreWnd {
 public:
     Q_INVOKABLE explicit CRegWnd2(QWidget* parent = nullptr);
     static QMenu* WindowMenu();
+    // The "&Option" popup loses the radix step and gains the items of the
+    // definition file's mode at its top, once.
+    static void InsertModeItems(int mode);
 };

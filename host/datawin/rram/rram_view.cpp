@@ -8,7 +8,9 @@
 #include "host/datawin/window_settings.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/mainframe/main_frame.h"
 #include "host/frame/views/font_description.h"
+#include "host/frame/views/option_menu.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/tick_count.h"
 #include "platform/ui/ui_services.h"
@@ -59,9 +61,13 @@ CRramView::CRramView(QWidget* parent)
     data_ = std::make_unique<qel::host::CRramData>(core);
     monitor_ = std::make_unique<qel::host::RramMonitor>(core, *data_);
     const bool slow = monitor_->Service(qel::host::kRramSlowQuery) == 1;
-    sampler_ = std::make_unique<qel::host::RramSampler>(
-        *data_, clockOverride() ? *clockOverride() : std::function<std::uint32_t()>(qel::system::tickCount),
-        slow ? qel::host::kRramSlowPeriod : qel::host::kRramDefaultPeriod);
+    // The main window's run-poll clock, so that both pace by one time.
+    std::function<std::uint32_t()> clock = [this] {
+        if (const auto* main = qobject_cast<const qel::host::CMainFrame*>(qel::host::mainWindowOf(this))) return main->now();
+        return qel::system::tickCount();
+    };
+    sampler_ = std::make_unique<qel::host::RramSampler>(*data_, clockOverride() ? *clockOverride() : clock,
+                                                        slow ? qel::host::kRramSlowPeriod : qel::host::kRramDefaultPeriod);
     const qel::settings::PrivateProfile profile(vqbApp().ProfilePath());
     monitor_->SetKanjiBigEndian(profile.getInt("KANJI", "BIGENDIAN", 1) == 1);
     fontDescription_ = qel::host::globalDisplayFont();

@@ -28,12 +28,25 @@ struct FileDialogRequest {
     std::string filter;
     std::string initialName;
     std::string folder;
+    // Saving: whether choosing an existing file asks first (a file that is
+    // appended to is not replaced, so nothing needs asking).
+    bool confirmOverwrite = true;
 };
 
 struct TextRequest {
     std::string title;
     std::string label;
     std::string initial;
+};
+
+// A message box with the window system's style bits: the buttons in the
+// low four bits (0 OK, 1 OK and Cancel, 2 Abort, Retry and Ignore, 3 Yes,
+// No and Cancel, 4 Yes and No, 5 Retry and Cancel), the icon in the next
+// four, the default button in the third hexadecimal digit.
+struct MessageBoxRequest {
+    std::string text;
+    std::string caption;
+    std::uint32_t style = 0;
 };
 
 // Every answer is none when the dialog was cancelled, and where nobody can
@@ -55,6 +68,9 @@ public:
     virtual std::optional<std::uint32_t> chooseColor(std::uint32_t start);
     // A line of text.
     virtual std::optional<std::string> getText(const TextRequest& request);
+    // The id of the button pressed (1 OK, 2 Cancel, 3 Abort, 4 Retry,
+    // 5 Ignore, 6 Yes, 7 No); 0 where nobody can answer.
+    virtual int messageBox(const MessageBoxRequest& request);
 };
 
 // The application's port: asks the one installed, and nothing while none is.
@@ -71,6 +87,7 @@ public:
     std::optional<FontChoice> chooseFont(const FontDescription& start) override;
     std::optional<std::uint32_t> chooseColor(std::uint32_t start) override;
     std::optional<std::string> getText(const TextRequest& request) override;
+    int messageBox(const MessageBoxRequest& request) override;
 
 private:
     std::shared_ptr<PromptPort> installed_;

@@ -7,9 +7,11 @@
 #include "host/datawin/register/reg_list_ctrl.h"
 #include "host/datawin/register/reg_win2_view.h"
 #include "host/datawin/register/reg_wnd2.h"
+#include "host/datawin/register/register_font_setting.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/app/vqb_doc.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "platform/settings/private_profile.h"
 
 #include "core/api/in1.h"
 
@@ -18,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include <cstring>
 #include <fstream>
 
 namespace qel::host::test {
@@ -137,6 +140,76 @@ TEST_P(RegisterWindowTest, ShowsTheTargetsRegistersAndWritesBitFields) {
     QApplication::processEvents();
     view->grab().save(QString::fromStdString(artifact("register-window-narrow.png").string()));
     regFrame->close();
+}
+
+TEST(RegisterFontSetting, FaceAndThirteenNumbers) {
+    FontDescription font;
+    std::strcpy(font.faceName, "DejaVu Sans Mono");
+    font.height = -13;
+    font.weight = 400;
+    font.charSet = 128;
+    font.pitchAndFamily = 49;
+    const std::string text = formatRegisterFont(font);
+    EXPECT_EQ(text, "DejaVu Sans Mono,-13,0,0,0,400,0,0,0,128,0,0,0,49");
+    const auto back = parseRegisterFont(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(formatRegisterFont(*back), text);
+    for (const char* refused : {"", "Courier", "Courier,-13,0,0,0,400,0,0,0,128,0,0,0",
+                                "Courier,-13,0,0,0,400,0,0,0,128,0,0,0,49,1", ",-13,0,0,0,400,0,0,0,128,0,0,0,49",
+                                "Courier,-13,0,0,0,400,0,0,0,300,0,0,0,49", "Courier,x,0,0,0,400,0,0,0,128,0,0,0,49",
+                                "A face name far longer than thirty-one,-13,0,0,0,400,0,0,0,128,0,0,0,49",
+                                "Cou\nrier,-13,0,0,0,400,0,0,0,128,0,0,0,49"})
+        EXPECT_FALSE(parseRegisterFont(refused)) << refused;
+    constexpr char kZeroInFace[] = "\0jo,-3,0,0,0,40,0,0,0,128,0,0,0,49";
+    EXPECT_FALSE(parseRegisterFont(std::string(kZeroInFace, sizeof kZeroInFace - 1)));
+}
+
+TEST_P(RegisterWindowTest, OptionMenuFontAndSizeAcrossWindows) {
+    const auto profile = folder_.path() / "qelvar.ini";
+    // A font without its numbers gives the display font.
+    std::ofstream(profile) << "[OTHER]\nFMT=3\n[RegisterWindow]\nFont=Courier\n";
+    vqbApp().SetProfileFile(profile);
+    ASSERT_TRUE(connect({}));
+    vqbApp().CreateWindowTemplates();
+    auto frame = std::make_unique<CMainFrame>();
+    frame->resize(900, 640);
+    frame->show();
+    const auto open = [&]() -> CRegWnd2* {
+        if (!frame->router().run(41252)) return nullptr;
+        QApplication::processEvents();
+        return qobject_cast<CRegWnd2*>(frame->mdiArea()->activeSubWindow());
+    };
+    const auto optionTexts = [] {
+        QStringList texts;
+        for (QAction* bar : CRegWnd2::WindowMenu()->actions())
+            if (bar->menu())
+                for (QAction* action : bar->menu()->actions()) texts << (action->isSeparator() ? "-" : action->text());
+        return texts;
+    };
+    CRegWnd2* first = open();
+    ASSERT_NE(first, nullptr);
+    // The shipped definition starts in bank 0: the bank items lead, the
+    // radix step is gone.
+    const QStringList expected{"Bank&0", "Bank&1", "-", "&Font...", "Hide &Radix", "Hide &FLAGs", "&Hex", "&Dec", "&Bin"};
+    EXPECT_EQ(optionTexts(), expected);
+    EXPECT_NE(CRegWin2View::Current()->List()->font().family(), QString("Courier"));
+    first->resize(333, 444);
+    QApplication::processEvents();
+    first->close();
+    QApplication::processEvents();
+    const settings::PrivateProfile written(profile);
+    EXPECT_EQ(written.getString("RegisterWindow", "WindowSize"), "333,444");
+    const auto font = parseRegisterFont(written.getString("RegisterWindow", "Font"));
+    ASSERT_TRUE(font);
+    // The core keeps its copy for the resume at the next start.
+    EXPECT_NE(settings::PrivateProfile(iniFile_).getString("Resume", "RegisterWindow"), "");
+
+    // The next window takes them, and the items are not added twice.
+    CRegWnd2* second = open();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->size(), QSize(333, 444));
+    EXPECT_EQ(optionTexts(), expected);
+    second->close();
 }
 
 TEST_P(RegisterWindowTest, WithoutItsDefinitionFileTheWindowIsNotMade) {

@@ -71,12 +71,10 @@ protected:
         profile_ = folder_.path() / "qelvar.ini";
         std::ofstream(profile_) << "[OTHER]\nFMT=3\n";
         vqbApp().SetProfileFile(profile_);
-        CRramView::SetClock([this] { return now_; });
         CRramView::SetDialogErrors(recordingErrors());
     }
     void TearDown() override {
         frame_.reset();
-        CRramView::SetClock({});
         CRramView::SetDialogErrors(std::nullopt);
         FrameTargetTest::TearDown();
     }
@@ -84,6 +82,8 @@ protected:
         vqbApp().CreateWindowTemplates();
         if (!frame_) {
             frame_ = std::make_unique<CMainFrame>();
+            // The run poll's clock paces the samples too.
+            frame_->setClock([this] { return now_; });
             frame_->resize(1000, 640);
             frame_->show();
         }
@@ -94,9 +94,12 @@ protected:
         QApplication::processEvents();
         return qobject_cast<CRramView*>(ramFrame_->View());
     }
-    void tick(std::uint32_t at) {
+    // The run poll's tick while the target runs raises the periodic event;
+    // after a stop the event is sent as the core would.
+    void tick(std::uint32_t at, bool running = true) {
         now_ = at;
-        vqbApp().GetDocument()->UpdateAllViews(nullptr, 1204);
+        if (running) frame_->pollRunState();
+        else vqbApp().GetDocument()->UpdateAllViews(nullptr, 1204);
         QApplication::processEvents();
     }
     // A loop that counts a word of the area up, as fast as it can.
@@ -168,7 +171,7 @@ TEST_P(RramWindowTest, SamplesWhileRunningDrawsOnlyChangesAndLogs) {
     ASSERT_EQ(IN1_Stop_exe(), 1);
     ASSERT_TRUE(waitStopped());
     document.UpdateAllViews(nullptr, 1002);
-    for (int i = 1; i <= 3; ++i) tick(at + period * std::uint32_t(i));
+    for (int i = 1; i <= 3; ++i) tick(at + period * std::uint32_t(i), false);
     // Stopping draws the whole window once.
     EXPECT_EQ(view->FullRedraws(), fullBefore + 1);
     view->OnCommand(cmd::kLogOff);

@@ -1,5 +1,7 @@
 #include "tests/host/srcwin/fake_core_fixture.h"
 
+#include <cstdlib>
+
 #include <cstdio>
 
 namespace qel::test {
@@ -163,6 +165,28 @@ qel::host::CoreFunctions fakeCoreFunctions() {
         *mix = g_core.layoutWritten[2];
         return std::int32_t{1};
     };
+    f.EXP_Eval = [](const char* text, int radix, int, std::uint32_t* value) {
+        if (const auto label = g_core.labels.find(text); label != g_core.labels.end()) {
+            *value = label->second;
+            return 1;
+        }
+        char* end = nullptr;
+        const unsigned long long v = std::strtoull(text, &end, radix);
+        if (!*text || *end) return 0;
+        *value = std::uint32_t(v);
+        return 1;
+    };
+    f.IN1_Set_cv_base = [] {
+        if (g_core.coverageBaseFails) return 0;
+        ++g_core.coverageBaseSets;
+        return 1;
+    };
+    f.IN1_Set_cv_mode_append = [] { return 1; };
+    f.SRCINFO_Edit_IncrementNumOfEdit = [] { return std::int32_t(++g_core.editing); };
+    f.SRCINFO_Edit_DecrementNumOfEdit = [] { return std::int32_t(--g_core.editing); };
+    f.SRCINFO_Edit_GetNumOfEdit = [] { return std::int32_t(g_core.editing); };
+    f.SRCINFO_Edit_IsNotExistedEditMode = [] { return g_core.editing == 0 ? 1 : 0; };
+    f.LOAD_ChkSrcInfo = [] { return std::int32_t{1}; };
     f.SRCINFO_TimeStamp_SetCheckFlag = [] { ++g_core.timeStampChecks; };
     f.SRCINFO_TimeStamp_SetLoadFileInfo = [](const char* path, std::int32_t kind, std::int32_t) {
         g_core.loadInfo.push_back(std::string(path) + ":" + std::to_string(kind));

@@ -52,6 +52,10 @@ struct FakeCore {
     std::vector<std::int32_t> layoutWritten;
     int timeStampChecks = 0;
     std::vector<std::string> loadInfo;
+    // Expressions: a hexadecimal number, or a label.
+    int coverageBaseSets = 0;
+    int editing = 0;  // source views in edit mode
+    bool coverageBaseFails = false;
 
     // The object names live here so that their pointers compare as the
     // symbol tables' do.

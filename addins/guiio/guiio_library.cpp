@@ -1,1 +1,0 @@
-// The GUI input/output panel library.

@@ -1,0 +1,98 @@
+#include "addins/guiio/view/panel_view.h"
+
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/views/vqb_core_wnd.h"
+#include "platform/settings/private_profile.h"
+#include "platform/system/atomic_file_write.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
+#include <system_error>
+
+namespace qel::guiio::panel_files {
+
+QString profileText(const QString& section, const QString& key) {
+    const auto& file = vqbApp().ProfilePath();
+    if (file.empty()) return {};
+    const settings::PrivateProfile profile(file);
+    return QString::fromStdString(profile.getString(section.toStdString(), key.toStdString()));
+}
+
+void writeProfileText(const QString& section, const QString& key, const QString& value) {
+    const auto& file = vqbApp().ProfilePath();
+    if (file.empty()) return;
+    settings::PrivateProfile(file).putString(section.toStdString(), key.toStdString(), value.toStdString());
+}
+
+std::filesystem::path automaticFile(const PanelProfileNames& names, const char* defaultName) {
+    std::string folder = profileText(QStringLiteral("Other"), QStringLiteral("DefaultSavePath")).toStdString();
+    if (folder.empty()) folder = vqbApp().ProgramFolder().string();
+    if (folder.empty() || folder.back() != '/') folder += '/';
+    QString name = profileText(names.section, names.key + QStringLiteral("GUIFile"));
+    if (name.isEmpty()) name = QString::fromLatin1(defaultName);
+    return std::filesystem::path(folder + name.toStdString());
+}
+
+PanelProfileNames openingNames(CVqbCoreWnd* frame) {
+    PanelProfileNames names;
+    if (!frame) return names;
+    if (vqbApp().IsInitial() && vqbApp().IsResume())
+        frame->Get_SectionKeyName_for_Initial(names.section, names.key);
+    else
+        frame->Get_SectionKeyName_for_NotInitial(names.section, names.key);
+    return names;
+}
+
+FrameNames namesOf(CVqbCoreWnd* frame) {
+    FrameNames names;
+    if (!frame) return names;
+    PanelProfileNames kind, resume;
+    frame->Get_SectionKeyName_for_NotInitial(kind.section, kind.key);
+    frame->Get_SectionKeyName_for_Initial(resume.section, resume.key);
+    names.kind = kind;
+    names.resume = resume;
+    return names;
+}
+
+std::vector<PanelProfileNames> closingNames(const FrameNames& names) {
+    std::vector<PanelProfileNames> all;
+    if (names.kind) all.push_back(*names.kind);
+    if (names.resume && !vqbApp().IsInitial() && vqbApp().GetQuitFlag()) all.push_back(*names.resume);
+    return all;
+}
+
+void keepBackup(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::copy_file(file, std::filesystem::path(file.string() + ".bak"),
+                               std::filesystem::copy_options::overwrite_existing, error);
+}
+
+bool writePanelFile(const std::filesystem::path& file, const std::string& text) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool written = system::writeFileAtomically(file, text);
+    QApplication::restoreOverrideCursor();
+    return written;
+}
+
+CVqbCoreWnd* frameOf(QWidget* view) {
+    for (QWidget* up = view ? view->parentWidget() : nullptr; up; up = up->parentWidget())
+        if (auto* frame = qobject_cast<CVqbCoreWnd*>(up)) return frame;
+    return nullptr;
+}
+
+void announceCommandStates() {
+    // The main window updates its commands when it next idles; the panels'
+    // own tool bars follow their views directly.
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* main = qobject_cast<host::CMainFrame*>(top);
+        if (!main) continue;
+        QTimer::singleShot(0, main, [guarded = QPointer<host::CMainFrame>(main)] {
+            if (guarded) guarded->updateCommands();
+        });
+    }
+}
+
+}  // namespace qel::guiio::panel_files

@@ -1,0 +1,107 @@
+// The output panel's refresh at a stop: 64 watched bytes over two 512-byte
+// regions, each read as the panel reads it (one byte at a time through the
+// core's read cache), over TCP to qelvarsim: target round trips and
+// milliseconds per stop; then the cost of one RAM-monitor tick that samples
+// the entries inside the monitored area. Run by hand: panel_refresh_bench.
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "addins/guiio/model/watch_list.h"
+#include "core/api/env.h"
+#include "core/api/in1.h"
+#include "core/target/control/target_control.h"
+#include "core/target/monitor/monitor.h"
+#include "tests/support/sim_process.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::uint64_t sentBlocks() { return qel::core::control::targetControl().link().sentBlocks(); }
+
+bool connectTcp(std::optional<qel::test::SimProcess>& sim) {
+    static void* const transport = dlopen((std::string(QELVAR_LIB_DIR) + "/libparlex.so").c_str(), RTLD_NOW);
+    if (!transport || ENV_SetParlexInstance(transport) != 1) return false;
+    std::string why;
+    sim = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+    if (!sim) return false;
+    const auto colon = sim->firstLine().rfind(':');
+    if (colon == std::string::npos) return false;
+    std::string host = "127.0.0.1";
+    std::string port = sim->firstLine().substr(colon + 1);
+    qel::core::monitor::monitor().context.hooks.programPath = [] { return std::string(QELVAR_BIN_DIR) + "/qelvar"; };
+    IN1_SetEnv("MONTIVO", 10, 0);
+    return IN1_Init(282, host.data(), port.data()) == 1 && IN1_init_inter() == 1;
+}
+
+}  // namespace
+
+int main() {
+    std::optional<qel::test::SimProcess> sim;
+    if (!connectTcp(sim)) {
+        std::fprintf(stderr, "qelvarsim did not start\n");
+        return 1;
+    }
+    std::uint32_t base = 0, size = 0;
+    IN1_Get_rram_area(&base);
+    IN1_Get_rram_size(&size);
+    // Two regions of 512 bytes, 32 indicators each, 16 bytes apart; the
+    // first region is the monitored area's start.
+    qel::guiio::WatchList watches;
+    for (const std::uint32_t region : {base, base + 0x800})
+        for (std::uint32_t i = 0; i < 32; ++i) watches.add(region + i * 16);
+
+    // loop: JSR.A 002000; INC.W A0; JMP.A 001000 / 002000: NOP; RTS
+    const std::uint8_t loop[] = {0xCD, 0x00, 0x20, 0x00, 0xA1, 0x8E, 0xCC, 0x00, 0x10, 0x00};
+    const std::uint8_t function[] = {0xDE, 0xDF};
+    IN1_Put_Mem(0x1000, sizeof loop, loop);
+    IN1_Put_Mem(0x2000, sizeof function, function);
+    IN1_Put_reg(17, 0x4000);
+    IN1_Put_PC(0x1000);
+
+    const auto readMemory = [](std::uint32_t address, std::uint8_t& byte) { return IN1_Get_Mem(address, 1, &byte) != 0; };
+    constexpr int kStops = 100;
+    std::uint64_t trips = 0;
+    double ms = 0;
+    for (int i = 0; i < kStops; ++i) {
+        std::uint32_t pc = 0;
+        IN1_Get_PC(&pc);
+        IN1_Go_exe(pc);
+        IN1_Stop_exe();
+        const std::uint64_t before = sentBlocks();
+        const auto start = Clock::now();
+        watches.readAll(readMemory);
+        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        trips += sentBlocks() - before;
+    }
+    std::printf("output panel refresh at a stop: %zu watched bytes: %.2f round trips, %.3f ms per stop\n",
+                watches.entries().size(), double(trips) / kStops, ms / kStops);
+
+    const auto readMonitor = [](std::uint32_t address, std::uint8_t& byte) {
+        std::uint8_t attribute = 0;
+        return IN1_Get_rram(address, 1, &byte, &attribute) != 0;
+    };
+    std::uint32_t pc = 0;
+    IN1_Get_PC(&pc);
+    IN1_Go_exe(pc);
+    constexpr int kTicks = 500;
+    trips = 0;
+    ms = 0;
+    int sampled = 0;
+    for (int i = 0; i < kTicks; ++i) {
+        const std::uint64_t before = sentBlocks();
+        const auto start = Clock::now();
+        sampled = watches.readInArea(base, size, readMonitor);
+        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        trips += sentBlocks() - before;
+    }
+    IN1_Stop_exe();
+    std::printf("RAM-monitor tick: %d of %zu bytes in the area: %.2f round trips, %.3f ms per tick\n", sampled,
+                watches.entries().size(), double(trips) / kTicks, ms / kTicks);
+    IN1_Dis_Connect();
+    return 0;
+}

@@ -1,0 +1,233 @@
+// Editing a panel in its window: copy and paste cascading, Tab, the arrow
+// keys and Delete in the selection mode, the delete and copy modes, a band
+// that selects, and the dialogs of a text and an LED opened by a double
+// click.
+#include "tests/host/frame/frame_target_fixture.h"
+
+#include "addins/guiio/dialogs/indicator_dlg.h"
+#include "addins/guiio/dialogs/set_text_dlg.h"
+#include "addins/guiio/library/guiio_core.h"
+#include "addins/guiio/library/guiio_exports.h"
+#include "addins/guiio/library/panel_ports.h"
+#include "addins/guiio/view/gin_view.h"
+#include "addins/guiio/view/gout_view.h"
+#include "addins/guiio/window/panel_menus.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/controls/vq_combo_box.h"
+#include "host/frame/mainframe/main_frame.h"
+
+#include <QApplication>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QRadioButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <fstream>
+
+namespace qel::host::test {
+namespace {
+
+using namespace qel::guiio;
+
+template <typename Dialog, typename Fill>
+void answerNext(Fill fill) {
+    QTimer::singleShot(0, [fill] {
+        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) fill(*dialog);
+    });
+}
+
+void drag(QWidget* widget, QPoint from, QPoint to) {
+    QTest::mousePress(widget, Qt::LeftButton, {}, from);
+    QTest::mouseMove(widget, to);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
+}
+
+template <class Item>
+std::vector<PanelRect> rects(const PanelModel<Item>& model) {
+    std::vector<PanelRect> out;
+    for (const Item& item : model.items()) out.push_back(item.rect);
+    return out;
+}
+
+class GuiPanelEditingTest : public FrameTargetTest {
+protected:
+    void SetUp() override {
+        FrameTargetTest::SetUp();
+        if (IsSkipped()) return;
+        std::ofstream(folder_.path() / "qelvar.ini") << "[Other]\nDefaultSavePath=" << folder_.path().string() << "\n";
+        vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
+        resetCoreBinding();
+        panelPorts().showError = [this](std::int32_t number, const std::string&) {
+            shown_.push_back(number);
+            return 0;
+        };
+        ASSERT_TRUE(connect({}));
+        main_ = std::make_unique<CMainFrame>();
+        main_->resize(900, 600);
+        main_->show();
+    }
+    void TearDown() override {
+        main_.reset();
+        restoreHostPorts();
+        resetCoreBinding();
+        FrameTargetTest::TearDown();
+    }
+    void sizeFrame() {
+        if (QMdiSubWindow* frame = main_->mdiArea()->activeSubWindow()) frame->resize(520, 360);
+        QApplication::processEvents();
+    }
+    std::vector<std::int32_t> shown_;
+    std::unique_ptr<CMainFrame> main_;
+};
+
+TEST_P(GuiPanelEditingTest, CopyPasteKeysAndModesOfTheInputPanel) {
+    ASSERT_EQ(InitializeGuiInputWindow(), 1);
+    ASSERT_EQ(CreateGuiInputWindow(41900), 1);
+    sizeFrame();
+    CGinView* view = CGinView::Current();
+    ASSERT_NE(view, nullptr);
+    QWidget* overlay = view->Overlay();
+    auto& model = view->Model();
+
+    // The tool bar's button and the menu's item reach the panel.
+    QAction* makeText = nullptr;
+    for (QAction* action : main_->mdiArea()->activeSubWindow()->findChildren<QAction*>())
+        if (action->data().toUInt() == cmd::kMakeText) makeText = action;
+    ASSERT_NE(makeText, nullptr);
+    makeText->trigger();
+    EXPECT_TRUE(makeText->isChecked());
+    QMenu* option = optionPopup(panelMenu(PanelKind::Input));
+    ASSERT_NE(option, nullptr);
+    emit option->aboutToShow();
+    QStringList enabled;
+    for (QAction* action : option->actions())
+        if (!action->isSeparator() && action->isEnabled()) enabled << action->text();
+    EXPECT_EQ(enabled, (QStringList{"Make &Text", "Display &Grid Line"}));
+    drag(overlay, {40, 40}, {140, 70});
+    ASSERT_EQ(model.items().size(), 1u);
+    EXPECT_EQ(model.items()[0].kind, kInputText);
+    EXPECT_FALSE(view->State(cmd::kMakeText).checked);
+
+    // Ctrl+C in the selection, then each Ctrl+V one step further.
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(rects(model), (std::vector<PanelRect>{{60, 60, 160, 90}, {50, 50, 150, 80}, {40, 40, 140, 70}}));
+    EXPECT_EQ(model.items()[0].kind, kInputText);
+
+    // Tab walks towards older items and from the oldest to the newest.
+    const int newest = model.items()[0].controlId, oldest = model.items()[2].controlId;
+    EXPECT_EQ(model.currentId(), newest);
+    QTest::keyClick(view, Qt::Key_Tab);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(model.currentId(), oldest);
+    QTest::keyClick(view, Qt::Key_Tab);
+    EXPECT_EQ(model.currentId(), newest);
+
+    // An arrow moves the current item one grid step.
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(model.find(newest)->rect, (PanelRect{70, 60, 170, 90}));
+    EXPECT_EQ(view->Control(newest)->geometry(), QRect(70, 60, 100, 30));
+
+    // Delete removes it; the next one becomes current.
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(model.items().size(), 2u);
+    EXPECT_EQ(model.currentId(), model.items()[0].controlId);
+
+    // A click on no item ends the selection; Paste works outside it.
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(400, 300));
+    EXPECT_FALSE(model.modes().selecting);
+    EXPECT_TRUE(view->State(cmd::kPaste).enabled);
+    view->OnCommand(cmd::kPaste);
+    EXPECT_EQ(model.items().size(), 3u);
+    view->OnCommand(cmd::kSet);
+    EXPECT_FALSE(model.modes().selecting);
+
+    // The delete mode takes one item per click and ends on empty canvas.
+    view->OnCommand(cmd::kDelete);
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(45, 45));
+    EXPECT_EQ(model.items().size(), 2u);
+    EXPECT_TRUE(model.modes().deleting);
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(400, 300));
+    EXPECT_FALSE(model.modes().deleting);
+
+    // The copy mode ends after one click.
+    view->OnCommand(cmd::kCopy);
+    const PanelRect copied = model.items()[0].rect;
+    QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(copied.left + 5, copied.top + 5));
+    EXPECT_FALSE(model.modes().copying);
+    EXPECT_EQ(model.pasteRect(), copied);
+
+    // A band around one item selects it.
+    drag(view->viewport(), {copied.left - 5, copied.top - 5}, {copied.right + 5, copied.bottom + 5});
+    EXPECT_TRUE(model.modes().selecting);
+    EXPECT_EQ(model.current()->rect, copied);
+
+    // A double click opens the text's dialog.
+    answerNext<CSetTextDlg>([](CSetTextDlg& d) {
+        d.TextEdit()->setText(QString::fromUtf8("Motor \xC3\xA9t\xC3\xA9"));
+        d.accept();
+    });
+    QTest::mouseDClick(overlay, Qt::LeftButton, {}, QPoint(copied.left + 5, copied.top + 5));
+    auto* label = qobject_cast<QLabel*>(view->Control(model.current()->controlId));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QString::fromUtf8("Motor \xC3\xA9t\xC3\xA9"));
+    EXPECT_EQ(model.current()->text.text, "Motor \xC3\xA9t\xC3\xA9");
+}
+
+TEST_P(GuiPanelEditingTest, AnLedSetInItsDialogWatchesItsAddress) {
+    ASSERT_EQ(InitializeGuiOutputWindow(), 1);
+    ASSERT_EQ(CreateGuiOutputWindow(41901), 1);
+    sizeFrame();
+    CGoutView* view = CGoutView::Current();
+    ASSERT_NE(view, nullptr);
+    view->OnCommand(cmd::kMakeLed);
+    drag(view->Overlay(), {20, 20}, {50, 50});
+    ASSERT_EQ(view->Model().items().size(), 1u);
+    EXPECT_EQ(view->Model().items()[0].kind, kOutputLed);
+    EXPECT_FALSE(view->Control(view->Model().items()[0].controlId)->isEnabled());
+    EXPECT_TRUE(view->Watches().entries().empty());
+
+    bool refusedKeptOpen = false;
+    answerNext<CGuiLedDlg>([&](CGuiLedDlg& d) {
+        d.AddressBox()->setEditText("500");
+        d.BitButton()->setChecked(true);
+        d.BitEdit()->setText("8");
+        d.accept();
+        refusedKeptOpen = d.isVisible();
+        EXPECT_FALSE(d.Data1Edit()->isEnabled());
+        d.BitEdit()->setText("7");
+        d.accept();
+    });
+    QTest::mouseDClick(view->Overlay(), Qt::LeftButton, {}, QPoint(30, 30));
+    EXPECT_TRUE(refusedKeptOpen);
+    EXPECT_EQ(shown_, (std::vector<std::int32_t>{10802}));
+    ASSERT_EQ(view->Watches().entries().size(), 1u);
+    EXPECT_EQ(view->Watches().entries()[0].address, 0x500u);
+    EXPECT_TRUE(view->Control(view->Model().items()[0].controlId)->isEnabled());
+
+    // Set again at another address: the count moves.
+    answerNext<CGuiLedDlg>([](CGuiLedDlg& d) {
+        d.AddressBox()->setEditText("501");
+        d.accept();
+    });
+    QTest::mouseDClick(view->Overlay(), Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_EQ(view->Watches().entries().size(), 1u);
+    EXPECT_EQ(view->Watches().entries()[0].address, 0x501u);
+    EXPECT_EQ(view->Model().items()[0].indicator.bit, 7);
+
+    // Deleting the LED gives its address up.
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_TRUE(view->Watches().entries().empty());
+    EXPECT_FALSE(view->Model().modes().selecting);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, GuiPanelEditingTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);
+
+}  // namespace
+}  // namespace qel::host::test

@@ -1,0 +1,227 @@
+// The panels' files in the window: the add-in loader's path to the entry
+// points, Load and Save through the host's prompts, a save that fails, a
+// load that cannot open, the automatic file kept aside when it did not read
+// to its end, and the RAM monitor's two commands.
+#include "tests/host/frame/frame_target_fixture.h"
+
+#include "addins/guiio/library/guiio_core.h"
+#include "addins/guiio/library/guiio_exports.h"
+#include "addins/guiio/library/panel_ports.h"
+#include "addins/guiio/view/gin_view.h"
+#include "addins/guiio/view/gout_view.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/prompt_port.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/views/dropped_files.h"
+#include "host/frame/views/vqb_core_wnd.h"
+
+#include "core/api/in1.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace qel::host::test {
+namespace {
+
+using namespace qel::guiio;
+
+std::string contents(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class AnsweringPrompt final : public PromptPort {
+public:
+    std::optional<std::string> open;
+    std::optional<std::string> save;
+    std::vector<FileDialogRequest> asked;
+    std::optional<std::string> openFile(const FileDialogRequest& request) override {
+        asked.push_back(request);
+        return open;
+    }
+    std::optional<std::string> saveFile(const FileDialogRequest& request) override {
+        asked.push_back(request);
+        return save;
+    }
+};
+
+class GuiPanelFilesTest : public FrameTargetTest {
+protected:
+    void SetUp() override {
+        FrameTargetTest::SetUp();
+        if (IsSkipped()) return;
+        std::ofstream(folder_.path() / "qelvar.ini") << "[Other]\nDefaultSavePath=" << folder_.path().string() << "\n";
+        vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
+        resetCoreBinding();
+        panelPorts().showError = [this](std::int32_t number, const std::string& text) {
+            shown_.push_back(std::to_string(number) + (text.empty() ? "" : " " + text));
+            return 0;
+        };
+        panelPorts().beep = [this] { shown_.push_back("beep"); };
+        prompt_ = std::make_shared<AnsweringPrompt>();
+        vqbApp().SetPromptPort(prompt_);
+        ASSERT_TRUE(connect({}));
+        main_ = std::make_unique<CMainFrame>();
+        main_->resize(900, 600);
+        main_->show();
+    }
+    void TearDown() override {
+        main_.reset();
+        vqbApp().SetPromptPort(nullptr);
+        restoreHostPorts();
+        resetCoreBinding();
+        FrameTargetTest::TearDown();
+    }
+    // A definition file whose two add-in windows are the panels.
+    void useDefinitionFile() {
+        const auto definition = folder_.path() / "board.def";
+        std::ofstream out(definition);
+        out << "[GENERAL]\nWindowCount=2\n";
+        const char* kinds[] = {"Input", "Output"};
+        for (int i = 0; i < 2; ++i) {
+            out << "[Window" << i << "]\nTitle=GUI " << kinds[i] << " Window\nID=" << 41900 + i
+                << "\nModule=" QEL_GUIIO_LIBRARY "\nInitialize=InitializeGui" << kinds[i]
+                << "Window\nCreate=CreateGui" << kinds[i] << "Window\nIsEnableToOpen=IsEnableToOpenGui" << kinds[i]
+                << "Window\nGetOptionMenuID=GetOptionMenuIDGui" << kinds[i] << "Window\n";
+        }
+        vqbApp().SetDefFilename(definition.string());
+    }
+
+    std::vector<std::string> shown_;
+    std::shared_ptr<AnsweringPrompt> prompt_;
+    std::unique_ptr<CMainFrame> main_;
+};
+
+TEST_P(GuiPanelFilesTest, TheAddInLoaderOpensEachPanelOnce) {
+    main_.reset();
+    useDefinitionFile();
+    main_ = std::make_unique<CMainFrame>();
+    main_->show();
+    ASSERT_EQ(main_->addIns().entries().size(), 2u);
+    EXPECT_TRUE(main_->router().enabled(41900));
+    EXPECT_EQ(main_->router().enabled(41901), IN1_Get_service_info(277) != 0);
+    ASSERT_TRUE(main_->router().run(41900));
+    ASSERT_TRUE(main_->router().run(41900));
+    ASSERT_EQ(main_->mdiArea()->subWindowList().size(), 1);
+    auto* frame = qobject_cast<CVqbCoreWnd*>(main_->mdiArea()->subWindowList().front());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetWinID(), 41900);
+    EXPECT_EQ(frame->windowTitle(), QString("GUI Input Window"));
+}
+
+TEST_P(GuiPanelFilesTest, LoadAndSaveGoThroughThePromptsAndAFailureKeepsWhatWasThere) {
+    ASSERT_EQ(InitializeGuiInputWindow(), 1);
+    ASSERT_EQ(CreateGuiInputWindow(41900), 1);
+    CGinView* view = CGinView::Current();
+    ASSERT_NE(view, nullptr);
+    const auto panel = folder_.path() / "panel.btn";
+    std::ofstream(panel) << "GIF01 10 60 10 40 3 4 Stop\nGIF01 70 120 10 40 4 5 Motor 8 FixedSys 0 14 400 0 11 0 12632256\n";
+
+    prompt_->open = panel.string();
+    view->OnCommand(cmd::kLoad);
+    ASSERT_EQ(prompt_->asked.size(), 1u);
+    EXPECT_EQ(prompt_->asked[0].title, "Load GUI Input Files");
+    EXPECT_EQ(prompt_->asked[0].filter, "Button Files (*.btn)|*.btn|All Files (*.*)|*.*||");
+    ASSERT_EQ(view->Model().items().size(), 2u);
+    EXPECT_EQ(view->CurrentPath(), panel.string());
+
+    // A file that cannot be opened leaves the panel as it was.
+    prompt_->open = (folder_.path() / "missing.btn").string();
+    view->OnCommand(cmd::kLoad);
+    EXPECT_EQ(view->Model().items().size(), 2u);
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_EQ(shown_[0], "10600 " + *prompt_->open);
+
+    // Of the files dropped on the panel the first is loaded.
+    const auto other = folder_.path() / "other.btn";
+    std::ofstream(other) << "GIF01 10 60 10 40 3 5 Other\n";
+    shown_.clear();
+    DropFilesEvent dropped({QString::fromStdString(other.string()), QString::fromStdString(panel.string())});
+    QApplication::sendEvent(view, &dropped);
+    ASSERT_EQ(view->Model().items().size(), 1u);
+    EXPECT_EQ(view->Model().items()[0].button.name, "Other");
+    ASSERT_TRUE(view->LoadFile(panel.string()));
+
+    const auto copy = folder_.path() / "copy.btn";
+    prompt_->save = copy.string();
+    view->OnCommand(cmd::kSave);
+    EXPECT_EQ(prompt_->asked.back().title, "Save GUI Input Files");
+    EXPECT_EQ(contents(copy), contents(panel));
+
+    // A save that cannot be made says so with the path; nothing else changes.
+    shown_.clear();
+    const auto nowhere = folder_.path() / "no-such-folder" / "p.btn";
+    EXPECT_FALSE(view->SaveFile(nowhere.string()));
+    EXPECT_EQ(shown_, (std::vector<std::string>{"10600 " + nowhere.string()}));
+    EXPECT_TRUE(view->CurrentPath().empty());
+    if (::geteuid() != 0) {
+        const auto locked = folder_.path() / "locked";
+        std::filesystem::create_directory(locked);
+        std::ofstream(locked / "old.btn") << "GIF01 10 60 10 40 3 3 Old\n";
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+        EXPECT_FALSE(view->SaveFile((locked / "old.btn").string()));
+        EXPECT_EQ(contents(locked / "old.btn"), "GIF01 10 60 10 40 3 3 Old\n");
+        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    }
+}
+
+TEST_P(GuiPanelFilesTest, AnAutomaticFileThatDidNotReadToItsEndIsKeptAside) {
+    const auto automatic = folder_.path() / "PrevGout.gof";
+    const std::string held = "GOF01 10 60 10 40 0 0 \nGOF01 70 70 10 40 0 0 \nGOF01 80 120 10 40 1 0 \n";
+    std::ofstream(automatic) << held;
+    ASSERT_EQ(InitializeGuiOutputWindow(), 1);
+    ASSERT_EQ(CreateGuiOutputWindow(41901), 1);
+    CGoutView* view = CGoutView::Current();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Model().items().size(), 1u);
+    EXPECT_EQ(shown_, (std::vector<std::string>{"10800"}));
+    EXPECT_EQ(contents(folder_.path() / "PrevGout.gof.bak"), held);
+    main_.reset();
+    EXPECT_EQ(contents(automatic), "GOF01 10 60 10 40 0 0 \n");
+    EXPECT_EQ(contents(folder_.path() / "PrevGout.gof.bak"), held);
+}
+
+TEST_P(GuiPanelFilesTest, TheRamMonitorAreaIsAskedUntilItIsUsable) {
+    ASSERT_EQ(InitializeGuiOutputWindow(), 1);
+    ASSERT_EQ(CreateGuiOutputWindow(41901), 1);
+    CGoutView* view = CGoutView::Current();
+    ASSERT_NE(view, nullptr);
+    std::uint32_t size = 0;
+    ASSERT_EQ(IN1_Get_rram_size(&size), 1);
+    const auto top = std::uint32_t(IN1_Get_mcu_info(263));
+    std::vector<std::string> asked;
+    std::vector<std::string> answers{"zz", "FFFFFFF0", "12345"};
+    panelPorts().askRamAddress = [&](QWidget*, const std::string& shownBase) -> std::optional<std::string> {
+        asked.push_back(shownBase);
+        if (answers.empty()) return std::nullopt;
+        std::string answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    };
+    view->OnRamMonitorArea();
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0].size(), std::size_t(IN1_Get_mcu_info(264)));  // zero-filled to the address digits
+    ASSERT_EQ(shown_.size(), 3u);
+    EXPECT_EQ(shown_[0], "0");  // the evaluator's error, then a beep
+    EXPECT_EQ(shown_[1], "beep");
+    EXPECT_EQ(shown_[2], "1401");  // above the top address
+    const std::uint32_t expected = std::uint64_t(0x12340) + size - 1 > top ? top + 1 - size : 0x12340;
+    EXPECT_EQ(view->AreaBase(), expected);
+
+    panelPorts().askSamplingPeriod = [](QWidget*, std::int32_t) -> std::optional<std::int32_t> { return 500; };
+    view->OnSamplingPeriod();
+    EXPECT_EQ(view->SamplingPeriod(), 500);
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, GuiPanelFilesTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);
+
+}  // namespace
+}  // namespace qel::host::test

@@ -1,0 +1,228 @@
+// The source view's commands, menus, mouse selection, drops and settings,
+// offscreen, against the source-window tests' fake core.
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/prompt_port.h"
+#include "host/frame/dragdrop/drag_formats.h"
+#include "host/srcwin/source_view_commands.h"
+#include "host/srcwin/src_color_dlg.h"
+#include "host/srcwin/src_view.h"
+#include "host/srcwin/src_wnd.h"
+#include "tests/host/qt_application_fixture.h"
+#include "tests/host/srcwin/fake_core_fixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+
+namespace {
+
+namespace cmd = qel::srcwin::cmd;
+using qel::srcwin::kDisasmMode;
+using qel::srcwin::kMixMode;
+using qel::srcwin::kSourceMode;
+using qel::test::fakeCore;
+
+QStringList texts(const QMenu& menu) {
+    QStringList out;
+    for (QAction* a : menu.actions()) out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    return out;
+}
+
+class SrcViewCommandsTest : public qel::host::test::QtWidgetTest {
+protected:
+    void SetUp() override {
+        QtWidgetTest::SetUp();
+        qel::host::test::ensureQApplication();
+        qel::test::resetFakeCore();
+        const auto path = folder_.path() / "scene.c";
+        std::ofstream out(path);
+        out << "int counter;\nvoid tick(void) {\n  x = count_max + 1;\n  a.b = 2;\n}\n";
+        for (int i = 6; i <= 60; ++i) out << "/* " << i << " */\n";
+        out.close();
+        auto& core = fakeCore();
+        core.fullPath = path.string();
+        core.objects = {{"tick", 0x100, 0x10F}, {"table", 0x200, 0x27F}};
+        core.lineToAddr = {{3, 0x100}, {4, 0x104}};
+        core.addrToLine = {{0x100, 3}, {0x104, 4}};
+        for (std::uint32_t a = 0x100; a < 0x110; a += 4) core.instructionLength[a] = 4;
+        for (std::uint32_t a = 0x200; a < 0x280; a += 2) core.instructionLength[a] = 2;
+        core.pc = 0x100;
+        view_ = std::make_unique<CSrcView>();
+        view_->UseCore(core_);
+        view_->resize(640, 300);
+        view_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view_.get()));
+        ASSERT_EQ(view_->ChgViewSource("scene.c", 1), 1);
+    }
+
+    QPoint textPoint(int row, int column) {
+        QRect cell;
+        view_->GetRectColumn(CSrcView::kColText, row, &cell);
+        return {cell.left() + column * view_->GetcxChar() + view_->GetcxChar() / 2, cell.center().y()};
+    }
+
+    qel::host::CoreFunctions core_ = qel::test::fakeCoreFunctions();
+    std::unique_ptr<CSrcView> view_;
+};
+
+TEST_F(SrcViewCommandsTest, TheMenuLosesCoverageAndTheLineAssemblerOnceWhereTheTargetLacksThem) {
+    std::unique_ptr<QMenu> menu(CSrcWnd::MakeWindowMenu());
+    QMenu* option = menu->actions().value(0)->menu();
+    ASSERT_NE(option, nullptr);
+    const QStringList before = texts(*option);
+    ASSERT_TRUE(before.contains("Co&verage"));
+    fakeCore().services[279] = 0;
+    fakeCore().services[1023] = 0;
+    for (int i = 0; i < 3; ++i) CSrcWnd::TrimMenu(menu.get(), core_);
+    const QStringList after = texts(*option);
+    EXPECT_FALSE(after.contains("Co&verage"));
+    EXPECT_FALSE(after.contains("Line &Assemble..."));
+    // The separator before the coverage popup went, the one after it stays.
+    EXPECT_EQ(after.count("-"), before.count("-") - 1);
+    EXPECT_EQ(after.last(), "&Edit");
+}
+
+TEST_F(SrcViewCommandsTest, ModeAndLayoutCommandsFollowTheirStates) {
+    view_->OnCommand(cmd::kDisasmMode);
+    EXPECT_EQ(view_->Model().displayMode(), kDisasmMode);
+    EXPECT_TRUE(view_->OnUpdateCommand(cmd::kDisasmMode).checked);
+    EXPECT_FALSE(view_->OnUpdateCommand(cmd::kLineArea).enabled);
+    view_->OnCommand(cmd::kMode);  // disassembly -> source
+    EXPECT_EQ(view_->Model().displayMode(), kSourceMode);
+    view_->OnCommand(cmd::kMode);  // source -> mixed
+    EXPECT_EQ(view_->Model().displayMode(), kMixMode);
+    EXPECT_TRUE(view_->IsDisp(CSrcView::kColCode));
+    view_->OnCommand(cmd::kCodeArea);
+    EXPECT_FALSE(view_->IsDisp(CSrcView::kColCode));
+    EXPECT_FALSE(view_->OnUpdateCommand(cmd::kCodeArea).checked);
+    view_->OnCommand(cmd::kSourceMode);
+    EXPECT_FALSE(view_->OnUpdateCommand(cmd::kCodeArea).enabled);
+    // Source mode starts without addresses ([Program] LayoutSrc 1).
+    EXPECT_FALSE(view_->IsDisp(CSrcView::kColAddress));
+    view_->OnCommand(cmd::kAddressArea);
+    EXPECT_TRUE(view_->IsDisp(CSrcView::kColAddress));
+    EXPECT_TRUE(view_->OnUpdateCommand(cmd::kAddressArea).checked);
+}
+
+TEST_F(SrcViewCommandsTest, TheContextMenuOffersWhatTheModeAllows) {
+    fakeCore().services[276] = 1;
+    fakeCore().services[1023] = 1;
+    struct Case {
+        long mode;
+        bool watchesEnabled;
+        bool saveMix;
+    };
+    const Case cases[] = {{kSourceMode, true, false}, {kMixMode, false, true}, {kDisasmMode, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        if (c.mode == kMixMode) view_->OnCommand(cmd::kMixMode);
+        if (c.mode == kDisasmMode) view_->OnCommand(cmd::kDisasmMode);
+        ASSERT_EQ(view_->Model().displayMode(), c.mode);
+        QMenu* menu = view_->ContextMenu(textPoint(2, 1));
+        ASSERT_NE(menu, nullptr);
+        const QStringList items = texts(*menu);
+        EXPECT_TRUE(items.contains("Jump to function"));
+        EXPECT_TRUE(items.contains("Line Assemble..."));
+        EXPECT_EQ(items.last() == "Save Mix...", c.saveMix);
+        for (QAction* a : menu->actions()) {
+            if (a->text() == "Add C Watch..." || a->text() == "Jump to function") {
+                EXPECT_EQ(a->isEnabled(), c.watchesEnabled) << a->text().toStdString();
+            }
+        }
+        delete menu;
+    }
+    // Without C-level debugging the C items are not offered at all.
+    fakeCore().services[276] = 0;
+    QMenu* menu = view_->ContextMenu(textPoint(2, 1));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(texts(*menu).contains("Jump to function"));
+    EXPECT_FALSE(texts(*menu).contains("Add C Watch..."));
+    delete menu;
+    QRect cell;
+    view_->GetRectColumn(CSrcView::kColLine, 2, &cell);
+    EXPECT_EQ(view_->ContextMenu(cell.center()), nullptr);
+}
+
+TEST_F(SrcViewCommandsTest, DraggingOverTextSelectsItAndCopyTakesIt) {
+    view_->setFocus();
+    // Line 3 "  x = count_max + 1;" is on row 3; from column 10 left to 4.
+    QTest::mousePress(view_->viewport(), Qt::LeftButton, {}, textPoint(3, 10));
+    QTest::mouseMove(view_->viewport(), textPoint(3, 4));
+    QTest::mouseRelease(view_->viewport(), Qt::LeftButton, {}, textPoint(3, 4));
+    EXPECT_EQ(view_->Model().selectionLine, 3);
+    EXPECT_EQ(view_->Model().selectionColumn, 4);
+    EXPECT_EQ(view_->Model().selectionLength, 6);
+    EXPECT_TRUE(view_->OnUpdateCommand(cmd::kCopy).enabled);
+    view_->OnCommand(cmd::kCopy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "= coun");
+    // A double click selects the word.
+    QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, textPoint(3, 8));
+    EXPECT_EQ(view_->Model().selectionColumn, 6);
+    EXPECT_EQ(view_->Model().selectionLength, 9);
+    qel::host::test::saveScreenshot(*view_, "source-view-selection.png");
+}
+
+TEST_F(SrcViewCommandsTest, DroppedAddressesAndFunctionNamesAreShownOthersRefused) {
+    ASSERT_EQ(view_->ChgViewAddr(0x204), 1);
+    ASSERT_EQ(view_->Model().displayMode(), kDisasmMode);
+    QRect address;
+    view_->GetRectColumn(CSrcView::kColAddress, 2, &address);
+    QMimeData data;
+    Cache_GlobalData_Addr(&data, 2, 0x240, 0x240);
+    EXPECT_EQ(view_->GetDropEffect(&data, 0, address.center()), 1u);
+    EXPECT_EQ(view_->DropTarget(&data, 1, address.center()), 1);
+    EXPECT_EQ(view_->Model().displayMode(), kDisasmMode);
+    EXPECT_EQ(view_->Model().topAddress(), 0x240u);
+    // The wrong kind of address, or the wrong column, is refused.
+    QMimeData other;
+    Cache_GlobalData_Addr(&other, 1, 0x200, 0x200);
+    EXPECT_EQ(view_->DropTarget(&other, 1, address.center()), 0);
+    EXPECT_EQ(view_->DropTarget(&data, 1, textPoint(2, 1)), 0);
+    // Text on the text column of source mode must name a function.
+    ASSERT_EQ(view_->ChgViewSource("scene.c", 1), 1);
+    QMimeData word;
+    Cache_GlobalData_Text(&word, "nothing");
+    EXPECT_EQ(view_->DropTarget(&word, 1, textPoint(2, 1)), 0);
+    EXPECT_EQ(view_->Model().displayMode(), kSourceMode);
+}
+
+TEST_F(SrcViewCommandsTest, ColourResetThenCancelKeepsTheColours) {
+    const auto before = qel::srcwin::SourceViewColors::shared().values();
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CSrcColorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>(QString::number(CSrcColorDlg::kResetId))->click();
+        EXPECT_EQ(dialog->m_BkColorPC, 0x00FFFFu);
+        qel::host::test::saveScreenshot(*dialog, "source-color-dialog.png");
+        dialog->reject();
+    });
+    view_->OnCommand(cmd::kColor);
+    EXPECT_EQ(qel::srcwin::SourceViewColors::shared().values(), before);
+}
+
+TEST_F(SrcViewCommandsTest, SettingsWrittenAreReadBackByTheNextWindow) {
+    view_->Model().setTopLine(12);
+    view_->SetVScrollBar();
+    view_->OnCommand(cmd::kLineArea);
+    ASSERT_EQ(view_->SaveInformation("SrcWindow", "SrcWindow"), 1);
+    EXPECT_EQ(profileValue("SrcWindow", "SrcWindowFile"), fakeCore().fullPath);
+    CSrcView next;
+    next.UseCore(core_);
+    ASSERT_EQ(next.LoadInformation("SrcWindow", "SrcWindow"), 1);
+    EXPECT_EQ(next.Model().displayMode(), kSourceMode);
+    EXPECT_EQ(next.Model().topLine(), 12);
+    EXPECT_EQ(next.Model().file().GetFilePath(), fakeCore().fullPath);
+    EXPECT_FALSE(next.IsDisp(CSrcView::kColLine));
+    // A saved file that is gone gives the restore failure result.
+    std::filesystem::remove(fakeCore().fullPath);
+    next.m_nRestoreFailure = 0;
+    EXPECT_EQ(next.LoadInformation("SrcWindow", "SrcWindow"), 0);
+}
+
+}  // namespace
