@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QDialog>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -223,6 +224,33 @@ TEST_F(SrcViewCommandsTest, SettingsWrittenAreReadBackByTheNextWindow) {
     std::filesystem::remove(fakeCore().fullPath);
     next.m_nRestoreFailure = 0;
     EXPECT_EQ(next.LoadInformation("SrcWindow", "SrcWindow"), 0);
+}
+
+TEST_F(SrcViewCommandsTest, TheTipShowsTheValueOfTheWordUnderTheMouse) {
+    fakeCore().services[276] = 1;
+    fakeCore().variables = {{"counter", {"int", "5"}}};
+    // Line 1 "int counter;" on row 1, column 6 inside "counter".
+    view_->PrintCwatch(textPoint(1, 6));
+    EXPECT_EQ(view_->LastTip(), " (int) counter = 5 ");
+    // Without C-level debugging, or on no word, nothing.
+    fakeCore().services[276] = 0;
+    view_->PrintCwatch(textPoint(1, 6));
+    EXPECT_EQ(view_->LastTip(), "");
+}
+
+TEST_F(SrcViewCommandsTest, TheViewChoiceRunsTheCommandChosen) {
+    ASSERT_EQ(view_->ChgViewAddr(0x240), 1);
+    ASSERT_EQ(view_->Model().displayMode(), kDisasmMode);
+    fakeCore().pc = 0x104;
+    QTimer::singleShot(0, [] {
+        QDialog* dialog = QApplication::activeModalWidget() ? qobject_cast<QDialog*>(QApplication::activeModalWidget())
+                                                            : nullptr;
+        ASSERT_NE(dialog, nullptr);
+        dialog->done(102);  // Program Counter
+    });
+    view_->OnCommand(cmd::kView);
+    EXPECT_EQ(view_->Model().pc(), 0x104u);
+    EXPECT_EQ(view_->Model().topAddress(), 0x104u);
 }
 
 }  // namespace
