@@ -26,6 +26,7 @@ std::string KernelImage::source() const {
         }
     }
     if (code.empty() && byOffset.empty()) s << ".byte 0\n";
+    if (lineInfo) s << "nop\n";
     for (const auto& [name, value] : values) s << ".globl " << name << "\n.set " << name << ", " << value << "\n";
     for (const auto& [name, table] : tables) {
         if (table.at) s << ".globl " << name << "\n.set " << name << ", " << *table.at << "\n";

@@ -35,6 +35,9 @@ struct KernelImage {
     std::map<std::string, std::uint32_t> labels;
     // Dulo code, written at the start of the code section.
     std::vector<std::uint8_t> code;
+    // One assembled instruction after the labels, so that the image has a
+    // line table (the core then reports debugging information loaded).
+    bool lineInfo = false;
 
     // The assembler source of the image.
     std::string source() const;
