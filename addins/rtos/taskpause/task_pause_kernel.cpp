@@ -6,6 +6,7 @@
 #include "platform/system/tick_count.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace qel::rtos {
@@ -28,6 +29,20 @@ bool lookUp(std::int32_t kind, const char* name, std::uint32_t& value) {
     return c && c->LOAD_SymToVal(kind, name, &value) != 0;
 }
 
+// The kernel's switches are locals of its start-up module: looked up in
+// that module's scope when no global of the name exists.
+bool lookUpSwitch(const char* name, std::uint32_t& value) {
+    if (lookUp(kSymbolsFirst, name, value)) return true;
+    const auto* c = core();
+    if (!c) return false;
+    const char* now = c->LOAD_GetNowObj();
+    const std::string remembered = now ? now : "";
+    if (!c->LOAD_SetObjScope("crt0kn.rvn")) c->LOAD_SetObjScope("start.rvn");
+    const bool found = lookUp(kSymbolsFirst, name, value);
+    if (!remembered.empty()) c->LOAD_SetObjScope(remembered.c_str());
+    return found;
+}
+
 bool targetStopped() {
     const auto* c = core();
     return c && c->IN2_check_running() == 1;
@@ -46,7 +61,7 @@ int TaskPauseKernel::CheckSupport() {
     version_ = 0;
     std::uint32_t value = 0;
     if (!lookUp(kSymbolsFirst, "__KN_TASK_PAUSE", value) || value != 1) return 0;
-    if (!lookUp(kSymbolsFirst, "USE_TIMER", value) || value != 1) return 0;
+    if (!lookUpSwitch("USE_TIMER", value) || value != 1) return 0;
     if (!lookUp(kSymbolsFirst, "__NUM_TSK", value)) return 0;
     taskCount_ = value & 0xFF;
     struct Named {
