@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gmock/gmock.h>
 
@@ -135,6 +136,17 @@ TEST_P(CwatchWindowTest, TheCwatchAddsExpandsAndSetsAndKeepsItsRowsInThePrograms
     QApplication::processEvents();
     EXPECT_EQ(value(kCwatchWatch, "x"), "1009");
     shoot(window, "c-watch.png");
+
+    // Find: the modeless dialog tells the view to look for the next row.
+    view->OnCommand(c::kCancel);
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(view->FindDialog(), nullptr);
+    view->FindDialog()->SetFindString("ip");
+    FindDialogEvent next(FindDialogEvent::kFindNext);
+    QCoreApplication::sendEvent(view, &next);
+    EXPECT_EQ(cwatchFamily().list(kCwatchWatch).selectedIndex(), 6);
+    QTest::keyClick(view->FindDialog(), Qt::Key_Escape);
+    EXPECT_EQ(view->FindDialog(), nullptr);
 
     // A reload: the rows go to the program's file and come back from it.
     const std::string file = (folder_.path() / "prog.cwp").string();
