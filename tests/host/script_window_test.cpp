@@ -77,11 +77,15 @@ protected:
         ensureQApplication();
         console_.reset();
         AfxWriteProfileString("Other", "DefaultSavePath", folder_.path().c_str(), nullptr);
+        openWindow();
+    }
+    void openWindow() {
         frame_ = std::make_unique<CScrWnd>();
         frame_->UseInterpreter(*interpreter_);
         history_ = new CHisCmdView;
         frame_->SetView(history_);
         frame_->resize(640, 420);
+        ASSERT_EQ(frame_->OnCreate(), 0);
         history_->OnInitialUpdate();
         frame_->show();
     }
@@ -353,6 +357,20 @@ TEST_F(ScriptWindowQtTest, ADroppedScriptOpensWithoutRunningAndTheEditMenuActsOn
     EXPECT_EQ(QApplication::clipboard()->text(), QString("sb 400"));
     frame_->OnCommand(CScrWnd::kCmdEditPaste);
     EXPECT_EQ(edit->text(), QString("sb 400"));
+
+    // The window's tool bar goes and comes back.
+    ASSERT_NE(frame_->ToolBar(), nullptr);
+    const bool shown = frame_->ToolBar()->isVisible();
+    frame_->OnCommand(CVqbCoreWnd::kCmdViewToolBar);
+    EXPECT_NE(frame_->ToolBar()->isVisible(), shown);
+}
+
+TEST_F(ScriptWindowQtTest, AStoredSplitTakesNoMoreThanTheWindowHas) {
+    frame_.reset();
+    AfxWriteProfileString("ScriptWindow", "ScriptWindowSplitWidth", "99999,99999", nullptr);
+    openWindow();
+    EXPECT_LE(frame_->OutputView()->minimumHeight(), frame_->height());
+    EXPECT_TRUE(frame_->CommandEdit()->isVisible());
 }
 
 }  // namespace
