@@ -332,10 +332,15 @@ TEST_P(RramWindowTest, MenusCommandsAndSettings) {
 }
 
 TEST_P(RramWindowTest, KindAKeepsItsOwnSection) {
+    // Values out of range or cut short give the defaults.
+    std::ofstream(profile_) << "[RramWindow TQX]\nRramWindow TQXSampling=20000\n"
+                               "RramWindow TQXView=10,0,0,3ff,0,1,42203\n";
     ASSERT_TRUE(connect({"--kind", "A"}));
     CRramView* view = open();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(ramFrame_->KindName(), QString("RramWindow TQX"));
+    EXPECT_EQ(view->Sampler().period(), kRramSlowPeriod);  // the core samples slowly
+    EXPECT_EQ(view->Monitor().DataLength(), cmd::kByte);
     view->OnCommand(cmd::kHex);
     view->OnCommand(cmd::kWord);
     ramFrame_->close();
