@@ -8,7 +8,7 @@ int choice(const GuiIndicator& indicator, std::uint8_t byte, bool bigEndian) {
         if (byte == indicator.data2) return 2;
         return 0;
     }
-    if (indicator.bit < 0 || indicator.bit > 7) return 0;
+    if (indicator.mode != kModeBit || indicator.bit < 0 || indicator.bit > 7) return 0;
     const int n = bigEndian ? 7 - indicator.bit : indicator.bit;
     const bool set = ((byte >> n) & 1) != 0;
     if (indicator.logic == kLogicNegative) return set ? 2 : 1;

@@ -195,6 +195,9 @@ void CGoutView::openItemDialog(GuiOutputItem& item) {
         led.m_dwColor2 = old.colour2;
     }
     if (dialog.DoModal() != QDialog::Accepted) return;
+    // Without a mode nothing was checked; such an indicator could be
+    // neither shown nor read back from its file.
+    if (dialog.m_nMode != kModeBit && dialog.m_nMode != kModeData) return;
     GuiOutputItem* still = model_.find(id);
     if (!still) return;
     GuiIndicator& ind = still->indicator;

@@ -15,6 +15,7 @@
 #include "addins/guiio/window/panel_menus.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/views/core_scroll_view.h"
+#include "host/frame/views/dropped_files.h"
 #include "host/frame/views/vqb_core_wnd.h"
 
 #include <QAction>
@@ -350,6 +351,18 @@ protected:
         }
     }
     bool focusNextPrevChild(bool) override { return false; }  // Tab walks the items
+    // Files of the panel's kind dropped on its window: the first is loaded
+    // as by the Load command.
+    bool event(QEvent* event) override {
+        if (event->type() != host::DropFilesEvent::kType) return CCoreScrollView::event(event);
+        const QStringList& files = static_cast<host::DropFilesEvent*>(event)->files();
+        if (!files.isEmpty()) {
+            const std::string path = files.front().toStdString();
+            if (!LoadFile(path)) showPanelError(panel_error::kCannotOpen, path);
+            viewport()->update();
+        }
+        return true;
+    }
 
     void modesChanged() {
         updateOverlay();

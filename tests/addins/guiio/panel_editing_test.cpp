@@ -11,12 +11,15 @@
 #include "addins/guiio/library/panel_ports.h"
 #include "addins/guiio/view/gin_view.h"
 #include "addins/guiio/view/gout_view.h"
+#include "addins/guiio/window/panel_menus.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/mainframe/main_frame.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -91,7 +94,20 @@ TEST_P(GuiPanelEditingTest, CopyPasteKeysAndModesOfTheInputPanel) {
     QWidget* overlay = view->Overlay();
     auto& model = view->Model();
 
-    view->OnCommand(cmd::kMakeText);
+    // The tool bar's button and the menu's item reach the panel.
+    QAction* makeText = nullptr;
+    for (QAction* action : main_->mdiArea()->activeSubWindow()->findChildren<QAction*>())
+        if (action->data().toUInt() == cmd::kMakeText) makeText = action;
+    ASSERT_NE(makeText, nullptr);
+    makeText->trigger();
+    EXPECT_TRUE(makeText->isChecked());
+    QMenu* option = optionPopup(panelMenu(PanelKind::Input));
+    ASSERT_NE(option, nullptr);
+    emit option->aboutToShow();
+    QStringList enabled;
+    for (QAction* action : option->actions())
+        if (!action->isSeparator() && action->isEnabled()) enabled << action->text();
+    EXPECT_EQ(enabled, (QStringList{"Make &Text", "Display &Grid Line"}));
     drag(overlay, {40, 40}, {140, 70});
     ASSERT_EQ(model.items().size(), 1u);
     EXPECT_EQ(model.items()[0].kind, kInputText);

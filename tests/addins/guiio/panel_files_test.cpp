@@ -12,6 +12,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/views/dropped_files.h"
 #include "host/frame/views/vqb_core_wnd.h"
 
 #include "core/api/in1.h"
@@ -138,6 +139,16 @@ TEST_P(GuiPanelFilesTest, LoadAndSaveGoThroughThePromptsAndAFailureKeepsWhatWasT
     EXPECT_EQ(view->Model().items().size(), 2u);
     ASSERT_EQ(shown_.size(), 1u);
     EXPECT_EQ(shown_[0], "10600 " + *prompt_->open);
+
+    // Of the files dropped on the panel the first is loaded.
+    const auto other = folder_.path() / "other.btn";
+    std::ofstream(other) << "GIF01 10 60 10 40 3 5 Other\n";
+    shown_.clear();
+    DropFilesEvent dropped({QString::fromStdString(other.string()), QString::fromStdString(panel.string())});
+    QApplication::sendEvent(view, &dropped);
+    ASSERT_EQ(view->Model().items().size(), 1u);
+    EXPECT_EQ(view->Model().items()[0].button.name, "Other");
+    ASSERT_TRUE(view->LoadFile(panel.string()));
 
     const auto copy = folder_.path() / "copy.btn";
     prompt_->save = copy.string();

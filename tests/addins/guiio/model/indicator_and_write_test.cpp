@@ -46,6 +46,8 @@ TEST(IndicatorChoice, BitOrDataTimesLogicTimesByteOrder) {
     data.data2 = 0x20;
     GuiIndicator same = data;
     same.data2 = 0x10;
+    GuiIndicator noMode = bit0;
+    noMode.mode = kModeNone;
     struct Case {
         const char* what;
         const GuiIndicator& indicator;
@@ -58,6 +60,7 @@ TEST(IndicatorChoice, BitOrDataTimesLogicTimesByteOrder) {
         {"big-endian looks at the top bit", bit0, 0x80, true, 1}, {"big-endian, top bit clear", bit0, 0x01, true, 2},
         {"data 1", data, 0x10, false, 1},          {"data 2", data, 0x20, false, 2},
         {"neither", data, 0x30, false, 0},         {"data 1 equal to data 2", same, 0x10, false, 1},
+        {"no mode", noMode, 0x01, false, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(choice(c.indicator, c.byte, c.bigEndian), c.choice) << c.what;
 
