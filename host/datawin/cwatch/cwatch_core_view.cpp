@@ -1,5 +1,6 @@
 #include "host/datawin/cwatch/cwatch_core_view.h"
 
+#include "host/datawin/asmwatch/watch_point_path.h"
 #include "host/datawin/cwatch/cwatch_settings.h"
 #include "host/datawin/cwatch/cwatch_wnd.h"
 #include "host/datawin/dialogs/array_size_dlg.h"
@@ -53,6 +54,7 @@ CwatchModel& cwatchFamily() {
             if (auto* frame = qobject_cast<CMainFrame*>(mainWindowOf(nullptr))) frame->router().run(kCwatchWindow);
             return g_views[kCwatchWatch] != nullptr;
         });
+        made->setWatchPointPath([] { return GetWatchPointPath(coreFunctions()); });
         made->setBroadcast([](std::int32_t hint) {
             if (CVqbDoc* document = vqbApp().GetDocument()) document->UpdateAllViews(nullptr, hint);
         });

@@ -1,6 +1,5 @@
 #include "host/datawin/cwatch/cwatch_model.h"
 
-#include "host/datawin/asmwatch/watch_point_path.h"
 #include "host/datawin/asmwatch/watch_target.h"
 #include "host/datawin/cwatch/cwatch_point_file.h"
 #include "platform/ui/ui_services.h"
@@ -309,9 +308,7 @@ int CwatchModel::AddCWatchPointer(const std::string& text) { return addToCwatch(
 
 // ---- the watch-point file -------------------------------------------------
 
-std::string CwatchModel::watchPointPath() const {
-    return watchPointPath_ ? watchPointPath_() : GetWatchPointPath(core_);
-}
+std::string CwatchModel::watchPointPath() const { return watchPointPath_ ? watchPointPath_() : std::string(); }
 
 void CwatchModel::LoadWatchPoints(const std::string& file) {
     ClearList(kCwatchWatch);

@@ -136,7 +136,7 @@ public:
     // The C watch's watch-point file: the root rows' expressions.
     void LoadWatchPoints(const std::string& file);
     void SaveWatchPoints(const std::string& file);
-    // The loaded program's automatic file (empty: none).
+    // The loaded program's automatic file (empty, as without the hook: none).
     void setWatchPointPath(std::function<std::string()> path) { watchPointPath_ = std::move(path); }
     std::string watchPointPath() const;
 

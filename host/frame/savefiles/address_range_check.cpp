@@ -11,7 +11,13 @@ constexpr int kHexadecimal = 16;
 }  // namespace
 
 bool AddressRangeCheck::evaluate(std::string_view text, std::uint32_t& value) const {
-    const std::string expression(text.substr(0, kMaxAddressText));
+    // A longer text is refused whole: a cut one could evaluate to another
+    // address than the one typed.
+    if (text.size() > kMaxAddressText) {
+        if (core_.ERR_SetErrID) core_.ERR_SetErrID(kExpressionTooLong);
+        return false;
+    }
+    const std::string expression(text);
     return core_.EXP_Eval && core_.EXP_Eval(expression.c_str(), kHexadecimal, 0, &value) == 1;
 }
 

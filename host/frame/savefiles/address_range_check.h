@@ -14,8 +14,10 @@
 
 namespace qel::host {
 
-// Longest address text the fields take.
+// Longest address text the fields take; a longer one is refused with
+// "The expression is too long".
 inline constexpr std::size_t kMaxAddressText = 254;
+inline constexpr int kExpressionTooLong = 1801;
 
 // "beyond the top address" and "start above end".
 inline constexpr int kAddressBeyondTop = 6601;

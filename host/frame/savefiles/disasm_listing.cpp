@@ -1,5 +1,7 @@
 #include "host/frame/savefiles/disasm_listing.h"
 
+#include <cerrno>
+
 namespace qel::host {
 
 namespace {
@@ -75,8 +77,17 @@ ListingResult DisasmListing::write(std::ostream& out, std::uint32_t start, std::
             break;
         }
         previous = address;
-        if (!nextLine(address, result.lines == 0, lines)) break;
+        if (!nextLine(address, result.lines == 0, lines)) {
+            result.disassemblyFailed = true;
+            break;
+        }
+        errno = 0;
         out << lines;
+        if (!out) {
+            result.writeFailed = true;
+            result.writeError = errno ? errno : EIO;
+            break;
+        }
         ++result.lines;
         // An instruction of no length would list the same address forever.
         if (address == previous) break;

@@ -28,6 +28,12 @@ QEL_EXPORT std::string mixedListingLines(std::string_view address, std::string_v
 struct ListingResult {
     std::uint32_t lines = 0;
     bool cancelled = false;
+    // The disassembler refused an address inside the range (its error is
+    // the core's current one).
+    bool disassemblyFailed = false;
+    // Writing a line failed, with the system's error number.
+    bool writeFailed = false;
+    int writeError = 0;
 };
 
 class QEL_EXPORT DisasmListing {
@@ -38,7 +44,8 @@ public:
 
     // Lists [start, end] into `out`, asking `cancelled` with the bytes done
     // before each line; ends at the first address the disassembler refuses
-    // and never wraps past the top of the address space.
+    // or the first line that cannot be written, and never wraps past the top
+    // of the address space.
     ListingResult write(std::ostream& out, std::uint32_t start, std::uint32_t end,
                         const std::function<bool(std::uint32_t done)>& cancelled) const;
 

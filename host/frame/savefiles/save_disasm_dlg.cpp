@@ -34,7 +34,6 @@ CVqComboBox* addressBox(QWidget* parent, std::uint32_t address) {
         box->clear();
         box->setCurrentIndex(-1);
     }
-    box->lineEdit()->setMaxLength(static_cast<int>(qel::host::kMaxAddressText));
     const auto& core = coreFunctions();
     const std::int32_t digits = core.IN1_Get_mcu_info ? core.IN1_Get_mcu_info(kAddressDigitsQuery) : 6;
     box->setEditText(QString::fromStdString(qel::host::formatAddress(address, digits)));

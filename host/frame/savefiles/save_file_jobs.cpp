@@ -3,6 +3,8 @@
 #include "host/frame/savefiles/disasm_listing.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 
 namespace qel::host {
@@ -22,6 +24,18 @@ SaveOutcome checkedRange(const CoreFunctions& core, const SaveFilePorts& ports, 
     return SaveOutcome{false, range.focus, range.start, range.end};
 }
 
+constexpr int kFileError = 210;
+
+// "Failed to read/write data to the file %s (CODE: %d)." with the path and
+// the system's reason.
+void showFileError(const CoreFunctions& core, const SaveFilePorts& ports, const std::string& path, int error) {
+    const std::string text = path + ": " + std::strerror(error);
+    if (core.ERR_SetErrID) core.ERR_SetErrID(kFileError);
+    if (core.ERR_SetErrstr) core.ERR_SetErrstr(0, text.c_str());
+    if (core.ERR_SetErrdata) core.ERR_SetErrdata(1, static_cast<std::uint32_t>(error));
+    ports.errors.current();
+}
+
 }  // namespace
 
 SaveOutcome SaveDisasmJob::confirm(const std::string& path, std::string_view startText, std::string_view endText,
@@ -31,9 +45,10 @@ SaveOutcome SaveDisasmJob::confirm(const std::string& path, std::string_view sta
     if (!accepted) return outcome;
     if (flags && core_.ASM2_SetMXFlag) core_.ASM2_SetMXFlag(flags->m, flags->x);
 
+    errno = 0;
     std::ofstream file(path, std::ios::out | std::ios::trunc);
     if (!file) {
-        ports_.errors.ring();
+        showFileError(core_, ports_, path, errno ? errno : EIO);
         return outcome;
     }
     std::unique_ptr<ListingProgress> progress =
@@ -42,13 +57,28 @@ SaveOutcome SaveDisasmJob::confirm(const std::string& path, std::string_view sta
     // The listing moves the object scope along; the user's comes back after.
     const char* scope = core_.LOAD_GetNowObj ? core_.LOAD_GetNowObj() : nullptr;
     const std::string noted = scope ? scope : "";
-    DisasmListing(core_, flags.has_value()).write(file, outcome.start, outcome.end, [&](std::uint32_t done) {
-        return progress && progress->cancelled(done);
-    });
+    const ListingResult listed =
+        DisasmListing(core_, flags.has_value()).write(file, outcome.start, outcome.end, [&](std::uint32_t done) {
+            return progress && progress->cancelled(done);
+        });
+    errno = 0;
+    file.flush();
+    const bool written = !listed.writeFailed && static_cast<bool>(file);
+    const int writeError = errno ? errno : EIO;
     progress.reset();
     file.close();
     enable(ports_, true);
     if (!noted.empty() && core_.LOAD_SetObjScope) core_.LOAD_SetObjScope(noted.c_str());
+    // A listing cut short by a failure says so and leaves the dialog open;
+    // the lines written so far stay in the file.
+    if (!written) {
+        showFileError(core_, ports_, path, listed.writeFailed ? listed.writeError : writeError);
+        return outcome;
+    }
+    if (listed.disassemblyFailed) {
+        ports_.errors.current();
+        return outcome;
+    }
     outcome.close = true;
     return outcome;
 }

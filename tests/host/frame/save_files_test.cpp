@@ -206,7 +206,11 @@ TEST_P(SaveFilesTest, ListingEndsWhereTheDisassemblerRefuses) {
     // This target lists nothing from 010000 up.
     poke(0xFFFC, {0xDE, 0xDE, 0xDE, 0xDE, 0xDE, 0xDE});
     const auto path = file("edge.txt");
-    ASSERT_TRUE(SaveDisasmJob(coreFunctions(), ports()).confirm(path, "FFFC", "10003", std::nullopt).close);
+    // The listing stops there with the disassembler's error, and the dialog
+    // stays open; the lines before stay in the file.
+    EXPECT_FALSE(SaveDisasmJob(coreFunctions(), ports()).confirm(path, "FFFC", "10003", std::nullopt).close);
+    ASSERT_EQ(refusals_.size(), 1u);
+    EXPECT_TRUE(refusals_[0].starts_with("current")) << refusals_[0];
     const std::vector<std::string> lines = linesOf(readText(path));
     ASSERT_EQ(lines.size(), 4u) << readText(path);
     EXPECT_TRUE(lines.back().starts_with("00FFFF")) << lines.back();
@@ -240,13 +244,47 @@ TEST_P(SaveFilesTest, CancelKeepsTheLinesWrittenAndClosesAsAfterSuccess) {
     EXPECT_EQ(enabled_, (std::vector<bool>{false, true}));
 }
 
-TEST_P(SaveFilesTest, AListingFileThatCannotBeMadeOnlyBeeps) {
+TEST_P(SaveFilesTest, AListingThatCannotBeWrittenSaysWhyAndKeepsTheDialogOpen) {
     ASSERT_TRUE(connect({}));
-    const auto path = folder_.path() / "no-such-folder" / "x.txt";
-    const SaveOutcome outcome = SaveDisasmJob(coreFunctions(), ports()).confirm(path, "1000", "1007", std::nullopt);
-    EXPECT_FALSE(outcome.close);
-    EXPECT_EQ(refusals_, (std::vector<std::string>{"beep"}));
-    EXPECT_TRUE(totals_.empty());
+    writeLoopProgram();
+    struct Case {
+        std::string path;
+        const char* reason;
+        bool progressOpened;
+    };
+    const Case cases[] = {
+        {(folder_.path() / "no-such-folder" / "x.txt").string(), "No such file or directory", false},
+        {"/dev/full", "No space left on device", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        refusals_.clear();
+        totals_.clear();
+        const SaveOutcome outcome = SaveDisasmJob(coreFunctions(), ports()).confirm(c.path, "1000", "1007", std::nullopt);
+        EXPECT_FALSE(outcome.close);
+        EXPECT_EQ(refusals_, (std::vector<std::string>{"current 210"}));
+        const std::string text = coreFunctions().ERR_GetErrstr(0);
+        EXPECT_NE(text.find(c.path), std::string::npos) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(totals_.empty(), !c.progressOpened);
+    }
+}
+
+TEST_P(SaveFilesTest, AnAddressTextTooLongIsRefusedWholeNotCut) {
+    ASSERT_TRUE(connect({}));
+    // Cut to 254 characters this would read as a valid address.
+    const std::string start = std::string(254, '0') + "1000";
+    for (const RangeOrder order : {RangeOrder::Listing, RangeOrder::Upload}) {
+        refusals_.clear();
+        const RangeCheck range = AddressRangeCheck(coreFunctions(), recordingErrors()).check(start, "1007", order);
+        EXPECT_FALSE(range.accepted);
+        EXPECT_EQ(range.focus, RangeField::Start);
+        EXPECT_EQ(refusals_, (std::vector<std::string>{"current 1801"}));
+    }
+    refusals_.clear();
+    EXPECT_TRUE(AddressRangeCheck(coreFunctions(), recordingErrors())
+                    .check(std::string(250, '0') + "1000", "1007", RangeOrder::Listing)
+                    .accepted);
 }
 
 TEST_P(SaveFilesTest, TheListingWithModeFlagsGivesTheUsersObjectScopeBack) {

@@ -1,0 +1,112 @@
+// Random bytes as a program's C watch-point file, loaded into the C watch's
+// rows over a small database and a target made of memory: every row is
+// evaluated and expanded, and what the watch saves loads back as the same
+// rows. Every input must end in rows or refusals, never a crash, a hang or
+// a stray access.
+#include "fuzz/memory_expression_target.h"
+#include "host/datawin/cwatch/cwatch_model.h"
+#include "host/datawin/cwatch/cwatch_point_file.h"
+#include "platform/ui/recording_ui_services.h"
+
+#include "core/api/cexp.h"
+#include "core/api/err.h"
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string& fileName() {
+    static const std::string name = [] {
+        char pattern[] = "/tmp/qelvar-cwatch-fuzz-XXXXXX";
+        const int fd = ::mkstemp(pattern);
+        if (fd < 0) std::abort();
+        ::close(fd);
+        return std::string(pattern);
+    }();
+    return name;
+}
+
+// The core linked into this program, as the host binds it by name.
+qel::host::CoreFunctions linkedCore() {
+    qel::host::CoreFunctions core;
+    core.CEXP_Get_Symbol_Node = CEXP_Get_Symbol_Node;
+    core.CEXP_Delete_Symbol_Node = CEXP_Delete_Symbol_Node;
+    core.CEXP_Gen_TreeWithMode = CEXP_Gen_TreeWithMode;
+    core.CEXP_Gen_Tree_RRAM = CEXP_Gen_Tree_RRAM;
+    // The radix travels as an int between the libraries.
+    core.CEXP_Print_Watch_DATA_QDB = [](ANSWER_tag* answer, char* type, char* value, char* detail, int radix) {
+        return CEXP_Print_Watch_DATA_QDB(answer, type, value, detail, static_cast<Radix>(radix));
+    };
+    core.CEXP_Print_Watch_DATA_QDB_RRAM = [](ANSWER_tag* answer, char* type, char* value, char* detail, int radix,
+                                             std::int32_t* status) {
+        return CEXP_Print_Watch_DATA_QDB_RRAM(answer, type, value, detail, static_cast<Radix>(radix), status);
+    };
+    core.CEXP_Get_UpDown_Addr = CEXP_Get_UpDown_Addr;
+    core.GetCppDB = GetCppDB;
+    core.ERR_SetErrID = ERR_SetErrID;
+    core.ERR_GetErrID = ERR_GetErrID;
+    core.ERR_SetErrstr = ERR_SetErrstr;
+    return core;
+}
+
+std::vector<std::string> roots(const qel::host::CwatchModel& model) {
+    std::vector<std::string> texts;
+    for (const auto& item : model.list(qel::host::kCwatchWatch).items)
+        if (item.root()) texts.push_back(item.expression);
+    return texts;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static qel::fuzz::MemoryTarget target;
+    static qel::core::expr::ScopedEvaluatorTarget evaluatorTarget(target);
+    static qel::core::cppdb::ScopedLocationTarget locationTarget(target);
+    static const bool written = (qel::fuzz::writeDatabase(), true);
+    static const qel::host::CoreFunctions core = linkedCore();
+    // The message naming skipped entries goes to a recorder, not a person.
+    static const bool quiet = (qel::ui::installUiServices(std::make_shared<qel::ui::RecordingUiServices>()), true);
+    (void)written;
+    (void)quiet;
+    {
+        std::ofstream out(fileName(), std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    bool saved = true;
+    qel::host::DialogErrors errors;
+    errors.show = [&saved](int number) {
+        if (number == qel::host::kErrorCwatchSaveFailed) saved = false;
+    };
+    qel::host::CwatchModel model(core, errors, [] { return 0u; });
+    model.cachedPC = 0x1010;
+    model.LoadWatchPoints(fileName());
+    const auto loaded = roots(model);
+    if (loaded.size() > qel::host::CwatchPointFile::read(fileName()).size()) std::abort();
+    // Every row as a window shows it: evaluated, then expanded once.
+    auto& items = model.list(qel::host::kCwatchWatch).items;
+    for (std::size_t i = 0; i < items.size() && i < 64; ++i) {
+        if (items[i].expandState != qel::host::CwatchExpand::Collapsed) continue;
+        model.Expand(qel::host::kCwatchWatch, static_cast<int>(i), [](const std::string&, const std::string&, const std::string&) {
+            return std::optional<qel::host::ArrayRange>(qel::host::ArrayRange{0, 3});
+        });
+    }
+    model.RefreshVisible(qel::host::kCwatchWatch, 200);
+    model.Sort(qel::host::kCwatchWatch);
+    if (roots(model).size() != loaded.size()) std::abort();
+    // The file as saved loads back as the rows it was saved from.
+    model.ClearList(qel::host::kCwatchWatch);
+    for (const auto& text : loaded) model.AddItem(text, qel::host::kCwatchWatch);
+    model.SaveWatchPoints(fileName());
+    if (!saved) return 0;
+    qel::host::CwatchModel again(core, errors, [] { return 0u; });
+    again.LoadWatchPoints(fileName());
+    if (roots(again) != loaded) std::abort();
+    return 0;
+}
