@@ -1,14 +1,23 @@
 #include "host/srcwin/scr_wnd.h"
 
+#include "host/datawin/window_settings.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/profile/profile_functions.h"
 #include "host/frame/templates/built_in_windows.h"
 #include "host/frame/views/fixed_font.h"
+#include "host/frame/views/font_description.h"
+#include "host/srcwin/command_data_dlg.h"
 #include "host/srcwin/script_interpreter.h"
-
-#include <algorithm>
 #include "host/srcwin/script_output.h"
+#include "host/srcwin/stop_dlg.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -20,6 +29,10 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 // The script window's command makes its window of these classes.
 const qel::host::BuiltInWindowRegistration registration{
@@ -27,8 +40,44 @@ const qel::host::BuiltInWindowRegistration registration{
 
 CScrWnd* g_current = nullptr;
 constexpr int kLabelCharacters = 14;
+constexpr int kMaxColumnOffset = 256;
+constexpr int kColumnPage = 10;
+constexpr long kDisplayFontChanged = 1200;
+constexpr long kRunConfiguredScript = 1312;
+constexpr std::int32_t kScriptNameSize = 1024;
+const QString kKindName = QStringLiteral("ScriptWindow");
 
-int lineHeight(const QWidget* widget) { return widget->fontMetrics().lineSpacing(); }
+int lineHeight(const QWidget* widget) { return std::max(1, widget->fontMetrics().lineSpacing()); }
+int charWidth(const QWidget* widget) { return std::max(1, widget->fontMetrics().averageCharWidth()); }
+
+// Keys both views scroll with: vertically by line, page, top and bottom,
+// horizontally by a character. False for any other key.
+bool scrollKey(QAbstractScrollArea* view, int key, int page) {
+    QScrollBar* v = view->verticalScrollBar();
+    QScrollBar* h = view->horizontalScrollBar();
+    switch (key) {
+    case Qt::Key_PageUp: v->setValue(v->value() - page); return true;
+    case Qt::Key_PageDown: v->setValue(v->value() + page); return true;
+    case Qt::Key_Home: v->setValue(v->minimum()); return true;
+    case Qt::Key_End: v->setValue(v->maximum()); return true;
+    case Qt::Key_Up: v->setValue(v->value() - 1); return true;
+    case Qt::Key_Down: v->setValue(v->value() + 1); return true;
+    case Qt::Key_Left: h->setValue(h->value() - 1); return true;
+    case Qt::Key_Right: h->setValue(h->value() + 1); return true;
+    default: return false;
+    }
+}
+
+void prepareScrollBars(QAbstractScrollArea* view) {
+    view->verticalScrollBar()->setSingleStep(1);
+    view->horizontalScrollBar()->setRange(0, kMaxColumnOffset);
+    view->horizontalScrollBar()->setSingleStep(1);
+    view->horizontalScrollBar()->setPageStep(kColumnPage);
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, view->viewport(),
+                     qOverload<>(&QWidget::update));
+    QObject::connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, view->viewport(),
+                     qOverload<>(&QWidget::update));
+}
 
 // Both bars' labels are as wide, so their fields line up.
 int labelWidth(const QLabel* label) {
@@ -72,8 +121,104 @@ CScrWnd::CScrWnd(QWidget* parent) : CVqbCoreWnd(parent) {
 }
 
 CScrWnd::~CScrWnd() {
+    saveSettings();
+    if (stop_) delete stop_.data();
     if (model_) model_->saveHistory();
     if (g_current == this) g_current = nullptr;
+}
+
+void CScrWnd::closeEvent(QCloseEvent* event) {
+    saveSettings();
+    CVqbCoreWnd::closeEvent(event);
+}
+
+void CScrWnd::readSettings() {
+    qel::host::openingSection(this, kKindName, section_, key_);
+    qel::FontDescription font = qel::host::globalDisplayFont();
+    qel::host::readWindowFont(section_, key_, font);
+    ApplyFont(font);
+    const std::string split =
+        AfxGetProfileString(section_.toLocal8Bit().constData(), (key_ + "SplitWidth").toLocal8Bit().constData(), "");
+    int ideal = 0;
+    int minimum = 0;
+    if (std::sscanf(split.c_str(), "%d,%d", &ideal, &minimum) == 2 && ideal >= 0 && minimum >= 0) {
+        output_->setMinimumHeight(std::min(minimum, ideal));
+        const QList<int> sizes = splitter_->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        splitter_->setSizes({ideal, std::max(total - ideal, 1)});
+    }
+}
+
+void CScrWnd::saveSettings() {
+    if (saved_ || section_.isEmpty() || !output_) return;
+    saved_ = true;
+    const QString split = QStringLiteral("%1,%2").arg(output_->height()).arg(output_->minimumHeight());
+    qel::host::forEachClosingSection(history_, kKindName, [&](const QString& section, const QString& key) {
+        qel::host::writeWindowFont(section, key, font_);
+        AfxWriteProfileString(section.toLocal8Bit().constData(), (key + "SplitWidth").toLocal8Bit().constData(),
+                              split.toLocal8Bit().constData(), nullptr);
+    });
+}
+
+void CScrWnd::ApplyFont(const qel::FontDescription& font) {
+    font_ = font;
+    const QFont made = font.faceName[0] != '\0' ? qel::host::fontFromDescription(font) : qel::host::fixedPitchFont();
+    if (output_) output_->SetViewFont(made);
+    if (history_) history_->SetViewFont(made);
+    Refresh();
+}
+
+void CScrWnd::TakeDisplayFont() { ApplyFont(qel::host::globalDisplayFont()); }
+
+void CScrWnd::RunConfiguredScript() {
+    if (!model_) return;
+    std::string name(kScriptNameSize + 1, '\0');
+    const auto& core = qel::host::coreFunctions();
+    if (core.ENV_Get_ScriptRunFile) core.ENV_Get_ScriptRunFile(name.data(), kScriptNameSize);
+    name.resize(std::strlen(name.c_str()));
+    model_->onUpdate(kRunConfiguredScript, name);
+    Refresh();
+}
+
+void CScrWnd::started() {
+    // Menus and tool bars show the busy state at once.
+    if (auto* main = qobject_cast<qel::host::CMainFrame*>(window())) main->updateCommands();
+    if (!stop_) {
+        stop_ = new CStopDlg(this);
+        stop_->Create();
+    }
+}
+
+void CScrWnd::ended() {
+    if (stop_) {
+        stop_->DestroyWindow();
+        delete stop_.data();
+    }
+    if (auto* main = qobject_cast<qel::host::CMainFrame*>(window())) main->updateCommands();
+}
+
+std::optional<std::string> CScrWnd::askDataLine() {
+    output_->SetExtraRow(true);
+    CCommandDataDlg dialog(this);
+    dialog.exec();
+    output_->SetExtraRow(false);
+    if (edit_) edit_->setFocus();
+    return dialog.Text().toLocal8Bit().toStdString();
+}
+
+std::optional<std::string> CScrWnd::askFile(const char* title, const char* filter, bool existing) {
+    qel::host::FileDialogRequest request{title, filter, "", ""};
+    if (existing) return vqbApp().Prompt().openFile(request);
+    // Logs, records and saved views are appended to, never replaced.
+    request.confirmOverwrite = false;
+    return vqbApp().Prompt().saveFile(request);
+}
+
+void CScrWnd::DropFilesInChildWnd(const QStringList& files) {
+    if (!model_ || files.isEmpty() || model_->console().busy()) return;
+    model_->open(files.front().toLocal8Bit().toStdString());
+    if (history_) history_->Follow();
+    Refresh();
 }
 
 CScrWnd* CScrWnd::Current() { return g_current; }
@@ -125,6 +270,8 @@ void CScrWnd::BuildClient(CHisCmdView* history) {
             if (output_) output_->FollowEnd();
         });
         model_->console().prompt();
+        model_->console().setRunHooks([this] { started(); }, [this] { ended(); });
+        model_->console().setDataLineReader([this] { return askDataLine(); });
     }
     history_ = history;
     auto* client = new QWidget;
@@ -161,16 +308,31 @@ void CScrWnd::BuildClient(CHisCmdView* history) {
     const int rows = std::max(height() - 6 * lineHeight(this), 10);
     splitter_->setSizes({rows * 70 / 100, rows * 30 / 100});
     setFocusProxy(edit_);
+    readSettings();
     Refresh();
 }
 
 bool CScrWnd::Enabled(std::uint32_t id) const {
+    if (edit_) {
+        switch (id) {
+        case kCmdEditPaste: return !QApplication::clipboard()->text().isEmpty();
+        case kCmdEditCopy:
+        case kCmdEditCut:
+        case kCmdEditClear: return edit_->hasSelectedText();
+        case kCmdEditUndo: return edit_->isUndoAvailable();
+        default: break;
+        }
+    }
     return model_ && model_->commandEnabled(static_cast<int>(id));
 }
 
 void CScrWnd::OnCommand(std::uint32_t id) {
     if (!model_ || !Enabled(id)) return;
+    QPointer<QWidget> focused = QApplication::focusWidget();
     switch (id) {
+    case c::kOpen:
+        if (const auto file = askFile("Open ScriptFile", "Script Files (*.scr) | *.scr ||", true)) model_->open(*file);
+        break;
     case c::kRun:
         edit_->hide();
         commandLabel_->clear();
@@ -181,12 +343,34 @@ void CScrWnd::OnCommand(std::uint32_t id) {
     case c::kStep: model_->step(); break;
     case c::kClose: model_->close(); break;
     case c::kStop: model_->stop(); break;
+    case c::kViewSave:
+        if (const auto file = askFile("Save ViewBuffer", "View Files (*.viw) | *.viw ||", false))
+            model_->viewSave(qel::host::ScriptWindowModel::withExtension(*file, ".viw"));
+        break;
     case c::kViewClear: model_->clearOutput(); break;
+    case c::kLogOn:
+        if (const auto file = askFile("Open LogFile", "Log Files (*.log) | *.log ||", false)) model_->logOn(*file);
+        break;
     case c::kLogOff: model_->console().logOff(); break;
+    case c::kRecordOn:
+        if (const auto file = askFile("Open RecordFile", "Record Files (*.scr) | *.scr ||", false))
+            model_->recordOn(qel::host::ScriptWindowModel::withExtension(*file, ".scr"));
+        break;
     case c::kRecordOff: model_->recordOff(); break;
+    case c::kFont:
+        if (const auto chosen = vqbApp().Prompt().chooseFont(font_)) ApplyFont(chosen->font);
+        break;
+    case kCmdEditPaste: edit_->paste(); break;
+    case kCmdEditCopy: edit_->copy(); break;
+    case kCmdEditCut: edit_->cut(); break;
+    case kCmdEditClear: edit_->del(); break;
+    case kCmdEditUndo: edit_->undo(); break;
     default: break;
     }
+    if (history_) history_->Follow();
     Refresh();
+    // The focus returns to the window that had it.
+    if (focused) focused->setFocus();
 }
 
 void CScrWnd::Enter() {
@@ -198,6 +382,7 @@ void CScrWnd::Enter() {
         edit_->clear();
     }
     edit_->setFocus();
+    if (history_) history_->Follow();
     Refresh();
 }
 
@@ -212,41 +397,82 @@ void CScrWnd::Refresh() {
 // ---- output view -----------------------------------------------------------
 
 CDspCmdView::CDspCmdView(CScrWnd* frame, QWidget* parent) : CCoreView(parent), frame_(frame) {
-    setFont(qel::host::fixedPitchFont());
-    viewport()->setFont(font());
-    verticalScrollBar()->setSingleStep(1);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    SetViewFont(qel::host::fixedPitchFont());
+    prepareScrollBars(this);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CDspCmdView::SetViewFont(const QFont& font) {
+    setFont(font);
+    viewport()->setFont(font);
+    FollowEnd();
+}
+
+int CDspCmdView::rows() const { return std::max(viewport()->height() / lineHeight(this), 1); }
+
+void CDspCmdView::updateRange() {
+    const int count = static_cast<int>(frame_->Model().console().lines().size()) + (extraRow_ ? 1 : 0);
+    verticalScrollBar()->setPageStep(rows());
+    verticalScrollBar()->setRange(0, std::max(count - rows(), 0));
 }
 
 void CDspCmdView::FollowEnd() {
-    const int count = static_cast<int>(frame_->Model().console().lines().size());
-    const int rows = std::max(viewport()->height() / lineHeight(this), 1);
-    verticalScrollBar()->setRange(0, std::max(count - rows, 0));
+    updateRange();
     verticalScrollBar()->setValue(verticalScrollBar()->maximum());
     viewport()->update();
+}
+
+void CDspCmdView::SetExtraRow(bool extra) {
+    extraRow_ = extra;
+    FollowEnd();
+    viewport()->repaint();
 }
 
 void CDspCmdView::OnDraw(QPainter* painter) {
     const auto& lines = frame_->Model().console().lines();
     const int height = lineHeight(this);
-    const int rows = std::max(viewport()->height() / height, 1);
-    verticalScrollBar()->setRange(0, std::max(static_cast<int>(lines.size()) - rows, 0));
+    updateRange();
     painter->fillRect(viewport()->rect(), palette().base());
     painter->setPen(palette().text().color());
     const int ascent = fontMetrics().ascent();
-    for (int row = 0; row <= rows; ++row) {
+    const int left = 2 - horizontalScrollBar()->value() * charWidth(this);
+    for (int row = 0; row <= rows(); ++row) {
         const std::size_t index = static_cast<std::size_t>(verticalScrollBar()->value() + row);
         if (index >= lines.size()) break;
-        painter->drawText(2, row * height + ascent, QString::fromStdString(lines[index]));
+        painter->drawText(left, row * height + ascent, QString::fromLocal8Bit(lines[index].c_str()));
     }
+}
+
+void CDspCmdView::keyPressEvent(QKeyEvent* event) {
+    if (!scrollKey(this, event->key(), rows())) CCoreView::keyPressEvent(event);
+}
+
+void CDspCmdView::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Tab && !event->isAutoRepeat() && frame_->HistoryView()) {
+        frame_->HistoryView()->setFocus();
+        return;
+    }
+    CCoreView::keyReleaseEvent(event);
+}
+
+void CDspCmdView::mousePressEvent(QMouseEvent* event) {
+    setFocus();
+    CCoreView::mousePressEvent(event);
 }
 
 // ---- history and listing view ----------------------------------------------
 
 CHisCmdView::CHisCmdView(QWidget* parent) : CCoreView(parent) {
-    setFont(qel::host::fixedPitchFont());
-    viewport()->setFont(font());
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
+    SetViewFont(qel::host::fixedPitchFont());
+    prepareScrollBars(this);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void CHisCmdView::SetViewFont(const QFont& font) {
+    setFont(font);
+    viewport()->setFont(font);
+    follow_ = true;
+    viewport()->update();
 }
 
 void CHisCmdView::OnInitialUpdate() {
@@ -255,32 +481,54 @@ void CHisCmdView::OnInitialUpdate() {
     if (frame_) frame_->BuildClient(this);
 }
 
-int CHisCmdView::FirstRow() const {
+void CHisCmdView::OnUpdate(CVqbDocView*, long hint, void*) {
+    if (!frame_) return;
+    if (hint == kDisplayFontChanged) frame_->TakeDisplayFont();
+    else if (hint == kRunConfiguredScript) frame_->RunConfiguredScript();
+}
+
+int CHisCmdView::rows() const { return std::max(viewport()->height() / lineHeight(this), 1); }
+
+int CHisCmdView::count() const {
     if (!frame_) return 0;
     auto& model = frame_->Model();
-    const int rows = std::max(viewport()->height() / lineHeight(this), 1);
-    if (model.listingMode()) {
-        const int count = static_cast<int>(model.listing().lines().size());
-        return std::clamp(model.console().currentLine() - rows / 2, 0, std::max(count - rows, 0));
-    }
-    return std::max(static_cast<int>(model.history().size()) - rows, 0);
+    return static_cast<int>(model.listingMode() ? model.listing().lines().size() : model.history().size());
 }
+
+void CHisCmdView::updateRange() {
+    verticalScrollBar()->setPageStep(rows());
+    verticalScrollBar()->setRange(0, std::max(count() - rows(), 0));
+    if (!follow_ || !frame_) return;
+    follow_ = false;
+    auto& model = frame_->Model();
+    if (!model.listingMode()) {
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        return;
+    }
+    const int current = model.console().currentLine();
+    const int first = verticalScrollBar()->value();
+    if (current < first || current >= first + rows())
+        verticalScrollBar()->setValue(std::min(current, std::max(count() - rows(), 0)));
+}
+
+int CHisCmdView::FirstRow() const { return verticalScrollBar()->value(); }
 
 int CHisCmdView::RowAt(const QPoint& point) const { return FirstRow() + point.y() / lineHeight(this); }
 
 void CHisCmdView::OnDraw(QPainter* painter) {
     painter->fillRect(viewport()->rect(), palette().base());
     if (!frame_) return;
+    updateRange();
     auto& model = frame_->Model();
     const int height = lineHeight(this);
     const int ascent = fontMetrics().ascent();
     const int first = FirstRow();
-    const int rows = viewport()->height() / height + 1;
+    const int left = 2 - horizontalScrollBar()->value() * charWidth(this);
     const bool listing = model.listingMode();
     const std::vector<std::string>& lines = listing ? model.listing().lines() : model.history().entries();
     int depth = 0;
     if (listing) depth = model.console().interpreter().openFiles();
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row <= rows(); ++row) {
         const int index = first + row;
         if (index >= static_cast<int>(lines.size())) break;
         const QRect band(0, row * height, viewport()->width(), height);
@@ -293,9 +541,28 @@ void CHisCmdView::OnDraw(QPainter* painter) {
             painter->fillRect(band, QColor(0, 255, 255));
         }
         painter->setPen(text);
-        painter->drawText(2, row * height + ascent, QString::fromStdString(lines[static_cast<std::size_t>(index)]));
+        painter->drawText(left, row * height + ascent,
+                          QString::fromLocal8Bit(lines[static_cast<std::size_t>(index)].c_str()));
     }
 }
+
+void CHisCmdView::keyPressEvent(QKeyEvent* event) {
+    if (count() > 0 && scrollKey(this, event->key(), rows())) return;
+    CCoreView::keyPressEvent(event);
+}
+
+void CHisCmdView::keyReleaseEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Tab && !event->isAutoRepeat() && frame_ && frame_->CommandEdit()) {
+        // Only while the focus is in this window.
+        QWidget* focused = QApplication::focusWidget();
+        if (focused == this || focused == frame_ || focused == frame_->OutputView())
+            frame_->CommandEdit()->setFocus();
+        return;
+    }
+    CCoreView::keyReleaseEvent(event);
+}
+
+void CHisCmdView::wheelEvent(QWheelEvent* event) { event->accept(); }
 
 void CHisCmdView::mousePressEvent(QMouseEvent* event) {
     setFocus();
@@ -304,7 +571,7 @@ void CHisCmdView::mousePressEvent(QMouseEvent* event) {
     if (row >= 0 && row < static_cast<int>(frame_->Model().history().size())) {
         selected_ = row;
         frame_->CommandEdit()->setText(
-            QString::fromStdString(frame_->Model().history().entries()[static_cast<std::size_t>(row)]));
+            QString::fromLocal8Bit(frame_->Model().history().entries()[static_cast<std::size_t>(row)].c_str()));
     }
     viewport()->update();
 }
@@ -319,6 +586,7 @@ void CHisCmdView::mouseDoubleClickEvent(QMouseEvent* event) {
         selected_ = -1;
         frame_->CommandEdit()->clear();
         frame_->CommandEdit()->setFocus();
+        follow_ = true;
     }
     frame_->Refresh();
 }
@@ -343,7 +611,7 @@ void CommandEditCtrl::keyPressEvent(QKeyEvent* event) {
     default: QLineEdit::keyPressEvent(event); return;
     }
     if (shown) {
-        setText(QString::fromStdString(*shown));
+        setText(QString::fromLocal8Bit(shown->c_str()));
         selectAll();
     }
 }
@@ -363,4 +631,16 @@ void CommandEditCtrl::keyReleaseEvent(QKeyEvent* event) {
         return;
     default: QLineEdit::keyReleaseEvent(event);
     }
+}
+
+void CommandEditCtrl::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    for (const auto& [id, text] : {std::pair{CScrWnd::kCmdEditCopy, "&Copy"}, {CScrWnd::kCmdEditPaste, "&Paste"},
+                                   {CScrWnd::kCmdEditCut, "Cu&t"}, {CScrWnd::kCmdEditClear, "&Delete"},
+                                   {CScrWnd::kCmdEditUndo, "&Undo"}}) {
+        QAction* action = menu.addAction(QString::fromLatin1(text));
+        action->setData(id);
+        action->setEnabled(frame_->Enabled(id));
+    }
+    if (QAction* chosen = menu.exec(event->globalPos())) frame_->OnCommand(chosen->data().toUInt());
 }

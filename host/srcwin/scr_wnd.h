@@ -6,9 +6,15 @@
 #include "host/frame/views/core_view.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/srcwin/script_window_model.h"
+#include "host/srcwin/stop_dlg.h"
 #include "platform/portable_types.h"
 
+#include <optional>
+#include <string>
+
 #include <QLineEdit>
+#include <QPointer>
+#include <QString>
 
 #include <memory>
 
@@ -17,6 +23,7 @@ class QSplitter;
 class CDspCmdView;
 class CHisCmdView;
 class CommandEditCtrl;
+
 
 class QEL_EXPORT CScrWnd : public CVqbCoreWnd {
     Q_OBJECT
@@ -39,14 +46,44 @@ public:
     CommandEditCtrl* CommandEdit() const { return edit_; }
     QSplitter* Splitter() const { return splitter_; }
 
+    // The window's commands, and the edit commands on the command edit.
     void OnCommand(std::uint32_t id);
     bool Enabled(std::uint32_t id) const;
     // The command edit's Enter.
     void Enter();
     // Repaints both views and the file bar.
     void Refresh();
+    // The first file dropped on the window is opened as a script, not run.
+    void DropFilesInChildWnd(const QStringList& files) override;
+
+    // The font of both views: the display font, else the one chosen here.
+    const qel::FontDescription& ViewFont() const { return font_; }
+    void ApplyFont(const qel::FontDescription& font);
+    // Update hint 1200: both views take the display font.
+    void TakeDisplayFont();
+    // Update hint 1312: the configured script runs to its end.
+    void RunConfiguredScript();
+    // The stop dialog while a run, a step or a typed command is under way.
+    CStopDlg* StopDialog() const { return stop_; }
+
+    // Edit command ids.
+    static constexpr std::uint32_t kCmdEditClear = 57632;
+    static constexpr std::uint32_t kCmdEditCopy = 57634;
+    static constexpr std::uint32_t kCmdEditCut = 57635;
+    static constexpr std::uint32_t kCmdEditPaste = 57637;
+    static constexpr std::uint32_t kCmdEditUndo = 57643;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void readSettings();
+    void saveSettings();
+    void started();
+    void ended();
+    std::optional<std::string> askDataLine();
+    // A name from the file dialog, or none when it was cancelled.
+    std::optional<std::string> askFile(const char* title, const char* filter, bool existing);
     qel::host::ScriptInterpreter* interpreter_ = nullptr;
     std::unique_ptr<qel::host::ScriptWindowModel> model_;
     CDspCmdView* output_ = nullptr;
@@ -56,6 +93,11 @@ private:
     QLineEdit* scriptField_ = nullptr;
     QLineEdit* logField_ = nullptr;
     QLabel* commandLabel_ = nullptr;
+    qel::FontDescription font_{};
+    QPointer<CStopDlg> stop_;
+    QString section_;
+    QString key_;
+    bool saved_ = false;
 };
 
 class QEL_EXPORT CDspCmdView : public CCoreView {
@@ -65,9 +107,22 @@ public:
     void OnDraw(QPainter* painter) override;
     // The next paint brings the last line into view.
     void FollowEnd();
+    // An empty row after the last line, where the data-line dialog lies.
+    void SetExtraRow(bool extra);
+    void SetViewFont(const QFont& font);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    int rows() const;
+    void updateRange();
+
     CScrWnd* frame_;
+    bool extraRow_ = false;
 };
 
 class QEL_EXPORT CHisCmdView : public CCoreView {
@@ -75,20 +130,33 @@ class QEL_EXPORT CHisCmdView : public CCoreView {
 public:
     Q_INVOKABLE explicit CHisCmdView(QWidget* parent = nullptr);
     void OnInitialUpdate() override;
+    void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
     int SelectedEntry() const { return selected_; }
     CScrWnd* Frame() const { return frame_; }
+    // The next paint brings the current listing line, or the newest
+    // history entry, into view.
+    void Follow() { follow_ = true; }
+    int FirstRow() const;
+    void SetViewFont(const QFont& font);
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool focusNextPrevChild(bool) override { return false; }
 
 private:
     int RowAt(const QPoint& point) const;
-    int FirstRow() const;
+    int rows() const;
+    int count() const;
+    void updateRange();
 
     CScrWnd* frame_ = nullptr;
     int selected_ = -1;
+    bool follow_ = true;
 };
 
 class QEL_EXPORT CommandEditCtrl : public QLineEdit {
@@ -99,6 +167,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool focusNextPrevChild(bool) override { return false; }
 
 private:

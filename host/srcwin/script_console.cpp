@@ -7,6 +7,7 @@
 #include "host/srcwin/script_listing.h"
 #include "host/srcwin/script_output.h"
 #include "platform/settings/ascii_case.h"
+#include "platform/ui/ui_services.h"
 
 #include <filesystem>
 
@@ -157,10 +158,24 @@ void ScriptConsole::afterStep(bool succeeded) {
     }
 }
 
+std::optional<std::string> ScriptConsole::readDataLine() {
+    if (reader_) return reader_();
+    return ui::uiServices().readDataLine("Enter Command Data:");
+}
+
+void ScriptConsole::begin() {
+    if (started_) started_();
+}
+
+void ScriptConsole::end() {
+    if (ended_) ended_();
+}
+
 void ScriptConsole::run() {
     busy_ = true;
     inControl_ = true;
     ERR_SetErrFunc();
+    begin();
     while (busy_) {
         if (vqbApp().GetQuitFlag()) break;
         scriptOutput().checkStop();
@@ -177,17 +192,20 @@ void ScriptConsole::run() {
     busy_ = false;
     inControl_ = false;
     ERR_ClearErrFunc();
+    end();
 }
 
 void ScriptConsole::step() {
     busy_ = true;
     inControl_ = true;
     ERR_SetErrFunc();
+    begin();
     afterStep(interpreter_.step() == 1);
     follow();
     busy_ = false;
     inControl_ = false;
     ERR_ClearErrFunc();
+    end();
 }
 
 void ScriptConsole::close() {
@@ -214,6 +232,7 @@ int ScriptConsole::execute(const std::string& typed) {
     const std::string line = typed.substr(0, kMaxScriptLine);
     append(line + "\n");
     busy_ = true;
+    begin();
     ScriptCommands& commands = interpreter_.commands();
     commands.bind();
     const int result = commands.runCommand(line.c_str());
@@ -221,13 +240,14 @@ int ScriptConsole::execute(const std::string& typed) {
     if (result != 1) ERR_DispErrMsg();
     prompt();
     ERR_ClearErrFunc();
+    end();
     return result == 1 ? 1 : 0;
 }
 
 void ScriptConsole::pressStop() {
     busy_ = false;
     stopButton_ = true;
-    coreFunctions().EVT_Cancel();
+    if (coreFunctions().EVT_Cancel) coreFunctions().EVT_Cancel();
 }
 
 }  // namespace qel::host

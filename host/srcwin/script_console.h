@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,17 @@ public:
     void setListener(std::function<void(std::string_view)> listener) {
         listener_ = std::move(listener);
     }
+
+    // Called as a run, a step or a typed command starts and as it ends, so
+    // that a window can show that it is busy and offer a stop button.
+    void setRunHooks(std::function<void()> started, std::function<void()> ended) {
+        started_ = std::move(started);
+        ended_ = std::move(ended);
+    }
+    // Asks the person for a data line; the user-interface services' question
+    // unless a window asks in its own place. None when no line will come.
+    void setDataLineReader(std::function<std::optional<std::string>()> reader) { reader_ = std::move(reader); }
+    std::optional<std::string> readDataLine();
 
     // Output.
     void append(std::string_view text);
@@ -92,10 +104,15 @@ private:
     void storeLine(std::string line, bool complete);
     void afterStep(bool run);
     void follow();
+    void begin();
+    void end();
 
     ScriptInterpreter& interpreter_;
     std::function<void(std::string_view)> listener_;
     std::function<bool()> stopBefore_;
+    std::function<void()> started_;
+    std::function<void()> ended_;
+    std::function<std::optional<std::string>()> reader_;
     std::deque<std::string> lines_;
     bool lineOpen_ = true;  // the last line is complete
     std::vector<std::unique_ptr<Log>> logs_;

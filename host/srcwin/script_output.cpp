@@ -45,7 +45,7 @@ const char* ScriptOutput::readLine() {
         closeScript();
         if (!window_->scriptOpen()) break;
     }
-    auto typed = ui::uiServices().readDataLine("Enter Command Data:");
+    auto typed = window_->readDataLine();
     if (!typed) return nullptr;
     typedLine_ = std::move(*typed);
     if (typedLine_.size() > kMaxDataLine) typedLine_.resize(kMaxDataLine);

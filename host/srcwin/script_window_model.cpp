@@ -165,6 +165,22 @@ std::string ScriptWindowModel::withExtension(const std::string& name, const char
     return name + extension;
 }
 
+int ScriptWindowModel::logOn(const std::string& chosen) {
+    std::string name = withExtension(chosen, ".log");
+    std::error_code error;
+    const auto full = std::filesystem::absolute(name, error);
+    if (!error) name = full.lexically_normal().string();
+    if (console_.isLogOpen(name)) {
+        ERR_DispErrMsg(2005, name.c_str());
+        return 0;
+    }
+    if (console_.logOpen(name) != 1) {
+        ERR_DispErrMsg(2002, name.c_str());
+        return 0;
+    }
+    return 1;
+}
+
 int ScriptWindowModel::viewSave(const std::string& name) {
     std::unique_ptr<std::FILE, FileCloser> out(std::fopen(name.c_str(), "a"));
     if (!out) {

@@ -81,6 +81,9 @@ public:
 
     // Output and files. 1 on success; failures show their error.
     void clearOutput();
+    // Log On with the chosen name (".log" added without an extension);
+    // 2005 when that log is open already, 2002 when it cannot be opened.
+    int logOn(const std::string& chosen);
     int viewSave(const std::string& name);
     int recordOn(const std::string& name);
     void recordOff();

@@ -76,6 +76,7 @@ TEST(PromptFilters, PipeFiltersBecomeQtNameFilters) {
     EXPECT_EQ(qtNameFilters(""), "");
     // A display text without its pattern is dropped at the end.
     EXPECT_EQ(qtNameFilters("Text|*.txt|Lonely"), "Text (*.txt)");
+    EXPECT_EQ(qtNameFilters("Script Files (*.scr) | *.scr ||"), "Script Files (*.scr)");
 }
 
 }  // namespace

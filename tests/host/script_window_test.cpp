@@ -1,19 +1,66 @@
 // The script window on screen, driven by keys and the mouse, over the
 // interpreter with recorded commands.
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/prompt_port.h"
 #include "host/frame/profile/profile_functions.h"
+#include "host/frame/pump/qt_message_pump.h"
+#include "host/srcwin/command_data_dlg.h"
 #include "host/srcwin/scr_wnd.h"
 #include "tests/host/host_fixture.h"
 #include "tests/host/qt_application_fixture.h"
 
 #include <gmock/gmock.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <fstream>
+#include <sstream>
 
 namespace qel::host::test {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+// The window's file and font dialogs, answered from queues.
+class QueuedPrompt final : public PromptPort {
+public:
+    std::optional<std::string> openFile(const FileDialogRequest& request) override { return next(request); }
+    std::optional<std::string> saveFile(const FileDialogRequest& request) override {
+        overwriteAsked.push_back(request.confirmOverwrite);
+        return next(request);
+    }
+    std::optional<FontChoice> chooseFont(const FontDescription&) override { return font; }
+
+    std::deque<std::string> files;
+    std::vector<std::string> titles;
+    std::vector<bool> overwriteAsked;
+    std::optional<FontChoice> font;
+
+private:
+    std::optional<std::string> next(const FileDialogRequest& request) {
+        titles.push_back(request.title);
+        if (files.empty()) return std::nullopt;
+        std::string file = files.front();
+        files.pop_front();
+        return file;
+    }
+};
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 class ScriptWindowQtTest : public ScriptWindowTest {
 protected:
@@ -32,7 +79,13 @@ protected:
     }
     void TearDown() override {
         frame_.reset();
+        vqbApp().SetPromptPort(nullptr);
         ScriptWindowTest::TearDown();
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> texts;
+        for (const auto& call : ui_->callsOf(ui::UiCall::Kind::MessageBox)) texts.push_back(call.text);
+        return texts;
     }
     void type(const QString& text) {
         CommandEditCtrl* edit = frame_->CommandEdit();
@@ -85,6 +138,120 @@ TEST_F(ScriptWindowQtTest, ListingMarkStopsTheRunAndTheWindowIsDrawn) {
     EXPECT_THAT(record_->commands, ElementsAre("before", "cmd 1", "cmd 2"));
     EXPECT_EQ(frame_->Model().listing().markedLine(), -1);
     EXPECT_EQ(frame_->Model().console().currentLine(), 2);
+}
+
+TEST_F(ScriptWindowQtTest, FileCommandsAskThroughThePromptAndTheWindowKeepsItsSettings) {
+    auto prompt = std::make_shared<QueuedPrompt>();
+    vqbApp().SetPromptPort(prompt);
+    writeFile("scene.scr", "cmd 1\ncmd 2\n");
+    const auto in = [&](const char* name) { return (folder_.path() / name).string(); };
+    prompt->files = {in("scene.scr"), in("session"), in("session.log"), in("view"), in("rec")};
+
+    frame_->OnCommand(script_command::kOpen);
+    EXPECT_TRUE(frame_->Model().listingMode());
+    EXPECT_EQ(frame_->Model().listing().lines().front(), "cmd 1");
+    frame_->OnCommand(script_command::kClose);
+
+    frame_->OnCommand(script_command::kLogOn);
+    EXPECT_EQ(frame_->Model().console().currentLog(), in("session.log"));
+    // The same log again is refused.
+    frame_->OnCommand(script_command::kLogOn);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_THAT(messages()[0], HasSubstr("2005"));
+    EXPECT_EQ(frame_->Model().console().logCount(), 1u);
+
+    type("go");
+    frame_->OnCommand(script_command::kViewSave);
+    EXPECT_THAT(contents(in("view.viw")), HasSubstr(">go\n"));
+    frame_->OnCommand(script_command::kRecordOn);
+    type("again");
+    frame_->OnCommand(script_command::kRecordOff);
+    EXPECT_EQ(contents(in("rec.scr")), "again\n");
+    EXPECT_THAT(contents(in("session.log")), HasSubstr(">again"));
+    EXPECT_EQ(prompt->titles, (std::vector<std::string>{"Open ScriptFile", "Open LogFile", "Open LogFile",
+                                                        "Save ViewBuffer", "Open RecordFile"}));
+    // Files that are appended to are never asked about as if replaced.
+    EXPECT_THAT(prompt->overwriteAsked, ::testing::Each(false));
+
+    FontChoice courier;
+    std::snprintf(courier.font.faceName, sizeof courier.font.faceName, "%s", "Courier");
+    courier.font.height = -14;
+    prompt->font = courier;
+    frame_->OnCommand(script_command::kFont);
+    EXPECT_STREQ(frame_->ViewFont().faceName, "Courier");
+
+    // The output row's height is kept for the next window.
+    frame_->close();
+    int ideal = 0;
+    int minimum = 0;
+    const std::string split = AfxGetProfileString("ScriptWindow", "ScriptWindowSplitWidth", "");
+    ASSERT_EQ(std::sscanf(split.c_str(), "%d,%d", &ideal, &minimum), 2) << split;
+    EXPECT_EQ(ideal, frame_->OutputView()->height());
+}
+
+TEST_F(ScriptWindowQtTest, StopDialogEndsAnEndlessLoopAfterItsStep) {
+    writeFile("loop.scr", "while (1)\ncmd tick\nendw\n");
+    ASSERT_EQ(frame_->Model().open("loop.scr"), 1);
+    QtMessagePump pump;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        CStopDlg* stop = frame_->StopDialog();
+        shown = stop && stop->isVisible() && stop->windowTitle() == "Running...";
+        if (stop) stop->StopButton()->click();
+        // The button does not close the dialog; its owner does.
+        if (stop) shown = shown && stop->isVisible();
+    });
+    frame_->OnCommand(script_command::kRun);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(frame_->Model().console().stopButtonPressed());
+    EXPECT_FALSE(frame_->Model().console().busy());
+    EXPECT_EQ(frame_->StopDialog(), nullptr);
+    // The press came before the first step: that step was the last.
+    EXPECT_LE(record_->commands.size(), 1u);
+    EXPECT_TRUE(frame_->CommandEdit()->isVisible());
+}
+
+TEST_F(ScriptWindowQtTest, DataLinesAreTypedOverTheLastRowAndEscapeLeavesTheDialog) {
+    bool placed = false;
+    bool stayed = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CCommandDataDlg*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        placed = dialog->geometry().left() == frame_->mapToGlobal(QPoint(0, 0)).x() &&
+                 dialog->width() == frame_->width();
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        stayed = dialog->isVisible();
+        saveScreenshot(*dialog, "command-data-dialog.png");
+        QTest::keyClicks(dialog->Edit(), "42");
+        QTest::keyClick(dialog->Edit(), Qt::Key_Return);
+    });
+    type("data");
+    EXPECT_TRUE(placed);
+    EXPECT_TRUE(stayed);
+    EXPECT_THAT(record_->dataLines, ElementsAre("42"));
+    EXPECT_THAT(frame_->Model().console().lines(), Contains("42"));
+}
+
+TEST_F(ScriptWindowQtTest, TabCyclesThroughTheViewsAndKeysScroll) {
+    QApplication::setActiveWindow(frame_.get());
+    for (int i = 0; i < 60; ++i) frame_->Model().console().append("line " + std::to_string(i) + "\n");
+    frame_->Refresh();
+    CommandEditCtrl* edit = frame_->CommandEdit();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), frame_->OutputView());
+    CDspCmdView* output = frame_->OutputView();
+    const int bottom = output->verticalScrollBar()->value();
+    QTest::keyClick(output, Qt::Key_PageUp);
+    EXPECT_LT(output->verticalScrollBar()->value(), bottom);
+    QTest::keyClick(output, Qt::Key_Home);
+    EXPECT_EQ(output->verticalScrollBar()->value(), 0);
+    QTest::keyClick(output, Qt::Key_Right);
+    EXPECT_EQ(output->horizontalScrollBar()->value(), 1);
+    QTest::keyClick(output, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), frame_->HistoryView());
+    QTest::keyClick(frame_->HistoryView(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
 }  // namespace

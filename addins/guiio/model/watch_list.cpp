@@ -11,7 +11,8 @@ void WatchList::add(std::uint32_t address) {
             return;
         }
     }
-    entries_.push_back({1, address, 0, true});
+    // Nothing is shown for it before its first read.
+    entries_.push_back({1, address, 0, false});
 }
 
 void WatchList::release(std::uint32_t address) {

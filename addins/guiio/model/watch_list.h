@@ -13,8 +13,9 @@ struct WatchedByte {
     int useCount = 1;
     std::uint32_t address = 0;
     std::uint8_t byte = 0;
-    // False after a failed read, until a read succeeds.
-    bool known = true;
+    // False until the first read and after a failed one, until a read
+    // succeeds.
+    bool known = false;
 };
 
 class WatchList {

@@ -1,12 +1,14 @@
 #include "host/frame/app/desktop_startup.h"
 
 #include "host/frame/app/definition_dialog.h"
+#include "host/frame/commands/command_table.h"
 #include "host/frame/download/load_file.h"
 #include "host/frame/drops/drop_rules.h"
 #include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/templates/window_commands.h"
 #include "host/frame/templates/window_kinds.h"
 #include "host/srcwin/edit_request.h"
+#include "host/srcwin/scri_functions.h"
 #include "platform/ui/ui_services.h"
 
 #include <QGuiApplication>
@@ -66,6 +68,13 @@ StartupHooks DesktopStartup::hooks() {
     // A program named on the command line, else the remembered one.
     hooks.loadProgram = [](const std::string& file) { return Utility::LoadFile(file.c_str(), kLoadProgramMode) != 0; };
     hooks.autoLoad = [] { return Utility::AutoLoad(0) != 0; };
+    // The script window's own command opens it (or brings it up), then the
+    // script runs there as a script chosen in it would.
+    hooks.runStartupScript = [this](const std::string& script) {
+        if (!frame_) return;
+        frame_->router().run(kCmdScriptWindow);
+        SCRI_ScriptOpen(script.c_str(), 0);
+    };
     // The program window, the first of the window kinds.
     hooks.openProgramWindow = [this] {
         if (frame_) frame_->windowCommands().open(kWindowKinds[0]);

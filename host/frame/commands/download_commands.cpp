@@ -7,10 +7,16 @@
 namespace qel::host {
 
 std::string qtNameFilters(std::string_view pipeFilter) {
+    // Blanks around the bars ("Files (*.x) | *.x ||") belong to neither part.
+    const auto trimmed = [](std::string_view part) {
+        while (!part.empty() && part.front() == ' ') part.remove_prefix(1);
+        while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
+        return part;
+    };
     std::vector<std::string_view> parts;
     while (!pipeFilter.empty()) {
         const auto bar = pipeFilter.find('|');
-        parts.push_back(pipeFilter.substr(0, bar));
+        parts.push_back(trimmed(pipeFilter.substr(0, bar)));
         if (bar == std::string_view::npos) break;
         pipeFilter.remove_prefix(bar + 1);
     }

@@ -28,6 +28,9 @@ struct FileDialogRequest {
     std::string filter;
     std::string initialName;
     std::string folder;
+    // Saving: whether choosing an existing file asks first (a file that is
+    // appended to is not replaced, so nothing needs asking).
+    bool confirmOverwrite = true;
 };
 
 struct TextRequest {

@@ -53,6 +53,7 @@ std::optional<std::string> QtPromptPort::saveFile(const FileDialogRequest& reque
     QFileDialog dialog(owner_, QString::fromStdString(request.title), QString::fromStdString(request.folder));
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     prepare(dialog, request);
     const auto files = run(dialog);
     if (!files) return std::nullopt;

@@ -32,10 +32,9 @@ GoPreset RunOptionChecks::goPreset() const {
     return preset;
 }
 
-bool RunOptionChecks::evaluate(std::string_view text, int radix, std::uint32_t& value) const {
+bool RunOptionChecks::evaluate(std::string_view text, int radix, std::uint32_t& value, int symbolFirst) const {
     const std::string expression(text.substr(0, kMaxRunOptionText));
-    // Labels are looked up before symbols.
-    return core_.EXP_Eval && core_.EXP_Eval(expression.c_str(), radix, 0, &value) == 1;
+    return core_.EXP_Eval && core_.EXP_Eval(expression.c_str(), radix, symbolFirst, &value) == 1;
 }
 
 std::optional<std::uint32_t> RunOptionChecks::withinTarget(std::uint32_t address) const {
@@ -81,6 +80,19 @@ std::optional<std::int32_t> RunOptionChecks::runCount(std::string_view text) con
     const auto count = static_cast<std::int32_t>(value);
     if (count <= 0) {
         errors_.numberWithValue(kValueUnder, 1);
+        return std::nullopt;
+    }
+    return count;
+}
+
+std::optional<std::uint32_t> RunOptionChecks::passCount(std::string_view text) const {
+    std::uint32_t count = 0;
+    if (!evaluate(text, kDecimal, count, 1)) {
+        errors_.current();
+        return std::nullopt;
+    }
+    if (count == 0 || count > kMaxPassCount) {
+        errors_.number(kDataOutOfRange);
         return std::nullopt;
     }
     return count;

@@ -21,6 +21,9 @@ inline constexpr std::size_t kMaxRunOptionText = 255;
 // "Address value is out of range." and "Value is under ( %d )."
 inline constexpr int kAddressOutOfRange = 2200;
 inline constexpr int kValueUnder = 2203;
+// "Data value is out of range."
+inline constexpr int kDataOutOfRange = 2201;
+inline constexpr std::uint32_t kMaxPassCount = 255;
 
 // The Go option dialog's fields as it opens: the program counter, and its
 // source line when the program has one there.
@@ -45,9 +48,11 @@ public:
     std::optional<std::uint32_t> goLine(const std::string& file, std::string_view lineText) const;
     // A step count, 1 or more.
     std::optional<std::int32_t> runCount(std::string_view text) const;
+    // A breakpoint's pass count, 1 to 255.
+    std::optional<std::uint32_t> passCount(std::string_view text) const;
 
 private:
-    bool evaluate(std::string_view text, int radix, std::uint32_t& value) const;
+    bool evaluate(std::string_view text, int radix, std::uint32_t& value, int symbolFirst = 0) const;
     std::optional<std::uint32_t> withinTarget(std::uint32_t address) const;
 
     const CoreFunctions& core_;

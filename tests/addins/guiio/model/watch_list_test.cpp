@@ -39,7 +39,9 @@ TEST(WatchList, StopsReadEveryEntryAndTicksOnlyThoseInTheArea) {
         byte = memory[address];
         return true;
     };
+    EXPECT_FALSE(list.find(0x7FF)->known);  // nothing read yet
     EXPECT_EQ(list.readAll(read), 4);
+    EXPECT_TRUE(list.find(0x7FF)->known);
     // A failed read marks its entry unknown; the walk goes on.
     EXPECT_FALSE(list.find(0x400)->known);
     EXPECT_EQ(list.find(0x800)->byte, 4);
