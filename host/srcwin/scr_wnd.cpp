@@ -12,6 +12,7 @@
 #include "host/srcwin/command_data_dlg.h"
 #include "host/srcwin/script_interpreter.h"
 #include "host/srcwin/script_output.h"
+#include "host/srcwin/script_pause_dlg.h"
 #include "host/srcwin/stop_dlg.h"
 
 #include <QAction>
@@ -249,7 +250,14 @@ QMenu* CScrWnd::WindowMenu() {
         add(record, c::kRecordOn, "O&n...");
         add(record, c::kRecordOff, "&Off");
         add(option, c::kFont, "&Font...");
-        for (QMenu* popup : {script, view, log, record}) {
+        // The edit commands act on the command edit.
+        QMenu* edit = option->addMenu(QStringLiteral("&Edit"));
+        add(edit, CScrWnd::kCmdEditUndo, "&Undo");
+        add(edit, CScrWnd::kCmdEditCut, "Cu&t");
+        add(edit, CScrWnd::kCmdEditCopy, "&Copy");
+        add(edit, CScrWnd::kCmdEditPaste, "&Paste");
+        add(edit, CScrWnd::kCmdEditClear, "&Delete");
+        for (QMenu* popup : {script, view, log, record, edit}) {
             QObject::connect(popup, &QMenu::aboutToShow, popup, [popup] {
                 CScrWnd* frame = CScrWnd::Current();
                 for (QAction* action : popup->actions())
@@ -272,6 +280,18 @@ void CScrWnd::BuildClient(CHisCmdView* history) {
         model_->console().prompt();
         model_->console().setRunHooks([this] { started(); }, [this] { ended(); });
         model_->console().setDataLineReader([this] { return askDataLine(); });
+        model_->console().setPauseHooks(
+            [this](const std::string& message) {
+                CScriptPauseDlg dialog(this, QString::fromLocal8Bit(message.c_str()));
+                dialog.exec();
+                if (output_) output_->FollowEnd();
+            },
+            [this](int seconds) {
+                CScriptSleepDlg dialog(this, seconds);
+                if (sleepTick_ > 0) dialog.SetTickInterval(sleepTick_);
+                dialog.exec();
+                if (output_) output_->FollowEnd();
+            });
     }
     history_ = history;
     auto* client = new QWidget;
@@ -305,6 +325,10 @@ void CScrWnd::BuildClient(CHisCmdView* history) {
     commandRow->addWidget(edit_, 1);
     column->addWidget(commandBar);
 
+    // A first window without a saved size is made big enough for its bars
+    // and a few lines of each view.
+    if (!HasSavedSize())
+        resize(std::max(width(), 72 * charWidth(output_)), std::max(height(), 24 * lineHeight(output_)));
     const int rows = std::max(height() - 6 * lineHeight(this), 10);
     splitter_->setSizes({rows * 70 / 100, rows * 30 / 100});
     setFocusProxy(edit_);

@@ -65,6 +65,8 @@ public:
     void RunConfiguredScript();
     // The stop dialog while a run, a step or a typed command is under way.
     CStopDlg* StopDialog() const { return stop_; }
+    // The "Sleep" dialog's tick in milliseconds; 0 keeps its second.
+    void SetSleepTick(int milliseconds) { sleepTick_ = milliseconds; }
 
     // Edit command ids.
     static constexpr std::uint32_t kCmdEditClear = 57632;
@@ -98,6 +100,7 @@ private:
     QString section_;
     QString key_;
     bool saved_ = false;
+    int sleepTick_ = 0;
 };
 
 class QEL_EXPORT CDspCmdView : public CCoreView {

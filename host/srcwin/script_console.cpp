@@ -163,6 +163,23 @@ std::optional<std::string> ScriptConsole::readDataLine() {
     return ui::uiServices().readDataLine("Enter Command Data:");
 }
 
+void ScriptConsole::pause(const std::string& message) {
+    if (pause_) {
+        pause_(message);
+        return;
+    }
+    ui::uiServices().pause(message);
+}
+
+void ScriptConsole::sleep(int seconds) {
+    if (seconds == 0) return;
+    if (sleep_) {
+        sleep_(seconds);
+        return;
+    }
+    ui::uiServices().countDown(seconds);
+}
+
 void ScriptConsole::begin() {
     if (started_) started_();
 }

@@ -47,6 +47,14 @@ public:
     // unless a window asks in its own place. None when no line will come.
     void setDataLineReader(std::function<std::optional<std::string>()> reader) { reader_ = std::move(reader); }
     std::optional<std::string> readDataLine();
+    // A pause and a count-down the running script asks for; the
+    // user-interface services' own unless a window shows them itself.
+    void setPauseHooks(std::function<void(const std::string&)> pause, std::function<void(int)> sleep) {
+        pause_ = std::move(pause);
+        sleep_ = std::move(sleep);
+    }
+    void pause(const std::string& message);
+    void sleep(int seconds);
 
     // Output.
     void append(std::string_view text);
@@ -113,6 +121,8 @@ private:
     std::function<void()> started_;
     std::function<void()> ended_;
     std::function<std::optional<std::string>()> reader_;
+    std::function<void(const std::string&)> pause_;
+    std::function<void(int)> sleep_;
     std::deque<std::string> lines_;
     bool lineOpen_ = true;  // the last line is complete
     std::vector<std::unique_ptr<Log>> logs_;

@@ -75,11 +75,19 @@ void ScriptOutput::printWhenStopped(const char* text) {
 }
 
 void ScriptOutput::pause(const char* message) {
+    if (window_) {
+        window_->pause(message);
+        return;
+    }
     ui::uiServices().pause(message);
 }
 
 void ScriptOutput::sleep(int seconds) {
     if (seconds == 0) return;
+    if (window_) {
+        window_->sleep(seconds);
+        return;
+    }
     ui::uiServices().countDown(seconds);
 }
 

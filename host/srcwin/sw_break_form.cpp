@@ -90,7 +90,7 @@ void CSWBreakFormView::buildForm() {
     lineLabel_ = new QLabel(QStringLiteral("Line:"), this);
     addressBox_ = new CVqComboBox(CVqComboBox::kCreated, this);
     addressBox_->lineEdit()->setMaxLength(kMaxExpression);
-    addressBox_->setMinimumContentsLength(24);
+    addressBox_->setMinimumContentsLength(12);
     fileEdit_ = new QLineEdit(this);
     lineEdit_ = new QLineEdit(this);
     lineEdit_->setMaxLength(kMaxExpression);

@@ -1,23 +1,31 @@
 // The script window on screen, driven by keys and the mouse, over the
 // interpreter with recorded commands.
+#include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/pump/qt_message_pump.h"
 #include "host/srcwin/command_data_dlg.h"
 #include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/scri_functions.h"
+#include "host/srcwin/script_pause_dlg.h"
 #include "tests/host/host_fixture.h"
 #include "tests/host/qt_application_fixture.h"
 
 #include <gmock/gmock.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
+#include <QLabel>
+#include <QDialogButtonBox>
 
 #include <deque>
 #include <fstream>
@@ -252,6 +260,93 @@ TEST_F(ScriptWindowQtTest, TabCyclesThroughTheViewsAndKeysScroll) {
     EXPECT_EQ(QApplication::focusWidget(), frame_->HistoryView());
     QTest::keyClick(frame_->HistoryView(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), edit);
+}
+
+TEST_F(ScriptWindowQtTest, UpdateHintsRunTheConfiguredScriptAndTakeTheDisplayFont) {
+    writeFile("configured.scr", "cmd one\ncmd two\n");
+    // The core reads the setting from the settings file it is given.
+    AfxWriteProfileString("OTHER", "ScriptRunFile", (folder_.path() / "configured.scr").c_str(), nullptr);
+    coreFunctions().ENV_SetInitFile(profile_.c_str());
+    history_->OnUpdate(nullptr, 1312, nullptr);
+    EXPECT_THAT(record_->commands, ElementsAre("cmd one", "cmd two"));
+    EXPECT_FALSE(frame_->Model().console().busy());
+    EXPECT_FALSE(frame_->Model().listingMode());
+
+    FontChoice courier;
+    std::snprintf(courier.font.faceName, sizeof courier.font.faceName, "%s", "Courier");
+    auto prompt = std::make_shared<QueuedPrompt>();
+    prompt->font = courier;
+    vqbApp().SetPromptPort(prompt);
+    frame_->OnCommand(script_command::kFont);
+    ASSERT_STREQ(frame_->ViewFont().faceName, "Courier");
+    // The display font replaces the window's own.
+    history_->OnUpdate(nullptr, 1200, nullptr);
+    EXPECT_STRNE(frame_->ViewFont().faceName, "Courier");
+    coreFunctions().ENV_SetInitFile("");
+}
+
+TEST_F(ScriptWindowQtTest, PauseAndSleepShowAtTheWindowsCornerAndSleepCountsDown) {
+    QPoint pausedAt;
+    QString message;
+    QTimer::singleShot(0, [&] {
+        auto* pause = qobject_cast<CScriptPauseDlg*>(QApplication::activeModalWidget());
+        if (!pause) return;
+        pausedAt = pause->pos();
+        message = pause->findChild<QLineEdit*>()->text();
+        saveScreenshot(*pause, "script-pause-dialog.png");
+        pause->accept();
+    });
+    SCRI_Pause("Check the board");
+    EXPECT_EQ(message, QString("Check the board"));
+    const QPoint corner = frame_->mapToGlobal(QPoint(0, 0));
+    EXPECT_GE(pausedAt.x(), corner.x());
+    EXPECT_LE(pausedAt.x(), corner.x() + 8);
+    EXPECT_GE(pausedAt.y(), corner.y());
+
+    // Counted down to 0, it ends by itself.
+    frame_->SetSleepTick(1);
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* sleep = qobject_cast<CScriptSleepDlg*>(QApplication::activeModalWidget()))
+            shown << sleep->windowTitle() << sleep->RemainingLabel()->text();
+    });
+    SCRI_Sleep(3);
+    EXPECT_EQ(shown, (QStringList{"Sleep", "3"}));
+    // A count without end stops at Cancel.
+    int left = 0;
+    QTimer::singleShot(20, [&] {
+        auto* sleep = qobject_cast<CScriptSleepDlg*>(QApplication::activeModalWidget());
+        if (!sleep) return;
+        left = sleep->Remaining();
+        sleep->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    });
+    SCRI_Sleep(-1);
+    EXPECT_LT(left, -1);
+}
+
+TEST_F(ScriptWindowQtTest, ADroppedScriptOpensWithoutRunningAndTheEditMenuActsOnTheEdit) {
+    writeFile("dropped.scr", "cmd dropped\n");
+    frame_->DropFilesInChildWnd({QString::fromStdString((folder_.path() / "dropped.scr").string())});
+    EXPECT_TRUE(frame_->Model().listingMode());
+    EXPECT_TRUE(record_->commands.empty());
+
+    CommandEditCtrl* edit = frame_->CommandEdit();
+    edit->setText("sb 400");
+    edit->selectAll();
+    QAction* cut = nullptr;
+    for (QAction* popup : CScrWnd::WindowMenu()->actions().front()->menu()->actions()) {
+        if (!popup->menu() || popup->text() != "&Edit") continue;
+        emit popup->menu()->aboutToShow();
+        for (QAction* item : popup->menu()->actions())
+            if (item->data().toUInt() == CScrWnd::kCmdEditCut) cut = item;
+    }
+    ASSERT_NE(cut, nullptr);
+    EXPECT_TRUE(cut->isEnabled());
+    cut->trigger();
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("sb 400"));
+    frame_->OnCommand(CScrWnd::kCmdEditPaste);
+    EXPECT_EQ(edit->text(), QString("sb 400"));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/sw_break_form.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
@@ -20,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QListWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
@@ -260,6 +264,51 @@ private slots:
         std::uint32_t address = 0;
         QCOMPARE(coreFunctions().LOAD_SymToVal(1, "dulo_sub", &address), 1);
         QCOMPARE(address, kDuloSub);
+        QCOMPARE(startup.ExitInstance(), 0);
+    }
+
+    // Start-up's script runs in the script window over the real command
+    // language; a command typed there fails with the core's error and stays
+    // for correction; the break the script set is a row of the software
+    // break window.
+    void startupScriptRunsInTheScriptWindow() {
+        const auto bin = startSimulatorAndProfile();
+        QVERIFY(!bin.empty());
+        {
+            // No download after the script: it would take the break away.
+            settings::PrivateProfile profile(settingsFolder() / "qelsim.ini");
+            profile.putString("OTHER", "AutoLoad", "0");
+            profile.putString("OTHER", "LOADFILE", "");
+        }
+        const auto script = root_.path() / "scene.scr";
+        std::ofstream(script) << "sb 400\nsb\n";
+        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), {"-SCRI", script.string()});
+        QVERIFY2(startup.InitInstance() == 1, (messages() + startup.steps().endedAt()).c_str());
+        CScrWnd* window = CScrWnd::Current();
+        QVERIFY(window);
+        const auto output = [window] {
+            std::string text;
+            for (const auto& line : window->Model().console().lines()) text += line + "\n";
+            return text;
+        };
+        QVERIFY2(output().find("   000400") != std::string::npos, output().c_str());
+        QVERIFY(!window->Model().console().scriptOpen());
+
+        CommandEditCtrl* edit = window->CommandEdit();
+        QTest::keyClicks(edit, "si 0");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY2(output().find(">si 0\nERROR 2203: Value is under ( 1 ).\n>\n") != std::string::npos,
+                 output().c_str());
+        QCOMPARE(edit->selectedText(), QStringLiteral("si 0"));
+        QVERIFY(window->Model().history().entries().empty());
+
+        QVERIFY(startup.frame()->router().run(41211));
+        auto* breaks = startup.frame()->findChild<CSWBreakFormView*>();
+        QVERIFY(breaks);
+        QCOMPARE(breaks->List()->count(), 1);
+        QCOMPARE(breaks->List()->item(0)->text(), QStringLiteral("  000400"));
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        QVERIFY(startup.frame()->grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/main-frame-script-break.png")));
         QCOMPARE(startup.ExitInstance(), 0);
     }
 
