@@ -358,13 +358,15 @@ void CScrWnd::OnCommand(std::uint32_t id) {
         if (const auto file = askFile("Open ScriptFile", "Script Files (*.scr) | *.scr ||", true)) model_->open(*file);
         break;
     case c::kRun:
+    case c::kStep:
+        // While the script has the control, nothing can be typed.
         edit_->hide();
         commandLabel_->clear();
-        model_->run();
+        if (id == c::kRun) model_->run();
+        else model_->step();
         edit_->show();
         commandLabel_->setText(QStringLiteral("Enter Command:"));
         break;
-    case c::kStep: model_->step(); break;
     case c::kClose: model_->close(); break;
     case c::kStop: model_->stop(); break;
     case c::kViewSave:

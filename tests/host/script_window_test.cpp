@@ -175,6 +175,12 @@ TEST_F(ScriptWindowQtTest, FileCommandsAskThroughThePromptAndTheWindowKeepsItsSe
     type("again");
     frame_->OnCommand(script_command::kRecordOff);
     EXPECT_EQ(contents(in("rec.scr")), "again\n");
+    // The record replayed gives the same commands again.
+    const std::size_t before = record_->commands.size();
+    ASSERT_EQ(frame_->Model().open(in("rec.scr")), 1);
+    frame_->OnCommand(script_command::kRun);
+    ASSERT_EQ(record_->commands.size(), before + 1);
+    EXPECT_EQ(record_->commands.back(), "again");
     EXPECT_THAT(contents(in("session.log")), HasSubstr(">again"));
     EXPECT_EQ(prompt->titles, (std::vector<std::string>{"Open ScriptFile", "Open LogFile", "Open LogFile",
                                                         "Save ViewBuffer", "Open RecordFile"}));
