@@ -2,11 +2,15 @@
 // classes are not yet part of the library answers none.
 #include "addins/rtos/library/window_kinds.h"
 
+#include "addins/rtos/kernel/ckn_view.h"
+#include "addins/rtos/kernel/ckn_wnd.h"
+
 namespace qel::rtos {
 
 RtosWindowClasses windowClasses(RtosWindowKind kind) {
     switch (kind) {
         case RtosWindowKind::KernelState:
+            return {&CKnWnd::staticMetaObject, &CKnView::staticMetaObject};
         case RtosWindowKind::KernelTrace:
         case RtosWindowKind::KernelAnalysis:
         case RtosWindowKind::TaskPause:

@@ -302,11 +302,27 @@ private slots:
         QCOMPARE(edit->selectedText(), QStringLiteral("si 0"));
         QVERIFY(window->Model().history().entries().empty());
 
+        // A loop whose body runs a nested script, over the real command
+        // language: the nested file's commands run once a pass.
+        std::ofstream(root_.path() / "inner.scr") << "sbd 400\n";
+        const auto outer = root_.path() / "outer.scr";
+        std::ofstream(outer) << "%n=0\nwhile (%n<2)\n%n=%n+1\nscript " << (root_.path() / "inner.scr").string()
+                             << "\nendw\nsb\n";
+        QCOMPARE(window->Model().open(outer.string()), 1);
+        QCOMPARE(window->Model().listing().lines().front(), std::string("%n=0"));
+        window->OnCommand(qel::host::script_command::kRun);
+        const std::string ran = output();
+        std::size_t passes = 0;
+        for (auto at = ran.find(">sbd 400"); at != std::string::npos; at = ran.find(">sbd 400", at + 1)) ++passes;
+        QVERIFY2(passes == 2, ran.c_str());
+        QVERIFY2(ran.find(" * 000400") != std::string::npos, ran.c_str());
+        QVERIFY(!window->Model().console().scriptOpen());
+
         QVERIFY(startup.frame()->router().run(41211));
         auto* breaks = startup.frame()->findChild<CSWBreakFormView*>();
         QVERIFY(breaks);
         QCOMPARE(breaks->List()->count(), 1);
-        QCOMPARE(breaks->List()->item(0)->text(), QStringLiteral("  000400"));
+        QCOMPARE(breaks->List()->item(0)->text(), QStringLiteral("* 000400"));
         std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
         QVERIFY(startup.frame()->grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/main-frame-script-break.png")));
         QCOMPARE(startup.ExitInstance(), 0);
