@@ -9,10 +9,30 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <set>
+#include <string>
 
 namespace qel::targetgui::test {
 namespace {
+
+// The names a shared library exports, as nm lists its dynamic symbols:
+// read from the file, so nothing of the library runs in this program.
+std::set<std::string> exportedNames(const std::filesystem::path& library) {
+    std::set<std::string> names;
+    const std::string command = "nm -D --defined-only '" + library.string() + "' 2>/dev/null";
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return names;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe.get())) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        if (const auto space = text.rfind(' '); space != std::string::npos) names.insert(text.substr(space + 1));
+    }
+    return names;
+}
 
 const std::filesystem::path kBin = QELVAR_BIN_DIR;
 const std::string kDefinition = (kBin / "dulosim.def").string();
@@ -27,6 +47,29 @@ TEST(ShippedBoardFiles, TheDefinitionFileNamesTheProductAndLibrariesOfThisBuild)
         const host::LibraryLocation found = host::locateLibrary(key, value, kDefinition, kBin);
         EXPECT_EQ(found.error, "") << key;
         EXPECT_TRUE(std::filesystem::is_regular_file(found.path)) << key << ": " << found.path;
+    }
+}
+
+// Each add-in window the definition lists is a library of this build that
+// exports the four entry points its section names, with an id and a place
+// in the "&Add-In Windows" popup.
+TEST(ShippedBoardFiles, TheDefinitionFilesAddInWindowsAreLibrariesOfThisBuild) {
+    const int count = fileInt(kDefinition, "GENERAL", "WindowCount", 0);
+    EXPECT_EQ(count, 2);
+    for (int i = 0; i < count; ++i) {
+        const std::string section = "Window" + std::to_string(i);
+        SCOPED_TRACE(section);
+        EXPECT_GT(fileInt(kDefinition, section.c_str(), "ID", -1), 0);
+        EXPECT_EQ(fileInt(kDefinition, section.c_str(), "Append", 0), 1);
+        EXPECT_NE(fileText(kDefinition, section.c_str(), "Title", "", 1023), "");
+        const host::LibraryLocation found = host::locateLibrary(
+            "Module", fileText(kDefinition, section.c_str(), "Module", "", 1023), kDefinition, kBin);
+        ASSERT_EQ(found.error, "");
+        const std::set<std::string> exported = exportedNames(found.path);
+        for (const char* key : {"Initialize", "Create", "IsEnableToOpen", "GetOptionMenuID"}) {
+            const std::string name = fileText(kDefinition, section.c_str(), key, "", 1023);
+            EXPECT_TRUE(exported.count(name)) << key << " " << name << " in " << found.path;
+        }
     }
 }
 
