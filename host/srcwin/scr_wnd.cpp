@@ -143,6 +143,8 @@ void CScrWnd::readSettings() {
     int ideal = 0;
     int minimum = 0;
     if (std::sscanf(split.c_str(), "%d,%d", &ideal, &minimum) == 2 && ideal >= 0 && minimum >= 0) {
+        // A stored height never takes more than the window has.
+        ideal = std::min(ideal, height());
         output_->setMinimumHeight(std::min(minimum, ideal));
         const QList<int> sizes = splitter_->sizes();
         const int total = sizes.value(0) + sizes.value(1);

@@ -77,6 +77,9 @@ protected:
         ensureQApplication();
         console_.reset();
         AfxWriteProfileString("Other", "DefaultSavePath", folder_.path().c_str(), nullptr);
+        openWindow();
+    }
+    void openWindow() {
         frame_ = std::make_unique<CScrWnd>();
         frame_->UseInterpreter(*interpreter_);
         history_ = new CHisCmdView;
@@ -353,6 +356,14 @@ TEST_F(ScriptWindowQtTest, ADroppedScriptOpensWithoutRunningAndTheEditMenuActsOn
     EXPECT_EQ(QApplication::clipboard()->text(), QString("sb 400"));
     frame_->OnCommand(CScrWnd::kCmdEditPaste);
     EXPECT_EQ(edit->text(), QString("sb 400"));
+}
+
+TEST_F(ScriptWindowQtTest, AStoredSplitTakesNoMoreThanTheWindowHas) {
+    frame_.reset();
+    AfxWriteProfileString("ScriptWindow", "ScriptWindowSplitWidth", "99999,99999", nullptr);
+    openWindow();
+    EXPECT_LE(frame_->OutputView()->minimumHeight(), frame_->height());
+    EXPECT_TRUE(frame_->CommandEdit()->isVisible());
 }
 
 }  // namespace
