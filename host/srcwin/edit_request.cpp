@@ -5,7 +5,11 @@
 #include "host/frame/templates/window_commands.h"
 #include "host/frame/templates/window_kinds.h"
 #include "host/frame/views/option_menu.h"
+#include "host/srcwin/source_edit_ctrl.h"
 #include "host/srcwin/src_view.h"
+#include "host/srcwin/src_wnd.h"
+
+#include <QPointer>
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,6 +51,25 @@ void OpenEditFile(const std::string& file, std::uint32_t line) {
     if (frame) frame->windowCommands().open(qel::host::kWindowKinds[1]);
     CSrcView::m_bInitEditMode = 0;
     CSrcView::m_szInitFilename[0] = '\0';
+}
+
+std::vector<qel::host::ChangedSource> ChangedSources() {
+    std::vector<qel::host::ChangedSource> changed;
+    QMdiArea* area = vqbApp().GetMDIClient();
+    if (!area) return changed;
+    for (QMdiSubWindow* window : area->subWindowList()) {
+        auto* frame = qobject_cast<CSrcWnd*>(window);
+        auto* view = frame ? qobject_cast<CSrcView*>(frame->View()) : nullptr;
+        if (!view || !view->EditCtrl() || frame->m_bModified != 1) continue;
+        QPointer<CSrcWnd> kept(frame);
+        QPointer<CSrcView> keptView(view);
+        changed.push_back({view->EditCtrl()->GetFilePath(),
+                           [kept](bool save) {
+                               if (kept) kept->m_bSaveOnClose = save ? 1 : 0;
+                           },
+                           [keptView] { return !keptView || keptView->SaveBeforeClose(); }});
+    }
+    return changed;
 }
 
 }  // namespace qel::srcwin

@@ -245,6 +245,7 @@ QMenu* CScrWnd::WindowMenu() {
         QMenu* view = option->addMenu(QStringLiteral("&View"));
         add(view, c::kViewSave, "&Save...");
         add(view, c::kViewClear, "&Clear");
+        add(view, CVqbCoreWnd::kCmdViewToolBar, "Tool &Bar(Child)");
         QMenu* log = option->addMenu(QStringLiteral("&Log"));
         add(log, c::kLogOn, "O&n...");
         add(log, c::kLogOff, "&Off");
@@ -339,6 +340,7 @@ void CScrWnd::BuildClient(CHisCmdView* history) {
 }
 
 bool CScrWnd::Enabled(std::uint32_t id) const {
+    if (id == kCmdViewToolBar) return true;
     if (edit_) {
         switch (id) {
         case kCmdEditPaste: return !QApplication::clipboard()->text().isEmpty();
@@ -388,6 +390,7 @@ void CScrWnd::OnCommand(std::uint32_t id) {
     case c::kFont:
         if (const auto chosen = vqbApp().Prompt().chooseFont(font_)) ApplyFont(chosen->font);
         break;
+    case kCmdViewToolBar: OnViewToolBar(); break;
     case kCmdEditPaste: edit_->paste(); break;
     case kCmdEditCopy: edit_->copy(); break;
     case kCmdEditCut: edit_->cut(); break;

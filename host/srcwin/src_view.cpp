@@ -3,6 +3,8 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/views/font_description.h"
+#include "host/srcwin/source_edit_ctrl.h"
 #include "host/srcwin/src_wnd.h"
 
 #include <QApplication>
@@ -63,15 +65,27 @@ CSrcView::CSrcView(QWidget* parent) : CVqbView(parent) {
     });
 }
 
-CSrcView::~CSrcView() = default;
+// A view that goes without its window closing (the main window going)
+// still ends its edit mode; the panes are not told then.
+CSrcView::~CSrcView() { FinishEditing(false); }
+
+void CSrcView::FinishEditing(bool tellPanes) {
+    if (!edit_) return;
+    delete edit_;
+    edit_ = nullptr;
+    const auto& core = Core();
+    if (core.SRCINFO_Edit_DecrementNumOfEdit) core.SRCINFO_Edit_DecrementNumOfEdit();
+    share_.Release();
+    if (tellPanes) ChangePane_StatusBar();
+}
 
 void CSrcView::makeModel(const qel::host::CoreFunctions& core) {
     qel::srcwin::SourceViewPorts ports;
     ports.setFilename = [this](const std::string& path) { SetFrameFilename(path); };
-    ports.showError = [] { ERR_DispErrMsg(); };
+    ports.showError = [this] { ShowError(); };
     ports.lineMax = [this] { return std::int32_t(GetLineMax()); };
     ports.running = [this] { return runState() == 260; };
-    ports.showErrorId = [](std::uint32_t id) { ERR_DispErrMsg(std::int32_t(id)); };
+    ports.showErrorId = [this](std::uint32_t id) { ShowError(int(id)); };
     ports.beep = [] { QApplication::beep(); };
     model_ = std::make_unique<qel::srcwin::SourceViewModel>(core, std::move(ports));
     model_->passColumn = core.IN1_Get_service_info && core.IN1_Get_service_info(1030) != 0;
@@ -116,6 +130,39 @@ void CSrcView::applyLayout() {
     DispColumn(kColText, 1);
 }
 
+void CSrcView::ShowError() {
+    if (showError_) showError_();
+    else ERR_DispErrMsg();
+}
+
+void CSrcView::ShowError(int number) {
+    const auto& core = Core();
+    if (core.ERR_SetErrID) core.ERR_SetErrID(std::uint32_t(number));
+    ShowError();
+}
+
+void CSrcView::ShowError(int number, const char* text) {
+    const auto& core = Core();
+    if (core.ERR_SetErrID) core.ERR_SetErrID(std::uint32_t(number));
+    if (core.ERR_SetErrstr) core.ERR_SetErrstr(0, text);
+    ShowError();
+}
+
+void CSrcView::ShowError(int number, std::uint32_t value) {
+    const auto& core = Core();
+    if (core.ERR_SetErrID) core.ERR_SetErrID(std::uint32_t(number));
+    if (core.ERR_SetErrdata) core.ERR_SetErrdata(0, value);
+    ShowError();
+}
+
+void CSrcView::ShowError(int number, const char* text, std::uint32_t value) {
+    const auto& core = Core();
+    if (core.ERR_SetErrID) core.ERR_SetErrID(std::uint32_t(number));
+    if (core.ERR_SetErrstr) core.ERR_SetErrstr(0, text);
+    if (core.ERR_SetErrdata) core.ERR_SetErrdata(1, value);
+    ShowError();
+}
+
 CSrcWnd* CSrcView::frame() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* found = qobject_cast<CSrcWnd*>(w)) return found;
@@ -152,6 +199,7 @@ void CSrcView::SetCvColor(ColorPair& colors, unsigned long address) {
 }
 
 void CSrcView::SetVScrollBar() {
+    if (edit_) return;
     const auto bar = model_->SetVScrollBar();
     settingScrollBar_ = true;
     verticalScrollBar()->setRange(bar.min, bar.max);
@@ -199,20 +247,14 @@ void CSrcView::OnInitialUpdate() {
 
 int CSrcView::IsEditMode() const { return edit_ ? 1 : 0; }
 
-bool CSrcView::SaveBeforeClose() { return true; }
+
 
 std::string CSrcView::GetDispFilePath() const {
+    if (edit_) return edit_->GetFilePath();
     if (model_->displayMode() == kDisasmMode) return {};
     return model_->file().GetFilePath();
 }
 
-void CSrcView::TagJump_toEdit(const char* file, unsigned long line) {
-    if (!file || model_->displayMode() != kSourceMode) return;
-    const std::string shown = GetDispFilePath();
-    if (QString::fromLocal8Bit(shown.c_str()).compare(QString::fromLocal8Bit(file), Qt::CaseInsensitive) != 0)
-        return;
-    ChgViewSource(shown.c_str(), long(line));
-}
 
 long CSrcView::ChgViewSource(const char* name, long top) {
     const long shown = model_->ChgViewSource(name, std::int32_t(top));
@@ -324,6 +366,24 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
     case 1013: case 1027: case 1033: case 1313: case 1205:
         viewport()->update();
         return;
+    case 1207:  // save all
+        if (edit_ && edit_->document()->isModified() && EditSave(edit_->GetFilePath().c_str())) SetEditModifiedFlag(0);
+        return;
+    case 1201: {  // tab
+        std::int32_t tab = m.tabWidth();
+        if (core.ENV_Read_Tab) core.ENV_Read_Tab(&tab);
+        if (tab != m.tabWidth()) {
+            m.setTabWidth(tab);
+            if (m.displayMode() != kDisasmMode) viewport()->update();
+        }
+        if (edit_) edit_->SetTabStops(m.tabWidth());
+        return;
+    }
+    case 1200:  // font
+        CVqbView::OnUpdate(sender, hint, hintObject);
+        if (edit_) edit_->SetFont(qel::host::fontFromDescription(FontDescription()));
+        layoutEditCtrl();
+        return;
     default:
         CVqbView::OnUpdate(sender, hint, hintObject);
     }
@@ -332,6 +392,10 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
 void CSrcView::OnSize(unsigned type, int cx, int cy) {
     CVqbView::OnSize(type, cx, cy);
     if (!model_) return;
+    if (edit_) {
+        layoutEditCtrl();
+        return;
+    }
     if (model_->displayMode() == kDisasmMode) model_->CreateDisAsm(int(GetLineMax()) - 1);
     else if (model_->displayMode() == kMixMode) model_->RebuildMix();
     SetVScrollBar();
@@ -359,6 +423,7 @@ void CSrcView::draw3D(QPainter* painter, int id, int row, const QString& text, u
 }
 
 void CSrcView::OnDraw(QPainter* painter) {
+    if (edit_) return;
     CalcFont();
     SelectFont(painter);
     switch (model_->displayMode()) {

@@ -9,8 +9,10 @@
 
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/views/vqb_view.h"
+#include "host/srcwin/file_access.h"
 #include "host/srcwin/source_view_model.h"
 
+#include <functional>
 #include <memory>
 
 class CSrcWnd;
@@ -93,14 +95,38 @@ public:
 
     // Saves the edited text as the window closes; false when that failed.
     bool SaveBeforeClose();
+    // Ends edit mode as the window closes, its text left as it was saved.
+    void FinishEditing(bool tellPanes = true);
 
     // Edit mode: 1 while the view edits its file.
     int IsEditMode() const;
+    // On switches edit mode on in source mode (the file must exist and not
+    // be locked for writing elsewhere); off asks to save changed text.
+    void OnOptionEditOnoff();
+    // Saves the edited text to the path (null or read-only: asks where);
+    // 1 saved.
+    int EditSave(const char* path);
+    // The " *" of the frame's title follows the edited text.
+    long SetEditModifiedFlag(unsigned modified, long = 0);
+    // The main window's panes while editing: the stopped state, the
+    // measured time, the break reason, and the caret or the edit count.
+    void ChangePane_StatusBar();
+    void DispCaret_StatusBar(int show);
+    SourceEditCtrl* EditCtrl() const { return edit_; }
     // The file shown: the edited file in edit mode, empty in disassembly mode.
     std::string GetDispFilePath() const;
     // Opens the file shown for editing at the line; nothing when the view
     // shows another file or is not in source mode.
     void TagJump_toEdit(const char* file, unsigned long line);
+
+    // Errors of the view: set through the view's core, then shown by the
+    // display (the program's error display unless replaced).
+    void SetErrorDisplay(std::function<void()> show) { showError_ = std::move(show); }
+    void ShowError();
+    void ShowError(int number);
+    void ShowError(int number, const char* text);
+    void ShowError(int number, std::uint32_t value);
+    void ShowError(int number, const char* text, std::uint32_t value);
 
     // The model the view draws; tests give the view a core of their own.
     qel::srcwin::SourceViewModel& Model() { return *model_; }
@@ -122,6 +148,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -148,6 +175,7 @@ private:
     std::int32_t runState() const;
 
     CSrcWnd* frame() const;
+    std::function<void()> showError_;
     QString KindName() const;
     void restoreSettings();
     void applyColumnWidths();
@@ -165,6 +193,10 @@ private:
     int rowAt(QPoint point) const;
     int textColumnAt(QPoint point) const;
     bool doubleClicking_ = false;
+    void endEditMode();
+    void onEditCommand(std::uint32_t id);
+    void layoutEditCtrl();
+    qel::srcwin::FileAccess share_;
     // The screen cells of the selection as last drawn.
     QRect selectionRect_;
 

@@ -12,6 +12,7 @@
 #include "host/frame/views/option_menu.h"
 #include "host/frame/commands/prompt_port.h"
 #include "host/srcwin/cov_base.h"
+#include "host/srcwin/source_edit_ctrl.h"
 #include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/src_color_dlg.h"
 #include "host/srcwin/src_wnd.h"
@@ -82,7 +83,18 @@ void CSrcView::OnCommand(std::uint32_t id) {
     case cmd::kBreak: toggleBreakCommand(); return;
     case cmd::kCome: onCome(); return;
     case cmd::kSetPcHere: onSetPcHere(); return;
-    case cmd::kCopy: copySelection(); return;
+    case cmd::kCopy:
+        if (IsEditMode()) onEditCommand(id);
+        else copySelection();
+        return;
+    case cmd::kEditOn:
+    case cmd::kEditSave:
+    case cmd::kEditSaveAs:
+    case cmd::kEditSaveAll:
+    case cmd::kPaste:
+    case cmd::kCut:
+    case cmd::kDelete:
+    case cmd::kUndo: onEditCommand(id); return;
     default: return;
     }
 }
@@ -139,7 +151,21 @@ CVqbCoreWnd::CommandState CSrcView::OnUpdateCommand(std::uint32_t id) {
     case cmd::kLineAssemble:
         return {!editing && !running && service(core, kServiceLineAssembler) != 0, false};
     case cmd::kCopy:
+        if (editing) return {mode == kSourceMode && EditCtrl()->HasSelection(), false};
         return {mode == kSourceMode && m.selectionLength != 0, false};
+    case cmd::kEditOn:
+        return {runState() == 261 && mode == kSourceMode, editing};
+    case cmd::kEditSave:
+    case cmd::kEditSaveAs:
+    case cmd::kEditSaveAll:
+        return {editing, false};
+    case cmd::kPaste:
+        return {editing && mode == kSourceMode && EditCtrl()->canPaste(), false};
+    case cmd::kCut:
+    case cmd::kDelete:
+        return {editing && mode == kSourceMode && EditCtrl()->HasSelection(), false};
+    case cmd::kUndo:
+        return {editing && mode == kSourceMode && EditCtrl()->document()->isUndoAvailable(), false};
     case cmd::kSaveMix:
         return {mode == kMixMode, false};
     case cmd::kJumpToFunction:
@@ -204,7 +230,7 @@ void CSrcView::onCoverageCommand(std::uint32_t id) {
         viewport()->update();
         return;
     case cmd::kCoverageClear:
-        if (!core.IN1_Clear_cv_data || !core.IN1_Clear_cv_data()) ERR_DispErrMsg();
+        if (!core.IN1_Clear_cv_data || !core.IN1_Clear_cv_data()) ShowError();
         return;
     case cmd::kCoverageBase: {
         const auto highest = core.IN1_Get_mcu_info ? std::uint32_t(core.IN1_Get_mcu_info(263)) : 0u;
@@ -226,16 +252,16 @@ void CSrcView::toggleBreakCommand() {
     const std::uint32_t a = m.selectedAddress;
     const bool inArea = core.IN1_Check_PB_Mem_Area && core.IN1_Check_PB_Mem_Area() != 0;
     if (!inArea && service(core, 1009) == 1) {
-        if (core.IN1_Set_YB && !core.IN1_Set_YB()) ERR_DispErrMsg();
+        if (core.IN1_Set_YB && !core.IN1_Set_YB()) ShowError();
         return;
     }
     std::int32_t kind = 0;
     if (!core.IN1_Search_BP || !core.IN1_Search_BP(a, &kind)) {
-        ERR_DispErrMsg();
+        ShowError();
         return;
     }
     const int result = kind == 256 ? core.IN1_Reset_BP(a) : core.IN1_Set_BP(a);
-    if (!result) ERR_DispErrMsg();
+    if (!result) ShowError();
     viewport()->update();
 }
 
@@ -248,12 +274,12 @@ void CSrcView::onCome() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const int result = core.IN1_Come_exe ? core.IN1_Come_exe(m.pc(), m.selectedAddress) : 0;
     QApplication::restoreOverrideCursor();
-    if (result != 1) ERR_DispErrMsg();
+    if (result != 1) ShowError();
 }
 
 void CSrcView::onSetPcHere() {
     const auto& core = Core();
-    if (!core.IN1_Put_PC || !core.IN1_Put_PC(model_->selectedAddress)) ERR_DispErrMsg();
+    if (!core.IN1_Put_PC || !core.IN1_Put_PC(model_->selectedAddress)) ShowError();
 }
 
 void CSrcView::copySelection() {
@@ -301,6 +327,6 @@ void CSrcView::OnPassCount(std::uint32_t address) {
         QApplication::beep();
         return;
     }
-    if (!core.IN1_Set_BP_Pass || !core.IN1_Set_BP_Pass(address, std::uint32_t(value))) ERR_DispErrMsg();
+    if (!core.IN1_Set_BP_Pass || !core.IN1_Set_BP_Pass(address, std::uint32_t(value))) ShowError();
     viewport()->update();
 }

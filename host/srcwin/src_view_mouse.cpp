@@ -293,12 +293,12 @@ int CSrcView::DropTarget(const QMimeData* data, std::uint32_t, QPoint point) {
         std::uint16_t line = 0;
         if (!core.LOAD_GetFUNCinfo || core.LOAD_GetFUNCinfo(nullptr, name.constData(), &file, &line) != 1) return 0;
         if (!core.EXP_Eval || !core.EXP_Eval(name.constData(), 16, 0, &address)) {
-            ERR_DispErrMsg();
+            ShowError();
             return 0;
         }
     }
     if (ChgViewAddr(address) != 1) {
-        ERR_DispErrMsg();
+        ShowError();
         return 0;
     }
     return activate();
@@ -322,6 +322,7 @@ bool CSrcView::event(QEvent* event) {
 
 void CSrcView::focusInEvent(QFocusEvent* event) {
     CVqbView::focusInEvent(event);
+    DispCaret_StatusBar(1);
     auto& m = *model_;
     if (IsEditMode() || m.displayMode() == kDisasmMode || m.file().GetFilePath().empty()) return;
     // A file changed on disk since it was read is read again.

@@ -174,8 +174,10 @@ void CSrcWnd::closeEvent(QCloseEvent* event) {
             return;
         }
     }
-    if (auto* view = qobject_cast<CSrcView*>(View())) view->saveSettings();
+    auto* view = qobject_cast<CSrcView*>(View());
+    if (view) view->saveSettings();
     CVqbCoreWnd::closeEvent(event);
+    if (view && event->isAccepted()) view->FinishEditing();
 }
 
 void CSrcWnd::setKind(const QString& name, const QString& title) {

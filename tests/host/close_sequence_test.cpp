@@ -94,7 +94,7 @@ TEST_F(CloseSequence, RefusalsStopWhereTheyHappen) {
         ports_.changedSources = [&] {
             std::vector<ChangedSource> list;
             for (const char* file : {"/w/a.c", "/w/b.c", "/w/c.c"})
-                list.push_back({file, [&saves, file](bool save) { saves.push_back(std::string(file) + (save ? " yes" : " no")); }});
+                list.push_back({file, [&saves, file](bool save) { saves.push_back(std::string(file) + (save ? " yes" : " no")); }, {}});
             return list;
         };
         for (ui::Answer a : c.answers) ui_->queueAnswer(a);
@@ -110,6 +110,30 @@ TEST_F(CloseSequence, RefusalsStopWhereTheyHappen) {
         ui_ = std::make_shared<ui::RecordingUiServices>();
         ui::installUiServices(ui_);
     }
+}
+
+TEST_F(CloseSequence, AChangedFileThatCannotBeSavedKeepsTheProgramOpen) {
+    std::vector<std::string> saved;
+    bool failing = true;
+    ports_.changedSources = [&] {
+        std::vector<ChangedSource> list;
+        for (const char* file : {"/w/a.c", "/w/b.c"})
+            list.push_back({file, {}, [&saved, &failing, file] {
+                                saved.push_back(file);
+                                return !(failing && std::string(file) == "/w/b.c");
+                            }});
+        return list;
+    };
+    for (ui::Answer a : {ui::Answer::Ok, ui::Answer::Yes, ui::Answer::Yes}) ui_->queueAnswer(a);
+    EXPECT_FALSE(runCloseSequence(ports_));
+    EXPECT_EQ(saved, (std::vector<std::string>{"/w/a.c", "/w/b.c"}));
+    EXPECT_FALSE(quit_);
+    // Once the save works, the closing goes on.
+    failing = false;
+    saved.clear();
+    for (ui::Answer a : {ui::Answer::Ok, ui::Answer::No, ui::Answer::Yes}) ui_->queueAnswer(a);
+    EXPECT_TRUE(runCloseSequence(ports_));
+    EXPECT_EQ(saved, std::vector<std::string>{"/w/b.c"});
 }
 
 TEST_F(CloseSequence, AQuitOrAnUnconfirmedSettingAsksNothingAndStartUpWritesNothing) {

@@ -15,6 +15,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstring>
@@ -143,6 +145,36 @@ TEST_F(PromptPortDialogsTest, ViewFontCommandAsksThePortInForce) {
     view.OnOptionFont();
     EXPECT_EQ(view.FontDescription().height, larger.height);
     EXPECT_EQ(prompt->starts, (std::vector<std::string>{before.faceName, before.faceName}));
+}
+
+}  // namespace
+}  // namespace qel::host::test
+
+namespace qel::host::test {
+namespace {
+
+TEST(PromptPortMessageBox, ShowsTheButtonsOfItsStyleAndAnswersTheIdPressed) {
+    ensureQApplication();
+    QtPromptPort prompt(nullptr);
+    const struct {
+        std::uint32_t style;
+        QMessageBox::StandardButton press;
+        int id;
+        int buttons;
+    } cases[] = {
+        {0x0, QMessageBox::Ok, 1, 1},          {0x1, QMessageBox::Cancel, 2, 2}, {0x2, QMessageBox::Retry, 4, 3},
+        {0x23, QMessageBox::No, 7, 3},         {0x4, QMessageBox::Yes, 6, 2},    {0x35, QMessageBox::Cancel, 2, 2},
+    };
+    for (const auto& c : cases) {
+        int shown = 0;
+        whenOpen<QMessageBox>([&](QMessageBox& box) {
+            shown = int(box.buttons().size());
+            EXPECT_EQ(box.windowTitle(), QStringLiteral("Gauges"));
+            box.button(c.press)->click();
+        });
+        EXPECT_EQ(prompt.messageBox({"Save the log?", "Gauges", c.style}), c.id) << c.style;
+        EXPECT_EQ(shown, c.buttons) << c.style;
+    }
 }
 
 }  // namespace

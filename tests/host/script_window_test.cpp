@@ -85,6 +85,7 @@ protected:
         history_ = new CHisCmdView;
         frame_->SetView(history_);
         frame_->resize(640, 420);
+        ASSERT_EQ(frame_->OnCreate(), 0);
         history_->OnInitialUpdate();
         frame_->show();
     }
@@ -356,6 +357,12 @@ TEST_F(ScriptWindowQtTest, ADroppedScriptOpensWithoutRunningAndTheEditMenuActsOn
     EXPECT_EQ(QApplication::clipboard()->text(), QString("sb 400"));
     frame_->OnCommand(CScrWnd::kCmdEditPaste);
     EXPECT_EQ(edit->text(), QString("sb 400"));
+
+    // The window's tool bar goes and comes back.
+    ASSERT_NE(frame_->ToolBar(), nullptr);
+    const bool shown = frame_->ToolBar()->isVisible();
+    frame_->OnCommand(CVqbCoreWnd::kCmdViewToolBar);
+    EXPECT_NE(frame_->ToolBar()->isVisible(), shown);
 }
 
 TEST_F(ScriptWindowQtTest, AStoredSplitTakesNoMoreThanTheWindowHas) {

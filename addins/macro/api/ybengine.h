@@ -4,6 +4,8 @@
 
 #include "platform/portable_types.h"
 
+#include <cstdint>
+
 extern "C" {
 // Runs the module at the path; a program that waits for window messages is
 // handed to a custom window.
@@ -13,4 +15,13 @@ QEL_EXPORT void LoadMacroFile(const char* path);
 QEL_EXPORT int LoadMacroCommand(const char* path, int argc, char** argv);
 // Frees the values macro programs share (the debugger's exit event).
 QEL_EXPORT void DEZU_exit_event();
+
+// The add-in window entry points of the custom window (window id 40623).
+// Makes the window template; 1 when it exists.
+QEL_EXPORT int InitializeMDIChildFrame();
+// Opens a custom window for the program waiting for one; 0 with ten open
+// or when the window could not be made.
+QEL_EXPORT int CreateMDIChildFrame(std::int32_t windowId);
+QEL_EXPORT int IsEnableToOpen();
+QEL_EXPORT unsigned GetOptionMenuID();
 }

@@ -1,5 +1,7 @@
 #include "addins/macro/library/macro_library.h"
 
+#include "addins/macro/window/window_services.h"
+
 #include "host/frame/idelink/editor_command.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/module/proc_binder.h"
@@ -70,6 +72,7 @@ bool MacroLibrary::ensureBound() {
     }
     readSettings();
     connectPorts();
+    window::installWindowServices();
     usable_ = true;
     return true;
 }

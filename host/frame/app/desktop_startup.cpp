@@ -56,6 +56,7 @@ StartupHooks DesktopStartup::hooks() {
         frame_->setWindowTitle(QString::fromStdString(app_.ApplicationName()));
         // Every download of the frame goes through the one loader.
         frame_->setLoadFile([](const std::string& path, int kind) { return Utility::LoadFile(path.c_str(), kind); });
+        frame_->setChangedSources(&qel::srcwin::ChangedSources);
         return true;
     };
     hooks.showMainFrame = [this] {

@@ -9,6 +9,7 @@ std::optional<std::string> PromptPort::chooseFolder(const std::string&, const st
 std::optional<FontChoice> PromptPort::chooseFont(const FontDescription&) { return std::nullopt; }
 std::optional<std::uint32_t> PromptPort::chooseColor(std::uint32_t) { return std::nullopt; }
 std::optional<std::string> PromptPort::getText(const TextRequest&) { return std::nullopt; }
+int PromptPort::messageBox(const MessageBoxRequest&) { return 0; }
 
 std::optional<std::string> ForwardingPromptPort::openFile(const FileDialogRequest& request) {
     return installed_ ? installed_->openFile(request) : std::nullopt;
@@ -30,6 +31,9 @@ std::optional<std::uint32_t> ForwardingPromptPort::chooseColor(std::uint32_t sta
 }
 std::optional<std::string> ForwardingPromptPort::getText(const TextRequest& request) {
     return installed_ ? installed_->getText(request) : std::nullopt;
+}
+int ForwardingPromptPort::messageBox(const MessageBoxRequest& request) {
+    return installed_ ? installed_->messageBox(request) : 0;
 }
 
 }  // namespace qel::host

@@ -39,6 +39,16 @@ struct TextRequest {
     std::string initial;
 };
 
+// A message box with the window system's style bits: the buttons in the
+// low four bits (0 OK, 1 OK and Cancel, 2 Abort, Retry and Ignore, 3 Yes,
+// No and Cancel, 4 Yes and No, 5 Retry and Cancel), the icon in the next
+// four, the default button in the third hexadecimal digit.
+struct MessageBoxRequest {
+    std::string text;
+    std::string caption;
+    std::uint32_t style = 0;
+};
+
 // Every answer is none when the dialog was cancelled, and where nobody can
 // answer (the base answers nothing).
 class PromptPort {
@@ -58,6 +68,9 @@ public:
     virtual std::optional<std::uint32_t> chooseColor(std::uint32_t start);
     // A line of text.
     virtual std::optional<std::string> getText(const TextRequest& request);
+    // The id of the button pressed (1 OK, 2 Cancel, 3 Abort, 4 Retry,
+    // 5 Ignore, 6 Yes, 7 No); 0 where nobody can answer.
+    virtual int messageBox(const MessageBoxRequest& request);
 };
 
 // The application's port: asks the one installed, and nothing while none is.
@@ -74,6 +87,7 @@ public:
     std::optional<FontChoice> chooseFont(const FontDescription& start) override;
     std::optional<std::uint32_t> chooseColor(std::uint32_t start) override;
     std::optional<std::string> getText(const TextRequest& request) override;
+    int messageBox(const MessageBoxRequest& request) override;
 
 private:
     std::shared_ptr<PromptPort> installed_;

@@ -8,6 +8,10 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QMessageBox>
+
+#include <array>
+#include <utility>
 
 namespace qel::host {
 
@@ -97,6 +101,52 @@ std::optional<std::string> QtPromptPort::getText(const TextRequest& request) {
     dialog.setTextValue(QString::fromStdString(request.initial));
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue().toStdString();
+}
+
+namespace {
+
+struct MessageButtons {
+    std::array<std::pair<QMessageBox::StandardButton, int>, 3> buttons;
+    int count;
+};
+
+// The buttons of each kind in the low four style bits, with the ids they
+// answer.
+constexpr std::array<MessageButtons, 6> kMessageButtons{{
+    {{{{QMessageBox::Ok, 1}}}, 1},
+    {{{{QMessageBox::Ok, 1}, {QMessageBox::Cancel, 2}}}, 2},
+    {{{{QMessageBox::Abort, 3}, {QMessageBox::Retry, 4}, {QMessageBox::Ignore, 5}}}, 3},
+    {{{{QMessageBox::Yes, 6}, {QMessageBox::No, 7}, {QMessageBox::Cancel, 2}}}, 3},
+    {{{{QMessageBox::Yes, 6}, {QMessageBox::No, 7}}}, 2},
+    {{{{QMessageBox::Retry, 4}, {QMessageBox::Cancel, 2}}}, 2},
+}};
+
+QMessageBox::Icon iconOf(std::uint32_t style) {
+    switch (style & 0xF0) {
+        case 0x10: return QMessageBox::Critical;
+        case 0x20: return QMessageBox::Question;
+        case 0x30: return QMessageBox::Warning;
+        case 0x40: return QMessageBox::Information;
+        default: return QMessageBox::NoIcon;
+    }
+}
+
+}  // namespace
+
+int QtPromptPort::messageBox(const MessageBoxRequest& request) {
+    const std::uint32_t kind = request.style & 0xF;
+    const MessageButtons& set = kMessageButtons[kind < kMessageButtons.size() ? kind : 0];
+    QMessageBox box(iconOf(request.style), QString::fromStdString(request.caption),
+                    QString::fromStdString(request.text), QMessageBox::NoButton, owner_);
+    for (int i = 0; i < set.count; ++i) box.addButton(set.buttons[std::size_t(i)].first);
+    const int defaultIndex = std::min(int((request.style >> 8) & 0xF), set.count - 1);
+    box.setDefaultButton(set.buttons[std::size_t(defaultIndex)].first);
+    const int pressed = box.exec();
+    for (int i = 0; i < set.count; ++i) {
+        if (set.buttons[std::size_t(i)].first == pressed) return set.buttons[std::size_t(i)].second;
+    }
+    // Closed by its title bar: Cancel where there is one, else the only button.
+    return set.count == 1 ? set.buttons[0].second : 2;
 }
 
 }  // namespace qel::host

@@ -17,6 +17,7 @@ public:
     std::optional<FontChoice> chooseFont(const FontDescription& start) override;
     std::optional<std::uint32_t> chooseColor(std::uint32_t start) override;
     std::optional<std::string> getText(const TextRequest& request) override;
+    int messageBox(const MessageBoxRequest& request) override;
 
 private:
     QWidget* owner_;

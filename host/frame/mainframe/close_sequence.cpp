@@ -74,6 +74,7 @@ bool runCloseSequence(const ClosePorts& ports) {
                 ui.messageBox("\"" + source.file + "\" has changed. Do you want to save it?", "Warning",
                               ui::Buttons::YesNoCancel, ui::Icon::Warning);
             if (answer == ui::Answer::Cancel) return false;
+            if (answer == ui::Answer::Yes && source.save && !source.save()) return false;
             if (source.setSaveOnClose) source.setSaveOnClose(answer == ui::Answer::Yes);
         }
     }

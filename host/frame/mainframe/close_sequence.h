@@ -46,6 +46,9 @@ QEL_EXPORT ToolBarStyle readToolBarStyle(const std::filesystem::path& profile);
 struct ChangedSource {
     std::string file;
     std::function<void(bool save)> setSaveOnClose;
+    // Saves the file now (the answer Yes); false when that failed, which
+    // keeps the program open with the edits.
+    std::function<bool()> save;
 };
 
 struct ClosePorts {

@@ -66,6 +66,8 @@ public:
     void SetStatusEditPos(const char* text);
     void SetTitleFile(const QString& text);
     const StatusPanes& panes() const { return panes_; }
+    // How many source files are being edited; the core's count unless given.
+    void setEditCount(std::function<int()> count) { panes_.setEditCount(std::move(count)); }
     QLabel* paneLabel(int pane) const { return labels_.at(static_cast<std::size_t>(pane)); }
 
     // The run poll's clock in milliseconds; tests may give one they move.

@@ -36,6 +36,7 @@ class QEL_EXPORT StatusPanes {
 public:
     // `editing` tells how many source files are open for editing.
     explicit StatusPanes(std::function<int()> editing);
+    void setEditCount(std::function<int()> editing) { editing_ = std::move(editing); }
 
     // Each setter applies the pane rule; a null text is "no change" for the
     // time and caret panes and "collapse" for the break pane.

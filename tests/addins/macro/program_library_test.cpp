@@ -113,7 +113,6 @@ TEST(ProgramLibrary, StopsOnServicesThatDoNotExist) {
     } cases[] = {
         {INT, 106, "INT 106 has not imprimented yet.\n"},
         {INT, 0xFFFFFFFF, "INT -1 has not imprimented yet.\n"},
-        {INT, 200, "INT 200 has not imprimented yet.\n"},
         {INT2, 12, "INT2 12 has not imprimented yet.\n"},
         {SYSCOM, 2, "SYSCOM 2 has not imprimented yet.\n"},
     };

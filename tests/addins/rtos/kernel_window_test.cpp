@@ -7,6 +7,7 @@
 #include "addins/rtos/kernel/ckn_view.h"
 #include "addins/rtos/kernel/ckn_wnd.h"
 #include "addins/rtos/kernel/task_context_dlg.h"
+#include "core/api/asm.h"
 #include "core/api/in1.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
@@ -177,6 +178,48 @@ TEST_P(KernelWindowTest, NineWindowsAtMostAndSettingsKeptAcrossWindows) {
     auto* again = qobject_cast<CKnWnd*>(area_->activeSubWindow());
     EXPECT_EQ(qobject_cast<CKnView*>(again->View())->Model().Mode(), kModeMailbox);
     EXPECT_FALSE(again->RunBar()->isVisible());
+}
+
+TEST_P(KernelWindowTest, RunsToABreakAndShowsTheKernelAsTheCodeLeftIt) {
+    ASSERT_TRUE(loadKernel(qel::test::sampleKernel()));
+    ASSERT_EQ(IN1_Put_PC(0x1000), 1);
+    CKnView* view = openWindow();
+    ASSERT_NE(view, nullptr);
+    auto* frame = qobject_cast<CKnWnd*>(area_->activeSubWindow());
+    EXPECT_EQ(field(frame, "4163"), "[1] (_start)");
+    const KernelInfo& info = view->Model().Info();
+    // Dulo code that makes task 2 run, puts task 1 to sleep and takes it out
+    // of the first ready queue, then loops at a break.
+    std::uint32_t at = 0x1000;
+    char line[64];
+    const auto make = [&](const char* text) { ASSERT_EQ(ASM_MakeAsm(&at, text), 1) << text; };
+    std::snprintf(line, sizeof line, "MOV.B #2,%06XH", info.tableAddress(KnTable::RUNtsk));
+    make(line);
+    std::snprintf(line, sizeof line, "MOV.B #2,%06XH", info.tableAddress(KnTable::TCB_stat));
+    make(line);
+    std::snprintf(line, sizeof line, "MOV.B #0,%06XH", info.tableAddress(KnTable::RdyQ));
+    make(line);
+    const std::uint32_t loop = at;
+    std::snprintf(line, sizeof line, "JMP.B %06XH", loop);
+    make(line);
+    ASSERT_EQ(IN1_Put_reg(17, 0x8000), 1);
+    ASSERT_EQ(IN1_Set_BP(loop), 1);
+    ASSERT_EQ(IN1_Gb_exe(0x1000), 1);
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1001);
+    EXPECT_EQ(view->Model().RowCount(), 0);
+    ASSERT_TRUE(waitStopped());
+    std::uint32_t pc = 0;
+    ASSERT_EQ(IN1_Get_PC(&pc), 1);
+    EXPECT_EQ(pc, loop);
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1002);
+    EXPECT_EQ(field(frame, "4163"), "[2] (worker)");
+    view->OnCommand(kn_command::kModeFirst + kModeTask);
+    EXPECT_EQ((*view->Model().RowTexts(0))[4], "WAI(SLP)");
+    EXPECT_EQ((*view->Model().RowTexts(1))[4], "RUN");
+    view->OnCommand(kn_command::kModeFirst + kModeReadyQueue);
+    ASSERT_EQ(view->Model().RowCount(), 1);
+    EXPECT_EQ(*view->Model().RowTexts(0), (std::vector<std::string>{"  2", "2(worker)"}));
+    grab(frame, "kn-window-after-break.png");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, KernelWindowTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);

@@ -182,6 +182,10 @@ qel::host::CoreFunctions fakeCoreFunctions() {
         return 1;
     };
     f.IN1_Set_cv_mode_append = [] { return 1; };
+    f.SRCINFO_Edit_IncrementNumOfEdit = [] { return std::int32_t(++g_core.editing); };
+    f.SRCINFO_Edit_DecrementNumOfEdit = [] { return std::int32_t(--g_core.editing); };
+    f.SRCINFO_Edit_GetNumOfEdit = [] { return std::int32_t(g_core.editing); };
+    f.SRCINFO_Edit_IsNotExistedEditMode = [] { return g_core.editing == 0 ? 1 : 0; };
     f.LOAD_ChkSrcInfo = [] { return std::int32_t{1}; };
     f.SRCINFO_TimeStamp_SetCheckFlag = [] { ++g_core.timeStampChecks; };
     f.SRCINFO_TimeStamp_SetLoadFileInfo = [](const char* path, std::int32_t kind, std::int32_t) {

@@ -54,6 +54,7 @@ struct FakeCore {
     std::vector<std::string> loadInfo;
     // Expressions: a hexadecimal number, or a label.
     int coverageBaseSets = 0;
+    int editing = 0;  // source views in edit mode
     bool coverageBaseFails = false;
 
     // The object names live here so that their pointers compare as the

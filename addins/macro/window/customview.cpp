@@ -1,0 +1,190 @@
+#include "addins/macro/window/customview.h"
+
+#include "addins/macro/library/macro_library.h"
+#include "addins/macro/window/input_translation.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/views/vqb_core_wnd.h"
+#include "platform/settings/private_profile.h"
+
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+
+#include <filesystem>
+
+using namespace qel::macro;
+using namespace qel::macro::window;
+
+namespace {
+
+constexpr const char* kResumeSection = "Resume";
+constexpr std::size_t kMaxResumePath = 1024;
+
+MessageCode pressCode(Qt::MouseButton button, bool twice) {
+    if (button == Qt::RightButton) return twice ? kMsgRButtonDblClk : kMsgRButtonDown;
+    return twice ? kMsgLButtonDblClk : kMsgLButtonDown;
+}
+
+}  // namespace
+
+customview::customview(QWidget* parent) : CCWSysCallView(parent) {}
+
+customview::~customview() { OnDestroy(); }
+
+QString customview::ResumeKey() const {
+    QWidget* frame = Frame();
+    auto* core = qobject_cast<CVqbCoreWnd*>(frame);
+    const int number = core ? core->GetWindowNumber() : 1;
+    return QStringLiteral("CustomWindow%1File").arg(number);
+}
+
+void customview::closeUnmade() {
+    // The host sees the frame gone and makes no window; this view goes
+    // with it, so nothing may follow.
+    delete Frame();
+}
+
+MacroMachine* customview::resumeProgram() {
+    MacroLibrary& library = macroLibrary();
+    if (!library.ensureBound()) return nullptr;
+    const auto& profile = vqbApp().ProfilePath();
+    if (profile.empty()) return nullptr;
+    std::string path = qel::settings::PrivateProfile(profile).getString(kResumeSection, ResumeKey().toStdString(), "");
+    if (path.size() > kMaxResumePath) path.resize(kMaxResumePath);
+    std::error_code error;
+    if (path.empty() || !std::filesystem::is_regular_file(path, error)) return nullptr;
+    MacroEngineLibrary& engines = library.engines();
+    if (ScriptPort* script = engines.ports().script) script->puts("Custom window: " + path + "\n");
+    MacroMachine* engine = engines.createEngine();
+    if (!engine) return nullptr;
+    engine->setParameters(1, {path});
+    if (!engine->LoadModule(path)) {
+        engines.release(engine);
+        return nullptr;
+    }
+    engine->Run(1);
+    // Only a program that waits for its window gets one.
+    if (!engines.alive(engine) || !engine->IsWindowMode() || !engine->IsLive()) {
+        if (engines.alive(engine)) engines.release(engine);
+        return nullptr;
+    }
+    engine->state().WindowCreated = true;
+    return engine;
+}
+
+void customview::OnInitialUpdate() {
+    CCWSysCallView::OnInitialUpdate();
+    MacroEngineLibrary& engines = macroLibrary().engines();
+    MacroMachine* engine = nullptr;
+    if (vqbApp().IsResume() == 1) {
+        engine = resumeProgram();
+    } else {
+        engine = engines.PendingWindowEngine;
+        engines.PendingWindowEngine = nullptr;
+    }
+    if (!engine) {
+        closeUnmade();
+        return;
+    }
+    model_ = std::make_shared<CustomViewModel>(engines, *this, vqbApp().Prompt());
+    model_->attach(engine);
+    scrollBarsChanged();
+    timersChanged();
+}
+
+void customview::OnUpdate(CVqbDocView*, long hint, void*) {
+    if (!model_ || !isProgramEvent(hint)) return;
+    model_->onHostEvent(hint);
+    viewport()->update();
+}
+
+void customview::OnDestroy() {
+    if (destroyed_ || !model_) return;
+    destroyed_ = true;
+    if (model_->handlerBusy()) {
+        // Shutting down under a running handler: the program is stopped and
+        // the model outlives the handler.
+        model_->orphan();
+        return;
+    }
+    if (vqbApp().IsInitial() != 1 && model_->hasProgram()) {
+        macroLibrary().engines().SetRunCount(0);
+        const auto& profile = vqbApp().ProfilePath();
+        if (!profile.empty())
+            qel::settings::PrivateProfile(profile).putString(kResumeSection, ResumeKey().toStdString(),
+                                                             model_->engine()->ModulePath());
+    }
+    model_->detach();
+    model_->orphan();
+}
+
+// --- input ---
+
+void customview::keyPressEvent(QKeyEvent* event) {
+    if (!model_) return;
+    const std::uint32_t flags = keyFlagsOf(*event, false);
+    if (const std::uint32_t key = virtualKeyOf(*event)) model_->onKeyDown(key, 1, flags);
+    for (const char byte : typedBytes(*event)) {
+        if (!model_) break;
+        model_->onChar(std::uint8_t(byte), 1, flags);
+    }
+    viewport()->update();
+}
+
+void customview::keyReleaseEvent(QKeyEvent* event) {
+    if (!model_ || event->isAutoRepeat()) return;
+    if (const std::uint32_t key = virtualKeyOf(*event)) model_->onKeyUp(key, 1, keyFlagsOf(*event, true));
+    viewport()->update();
+}
+
+void customview::mousePressEvent(QMouseEvent* event) {
+    if (!model_) return;
+    const QPoint at = event->position().toPoint();
+    model_->onMouse(pressCode(event->button(), false), mouseKeyState(event->buttons(), event->modifiers()), at.x(), at.y());
+    viewport()->update();
+}
+
+void customview::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (!model_) return;
+    const QPoint at = event->position().toPoint();
+    model_->onMouse(pressCode(event->button(), true), mouseKeyState(event->buttons(), event->modifiers()), at.x(), at.y());
+    viewport()->update();
+}
+
+void customview::mouseReleaseEvent(QMouseEvent* event) {
+    if (!model_) return;
+    const QPoint at = event->position().toPoint();
+    const MessageCode code = event->button() == Qt::RightButton ? kMsgRButtonUp : kMsgLButtonUp;
+    model_->onMouse(code, mouseKeyState(event->buttons(), event->modifiers()), at.x(), at.y());
+    viewport()->update();
+}
+
+void customview::mouseMoveEvent(QMouseEvent* event) {
+    if (!model_) return;
+    const QPoint at = event->position().toPoint();
+    model_->onMouse(kMsgMouseMove, mouseKeyState(event->buttons(), event->modifiers()), at.x(), at.y());
+    viewport()->update();
+}
+
+void customview::resizeEvent(QResizeEvent* event) {
+    CCWSysCallView::resizeEvent(event);
+    if (!model_) return;
+    const QWidget* frame = Frame();
+    const std::uint32_t type = frame && frame->isMaximized() ? SIZE_MAXIMIZED
+                               : frame && frame->isMinimized() ? SIZE_MINIMIZED
+                                                               : SIZE_RESTORED;
+    model_->onSize(type, viewport()->width(), viewport()->height());
+    if (shown_) schedulePaint();
+}
+
+void customview::showEvent(QShowEvent* event) {
+    CCWSysCallView::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    schedulePaint();
+}
+
+// Tab reaches the program as a key, not as a move between its controls.
+bool customview::focusNextPrevChild(bool) { return false; }
+
+#include "moc_customview.cpp"

@@ -1,0 +1,46 @@
+#include "addins/macro/window/customwnd.h"
+
+#include "addins/macro/library/macro_library.h"
+#include "addins/macro/window/customview.h"
+#include "host/frame/app/vqb_core_app.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+
+customwnd::customwnd(QWidget* parent) : CVqbCoreWnd(parent) {
+    m_strWndName = QStringLiteral("CustomWindow");
+    m_strTitle = QStringLiteral("Custom Window");
+    setWindowTitle(m_strTitle);
+    // A closed custom window goes, with its program.
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+customwnd::~customwnd() { destroyWindow(); }
+
+customview* customwnd::customView() const { return qobject_cast<customview*>(View()); }
+
+int customwnd::ResumeWnd() { return vqbApp().IsResume() == 1 ? CVqbCoreWnd::ResumeWnd() : 1; }
+
+// The host's number: the count of macro commands run is no part of it, or
+// a window could get a number of 0 or less.
+int customwnd::GetWindowNumber() { return CVqbCoreWnd::GetWindowNumber(); }
+
+void customwnd::destroyWindow() {
+    // The placement first: it settles the number the program's entry uses.
+    CVqbCoreWnd::OnDestroy();
+    if (customview* view = customView()) view->OnDestroy();
+    qel::macro::macroLibrary().engines().SetRunCount(0);
+}
+
+void customwnd::closeEvent(QCloseEvent* event) {
+    customview* view = customView();
+    if (view && view->Model() && view->Model()->handlerBusy()) {
+        QApplication::beep();
+        event->ignore();
+        return;
+    }
+    destroyWindow();
+    CVqbCoreWnd::closeEvent(event);
+}
+
+#include "moc_customwnd.cpp"

@@ -1,0 +1,28 @@
+// The frame of a custom window. Its number among the custom windows names
+// the profile keys of its placement and its program; a close waits while a
+// handler of the program runs.
+#pragma once
+
+#include "host/frame/views/vqb_core_wnd.h"
+
+class customview;
+
+class customwnd : public CVqbCoreWnd {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit customwnd(QWidget* parent = nullptr);
+    ~customwnd() override;
+
+    // The saved placement while the host reopens its windows; else 1.
+    int ResumeWnd() override;
+    int GetWindowNumber() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    customview* customView() const;
+    // The window is going: its placement, its program's entry, the count of
+    // macro commands.
+    void destroyWindow();
+};
