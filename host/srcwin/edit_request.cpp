@@ -53,6 +53,11 @@ void OpenEditFile(const std::string& file, std::uint32_t line) {
     CSrcView::m_szInitFilename[0] = '\0';
 }
 
+void OpenSourceWindow() {
+    if (auto* frame = qobject_cast<qel::host::CMainFrame*>(qel::host::mainWindowOf(nullptr)))
+        frame->windowCommands().open(qel::host::kWindowKinds[1]);
+}
+
 std::vector<qel::host::ChangedSource> ChangedSources() {
     std::vector<qel::host::ChangedSource> changed;
     QMdiArea* area = vqbApp().GetMDIClient();

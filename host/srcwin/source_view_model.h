@@ -160,6 +160,10 @@ public:
     bool selecting = false;
     // The selected text; false when there is none.
     bool GetFindString(std::string& text) const;
+    // The next match in the file after (down) or before the selection,
+    // which then becomes the match; the top line follows when it is off
+    // the screen. 1 found, 0 not (the selection unchanged).
+    std::int32_t DoFindString(const std::string& pattern, std::int32_t flags, bool down);
 
     // A window's "View" record: 18 numbers separated by commas.
     std::string ViewRecord() const;

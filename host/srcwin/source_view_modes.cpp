@@ -1,6 +1,7 @@
 // The mode commands of a source view, View Source once a file is chosen,
 // and the selection of text in source mode.
 #include "host/srcwin/source_view_model.h"
+#include "host/srcwin/str_find.h"
 
 #include <algorithm>
 #include <cctype>
@@ -161,6 +162,49 @@ bool SourceViewModel::GetFindString(std::string& text) const {
         return false;
     text = line.substr(std::size_t(selectionColumn), std::size_t(std::max(selectionLength, 0)));
     return true;
+}
+
+std::int32_t SourceViewModel::DoFindString(const std::string& pattern, std::int32_t flags, bool down) {
+    const CStrFind finder;
+    const std::int32_t count = file_.GetFileMaxLine();
+    const std::int32_t visible = GetLineMax() - 2;
+    std::int32_t start = 0;
+    std::int32_t length = 0;
+    const auto found = [&](std::int32_t line, std::int32_t column) {
+        selectionLine = line;
+        selectionColumn = column;
+        selectionLength = length;
+        if (line < topLine_ || line > topLine_ + visible) topLine_ = line;
+        SetVScrollBar();
+        return 1;
+    };
+    if (down) {
+        for (std::int32_t l = std::max(selectionLine, 0); l <= count; ++l) {
+            const std::string text = file_.GetLine(l);
+            const std::size_t from = l == selectionLine ? std::size_t(std::max(selectionColumn + 1, 0)) : 0;
+            if (from > text.size()) continue;
+            if (finder.FindString(std::string_view(text).substr(from), pattern, flags, &start, &length))
+                return found(l, std::int32_t(from) + start);
+        }
+        return 0;
+    }
+    const std::string reversedPattern(pattern.rbegin(), pattern.rend());
+    std::int32_t c = selectionColumn - 1;
+    std::int32_t l = selectionLine;
+    if (c < 0) {
+        if (selectionLine <= 0) return 0;
+        --l;
+        c = 256;
+    }
+    for (; l >= 0; --l, c = 256) {
+        std::string text = file_.GetLine(l);
+        if (l == selectionLine)
+            text.resize(std::min<std::size_t>(std::size_t(std::max(std::min(c + selectionLength, 256), 0)), text.size()));
+        const std::string reversed(text.rbegin(), text.rend());
+        if (finder.FindString(reversed, reversedPattern, flags, &start, &length))
+            return found(l, std::max<std::int32_t>(0, std::int32_t(text.size()) - start - length));
+    }
+    return 0;
 }
 
 }  // namespace qel::srcwin

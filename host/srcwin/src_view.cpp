@@ -3,11 +3,13 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/dialogs/find_dlg.h"
 #include "host/frame/views/font_description.h"
 #include "host/srcwin/source_edit_ctrl.h"
 #include "host/srcwin/src_wnd.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,6 +50,10 @@ CSrcView::CSrcView(QWidget* parent) : CVqbView(parent) {
     (void)colorsSet;
     makeModel(qel::host::coreFunctions());
     createColumns();
+    tipTimer_.setSingleShot(true);
+    connect(&tipTimer_, &QTimer::timeout, this, [this] {
+        if (viewport()->mapFromGlobal(QCursor::pos()) == tipPoint_) PrintCwatch(tipPoint_);
+    });
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
         if (settingScrollBar_) return;
         int code = -1;
@@ -67,7 +73,10 @@ CSrcView::CSrcView(QWidget* parent) : CVqbView(parent) {
 
 // A view that goes without its window closing (the main window going)
 // still ends its edit mode; the panes are not told then.
-CSrcView::~CSrcView() { FinishEditing(false); }
+CSrcView::~CSrcView() {
+    if (find_) find_->Close();
+    FinishEditing(false);
+}
 
 void CSrcView::FinishEditing(bool tellPanes) {
     if (!edit_) return;

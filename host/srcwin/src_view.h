@@ -7,13 +7,23 @@
 // override the virtual operations, which keep their order.
 #pragma once
 
+#include "host/frame/controls/vqb_tip.h"
+#include "host/frame/dialogs/find_dlg.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/views/vqb_view.h"
 #include "host/srcwin/file_access.h"
 #include "host/srcwin/source_view_model.h"
 
+#include <QPointer>
+#include <QTimer>
+
+#include <sys/types.h>
+
 #include <functional>
+#include <string>
+#include <vector>
 #include <memory>
+
 
 class CSrcWnd;
 class SourceEditCtrl;
@@ -78,6 +88,20 @@ public:
     void OnPassCount(std::uint32_t address);
     // Color...: the colour dialog over the shared colours; OK raises 1205.
     void OnOptionColor();
+
+    // Find, View Source, the function, watch and editor commands, Save Mix.
+    void OnEditFind();
+    void FindString();
+    void OnViewSource();
+    bool FuncToLine(const std::string& name, const char** file, std::uint16_t* line);
+    // One more source window on the file at the line.
+    static void OpenSrcWin(const char* file, long line);
+    void OnOptionOpenEditor();
+    void SaveMix();
+    // The C-watch tip for a viewport point; the text last shown.
+    void PrintCwatch(QPoint point);
+    const std::string& LastTip() const { return lastTip_; }
+    CFindDlg* FindDialog() const { return find_; }
 
     // The address of a text row (1 = first); false where it has none.
     bool RowAddress(int row, std::uint32_t* address);
@@ -175,7 +199,16 @@ private:
     std::int32_t runState() const;
 
     CSrcWnd* frame() const;
+    bool runToolCommand(std::uint32_t id);
     std::function<void()> showError_;
+    QPointer<CFindDlg> find_;
+    std::string editor_;
+    std::string editorParameters_;
+    std::vector<pid_t> editors_;
+    CVqbTip tip_;
+    std::string lastTip_;
+    QPoint tipPoint_{-1, -1};
+    QTimer tipTimer_;
     QString KindName() const;
     void restoreSettings();
     void applyColumnWidths();

@@ -95,7 +95,7 @@ void CSrcView::OnCommand(std::uint32_t id) {
     case cmd::kCut:
     case cmd::kDelete:
     case cmd::kUndo: onEditCommand(id); return;
-    default: return;
+    default: runToolCommand(id); return;
     }
 }
 
@@ -176,6 +176,17 @@ CVqbCoreWnd::CommandState CSrcView::OnUpdateCommand(std::uint32_t id) {
         return {!editing && mode == kSourceMode, false};
     case cmd::kOpenSourceWindow:
         return {!editing && mode != kDisasmMode, false};
+    case cmd::kFind:
+        return {mode == kSourceMode, false};
+    case cmd::kViewSource:
+        return {!editing && core.LOAD_ChkSrcInfo && core.LOAD_ChkSrcInfo() == 1, false};
+    case cmd::kOpenEditor: {
+        char editor[1024] = {};
+        char parameters[1024] = {};
+        if (core.ENV_Read_Editor) core.ENV_Read_Editor(editor, parameters, sizeof editor);
+        editor[sizeof editor - 1] = '\0';
+        return {editor[0] != '\0' && mode != kDisasmMode, false};
+    }
     default:
         return {false, false};
     }

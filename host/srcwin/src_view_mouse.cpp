@@ -3,6 +3,7 @@
 // addresses, function names and files in.
 #include "host/srcwin/src_view.h"
 
+#include "host/frame/dialogs/find_dlg.h"
 #include "host/frame/dragdrop/drag_formats.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/views/drop_effects.h"
@@ -91,10 +92,16 @@ void CSrcView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint point = event->position().toPoint();
     Start_DragDrop(point);
     auto& m = *model_;
+    if (point != tipPoint_) tip_.ShowWindow(0);
     if (m.selecting) {
         m.ExtendSelection(textColumnAt(point));
         viewport()->update();
         return;
+    }
+    QRect cell;
+    if (m.displayMode() == kSourceMode && GetRectColumn(kColText, 0, cell) && point.x() > cell.left()) {
+        tipPoint_ = point;
+        tipTimer_.start(500);
     }
     CVqbView::mouseMoveEvent(event);
 }
@@ -313,6 +320,12 @@ void CSrcView::OnDropFiles(const QStringList& files) {
 }
 
 bool CSrcView::event(QEvent* event) {
+    if (event->type() == FindDialogEvent::kType) {
+        const int code = static_cast<FindDialogEvent*>(event)->code();
+        if (code == FindDialogEvent::kClosed) find_ = nullptr;
+        else if (code == FindDialogEvent::kFindNext) FindString();
+        return true;
+    }
     if (event->type() == qel::host::DropFilesEvent::kType) {
         OnDropFiles(static_cast<qel::host::DropFilesEvent*>(event)->files());
         return true;

@@ -225,4 +225,16 @@ TEST_F(SrcViewCommandsTest, SettingsWrittenAreReadBackByTheNextWindow) {
     EXPECT_EQ(next.LoadInformation("SrcWindow", "SrcWindow"), 0);
 }
 
+TEST_F(SrcViewCommandsTest, TheTipShowsTheValueOfTheWordUnderTheMouse) {
+    fakeCore().services[276] = 1;
+    fakeCore().variables = {{"counter", {"int", "5"}}};
+    // Line 1 "int counter;" on row 1, column 6 inside "counter".
+    view_->PrintCwatch(textPoint(1, 6));
+    EXPECT_EQ(view_->LastTip(), " (int) counter = 5 ");
+    // Without C-level debugging, or on no word, nothing.
+    fakeCore().services[276] = 0;
+    view_->PrintCwatch(textPoint(1, 6));
+    EXPECT_EQ(view_->LastTip(), "");
+}
+
 }  // namespace

@@ -4,9 +4,11 @@
 #include "kernel_fixture.h"
 
 #include "core/api/in1.h"
+#include "core/api/load.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace qel::rtos::test {
@@ -15,6 +17,19 @@ namespace {
 using qel::test::KernelImage;
 using qel::test::sampleKernel;
 using Lines = std::vector<std::string>;
+
+// Every symbol name one of the core's enumerations gives.
+Lines symbolNames(std::int32_t (*enumerate)(std::int32_t, const char**, std::uint32_t*, std::int32_t)) {
+    Lines names;
+    const char* name = nullptr;
+    std::uint32_t value = 0;
+    for (std::int32_t mode = 2; enumerate(1, &name, &value, mode) == 1; mode = 3) names.emplace_back(name);
+    return names;
+}
+
+bool holds(const Lines& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
 
 TEST_P(KernelModelTest, EveryModeOfASampleKernel) {
     KernelViewModel& m = open(sampleKernel());
@@ -85,6 +100,50 @@ TEST_P(KernelModelTest, ConfigurationNeedsEverySymbolOfItsKinds) {
     KernelImage wide = sampleKernel();
     wide.values["__NUM_PRI"] = 300;
     EXPECT_EQ(open(wide).Info().count(KnCount::Priorities), 44u);
+}
+
+// The two switches are locals of the kernel's start-up module, not
+// globals: the model selects that module, by either of its names, to read
+// them, and leaves it current when no module was current before.
+TEST_P(KernelModelTest, TheSwitchesAreReadAsLocalsOfTheStartupModule) {
+    for (const std::string unit : {"crt0kn.rvn", "start.rvn", ""}) {
+        KernelImage image = sampleKernel();
+        image.startupUnit = unit;
+        image.values["USE_TIMER"] = 0;
+        KernelViewModel& m = open(image);
+        ASSERT_EQ(m.Info().IsValid(), 1) << unit;
+        EXPECT_EQ(m.Info().useTimer(), 0u) << unit;
+        EXPECT_EQ(m.Info().useSystemTime(), 1u) << unit;
+        EXPECT_TRUE(rows(kModeTimeoutQueue).empty()) << unit;
+        const char* current = LOAD_GetNowObj();
+        EXPECT_EQ(current ? std::string(current) : "", unit);
+        const Lines locals = symbolNames(LOAD_LocalSymToVal);
+        const Lines globals = symbolNames(LOAD_GlobalSymToVal);
+        for (const char* name : qel::test::kStartupLocals) {
+            EXPECT_TRUE(holds(locals, name)) << unit << " " << name;
+            EXPECT_FALSE(holds(globals, name)) << unit << " " << name;
+        }
+        EXPECT_TRUE(target_.shown.empty()) << unit;
+    }
+}
+
+// Tables whose last byte is the top of memory are read whole.
+TEST_P(KernelModelTest, TablesEndingAtTheTopOfMemoryAreReadWhole) {
+    open(sampleKernel());
+    const Lines expected = rows(kModeTask);
+    for (const char* table : {"__TCB_stat", "__D_TCB_ENT", "__TCB_for"}) {
+        KernelImage image = sampleKernel();
+        qel::test::placeAtTop(image.tables[table]);
+        KernelViewModel& m = open(image);
+        std::uint32_t address = 0;
+        EXPECT_EQ(LOAD_SymToVal(1, table, &address), 1);
+        EXPECT_EQ(address + image.tables[table].bytes() - 1, qel::test::kTopOfMemory) << table;
+        EXPECT_EQ(m.Info().IsValid(), 1) << table;
+        EXPECT_EQ(rows(kModeTask), expected) << table;
+        EXPECT_EQ(rows(kModeTimeoutQueue), (Lines{"0010H|  3(--------)[flg]", "0030H|  5(--------)[dly][s]"}))
+            << table;
+        EXPECT_TRUE(target_.shown.empty()) << table;
+    }
 }
 
 TEST_P(KernelModelTest, ATableThatCannotBeReadLeavesTheSnapshotInvalidWithTheErrorShownOnce) {

@@ -1,6 +1,7 @@
 #include "tests/host/srcwin/fake_core_fixture.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include <cstdio>
 
@@ -186,6 +187,35 @@ qel::host::CoreFunctions fakeCoreFunctions() {
     f.SRCINFO_Edit_DecrementNumOfEdit = [] { return std::int32_t(--g_core.editing); };
     f.SRCINFO_Edit_GetNumOfEdit = [] { return std::int32_t(g_core.editing); };
     f.SRCINFO_Edit_IsNotExistedEditMode = [] { return g_core.editing == 0 ? 1 : 0; };
+    // A parsed name is its variable's entry; its answer carries the entry.
+    f.CEXP_Get_Symbol_Node = [](const char* text, Symbol_Node_tag** node) {
+        static Symbol_Node_tag nodes[16];
+        std::size_t i = 0;
+        for (const auto& entry : g_core.variables) {
+            if (i >= 16) break;
+            if (entry.first == text) {
+                nodes[i].kind = std::int32_t(i);
+                *node = &nodes[i];
+                return 1;
+            }
+            ++i;
+        }
+        return 0;
+    };
+    f.CEXP_Delete_Symbol_Node = [](Symbol_Node_tag*) {};
+    f.CEXP_Gen_Tree = [](Symbol_Node_tag* node, std::uint32_t) -> ANSWER_tag* {
+        static ANSWER_tag answer;
+        answer.kind = 0;
+        answer.value = std::uint32_t(node->kind);
+        return &answer;
+    };
+    f.CEXP_Print_Watch_DATA_SCRI = [](ANSWER_tag* answer, char* type, char* value, char*, int) {
+        auto entry = g_core.variables.begin();
+        std::advance(entry, answer->value);
+        std::snprintf(type, 64, "%s", entry->second.first.c_str());
+        std::snprintf(value, 64, "%s", entry->second.second.c_str());
+        return std::int32_t{1};
+    };
     f.LOAD_ChkSrcInfo = [] { return std::int32_t{1}; };
     f.SRCINFO_TimeStamp_SetCheckFlag = [] { ++g_core.timeStampChecks; };
     f.SRCINFO_TimeStamp_SetLoadFileInfo = [](const char* path, std::int32_t kind, std::int32_t) {

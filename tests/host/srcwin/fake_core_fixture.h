@@ -55,6 +55,8 @@ struct FakeCore {
     // Expressions: a hexadecimal number, or a label.
     int coverageBaseSets = 0;
     int editing = 0;  // source views in edit mode
+    // C variables the expression evaluator knows: name -> (type, value).
+    std::map<std::string, std::pair<std::string, std::string>> variables;
     bool coverageBaseFails = false;
 
     // The object names live here so that their pointers compare as the

@@ -1,10 +1,24 @@
 #include "tests/support/kernel_image/kernel_image.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace qel::test {
+
+namespace {
+
+bool startupLocal(const std::string& name) {
+    for (const char* local : kStartupLocals) {
+        if (name == local) return true;
+    }
+    return false;
+}
+
+std::string placedSection(const std::string& table) { return ".knat" + table; }
+
+}  // namespace
 
 std::string KernelImage::source() const {
     std::ostringstream s;
@@ -26,21 +40,45 @@ std::string KernelImage::source() const {
         }
     }
     if (code.empty() && byOffset.empty()) s << ".byte 0\n";
-    for (const auto& [name, value] : values) s << ".globl " << name << "\n.set " << name << ", " << value << "\n";
+    for (const auto& [name, value] : values) {
+        if (!startupLocal(name)) s << ".globl " << name << "\n";
+        if (!startupLocal(name) || startupUnit.empty()) s << ".set " << name << ", " << value << "\n";
+    }
     for (const auto& [name, table] : tables) {
         if (table.at) s << ".globl " << name << "\n.set " << name << ", " << *table.at << "\n";
     }
-    s << ".section .kndata,\"aw\"\n";
-    bool any = false;
-    for (const auto& [name, table] : tables) {
-        if (table.at) continue;
-        any = true;
-        s << ".balign 4\n.globl " << name << "\n" << name << ":\n";
+    const auto entries = [&s](const std::string& name, const Table& table) {
+        s << ".globl " << name << "\n" << name << ":\n";
         const char* directive = table.unit == 1 ? ".byte" : table.unit == 2 ? ".short" : ".long";
         for (const std::uint32_t v : table.values) s << directive << " " << v << "\n";
         if (table.values.empty()) s << ".byte 0\n";
+    };
+    s << ".section .kndata,\"aw\"\n";
+    bool any = false;
+    for (const auto& [name, table] : tables) {
+        if (table.at || table.placedAt) continue;
+        any = true;
+        s << ".balign 4\n";
+        entries(name, table);
     }
     if (!any) s << ".byte 0\n";
+    for (const auto& [name, table] : tables) {
+        if (table.at || !table.placedAt) continue;
+        s << ".section " << placedSection(name) << ",\"aw\"\n";
+        entries(name, table);
+    }
+    return s.str();
+}
+
+std::string KernelImage::startupSource() const {
+    if (startupUnit.empty()) return {};
+    std::ostringstream s;
+    // One instruction: the assembler describes a unit only when it holds
+    // code, and the description is what makes the unit an object.
+    s << ".text\nnop\n";
+    for (const auto& [name, value] : values) {
+        if (startupLocal(name)) s << ".set " << name << ", " << value << "\n";
+    }
     return s.str();
 }
 
@@ -55,11 +93,31 @@ std::optional<std::filesystem::path> buildKernelImage(const KernelImage& image, 
     std::filesystem::create_directories(folder);
     std::ofstream(folder / (name + ".s")) << image.source();
     std::ostringstream build;
+    std::string startupObject;
+    if (!image.startupUnit.empty()) {
+        // The unit keeps its own name as the object's name: it is written
+        // under that name into a folder of this image's own.
+        const std::filesystem::path unitFolder = folder / (name + "-startup");
+        std::filesystem::create_directories(unitFolder);
+        std::ofstream(unitFolder / image.startupUnit) << image.startupSource();
+        startupObject = name + "-startup.o";
+        build << "cd '" << unitFolder.string() << "' && gcc -m32 -c -x assembler -Wa,--gdwarf-2 '"
+              << image.startupUnit << "' -o ../" << startupObject << " 2>/dev/null && ";
+    }
     build << "cd '" << folder.string() << "' && gcc -m32 -gdwarf-2 -nostdlib -static -Wl,-e,0 -Wl,-Ttext=0x"
           << std::hex << kCodeBase << " -Wl,--section-start=.kndata=0x" << kDataBase
-          << " -Wl,--build-id=none " << name << ".s -o " << name << ".elf 2>/dev/null";
+          << " -Wl,--build-id=none";
+    for (const auto& [table, entries] : image.tables) {
+        if (!entries.at && entries.placedAt)
+            build << " -Wl,--section-start=" << placedSection(table) << "=0x" << *entries.placedAt;
+    }
+    build << " " << name << ".s " << startupObject << " -o " << name << ".elf 2>/dev/null";
     if (std::system(build.str().c_str()) != 0) return std::nullopt;
     return folder / (name + ".elf");
+}
+
+void placeAtTop(KernelImage::Table& table) {
+    table.placedAt = kTopOfMemory + 1 - std::max<std::uint32_t>(table.bytes(), 1);
 }
 
 void setQueue(KernelImage& image, const std::string& links, std::uint32_t& head, const std::vector<int>& ids) {

@@ -204,6 +204,54 @@ TEST_F(KernelStateTest, SystemsWithoutAnObjectSaySo) {
     EXPECT_EQ(kn("tout"), "  System Clock and System Time is not used.\n");
 }
 
+// The switches are the start-up module's locals, found under either of its
+// names or with no such module at all; a switch that is missing fails 20801.
+TEST_F(KernelStateTest, TheSwitchesComeFromTheStartupModule) {
+    struct Case {
+        const char* unit;
+        std::uint32_t useTimer, useSystemTime;
+        const char* timeout;
+        const char* clock;
+    };
+    const Case cases[] = {
+        {"crt0kn.rvn", 0, 1, "  System Clock and System Time is not used.\n",
+         "  Now System Clock Count = 0001H:0002H:0003H\n"},
+        {"start.rvn", 1, 0, "  TimerQ   Value\n     3     0010H\n     5     0030H\n", "  System Time is not used.\n"},
+        {"", 0, 0, "  System Clock and System Time is not used.\n", "  System Time is not used.\n"},
+    };
+    for (const Case& c : cases) {
+        KernelImage image = sampleKernel();
+        image.startupUnit = c.unit;
+        image.values["USE_TIMER"] = c.useTimer;
+        image.values["USE_SYSTEM_TIME"] = c.useSystemTime;
+        download(image);
+        EXPECT_EQ(kn("tout"), c.timeout) << c.unit;
+        EXPECT_EQ(kn("stim"), c.clock) << c.unit;
+        EXPECT_EQ(result_, 1) << c.unit;
+        const char* current = core().LOAD_GetNowObj();
+        EXPECT_EQ(current ? std::string(current) : "", c.unit);
+    }
+    for (const char* missing : kStartupLocals) {
+        KernelImage image = sampleKernel();
+        image.omit(missing);
+        download(image);
+        EXPECT_EQ(kn(std::string(missing) == "USE_TIMER" ? "tout" : "stim"), "") << missing;
+        EXPECT_EQ(result_, 0) << missing;
+        EXPECT_EQ(error(), 20801u) << missing;
+    }
+}
+
+// Tables whose last byte is the top of memory are read whole.
+TEST_F(KernelStateTest, TablesEndingAtTheTopOfMemoryAreReadWhole) {
+    for (const char* table : {"__TCB_for", "__TmrQ", "__TCB_tmr_flg"}) {
+        KernelImage image = sampleKernel();
+        placeAtTop(image.tables[table]);
+        download(image);
+        EXPECT_EQ(kn("T"), "  TimerQ   Value\n     3     0010H\n     5     0030H\n") << table;
+        EXPECT_EQ(result_, 1) << table;
+    }
+}
+
 // Corrupt tables end a display with 20002 after what was printed, never in
 // a loop.
 TEST_F(KernelStateTest, CorruptTablesFailWithoutHanging) {
