@@ -217,6 +217,8 @@ private:
     void onLayoutCommand(std::uint32_t id);
     void onTab();
     void onViewAddress();
+    void onView();
+    void onLineAssemble();
     void onCoverageCommand(std::uint32_t id);
     void toggleBreakCommand();
     void onCome();

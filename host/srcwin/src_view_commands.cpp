@@ -4,6 +4,10 @@
 #include "host/srcwin/src_view.h"
 
 #include "host/datawin/dialogs/disp_address_dlg.h"
+#include "host/datawin/dialogs/disp_area_dlg.h"
+#include "host/datawin/dialogs/src_address_dlg.h"
+#include "host/datawin/lineasm/line_asm_dlg.h"
+#include "host/frame/rundialogs/pass_count_dlg.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/dialogs/tab_dlg.h"
@@ -69,6 +73,8 @@ void CSrcView::OnCommand(std::uint32_t id) {
     case cmd::kColor: OnOptionColor(); return;
     case cmd::kViewAddress: onViewAddress(); return;
     case cmd::kViewPC: OnOptionViewPC(); return;
+    case cmd::kView: onView(); return;
+    case cmd::kLineAssemble: onLineAssemble(); return;
     case cmd::kMode:
     case cmd::kSourceMode:
     case cmd::kMixMode:
@@ -109,6 +115,7 @@ CVqbCoreWnd::CommandState CSrcView::OnUpdateCommand(std::uint32_t id) {
     case cmd::kFont:
         return {true, false};
     case cmd::kTab:
+    case cmd::kView:
     case cmd::kViewPC:
     case cmd::kViewAddress:
     case cmd::kMode:
@@ -224,12 +231,50 @@ void CSrcView::onTab() {
 }
 
 // Disassembly mode asks for an address; source and mixed mode for an
-// address too, shown with the fall-back of an address move.
+// address or a line of the file shown.
 void CSrcView::onViewAddress() {
-    CDispAddressDlg dialog(std::int32_t(model_->topAddress()), this);
+    auto& m = *model_;
+    if (m.displayMode() == kDisasmMode) {
+        CDispAddressDlg dialog(std::int32_t(m.topAddress()), this);
+        if (dialog.DoModal() != QDialog::Accepted) return;
+        if (m.mxMode()) m.disasm().Clear();
+        ChgViewAddr(dialog.m_dwAddress);
+        return;
+    }
+    CSrcAddressDlg dialog(0, this);
     if (dialog.DoModal() != QDialog::Accepted) return;
-    if (model_->mxMode()) model_->disasm().Clear();
-    ChgViewAddr(dialog.m_dwAddress);
+    if (dialog.m_nMode == 1) {
+        if (m.mxMode()) m.disasm().Clear();
+        ChgViewAddr(dialog.m_dwValue);
+        return;
+    }
+    const std::string file = m.file().GetFilename();
+    if (m.displayMode() == kMixMode) ChgViewMix(file.c_str(), long(dialog.m_dwValue));
+    else ChgViewSource(file.c_str(), long(dialog.m_dwValue));
+}
+
+void CSrcView::onView() {
+    CDispAreaDlg dialog(model_->displayMode() == kDisasmMode ? 0 : 1, this);
+    switch (dialog.DoModal()) {
+    case CDispAreaDlg::kAddress: OnCommand(cmd::kViewAddress); return;
+    case CDispAreaDlg::kSource: OnCommand(cmd::kViewSource); return;
+    case CDispAreaDlg::kPc: OnCommand(cmd::kViewPC); return;
+    default: return;
+    }
+}
+
+void CSrcView::onLineAssemble() {
+    auto& m = *model_;
+    std::uint32_t start = m.selectedAddress;
+    if (!m.selectedAddressValid) {
+        const auto& core = Core();
+        if (core.IN1_Get_PC) core.IN1_Get_PC(&m.selectedAddress);
+        start = m.selectedAddress;
+    }
+    CLineAsmDlg dialog(this);
+    dialog.SetAddress(start);
+    dialog.DoModal();
+    viewport()->update();
 }
 
 void CSrcView::onCoverageCommand(std::uint32_t id) {
@@ -325,19 +370,10 @@ void CSrcView::OnOptionColor() {
     viewport()->update();
 }
 
-// The count asked as a number from 1 to 255.
 void CSrcView::OnPassCount(std::uint32_t address) {
     const auto& core = Core();
-    std::uint32_t count = 0;
-    if (core.IN1_Get_BP_Pass) core.IN1_Get_BP_Pass(address, &count);
-    const auto answer = vqbApp().Prompt().getText({"Pass Count", "Pass count (1 - 255):", std::to_string(count)});
-    if (!answer) return;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(answer->c_str(), &end, 0);
-    if (answer->empty() || *end != '\0' || value < 1 || value > 255) {
-        QApplication::beep();
-        return;
-    }
-    if (!core.IN1_Set_BP_Pass || !core.IN1_Set_BP_Pass(address, std::uint32_t(value))) ShowError();
+    CPassCountDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!core.IN1_Set_BP_Pass || !core.IN1_Set_BP_Pass(address, dialog.Count())) ShowError();
     viewport()->update();
 }

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QDialog>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -235,6 +236,21 @@ TEST_F(SrcViewCommandsTest, TheTipShowsTheValueOfTheWordUnderTheMouse) {
     fakeCore().services[276] = 0;
     view_->PrintCwatch(textPoint(1, 6));
     EXPECT_EQ(view_->LastTip(), "");
+}
+
+TEST_F(SrcViewCommandsTest, TheViewChoiceRunsTheCommandChosen) {
+    ASSERT_EQ(view_->ChgViewAddr(0x240), 1);
+    ASSERT_EQ(view_->Model().displayMode(), kDisasmMode);
+    fakeCore().pc = 0x104;
+    QTimer::singleShot(0, [] {
+        QDialog* dialog = QApplication::activeModalWidget() ? qobject_cast<QDialog*>(QApplication::activeModalWidget())
+                                                            : nullptr;
+        ASSERT_NE(dialog, nullptr);
+        dialog->done(102);  // Program Counter
+    });
+    view_->OnCommand(cmd::kView);
+    EXPECT_EQ(view_->Model().pc(), 0x104u);
+    EXPECT_EQ(view_->Model().topAddress(), 0x104u);
 }
 
 }  // namespace
