@@ -252,6 +252,82 @@ TEST_F(KernelStateTest, TablesEndingAtTheTopOfMemoryAreReadWhole) {
     }
 }
 
+// Counts and switches are 32-bit symbols of which the low eight bits count.
+TEST_F(KernelStateTest, CountsKeepTheirLowEightBits) {
+    KernelImage image = sampleKernel();
+    image.values["__NUM_SEM"] = 0x101;
+    image.values["__NUM_PRI"] = 0xFFFFFF03;
+    image.values["__NUM_TSK"] = 0x10005;
+    download(image);
+    EXPECT_EQ(kn("SEM"), "  ID  Count  semQ\n   1  0002H  \n");
+    EXPECT_EQ(kn("rq"), "  Pri   RdyQ\n    1    1 \n    2    2 \n");
+    EXPECT_EQ(kn("ctx, 6"), "");
+    EXPECT_EQ(error(), 20803u);
+}
+
+// Entry labels are cut to ten characters in the task list and to eight in
+// the alarm handlers.
+TEST_F(KernelStateTest, EntryLabelsAreCutToTheirColumns) {
+    struct Case {
+        const char* label;
+        const char* task;
+        const char* alarm;
+    };
+    for (const Case& c : {Case{"workerla", "(workerla  )", "(workerla)"}, Case{"workerlab", "(workerlab )", "(workerla)"},
+                          Case{"worker4567", "(worker4567)", "(worker45)"},
+                          Case{"worker45678", "(worker4567)", "(worker45)"}}) {
+        KernelImage image = sampleKernel();
+        image.labels.erase("worker");
+        image.labels[c.label] = 1;
+        download(image);
+        EXPECT_NE(kn("tsk").find(std::string("   2 ") + c.task + "    2  RDY"), std::string::npos) << c.label;
+        EXPECT_NE(kn("ALH").find(std::string("   1  010001H ") + c.alarm + " 0000H"), std::string::npos) << c.label;
+    }
+}
+
+// In the command's walks a link of 0 or past the tasks ends the queue.
+TEST_F(KernelStateTest, ALinkOfNoTaskEndsTheQueue) {
+    for (const std::uint32_t link : {0u, 6u, 255u}) {
+        KernelImage image = sampleKernel();
+        image.tables["__TCB_for"].values[2] = link;  // task 3, first of the flag and timer queues
+        download(image);
+        EXPECT_EQ(kn("flg"), "  ID  flg_ptn  flagQ\n   1  00FFH    3 \n   2  0001H    \n") << link;
+        EXPECT_EQ(kn("T"), "  TimerQ   Value\n     3     0010H\n") << link;
+        EXPECT_EQ(result_, 1) << link;
+    }
+}
+
+// A ring whose write offset is never reached shows the ring and two more,
+// and a pool of five blocks shows its map in five places.
+TEST_F(KernelStateTest, MailboxRingsAndPoolMapsStayWithinTheirBounds) {
+    KernelImage image = sampleKernel();
+    image.tables["__MCB_cnt"] = {2, {4, 0}};
+    image.tables["__MCB_read"] = {2, {6, 0}};
+    image.tables["__MCB_write"] = {2, {3, 0}};
+    image.tables["__D_PCB_MAP"] = {2, {0x001F}};
+    download(image);
+    poke(0x31000, {0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00});
+    EXPECT_EQ(kn("mbx"), "  ID  Msg_cnt  MAXmsg  WaitQueue(Message)\n"
+                         "   1  0002H    0004H   Msg  0004H 0001H 0002H 0003H 0004H 0001H 0002H 0003H 0004H 0001H \n"
+                         "   2  0000H    0004H   \n");
+    EXPECT_EQ(kn("MPL"), "    ID   Base     Size\tTotal\tFree\n"
+                         "[F]   1  034000H  64\t5\t2\t (-----------00101)\n");
+}
+
+// A table past the top of memory cannot be read: the display ends with the
+// core's error, not as damaged data.
+TEST_F(KernelStateTest, ATablePastTheTopOfMemoryFailsWithTheCoresError) {
+    for (const char* table : {"__RdyQ", "__TCB_for"}) {
+        KernelImage image = sampleKernel();
+        image.tables[table].at = kTopOfMemory + 1;
+        download(image);
+        EXPECT_EQ(kn("rq"), "") << table;
+        EXPECT_EQ(result_, 0) << table;
+        EXPECT_NE(error(), 0u) << table;
+        EXPECT_NE(error(), 20002u) << table;
+    }
+}
+
 // Corrupt tables end a display with 20002 after what was printed, never in
 // a loop.
 TEST_F(KernelStateTest, CorruptTablesFailWithoutHanging) {
