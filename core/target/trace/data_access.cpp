@@ -4,26 +4,6 @@
 
 namespace qel::core::trace {
 
-std::optional<DataAccess> dataAccess(const TraceRecord& record) {
-    if (record.status & (bit::kIgnore | bit::kBusKind)) return std::nullopt;
-    DataAccess a;
-    a.address = record.address & 0xFFFFFF;
-    a.direction = (record.status & bit::kWrite) ? 2 : 1;
-    a.time = record.time;
-    const bool odd = (a.address & 1) != 0;
-    // The data bus carries an odd address's byte in its high half.
-    const std::uint32_t laneByte = odd ? (record.data >> 8) & 0xFF : record.data & 0xFF;
-    if (record.status & bit::kByteBus) {
-        a.data = record.data & 0xFF;
-    } else if (!(record.status & bit::kByteLane) && !odd && !(record.status & bit::kNoWord)) {
-        a.size = 2;
-        a.data = record.data & 0xFFFF;
-    } else {
-        a.data = laneByte;
-    }
-    return a;
-}
-
 std::string accessLine(const DataAccess& access) {
     const char* direction = access.direction == 1 ? "R" : access.direction == 2 ? "W" : "-";
     char line[48];

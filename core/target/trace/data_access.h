@@ -17,8 +17,28 @@ struct DataAccess {
     double time = 0;
 };
 
-// nullopt for fetches, vector reads and cycles to ignore.
-std::optional<DataAccess> dataAccess(const TraceRecord& record);
+// nullopt for fetches, vector reads and cycles to ignore. Inline: the
+// libraries that read trace records through the core's exports decode
+// them with this same rule.
+inline std::optional<DataAccess> dataAccess(const TraceRecord& record) {
+    if (record.status & (bit::kIgnore | bit::kBusKind)) return std::nullopt;
+    DataAccess a;
+    a.address = record.address & 0xFFFFFF;
+    a.direction = (record.status & bit::kWrite) ? 2 : 1;
+    a.time = record.time;
+    const bool odd = (a.address & 1) != 0;
+    // The data bus carries an odd address's byte in its high half.
+    const std::uint32_t laneByte = odd ? (record.data >> 8) & 0xFF : record.data & 0xFF;
+    if (record.status & bit::kByteBus) {
+        a.data = record.data & 0xFF;
+    } else if (!(record.status & bit::kByteLane) && !odd && !(record.status & bit::kNoWord)) {
+        a.size = 2;
+        a.data = record.data & 0xFFFF;
+    } else {
+        a.data = laneByte;
+    }
+    return a;
+}
 
 // "(AAAAAA DDDD R )" for a word, "(AAAAAA   DD W )" for a byte.
 std::string accessLine(const DataAccess& access);
