@@ -40,6 +40,7 @@ std::string KernelImage::source() const {
         }
     }
     if (code.empty() && byOffset.empty()) s << ".byte 0\n";
+    if (lineInfo) s << "nop\n";
     for (const auto& [name, value] : values) {
         if (!startupLocal(name)) s << ".globl " << name << "\n";
         if (!startupLocal(name) || startupUnit.empty()) s << ".set " << name << ", " << value << "\n";

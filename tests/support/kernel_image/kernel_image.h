@@ -41,6 +41,9 @@ struct KernelImage {
     std::map<std::string, std::uint32_t> labels;
     // Dulo code, written at the start of the code section.
     std::vector<std::uint8_t> code;
+    // One assembled instruction after the labels, so that the image has a
+    // line table (the core then reports debugging information loaded).
+    bool lineInfo = false;
     // The start-up module's unit name ("crt0kn.rvn", "start.rvn"); empty:
     // no start-up module, and the switches are locals of the main unit.
     std::string startupUnit = "crt0kn.rvn";
