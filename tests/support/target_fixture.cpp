@@ -3,6 +3,7 @@
 #include "core/api/env.h"
 #include "core/api/evt.h"
 #include "core/api/in1.h"
+#include "core/api/load.h"
 #include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
@@ -194,6 +195,23 @@ void TargetTest::writeLoopProgram() {
     ASSERT_EQ(IN1_Put_reg(4, 0), 1);
     ASSERT_EQ(IN1_Put_reg(18, 0), 1);
     ASSERT_EQ(IN1_Put_PC(0x1000), 1);
+}
+
+std::uint32_t TargetTest::stopAtLine(const char* file, std::uint32_t line, std::uint32_t frameBase) {
+    constexpr std::uint32_t kStub = 0x5000;
+    constexpr std::int32_t kFrameBaseRegister = 6;
+    std::uint32_t at = 0;
+    EXPECT_EQ(LOAD_LineToAddr(file, line, &at), 1) << file << ":" << line;
+    poke(kStub, {0xCC, std::uint8_t(at), std::uint8_t(at >> 8), std::uint8_t(at >> 16)});
+    EXPECT_EQ(IN1_Put_reg(kFrameBaseRegister, static_cast<std::int32_t>(frameBase)), 1);
+    EXPECT_EQ(IN1_Set_BP(at), 1);
+    EXPECT_EQ(IN1_Gb_exe(kStub), 1);
+    EXPECT_TRUE(waitStopped());
+    std::uint32_t pc = 0;
+    EXPECT_EQ(IN1_Get_PC(&pc), 1);
+    EXPECT_EQ(pc, at);
+    EXPECT_EQ(IN1_Reset_BP(at), 1);
+    return at;
 }
 
 }  // namespace qel::test

@@ -61,6 +61,12 @@ protected:
     // with ISP at 004000 and A0 0.
     void writeLoopProgram();
 
+    // Stops the target on the first instruction of a source line of the
+    // loaded program (whose own code need not be the target's): a stub at
+    // 005000 jumps there, where a breakpoint stops it, with the frame-base
+    // register set first. The line's address; the breakpoint is gone again.
+    std::uint32_t stopAtLine(const char* file, std::uint32_t line, std::uint32_t frameBase = 0x7000);
+
     // The simulator link of these tests; other test programs use other names.
     static constexpr const char* kSimulator = "SIMB";
 

@@ -84,6 +84,7 @@ public:
     using ResolveEntry = std::function<void(int id)>;
     void setResolveEntry(ResolveEntry resolve) { resolve_ = std::move(resolve); }
 
+    void UpdateAllViews(void* view) { update(view); }
     void ResetTaskTrace(void* view);
     void ClearTaskTrace(void* view);
 

@@ -315,6 +315,11 @@ void CCwatchCoreView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CCwatchCoreView::keyPressEvent(QKeyEvent* event) {
     using Key = CwatchViewModel::Key;
+    // Edit/Find: the main menu has no Edit popup, so the key opens it here.
+    if (event->matches(QKeySequence::Find)) {
+        OnCommand(c::kFind);
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_PageUp: model_->key(Key::PageUp); break;
     case Qt::Key_PageDown: model_->key(Key::PageDown); break;

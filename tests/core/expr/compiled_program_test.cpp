@@ -21,8 +21,8 @@
 namespace qel::test {
 namespace {
 
-constexpr std::int32_t kElfFile = 3, kCrossTools = 10, kFbRegister = 6;
-constexpr std::uint32_t kStub = 0x5000, kFrameBase = 0x7000, kOuterFrameBase = 0x7400;
+constexpr std::int32_t kElfFile = 3, kCrossTools = 10;
+constexpr std::uint32_t kFrameBase = 0x7000, kOuterFrameBase = 0x7400;
 
 
 class CompiledProgram : public TargetTest {
@@ -44,21 +44,9 @@ protected:
             << core::errorState().error() << " " << core::errorState().text(0);
     }
 
-    // Runs a Dulo stub that jumps to the statement of the line, where a
-    // breakpoint stops the target; the frame base is set first.
     std::uint32_t stopAtLine(const char* file, std::uint32_t line) {
-        std::uint32_t at = 0;
-        EXPECT_EQ(LOAD_LineToAddr(file, line, &at), 1) << core::errorState().error();
-        poke(kStub, {0xCC, std::uint8_t(at), std::uint8_t(at >> 8), std::uint8_t(at >> 16)});
-        EXPECT_EQ(IN1_Put_reg(kFbRegister, static_cast<std::int32_t>(kFrameBase)), 1);
-        EXPECT_EQ(IN1_Set_BP(at), 1);
-        EXPECT_EQ(IN1_Gb_exe(kStub), 1);
-        EXPECT_TRUE(waitStopped());
-        std::uint32_t pc = 0;
-        EXPECT_EQ(IN1_Get_PC(&pc), 1);
-        EXPECT_EQ(pc, at);
-        stop_ = at;
-        return at;
+        stop_ = TargetTest::stopAtLine(file, line, kFrameBase);
+        return stop_;
     }
 
     std::uint32_t stop_ = 0;

@@ -43,11 +43,6 @@ int sum(int count) {
 int main(void) { return sum(x) + arr99[1] + arr100[2] + fl.n + p->a + *ip; }
 )";
 
-namespace {
-constexpr std::uint32_t kStub = 0x5000, kFrameBase = 0x7000;
-constexpr std::int32_t kFbRegister = 6;
-}  // namespace
-
 std::optional<std::string> ScriptedCwatchPrompts::nextText() {
     if (texts.empty()) return std::nullopt;
     auto text = texts.front();
@@ -131,18 +126,6 @@ bool CwatchTest::loadProgram(const char* source) {
 bool CwatchTest::downloadProgram(const std::string& elf) {
     constexpr std::int32_t kDownload = 4, kElfDwarf2 = 3, kSectionsCrossType = 10;
     return LOAD_File(elf.c_str(), "", kDownload, kElfDwarf2, kSectionsCrossType, nullptr, 0, "", "Qelvar") == 1;
-}
-
-std::uint32_t CwatchTest::stopAtLine(const char* file, std::uint32_t line) {
-    std::uint32_t at = 0;
-    EXPECT_EQ(LOAD_LineToAddr(file, line, &at), 1);
-    poke(kStub, {0xCC, std::uint8_t(at), std::uint8_t(at >> 8), std::uint8_t(at >> 16)});
-    EXPECT_EQ(IN1_Put_reg(kFbRegister, static_cast<std::int32_t>(kFrameBase)), 1);
-    EXPECT_EQ(IN1_Set_BP(at), 1);
-    EXPECT_EQ(IN1_Gb_exe(kStub), 1);
-    EXPECT_TRUE(waitStopped());
-    EXPECT_EQ(IN1_Reset_BP(at), 1);
-    return at;
 }
 
 CwatchModel& CwatchTest::model() {

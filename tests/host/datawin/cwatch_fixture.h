@@ -55,9 +55,6 @@ protected:
     bool loadProgram(const char* source = kCwatchProgram);
     // Downloads a built program: its code and data into the target.
     bool downloadProgram(const std::string& elf);
-    // Runs a Dulo stub that jumps to the line's first instruction, where a
-    // breakpoint stops the target with the frame base set.
-    std::uint32_t stopAtLine(const char* file, std::uint32_t line);
 
     CwatchModel& model();
     // A window of the kind over the model, `lines` lines high.

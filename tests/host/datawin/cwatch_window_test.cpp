@@ -6,6 +6,7 @@
 
 #include "tests/core/expr/gdb_print_fixture.h"
 
+#include "host/datawin/callstack/call_stack_view.h"
 #include "host/datawin/cwatch/cwatch_wnd.h"
 #include "host/datawin/dialogs/cwatch_expression_dlg.h"
 #include "host/frame/app/core_functions.h"
@@ -14,6 +15,7 @@
 
 #include "core/api/cexp.h"
 #include "core/api/in1.h"
+#include "core/api/load.h"
 #include "platform/settings/private_profile.h"
 
 #include <QApplication>
@@ -23,6 +25,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QtTest/QTest>
 
 #include <gmock/gmock.h>
 
@@ -134,6 +137,17 @@ TEST_P(CwatchWindowTest, TheCwatchAddsExpandsAndSetsAndKeepsItsRowsInThePrograms
     EXPECT_EQ(value(kCwatchWatch, "x"), "1009");
     shoot(window, "c-watch.png");
 
+    // Find: the modeless dialog tells the view to look for the next row.
+    view->OnCommand(c::kCancel);
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(view->FindDialog(), nullptr);
+    view->FindDialog()->SetFindString("ip");
+    FindDialogEvent next(FindDialogEvent::kFindNext);
+    QCoreApplication::sendEvent(view, &next);
+    EXPECT_EQ(cwatchFamily().list(kCwatchWatch).selectedIndex(), 6);
+    QTest::keyClick(view->FindDialog(), Qt::Key_Escape);
+    EXPECT_EQ(view->FindDialog(), nullptr);
+
     // A reload: the rows go to the program's file and come back from it.
     const std::string file = (folder_.path() / "prog.cwp").string();
     view->OnUpdate(nullptr, 1034, nullptr);
@@ -189,6 +203,54 @@ TEST_P(CwatchWindowTest, WhileTheTargetRunsTheTicksSampleEveryWindowButTheLocalO
     ASSERT_EQ(IN1_Stop_exe(), 1);
     family.ramMonitorEnabled = false;
 }
+
+class CwatchFrameTest : public CwatchTest {
+protected:
+    std::vector<std::string> texts(int kind) {
+        std::vector<std::string> rows;
+        for (const auto& item : cwatchFamily().list(kind).items) rows.push_back(item.expression);
+        return rows;
+    }
+};
+
+TEST_P(CwatchFrameTest, TheLocalWindowFollowsTheFrameChosenInTheCallStack) {
+    if (!loadProgram("int inner(int x) {\n    int ix = x + 1;\n    return ix;\n}\n"
+                     "int outer(int x) {\n    int ox = 5;\n    return inner(x) + ox;\n}\n"
+                     "int main(void) { return outer(1); }\n"))
+        GTEST_SKIP() << "gcc -m32 is not usable here";
+    std::uint32_t inInner = 0;
+    std::uint32_t inOuter = 0;
+    ASSERT_EQ(LOAD_LineToAddr("prog.c", 3, &inInner), 1);
+    ASSERT_EQ(LOAD_LineToAddr("prog.c", 7, &inOuter), 1);
+    // The frame record at the frame base: the caller's frame base, then the
+    // return address into outer().
+    ASSERT_EQ(IN1_Put_PC(inInner), 1);
+    ASSERT_EQ(IN1_Put_reg(6, 0x3000), 1);
+    poke(0x3000, {0x00, 0x31, 0x00, 0x00, std::uint8_t(inOuter), std::uint8_t(inOuter >> 8),
+                  std::uint8_t(inOuter >> 16), 0x00});
+
+    CLocalView local;
+    local.resize(420, 200);
+    local.show();
+    local.OnInitialUpdate();
+    EXPECT_EQ(local.Model().panes().name, "inner");
+    EXPECT_THAT(texts(kCwatchLocal), Contains("ix"));
+    CCallStackView stack;
+    stack.resize(420, 120);
+    stack.show();
+    stack.OnInitialUpdate();
+    ASSERT_GE(stack.GetCount(), 2);
+    stack.OnDblClkItem(1);
+    EXPECT_EQ(local.Model().panes().name, "outer");
+    EXPECT_THAT(texts(kCwatchLocal), Contains("ox"));
+    EXPECT_THAT(texts(kCwatchLocal), ::testing::Not(Contains("ix")));
+    stack.OnDblClkItem(0);
+    EXPECT_EQ(local.Model().panes().name, "inner");
+    CEXP_Clear_UpDown_Addr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CwatchFrameTest, ::testing::Values(qel::test::Link::SharedMemory),
+                         qel::test::linkName);
 
 INSTANTIATE_TEST_SUITE_P(Links, CwatchWindowTest, ::testing::Values(qel::test::Link::SharedMemory),
                          qel::test::linkName);

@@ -157,6 +157,24 @@ TEST_F(KernelStateTest, VariableSizePoolsCountTheirFreeBlocks) {
     EXPECT_EQ(error(), 20002u);
 }
 
+// A free list pointing past the top of memory ends the display with the
+// core's error after the classes before it; a unit count of 0 is walked
+// like any other (its size prints as it computes).
+TEST_F(KernelStateTest, VariableSizePoolsPastTheTopOrOfUnitZero) {
+    KernelImage image = sampleKernel();
+    image.values["__KN_HEAPSIZE"] = 0x400;
+    image.tables["_memunits"] = {2, {0, 3, 5, 9}};
+    image.tables["__memt"] = {4, {0x32000, 0, kTopOfMemory + 1, 0, 0, 0, 0, 0}};
+    download(image);
+    poke(0x32000, {0, 0, 0, 0});
+    EXPECT_EQ(kn("mpl"), "    ID   Base     Size\tTotal\tFree\n"
+                         "[F]   1  034000H  64\t4\t2\t (------------0101)\n"
+                         "[V] (1)  032000H  -8\t--\t1\n");
+    EXPECT_EQ(result_, 0);
+    EXPECT_NE(error(), 0u);
+    EXPECT_NE(error(), 20002u);
+}
+
 struct Refusal {
     const char* arguments;
     std::uint32_t error;
