@@ -5,7 +5,9 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/profile/profile_functions.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 
 namespace qel::rtos {
@@ -129,6 +131,42 @@ std::string pidSizeText(int size) {
         if (const char* name = unitName(size)) return name;
     }
     return {};
+}
+
+RtosInfoDialogData rtosInfoDialogOpening() {
+    RtosInfoDialogData data;
+    data.address = AfxGetProfileString(kRtosInfoSection, kPidAddressKey, "");
+    const int size = ReadPidAccessSize();
+    data.sizeText = pidSizeText(size);
+    data.entry = AfxGetProfileString(kRtosInfoSection, kTaskEntryKey, "");
+    if (data.address.empty() && size == -1 && data.entry.empty()) setRtosInfoDefaults(data);
+    return data;
+}
+
+void setRtosInfoDefaults(RtosInfoDialogData& data) {
+    data.address = kDefaultPidAddress;
+    data.sizeText = kDefaultPidSize;
+    data.entry = kDefaultTaskEntry;
+}
+
+int pidSizeItemFor(const std::vector<PidSizeItem>& items, const std::string& text) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const std::string& name = items[i].name;
+        if (name.size() < text.size()) continue;
+        const bool begins = std::equal(text.begin(), text.end(), name.begin(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
+        if (begins) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool rtosInfoDialogAccept(const RtosInfoDialogData& data, int selectedSize) {
+    if (data.address.empty()) return false;
+    AfxWriteProfileString(kRtosInfoSection, kPidAddressKey, data.address.c_str(), nullptr);
+    WritePidAccessSize(selectedSize);
+    AfxWriteProfileString(kRtosInfoSection, kTaskEntryKey, data.entry.c_str(), nullptr);
+    return true;
 }
 
 }  // namespace qel::rtos

@@ -45,4 +45,21 @@ std::vector<PidSizeItem> pidSizeItems();
 // The item text the dialog shows for a stored size; empty when not set.
 std::string pidSizeText(int size);
 
+// What the RTOS Information dialog shows and keeps, without its window.
+struct RtosInfoDialogData {
+    std::string address;
+    std::string sizeText;
+    std::string entry;
+};
+// The stored settings; the defaults when all three are unset.
+RtosInfoDialogData rtosInfoDialogOpening();
+// The "default" button.
+void setRtosInfoDefaults(RtosInfoDialogData& data);
+// The index of the first size item that begins with the text, ignoring
+// case; -1 when none does.
+int pidSizeItemFor(const std::vector<PidSizeItem>& items, const std::string& text);
+// OK: an empty address is refused (the dialog beeps and stays open);
+// otherwise the three keys are written (no selected size writes none).
+bool rtosInfoDialogAccept(const RtosInfoDialogData& data, int selectedSize);
+
 }  // namespace qel::rtos

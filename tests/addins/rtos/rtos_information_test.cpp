@@ -61,6 +61,40 @@ TEST_P(RtosInformationTest, SetOnlyWithAnAddressAndAWholeSize) {
     EXPECT_EQ(pidSizeText(-1), "");
 }
 
+TEST_P(RtosInformationTest, TheDialogOffersDefaultsOnlyWhenNothingIsStored) {
+    struct Case {
+        const char* address;
+        const char* size;
+        const char* entry;
+        RtosInfoDialogData shown;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, {kDefaultPidAddress, kDefaultPidSize, kDefaultTaskEntry}},
+        {"pid", nullptr, nullptr, {"pid", "", ""}},
+        {"pid", "2B", "[x]", {"pid", "Word", "[x]"}},
+        {nullptr, "4B", nullptr, {"", "Lword", ""}},
+    };
+    for (const Case& c : cases) {
+        store(c.address, c.size, c.entry);
+        const RtosInfoDialogData shown = rtosInfoDialogOpening();
+        EXPECT_EQ(shown.address, c.shown.address);
+        EXPECT_EQ(shown.sizeText, c.shown.sizeText);
+        EXPECT_EQ(shown.entry, c.shown.entry);
+    }
+    const auto items = pidSizeItems();
+    EXPECT_EQ(pidSizeItemFor(items, "BYTE"), 0);
+    EXPECT_EQ(pidSizeItemFor(items, "lw"), 2);
+    EXPECT_EQ(pidSizeItemFor(items, "Dword"), -1);
+
+    store(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(rtosInfoDialogAccept({"", "Word", "e"}, 2));
+    EXPECT_EQ(IsRtosInfoSet(), 0);
+    EXPECT_TRUE(rtosInfoDialogAccept({"__RUNtsk", "Word", "e"}, 2));
+    EXPECT_EQ(IsRtosInfoSet(), 1);
+    EXPECT_EQ(AfxGetProfileString(kRtosInfoSection, kPidSizeKey, ""), "2B");
+    EXPECT_EQ(AfxGetProfileString(kRtosInfoSection, kTaskEntryKey, ""), "e");
+}
+
 TEST_P(RtosInformationTest, EntriesResolveThroughTaskIdOnce) {
     KernelImage image = qel::test::sampleKernel();
     ASSERT_TRUE(loadKernel(image));
