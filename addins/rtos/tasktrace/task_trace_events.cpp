@@ -74,6 +74,13 @@ int TaskTraceData::IndexOfContext(const TaskContext& context) const {
     return static_cast<int>(it - contexts_.begin());
 }
 
+const TaskSwitchRecord* TaskTraceData::lastRecord() const {
+    for (EventPosition p = tail(); p != kNoPosition; p = previous(p)) {
+        if (const TaskSwitchRecord* r = recordAt(p)) return r;
+    }
+    return nullptr;
+}
+
 const TaskSwitchRecord* TaskTraceData::recordAt(EventPosition p) const {
     if (p >= events_.size() || events_[p].kind != kTaskSwitchElement) return nullptr;
     return events_[p].record.get();
@@ -121,7 +128,9 @@ void TaskTraceData::account(const TaskSwitchRecord& record, EventPosition positi
     double t0 = record.start;
     double t1 = record.end;
     if (!(t0 < e)) return;
-    if (t1 == 0) t1 = e;
+    // Only the last record is still open: an end of 0 elsewhere is a switch
+    // at time 0.
+    if (&record == lastRecord() && t1 == 0) t1 = e;
     if (!(s < t1)) return;
     t0 = std::max(t0, s);
     t1 = std::min(t1, e);

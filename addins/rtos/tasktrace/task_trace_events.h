@@ -122,6 +122,7 @@ public:
 
 private:
     void account(const TaskSwitchRecord& record, EventPosition position, double s, double e);
+    const TaskSwitchRecord* lastRecord() const;
     bool indicatorOn(const std::vector<EventPosition>& events) const;
     void update(void* view) {
         if (update_) update_(view);

@@ -149,6 +149,15 @@ TEST(TaskTraceStatistics, PeriodsBetweenTheMarks) {
     EXPECT_EQ(open.FindStats(20, 2)->total, 20);
     EXPECT_EQ(open.FindStats(20, 1), nullptr);
 
+    // Switches at time 0 close the records before them: only the last runs on.
+    TaskTraceData zero = traceOf({{1, 0}, {2, 0}, {3, 0}, {1, 8}});
+    zero.SetMark(nullptr, kMarkStart, 0);
+    zero.SetMark(nullptr, kMarkEnd, 3);
+    EXPECT_EQ(zero.FindStats(20, 1), nullptr);
+    EXPECT_EQ(zero.FindStats(20, 2), nullptr);
+    ASSERT_NE(zero.FindStats(20, 3), nullptr);
+    EXPECT_EQ(zero.FindStats(20, 3)->total, 8);
+
     data.ResetTaskTrace(nullptr);
     EXPECT_TRUE(data.statistics().empty());
     EXPECT_EQ(data.GetContextCount(), 1);
