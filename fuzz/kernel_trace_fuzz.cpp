@@ -2,11 +2,12 @@
 // input: the kernel's symbol values, vector and task-entry words and the
 // recorded cycles. Reading the head, analysing to the end, the texts and
 // colours of every item and one chart pass over them must neither crash
-// nor overflow.
+// nor overflow; so must marks, statistics, the pick-up and searches.
 #include "addins/rtos/kntrace/kernel_trace_analysis.h"
 #include "addins/rtos/kntrace/kernel_trace_core.h"
 #include "addins/rtos/kntrace/time_chart.h"
 #include "addins/rtos/kntrace/trace_display_settings.h"
+#include "addins/rtos/kntrace/trace_statistics.h"
 #include "addins/rtos/library/rtos_library.h"
 
 #include <cstdint>
@@ -139,5 +140,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         sink += lines.size() + static_cast<std::uint64_t>(chart.timeToX(ItemTime(item)));
     }
     for (const auto& line : chart.gridLines(first)) sink += line.x;
+    // Marks on items picked by the input, the statistics between them, the
+    // pick-up and a search each way.
+    if (!a.items().empty()) {
+        TraceMarkers marks;
+        const std::size_t n = a.items().size();
+        marks.PlaceMarker(a.items(), kStartMark, input.symbols[6] % n);
+        marks.PlaceMarker(a.items(), kEndMark, input.symbols[7] % n);
+        marks.PlaceMarker(a.items(), kIndicator, input.symbols[2] % n);
+        sink += ComputeRunStatistics(a.items(), marks).size();
+        sink += ComputeReadyToRunStatistics(a.items(), marks, a.contexts()).size();
+        marks.BuildPickUpList(a.items(), texts.decoding);
+        SystemCallCriteria any;
+        any.inputFlags[3] = 1;
+        any.inputValues[3] = input.symbols[5];
+        sink += marks.SearchSystemCall(a.items(), true, any, texts.decoding);
+        sink += marks.SearchSystemCall(a.items(), false, SystemCallCriteria{}, texts.decoding);
+    }
     return sink == 0xFFFFFFFFFFFFFFFFull ? 1 : 0;
 }
