@@ -172,6 +172,12 @@ void CRramView::OnDraw(QPainter* painter) {
         painter->drawText(r, Qt::AlignCenter, text);
     }
     painter->restore();
+    // The drop feedback: the address cell as a hollow frame two pixels wide.
+    if (const QRect feedback = dropFeedbackRect(); feedback.isValid()) {
+        painter->setPen(QPen(Qt::black, 2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(feedback.adjusted(1, 1, -1, -1));
+    }
     DrawDragStartRect(painter);
 }
 
@@ -240,7 +246,9 @@ int CRramView::AutoScrollDrop(const QMimeData*, std::uint32_t, QPoint) { return 
 
 QRect CRramView::DrawDropRect(const QMimeData* data, std::uint32_t keyState, QPoint point) {
     if (GetDropEffect(data, keyState, point) == qel::host::kDropEffectNone) return {};
-    return QRect(0, (rowAt(point) + 1) * lineHeight_, kRramAddressColumn * charWidth_, lineHeight_);
+    const QRect cell(0, (rowAt(point) + 1) * lineHeight_, kRramAddressColumn * charWidth_, lineHeight_);
+    viewport()->update(cell);
+    return cell;
 }
 
 int CRramView::DropTarget(const QMimeData* data, std::uint32_t, QPoint point) {

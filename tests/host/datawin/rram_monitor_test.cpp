@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace qel::host::test {
 namespace {
@@ -317,6 +319,52 @@ TEST(RramMonitorRuns, ColoursParenthesesAndChangedRuns) {
     ASSERT_EQ(shown.size(), 32u);
     EXPECT_EQ(shown[0], 'Q');
     EXPECT_EQ(shown[20], 'X');
+}
+
+std::int32_t japaneseSystem() { return 0; }
+
+TEST(RramMonitorRuns, ShiftJisAndJisPairsOverTheCharacterColumn) {
+    g_script = {};
+    CoreFunctions core;
+    core.IN1_Get_rram_area = scriptedArea;
+    core.IN1_Get_rram_size = scriptedSize;
+    core.IN1_Get_rram = scriptedRead;
+    core.IN1_Get_mcu_info = scriptedMcu;
+    core.ENV_Get_LANG = japaneseSystem;
+    CRramData data(core);
+    RramMonitor monitor(core, data);
+    monitor.SetClientLines(3);
+    ASSERT_TRUE(monitor.Japanese());
+    // Shift-JIS 82A0 at 1, JIS 2422 (the same character) at 8, and a lead
+    // byte as the last byte of the first row before a trail byte.
+    const std::uint8_t bytes[] = {'A', 0x82, 0xA0, 'B', 0, 0, 0, 0, 0x24, 0x22, 0, 0, 0, 0, 0, 0x88, 0x9F};
+    std::copy(std::begin(bytes), std::end(bytes), g_script.bytes);
+    g_script.attributes[1] = 2;
+    ASSERT_EQ(monitor.ApplyWindow(), 1);
+    const auto describe = [&monitor] {
+        std::vector<std::string> out;
+        for (const RramDoubleByte& d : monitor.DoubleBytes()) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%d:%d %04X a%d", d.row, d.column - monitor.CharacterColumnStart(),
+                          d.shiftJis, d.attribute);
+            out.push_back(text);
+        }
+        return out;
+    };
+    EXPECT_TRUE(describe().empty());  // ASCII
+    ASSERT_TRUE(monitor.Command(cmd::kSjis));
+    EXPECT_EQ(describe(), (std::vector<std::string>{"0:1 82A0 a2", "0:15 889F a0"}));
+    ASSERT_TRUE(monitor.Command(cmd::kJis));
+    EXPECT_EQ(describe(), (std::vector<std::string>{"0:8 82A0 a0"}));
+    // Little-endian pairs when the setting says so.
+    monitor.SetKanjiBigEndian(false);
+    g_script.bytes[8] = 0x22;
+    g_script.bytes[9] = 0x24;
+    ASSERT_EQ(data.Sample(), 1);
+    EXPECT_EQ(describe(), (std::vector<std::string>{"0:8 82A0 a0"}));
+    // Without the character column nothing is drawn there.
+    monitor.Command(cmd::kCharacterColumn);
+    EXPECT_TRUE(describe().empty());
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "tests/host/frame/frame_target_fixture.h"
 
 #include "host/datawin/dialogs/disp_address_dlg.h"
+#include "host/datawin/rram/rram_address_dlg.h"
+#include "host/datawin/rram/rram_color_dlg.h"
 #include "host/datawin/rram/rram_sampling_dlg.h"
 #include "host/datawin/rram/rram_view.h"
 #include "host/datawin/rram/rram_wnd.h"
@@ -20,6 +22,7 @@
 #include "core/api/in1.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -249,6 +252,27 @@ TEST_P(RramWindowTest, MenusCommandsAndSettings) {
     view->OnCommand(cmd::kSampling);
     EXPECT_EQ(view->Sampler().period(), 250);
 
+    // The area command: a text that does not evaluate beeps and asks again.
+    answerNext<CRramAddressDlg>([&](CRramAddressDlg& first) {
+        first.AddressBox()->setEditText("nowhere");
+        answerNext<CRramAddressDlg>([&](CRramAddressDlg& second) { second.AddressBox()->setEditText("0805"); });
+    });
+    view->OnCommand(cmd::kArea);
+    std::uint32_t area = 0;
+    ASSERT_EQ(IN1_Get_rram_area(&area), 1);
+    EXPECT_EQ(area, 0x800u);
+    EXPECT_EQ(view->ViewAddress(), 0x800u);
+    ASSERT_GE(refusals_.size(), 2u);
+    EXPECT_EQ(refusals_.back(), "beep");
+    refusals_.erase(refusals_.end() - 2, refusals_.end());
+
+    // The colour command takes the dialog's choice; Clear samples afresh.
+    answerNext<CRramColorDlg>([](CRramColorDlg& dialog) { dialog.ColourBox(1)->setCurrentIndex(7); });
+    view->OnCommand(cmd::kColour);
+    EXPECT_EQ(view->m_Colors[1], 0xFFFFFFu);
+    view->OnCommand(cmd::kClear);
+    EXPECT_TRUE(view->Sampler().enabled());
+
     // An address above the top is refused and asked for again; one outside the
     // area proposes a new base, and OK moves the area there.
     const std::uint32_t size = view->Data().Size();
@@ -308,10 +332,15 @@ TEST_P(RramWindowTest, MenusCommandsAndSettings) {
 }
 
 TEST_P(RramWindowTest, KindAKeepsItsOwnSection) {
+    // Values out of range or cut short give the defaults.
+    std::ofstream(profile_) << "[RramWindow TQX]\nRramWindow TQXSampling=20000\n"
+                               "RramWindow TQXView=10,0,0,3ff,0,1,42203\n";
     ASSERT_TRUE(connect({"--kind", "A"}));
     CRramView* view = open();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(ramFrame_->KindName(), QString("RramWindow TQX"));
+    EXPECT_EQ(view->Sampler().period(), kRramSlowPeriod);  // the core samples slowly
+    EXPECT_EQ(view->Monitor().DataLength(), cmd::kByte);
     view->OnCommand(cmd::kHex);
     view->OnCommand(cmd::kWord);
     ramFrame_->close();
