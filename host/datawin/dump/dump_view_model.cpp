@@ -558,13 +558,7 @@ bool DumpViewModel::DropText(std::uint32_t destination, std::string_view bytes) 
 namespace qel::host {
 
 bool DumpViewModel::EvaluateDroppedAddress(const std::string& text, std::uint32_t& address) const {
-    // C first, so that a variable's name gives its address.
-    constexpr int kCThenAssembler = 3;
-    const auto evaluate = [this](const std::string& expression, std::uint32_t& value) {
-        if (explicitEval_) return explicitEval_(expression.c_str(), 16, 0, kCThenAssembler, &value) == 1;
-        return core_.EXP_Eval && core_.EXP_Eval(expression.c_str(), 16, 0, &value) == 1;
-    };
-    return evaluate("&(" + text + ")", address) || evaluate(text, address);
+    return evaluateDroppedAddress(core_, explicitEval_, text, address);
 }
 
 }  // namespace qel::host

@@ -8,6 +8,7 @@
 #include "host/datawin/dump/dump_layout.h"
 #include "host/datawin/dump/dump_memory_cache.h"
 #include "host/datawin/dump/dump_view_settings.h"
+#include "host/datawin/memaccess/dropped_address.h"
 #include "host/datawin/memaccess/mem_access.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
@@ -172,9 +173,7 @@ public:
     // A text dropped on the address column, read as C first: "&(text)",
     // then the text itself. False with the error left.
     bool EvaluateDroppedAddress(const std::string& text, std::uint32_t& address) const;
-    // EXP_Eval with an explicit evaluator order (text, radix, symbols
-    // first, order, value).
-    using ExplicitEval = int (*)(const char*, int, int, int, std::uint32_t*);
+    using ExplicitEval = qel::host::ExplicitEval;
     void setExplicitEval(ExplicitEval eval) { explicitEval_ = eval; }
 
 private:

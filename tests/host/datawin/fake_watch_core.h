@@ -35,6 +35,9 @@ struct FakeWatchCore {
     std::int32_t error = 0;
     // ENV_Get_LANG: 0 Japanese.
     std::int32_t language = 1;
+    // The 36 registers IN1_Get_all_reg answers; the pointer-register table
+    // is FB 10, SB 11, USP 12, ISP 13.
+    std::vector<std::uint32_t> registers = std::vector<std::uint32_t>(36, 0);
 
     void reset();
     std::uint32_t peek(std::uint32_t address, int width) const;  // little endian

@@ -233,6 +233,21 @@ CoreFunctions fakeMemoryCoreFunctions() {
         return 1;
     };
     core.ENV_Get_LANG = [] { return g.language; };
+    core.IN1_Get_all_reg = [](std::uint32_t* values) {
+        g.calls.push_back("all registers");
+        std::copy(g.registers.begin(), g.registers.end(), values);
+        return 1;
+    };
+    core.IN1_Get_regtbl_num = [] { return 4; };
+    core.IN1_Get_regtbl_no = [](std::int32_t row) { return 10 + row; };
+    core.IN1_Get_regtbl_name = [](std::int32_t row) -> const char* {
+        static const char* const names[] = {"FB", "SB", "USP", "ISP"};
+        return row >= 0 && row < 4 ? names[row] : nullptr;
+    };
+    core.IN1_Get_regtbl_menu = [](std::int32_t row) -> const char* {
+        static const char* const names[] = {"&FB", "&SB", "&USP", "&ISP"};
+        return row >= 0 && row < 4 ? names[row] : nullptr;
+    };
     core.ERR_GetErrID = [] { return static_cast<std::uint32_t>(g.error); };
     return core;
 }

@@ -1,0 +1,189 @@
+// The memory window against qelvarsim: opened by its command on a program's
+// global, register marks from the pointer registers, following one of them
+// from stop to stop, Set through its dialog, and a range dragged from a
+// dump window moved after the question.
+#include "tests/host/frame/dulo_program_fixture.h"
+#include "tests/host/frame/frame_target_fixture.h"
+
+#include "host/datawin/dialogs/disp_address_dlg.h"
+#include "host/datawin/dialogs/mem_data_dlg.h"
+#include "host/datawin/dump/dump_view.h"
+#include "host/datawin/dump/dump_wnd.h"
+#include "host/datawin/memory/mem_wnd.h"
+#include "host/datawin/memory/memwin_core_view.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/controls/vq_combo_box.h"
+#include "host/frame/download/load_file.h"
+#include "host/frame/dragdrop/drag_formats.h"
+#include "host/frame/mainframe/main_frame.h"
+
+#include "core/api/in1.h"
+#include "core/api/load.h"
+#include "platform/settings/private_profile.h"
+#include "platform/ui/recording_ui_services.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+
+#include <fstream>
+
+namespace qel::host::test {
+namespace {
+
+namespace c = memory_command;
+
+template <class D>
+void answerNext(std::function<void(D&)> fill) {
+    QTimer::singleShot(0, [fill] {
+        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        fill(*dialog);
+        dialog->accept();
+    });
+}
+
+class MemoryWindowTest : public ProgramTargetTest {
+protected:
+    void SetUp() override {
+        ProgramTargetTest::SetUp();
+        if (IsSkipped()) return;
+        coreFunctions().EXP_Init();
+        const auto built = buildDuloProgram(folder_.path() / "dulo");
+        if (!built) GTEST_SKIP() << "gcc -m32 is not usable here";
+        profile_ = folder_.path() / "qelvar.ini";
+        std::ofstream(profile_) << "[OTHER]\nFMT=3\nOMF=15\n";
+        vqbApp().SetProfileFile(profile_);
+        ui_ = std::make_shared<ui::RecordingUiServices>();
+        ui::installUiServices(ui_);
+        ASSERT_TRUE(connect({}));
+        ASSERT_EQ(IN1_Put_reg(17, 0x4000), 1);
+        ASSERT_EQ(Utility::LoadFile(built->string().c_str(), 4), 1);
+        ASSERT_EQ(LOAD_SymToVal(1, "counter", &counter_), 1);
+        MemoryViewModel::ForgetChosenAddress();
+        DumpViewModel::ForgetChosenAddress();
+        vqbApp().CreateWindowTemplates();
+        frame_ = std::make_unique<CMainFrame>();
+        frame_->resize(1000, 640);
+        frame_->show();
+    }
+    void TearDown() override {
+        frame_.reset();
+        ui::installUiServices(nullptr);
+        vqbApp().SetProfileFile({});
+        ProgramTargetTest::TearDown();
+    }
+    template <class View>
+    View* open(std::uint32_t command, const QString& address, const QString& length) {
+        answerNext<CDispAddressDlg>([address, length](CDispAddressDlg& dialog) {
+            dialog.AddressBox()->setEditText(address);
+            dialog.LengthBox()->setCurrentIndex(dialog.LengthBox()->findText(length));
+        });
+        if (!frame_->router().run(command)) return nullptr;
+        QApplication::processEvents();
+        auto* frame = qobject_cast<CVqbCoreWnd*>(frame_->mdiArea()->activeSubWindow());
+        auto* view = frame ? qobject_cast<View*>(frame->View()) : nullptr;
+        if (view) view->Model().setErrors(recordingErrors());
+        return view;
+    }
+    void broadcast(long event) { vqbApp().GetDocument()->UpdateAllViews(nullptr, event); }
+
+    std::filesystem::path profile_;
+    std::shared_ptr<ui::RecordingUiServices> ui_;
+    std::unique_ptr<CMainFrame> frame_;
+    std::uint32_t counter_ = 0;
+};
+
+TEST_P(MemoryWindowTest, ShowsUnitsMarksRegistersAndFollowsOne) {
+    auto* view = open<CMemwinCoreView>(41253, "counter", "Word");
+    ASSERT_NE(view, nullptr);
+    MemoryViewModel& model = view->Model();
+    EXPECT_EQ(model.top(), counter_);
+    EXPECT_EQ(model.unit(), 2);
+    EXPECT_GE(model.linesShown(), 10);
+    EXPECT_EQ(model.valueText(0), "0005");
+    ASSERT_EQ(model.registerRows(), 4);
+
+    // Two pointer registers at one unit: one arrow, both names.
+    const std::int32_t fb = IN1_Get_regtbl_no(0);
+    const std::int32_t usp = IN1_Get_regtbl_no(2);
+    ASSERT_EQ(IN1_Put_reg(fb, static_cast<std::int32_t>(counter_ + 4)), 1);
+    ASSERT_EQ(IN1_Put_reg(usp, static_cast<std::int32_t>(counter_ + 4)), 1);
+    broadcast(1002);
+    EXPECT_EQ(model.valueText(2), "0000 <--- [" + model.registerName(0) + "][" + model.registerName(2) + "]");
+
+    // Set through the dialog, preset with the unit's value.
+    model.setSelection(counter_, counter_ + 1);
+    answerNext<CMemSetDlg>([](CMemSetDlg& dialog) {
+        EXPECT_EQ(dialog.DataEdit()->text(), QString("0005"));
+        dialog.DataEdit()->setText("BEEF");
+    });
+    view->OnCommand(c::kSet);
+    EXPECT_EQ(peek(counter_, 2), (std::vector<std::uint8_t>{0xEF, 0xBE}));
+    broadcast(1009);
+    EXPECT_EQ(model.valueText(0), "BEEF");
+
+    QApplication::processEvents();
+    frame_->mdiArea()->activeSubWindow()->grab().save(QString::fromStdString(artifact("memory-window.png").string()));
+
+    // Following FB: every stop moves the window to it.
+    model.setFollow(true, 0);
+    ASSERT_EQ(IN1_Put_reg(fb, static_cast<std::int32_t>(counter_ + 0x40)), 1);
+    broadcast(1003);
+    EXPECT_EQ(model.top(), counter_ + 0x40);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame_->mdiArea()->activeSubWindow()->windowTitle().endsWith("<--- [" + QString::fromStdString(model.registerName(0)) + "]"));
+    const auto texts = [view] {
+        const std::unique_ptr<QMenu> menu = view->ContextMenu();
+        QStringList shown;
+        for (QAction* action : menu->actions()) shown << action->text();
+        return shown;
+    };
+    EXPECT_TRUE(texts().contains("Re&gister"));
+    // While the target runs there is no register to go to.
+    broadcast(1001);
+    EXPECT_FALSE(texts().contains("Re&gister"));
+    expectRefusal("");
+}
+
+TEST_P(MemoryWindowTest, ARangeDraggedFromADumpWindowMovesAfterYes) {
+    auto* dump = open<CDumpView>(41254, "counter", "Byte");
+    ASSERT_NE(dump, nullptr);
+    auto* memory = open<CMemwinCoreView>(41253, "counter+20", "Word");
+    ASSERT_NE(memory, nullptr);
+    poke(counter_, {1, 2, 3, 4});
+    dump->Model().setSelection(counter_, counter_ + 3);
+    QMimeData data;
+    const auto [start, end] = dump->Model().orderedSelection();
+    Cache_GlobalData_Addr(&data, 5, start, end);
+    Cache_GlobalData_Text(&data, QString::fromStdString(dump->Model().DragText()));
+    ui_->queueAnswer(ui::Answer::Yes);
+    const QPoint row2(memory->BorderX() + 10, memory->LineHeight() * 2 + 2);
+    EXPECT_EQ(memory->DropTarget(&data, 1, row2), 1);
+    EXPECT_EQ(peek(counter_ + 0x22, 4), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(memory->Model().selectionStart(), counter_ + 0x22);
+    EXPECT_EQ(memory->Model().valueText(1), "0201");
+    // Three bytes on words: 1201, nothing moves.
+    QMimeData three;
+    Cache_GlobalData_Addr(&three, 5, counter_, counter_ + 2);
+    ui_->queueAnswer(ui::Answer::Yes);
+    EXPECT_EQ(memory->DropTarget(&three, 1, row2), 1);
+    expectRefusal("error 1201");
+    // The window keeps its view when it closes.
+    frame_->mdiArea()->activeSubWindow()->close();
+    QApplication::processEvents();
+    const std::string stored = settings::PrivateProfile(profile_).getString("MemoryWindow", "MemoryWindowView");
+    EXPECT_TRUE(stored.starts_with(QString::number(counter_ + 0x20, 16).toStdString() + ",")) << stored;
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, MemoryWindowTest, ::testing::Values(qel::test::Link::SharedMemory),
+                         qel::test::linkName);
+
+}  // namespace
+}  // namespace qel::host::test
