@@ -88,6 +88,10 @@ std::optional<AsmWatchPoint> parseBit(std::string_view value) {
     const std::string_view after = rest.substr(split + kBitSeparator.size());
     const std::size_t sizeAt = after.find(kSizeSeparator);
     if (sizeAt == std::string_view::npos) {
+        // A size separator that lost its blank and its size: taken as part
+        // of the expression it would be written back as a second separator,
+        // and the line would no longer read as the same entry.
+        if (after.ends_with(kSizeSeparator.substr(0, kSizeSeparator.size() - 1))) return std::nullopt;
         point.expressionText = after;
         return point;
     }

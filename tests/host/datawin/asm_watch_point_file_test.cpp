@@ -89,6 +89,7 @@ TEST_F(AsmWatchFileTest, ReadsEachFormOfLine) {
         {"BIT BITADDR 3 ++++ a ---- LWORD", true, kBitEntry, WatchSizeCode::Lword, "a", "3"},
         {"BIT BITADDR 3 ++++ a", true, kBitEntry, WatchSizeCode::Byte, "a", "3"},
         {"BIT BITADDR 3 ++++ a ---- QUAD_", false, 0, WatchSizeCode::Byte, "", ""},
+        {"BIT BITADDR 3 ++++ a ----", false, 0, WatchSizeCode::Byte, "", ""},
         {"BIT BITADDR 3 a", false, 0, WatchSizeCode::Byte, "", ""},
         {"BIT BITNAME f", false, 0, WatchSizeCode::Byte, "", ""},
         {"counter", false, 0, WatchSizeCode::Byte, "", ""},
