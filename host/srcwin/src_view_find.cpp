@@ -85,15 +85,8 @@ bool CSrcView::runToolCommand(std::uint32_t id) {
     }
 }
 
-// The function's nearest source line, upward first.
 bool CSrcView::FuncToLine(const std::string& name, const char** file, std::uint16_t* line) {
-    const auto& core = Core();
-    const char* unitFile = nullptr;
-    std::uint16_t unitLine = 0;
-    if (!core.LOAD_GetFUNCinfo || core.LOAD_GetFUNCinfo(nullptr, name.c_str(), &unitFile, &unitLine) != 1) return false;
-    std::uint32_t address = 0;
-    if (!core.EXP_Eval || !core.EXP_Eval(name.c_str(), 16, 0, &address)) return false;
-    return model_->lineToAddr().SearchAddrToLine(address, line, file, 1) != 0 && *file;
+    return model_->FuncToLine(name, file, line) == 1;
 }
 
 void CSrcView::OpenSrcWin(const char* file, long line) {
