@@ -1,6 +1,9 @@
-// Functions named in a source view's text: where their code starts in the
-// source, through the program's debugging information.
+// Where a source view's text leads: a function named in it to the line its
+// code starts at, through the program's debugging information; the file
+// shown to the line the development environment opens it at.
 #include "host/srcwin/source_view_model.h"
+
+#include <algorithm>
 
 namespace qel::srcwin {
 
@@ -19,6 +22,22 @@ std::int32_t SourceViewModel::FuncToLine(const std::string& name, const char** f
     if (!lineToAddr_.SearchAddrToLine(start, line, &lineFile, 1) || !lineFile) return 0;
     *file = lineFile;
     return 1;
+}
+
+std::int32_t SourceViewModel::IdeLine() {
+    std::int32_t line = 1;
+    if (mode_ == kSourceMode) {
+        line = selectionLine;
+    } else {
+        std::uint16_t found = 0;
+        const char* file = nullptr;
+        if (lineToAddr_.SearchAddrToLine(selectedAddress, &found, &file, -1) && file) {
+            const char* full = core_.LOAD_GetFullPath ? core_.LOAD_GetFullPath(file) : nullptr;
+            // Native paths: a name differing only in case is another file.
+            if (full && file_.GetFilePath() == full) line = found;
+        }
+    }
+    return std::max(1, std::min(line, file_.GetFileMaxLine()));
 }
 
 }  // namespace qel::srcwin

@@ -190,6 +190,11 @@ public:
     // with several functions of the name the one chosen. 0 when the
     // debugging information does not know the name or none was chosen.
     std::int32_t FuncToLine(const std::string& name, const char** file, std::uint16_t* line);
+    // The line the development environment is asked to open the file shown
+    // at: the selection line in source mode, else the source line of the
+    // selected address when it lies in that file; within the file's lines,
+    // at least 1.
+    std::int32_t IdeLine();
     // View Source with a file chosen, with the function's line and address
     // when one was chosen (line 0: none).
     void ViewSourceChosen(const std::string& file, std::int32_t functionLine, std::uint32_t functionAddress);

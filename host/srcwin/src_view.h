@@ -97,6 +97,9 @@ public:
     // One more source window on the file at the line.
     static void OpenSrcWin(const char* file, long line);
     void OnOptionOpenEditor();
+    // Open with ZAT: the file shown, at its line, in the development
+    // environment of the IDE link; 207 when it cannot be asked.
+    void OnOptionOpenWithZat();
     void SaveMix();
     // The C-watch tip for a viewport point; the text last shown.
     void PrintCwatch(QPoint point);

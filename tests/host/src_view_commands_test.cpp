@@ -3,10 +3,12 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/dragdrop/drag_formats.h"
+#include "host/frame/idelink/ide_link.h"
 #include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/src_color_dlg.h"
 #include "host/srcwin/src_view.h"
 #include "host/srcwin/src_wnd.h"
+#include "tests/host/idelink/partner_socket.h"
 #include "tests/host/qt_application_fixture.h"
 #include "tests/host/srcwin/fake_core_fixture.h"
 
@@ -251,6 +253,62 @@ TEST_F(SrcViewCommandsTest, TheViewChoiceRunsTheCommandChosen) {
     view_->OnCommand(cmd::kView);
     EXPECT_EQ(view_->Model().pc(), 0x104u);
     EXPECT_EQ(view_->Model().topAddress(), 0x104u);
+}
+
+TEST_F(SrcViewCommandsTest, OpenWithZatAsksTheEnvironmentAtTheLineAndSaysWhenNobodyListens) {
+    using qel::host::idelink::ideLink;
+    using qel::host::idelink::IdeLink;
+    const auto menuHas = [this](const char* text) {
+        std::unique_ptr<QMenu> menu(view_->ContextMenu(textPoint(2, 1)));
+        for (QAction* a : menu->actions())
+            if (a->text() == text) return a->isEnabled() ? 1 : 0;
+        return -1;
+    };
+    // Without a partner on the command line the item is not offered.
+    ideLink() = IdeLink{};
+    EXPECT_EQ(menuHas("Open with ZAT"), -1);
+
+    const auto socket = folder_.path() / "ide";
+    ideLink().ParseCommandLine(("-zim=" + socket.string()).c_str());
+    EXPECT_EQ(menuHas("Open with ZAT"), 0);  // nobody listens yet
+    int shown = 0;
+    view_->SetErrorDisplay([&shown] { ++shown; });
+    view_->OnCommand(cmd::kOpenWithZat);
+    EXPECT_EQ(shown, 0);  // a disabled command does nothing
+    view_->OnOptionOpenWithZat();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(fakeCore().errorId, 207u);
+
+    {
+        qel::host::idelink::test::Partner partner(socket);
+        EXPECT_EQ(menuHas("Open with ZAT"), 1);
+        struct Case {
+            long mode;
+            std::uint32_t selected;
+            std::uint32_t line;
+        };
+        // Source mode: the selection line; mixed mode: the selected
+        // address's line; an address without one: line 1.
+        for (const Case& c : {Case{kSourceMode, 0, 3}, Case{kMixMode, 0x104, 4}, Case{kMixMode, 0x200, 1}}) {
+            SCOPED_TRACE(c.line);
+            if (c.mode == kSourceMode) {
+                view_->Model().BeginSelection(3, 2);
+                view_->Model().EndSelection();
+            } else {
+                view_->OnCommand(cmd::kMixMode);
+                view_->Model().selectedAddress = c.selected;
+            }
+            view_->OnCommand(cmd::kOpenWithZat);
+            const std::string expected = "-f=" + fakeCore().fullPath + " -fl=" + std::to_string(c.line);
+            const std::string received = partner.receive();
+            ASSERT_GT(received.size(), 8u);
+            EXPECT_EQ(received.substr(8, expected.size() + 1), expected + std::string(1, '\0'));
+        }
+        view_->OnCommand(cmd::kDisasmMode);
+        EXPECT_FALSE(view_->OnUpdateCommand(cmd::kOpenWithZat).enabled);
+    }
+    EXPECT_EQ(shown, 1);
+    ideLink() = IdeLink{};
 }
 
 }  // namespace

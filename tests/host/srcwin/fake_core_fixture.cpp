@@ -63,6 +63,9 @@ qel::host::CoreFunctions fakeCoreFunctions() {
         return std::int32_t{1};
     };
     f.LOAD_AddrToObj = [](std::uint32_t address) { return g_core.objectAt(address); };
+    f.LOAD_GetFullPath = [](const char* file) -> const char* {
+        return file && g_core.file == file && !g_core.fullPath.empty() ? g_core.fullPath.c_str() : nullptr;
+    };
     f.LOAD_GetNowObj = []() -> const char* { return g_core.scope.empty() ? nullptr : "now"; };
     f.LOAD_SetObjScope = [](const char* name) {
         g_core.scope = name ? name : "";
