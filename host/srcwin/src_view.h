@@ -106,6 +106,16 @@ public:
     const std::string& LastTip() const { return lastTip_; }
     CFindDlg* FindDialog() const { return find_; }
 
+    // The right button on the break column at a viewport point: the
+    // hardware-event menu for the row's address, or null when there is
+    // none to show (no address, the event window open, or the event set at
+    // once). It deletes itself once closed.
+    QMenu* HardwareEventMenu(QPoint point);
+    // Sets hardware event id - 42050 at the address last pressed.
+    void OnSetEventRButton(std::uint32_t id);
+    // The address of the last right-button press on a break column.
+    static std::uint32_t m_dwHWEventAddress;
+
     // The address of a text row (1 = first); false where it has none.
     bool RowAddress(int row, std::uint32_t* address);
 

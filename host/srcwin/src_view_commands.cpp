@@ -102,7 +102,10 @@ void CSrcView::OnCommand(std::uint32_t id) {
     case cmd::kCut:
     case cmd::kDelete:
     case cmd::kUndo: onEditCommand(id); return;
-    default: runToolCommand(id); return;
+    default:
+        if (id >= cmd::kFirstHardwareEvent && id <= cmd::kLastHardwareEvent) OnSetEventRButton(id);
+        else runToolCommand(id);
+        return;
     }
 }
 
@@ -201,7 +204,7 @@ CVqbCoreWnd::CommandState CSrcView::OnUpdateCommand(std::uint32_t id) {
         return {editor[0] != '\0' && mode != kDisasmMode, false};
     }
     default:
-        return {false, false};
+        return {id >= cmd::kFirstHardwareEvent && id <= cmd::kLastHardwareEvent, false};
     }
 }
 

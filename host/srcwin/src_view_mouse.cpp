@@ -49,6 +49,8 @@ void CSrcView::mousePressEvent(QMouseEvent* event) {
     int id = -1;
     const int row = rowAt(point);
     auto& m = *model_;
+    if (event->button() == Qt::RightButton && row >= 1 && PtInColumn(point, &id) && id == kColBreak)
+        if (QMenu* menu = HardwareEventMenu(point)) menu->popup(viewport()->mapToGlobal(point));
     if (event->button() == Qt::LeftButton && row >= 1 && PtInColumn(point, &id)) {
         if (id == kColAddress) {
             Set_DragStart(point);

@@ -142,6 +142,12 @@ qel::host::CoreFunctions fakeCoreFunctions() {
         return 1;
     };
     f.IN1_Check_PB_Mem_Area = [] { return 1; };
+    f.IN1_Check_Hbreak = [] { return g_core.hardwareBreak; };
+    f.IN1_Set_Hbreak = [] {
+        if (g_core.hardwareSetFails) return 0;
+        ++g_core.hardwareSets;
+        return 1;
+    };
     f.IN1_Get_service_info = [](std::int32_t number) {
         auto it = g_core.services.find(number);
         return it == g_core.services.end() ? std::int32_t{0} : it->second;
