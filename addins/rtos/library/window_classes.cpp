@@ -4,6 +4,10 @@
 
 #include "addins/rtos/kernel/ckn_view.h"
 #include "addins/rtos/kernel/ckn_wnd.h"
+#include "addins/rtos/kntrace/ckn_analyze_view.h"
+#include "addins/rtos/kntrace/ckn_analyze_wnd.h"
+#include "addins/rtos/kntrace/ckn_trace_view.h"
+#include "addins/rtos/kntrace/ckn_trace_wnd.h"
 
 namespace qel::rtos {
 
@@ -12,7 +16,9 @@ RtosWindowClasses windowClasses(RtosWindowKind kind) {
         case RtosWindowKind::KernelState:
             return {&CKnWnd::staticMetaObject, &CKnView::staticMetaObject};
         case RtosWindowKind::KernelTrace:
+            return {&CKNTraceWnd::staticMetaObject, &CKNTraceView::staticMetaObject};
         case RtosWindowKind::KernelAnalysis:
+            return {&CKNAnalyzeWnd::staticMetaObject, &CKNAnalyzeView::staticMetaObject};
         case RtosWindowKind::TaskPause:
         case RtosWindowKind::TaskTrace:
         case RtosWindowKind::TaskAnalysis:
