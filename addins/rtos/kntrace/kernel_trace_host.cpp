@@ -78,7 +78,8 @@ void installKernelTrace() {
     };
     host.openStopDialog = &openStopDialog;
     analysis.setHost(std::move(host));
-    setKernelAnalysisResults(&results);
+    // Results a test registered stay.
+    if (!kernelAnalysisResults()) setKernelAnalysisResults(&results);
 }
 
 }  // namespace qel::rtos

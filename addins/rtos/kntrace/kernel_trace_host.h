@@ -11,7 +11,8 @@
 
 namespace qel::rtos {
 
-// Idempotent; the analysis takes the bound core unless it already has one.
+// Idempotent; the analysis takes the bound core unless it already has one,
+// and the analysis view reads these results unless it reads others.
 void installKernelTrace();
 
 // How the misuse messages of a pass are shown; one message box unless
