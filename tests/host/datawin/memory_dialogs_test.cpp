@@ -2,6 +2,7 @@
 // driven offscreen against qelvarsim: which error each refusal shows, which
 // field takes the focus back, what an accepted dialog hands over, and the
 // character codes a Japanese system adds.
+#include "tests/host/datawin/system_language_guard.h"
 #include "tests/host/frame/frame_target_fixture.h"
 
 #include "host/datawin/dialogs/disp_area_dlg.h"
@@ -16,39 +17,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace qel::host::test {
 namespace {
-
-// The system's language for one test: LANG alone decides.
-class SystemLanguage {
-public:
-    explicit SystemLanguage(const char* lang) {
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            saved_.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        ::unsetenv("LC_ALL");
-        ::unsetenv("LC_MESSAGES");
-        ::setenv("LANG", lang, 1);
-    }
-    ~SystemLanguage() {
-        for (std::size_t i = 0; i < saved_.size(); ++i) {
-            if (saved_[i]) ::setenv(kNames[i], saved_[i]->c_str(), 1);
-            else ::unsetenv(kNames[i]);
-        }
-    }
-    SystemLanguage(const SystemLanguage&) = delete;
-    SystemLanguage& operator=(const SystemLanguage&) = delete;
-
-private:
-    static constexpr const char* kNames[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    std::vector<std::optional<std::string>> saved_;
-};
 
 // The field that holds the focus after a refusal; None once accepted.
 enum class Focus { None, Start, End, Destination, Data };
@@ -288,13 +260,13 @@ TEST_P(MemoryDialogsTest, MoveChecksItsThreeAddressesInOrder) {
 
 TEST_P(MemoryDialogsTest, AJapaneseSystemAddsShiftJisAndJisStrings) {
     {
-        const SystemLanguage english("en_US.UTF-8");
+        const SystemLanguageGuard english("en_US.UTF-8");
         CMemSetDlg dialog(2, 2, 16, 1, 0x1000);
         dialog.show();
         ASSERT_EQ(dialog.CodeBox()->count(), 1);
         EXPECT_EQ(dialog.CodeBox()->itemText(0), QString("ASCII"));
     }
-    const SystemLanguage japanese("ja_JP.UTF-8");
+    const SystemLanguageGuard japanese("ja_JP.UTF-8");
     // "あい" is 82 A0 82 A2 in Shift-JIS; JIS keeps the Shift-JIS bytes for
     // the write to convert.
     struct CodeCase {
