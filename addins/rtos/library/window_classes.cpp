@@ -4,6 +4,12 @@
 
 #include "addins/rtos/kernel/ckn_view.h"
 #include "addins/rtos/kernel/ckn_wnd.h"
+#include "addins/rtos/kntrace/ckn_analyze_view.h"
+#include "addins/rtos/kntrace/ckn_analyze_wnd.h"
+#include "addins/rtos/kntrace/ckn_trace_view.h"
+#include "addins/rtos/kntrace/ckn_trace_wnd.h"
+#include "addins/rtos/taskpause/kn_tsk_pause_view.h"
+#include "addins/rtos/taskpause/kn_tsk_pause_wnd.h"
 
 namespace qel::rtos {
 
@@ -11,9 +17,12 @@ RtosWindowClasses windowClasses(RtosWindowKind kind) {
     switch (kind) {
         case RtosWindowKind::KernelState:
             return {&CKnWnd::staticMetaObject, &CKnView::staticMetaObject};
-        case RtosWindowKind::KernelTrace:
-        case RtosWindowKind::KernelAnalysis:
         case RtosWindowKind::TaskPause:
+            return {&CKnTskPauseWnd::staticMetaObject, &CKnTskPauseView::staticMetaObject};
+        case RtosWindowKind::KernelTrace:
+            return {&CKNTraceWnd::staticMetaObject, &CKNTraceView::staticMetaObject};
+        case RtosWindowKind::KernelAnalysis:
+            return {&CKNAnalyzeWnd::staticMetaObject, &CKNAnalyzeView::staticMetaObject};
         case RtosWindowKind::TaskTrace:
         case RtosWindowKind::TaskAnalysis:
             break;
