@@ -4,6 +4,8 @@
 
 #include "addins/rtos/kernel/ckn_view.h"
 #include "addins/rtos/kernel/ckn_wnd.h"
+#include "addins/rtos/tasktrace/cos_analyze_view.h"
+#include "addins/rtos/tasktrace/cos_analyze_wnd.h"
 
 namespace qel::rtos {
 
@@ -14,8 +16,9 @@ RtosWindowClasses windowClasses(RtosWindowKind kind) {
         case RtosWindowKind::KernelTrace:
         case RtosWindowKind::KernelAnalysis:
         case RtosWindowKind::TaskPause:
-        case RtosWindowKind::TaskTrace:
         case RtosWindowKind::TaskAnalysis:
+            return {&COSAnalyzeWnd::staticMetaObject, &COSAnalyzeView::staticMetaObject};
+        case RtosWindowKind::TaskTrace:
             break;
     }
     return {};
