@@ -6,6 +6,8 @@
 #include "addins/rtos/kernel/ckn_wnd.h"
 #include "addins/rtos/tasktrace/cos_analyze_view.h"
 #include "addins/rtos/tasktrace/cos_analyze_wnd.h"
+#include "addins/rtos/tasktrace/cos_trace_view.h"
+#include "addins/rtos/tasktrace/cos_trace_wnd.h"
 
 namespace qel::rtos {
 
@@ -16,10 +18,11 @@ RtosWindowClasses windowClasses(RtosWindowKind kind) {
         case RtosWindowKind::KernelTrace:
         case RtosWindowKind::KernelAnalysis:
         case RtosWindowKind::TaskPause:
+            break;
+        case RtosWindowKind::TaskTrace:
+            return {&COSTraceWnd::staticMetaObject, &COSTraceView::staticMetaObject};
         case RtosWindowKind::TaskAnalysis:
             return {&COSAnalyzeWnd::staticMetaObject, &COSAnalyzeView::staticMetaObject};
-        case RtosWindowKind::TaskTrace:
-            break;
     }
     return {};
 }

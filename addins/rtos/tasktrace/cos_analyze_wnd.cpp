@@ -14,8 +14,9 @@ constexpr const char* kRunTimePrompt = "CPU occupancy status display mode\nRun T
 }
 
 QMenu* COSAnalyzeWnd::OptionMenu() {
-    static QMenu* menu = makeTaskOptionMenu({{os_analyze_command::kFont, "&Font...", "", false},
-                                             {os_analyze_command::kRunTime, "&Run Time", kRunTimePrompt, true}});
+    static const TaskMenuItem items[] = {{os_analyze_command::kFont, "&Font...", "", false},
+                                         {os_analyze_command::kRunTime, "&Run Time", kRunTimePrompt, true}};
+    static QMenu* menu = makeTaskOptionMenu(items);
     return menu;
 }
 
@@ -30,7 +31,7 @@ COSAnalyzeWnd::COSAnalyzeWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_nImageWidth = 16;
     m_dwHelpTopic = 3040;
 
-    auto [bar, edits] = makeDialogBar("740", {{"Mark:", 4175, 1}, {"-", 4176, 1}, {"=", 4177, 1}});
+    auto [bar, edits] = makeDialogBar("740", {{"Mark:", 4175, 1, 16}, {"-", 4176, 1, 16}, {"=", 4177, 1, 16}});
     markBar_ = bar;
     start_ = edits[0];
     end_ = edits[1];

@@ -21,6 +21,7 @@ std::pair<QWidget*, std::vector<QLineEdit*>> makeDialogBar(const char* name,
         auto* edit = new QLineEdit;
         edit->setReadOnly(true);
         edit->setObjectName(QString::number(f.id));
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QLatin1Char('0')) * f.characters + 12);
         layout->addWidget(edit, f.stretch);
         edits.push_back(edit);
     }

@@ -17,6 +17,7 @@ struct DialogBarField {
     const char* label;  // shown before the field; may be empty
     int id;
     int stretch;
+    int characters;  // the width the field asks for
 };
 
 // The bar (hidden) and its fields in order.

@@ -27,6 +27,7 @@ private:
 TaskTrace::TaskTrace() {
     data_.setResolveEntry([](int id) { ResolveTaskEntry(id); });
     reader_.setStopDialog([] { return std::make_unique<StopDialog>(); });
+    reader_.setShowError([this] { errors.current(); });
 }
 
 void TaskTrace::setCore(const RtosCoreFunctions* core) {

@@ -6,6 +6,7 @@
 #include "addins/rtos/tasktrace/task_trace_conditions.h"
 #include "addins/rtos/tasktrace/task_trace_events.h"
 #include "addins/rtos/tasktrace/task_trace_reading.h"
+#include "host/frame/dialogs/dialog_errors.h"
 
 namespace qel::rtos {
 
@@ -34,6 +35,11 @@ public:
     int SetTaskTraceConditions();
     int AreTaskTraceConditionsSet();
     void ResetTaskTrace(CVqbDocView* sender) { reader().ResetTaskTrace(sender); }
+
+    // How the windows show an error: the core's current one (a failed read,
+    // an address that does not evaluate) or a numbered one (20600); the
+    // host's error display unless replaced.
+    qel::host::DialogErrors errors = qel::host::standardDialogErrors();
 
 private:
     void bind();

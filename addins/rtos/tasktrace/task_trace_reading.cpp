@@ -14,6 +14,14 @@ void TaskTraceReader::ResetTaskTrace(CVqbDocView* view) {
     data_.ResetTaskTrace(view);
 }
 
+void TaskTraceReader::ClearTaskTrace(CVqbDocView* view) {
+    ready_ = 0;
+    first_ = last_ = lastRead_ = 0;
+    firstTime_ = lastTime_ = lastReadTime_ = 0;
+    mode_ = 0;
+    data_.ClearTaskTrace(view);
+}
+
 bool TaskTraceReader::readCycle(std::int32_t number, TaskTraceCycle& cycle) {
     QelTraceRecord record{};
     if (!core_ || number < 0 || !getRttData(*core_, static_cast<std::uint32_t>(number), record)) return false;

@@ -31,6 +31,9 @@ public:
 
     // The data's reset with the acquisition state zeroed.
     void ResetTaskTrace(CVqbDocView* view);
+    // The data emptied (no unknown context) and nothing read: the window
+    // that read the trace has gone.
+    void ClearTaskTrace(CVqbDocView* view);
     int ReadTraceHead(CVqbDocView* view);
     int ReadTraceUpTo(CVqbDocView* view, double time);
     int IsTraceReady() const { return ready_; }

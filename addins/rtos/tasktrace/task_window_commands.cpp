@@ -28,7 +28,7 @@ void applyState(QAction* action, TaskCommandTarget* target) {
 
 QString taskButtonText(const char* prompt) { return QString::fromLatin1(prompt).section(QLatin1Char('\n'), 1); }
 
-QMenu* makeTaskOptionMenu(std::initializer_list<TaskMenuItem> items) {
+QMenu* makeTaskOptionMenu(std::span<const TaskMenuItem> items) {
     auto* bar = new QMenu;
     QMenu* option = bar->addMenu(QStringLiteral("&Option"));
     for (const TaskMenuItem& item : items) {

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 
 class CVqbCoreWnd;
 class QMenu;
@@ -34,7 +34,7 @@ struct TaskMenuItem {
 };
 
 // A menu bar whose one popup "&Option" holds the items.
-QMenu* makeTaskOptionMenu(std::initializer_list<TaskMenuItem> items);
+QMenu* makeTaskOptionMenu(std::span<const TaskMenuItem> items);
 // The tool tip of an item's prompt.
 QString taskButtonText(const char* prompt);
 // Ties the frame's tool buttons to the view and shows its states on them.
