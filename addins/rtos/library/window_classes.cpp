@@ -4,6 +4,10 @@
 
 #include "addins/rtos/kernel/ckn_view.h"
 #include "addins/rtos/kernel/ckn_wnd.h"
+#include "addins/rtos/kntrace/ckn_analyze_view.h"
+#include "addins/rtos/kntrace/ckn_analyze_wnd.h"
+#include "addins/rtos/kntrace/ckn_trace_view.h"
+#include "addins/rtos/kntrace/ckn_trace_wnd.h"
 #include "addins/rtos/taskpause/kn_tsk_pause_view.h"
 #include "addins/rtos/taskpause/kn_tsk_pause_wnd.h"
 
@@ -16,7 +20,9 @@ RtosWindowClasses windowClasses(RtosWindowKind kind) {
         case RtosWindowKind::TaskPause:
             return {&CKnTskPauseWnd::staticMetaObject, &CKnTskPauseView::staticMetaObject};
         case RtosWindowKind::KernelTrace:
+            return {&CKNTraceWnd::staticMetaObject, &CKNTraceView::staticMetaObject};
         case RtosWindowKind::KernelAnalysis:
+            return {&CKNAnalyzeWnd::staticMetaObject, &CKNAnalyzeView::staticMetaObject};
         case RtosWindowKind::TaskTrace:
         case RtosWindowKind::TaskAnalysis:
             break;
