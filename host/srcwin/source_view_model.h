@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace qel::srcwin {
@@ -24,6 +25,26 @@ namespace qel::srcwin {
 enum DisplayMode : std::int32_t { kSourceMode = 0, kDisasmMode = 1, kMixMode = 2 };
 // The optional column groups; a layout flag is indexed group * 3 + mode.
 enum LayoutGroup : std::int32_t { kGroupLine = 0, kGroupAddress = 1, kGroupCode = 2, kGroupLabel = 3 };
+
+// The disassembler's M and X flags, 0 or 1 each.
+struct MxFlags {
+    std::int32_t m = 0;
+    std::int32_t x = 0;
+};
+// What an M/X dialog gave: an address (or a line) and the flags.
+struct MxAnswer {
+    bool isAddress = true;
+    std::uint32_t value = 0;
+    MxFlags flags;
+};
+// What the M/X source dialog gave: the file, the function's line and
+// address (line 0: no function) and the flags.
+struct MxSourceAnswer {
+    std::string file;
+    std::int32_t functionLine = 0;
+    std::uint32_t functionAddress = 0;
+    MxFlags flags;
+};
 
 // What the model asks of its view and frame.
 struct SourceViewPorts {
@@ -38,6 +59,15 @@ struct SourceViewPorts {
     // Shows an error of the error table by number; beeps.
     std::function<void(std::uint32_t)> showErrorId;
     std::function<void()> beep;
+    // The M/X flag questions; nothing when cancelled. An address with the
+    // flags; an address or a line (mode 1 opens on the address, else on
+    // the line); a file or function of it, the flags offered for change
+    // only when enabled.
+    std::function<std::optional<MxAnswer>(std::uint32_t address, MxFlags flags)> askMxAddress;
+    std::function<std::optional<MxAnswer>(std::int32_t mode, std::uint32_t address, std::int32_t line, MxFlags flags)>
+        askMxPlace;
+    std::function<std::optional<MxSourceAnswer>(const std::string& file, MxFlags flags, bool flagsEnabled)>
+        askMxSource;
 };
 
 // A vertical scroll bar: range min..max and position.
@@ -105,6 +135,13 @@ public:
         m_ = m;
         x_ = x;
     }
+    // The target's flags in M/X flag mode (1 read, 0 not); otherwise 1
+    // with the flags untouched.
+    std::int32_t GetNowMX(std::int32_t* m, std::int32_t* x) const;
+    // View Address and View Source in M/X flag mode: the flags are asked
+    // with the place and become the view's.
+    void MxViewAddress();
+    void MxViewSource();
 
     // Marks and colours of a line; nothing is asked while a program loads.
     std::string BreakMark(std::uint32_t address) const;

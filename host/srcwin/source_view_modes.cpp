@@ -42,7 +42,30 @@ void SourceViewModel::OnSourceMode() {
 
 void SourceViewModel::OnMixMode() {
     if (mode_ == kMixMode) return;
-    if (mode_ == kDisasmMode) {
+    if (mode_ == kSourceMode && mxMode_) {
+        // The flags to disassemble with are asked with the place to start.
+        MxFlags now;
+        if (!GetNowMX(&now.m, &now.x)) {
+            showError();
+            return;
+        }
+        const auto answer = ports_.askMxPlace ? ports_.askMxPlace(0, topAddress_, topLine_, now) : std::nullopt;
+        if (!answer) return;
+        std::int32_t line = 0;
+        if (answer->isAddress) {
+            std::uint16_t found = 0;
+            const char* file = nullptr;
+            if (!core_.LOAD_AddrToLine || core_.LOAD_AddrToLine(answer->value, &found, &file) != 1) return;
+            line = found;
+        } else {
+            line = std::int32_t(answer->value);
+            std::uint32_t near = 0;
+            if (!lineToAddr_.SearchLineToAddr(line, &near, 1)) return;
+            topAddress_ = near;
+        }
+        setMxFlags(std::uint32_t(answer->flags.m), std::uint32_t(answer->flags.x));
+        topLine_ = std::max(line, 1);
+    } else if (mode_ == kDisasmMode) {
         std::uint16_t line = 0;
         const char* file = nullptr;
         if (!lineToAddr_.SearchAddrToLine(topAddress_, &line, &file, -1) || !file) return;
@@ -67,17 +90,79 @@ void SourceViewModel::OnMixMode() {
 void SourceViewModel::OnDisasmMode() {
     if (mode_ == kDisasmMode) return;
     if (ports_.setFilename) ports_.setFilename(std::string());
+    // A switch that stops leaves the title on the file still shown.
+    const auto stop = [this] {
+        if (ports_.setFilename) ports_.setFilename(file_.GetFilePath());
+    };
     std::uint32_t address = 0;
-    if (!lineToAddr_.SearchLineToAddr(topLine_, &address, 1)) return;
+    if (!lineToAddr_.SearchLineToAddr(topLine_, &address, 1)) return stop();
     topAddress_ = address;
     if (mxMode_ && topAddress_ == pc_) {
         disasm_.Clear();
         std::int32_t m = 0, x = 0;
-        if (core_.IN1_Get_MX && core_.IN1_Get_MX(&m, &x)) setMxFlags(std::uint32_t(m), std::uint32_t(x));
+        if (GetNowMX(&m, &x)) setMxFlags(std::uint32_t(m), std::uint32_t(x));
+        else showError();
+    } else if (mxMode_ && mode_ == kSourceMode) {
+        MxFlags now;
+        if (!GetNowMX(&now.m, &now.x)) {
+            showError();
+            return stop();
+        }
+        const auto answer = ports_.askMxAddress ? ports_.askMxAddress(topAddress_, now) : std::nullopt;
+        if (!answer) return stop();
+        disasm_.Clear();
+        setMxFlags(std::uint32_t(answer->flags.m), std::uint32_t(answer->flags.x));
     }
     CreateDisAsm(GetLineMax() - 1);
     SetDispMode(kDisasmMode);
     SetVScrollBar();
+}
+
+std::int32_t SourceViewModel::GetNowMX(std::int32_t* m, std::int32_t* x) const {
+    if (!mxMode_) return 1;
+    return core_.IN1_Get_MX && core_.IN1_Get_MX(m, x) ? 1 : 0;
+}
+
+void SourceViewModel::MxViewAddress() {
+    MxFlags now;
+    if (!GetNowMX(&now.m, &now.x)) {
+        showError();
+        return;
+    }
+    if (mode_ == kDisasmMode) {
+        const auto answer = ports_.askMxAddress ? ports_.askMxAddress(topAddress_, now) : std::nullopt;
+        if (!answer) return;
+        setMxFlags(std::uint32_t(answer->flags.m), std::uint32_t(answer->flags.x));
+        disasm_.Clear();
+        ChgViewAddr(answer->value);
+        return;
+    }
+    std::uint32_t nearest = 0;
+    if (!lineToAddr_.SearchLineToAddr(topLine_, &nearest, 1)) nearest = 0;
+    const auto answer = ports_.askMxPlace ? ports_.askMxPlace(0, nearest, topLine_, now) : std::nullopt;
+    if (!answer) return;
+    setMxFlags(std::uint32_t(answer->flags.m), std::uint32_t(answer->flags.x));
+    if (answer->isAddress) {
+        disasm_.Clear();
+        ChgViewAddr(answer->value);
+        return;
+    }
+    const std::string file = file_.GetFilename();
+    if (mode_ == kMixMode) ChgViewMix(file.c_str(), std::int32_t(answer->value));
+    else ChgViewSource(file.c_str(), std::int32_t(answer->value));
+}
+
+void SourceViewModel::MxViewSource() {
+    MxFlags now;
+    if (!GetNowMX(&now.m, &now.x)) {
+        showError();
+        return;
+    }
+    const auto answer =
+        ports_.askMxSource ? ports_.askMxSource(file_.GetFilename(), now, mode_ != kSourceMode) : std::nullopt;
+    if (!answer) return;
+    setMxFlags(std::uint32_t(answer->flags.m), std::uint32_t(answer->flags.x));
+    ViewSourceChosen(answer->file, answer->functionLine, answer->functionAddress);
 }
 
 bool SourceViewModel::SourceModesEnabled() const {

@@ -96,9 +96,15 @@ void CSrcView::makeModel(const qel::host::CoreFunctions& core) {
     ports.running = [this] { return runState() == 260; };
     ports.showErrorId = [this](std::uint32_t id) { ShowError(int(id)); };
     ports.beep = [] { QApplication::beep(); };
+    addMxQuestions(ports);
     model_ = std::make_unique<qel::srcwin::SourceViewModel>(core, std::move(ports));
     model_->passColumn = core.IN1_Get_service_info && core.IN1_Get_service_info(1030) != 0;
     model_->setMxMode(core.IN1_Get_service_info && core.IN1_Get_service_info(1011) != 0);
+    if (model_->mxMode()) {
+        std::int32_t m = 0, x = 0;
+        if (model_->GetNowMX(&m, &x)) model_->setMxFlags(std::uint32_t(m), std::uint32_t(x));
+        else ShowError();
+    }
     if (core.IN1_Get_mcu_info) {
         const int digits = core.IN1_Get_mcu_info(264);
         if (digits > 0 && digits <= 8) addressDigits_ = digits;

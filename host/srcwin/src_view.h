@@ -186,6 +186,8 @@ protected:
 
 private:
     void makeModel(const qel::host::CoreFunctions& core);
+    // The M/X flag dialogs answer the model's questions.
+    void addMxQuestions(qel::srcwin::SourceViewPorts& ports);
     void createColumns();
     void applyLayout();
     void OnDrawSrc(QPainter* painter);

@@ -234,6 +234,11 @@ void CSrcView::onTab() {
 // address or a line of the file shown.
 void CSrcView::onViewAddress() {
     auto& m = *model_;
+    if (m.mxMode()) {
+        m.MxViewAddress();
+        redrawAll();
+        return;
+    }
     if (m.displayMode() == kDisasmMode) {
         CDispAddressDlg dialog(std::int32_t(m.topAddress()), this);
         if (dialog.DoModal() != QDialog::Accepted) return;

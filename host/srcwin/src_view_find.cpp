@@ -105,6 +105,11 @@ void CSrcView::OpenSrcWin(const char* file, long line) {
 }
 
 void CSrcView::OnViewSource() {
+    if (model_->mxMode()) {
+        model_->MxViewSource();
+        redrawAll();
+        return;
+    }
     CFuncSelectDlg dialog(this);
     dialog.SetFileName(QString::fromLocal8Bit(model_->file().GetFilename().c_str()));
     if (dialog.exec() != QDialog::Accepted) return;

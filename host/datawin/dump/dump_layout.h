@@ -3,31 +3,13 @@
 // every width.
 #pragma once
 
+#include "host/datawin/memaccess/memory_view_basics.h"
+
 #include <cstdint>
 
 namespace qel::host {
 
-namespace dump_command {
-inline constexpr std::uint32_t kFont = 42000;
-inline constexpr std::uint32_t kColor = 42002;
-inline constexpr std::uint32_t kAddress = 42004;
-inline constexpr std::uint32_t kRadix = 42105;
-inline constexpr std::uint32_t kScrollArea = 42200;
-inline constexpr std::uint32_t kLength = 42201;
-inline constexpr std::uint32_t kByte = 42202;
-inline constexpr std::uint32_t kWord = 42203;
-inline constexpr std::uint32_t kLword = 42204;
-inline constexpr std::uint32_t kDec = 42205;
-inline constexpr std::uint32_t kHex = 42206;
-inline constexpr std::uint32_t kAscii = 42208;
-inline constexpr std::uint32_t kSjis = 42209;
-inline constexpr std::uint32_t kJis = 42210;
-inline constexpr std::uint32_t kRefresh = 42211;
-inline constexpr std::uint32_t kSet = 42212;
-inline constexpr std::uint32_t kFill = 42213;
-inline constexpr std::uint32_t kMove = 42214;
-inline constexpr std::uint32_t kCache = 42215;
-}  // namespace dump_command
+namespace dump_command = memory_view_command;
 
 inline constexpr int kDumpBytesPerLine = 16;
 inline constexpr int kDumpAddressChars = 10;

@@ -11,13 +11,10 @@
 #include "host/frame/views/vqb_core_wnd.h"
 
 #include <QApplication>
-#include <QFontMetrics>
-#include <QMdiArea>
 #include <QMenu>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <vector>
 
 using qel::host::coreFunctions;
 using qel::host::DumpViewModel;
@@ -25,11 +22,10 @@ namespace c = qel::host::dump_command;
 
 namespace {
 
-std::vector<CDumpView*>& openViews() {
-    static std::vector<CDumpView*> views;
+qel::host::OpenViews& openViews() {
+    static qel::host::OpenViews views;
     return views;
 }
-CDumpView* g_lastActive = nullptr;
 
 bool kanjiHighFirst() { return AfxGetProfileInt("KANJI", "BIGENDIAN", 1, nullptr) != 0; }
 
@@ -39,8 +35,7 @@ CDumpView::CDumpView(QWidget* parent) : CCoreView(parent) {
     model_ = std::make_unique<DumpViewModel>(coreFunctions(), qel::host::standardDialogErrors(), kanjiHighFirst());
     model_->setExplicitEval(
         reinterpret_cast<DumpViewModel::ExplicitEval>(qel::host::findCoreEntryPoint("EXP_Eval_Express")));
-    openViews().push_back(this);
-    if (!g_lastActive) g_lastActive = this;
+    openViews().add(this);
     setFocusPolicy(Qt::StrongFocus);
     selectTimer_.setInterval(100);
     connect(&selectTimer_, &QTimer::timeout, this, &CDumpView::OnSelectTimer);
@@ -52,32 +47,13 @@ CDumpView::CDumpView(QWidget* parent) : CCoreView(parent) {
 
 CDumpView::~CDumpView() {
     SaveOnClose();
-    auto& views = openViews();
-    views.erase(std::remove(views.begin(), views.end(), this), views.end());
-    if (g_lastActive == this) g_lastActive = views.empty() ? nullptr : views.back();
+    openViews().remove(this);
 }
 
-CDumpView* CDumpView::Current() {
-    for (CDumpView* view : openViews()) {
-        const CVqbCoreWnd* frame = view->Frame();
-        if (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame) return view;
-    }
-    return g_lastActive;
-}
-
-CVqbCoreWnd* CDumpView::Frame() const {
-    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
-        if (auto* frame = qobject_cast<CVqbCoreWnd*>(up)) return frame;
-    return nullptr;
-}
-
-bool CDumpView::Minimised() const {
-    const CVqbCoreWnd* frame = Frame();
-    return frame && frame->isMinimized();
-}
+CDumpView* CDumpView::Current() { return static_cast<CDumpView*>(openViews().current()); }
 
 void CDumpView::focusInEvent(QFocusEvent* event) {
-    g_lastActive = this;
+    openViews().activated(this);
     CCoreView::focusInEvent(event);
 }
 
@@ -107,13 +83,7 @@ void CDumpView::OnInitialUpdate() {
     LoadInformation(section_, key_);
     const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
     const bool made = model_->Open(ctrl, [this](std::uint32_t address, int length) {
-        CDispAddressDlg dialog(static_cast<std::int32_t>(address), this);
-        dialog.SetErrors(model_->errors());
-        dialog.SetCancelEnable(0);
-        dialog.SetLengthChoice(1);
-        dialog.m_nLength = length;
-        if (dialog.DoModal() != QDialog::Accepted) return std::optional<DumpViewModel::Choice>();
-        return std::optional<DumpViewModel::Choice>({dialog.m_dwAddress, dialog.m_nLength});
+        return qel::host::askOpeningAddress(this, model_->errors(), address, length);
     });
     if (!made) {
         // Nothing to show: the window is not made.
@@ -125,12 +95,7 @@ void CDumpView::OnInitialUpdate() {
     creationTop_ = model_->top();
     initialised_ = true;
     if (auto* dump = qobject_cast<CDumpWnd*>(frame)) dump->ConnectView(this);
-    if (frame) {
-        frame->installEventFilter(this);
-        connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] { g_lastActive = this; });
-        if (!frame->HasSavedSize()) frame->resize(frame->sizeHint());
-    }
-    g_lastActive = this;
+    openViews().placed(this, frame);
     if (!Minimised()) {
         RunSize();
         viewport()->update();
@@ -146,10 +111,10 @@ void CDumpView::SaveOnClose() {
 }
 
 bool CDumpView::eventFilter(QObject* watched, QEvent* event) {
-    if (qobject_cast<CVqbCoreWnd*>(watched)) {
-        if (event->type() == QEvent::Close) SaveOnClose();
-        // Restored from minimised: what changed meanwhile is read now.
-        if (event->type() == QEvent::WindowStateChange && !Minimised()) QueryOpen();
+    switch (qel::host::frameEvent(this, watched, event)) {
+        case qel::host::FrameEvent::Closing: SaveOnClose(); break;
+        case qel::host::FrameEvent::Restored: QueryOpen(); break;
+        case qel::host::FrameEvent::None: break;
     }
     return CCoreView::eventFilter(watched, event);
 }
@@ -164,10 +129,9 @@ void CDumpView::QueryOpen() {
 void CDumpView::ApplyFont(const qel::FontDescription& description) {
     fontDescription_ = description;
     font_ = qel::host::fontFromDescription(description);
-    const QFontMetrics metrics(font_);
-    // The advance of a digit: every cell is counted in such characters.
-    charWidth_ = std::max(metrics.horizontalAdvance(QLatin1Char('0')), 1);
-    lineHeight_ = std::max(metrics.height() + std::max(metrics.leading(), 0), 1);
+    const qel::host::CellMetrics metrics = qel::host::cellMetrics(font_);
+    charWidth_ = metrics.charWidth;
+    lineHeight_ = metrics.lineHeight;
 }
 
 void CDumpView::OnFont() {
@@ -219,29 +183,15 @@ void CDumpView::scrollContentsBy(int, int) {
         ScrollHorizontal(DumpViewModel::Scroll::Thumb, horizontalScrollBar()->value());
 }
 
-namespace {
-std::optional<DumpViewModel::Scroll> scrollOf(int action) {
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: return DumpViewModel::Scroll::LineUp;
-        case QAbstractSlider::SliderSingleStepAdd: return DumpViewModel::Scroll::LineDown;
-        case QAbstractSlider::SliderPageStepSub: return DumpViewModel::Scroll::PageUp;
-        case QAbstractSlider::SliderPageStepAdd: return DumpViewModel::Scroll::PageDown;
-        case QAbstractSlider::SliderToMinimum: return DumpViewModel::Scroll::Top;
-        case QAbstractSlider::SliderToMaximum: return DumpViewModel::Scroll::Bottom;
-        default: return std::nullopt;
-    }
-}
-}  // namespace
-
 void CDumpView::OnVerticalAction(int action) {
-    const auto how = scrollOf(action);
+    const auto how = qel::host::scrollOfBarAction(action);
     if (!how) return;
     ScrollVertical(*how);
     verticalScrollBar()->setSliderPosition(model_->verticalBar().position);
 }
 
 void CDumpView::OnHorizontalAction(int action) {
-    const auto how = scrollOf(action);
+    const auto how = qel::host::scrollOfBarAction(action);
     if (!how) return;
     ScrollHorizontal(*how);
     horizontalScrollBar()->setSliderPosition(model_->horizontal());

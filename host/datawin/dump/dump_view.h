@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/datawin/dump/dump_view_model.h"
+#include "host/datawin/memory_view_support.h"
 #include "host/frame/views/core_view.h"
 #include "platform/portable_types.h"
 
@@ -34,12 +35,7 @@ public:
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
     void OnCommand(std::uint32_t id);
-    // A command's menu state: enabled, checked and its text (empty: keep).
-    struct CommandState {
-        bool enabled = true;
-        bool checked = false;
-        QString text;
-    };
+    using CommandState = qel::host::ViewCommandState;
     CommandState UpdateCommand(std::uint32_t id) const;
 
     int ChangeViewAddress(std::uint32_t address);
@@ -90,8 +86,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    CVqbCoreWnd* Frame() const;
-    bool Minimised() const;
+    CVqbCoreWnd* Frame() const { return qel::host::enclosingFrame(this); }
+    bool Minimised() const { return qel::host::frameMinimised(this); }
     void ApplyFont(const qel::FontDescription& description);
     void OnFont();
     void OnDisplayAddress();
@@ -115,8 +111,6 @@ private:
     // Text offered by a drop as the bytes to write: UTF-8 for ASCII,
     // Shift-JIS for SJIS and JIS; none (2201 set) without such a form.
     std::optional<std::string> DroppedBytes(const QString& text) const;
-    bool AskChange();
-    void ActivateFrame();
 
     std::unique_ptr<qel::host::DumpViewModel> model_;
     qel::FontDescription fontDescription_{};

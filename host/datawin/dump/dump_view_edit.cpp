@@ -52,10 +52,6 @@ void CDumpView::OnFill() {
 
 void CDumpView::OnMove() {
     const auto [start, end] = model_->orderedSelection();
-    CMemMoveDlg dialog(this);
-    dialog.SetErrors(model_->errors());
-    dialog.m_strStart = QString::number(start, 16).toUpper();
-    dialog.m_strEnd = QString::number(end, 16).toUpper();
-    if (dialog.DoModal() != QDialog::Accepted) return;
-    if (!DebugMove(dialog.m_dwStart, dialog.m_dwEnd, dialog.m_dwMove)) model_->errors().current();
+    const auto choice = qel::host::askMemoryMove(this, model_->errors(), start, end);
+    if (choice && !DebugMove(choice->start, choice->end, choice->destination)) model_->errors().current();
 }

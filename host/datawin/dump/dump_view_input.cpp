@@ -33,24 +33,15 @@ constexpr std::uint32_t kAddrAddress = 4;
 // ---- keys ------------------------------------------------------------------
 
 void CDumpView::keyPressEvent(QKeyEvent* event) {
-    const bool vertical = model_->verticalBar().range > 0;
-    auto scroll = [&](DumpViewModel::Scroll how) {
-        if (vertical) ScrollVertical(how);
-    };
-    switch (event->key()) {
-        case Qt::Key_Escape:
-            model_->CollapseSelection();
-            viewport()->update();
-            return;
-        case Qt::Key_PageUp: scroll(DumpViewModel::Scroll::PageUp); return;
-        case Qt::Key_PageDown: scroll(DumpViewModel::Scroll::PageDown); return;
-        case Qt::Key_Home: scroll(DumpViewModel::Scroll::Top); return;
-        case Qt::Key_End: scroll(DumpViewModel::Scroll::Bottom); return;
-        case Qt::Key_Up: scroll(DumpViewModel::Scroll::LineUp); return;
-        case Qt::Key_Down: scroll(DumpViewModel::Scroll::LineDown); return;
-        case Qt::Key_Left: ScrollHorizontal(DumpViewModel::Scroll::LineUp); return;
-        case Qt::Key_Right: ScrollHorizontal(DumpViewModel::Scroll::LineDown); return;
-        default: CCoreView::keyPressEvent(event);
+    if (event->key() == Qt::Key_Escape) {
+        model_->CollapseSelection();
+        viewport()->update();
+    } else if (const auto how = qel::host::scrollOfKey(event->key())) {
+        if (model_->verticalBar().range > 0) ScrollVertical(*how);
+    } else if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) {
+        ScrollHorizontal(event->key() == Qt::Key_Left ? DumpViewModel::Scroll::LineUp : DumpViewModel::Scroll::LineDown);
+    } else {
+        CCoreView::keyPressEvent(event);
     }
 }
 
@@ -157,20 +148,10 @@ void CDumpView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 std::unique_ptr<QMenu> CDumpView::ContextMenu() {
     auto menu = std::make_unique<QMenu>();
-    auto add = [&](QMenu* into, std::uint32_t id, const QString& text) {
-        QAction* action = into->addAction(text);
-        action->setData(id);
-        const CommandState state = UpdateCommand(id);
-        action->setEnabled(state.enabled);
-        action->setCheckable(state.checked);
-        action->setChecked(state.checked);
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        return action;
+    auto add = [this](QMenu* into, std::uint32_t id, const QString& text) {
+        return qel::host::addCommandItem(into, this, id, text);
     };
-    auto optionText = [this](std::uint32_t id, const char* fallback) {
-        const QString text = GetOptionMenuString(id);
-        return text.isEmpty() ? QString::fromLatin1(fallback) : text;
-    };
+    auto optionText = [this](std::uint32_t id, const char* fallback) { return qel::host::optionMenuText(*this, id, fallback); };
     add(menu.get(), c::kSet, optionText(c::kSet, "&Set..."));
     add(menu.get(), c::kFill, optionText(c::kFill, "&Fill..."));
     add(menu.get(), c::kMove, optionText(c::kMove, "&Move..."));
@@ -274,18 +255,6 @@ QRect CDumpView::DrawDropRect(const QMimeData*, std::uint32_t, QPoint point) {
     return unit;
 }
 
-bool CDumpView::AskChange() {
-    ActivateFrame();
-    return qel::ui::uiServices().messageBox("The content of the memory will be changed. Are you sure?", "Warning",
-                                            qel::ui::Buttons::YesNo, qel::ui::Icon::Warning) == qel::ui::Answer::Yes;
-}
-
-void CDumpView::ActivateFrame() {
-    CVqbCoreWnd* frame = Frame();
-    if (frame && frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
-    if (QWidget* top = window()) top->activateWindow();
-}
-
 std::optional<std::string> CDumpView::DroppedBytes(const QString& text) const {
     const auto bytes = qel::host::textBytes(text.toStdString(), model_->Get_DispDxData_Code());
     if (!bytes && model_->core().ERR_SetErrID) model_->core().ERR_SetErrID(qel::host::kErrDataOutOfRange);
@@ -314,9 +283,9 @@ int CDumpView::DropTarget(const QMimeData* data, std::uint32_t, QPoint point) {
     const int offset = model_->unitOffset(column);
     const std::uint32_t destination = model_->unitAddress(row, offset);
     if (record && (kind & 1u) != 0) {
-        if (AskChange() && model_->DropRange(first, last, destination)) viewport()->update();
+        if (qel::host::askMemoryChange(this) && model_->DropRange(first, last, destination)) viewport()->update();
     } else if (hasText) {
-        if (AskChange()) {
+        if (qel::host::askMemoryChange(this)) {
             if (const auto bytes = DroppedBytes(text)) {
                 if (model_->DropText(destination, *bytes)) viewport()->update();
             } else {
@@ -326,6 +295,6 @@ int CDumpView::DropTarget(const QMimeData* data, std::uint32_t, QPoint point) {
     } else {
         return 0;
     }
-    ActivateFrame();
+    qel::host::activateFrame(this);
     return 1;
 }

@@ -10,33 +10,10 @@ namespace qel::host {
 
 namespace {
 
-constexpr std::int32_t kMcuHighestAddress = 296;
-constexpr std::int32_t kMcuAddressDigits = 297;
-constexpr std::int32_t kServiceSixteenBitSpace = 1015;
-constexpr std::uint32_t kErrNotMapped = 6607;
-
-// The choice of the opening dialog, shared by the dump windows of a run.
-struct ChosenAddress {
-    bool chosen = false;
-    std::uint32_t address = 0;
-    std::uint32_t lengthCommand = dump_command::kByte;
-};
 ChosenAddress& chosenAddress() {
     static ChosenAddress chosen;
     return chosen;
 }
-
-std::uint32_t lengthCommandOf(int unit) {
-    return unit == 2 ? dump_command::kWord : unit == 4 ? dump_command::kLword : dump_command::kByte;
-}
-
-int unitOf(std::uint32_t lengthCommand) { return dumpLayout(lengthCommand, dump_command::kHex).unitSize; }
-
-struct UnitRow {
-    std::int32_t query;
-    const char* name;
-};
-constexpr std::array<UnitRow, 4> kUnitRows{{{266, "&Hword"}, {267, "&Word"}, {268, "&Dword"}, {269, "&Lword"}}};
 
 std::int64_t lineOf(std::uint32_t address) { return address / kDumpBytesPerLine; }
 
@@ -45,11 +22,9 @@ std::int64_t lineOf(std::uint32_t address) { return address / kDumpBytesPerLine;
 DumpViewModel::DumpViewModel(const CoreFunctions& core, DialogErrors errors, bool kanjiHighFirst)
     : core_(core), errors_(std::move(errors)), access_(core, kanjiHighFirst), window_(core),
       kanjiHighFirst_(kanjiHighFirst) {
-    if (core_.IN1_Get_mcu_info) {
-        addressDigits_ = std::clamp(core_.IN1_Get_mcu_info(kMcuAddressDigits), 1, 8);
-        areaEnd_ = static_cast<std::uint32_t>(core_.IN1_Get_mcu_info(kMcuHighestAddress));
-    }
-    if (core_.IN1_Get_service_info && core_.IN1_Get_service_info(kServiceSixteenBitSpace) == 1) areaEnd_ = 0xFFFF;
+    const TargetFacts facts = readTargetFacts(core_);
+    addressDigits_ = facts.addressDigits;
+    areaEnd_ = facts.initialAreaEnd;
     applyLayout();
 }
 
@@ -73,13 +48,9 @@ int DumpViewModel::Get_DispDxData_Code() const {
     return codeCommand_ == dump_command::kSjis ? kCharShiftJis : codeCommand_ == dump_command::kJis ? kCharJis : kCharAscii;
 }
 
-int DumpViewModel::IsJapanese() const { return core_.ENV_Get_LANG && core_.ENV_Get_LANG() == 0 ? 1 : 0; }
+int DumpViewModel::IsJapanese() const { return japaneseSystem(core_); }
 
-bool DumpViewModel::bigEndianTarget() const {
-    constexpr std::int32_t kByteOrder = 265;
-    constexpr std::int32_t kBigEndian = 273;
-    return core_.IN1_Get_mcu_info && core_.IN1_Get_mcu_info(kByteOrder) == kBigEndian;
-}
+bool DumpViewModel::bigEndianTarget() const { return qel::host::bigEndianTarget(core_); }
 
 // ---- settings ----------------------------------------------------------
 
@@ -107,39 +78,13 @@ std::string DumpViewModel::SaveView() const {
 void DumpViewModel::ForgetChosenAddress() { chosenAddress() = {}; }
 
 bool DumpViewModel::Open(bool ctrlDown, const AskAddress& ask) {
-    ChosenAddress& chosen = chosenAddress();
-    if (ctrlDown) {
-        chosen.chosen = false;
-        settingsLoaded_ = false;
-    }
-    if (chosen.chosen) {
-        top_ = chosen.address;
-        lengthCommand_ = chosen.lengthCommand;
-    } else if (settingsLoaded_) {
-        std::uint32_t mapped = 0;
-        std::uint32_t attribute = 0;
-        const bool checked = core_.IN1_Check_Map && core_.IN1_Check_Map(top_, top_, &mapped, &attribute);
-        if (!checked || !mapped) {
-            if (checked && core_.ERR_SetErrID) core_.ERR_SetErrID(kErrNotMapped);
-            errors_.current();
-            top_ = 0;
-            areaStart_ = 0;
-            areaEnd_ = 0xFFFF;
-        }
-    } else {
-        const std::optional<Choice> choice = ask ? ask(chosen.address, unitOf(chosen.lengthCommand)) : std::nullopt;
-        if (!choice) return false;
-        top_ = choice->address & ~0xFu;
-        lengthCommand_ = lengthCommandOf(choice->length);
-        chosen = {true, top_, lengthCommand_};
-    }
-    if (top_ < areaStart_ || top_ > areaEnd_) {
-        errors_.number(static_cast<int>(kErrDumpOutOfArea));
-        top_ = 0;
-        chosen.address = 0;
-        areaStart_ = 0;
-        areaEnd_ = 0xFFFF;
-    }
+    ViewPlace place{top_, areaStart_, areaEnd_, lengthCommand_};
+    if (!openViewPlace(core_, errors_, {0xFu, kErrDumpOutOfArea}, chosenAddress(), ctrlDown, settingsLoaded_, place, ask))
+        return false;
+    top_ = place.top;
+    areaStart_ = place.areaStart;
+    areaEnd_ = place.areaEnd;
+    lengthCommand_ = place.lengthCommand;
     applyLayout();
     return true;
 }
@@ -279,12 +224,7 @@ int DumpViewModel::SetScrollArea(std::uint32_t start, std::uint32_t end, int cli
     return 1;
 }
 
-std::string DumpViewModel::unitName(int width) const {
-    if (width == 1) return "&Byte";
-    for (const UnitRow& row : kUnitRows)
-        if (core_.IN1_Get_mcu_info && core_.IN1_Get_mcu_info(row.query) == width) return row.name;
-    return {};
-}
+std::string DumpViewModel::unitName(int width) const { return qel::host::unitName(core_, width); }
 
 bool DumpViewModel::SetDataLength(std::uint32_t command) {
     if (command == lengthCommand_ || (command != dump_command::kByte && command != dump_command::kWord &&
@@ -368,11 +308,7 @@ DumpViewModel::Reaction DumpViewModel::OnUpdate(long hint) {
 
 // ---- texts -------------------------------------------------------------
 
-std::string DumpViewModel::addressText(std::uint32_t address) const {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", addressDigits_, address);
-    return text;
-}
+std::string DumpViewModel::addressText(std::uint32_t address) const { return formatAddress(addressDigits_, address); }
 
 std::uint32_t DumpViewModel::unitValue(std::uint32_t address) const {
     std::uint32_t value = 0;
@@ -526,29 +462,20 @@ std::string DumpViewModel::DragText() const {
 }
 
 bool DumpViewModel::DropRange(std::uint32_t start, std::uint32_t end, std::uint32_t destination) {
-    const std::uint32_t low = std::min(start, end);
-    const std::uint32_t high = std::max(start, end);
-    const std::uint64_t count = static_cast<std::uint64_t>(high) - low + 1;
-    if (count % static_cast<std::uint64_t>(layout_.unitSize) != 0) {
-        errors_.number(static_cast<int>(kErrDumpLengthDiffers));
-        return false;
-    }
-    if (!DebugMove(low, high, destination)) {
-        errors_.current();
-        return false;
-    }
-    setSelection(destination, destination + static_cast<std::uint32_t>(count - 1));
+    const auto moved = moveDroppedRange(errors_, layout_.unitSize, kErrDumpLengthDiffers, start, end, destination,
+                                        [this](std::uint32_t low, std::uint32_t high, std::uint32_t to) {
+                                            return DebugMove(low, high, to);
+                                        });
+    if (!moved) return false;
+    setSelection(moved->first, moved->last);
     Refill();
     return true;
 }
 
 bool DumpViewModel::DropText(std::uint32_t destination, std::string_view bytes) {
-    if (bytes.empty()) return false;
-    if (!access_.WriteString(destination, layout_.unitSize, Get_DispDxData_Code(), bytes)) {
-        errors_.current();
-        return false;
-    }
-    setSelection(destination, destination + static_cast<std::uint32_t>(bytes.size() - 1));
+    const auto written = writeDroppedBytes(errors_, access_, destination, layout_.unitSize, Get_DispDxData_Code(), bytes);
+    if (!written) return false;
+    setSelection(written->first, written->last);
     Refill();
     return true;
 }

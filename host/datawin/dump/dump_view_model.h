@@ -73,12 +73,8 @@ public:
     bool settingsLoaded() const { return settingsLoaded_; }
 
     // ---- opening
-    struct Choice {
-        std::uint32_t address = 0;
-        int length = 1;
-    };
-    // The opening dialog: preset address and length; none when cancelled.
-    using AskAddress = std::function<std::optional<Choice>(std::uint32_t address, int length)>;
+    using Choice = ViewChoice;
+    using AskAddress = AskViewAddress;
     // Decides the top address and the length; false when the person
     // cancelled and the window is not made. ctrlDown forgets the earlier
     // choice and the loaded settings.
@@ -96,7 +92,7 @@ public:
         int position = 0;
     };
     Bar verticalBar() const;
-    enum class Scroll { LineUp, LineDown, PageUp, PageDown, Top, Bottom, Thumb };
+    using Scroll = ViewScroll;
     enum class Outcome { Unchanged, Changed, Failed };
     // thumb: the bar's position for Thumb.
     Outcome ScrollVertical(Scroll how, int thumb = 0);

@@ -89,22 +89,4 @@ CDumpWnd::CDumpWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_dwHelpTopic = 1050;
 }
 
-void CDumpWnd::ConnectView(CDumpView* view) {
-    std::vector<QAction*> buttons;
-    for (QAction* action : findChildren<QAction*>()) {
-        const auto id = action->data().toUInt();
-        if (id < c::kDec || id > c::kCache) continue;
-        buttons.push_back(action);
-        connect(action, &QAction::triggered, view, [view, id] { view->OnCommand(id); });
-    }
-    auto follow = [view, buttons] {
-        for (QAction* action : buttons) {
-            const CDumpView::CommandState state = view->UpdateCommand(action->data().toUInt());
-            action->setEnabled(state.enabled);
-            action->setCheckable(true);
-            action->setChecked(state.checked);
-        }
-    };
-    connect(view, &CDumpView::CommandStatesChanged, this, follow);
-    follow();
-}
+void CDumpWnd::ConnectView(CDumpView* view) { qel::host::followToolButtons(this, view, c::kDec, c::kCache); }

@@ -125,22 +125,4 @@ CMemWnd::CMemWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_dwHelpTopic = 1040;
 }
 
-void CMemWnd::ConnectView(CMemwinCoreView* view) {
-    std::vector<QAction*> buttons;
-    for (QAction* action : findChildren<QAction*>()) {
-        const auto id = action->data().toUInt();
-        if (id < c::kDec || id > c::kCache) continue;
-        buttons.push_back(action);
-        connect(action, &QAction::triggered, view, [view, id] { view->OnCommand(id); });
-    }
-    auto follow = [view, buttons] {
-        for (QAction* action : buttons) {
-            const auto state = view->UpdateCommand(action->data().toUInt());
-            action->setEnabled(state.enabled);
-            action->setCheckable(true);
-            action->setChecked(state.checked);
-        }
-    };
-    connect(view, &CMemwinCoreView::CommandStatesChanged, this, follow);
-    follow();
-}
+void CMemWnd::ConnectView(CMemwinCoreView* view) { qel::host::followToolButtons(this, view, c::kDec, c::kCache); }

@@ -10,27 +10,13 @@ namespace c = memory_command;
 
 namespace {
 
-constexpr std::int32_t kMcuHighestAddress = 296;
-constexpr std::int32_t kMcuAddressDigits = 297;
 constexpr std::int32_t kMcuBusBits = 298;
-constexpr std::int32_t kServiceSixteenBitSpace = 1015;
-constexpr std::uint32_t kErrNotMapped = 6607;
 constexpr std::size_t kRegisterCount = 36;
 
-struct ChosenAddress {
-    bool chosen = false;
-    std::uint32_t address = 0;
-    std::uint32_t lengthCommand = c::kByte;
-};
 ChosenAddress& chosenAddress() {
     static ChosenAddress chosen;
     return chosen;
 }
-
-int unitOf(std::uint32_t lengthCommand) {
-    return lengthCommand == c::kWord ? 2 : lengthCommand == c::kLword ? 4 : 1;
-}
-std::uint32_t lengthCommandOf(int unit) { return unit == 2 ? c::kWord : unit == 4 ? c::kLword : c::kByte; }
 
 using i64 = std::int64_t;
 
@@ -39,12 +25,10 @@ using i64 = std::int64_t;
 MemoryViewModel::MemoryViewModel(const CoreFunctions& core, DialogErrors errors, bool kanjiHighFirst)
     : core_(core), errors_(std::move(errors)), access_(core, kanjiHighFirst), reader_(core),
       kanjiHighFirst_(kanjiHighFirst) {
-    if (core_.IN1_Get_mcu_info) {
-        addressDigits_ = std::clamp(core_.IN1_Get_mcu_info(kMcuAddressDigits), 1, 8);
-        highest_ = static_cast<std::uint32_t>(core_.IN1_Get_mcu_info(kMcuHighestAddress));
-    }
-    areaEnd_ = highest_;
-    if (core_.IN1_Get_service_info && core_.IN1_Get_service_info(kServiceSixteenBitSpace) == 1) areaEnd_ = 0xFFFF;
+    const TargetFacts facts = readTargetFacts(core_);
+    addressDigits_ = facts.addressDigits;
+    highest_ = facts.highestAddress;
+    areaEnd_ = facts.initialAreaEnd;
     registerRows_ = core_.IN1_Get_regtbl_num ? std::max(core_.IN1_Get_regtbl_num(), 0) : 0;
     registerValues_.assign(static_cast<std::size_t>(registerRows_), 0);
     applyUnit();
@@ -96,11 +80,9 @@ int MemoryViewModel::radix() const {
 int MemoryViewModel::code() const {
     return displayCommand_ == c::kSjis ? kCharShiftJis : displayCommand_ == c::kJis ? kCharJis : kCharAscii;
 }
-int MemoryViewModel::IsJapanese() const { return core_.ENV_Get_LANG && core_.ENV_Get_LANG() == 0 ? 1 : 0; }
+int MemoryViewModel::IsJapanese() const { return japaneseSystem(core_); }
 
-bool MemoryViewModel::bigEndianTarget() const {
-    return core_.IN1_Get_mcu_info && core_.IN1_Get_mcu_info(265) == 273;
-}
+bool MemoryViewModel::bigEndianTarget() const { return qel::host::bigEndianTarget(core_); }
 
 // ---- settings ----------------------------------------------------------
 
@@ -128,39 +110,13 @@ MemoryViewSettings MemoryViewModel::viewSettings() const {
 void MemoryViewModel::ForgetChosenAddress() { chosenAddress() = {}; }
 
 bool MemoryViewModel::Open(bool ctrlDown, const AskAddress& ask) {
-    ChosenAddress& chosen = chosenAddress();
-    if (ctrlDown) {
-        chosen.chosen = false;
-        settingsLoaded_ = false;
-    }
-    if (chosen.chosen) {
-        top_ = chosen.address;
-        lengthCommand_ = chosen.lengthCommand;
-    } else if (settingsLoaded_) {
-        std::uint32_t mapped = 0;
-        std::uint32_t attribute = 0;
-        const bool checked = core_.IN1_Check_Map && core_.IN1_Check_Map(top_, top_, &mapped, &attribute);
-        if (!checked || !mapped) {
-            if (checked && core_.ERR_SetErrID) core_.ERR_SetErrID(kErrNotMapped);
-            errors_.current();
-            top_ = 0;
-            areaStart_ = 0;
-            areaEnd_ = 0xFFFF;
-        }
-    } else {
-        const auto choice = ask ? ask(chosen.address, unitOf(chosen.lengthCommand)) : std::nullopt;
-        if (!choice) return false;
-        top_ = choice->address;
-        lengthCommand_ = lengthCommandOf(choice->length);
-        chosen = {true, top_, lengthCommand_};
-    }
-    if (top_ < areaStart_ || top_ > areaEnd_) {
-        errors_.number(static_cast<int>(kErrMemoryOutOfArea));
-        top_ = 0;
-        chosen.address = 0;
-        areaStart_ = 0;
-        areaEnd_ = 0xFFFF;
-    }
+    ViewPlace place{top_, areaStart_, areaEnd_, lengthCommand_};
+    if (!openViewPlace(core_, errors_, {0, kErrMemoryOutOfArea}, chosenAddress(), ctrlDown, settingsLoaded_, place, ask))
+        return false;
+    top_ = place.top;
+    areaStart_ = place.areaStart;
+    areaEnd_ = place.areaEnd;
+    lengthCommand_ = place.lengthCommand;
     applyUnit();
     return true;
 }
@@ -364,14 +320,7 @@ int MemoryViewModel::SetScrollArea(std::uint32_t start, std::uint32_t end) {
     return Read();
 }
 
-std::string MemoryViewModel::unitName(int width) const {
-    if (width == 1) return "&Byte";
-    constexpr std::array<std::pair<std::int32_t, const char*>, 4> rows{
-        {{266, "&Hword"}, {267, "&Word"}, {268, "&Dword"}, {269, "&Lword"}}};
-    for (const auto& [query, name] : rows)
-        if (core_.IN1_Get_mcu_info && core_.IN1_Get_mcu_info(query) == width) return name;
-    return {};
-}
+std::string MemoryViewModel::unitName(int width) const { return qel::host::unitName(core_, width); }
 
 bool MemoryViewModel::SetDataLength(std::uint32_t command) {
     if (command == lengthCommand_ || command < c::kByte || command > c::kLword) return false;
@@ -489,10 +438,6 @@ MemoryViewModel::Reaction MemoryViewModel::OnUpdate(long hint) {
     }
 }
 
-std::string MemoryViewModel::addressText(std::uint32_t address) const {
-    char text[16];
-    std::snprintf(text, sizeof text, "%0*X", addressDigits_, address);
-    return text;
-}
+std::string MemoryViewModel::addressText(std::uint32_t address) const { return formatAddress(addressDigits_, address); }
 
 }  // namespace qel::host

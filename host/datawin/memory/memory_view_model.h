@@ -81,11 +81,8 @@ public:
     void setBorderX(std::int32_t x) { borderX_ = x; }
 
     // ---- opening
-    struct Choice {
-        std::uint32_t address = 0;
-        int length = 1;
-    };
-    using AskAddress = std::function<std::optional<Choice>(std::uint32_t address, int length)>;
+    using Choice = ViewChoice;
+    using AskAddress = AskViewAddress;
     // False when the person cancelled: no window.
     bool Open(bool ctrlDown, const AskAddress& ask);
     static void ForgetChosenAddress();
@@ -103,7 +100,7 @@ public:
         int position = 0;
     };
     Bar verticalBar() const;
-    enum class Scroll { LineUp, LineDown, PageUp, PageDown, Top, Bottom, Thumb };
+    using Scroll = ViewScroll;
     // True when the bar was not empty and the lines were read.
     bool ScrollVertical(Scroll how, int thumb = 0);
 

@@ -3,6 +3,8 @@
 // register it follows).
 #pragma once
 
+#include "host/datawin/memaccess/memory_view_basics.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -11,30 +13,7 @@
 
 namespace qel::host {
 
-namespace memory_command {
-inline constexpr std::uint32_t kFont = 42000;
-inline constexpr std::uint32_t kColor = 42002;
-inline constexpr std::uint32_t kAddress = 42004;
-inline constexpr std::uint32_t kRadix = 42105;
-inline constexpr std::uint32_t kScrollArea = 42200;
-inline constexpr std::uint32_t kLength = 42201;
-inline constexpr std::uint32_t kByte = 42202;
-inline constexpr std::uint32_t kWord = 42203;
-inline constexpr std::uint32_t kLword = 42204;
-inline constexpr std::uint32_t kDec = 42205;
-inline constexpr std::uint32_t kHex = 42206;
-inline constexpr std::uint32_t kBin = 42207;
-inline constexpr std::uint32_t kAscii = 42208;
-inline constexpr std::uint32_t kSjis = 42209;
-inline constexpr std::uint32_t kJis = 42210;
-inline constexpr std::uint32_t kRefresh = 42211;
-inline constexpr std::uint32_t kSet = 42212;
-inline constexpr std::uint32_t kFill = 42213;
-inline constexpr std::uint32_t kMove = 42214;
-inline constexpr std::uint32_t kCache = 42215;
-inline constexpr std::uint32_t kFollowFirst = 42216;  // + register row
-inline constexpr std::uint32_t kFollowDialog = 42809;
-}  // namespace memory_command
+namespace memory_command = memory_view_command;
 
 struct MemoryViewSettings {
     std::uint32_t top = 0;

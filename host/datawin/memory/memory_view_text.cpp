@@ -155,29 +155,20 @@ std::string MemoryViewModel::DragText() const {
 }
 
 bool MemoryViewModel::DropRange(std::uint32_t start, std::uint32_t end, std::uint32_t destination) {
-    const std::uint32_t low = std::min(start, end);
-    const std::uint32_t high = std::max(start, end);
-    const std::uint64_t count = std::uint64_t{high} - low + 1;
-    if (count % static_cast<std::uint64_t>(unit_) != 0) {
-        errors_.number(static_cast<int>(kErrMemoryLengthDiffers));
-        return false;
-    }
-    if (!DebugMove(low, high, destination)) {
-        errors_.current();
-        return false;
-    }
-    setSelection(destination, destination + static_cast<std::uint32_t>(count - 1));
+    const auto moved = moveDroppedRange(errors_, unit_, kErrMemoryLengthDiffers, start, end, destination,
+                                        [this](std::uint32_t low, std::uint32_t high, std::uint32_t to) {
+                                            return DebugMove(low, high, to);
+                                        });
+    if (!moved) return false;
+    setSelection(moved->first, moved->last);
     Read();
     return true;
 }
 
 bool MemoryViewModel::DropText(std::uint32_t destination, std::string_view bytes) {
-    if (bytes.empty()) return false;
-    if (!access_.WriteString(destination, unit_, code(), bytes)) {
-        errors_.current();
-        return false;
-    }
-    setSelection(destination, destination + static_cast<std::uint32_t>(bytes.size() - 1));
+    const auto written = writeDroppedBytes(errors_, access_, destination, unit_, code(), bytes);
+    if (!written) return false;
+    setSelection(written->first, written->last);
     Read();
     return true;
 }

@@ -14,14 +14,11 @@
 #include "platform/system/code_page.h"
 
 #include <QApplication>
-#include <QFontMetrics>
-#include <QMdiArea>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
-#include <vector>
 
 using qel::host::coreFunctions;
 using qel::host::MemoryViewModel;
@@ -29,11 +26,10 @@ namespace c = qel::host::memory_command;
 
 namespace {
 
-std::vector<CMemwinCoreView*>& openViews() {
-    static std::vector<CMemwinCoreView*> views;
+qel::host::OpenViews& openViews() {
+    static qel::host::OpenViews views;
     return views;
 }
-CMemwinCoreView* g_lastActive = nullptr;
 
 int screenWidth() {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -48,8 +44,7 @@ CMemwinCoreView::CMemwinCoreView(QWidget* parent) : CCoreView(parent) {
     model_->setExplicitEval(reinterpret_cast<qel::host::ExplicitEval>(qel::host::findCoreEntryPoint("EXP_Eval_Express")));
     std::int32_t state = 0;
     if (VQB_Check_run(&state, 0)) model_->setStopped(state != 260);
-    openViews().push_back(this);
-    if (!g_lastActive) g_lastActive = this;
+    openViews().add(this);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     selectTimer_.setInterval(100);
@@ -62,32 +57,13 @@ CMemwinCoreView::CMemwinCoreView(QWidget* parent) : CCoreView(parent) {
 
 CMemwinCoreView::~CMemwinCoreView() {
     SaveOnClose();
-    auto& views = openViews();
-    views.erase(std::remove(views.begin(), views.end(), this), views.end());
-    if (g_lastActive == this) g_lastActive = views.empty() ? nullptr : views.back();
+    openViews().remove(this);
 }
 
-CMemwinCoreView* CMemwinCoreView::Current() {
-    for (CMemwinCoreView* view : openViews()) {
-        const CVqbCoreWnd* frame = view->Frame();
-        if (frame && frame->mdiArea() && frame->mdiArea()->activeSubWindow() == frame) return view;
-    }
-    return g_lastActive;
-}
-
-CVqbCoreWnd* CMemwinCoreView::Frame() const {
-    for (QWidget* up = parentWidget(); up; up = up->parentWidget())
-        if (auto* frame = qobject_cast<CVqbCoreWnd*>(up)) return frame;
-    return nullptr;
-}
-
-bool CMemwinCoreView::Minimised() const {
-    const CVqbCoreWnd* frame = Frame();
-    return frame && frame->isMinimized();
-}
+CMemwinCoreView* CMemwinCoreView::Current() { return static_cast<CMemwinCoreView*>(openViews().current()); }
 
 void CMemwinCoreView::focusInEvent(QFocusEvent* event) {
-    g_lastActive = this;
+    openViews().activated(this);
     CCoreView::focusInEvent(event);
 }
 
@@ -111,13 +87,7 @@ void CMemwinCoreView::OnInitialUpdate() {
     }
     const bool ctrl = QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
     const bool made = model_->Open(ctrl, [this](std::uint32_t address, int length) {
-        CDispAddressDlg dialog(static_cast<std::int32_t>(address), this);
-        dialog.SetErrors(model_->errors());
-        dialog.SetCancelEnable(0);
-        dialog.SetLengthChoice(1);
-        dialog.m_nLength = length;
-        if (dialog.DoModal() != QDialog::Accepted) return std::optional<MemoryViewModel::Choice>();
-        return std::optional<MemoryViewModel::Choice>({dialog.m_dwAddress, dialog.m_nLength});
+        return qel::host::askOpeningAddress(this, model_->errors(), address, length);
     });
     if (!made) {
         saved_ = true;
@@ -127,12 +97,7 @@ void CMemwinCoreView::OnInitialUpdate() {
     opened_ = true;
     initialised_ = true;
     if (auto* memory = qobject_cast<CMemWnd*>(frame)) memory->ConnectView(this);
-    if (frame) {
-        frame->installEventFilter(this);
-        connect(frame, &QMdiSubWindow::aboutToActivate, this, [this] { g_lastActive = this; });
-        if (!frame->HasSavedSize()) frame->resize(frame->sizeHint());
-    }
-    g_lastActive = this;
+    openViews().placed(this, frame);
     model_->ReadRegisters();
     if (!Minimised()) {
         model_->Resize(ClientLines());
@@ -160,9 +125,12 @@ void CMemwinCoreView::SaveOnClose() {
 }
 
 bool CMemwinCoreView::eventFilter(QObject* watched, QEvent* event) {
-    if (qobject_cast<CVqbCoreWnd*>(watched)) {
-        if (event->type() == QEvent::Close) SaveOnClose();
-        if (event->type() == QEvent::WindowStateChange && !Minimised() && opened_) QueryOpen();
+    switch (qel::host::frameEvent(this, watched, event)) {
+        case qel::host::FrameEvent::Closing: SaveOnClose(); break;
+        case qel::host::FrameEvent::Restored:
+            if (opened_) QueryOpen();
+            break;
+        case qel::host::FrameEvent::None: break;
     }
     return CCoreView::eventFilter(watched, event);
 }
@@ -179,9 +147,9 @@ void CMemwinCoreView::ApplyFont(const qel::FontDescription& description) {
     const int oldWidth = charWidth_;
     fontDescription_ = description;
     font_ = qel::host::fontFromDescription(description);
-    const QFontMetrics metrics(font_);
-    charWidth_ = std::max(metrics.horizontalAdvance(QLatin1Char('0')), 1);
-    lineHeight_ = std::max(metrics.height() + std::max(metrics.leading(), 0), 1);
+    const qel::host::CellMetrics metrics = qel::host::cellMetrics(font_);
+    charWidth_ = metrics.charWidth;
+    lineHeight_ = metrics.lineHeight;
     // The border keeps its place in characters.
     if (model_->borderX() > 0) model_->setBorderX(model_->borderX() / oldWidth * charWidth_);
 }
@@ -233,16 +201,8 @@ void CMemwinCoreView::scrollContentsBy(int, int) {
 }
 
 void CMemwinCoreView::OnVerticalAction(int action) {
-    std::optional<MemoryViewModel::Scroll> how;
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: how = MemoryViewModel::Scroll::LineUp; break;
-        case QAbstractSlider::SliderSingleStepAdd: how = MemoryViewModel::Scroll::LineDown; break;
-        case QAbstractSlider::SliderPageStepSub: how = MemoryViewModel::Scroll::PageUp; break;
-        case QAbstractSlider::SliderPageStepAdd: how = MemoryViewModel::Scroll::PageDown; break;
-        case QAbstractSlider::SliderToMinimum: how = MemoryViewModel::Scroll::Top; break;
-        case QAbstractSlider::SliderToMaximum: how = MemoryViewModel::Scroll::Bottom; break;
-        default: return;
-    }
+    const auto how = qel::host::scrollOfBarAction(action);
+    if (!how) return;
     ScrollVertical(*how);
     verticalScrollBar()->setSliderPosition(model_->verticalBar().position);
 }

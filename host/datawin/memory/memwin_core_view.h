@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/datawin/memory/memory_view_model.h"
+#include "host/datawin/memory_view_support.h"
 #include "host/frame/views/core_view.h"
 #include "platform/portable_types.h"
 
@@ -31,11 +32,7 @@ public:
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void OnDraw(QPainter* painter) override;
     void OnCommand(std::uint32_t id);
-    struct CommandState {
-        bool enabled = true;
-        bool checked = false;
-        QString text;
-    };
+    using CommandState = qel::host::ViewCommandState;
     CommandState UpdateCommand(std::uint32_t id) const;
     // The minimised frame opens again: registers and lines read anew.
     void QueryOpen();
@@ -72,8 +69,8 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    CVqbCoreWnd* Frame() const;
-    bool Minimised() const;
+    CVqbCoreWnd* Frame() const { return qel::host::enclosingFrame(this); }
+    bool Minimised() const { return qel::host::frameMinimised(this); }
     void ApplyFont(const qel::FontDescription& description);
     void OnFont();
     void OnDisplayAddress();
@@ -92,8 +89,6 @@ private:
     int ClampBorder(int x) const;
     void UpdateCaption();
     void SaveOnClose();
-    bool AskChange();
-    void ActivateFrame();
 
     std::unique_ptr<qel::host::MemoryViewModel> model_;
     qel::FontDescription fontDescription_{};

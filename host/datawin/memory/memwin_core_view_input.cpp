@@ -28,22 +28,11 @@ namespace c = qel::host::memory_command;
 // ---- keys ------------------------------------------------------------------
 
 void CMemwinCoreView::keyPressEvent(QKeyEvent* event) {
-    const bool bar = model_->verticalBar().maximum > 0;
-    auto scroll = [&](MemoryViewModel::Scroll how) {
-        if (bar) ScrollVertical(how);
-    };
-    switch (event->key()) {
-        case Qt::Key_Escape:
-            model_->CollapseSelection();
-            viewport()->update();
-            break;
-        case Qt::Key_PageUp: scroll(MemoryViewModel::Scroll::PageUp); break;
-        case Qt::Key_PageDown: scroll(MemoryViewModel::Scroll::PageDown); break;
-        case Qt::Key_End: scroll(MemoryViewModel::Scroll::Bottom); break;
-        case Qt::Key_Home: scroll(MemoryViewModel::Scroll::Top); break;
-        case Qt::Key_Up: scroll(MemoryViewModel::Scroll::LineUp); break;
-        case Qt::Key_Down: scroll(MemoryViewModel::Scroll::LineDown); break;
-        default: break;
+    if (event->key() == Qt::Key_Escape) {
+        model_->CollapseSelection();
+        viewport()->update();
+    } else if (const auto how = qel::host::scrollOfKey(event->key())) {
+        if (model_->verticalBar().maximum > 0) ScrollVertical(*how);
     }
     CCoreView::keyPressEvent(event);
 }
@@ -185,12 +174,8 @@ void CMemwinCoreView::OnFill() {
 
 void CMemwinCoreView::OnMove() {
     const auto [start, end] = model_->orderedSelection();
-    CMemMoveDlg dialog(this);
-    dialog.SetErrors(model_->errors());
-    dialog.m_strStart = QString::number(start, 16).toUpper();
-    dialog.m_strEnd = QString::number(end, 16).toUpper();
-    if (dialog.DoModal() != QDialog::Accepted) return;
-    if (!model_->DebugMove(dialog.m_dwStart, dialog.m_dwEnd, dialog.m_dwMove)) model_->errors().current();
+    const auto choice = qel::host::askMemoryMove(this, model_->errors(), start, end);
+    if (choice && !model_->DebugMove(choice->start, choice->end, choice->destination)) model_->errors().current();
 }
 
 void CMemwinCoreView::OnFollowDialog() {
@@ -206,20 +191,10 @@ void CMemwinCoreView::OnFollowDialog() {
 
 std::unique_ptr<QMenu> CMemwinCoreView::ContextMenu() {
     auto menu = std::make_unique<QMenu>();
-    auto add = [&](QMenu* into, std::uint32_t id, const QString& text) {
-        QAction* action = into->addAction(text);
-        action->setData(id);
-        const CommandState state = UpdateCommand(id);
-        action->setEnabled(state.enabled);
-        action->setCheckable(state.checked);
-        action->setChecked(state.checked);
-        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
-        return action;
+    auto add = [this](QMenu* into, std::uint32_t id, const QString& text) {
+        return qel::host::addCommandItem(into, this, id, text);
     };
-    auto optionText = [this](std::uint32_t id, const char* fallback) {
-        const QString text = GetOptionMenuString(id);
-        return text.isEmpty() ? QString::fromLatin1(fallback) : text;
-    };
+    auto optionText = [this](std::uint32_t id, const char* fallback) { return qel::host::optionMenuText(*this, id, fallback); };
     add(menu.get(), c::kSet, optionText(c::kSet, "&Set..."));
     add(menu.get(), c::kFill, optionText(c::kFill, "&Fill..."));
     add(menu.get(), c::kMove, optionText(c::kMove, "&Move..."));
@@ -312,18 +287,6 @@ QRect CMemwinCoreView::DrawDropRect(const QMimeData*, std::uint32_t, QPoint poin
     return QRect(AddressWidth(), row * lineHeight_, viewport()->width() - AddressWidth(), lineHeight_);
 }
 
-bool CMemwinCoreView::AskChange() {
-    ActivateFrame();
-    return qel::ui::uiServices().messageBox("The content of the memory will be changed. Are you sure?", "Warning",
-                                            qel::ui::Buttons::YesNo, qel::ui::Icon::Warning) == qel::ui::Answer::Yes;
-}
-
-void CMemwinCoreView::ActivateFrame() {
-    CVqbCoreWnd* frame = Frame();
-    if (frame && frame->mdiArea()) frame->mdiArea()->setActiveSubWindow(frame);
-    if (QWidget* top = window()) top->activateWindow();
-}
-
 int CMemwinCoreView::DropTarget(const QMimeData* data, std::uint32_t, QPoint point) {
     const int row = RowAt(point.y());
     if (row < 1) return 0;
@@ -343,9 +306,9 @@ int CMemwinCoreView::DropTarget(const QMimeData* data, std::uint32_t, QPoint poi
     }
     const std::uint32_t destination = model_->lineAddress(row - 1);
     if (record && (kind & 1u) != 0) {
-        if (AskChange() && model_->DropRange(first, last, destination)) viewport()->update();
+        if (qel::host::askMemoryChange(this) && model_->DropRange(first, last, destination)) viewport()->update();
     } else if (hasText) {
-        if (AskChange()) {
+        if (qel::host::askMemoryChange(this)) {
             const auto bytes = qel::host::textBytes(text.toStdString(), model_->code());
             if (!bytes) {
                 if (model_->core().ERR_SetErrID) model_->core().ERR_SetErrID(qel::host::kErrDataOutOfRange);
@@ -357,6 +320,6 @@ int CMemwinCoreView::DropTarget(const QMimeData* data, std::uint32_t, QPoint poi
     } else {
         return 0;
     }
-    ActivateFrame();
+    qel::host::activateFrame(this);
     return 1;
 }

@@ -9,6 +9,10 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
+CFuncSelectDlg::CFuncSelectDlg(std::uint32_t templateId, QWidget* parent) : CFuncSelectDlg(parent) {
+    m_nTemplate = templateId;
+}
+
 CFuncSelectDlg::CFuncSelectDlg(QWidget* parent) : QDialog(parent), choices_(qel::host::coreFunctions()) {
     setWindowTitle(QStringLiteral("Source"));
     auto* layout = new QVBoxLayout(this);

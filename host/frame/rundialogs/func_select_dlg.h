@@ -18,7 +18,13 @@ class CVqComboBox;
 class QEL_EXPORT CFuncSelectDlg : public QDialog {
     Q_OBJECT
 public:
+    static constexpr std::uint32_t kTemplate = 245;
+
     explicit CFuncSelectDlg(QWidget* parent = nullptr);
+    // Another template: a derived dialog that adds its own controls.
+    CFuncSelectDlg(std::uint32_t templateId, QWidget* parent);
+
+    std::uint32_t m_nTemplate = kTemplate;
 
     // The file the caller shows: selected when the program lists it.
     void SetFileName(const QString& file);

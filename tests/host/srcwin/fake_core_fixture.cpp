@@ -1,6 +1,7 @@
 #include "tests/host/srcwin/fake_core_fixture.h"
 
 #include <cstdlib>
+#include <fstream>
 #include <iterator>
 
 #include <cstdio>
@@ -15,6 +16,20 @@ std::string g_text[3];
 FakeCore& fakeCore() { return g_core; }
 
 void resetFakeCore() { g_core = FakeCore{}; }
+
+void useTickScene(const std::filesystem::path& folder, int lastLine) {
+    resetFakeCore();
+    std::ofstream out(folder / "scene.c");
+    out << "int counter;\nvoid tick(void) {\n  x = count_max + 1;\n  a.b = 2;\n}\n";
+    for (int i = 6; i <= lastLine; ++i) out << "/* " << i << " */\n";
+    out.close();
+    g_core.fullPath = (folder / "scene.c").string();
+    g_core.objects = {{"tick", 0x100, 0x10F}, {"table", 0x200, 0x20F}};
+    g_core.lineToAddr = {{3, 0x100}, {4, 0x104}};
+    g_core.addrToLine = {{0x100, 3}, {0x104, 4}};
+    for (std::uint32_t a = 0x100; a < 0x110; a += 4) g_core.instructionLength[a] = 4;
+    for (std::uint32_t a = 0x200; a < 0x210; a += 2) g_core.instructionLength[a] = 2;
+}
 
 const char* FakeCore::objectAt(std::uint32_t address) const {
     for (const auto& o : objects)
@@ -62,10 +77,21 @@ qel::host::CoreFunctions fakeCoreFunctions() {
     f.IN1_Get_mcu_info = [](std::int32_t number) {
         return number == 263 ? static_cast<std::int32_t>(g_core.highestAddress) : 0;
     };
-    f.ASM2_SetMXFlag = [](std::uint32_t, std::uint32_t) { return 1; };
+    // The disassembler keeps the flags it was given.
+    f.ASM2_SetMXFlag = [](std::uint32_t m, std::uint32_t x) {
+        g_core.asmM = m;
+        g_core.asmX = x;
+        return 1;
+    };
+    f.IN1_Get_MX = [](std::int32_t* m, std::int32_t* x) {
+        if (g_core.mxFails) return 0;
+        *m = g_core.mFlag;
+        *x = g_core.xFlag;
+        return 1;
+    };
     f.ASM2_GetMXFlag = [](std::uint32_t* m, std::uint32_t* x) {
-        *m = 0;
-        *x = 0;
+        *m = g_core.asmM;
+        *x = g_core.asmX;
         return 1;
     };
     f.ASM_MakeUnAsm = [](std::uint32_t* address, char** addressText, char** codeText,

@@ -6,6 +6,7 @@
 #include "host/frame/app/core_functions.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -58,6 +59,12 @@ struct FakeCore {
     // C variables the expression evaluator knows: name -> (type, value).
     std::map<std::string, std::pair<std::string, std::string>> variables;
     bool coverageBaseFails = false;
+    // The target's M and X flags; unreadable when mxFails.
+    std::int32_t mFlag = 0;
+    std::int32_t xFlag = 0;
+    bool mxFails = false;
+    std::uint32_t asmM = 0;
+    std::uint32_t asmX = 0;
 
     // The object names live here so that their pointers compare as the
     // symbol tables' do.
@@ -68,5 +75,11 @@ struct FakeCore {
 FakeCore& fakeCore();
 void resetFakeCore();
 qel::host::CoreFunctions fakeCoreFunctions();
+
+// Resets the fake to the tick scene: scene.c in the folder, its lines 3 and
+// 4 holding code at 0x100 and 0x104 in `tick` (0x100-0x10F) of 4-byte
+// instructions; `table` (0x200-0x20F) of 2-byte ones has no lines. Lines 6
+// to `lastLine` are comments.
+void useTickScene(const std::filesystem::path& folder, int lastLine);
 
 }  // namespace qel::test

@@ -50,7 +50,7 @@ protected:
     std::string symbol_;
     bool running_ = false;
     SourceViewModel view_{core_,
-                          {nullptr, [this] { ++errors_; }, [] { return 10; }, [this] { return running_; }, {}, {}},
+                          {nullptr, [this] { ++errors_; }, [] { return 10; }, [this] { return running_; }, {}, {}, {}, {}, {}},
                           64};
     int errors_ = 0;
     // What the program window asked of the main window and the loader.

@@ -16,26 +16,14 @@ using qel::srcwin::kSourceMode;
 using qel::srcwin::SourceViewModel;
 using qel::test::fakeCore;
 
-// scene.c: lines 3 and 4 hold code at 0x100 and 0x104 in `tick`
-// (0x100-0x10F); `table` (0x200-0x20F) has no lines.
+// The tick scene of the fake core.
 class SourceViewModesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        qel::test::resetFakeCore();
         char pattern[] = "/tmp/qelvar-srcmodes-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir_ = pattern;
-        std::ofstream out(dir_ / "scene.c");
-        out << "int counter;\nvoid tick(void) {\n  x = count_max + 1;\n  a.b = 2;\n}\n";
-        for (int i = 6; i <= 40; ++i) out << "/* " << i << " */\n";
-        out.close();
-        auto& core = fakeCore();
-        core.fullPath = (dir_ / "scene.c").string();
-        core.objects = {{"tick", 0x100, 0x10F}, {"table", 0x200, 0x20F}};
-        core.lineToAddr = {{3, 0x100}, {4, 0x104}};
-        core.addrToLine = {{0x100, 3}, {0x104, 4}};
-        for (std::uint32_t a = 0x100; a < 0x110; a += 4) core.instructionLength[a] = 4;
-        for (std::uint32_t a = 0x200; a < 0x210; a += 2) core.instructionLength[a] = 2;
+        qel::test::useTickScene(dir_, 40);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 

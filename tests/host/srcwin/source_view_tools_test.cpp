@@ -55,7 +55,7 @@ protected:
 
     std::filesystem::path dir_;
     qel::host::CoreFunctions core_ = qel::test::fakeCoreFunctions();
-    SourceViewModel view_{core_, {nullptr, [] {}, [] { return 10; }, [] { return false; }, {}, {}}, 64};
+    SourceViewModel view_{core_, {nullptr, [] {}, [] { return 10; }, [] { return false; }, {}, {}, {}, {}, {}}, 64};
 };
 
 TEST_F(SourceViewToolsTest, FindMovesDownAndUpFromTheSelection) {
