@@ -4,6 +4,8 @@
 
 #include "addins/rtos/kernel/ckn_view.h"
 #include "addins/rtos/kernel/ckn_wnd.h"
+#include "addins/rtos/taskpause/kn_tsk_pause_view.h"
+#include "addins/rtos/taskpause/kn_tsk_pause_wnd.h"
 
 namespace qel::rtos {
 
@@ -11,9 +13,10 @@ RtosWindowClasses windowClasses(RtosWindowKind kind) {
     switch (kind) {
         case RtosWindowKind::KernelState:
             return {&CKnWnd::staticMetaObject, &CKnView::staticMetaObject};
+        case RtosWindowKind::TaskPause:
+            return {&CKnTskPauseWnd::staticMetaObject, &CKnTskPauseView::staticMetaObject};
         case RtosWindowKind::KernelTrace:
         case RtosWindowKind::KernelAnalysis:
-        case RtosWindowKind::TaskPause:
         case RtosWindowKind::TaskTrace:
         case RtosWindowKind::TaskAnalysis:
             break;

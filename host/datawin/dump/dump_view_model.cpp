@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace qel::host {
 
@@ -433,29 +434,37 @@ std::string DumpViewModel::DragText() const {
     const auto unit = static_cast<std::uint32_t>(layout_.unitSize);
     const int radix = Get_DispDxData_Radix();
     const bool big = bigEndianTarget();
+    // Blocks of whole lines, one read each; a block whose read fails is read
+    // unit by unit.
+    constexpr std::uint64_t kBlock = 256 * kDumpBytesPerLine;
+    std::vector<std::uint8_t> bytes(kBlock + 4);
     std::string text;
-    for (std::uint64_t line = start; line <= end; line += kDumpBytesPerLine) {
-        const auto lineStart = static_cast<std::uint32_t>(line);
-        const std::uint64_t lineLast = std::min<std::uint64_t>(line + kDumpBytesPerLine - 1, end);
-        const auto units = static_cast<std::uint32_t>((lineLast - line + 1 + unit - 1) / unit);
-        std::array<std::uint8_t, kDumpBytesPerLine + 4> bytes{};
-        const bool block = window_.Read(lineStart, units * unit, bytes.data()) == 1;
-        if (!text.empty()) text += '\n';
-        text += addressText(lineStart) + ": ";
-        bool first = true;
-        for (std::uint32_t u = 0; u < units; ++u) {
-            std::uint32_t value = 0;
-            if (block) {
-                for (std::uint32_t i = 0; i < unit; ++i) {
-                    const std::uint32_t byte = bytes[u * unit + i];
-                    value = big ? value << 8 | byte : value | byte << (8 * i);
+    for (std::uint64_t blockStart = start; blockStart <= end; blockStart += kBlock) {
+        const std::uint64_t blockLast = std::min<std::uint64_t>(blockStart + kBlock - 1, end);
+        const auto blockUnits = static_cast<std::uint32_t>((blockLast - blockStart + unit) / unit);
+        const bool whole = window_.Read(static_cast<std::uint32_t>(blockStart), blockUnits * unit, bytes.data()) == 1;
+        for (std::uint64_t line = blockStart; line <= blockLast; line += kDumpBytesPerLine) {
+            const auto lineStart = static_cast<std::uint32_t>(line);
+            const std::uint64_t lineLast = std::min<std::uint64_t>(line + kDumpBytesPerLine - 1, blockLast);
+            const auto units = static_cast<std::uint32_t>((lineLast - line + unit) / unit);
+            const std::uint8_t* lineBytes = bytes.data() + (line - blockStart);
+            if (!text.empty()) text += '\n';
+            text += addressText(lineStart) + ": ";
+            bool first = true;
+            for (std::uint32_t u = 0; u < units; ++u) {
+                std::uint32_t value = 0;
+                if (whole) {
+                    for (std::uint32_t i = 0; i < unit; ++i) {
+                        const std::uint32_t byte = lineBytes[u * unit + i];
+                        value = big ? value << 8 | byte : value | byte << (8 * i);
+                    }
+                } else if (!readUnit(lineStart + u * unit, value)) {
+                    continue;
                 }
-            } else if (!readUnit(lineStart + u * unit, value)) {
-                continue;
+                if (!first) text += ' ';
+                first = false;
+                text += CMemAccess::FormatValue(value, layout_.unitSize, radix);
             }
-            if (!first) text += ' ';
-            first = false;
-            text += CMemAccess::FormatValue(value, layout_.unitSize, radix);
         }
     }
     return text;

@@ -2,6 +2,7 @@
 // kernel image loaded with its download, the target stopped or running the
 // loop program while the test plays the kernel between the engine's polls.
 #include "rtos_fixture.h"
+#include "task_pause_image.h"
 
 #include "addins/rtos/library/target_values.h"
 #include "addins/rtos/taskpause/task_pause_kernel.h"
@@ -21,28 +22,7 @@ namespace {
 
 using qel::test::kCodeBase;
 
-constexpr std::uint32_t kStackTop = 0x4800;  // saved contexts of tasks 2 and 3
-
-// Three tasks: 1 runs (state 1); 2 is ready and paused (bit 6) with its
-// context saved at kStackTop; 3 has the unaccepted state code 3.
-KernelImage pauseKernel() {
-    KernelImage k;
-    k.lineInfo = true;
-    k.labels = {{"_start", 0}, {"worker", 1}};
-    k.values = {{"__KN_TASK_PAUSE", 1}, {"USE_TIMER", 1},      {"__NUM_TSK", 3},
-                {"FAR_MSG_MODEL", 0},   {"__UNIT_TIME", 1},    {"__SYS_INITIAL", 0x10100},
-                {"__END_INIT", 0x10200}, {"kn_version", 0x1200}};
-    k.tables = {{"__D_TCB_ENT", {4, {kCodeBase, kCodeBase + 1, 0x12345}}},
-                {"__TCB_stat", {1, {0x01, 0x42, 0x03}}},
-                {"__DBG_MODE", {1, {0x80}}},
-                {"__SYS_ISS", {2, {0, 0, 0, 0, 0}}},
-                {"__BRKtsk", {1, {0}}},
-                {"__TCB_sp", {4, {0, kStackTop, kStackTop + 0x10}}},
-                {"__D_TCB_CTX", {1, {0xFF, 0, 0xFF, 4, 0xFF, 8}}},
-                {"__RUNtsk", {1, {1}}},
-                {"__susPC", {4, {0xAB012345}}}};
-    return k;
-}
+constexpr std::uint32_t kStackTop = kPauseStackTop;
 
 std::uint32_t address(const char* name) {
     std::uint32_t value = 0;

@@ -6,6 +6,7 @@
 
 #include "fake_watch_core.h"
 
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -285,6 +286,15 @@ TEST_F(DumpViewModelTest, DropsMoveRangesOfWholeUnitsAndWriteText) {
     // An unreadable unit adds nothing.
     target().broken.insert(0x102E);
     EXPECT_EQ(model.DragText(), "00101C: 07452 07966 25185 09059 09508 10022 10536 11050\n00102C: 11564");
+    // Past one read block the lines run on unbroken.
+    target().broken.clear();
+    model.SetRadix(c::kHex);
+    target().poke(0x1FFE, 0x0201, 2);
+    target().poke(0x2000, 0x0403, 2);
+    model.setSelection(0x1000, 0x2005);
+    const std::string text = model.DragText();
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 256);
+    EXPECT_TRUE(text.ends_with("\n001FF0: 0000 0000 0000 0000 0000 0000 0000 0201\n002000: 0403 0000 0000")) << text.substr(text.size() - 120);
 }
 
 TEST_F(DumpViewModelTest, SettingsRoundTripAndMalformedStrings) {

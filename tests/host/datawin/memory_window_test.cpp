@@ -2,6 +2,7 @@
 // global, register marks from the pointer registers, following one of them
 // from stop to stop, Set through its dialog, and a range dragged from a
 // dump window moved after the question.
+#include "tests/host/datawin/system_language_guard.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/host/frame/frame_target_fixture.h"
 
@@ -29,6 +30,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -180,6 +182,73 @@ TEST_P(MemoryWindowTest, ARangeDraggedFromADumpWindowMovesAfterYes) {
     QApplication::processEvents();
     const std::string stored = settings::PrivateProfile(profile_).getString("MemoryWindow", "MemoryWindowView");
     EXPECT_TRUE(stored.starts_with(QString::number(counter_ + 0x20, 16).toStdString() + ",")) << stored;
+}
+
+TEST_P(MemoryWindowTest, TheBorderIsDraggedOnlyWithinItsLimits) {
+    auto* view = open<CMemwinCoreView>(41253, "counter", "Byte");
+    ASSERT_NE(view, nullptr);
+    QWidget* client = view->viewport();
+    const int title = view->LineHeight() / 2;
+    const int lowest = view->AddressWidth() + 3;
+    const int highest = client->width() - 3;
+    ASSERT_GT(highest, lowest + 40);
+    const auto send = [client](QEvent::Type type, int x, int y, Qt::MouseButtons buttons) {
+        const QPointF at(x, y);
+        QMouseEvent event(type, at, client->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(client, &event);
+    };
+    // Over the border on the title row the cursor splits; elsewhere it is the arrow.
+    send(QEvent::MouseMove, view->BorderX(), title, Qt::NoButton);
+    EXPECT_EQ(client->cursor().shape(), Qt::SplitHCursor);
+    send(QEvent::MouseMove, view->BorderX() + 5, title, Qt::NoButton);
+    EXPECT_EQ(client->cursor().shape(), Qt::ArrowCursor);
+    struct Drag {
+        int to;        // release x
+        int expected;  // border x afterwards
+    };
+    const int start = view->BorderX();
+    const Drag drags[] = {
+        {0, lowest},                       // into the address cells
+        {client->width() + 50, highest},   // past the right edge
+        {highest - 1, highest},            // a move of one pixel keeps it
+        {highest - 10, highest - 10},
+        {start, start},
+    };
+    for (const Drag& drag : drags) {
+        SCOPED_TRACE(drag.to);
+        const int from = view->BorderX();
+        send(QEvent::MouseButtonPress, from + 1, title, Qt::LeftButton);
+        send(QEvent::MouseMove, drag.to, title, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, drag.to, title, Qt::NoButton);
+        EXPECT_EQ(view->BorderX(), drag.expected);
+    }
+    // A press away from the border on the title row drags nothing.
+    send(QEvent::MouseButtonPress, start + 20, title, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, lowest, title, Qt::NoButton);
+    EXPECT_EQ(view->BorderX(), start);
+}
+
+TEST_P(MemoryWindowTest, AJapaneseSystemShowsShiftJisCharacters) {
+    const SystemLanguageGuard japanese("ja_JP.UTF-8");
+    // "あい日本" in Shift-JIS, first byte first as "KANJI" BIGENDIAN asks.
+    poke(counter_, {0x82, 0xA0, 0x82, 0xA2, 0x93, 0xFA, 0x96, 0x7B});
+    auto* view = open<CMemwinCoreView>(41253, "counter", "Byte");
+    ASSERT_NE(view, nullptr);
+    MemoryViewModel& model = view->Model();
+    EXPECT_TRUE(view->UpdateCommand(c::kSjis).enabled);
+    view->OnCommand(c::kSjis);
+    EXPECT_EQ(model.unit(), 2);
+    EXPECT_TRUE(view->UpdateCommand(c::kSjis).checked);
+    const QStringList expected{QString::fromUtf8("\xE3\x81\x82"), QString::fromUtf8("\xE3\x81\x84"),
+                               QString::fromUtf8("\xE6\x97\xA5"), QString::fromUtf8("\xE6\x9C\xAC")};
+    for (int line = 0; line < 4; ++line) EXPECT_EQ(view->ValueShown(line).left(1), expected[line]) << line;
+    QApplication::processEvents();
+    frame_->mdiArea()->activeSubWindow()->grab().save(QString::fromStdString(artifact("memory-window-sjis.png").string()));
+    // Without a Japanese system there is no Shift-JIS display to choose.
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_FALSE(view->UpdateCommand(c::kJis).enabled);
+    expectRefusal("");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, MemoryWindowTest, ::testing::Values(qel::test::Link::SharedMemory),

@@ -1,0 +1,404 @@
+// The task-pause window opened through the library's exports in a window
+// area offscreen, on a stopped kernel image in qelvarsim: the list's
+// selection and its bar, the commands' states, the saved column widths,
+// the source pane following the selection, the come address chosen by a
+// click in each display mode, the colour dialog and the hints the panes
+// send each other through the document.
+#include "addins/rtos/api/rtoswin.h"
+#include "addins/rtos/taskpause/kn_tsk_color_dlg.h"
+#include "addins/rtos/taskpause/kn_tsk_pause_view.h"
+#include "addins/rtos/taskpause/kn_tsk_pause_wnd.h"
+#include "addins/rtos/taskpause/kn_tsk_src_view.h"
+#include "addins/rtos/taskpause/task_pause_commands.h"
+#include "core/api/in1.h"
+#include "core/api/load.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/profile/profile_functions.h"
+#include "host/frame/views/sizer_bar.h"
+#include "host/srcwin/source_view_commands.h"
+#include "rtos_fixture.h"
+#include "task_pause_image.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qel::rtos::test {
+namespace {
+
+namespace cmd = qel::srcwin::cmd;
+using qel::test::kCodeBase;
+
+// Records the hints that reach a view made after the window's panes.
+class HintProbe final : public CVqbDocView {
+public:
+    HintProbe() { vqbApp().GetDocument()->AddView(this); }
+    ~HintProbe() override { vqbApp().GetDocument()->RemoveView(this); }
+    void OnUpdate(CVqbDocView*, long hint, void*) override {
+        if (hint >= 1205 && hint <= 1308 && hint != 1206) hints.push_back(hint);
+    }
+    std::vector<long> hints;
+};
+
+class TaskPauseWindowTest : public RtosTargetTest {
+protected:
+    void SetUp() override {
+        RtosTargetTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
+        // The program holds the message table too.
+        vqbApp().SetModules(self_, self_, nullptr, nullptr);
+        area_ = std::make_unique<QMdiArea>();
+        area_->resize(1000, 420);
+        area_->show();
+        vqbApp().SetMDIClient(area_.get());
+        host::runStateCache().reset();
+        TaskPauseColors::shared().Reset();
+    }
+    void TearDown() override {
+        if (area_) area_->closeAllSubWindows();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        vqbApp().SetMDIClient(nullptr);
+        area_.reset();
+        RtosTargetTest::TearDown();
+    }
+
+    CKnTskPauseWnd* openWindow() {
+        if (InitializeKNTskPauseWindow() != 1 || CreateKNTskPauseWindow(41030) != 1) return nullptr;
+        auto* frame = qobject_cast<CKnTskPauseWnd*>(area_->activeSubWindow());
+        if (!frame) return nullptr;
+        frame->showMaximized();
+        QApplication::processEvents();
+        return frame;
+    }
+    CKnTskPauseView* list(CKnTskPauseWnd* frame) { return frame->ListPane(); }
+    CKnTskSrcView* pane(CKnTskPauseWnd* frame) { return frame->SourcePane(); }
+
+    void click(QWidget* viewport, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), viewport->mapToGlobal(QPointF(at)), button, button,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), viewport->mapToGlobal(QPointF(at)), button,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &release);
+    }
+    // A click in the list's name column on a screen row (1 = first task).
+    void clickRow(CKnTskPauseView* view, int screenRow) {
+        const auto& layout = view->Layout();
+        click(view->viewport(), QPoint(layout.Column(kPauseColumnName).left + 4,
+                                       screenRow * layout.rowHeight() + layout.rowHeight() / 2));
+    }
+    // A click in a pane column on a text row (1 = first).
+    void clickPane(CKnTskSrcView* view, int column, int row) {
+        QRect cell;
+        ASSERT_TRUE(view->GetRectColumn(column, row, cell)) << column;
+        click(view->viewport(), cell.center());
+    }
+    void grab(QWidget* widget, const std::string& name) {
+        ASSERT_TRUE(widget->grab().save(QString::fromStdString(artifact(name).string())));
+    }
+    std::vector<std::string> messages() const {
+        std::vector<std::string> texts;
+        for (const auto& call : ui_->callsOf(ui::UiCall::Kind::MessageBox)) texts.push_back(call.text);
+        return texts;
+    }
+
+    std::unique_ptr<QMdiArea> area_;
+};
+
+TEST_P(TaskPauseWindowTest, TheListSelectsTasksAndThePaneFollows) {
+    ASSERT_TRUE(loadKernel(pauseKernel()));
+    poke(kPauseStackTop + 4, {0x56, 0x34, 0x12, 0xEE});
+    CKnTskPauseWnd* frame = openWindow();
+    ASSERT_NE(frame, nullptr);
+    CKnTskPauseView* view = list(frame);
+    CKnTskSrcView* source = pane(frame);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("KN Task Pause Window")));
+    // The list pane joined the document before the source pane, so hints
+    // reach it first.
+    const auto& views = vqbApp().GetDocument()->Views();
+    const auto at = [&views](CVqbDocView* v) { return std::find(views.begin(), views.end(), v) - views.begin(); };
+    EXPECT_LT(at(view), at(source));
+    EXPECT_EQ(frame->Splitter()->widget(0), view);
+    EXPECT_EQ(frame->Splitter()->widget(1), source);
+
+    // The window opened on a stopped target: task 2's pause read back.
+    EXPECT_EQ(view->List().PauseText(1), "[Pause] PC=123456H");
+    EXPECT_TRUE(frame->SelectedTaskBar()->isVisible());
+    EXPECT_EQ(frame->SelectedTaskText(), QStringLiteral("[1] (_start)"));
+    EXPECT_EQ(source->SelectedTask(), 1);
+
+    HintProbe probe;
+    // The source pane answers the list's 1306 with 1307, which reaches this
+    // later view first.
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        QString bar;
+        int paneTask;
+        bool pcShown;
+        std::vector<long> hints;
+    };
+    const auto& layout = view->Layout();
+    const Step steps[] = {
+        {"task 2, paused", [&] { clickRow(view, 2); }, "[2] (worker)", 2, true, {1307, 1306}},
+        {"task 3", [&] { clickRow(view, 3); }, "[3] (--------)", 3, false, {1307, 1306}},
+        {"task 3 again clears", [&] { clickRow(view, 3); }, "nothing...", -1, false, {1307, 1306}},
+        {"the header selects nothing", [&] { click(view->viewport(), QPoint(4, layout.rowHeight() / 2)); },
+         "nothing...", -1, false, {}},
+        {"the pause column neither",
+         [&] { click(view->viewport(), QPoint(layout.Column(kPauseColumnPause).left + 8, layout.rowHeight() * 2 + 2)); },
+         "nothing...", -1, false, {}},
+        {"below the last task neither", [&] { clickRow(view, 5); }, "nothing...", -1, false, {}},
+        {"task 2 again", [&] { clickRow(view, 2); }, "[2] (worker)", 2, true, {1307, 1306}},
+    };
+    for (const Step& s : steps) {
+        probe.hints.clear();
+        s.act();
+        view->viewport()->repaint();
+        EXPECT_EQ(frame->SelectedTaskText(), s.bar) << s.what;
+        EXPECT_EQ(source->SelectedTask(), s.paneTask) << s.what;
+        EXPECT_EQ(source->PausedPcShown(), s.pcShown) << s.what;
+        EXPECT_EQ(probe.hints, s.hints) << s.what;
+    }
+    EXPECT_EQ(source->PausedPc(), kTask2SavedPc);
+    grab(frame, "kn-task-pause-stopped.png");
+
+    // Task 3 is not paused: the pane goes to its start, and only when the
+    // selection changed.
+    clickRow(view, 3);
+    source->OnCommand(cmd::kDisasmMode);
+    EXPECT_EQ(source->Model().topAddress(), 0x12345u);
+    source->ChgViewAddr(kCodeBase);
+    vqbApp().GetDocument()->UpdateAllViews(view, CKnTskPauseView::kHintSelection, view);
+    EXPECT_EQ(source->Model().topAddress(), kCodeBase);
+
+    // Stopped: Go, Come and Pause are disabled whatever the selection; the
+    // pane's commands are the host's, less what the pane keeps from it.
+    for (std::uint32_t id : {tp_command::kGo, tp_command::kCome, tp_command::kPause})
+        EXPECT_FALSE(frame->State(id).enabled) << id;
+    for (std::uint32_t id : {cmd::kFont, cmd::kTab, cmd::kColor, cmd::kView, cmd::kViewPC, cmd::kDisasmMode})
+        EXPECT_TRUE(frame->State(id).enabled) << id;
+    EXPECT_TRUE(frame->State(cmd::kDisasmMode).checked);
+    for (std::uint32_t id : {cmd::kCome, cmd::kBreak, cmd::kLineAssemble, cmd::kCoverageOnOff, cmd::kEditOn, cmd::kSaveMix})
+        EXPECT_FALSE(source->PaneCommandState(id).enabled) << id;
+    EXPECT_FALSE(frame->State(cmd::kLineAssemble).enabled);
+
+    // The mode change is told to the list.
+    probe.hints.clear();
+    source->OnCommand(cmd::kMixMode);
+    EXPECT_EQ(probe.hints, (std::vector<long>{1308}));
+}
+
+TEST_P(TaskPauseWindowTest, AClickInThePaneChoosesTheComeAddressInEveryMode) {
+    ASSERT_TRUE(loadKernel(pauseKernel()));
+    CKnTskPauseWnd* frame = openWindow();
+    ASSERT_NE(frame, nullptr);
+    CKnTskPauseView* view = list(frame);
+    CKnTskSrcView* source = pane(frame);
+    std::uint32_t nop = 0;
+    ASSERT_EQ(LOAD_SymToVal(0, "worker", &nop), 1);
+    nop += 1;  // the image's one instruction with a line, after the labels' bytes
+
+    struct Case {
+        const char* what;
+        std::uint32_t mode;
+        std::function<void()> act;
+        bool valid;
+        std::uint32_t address;
+    };
+    const Case cases[] = {
+        {"disassembly, second row", cmd::kDisasmMode,
+         [&] {
+             source->ChgViewAddr(kCodeBase);
+             clickPane(source, CSrcView::kColText, 2);
+         },
+         true, kCodeBase + 1},
+        {"disassembly, the address column keeps the choice", cmd::kDisasmMode,
+         [&] { clickPane(source, CSrcView::kColAddress, 1); }, true, kCodeBase + 1},
+        {"mixed, an instruction row", cmd::kMixMode,
+         [&] {
+             source->ChgViewAddr(nop);
+             std::int32_t p0 = 0;
+             auto& m = source->Model();
+             m.mix().LineToBuffPos(static_cast<std::uint32_t>(m.topLine()), &p0);
+             for (int row = 1; row < 20; ++row) {
+                 std::uint32_t line = 1;
+                 std::uint32_t a = 0;
+                 if (m.mix().BuffPosToLine(p0 + row - 1, &line) && line == 0 && m.mix().BuffPosToAddr(p0 + row - 1, &a) &&
+                     a == nop) {
+                     clickPane(source, CSrcView::kColText, row);
+                     return;
+                 }
+             }
+             ADD_FAILURE() << "no row of the instruction";
+         },
+         true, nop},
+        {"mixed, its source line", cmd::kMixMode,
+         [&] {
+             std::int32_t p0 = 0;
+             auto& m = source->Model();
+             m.mix().LineToBuffPos(static_cast<std::uint32_t>(m.topLine()), &p0);
+             for (int row = 1; row < 20; ++row) {
+                 std::uint32_t line = 0;
+                 if (m.mix().BuffPosToLine(p0 + row - 1, &line) && line != 0) {
+                     std::uint32_t a = 0;
+                     if (LOAD_LineToAddr(m.file().GetFilename().c_str(), line, &a) == 1 && a == nop) {
+                         clickPane(source, CSrcView::kColText, row);
+                         return;
+                     }
+                 }
+             }
+             ADD_FAILURE() << "no row of the line";
+         },
+         true, nop},
+        {"source, the instruction's line", cmd::kSourceMode,
+         [&] {
+             auto& m = source->Model();
+             for (int row = 1; row < 40; ++row) {
+                 std::uint32_t a = 0;
+                 const std::int32_t line = m.topLine() + row - 1;
+                 m.lineToAddr().LoadBlock(m.file().GetFilename().c_str(), line);
+                 if (m.lineToAddr().GetAddr(static_cast<std::uint16_t>(line), &a) == 1) {
+                     clickPane(source, CSrcView::kColText, row);
+                     return;
+                 }
+             }
+             ADD_FAILURE() << "no line with an address";
+         },
+         true, nop},
+        {"source, the first line has no address", cmd::kSourceMode,
+         [&] {
+             source->Model().setTopLine(1);
+             clickPane(source, CSrcView::kColText, 1);
+         },
+         false, 0},
+    };
+    for (const Case& c : cases) {
+        source->OnCommand(c.mode);
+        c.act();
+        std::uint32_t address = 0;
+        EXPECT_EQ(source->ComeAddress(address), c.valid) << c.what;
+        EXPECT_EQ(view->ComeValid(), c.valid) << c.what;
+        if (c.valid) {
+            EXPECT_EQ(address, c.address) << c.what;
+            EXPECT_EQ(view->ComeAddress(), c.address) << c.what;
+        }
+    }
+    // The come row is drawn with the text colours swapped.
+    source->OnCommand(cmd::kDisasmMode);
+    source->ChgViewAddr(kCodeBase);
+    clickPane(source, CSrcView::kColText, 1);
+    const auto& text = source->Model().colors();
+    qel::srcwin::ColorPair pair;
+    source->SetDisAsmColor(pair, kCodeBase);
+    EXPECT_EQ(pair, (qel::srcwin::ColorPair{text.m_BkColorText, text.m_ColorText}));
+    source->SetDisAsmColor(pair, kCodeBase + 1);
+    EXPECT_EQ(pair, (qel::srcwin::ColorPair{text.m_ColorText, text.m_BkColorText}));
+    // A stop takes the come address away.
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1002);
+    std::uint32_t address = 0;
+    EXPECT_FALSE(source->ComeAddress(address));
+    EXPECT_FALSE(view->ComeValid());
+    // Breaks are not set from here.
+    QRect cell;
+    ASSERT_TRUE(source->GetRectColumn(CSrcView::kColBreak, 1, cell));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(cell.center()),
+                      source->viewport()->mapToGlobal(QPointF(cell.center())), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(source->viewport(), &twice);
+    std::int32_t kind = 0;
+    IN1_Search_BP(kCodeBase, &kind);
+    EXPECT_NE(kind, 256);
+}
+
+TEST_P(TaskPauseWindowTest, ColumnWidthsAreKeptAndColoursReset) {
+    ASSERT_TRUE(loadKernel(pauseKernel()));
+    struct Case {
+        const char* stored;
+        int id, name;
+    };
+    for (const Case& c : {Case{"8,20,0", 8, 20}, Case{"", 5, 12}, Case{"8,x,0", 5, 12}, Case{"-3,20,0", 5, 12}}) {
+        AfxWriteProfileString("KnTskPauseWindow", "KnTskPauseWindowViewAreaSize", c.stored, nullptr);
+        CKnTskPauseWnd* frame = openWindow();
+        ASSERT_NE(frame, nullptr) << c.stored;
+        const auto& layout = list(frame)->Layout();
+        EXPECT_EQ(layout.Column(kPauseColumnId).chars, c.id) << c.stored;
+        EXPECT_EQ(layout.Column(kPauseColumnName).chars, c.name) << c.stored;
+        EXPECT_EQ(layout.Column(kPauseColumnPause).right, list(frame)->viewport()->width()) << c.stored;
+        EXPECT_GT(layout.Column(kPauseColumnPause).chars, 0) << c.stored;
+        QPointer<CKnTskPauseWnd> closing(frame);
+        frame->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete closing.data();
+        const std::string saved = AfxGetProfileString("KnTskPauseWindow", "KnTskPauseWindowViewAreaSize", "");
+        EXPECT_TRUE(saved.starts_with(std::to_string(c.id) + "," + std::to_string(c.name) + ",")) << c.stored << ": " << saved;
+    }
+
+    CKnTskPauseWnd* frame = openWindow();
+    ASSERT_NE(frame, nullptr);
+    HintProbe probe;
+    TaskPauseColors::shared().text = 0x112233;
+    TaskPauseColors::shared().background = 0x445566;
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CKnTskColorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        caption = dialog->windowTitle();
+        EXPECT_EQ(dialog->m_ColorTP, 0x112233u);
+        EXPECT_TRUE(dialog->PauseButton(CKnTskColorDlg::kTextButton)->isVisible());
+        EXPECT_TRUE(dialog->Button(1159)->isVisible());   // mixed-mode text
+        EXPECT_FALSE(dialog->Button(1160)->isVisible());  // the host's PC line is not offered
+        dialog->findChild<QPushButton*>(QString::number(CSrcColorDlg::kResetId))->click();
+        EXPECT_EQ(dialog->PauseSample(CKnTskColorDlg::kBackgroundSample)->palette().color(QPalette::Window),
+                  QColor(0xFF, 0x00, 0xFF));
+        grab(dialog, "kn-task-pause-color.png");
+        dialog->accept();
+    });
+    frame->OnCommand(cmd::kColor);
+    EXPECT_EQ(caption, QStringLiteral("KN TaskPause Color"));
+    EXPECT_EQ(TaskPauseColors::shared().text, 0x000004u);
+    EXPECT_EQ(TaskPauseColors::shared().background, 0xFF00FFu);
+    EXPECT_EQ(probe.hints, (std::vector<long>{1205}));
+}
+
+TEST_P(TaskPauseWindowTest, AProgramWithoutTaskPauseLeavesTheWindowInactive) {
+    qel::test::KernelImage image = pauseKernel();
+    image.values["__KN_TASK_PAUSE"] = 2;
+    ASSERT_TRUE(loadKernel(image));
+    CKnTskPauseWnd* frame = openWindow();
+    ASSERT_NE(frame, nullptr);
+    const auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Can't use Task Pause function."), std::string::npos) << shown[0];
+    EXPECT_FALSE(frame->SelectedTaskBar()->isVisible());
+    for (std::uint32_t id : {tp_command::kGo, tp_command::kPause, cmd::kFont, cmd::kColor, cmd::kView, cmd::kSourceMode}) {
+        EXPECT_FALSE(frame->State(id).enabled) << id;
+        EXPECT_FALSE(frame->State(id).checked) << id;
+    }
+    CKnTskSrcView* source = pane(frame);
+    EXPECT_EQ(source->verticalScrollBar()->minimum(), 1);
+    EXPECT_EQ(source->verticalScrollBar()->maximum(), 1);
+    // Clicks choose nothing and select nothing.
+    clickPane(source, CSrcView::kColText, 1);
+    std::uint32_t address = 0;
+    EXPECT_FALSE(source->ComeAddress(address));
+    click(list(frame)->viewport(), QPoint(30, 40));
+    int selected = 0;
+    EXPECT_EQ(list(frame)->GetSelectedTask(selected), 1);  // the load's task 1, unchanged
+    grab(frame, "kn-task-pause-unusable.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, TaskPauseWindowTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);
+
+}  // namespace
+}  // namespace qel::rtos::test
