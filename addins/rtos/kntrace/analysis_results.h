@@ -14,9 +14,9 @@
 
 namespace qel::rtos {
 
-inline constexpr int kStartMarker = 0;
-inline constexpr int kEndMarker = 1;
-inline constexpr int kIndicator = 2;
+inline constexpr std::size_t kStartMarker = 0;
+inline constexpr std::size_t kEndMarker = 1;
+inline constexpr std::size_t kIndicator = 2;
 
 // The decoder's texts of one traced call.
 struct CallTexts {

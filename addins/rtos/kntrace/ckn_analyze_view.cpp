@@ -1,5 +1,7 @@
 #include "addins/rtos/kntrace/ckn_analyze_view.h"
 
+#include "addins/rtos/kntrace/ckn_analyze_wnd.h"
+#include "addins/rtos/kntrace/kernel_trace_host.h"
 #include "addins/rtos/kntrace/trace_dialogs.h"
 #include "addins/rtos/library/rtos_library.h"
 #include "host/frame/app/vqb_core_app.h"
@@ -31,6 +33,7 @@ CVqbCoreWnd* frameOf(const QWidget* view) {
 
 CKNAnalyzeView::CKNAnalyzeView(QWidget* parent) : CCoreView(parent) {
     setObjectName(QStringLiteral("CKNAnalyzeView"));
+    installKernelTrace();
     model_.SetResults(kernelAnalysisResults());
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
@@ -80,6 +83,7 @@ void CKNAnalyzeView::OnInitialUpdate() {
     }
     model_.SelectMode(model_.Mode());
     Refresh();
+    if (auto* frame = qobject_cast<CKNAnalyzeWnd*>(frameOf(this))) frame->ConnectToolBar();
     CCoreView::OnInitialUpdate();
 }
 
@@ -106,6 +110,20 @@ void CKNAnalyzeView::Refresh() {
     setVerticalScrollBarPolicy(range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     settingBar_ = false;
     viewport()->update();
+    FollowMarkBar();
+    emit CommandStatesChanged();
+}
+
+// The mark bar shows while there is an analysed trace to show.
+void CKNAnalyzeView::FollowMarkBar() {
+    auto* frame = qobject_cast<CKNAnalyzeWnd*>(frameOf(this));
+    if (!frame) return;
+    if (model_.HasResults()) {
+        frame->ShowMarkBar();
+        frame->UpdateMarkText();
+    } else {
+        frame->HideMarkBar();
+    }
 }
 
 void CKNAnalyzeView::OnCommand(std::uint32_t id) {

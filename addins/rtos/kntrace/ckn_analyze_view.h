@@ -21,6 +21,9 @@ public:
     void OnCommand(std::uint32_t id);
     qel::rtos::KernelAnalysisViewModel& Model() { return model_; }
 
+signals:
+    void CommandStatesChanged();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -33,6 +36,7 @@ private:
     void ApplyFont(const qel::FontDescription& description);
     void Refresh();
     void SaveOnClose();
+    void FollowMarkBar();
 
     qel::rtos::KernelAnalysisViewModel model_;
     qel::FontDescription fontDescription_{};

@@ -55,6 +55,10 @@ public:
     void ResetKernelTrace(const void* sender);
     void ClearKernelTrace(const void* sender);
 
+    // Tells the views other than the sender that the analysis, the marks,
+    // the colours or the row order changed (1305).
+    void notifyChanged(const void* sender) { notify(sender); }
+
     int IsKernelTraceAnalysed() const { return analysed_ ? 1 : 0; }
     int GetKernelTraceTimes(double& first, double& last, double& lastAnalysed) const;
     std::int32_t GetAnalysedTraceMode() const { return analysedMode_; }

@@ -82,7 +82,7 @@ bool TimeChartPainter::bar(std::size_t row, double begin, double end, int halfHe
     const int y = chart_.rowMiddle(row);
     const QRect rect = box(span->first, y - halfHeight, span->second, y + halfHeight);
     painter_.fillRect(rect, QBrush(colour, style));
-    tips_.add(rect, kind, record);
+    if (record) tips_.add(rect, kind, record);
     return true;
 }
 

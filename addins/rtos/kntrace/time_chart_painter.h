@@ -68,8 +68,9 @@ public:
     void grid(double anchor, const QColor& colour, const QColor& textColour);
     // A bar along a shown row from `begin` to `end` (the trace's last time
     // while end is 0), `halfHeight` above and below the row's middle; its
-    // rectangle is recorded with the kind and record. False when nothing
-    // of it was in the chart or the row is not shown.
+    // rectangle is recorded with the kind and record (none for a null
+    // record: a mark drawn over a bar). False when nothing of it was in the
+    // chart or the row is not shown.
     bool bar(std::size_t row, double begin, double end, int halfHeight, const QColor& colour,
              Qt::BrushStyle style, std::uint32_t kind, const void* record);
     // A 1-pixel line at `time` from one row's middle to another's, kept to

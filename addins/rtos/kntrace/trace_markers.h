@@ -4,6 +4,7 @@
 #pragma once
 
 #include "addins/rtos/kntrace/analysis_records.h"
+#include "addins/rtos/kntrace/analysis_results.h"
 #include "addins/rtos/kntrace/kernel_trace_texts.h"
 #include "addins/rtos/kntrace/trace_dialog_data.h"
 
@@ -14,7 +15,7 @@ namespace qel::rtos {
 
 inline constexpr std::size_t kStartMark = 0;
 inline constexpr std::size_t kEndMark = 1;
-inline constexpr std::size_t kIndicator = 2;
+// The indicator is analysis_results.h's kIndicator (2).
 
 // A marker is set when it has a position; its time is that item's.
 struct TraceMarker {

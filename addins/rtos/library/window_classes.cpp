@@ -4,8 +4,16 @@
 
 #include "addins/rtos/kernel/ckn_view.h"
 #include "addins/rtos/kernel/ckn_wnd.h"
+#include "addins/rtos/kntrace/ckn_analyze_view.h"
+#include "addins/rtos/kntrace/ckn_analyze_wnd.h"
+#include "addins/rtos/kntrace/ckn_trace_view.h"
+#include "addins/rtos/kntrace/ckn_trace_wnd.h"
 #include "addins/rtos/taskpause/kn_tsk_pause_view.h"
 #include "addins/rtos/taskpause/kn_tsk_pause_wnd.h"
+#include "addins/rtos/tasktrace/cos_analyze_view.h"
+#include "addins/rtos/tasktrace/cos_analyze_wnd.h"
+#include "addins/rtos/tasktrace/cos_trace_view.h"
+#include "addins/rtos/tasktrace/cos_trace_wnd.h"
 
 namespace qel::rtos {
 
@@ -16,10 +24,13 @@ RtosWindowClasses windowClasses(RtosWindowKind kind) {
         case RtosWindowKind::TaskPause:
             return {&CKnTskPauseWnd::staticMetaObject, &CKnTskPauseView::staticMetaObject};
         case RtosWindowKind::KernelTrace:
+            return {&CKNTraceWnd::staticMetaObject, &CKNTraceView::staticMetaObject};
         case RtosWindowKind::KernelAnalysis:
+            return {&CKNAnalyzeWnd::staticMetaObject, &CKNAnalyzeView::staticMetaObject};
         case RtosWindowKind::TaskTrace:
+            return {&COSTraceWnd::staticMetaObject, &COSTraceView::staticMetaObject};
         case RtosWindowKind::TaskAnalysis:
-            break;
+            return {&COSAnalyzeWnd::staticMetaObject, &COSAnalyzeView::staticMetaObject};
     }
     return {};
 }
