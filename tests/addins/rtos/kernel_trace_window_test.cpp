@@ -85,6 +85,7 @@ protected:
         kernelTraceAnalysis().settings().SetKernelTraceMode(kModeBreak);
         fakeTraceCore().rpMode = 265;
         fakeTraceCore().calls.clear();
+        kernelTraceResults().colors() = defaultKernelTraceColors();
         setTraceMessagesShow([this](const std::vector<std::string>& m) { boxes_.push_back(m); });
         area_ = std::make_unique<QMdiArea>();
         area_->resize(1100, 520);
