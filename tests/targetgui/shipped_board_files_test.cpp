@@ -55,7 +55,7 @@ TEST(ShippedBoardFiles, TheDefinitionFileNamesTheProductAndLibrariesOfThisBuild)
 // in the "&Add-In Windows" popup.
 TEST(ShippedBoardFiles, TheDefinitionFilesAddInWindowsAreLibrariesOfThisBuild) {
     const int count = fileInt(kDefinition, "GENERAL", "WindowCount", 0);
-    EXPECT_EQ(count, 6);
+    EXPECT_EQ(count, 8);
     for (int i = 0; i < count; ++i) {
         const std::string section = "Window" + std::to_string(i);
         SCOPED_TRACE(section);

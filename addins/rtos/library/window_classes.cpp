@@ -10,6 +10,10 @@
 #include "addins/rtos/kntrace/ckn_trace_wnd.h"
 #include "addins/rtos/taskpause/kn_tsk_pause_view.h"
 #include "addins/rtos/taskpause/kn_tsk_pause_wnd.h"
+#include "addins/rtos/tasktrace/cos_analyze_view.h"
+#include "addins/rtos/tasktrace/cos_analyze_wnd.h"
+#include "addins/rtos/tasktrace/cos_trace_view.h"
+#include "addins/rtos/tasktrace/cos_trace_wnd.h"
 
 namespace qel::rtos {
 
@@ -24,8 +28,9 @@ RtosWindowClasses windowClasses(RtosWindowKind kind) {
         case RtosWindowKind::KernelAnalysis:
             return {&CKNAnalyzeWnd::staticMetaObject, &CKNAnalyzeView::staticMetaObject};
         case RtosWindowKind::TaskTrace:
+            return {&COSTraceWnd::staticMetaObject, &COSTraceView::staticMetaObject};
         case RtosWindowKind::TaskAnalysis:
-            break;
+            return {&COSAnalyzeWnd::staticMetaObject, &COSAnalyzeView::staticMetaObject};
     }
     return {};
 }

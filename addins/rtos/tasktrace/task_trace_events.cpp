@@ -1,5 +1,7 @@
 #include "addins/rtos/tasktrace/task_trace_events.h"
 
+#include "host/frame/app/vqb_doc.h"
+
 #include <algorithm>
 
 namespace qel::rtos {
@@ -12,7 +14,11 @@ std::uint32_t DecodeTaskId(const TaskTraceCycle& cycle, int accessSize) {
     return odd ? (cycle.data >> 8) & 0xFF : cycle.data & 0xFF;
 }
 
-void TaskTraceData::ResetTaskTrace(void* view) {
+void TaskTraceData::update(CVqbDocView* sender) {
+    if (document_) document_->UpdateAllViews(sender, kTaskTraceHint);
+}
+
+void TaskTraceData::ResetTaskTrace(CVqbDocView* view) {
     contexts_.clear();
     events_.clear();
     current_ = {};
@@ -22,7 +28,7 @@ void TaskTraceData::ResetTaskTrace(void* view) {
     update(view);
 }
 
-void TaskTraceData::ClearTaskTrace(void* view) {
+void TaskTraceData::ClearTaskTrace(CVqbDocView* view) {
     contexts_.clear();
     events_.clear();
     stats_.clear();
@@ -91,7 +97,7 @@ double TaskTraceData::GetRecordTime(EventPosition p) const {
     return r ? r->start : 0;
 }
 
-void TaskTraceData::SetMark(void* view, int mark, EventPosition position) {
+void TaskTraceData::SetMark(CVqbDocView* view, int mark, EventPosition position) {
     if (events_.empty() || mark < 0 || mark >= kMarkCount) return;
     MarkState& m = marks_[static_cast<std::size_t>(mark)];
     m.position = position < events_.size() ? position : kNoPosition;
@@ -118,7 +124,7 @@ void TaskTraceData::SetMark(void* view, int mark, EventPosition position) {
     update(view);
 }
 
-void TaskTraceData::EndMarkDrag(void* view, int mark) {
+void TaskTraceData::EndMarkDrag(CVqbDocView* view, int mark) {
     if (mark < 0 || mark >= kMarkCount) return;
     marks_[static_cast<std::size_t>(mark)].dragging = 0;
     SetMark(view, mark, marks_[static_cast<std::size_t>(mark)].position);

@@ -12,6 +12,9 @@
 #include <optional>
 #include <vector>
 
+class CVqbDoc;
+class CVqbDocView;
+
 namespace qel::rtos {
 
 inline constexpr std::uint32_t kTaskContextKind = 20;
@@ -77,16 +80,16 @@ std::uint32_t DecodeTaskId(const TaskTraceCycle& cycle, int accessSize);
 
 class TaskTraceData {
 public:
-    // Asks every view of the document to update (hint 1206), the sender given.
-    using UpdateViews = std::function<void(void* sender)>;
-    void setUpdateViews(UpdateViews update) { update_ = std::move(update); }
+    // The document whose views hear of every change (hint 1206); none in
+    // bare tests.
+    void setDocument(CVqbDoc* document) { document_ = document; }
     // Called for each identifier met (the entry cache); none in bare tests.
     using ResolveEntry = std::function<void(int id)>;
     void setResolveEntry(ResolveEntry resolve) { resolve_ = std::move(resolve); }
 
-    void UpdateAllViews(void* view) { update(view); }
-    void ResetTaskTrace(void* view);
-    void ClearTaskTrace(void* view);
+    void UpdateAllViews(CVqbDocView* sender) { update(sender); }
+    void ResetTaskTrace(CVqbDocView* sender);
+    void ClearTaskTrace(CVqbDocView* sender);
 
     int ProcessCycle(std::int32_t number, const TaskTraceCycle& cycle, int accessSize);
     int RecordEvent(std::int32_t number, const TaskTraceCycle& cycle, int accessSize);
@@ -107,9 +110,9 @@ public:
     const TaskSwitchRecord* recordAt(EventPosition p) const;
     double GetRecordTime(EventPosition p) const;
 
-    void SetMark(void* view, int mark, EventPosition position);
+    void SetMark(CVqbDocView* sender, int mark, EventPosition position);
     void BeginMarkDrag(int mark) { marks_.at(static_cast<std::size_t>(mark)).dragging = 1; }
-    void EndMarkDrag(void* view, int mark);
+    void EndMarkDrag(CVqbDocView* sender, int mark);
     int IsMarkDragging(int mark) const { return marks_.at(static_cast<std::size_t>(mark)).dragging; }
     double GetMarkTime(int mark) const { return marks_.at(static_cast<std::size_t>(mark)).time; }
     EventPosition GetMarkPosition(int mark) const { return marks_.at(static_cast<std::size_t>(mark)).position; }
@@ -124,16 +127,14 @@ private:
     void account(const TaskSwitchRecord& record, EventPosition position, double s, double e);
     const TaskSwitchRecord* lastRecord() const;
     bool indicatorOn(const std::vector<EventPosition>& events) const;
-    void update(void* view) {
-        if (update_) update_(view);
-    }
+    void update(CVqbDocView* sender);
 
     std::vector<TaskContext> contexts_;
     std::vector<EventElement> events_;
     TaskContext current_;
     std::array<MarkState, kMarkCount> marks_{};
     std::vector<TaskRunStats> stats_;
-    UpdateViews update_;
+    CVqbDoc* document_ = nullptr;
     ResolveEntry resolve_;
 };
 

@@ -6,12 +6,20 @@
 
 namespace qel::rtos {
 
-void TaskTraceReader::ResetTaskTrace(void* view) {
+void TaskTraceReader::ResetTaskTrace(CVqbDocView* view) {
     ready_ = 0;
     first_ = last_ = lastRead_ = 0;
     firstTime_ = lastTime_ = lastReadTime_ = 0;
     mode_ = 0;
     data_.ResetTaskTrace(view);
+}
+
+void TaskTraceReader::ClearTaskTrace(CVqbDocView* view) {
+    ready_ = 0;
+    first_ = last_ = lastRead_ = 0;
+    firstTime_ = lastTime_ = lastReadTime_ = 0;
+    mode_ = 0;
+    data_.ClearTaskTrace(view);
 }
 
 bool TaskTraceReader::readCycle(std::int32_t number, TaskTraceCycle& cycle) {
@@ -29,7 +37,7 @@ void TaskTraceReader::showError() {
     }
 }
 
-int TaskTraceReader::ReadTraceHead(void* view) {
+int TaskTraceReader::ReadTraceHead(CVqbDocView* view) {
     ready_ = 0;
     std::int32_t first = 0;
     std::int32_t last = 0;
@@ -66,7 +74,7 @@ int TaskTraceReader::ReadTraceHead(void* view) {
     return 1;
 }
 
-int TaskTraceReader::ReadTraceUpTo(void* view, double time) {
+int TaskTraceReader::ReadTraceUpTo(CVqbDocView* view, double time) {
     if (!ready_) return 0;
     if (time <= lastReadTime_ || lastRead_ >= last_) return 1;
     auto dialog = stopDialog_ ? stopDialog_() : nullptr;

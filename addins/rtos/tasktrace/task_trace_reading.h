@@ -30,9 +30,12 @@ public:
     void setAccessSize(std::function<int()> size) { accessSize_ = std::move(size); }
 
     // The data's reset with the acquisition state zeroed.
-    void ResetTaskTrace(void* view);
-    int ReadTraceHead(void* view);
-    int ReadTraceUpTo(void* view, double time);
+    void ResetTaskTrace(CVqbDocView* view);
+    // The data emptied (no unknown context) and nothing read: the window
+    // that read the trace has gone.
+    void ClearTaskTrace(CVqbDocView* view);
+    int ReadTraceHead(CVqbDocView* view);
+    int ReadTraceUpTo(CVqbDocView* view, double time);
     int IsTraceReady() const { return ready_; }
     int GetTraceTimes(double& first, double& last, double& lastRead) const;
     int GetReadTraceMode() const { return mode_; }

@@ -79,9 +79,19 @@ TEST_P(RtosLibraryTest, ExportsAnswerTheirMenusAndNothingWithoutATemplate) {
                         CreateOSTraceWindow, CreateOSAnalyzeWindow}) {
         EXPECT_EQ(create(41500), 0);
     }
-    // The trace window kinds are not part of the library yet.
-    EXPECT_EQ(InitializeOSTraceWindow(), 0);
-    EXPECT_EQ(CreateOSTraceWindow(41500), 0);
+    // A kind makes a template exactly when the library has its classes.
+    struct Kind {
+        std::int32_t (*initialize)();
+        RtosWindowKind kind;
+    };
+    for (const Kind& k : {Kind{InitializeKNTraceWindow, RtosWindowKind::KernelTrace},
+                          Kind{InitializeKNAnalyzeWindow, RtosWindowKind::KernelAnalysis},
+                          Kind{InitializeKNTskPauseWindow, RtosWindowKind::TaskPause},
+                          Kind{InitializeOSTraceWindow, RtosWindowKind::TaskTrace},
+                          Kind{InitializeOSAnalyzeWindow, RtosWindowKind::TaskAnalysis}}) {
+        EXPECT_EQ(k.initialize(), windowClasses(k.kind).frame ? 1 : 0) << kindInfo(k.kind).viewClass;
+        rtosLibrary().setDocTemplate(k.kind, nullptr);
+    }
 }
 
 TEST_P(RtosLibraryTest, MayOpenFollowsTheRunStateTheTargetKindAndTheBinding) {

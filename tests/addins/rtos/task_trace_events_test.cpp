@@ -1,6 +1,7 @@
 // The task trace's decoding, records, marks and statistics from written
 // identifiers, without a target.
 #include "addins/rtos/tasktrace/task_trace_events.h"
+#include "tests/addins/rtos/task_trace_hints.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,9 @@ TEST(TaskTraceRecords, EveryChangeOfTheWrittenIdentifierIsOneRecord) {
 TEST(TaskTraceMarks, MarksSnapToEqualTimesAndSwap) {
     // Positions 0..4 at times 0, 10, 10, 10, 20.
     TaskTraceData data = traceOf({{1, 0}, {2, 10}, {3, 10}, {4, 10}, {5, 20}});
-    int updates = 0;
-    data.setUpdateViews([&](void*) { ++updates; });
+    test::HintCounter hints;
+    data.setDocument(&hints.document);
+    int& updates = hints.count;
     data.SetMark(nullptr, kMarkStart, 2);
     EXPECT_EQ(data.GetMarkPosition(kMarkStart), 1u);
     data.SetMark(nullptr, kMarkEnd, 2);

@@ -3,6 +3,7 @@
 // core cannot give.
 #include "addins/rtos/tasktrace/task_trace_reading.h"
 #include "tests/addins/rtos/kernel_trace_fakes.h"
+#include "tests/addins/rtos/task_trace_hints.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ protected:
         reader_.setCore(&functions_);
         reader_.setAccessSize([] { return 1; });
         reader_.setShowError([this] { ++errors_; });
-        data_.setUpdateViews([this](void*) { ++updates_; });
+        data_.setDocument(&hints_.document);
     }
 
     // Task ids 1, 2, 1, 2, ... one write a time unit, each a switch.
@@ -31,7 +32,7 @@ protected:
     TaskTraceData data_;
     TaskTraceReader reader_{data_};
     int errors_ = 0;
-    int updates_ = 0;
+    HintCounter hints_;
 };
 
 TEST_F(TaskTraceReadingTest, TheHeadThenTheRestUpToATime) {

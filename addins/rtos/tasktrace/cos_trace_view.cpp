@@ -1,0 +1,393 @@
+#include "addins/rtos/tasktrace/cos_trace_view.h"
+
+#include "addins/rtos/kernel/tip_popup.h"
+#include "addins/rtos/library/rtos_library.h"
+#include "addins/rtos/library/target_values.h"
+#include "addins/rtos/tasktrace/cos_trace_wnd.h"
+#include "addins/rtos/tasktrace/rtos_information.h"
+#include "addins/rtos/tasktrace/task_trace_colors.h"
+#include "addins/rtos/tasktrace/task_trace_dialogs.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/profile/profile_functions.h"
+#include "host/frame/views/font_description.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+using namespace qel::rtos;
+
+namespace {
+
+constexpr std::int32_t kNotSetError = 20600;
+
+bool targetRuns() {
+    std::int32_t state = 0;
+    VQB_Check_run(&state, 0);
+    return state == qel::host::kTargetRunning;
+}
+
+}  // namespace
+
+COSTraceView::COSTraceView(QWidget* parent) : CCoreView(parent), model_(taskTrace()) {
+    setObjectName(QStringLiteral("COSTraceView"));
+    tip_ = std::make_unique<TipPopup>(viewport());
+    viewport()->setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Without the RTOS information the window is of no use: ask at once.
+    if (!IsRtosInfoSet()) {
+        CRtosInfoDlg dialog(this);
+        dialog.exec();
+    }
+    TaskTrace& trace = model_.Trace();
+    LoadRtosInfo([&trace] { trace.errors.current(); });
+    trace.conditions().SaveTaskTraceSettings();
+    if (trace.SetTaskTraceConditions() != 1) trace.conditions().RestoreTaskTraceSettings();
+    LoadTaskTraceColors();
+    model_.Reset(this);
+
+    connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
+        if (settingBars_) return;
+        TimeChart::Scroll scroll = TimeChart::Scroll::Other;
+        switch (action) {
+            case QAbstractSlider::SliderSingleStepSub: scroll = TimeChart::Scroll::LineBack; break;
+            case QAbstractSlider::SliderSingleStepAdd: scroll = TimeChart::Scroll::LineForward; break;
+            case QAbstractSlider::SliderPageStepSub: scroll = TimeChart::Scroll::PageBack; break;
+            case QAbstractSlider::SliderPageStepAdd: scroll = TimeChart::Scroll::PageForward; break;
+            case QAbstractSlider::SliderToMinimum: scroll = TimeChart::Scroll::ToStart; break;
+            case QAbstractSlider::SliderToMaximum: scroll = TimeChart::Scroll::ToEnd; break;
+            default: return;  // thumb tracking moves nothing
+        }
+        model_.ScrollTime(this, scroll, 0);
+        horizontalScrollBar()->setSliderPosition(model_.Chart().horizontalBar().position);
+        Refresh();
+    });
+    connect(horizontalScrollBar(), &QScrollBar::sliderReleased, this, [this] {
+        model_.ScrollTime(this, TimeChart::Scroll::Thumb, horizontalScrollBar()->sliderPosition());
+        Refresh();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (settingBars_) return;
+        if (model_.ScrollRowsBy(4, value)) Refresh();
+    });
+    if (rtosLibrary().bound()) {
+        qel::FontDescription common{};
+        std::int32_t points = 0;
+        rtosCore().ENV_Read_Font(&common, &points);
+        ApplyFont(common);
+    } else {
+        ApplyFont(qel::host::defaultViewFont());
+    }
+}
+
+COSTraceView::~COSTraceView() {
+    SaveOnClose();
+    TaskTrace& trace = model_.Trace();
+    if (trace.AreTaskTraceConditionsSet() == 1) trace.conditions().RestoreTaskTraceSettings();
+    trace.reader().ClearTaskTrace(this);
+    SaveTaskTraceColors();
+    tip_.reset();
+}
+
+COSTraceWnd* COSTraceView::Frame() const {
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (auto* frame = qobject_cast<COSTraceWnd*>(up)) return frame;
+    }
+    return nullptr;
+}
+
+QWidget* COSTraceView::TipWidget() const { return tip_->widget(); }
+
+void COSTraceView::ApplyFont(const qel::FontDescription& description) {
+    fontDescription_ = description;
+    font_ = qel::host::fontFromDescription(description);
+    tip_->setFont(font_);
+    const QFontMetrics metrics(font_);
+    model_.SetMetrics(metrics.averageCharWidth(), metrics.height() + metrics.leading());
+    model_.OnSize(viewport()->width(), viewport()->height());
+}
+
+void COSTraceView::OnInitialUpdate() {
+    if (!IsRtosInfoSet()) model_.Trace().errors.number(kNotSetError);
+    if (COSTraceWnd* frame = Frame()) {
+        if (vqbApp().IsInitial() && vqbApp().IsResume()) frame->Get_SectionKeyName_for_Initial(section_, key_);
+        else frame->Get_SectionKeyName_for_NotInitial(section_, key_);
+        frame->installEventFilter(this);
+        connectTaskToolBar(frame, this);
+        frame->ShowDialogBar(true);
+    }
+    if (!section_.isEmpty()) {
+        model_.LoadView(AfxGetProfileString(section_.toLocal8Bit().constData(),
+                                            (key_ + QStringLiteral("View")).toLocal8Bit().constData(), ""));
+        if (rtosLibrary().bound()) {
+            qel::FontDescription own = fontDescription_;
+            std::int32_t points = 0;
+            rtosCore().ENV_Read_PrivateFont2(section_.toLocal8Bit().constData(),
+                                             (key_ + QStringLiteral("Font")).toLocal8Bit().constData(), &own,
+                                             &points);
+            ApplyFont(own);
+        }
+    }
+    Refresh();
+    CCoreView::OnInitialUpdate();
+}
+
+void COSTraceView::OnUpdate(CVqbDocView*, long hint, void*) {
+    switch (hint) {
+        case 1001:
+        case 1031:
+        case 1032:
+            if (COSTraceWnd* frame = Frame()) frame->EnableClose(false);
+            Refresh();
+            return;
+        case 1002:
+        case 1005:
+        case 1006:
+        case 1015:
+            if (COSTraceWnd* frame = Frame(); frame && !targetRuns()) frame->EnableClose(true);
+            model_.ReadAfterStop(this);
+            break;
+        case 1010:
+            forgetLabels();
+            LoadRtosInfo([this] { model_.Trace().errors.current(); });
+            model_.Trace().SetTaskTraceConditions();
+            model_.Reset(this);
+            break;
+        case 1014: model_.Reset(this); break;
+        case 1200:
+            if (rtosLibrary().bound()) {
+                qel::FontDescription common{};
+                std::int32_t points = 0;
+                rtosCore().ENV_Read_Font(&common, &points);
+                ApplyFont(common);
+            }
+            break;
+        case kTaskTraceHint: model_.FollowIndicator(this); break;
+        default: return;
+    }
+    Refresh();
+}
+
+TaskCommandState COSTraceView::CommandState(std::uint32_t id) {
+    const auto state = model_.CommandState(id, targetRuns());
+    return {state.enabled, state.checked};
+}
+
+void COSTraceView::OnCommand(std::uint32_t id) {
+    using namespace os_trace_command;
+    switch (id) {
+        case kFont:
+            if (const auto choice = vqbApp().Prompt().chooseFont(fontDescription_)) ApplyFont(choice->font);
+            break;
+        case kValue: OnValue(); break;
+        case kColor: OnColor(); break;
+        case kRtos: OnRtos(); break;
+        default:
+            if (!model_.Command(this, id, targetRuns())) return;
+            break;
+    }
+    Refresh();
+}
+
+void COSTraceView::OnValue() {
+    CTaskTraceValueDlg dialog(this);
+    dialog.m_Values = model_.DialogValues();
+    if (dialog.exec() == QDialog::Accepted) model_.TakeDialogValues(dialog.m_Values);
+}
+
+void COSTraceView::OnColor() {
+    CTaskTraceColorDlg dialog(this);
+    dialog.m_Colors = taskTraceColors();
+    if (dialog.exec() != QDialog::Accepted) return;
+    taskTraceColors() = dialog.m_Colors;
+    model_.Trace().data().UpdateAllViews(this);
+}
+
+void COSTraceView::OnRtos() {
+    CRtosInfoDlg dialog(this);
+    if (dialog.exec() == QDialog::Accepted) {
+        LoadRtosInfo([this] { model_.Trace().errors.current(); });
+        model_.Trace().SetTaskTraceConditions();
+        model_.Reset(this);
+    } else if (!IsRtosInfoSet()) {
+        model_.Trace().errors.number(kNotSetError);
+    }
+}
+
+void COSTraceView::Refresh() {
+    settingBars_ = true;
+    const TimeChart::ScrollBar h = model_.Chart().horizontalBar();
+    horizontalScrollBar()->setRange(0, h.range);
+    horizontalScrollBar()->setValue(h.position);
+    const TimeChart::ScrollBar v = model_.Chart().verticalBar(model_.Ready() ? model_.RowCount() : 0);
+    verticalScrollBar()->setRange(0, v.range);
+    verticalScrollBar()->setPageStep(std::max(model_.Chart().rowsThatFit(), 1));
+    verticalScrollBar()->setValue(v.position);
+    setVerticalScrollBarPolicy(v.range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    settingBars_ = false;
+    if (COSTraceWnd* frame = Frame()) {
+        refreshTaskToolBar(frame, this);
+        const bool ready = model_.Ready();
+        if (ready) frame->SetDialogBarTexts(model_.DialogBarTexts());
+        frame->ShowDialogBar(ready);
+    }
+    viewport()->update();
+}
+
+void COSTraceView::resizeEvent(QResizeEvent* event) {
+    CCoreView::resizeEvent(event);
+    model_.OnSize(viewport()->width(), viewport()->height());
+    Refresh();
+}
+
+void COSTraceView::keyPressEvent(QKeyEvent* event) {
+    bool moved = false;
+    switch (event->key()) {
+        case Qt::Key_Up: moved = model_.ScrollRowsBy(0, 0); break;
+        case Qt::Key_Down: moved = model_.ScrollRowsBy(1, 0); break;
+        case Qt::Key_PageUp: moved = model_.ScrollRowsBy(2, 0); break;
+        case Qt::Key_PageDown: moved = model_.ScrollRowsBy(3, 0); break;
+        case Qt::Key_Home: moved = model_.ScrollRowsBy(5, 0); break;
+        case Qt::Key_End: moved = model_.ScrollRowsBy(6, 0); break;
+        case Qt::Key_Left: moved = model_.ScrollTime(this, TimeChart::Scroll::LineBack, 0); break;
+        case Qt::Key_Right: moved = model_.ScrollTime(this, TimeChart::Scroll::LineForward, 0); break;
+        default: CCoreView::keyPressEvent(event); return;
+    }
+    if (moved) Refresh();
+}
+
+void COSTraceView::ShowTip(QPoint at) {
+    const auto area = tips_.hitTest(at.x(), at.y());
+    if (!area || area->kind != kTaskSwitchElement || !area->record) {
+        if (tip_->shown()) {
+            tip_->hide();
+            viewport()->releaseMouse();
+        }
+        return;
+    }
+    const auto* record = static_cast<const TaskSwitchRecord*>(area->record);
+    tip_->show(at.x(), at.y(), model_.TipLines(*record), taskTraceColors()[kColorTip]);
+}
+
+void COSTraceView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (model_.ColumnDragging()) {
+        model_.MoveColumnDrag(p.x());
+        viewport()->update();
+    } else if (model_.DraggedMark()) {
+        if (model_.MoveMark(p.x())) viewport()->update();
+    } else {
+        ShowTip(p);
+    }
+    const bool resize = model_.ColumnDragging() || model_.DraggedMark() || model_.HotColumn(p.x(), p.y()) ||
+                        model_.NearMark(p.x(), p.y());
+    viewport()->setCursor(resize ? Qt::SplitHCursor : Qt::ArrowCursor);
+    CCoreView::mouseMoveEvent(event);
+}
+
+void COSTraceView::mousePressEvent(QMouseEvent* event) {
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (model_.BeginColumnDrag(p.x(), p.y()) || model_.PressMark(p.x(), p.y())) {
+            viewport()->setCursor(Qt::SplitHCursor);
+            viewport()->update();
+        }
+    }
+    CCoreView::mousePressEvent(event);
+}
+
+void COSTraceView::mouseReleaseEvent(QMouseEvent* event) {
+    if (model_.ColumnDragging()) {
+        model_.EndColumnDrag();
+        Refresh();
+    }
+    if (model_.DraggedMark()) {
+        model_.ReleaseMark(this);
+        Refresh();
+    }
+    CCoreView::mouseReleaseEvent(event);
+}
+
+bool COSTraceView::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Close && qobject_cast<CVqbCoreWnd*>(watched)) SaveOnClose();
+    return CCoreView::eventFilter(watched, event);
+}
+
+void COSTraceView::SaveOnClose() {
+    COSTraceWnd* frame = Frame();
+    if (saved_ || !frame || section_.isEmpty()) return;
+    saved_ = true;
+    const auto save = [this](const QString& section, const QString& key) {
+        AfxWriteProfileString(section.toLocal8Bit().constData(), (key + QStringLiteral("View")).toLocal8Bit().constData(),
+                              model_.SaveView().c_str(), nullptr);
+        if (rtosLibrary().bound()) {
+            rtosCore().ENV_Write_PrivateFont2(section.toLocal8Bit().constData(),
+                                              (key + QStringLiteral("Font")).toLocal8Bit().constData(),
+                                              fontDescription_, 0);
+        }
+    };
+    QString section, key;
+    frame->Get_SectionKeyName_for_NotInitial(section, key);
+    save(section, key);
+    if (!vqbApp().IsInitial() && vqbApp().GetQuitFlag()) {
+        frame->Get_SectionKeyName_for_Initial(section, key);
+        save(section, key);
+    }
+}
+
+void COSTraceView::OnDraw(QPainter* painter) {
+    painter->setFont(font_);
+    tips_.clear();
+    const TimeChart& chart = model_.Chart();
+    const int lh = model_.LineHeight();
+    const TaskColumns& columns = model_.Columns();
+    const bool ready = model_.Ready();
+    const std::size_t count = ready ? model_.RowCount() : 0;
+    TimeChartPainter paint(*painter, chart, count, tips_, this);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        if (columns[c].visible)
+            paint.cell(QRect(columns[c].left, 0, columns[c].right - columns[c].left, lh),
+                       QString::fromLatin1(TaskTraceViewModel::ColumnTitle(c)));
+    }
+    if (ready && lh > 0) {
+        const auto& colors = taskTraceColors();
+        const QColor run = colorFromRef(colors[kColorRun]);
+        for (int r = 0; r <= chart.rowsThatFit(); ++r) {
+            const std::size_t index = chart.firstShownRow() + static_cast<std::size_t>(r);
+            const auto texts = model_.RowTexts(index);
+            const int y = (r + 1) * lh;
+            for (const std::size_t c : {kTraceIdColumn, kTraceNameColumn}) {
+                if (columns[c].visible)
+                    paint.cell(QRect(columns[c].left, y, columns[c].right - columns[c].left, lh),
+                               QString::fromStdString(texts[c]));
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) paint.rowGuide(i, run);
+        TaskTraceData& data = model_.Trace().data();
+        paint.grid(data.GetMarkTime(kMarkStart), run, palette().color(QPalette::WindowText));
+        std::size_t n = 0;
+        for (EventPosition p = data.head(); p != kNoPosition; p = data.next(p)) {
+            const TaskSwitchRecord* record = data.recordAt(p);
+            if (!record) continue;
+            if (record->start > chart.displayEnd()) break;
+            ++n;
+            const auto from = static_cast<std::size_t>(data.IndexOfContext(record->from));
+            const auto to = static_cast<std::size_t>(data.IndexOfContext(record->to));
+            if (n > 1) paint.connector(record->start, from, to, viewport()->height(), run, Qt::SolidLine);
+            paint.bar(to, record->start, record->end, lh / 4, run, Qt::SolidPattern, kTaskSwitchElement, record);
+        }
+        paint.marks(model_.MarkTimes(), {colorFromRef(colors[kColorMarkerS]), colorFromRef(colors[kColorMarkerE]),
+                                         colorFromRef(colors[kColorIndicator])});
+        if (const auto mark = model_.DraggedMark()) {
+            const auto times = model_.MarkTimes();
+            if (times[static_cast<std::size_t>(*mark)])
+                paint.dragLine(chart.timeToX(*times[static_cast<std::size_t>(*mark)]), lh, paint.rowsBottom());
+        }
+    }
+    if (model_.ColumnDragging()) paint.dragLine(model_.ColumnDragX(), 0, viewport()->height());
+}

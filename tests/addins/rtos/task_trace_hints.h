@@ -1,0 +1,19 @@
+// A document with one view that counts the task trace's hints (1206).
+#pragma once
+
+#include "addins/rtos/tasktrace/task_trace_events.h"
+#include "host/frame/app/vqb_doc.h"
+
+namespace qel::rtos::test {
+
+struct HintCounter final : CVqbDocView {
+    HintCounter() { document.AddView(this); }
+    ~HintCounter() override { document.RemoveView(this); }
+    void OnUpdate(CVqbDocView*, long hint, void*) override {
+        if (hint == kTaskTraceHint) ++count;
+    }
+    CVqbDoc document;
+    int count = 0;
+};
+
+}  // namespace qel::rtos::test
