@@ -19,6 +19,8 @@ RunControl::RunControl(TargetMemory& memory, RegisterFile& registers, Instructio
     : memory_(memory), registers_(registers), interpreter_(interpreter) {}
 
 bool RunControl::executeOne(StopCause& cause) {
+    // The address-match interrupt comes before the instruction at its address.
+    if (addressMatch_.take(memory_, registers_)) return true;
     if (!units_) {
         const ExecResult result = interpreter_.execute(memory_, registers_);
         cause = causeOf(result);
@@ -57,6 +59,7 @@ void RunControl::go(uint32_t start, bool withBreakpoints, std::optional<uint32_t
     withBreakpoints_ = withBreakpoints;
     temporaryBreak_ = temporaryBreak;
     leavingStart_ = true;
+    addressMatch_.restart();
     running_ = true;
     cause_ = StopCause::None;
     if (units_) {
@@ -81,6 +84,7 @@ void RunControl::reset(uint32_t resetVector) {
     running_ = false;
     cause_ = StopCause::None;
     temporaryBreak_.reset();
+    addressMatch_.restart();
     registers_.reset(resetVector);
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 
+#include "simtarget/address_match.h"
 #include "simtarget/bus_units.h"
 #include "simtarget/instruction_interpreter.h"
 #include "simtarget/register_file.h"
@@ -67,6 +68,7 @@ private:
     // One instruction with everything the bus watchers do about it; false
     // when the run must stop (the cause is set).
     bool executeOne(StopCause& cause);
+    AddressMatch addressMatch_;
 
     TargetMemory& memory_;
     RegisterFile& registers_;

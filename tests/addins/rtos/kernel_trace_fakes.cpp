@@ -203,4 +203,23 @@ QelTraceRecord enterVector(std::uint32_t vector, double time) {
     return vectorRead(kIntVector + 4 * vector + 2, time);
 }
 
+std::string itemsText(const AnalysisItemList& list) {
+    std::string text;
+    for (ItemPosition p = list.HeadPosition(); p;) {
+        const AnalysisItem item = list.NextItem(p);
+        if (!text.empty()) text += ' ';
+        if (item.kind == kContextSegmentItem) {
+            text += std::to_string(item.segment->switchType) + ">" + std::to_string(item.segment->to.kind) + "/" +
+                    std::to_string(item.segment->to.id);
+        } else if (item.kind == kTaskStateItem) {
+            text += "S" + std::to_string(item.state->task.id) + "=" + std::to_string(item.state->status);
+        } else {
+            text += "C" + std::to_string(item.call->sequence) + ":";
+            for (std::uint32_t w = 0; w < item.call->wordCount; ++w)
+                text += (w ? "," : "") + std::to_string(item.call->words[w]);
+        }
+    }
+    return text;
+}
+
 }  // namespace qel::rtos::test

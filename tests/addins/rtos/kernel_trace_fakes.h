@@ -6,6 +6,7 @@
 // core's.
 #pragma once
 
+#include "addins/rtos/kntrace/analysis_records.h"
 #include "addins/rtos/library/core_functions.h"
 
 #include <array>
@@ -56,5 +57,9 @@ QelTraceRecord byteWrite(std::uint32_t address, std::uint32_t value, double time
 QelTraceRecord wordWrite(std::uint32_t address, std::uint32_t value, double time);
 // The upper half-word read of a table vector (0-63) or fixed vector (100-108).
 QelTraceRecord enterVector(std::uint32_t vector, double time);
+
+// The items of an analysis, each "type>kind/id" for a switch, "S
+// id=status" for a task state, "C seq:w0,w1.." for a service call.
+std::string itemsText(const AnalysisItemList& items);
 
 }  // namespace qel::rtos::test

@@ -2,16 +2,19 @@
 // kernel image loaded with its download, the target stopped or running the
 // loop program while the test plays the kernel between the engine's polls.
 #include "rtos_fixture.h"
-#include "task_pause_image.h"
+#include "tests/support/kernel_image/kernel_responder.h"
+#include "tests/support/kernel_image/task_pause_image.h"
 
 #include "addins/rtos/library/target_values.h"
 #include "addins/rtos/taskpause/task_pause_kernel.h"
 #include "addins/rtos/taskpause/task_pause_list.h"
 #include "addins/rtos/taskpause/task_pause_state.h"
+#include "core/api/asm.h"
 #include "core/api/err.h"
 #include "core/api/in1.h"
 #include "core/api/in2.h"
 #include "core/api/load.h"
+#include "platform/system/tick_count.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,10 @@
 
 namespace qel::rtos::test {
 namespace {
+
+using qel::test::kPauseStackTop;
+using qel::test::kTask2SavedPc;
+using qel::test::pauseKernel;
 
 using qel::test::kCodeBase;
 
@@ -55,6 +62,26 @@ protected:
     void stop() {
         ASSERT_EQ(IN1_Stop_exe(), 1);
         ASSERT_TRUE(waitStopped());
+    }
+    // Assembles the kernel responder at 0x1000, points the address-match
+    // vector at its handler and runs it.
+    qel::test::Responder runResponder(const qel::test::ResponderOptions& options = {}) {
+        const qel::test::ResponderAddresses kernel{address("__DBG_MODE"), address("__SYS_ISS"),
+                                                   address("__TCB_stat"), address("__BRKtsk"), address("__susPC")};
+        std::string failed;
+        const auto responder = qel::test::assembleResponder(
+            0x1000, kernel, options,
+            [](std::uint32_t& at, const std::string& line) { return ASM_MakeAsm(&at, line.c_str()) == 1; }, failed);
+        if (!responder) {
+            ADD_FAILURE() << "cannot assemble " << failed << ": " << ERR_GetErrID();
+            return {};
+        }
+        const std::uint32_t h = responder->handler;
+        poke(0xFFFFDC, {std::uint8_t(h), std::uint8_t(h >> 8), std::uint8_t(h >> 16), 0});
+        EXPECT_EQ(IN1_Put_reg(17, 0x8000), 1);
+        EXPECT_EQ(IN1_Put_reg(18, 0), 1);
+        EXPECT_EQ(IN1_Go_exe(responder->loop), 1);
+        return *responder;
     }
 
     std::uint8_t byteAt(const char* name) { return peek(address(name), 1).at(0); }
@@ -330,6 +357,75 @@ TEST_P(TaskPauseTest, ListRowsAndTheSelectedTaskBar) {
     }
     EXPECT_EQ(list.Caption(2), "[2] (worker)");
     EXPECT_EQ(list.Caption(-1), "nothing...");
+}
+
+// The responder in the target serves the mailbox while the program runs.
+TEST_P(TaskPauseTest, ARunningKernelAnswersPauseAndGo) {
+    struct Case {
+        const char* what;
+        std::uint16_t error;
+        bool pause;
+        int result;
+        int flag;
+        std::uint8_t status;
+    };
+    for (const Case& c : {Case{"pause", 0, true, 1, 1, 0x42}, Case{"go", 0, false, 1, 0, 0x02},
+                          Case{"pause refused", 9, true, 0, 0, 0x02}, Case{"go refused", 9, false, 0, 1, 0x42}}) {
+        ASSERT_TRUE(open(pauseKernel()));
+        poke(address("__DBG_MODE"), {0x00});  // the kernel sets bit 7 itself
+        poke(address("__TCB_stat") + 1, {c.pause ? std::uint8_t(0x02) : std::uint8_t(0x42)});
+        state_.Sync();
+        runResponder({true, c.error});
+        ASSERT_EQ(kernel_.WriteBreakTask(2), 1);
+        EXPECT_EQ(c.pause ? state_.Pause(2) : state_.Go(2), c.result) << c.what;
+        EXPECT_EQ(state_.IsPaused(2), c.flag) << c.what;
+        if (c.result && c.pause) { EXPECT_EQ(state_.GetPC(2), kTask2SavedPc) << c.what; }
+        EXPECT_EQ(peek(address("__TCB_stat") + 1, 1).at(0), c.status) << c.what;
+        EXPECT_EQ(peek(address("__DBG_MODE"), 1).at(0), 0x80) << c.what;
+        stop();
+    }
+}
+
+TEST_P(TaskPauseTest, AKernelThatNeverAnswersTimesOutAfterTenUnits) {
+    ASSERT_TRUE(open(pauseKernel()));
+    poke(address("__DBG_MODE"), {0x00});
+    runResponder({false, 0});
+    int waits = 0;
+    kernel_.setWait([&](std::uint32_t ms) {
+        ++waits;
+        system::sleepMs(ms);
+    });
+    std::uint32_t error = 0;
+    EXPECT_EQ(kernel_.IssueServiceCall(kPauseTaskCall, 2, error), 0);
+    EXPECT_EQ(ERR_GetErrID(), kErrRequestUnanswered);
+    EXPECT_EQ(waits, 10);
+    EXPECT_EQ(peek(address("__DBG_MODE"), 1).at(0), 0x81);  // bit 7 kept, still pending
+    EXPECT_EQ(state_.Pause(2), 0);                          // pending: not posted again
+    stop();
+}
+
+TEST_P(TaskPauseTest, ComeRunsTheTaskToALabelOfTheKernel) {
+    struct Case {
+        const char* what;
+        bool pausedBefore;
+        const char* label;
+    };
+    for (const Case& c : {Case{"running task", false, "come2"}, Case{"paused task, let go first", true, "come1"}}) {
+        ASSERT_TRUE(open(pauseKernel()));
+        poke(address("__TCB_stat") + 1, {c.pausedBefore ? std::uint8_t(0x42) : std::uint8_t(0x02)});
+        state_.ClearAll();
+        state_.Sync();
+        ASSERT_EQ(state_.IsPaused(2), c.pausedBefore ? 1 : 0);
+        const auto responder = runResponder();
+        const std::uint32_t target = responder.labels.at(c.label);
+        ASSERT_EQ(kernel_.WriteBreakTask(2), 1);
+        EXPECT_EQ(state_.Come(2, target), 1) << c.what;
+        EXPECT_EQ(state_.IsPaused(2), 1) << c.what;
+        EXPECT_EQ(state_.GetPC(2), target) << c.what;
+        EXPECT_EQ(peek(TaskPauseState::kComeEnable, 1).at(0), 0) << c.what;
+        EXPECT_EQ(peek(address("__TCB_stat") + 1, 1).at(0), 0x42) << c.what;
+        stop();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TaskPauseTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);

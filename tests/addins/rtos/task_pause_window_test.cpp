@@ -10,6 +10,8 @@
 #include "addins/rtos/taskpause/kn_tsk_pause_wnd.h"
 #include "addins/rtos/taskpause/kn_tsk_src_view.h"
 #include "addins/rtos/taskpause/task_pause_commands.h"
+#include "core/api/asm.h"
+#include "core/api/err.h"
 #include "core/api/in1.h"
 #include "core/api/load.h"
 #include "host/frame/app/run_state.h"
@@ -18,7 +20,8 @@
 #include "host/frame/views/sizer_bar.h"
 #include "host/srcwin/source_view_commands.h"
 #include "rtos_fixture.h"
-#include "task_pause_image.h"
+#include "tests/support/kernel_image/kernel_responder.h"
+#include "tests/support/kernel_image/task_pause_image.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -32,6 +35,10 @@
 
 namespace qel::rtos::test {
 namespace {
+
+using qel::test::kPauseStackTop;
+using qel::test::kTask2SavedPc;
+using qel::test::pauseKernel;
 
 namespace cmd = qel::srcwin::cmd;
 using qel::test::kCodeBase;
@@ -396,6 +403,107 @@ TEST_P(TaskPauseWindowTest, AProgramWithoutTaskPauseLeavesTheWindowInactive) {
     int selected = 0;
     EXPECT_EQ(list(frame)->GetSelectedTask(selected), 1);  // the load's task 1, unchanged
     grab(frame, "kn-task-pause-unusable.png");
+}
+
+std::uint32_t symbol(const char* name) {
+    std::uint32_t value = 0;
+    EXPECT_EQ(LOAD_SymToVal(0, name, &value), 1) << name;
+    return value;
+}
+
+// The pane's text row showing an instruction address in disassembly mode.
+int disasmRow(CKnTskSrcView* source, std::uint32_t address) {
+    auto& m = source->Model();
+    std::int32_t p0 = 0;
+    if (!m.disasm().AddrToBuffPos(m.topAddress(), &p0)) p0 = 0;
+    for (int row = 1; row < source->GetLineMax(); ++row) {
+        std::uint32_t a = 0;
+        if (m.disasm().BuffPosToAddr(p0 + row - 1, &a) && a == address) return row;
+    }
+    return -1;
+}
+
+TEST_P(TaskPauseWindowTest, PausesRunsToAnAddressAndLetsGoWhileTheKernelRuns) {
+    ASSERT_TRUE(loadKernel(pauseKernel()));
+    const std::uint32_t status = symbol("__TCB_stat");
+    poke(status + 1, {0x02});
+    // The kernel responder runs in the target; task 2's saved context
+    // points into its loop.
+    const qel::test::ResponderAddresses kernel{symbol("__DBG_MODE"), symbol("__SYS_ISS"), status, symbol("__BRKtsk"),
+                                               symbol("__susPC")};
+    std::string failed;
+    const auto responder = qel::test::assembleResponder(
+        0x1000, kernel, {},
+        [](std::uint32_t& at, const std::string& line) { return ASM_MakeAsm(&at, line.c_str()) == 1; }, failed);
+    ASSERT_TRUE(responder) << failed << ": " << ERR_GetErrID();
+    const std::uint32_t come1 = responder->labels.at("come1");
+    const std::uint32_t come2 = responder->labels.at("come2");
+    const std::uint32_t h = responder->handler;
+    poke(0xFFFFDC, {std::uint8_t(h), std::uint8_t(h >> 8), std::uint8_t(h >> 16), 0});
+    poke(kPauseStackTop + 4, {std::uint8_t(come1), std::uint8_t(come1 >> 8), std::uint8_t(come1 >> 16), 0});
+    ASSERT_EQ(IN1_Put_reg(17, 0x8000), 1);
+    ASSERT_EQ(IN1_Put_reg(18, 0), 1);
+
+    CKnTskPauseWnd* frame = openWindow();
+    ASSERT_NE(frame, nullptr);
+    CKnTskPauseView* view = list(frame);
+    CKnTskSrcView* source = pane(frame);
+    source->OnCommand(cmd::kDisasmMode);
+    ASSERT_EQ(IN1_Go_exe(responder->loop), 1);
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1001);
+
+    // Run, select task 2, Pause.
+    clickRow(view, 2);
+    ASSERT_TRUE(frame->State(tp_command::kPause).enabled);
+    EXPECT_FALSE(frame->State(tp_command::kGo).enabled);
+    frame->OnCommand(tp_command::kPause);
+    char text[32];
+    std::snprintf(text, sizeof text, "[Pause] PC=%06XH", come1);
+    EXPECT_EQ(view->List().PauseText(1), text);
+    EXPECT_TRUE(source->PausedPcShown());
+    EXPECT_EQ(source->PausedPc(), come1);
+    qel::srcwin::ColorPair pair;
+    source->SetDisAsmColor(pair, come1);
+    EXPECT_EQ(pair, TaskPauseColors::shared().pair());
+    EXPECT_TRUE(frame->State(tp_command::kGo).enabled);
+    EXPECT_FALSE(frame->State(tp_command::kPause).enabled);
+
+    // A click on the line of come2 chooses it; Come runs the task there.
+    EXPECT_FALSE(frame->State(tp_command::kCome).enabled);
+    const int row = disasmRow(source, come2);
+    ASSERT_GT(row, 0);
+    clickPane(source, CSrcView::kColText, row);
+    EXPECT_TRUE(view->ComeValid());
+    EXPECT_EQ(view->ComeAddress(), come2);
+    ASSERT_TRUE(frame->State(tp_command::kCome).enabled);
+    source->viewport()->repaint();
+    view->viewport()->repaint();
+    grab(frame, "kn-task-pause.png");
+    frame->OnCommand(tp_command::kCome);
+    std::snprintf(text, sizeof text, "[Pause] PC=%06XH", come2);
+    EXPECT_EQ(view->List().PauseText(1), text);
+    EXPECT_EQ(source->PausedPc(), come2);
+    EXPECT_EQ(peek(TaskPauseState::kComeEnable, 1).at(0), 0);
+    EXPECT_FALSE(view->ComeValid());  // the selection's update took it away
+    grab(frame, "kn-task-pause-come.png");
+
+    // Go: the kernel lets the task run.
+    frame->OnCommand(tp_command::kGo);
+    EXPECT_EQ(view->List().PauseText(1), "");
+    EXPECT_FALSE(source->PausedPcShown());
+    EXPECT_EQ(peek(status + 1, 1).at(0), 0x02);
+
+    // Stop: the pause bits are read back, task 3's paused meanwhile.
+    ASSERT_EQ(IN1_Stop_exe(), 1);
+    ASSERT_TRUE(waitStopped());
+    poke(status + 2, {0x42});
+    poke(kPauseStackTop + 0x18, {0x21, 0x43, 0x01, 0x00});
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1002);
+    EXPECT_EQ(view->List().PauseText(1), "");
+    EXPECT_EQ(view->List().PauseText(2), "[Pause] PC=014321H");
+    for (std::uint32_t id : {tp_command::kGo, tp_command::kCome, tp_command::kPause})
+        EXPECT_FALSE(frame->State(id).enabled) << id;
+    EXPECT_TRUE(messages().empty()) << messages().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TaskPauseWindowTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);

@@ -1,11 +1,9 @@
-#include "task_pause_image.h"
+#include "tests/support/kernel_image/task_pause_image.h"
 
-namespace qel::rtos::test {
+namespace qel::test {
 
-using qel::test::kCodeBase;
-
-qel::test::KernelImage pauseKernel() {
-    qel::test::KernelImage k;
+KernelImage pauseKernel() {
+    KernelImage k;
     k.lineInfo = true;
     k.labels = {{"_start", 0}, {"worker", 1}};
     k.values = {{"__KN_TASK_PAUSE", 1}, {"USE_TIMER", 1},      {"__NUM_TSK", 3},
@@ -23,4 +21,4 @@ qel::test::KernelImage pauseKernel() {
     return k;
 }
 
-}  // namespace qel::rtos::test
+}  // namespace qel::test
