@@ -33,27 +33,7 @@ protected:
         return analysis_.ReadKernelTrace(nullptr);
     }
 
-    // Each item: "type>kind/id" for a switch, "S id=status" for a task
-    // state, "C seq:w0,w1.." for a service call.
-    std::string items() const {
-        std::string text;
-        const AnalysisItemList& list = analysis_.analysis().items();
-        for (ItemPosition p = list.HeadPosition(); p;) {
-            const AnalysisItem item = list.NextItem(p);
-            if (!text.empty()) text += ' ';
-            if (item.kind == kContextSegmentItem) {
-                text += std::to_string(item.segment->switchType) + ">" + std::to_string(item.segment->to.kind) + "/" +
-                        std::to_string(item.segment->to.id);
-            } else if (item.kind == kTaskStateItem) {
-                text += "S" + std::to_string(item.state->task.id) + "=" + std::to_string(item.state->status);
-            } else {
-                text += "C" + std::to_string(item.call->sequence) + ":";
-                for (std::uint32_t w = 0; w < item.call->wordCount; ++w)
-                    text += (w ? "," : "") + std::to_string(item.call->words[w]);
-            }
-        }
-        return text;
-    }
+    std::string items() const { return itemsText(analysis_.analysis().items()); }
 
     std::string contexts() const {
         std::string text;

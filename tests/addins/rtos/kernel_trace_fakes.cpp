@@ -132,6 +132,19 @@ int setLogic(std::int32_t block, const std::int32_t* logic) {
     return 1;
 }
 
+int rttStop() {
+    core().calls.push_back("Rtt_Stop");
+    return 1;
+}
+int rttClear() {
+    core().calls.push_back("Rtt_Clear");
+    return 1;
+}
+int rttRestart() {
+    core().calls.push_back("Rtt_Restart");
+    return 1;
+}
+
 std::int32_t getLang() { return core().lang; }
 std::int32_t mcuInfo(std::int32_t) { return 6; }
 int globalSym(std::int32_t, std::int32_t, const char**, std::uint32_t*) { return 0; }
@@ -161,6 +174,11 @@ RtosCoreFunctions FakeTraceCore::functions() const {
     f.IN1_Get_mcu_info = &mcuInfo;
     f.ENV_Get_LANG = &getLang;
     f.IN2_Get_rtt_time_str = &::IN2_Get_rtt_time_str;
+    f.IN2_convert_time = &::IN2_convert_time;
+    f.IN2_reverse_convert_time = &::IN2_reverse_convert_time;
+    f.IN2_Rtt_Stop = &rttStop;
+    f.IN2_Rtt_Clear = &rttClear;
+    f.IN2_Rtt_Restart = &rttRestart;
     f.IN2_Get_rtt_area = &getArea;
     f.IN2_Get_rtt_data = asBound<decltype(f.IN2_Get_rtt_data)>(&getRttData);
     f.IN2_Get_Rm = &getRm;
@@ -201,6 +219,25 @@ QelTraceRecord wordWrite(std::uint32_t address, std::uint32_t value, double time
 QelTraceRecord enterVector(std::uint32_t vector, double time) {
     if (vector >= 100) return vectorRead(0xFFFFDC + 4 * (vector - 100) + 2, time);
     return vectorRead(kIntVector + 4 * vector + 2, time);
+}
+
+std::string itemsText(const AnalysisItemList& list) {
+    std::string text;
+    for (ItemPosition p = list.HeadPosition(); p;) {
+        const AnalysisItem item = list.NextItem(p);
+        if (!text.empty()) text += ' ';
+        if (item.kind == kContextSegmentItem) {
+            text += std::to_string(item.segment->switchType) + ">" + std::to_string(item.segment->to.kind) + "/" +
+                    std::to_string(item.segment->to.id);
+        } else if (item.kind == kTaskStateItem) {
+            text += "S" + std::to_string(item.state->task.id) + "=" + std::to_string(item.state->status);
+        } else {
+            text += "C" + std::to_string(item.call->sequence) + ":";
+            for (std::uint32_t w = 0; w < item.call->wordCount; ++w)
+                text += (w ? "," : "") + std::to_string(item.call->words[w]);
+        }
+    }
+    return text;
 }
 
 }  // namespace qel::rtos::test

@@ -1,11 +1,12 @@
 // A core for the kernel trace made of arrays the test fills: symbols,
 // memory words, the recorded cycles, the event table of stored 13-word
 // entries, the write condition, the combination, the stop/continue
-// setting, the trace mode and the logic. Its functions sit in a table of
-// core functions as the library binds them; the time texts are the real
-// core's.
+// setting, the trace mode and the logic, the trace's stop, clear and
+// restart. Its functions sit in a table of core functions as the library
+// binds them; the time texts and conversions are the real core's.
 #pragma once
 
+#include "addins/rtos/kntrace/analysis_records.h"
 #include "addins/rtos/library/core_functions.h"
 
 #include <array>
@@ -56,5 +57,9 @@ QelTraceRecord byteWrite(std::uint32_t address, std::uint32_t value, double time
 QelTraceRecord wordWrite(std::uint32_t address, std::uint32_t value, double time);
 // The upper half-word read of a table vector (0-63) or fixed vector (100-108).
 QelTraceRecord enterVector(std::uint32_t vector, double time);
+
+// The items of an analysis, each "type>kind/id" for a switch, "S
+// id=status" for a task state, "C seq:w0,w1.." for a service call.
+std::string itemsText(const AnalysisItemList& items);
 
 }  // namespace qel::rtos::test
