@@ -3,7 +3,6 @@
 // statistics stay within the marked range; and the task-pause engine on a
 // memory-backed core (task_pause_engine_fuzz.h).
 #include "addins/rtos/tasktrace/task_trace_events.h"
-#include "host/frame/app/vqb_doc.h"
 #include "task_pause_engine_fuzz.h"
 
 #include <cmath>
@@ -11,10 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-
-// The trace tells the document's views of changes; here there is no
-// document, and the frame library is not linked.
-void CVqbDoc::UpdateAllViews(CVqbDocView*, long, void*) {}
 
 namespace {
 
