@@ -21,7 +21,10 @@
 #include "rtos_fixture.h"
 #include "tests/addins/rtos/kernel_trace_fakes.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -291,6 +294,10 @@ TEST_P(KernelTraceWindowTest, MarksAreDraggedScrollingAnalysesFurtherAndClosingG
     EXPECT_EQ(chart.displayEnd(), 26200.0);
     EXPECT_EQ(kernelTraceAnalysis().lastAnalysedCycle(), 26 * 23 + 3);  // round 26's call at 26200
     EXPECT_EQ(view->horizontalScrollBar()->value(), static_cast<int>(13100.0 * 65536 / 39530.0));
+    // The right arrow scrolls by a tenth of the display.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(view, &right);
+    EXPECT_DOUBLE_EQ(chart.displayStart(), 13100.0 + 1310.0);
 
     // A press on a name released on the same row hides the row; released on
     // another row it moves there. The order is saved at once.
@@ -317,6 +324,13 @@ TEST_P(KernelTraceWindowTest, MarksAreDraggedScrollingAnalysesFurtherAndClosingG
     // While the target runs Close is greyed and the window stays.
     vqbApp().GetDocument()->UpdateAllViews(nullptr, 1001);
     EXPECT_FALSE(frame->CloseEnabled());
+    int closeItems = 0;
+    for (QAction* action : frame->systemMenu()->actions()) {
+        if (!action->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Close"))) continue;
+        ++closeItems;
+        EXPECT_FALSE(action->isEnabled());
+    }
+    EXPECT_EQ(closeItems, 1);
     EXPECT_FALSE(frame->close());
     EXPECT_TRUE(model.Analysed());
     stop();
@@ -336,6 +350,11 @@ TEST_P(KernelTraceWindowTest, MarksAreDraggedScrollingAnalysesFurtherAndClosingG
     QApplication::processEvents();
     EXPECT_FALSE(analysisFrame->MarkBar()->isVisible());
     EXPECT_EQ(analysisView->Model().RowCount(), 0);
+    // The next window opens with the widths the last one saved.
+    const int saved = columns[TraceColumns::kName].widthChars;
+    CKNTraceView* again = openTrace();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Model().Columns()[TraceColumns::kName].widthChars, saved);
 }
 
 // A trace of one cycle has no span: scale 1, everything at the chart's
@@ -351,6 +370,16 @@ TEST_P(KernelTraceWindowTest, ATraceWithoutSpanAndAKernelWithoutTheCallWord) {
     view->viewport()->repaint();
     EXPECT_EQ(text(traceFrame()->Field(4182)), "1.000000");
     EXPECT_EQ(view->Model().Chart().timeToX(500.0), view->Model().Chart().chartLeft());
+    // A call only tasks may issue, made from an interrupt handler: its
+    // message is shown once, after the pass.
+    fakeTraceCore().symbols["__INTOS_20"] = 0x1234;  // vector 20's handler is the kernel's
+    fakeTraceCore().cycles = {enterVector(20, 1.0), enterVector(63, 2.0), byteWrite(kSysTrc, 0, 3.0),
+                              byteWrite(kSysTrc, 0, 4.0)};
+    stop();
+    EXPECT_TRUE(view->Model().Analysed());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].size(), 1u);
+    boxes_.clear();
     area_->closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
