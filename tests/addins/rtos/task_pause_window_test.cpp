@@ -137,6 +137,10 @@ TEST_P(TaskPauseWindowTest, TheListSelectsTasksAndThePaneFollows) {
     EXPECT_LT(at(view), at(source));
     EXPECT_EQ(frame->Splitter()->widget(0), view);
     EXPECT_EQ(frame->Splitter()->widget(1), source);
+    // The list takes 40 % of the width, the pane 60 %.
+    const QList<int> widths = frame->Splitter()->sizes();
+    ASSERT_EQ(widths.size(), 2);
+    EXPECT_NEAR(widths[0] * 100.0 / (widths[0] + widths[1]), 40.0, 1.0);
 
     // The window opened on a stopped target: task 2's pause read back.
     EXPECT_EQ(view->List().PauseText(1), "[Pause] PC=123456H");
