@@ -172,7 +172,7 @@ TEST_P(SourceWindowScene, LoadStepBreakGoModesAndAnEditSaved) {
     ASSERT_NE(window, nullptr);
     auto* view = window->findChild<CSrcView*>();
     ASSERT_NE(view, nullptr);
-    window->resize(860, 480);
+    window->showMaximized();
     QApplication::processEvents();
     auto& model = view->Model();
     EXPECT_EQ(model.displayMode(), kSourceMode);
@@ -207,6 +207,16 @@ TEST_P(SourceWindowScene, LoadStepBreakGoModesAndAnEditSaved) {
     EXPECT_EQ(colors.background, qel::srcwin::SourceViewColors::shared().m_BkColorPC);
     EXPECT_TRUE(frame.grab().save(QString::fromStdString(artifact("source-view-source.png").string())));
 
+    // Come on the restart line: the call returns and the run stops there.
+    // (A press inside the last selection would start a drag instead.)
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      cell(*view, CSrcView::kColText, row(9)) + QPoint(8 * view->GetcxChar(), 0));
+    ASSERT_TRUE(view->OnUpdateCommand(cmd::kCome).enabled);
+    view->OnCommand(cmd::kCome);
+    ASSERT_TRUE(waitFor([&] { return !frame.runTimerActive() && view->IsPCLine(9) == 1; }));
+    EXPECT_EQ(pc(), kRestartLine);
+    EXPECT_EQ(errors, 0);
+
     // Mixed mode: each line with the Dulo rows the disassembler gives.
     view->OnCommand(cmd::kMixMode);
     ASSERT_EQ(model.displayMode(), kMixMode);
@@ -236,7 +246,7 @@ TEST_P(SourceWindowScene, LoadStepBreakGoModesAndAnEditSaved) {
         EXPECT_EQ(view->OnUpdateCommand(cmd::kCoverageOnOff).enabled, offered);
         model.coverageDisplay = true;
         qel::srcwin::ColorPair code;
-        view->SetSrcColor(code, 9);
+        view->SetSrcColor(code, 8);
         qel::srcwin::ColorPair none;
         view->SetSrcColor(none, 2);
         // qelvarsim offers no coverage and reads every bit as 0: a line
