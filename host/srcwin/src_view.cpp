@@ -96,7 +96,7 @@ void CSrcView::makeModel(const qel::host::CoreFunctions& core) {
     ports.running = [this] { return runState() == 260; };
     ports.showErrorId = [this](std::uint32_t id) { ShowError(int(id)); };
     ports.beep = [] { QApplication::beep(); };
-    addMxQuestions(ports);
+    addQuestions(ports);
     model_ = std::make_unique<qel::srcwin::SourceViewModel>(core, std::move(ports));
     model_->passColumn = core.IN1_Get_service_info && core.IN1_Get_service_info(1030) != 0;
     model_->setMxMode(core.IN1_Get_service_info && core.IN1_Get_service_info(1011) != 0);
