@@ -1,9 +1,10 @@
-// The source window over a loaded program on qelvarsim: a routine whose
-// Dulo bytes carry the lines of C text that is never compiled, so that the
-// window shows source, mixed and disassembly rows of real target code. The
-// person's path: File > Load Module, a source window at the program
-// counter, Set PC here, a step, a break by a double click on its cell, Go,
-// the modes, coverage colours, a tip, and an edit saved.
+// The source and program windows over a loaded program on qelvarsim: a
+// routine whose Dulo bytes carry the lines of C text that is never
+// compiled, so that the windows show source, mixed and disassembly rows of
+// real target code. The person's path: the program window, File > Load
+// Module, a source window at the program counter, Set PC here, a step, a
+// break by a double click on its cell, Go, the modes, coverage colours, a
+// tip, and an edit saved.
 #include "frame_target_fixture.h"
 
 #include "host/frame/app/core_functions.h"
@@ -14,6 +15,8 @@
 #include "host/frame/download/load_file.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/srcwin/source_edit_ctrl.h"
+#include "host/frame/rundialogs/startup_symbol.h"
+#include "host/srcwin/prg_view.h"
 #include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/src_view.h"
 #include "host/srcwin/src_wnd.h"
@@ -132,6 +135,7 @@ protected:
 TEST_P(SourceWindowScene, LoadStepBreakGoModesAndAnEditSaved) {
     if (!built_) GTEST_SKIP() << "gcc -m32 cannot build here";
     ASSERT_TRUE(connect({}));
+    writeStartupSymbol(coreFunctions(), "scene_main");
     runStateCache().reset();
     vqbApp().CreateWindowTemplates();
     CMainFrame frame;
@@ -144,10 +148,19 @@ TEST_P(SourceWindowScene, LoadStepBreakGoModesAndAnEditSaved) {
     frame.resize(900, 600);
     frame.show();
 
-    // File > Load Module, then a source window at the program counter.
+    // The program window, then File > Load Module: the program window
+    // shows the start-up symbol's line on the second row.
     frame.updateCommands();
+    frame.action(41250)->trigger();
+    auto* program = vqbApp().GetMDIClient()->findChild<CPrgView*>();
+    ASSERT_NE(program, nullptr);
+    vqbApp().GetMDIClient()->activeSubWindow()->resize(860, 240);
     frame.action(kCmdLoadModule)->trigger();
     ASSERT_EQ(errors, 0);
+    ASSERT_TRUE(waitFor([&] { return program->Model().displayMode() == kSourceMode; }));
+    EXPECT_EQ(program->Model().topLine(), 6);
+    EXPECT_TRUE(frame.windowTitle().contains("scene.elf")) << frame.windowTitle().toStdString();
+    EXPECT_TRUE(frame.grab().save(QString::fromStdString(artifact("program-window-loaded.png").string())));
     std::uint32_t entry = 0;
     ASSERT_EQ(LOAD_SymToVal(1, "scene_main", &entry), 1);
     ASSERT_EQ(entry, kSceneMain);
@@ -262,6 +275,7 @@ TEST_P(SourceWindowScene, LoadStepBreakGoModesAndAnEditSaved) {
     view->OnCommand(cmd::kEditOn);  // off again
     EXPECT_EQ(view->EditCtrl(), nullptr);
     window->close();
+    writeStartupSymbol(coreFunctions(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, SourceWindowScene, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);
