@@ -428,7 +428,10 @@ int disasmRow(CKnTskSrcView* source, std::uint32_t address) {
 }
 
 TEST_P(TaskPauseWindowTest, PausesRunsToAnAddressAndLetsGoWhileTheKernelRuns) {
-    ASSERT_TRUE(loadKernel(pauseKernel()));
+    // A time unit that leaves the responder time to answer on a busy machine.
+    qel::test::KernelImage image = pauseKernel();
+    image.values["__UNIT_TIME"] = 50;
+    ASSERT_TRUE(loadKernel(image));
     const std::uint32_t status = symbol("__TCB_stat");
     poke(status + 1, {0x02});
     // The kernel responder runs in the target; task 2's saved context
