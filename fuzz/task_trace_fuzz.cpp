@@ -1,7 +1,9 @@
 // The task trace's decoding, records, marks and statistics on cycles,
 // access sizes and mark places made of the input: no crash, and the
-// statistics stay within the marked range.
+// statistics stay within the marked range; and the task-pause engine on a
+// memory-backed core (task_pause_engine_fuzz.h).
 #include "addins/rtos/tasktrace/task_trace_events.h"
+#include "task_pause_engine_fuzz.h"
 
 #include <cmath>
 #include <cstddef>
@@ -26,6 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace qel::rtos;
     std::uint8_t sizeByte = 0;
     if (!take(data, size, sizeByte)) return 0;
+    // The high bit of the first byte picks the task-pause half.
+    if (sizeByte & 0x80) {
+        fuzzTaskPauseEngine(data, size);
+        return 0;
+    }
     const int accessSize = sizeByte % 5;
     TaskTraceData trace;
     trace.ResetTaskTrace(nullptr);

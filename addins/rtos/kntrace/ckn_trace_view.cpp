@@ -332,13 +332,16 @@ void CKNTraceView::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Down: moved = model_.ScrollRows(1); break;
         case Qt::Key_Left: moved = model_.ScrollHorizontal(TimeChart::Scroll::LineBack, 0); break;
         case Qt::Key_Right: moved = model_.ScrollHorizontal(TimeChart::Scroll::LineForward, 0); break;
-        default: break;
+        default:
+            // The keys above are this view's alone: the scroll area would
+            // scroll its bars by them a second time.
+            CCoreView::keyPressEvent(event);
+            return;
     }
     if (moved) {
         SetScrollBars();
         Repaint();
     }
-    CCoreView::keyPressEvent(event);
 }
 
 void CKNTraceView::mousePressEvent(QMouseEvent* event) {

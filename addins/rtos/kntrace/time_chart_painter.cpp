@@ -6,7 +6,12 @@
 #include <QPainter>
 #include <QPen>
 
+#include <QImage>
+
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <tuple>
 
 namespace qel::rtos {
 
@@ -16,6 +21,26 @@ namespace {
 // outside it.
 QRect box(int left, int top, int right, int bottom) {
     return QRect(left, top, std::max(right - left, 0), std::max(bottom - top, 0));
+}
+
+// A round mark of one size and pair of colours, drawn once and stamped
+// wherever it goes: thousands of marks in one paint would otherwise each
+// be a path of their own.
+const QImage& roundMarkStamp(QSize size, qreal radius, const QColor& outline, const QColor& fill) {
+    using Key = std::tuple<int, int, int, QRgb, QRgb>;
+    static std::map<Key, QImage> stamps;
+    const Key key{size.width(), size.height(), static_cast<int>(radius * 2), outline.rgba(), fill.rgba()};
+    const auto found = stamps.find(key);
+    if (found != stamps.end()) return found->second;
+    if (stamps.size() > 256) stamps.clear();
+    QImage stamp(size, QImage::Format_ARGB32_Premultiplied);
+    stamp.fill(Qt::transparent);
+    QPainter painter(&stamp);
+    painter.setPen(QPen(outline, 1, Qt::SolidLine));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRect(QPoint(0, 0), size).adjusted(0, 0, -1, -1), radius, radius);
+    painter.end();
+    return stamps.emplace(key, stamp).first->second;
 }
 
 }  // namespace
@@ -34,6 +59,39 @@ std::optional<ChartTipArea> ChartTipAreas::hitTest(int x, int y) const {
 TimeChartPainter::TimeChartPainter(QPainter& painter, const TimeChart& chart, std::size_t rowCount,
                                    ChartTipAreas& tips, const QWidget* widget)
     : painter_(painter), chart_(chart), rowCount_(rowCount), tips_(tips), widget_(widget) {}
+
+void TimeChartPainter::solidColumn(int x, int top, int bottom, const QColor& colour) {
+    const auto fill = [&](int from, int to) {
+        if (from <= to) painter_.fillRect(QRect(x, from, 1, to - from + 1), colour);
+    };
+    const long long index = static_cast<long long>(x) - chart_.chartLeft();
+    if (index < 0 || index > chart_.chartRight() - chart_.chartLeft()) {
+        fill(top, bottom);
+        return;
+    }
+    if (columns_.empty() || columnColour_ != colour.rgba()) {
+        columns_.assign(static_cast<std::size_t>(chart_.chartRight() - chart_.chartLeft() + 1), {1, 0});
+        columnColour_ = colour.rgba();
+    }
+    auto& [drawnTop, drawnBottom] = columns_[static_cast<std::size_t>(index)];
+    if (drawnTop > drawnBottom || bottom < drawnTop - 1 || top > drawnBottom + 1) {
+        // Nothing drawn here yet, or apart from what was: the whole line;
+        // the part kept is the first.
+        fill(top, bottom);
+        if (drawnTop > drawnBottom) drawnTop = top, drawnBottom = bottom;
+        return;
+    }
+    fill(top, drawnTop - 1);
+    fill(drawnBottom + 1, bottom);
+    drawnTop = std::min(drawnTop, top);
+    drawnBottom = std::max(drawnBottom, bottom);
+}
+
+void TimeChartPainter::usePen(const QColor& colour, Qt::PenStyle style) {
+    const QPen& pen = painter_.pen();
+    if (pen.color() == colour && pen.style() == style && pen.width() == 1) return;
+    painter_.setPen(QPen(colour, 1, style));
+}
 
 int TimeChartPainter::rowsBottom() const { return chart_.rowsBottom(rowCount_); }
 
@@ -96,7 +154,11 @@ void TimeChartPainter::connector(double time, std::size_t fromRow, std::size_t t
     if (std::max(y1, y2) < top || std::min(y1, y2) > clientBottom) return;
     y1 = std::clamp(y1, top, std::max(top, clientBottom));
     y2 = std::clamp(y2, top, std::max(top, clientBottom));
-    painter_.setPen(QPen(colour, 1, style));
+    if (style == Qt::SolidLine) {
+        solidColumn(x, std::min(y1, y2), std::max(y1, y2), colour);
+        return;
+    }
+    usePen(colour, style);
     painter_.drawLine(x, y1, x, y2);
 }
 
@@ -106,11 +168,8 @@ bool TimeChartPainter::roundMark(std::size_t row, double time, int halfWidth, in
     if (!chart_.xInChart(x) || !chart_.rowShown(row)) return false;
     const int y = chart_.rowMiddle(row);
     const QRect rect = box(x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight);
-    painter_.setPen(QPen(outline, 1, Qt::SolidLine));
-    painter_.setBrush(fill);
-    const qreal radius = chart_.rowHeight() / 2.0;
-    painter_.drawRoundedRect(rect.adjusted(0, 0, -1, -1), radius, radius);
-    painter_.setBrush(Qt::NoBrush);
+    if (!rect.isEmpty())
+        painter_.drawImage(rect.topLeft(), roundMarkStamp(rect.size(), chart_.rowHeight() / 2.0, outline, fill));
     tips_.add(rect, kind, record);
     return true;
 }
@@ -120,8 +179,7 @@ void TimeChartPainter::marks(const TimeChart::MarkTimes& times, const std::array
     for (std::size_t i = 0; i < times.size(); ++i) {
         if (!times[i] || !chart_.inDisplay(*times[i])) continue;
         const int x = chart_.timeToX(*times[i]);
-        painter_.setPen(QPen(colours[i], 1, Qt::SolidLine));
-        painter_.drawLine(x, chart_.rowHeight(), x, bottom);
+        painter_.fillRect(QRect(x, chart_.rowHeight(), 1, std::max(bottom - chart_.rowHeight() + 1, 0)), colours[i]);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -95,11 +96,21 @@ public:
     int rowsBottom() const;
 
 private:
+    // Sets a 1-pixel pen unless the painter has it already.
+    void usePen(const QColor& colour, Qt::PenStyle style);
+    // A solid vertical line; in a dense chart many fall on one pixel
+    // column, and only what is not yet drawn there in that colour is
+    // filled.
+    void solidColumn(int x, int top, int bottom, const QColor& colour);
+
     QPainter& painter_;
     const TimeChart& chart_;
     std::size_t rowCount_;
     ChartTipAreas& tips_;
     const QWidget* widget_;
+    // Per chart pixel column, the span solid lines of `columnColour_` cover.
+    std::vector<std::pair<int, int>> columns_;
+    QRgb columnColour_ = 0;
 };
 
 }  // namespace qel::rtos

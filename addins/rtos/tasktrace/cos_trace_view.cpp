@@ -36,6 +36,7 @@ bool targetRuns() {
 COSTraceView::COSTraceView(QWidget* parent) : CCoreView(parent), model_(taskTrace()) {
     setObjectName(QStringLiteral("COSTraceView"));
     tip_ = std::make_unique<TipPopup>(viewport());
+    viewport()->installEventFilter(this);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -264,10 +265,7 @@ void COSTraceView::keyPressEvent(QKeyEvent* event) {
 void COSTraceView::ShowTip(QPoint at) {
     const auto area = tips_.hitTest(at.x(), at.y());
     if (!area || area->kind != kTaskSwitchElement || !area->record) {
-        if (tip_->shown()) {
-            tip_->hide();
-            viewport()->releaseMouse();
-        }
+        tip_->hide();
         return;
     }
     const auto* record = static_cast<const TaskSwitchRecord*>(area->record);
@@ -314,6 +312,8 @@ void COSTraceView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool COSTraceView::eventFilter(QObject* watched, QEvent* event) {
+    // The tip goes when the mouse leaves the chart.
+    if (watched == viewport() && event->type() == QEvent::Leave) tip_->hide();
     if (event->type() == QEvent::Close && qobject_cast<CVqbCoreWnd*>(watched)) SaveOnClose();
     return CCoreView::eventFilter(watched, event);
 }

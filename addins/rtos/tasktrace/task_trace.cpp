@@ -3,6 +3,7 @@
 #include "addins/rtos/library/rtos_library.h"
 #include "addins/rtos/tasktrace/rtos_information.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/app/vqb_doc.h"
 #include "host/frame/dialogs/stop_dlg_core.h"
 
 #include <QApplication>
@@ -26,6 +27,9 @@ private:
 
 TaskTrace::TaskTrace() {
     data_.setResolveEntry([](int id) { ResolveTaskEntry(id); });
+    data_.setNotify([](CVqbDocView* sender, long hint) {
+        if (CVqbDoc* document = vqbApp().GetDocument()) document->UpdateAllViews(sender, hint);
+    });
     reader_.setStopDialog([] { return std::make_unique<StopDialog>(); });
     reader_.setShowError([this] { errors.current(); });
 }
@@ -60,7 +64,6 @@ int TaskTrace::AreTaskTraceConditionsSet() {
 
 TaskTrace& taskTrace() {
     static TaskTrace trace;
-    trace.data().setDocument(vqbApp().GetDocument());
     return trace;
 }
 

@@ -1,7 +1,5 @@
 #include "addins/rtos/tasktrace/task_trace_events.h"
 
-#include "host/frame/app/vqb_doc.h"
-
 #include <algorithm>
 
 namespace qel::rtos {
@@ -12,10 +10,6 @@ std::uint32_t DecodeTaskId(const TaskTraceCycle& cycle, int accessSize) {
     if (cycle.status & 0x0400) return cycle.data & 0xFF;
     if (!(cycle.status & 0x8000) && !odd) return cycle.data & 0xFFFF;
     return odd ? (cycle.data >> 8) & 0xFF : cycle.data & 0xFF;
-}
-
-void TaskTraceData::update(CVqbDocView* sender) {
-    if (document_) document_->UpdateAllViews(sender, kTaskTraceHint);
 }
 
 void TaskTraceData::ResetTaskTrace(CVqbDocView* view) {

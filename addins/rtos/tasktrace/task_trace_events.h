@@ -12,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-class CVqbDoc;
 class CVqbDocView;
 
 namespace qel::rtos {
@@ -80,9 +79,11 @@ std::uint32_t DecodeTaskId(const TaskTraceCycle& cycle, int accessSize);
 
 class TaskTraceData {
 public:
-    // The document whose views hear of every change (hint 1206); none in
-    // bare tests.
-    void setDocument(CVqbDoc* document) { document_ = document; }
+    // How the views hear of every change: the document's update of all
+    // views with hint 1206 and the sender (the process-wide trace sends it
+    // through the application's document); nothing is told without one.
+    using Notify = std::function<void(CVqbDocView* sender, long hint)>;
+    void setNotify(Notify notify) { notify_ = std::move(notify); }
     // Called for each identifier met (the entry cache); none in bare tests.
     using ResolveEntry = std::function<void(int id)>;
     void setResolveEntry(ResolveEntry resolve) { resolve_ = std::move(resolve); }
@@ -127,14 +128,16 @@ private:
     void account(const TaskSwitchRecord& record, EventPosition position, double s, double e);
     const TaskSwitchRecord* lastRecord() const;
     bool indicatorOn(const std::vector<EventPosition>& events) const;
-    void update(CVqbDocView* sender);
+    void update(CVqbDocView* sender) {
+        if (notify_) notify_(sender, kTaskTraceHint);
+    }
 
     std::vector<TaskContext> contexts_;
     std::vector<EventElement> events_;
     TaskContext current_;
     std::array<MarkState, kMarkCount> marks_{};
     std::vector<TaskRunStats> stats_;
-    CVqbDoc* document_ = nullptr;
+    Notify notify_;
     ResolveEntry resolve_;
 };
 

@@ -132,6 +132,19 @@ int setLogic(std::int32_t block, const std::int32_t* logic) {
     return 1;
 }
 
+int rttStop() {
+    core().calls.push_back("Rtt_Stop");
+    return 1;
+}
+int rttClear() {
+    core().calls.push_back("Rtt_Clear");
+    return 1;
+}
+int rttRestart() {
+    core().calls.push_back("Rtt_Restart");
+    return 1;
+}
+
 std::int32_t getLang() { return core().lang; }
 std::int32_t mcuInfo(std::int32_t) { return 6; }
 int globalSym(std::int32_t, std::int32_t, const char**, std::uint32_t*) { return 0; }
@@ -161,6 +174,11 @@ RtosCoreFunctions FakeTraceCore::functions() const {
     f.IN1_Get_mcu_info = &mcuInfo;
     f.ENV_Get_LANG = &getLang;
     f.IN2_Get_rtt_time_str = &::IN2_Get_rtt_time_str;
+    f.IN2_convert_time = &::IN2_convert_time;
+    f.IN2_reverse_convert_time = &::IN2_reverse_convert_time;
+    f.IN2_Rtt_Stop = &rttStop;
+    f.IN2_Rtt_Clear = &rttClear;
+    f.IN2_Rtt_Restart = &rttRestart;
     f.IN2_Get_rtt_area = &getArea;
     f.IN2_Get_rtt_data = asBound<decltype(f.IN2_Get_rtt_data)>(&getRttData);
     f.IN2_Get_Rm = &getRm;

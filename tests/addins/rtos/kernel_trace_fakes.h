@@ -1,9 +1,9 @@
 // A core for the kernel trace made of arrays the test fills: symbols,
 // memory words, the recorded cycles, the event table of stored 13-word
 // entries, the write condition, the combination, the stop/continue
-// setting, the trace mode and the logic. Its functions sit in a table of
-// core functions as the library binds them; the time texts are the real
-// core's.
+// setting, the trace mode and the logic, the trace's stop, clear and
+// restart. Its functions sit in a table of core functions as the library
+// binds them; the time texts and conversions are the real core's.
 #pragma once
 
 #include "addins/rtos/kntrace/analysis_records.h"

@@ -14,13 +14,19 @@
 #include "addins/rtos/kntrace/ckn_trace_wnd.h"
 #include "addins/rtos/kntrace/kernel_trace_host.h"
 #include "addins/rtos/kntrace/kernel_trace_results.h"
+#include "core/api/in2.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/prompt_port.h"
+#include "host/frame/views/font_description.h"
 #include "host/frame/profile/profile_functions.h"
 #include "rtos_fixture.h"
 #include "tests/addins/rtos/kernel_trace_fakes.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -79,6 +85,12 @@ protected:
         fakeTraceCore().installKernel();
         functions_ = fakeTraceCore().functions();
         kernelTraceAnalysis().setCore(&functions_);
+        // The mode the windows program is the process's, read back from
+        // the core whenever its commands show: every test starts at Break.
+        kernelTraceAnalysis().settings().SetKernelTraceMode(kModeBreak);
+        fakeTraceCore().rpMode = 265;
+        fakeTraceCore().calls.clear();
+        kernelTraceResults().colors() = defaultKernelTraceColors();
         setTraceMessagesShow([this](const std::vector<std::string>& m) { boxes_.push_back(m); });
         area_ = std::make_unique<QMdiArea>();
         area_->resize(1100, 520);
@@ -284,6 +296,10 @@ TEST_P(KernelTraceWindowTest, MarksAreDraggedScrollingAnalysesFurtherAndClosingG
     EXPECT_EQ(chart.displayEnd(), 26200.0);
     EXPECT_EQ(kernelTraceAnalysis().lastAnalysedCycle(), 26 * 23 + 3);  // round 26's call at 26200
     EXPECT_EQ(view->horizontalScrollBar()->value(), static_cast<int>(13100.0 * 65536 / 39530.0));
+    // The right arrow scrolls by a tenth of the display.
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(view, &right);
+    EXPECT_DOUBLE_EQ(chart.displayStart(), 13100.0 + 1310.0);
 
     // A press on a name released on the same row hides the row; released on
     // another row it moves there. The order is saved at once.
@@ -310,6 +326,13 @@ TEST_P(KernelTraceWindowTest, MarksAreDraggedScrollingAnalysesFurtherAndClosingG
     // While the target runs Close is greyed and the window stays.
     vqbApp().GetDocument()->UpdateAllViews(nullptr, 1001);
     EXPECT_FALSE(frame->CloseEnabled());
+    int closeItems = 0;
+    for (QAction* action : frame->systemMenu()->actions()) {
+        if (!action->text().remove(QLatin1Char('&')).startsWith(QStringLiteral("Close"))) continue;
+        ++closeItems;
+        EXPECT_FALSE(action->isEnabled());
+    }
+    EXPECT_EQ(closeItems, 1);
     EXPECT_FALSE(frame->close());
     EXPECT_TRUE(model.Analysed());
     stop();
@@ -329,6 +352,11 @@ TEST_P(KernelTraceWindowTest, MarksAreDraggedScrollingAnalysesFurtherAndClosingG
     QApplication::processEvents();
     EXPECT_FALSE(analysisFrame->MarkBar()->isVisible());
     EXPECT_EQ(analysisView->Model().RowCount(), 0);
+    // The next window opens with the widths the last one saved.
+    const int saved = columns[TraceColumns::kName].widthChars;
+    CKNTraceView* again = openTrace();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Model().Columns()[TraceColumns::kName].widthChars, saved);
 }
 
 // A trace of one cycle has no span: scale 1, everything at the chart's
@@ -344,6 +372,16 @@ TEST_P(KernelTraceWindowTest, ATraceWithoutSpanAndAKernelWithoutTheCallWord) {
     view->viewport()->repaint();
     EXPECT_EQ(text(traceFrame()->Field(4182)), "1.000000");
     EXPECT_EQ(view->Model().Chart().timeToX(500.0), view->Model().Chart().chartLeft());
+    // A call only tasks may issue, made from an interrupt handler: its
+    // message is shown once, after the pass.
+    fakeTraceCore().symbols["__INTOS_20"] = 0x1234;  // vector 20's handler is the kernel's
+    fakeTraceCore().cycles = {enterVector(20, 1.0), enterVector(63, 2.0), byteWrite(kSysTrc, 0, 3.0),
+                              byteWrite(kSysTrc, 0, 4.0)};
+    stop();
+    EXPECT_TRUE(view->Model().Analysed());
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].size(), 1u);
+    boxes_.clear();
     area_->closeAllSubWindows();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -359,6 +397,132 @@ TEST_P(KernelTraceWindowTest, ATraceWithoutSpanAndAKernelWithoutTheCallWord) {
     EXPECT_FALSE(view->Model().Analysed());
     EXPECT_EQ(fakeTraceCore().cycleReads, 0);
     EXPECT_TRUE(boxes_.empty());
+    EXPECT_FALSE(traceFrame()->StatusBar()->isVisible());
+}
+
+TEST_P(KernelTraceWindowTest, CommandsZoomChangeTheModeAndASearchBringsTheIndicatorIntoView) {
+    fakeTraceCore().cycles = kernelRounds(40);
+    CKNTraceView* view = openTrace();
+    ASSERT_NE(view, nullptr);
+    stop();
+    KernelTraceViewModel& model = view->Model();
+    const TimeChart& chart = model.Chart();
+    ASSERT_TRUE(model.Analysed());
+    EXPECT_FALSE(view->State(kt_command::kStop).enabled);
+    EXPECT_FALSE(view->State(kt_command::kRestart).enabled);
+    EXPECT_TRUE(view->State(kt_command::kBreak).checked);
+    // With the target running and the last stop's chart shown, Restart is
+    // offered and Stop is not.
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1001);
+    EXPECT_TRUE(view->State(kt_command::kRestart).enabled);
+    EXPECT_FALSE(view->State(kt_command::kStop).enabled);
+    view->OnCommand(kt_command::kAfter);
+    EXPECT_EQ(fakeTraceCore().rpMode, 266);
+    EXPECT_TRUE(view->State(kt_command::kAfter).checked);
+    EXPECT_FALSE(view->State(kt_command::kBreak).checked);
+    stop();
+    view->viewport()->repaint();
+    EXPECT_EQ(text(traceFrame()->Field(4184)), "After");
+
+    // Expand, then Reduce down to the whole trace, analysed to its end.
+    const double scale = chart.scale();
+    view->OnCommand(kt_command::kExpand);
+    EXPECT_DOUBLE_EQ(chart.scale(), scale * 1.5);
+    EXPECT_DOUBLE_EQ(chart.displayEnd(), 39530.0 / (scale * 1.5));
+    for (int i = 0; i < 5; ++i) view->OnCommand(kt_command::kReduce);
+    EXPECT_EQ(chart.scale(), 1.0);
+    EXPECT_EQ(chart.displayEnd(), 39530.0);
+    EXPECT_EQ(kernelTraceAnalysis().lastAnalysedCycle(), 40 * 23 - 1);
+    EXPECT_FALSE(view->State(kt_command::kReduce).enabled);
+    // Adjust shows the stretch between the marks.
+    view->OnCommand(kt_command::kAdjust);
+    EXPECT_EQ(chart.displayStart(), 0.0);
+    EXPECT_EQ(chart.displayEnd(), 13000.0);
+
+    // The search dialog opens once; a search that moves the indicator out
+    // of the display brings the display to it.
+    view->OnCommand(kt_command::kSearch);
+    ASSERT_NE(view->SearchDialog(), nullptr);
+    CSysCallSearchDlg* dialog = view->SearchDialog();
+    view->OnCommand(kt_command::kSearch);
+    EXPECT_EQ(view->SearchDialog(), dialog);
+    SystemCallCriteria waiSem;
+    waiSem.nameFlag = 1;
+    waiSem.names = {"wai_sem"};
+    EXPECT_EQ(view->Search(0, waiSem), 1);
+    EXPECT_EQ(kernelTraceResults().markers().marker(kIndicator).time, 7200.0);
+    EXPECT_EQ(chart.displayStart(), 0.0);
+    view->OnCommand(kt_command::kExpand);
+    view->OnCommand(kt_command::kExpand);
+    ASSERT_LT(chart.displayEnd(), 8200.0);
+    EXPECT_EQ(view->Search(0, waiSem), 1);
+    EXPECT_EQ(kernelTraceResults().markers().marker(kIndicator).time, 8200.0);
+    EXPECT_TRUE(chart.inDisplay(8200.0));
+    EXPECT_DOUBLE_EQ(chart.displayStart() + (chart.displayEnd() - chart.displayStart()) / 2, 8200.0);
+    dialog->close();
+    EXPECT_EQ(view->SearchDialog(), nullptr);
+
+    // The value dialog shows the grid time in its parts and takes new ones;
+    // parts that come to 0 keep the grid time.
+    const auto answerValues = [](std::array<const char*, 7> fields) {
+        QTimer::singleShot(0, [fields] {
+            auto* values = qobject_cast<CTraceValueDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(values, nullptr);
+            for (int i = 0; i < 7; ++i) values->Field(i)->setText(QString::fromLatin1(fields[static_cast<std::size_t>(i)]));
+            values->accept();
+        });
+    };
+    answerValues({"0", "0", "0", "2", "0", "2.0", "3.0"});
+    view->OnCommand(kt_command::kValue);
+    double twoMs = 0.0;
+    ASSERT_EQ(IN2_reverse_convert_time(&twoMs, 0, 0, 0, 2, 0, 0), 1);
+    EXPECT_EQ(chart.gridTime(), twoMs);
+    EXPECT_EQ(chart.expandRate(), 2.0);
+    EXPECT_EQ(chart.reduceRate(), 3.0);
+    answerValues({"0", "0", "0", "0", "0", "2.0", "3.0"});
+    view->OnCommand(kt_command::kValue);
+    EXPECT_EQ(chart.gridTime(), twoMs);
+    // The colour dialog's colours replace the trace's.
+    QTimer::singleShot(0, [] {
+        auto* colours = qobject_cast<CTraceColorDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(colours, nullptr);
+        colours->m_Colors[colorDialogIndex(COLOR_INDICATOR)] = 0x00123456;
+        colours->accept();
+    });
+    view->OnCommand(kt_command::kColor);
+    EXPECT_EQ(kernelTraceResults().colors()[COLOR_INDICATOR], 0x00123456u);
+    // Restart stops, clears and restarts the trace while the target runs.
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1001);
+    fakeTraceCore().calls.clear();
+    view->OnCommand(kt_command::kRestart);
+    EXPECT_EQ(fakeTraceCore().calls, (std::vector<std::string>{"Rtt_Stop", "Rtt_Clear", "Rtt_Restart"}));
+    stop();
+
+    // The font dialog's choice: taller rows, the columns laid out again.
+    class FontPrompt final : public host::PromptPort {
+    public:
+        std::optional<host::FontChoice> chooseFont(const FontDescription&) override {
+            QFont big(QStringLiteral("Monospace"));
+            big.setPixelSize(30);
+            return host::FontChoice{host::descriptionFromFont(big), 0};
+        }
+    };
+    vqbApp().SetPromptPort(std::make_shared<FontPrompt>());
+    const int rowHeight = model.RowHeight();
+    const int nameRight = model.Columns()[TraceColumns::kName].right;
+    view->OnCommand(kt_command::kFont);
+    vqbApp().SetPromptPort(nullptr);
+    EXPECT_GT(model.RowHeight(), rowHeight);
+    EXPECT_GT(model.Columns()[TraceColumns::kName].right, nameRight);
+    EXPECT_EQ(model.Columns().chartLeft(), model.Columns()[TraceColumns::kName].right);
+
+    // Init Order forgets the user's order; a load clears the chart.
+    AfxWriteProfileString("KN Trace Window : Order of Context", "NumofContext", "1", nullptr);
+    view->OnCommand(kt_command::kInitOrder);
+    EXPECT_EQ(AfxGetProfileString("KN Trace Window : Order of Context", "NumofContext", "none"), "none");
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1010);
+    EXPECT_FALSE(model.Analysed());
+    QApplication::processEvents();
     EXPECT_FALSE(traceFrame()->StatusBar()->isVisible());
 }
 

@@ -61,6 +61,9 @@ RtosCoreFunctions withFakeTrace(const RtosCoreFunctions& real) {
     mixed.IN2_Set_ev = fake.IN2_Set_ev;
     mixed.IN2_Set_ev_combi = fake.IN2_Set_ev_combi;
     mixed.IN2_Set_Logic = fake.IN2_Set_Logic;
+    mixed.IN2_Rtt_Stop = fake.IN2_Rtt_Stop;
+    mixed.IN2_Rtt_Clear = fake.IN2_Rtt_Clear;
+    mixed.IN2_Rtt_Restart = fake.IN2_Rtt_Restart;
     return mixed;
 }
 

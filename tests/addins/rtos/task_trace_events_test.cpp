@@ -77,7 +77,7 @@ TEST(TaskTraceMarks, MarksSnapToEqualTimesAndSwap) {
     // Positions 0..4 at times 0, 10, 10, 10, 20.
     TaskTraceData data = traceOf({{1, 0}, {2, 10}, {3, 10}, {4, 10}, {5, 20}});
     test::HintCounter hints;
-    data.setDocument(&hints.document);
+    data.setNotify(hints.notify());
     int& updates = hints.count;
     data.SetMark(nullptr, kMarkStart, 2);
     EXPECT_EQ(data.GetMarkPosition(kMarkStart), 1u);

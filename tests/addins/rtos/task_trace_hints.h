@@ -12,6 +12,10 @@ struct HintCounter final : CVqbDocView {
     void OnUpdate(CVqbDocView*, long hint, void*) override {
         if (hint == kTaskTraceHint) ++count;
     }
+    // The data's way to the document's views.
+    TaskTraceData::Notify notify() {
+        return [this](CVqbDocView* sender, long hint) { document.UpdateAllViews(sender, hint); };
+    }
     CVqbDoc document;
     int count = 0;
 };

@@ -18,7 +18,7 @@ protected:
         reader_.setCore(&functions_);
         reader_.setAccessSize([] { return 1; });
         reader_.setShowError([this] { ++errors_; });
-        data_.setDocument(&hints_.document);
+        data_.setNotify(hints_.notify());
     }
 
     // Task ids 1, 2, 1, 2, ... one write a time unit, each a switch.

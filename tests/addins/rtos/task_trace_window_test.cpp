@@ -148,6 +148,17 @@ TEST_P(TaskTraceWindowTest, AStopReadsTheSwitchesIntoRowsBarsTipsAndStatistics) 
     EXPECT_EQ(field(traceFrame, "4174"), "Break");
     EXPECT_EQ(field(traceFrame, "4172"), "1.000000");
 
+    // While the target runs the data stays, Close is greyed and only a
+    // restart of the recording is offered; the next stop reads again.
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1001);
+    EXPECT_FALSE(traceFrame->CloseEnabled());
+    EXPECT_TRUE(model.Ready());
+    EXPECT_TRUE(trace->CommandState(os_trace_command::kTraceRestart).enabled);
+    EXPECT_FALSE(trace->CommandState(os_trace_command::kTraceStop).enabled);
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1002);
+    EXPECT_TRUE(traceFrame->CloseEnabled());
+    ASSERT_TRUE(model.Ready());
+
     // Every record is a bar with a tip; the tip of task 2's first run.
     trace->viewport()->repaint();
     ASSERT_EQ(trace->TipAreas().areas().size(), 6u);

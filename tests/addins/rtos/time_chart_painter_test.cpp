@@ -95,6 +95,26 @@ TEST_F(TimeChartPainterTest, ConnectorsKeepToTheRowsBandAndMarksCrossEveryRow) {
     EXPECT_EQ(at(chart_.timeToX(100.0), image_.height() - 2), QColor(Qt::magenta).rgb() & 0xFFFFFF);
 }
 
+// Lines on one pixel column: what each adds to the column is drawn, one
+// apart from the others too.
+TEST_F(TimeChartPainterTest, LinesSharingAPixelColumnEachShow) {
+    {
+        QPainter painter(&image_);
+        TimeChartPainter paint(painter, chart_, 6, tips_);
+        paint.connector(200.0, 0, 1, image_.height(), Qt::red, Qt::SolidLine);  // rows 0-1
+        paint.connector(200.0, 1, 2, image_.height(), Qt::red, Qt::SolidLine);  // overlaps, reaches row 2
+        paint.connector(200.0, 4, 5, image_.height(), Qt::red, Qt::SolidLine);  // apart
+        paint.connector(200.0, 3, 4, image_.height(), Qt::red, Qt::SolidLine);  // joins them
+    }
+    const int x = chart_.timeToX(200.0);
+    for (int y = chart_.rowMiddle(0); y <= chart_.rowMiddle(5); ++y) {
+        const bool between = y > chart_.rowMiddle(2) && y < chart_.rowMiddle(3);
+        EXPECT_EQ(at(x, y), between ? 0xFFFFFFu : QColor(Qt::red).rgb() & 0xFFFFFF) << y;
+    }
+    EXPECT_EQ(at(x, chart_.rowMiddle(0) - 1), 0xFFFFFFu);
+    EXPECT_EQ(at(x, chart_.rowMiddle(5) + 1), 0xFFFFFFu);
+}
+
 TEST_F(TimeChartPainterTest, GridNumbersStepsFromItsAnchorAndADragLineInverts) {
     chart_.setGridTime(100.0);
     {
