@@ -6,9 +6,8 @@
 #include "host/frame/dialogs/stop_dlg_core.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/profile/profile_functions.h"
+#include "platform/ui/ui_services.h"
 
-#include <QMessageBox>
-#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -19,12 +18,12 @@ namespace {
 
 TraceMessagesShow& messagesShow() {
     static TraceMessagesShow show = [](const std::vector<std::string>& messages) {
-        QString text;
+        std::string text;
         for (const std::string& message : messages) {
-            if (!text.isEmpty()) text += QStringLiteral("\n\n");
-            text += QString::fromLocal8Bit(message.c_str());
+            if (!text.empty()) text += "\n\n";
+            text += message;
         }
-        QMessageBox::warning(nullptr, QString(), text, QMessageBox::Ok);
+        ui::uiServices().messageBox(text, "", ui::Buttons::Ok, ui::Icon::Warning);
     };
     return show;
 }

@@ -24,7 +24,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
@@ -76,26 +75,9 @@ class KernelTraceEndToEnd : public QObject {
 
 private:
     KernelTraceDesktop desktop_;
-    QTimer boxWatch_;
-    QStringList boxes_;
 
 private slots:
-    void init() {
-        boxes_.clear();
-        boxWatch_.setInterval(10);
-        QObject::connect(&boxWatch_, &QTimer::timeout, this, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                boxes_ << box->text();
-                box->done(QMessageBox::Ok);
-            }
-        });
-        boxWatch_.start();
-    }
-    void cleanup() {
-        QCOMPARE(desktop_.stop(), 0);
-        boxWatch_.stop();
-        boxWatch_.disconnect();
-    }
+    void cleanup() { QCOMPARE(desktop_.stop(), 0); }
 
     void aStopReadsTheScriptsTraceAndBothWindowsFollowIt() {
         qel::test::KernelTraceImageOptions image;
@@ -137,10 +119,10 @@ private slots:
         QCOMPARE(chart.displayEnd(), records[300].time);
         // The first round's interrupt issued wup_tsk: one box after the pass,
         // naming the handler by the loaded program's label.
-        QTRY_COMPARE_WITH_TIMEOUT(boxes_.size(), 1, 2000);
-        QVERIFY2(boxes_[0].contains("VEC = 20, 010240, (vec_20)"), qPrintable(boxes_[0]));
-        QVERIFY2(boxes_[0].contains("Interrupt No. = 63"), qPrintable(boxes_[0]));
-        QCOMPARE(desktop_.messageCount(), 0u);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop_.messageCount(), std::size_t(1), 2000);
+        const std::string box = desktop_.messages();
+        QVERIFY2(box.find("VEC = 20, 010240, (vec_20)") != std::string::npos, box.c_str());
+        QVERIFY2(box.find("Interrupt No. = 63") != std::string::npos, box.c_str());
 
         // Rows: the interrupts by vector with their handlers and labels,
         // then idle and the tasks by their entries' labels, then unknown.
@@ -309,7 +291,8 @@ private slots:
         QCOMPARE(stopClicks, 1);
         view->viewport()->repaint();
         grab(frame, "kn-trace-script-scrolled.png");
-        QCOMPARE(desktop_.messageCount(), 0u);
+        // The later passes met no misuse: the first pass's box is still the only one.
+        QCOMPARE(desktop_.messageCount(), std::size_t(1));
     }
 };
 
