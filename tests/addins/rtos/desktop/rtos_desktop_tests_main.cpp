@@ -4,5 +4,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    return qel::rtos::test::runKernelTraceEventsTests(argc, argv);
+    int failed = qel::rtos::test::runKernelTraceEventsTests(argc, argv);
+    failed |= qel::rtos::test::runTaskTraceDesktopTests(argc, argv);
+    return failed;
 }
