@@ -68,6 +68,9 @@ struct SourceViewPorts {
         askMxPlace;
     std::function<std::optional<MxSourceAnswer>(const std::string& file, MxFlags flags, bool flagsEnabled)>
         askMxSource;
+    // Which of the functions of one name is meant: its start address, or
+    // nothing when none was chosen.
+    std::function<std::optional<std::uint32_t>(const std::string& name)> chooseFunction;
 };
 
 // A vertical scroll bar: range min..max and position.
@@ -183,6 +186,15 @@ public:
     // Source and Mix Mode may be chosen: not while loading, with source
     // information, and from disassembly mode only in a loaded object.
     bool SourceModesEnabled() const;
+    // The nearest source line of a function, upward first from its start;
+    // with several functions of the name the one chosen. 0 when the
+    // debugging information does not know the name or none was chosen.
+    std::int32_t FuncToLine(const std::string& name, const char** file, std::uint16_t* line);
+    // The line the development environment is asked to open the file shown
+    // at: the selection line in source mode, else the source line of the
+    // selected address when it lies in that file; within the file's lines,
+    // at least 1.
+    std::int32_t IdeLine();
     // View Source with a file chosen, with the function's line and address
     // when one was chosen (line 0: none).
     void ViewSourceChosen(const std::string& file, std::int32_t functionLine, std::uint32_t functionAddress);

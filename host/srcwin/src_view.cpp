@@ -96,7 +96,7 @@ void CSrcView::makeModel(const qel::host::CoreFunctions& core) {
     ports.running = [this] { return runState() == 260; };
     ports.showErrorId = [this](std::uint32_t id) { ShowError(int(id)); };
     ports.beep = [] { QApplication::beep(); };
-    addMxQuestions(ports);
+    addQuestions(ports);
     model_ = std::make_unique<qel::srcwin::SourceViewModel>(core, std::move(ports));
     model_->passColumn = core.IN1_Get_service_info && core.IN1_Get_service_info(1030) != 0;
     model_->setMxMode(core.IN1_Get_service_info && core.IN1_Get_service_info(1011) != 0);
@@ -561,19 +561,24 @@ void CSrcView::OnDrawDisAsm(QPainter* painter) {
         const std::int32_t p = p0 + r - 1;
         QString address, mark, pass;
         ColorPair pair{colors.m_ColorText, colors.m_BkColorText};
+        QString code, label, mnemonic;
         std::uint32_t a = 0;
+        // The partly shown last row stays empty, as in the other modes.
         if (r < rows && m.disasm().BuffPosToAddr(p, &a)) {
             address = addressText(a);
             mark = QString::fromStdString(m.BreakMark(a));
             pass = QString::fromStdString(m.PassText(a));
+            code = QString::fromStdString(m.disasm().GetCode(p));
+            label = QString::fromStdString(m.disasm().GetLabel(p));
+            mnemonic = QString::fromStdString(m.disasm().GetMnemonic(p));
             SetDisAsmColor(pair, a);
         }
         draw3D(painter, kColAddress, r, address, kLeft);
         draw3D(painter, kColBreak, r, mark, kCentre);
         draw3D(painter, kColPass, r, pass, kRight);
-        drawCell(painter, kColCode, r, QString::fromStdString(m.disasm().GetCode(p)), pair);
-        drawCell(painter, kColLabel, r, QString::fromStdString(m.disasm().GetLabel(p)), pair);
-        drawCell(painter, kColText, r, QString::fromStdString(m.disasm().GetMnemonic(p)), pair, true);
+        drawCell(painter, kColCode, r, code, pair);
+        drawCell(painter, kColLabel, r, label, pair);
+        drawCell(painter, kColText, r, mnemonic, pair, true);
     }
 }
 

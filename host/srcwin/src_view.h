@@ -97,11 +97,24 @@ public:
     // One more source window on the file at the line.
     static void OpenSrcWin(const char* file, long line);
     void OnOptionOpenEditor();
+    // Open with ZAT: the file shown, at its line, in the development
+    // environment of the IDE link; 207 when it cannot be asked.
+    void OnOptionOpenWithZat();
     void SaveMix();
     // The C-watch tip for a viewport point; the text last shown.
     void PrintCwatch(QPoint point);
     const std::string& LastTip() const { return lastTip_; }
     CFindDlg* FindDialog() const { return find_; }
+
+    // The right button on the break column at a viewport point: the
+    // hardware-event menu for the row's address, or null when there is
+    // none to show (no address, the event window open, or the event set at
+    // once). It deletes itself once closed.
+    QMenu* HardwareEventMenu(QPoint point);
+    // Sets hardware event id - 42050 at the address last pressed.
+    void OnSetEventRButton(std::uint32_t id);
+    // The address of the last right-button press on a break column.
+    static std::uint32_t m_dwHWEventAddress;
 
     // The address of a text row (1 = first); false where it has none.
     bool RowAddress(int row, std::uint32_t* address);
@@ -186,8 +199,8 @@ protected:
 
 private:
     void makeModel(const qel::host::CoreFunctions& core);
-    // The M/X flag dialogs answer the model's questions.
-    void addMxQuestions(qel::srcwin::SourceViewPorts& ports);
+    // The dialogs answer the model's questions.
+    void addQuestions(qel::srcwin::SourceViewPorts& ports);
     void createColumns();
     void applyLayout();
     void OnDrawSrc(QPainter* painter);

@@ -12,6 +12,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/dialogs/tab_dlg.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/idelink/ide_link.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/views/option_menu.h"
 #include "host/frame/commands/prompt_port.h"
@@ -101,7 +102,10 @@ void CSrcView::OnCommand(std::uint32_t id) {
     case cmd::kCut:
     case cmd::kDelete:
     case cmd::kUndo: onEditCommand(id); return;
-    default: runToolCommand(id); return;
+    default:
+        if (id >= cmd::kFirstHardwareEvent && id <= cmd::kLastHardwareEvent) OnSetEventRButton(id);
+        else runToolCommand(id);
+        return;
     }
 }
 
@@ -187,6 +191,11 @@ CVqbCoreWnd::CommandState CSrcView::OnUpdateCommand(std::uint32_t id) {
         return {mode == kSourceMode, false};
     case cmd::kViewSource:
         return {!editing && core.LOAD_ChkSrcInfo && core.LOAD_ChkSrcInfo() == 1, false};
+    case cmd::kOpenWithZat: {
+        const auto& link = qel::host::idelink::ideLink();
+        return {link.IsActive() && link.PartnerExists() && !m.file().GetFilePath().empty() && mode != kDisasmMode,
+                false};
+    }
     case cmd::kOpenEditor: {
         char editor[1024] = {};
         char parameters[1024] = {};
@@ -195,7 +204,7 @@ CVqbCoreWnd::CommandState CSrcView::OnUpdateCommand(std::uint32_t id) {
         return {editor[0] != '\0' && mode != kDisasmMode, false};
     }
     default:
-        return {false, false};
+        return {id >= cmd::kFirstHardwareEvent && id <= cmd::kLastHardwareEvent, false};
     }
 }
 

@@ -7,6 +7,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/dialogs/find_dlg.h"
+#include "host/frame/idelink/ide_link.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/rundialogs/func_select_dlg.h"
 #include "host/frame/views/font_description.h"
@@ -80,20 +81,14 @@ bool CSrcView::runToolCommand(std::uint32_t id) {
         return true;
     }
     case cmd::kOpenEditor: OnOptionOpenEditor(); return true;
+    case cmd::kOpenWithZat: OnOptionOpenWithZat(); return true;
     case cmd::kSaveMix: SaveMix(); return true;
     default: return false;
     }
 }
 
-// The function's nearest source line, upward first.
 bool CSrcView::FuncToLine(const std::string& name, const char** file, std::uint16_t* line) {
-    const auto& core = Core();
-    const char* unitFile = nullptr;
-    std::uint16_t unitLine = 0;
-    if (!core.LOAD_GetFUNCinfo || core.LOAD_GetFUNCinfo(nullptr, name.c_str(), &unitFile, &unitLine) != 1) return false;
-    std::uint32_t address = 0;
-    if (!core.EXP_Eval || !core.EXP_Eval(name.c_str(), 16, 0, &address)) return false;
-    return model_->lineToAddr().SearchAddrToLine(address, line, file, 1) != 0 && *file;
+    return model_->FuncToLine(name, file, line) == 1;
 }
 
 void CSrcView::OpenSrcWin(const char* file, long line) {
@@ -186,6 +181,14 @@ void CSrcView::OnOptionOpenEditor() {
     editors_.push_back(pid);
     for (auto it = editors_.begin(); it != editors_.end();)
         it = ::waitpid(*it, nullptr, WNOHANG) != 0 ? editors_.erase(it) : it + 1;
+}
+
+void CSrcView::OnOptionOpenWithZat() {
+    auto& link = qel::host::idelink::ideLink();
+    const std::string path = model_->file().GetFilePath();
+    if (link.OpenFile(path.c_str(), std::uint32_t(model_->IdeLine()), 1)) return;
+    // An editor's problems were shown by the link; nobody listening was not.
+    if (link.mode() != qel::host::idelink::LinkMode::Editor) ShowError(kCannotStartEditor, path.c_str());
 }
 
 void CSrcView::SaveMix() {

@@ -6,6 +6,7 @@
 #include "host/frame/dialogs/find_dlg.h"
 #include "host/frame/dragdrop/drag_formats.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/idelink/ide_link.h"
 #include "host/frame/views/drop_effects.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/srcwin/source_view_commands.h"
@@ -48,6 +49,8 @@ void CSrcView::mousePressEvent(QMouseEvent* event) {
     int id = -1;
     const int row = rowAt(point);
     auto& m = *model_;
+    if (event->button() == Qt::RightButton && row >= 1 && PtInColumn(point, &id) && id == kColBreak)
+        if (QMenu* menu = HardwareEventMenu(point)) menu->popup(viewport()->mapToGlobal(point));
     if (event->button() == Qt::LeftButton && row >= 1 && PtInColumn(point, &id)) {
         if (id == kColAddress) {
             Set_DragStart(point);
@@ -204,6 +207,7 @@ QMenu* CSrcView::ContextMenu(QPoint clientPoint) {
     QAction* asmWatch = add(cmd::kAddAsmWatch, "Add ASM Watch...");
     QAction* bitWatch = add(cmd::kBitAddAsmWatch, "BitAdd ASM Watch...");
     menu->addSeparator();
+    if (qel::host::idelink::ideLink().IsActive()) add(cmd::kOpenWithZat, "Open with ZAT");
     QAction* editor = add(cmd::kOpenEditor, "Open Editor");
     if (service(1023) != 0) {
         menu->addSeparator();

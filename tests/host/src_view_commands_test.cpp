@@ -3,10 +3,13 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/dragdrop/drag_formats.h"
+#include "host/frame/idelink/ide_link.h"
+#include "platform/module/module.h"
 #include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/src_color_dlg.h"
 #include "host/srcwin/src_view.h"
 #include "host/srcwin/src_wnd.h"
+#include "tests/host/idelink/partner_socket.h"
 #include "tests/host/qt_application_fixture.h"
 #include "tests/host/srcwin/fake_core_fixture.h"
 
@@ -251,6 +254,124 @@ TEST_F(SrcViewCommandsTest, TheViewChoiceRunsTheCommandChosen) {
     view_->OnCommand(cmd::kView);
     EXPECT_EQ(view_->Model().pc(), 0x104u);
     EXPECT_EQ(view_->Model().topAddress(), 0x104u);
+}
+
+TEST_F(SrcViewCommandsTest, OpenWithZatAsksTheEnvironmentAtTheLineAndSaysWhenNobodyListens) {
+    using qel::host::idelink::ideLink;
+    using qel::host::idelink::IdeLink;
+    const auto menuHas = [this](const char* text) {
+        std::unique_ptr<QMenu> menu(view_->ContextMenu(textPoint(2, 1)));
+        for (QAction* a : menu->actions())
+            if (a->text() == text) return a->isEnabled() ? 1 : 0;
+        return -1;
+    };
+    // Without a partner on the command line the item is not offered.
+    ideLink() = IdeLink{};
+    EXPECT_EQ(menuHas("Open with ZAT"), -1);
+
+    const auto socket = folder_.path() / "ide";
+    ideLink().ParseCommandLine(("-zim=" + socket.string()).c_str());
+    EXPECT_EQ(menuHas("Open with ZAT"), 0);  // nobody listens yet
+    int shown = 0;
+    view_->SetErrorDisplay([&shown] { ++shown; });
+    view_->OnCommand(cmd::kOpenWithZat);
+    EXPECT_EQ(shown, 0);  // a disabled command does nothing
+    view_->OnOptionOpenWithZat();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(fakeCore().errorId, 207u);
+
+    {
+        qel::host::idelink::test::Partner partner(socket);
+        EXPECT_EQ(menuHas("Open with ZAT"), 1);
+        struct Case {
+            long mode;
+            std::uint32_t selected;
+            std::uint32_t line;
+        };
+        // Source mode: the selection line; mixed mode: the selected
+        // address's line; an address without one: line 1.
+        for (const Case& c : {Case{kSourceMode, 0, 3}, Case{kMixMode, 0x104, 4}, Case{kMixMode, 0x200, 1}}) {
+            SCOPED_TRACE(c.line);
+            if (c.mode == kSourceMode) {
+                view_->Model().BeginSelection(3, 2);
+                view_->Model().EndSelection();
+            } else {
+                view_->OnCommand(cmd::kMixMode);
+                view_->Model().selectedAddress = c.selected;
+            }
+            view_->OnCommand(cmd::kOpenWithZat);
+            const std::string expected = "-f=" + fakeCore().fullPath + " -fl=" + std::to_string(c.line);
+            const std::string received = partner.receive();
+            ASSERT_GT(received.size(), 8u);
+            EXPECT_EQ(received.substr(8, expected.size() + 1), expected + std::string(1, '\0'));
+        }
+        view_->OnCommand(cmd::kDisasmMode);
+        EXPECT_FALSE(view_->OnUpdateCommand(cmd::kOpenWithZat).enabled);
+    }
+    EXPECT_EQ(shown, 1);
+    ideLink() = IdeLink{};
+}
+
+TEST_F(SrcViewCommandsTest, TheRightButtonOnTheBreakColumnOffersTheHardwareEvents) {
+    QRect code;
+    view_->GetRectColumn(CSrcView::kColBreak, 3, &code);  // line 3, at 0x100
+    QRect none;
+    view_->GetRectColumn(CSrcView::kColBreak, 1, &none);  // line 1, no code
+    auto& core = fakeCore();
+    core.services[1027] = 3;
+    // Without the event library nothing is offered, but the address is kept.
+    CSrcView::m_dwHWEventAddress = 0;
+    EXPECT_EQ(view_->HardwareEventMenu(code.center()), nullptr);
+    EXPECT_EQ(CSrcView::m_dwHWEventAddress, 0x100u);
+
+    auto library = qel::module::Module::load(QEL_HOST_STUB_HW_EVENT);
+    ASSERT_NE(library.handle(), nullptr);
+    vqbApp().SetHWEventDllInstance(library.handle());
+    struct Case {
+        std::int32_t events;
+        int setBreak;
+        QStringList items;
+        int sets;
+    };
+    const Case cases[] = {
+        {3, 0, {"Event 0", "Event 1", "Event 2"}, 0},
+        {1, 0, {}, 1},  // one event is set at once
+        {3, 1, {}, 1},  // so is one where a hardware break is set
+        {0, 0, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.events);
+        core.services[1027] = c.events;
+        core.hardwareBreak = c.setBreak;
+        core.hardwareSets = 0;
+        std::unique_ptr<QMenu> menu(view_->HardwareEventMenu(code.center()));
+        EXPECT_EQ(core.hardwareSets, c.sets);
+        EXPECT_EQ(menu != nullptr, !c.items.isEmpty());
+        if (!menu) continue;
+        EXPECT_EQ(texts(*menu), c.items);
+        for (QAction* a : menu->actions()) EXPECT_EQ(a->isChecked(), a->text() == "Event 1");
+    }
+    // A row without code has no events.
+    core.services[1027] = 3;
+    core.hardwareBreak = 0;
+    EXPECT_EQ(view_->HardwareEventMenu(none.center()), nullptr);
+
+    // The real button: the menu opens at the press, its item sets the event.
+    core.hardwareSets = 0;
+    QTest::mouseClick(view_->viewport(), Qt::RightButton, {}, code.center());
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr);
+    qel::host::test::saveScreenshot(*popup, "source-view-hardware-events.png");
+    popup->actions().value(2)->trigger();
+    popup->close();
+    EXPECT_EQ(core.hardwareSets, 1);
+    // A failed set shows the core's error.
+    int shown = 0;
+    view_->SetErrorDisplay([&shown] { ++shown; });
+    core.hardwareSetFails = true;
+    view_->OnCommand(qel::srcwin::cmd::kFirstHardwareEvent + 1);
+    EXPECT_EQ(shown, 1);
+    vqbApp().SetHWEventDllInstance(nullptr);
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST_F(SrcViewEditTest, TypingMarksTheTitleOnceAndSavingClearsIt) {
     QTest::keyClicks(edit, "ab");
     EXPECT_EQ(frame->windowTitle(), "Source Window [scene.c] *");
     EXPECT_TRUE(editPane().startsWith("EDIT: (     1,"));
-    qel::host::test::saveScreenshot(*frame, "source-view-edit.png");
+    qel::host::test::saveScreenshot(*frame, "source-view-edit-frame.png");
     view->OnCommand(cmd::kEditSave);
     EXPECT_EQ(frame->windowTitle(), "Source Window [scene.c]");
     EXPECT_EQ(contents(path_), "abint counter;\nvoid tick(void) {\n  counter++;\n}\n");

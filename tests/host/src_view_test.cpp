@@ -78,7 +78,7 @@ TEST_F(SrcViewTest, ShowsTheProgramCounterAndBreakLinesInTheirColoursInEachMode)
     EXPECT_EQ(textCellColor(view, 3), color(colors.m_BkColorPC));
     EXPECT_EQ(textCellColor(view, 4), color(colors.m_BkColorBP));
     EXPECT_EQ(textCellColor(view, 5), color(colors.m_BkColorText));
-    qel::host::test::saveScreenshot(view, "source-view-source.png");
+    qel::host::test::saveScreenshot(view, "source-view-colours-source.png");
 
     // A double click on the break cell of line 6 sets a break there; a
     // second one clears it.
@@ -96,14 +96,14 @@ TEST_F(SrcViewTest, ShowsTheProgramCounterAndBreakLinesInTheirColoursInEachMode)
     // instruction (the program counter's) on row 4.
     EXPECT_EQ(textCellColor(view, 3), color(colors.m_BkColorMix));
     EXPECT_EQ(textCellColor(view, 4), color(colors.m_BkColorPC));
-    qel::host::test::saveScreenshot(view, "source-view-mixed.png");
+    qel::host::test::saveScreenshot(view, "source-view-colours-mixed.png");
 
     view.SetDispMode(kDisasmMode);
     ASSERT_EQ(view.ChgViewAddr(0x100), 1);
     EXPECT_EQ(view.Model().disasm().GetCount() > 3, true);
     EXPECT_EQ(textCellColor(view, 1), color(colors.m_BkColorPC));
     EXPECT_EQ(textCellColor(view, 3), color(colors.m_BkColorBP));  // 0x104
-    qel::host::test::saveScreenshot(view, "source-view-disasm.png");
+    qel::host::test::saveScreenshot(view, "source-view-colours-disasm.png");
 }
 
 // A derived view's colour rule is the one the view paints with.

@@ -60,32 +60,46 @@ void IdeLink::NotifyStart() {
     send(kStartRecord, record(channelNumber(channel_), 0, 0, ""));
 }
 
-void IdeLink::OpenFile(const char* file, std::uint32_t line, std::uint32_t column) {
+int IdeLink::OpenFile(const char* file, std::uint32_t line, std::uint32_t column) {
     const std::string name = file ? file : "";
     switch (mode_) {
     case LinkMode::TextRequest:
-        if (!window_.empty() && !name.empty()) send(kTextRequest, textRequest(name, line));
-        break;
+        return !window_.empty() && !name.empty() && send(kTextRequest, textRequest(name, line)) ? 1 : 0;
     case LinkMode::Record:
-        if (!window_.empty() && !channel_.empty()) send(kOpenRecord, record(channelNumber(channel_), line, column, name));
-        break;
+        return !window_.empty() && !channel_.empty() &&
+                       send(kOpenRecord, record(channelNumber(channel_), line, column, name))
+                   ? 1
+                   : 0;
     case LinkMode::Editor:
-        if (!editor_.empty() && !arguments_.empty()) startEditor(name.c_str(), line, column);
-        break;
+        return !editor_.empty() && !arguments_.empty() && startEditor(name.c_str(), line, column) ? 1 : 0;
     case LinkMode::None: break;
     }
+    return 0;
 }
 
-void IdeLink::send(std::uint32_t kind, const std::string& data) const {
-    // Nothing is reported when the partner is not there.
-    sendToPartner(window_, frame(kind, data));
+bool IdeLink::PartnerExists() const {
+    switch (mode_) {
+    case LinkMode::TextRequest:
+    case LinkMode::Record: {
+        std::error_code error;
+        return !window_.empty() && std::filesystem::is_socket(window_, error);
+    }
+    case LinkMode::Editor: return !editor_.empty();
+    case LinkMode::None: break;
+    }
+    return false;
 }
 
-void IdeLink::startEditor(const char* file, std::uint32_t line, std::uint32_t column) {
+bool IdeLink::send(std::uint32_t kind, const std::string& data) const {
+    // Nothing is shown when the partner is not there; the caller decides.
+    return sendToPartner(window_, frame(kind, data));
+}
+
+bool IdeLink::startEditor(const char* file, std::uint32_t line, std::uint32_t column) {
     auto built = editorArguments(arguments_, file, line, column);
     if (const auto* error = std::get_if<TemplateError>(&built)) {
         tell(error->message);
-        return;
+        return false;
     }
     auto& words = std::get<std::vector<std::string>>(built);
     std::vector<char*> argv;
@@ -101,9 +115,10 @@ void IdeLink::startEditor(const char* file, std::uint32_t line, std::uint32_t co
     pid_t pid = 0;
     if (::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
         tell("Unable to run: '" + shown + "'");
-        return;
+        return false;
     }
     editors_.push_back(pid);
+    return true;
 }
 
 void IdeLink::reapEditors() {

@@ -29,7 +29,15 @@ public:
     int ParseCommandLine(const char* commandLine);
     // In record mode, tells the environment that the debugger has started.
     void NotifyStart();
-    void OpenFile(const char* file, std::uint32_t line, std::uint32_t column);
+    // 1 when the request reached the partner (sent, or the editor
+    // started), 0 when it did not. Only the editor's problems are shown
+    // here; the caller reports the others.
+    int OpenFile(const char* file, std::uint32_t line, std::uint32_t column);
+    // The command line named a partner.
+    bool IsActive() const { return mode_ != LinkMode::None; }
+    // The partner can be asked now: the environment's socket is there, or
+    // an editor is named.
+    bool PartnerExists() const;
 
     LinkMode mode() const { return mode_; }
     const std::string& editor() const { return editor_; }
@@ -38,8 +46,8 @@ public:
     const std::string& channel() const { return channel_; }
 
 private:
-    void send(std::uint32_t kind, const std::string& data) const;
-    void startEditor(const char* file, std::uint32_t line, std::uint32_t column);
+    bool send(std::uint32_t kind, const std::string& data) const;
+    bool startEditor(const char* file, std::uint32_t line, std::uint32_t column);
     // Collects editors that have ended; the link does not wait for them.
     void reapEditors();
 

@@ -17,6 +17,8 @@
 #include "core/api/in2.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/prompt_port.h"
+#include "host/frame/views/font_description.h"
 #include "host/frame/profile/profile_functions.h"
 #include "rtos_fixture.h"
 #include "tests/addins/rtos/kernel_trace_fakes.h"
@@ -495,6 +497,24 @@ TEST_P(KernelTraceWindowTest, CommandsZoomChangeTheModeAndASearchBringsTheIndica
     view->OnCommand(kt_command::kRestart);
     EXPECT_EQ(fakeTraceCore().calls, (std::vector<std::string>{"Rtt_Stop", "Rtt_Clear", "Rtt_Restart"}));
     stop();
+
+    // The font dialog's choice: taller rows, the columns laid out again.
+    class FontPrompt final : public host::PromptPort {
+    public:
+        std::optional<host::FontChoice> chooseFont(const FontDescription&) override {
+            QFont big(QStringLiteral("Monospace"));
+            big.setPixelSize(30);
+            return host::FontChoice{host::descriptionFromFont(big), 0};
+        }
+    };
+    vqbApp().SetPromptPort(std::make_shared<FontPrompt>());
+    const int rowHeight = model.RowHeight();
+    const int nameRight = model.Columns()[TraceColumns::kName].right;
+    view->OnCommand(kt_command::kFont);
+    vqbApp().SetPromptPort(nullptr);
+    EXPECT_GT(model.RowHeight(), rowHeight);
+    EXPECT_GT(model.Columns()[TraceColumns::kName].right, nameRight);
+    EXPECT_EQ(model.Columns().chartLeft(), model.Columns()[TraceColumns::kName].right);
 
     // Init Order forgets the user's order; a load clears the chart.
     AfxWriteProfileString("KN Trace Window : Order of Context", "NumofContext", "1", nullptr);

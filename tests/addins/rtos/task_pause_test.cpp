@@ -81,6 +81,14 @@ protected:
         EXPECT_EQ(IN1_Put_reg(17, 0x8000), 1);
         EXPECT_EQ(IN1_Put_reg(18, 0), 1);
         EXPECT_EQ(IN1_Go_exe(responder->loop), 1);
+        // A time unit ends early once the mailbox is idle again.
+        const std::uint32_t mode = address("__DBG_MODE");
+        kernel_.setWait([this, mode](std::uint32_t ms) {
+            const std::uint32_t start = system::tickCount();
+            do {
+                system::sleepMs(1);
+            } while ((peek(mode, 1).at(0) & 1) != 0 && system::tickCount() - start < ms);
+        });
         return *responder;
     }
 
@@ -359,6 +367,14 @@ TEST_P(TaskPauseTest, ListRowsAndTheSelectedTaskBar) {
     EXPECT_EQ(list.Caption(-1), "nothing...");
 }
 
+// A kernel whose time unit leaves the responder in the target time to
+// answer on a busy machine; it answers at once when it can.
+qel::test::KernelImage respondingKernel() {
+    qel::test::KernelImage image = pauseKernel();
+    image.values["__UNIT_TIME"] = 200;
+    return image;
+}
+
 // The responder in the target serves the mailbox while the program runs.
 TEST_P(TaskPauseTest, ARunningKernelAnswersPauseAndGo) {
     struct Case {
@@ -371,7 +387,7 @@ TEST_P(TaskPauseTest, ARunningKernelAnswersPauseAndGo) {
     };
     for (const Case& c : {Case{"pause", 0, true, 1, 1, 0x42}, Case{"go", 0, false, 1, 0, 0x02},
                           Case{"pause refused", 9, true, 0, 0, 0x02}, Case{"go refused", 9, false, 0, 1, 0x42}}) {
-        ASSERT_TRUE(open(pauseKernel()));
+        ASSERT_TRUE(open(respondingKernel()));
         poke(address("__DBG_MODE"), {0x00});  // the kernel sets bit 7 itself
         poke(address("__TCB_stat") + 1, {c.pause ? std::uint8_t(0x02) : std::uint8_t(0x42)});
         state_.Sync();
@@ -411,7 +427,7 @@ TEST_P(TaskPauseTest, ComeRunsTheTaskToALabelOfTheKernel) {
         const char* label;
     };
     for (const Case& c : {Case{"running task", false, "come2"}, Case{"paused task, let go first", true, "come1"}}) {
-        ASSERT_TRUE(open(pauseKernel()));
+        ASSERT_TRUE(open(respondingKernel()));
         poke(address("__TCB_stat") + 1, {c.pausedBefore ? std::uint8_t(0x42) : std::uint8_t(0x02)});
         state_.ClearAll();
         state_.Sync();

@@ -11,19 +11,25 @@
 #include "addins/rtos/taskpause/kn_tsk_src_view.h"
 #include "addins/rtos/taskpause/task_pause_commands.h"
 #include "core/api/asm.h"
+#include "core/api/env.h"
 #include "core/api/err.h"
 #include "core/api/in1.h"
 #include "core/api/load.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/profile/profile_functions.h"
+#include "host/datawin/dialogs/disp_area_dlg.h"
+#include "host/frame/commands/prompt_port.h"
+#include "host/frame/views/font_description.h"
 #include "host/frame/views/sizer_bar.h"
 #include "host/srcwin/source_view_commands.h"
 #include "rtos_fixture.h"
 #include "tests/support/kernel_image/kernel_responder.h"
 #include "tests/support/kernel_image/task_pause_image.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPointer>
@@ -428,7 +434,10 @@ int disasmRow(CKnTskSrcView* source, std::uint32_t address) {
 }
 
 TEST_P(TaskPauseWindowTest, PausesRunsToAnAddressAndLetsGoWhileTheKernelRuns) {
-    ASSERT_TRUE(loadKernel(pauseKernel()));
+    // A time unit that leaves the responder time to answer on a busy machine.
+    qel::test::KernelImage image = pauseKernel();
+    image.values["__UNIT_TIME"] = 50;
+    ASSERT_TRUE(loadKernel(image));
     const std::uint32_t status = symbol("__TCB_stat");
     poke(status + 1, {0x02});
     // The kernel responder runs in the target; task 2's saved context
@@ -508,6 +517,106 @@ TEST_P(TaskPauseWindowTest, PausesRunsToAnAddressAndLetsGoWhileTheKernelRuns) {
     for (std::uint32_t id : {tp_command::kGo, tp_command::kCome, tp_command::kPause})
         EXPECT_FALSE(frame->State(id).enabled) << id;
     EXPECT_TRUE(messages().empty()) << messages().front();
+}
+
+// The font the test chooses in answer to the font dialog.
+class FontPrompt final : public host::PromptPort {
+public:
+    std::optional<host::FontChoice> chooseFont(const FontDescription&) override { return choice; }
+    std::optional<host::FontChoice> choice;
+};
+
+TEST_P(TaskPauseWindowTest, FontViewContextMenuAndResetServeThePanes) {
+    ASSERT_TRUE(loadKernel(pauseKernel()));
+    poke(kPauseStackTop + 4, {0x56, 0x34, 0x12, 0xEE});
+    auto prompt = std::make_shared<FontPrompt>();
+    vqbApp().SetPromptPort(prompt);
+    CKnTskPauseWnd* frame = openWindow();
+    ASSERT_NE(frame, nullptr);
+    CKnTskPauseView* view = list(frame);
+    CKnTskSrcView* source = pane(frame);
+    source->OnCommand(cmd::kDisasmMode);
+    clickRow(view, 2);
+    ASSERT_TRUE(source->PausedPcShown());
+
+    // Font...: both panes take the chosen font.
+    QFont big = QFont(frame->font());
+    big.setPointSize(big.pointSize() + 8);
+    prompt->choice = host::FontChoice{host::descriptionFromFont(big), 0};
+    const int rowBefore = view->Layout().rowHeight();
+    frame->OnCommand(cmd::kFont);
+    EXPECT_GT(view->Layout().rowHeight(), rowBefore);
+    EXPECT_EQ(source->FontDescription().height, prompt->choice->font.height);
+    EXPECT_EQ(frame->WindowFont().height, prompt->choice->font.height);
+
+    // View, then "PC": back to the paused program counter.
+    source->ChgViewAddr(kCodeBase);
+    ASSERT_LT(disasmRow(source, kTask2SavedPc), 0);
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<CDispAreaDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->PcButton()->click();
+    });
+    frame->OnCommand(cmd::kView);
+    EXPECT_GT(disasmRow(source, kTask2SavedPc), 0);
+
+    // The context menu of the text column: nothing that changes the
+    // program, and no editor without one configured.
+    QRect cell;
+    ASSERT_TRUE(source->GetRectColumn(CSrcView::kColText, 1, cell));
+    QMenu* menu = source->PaneContextMenu(cell.center());
+    ASSERT_NE(menu, nullptr);
+    bool editorSeen = false;
+    for (QAction* action : menu->actions()) {
+        const auto id = action->data().toUInt();
+        EXPECT_NE(id, cmd::kLineAssemble);
+        EXPECT_NE(id, cmd::kSetPcHere);
+        EXPECT_NE(id, cmd::kSaveMix);
+        if (id == cmd::kOpenEditor) {
+            editorSeen = true;
+            EXPECT_FALSE(action->isEnabled());
+        }
+    }
+    EXPECT_TRUE(editorSeen);
+    delete menu;
+
+    // A reset forgets every pause.
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1003);
+    EXPECT_FALSE(source->PausedPcShown());
+    EXPECT_EQ(view->List().PauseText(1), "");
+    QPointer<CKnTskPauseWnd> closing(frame);
+    frame->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete closing.data();
+    FontDescription stored{};
+    std::int32_t points = 0;
+    ENV_Read_PrivateFont2("KnTskPauseWindow", "KnTskPauseWindowFont", &stored, &points);
+    EXPECT_EQ(stored.height, prompt->choice->font.height);
+    vqbApp().SetPromptPort(nullptr);
+}
+
+// The break-task byte cannot be written: the core's reason is shown, and
+// no request is posted.
+TEST_P(TaskPauseWindowTest, AFailedWriteOfTheBreakTaskShowsTheCoresError) {
+    qel::test::KernelImage image = pauseKernel();
+    image.tables["__BRKtsk"] = {1, {}, 0x1000000};
+    ASSERT_TRUE(loadKernel(image));
+    poke(symbol("__TCB_stat") + 1, {0x02});
+    CKnTskPauseWnd* frame = openWindow();
+    ASSERT_NE(frame, nullptr);
+    writeLoopProgram();
+    ASSERT_EQ(IN1_Go_exe(0x1000), 1);
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1001);
+    clickRow(list(frame), 2);
+    ASSERT_TRUE(frame->State(tp_command::kPause).enabled);
+    frame->OnCommand(tp_command::kPause);
+    const auto shown = messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].find("Task Pause function"), std::string::npos) << shown[0];
+    EXPECT_EQ(peek(symbol("__SYS_ISS"), 2), (std::vector<std::uint8_t>{0, 0}));
+    EXPECT_EQ(peek(symbol("__DBG_MODE"), 1).at(0), 0x80);
+    ASSERT_EQ(IN1_Stop_exe(), 1);
+    ASSERT_TRUE(waitStopped());
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, TaskPauseWindowTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);

@@ -3,6 +3,7 @@
 #include "host/frame/idelink/ide_records.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "tests/host/idelink/partner_socket.h"
 #include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
@@ -24,38 +25,6 @@ namespace qel::host::idelink::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// A socket the test listens on, as the development environment would.
-class Partner {
-public:
-    explicit Partner(const std::filesystem::path& path) : path_(path) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(fd_, 4);
-    }
-    ~Partner() { ::close(fd_); }
-    Partner(const Partner&) = delete;
-    Partner& operator=(const Partner&) = delete;
-
-    // Everything one connection sent; empty when none came.
-    std::string receive() {
-        pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 2000) <= 0) return {};
-        const int peer = ::accept(fd_, nullptr, nullptr);
-        std::string data;
-        char chunk[1024];
-        for (ssize_t n; (n = ::recv(peer, chunk, sizeof chunk, 0)) > 0;) data.append(chunk, std::size_t(n));
-        ::close(peer);
-        return data;
-    }
-
-private:
-    std::filesystem::path path_;
-    int fd_ = -1;
-};
 
 std::string words(std::initializer_list<std::uint32_t> values) {
     std::string out;
@@ -171,7 +140,7 @@ TEST_F(IdeLinkTest, AnyFileNameReachesTheEditorAsOneArgument) {
         std::filesystem::remove(folder_.path() / "recorded");
         IdeLink link;
         link.ParseCommandLine(("-ed=" + recorder + " \"-op=%longfile% +%line%:%char%\"").c_str());
-        link.OpenFile(name.c_str(), 42, 7);
+        EXPECT_EQ(link.OpenFile(name.c_str(), 42, 7), 1);
         const auto lines = recorded();
         ASSERT_EQ(lines.size(), 3u) << name;
         EXPECT_EQ(lines[1], name);
@@ -193,7 +162,7 @@ TEST_F(IdeLinkTest, EditorProblemsAreShownAndNothingStarts) {
         IdeLink link;
         link.ParseCommandLine(c.commandLine);
         const auto before = messages().size();
-        link.OpenFile("a.c", 1, 1);
+        EXPECT_EQ(link.OpenFile("a.c", 1, 1), 0);
         ASSERT_EQ(messages().size(), before + 1) << c.commandLine;
         EXPECT_EQ(messages().back(), c.message);
     }
@@ -210,17 +179,18 @@ TEST_F(IdeLinkTest, RecordsReachTheEnvironmentByteForByte) {
 
     IdeLink text;
     text.ParseCommandLine(("-zim=" + socket.string()).c_str());
-    text.OpenFile("src/a.c", 12, 3);
+    EXPECT_TRUE(text.PartnerExists());
+    EXPECT_EQ(text.OpenFile("src/a.c", 12, 3), 1);
     std::string body = "-f=src/a.c -fl=12";
     body.resize(279, '\0');
     EXPECT_EQ(partner.receive(), words({1, 279}) + body);
-    text.OpenFile("", 12, 3);  // no name, no request
+    EXPECT_EQ(text.OpenFile("", 12, 3), 0);  // no name, no request
 
     IdeLink records;
     records.ParseCommandLine(("-zim=" + socket.string() + " -zdi=-5").c_str());
     records.NotifyStart();
     EXPECT_EQ(partner.receive(), words({101, 276, 276, std::uint32_t(-5), 0, 0}) + std::string(260, '\0'));
-    records.OpenFile("src/a.c", 12, 3);
+    EXPECT_EQ(records.OpenFile("src/a.c", 12, 3), 1);
     std::string name = "src/a.c";
     name.resize(260, '\0');
     EXPECT_EQ(partner.receive(), words({102, 276, 276, std::uint32_t(-5), 12, 3}) + name);
@@ -245,8 +215,12 @@ TEST_F(IdeLinkTest, NobodyListeningIsNoError) {
     IdeLink link;
     link.ParseCommandLine(("-zim=" + (folder_.path() / "absent").string() + " -zdi=1").c_str());
     link.NotifyStart();
-    link.OpenFile("a.c", 1, 1);
+    EXPECT_TRUE(link.IsActive());
+    EXPECT_FALSE(link.PartnerExists());
+    // Not shown here: the caller says the file could not be opened.
+    EXPECT_EQ(link.OpenFile("a.c", 1, 1), 0);
     EXPECT_TRUE(messages().empty());
+    EXPECT_FALSE(IdeLink().IsActive());
 }
 
 TEST_F(IdeLinkTest, APartnerOfAnotherUserGetsNothing) {

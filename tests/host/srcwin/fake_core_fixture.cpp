@@ -63,6 +63,9 @@ qel::host::CoreFunctions fakeCoreFunctions() {
         return std::int32_t{1};
     };
     f.LOAD_AddrToObj = [](std::uint32_t address) { return g_core.objectAt(address); };
+    f.LOAD_GetFullPath = [](const char* file) -> const char* {
+        return file && g_core.file == file && !g_core.fullPath.empty() ? g_core.fullPath.c_str() : nullptr;
+    };
     f.LOAD_GetNowObj = []() -> const char* { return g_core.scope.empty() ? nullptr : "now"; };
     f.LOAD_SetObjScope = [](const char* name) {
         g_core.scope = name ? name : "";
@@ -139,6 +142,12 @@ qel::host::CoreFunctions fakeCoreFunctions() {
         return 1;
     };
     f.IN1_Check_PB_Mem_Area = [] { return 1; };
+    f.IN1_Check_Hbreak = [] { return g_core.hardwareBreak; };
+    f.IN1_Set_Hbreak = [] {
+        if (g_core.hardwareSetFails) return 0;
+        ++g_core.hardwareSets;
+        return 1;
+    };
     f.IN1_Get_service_info = [](std::int32_t number) {
         auto it = g_core.services.find(number);
         return it == g_core.services.end() ? std::int32_t{0} : it->second;

@@ -63,6 +63,10 @@ struct FakeCore {
     std::int32_t mFlag = 0;
     std::int32_t xFlag = 0;
     bool mxFails = false;
+    // Hardware breaks: whether one is set, the sets asked, a failing set.
+    int hardwareBreak = 0;
+    int hardwareSets = 0;
+    bool hardwareSetFails = false;
     std::uint32_t asmM = 0;
     std::uint32_t asmX = 0;
 

@@ -50,7 +50,13 @@ protected:
     std::string symbol_;
     bool running_ = false;
     SourceViewModel view_{core_,
-                          {nullptr, [this] { ++errors_; }, [] { return 10; }, [this] { return running_; }, {}, {}, {}, {}, {}},
+                          [this] {
+                              qel::srcwin::SourceViewPorts p;
+                              p.showError = [this] { ++errors_; };
+                              p.lineMax = [] { return 10; };
+                              p.running = [this] { return running_; };
+                              return p;
+                          }(),
                           64};
     int errors_ = 0;
     // What the program window asked of the main window and the loader.

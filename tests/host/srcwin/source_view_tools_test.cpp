@@ -55,7 +55,14 @@ protected:
 
     std::filesystem::path dir_;
     qel::host::CoreFunctions core_ = qel::test::fakeCoreFunctions();
-    SourceViewModel view_{core_, {nullptr, [] {}, [] { return 10; }, [] { return false; }, {}, {}, {}, {}, {}}, 64};
+    SourceViewModel view_{core_,
+                          [] {
+                              qel::srcwin::SourceViewPorts p;
+                              p.lineMax = [] { return 10; };
+                              p.running = [] { return false; };
+                              return p;
+                          }(),
+                          64};
 };
 
 TEST_F(SourceViewToolsTest, FindMovesDownAndUpFromTheSelection) {

@@ -1,8 +1,10 @@
-// The source view's M/X flag dialogs: on a target whose instruction lengths
-// follow its M and X flags, moves to an address or a file ask the flags to
-// disassemble with.
+// The dialogs that answer the source view model's questions: on a target
+// whose instruction lengths follow its M and X flags, moves to an address
+// or a file ask the flags to disassemble with; a function name shared by
+// several functions asks which one is meant.
 #include "host/srcwin/src_view.h"
 
+#include "host/frame/rundialogs/overloading_dlg.h"
 #include "host/srcwin/disp_address_flag_dlg.h"
 #include "host/srcwin/source_select_mx_dlg.h"
 #include "host/srcwin/src_address_flag_dlg.h"
@@ -13,7 +15,14 @@ using qel::srcwin::MxAnswer;
 using qel::srcwin::MxFlags;
 using qel::srcwin::MxSourceAnswer;
 
-void CSrcView::addMxQuestions(qel::srcwin::SourceViewPorts& ports) {
+void CSrcView::addQuestions(qel::srcwin::SourceViewPorts& ports) {
+    ports.chooseFunction = [this](const std::string& name) -> std::optional<std::uint32_t> {
+        COverloadingDlg dialog(QString::fromLocal8Bit(name.c_str()), this);
+        std::uint32_t start = 0;
+        std::uint32_t end = 0;
+        if (dialog.exec() != QDialog::Accepted || !dialog.GetFuncAddr(start, end)) return std::nullopt;
+        return start;
+    };
     ports.askMxAddress = [this](std::uint32_t address, MxFlags flags) -> std::optional<MxAnswer> {
         CDispAddressFlagDlg dialog(this);
         dialog.m_strAddress = addressText(address);
