@@ -1,15 +1,17 @@
-// The kernel trace: a whole generated trace of 65,536 cycles analysed
-// through the bound core calls (cycles per second; the goal is a full trace
-// in under a second), and one chart pass over 20,000 items (the goal is
-// under 16 ms).
+// The kernel trace: a whole trace of 65,536 cycles of the kernel script,
+// served by the trace double, analysed through the bound core calls
+// (cycles per second; the goal is a full trace in under a second), and one
+// chart pass over 20,000 items (the goal is under 16 ms).
 #include "addins/rtos/kntrace/kernel_trace_analysis.h"
 #include "addins/rtos/kntrace/kernel_trace_core.h"
 #include "addins/rtos/kntrace/time_chart.h"
 #include "addins/rtos/kntrace/trace_display_settings.h"
 #include "addins/rtos/library/rtos_library.h"
-#include "core/target/trace/trace_record.h"
+#include "tests/support/kernel_image/kernel_trace_script.h"
+#include "tests/support/kernel_trace_double/kernel_trace_double.h"
 
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <map>
@@ -27,81 +29,71 @@ RtosLibrary& rtosLibrary() {
 namespace {
 
 using namespace qel::rtos;
-namespace bit = qel::core::trace::bit;
+using qel::test::KernelTraceLayout;
 
-constexpr std::uint32_t kRunTsk = 0x4001;
-constexpr std::uint32_t kSysTrc = 0x4010;
-constexpr std::uint32_t kTcbStat = 0x4020;
-constexpr std::uint32_t kIntVector = 0x8000;
-constexpr std::uint32_t kTasks = 8;
-
-std::vector<QelTraceRecord> cycles;
+const KernelTraceLayout layout;
 
 std::int32_t symToVal(std::int32_t, const char* name, std::uint32_t* value) {
     static const std::map<std::string, std::uint32_t> symbols = {
-        {"__RUNtsk", kRunTsk}, {"__SYS_TRC", kSysTrc},     {"__TCB_stat", kTcbStat},
-        {"__NUM_TSK", kTasks}, {"__INT_VECTOR", kIntVector}, {"__D_TCB_ENT", 0x9000}};
+        {"__RUNtsk", layout.runTsk},     {"__SYS_TRC", layout.sysTrc},         {"__TCB_stat", layout.tcbStat},
+        {"__NUM_TSK", layout.tasks},     {"__INT_VECTOR", layout.intVector},   {"__D_TCB_ENT", layout.tcbEntries},
+        {"__INTOS_20", 1}};
     const auto found = symbols.find(name);
     if (found == symbols.end()) return 0;
     *value = found->second;
     return 1;
 }
 
+// The vector slots and task entries as the kernel image holds them.
 int getMemEndian(std::uint32_t address, std::uint32_t count, std::uint32_t, std::uint32_t* values) {
-    for (std::uint32_t i = 0; i < count; ++i) values[i] = address + 0x1000;
-    return 1;
-}
-
-int getArea(std::int32_t* first, std::int32_t* last) {
-    *first = 0;
-    *last = static_cast<std::int32_t>(cycles.size()) - 1;
-    return 1;
-}
-
-int servedCycle(std::uint32_t n, QelTraceRecord* out) {
-    if (n >= cycles.size()) return 0;
-    *out = cycles[n];
-    return 1;
-}
-
-int getMode(std::int32_t* mode) {
-    *mode = 268;
-    return 1;
-}
-
-QelTraceRecord cycle(std::uint32_t address, std::uint32_t data, std::uint16_t status, double time) {
-    QelTraceRecord r{};
-    r.address = address;
-    r.data = data;
-    r.status = status;
-    r.time = time;
-    return r;
-}
-
-// Service calls one after the other: the entry through vector 63, five
-// words, a task's status, the dispatch, four words that end the call.
-void generate(std::size_t count) {
-    cycles.clear();
-    double t = 0;
-    for (std::uint32_t call = 0; cycles.size() < count; ++call) {
-        const std::uint32_t task = call % kTasks;
-        cycles.push_back(cycle(kIntVector + 4 * 63 + 2, 0, bit::kBusKind, t += 3));
-        for (std::uint32_t w : {0x1Au, 0u, 0u, 0u, 1u}) cycles.push_back(cycle(kSysTrc, w, bit::kWrite, t += 1));
-        cycles.push_back(cycle(kTcbStat + task, 18, bit::kWrite | bit::kByteBus, t += 2));
-        cycles.push_back(cycle(kRunTsk, task + 1, bit::kWrite | bit::kByteBus, t += 2));
-        for (std::uint32_t w : {0u, 0u, 0u, 0u}) cycles.push_back(cycle(kSysTrc, w, bit::kWrite, t += 1));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint32_t at = address + 4 * i;
+        if (at >= layout.intVector && at < layout.intVector + 256) {
+            values[i] = qel::test::vectorHandler((at - layout.intVector) / 4);
+        } else if (at >= qel::test::kFixedVectorSlots) {
+            values[i] = qel::test::vectorHandler(100 + (at - qel::test::kFixedVectorSlots) / 4);
+        } else {
+            values[i] = qel::test::taskEntry((at - layout.tcbEntries) / 4 + 1);
+        }
     }
-    cycles.resize(count);
+    return 1;
 }
 
-RtosCoreFunctions core() {
-    RtosCoreFunctions c;
+// The kernel script's rounds, cut to `count` cycles and served by the
+// trace double: the cycles cross into the library as the windows read
+// them from the core.
+struct ServedTrace {
+    std::size_t cycles = 0;
+    RtosCoreFunctions core;
+};
+
+ServedTrace serve(std::size_t count) {
+    static void* const handle = ::dlopen(QEL_KERNEL_TRACE_DOUBLE, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) throw std::runtime_error(std::string("the trace double does not load: ") + ::dlerror());
+    const auto state =
+        reinterpret_cast<KernelTraceDoubleStateFn>(::dlsym(handle, kKernelTraceDoubleState));
+    if (!state) throw std::runtime_error("not the trace double");
+    // The rounds after the first are the shortest.
+    const std::size_t round = qel::test::kernelScriptRounds(2, layout).records().size() -
+                              qel::test::kernelScriptRounds(1, layout).records().size();
+    std::vector<QelTraceRecord> records =
+        qel::test::kernelScriptRounds(static_cast<int>(count / round) + 1, layout).records();
+    records.resize(count);
+    state()->reset();
+    state()->traceMode = 268;
+    state()->cycles = std::move(records);
+
+    ServedTrace served;
+    served.cycles = count;
+    RtosCoreFunctions& c = served.core;
     c.LOAD_SymToVal = &symToVal;
     c.IN1_Get_Mem_Endian = &getMemEndian;
-    c.IN2_Get_rtt_area = &getArea;
-    c.IN2_Get_rtt_data = asBound<decltype(c.IN2_Get_rtt_data)>(&servedCycle);
-    c.IN2_Get_rp_mode = &getMode;
-    return c;
+    c.IN2_Get_rtt_area = reinterpret_cast<decltype(c.IN2_Get_rtt_area)>(::dlsym(handle, "IN2_Get_rtt_area"));
+    c.IN2_Get_rtt_data = reinterpret_cast<decltype(c.IN2_Get_rtt_data)>(::dlsym(handle, "IN2_Get_rtt_data"));
+    c.IN2_Get_rp_mode = reinterpret_cast<decltype(c.IN2_Get_rp_mode)>(::dlsym(handle, "IN2_Get_rp_mode"));
+    if (!c.IN2_Get_rtt_area || !c.IN2_Get_rtt_data || !c.IN2_Get_rp_mode)
+        throw std::runtime_error("the trace double lacks a trace name");
+    return served;
 }
 
 void analyse(KernelTraceAnalysis& analysis) {
@@ -111,15 +103,14 @@ void analyse(KernelTraceAnalysis& analysis) {
 }
 
 void BM_AnalyseFullTrace(benchmark::State& state) {
-    generate(65536);
-    const RtosCoreFunctions c = core();
+    const ServedTrace served = serve(65536);
     KernelTraceAnalysis analysis;
-    analysis.setCore(&c);
+    analysis.setCore(&served.core);
     for (auto _ : state) {
         analyse(analysis);
         benchmark::DoNotOptimize(analysis.analysis().items().size());
     }
-    state.counters["cycles/s"] = benchmark::Counter(double(cycles.size()) * double(state.iterations()),
+    state.counters["cycles/s"] = benchmark::Counter(double(served.cycles) * double(state.iterations()),
                                                     benchmark::Counter::kIsRate);
     state.counters["items"] = double(analysis.analysis().items().size());
 }
@@ -127,10 +118,9 @@ BENCHMARK(BM_AnalyseFullTrace)->Unit(benchmark::kMillisecond);
 
 // What a repaint computes for every item: its x, its bar and its colour.
 void BM_ChartPass(benchmark::State& state) {
-    generate(65536);
-    const RtosCoreFunctions c = core();
+    const ServedTrace served = serve(65536);
     KernelTraceAnalysis analysis;
-    analysis.setCore(&c);
+    analysis.setCore(&served.core);
     analyse(analysis);
     const AnalysisItemList& items = analysis.analysis().items();
     double first = 0;

@@ -73,18 +73,18 @@ TEST_F(KernelScriptTest, EachEventLeavesTheCyclesOfItsItems) {
     const std::vector<Case> cases = {
         {"a call that blocks and dispatches",
          [](KernelScript& s) {
-             s.call({.vector = 63, .code = 0x1A, .inputs = {0, 0, 0, 2}, .states = {{1, 4}}, .dispatch = 2,
+             s.call({.vector = 63, .code = 0x1A, .inputs = {0, 0, 0, 2}, .states = {{1, 18}}, .dispatch = 2,
                      .returns = false});
          },
-         "30>21/63 C1:26,0,0,0,2 S1=4 31>20/2"},
+         "30>21/63 C1:26,0,0,0,2 S1=18 31>20/2"},
         {"a call that returns its error and outputs",
          [](KernelScript& s) {
              s.call({.vector = 63, .code = 0x1E, .inputs = {0, 0, 0, 1}, .error = 0xFFE7, .outputs = {0, 0x5000}});
          },
          "30>21/63 C1:30,0,0,0,1,65511,0,20480,0 31>22/0"},
         {"a status change inside a returning call",
-         [](KernelScript& s) { s.call({.vector = 62, .code = 0x32, .inputs = {0, 0, 0, 3}, .states = {{3, 1}}}); },
-         "30>21/62 C1:50,0,0,0,3,0,0,0,0 S3=1 31>22/0"},
+         [](KernelScript& s) { s.call({.vector = 62, .code = 0x32, .inputs = {0, 0, 0, 3}, .states = {{3, 0}}}); },
+         "30>21/62 C1:50,0,0,0,3,0,0,0,0 S3=0 31>22/0"},
         {"calls through 58-61 write no code",
          [](KernelScript& s) {
              s.call({.vector = 60});
@@ -105,10 +105,10 @@ TEST_F(KernelScriptTest, EachEventLeavesTheCyclesOfItsItems) {
          "30>21/20 30>21/61 C1:257,257,257,257,257 31>20/4"},
         {"idle starts at the dispatch of task 0 and ends when a task is woken",
          [](KernelScript& s) {
-             s.call({.vector = 63, .code = 0x10, .states = {{2, 4}}, .dispatch = 0});
+             s.call({.vector = 63, .code = 0x10, .states = {{2, 6}}, .dispatch = 0});
              s.wake(3);
          },
-         "30>21/63 C1:16,0,0,0,0 S2=4 32>20/0 33>20/3"},
+         "30>21/63 C1:16,0,0,0,0 S2=6 32>20/0 33>20/3"},
         {"a trace that starts inside a call", [](KernelScript& s) { s.tailOfCall({0, 0x40}); }, "31>22/0"},
     };
     for (const Case& c : cases) {

@@ -134,6 +134,12 @@ private:
 private slots:
     void init() {
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root_.path() / "config").string()));
+        // The single-instance folder of the test's own: a desktop someone
+        // runs on this machine must not take the start-up's hand-over.
+        const auto runtime = root_.path() / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
         vqbApp().Reset();
         ui_ = std::make_shared<ui::RecordingUiServices>();
         ui::installUiServices(ui_);

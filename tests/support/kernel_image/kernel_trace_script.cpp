@@ -183,9 +183,10 @@ KernelScript& KernelScript::pause(double time) {
 
 KernelScript kernelScriptRounds(int rounds, KernelTraceLayout layout) {
     KernelScript s(layout);
-    constexpr std::uint8_t kWaiting = 0x04, kReady = 0x01, kDormant = 0x10;
+    // The kernel's task states: ready, dormant, waiting for a semaphore, delayed.
+    constexpr std::uint8_t kReady = 0, kDormant = 1, kWaitSemaphore = 18, kDelayed = 6;
     for (int round = 0; round < rounds; ++round) {
-        s.call({.vector = 63, .code = 0x1A, .inputs = {0, 0, 0, 1}, .states = {{1, kWaiting}}, .dispatch = 2,
+        s.call({.vector = 63, .code = 0x1A, .inputs = {0, 0, 0, 1}, .states = {{1, kWaitSemaphore}}, .dispatch = 2,
                 .returns = false});
         s.pause(100);
         s.interrupt(10).interrupt(11);
@@ -194,7 +195,7 @@ KernelScript kernelScriptRounds(int rounds, KernelTraceLayout layout) {
         s.call({.vector = 62, .code = 0x3C, .inputs = {0, 0, 0, 1}, .states = {{1, kReady}}});
         s.call({.vector = 61, .dispatch = 1, .returns = false});
         s.pause(50);
-        s.call({.vector = 63, .code = 0x22, .inputs = {0, 0x20}, .states = {{1, kWaiting}}, .dispatch = 0});
+        s.call({.vector = 63, .code = 0x22, .inputs = {0, 0x20}, .states = {{1, kDelayed}}, .dispatch = 0});
         s.pause(200);
         s.wake(3);
         s.call({.vector = 63, .code = 0x18, .inputs = {0, 0, 0, 1}});
