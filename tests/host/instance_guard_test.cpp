@@ -2,6 +2,7 @@
 // second process handing its request to the first over the real socket.
 #include "host/frame/app/instance_guard.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "platform/ipc/ipc_name.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/window/message_ids.h"
@@ -91,8 +92,45 @@ TEST(HandOverPeer, OnlyTheSameUserIsAllowed) {
     EXPECT_FALSE(InstanceGuard::peerAllowed(1001, 1000));
 }
 
+// Sets or clears the IPC scope for one test and puts the test process's back.
+class IpcScope {
+public:
+    explicit IpcScope(const char* scope) {
+        if (const char* old = std::getenv(ipc::kScopeVariable)) previous_ = old;
+        if (scope) ::setenv(ipc::kScopeVariable, scope, 1);
+        else ::unsetenv(ipc::kScopeVariable);
+    }
+    ~IpcScope() {
+        if (previous_) ::setenv(ipc::kScopeVariable, previous_->c_str(), 1);
+        else ::unsetenv(ipc::kScopeVariable);
+    }
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST(InstanceFolder, IsTheProductsOwnUnlessARunNamesAScope) {
+    const struct {
+        const char* scope;
+        const char* folder;
+    } cases[] = {
+        {nullptr, "qeltest"},
+        {"", "qeltest"},
+        {"test123", "qeltest.test123"},
+        {"a/b c", "qeltest.a%2Fb%20c"},
+    };
+    RuntimeFolder runtime;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scope ? c.scope : "(unset)");
+        const IpcScope scope(c.scope);
+        std::string error;
+        EXPECT_EQ(InstanceGuard::folderFor("qeltest", &error), runtime.root() / "qelvar" / c.folder) << error;
+    }
+}
+
 TEST(InstanceFolder, IsMadePrivateAndRefusedWhenOthersCanReachIt) {
     RuntimeFolder runtime;
+    const IpcScope unscoped(nullptr);
     std::string error;
     const auto folder = InstanceGuard::folderFor("qeltest", &error);
     ASSERT_EQ(folder, runtime.root() / "qelvar" / "qeltest") << error;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace qel::targetgui::test {
 namespace {
@@ -34,6 +35,28 @@ std::set<std::string> exportedNames(const std::filesystem::path& library) {
     return names;
 }
 
+// The names a shared library needs that nothing it loads defines, as the
+// dynamic loader's trace reports them (`ldd -r` relocates without running
+// any of the library's code). A library with such a name would not load.
+std::vector<std::string> unresolvedNames(const std::filesystem::path& library) {
+    std::vector<std::string> names;
+    const std::string command = "ldd -r '" + library.string() + "' 2>&1";
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) return {"(ldd could not be run)"};
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe.get())) {
+        const std::string text(line);
+        if (text.find("undefined symbol") != std::string::npos) names.push_back(text);
+    }
+    return names;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line;
+    return all;
+}
+
 const std::filesystem::path kBin = QELVAR_BIN_DIR;
 const std::string kDefinition = (kBin / "dulosim.def").string();
 const std::string kMcu = (kBin / "dulosim.mcu").string();
@@ -47,6 +70,8 @@ TEST(ShippedBoardFiles, TheDefinitionFileNamesTheProductAndLibrariesOfThisBuild)
         const host::LibraryLocation found = host::locateLibrary(key, value, kDefinition, kBin);
         EXPECT_EQ(found.error, "") << key;
         EXPECT_TRUE(std::filesystem::is_regular_file(found.path)) << key << ": " << found.path;
+        const std::vector<std::string> unresolved = unresolvedNames(found.path);
+        EXPECT_TRUE(unresolved.empty()) << key << ": " << joined(unresolved);
     }
 }
 
@@ -65,6 +90,8 @@ TEST(ShippedBoardFiles, TheDefinitionFilesAddInWindowsAreLibrariesOfThisBuild) {
         const host::LibraryLocation found = host::locateLibrary(
             "Module", fileText(kDefinition, section.c_str(), "Module", "", 1023), kDefinition, kBin);
         ASSERT_EQ(found.error, "");
+        const std::vector<std::string> unresolved = unresolvedNames(found.path);
+        EXPECT_TRUE(unresolved.empty()) << found.path << ": " << joined(unresolved);
         const std::set<std::string> exported = exportedNames(found.path);
         for (const char* key : {"Initialize", "Create", "IsEnableToOpen", "GetOptionMenuID"}) {
             const std::string name = fileText(kDefinition, section.c_str(), key, "", 1023);

@@ -1,5 +1,6 @@
 #include "host/frame/app/instance_guard.h"
 
+#include "platform/ipc/ipc_name.h"
 #include "platform/system/write_all.h"
 
 #include <cerrno>
@@ -122,7 +123,12 @@ std::filesystem::path InstanceGuard::folderFor(std::string_view product, std::st
         base = "/tmp/qelvar-" + std::to_string(::getuid());
     }
     if (!safeFolder(base, error)) return {};
-    const auto folder = base / std::string(product);
+    // Separate runs (the tests') each meet only their own instance, as they
+    // meet only their own links; a user's desktops share the unscoped one.
+    std::string name(product);
+    if (const char* scope = std::getenv(ipc::kScopeVariable); scope && *scope)
+        name += "." + ipc::escapedIpcText(scope);
+    const auto folder = base / name;
     if (!safeFolder(folder, error)) return {};
     return folder;
 }

@@ -4,8 +4,9 @@
 // position to open) to the first over that socket and ends.
 //
 // The folder is $XDG_RUNTIME_DIR/qelvar/<product>, else
-// /tmp/qelvar-<uid>/<product>; it must be the user's own, mode 0700, and no
-// link, or nothing is trusted from it.
+// /tmp/qelvar-<uid>/<product>, with ".<scope>" added under an IPC scope; it
+// must be the user's own, mode 0700, and no link, or nothing is trusted from
+// it.
 #pragma once
 
 #include "platform/portable_types.h"

@@ -4,6 +4,8 @@
 // their command id as the action's data.
 #pragma once
 
+#include "platform/portable_types.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,7 +21,7 @@ inline constexpr const char* kOptionMenuText = "&Option";
 
 // The main window that holds the widget, else the first main window of the
 // application; null when there is none.
-QMainWindow* mainWindowOf(const QWidget* widget);
+QEL_EXPORT QMainWindow* mainWindowOf(const QWidget* widget);
 // The main window's "&Option" popup, null without one.
 QMenu* findOptionMenu(const QWidget* from);
 
