@@ -325,7 +325,7 @@ void COSTraceView::SaveOnClose() {
     const auto save = [this](const QString& section, const QString& key) {
         AfxWriteProfileString(section.toLocal8Bit().constData(), (key + QStringLiteral("View")).toLocal8Bit().constData(),
                               model_.SaveView().c_str(), nullptr);
-        if (rtosLibrary().bound()) {
+        if (rtosLibrary().bound() && vqbApp().GetVqbDllInstance()) {
             rtosCore().ENV_Write_PrivateFont2(section.toLocal8Bit().constData(),
                                               (key + QStringLiteral("Font")).toLocal8Bit().constData(),
                                               fontDescription_, 0);

@@ -41,7 +41,9 @@ void TaskTrace::setCore(const RtosCoreFunctions* core) {
 
 const RtosCoreFunctions* TaskTrace::core() const {
     if (core_) return core_;
-    return rtosLibrary().bound() ? &rtosLibrary().core() : nullptr;
+    // At the program's end the host frees the core before the main window's
+    // children go: a window closing then must not call into it.
+    return rtosLibrary().bound() && vqbApp().GetVqbDllInstance() ? &rtosLibrary().core() : nullptr;
 }
 
 void TaskTrace::bind() {

@@ -16,8 +16,9 @@ public:
     TaskTrace(const TaskTrace&) = delete;
     TaskTrace& operator=(const TaskTrace&) = delete;
 
-    // The core the trace is read through; the bound library's by default.
-    // Tests put a table with a trace of their own here.
+    // The core the trace is read through; the bound library's by default,
+    // none once the host has freed the core library. Tests put a table
+    // with a trace of their own here.
     void setCore(const RtosCoreFunctions* core);
     const RtosCoreFunctions* core() const;
 

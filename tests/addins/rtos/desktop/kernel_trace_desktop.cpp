@@ -46,11 +46,13 @@ std::string KernelTraceDesktop::start(DesktopCore core, const qel::test::KernelT
     std::filesystem::create_directories(bin);
     {
         std::ofstream def(bin / "dulo.def");
-        def << "[GENERAL]\nProductName=qelsim\nWindowCount=2\n[DLLNAME]\nVQBDLL="
+        def << "[GENERAL]\nProductName=qelsim\nWindowCount=4\n[DLLNAME]\nVQBDLL="
             << (core == DesktopCore::TraceDouble ? std::string(QEL_KERNEL_TRACE_DOUBLE) : library("libqelvardll.so"))
             << "\nVQBGUI=" << library("libqelvargui.so") << "\nPARLEX=" << library("libparlex.so") << "\n";
         windowSection(def, 0, "KN Trace Window", kKernelTraceWindowId, "KNTraceWindow");
         windowSection(def, 1, "KN Analyze Window", kKernelAnalysisWindowId, "KNAnalyzeWindow");
+        windowSection(def, 2, "Task Trace Window", kTaskTraceWindowId, "OSTraceWindow");
+        windowSection(def, 3, "Task Analyze Window", kTaskAnalysisWindowId, "OSAnalyzeWindow");
     }
     const auto mcu = bin / "dulo.mcu";
     std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n[BreakPoint]\nCount=8\n";

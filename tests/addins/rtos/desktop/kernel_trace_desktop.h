@@ -2,7 +2,8 @@
 // windows: qelvarsim of kind "2" (a target with the real-time trace), a
 // kernel image the start-up downloads, a definition file naming the core
 // (the trace double or the real core library), the target GUI library, the
-// transport and the RTOS library's kernel trace and analysis windows. The
+// transport and the RTOS library's kernel trace and analysis windows and
+// its task trace and analysis windows. The
 // RTOS library is the test variant this program links; it binds the core's
 // names once the start-up holds the core, as the shipped one does when the
 // start-up loads it.
@@ -24,6 +25,8 @@ namespace qel::rtos::test {
 
 inline constexpr std::int32_t kKernelTraceWindowId = 41903;
 inline constexpr std::int32_t kKernelAnalysisWindowId = 41904;
+inline constexpr std::int32_t kTaskTraceWindowId = 41906;
+inline constexpr std::int32_t kTaskAnalysisWindowId = 41907;
 
 enum class DesktopCore { TraceDouble, Real };
 

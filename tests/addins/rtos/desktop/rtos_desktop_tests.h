@@ -5,5 +5,6 @@ namespace qel::rtos::test {
 
 int runKernelTraceEventsTests(int argc, char** argv);
 int runKernelTraceEndToEndTests(int argc, char** argv);
+int runTaskTraceDesktopTests(int argc, char** argv);
 
 }  // namespace qel::rtos::test
