@@ -112,8 +112,11 @@ int DesktopStartup::InitInstance() {
 
 int DesktopStartup::ExitInstance(std::vector<std::string>* freed) {
     handOver_.reset();
-    const int code = startup_.ExitInstance(freed);
+    // The windows go first, while the libraries they were made from and the
+    // core they call are still loaded: a window's last act (saving its
+    // settings, giving the target's trace settings back) reaches the core.
     frame_.reset();
+    const int code = startup_.ExitInstance(freed);
     pump_.reset();
     return code;
 }

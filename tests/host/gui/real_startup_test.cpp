@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
@@ -331,7 +332,19 @@ private slots:
         QCOMPARE(breaks->List()->item(0)->text(), QStringLiteral("* 000400"));
         std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
         QVERIFY(startup.frame()->grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/main-frame-script-break.png")));
+
+        // Open windows go while the core is still loaded: their last calls reach it.
+        int windowsGone = 0;
+        int goneAfterTheCore = 0;
+        for (QMdiSubWindow* child : startup.frame()->findChildren<QMdiSubWindow*>()) {
+            QObject::connect(child, &QObject::destroyed, [&windowsGone, &goneAfterTheCore] {
+                ++windowsGone;
+                if (!vqbApp().GetVqbDllInstance()) ++goneAfterTheCore;
+            });
+        }
         QCOMPARE(startup.ExitInstance(), 0);
+        QVERIFY(windowsGone >= 2);
+        QCOMPARE(goneAfterTheCore, 0);
     }
 
     // What a newcomer's first run does: the definition and MCU files the
