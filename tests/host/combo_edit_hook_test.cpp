@@ -90,6 +90,22 @@ TEST_F(CompletionTest, NoMatchKeepsTheListAndClearingBringsAllBack) {
     EXPECT_EQ(box.itemData(3).toUInt(), 0x400u);
 }
 
+// Typed into a focused box, as a user types: each key replaces the part the
+// hook completed, so the text never runs on past the name.
+TEST_F(CompletionTest, TypingIntoTheFocusedBoxReplacesWhatWasCompleted) {
+    QComboBox& box = *boxes_[0];
+    dialog_->activateWindow();
+    box.lineEdit()->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog_.get()));
+    ASSERT_TRUE(box.lineEdit()->hasFocus());
+    QTest::keyClick(box.lineEdit(), Qt::Key_A);
+    EXPECT_EQ(box.currentText(), "abc");
+    EXPECT_EQ(box.lineEdit()->selectedText(), "bc");
+    QTest::keyClick(box.lineEdit(), Qt::Key_B);
+    QTest::keyClick(box.lineEdit(), Qt::Key_D);
+    EXPECT_EQ(box.currentText(), "abd");
+}
+
 TEST_F(CompletionTest, MatchingIsCaseSensitive) {
     QTest::keyClicks(boxes_[0]->lineEdit(), "AB");
     EXPECT_EQ(items(*boxes_[0]), QStringList({"ABC"}));

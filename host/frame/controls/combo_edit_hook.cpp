@@ -11,6 +11,10 @@ void ComboEditHook::Install(QWidget* control) {
     list_.clearMatchedData();
     if (auto* box = qobject_cast<QComboBox*>(control)) {
         kind_ = ControlKind::ComboBox;
+        // The hook completes; the box's own inline completer, which acts
+        // once the typed key is in, would drop the completed part's
+        // selection, and the next key would be added after the whole name.
+        box->setCompleter(nullptr);
         // Only the user's typing counts, not the box's own text changes.
         if (box->lineEdit())
             connect(box->lineEdit(), &QLineEdit::textEdited, this, &ComboEditHook::changed);
