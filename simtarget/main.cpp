@@ -54,6 +54,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvarsim: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    if (options->help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The simulator link's program outlives the debugger that started it; the
     // others are test equipment that ends with its parent.
     const bool endWithParent = options->link != LinkKind::SharedMemory;

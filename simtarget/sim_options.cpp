@@ -111,6 +111,11 @@ std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std
             }
             return &args[++i];
         };
+        if (arg == "--help" || arg == "-h") {
+            SimOptions asked;
+            asked.help = true;
+            return asked;
+        }
         if (arg == "--tcp" || arg == "--udp") {
             const std::string* v = value();
             if (!v) return std::nullopt;

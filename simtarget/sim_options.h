@@ -33,6 +33,8 @@ struct SimOptions {
     std::vector<MemoryArea> areas;
     // Areas on an 8-bit bus: one byte per bus cycle.
     std::vector<MemoryArea> byteWideAreas;
+    // --help or -h: the usage is asked for, nothing is served.
+    bool help = false;
 };
 
 inline constexpr const char* kUsage =

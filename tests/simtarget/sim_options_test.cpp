@@ -70,6 +70,17 @@ TEST(SimOptions, TheDeviceAndDatagramLinks) {
     EXPECT_TRUE(parseOptions({"qelvarsim", "--udp", "0", "--udp-faults"}, error)->udpFaults);
 }
 
+TEST(SimOptions, HelpIsAskedWhereverItStands) {
+    std::string error;
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"qelvarsim", "--help"}, {"qelvarsim", "-h"}, {"qelvarsim", "--tcp", "0", "--help"}, {"SIMA", "-h"}}) {
+        const auto options = parseOptions(args, error);
+        ASSERT_TRUE(options) << args.back() << ": " << error;
+        EXPECT_TRUE(options->help);
+    }
+    EXPECT_FALSE(parseOptions({"qelvarsim", "--tcp", "0"}, error)->help);
+}
+
 TEST(SimOptions, RefusedWithAReason) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"qelvarsim"},
