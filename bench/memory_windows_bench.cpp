@@ -19,9 +19,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using qel::bench::sentBlocks;
-
 constexpr std::uint32_t kTop = 0x1000;
 constexpr int kClientLines = 17;  // the title row and 16 data lines
 constexpr int kRuns = 200;
@@ -57,47 +54,22 @@ qel::host::CoreFunctions linkedCore() {
     return core;
 }
 
-struct Figure {
-    double trips = 0;
-    double ms = 0;
-};
+using qel::bench::RunFigure;
 
 // step runs kRuns times after prepare; round trips and milliseconds per run.
-Figure measure(const std::function<void()>& prepare, const std::function<void()>& step) {
-    std::uint64_t trips = 0;
-    double ms = 0;
-    for (int i = 0; i < kRuns; ++i) {
-        if (prepare) prepare();
-        const std::uint64_t before = sentBlocks();
-        const auto start = Clock::now();
-        step();
-        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        trips += sentBlocks() - before;
-    }
-    return {double(trips) / kRuns, ms / kRuns};
+RunFigure measure(const std::function<void()>& prepare, const std::function<void()>& step) {
+    return qel::bench::measureRuns(kRuns, prepare, step);
 }
 
-void print(const char* what, const Figure& figure) {
+void print(const char* what, const RunFigure& figure) {
     std::printf("%-52s %7.2f round trips %8.3f ms\n", what, figure.trips, figure.ms);
-}
-
-// A stop of the simulated program: it runs and is stopped again.
-void stop() {
-    std::uint32_t pc = 0;
-    IN1_Get_PC(&pc);
-    IN1_Go_exe(pc);
-    IN1_Stop_exe();
 }
 
 }  // namespace
 
 int main() {
     std::optional<qel::test::SimProcess> sim;
-    if (!qel::bench::connectSimulatorOverTcp(sim)) {
-        std::fprintf(stderr, "qelvarsim did not start\n");
-        return 1;
-    }
-    qel::bench::putStopLoop();
+    if (!qel::bench::startStopLoopOverTcp(sim)) return 1;
 
     const qel::host::CoreFunctions core = linkedCore();
     const qel::host::DialogErrors quiet{};
@@ -114,7 +86,7 @@ int main() {
         const char* unit = length == 1 ? "Byte" : "Word";
         char label[96];
         std::snprintf(label, sizeof label, "dump window (%s), refresh at a stop", unit);
-        print(label, measure(stop, [&] { dump.OnUpdate(1002); }));
+        print(label, measure(qel::bench::stopOnce, [&] { dump.OnUpdate(1002); }));
         std::snprintf(label, sizeof label, "dump window (%s), one-line scroll down", unit);
         print(label, measure([&] { dump.ChangeViewAddress(kTop); }, [&] {
                   dump.ScrollVertical(qel::host::ViewScroll::LineDown);
@@ -134,10 +106,10 @@ int main() {
         const char* unit = length == 1 ? "Byte" : "Word";
         char label[96];
         std::snprintf(label, sizeof label, "memory window (%s), refresh at a stop", unit);
-        print(label, measure(stop, [&] { memory.OnUpdate(1002); }));
+        print(label, measure(qel::bench::stopOnce, [&] { memory.OnUpdate(1002); }));
         memory.setFollow(true, 2);
         std::snprintf(label, sizeof label, "memory window (%s), refresh following USP", unit);
-        print(label, measure(stop, [&] { memory.OnUpdate(1002); }));
+        print(label, measure(qel::bench::stopOnce, [&] { memory.OnUpdate(1002); }));
         memory.setFollow(false, 0);
         std::snprintf(label, sizeof label, "memory window (%s), one-line scroll down", unit);
         print(label, measure([&] { memory.GoToAddress(kTop); }, [&] {

@@ -5,26 +5,18 @@
 // the entries inside the monitored area. Run by hand: panel_refresh_bench.
 #include <dlfcn.h>
 
-#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "addins/guiio/model/watch_list.h"
+#include "bench/round_trips.h"
 #include "bench/tcp_sim.h"
 #include "core/api/env.h"
 #include "core/api/in1.h"
 #include "core/target/control/target_control.h"
 #include "core/target/monitor/monitor.h"
 #include "tests/support/sim_process.h"
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-std::uint64_t sentBlocks() { return qel::core::control::targetControl().link().sentBlocks(); }
-
-}  // namespace
 
 int main() {
     std::optional<qel::test::SimProcess> sim;
@@ -45,21 +37,9 @@ int main() {
 
     const auto readMemory = [](std::uint32_t address, std::uint8_t& byte) { return IN1_Get_Mem(address, 1, &byte) != 0; };
     constexpr int kStops = 100;
-    std::uint64_t trips = 0;
-    double ms = 0;
-    for (int i = 0; i < kStops; ++i) {
-        std::uint32_t pc = 0;
-        IN1_Get_PC(&pc);
-        IN1_Go_exe(pc);
-        IN1_Stop_exe();
-        const std::uint64_t before = sentBlocks();
-        const auto start = Clock::now();
-        watches.readAll(readMemory);
-        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        trips += sentBlocks() - before;
-    }
+    const qel::bench::RunFigure refresh = qel::bench::measureAtStops(kStops, [&] { watches.readAll(readMemory); });
     std::printf("output panel refresh at a stop: %zu watched bytes: %.2f round trips, %.3f ms per stop\n",
-                watches.entries().size(), double(trips) / kStops, ms / kStops);
+                watches.entries().size(), refresh.trips, refresh.ms);
 
     const auto readMonitor = [](std::uint32_t address, std::uint8_t& byte) {
         std::uint8_t attribute = 0;
@@ -69,19 +49,12 @@ int main() {
     IN1_Get_PC(&pc);
     IN1_Go_exe(pc);
     constexpr int kTicks = 500;
-    trips = 0;
-    ms = 0;
     int sampled = 0;
-    for (int i = 0; i < kTicks; ++i) {
-        const std::uint64_t before = sentBlocks();
-        const auto start = Clock::now();
-        sampled = watches.readInArea(base, size, readMonitor);
-        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        trips += sentBlocks() - before;
-    }
+    const qel::bench::RunFigure tick =
+        qel::bench::measureRuns(kTicks, nullptr, [&] { sampled = watches.readInArea(base, size, readMonitor); });
     IN1_Stop_exe();
     std::printf("RAM-monitor tick: %d of %zu bytes in the area: %.2f round trips, %.3f ms per tick\n", sampled,
-                watches.entries().size(), double(trips) / kTicks, ms / kTicks);
+                watches.entries().size(), tick.trips, tick.ms);
     IN1_Dis_Connect();
     return 0;
 }

@@ -61,21 +61,9 @@ void measure(const char* link, const qel::host::CoreFunctions& core) {
     if (!registers.LoadDefinitionFile(std::string(QELVAR_BIN_DIR) + "/qelvar.rdf")) return;
     qel::bench::putStopLoop();
     constexpr int kStops = 100;
-    std::uint64_t trips = 0;
-    double ms = 0;
-    for (int i = 0; i < kStops; ++i) {
-        std::uint32_t pc = 0;
-        IN1_Get_PC(&pc);
-        IN1_Go_exe(pc);
-        IN1_Stop_exe();
-        const std::uint64_t before = sentBlocks();
-        const auto start = Clock::now();
-        registers.ReadRegisters();
-        ms += msSince(start);
-        trips += sentBlocks() - before;
-    }
+    const qel::bench::RunFigure read = qel::bench::measureAtStops(kStops, [&] { registers.ReadRegisters(); });
     std::printf("%s: register read at a stop: %zu registers: %.2f round trips, %.3f ms per read\n", link,
-                registers.Registers().size(), double(trips) / kStops, ms / kStops);
+                registers.Registers().size(), read.trips, read.ms);
 
     qel::host::CRramData data(core);
     data.SetWindow(data.AreaBase(), 20 * 16);
@@ -83,7 +71,7 @@ void measure(const char* link, const qel::host::CoreFunctions& core) {
     std::uint64_t before = sentBlocks();
     auto start = Clock::now();
     for (int i = 0; i < kTicks; ++i) data.Sample();
-    ms = msSince(start);
+    double ms = msSince(start);
     std::printf("%s: RAM monitor sample: 20 rows: %.2f round trips, %.3f ms per tick\n", link,
                 double(sentBlocks() - before) / kTicks, ms / kTicks);
 

@@ -1,5 +1,5 @@
 // qelvarsim started as its own process and connected over the shared-memory
-// link, with the core linked into the benchmark; the link's sent blocks.
+// link, with the core linked into the benchmark.
 #pragma once
 
 #include <dlfcn.h>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/round_trips.h"
 #include "core/api/env.h"
 #include "core/api/in1.h"
 #include "core/target/control/target_control.h"
@@ -15,8 +16,6 @@
 #include "tests/support/sim_process.h"
 
 namespace qel::bench {
-
-inline std::uint64_t sentBlocks() { return qel::core::control::targetControl().link().sentBlocks(); }
 
 inline bool connectSimulator(std::optional<qel::test::SimProcess>& sim) {
     static void* const transport = dlopen((std::string(QELVAR_LIB_DIR) + "/libparlex.so").c_str(), RTLD_NOW);

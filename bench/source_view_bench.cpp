@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/round_trips.h"
 #include "bench/tcp_sim.h"
 #include "core/api/asm.h"
 #include "core/api/env.h"
@@ -43,7 +44,6 @@ constexpr std::int32_t kRows = 41;  // 40 text rows and the header
 
 std::string g_source;
 
-std::uint64_t sentBlocks() { return qel::core::control::targetControl().link().sentBlocks(); }
 
 qel::host::CoreFunctions linkedCore() {
     qel::host::CoreFunctions core{};
@@ -154,11 +154,7 @@ void refreshAtStop(qel::srcwin::SourceViewModel& view) {
 
 int main() {
     std::optional<qel::test::SimProcess> sim;
-    if (!qel::bench::connectSimulatorOverTcp(sim)) {
-        std::fprintf(stderr, "qelvarsim did not start\n");
-        return 1;
-    }
-    qel::bench::putStopLoop();
+    if (!qel::bench::startStopLoopOverTcp(sim)) return 1;
 
     const qel::host::CoreFunctions core = linkedCore();
     qel::srcwin::SourceViewPorts ports;
@@ -168,15 +164,7 @@ int main() {
     view.ChgViewAddr(0x1000);
 
     constexpr int kStops = 50;
-    std::uint64_t trips = 0;
-    double ms = 0;
-    for (int i = 0; i < kStops; ++i) {
-        std::uint32_t pc = 0;
-        IN1_Get_PC(&pc);
-        IN1_Go_exe(pc);
-        IN1_Stop_exe();
-        const std::uint64_t before = sentBlocks();
-        const auto start = Clock::now();
+    const qel::bench::RunFigure disassembly = qel::bench::measureAtStops(kStops, [&] {
         // What a stop does to the disassembly: emptied, refilled from the
         // top address, then moved to the program counter.
         view.disasm().Clear();
@@ -187,11 +175,9 @@ int main() {
             std::uint32_t address = 0;
             if (view.SelectedRowAddress(r, &address)) (void)view.DisAsmColor(address);
         }
-        ms += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        trips += sentBlocks() - before;
-    }
+    });
     std::printf("program window, disassembly mode, %d rows: %.2f round trips, %.3f ms per stop\n", kRows - 1,
-                double(trips) / kStops, ms / kStops);
+                disassembly.trips, disassembly.ms);
 
     char folderPattern[] = "/tmp/qelvar-source-bench-dir-XXXXXX";
     if (!::mkdtemp(folderPattern)) return 1;
@@ -204,24 +190,14 @@ int main() {
             qel::srcwin::SourceViewModel lines(core, ports, 0);
             if (mode == qel::srcwin::kSourceMode ? !lines.ChgViewSource("lines.c", 1) : !lines.ChgViewMix("lines.c", 1))
                 return 1;
-            std::uint64_t modeTrips = 0;
-            double modeMs = 0;
             int inMode = 0;
-            for (int i = 0; i < kStops; ++i) {
-                std::uint32_t pc = 0;
-                IN1_Get_PC(&pc);
-                IN1_Go_exe(pc);
-                IN1_Stop_exe();
-                const std::uint64_t before = sentBlocks();
-                const auto start = Clock::now();
+            const qel::bench::RunFigure figure = qel::bench::measureAtStops(kStops, [&] {
                 refreshAtStop(lines);
-                modeMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-                modeTrips += sentBlocks() - before;
                 inMode += lines.displayMode() == mode;
-            }
+            });
             std::printf("program window, %s mode, %d rows: %.2f round trips, %.3f ms per stop (%d of %d stops in the mode)\n",
-                        mode == qel::srcwin::kSourceMode ? "source" : "mixed", kRows - 1, double(modeTrips) / kStops,
-                        modeMs / kStops, inMode, kStops);
+                        mode == qel::srcwin::kSourceMode ? "source" : "mixed", kRows - 1, figure.trips, figure.ms,
+                        inMode, kStops);
         }
     }
     std::filesystem::remove_all(folder);

@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,17 @@ inline void putStopLoop() {
     IN1_Put_Mem(0x2000, sizeof function, function);
     IN1_Put_reg(17, 0x4000);
     IN1_Put_PC(0x1000);
+}
+
+// Connected with the stop loop in place; says so on standard error when
+// qelvarsim did not start.
+inline bool startStopLoopOverTcp(std::optional<qel::test::SimProcess>& sim) {
+    if (!connectSimulatorOverTcp(sim)) {
+        std::fprintf(stderr, "qelvarsim did not start\n");
+        return false;
+    }
+    putStopLoop();
+    return true;
 }
 
 }  // namespace qel::bench

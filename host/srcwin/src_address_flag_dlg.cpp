@@ -1,12 +1,11 @@
 #include "host/srcwin/src_address_flag_dlg.h"
 
-#include "host/datawin/dialogs/cwatch_dialog_checks.h"
+#include "host/datawin/dialogs/memory_dialog_layout.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/controls/vq_combo_box.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -25,18 +24,7 @@ CSrcAddressFlagDlg::CSrcAddressFlagDlg(std::int32_t mode, std::uint32_t address,
 
     setWindowTitle(QStringLiteral("Address"));
     auto* layout = new QVBoxLayout(this);
-    box_ = new CVqComboBox(CVqComboBox::kAttached, this);
-    box_->setObjectName(QStringLiteral("1244"));
-    box_->setMinimumContentsLength(20);
-    layout->addWidget(box_);
-    auto* radios = new QHBoxLayout;
-    addressButton_ = new QRadioButton(QStringLiteral("Address"), this);
-    addressButton_->setObjectName(QStringLiteral("1051"));
-    lineButton_ = new QRadioButton(QStringLiteral("Line"), this);
-    lineButton_->setObjectName(QStringLiteral("1045"));
-    radios->addWidget(addressButton_);
-    radios->addWidget(lineButton_);
-    layout->addLayout(radios);
+    controls_ = qel::host::addAddressOrLineBox(this, layout);
     auto* grid = new QGridLayout;
     flags_ = std::make_unique<qel::srcwin::MxFlagLists>(this, grid, 0);
     layout->addLayout(grid);
@@ -44,9 +32,9 @@ CSrcAddressFlagDlg::CSrcAddressFlagDlg(std::int32_t mode, std::uint32_t address,
     connect(buttons, &QDialogButtonBox::accepted, this, &CSrcAddressFlagDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CSrcAddressFlagDlg::reject);
     layout->addWidget(buttons);
-    connect(addressButton_, &QRadioButton::clicked, this, [this] { box_->setEditText(m_strAddress); });
-    connect(lineButton_, &QRadioButton::clicked, this, [this] { box_->setEditText(m_strLine); });
-    (m_nMode == 1 ? addressButton_ : lineButton_)->setChecked(true);
+    connect(controls_.address, &QRadioButton::clicked, this, [this] { controls_.box->setEditText(m_strAddress); });
+    connect(controls_.line, &QRadioButton::clicked, this, [this] { controls_.box->setEditText(m_strLine); });
+    (m_nMode == 1 ? controls_.address : controls_.line)->setChecked(true);
     m_strText = m_nMode == 1 ? m_strAddress : m_strLine;
 }
 
@@ -55,22 +43,19 @@ CSrcAddressFlagDlg::~CSrcAddressFlagDlg() = default;
 void CSrcAddressFlagDlg::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
-        if (box_->MakeList(CVqComboBox::kLabels, 0) != 1) {
-            box_->clear();
-            box_->setCurrentIndex(-1);
-        }
+        qel::host::fillAddressBox(controls_.box);
         flags_->Show(m_nMFlag, m_nXFlag);
-        box_->setEditText(m_strText);
-        if (box_->lineEdit()) box_->lineEdit()->selectAll();
-        box_->setFocus();
+        controls_.box->setEditText(m_strText);
+        if (controls_.box->lineEdit()) controls_.box->lineEdit()->selectAll();
+        controls_.box->setFocus();
     }
     QDialog::showEvent(event);
 }
 
 void CSrcAddressFlagDlg::accept() {
-    const bool addressMode = addressButton_->isChecked();
-    const QString text = box_->currentText();
-    const auto value = qel::host::checkSrcAddress(qel::host::coreFunctions(), errors_, text.toStdString(), addressMode);
+    const bool addressMode = controls_.address->isChecked();
+    const QString text = controls_.box->currentText();
+    const auto value = qel::host::checkAddressOrLine(controls_, errors_);
     if (!value) return;
     m_strText = text;
     m_nMode = addressMode ? 1 : 0;

@@ -2,6 +2,7 @@
 // the file shown, and the operand widths to disassemble with.
 #pragma once
 
+#include "host/datawin/dialogs/address_or_line_box.h"
 #include "host/frame/dialogs/dialog_errors.h"
 #include "host/srcwin/mx_flag_lists.h"
 
@@ -36,9 +37,9 @@ public:
     QString m_strAddress;
     QString m_strLine;
 
-    CVqComboBox* ValueBox() const { return box_; }
-    QRadioButton* AddressButton() const { return addressButton_; }
-    QRadioButton* LineButton() const { return lineButton_; }
+    CVqComboBox* ValueBox() const { return controls_.box; }
+    QRadioButton* AddressButton() const { return controls_.address; }
+    QRadioButton* LineButton() const { return controls_.line; }
     const qel::srcwin::MxFlagLists& Flags() const { return *flags_; }
     void accept() override;
 
@@ -48,9 +49,7 @@ protected:
 private:
     qel::srcwin::ShortcutKeysAway keysAway_;
     qel::host::DialogErrors errors_;
-    CVqComboBox* box_ = nullptr;
-    QRadioButton* addressButton_ = nullptr;
-    QRadioButton* lineButton_ = nullptr;
+    qel::host::AddressOrLineBox controls_;
     std::unique_ptr<qel::srcwin::MxFlagLists> flags_;
     bool shown_ = false;
 };

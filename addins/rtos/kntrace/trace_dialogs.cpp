@@ -1,5 +1,6 @@
 #include "addins/rtos/kntrace/trace_dialogs.h"
 
+#include "addins/rtos/kntrace/trace_dialog_parts.h"
 #include "addins/rtos/library/rtos_library.h"
 #include "host/frame/app/vqb_core_app.h"
 
@@ -23,21 +24,10 @@ namespace {
 
 constexpr int kSearchNotFound = 20200;
 
-QColor toColor(std::uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
 // A rejected field: its whole text selected and the focus on it.
 void SelectAllAndFocus(QLineEdit* field) {
     field->selectAll();
     field->setFocus();
-}
-
-QDialogButtonBox* okCancel(QDialog* dialog) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
 }
 
 }  // namespace
@@ -55,30 +45,12 @@ CTraceColorDlg::CTraceColorDlg(QWidget* parent) : QDialog(parent) {
                    {"Others", kOtherGroup, 4119}};
     const auto& table = traceColourTable();
     for (const auto& g : kGroups) {
-        auto* box = new QGroupBox(QString::fromLatin1(g.title));
-        auto* grid = new QGridLayout(box);
-        int row = 0;
-        for (std::size_t i = 0; i < kTraceColours; ++i) {
-            if (table[i].group != g.group) continue;
-            auto* sample = new QFrame;
-            sample->setObjectName(QString::number(table[i].sample));
-            sample->setFrameShape(QFrame::Box);
-            sample->setFixedSize(28, 14);
-            sample->setAutoFillBackground(true);
-            samples_[i] = sample;
-            auto* button = new QPushButton(QString::fromLatin1(table[i].label));
-            button->setObjectName(QString::number(table[i].button));
-            connect(button, &QPushButton::clicked, this, [this, i] { OnColorButton(i); });
-            grid->addWidget(sample, row, 0);
-            grid->addWidget(button, row, 1);
-            ++row;
-        }
-        auto* reset = new QPushButton(QStringLiteral("Reset"));
-        reset->setObjectName(QString::number(g.reset));
-        connect(reset, &QPushButton::clicked, this, [this, group = g.group] { OnReset(group); });
-        grid->addWidget(reset, row, 1);
-        grid->setRowStretch(row + 1, 1);
-        groups->addWidget(box);
+        std::vector<ColourRow> rows;
+        for (std::size_t i = 0; i < kTraceColours; ++i)
+            if (table[i].group == g.group) rows.push_back({i, table[i].label, table[i].sample, table[i].button});
+        groups->addWidget(colourGroup(
+            this, {g.title, g.reset, true}, rows, samples_, [this](std::size_t i) { OnColorButton(i); },
+            [this, group = g.group] { OnReset(group); }));
     }
     layout->addLayout(groups);
     layout->addWidget(okCancel(this));
@@ -89,14 +61,7 @@ void CTraceColorDlg::showEvent(QShowEvent* event) {
     Repaint();
 }
 
-void CTraceColorDlg::Repaint() {
-    for (std::size_t i = 0; i < kTraceColours; ++i) {
-        QPalette palette = samples_[i]->palette();
-        palette.setColor(QPalette::Window, toColor(m_Colors[i]));
-        samples_[i]->setPalette(palette);
-        samples_[i]->update();
-    }
-}
+void CTraceColorDlg::Repaint() { paintSwatches(samples_, m_Colors); }
 
 void CTraceColorDlg::OnColorButton(std::size_t member) {
     if (member >= kTraceColours) return;

@@ -1,5 +1,6 @@
 #include "addins/rtos/tasktrace/task_trace_dialogs.h"
 
+#include "addins/rtos/kntrace/trace_dialog_parts.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/controls/vq_combo_box.h"
 
@@ -15,21 +16,6 @@
 #include <QVBoxLayout>
 
 using namespace qel::rtos;
-
-namespace {
-
-QColor toColor(std::uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
-QDialogButtonBox* okCancel(QDialog* dialog) {
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    return buttons;
-}
-
-}  // namespace
 
 CRtosInfoDlg::CRtosInfoDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CRtosInfoDlg"));
@@ -117,47 +103,18 @@ void CRtosInfoDlg::accept() {
 CTaskTraceColorDlg::CTaskTraceColorDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("CTaskTraceColorDlg"));
     setWindowTitle(QStringLiteral("Color..."));
-    const struct {
-        const char* label;
-        int swatch;
-        int button;
-    } kColors[kTaskTraceColorCount] = {{"RUN", 4082, 4061},
-                                       {"Marker S", 4111, 4070},
-                                       {"Marker E", 4112, 4071},
-                                       {"Indicator", 4115, 4073},
-                                       {"Tip Window (MCU Exe)", 4120, 4075}};
+    const ColourRow kColors[kTaskTraceColorCount] = {{kColorRun, "RUN", 4082, 4061},
+                                                     {kColorMarkerS, "Marker S", 4111, 4070},
+                                                     {kColorMarkerE, "Marker E", 4112, 4071},
+                                                     {kColorIndicator, "Indicator", 4115, 4073},
+                                                     {kColorTip, "Tip Window (MCU Exe)", 4120, 4075}};
     auto* layout = new QVBoxLayout(this);
     auto* groups = new QHBoxLayout;
-    const auto group = [&](const char* title, std::initializer_list<int> colors, int resetId, void (CTaskTraceColorDlg::*reset)()) {
-        auto* box = new QGroupBox(QString::fromLatin1(title));
-        auto* grid = new QGridLayout(box);
-        int row = 0;
-        for (const int i : colors) {
-            auto* swatch = new QFrame;
-            swatch->setObjectName(QString::number(kColors[i].swatch));
-            swatch->setFrameShape(QFrame::Box);
-            swatch->setFixedSize(28, 14);
-            swatch->setAutoFillBackground(true);
-            swatches_[static_cast<std::size_t>(i)] = swatch;
-            auto* button = new QPushButton(QString::fromLatin1(kColors[i].label));
-            button->setObjectName(QString::number(kColors[i].button));
-            button->setAutoDefault(false);
-            connect(button, &QPushButton::clicked, this, [this, i] { OnColorButton(i); });
-            grid->addWidget(swatch, row, 0);
-            grid->addWidget(button, row, 1);
-            ++row;
-        }
-        auto* resetButton = new QPushButton(QStringLiteral("Reset"));
-        resetButton->setObjectName(QString::number(resetId));
-        resetButton->setAutoDefault(false);
-        connect(resetButton, &QPushButton::clicked, this, reset);
-        grid->addWidget(resetButton, row, 1);
-        grid->setRowStretch(row + 1, 1);
-        groups->addWidget(box);
-    };
-    group("Task Status", {kColorRun}, 4114, &CTaskTraceColorDlg::OnResetTaskStatus);
-    group("Others", {kColorMarkerS, kColorMarkerE, kColorIndicator, kColorTip}, 4119,
-          &CTaskTraceColorDlg::OnResetOthers);
+    const auto onColour = [this](std::size_t i) { OnColorButton(static_cast<int>(i)); };
+    groups->addWidget(colourGroup(this, {"Task Status", 4114, false}, std::span(kColors).first(1), swatches_, onColour,
+                                  [this] { OnResetTaskStatus(); }));
+    groups->addWidget(colourGroup(this, {"Others", 4119, false}, std::span(kColors).subspan(1), swatches_, onColour,
+                                  [this] { OnResetOthers(); }));
     layout->addLayout(groups);
     layout->addWidget(okCancel(this));
 }
@@ -167,14 +124,7 @@ void CTaskTraceColorDlg::showEvent(QShowEvent* event) {
     Repaint();
 }
 
-void CTaskTraceColorDlg::Repaint() {
-    for (std::size_t i = 0; i < swatches_.size(); ++i) {
-        QPalette palette = swatches_[i]->palette();
-        palette.setColor(QPalette::Window, toColor(m_Colors[i]));
-        swatches_[i]->setPalette(palette);
-        swatches_[i]->update();
-    }
-}
+void CTaskTraceColorDlg::Repaint() { paintSwatches(swatches_, m_Colors); }
 
 void CTaskTraceColorDlg::OnColorButton(int color) {
     if (color < 0 || color >= kTaskTraceColorCount) return;

@@ -1,10 +1,9 @@
 #include "host/datawin/dialogs/src_address_dlg.h"
 
-#include "host/datawin/dialogs/cwatch_dialog_checks.h"
+#include "host/datawin/dialogs/memory_dialog_layout.h"
 #include "host/frame/controls/vq_combo_box.h"
 
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -14,18 +13,7 @@ CSrcAddressDlg::CSrcAddressDlg(std::int32_t mode, QWidget* parent)
     m_nMode = mode == 1 ? 1 : 0;
     setWindowTitle(QStringLiteral("Address"));
     auto* layout = new QVBoxLayout(this);
-    address_ = new CVqComboBox(CVqComboBox::kAttached, this);
-    address_->setObjectName(QStringLiteral("1244"));
-    address_->setMinimumContentsLength(20);
-    layout->addWidget(address_);
-    auto* radios = new QHBoxLayout;
-    addressButton_ = new QRadioButton(QStringLiteral("Address"), this);
-    addressButton_->setObjectName(QStringLiteral("1051"));
-    lineButton_ = new QRadioButton(QStringLiteral("Line"), this);
-    lineButton_->setObjectName(QStringLiteral("1045"));
-    radios->addWidget(addressButton_);
-    radios->addWidget(lineButton_);
-    layout->addLayout(radios);
+    controls_ = qel::host::addAddressOrLineBox(this, layout);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CSrcAddressDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CSrcAddressDlg::reject);
@@ -33,20 +21,17 @@ CSrcAddressDlg::CSrcAddressDlg(std::int32_t mode, QWidget* parent)
 }
 
 void CSrcAddressDlg::showEvent(QShowEvent* event) {
-    if (address_->MakeList(0, 0) != 1) {
-        address_->clear();
-        address_->setCurrentIndex(-1);
-    }
-    (m_nMode == 1 ? addressButton_ : lineButton_)->setChecked(true);
-    address_->setEditText(m_strAddress);
-    if (address_->lineEdit()) address_->lineEdit()->selectAll();
+    qel::host::fillAddressBox(controls_.box);
+    (m_nMode == 1 ? controls_.address : controls_.line)->setChecked(true);
+    controls_.box->setEditText(m_strAddress);
+    if (controls_.box->lineEdit()) controls_.box->lineEdit()->selectAll();
     QDialog::showEvent(event);
 }
 
 void CSrcAddressDlg::accept() {
-    const bool addressMode = addressButton_->isChecked();
-    const QString text = address_->currentText();
-    const auto value = qel::host::checkSrcAddress(qel::host::coreFunctions(), errors_, text.toStdString(), addressMode);
+    const bool addressMode = controls_.address->isChecked();
+    const QString text = controls_.box->currentText();
+    const auto value = qel::host::checkAddressOrLine(controls_, errors_);
     if (!value) return;
     m_strAddress = text;
     m_nMode = addressMode ? 1 : 0;

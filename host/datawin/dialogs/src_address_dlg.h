@@ -1,6 +1,7 @@
 // "Address": where the source window goes, as an address or a line.
 #pragma once
 
+#include "host/datawin/dialogs/address_or_line_box.h"
 #include "host/frame/dialogs/dialog_errors.h"
 #include "platform/portable_types.h"
 
@@ -26,9 +27,9 @@ public:
     QString m_strAddress;
     std::uint32_t m_dwValue = 0;
 
-    CVqComboBox* AddressBox() const { return address_; }
-    QRadioButton* AddressButton() const { return addressButton_; }
-    QRadioButton* LineButton() const { return lineButton_; }
+    CVqComboBox* AddressBox() const { return controls_.box; }
+    QRadioButton* AddressButton() const { return controls_.address; }
+    QRadioButton* LineButton() const { return controls_.line; }
     void accept() override;
 
 protected:
@@ -36,7 +37,5 @@ protected:
 
 private:
     qel::host::DialogErrors errors_;
-    CVqComboBox* address_ = nullptr;
-    QRadioButton* addressButton_ = nullptr;
-    QRadioButton* lineButton_ = nullptr;
+    qel::host::AddressOrLineBox controls_;
 };

@@ -40,6 +40,13 @@ protected:
         refusals_.clear();
         return shown;
     }
+    // The last accept showed the error that starts with expected, or none
+    // when expected is "".
+    void expectRefusal(const char* expected) {
+        const std::string refusal = takeRefusal();
+        EXPECT_TRUE(refusal.starts_with(expected)) << refusal;
+        EXPECT_EQ(refusal.empty(), std::string(expected).empty()) << refusal;
+    }
     static bool holdsFocus(QDialog& dialog, QWidget* field) {
         QWidget* focus = dialog.focusWidget();
         return focus && (focus == field || field->isAncestorOf(focus));
@@ -77,9 +84,7 @@ TEST_P(MemoryDialogsTest, ScrollAreaRefusesInTheOrderOfItsChecks) {
         dialog.EndBox()->setEditText(c.end);
         dialog.EndBox()->setFocus();
         dialog.accept();
-        const std::string refusal = takeRefusal();
-        EXPECT_TRUE(refusal.starts_with(c.refusal)) << refusal;
-        EXPECT_EQ(refusal.empty(), std::string(c.refusal).empty()) << refusal;
+        expectRefusal(c.refusal);
         if (c.focus == Focus::None) {
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
             EXPECT_EQ(dialog.m_dwStartAddress, std::stoul(c.start, nullptr, 16));
@@ -127,9 +132,7 @@ TEST_P(MemoryDialogsTest, SetChecksItsAddressThenItsData) {
         else dialog.LengthBox()->setCurrentIndex(c.length);
         dialog.AddressBox()->setFocus();
         dialog.accept();
-        const std::string refusal = takeRefusal();
-        EXPECT_TRUE(refusal.starts_with(c.refusal)) << refusal;
-        EXPECT_EQ(refusal.empty(), std::string(c.refusal).empty()) << refusal;
+        expectRefusal(c.refusal);
         if (c.focus != Focus::None) {
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_TRUE(holdsFocus(dialog, c.focus == Focus::Data ? static_cast<QWidget*>(dialog.DataEdit())
@@ -185,9 +188,7 @@ TEST_P(MemoryDialogsTest, FillChecksItsRangeThenItsData) {
         if (c.string) dialog.StringButton()->click();
         dialog.ValueButton()->setFocus();
         dialog.accept();
-        const std::string refusal = takeRefusal();
-        EXPECT_TRUE(refusal.starts_with(c.refusal)) << refusal;
-        EXPECT_EQ(refusal.empty(), std::string(c.refusal).empty()) << refusal;
+        expectRefusal(c.refusal);
         if (c.focus == Focus::None) {
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
             EXPECT_EQ(dialog.m_dwStart, std::stoul(c.start, nullptr, 16));
@@ -240,9 +241,7 @@ TEST_P(MemoryDialogsTest, MoveChecksItsThreeAddressesInOrder) {
         dialog.MoveBox()->setEditText(c.destination);
         (c.focus == Focus::Start ? dialog.EndBox() : dialog.StartBox())->setFocus();
         dialog.accept();
-        const std::string refusal = takeRefusal();
-        EXPECT_TRUE(refusal.starts_with(c.refusal)) << refusal;
-        EXPECT_EQ(refusal.empty(), std::string(c.refusal).empty()) << refusal;
+        expectRefusal(c.refusal);
         if (c.focus == Focus::None) {
             EXPECT_EQ(dialog.result(), QDialog::Accepted);
             EXPECT_EQ(dialog.m_dwStart, 0x1000u);
