@@ -9,6 +9,9 @@
 #include "host/frame/controls/draw_3d.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/profile/profile_functions.h"
+#include "addins/rtos/views/view_fonts.h"
+#include "addins/rtos/views/view_input.h"
+#include "addins/rtos/views/view_paint.h"
 #include "host/frame/views/font_description.h"
 
 #include <QApplication>
@@ -35,8 +38,6 @@ public:
     }
 };
 
-bool bound() { return rtosLibrary().bound(); }
-
 }  // namespace
 
 CKnView::CKnView(QWidget* parent) : CCoreView(parent) {
@@ -62,12 +63,7 @@ CKnView::~CKnView() {
     tip_.reset();
 }
 
-CKnWnd* CKnView::Frame() const {
-    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
-        if (auto* frame = qobject_cast<CKnWnd*>(up)) return frame;
-    }
-    return nullptr;
-}
+CKnWnd* CKnView::Frame() const { return enclosingFrame<CKnWnd>(this); }
 
 QWidget* CKnView::TipWidget() const { return tip_->widget(); }
 
@@ -94,30 +90,15 @@ void CKnView::Relayout() {
 void CKnView::OnInitialUpdate() {
     CKnWnd* frame = Frame();
     // The common display font, then the window's own settings.
-    if (bound()) {
-        qel::FontDescription common{};
-        std::int32_t points = 0;
-        rtosCore().ENV_Read_Font(&common, &points);
-        ApplyFont(common);
-    } else {
-        ApplyFont(qel::host::defaultViewFont());
-    }
+    ApplyFont(openingViewFont());
     if (frame) {
-        if (vqbApp().IsInitial() && vqbApp().IsResume()) frame->Get_SectionKeyName_for_Initial(section_, key_);
-        else frame->Get_SectionKeyName_for_NotInitial(section_, key_);
+        place_.Choose(*frame);
         frame->installEventFilter(this);
     }
-    if (!section_.isEmpty()) {
-        if (bound()) {
-            qel::FontDescription own = fontDescription_;
-            std::int32_t points = 0;
-            rtosCore().ENV_Read_PrivateFont2(section_.toLocal8Bit().constData(),
-                                             (key_ + QStringLiteral("Font")).toLocal8Bit().constData(), &own,
-                                             &points);
-            ApplyFont(own);
-        }
+    if (place_.IsSet()) {
+        if (const auto own = readOwnViewFont(place_.Section(), place_.Key(), fontDescription_)) ApplyFont(*own);
         ProfileStore store;
-        model_->LoadSettings(store, section_.toStdString(), key_.toStdString());
+        model_->LoadSettings(store, place_.Section().toStdString(), place_.Key().toStdString());
     }
     if (frame) {
         frame->SetViewMode(model_->Mode(), model_->ModeBar(model_->Mode()).shown);
@@ -143,11 +124,8 @@ void CKnView::OnInitialUpdate() {
 }
 
 void CKnView::OnUpdate(CVqbDocView*, long hint, void*) {
-    if (hint == 1200 && bound()) {
-        qel::FontDescription common{};
-        std::int32_t points = 0;
-        rtosCore().ENV_Read_Font(&common, &points);
-        ApplyFont(common);
+    if (const auto common = hint == 1200 ? commonViewFont() : std::nullopt) {
+        ApplyFont(*common);
         Relayout();
     }
     if (!model_->OnUpdate(hint)) return;
@@ -237,16 +215,15 @@ void CKnView::resizeEvent(QResizeEvent* event) {
 
 void CKnView::keyPressEvent(QKeyEvent* event) {
     int moved = 0;
-    switch (event->key()) {
-        case Qt::Key_PageUp: moved = model_->VScroll(kPageUp, 0); break;
-        case Qt::Key_PageDown: moved = model_->VScroll(kPageDown, 0); break;
-        case Qt::Key_Home: moved = model_->VScroll(kTop, 0); break;
-        case Qt::Key_End: moved = model_->VScroll(kBottom, 0); break;
-        case Qt::Key_Up: moved = model_->VScroll(kLineUp, 0); break;
-        case Qt::Key_Down: moved = model_->VScroll(kLineDown, 0); break;
-        case Qt::Key_Left: moved = model_->HScroll(kLineUp, 0); break;
-        case Qt::Key_Right: moved = model_->HScroll(kLineDown, 0); break;
-        default: CCoreView::keyPressEvent(event); return;
+    if (const auto code = rowScrollCode(event->key())) {
+        moved = model_->VScroll(static_cast<ScrollCode>(*code), 0);
+    } else if (event->key() == Qt::Key_Left) {
+        moved = model_->HScroll(kLineUp, 0);
+    } else if (event->key() == Qt::Key_Right) {
+        moved = model_->HScroll(kLineDown, 0);
+    } else {
+        CCoreView::keyPressEvent(event);
+        return;
     }
     if (moved != 0) {
         SetScrollBars();
@@ -256,12 +233,7 @@ void CKnView::keyPressEvent(QKeyEvent* event) {
 
 void CKnView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
-    if (model_->Dragging()) {
-        model_->MoveDrag(p.x());
-        viewport()->update();
-    }
-    viewport()->setCursor(model_->HotColumn(p.x(), p.y()) || model_->Dragging() ? Qt::SplitHCursor
-                                                                                  : Qt::ArrowCursor);
+    followColumnDrag(*this, *model_, p);
     // The queue column of the modes whose rows name tasks.
     int left = 0;
     int right = 0;
@@ -310,25 +282,11 @@ bool CKnView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CKnView::SaveOnClose() {
-    CKnWnd* frame = Frame();
-    if (saved_ || !frame || section_.isEmpty()) return;
-    saved_ = true;
-    ProfileStore store;
-    const auto save = [&](const QString& section, const QString& key) {
-        if (bound()) {
-            rtosCore().ENV_Write_PrivateFont2(section.toLocal8Bit().constData(),
-                                              (key + QStringLiteral("Font")).toLocal8Bit().constData(),
-                                              fontDescription_, 0);
-        }
+    place_.SaveOnce(Frame(), [this](const QString& section, const QString& key) {
+        writeOwnViewFont(section, key, fontDescription_);
+        ProfileStore store;
         model_->SaveSettings(store, section.toStdString(), key.toStdString());
-    };
-    QString section, key;
-    frame->Get_SectionKeyName_for_NotInitial(section, key);
-    save(section, key);
-    if (!vqbApp().IsInitial() && vqbApp().GetQuitFlag()) {
-        frame->Get_SectionKeyName_for_Initial(section, key);
-        save(section, key);
-    }
+    });
 }
 
 void CKnView::OnDraw(QPainter* painter) {
@@ -341,12 +299,7 @@ void CKnView::OnDraw(QPainter* painter) {
     if (tip.GetHotSpotCount() > 0) {
         tip.LayoutHotSpots(model_->QueueTextLeft(), model_->TopRow(), model_->CharWidth(), model_->LineHeight());
     }
-    if (model_->Dragging()) {
-        const int x = model_->DragPosition();
-        painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter->fillRect(QRect(x - 1, 0, 2, viewport()->height()), Qt::white);
-        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
+    if (model_->Dragging()) drawDragBorder(*painter, model_->DragPosition(), viewport()->height());
 }
 
 void CKnView::DrawHeader(QPainter& painter) {

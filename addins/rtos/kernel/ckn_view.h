@@ -5,6 +5,7 @@
 #pragma once
 
 #include "addins/rtos/kernel/kernel_view_model.h"
+#include "addins/rtos/views/view_settings_place.h"
 #include "host/frame/views/core_view.h"
 #include "platform/portable_types.h"
 
@@ -68,8 +69,6 @@ private:
     std::unique_ptr<qel::rtos::TipPopup> tip_;
     qel::FontDescription fontDescription_{};
     QFont font_;
-    QString section_;
-    QString key_;
-    bool saved_ = false;
+    qel::rtos::ViewSettingsPlace place_;
     bool settingBars_ = false;
 };

@@ -3,10 +3,12 @@
 #include "addins/rtos/kntrace/ckn_analyze_wnd.h"
 #include "addins/rtos/kntrace/kernel_trace_host.h"
 #include "addins/rtos/kntrace/trace_dialogs.h"
-#include "addins/rtos/library/rtos_library.h"
+#include "addins/rtos/kntrace/time_chart_painter.h"
+#include "addins/rtos/views/view_fonts.h"
+#include "addins/rtos/views/view_input.h"
+#include "addins/rtos/views/view_paint.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/controls/draw_3d.h"
-#include "host/frame/profile/profile_functions.h"
 #include "host/frame/views/font_description.h"
 #include "host/frame/views/vqb_core_wnd.h"
 
@@ -20,15 +22,7 @@
 using namespace qel::rtos;
 
 namespace {
-QColor toColor(std::uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-CVqbCoreWnd* frameOf(const QWidget* view) {
-    for (QWidget* up = view->parentWidget(); up; up = up->parentWidget()) {
-        if (auto* frame = qobject_cast<CVqbCoreWnd*>(up)) return frame;
-    }
-    return nullptr;
-}
+CVqbCoreWnd* frameOf(const QWidget* view) { return enclosingFrame<CVqbCoreWnd>(view); }
 }  // namespace
 
 CKNAnalyzeView::CKNAnalyzeView(QWidget* parent) : CCoreView(parent) {
@@ -42,14 +36,7 @@ CKNAnalyzeView::CKNAnalyzeView(QWidget* parent) : CCoreView(parent) {
         if (settingBar_) return;
         if (model_.ScrollAction(4, value) != 0) Refresh();
     });
-    if (rtosLibrary().bound()) {
-        qel::FontDescription common{};
-        std::int32_t points = 0;
-        rtosCore().ENV_Read_Font(&common, &points);
-        ApplyFont(common);
-    } else {
-        ApplyFont(qel::host::defaultViewFont());
-    }
+    ApplyFont(openingViewFont());
 }
 
 CKNAnalyzeView::~CKNAnalyzeView() { SaveOnClose(); }
@@ -65,21 +52,12 @@ void CKNAnalyzeView::ApplyFont(const qel::FontDescription& description) {
 
 void CKNAnalyzeView::OnInitialUpdate() {
     if (CVqbCoreWnd* frame = frameOf(this)) {
-        if (vqbApp().IsInitial() && vqbApp().IsResume()) frame->Get_SectionKeyName_for_Initial(section_, key_);
-        else frame->Get_SectionKeyName_for_NotInitial(section_, key_);
+        place_.Choose(*frame);
         frame->installEventFilter(this);
     }
-    if (!section_.isEmpty()) {
-        model_.LoadView(AfxGetProfileString(section_.toLocal8Bit().constData(),
-                                            (key_ + QStringLiteral("View")).toLocal8Bit().constData(), ""));
-        if (rtosLibrary().bound()) {
-            qel::FontDescription own = fontDescription_;
-            std::int32_t points = 0;
-            rtosCore().ENV_Read_PrivateFont2(section_.toLocal8Bit().constData(),
-                                             (key_ + QStringLiteral("Font")).toLocal8Bit().constData(), &own,
-                                             &points);
-            ApplyFont(own);
-        }
+    if (place_.IsSet()) {
+        model_.LoadView(place_.ReadView());
+        if (const auto own = readOwnViewFont(place_.Section(), place_.Key(), fontDescription_)) ApplyFont(*own);
     }
     model_.SelectMode(model_.Mode());
     Refresh();
@@ -88,11 +66,9 @@ void CKNAnalyzeView::OnInitialUpdate() {
 }
 
 void CKNAnalyzeView::OnUpdate(CVqbDocView*, long hint, void*) {
-    if (hint == 1200 && rtosLibrary().bound()) {
-        qel::FontDescription common{};
-        std::int32_t points = 0;
-        rtosCore().ENV_Read_Font(&common, &points);
-        ApplyFont(common);
+    const auto common = hint == 1200 ? commonViewFont() : std::nullopt;
+    if (common) {
+        ApplyFont(*common);
         Refresh();
     } else if (hint == 1305) {
         model_.SetResults(kernelAnalysisResults());
@@ -155,26 +131,16 @@ void CKNAnalyzeView::resizeEvent(QResizeEvent* event) {
 }
 
 void CKNAnalyzeView::keyPressEvent(QKeyEvent* event) {
-    int code = -1;
-    switch (event->key()) {
-        case Qt::Key_PageUp: code = 2; break;
-        case Qt::Key_PageDown: code = 3; break;
-        case Qt::Key_End: code = 6; break;
-        case Qt::Key_Home: code = 5; break;
-        case Qt::Key_Up: code = 0; break;
-        case Qt::Key_Down: code = 1; break;
-        default: CCoreView::keyPressEvent(event); return;
+    const auto code = rowScrollCode(event->key());
+    if (!code) {
+        CCoreView::keyPressEvent(event);
+        return;
     }
-    if (model_.ScrollAction(code, 0) != 0) Refresh();
+    if (model_.ScrollAction(*code, 0) != 0) Refresh();
 }
 
 void CKNAnalyzeView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    if (model_.Dragging()) {
-        model_.MoveDrag(p.x());
-        viewport()->update();
-    }
-    viewport()->setCursor(model_.Dragging() || model_.HotColumn(p.x(), p.y()) ? Qt::SplitHCursor : Qt::ArrowCursor);
+    followColumnDrag(*this, model_, event->position().toPoint());
     CCoreView::mouseMoveEvent(event);
 }
 
@@ -198,33 +164,16 @@ bool CKNAnalyzeView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CKNAnalyzeView::SaveOnClose() {
-    CVqbCoreWnd* frame = frameOf(this);
-    if (saved_ || !frame || section_.isEmpty()) return;
-    saved_ = true;
-    const auto save = [this](const QString& section, const QString& key) {
-        AfxWriteProfileString(section.toLocal8Bit().constData(), (key + QStringLiteral("View")).toLocal8Bit().constData(),
-                              model_.SaveView().c_str(), nullptr);
-        if (rtosLibrary().bound()) {
-            rtosCore().ENV_Write_PrivateFont2(section.toLocal8Bit().constData(),
-                                              (key + QStringLiteral("Font")).toLocal8Bit().constData(),
-                                              fontDescription_, 0);
-        }
-    };
-    QString section, key;
-    frame->Get_SectionKeyName_for_NotInitial(section, key);
-    save(section, key);
-    if (!vqbApp().IsInitial() && vqbApp().GetQuitFlag()) {
-        frame->Get_SectionKeyName_for_Initial(section, key);
-        save(section, key);
-    }
+    place_.SaveOnce(frameOf(this), [this](const QString& section, const QString& key) {
+        writeViewText(section, key, model_.SaveView());
+        writeOwnViewFont(section, key, fontDescription_);
+    });
 }
 
 void CKNAnalyzeView::OnDraw(QPainter* painter) {
     painter->setFont(font_);
     const int mode = model_.Mode();
     const int lh = model_.LineHeight();
-    const int cw = model_.CharWidth();
-    const QFontMetrics metrics(font_);
     CDraw3D draw;
     for (int c = 0; c < model_.ColumnCount(mode); ++c) {
         const ColumnSpec& spec = model_.Column(mode, c);
@@ -232,7 +181,7 @@ void CKNAnalyzeView::OnDraw(QPainter* painter) {
                           QString::fromLatin1(KernelAnalysisViewModel::ColumnTitle(mode, c)), 0, 0, this);
     }
     if (!model_.HasResults() || lh == 0) return;
-    const QColor run = toColor(kernelAnalysisResults() ? kernelAnalysisResults()->RunColour() : 0);
+    const QColor run = colorFromRef(kernelAnalysisResults() ? kernelAnalysisResults()->RunColour() : 0);
     const int graph = mode == 0 ? model_.ColumnCount(0) - 1 : -1;
     for (int i = 0; i <= model_.VisibleRows(); ++i) {
         const int y = (i + 1) * lh;
@@ -251,35 +200,14 @@ void CKNAnalyzeView::OnDraw(QPainter* painter) {
             }
             draw.Draw3DButton(painter, cell, QString::fromStdString(row->cells[static_cast<std::size_t>(c)]), 0, 0,
                               this);
-            if (row->inverted[static_cast<std::size_t>(c)]) {
-                painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-                painter->fillRect(cell, Qt::white);
-                painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-            }
+            if (row->inverted[static_cast<std::size_t>(c)]) invertArea(*painter, cell);
         }
-        if (row->rowInverted) {
-            painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            painter->fillRect(QRect(0, y, viewport()->width(), lh), Qt::white);
-            painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
+        if (row->rowInverted) invertArea(*painter, QRect(0, y, viewport()->width(), lh));
     }
     if (graph >= 0 && model_.RowCount() > 0) {
         const ColumnSpec& spec = model_.Column(0, graph);
-        const int l = spec.left;
-        const int w = spec.right - spec.left;
-        QPen pen(run, 1, Qt::DotLine);
-        painter->setPen(pen);
-        const int bottom = (model_.RowCount() - model_.TopRow() + 1) * lh;
-        for (const int x : {l + w / 4, l + w / 2, l + 3 * w / 4}) painter->drawLine(x, lh, x, bottom);
-        const struct {
-            int value;
-            int x;
-        } kScale[] = {{0, l}, {25, l + w / 4 - cw}, {50, l + w / 2 - cw}, {75, l + 3 * w / 4 - cw}, {100, spec.right - 3 * cw}};
-        for (const auto& s : kScale) painter->drawText(s.x, metrics.ascent(), QString::number(s.value));
+        drawShareScale(*painter, font_, run, spec.left, spec.right, lh, model_.CharWidth(),
+                       (model_.RowCount() - model_.TopRow() + 1) * lh);
     }
-    if (model_.Dragging()) {
-        painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter->fillRect(QRect(model_.DragX() - 1, 0, 2, viewport()->height()), Qt::white);
-        painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
+    if (model_.Dragging()) drawDragBorder(*painter, model_.DragX(), viewport()->height());
 }

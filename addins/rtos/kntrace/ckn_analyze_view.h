@@ -4,6 +4,7 @@
 #pragma once
 
 #include "addins/rtos/kntrace/analysis_view_model.h"
+#include "addins/rtos/views/view_settings_place.h"
 #include "host/frame/views/core_view.h"
 #include "platform/portable_types.h"
 
@@ -41,8 +42,6 @@ private:
     qel::rtos::KernelAnalysisViewModel model_;
     qel::FontDescription fontDescription_{};
     QFont font_;
-    QString section_;
-    QString key_;
-    bool saved_ = false;
+    qel::rtos::ViewSettingsPlace place_;
     bool settingBar_ = false;
 };

@@ -4,6 +4,8 @@
 #include "addins/rtos/kntrace/ckn_trace_wnd.h"
 #include "addins/rtos/kntrace/kernel_trace_host.h"
 #include "addins/rtos/library/rtos_library.h"
+#include "addins/rtos/views/view_fonts.h"
+#include "addins/rtos/views/view_input.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/profile/profile_functions.h"
@@ -18,8 +20,6 @@
 using namespace qel::rtos;
 
 namespace {
-
-bool bound() { return rtosLibrary().bound(); }
 
 bool targetRuns() {
     std::int32_t state = 0;
@@ -62,12 +62,7 @@ CKNTraceView::~CKNTraceView() {
     tip_.reset();
 }
 
-CKNTraceWnd* CKNTraceView::Frame() const {
-    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
-        if (auto* frame = qobject_cast<CKNTraceWnd*>(up)) return frame;
-    }
-    return nullptr;
-}
+CKNTraceWnd* CKNTraceView::Frame() const { return enclosingFrame<CKNTraceWnd>(this); }
 
 QWidget* CKNTraceView::TipWidget() const { return tip_->widget(); }
 
@@ -91,30 +86,18 @@ void CKNTraceView::Repaint() {
 
 void CKNTraceView::OnInitialUpdate() {
     CKNTraceWnd* frame = Frame();
-    if (bound()) {
-        qel::FontDescription common{};
-        std::int32_t points = 0;
-        rtosCore().ENV_Read_Font(&common, &points);
-        ApplyFont(common);
-    }
+    if (const auto common = commonViewFont()) ApplyFont(*common);
     if (frame) {
-        if (vqbApp().IsInitial() && vqbApp().IsResume()) frame->Get_SectionKeyName_for_Initial(section_, key_);
-        else frame->Get_SectionKeyName_for_NotInitial(section_, key_);
+        place_.Choose(*frame);
         frame->installEventFilter(this);
     }
-    if (!section_.isEmpty()) {
+    if (place_.IsSet()) {
         char view[1024] = {};
-        AfxGetProfileString(section_.toLocal8Bit().constData(), (key_ + QStringLiteral("View")).toLocal8Bit().constData(),
-                            "", view, sizeof view, nullptr);
+        AfxGetProfileString(place_.Section().toLocal8Bit().constData(),
+                            (place_.Key() + QStringLiteral("View")).toLocal8Bit().constData(), "", view, sizeof view,
+                            nullptr);
         model_.Columns().readProfile(view);
-        if (bound()) {
-            qel::FontDescription own = fontDescription_;
-            std::int32_t points = 0;
-            rtosCore().ENV_Read_PrivateFont2(section_.toLocal8Bit().constData(),
-                                             (key_ + QStringLiteral("Font")).toLocal8Bit().constData(), &own,
-                                             &points);
-            ApplyFont(own);
-        }
+        if (const auto own = readOwnViewFont(place_.Section(), place_.Key(), fontDescription_)) ApplyFont(*own);
     }
     LayOut();
     if (frame) {
@@ -157,12 +140,7 @@ void CKNTraceView::OnUpdate(CVqbDocView*, long hint, void*) {
             Repaint();
             return;
         case 1200:
-            if (bound()) {
-                qel::FontDescription common{};
-                std::int32_t points = 0;
-                rtosCore().ENV_Read_Font(&common, &points);
-                ApplyFont(common);
-            }
+            if (const auto common = commonViewFont()) ApplyFont(*common);
             LayOut();
             Repaint();
             return;
@@ -431,23 +409,8 @@ bool CKNTraceView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CKNTraceView::SaveOnClose() {
-    CKNTraceWnd* frame = Frame();
-    if (saved_ || !frame || section_.isEmpty()) return;
-    saved_ = true;
-    const auto save = [this](const QString& section, const QString& key) {
-        if (bound()) {
-            rtosCore().ENV_Write_PrivateFont2(section.toLocal8Bit().constData(),
-                                              (key + QStringLiteral("Font")).toLocal8Bit().constData(),
-                                              fontDescription_, 0);
-        }
-        AfxWriteProfileString(section.toLocal8Bit().constData(), (key + QStringLiteral("View")).toLocal8Bit().constData(),
-                              model_.Columns().profileText().c_str(), nullptr);
-    };
-    QString section, key;
-    frame->Get_SectionKeyName_for_NotInitial(section, key);
-    save(section, key);
-    if (!vqbApp().IsInitial() && vqbApp().GetQuitFlag()) {
-        frame->Get_SectionKeyName_for_Initial(section, key);
-        save(section, key);
-    }
+    place_.SaveOnce(Frame(), [this](const QString& section, const QString& key) {
+        writeOwnViewFont(section, key, fontDescription_);
+        writeViewText(section, key, model_.Columns().profileText());
+    });
 }

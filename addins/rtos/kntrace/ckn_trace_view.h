@@ -8,6 +8,7 @@
 #include "addins/rtos/kntrace/kernel_trace_view_model.h"
 #include "addins/rtos/kntrace/time_chart_painter.h"
 #include "addins/rtos/kntrace/trace_dialogs.h"
+#include "addins/rtos/views/view_settings_place.h"
 #include "host/frame/views/core_view.h"
 #include "platform/portable_types.h"
 
@@ -94,9 +95,7 @@ private:
     QPointer<CSysCallSearchDlg> search_;
     qel::FontDescription fontDescription_{};
     QFont font_;
-    QString section_;
-    QString key_;
-    bool saved_ = false;
+    qel::rtos::ViewSettingsPlace place_;
     bool settingBars_ = false;
     bool draggingColumn_ = false;
 };

@@ -1,11 +1,13 @@
 #include "addins/rtos/tasktrace/cos_analyze_view.h"
 
-#include "addins/rtos/library/rtos_library.h"
+#include "addins/rtos/kntrace/time_chart_painter.h"
 #include "addins/rtos/tasktrace/cos_analyze_wnd.h"
 #include "addins/rtos/tasktrace/task_trace_colors.h"
+#include "addins/rtos/views/view_fonts.h"
+#include "addins/rtos/views/view_input.h"
+#include "addins/rtos/views/view_paint.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/controls/draw_3d.h"
-#include "host/frame/profile/profile_functions.h"
 #include "host/frame/views/font_description.h"
 
 #include <QEvent>
@@ -17,20 +19,6 @@
 
 using namespace qel::rtos;
 
-namespace {
-
-QColor toColor(std::uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
-void invert(QPainter* painter, const QRect& area) {
-    painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    painter->fillRect(area, Qt::white);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-}
-
-}  // namespace
-
 COSAnalyzeView::COSAnalyzeView(QWidget* parent) : CCoreView(parent), model_(taskTrace()) {
     setObjectName(QStringLiteral("COSAnalyzeView"));
     viewport()->setMouseTracking(true);
@@ -40,24 +28,12 @@ COSAnalyzeView::COSAnalyzeView(QWidget* parent) : CCoreView(parent), model_(task
         if (settingBar_) return;
         if (model_.ScrollAction(4, value) != 0) Refresh();
     });
-    if (rtosLibrary().bound()) {
-        qel::FontDescription common{};
-        std::int32_t points = 0;
-        rtosCore().ENV_Read_Font(&common, &points);
-        ApplyFont(common);
-    } else {
-        ApplyFont(qel::host::defaultViewFont());
-    }
+    ApplyFont(openingViewFont());
 }
 
 COSAnalyzeView::~COSAnalyzeView() { SaveOnClose(); }
 
-COSAnalyzeWnd* COSAnalyzeView::Frame() const {
-    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
-        if (auto* frame = qobject_cast<COSAnalyzeWnd*>(up)) return frame;
-    }
-    return nullptr;
-}
+COSAnalyzeWnd* COSAnalyzeView::Frame() const { return enclosingFrame<COSAnalyzeWnd>(this); }
 
 void COSAnalyzeView::ApplyFont(const qel::FontDescription& description) {
     fontDescription_ = description;
@@ -69,34 +45,23 @@ void COSAnalyzeView::ApplyFont(const qel::FontDescription& description) {
 
 void COSAnalyzeView::OnInitialUpdate() {
     if (COSAnalyzeWnd* frame = Frame()) {
-        if (vqbApp().IsInitial() && vqbApp().IsResume()) frame->Get_SectionKeyName_for_Initial(section_, key_);
-        else frame->Get_SectionKeyName_for_NotInitial(section_, key_);
+        place_.Choose(*frame);
         frame->installEventFilter(this);
         connectTaskToolBar(frame, this);
         frame->ShowMarkBar(true);
     }
-    if (!section_.isEmpty()) {
-        model_.LoadView(AfxGetProfileString(section_.toLocal8Bit().constData(),
-                                            (key_ + QStringLiteral("View")).toLocal8Bit().constData(), ""));
-        if (rtosLibrary().bound()) {
-            qel::FontDescription own = fontDescription_;
-            std::int32_t points = 0;
-            rtosCore().ENV_Read_PrivateFont2(section_.toLocal8Bit().constData(),
-                                             (key_ + QStringLiteral("Font")).toLocal8Bit().constData(), &own,
-                                             &points);
-            ApplyFont(own);
-        }
+    if (place_.IsSet()) {
+        model_.LoadView(place_.ReadView());
+        if (const auto own = readOwnViewFont(place_.Section(), place_.Key(), fontDescription_)) ApplyFont(*own);
     }
     Refresh();
     CCoreView::OnInitialUpdate();
 }
 
 void COSAnalyzeView::OnUpdate(CVqbDocView*, long hint, void*) {
-    if (hint == 1200 && rtosLibrary().bound()) {
-        qel::FontDescription common{};
-        std::int32_t points = 0;
-        rtosCore().ENV_Read_Font(&common, &points);
-        ApplyFont(common);
+    const auto common = hint == 1200 ? commonViewFont() : std::nullopt;
+    if (common) {
+        ApplyFont(*common);
         Refresh();
     } else if (hint == kTaskTraceHint && model_.Mode() == 0) {
         OnCommand(os_analyze_command::kRunTime);
@@ -147,26 +112,16 @@ void COSAnalyzeView::resizeEvent(QResizeEvent* event) {
 }
 
 void COSAnalyzeView::keyPressEvent(QKeyEvent* event) {
-    int code = -1;
-    switch (event->key()) {
-        case Qt::Key_Up: code = 0; break;
-        case Qt::Key_Down: code = 1; break;
-        case Qt::Key_PageUp: code = 2; break;
-        case Qt::Key_PageDown: code = 3; break;
-        case Qt::Key_Home: code = 5; break;
-        case Qt::Key_End: code = 6; break;
-        default: CCoreView::keyPressEvent(event); return;
+    const auto code = rowScrollCode(event->key());
+    if (!code) {
+        CCoreView::keyPressEvent(event);
+        return;
     }
-    if (model_.ScrollAction(code, 0) != 0) Refresh();
+    if (model_.ScrollAction(*code, 0) != 0) Refresh();
 }
 
 void COSAnalyzeView::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
-    if (model_.Dragging()) {
-        model_.MoveDrag(p.x());
-        viewport()->update();
-    }
-    viewport()->setCursor(model_.Dragging() || model_.HotColumn(p.x(), p.y()) ? Qt::SplitHCursor : Qt::ArrowCursor);
+    followColumnDrag(*this, model_, event->position().toPoint());
     CCoreView::mouseMoveEvent(event);
 }
 
@@ -190,32 +145,16 @@ bool COSAnalyzeView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void COSAnalyzeView::SaveOnClose() {
-    COSAnalyzeWnd* frame = Frame();
-    if (saved_ || !frame || section_.isEmpty()) return;
-    saved_ = true;
-    const auto save = [this](const QString& section, const QString& key) {
-        AfxWriteProfileString(section.toLocal8Bit().constData(), (key + QStringLiteral("View")).toLocal8Bit().constData(),
-                              model_.SaveView().c_str(), nullptr);
-        if (rtosLibrary().bound() && vqbApp().GetVqbDllInstance()) {
-            rtosCore().ENV_Write_PrivateFont2(section.toLocal8Bit().constData(),
-                                              (key + QStringLiteral("Font")).toLocal8Bit().constData(),
-                                              fontDescription_, 0);
-        }
-    };
-    QString section, key;
-    frame->Get_SectionKeyName_for_NotInitial(section, key);
-    save(section, key);
-    if (!vqbApp().IsInitial() && vqbApp().GetQuitFlag()) {
-        frame->Get_SectionKeyName_for_Initial(section, key);
-        save(section, key);
-    }
+    place_.SaveOnce(Frame(), [this](const QString& section, const QString& key) {
+        writeViewText(section, key, model_.SaveView());
+        if (vqbApp().GetVqbDllInstance()) writeOwnViewFont(section, key, fontDescription_);
+    });
 }
 
 void COSAnalyzeView::OnDraw(QPainter* painter) {
     painter->setFont(font_);
     if (model_.Mode() != 0) return;
     const int lh = model_.LineHeight();
-    const int cw = model_.CharWidth();
     const TaskColumns& columns = model_.Columns();
     CDraw3D draw;
     for (int c = 0; c < kAnalyzeColumns; ++c) {
@@ -225,7 +164,7 @@ void COSAnalyzeView::OnDraw(QPainter* painter) {
                           QString::fromLatin1(TaskAnalysisModel::ColumnTitle(c)), 0, 0, this);
     }
     if (model_.Ready() && lh > 0) {
-        const QColor run = toColor(taskTraceColors()[kColorRun]);
+        const QColor run = colorFromRef(taskTraceColors()[kColorRun]);
         for (int r = 0; r <= model_.RowsThatFit(); ++r) {
             const int y = (r + 1) * lh;
             const TaskAnalysisModel::Row row = model_.RowAt(model_.TopRow() + r);
@@ -239,24 +178,14 @@ void COSAnalyzeView::OnDraw(QPainter* painter) {
                 draw.Draw3DButton(painter, cell, QString::fromStdString(row.cells[static_cast<std::size_t>(c)]), 0, 0,
                                   this);
                 if ((c == kMaxRunColumn && row.maxInverted) || (c == kMinRunColumn && row.minInverted))
-                    invert(painter, cell);
+                    invertArea(*painter, cell);
             }
         }
         if (model_.RowCount() > 0) {
             const TaskColumn& bar = columns[kRatioBarColumn];
-            const int l = bar.left;
-            const int w = bar.right - bar.left;
-            painter->setPen(QPen(run, 1, Qt::DotLine));
-            const int bottom = (model_.RowCount() - model_.TopRow() + 1) * lh;
-            for (const int x : {l + w / 4, l + w / 2, l + 3 * w / 4}) painter->drawLine(x, lh, x, bottom);
-            const struct {
-                int value;
-                int x;
-            } kScale[] = {{0, l}, {25, l + w / 4 - cw}, {50, l + w / 2 - cw}, {75, l + 3 * w / 4 - cw},
-                          {100, bar.right - 3 * cw}};
-            const QFontMetrics metrics(font_);
-            for (const auto& s : kScale) painter->drawText(s.x, metrics.ascent(), QString::number(s.value));
+            drawShareScale(*painter, font_, run, bar.left, bar.right, lh, model_.CharWidth(),
+                           (model_.RowCount() - model_.TopRow() + 1) * lh);
         }
     }
-    if (model_.Dragging()) invert(painter, QRect(model_.DragX() - 1, 0, 2, viewport()->height()));
+    if (model_.Dragging()) drawDragBorder(*painter, model_.DragX(), viewport()->height());
 }

@@ -6,6 +6,7 @@
 
 #include "addins/rtos/tasktrace/task_analysis_model.h"
 #include "addins/rtos/tasktrace/task_window_commands.h"
+#include "addins/rtos/views/view_settings_place.h"
 #include "host/frame/views/core_view.h"
 #include "platform/portable_types.h"
 
@@ -43,8 +44,6 @@ private:
     qel::rtos::TaskAnalysisModel model_;
     qel::FontDescription fontDescription_{};
     QFont font_;
-    QString section_;
-    QString key_;
-    bool saved_ = false;
+    qel::rtos::ViewSettingsPlace place_;
     bool settingBar_ = false;
 };

@@ -9,7 +9,8 @@
 #include "addins/rtos/tasktrace/task_trace_dialogs.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
-#include "host/frame/profile/profile_functions.h"
+#include "addins/rtos/views/view_fonts.h"
+#include "addins/rtos/views/view_input.h"
 #include "host/frame/views/font_description.h"
 
 #include <QEvent>
@@ -76,14 +77,7 @@ COSTraceView::COSTraceView(QWidget* parent) : CCoreView(parent), model_(taskTrac
         if (settingBars_) return;
         if (model_.ScrollRowsBy(4, value)) Refresh();
     });
-    if (rtosLibrary().bound()) {
-        qel::FontDescription common{};
-        std::int32_t points = 0;
-        rtosCore().ENV_Read_Font(&common, &points);
-        ApplyFont(common);
-    } else {
-        ApplyFont(qel::host::defaultViewFont());
-    }
+    ApplyFont(openingViewFont());
 }
 
 COSTraceView::~COSTraceView() {
@@ -95,12 +89,7 @@ COSTraceView::~COSTraceView() {
     tip_.reset();
 }
 
-COSTraceWnd* COSTraceView::Frame() const {
-    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
-        if (auto* frame = qobject_cast<COSTraceWnd*>(up)) return frame;
-    }
-    return nullptr;
-}
+COSTraceWnd* COSTraceView::Frame() const { return enclosingFrame<COSTraceWnd>(this); }
 
 QWidget* COSTraceView::TipWidget() const { return tip_->widget(); }
 
@@ -116,23 +105,14 @@ void COSTraceView::ApplyFont(const qel::FontDescription& description) {
 void COSTraceView::OnInitialUpdate() {
     if (!IsRtosInfoSet()) model_.Trace().errors.number(kNotSetError);
     if (COSTraceWnd* frame = Frame()) {
-        if (vqbApp().IsInitial() && vqbApp().IsResume()) frame->Get_SectionKeyName_for_Initial(section_, key_);
-        else frame->Get_SectionKeyName_for_NotInitial(section_, key_);
+        place_.Choose(*frame);
         frame->installEventFilter(this);
         connectTaskToolBar(frame, this);
         frame->ShowDialogBar(true);
     }
-    if (!section_.isEmpty()) {
-        model_.LoadView(AfxGetProfileString(section_.toLocal8Bit().constData(),
-                                            (key_ + QStringLiteral("View")).toLocal8Bit().constData(), ""));
-        if (rtosLibrary().bound()) {
-            qel::FontDescription own = fontDescription_;
-            std::int32_t points = 0;
-            rtosCore().ENV_Read_PrivateFont2(section_.toLocal8Bit().constData(),
-                                             (key_ + QStringLiteral("Font")).toLocal8Bit().constData(), &own,
-                                             &points);
-            ApplyFont(own);
-        }
+    if (place_.IsSet()) {
+        model_.LoadView(place_.ReadView());
+        if (const auto own = readOwnViewFont(place_.Section(), place_.Key(), fontDescription_)) ApplyFont(*own);
     }
     Refresh();
     CCoreView::OnInitialUpdate();
@@ -161,12 +141,7 @@ void COSTraceView::OnUpdate(CVqbDocView*, long hint, void*) {
             break;
         case 1014: model_.Reset(this); break;
         case 1200:
-            if (rtosLibrary().bound()) {
-                qel::FontDescription common{};
-                std::int32_t points = 0;
-                rtosCore().ENV_Read_Font(&common, &points);
-                ApplyFont(common);
-            }
+            if (const auto common = commonViewFont()) ApplyFont(*common);
             break;
         case kTaskTraceHint: model_.FollowIndicator(this); break;
         default: return;
@@ -248,16 +223,15 @@ void COSTraceView::resizeEvent(QResizeEvent* event) {
 
 void COSTraceView::keyPressEvent(QKeyEvent* event) {
     bool moved = false;
-    switch (event->key()) {
-        case Qt::Key_Up: moved = model_.ScrollRowsBy(0, 0); break;
-        case Qt::Key_Down: moved = model_.ScrollRowsBy(1, 0); break;
-        case Qt::Key_PageUp: moved = model_.ScrollRowsBy(2, 0); break;
-        case Qt::Key_PageDown: moved = model_.ScrollRowsBy(3, 0); break;
-        case Qt::Key_Home: moved = model_.ScrollRowsBy(5, 0); break;
-        case Qt::Key_End: moved = model_.ScrollRowsBy(6, 0); break;
-        case Qt::Key_Left: moved = model_.ScrollTime(this, TimeChart::Scroll::LineBack, 0); break;
-        case Qt::Key_Right: moved = model_.ScrollTime(this, TimeChart::Scroll::LineForward, 0); break;
-        default: CCoreView::keyPressEvent(event); return;
+    if (const auto code = rowScrollCode(event->key())) {
+        moved = model_.ScrollRowsBy(*code, 0);
+    } else if (event->key() == Qt::Key_Left) {
+        moved = model_.ScrollTime(this, TimeChart::Scroll::LineBack, 0);
+    } else if (event->key() == Qt::Key_Right) {
+        moved = model_.ScrollTime(this, TimeChart::Scroll::LineForward, 0);
+    } else {
+        CCoreView::keyPressEvent(event);
+        return;
     }
     if (moved) Refresh();
 }
@@ -319,25 +293,10 @@ bool COSTraceView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void COSTraceView::SaveOnClose() {
-    COSTraceWnd* frame = Frame();
-    if (saved_ || !frame || section_.isEmpty()) return;
-    saved_ = true;
-    const auto save = [this](const QString& section, const QString& key) {
-        AfxWriteProfileString(section.toLocal8Bit().constData(), (key + QStringLiteral("View")).toLocal8Bit().constData(),
-                              model_.SaveView().c_str(), nullptr);
-        if (rtosLibrary().bound() && vqbApp().GetVqbDllInstance()) {
-            rtosCore().ENV_Write_PrivateFont2(section.toLocal8Bit().constData(),
-                                              (key + QStringLiteral("Font")).toLocal8Bit().constData(),
-                                              fontDescription_, 0);
-        }
-    };
-    QString section, key;
-    frame->Get_SectionKeyName_for_NotInitial(section, key);
-    save(section, key);
-    if (!vqbApp().IsInitial() && vqbApp().GetQuitFlag()) {
-        frame->Get_SectionKeyName_for_Initial(section, key);
-        save(section, key);
-    }
+    place_.SaveOnce(Frame(), [this](const QString& section, const QString& key) {
+        writeViewText(section, key, model_.SaveView());
+        if (vqbApp().GetVqbDllInstance()) writeOwnViewFont(section, key, fontDescription_);
+    });
 }
 
 void COSTraceView::OnDraw(QPainter* painter) {

@@ -8,6 +8,7 @@
 #include "addins/rtos/kntrace/time_chart_painter.h"
 #include "addins/rtos/tasktrace/task_trace_view_model.h"
 #include "addins/rtos/tasktrace/task_window_commands.h"
+#include "addins/rtos/views/view_settings_place.h"
 #include "host/frame/views/core_view.h"
 #include "platform/portable_types.h"
 
@@ -60,8 +61,6 @@ private:
     std::unique_ptr<qel::rtos::TipPopup> tip_;
     qel::FontDescription fontDescription_{};
     QFont font_;
-    QString section_;
-    QString key_;
-    bool saved_ = false;
+    qel::rtos::ViewSettingsPlace place_;
     bool settingBars_ = false;
 };

@@ -1,0 +1,38 @@
+// The input handling the RTOS windows' views share: the keys that scroll
+// rows, the frame a view sits in, and the column border drag.
+#pragma once
+
+#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QWidget>
+
+#include <optional>
+
+namespace qel::rtos {
+
+// The row scroll code of a key (0 line up, 1 line down, 2 page up, 3 page
+// down, 5 top, 6 bottom; 4 is the thumb), or nothing for other keys.
+std::optional<int> rowScrollCode(int key);
+
+// The nearest enclosing frame of the given class.
+template <class Frame>
+Frame* enclosingFrame(const QWidget* view) {
+    for (QWidget* up = view->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* frame = qobject_cast<Frame*>(up)) return frame;
+    }
+    return nullptr;
+}
+
+// Moves a column border being dragged, and shows the split cursor while a
+// border is dragged or under the mouse.
+template <class Model>
+void followColumnDrag(QAbstractScrollArea& view, Model& model, const QPoint& p) {
+    if (model.Dragging()) {
+        model.MoveDrag(p.x());
+        view.viewport()->update();
+    }
+    view.viewport()->setCursor(model.Dragging() || model.HotColumn(p.x(), p.y()) ? Qt::SplitHCursor
+                                                                                  : Qt::ArrowCursor);
+}
+
+}  // namespace qel::rtos
