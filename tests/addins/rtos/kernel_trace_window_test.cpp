@@ -20,7 +20,7 @@
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/views/font_description.h"
 #include "host/frame/profile/profile_functions.h"
-#include "rtos_fixture.h"
+#include "window_area_fixture.h"
 #include "tests/addins/rtos/kernel_trace_fakes.h"
 
 #include <QAction>
@@ -75,12 +75,11 @@ std::vector<QelTraceRecord> kernelRounds(int rounds) {
     return cycles;
 }
 
-class KernelTraceWindowTest : public RtosTargetTest {
+class KernelTraceWindowTest : public RtosWindowTest {
 protected:
     void SetUp() override {
-        RtosTargetTest::SetUp();
+        RtosWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
         resetFakeTraceCore();
         fakeTraceCore().installKernel();
         functions_ = fakeTraceCore().functions();
@@ -92,18 +91,12 @@ protected:
         fakeTraceCore().calls.clear();
         kernelTraceResults().colors() = defaultKernelTraceColors();
         setTraceMessagesShow([this](const std::vector<std::string>& m) { boxes_.push_back(m); });
-        area_ = std::make_unique<QMdiArea>();
-        area_->resize(1100, 520);
-        area_->show();
-        vqbApp().SetMDIClient(area_.get());
-        host::runStateCache().reset();
+        showArea(1100, 520);
     }
     void TearDown() override {
-        if (area_) area_->closeAllSubWindows();
-        vqbApp().SetMDIClient(nullptr);
-        area_.reset();
+        closeArea();
         kernelTraceAnalysis().setCore(nullptr);
-        RtosTargetTest::TearDown();
+        RtosWindowTest::TearDown();
     }
 
     CKNTraceWnd* traceFrame() const {
@@ -147,13 +140,9 @@ protected:
     }
     static std::string text(QLineEdit* edit) { return edit ? edit->text().toStdString() : "(missing)"; }
     static std::string timeText(double t) { return kernelTraceResults().TimeText(t); }
-    void grab(QWidget* widget, const std::string& name) {
-        ASSERT_TRUE(widget->grab().save(QString::fromStdString(artifact(name).string())));
-    }
 
     RtosCoreFunctions functions_;
     std::vector<std::vector<std::string>> boxes_;
-    std::unique_ptr<QMdiArea> area_;
 };
 
 TEST_P(KernelTraceWindowTest, AStopReadsTheTraceAndBothWindowsFollowIt) {

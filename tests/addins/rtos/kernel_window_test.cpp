@@ -12,7 +12,7 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/profile/profile_functions.h"
-#include "rtos_fixture.h"
+#include "window_area_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -28,23 +28,12 @@
 namespace qel::rtos::test {
 namespace {
 
-class KernelWindowTest : public RtosTargetTest {
+class KernelWindowTest : public RtosWindowTest {
 protected:
     void SetUp() override {
-        RtosTargetTest::SetUp();
+        RtosWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
-        area_ = std::make_unique<QMdiArea>();
-        area_->resize(1100, 520);
-        area_->show();
-        vqbApp().SetMDIClient(area_.get());
-        host::runStateCache().reset();
-    }
-    void TearDown() override {
-        if (area_) area_->closeAllSubWindows();
-        vqbApp().SetMDIClient(nullptr);
-        area_.reset();
-        RtosTargetTest::TearDown();
+        showArea(1100, 520);
     }
     // Opens a window through the exports and gives it the area's size.
     CKnView* openWindow() {
@@ -59,10 +48,6 @@ protected:
         auto* edit = frame->findChild<QLineEdit*>(QString::fromLatin1(name));
         return edit ? edit->text().toStdString() : "(missing)";
     }
-    void grab(QWidget* widget, const std::string& name) {
-        ASSERT_TRUE(widget->grab().save(QString::fromStdString(artifact(name).string())));
-    }
-    std::unique_ptr<QMdiArea> area_;
 };
 
 TEST_P(KernelWindowTest, ShowsEveryModeWithItsBarAndFollowsTheStops) {

@@ -5,6 +5,8 @@
 #include "core/api/err.h"
 #include "core/api/load.h"
 
+#include <QWidget>
+
 namespace qel::rtos::test {
 
 void RtosTargetTest::SetUp() {
@@ -40,6 +42,10 @@ bool RtosTargetTest::loadKernel(const KernelImage& image) {
     // What every window of the library does when a program was loaded.
     forgetLabels();
     return true;
+}
+
+void RtosTargetTest::grab(QWidget* widget, const std::string& name) {
+    ASSERT_TRUE(widget->grab().save(QString::fromStdString(artifact(name).string())));
 }
 
 }  // namespace qel::rtos::test

@@ -8,6 +8,8 @@
 
 #include <string>
 
+class QWidget;
+
 namespace qel::rtos::test {
 
 using qel::test::KernelImage;
@@ -20,6 +22,8 @@ protected:
     // Builds the image and loads it with its download (load kind 4); false
     // (with a test failure) when either fails.
     bool loadKernel(const KernelImage& image);
+    // The widget's picture saved under the test artifacts.
+    void grab(QWidget* widget, const std::string& name);
 
     int serial_ = 0;
 };

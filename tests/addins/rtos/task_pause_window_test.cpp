@@ -23,7 +23,7 @@
 #include "host/frame/views/font_description.h"
 #include "host/frame/views/sizer_bar.h"
 #include "host/srcwin/source_view_commands.h"
-#include "rtos_fixture.h"
+#include "window_area_fixture.h"
 #include "tests/support/kernel_image/kernel_responder.h"
 #include "tests/support/kernel_image/task_pause_image.h"
 
@@ -60,27 +60,15 @@ public:
     std::vector<long> hints;
 };
 
-class TaskPauseWindowTest : public RtosTargetTest {
+class TaskPauseWindowTest : public RtosWindowTest {
 protected:
     void SetUp() override {
-        RtosTargetTest::SetUp();
+        RtosWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
         // The program holds the message table too.
         vqbApp().SetModules(self_, self_, nullptr, nullptr);
-        area_ = std::make_unique<QMdiArea>();
-        area_->resize(1000, 420);
-        area_->show();
-        vqbApp().SetMDIClient(area_.get());
-        host::runStateCache().reset();
+        showArea(1000, 420);
         TaskPauseColors::shared().Reset();
-    }
-    void TearDown() override {
-        if (area_) area_->closeAllSubWindows();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        vqbApp().SetMDIClient(nullptr);
-        area_.reset();
-        RtosTargetTest::TearDown();
     }
 
     CKnTskPauseWnd* openWindow() {
@@ -114,16 +102,11 @@ protected:
         ASSERT_TRUE(view->GetRectColumn(column, row, cell)) << column;
         click(view->viewport(), cell.center());
     }
-    void grab(QWidget* widget, const std::string& name) {
-        ASSERT_TRUE(widget->grab().save(QString::fromStdString(artifact(name).string())));
-    }
     std::vector<std::string> messages() const {
         std::vector<std::string> texts;
         for (const auto& call : ui_->callsOf(ui::UiCall::Kind::MessageBox)) texts.push_back(call.text);
         return texts;
     }
-
-    std::unique_ptr<QMdiArea> area_;
 };
 
 TEST_P(TaskPauseWindowTest, TheListSelectsTasksAndThePaneFollows) {

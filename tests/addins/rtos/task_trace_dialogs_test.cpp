@@ -43,7 +43,7 @@ protected:
     }
     void grab(QWidget* widget, const std::string& name) {
         widget->adjustSize();
-        ASSERT_TRUE(widget->grab().save(QString::fromStdString(artifact(name).string())));
+        RtosTargetTest::grab(widget, name);
     }
     static std::string key(const char* name) { return AfxGetProfileString("RTOS Information", name, "(none)"); }
 };

@@ -18,7 +18,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/profile/profile_functions.h"
-#include "rtos_fixture.h"
+#include "window_area_fixture.h"
 #include "tests/addins/rtos/kernel_trace_fakes.h"
 #include "tests/addins/rtos/task_trace_cycles.h"
 
@@ -36,31 +36,23 @@
 namespace qel::rtos::test {
 namespace {
 
-class TaskTraceWindowTest : public RtosTargetTest {
+class TaskTraceWindowTest : public RtosWindowTest {
 protected:
     void SetUp() override {
-        RtosTargetTest::SetUp();
+        RtosWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
         EXP_Init();
         resetFakeTraceCore();
-        area_ = std::make_unique<QMdiArea>();
-        area_->resize(1200, 440);
-        area_->show();
-        vqbApp().SetMDIClient(area_.get());
-        host::runStateCache().reset();
+        showArea(1200, 440);
         ASSERT_EQ(InitializeOSTraceWindow(), 1);
         ASSERT_EQ(InitializeOSAnalyzeWindow(), 1);
         taskTrace().errors = recordingErrors();
     }
     void TearDown() override {
-        if (area_) area_->closeAllSubWindows();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        vqbApp().SetMDIClient(nullptr);
-        area_.reset();
+        closeArea();
         taskTrace().setCore(nullptr);
         taskTrace().errors = host::standardDialogErrors();
-        RtosTargetTest::TearDown();
+        RtosWindowTest::TearDown();
     }
     template <typename Wnd, typename View>
     View* open(std::int32_t (*create)(std::int32_t), std::int32_t id) {
@@ -87,10 +79,6 @@ protected:
         auto* edit = frame->findChild<QLineEdit*>(QString::fromLatin1(id));
         return edit ? edit->text().toStdString() : "(missing)";
     }
-    void grab(QWidget* widget, const std::string& name) {
-        ASSERT_TRUE(widget->grab().save(QString::fromStdString(artifact(name).string())));
-    }
-    std::unique_ptr<QMdiArea> area_;
     RtosCoreFunctions mixed_;
 };
 

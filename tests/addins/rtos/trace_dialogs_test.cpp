@@ -104,7 +104,7 @@ class TraceDialogTest : public RtosTargetTest {
 protected:
     void grab(QWidget* widget, const std::string& name) {
         widget->adjustSize();
-        ASSERT_TRUE(widget->grab().save(QString::fromStdString(artifact(name).string())));
+        RtosTargetTest::grab(widget, name);
     }
 };
 
