@@ -158,18 +158,10 @@ void CKnView::ShowModeStatusBar() {
 
 void CKnView::SetScrollBars() {
     settingBars_ = true;
-    const auto [hRange, hPosition] = model_->HScrollBar();
-    horizontalScrollBar()->setRange(0, hRange);
-    horizontalScrollBar()->setPageStep(std::max(1, model_->QueueColumn() >= 0
-                                                       ? model_->Column(model_->Mode(), model_->QueueColumn()).width
-                                                       : 1));
-    horizontalScrollBar()->setValue(hPosition);
-    setHorizontalScrollBarPolicy(hRange > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    const auto [vRange, vPosition] = model_->VScrollBar();
-    verticalScrollBar()->setRange(0, vRange);
-    verticalScrollBar()->setPageStep(std::max(1, model_->VisibleRows()));
-    verticalScrollBar()->setValue(vPosition);
-    setVerticalScrollBarPolicy(vRange > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    const int queue = model_->QueueColumn();
+    showScrollBar(*this, Qt::Horizontal, model_->HScrollBar(),
+                  queue >= 0 ? model_->Column(model_->Mode(), queue).width : 1);
+    showScrollBar(*this, Qt::Vertical, model_->VScrollBar(), model_->VisibleRows());
     settingBars_ = false;
 }
 

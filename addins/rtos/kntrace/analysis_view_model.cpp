@@ -1,5 +1,7 @@
 #include "addins/rtos/kntrace/analysis_view_model.h"
 
+#include "addins/rtos/views/row_scroll.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -125,17 +127,9 @@ int KernelAnalysisViewModel::Scroll(int d) {
 
 int KernelAnalysisViewModel::ScrollAction(int code, int position) {
     if (!HasResults() || RowCount() == 0 || lineHeight_ == 0) return 0;
-    const int page = clientHeight_ / lineHeight_;
-    switch (code) {
-        case 0: return Scroll(1);
-        case 1: return Scroll(-1);
-        case 2: return Scroll(page);
-        case 3: return Scroll(-page);
-        case 4: return Scroll(ScrollBar().second - position);
-        case 5: return Scroll(RowCount());
-        case 6: return Scroll(-RowCount());
-        default: return 0;
-    }
+    const auto amount =
+        rowScrollAmount(code, clientHeight_ / lineHeight_, RowCount(), ScrollBar().second, position);
+    return amount ? Scroll(*amount) : 0;
 }
 
 std::pair<int, int> KernelAnalysisViewModel::ScrollBar() const {

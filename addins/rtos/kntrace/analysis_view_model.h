@@ -5,6 +5,7 @@
 #pragma once
 
 #include "addins/rtos/kntrace/analysis_results.h"
+#include "addins/rtos/views/view_column.h"
 
 #include <array>
 #include <functional>
@@ -22,14 +23,7 @@ inline constexpr std::uint32_t kSystemCall = 47501;
 inline constexpr std::uint32_t kPickUp = 47502;
 }  // namespace kna_command
 
-struct ColumnSpec {
-    int visible = 1;
-    int width = 0;  // characters
-    int left = 0;
-    int right = 0;
-    int dragX = 0;
-    int pixelWidth = 0;
-};
+using ColumnSpec = ViewColumn;
 
 inline constexpr int kAnalysisModes = 3;
 

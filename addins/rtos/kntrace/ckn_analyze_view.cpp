@@ -79,11 +79,7 @@ void CKNAnalyzeView::OnUpdate(CVqbDocView*, long hint, void*) {
 
 void CKNAnalyzeView::Refresh() {
     settingBar_ = true;
-    const auto [range, position] = model_.ScrollBar();
-    verticalScrollBar()->setRange(0, range);
-    verticalScrollBar()->setPageStep(std::max(model_.VisibleRows(), 1));
-    verticalScrollBar()->setValue(position);
-    setVerticalScrollBarPolicy(range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    showScrollBar(*this, Qt::Vertical, model_.ScrollBar(), model_.VisibleRows());
     settingBar_ = false;
     viewport()->update();
     FollowMarkBar();

@@ -163,16 +163,10 @@ void CKNTraceView::ReadAfterStop() {
 void CKNTraceView::SetScrollBars() {
     settingBars_ = true;
     const TimeChart::ScrollBar h = model_.Chart().horizontalBar();
-    horizontalScrollBar()->setRange(0, h.range);
-    horizontalScrollBar()->setPageStep(kHorizontalPage);
-    horizontalScrollBar()->setValue(h.position);
-    setHorizontalScrollBarPolicy(h.range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    showScrollBar(*this, Qt::Horizontal, {h.range, h.position}, kHorizontalPage);
     const TimeChart::ScrollBar v = model_.Analysed() ? model_.Chart().verticalBar(model_.ContextCount())
                                                      : TimeChart::ScrollBar{};
-    verticalScrollBar()->setRange(0, v.range);
-    verticalScrollBar()->setPageStep(std::max(1, model_.Chart().rowsThatFit()));
-    verticalScrollBar()->setValue(v.position);
-    setVerticalScrollBarPolicy(v.range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    showScrollBar(*this, Qt::Vertical, {v.range, v.position}, model_.Chart().rowsThatFit());
     settingBars_ = false;
 }
 

@@ -1,6 +1,7 @@
 #include "addins/rtos/kntrace/kernel_trace_view_model.h"
 
 #include "addins/rtos/kntrace/kernel_trace_texts.h"
+#include "addins/rtos/library/core_functions.h"
 
 #include <cstdio>
 #include <vector>
@@ -145,16 +146,8 @@ bool KernelTraceViewModel::Command(std::uint32_t command) {
             return true;
         case kAfter: analysis.settings().SetKernelTraceMode(kModeAfter); return false;
         case kBreak: analysis.settings().SetKernelTraceMode(kModeBreak); return false;
-        case kStop:
-            if (core && core->IN2_Rtt_Stop) core->IN2_Rtt_Stop();
-            return false;
-        case kRestart:
-            if (core && core->IN2_Rtt_Stop && core->IN2_Rtt_Clear && core->IN2_Rtt_Restart) {
-                core->IN2_Rtt_Stop();
-                core->IN2_Rtt_Clear();
-                core->IN2_Rtt_Restart();
-            }
-            return false;
+        case kStop: stopTraceRecording(core); return false;
+        case kRestart: restartTraceRecording(core); return false;
         case kInitOrder: results_.InitContextOrder(); return true;
         default: return false;
     }

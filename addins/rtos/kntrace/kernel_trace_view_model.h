@@ -8,6 +8,7 @@
 
 #include "addins/rtos/kntrace/kernel_trace_results.h"
 #include "addins/rtos/kntrace/time_chart.h"
+#include "addins/rtos/kntrace/trace_commands.h"
 #include "addins/rtos/kntrace/trace_columns.h"
 #include "addins/rtos/kntrace/trace_dialog_data.h"
 
@@ -19,17 +20,7 @@
 namespace qel::rtos {
 
 namespace kt_command {
-inline constexpr std::uint32_t kFont = 42000;
-inline constexpr std::uint32_t kMarkS = 47100;
-inline constexpr std::uint32_t kMarkE = 47101;
-inline constexpr std::uint32_t kIndicator = 47102;
-inline constexpr std::uint32_t kAdjust = 47103;
-inline constexpr std::uint32_t kExpand = 47104;
-inline constexpr std::uint32_t kReduce = 47105;
-inline constexpr std::uint32_t kAfter = 47106;
-inline constexpr std::uint32_t kBreak = 47107;
-inline constexpr std::uint32_t kValue = 47110;
-inline constexpr std::uint32_t kColor = 47111;
+using namespace trace_command;
 inline constexpr std::uint32_t kSearch = 47400;
 inline constexpr std::uint32_t kInitOrder = 47401;
 inline constexpr std::uint32_t kStop = 47402;

@@ -92,4 +92,15 @@ void bindRtosCore(RtosCoreFunctions& c, ModuleHandle m) {
 
 const RtosCoreFunctions& rtosCore() { return rtosLibrary().core(); }
 
+void stopTraceRecording(const RtosCoreFunctions* core) {
+    if (core && core->IN2_Rtt_Stop) core->IN2_Rtt_Stop();
+}
+
+void restartTraceRecording(const RtosCoreFunctions* core) {
+    if (!core || !core->IN2_Rtt_Stop || !core->IN2_Rtt_Clear || !core->IN2_Rtt_Restart) return;
+    core->IN2_Rtt_Stop();
+    core->IN2_Rtt_Clear();
+    core->IN2_Rtt_Restart();
+}
+
 }  // namespace qel::rtos

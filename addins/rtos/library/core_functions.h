@@ -98,4 +98,9 @@ const char* const* rtosCoreNames();
 // (rtosLibrary().bound()).
 const RtosCoreFunctions& rtosCore();
 
+// The trace recorder's stop, and its restart with the recorded trace
+// cleared; each does nothing unless the core has every function it calls.
+void stopTraceRecording(const RtosCoreFunctions* core);
+void restartTraceRecording(const RtosCoreFunctions* core);
+
 }  // namespace qel::rtos

@@ -86,11 +86,7 @@ void COSAnalyzeView::OnCommand(std::uint32_t id) {
 
 void COSAnalyzeView::Refresh() {
     settingBar_ = true;
-    const auto [range, position] = model_.ScrollBar();
-    verticalScrollBar()->setRange(0, range);
-    verticalScrollBar()->setPageStep(std::max(model_.RowsThatFit(), 1));
-    verticalScrollBar()->setValue(position);
-    setVerticalScrollBarPolicy(range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    showScrollBar(*this, Qt::Vertical, model_.ScrollBar(), model_.RowsThatFit());
     settingBar_ = false;
     if (COSAnalyzeWnd* frame = Frame()) {
         refreshTaskToolBar(frame, this);

@@ -201,10 +201,7 @@ void COSTraceView::Refresh() {
     horizontalScrollBar()->setRange(0, h.range);
     horizontalScrollBar()->setValue(h.position);
     const TimeChart::ScrollBar v = model_.Chart().verticalBar(model_.Ready() ? model_.RowCount() : 0);
-    verticalScrollBar()->setRange(0, v.range);
-    verticalScrollBar()->setPageStep(std::max(model_.Chart().rowsThatFit(), 1));
-    verticalScrollBar()->setValue(v.position);
-    setVerticalScrollBarPolicy(v.range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    showScrollBar(*this, Qt::Vertical, {v.range, v.position}, model_.Chart().rowsThatFit());
     settingBars_ = false;
     if (COSTraceWnd* frame = Frame()) {
         refreshTaskToolBar(frame, this);

@@ -2,6 +2,7 @@
 
 #include "addins/rtos/kntrace/kernel_trace_texts.h"
 #include "addins/rtos/tasktrace/rtos_information.h"
+#include "addins/rtos/views/row_scroll.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -119,17 +120,8 @@ int TaskAnalysisModel::Scroll(int amount) {
 
 int TaskAnalysisModel::ScrollAction(int code, int position) {
     if (!Ready() || RowCount() == 0 || lineHeight_ == 0) return 0;
-    const int page = clientHeight_ / lineHeight_;
-    switch (code) {
-        case 0: return Scroll(1);
-        case 1: return Scroll(-1);
-        case 2: return Scroll(page);
-        case 3: return Scroll(-page);
-        case 4: return Scroll(top_ - position);
-        case 5: return Scroll(RowCount());
-        case 6: return Scroll(-RowCount());
-        default: return 0;
-    }
+    const auto amount = rowScrollAmount(code, clientHeight_ / lineHeight_, RowCount(), top_, position);
+    return amount ? Scroll(*amount) : 0;
 }
 
 bool TaskAnalysisModel::HotColumn(int x, int y) const {

@@ -4,20 +4,15 @@
 // column's right border in the header row.
 #pragma once
 
+#include "addins/rtos/views/view_column.h"
+
 #include <cstddef>
 #include <optional>
 #include <vector>
 
 namespace qel::rtos {
 
-struct TaskColumn {
-    int visible = 1;
-    int width = 0;  // characters
-    int left = 0;
-    int right = 0;
-    int dragX = 0;
-    int pixelWidth = 0;
-};
+using TaskColumn = ViewColumn;
 
 class TaskColumns {
 public:

@@ -1,6 +1,7 @@
 #include "addins/rtos/tasktrace/task_trace_view_model.h"
 
 #include "addins/rtos/kntrace/trace_status_texts.h"
+#include "addins/rtos/library/core_functions.h"
 #include "addins/rtos/tasktrace/rtos_information.h"
 #include "addins/rtos/tasktrace/task_analysis_model.h"
 
@@ -144,16 +145,8 @@ bool TaskTraceViewModel::Command(CVqbDocView* sender, std::uint32_t id, bool run
         case kReduce: return chart_.reduce([&](double t) { return extendTo(sender, t); });
         case kAfter: trace_.conditions().SetTraceMode(kModeAfter); return true;
         case kBreak: trace_.conditions().SetTraceMode(kModeBreak); return true;
-        case kTraceStop:
-            if (core && core->IN2_Rtt_Stop) core->IN2_Rtt_Stop();
-            return true;
-        case kTraceRestart:
-            if (core && core->IN2_Rtt_Stop && core->IN2_Rtt_Clear && core->IN2_Rtt_Restart) {
-                core->IN2_Rtt_Stop();
-                core->IN2_Rtt_Clear();
-                core->IN2_Rtt_Restart();
-            }
-            return true;
+        case kTraceStop: stopTraceRecording(core); return true;
+        case kTraceRestart: restartTraceRecording(core); return true;
         default: return false;
     }
 }

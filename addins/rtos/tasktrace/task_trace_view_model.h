@@ -6,6 +6,7 @@
 #pragma once
 
 #include "addins/rtos/kntrace/time_chart.h"
+#include "addins/rtos/kntrace/trace_commands.h"
 #include "addins/rtos/kntrace/trace_dialog_data.h"
 #include "addins/rtos/tasktrace/task_columns.h"
 #include "addins/rtos/tasktrace/task_trace.h"
@@ -18,19 +19,9 @@
 namespace qel::rtos {
 
 namespace os_trace_command {
-inline constexpr std::uint32_t kFont = 42000;
-inline constexpr std::uint32_t kMarkS = 47100;
-inline constexpr std::uint32_t kMarkE = 47101;
-inline constexpr std::uint32_t kIndicator = 47102;
-inline constexpr std::uint32_t kAdjust = 47103;
-inline constexpr std::uint32_t kExpand = 47104;
-inline constexpr std::uint32_t kReduce = 47105;
-inline constexpr std::uint32_t kAfter = 47106;
-inline constexpr std::uint32_t kBreak = 47107;
+using namespace trace_command;
 inline constexpr std::uint32_t kTraceStop = 47108;
 inline constexpr std::uint32_t kTraceRestart = 47109;
-inline constexpr std::uint32_t kValue = 47110;
-inline constexpr std::uint32_t kColor = 47111;
 inline constexpr std::uint32_t kRtos = 47112;
 }  // namespace os_trace_command
 

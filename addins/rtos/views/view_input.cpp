@@ -1,5 +1,9 @@
 #include "addins/rtos/views/view_input.h"
 
+#include <QScrollBar>
+
+#include <algorithm>
+
 namespace qel::rtos {
 
 std::optional<int> rowScrollCode(int key) {
@@ -12,6 +16,17 @@ std::optional<int> rowScrollCode(int key) {
         case Qt::Key_End: return 6;
         default: return std::nullopt;
     }
+}
+
+void showScrollBar(QAbstractScrollArea& view, Qt::Orientation which, std::pair<int, int> bar, int page) {
+    const auto [range, position] = bar;
+    QScrollBar* scrollBar = which == Qt::Vertical ? view.verticalScrollBar() : view.horizontalScrollBar();
+    scrollBar->setRange(0, range);
+    scrollBar->setPageStep(std::max(page, 1));
+    scrollBar->setValue(position);
+    const Qt::ScrollBarPolicy policy = range > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (which == Qt::Vertical) view.setVerticalScrollBarPolicy(policy);
+    else view.setHorizontalScrollBarPolicy(policy);
 }
 
 }  // namespace qel::rtos

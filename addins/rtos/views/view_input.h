@@ -1,5 +1,6 @@
 // The input handling the RTOS windows' views share: the keys that scroll
-// rows, the frame a view sits in, and the column border drag.
+// rows, the scroll bars, the frame a view sits in, and the column border
+// drag.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -7,12 +8,18 @@
 #include <QWidget>
 
 #include <optional>
+#include <utility>
 
 namespace qel::rtos {
 
 // The row scroll code of a key (0 line up, 1 line down, 2 page up, 3 page
 // down, 5 top, 6 bottom; 4 is the thumb), or nothing for other keys.
 std::optional<int> rowScrollCode(int key);
+
+// Sets a bar to a range and position (first and second) with page as its
+// page step, at least 1, and shows it only while there is somewhere to
+// scroll.
+void showScrollBar(QAbstractScrollArea& view, Qt::Orientation which, std::pair<int, int> bar, int page);
 
 // The nearest enclosing frame of the given class.
 template <class Frame>
