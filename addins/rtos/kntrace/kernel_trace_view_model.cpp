@@ -1,5 +1,6 @@
 #include "addins/rtos/kntrace/kernel_trace_view_model.h"
 
+#include "addins/rtos/kntrace/chart_values.h"
 #include "addins/rtos/kntrace/kernel_trace_texts.h"
 #include "addins/rtos/library/core_functions.h"
 
@@ -275,17 +276,7 @@ TraceValues KernelTraceViewModel::Values() const {
 }
 
 void KernelTraceViewModel::TakeValues(const TraceValues& values) {
-    const RtosCoreFunctions* core = results_.analysis().core();
-    double grid = 0.0;
-    if (core && core->IN2_reverse_convert_time &&
-        core->IN2_reverse_convert_time(&grid, static_cast<std::uint32_t>(values.hours),
-                                       static_cast<std::uint32_t>(values.minutes),
-                                       static_cast<std::uint32_t>(values.seconds),
-                                       static_cast<std::uint32_t>(values.milliseconds),
-                                       static_cast<std::uint32_t>(values.microseconds), 0) == 1) {
-        chart_.setGridTime(grid);
-    }
-    chart_.setRates(values.expand, values.reduce);
+    applyChartValues(chart_, results_.analysis().core(), values);
 }
 
 }  // namespace qel::rtos

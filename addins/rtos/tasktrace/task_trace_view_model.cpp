@@ -1,9 +1,11 @@
 #include "addins/rtos/tasktrace/task_trace_view_model.h"
 
+#include "addins/rtos/kntrace/chart_values.h"
 #include "addins/rtos/kntrace/trace_status_texts.h"
 #include "addins/rtos/library/core_functions.h"
 #include "addins/rtos/tasktrace/rtos_information.h"
 #include "addins/rtos/tasktrace/task_analysis_model.h"
+#include "addins/rtos/views/row_scroll.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -169,17 +171,7 @@ TraceValues TaskTraceViewModel::DialogValues() {
 }
 
 void TaskTraceViewModel::TakeDialogValues(const TraceValues& values) {
-    const RtosCoreFunctions* core = trace_.core();
-    double grid = 0.0;
-    if (core && core->IN2_reverse_convert_time &&
-        core->IN2_reverse_convert_time(&grid, static_cast<std::uint32_t>(values.hours),
-                                       static_cast<std::uint32_t>(values.minutes),
-                                       static_cast<std::uint32_t>(values.seconds),
-                                       static_cast<std::uint32_t>(values.milliseconds),
-                                       static_cast<std::uint32_t>(values.microseconds), 0) == 1) {
-        chart_.setGridTime(grid);
-    }
-    chart_.setRates(values.expand, values.reduce);
+    applyChartValues(chart_, trace_.core(), values);
 }
 
 bool TaskTraceViewModel::ScrollTime(CVqbDocView* sender, TimeChart::Scroll scroll, int thumbPosition) {
@@ -196,18 +188,10 @@ bool TaskTraceViewModel::ScrollRows(long long delta) {
 
 bool TaskTraceViewModel::ScrollRowsBy(int code, int position) {
     if (lineHeight_ == 0) return false;
-    const long long page = clientHeight_ / lineHeight_;
-    const auto count = static_cast<long long>(RowCount());
-    switch (code) {
-        case 0: return ScrollRows(-1);
-        case 1: return ScrollRows(1);
-        case 2: return ScrollRows(-page);
-        case 3: return ScrollRows(page);
-        case 4: return ScrollRows(position - static_cast<long long>(chart_.firstShownRow()));
-        case 5: return ScrollRows(-count);
-        case 6: return ScrollRows(count);
-        default: return false;
-    }
+    // The chart counts rows downwards, the scroll codes upwards.
+    const auto amount = rowScrollAmount(code, clientHeight_ / lineHeight_, static_cast<int>(RowCount()),
+                                        static_cast<int>(chart_.firstShownRow()), position);
+    return amount && ScrollRows(-static_cast<long long>(*amount));
 }
 
 std::array<std::string, 2> TaskTraceViewModel::RowTexts(std::size_t index) {
