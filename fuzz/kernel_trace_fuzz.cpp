@@ -9,6 +9,7 @@
 #include "addins/rtos/kntrace/trace_display_settings.h"
 #include "addins/rtos/kntrace/trace_statistics.h"
 #include "addins/rtos/library/rtos_library.h"
+#include "fuzz_input_take.h"
 
 #include <cstdint>
 #include <cstring>
@@ -70,15 +71,7 @@ int getMode(std::int32_t* mode) {
     return 1;
 }
 
-template <typename T>
-T take(const std::uint8_t*& data, std::size_t& size) {
-    T value{};
-    const std::size_t n = size < sizeof value ? size : sizeof value;
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
-    return value;
-}
+using qel::fuzz::take;
 
 }  // namespace
 

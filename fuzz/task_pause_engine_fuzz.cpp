@@ -12,6 +12,7 @@
 #include "addins/rtos/taskpause/task_pause_list.h"
 #include "addins/rtos/taskpause/task_pause_state.h"
 #include "host/frame/errors/err_functions.h"
+#include "fuzz_input_take.h"
 
 #include <array>
 #include <cstdlib>
@@ -132,15 +133,7 @@ qel::rtos::RtosCoreFunctions fakeCore() {
     return c;
 }
 
-template <typename T>
-T take(const std::uint8_t*& data, std::size_t& size) {
-    T value{};
-    const std::size_t n = size < sizeof value ? size : sizeof value;
-    std::memcpy(&value, data, n);
-    data += n;
-    size -= n;
-    return value;
-}
+using qel::fuzz::take;
 
 // The Come's stop dialog: says stop after a number of looks.
 class StopAfter final : public qel::rtos::ComeStopCheck {

@@ -4,6 +4,7 @@
 // given back.
 #include "addins/rtos/kntrace/kernel_trace_analysis.h"
 #include "tests/addins/rtos/kernel_trace_fakes.h"
+#include "tests/addins/rtos/kernel_trace_reading_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,27 +14,17 @@
 namespace qel::rtos::test {
 namespace {
 
-class KernelTraceTest : public ::testing::Test {
+class KernelTraceTest : public KernelTraceReadingTest {
 protected:
     void SetUp() override {
         resetFakeTraceCore();
         fakeTraceCore().installKernel();
-        functions_ = fakeTraceCore().functions();
-        analysis_.setCore(&functions_);
         KernelTraceHost host;
         host.notify = [this](const void*, int hint) { hints_.push_back(hint); };
         host.showMessages = [this](const std::vector<std::string>& m) { boxes_.push_back(m); };
         host.showCoreError = [this] { ++coreErrors_; };
-        analysis_.setHost(host);
+        bind(host);
     }
-
-    int read(const std::vector<QelTraceRecord>& cycles) {
-        fakeTraceCore().cycles = cycles;
-        analysis_.ResetKernelTrace(nullptr);
-        return analysis_.ReadKernelTrace(nullptr);
-    }
-
-    std::string items() const { return itemsText(analysis_.analysis().items()); }
 
     std::string contexts() const {
         std::string text;
@@ -42,8 +33,6 @@ protected:
         return text;
     }
 
-    RtosCoreFunctions functions_;
-    KernelTraceAnalysis analysis_;
     std::vector<int> hints_;
     std::vector<std::vector<std::string>> boxes_;
     int coreErrors_ = 0;

@@ -10,6 +10,7 @@
 #include "addins/rtos/library/target_values.h"
 #include "rtos_fixture.h"
 #include "tests/addins/rtos/kernel_trace_fakes.h"
+#include "tests/addins/rtos/kernel_trace_reading_fixture.h"
 #include "tests/support/kernel_image/kernel_trace_script.h"
 
 #include <gtest/gtest.h>
@@ -38,28 +39,16 @@ void installLayout(const KernelTraceLayout& l) {
     for (std::uint32_t id = 1; id <= l.tasks; ++id) core.words[l.tcbEntries + 4 * (id - 1)] = qel::test::taskEntry(id);
 }
 
-class KernelScriptTest : public ::testing::Test {
+class KernelScriptTest : public KernelTraceReadingTest {
 protected:
     void SetUp() override {
         resetFakeTraceCore();
         installLayout(KernelTraceLayout{});
-        functions_ = fakeTraceCore().functions();
-        analysis_.setCore(&functions_);
         KernelTraceHost host;
         host.showMessages = [this](const std::vector<std::string>& m) { boxes_.insert(boxes_.end(), m.begin(), m.end()); };
-        analysis_.setHost(host);
+        bind(host);
     }
 
-    int read(const std::vector<QelTraceRecord>& cycles) {
-        fakeTraceCore().cycles = cycles;
-        analysis_.ResetKernelTrace(nullptr);
-        return analysis_.ReadKernelTrace(nullptr);
-    }
-
-    std::string items() const { return itemsText(analysis_.analysis().items()); }
-
-    RtosCoreFunctions functions_;
-    KernelTraceAnalysis analysis_;
     std::vector<std::string> boxes_;
 };
 

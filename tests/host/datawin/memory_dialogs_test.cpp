@@ -3,7 +3,7 @@
 // field takes the focus back, what an accepted dialog hands over, and the
 // character codes a Japanese system adds.
 #include "tests/host/datawin/system_language_guard.h"
-#include "tests/host/frame/frame_target_fixture.h"
+#include "tests/host/datawin/connected_dialog_fixture.h"
 
 #include "host/datawin/dialogs/disp_area_dlg.h"
 #include "host/datawin/dialogs/mem_data_dlg.h"
@@ -25,14 +25,8 @@ namespace {
 // The field that holds the focus after a refusal; None once accepted.
 enum class Focus { None, Start, End, Destination, Data };
 
-class MemoryDialogsTest : public ProgramTargetTest {
+class MemoryDialogsTest : public ConnectedDialogTest {
 protected:
-    void SetUp() override {
-        ProgramTargetTest::SetUp();
-        if (IsSkipped()) return;
-        coreFunctions().EXP_Init();
-        ASSERT_TRUE(connect({}));
-    }
     // The refusal recorded by the last accept, "" for none; cleared.
     std::string takeRefusal() {
         const std::string shown = refusals_.empty() ? std::string() : refusals_.back();
@@ -50,9 +44,6 @@ protected:
     static bool holdsFocus(QDialog& dialog, QWidget* field) {
         QWidget* focus = dialog.focusWidget();
         return focus && (focus == field || field->isAncestorOf(focus));
-    }
-    void saveShot(QWidget& widget, const char* name) {
-        widget.grab().save(QString::fromStdString(artifact(name).string()));
     }
 };
 

@@ -1,6 +1,6 @@
 // The ASM watch, display-address and RAM-monitor dialogs driven offscreen
 // over a connected target and a gcc-built program.
-#include "tests/host/frame/frame_target_fixture.h"
+#include "tests/host/datawin/connected_dialog_fixture.h"
 
 #include "host/datawin/dialogs/add_watch_dlg.h"
 #include "host/datawin/dialogs/bit_add_watch_dlg.h"
@@ -25,18 +25,13 @@ namespace {
 
 constexpr const char* kProgram = "int counter;\nint main(void) { return counter; }\n";
 
-class WatchDialogsTest : public ProgramTargetTest {
+class WatchDialogsTest : public ConnectedDialogTest {
 protected:
     void SetUp() override {
-        ProgramTargetTest::SetUp();
-        if (IsSkipped()) return;
-        coreFunctions().EXP_Init();
-        ASSERT_TRUE(connect({}));
+        ConnectedDialogTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         if (!loadBuiltProgram({{"prog.c", kProgram}})) GTEST_SKIP() << "no gcc -m32";
         ASSERT_EQ(LOAD_StorBit("LOAD_flag", 3, 0x1000), 1);
-    }
-    void saveShot(QWidget& widget, const char* name) {
-        widget.grab().save(QString::fromStdString(artifact(name).string()));
     }
     int beeps() const { return ui_->beeps(); }
 };
