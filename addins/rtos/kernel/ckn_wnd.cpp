@@ -2,12 +2,12 @@
 
 #include "addins/rtos/kernel/ckn_view.h"
 #include "addins/rtos/kernel/kernel_view_layout.h"
+#include "addins/rtos/kntrace/trace_frame_parts.h"
 
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -24,11 +24,7 @@ struct MenuItem {
 };
 
 // The view of the active kernel-state window, which the shared menu serves.
-CKnView* activeView() {
-    QMdiArea* area = vqbApp().GetMDIClient();
-    auto* frame = area ? qobject_cast<CKnWnd*>(area->activeSubWindow()) : nullptr;
-    return frame ? qobject_cast<CKnView*>(frame->View()) : nullptr;
-}
+CKnView* activeView() { return activeFrameView<CKnWnd, CKnView>(); }
 
 void addItem(QMenu* menu, const MenuItem& item) {
     QAction* action = menu->addAction(QString::fromLatin1(item.text));
@@ -154,17 +150,13 @@ void CKnWnd::SetPriorityCountText(const QString& text) { priorityCount_->setText
 void CKnWnd::ConnectToolBar() {
     auto* view = qobject_cast<CKnView*>(View());
     if (!view) return;
-    for (QAction* action : findChildren<QAction*>()) {
-        const auto id = action->data().toUInt();
-        if (id != kn_command::kFont && (id < kn_command::kModeFirst || id > kn_command::kStatusBar)) continue;
-        if (action->parent() != this) continue;
-        connect(action, &QAction::triggered, view, [view, id] { view->OnCommand(id); });
-        connect(view, &CKnView::CommandStatesChanged, action, [view, action, id] {
-            const qel::rtos::CommandState state = view->State(id);
-            action->setEnabled(state.enabled);
-            action->setCheckable(id != kn_command::kFont && id != kn_command::kContext);
-            action->setChecked(state.checked);
+    connectToolBarToView(
+        *this, view,
+        [](std::uint32_t id) {
+            return id == kn_command::kFont || (id >= kn_command::kModeFirst && id <= kn_command::kStatusBar);
+        },
+        [](CKnView* v, std::uint32_t id) {
+            const qel::rtos::CommandState state = v->State(id);
+            return TraceItemState{state.enabled, state.checked, id != kn_command::kFont && id != kn_command::kContext};
         });
-    }
-    emit view->CommandStatesChanged();
 }

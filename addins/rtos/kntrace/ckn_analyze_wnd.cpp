@@ -1,13 +1,11 @@
 #include "addins/rtos/kntrace/ckn_analyze_wnd.h"
 
 #include "addins/rtos/kntrace/ckn_analyze_view.h"
-#include "addins/rtos/kntrace/kernel_trace_results.h"
 #include "addins/rtos/kntrace/trace_frame_parts.h"
 #include "host/frame/app/vqb_core_app.h"
 
 #include <QAction>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -15,11 +13,7 @@ using namespace qel::rtos;
 
 namespace {
 
-CKNAnalyzeView* activeView() {
-    QMdiArea* area = vqbApp().GetMDIClient();
-    auto* frame = area ? qobject_cast<CKNAnalyzeWnd*>(area->activeSubWindow()) : nullptr;
-    return frame ? qobject_cast<CKNAnalyzeView*>(frame->View()) : nullptr;
-}
+CKNAnalyzeView* activeView() { return activeFrameView<CKNAnalyzeWnd, CKNAnalyzeView>(); }
 
 TraceItemState stateOf(CKNAnalyzeView* view, std::uint32_t id) {
     const bool checkable = id != kna_command::kFont;
@@ -70,36 +64,15 @@ CKNAnalyzeWnd::CKNAnalyzeWnd(QWidget* parent) : CVqbCoreWnd(parent) {
 
 CKNAnalyzeWnd::~CKNAnalyzeWnd() = default;
 
-QLineEdit* CKNAnalyzeWnd::Field(int id) const {
-    const auto found = fields_.find(id);
-    return found == fields_.end() ? nullptr : found->second;
-}
+QLineEdit* CKNAnalyzeWnd::Field(int id) const { return findField(fields_, id); }
 
 void CKNAnalyzeWnd::ShowMarkBar() { markBar_->show(); }
 void CKNAnalyzeWnd::HideMarkBar() { markBar_->hide(); }
 
-void CKNAnalyzeWnd::UpdateMarkText() {
-    const KernelTraceResults& results = kernelTraceResults();
-    const double start = results.MarkerTime(kStartMarker);
-    const double end = results.MarkerTime(kEndMarker);
-    fields_[4185]->setText(QString::fromStdString(results.TimeText(start)));
-    fields_[4186]->setText(QString::fromStdString(results.TimeText(end)));
-    fields_[4187]->setText(QString::fromStdString(results.TimeText(end - start)));
-}
+void CKNAnalyzeWnd::UpdateMarkText() { showMarkTimes(fields_, 4185); }
 
 void CKNAnalyzeWnd::ConnectToolBar() {
     auto* view = qobject_cast<CKNAnalyzeView*>(View());
     if (!view) return;
-    for (QAction* action : findChildren<QAction*>()) {
-        const auto id = action->data().toUInt();
-        if (id < kna_command::kRunTime || action->parent() != this) continue;
-        connect(action, &QAction::triggered, view, [view, id] { view->OnCommand(id); });
-        connect(view, &CKNAnalyzeView::CommandStatesChanged, action, [view, action, id] {
-            const TraceItemState state = stateOf(view, id);
-            action->setEnabled(state.enabled);
-            action->setCheckable(state.checkable);
-            action->setChecked(state.checked);
-        });
-    }
-    emit view->CommandStatesChanged();
+    connectToolBarToView(*this, view, [](std::uint32_t id) { return id >= kna_command::kRunTime; }, stateOf);
 }

@@ -9,7 +9,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMenu>
 #include <QVBoxLayout>
 
@@ -18,11 +17,7 @@ using namespace qel::rtos;
 namespace {
 
 // The view of the active kernel trace window, which the shared menu serves.
-CKNTraceView* activeView() {
-    QMdiArea* area = vqbApp().GetMDIClient();
-    auto* frame = area ? qobject_cast<CKNTraceWnd*>(area->activeSubWindow()) : nullptr;
-    return frame ? qobject_cast<CKNTraceView*>(frame->View()) : nullptr;
-}
+CKNTraceView* activeView() { return activeFrameView<CKNTraceWnd, CKNTraceView>(); }
 
 TraceItemState stateOf(CKNTraceView* view, std::uint32_t id) {
     const bool checkable = id == kt_command::kAfter || id == kt_command::kBreak;
@@ -102,22 +97,12 @@ CKNTraceWnd::CKNTraceWnd(QWidget* parent) : CVqbCoreWnd(parent) {
 
 CKNTraceWnd::~CKNTraceWnd() = default;
 
-QLineEdit* CKNTraceWnd::Field(int id) const {
-    const auto found = fields_.find(id);
-    return found == fields_.end() ? nullptr : found->second;
-}
+QLineEdit* CKNTraceWnd::Field(int id) const { return findField(fields_, id); }
 
 void CKNTraceWnd::ShowMarkBar() { statusBar_->show(); }
 void CKNTraceWnd::HideMarkBar() { statusBar_->hide(); }
 
-void CKNTraceWnd::SetMarkTexts() {
-    const KernelTraceResults& results = kernelTraceResults();
-    const double start = results.MarkerTime(kStartMarker);
-    const double end = results.MarkerTime(kEndMarker);
-    fields_[4178]->setText(QString::fromStdString(results.TimeText(start)));
-    fields_[4179]->setText(QString::fromStdString(results.TimeText(end)));
-    fields_[4180]->setText(QString::fromStdString(results.TimeText(end - start)));
-}
+void CKNTraceWnd::SetMarkTexts() { showMarkTimes(fields_, 4178); }
 
 void CKNTraceWnd::SetIndicatorText() {
     const KernelTraceResults& results = kernelTraceResults();
@@ -153,16 +138,5 @@ void CKNTraceWnd::closeEvent(QCloseEvent* event) {
 void CKNTraceWnd::ConnectToolBar() {
     auto* view = qobject_cast<CKNTraceView*>(View());
     if (!view) return;
-    for (QAction* action : findChildren<QAction*>()) {
-        const auto id = action->data().toUInt();
-        if (id < kt_command::kMarkS || action->parent() != this) continue;
-        connect(action, &QAction::triggered, view, [view, id] { view->OnCommand(id); });
-        connect(view, &CKNTraceView::CommandStatesChanged, action, [view, action, id] {
-            const TraceItemState state = stateOf(view, id);
-            action->setEnabled(state.enabled);
-            action->setCheckable(state.checkable);
-            action->setChecked(state.checked);
-        });
-    }
-    emit view->CommandStatesChanged();
+    connectToolBarToView(*this, view, [](std::uint32_t id) { return id >= kt_command::kMarkS; }, stateOf);
 }

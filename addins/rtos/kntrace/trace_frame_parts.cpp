@@ -1,5 +1,7 @@
 #include "addins/rtos/kntrace/trace_frame_parts.h"
 
+#include "addins/rtos/kntrace/kernel_trace_results.h"
+
 #include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,12 +26,15 @@ void addTraceMenuItems(QMenu* popup, std::initializer_list<TraceMenuItem> items,
     QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, state] {
         for (QAction* action : popup->actions()) {
             if (action->isSeparator() || action->menu()) continue;
-            const TraceItemState s = state(action->data().toUInt());
-            action->setEnabled(s.enabled);
-            action->setCheckable(s.checkable);
-            action->setChecked(s.checked);
+            showItemState(action, state(action->data().toUInt()));
         }
     });
+}
+
+void showItemState(QAction* action, const TraceItemState& state) {
+    action->setEnabled(state.enabled);
+    action->setCheckable(state.checkable);
+    action->setChecked(state.checked);
 }
 
 std::vector<std::pair<std::uint32_t, QString>> buttonTexts(std::initializer_list<TraceMenuItem> items) {
@@ -54,6 +59,20 @@ QWidget* makeFieldBar(const char* name, std::initializer_list<BarField> fields, 
     }
     bar->hide();
     return bar;
+}
+
+QLineEdit* findField(const std::map<int, QLineEdit*>& edits, int id) {
+    const auto found = edits.find(id);
+    return found == edits.end() ? nullptr : found->second;
+}
+
+void showMarkTimes(std::map<int, QLineEdit*>& edits, int firstId) {
+    const KernelTraceResults& results = kernelTraceResults();
+    const double start = results.MarkerTime(kStartMarker);
+    const double end = results.MarkerTime(kEndMarker);
+    edits[firstId]->setText(QString::fromStdString(results.TimeText(start)));
+    edits[firstId + 1]->setText(QString::fromStdString(results.TimeText(end)));
+    edits[firstId + 2]->setText(QString::fromStdString(results.TimeText(end - start)));
 }
 
 }  // namespace qel::rtos
