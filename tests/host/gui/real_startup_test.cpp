@@ -17,6 +17,7 @@
 #include "platform/window/message_pump.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/host/gui/gui_test_runner.h"
+#include "tests/support/desktop_start_files.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/tcp_listening.h"
 
@@ -47,13 +48,8 @@
 namespace qel::host::test {
 namespace {
 
-std::string hex(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", value);
-    return text;
-}
-
-std::string library(const char* name) { return std::string(QELVAR_LIB_DIR "/") + name; }
+using qel::test::builtLibrary;
+using qel::test::hexText;
 
 // Whether the library is in the process, asked without loading it.
 bool resident(const std::string& path) {
@@ -109,23 +105,15 @@ private:
         const auto bin = root_.path() / "bin";
         std::filesystem::create_directories(bin);
         std::ofstream(bin / "dulo.def")
-            << "[GENERAL]\nProductName=qelsim\n[DLLNAME]\nVQBDLL=" << library("libqelvardll.so")
-            << "\nVQBGUI=" << library("libqelvargui.so") << "\nPARLEX=" << library("libparlex.so") << "\n";
-        const auto mcu = bin / "dulo.mcu";
-        std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n[BreakPoint]\nCount=8\n";
+            << "[GENERAL]\nProductName=qelsim\n[DLLNAME]\nVQBDLL=" << builtLibrary("libqelvardll.so")
+            << "\nVQBGUI=" << builtLibrary("libqelvargui.so") << "\nPARLEX=" << builtLibrary("libparlex.so") << "\n";
+        const auto mcu = qel::test::writeMcuFile(bin);
         // The product's profile: the link over TCP to the simulator, the
         // settings sheets hidden, and no single-instance lock shared with
         // other test runs.
         std::filesystem::create_directories(settingsFolder());
         settings::PrivateProfile profile(settingsFolder() / "qelsim.ini");
-        profile.putString("INIT", "MULTIBOOT", "1");
-        profile.putString("PARLEX", "IF", "2");
-        profile.putString("PARLEX", "IPADDR", "127.0.0.1");
-        profile.putString("PARLEX", "LANPORT", hex(port));
-        profile.putString("MCU", "PATH", mcu.string());
-        profile.putString("OTHER", "TIMEOUT", "5");
-        profile.putString("OTHER", "HIDE", "1");
-        profile.putString("EMEM", "NextHide", "1");
+        qel::test::putTcpLink(profile, port, mcu);
         return bin;
     }
 
@@ -197,16 +185,16 @@ private slots:
         std::vector<std::string> freed;
         QCOMPARE(startup.ExitInstance(&freed), 0);
         QVERIFY(!dynamic_cast<QtMessagePump*>(&win::messagePump()));
-        QCOMPARE(freed, (std::vector<std::string>{library("libqelvargui.so"), library("libqelvardll.so"),
-                                                  library("libparlex.so")}));
+        QCOMPARE(freed, (std::vector<std::string>{builtLibrary("libqelvargui.so"), builtLibrary("libqelvardll.so"),
+                                                  builtLibrary("libparlex.so")}));
         QCOMPARE(vqbApp().GetVqbDllInstance(), nullptr);
         QCOMPARE(vqbApp().GetVqbGuiDllInstance(), nullptr);
         QCOMPARE(vqbApp().GetParlexDllInstance(), nullptr);
         // The target GUI library and the transport are gone. The core stays
         // mapped: the loader keeps the first library that defined libstdc++'s
         // unique symbols, so its objects live to the end of the process.
-        QVERIFY(!resident(library("libqelvargui.so")));
-        QVERIFY(!resident(library("libparlex.so")));
+        QVERIFY(!resident(builtLibrary("libqelvargui.so")));
+        QVERIFY(!resident(builtLibrary("libparlex.so")));
         // The simulator takes the next client once the link is let go.
         QVERIFY(qel::test::waitTcpListening(port, std::chrono::seconds(2)));
     }
@@ -229,7 +217,7 @@ private slots:
             unused = ntohs(address.sin_port);
             ::close(fd);
         }
-        settings::PrivateProfile(settingsFolder() / "qelsim.ini").putString("PARLEX", "LANPORT", hex(unused));
+        settings::PrivateProfile(settingsFolder() / "qelsim.ini").putString("PARLEX", "LANPORT", hexText(unused));
 
         DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), {});
         QCOMPARE(startup.InitInstance(), 0);

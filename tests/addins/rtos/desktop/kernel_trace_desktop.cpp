@@ -4,6 +4,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "platform/settings/private_profile.h"
+#include "tests/support/desktop_start_files.h"
 
 #include <QtGlobal>
 
@@ -14,13 +15,7 @@ namespace qel::rtos::test {
 
 namespace {
 
-std::string hex(int value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%X", value);
-    return text;
-}
-
-std::string library(const char* name) { return std::string(QELVAR_LIB_DIR "/") + name; }
+using qel::test::builtLibrary;
 
 void windowSection(std::ostream& out, int index, const char* title, int id, const char* kind) {
     out << "[Window" << index << "]\nTitle=" << title << "\nID=" << id
@@ -47,29 +42,21 @@ std::string KernelTraceDesktop::start(DesktopCore core, const qel::test::KernelT
     {
         std::ofstream def(bin / "dulo.def");
         def << "[GENERAL]\nProductName=qelsim\nWindowCount=4\n[DLLNAME]\nVQBDLL="
-            << (core == DesktopCore::TraceDouble ? std::string(QEL_KERNEL_TRACE_DOUBLE) : library("libqelvardll.so"))
-            << "\nVQBGUI=" << library("libqelvargui.so") << "\nPARLEX=" << library("libparlex.so") << "\n";
+            << (core == DesktopCore::TraceDouble ? std::string(QEL_KERNEL_TRACE_DOUBLE) : builtLibrary("libqelvardll.so"))
+            << "\nVQBGUI=" << builtLibrary("libqelvargui.so") << "\nPARLEX=" << builtLibrary("libparlex.so") << "\n";
         windowSection(def, 0, "KN Trace Window", kKernelTraceWindowId, "KNTraceWindow");
         windowSection(def, 1, "KN Analyze Window", kKernelAnalysisWindowId, "KNAnalyzeWindow");
         windowSection(def, 2, "Task Trace Window", kTaskTraceWindowId, "OSTraceWindow");
         windowSection(def, 3, "Task Analyze Window", kTaskAnalysisWindowId, "OSAnalyzeWindow");
     }
-    const auto mcu = bin / "dulo.mcu";
-    std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n[BreakPoint]\nCount=8\n";
+    const auto mcu = qel::test::writeMcuFile(bin);
 
     const auto config = root() / "config";
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.string()));
     std::filesystem::create_directories(config / "qelvar");
     {
         settings::PrivateProfile profile(config / "qelvar" / "qelsim.ini");
-        profile.putString("INIT", "MULTIBOOT", "1");
-        profile.putString("PARLEX", "IF", "2");
-        profile.putString("PARLEX", "IPADDR", "127.0.0.1");
-        profile.putString("PARLEX", "LANPORT", hex(*sim_->tcpPort()));
-        profile.putString("MCU", "PATH", mcu.string());
-        profile.putString("OTHER", "TIMEOUT", "5");
-        profile.putString("OTHER", "HIDE", "1");
-        profile.putString("EMEM", "NextHide", "1");
+        qel::test::putTcpLink(profile, *sim_->tcpPort(), mcu);
         profile.putString("OTHER", "FMT", "3");
         profile.putString("OTHER", "OMF", "15");
         profile.putString("OTHER", "AutoLoad", "0");
