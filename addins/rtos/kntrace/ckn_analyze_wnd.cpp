@@ -32,18 +32,12 @@ const std::initializer_list<TraceMenuItem> kModeItems = {
 }  // namespace
 
 QMenu* CKNAnalyzeWnd::OptionMenu() {
-    static QMenu* menu = [] {
-        auto* bar = new QMenu;
-        QMenu* option = bar->addMenu(QStringLiteral("&Option"));
-        const auto run = [](std::uint32_t id) {
+    static QMenu* menu = makeTraceOptionMenu(
+        {kna_command::kFont, "&Font...", "Change display font\nFont"}, {kModeItems},
+        [](std::uint32_t id) {
             if (CKNAnalyzeView* view = activeView()) view->OnCommand(id);
-        };
-        const auto state = [](std::uint32_t id) { return stateOf(activeView(), id); };
-        addTraceMenuItems(option, {{kna_command::kFont, "&Font...", "Change display font\nFont"}}, run, state);
-        option->addSeparator();
-        addTraceMenuItems(option, kModeItems, run, state);
-        return bar;
-    }();
+        },
+        [](std::uint32_t id) { return stateOf(activeView(), id); });
     return menu;
 }
 

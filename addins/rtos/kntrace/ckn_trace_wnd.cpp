@@ -56,20 +56,13 @@ const std::initializer_list<TraceMenuItem> kSearchItems = {
 }  // namespace
 
 QMenu* CKNTraceWnd::OptionMenu() {
-    static QMenu* menu = [] {
-        auto* bar = new QMenu;
-        QMenu* option = bar->addMenu(QStringLiteral("&Option"));
-        const auto run = [](std::uint32_t id) {
+    static QMenu* menu = makeTraceOptionMenu(
+        {kt_command::kFont, "&Font...", "Change display font\nFont"},
+        {kMarkItems, kZoomItems, kModeItems, kMeasureItems, kSettingItems, kSearchItems},
+        [](std::uint32_t id) {
             if (CKNTraceView* view = activeView()) view->OnCommand(id);
-        };
-        const auto state = [](std::uint32_t id) { return stateOf(activeView(), id); };
-        addTraceMenuItems(option, {{kt_command::kFont, "&Font...", "Change display font\nFont"}}, run, state);
-        for (const auto& group : {kMarkItems, kZoomItems, kModeItems, kMeasureItems, kSettingItems, kSearchItems}) {
-            option->addSeparator();
-            addTraceMenuItems(option, group, run, state);
-        }
-        return bar;
-    }();
+        },
+        [](std::uint32_t id) { return stateOf(activeView(), id); });
     return menu;
 }
 

@@ -31,6 +31,20 @@ void addTraceMenuItems(QMenu* popup, std::initializer_list<TraceMenuItem> items,
     });
 }
 
+QMenu* makeTraceOptionMenu(const TraceMenuItem& font,
+                           std::initializer_list<std::initializer_list<TraceMenuItem>> groups,
+                           const std::function<void(std::uint32_t)>& run,
+                           const std::function<TraceItemState(std::uint32_t)>& state) {
+    auto* bar = new QMenu;
+    QMenu* option = bar->addMenu(QStringLiteral("&Option"));
+    addTraceMenuItems(option, {font}, run, state);
+    for (const auto& group : groups) {
+        option->addSeparator();
+        addTraceMenuItems(option, group, run, state);
+    }
+    return bar;
+}
+
 void showItemState(QAction* action, const TraceItemState& state) {
     action->setEnabled(state.enabled);
     action->setCheckable(state.checkable);

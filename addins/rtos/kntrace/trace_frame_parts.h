@@ -40,6 +40,12 @@ struct TraceItemState {
 void addTraceMenuItems(QMenu* popup, std::initializer_list<TraceMenuItem> items,
                        const std::function<void(std::uint32_t)>& run,
                        const std::function<TraceItemState(std::uint32_t)>& state);
+// A menu bar whose one popup "&Option" holds the font item, then each
+// group of items after a separator.
+QMenu* makeTraceOptionMenu(const TraceMenuItem& font,
+                           std::initializer_list<std::initializer_list<TraceMenuItem>> groups,
+                           const std::function<void(std::uint32_t)>& run,
+                           const std::function<TraceItemState(std::uint32_t)>& state);
 // The tool tip of each item (the prompt's second line), for the buttons.
 std::vector<std::pair<std::uint32_t, QString>> buttonTexts(std::initializer_list<TraceMenuItem> items);
 
