@@ -5,70 +5,29 @@
 #include "addins/rtos/kntrace/trace_frame_parts.h"
 
 #include <QAction>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QVBoxLayout>
 
-#include "host/frame/app/vqb_core_app.h"
+#include <map>
 
 using namespace qel::rtos;
 
 namespace {
 
-struct MenuItem {
-    std::uint32_t id;
-    const char* text;
-    const char* prompt;  // status line, then the tool tip
-};
-
 // The view of the active kernel-state window, which the shared menu serves.
 CKnView* activeView() { return activeFrameView<CKnWnd, CKnView>(); }
 
-void addItem(QMenu* menu, const MenuItem& item) {
-    QAction* action = menu->addAction(QString::fromLatin1(item.text));
-    action->setData(item.id);
-    const QStringList prompt = QString::fromLatin1(item.prompt).split('\n');
-    action->setStatusTip(prompt.value(0));
-    action->setToolTip(prompt.value(1));
-    QObject::connect(action, &QAction::triggered, action, [id = item.id] {
-        if (CKnView* view = activeView()) view->OnCommand(id);
-    });
+TraceItemState stateOf(CKnView* view, std::uint32_t id) {
+    const qel::rtos::CommandState state = view ? view->State(id) : qel::rtos::CommandState{};
+    return {state.enabled, state.checked, id != kn_command::kFont && id != kn_command::kContext};
 }
 
-// Items take the active view's states as their popup opens.
-void followView(QMenu* popup) {
-    QObject::connect(popup, &QMenu::aboutToShow, popup, [popup] {
-        CKnView* view = activeView();
-        for (QAction* action : popup->actions()) {
-            if (action->isSeparator() || action->menu()) continue;
-            const auto state = view ? view->State(action->data().toUInt()) : qel::rtos::CommandState{};
-            action->setEnabled(state.enabled);
-            action->setCheckable(action->data().toUInt() != kn_command::kFont &&
-                                 action->data().toUInt() != kn_command::kContext);
-            action->setChecked(state.checked);
-        }
-    });
+void runOnActiveView(std::uint32_t id) {
+    if (CKnView* view = activeView()) view->OnCommand(id);
 }
 
-QWidget* makeBar(const char* name, std::initializer_list<std::pair<const char*, QLineEdit**>> fields,
-                 const std::initializer_list<const char*> fieldNames) {
-    auto* bar = new QWidget;
-    bar->setObjectName(QString::fromLatin1(name));
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(4, 2, 4, 2);
-    auto name_ = fieldNames.begin();
-    for (const auto& [label, field] : fields) {
-        layout->addWidget(new QLabel(QString::fromLatin1(label)));
-        *field = new QLineEdit;
-        (*field)->setReadOnly(true);
-        (*field)->setObjectName(QString::fromLatin1(*name_++));
-        layout->addWidget(*field, 1);
-    }
-    bar->hide();
-    return bar;
-}
+TraceItemState activeState(std::uint32_t id) { return stateOf(activeView(), id); }
 
 }  // namespace
 
@@ -76,21 +35,21 @@ QMenu* CKnWnd::OptionMenu() {
     static QMenu* menu = [] {
         auto* bar = new QMenu;
         QMenu* option = bar->addMenu(QStringLiteral("&Option"));
-        followView(option);
-        addItem(option, {kn_command::kFont, "&Font...", "Change display font\nFont"});
+        addTraceMenuItems(option, {{kn_command::kFont, "&Font...", "Change display font\nFont"}}, runOnActiveView,
+                          activeState);
         option->addSeparator();
         QMenu* modes = option->addMenu(QStringLiteral("&Mode"));
-        followView(modes);
         for (int m = 0; m < kViewModes; ++m) {
             const ModeInfo& info = kModes[static_cast<std::size_t>(m)];
-            addItem(modes, {kn_command::kModeFirst + static_cast<std::uint32_t>(m), info.name, info.prompt});
+            addTraceMenuItems(modes, {{kn_command::kModeFirst + static_cast<std::uint32_t>(m), info.name, info.prompt}},
+                              runOnActiveView, activeState);
         }
-        QMenu* kn = option->addMenu(QStringLiteral("K&N"));
-        followView(kn);
-        addItem(kn, {kn_command::kContext, "&Context...", "Display Context\nContext"});
-        QMenu* layout = option->addMenu(QStringLiteral("&Layout"));
-        followView(layout);
-        addItem(layout, {kn_command::kStatusBar, "&Status Bar", "Show/Hide status bar\nStatus Bar"});
+        addTraceMenuItems(option->addMenu(QStringLiteral("K&N")),
+                          {{kn_command::kContext, "&Context...", "Display Context\nContext"}}, runOnActiveView,
+                          activeState);
+        addTraceMenuItems(option->addMenu(QStringLiteral("&Layout")),
+                          {{kn_command::kStatusBar, "&Status Bar", "Show/Hide status bar\nStatus Bar"}},
+                          runOnActiveView, activeState);
         return bar;
     }();
     return menu;
@@ -115,10 +74,14 @@ CKnWnd::CKnWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_dwHelpTopic = 3000;
 
     // The bars sit at the top, under the tool bar the frame adds first.
-    runBar_ = makeBar("KNStatusBar_RUN", {{"Current Run Task:", &runTask_}}, {"4163"});
-    alhBar_ = makeBar("KNStatusBar_ALH", {{"Remain Handler:", &remainHandler_}}, {"4167"});
-    priBar_ = makeBar("KNStatusBar_PRI", {{"Current Run Task:", &priRunTask_}, {"Number of Priority:", &priorityCount_}},
-                      {"4164", "4166"});
+    std::map<int, QLineEdit*> fields;
+    runBar_ = makeFieldBar("KNStatusBar_RUN", {{"Current Run Task:", 4163}}, fields);
+    alhBar_ = makeFieldBar("KNStatusBar_ALH", {{"Remain Handler:", 4167}}, fields);
+    priBar_ = makeFieldBar("KNStatusBar_PRI", {{"Current Run Task:", 4164}, {"Number of Priority:", 4166}}, fields);
+    runTask_ = fields[4163];
+    remainHandler_ = fields[4167];
+    priRunTask_ = fields[4164];
+    priorityCount_ = fields[4166];
     auto* layout = static_cast<QVBoxLayout*>(widget()->layout());
     layout->insertWidget(0, runBar_);
     layout->insertWidget(1, alhBar_);
@@ -155,8 +118,5 @@ void CKnWnd::ConnectToolBar() {
         [](std::uint32_t id) {
             return id == kn_command::kFont || (id >= kn_command::kModeFirst && id <= kn_command::kStatusBar);
         },
-        [](CKnView* v, std::uint32_t id) {
-            const qel::rtos::CommandState state = v->State(id);
-            return TraceItemState{state.enabled, state.checked, id != kn_command::kFont && id != kn_command::kContext};
-        });
+        stateOf);
 }
