@@ -1,6 +1,7 @@
 // The kernel-state view's grid: column edges, visible rows, scrolling and
 // the dragging of a column's right edge.
 #include "addins/rtos/kernel/kernel_view_model.h"
+#include "addins/rtos/views/view_column.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -149,8 +150,7 @@ int KernelViewModel::HScroll(ScrollCode code, int position) {
 std::optional<int> KernelViewModel::HotColumn(int x, int y) const {
     if (y < 0 || y > lineHeight_) return std::nullopt;
     for (int c = 0; c < ColumnCount(mode_); ++c) {
-        const int right = Column(mode_, c).right;
-        if (right - 2 < x && x < right + 2) return c;
+        if (nearBorder(Column(mode_, c).right, x)) return c;
     }
     return std::nullopt;
 }
@@ -168,7 +168,7 @@ int KernelViewModel::DragPosition() const { return drag_ ? Column(mode_, *drag_)
 void KernelViewModel::MoveDrag(int x) {
     if (!drag_) return;
     KernelViewColumn& col = column(mode_, *drag_);
-    col.dragPosition = std::max(std::min(x, clientWidth_ - 3), col.left + 3);
+    col.dragPosition = borderDragX(x, col.left, clientWidth_);
 }
 
 void KernelViewModel::EndDrag() {

@@ -250,7 +250,7 @@ std::optional<AnalysisRow> KernelAnalysisViewModel::Row(int index) {
 bool KernelAnalysisViewModel::HotColumn(int x, int y) const {
     if (y >= lineHeight_) return false;
     for (const ColumnSpec& c : columns_[static_cast<std::size_t>(mode_)]) {
-        if (c.visible && c.right - 2 < x && x < c.right + 2) return true;
+        if (c.visible && nearBorder(c.right, x)) return true;
     }
     return false;
 }
@@ -277,7 +277,7 @@ bool KernelAnalysisViewModel::Press(int x, int y) {
     bool changed = false;
     for (int c = 0; c < ColumnCount(mode_); ++c) {
         const ColumnSpec& spec = Column(mode_, c);
-        if (y < lineHeight_ && spec.visible && spec.right - 2 < x && x < spec.right + 2) {
+        if (y < lineHeight_ && spec.visible && nearBorder(spec.right, x)) {
             drag_ = c;
             column(mode_, c).dragX = x;
             changed = true;
@@ -312,7 +312,7 @@ int KernelAnalysisViewModel::DragX() const { return drag_ ? Column(mode_, *drag_
 void KernelAnalysisViewModel::MoveDrag(int x) {
     if (!drag_) return;
     ColumnSpec& c = column(mode_, *drag_);
-    c.dragX = std::max(std::min(x, clientWidth_ - 3), c.left + 3);
+    c.dragX = borderDragX(x, c.left, clientWidth_);
 }
 
 void KernelAnalysisViewModel::EndDrag() {

@@ -1,7 +1,6 @@
 #include "addins/rtos/tasktrace/task_columns.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace qel::rtos {
 
@@ -34,7 +33,7 @@ void TaskColumns::layOut(int charWidth, int clientWidth) {
 std::optional<std::size_t> TaskColumns::borderAt(int x) const {
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const TaskColumn& c = columns_[i];
-        if (c.visible && std::abs(c.right - x) < 2) return i;
+        if (c.visible && nearBorder(c.right, x)) return i;
     }
     return std::nullopt;
 }
@@ -50,7 +49,7 @@ bool TaskColumns::beginDrag(int x) {
 int TaskColumns::dragTo(int x) {
     if (!dragged_) return 0;
     TaskColumn& c = columns_[*dragged_];
-    c.dragX = std::max(std::min(x, clientWidth_ - 3), c.left + 3);
+    c.dragX = borderDragX(x, c.left, clientWidth_);
     return c.dragX;
 }
 

@@ -1,8 +1,18 @@
 // A column of the list views: its width in characters (what the profile
-// keeps), its pixel edges, and where its right border is being dragged to.
+// keeps), its pixel edges, and where its right border is being dragged to;
+// and the two rules every list view's border drag follows.
 #pragma once
 
+#include <algorithm>
+
 namespace qel::rtos {
+
+// The mouse at x takes hold of a border at borderX within a pixel of it.
+constexpr bool nearBorder(int borderX, int x) { return borderX - 2 < x && x < borderX + 2; }
+// Where a border dragged to x rests: 3 pixels short of the client's right
+// edge at most, 3 pixels right of its column's left edge at least (that
+// wins in a narrow client).
+constexpr int borderDragX(int x, int left, int clientWidth) { return std::max(std::min(x, clientWidth - 3), left + 3); }
 
 struct ViewColumn {
     int visible = 1;
