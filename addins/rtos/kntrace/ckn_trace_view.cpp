@@ -172,20 +172,12 @@ void CKNTraceView::SetScrollBars() {
 
 void CKNTraceView::OnHorizontalAction(int action) {
     if (settingBars_) return;
-    using S = TimeChart::Scroll;
-    S scroll = S::Other;
-    switch (action) {
-        case QAbstractSlider::SliderSingleStepSub: scroll = S::LineBack; break;
-        case QAbstractSlider::SliderSingleStepAdd: scroll = S::LineForward; break;
-        case QAbstractSlider::SliderPageStepSub: scroll = S::PageBack; break;
-        case QAbstractSlider::SliderPageStepAdd: scroll = S::PageForward; break;
-        case QAbstractSlider::SliderToMinimum: scroll = S::ToStart; break;
-        case QAbstractSlider::SliderToMaximum: scroll = S::ToEnd; break;
-        case QAbstractSlider::SliderNoAction: scroll = S::Thumb; break;  // the thumb let go
-        default: return;  // tracking the thumb does nothing
-    }
+    // No action is the thumb let go; tracking the thumb does nothing.
+    const auto scroll =
+        action == QAbstractSlider::SliderNoAction ? TimeChart::Scroll::Thumb : chartScrollOf(action);
+    if (!scroll) return;
     const int thumb = horizontalScrollBar()->sliderPosition();
-    const bool moved = model_.ScrollHorizontal(scroll, thumb);
+    const bool moved = model_.ScrollHorizontal(*scroll, thumb);
     // The bar shows where the display is, whatever the slider was set to.
     horizontalScrollBar()->setSliderPosition(model_.Chart().horizontalBar().position);
     if (!moved) return;

@@ -55,17 +55,9 @@ COSTraceView::COSTraceView(QWidget* parent) : CCoreView(parent), model_(taskTrac
 
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
         if (settingBars_) return;
-        TimeChart::Scroll scroll = TimeChart::Scroll::Other;
-        switch (action) {
-            case QAbstractSlider::SliderSingleStepSub: scroll = TimeChart::Scroll::LineBack; break;
-            case QAbstractSlider::SliderSingleStepAdd: scroll = TimeChart::Scroll::LineForward; break;
-            case QAbstractSlider::SliderPageStepSub: scroll = TimeChart::Scroll::PageBack; break;
-            case QAbstractSlider::SliderPageStepAdd: scroll = TimeChart::Scroll::PageForward; break;
-            case QAbstractSlider::SliderToMinimum: scroll = TimeChart::Scroll::ToStart; break;
-            case QAbstractSlider::SliderToMaximum: scroll = TimeChart::Scroll::ToEnd; break;
-            default: return;  // thumb tracking moves nothing
-        }
-        model_.ScrollTime(this, scroll, 0);
+        const auto scroll = chartScrollOf(action);
+        if (!scroll) return;  // thumb tracking moves nothing
+        model_.ScrollTime(this, *scroll, 0);
         horizontalScrollBar()->setSliderPosition(model_.Chart().horizontalBar().position);
         Refresh();
     });

@@ -18,6 +18,19 @@ std::optional<int> rowScrollCode(int key) {
     }
 }
 
+std::optional<TimeChart::Scroll> chartScrollOf(int sliderAction) {
+    using S = TimeChart::Scroll;
+    switch (sliderAction) {
+        case QAbstractSlider::SliderSingleStepSub: return S::LineBack;
+        case QAbstractSlider::SliderSingleStepAdd: return S::LineForward;
+        case QAbstractSlider::SliderPageStepSub: return S::PageBack;
+        case QAbstractSlider::SliderPageStepAdd: return S::PageForward;
+        case QAbstractSlider::SliderToMinimum: return S::ToStart;
+        case QAbstractSlider::SliderToMaximum: return S::ToEnd;
+        default: return std::nullopt;
+    }
+}
+
 void showScrollBar(QAbstractScrollArea& view, Qt::Orientation which, std::pair<int, int> bar, int page) {
     const auto [range, position] = bar;
     QScrollBar* scrollBar = which == Qt::Vertical ? view.verticalScrollBar() : view.horizontalScrollBar();
