@@ -1,8 +1,7 @@
 // The dump window against qelvarsim: opened by its command on a program's
 // global, changed through Set, Fill and Move, refreshed at a stop, and
 // taking drops of ranges, text and addresses.
-#include "tests/host/frame/dulo_program_fixture.h"
-#include "tests/host/frame/frame_target_fixture.h"
+#include "tests/host/datawin/memory_windows_fixture.h"
 
 #include "host/datawin/dialogs/disp_address_dlg.h"
 #include "host/datawin/dialogs/mem_data_dlg.h"
@@ -40,70 +39,20 @@ namespace {
 
 namespace c = dump_command;
 
-template <class D>
-void answerNext(std::function<void(D&)> fill) {
-    QTimer::singleShot(0, [fill] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        fill(*dialog);
-        dialog->accept();
-    });
-}
-
-class DumpWindowTest : public ProgramTargetTest {
+class DumpWindowTest : public MemoryWindowsTest {
 protected:
-    void SetUp() override {
-        ProgramTargetTest::SetUp();
-        if (IsSkipped()) return;
-        coreFunctions().EXP_Init();
-        const auto built = buildDuloProgram(folder_.path() / "dulo");
-        if (!built) GTEST_SKIP() << "gcc -m32 is not usable here";
-        profile_ = folder_.path() / "qelvar.ini";
-        std::ofstream(profile_) << "[OTHER]\nFMT=3\nOMF=15\n";
-        vqbApp().SetProfileFile(profile_);
-        ui_ = std::make_shared<ui::RecordingUiServices>();
-        ui::installUiServices(ui_);
-        ASSERT_TRUE(connect({}));
-        ASSERT_EQ(IN1_Put_reg(17, 0x4000), 1);
-        ASSERT_EQ(Utility::LoadFile(built->string().c_str(), 4), 1);
-        ASSERT_EQ(LOAD_SymToVal(1, "counter", &counter_), 1);
-        DumpViewModel::ForgetChosenAddress();
-        vqbApp().CreateWindowTemplates();
-        frame_ = std::make_unique<CMainFrame>();
-        frame_->resize(1000, 600);
-        frame_->show();
-    }
-    void TearDown() override {
-        frame_.reset();
-        ui::installUiServices(nullptr);
-        vqbApp().SetProfileFile({});
-        ProgramTargetTest::TearDown();
-    }
+    DumpWindowTest() : MemoryWindowsTest(600) {}
     // Opens a dump window through its command, the dialog answered.
     CDumpView* openAt(const QString& address, const QString& length) {
-        answerNext<CDispAddressDlg>([address, length](CDispAddressDlg& dialog) {
+        return open<CDumpView>(41254, address, length, [](CDispAddressDlg& dialog) {
             EXPECT_FALSE(dialog.CancelButton()->isVisible());
-            dialog.AddressBox()->setEditText(address);
-            dialog.LengthBox()->setCurrentIndex(dialog.LengthBox()->findText(length));
         });
-        if (!frame_->router().run(41254)) return nullptr;
-        QApplication::processEvents();
-        auto* dump = qobject_cast<CDumpWnd*>(frame_->mdiArea()->activeSubWindow());
-        auto* view = dump ? qobject_cast<CDumpView*>(dump->View()) : nullptr;
-        if (view) view->Model().setErrors(recordingErrors());
-        return view;
     }
-    void broadcast(long event) { vqbApp().GetDocument()->UpdateAllViews(nullptr, event); }
     std::vector<std::string> messages() const {
         std::vector<std::string> texts;
         for (const auto& call : ui_->callsOf(ui::UiCall::Kind::MessageBox)) texts.push_back(call.text);
         return texts;
     }
-
-    std::filesystem::path profile_;
-    std::shared_ptr<ui::RecordingUiServices> ui_;
-    std::unique_ptr<CMainFrame> frame_;
-    std::uint32_t counter_ = 0;
 };
 
 TEST_P(DumpWindowTest, ShowsChangesAndFollowsTheTarget) {

@@ -3,8 +3,7 @@
 // from stop to stop, Set through its dialog, and a range dragged from a
 // dump window moved after the question.
 #include "tests/host/datawin/system_language_guard.h"
-#include "tests/host/frame/dulo_program_fixture.h"
-#include "tests/host/frame/frame_target_fixture.h"
+#include "tests/host/datawin/memory_windows_fixture.h"
 
 #include "host/datawin/dialogs/disp_address_dlg.h"
 #include "host/datawin/dialogs/mem_data_dlg.h"
@@ -41,65 +40,9 @@ namespace {
 
 namespace c = memory_command;
 
-template <class D>
-void answerNext(std::function<void(D&)> fill) {
-    QTimer::singleShot(0, [fill] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        fill(*dialog);
-        dialog->accept();
-    });
-}
-
-class MemoryWindowTest : public ProgramTargetTest {
+class MemoryWindowTest : public MemoryWindowsTest {
 protected:
-    void SetUp() override {
-        ProgramTargetTest::SetUp();
-        if (IsSkipped()) return;
-        coreFunctions().EXP_Init();
-        const auto built = buildDuloProgram(folder_.path() / "dulo");
-        if (!built) GTEST_SKIP() << "gcc -m32 is not usable here";
-        profile_ = folder_.path() / "qelvar.ini";
-        std::ofstream(profile_) << "[OTHER]\nFMT=3\nOMF=15\n";
-        vqbApp().SetProfileFile(profile_);
-        ui_ = std::make_shared<ui::RecordingUiServices>();
-        ui::installUiServices(ui_);
-        ASSERT_TRUE(connect({}));
-        ASSERT_EQ(IN1_Put_reg(17, 0x4000), 1);
-        ASSERT_EQ(Utility::LoadFile(built->string().c_str(), 4), 1);
-        ASSERT_EQ(LOAD_SymToVal(1, "counter", &counter_), 1);
-        MemoryViewModel::ForgetChosenAddress();
-        DumpViewModel::ForgetChosenAddress();
-        vqbApp().CreateWindowTemplates();
-        frame_ = std::make_unique<CMainFrame>();
-        frame_->resize(1000, 640);
-        frame_->show();
-    }
-    void TearDown() override {
-        frame_.reset();
-        ui::installUiServices(nullptr);
-        vqbApp().SetProfileFile({});
-        ProgramTargetTest::TearDown();
-    }
-    template <class View>
-    View* open(std::uint32_t command, const QString& address, const QString& length) {
-        answerNext<CDispAddressDlg>([address, length](CDispAddressDlg& dialog) {
-            dialog.AddressBox()->setEditText(address);
-            dialog.LengthBox()->setCurrentIndex(dialog.LengthBox()->findText(length));
-        });
-        if (!frame_->router().run(command)) return nullptr;
-        QApplication::processEvents();
-        auto* frame = qobject_cast<CVqbCoreWnd*>(frame_->mdiArea()->activeSubWindow());
-        auto* view = frame ? qobject_cast<View*>(frame->View()) : nullptr;
-        if (view) view->Model().setErrors(recordingErrors());
-        return view;
-    }
-    void broadcast(long event) { vqbApp().GetDocument()->UpdateAllViews(nullptr, event); }
-
-    std::filesystem::path profile_;
-    std::shared_ptr<ui::RecordingUiServices> ui_;
-    std::unique_ptr<CMainFrame> frame_;
-    std::uint32_t counter_ = 0;
+    MemoryWindowTest() : MemoryWindowsTest(640) {}
 };
 
 TEST_P(MemoryWindowTest, ShowsUnitsMarksRegistersAndFollowsOne) {
