@@ -2,6 +2,7 @@
 // entries added through the dialogs, the values read at a stop, written by
 // Set, sampled from the RAM monitor while the program runs, and kept in the
 // program's automatic watch-point file.
+#include "tests/host/datawin/answer_next.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/host/frame/frame_target_fixture.h"
 
@@ -32,17 +33,6 @@ namespace {
 
 using qel::test::framesSent;
 using qel::test::resetFramesSent;
-
-// Answers the next modal dialog of type D once the event loop runs.
-template <class D>
-void answerNext(std::function<void(D&)> fill) {
-    QTimer::singleShot(0, [fill] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        fill(*dialog);
-        dialog->accept();
-    });
-}
 
 class AsmWatchWindowTest : public ProgramTargetTest {
 protected:

@@ -2,6 +2,7 @@
 // main window over qelvarsim and a downloaded gcc-built program: their
 // rows, name panes, commands, RAM-monitor ticks while the target runs, the
 // program's watch-point file, and screenshots of each.
+#include "tests/host/datawin/answer_next.h"
 #include "cwatch_fixture.h"
 
 #include "tests/core/expr/gdb_print_fixture.h"
@@ -34,16 +35,6 @@ namespace {
 
 using ::testing::Contains;
 namespace c = cwatch_command;
-
-template <class D>
-void answerNext(std::function<void(D&)> fill) {
-    QTimer::singleShot(0, [fill] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        fill(*dialog);
-        dialog->accept();
-    });
-}
 
 class CwatchWindowTest : public CwatchTest {
 protected:

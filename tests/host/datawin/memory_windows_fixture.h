@@ -4,6 +4,7 @@
 // dialog answered.
 #pragma once
 
+#include "tests/host/datawin/answer_next.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/host/frame/frame_target_fixture.h"
 
@@ -33,17 +34,6 @@
 #include <memory>
 
 namespace qel::host::test {
-
-// Answers the next modal dialog of type D once the event loop runs.
-template <class D>
-void answerNext(std::function<void(D&)> fill) {
-    QTimer::singleShot(0, [fill] {
-        auto* dialog = qobject_cast<D*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        fill(*dialog);
-        dialog->accept();
-    });
-}
 
 class MemoryWindowsTest : public ProgramTargetTest {
 protected:
