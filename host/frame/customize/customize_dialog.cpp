@@ -205,7 +205,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
     auto* form = new QFormLayout(page);
     switch (index) {
     case 0: {
-        auto& model = dynamic_cast<DownloadPage&>(sheet_.show(0));
+        auto& model = dynamic_cast<CDownloadPage&>(sheet_.show(0));
         auto* group = new QButtonGroup(page);
         int id = 1219;
         for (const char* label : {"Enable (with confirmation)", "Enable (without confirmation)", "Disable"}) {

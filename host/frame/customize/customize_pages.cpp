@@ -28,7 +28,7 @@ constexpr std::size_t kTextBuffer = 1024;
 
 }  // namespace
 
-void DownloadPage::load() {
+void CDownloadPage::load() {
     const auto& core = coreFunctions();
     std::int32_t type = 2;
     std::int32_t count = 4;
@@ -39,12 +39,12 @@ void DownloadPage::load() {
     removeFailed = profile().getInt("Recent File", "RemoveMenuFailed", 0) != 0;
 }
 
-std::optional<int> DownloadPage::check() const {
+std::optional<int> CDownloadPage::check() const {
     if (!typedNumber(fileCount, 1, 16)) return 1222;
     return std::nullopt;
 }
 
-void DownloadPage::store() {
+void CDownloadPage::store() {
     const auto& core = coreFunctions();
     if (core.ENV_SetAutoDownLoadType) core.ENV_SetAutoDownLoadType(autoDownload);
     const int count = *typedNumber(fileCount, 1, 16);
@@ -223,7 +223,7 @@ CustomizePage& CustomizeSheet::show(std::size_t index) {
     auto& page = pages_.at(index);
     if (!page) {
         switch (index) {
-        case 0: page = std::make_unique<DownloadPage>(); break;
+        case 0: page = std::make_unique<CDownloadPage>(); break;
         case 1: page = std::make_unique<CTabFontPage>(); break;
         case 2: page = std::make_unique<PathPage>(); break;
         case 3: page = std::make_unique<CToolEntryPage>(); break;

@@ -25,7 +25,7 @@ public:
     virtual void store() = 0;
 };
 
-class QEL_EXPORT DownloadPage final : public CustomizePage {
+class QEL_EXPORT CDownloadPage final : public CustomizePage {
 public:
     const char* title() const override { return "Download"; }
     int helpContext() const override { return 1530; }

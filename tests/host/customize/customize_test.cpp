@@ -107,7 +107,7 @@ protected:
 
 TEST_F(CustomizeTest, DownloadCountIsCheckedAndStored) {
     CustomizeSheet sheet;
-    auto& page = dynamic_cast<DownloadPage&>(sheet.show(0));
+    auto& page = dynamic_cast<CDownloadPage&>(sheet.show(0));
     EXPECT_EQ(page.fileCount, "4");
     EXPECT_EQ(page.autoDownload, 2);
     for (const char* refused : {"0", "17", "1a", ""}) {
@@ -142,7 +142,7 @@ TEST_F(CustomizeTest, TheRecentDownloadsTakeTheNewCount) {
         recent.SetSize(4, false);
         for (const char* file : {"/p/a.abs", "/p/b.abs", "/p/c.abs", "/p/d.abs"}) recent.Add(file, 4);
         CustomizeSheet sheet;
-        dynamic_cast<DownloadPage&>(sheet.show(0)).fileCount = c.count;
+        dynamic_cast<CDownloadPage&>(sheet.show(0)).fileCount = c.count;
         std::optional<int> failed;
         ASSERT_TRUE(sheet.accept(0, failed)) << c.count;
         std::vector<std::string> kept;
