@@ -255,7 +255,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         break;
     }
     case 2: {
-        auto& model = dynamic_cast<PathPage&>(sheet_.show(2));
+        auto& model = dynamic_cast<CPathPage&>(sheet_.show(2));
         auto* list = new QListWidget(page);
         list->setObjectName("1225");
         for (const auto& folder : model.folders) list->addItem(QString::fromStdString(folder));
@@ -283,7 +283,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
             takeValues(2);
             CFolderSelectDlg chooser("Select Path", model.folders.empty() ? "" : model.folders.back().c_str());
             if (chooser.DoModal() != CFolderSelectDlg::kOk) return;
-            if (model.addFolder(chooser.GetPathName().toStdString()) == PathPage::Added::Refused) ERR_Beep();
+            if (model.addFolder(chooser.GetPathName().toStdString()) == CPathPage::Added::Refused) ERR_Beep();
             refill(model.folders.size() - 1);
         });
         connect(remove, &QPushButton::clicked, page, [&model, list, refill, this] {

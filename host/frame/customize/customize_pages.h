@@ -56,7 +56,7 @@ private:
     bool fontChanged_ = false;
 };
 
-class QEL_EXPORT PathPage final : public CustomizePage {
+class QEL_EXPORT CPathPage final : public CustomizePage {
 public:
     enum class Added { Yes, AlreadyListed, Refused };
 
