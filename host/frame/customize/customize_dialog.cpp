@@ -189,7 +189,7 @@ QWidget* CustomizeDialog::buildShortcutPage() {
     if (addIns_) std::ranges::move(addInCategories(*addIns_), std::back_inserter(categories));
     if (vqbApp().GetYBEngineDllInstance()) categories.push_back(customWindowCategory(profile));
     categories.push_back(scriptCommandCategory(profile));
-    shortcuts_ = std::make_unique<ShortcutKeyPage>(vqbApp().Shortcuts(), std::move(categories));
+    shortcuts_ = std::make_unique<CShortcutKeyPage>(vqbApp().Shortcuts(), std::move(categories));
     return new ShortcutPageWidget(*shortcuts_, tabs_);
 }
 

@@ -41,7 +41,7 @@ QTreeWidgetItem* keyRow(const ShortcutRow& row, bool full) {
 
 }  // namespace
 
-ShortcutPageWidget::ShortcutPageWidget(ShortcutKeyPage& page, QWidget* parent) : QWidget(parent), page_(page) {
+ShortcutPageWidget::ShortcutPageWidget(CShortcutKeyPage& page, QWidget* parent) : QWidget(parent), page_(page) {
     category_ = new QComboBox(this);
     category_->setObjectName("1197");
     for (const auto& category : page_.categories()) category_->addItem(QString::fromStdString(category.name));

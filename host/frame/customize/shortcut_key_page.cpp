@@ -1,4 +1,4 @@
-#include "host/frame/customize/shortcut_page.h"
+#include "host/frame/customize/shortcut_key_page.h"
 
 #include "host/frame/commands/command_table.h"
 #include "host/frame/errors/err_functions.h"
@@ -139,46 +139,46 @@ std::string shortcutKeyName(std::uint32_t hotKey) {
     return prefix + name;
 }
 
-ShortcutKeyPage::ShortcutKeyPage(ShortcutKeys& application, std::vector<ShortcutCategory> categories)
+CShortcutKeyPage::CShortcutKeyPage(ShortcutKeys& application, std::vector<ShortcutCategory> categories)
     : application_(application), categories_(std::move(categories)), table_(application.table()) {
     application_.DestroyAccelTable();
 }
 
-void ShortcutKeyPage::replaceCategory(ShortcutCategory category) {
+void CShortcutKeyPage::replaceCategory(ShortcutCategory category) {
     for (auto& held : categories_)
         if (held.id == category.id) held = std::move(category);
 }
 
-void ShortcutKeyPage::assign(std::uint32_t hotKey, std::uint16_t command, std::uint32_t category,
+void CShortcutKeyPage::assign(std::uint32_t hotKey, std::uint16_t command, std::uint32_t category,
                              std::uint32_t keyFlags) {
     table_[hotKey & 0xFFFF] = CAccelData(command, category, std::uint16_t(hotKey & 0xFF), (hotKey >> 8) & 0xFF,
                                          keyFlags);
     modified_ = true;
 }
 
-void ShortcutKeyPage::remove(std::uint32_t hotKey) {
+void CShortcutKeyPage::remove(std::uint32_t hotKey) {
     table_.erase(hotKey);
     modified_ = true;
 }
 
-std::string ShortcutKeyPage::categoryName(std::uint32_t id) const {
+std::string CShortcutKeyPage::categoryName(std::uint32_t id) const {
     for (const auto& category : categories_)
         if (category.id == id) return category.name;
     return {};
 }
 
-std::string ShortcutKeyPage::commandName(const CAccelData& binding) const {
+std::string CShortcutKeyPage::commandName(const CAccelData& binding) const {
     for (const auto& category : categories_)
         for (const auto& command : category.commands)
             if (command.command == binding.command()) return command.name;
     return {};
 }
 
-ShortcutRow ShortcutKeyPage::row(std::uint32_t hotKey, const CAccelData& binding) const {
+ShortcutRow CShortcutKeyPage::row(std::uint32_t hotKey, const CAccelData& binding) const {
     return {hotKey, shortcutKeyName(hotKey), categoryName(binding.category()), commandName(binding)};
 }
 
-std::vector<ShortcutRow> ShortcutKeyPage::keysOf(std::uint16_t command) const {
+std::vector<ShortcutRow> CShortcutKeyPage::keysOf(std::uint16_t command) const {
     std::vector<ShortcutRow> keys;
     for (const auto& [hotKey, binding] : table_)
         if (binding.command() == command) keys.push_back(row(hotKey, binding));
@@ -186,20 +186,20 @@ std::vector<ShortcutRow> ShortcutKeyPage::keysOf(std::uint16_t command) const {
     return keys;
 }
 
-std::vector<ShortcutRow> ShortcutKeyPage::rows() const {
+std::vector<ShortcutRow> CShortcutKeyPage::rows() const {
     std::vector<ShortcutRow> all;
     for (const auto& [hotKey, binding] : table_) all.push_back(row(hotKey, binding));
     std::sort(all.begin(), all.end(), lessByKey);
     return all;
 }
 
-void ShortcutKeyPage::show(const ShortcutFileError& error, const std::filesystem::path& path) const {
+void CShortcutKeyPage::show(const ShortcutFileError& error, const std::filesystem::path& path) const {
     const int number = error.kind == ShortcutFileError::Kind::Archive ? kArchiveError : kFileError;
     if (report_) report_(number, path.string(), error.cause);
     else ERR_DispErrMsg(number, path.c_str(), static_cast<std::uint32_t>(error.cause));
 }
 
-bool ShortcutKeyPage::importFile(const std::filesystem::path& path) {
+bool CShortcutKeyPage::importFile(const std::filesystem::path& path) {
     ShortcutTable fresh;
     if (const ShortcutFileError error = readShortcutFile(path, fresh)) {
         show(error, path);
@@ -210,7 +210,7 @@ bool ShortcutKeyPage::importFile(const std::filesystem::path& path) {
     return true;
 }
 
-bool ShortcutKeyPage::exportFile(const std::filesystem::path& path, const std::vector<ShortcutRow>& shown) const {
+bool CShortcutKeyPage::exportFile(const std::filesystem::path& path, const std::vector<ShortcutRow>& shown) const {
     const std::string extension = path.extension().string();
     if (::strcasecmp(extension.c_str(), ".txt") != 0) {
         const ShortcutFileError error = writeShortcutFile(path, table_);
@@ -227,12 +227,12 @@ bool ShortcutKeyPage::exportFile(const std::filesystem::path& path, const std::v
     return true;
 }
 
-bool ShortcutKeyPage::accept() {
+bool CShortcutKeyPage::accept() {
     application_.table() = table_;
     application_.BuildAccelTable();
     return modified_;
 }
 
-void ShortcutKeyPage::cancel() { application_.CreateAccelTable(); }
+void CShortcutKeyPage::cancel() { application_.CreateAccelTable(); }
 
 }  // namespace qel::host::customize
