@@ -44,8 +44,7 @@ ApplicationPorts CMainFrame::applicationPorts() {
     ports.runCommand = [this](std::uint32_t id) { return router_.run(id); };
     ports.openScript = [](const std::string& file) { SCRI_ScriptOpen(file.c_str(), 0); };
     ports.customWindowList = [this] {
-        lists::CommandListDialog dialog(lists::kCustomWindows, vqbApp().ProfilePath(),
-                                        vqbApp().GetYBEngineDllInstance() != nullptr, this);
+        lists::CCustomWindowListDlg dialog(vqbApp().ProfilePath(), vqbApp().GetYBEngineDllInstance() != nullptr, this);
         dialog.exec();
     };
     ports.customize = [this] {
