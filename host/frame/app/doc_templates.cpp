@@ -1,5 +1,6 @@
 // The application's window templates and the operations on open windows
 // that the window commands and the window libraries share.
+#include "host/frame/app/frame_count.h"
 #include "host/frame/app/vqb_core_app.h"
 
 #include "host/frame/templates/built_in_windows.h"
@@ -14,6 +15,7 @@
 #include <strings.h>
 
 #include <string_view>
+#include <typeinfo>
 
 namespace qel::host::document_class {
 
@@ -173,6 +175,17 @@ QMdiSubWindow* CVqbCoreApp::GetFrameWnd(const char* frameClass) const {
         if (frame && className(*frame) == frameClass) return frame;
     }
     return nullptr;
+}
+
+int CountFramesOfKind(const QWidget& frame) {
+    const CVqbDoc* document = vqbApp().GetDocument();
+    if (!document) return 0;
+    int count = 0;
+    for (CVqbDocView* docView : document->Views()) {
+        const QWidget* parent = frameOf(asWidget(docView));
+        if (parent && typeid(*parent) == typeid(frame)) ++count;
+    }
+    return count;
 }
 
 #include "doc_templates.moc"

@@ -6,6 +6,7 @@
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/toolbar/toolbar_context_menu.h"
 #include "host/frame/toolbar/toolbar_layout.h"
+#include "host/frame/app/frame_count.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/menu_merge.h"
@@ -294,13 +295,7 @@ void CVqbCoreWnd::restoreFromKindSection() {
     const QPoint fallback(std::abs(pos().x()), std::abs(pos().y()));
     QPoint place = fallback;
     const auto saved = parseIntPair(profileText(m_strWndName, "WindowPos"));
-    // Views of frames of this window's class, its own included.
-    const auto sameClass = std::count_if(documentViews().begin(), documentViews().end(),
-                                         [this](CVqbDocView* view) {
-                                             const CVqbCoreWnd* frame = frameOf(view);
-                                             return frame && typeid(*frame) == typeid(*this);
-                                         });
-    if (saved && sameClass <= 1) {
+    if (saved && CountFramesOfKind(*this) <= 1) {
         place = QPoint((*saved)[0], (*saved)[1]);
         const QRect area = freeArea();
         const Rect free{area.left(), area.top(), area.left() + area.width(),
