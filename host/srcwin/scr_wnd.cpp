@@ -200,6 +200,27 @@ void CScrWnd::ended() {
     if (auto* main = qobject_cast<qel::host::CMainFrame*>(window())) main->updateCommands();
 }
 
+std::function<void()> CScrWnd::foreignStarted() {
+    if (auto* main = qobject_cast<qel::host::CMainFrame*>(window())) main->updateCommands();
+    // Its own dialog: a line run by a program that a typed command started
+    // must not take that command's dialog away.
+    QPointer<CStopDlg> stop = new CStopDlg(this);
+    if (!stop->Create()) delete stop.data();
+    return [self = QPointer<CScrWnd>(this), stop] {
+        if (stop) {
+            stop->DestroyWindow();
+            delete stop.data();
+        }
+        if (!self) return;
+        if (self->edit_) {
+            self->edit_->clear();
+            self->edit_->setFocus();
+        }
+        if (self->output_) self->output_->viewport()->update();
+        if (auto* main = qobject_cast<qel::host::CMainFrame*>(self->window())) main->updateCommands();
+    };
+}
+
 std::optional<std::string> CScrWnd::askDataLine() {
     output_->SetExtraRow(true);
     CCommandDataDlg dialog(this);
@@ -282,6 +303,7 @@ void CScrWnd::BuildClient(CHisCmdView* history) {
         });
         model_->console().prompt();
         model_->console().setRunHooks([this] { started(); }, [this] { ended(); });
+        model_->console().setForeignHook([this] { return foreignStarted(); });
         model_->console().setDataLineReader([this] { return askDataLine(); });
         model_->console().setPauseHooks(
             [this](const std::string& message) {

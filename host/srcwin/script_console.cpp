@@ -4,6 +4,7 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/script_interpreter.h"
+#include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_listing.h"
 #include "host/srcwin/script_output.h"
 #include "platform/settings/ascii_case.h"
@@ -259,6 +260,22 @@ int ScriptConsole::execute(const std::string& typed) {
     ERR_ClearErrFunc();
     end();
     return result == 1 ? 1 : 0;
+}
+
+int ScriptConsole::runForeign(const std::string& line, const std::function<int(std::string&)>& parse) {
+    ERR_SetErrFunc();
+    const bool wasBusy = busy_;
+    busy_ = true;
+    const std::function<void()> finish = foreignHook_ ? foreignHook_() : std::function<void()>();
+    SCRI_Printf("%s\n", line.c_str());
+    std::string buffer = line;
+    const int result = parse(buffer);
+    busy_ = wasBusy;
+    if (result == 0) ERR_DispErrMsg();
+    SCRI_Printf(">");
+    ERR_ClearErrFunc();
+    if (finish) finish();
+    return result;
 }
 
 void ScriptConsole::pressStop() {

@@ -153,24 +153,13 @@ int GuiCommandPort::runLine(const std::string& line, const std::vector<std::stri
     using ParseRestricted = int (*)(char*, const char*, const char*);
     auto parse = reinterpret_cast<ParseRestricted>(
         module::findEntryPoint(vqbApp().GetVqbGuiDllInstance(), "CMD_ParseRestricted"));
-    ERR_SetErrFunc();
-    const bool wasBusy = console->busy();
-    console->setBusy(true);
-    SCRI_Printf("%s\n", line.c_str());
-    std::string buffer = line;
     const std::string roots = joinLines(fileRoots);
     const std::string commands = joinLines(settings_.systemCommands);
-    int result = 0;
-    if (parse) {
-        result = parse(buffer.data(), roots.c_str(), commands.c_str());
-    } else {
+    return console->runForeign(line, [&](std::string& buffer) {
+        if (parse) return parse(buffer.data(), roots.c_str(), commands.c_str());
         ERR_SetErrMsg(2610);
-    }
-    console->setBusy(wasBusy);
-    if (result == 0) ERR_DispErrMsg();
-    SCRI_Printf(">");
-    ERR_ClearErrFunc();
-    return result;
+        return 0;
+    });
 }
 
 std::optional<std::string> GuiErrorTextPort::text(std::uint32_t number, bool english) {
