@@ -7,6 +7,7 @@
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/templates/built_in_windows.h"
+#include "host/frame/views/window_menus.h"
 #include "host/frame/views/fixed_font.h"
 #include "host/frame/views/font_description.h"
 #include "host/srcwin/command_data_dlg.h"
@@ -38,6 +39,7 @@ namespace {
 // The script window's command makes its window of these classes.
 const qel::host::BuiltInWindowRegistration registration{
     {41262, 118, &CScrWnd::staticMetaObject, &CHisCmdView::staticMetaObject}};
+const qel::host::WindowMenuRegistration menuRegistration{133, &CScrWnd::WindowMenu};
 
 CScrWnd* g_current = nullptr;
 constexpr int kLabelCharacters = 14;

@@ -5,6 +5,7 @@
 #include "host/frame/app/core_functions.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/templates/built_in_windows.h"
+#include "host/frame/views/window_menus.h"
 
 #include "host/srcwin/source_view_commands.h"
 #include "platform/ui/ui_services.h"
@@ -22,6 +23,8 @@ const qel::host::BuiltInWindowRegistration programWindow{
     {41250, 115, &CPrgWnd::staticMetaObject, &CPrgView::staticMetaObject}};
 const qel::host::BuiltInWindowRegistration sourceWindow{
     {41251, 117, &CSrcWnd::staticMetaObject, &CSrcView::staticMetaObject}};
+// The program and source windows share one menu.
+const qel::host::WindowMenuRegistration menuRegistration{131, &CSrcWnd::WindowMenu};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "host/frame/lists/custom_commands.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "host/frame/shortcuts/virtual_keys.h"
+#include "host/frame/views/window_menus.h"
 #include "platform/settings/private_profile.h"
 #include "targetgui/api/startup.h"
 
@@ -37,6 +38,16 @@ bool lessByKey(const ShortcutRow& a, const ShortcutRow& b) {
     return order != 0 ? order < 0 : a.hotKey < b.hotKey;
 }
 
+// The window kind's menu as its kind registered it.
+std::vector<ShortcutCommand> windowCommands(std::uint32_t menuId) {
+    std::vector<ShortcutCommand> commands;
+    for (const WindowMenuCommand& command : windowMenuCommands(menuId)) {
+        // Shortcuts carry 16-bit command ids.
+        if (command.id <= 0xFFFF) commands.push_back({std::uint16_t(command.id), command.text});
+    }
+    return commands;
+}
+
 }  // namespace
 
 std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui) {
@@ -53,10 +64,10 @@ std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui) 
             for (const MenuCommand& command : kFrameMenus) {
                 // Commands of the tool bar alone are in no menu.
                 if (command.id == 0 || command.menu == FrameMenu::ToolBarOnly) continue;
-                std::string text(command.text.substr(0, command.text.find_first_of("\t\n")));
-                std::erase(text, '&');
-                category.commands.push_back({std::uint16_t(command.id), text});
+                category.commands.push_back({std::uint16_t(command.id), cleanedMenuText(std::string(command.text))});
             }
+        } else {
+            category.commands = windowCommands(std::uint32_t(entry[i].menuId));
         }
         categories.push_back(std::move(category));
     }
@@ -67,7 +78,7 @@ std::vector<ShortcutCategory> addInCategories(const AddInWindowTable& addIns) {
     std::vector<ShortcutCategory> categories;
     for (const auto& entry : addIns.entries()) {
         const unsigned menu = entry->GetOptionMenuID ? entry->GetOptionMenuID() : 0;
-        if (menu != 0) categories.push_back({menu, entry->Title, {}});
+        if (menu != 0) categories.push_back({menu, entry->Title, windowCommands(menu)});
     }
     return categories;
 }

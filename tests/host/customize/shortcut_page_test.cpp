@@ -3,6 +3,7 @@
 // page's bindings alone, both export forms, OK and Cancel against the
 // application's table, and the command numbering the menus use.
 #include "host/frame/customize/shortcut_key_page.h"
+#include "host/frame/views/window_menus.h"
 #include "host/frame/lists/custom_commands.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "platform/system/temporary_files.h"
@@ -256,12 +257,20 @@ TEST(ShortcutCategories, AddInWindowsWithAnOptionMenuInRegistryOrder) {
     AddInWindowTable addIns;
     addIns.Read(definition, folder.path() / "qelvar.ini", [](const std::string& module) { return module; });
     ASSERT_EQ(addIns.entries().size(), 3u);
+    // The option menu as its window kind registered it; ids beyond 16 bits
+    // take no shortcut.
+    const WindowMenuRegistration menu{3300, [] {
+        return std::vector<WindowMenuCommand>{{700, "Font..."}, {0x10000, "Too big"}, {701, "Context..."}};
+    }};
     const auto categories = addInCategories(addIns);
     ASSERT_EQ(categories.size(), 2u);
     EXPECT_EQ(categories[0].id, 3300u);
     EXPECT_EQ(categories[0].name, "RTOS Window");
     EXPECT_EQ(categories[1].name, "Trace Point Window");
-    EXPECT_TRUE(categories[0].commands.empty());
+    ASSERT_EQ(categories[0].commands.size(), 2u);
+    EXPECT_EQ(categories[0].commands[0].command, 700);
+    EXPECT_EQ(categories[0].commands[0].name, "Font...");
+    EXPECT_EQ(categories[0].commands[1].name, "Context...");
     EXPECT_TRUE(addInCategories(AddInWindowTable()).empty());
 }
 
