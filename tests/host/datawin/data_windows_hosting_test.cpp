@@ -206,6 +206,9 @@ TEST_P(DataWindowsHostingTest, NewWindowShowsTheChosenFrameInANewSourceWindow) {
     ASSERT_GE(stack->GetCount(), 1);
     ASSERT_EQ(stack->GetItemData(0), kDuloSub);
     ASSERT_EQ(area.subWindowList().size(), 2);
+    // The program counter moves on where the list does not see it: a new
+    // source window would show it, the chosen line's address must win.
+    ASSERT_EQ(IN1_Put_PC(kDuloMain), 1);
 
     stack->SetCurSel(0);
     ASSERT_TRUE(stack->Enabled(CCallStackView::kCmdNewWindow));
