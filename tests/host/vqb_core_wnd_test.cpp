@@ -251,9 +251,9 @@ TEST_F(ChildFrameTest, FramesOfAKindAreCountedByTheirExactClass) {
     ASSERT_EQ(derived->OnCreate(), 0);
     EXPECT_EQ(CountFramesOfKind(*derived), 1);
     EXPECT_EQ(CountFramesOfKind(*second), 2);
-    // A frame without a view in the document counts nothing.
-    DumpFrame empty(dumpMenu_);
-    EXPECT_EQ(CountFramesOfKind(empty), 0);
+    // A closed window's view has left the document.
+    delete first;
+    EXPECT_EQ(CountFramesOfKind(*second), 1);
 }
 
 TEST_F(ChildFrameTest, ClosedMinimisedResumesMinimisedThenRestoresItsRectangle) {
