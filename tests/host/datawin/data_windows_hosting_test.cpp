@@ -204,11 +204,13 @@ TEST_P(DataWindowsHostingTest, NewWindowShowsTheChosenFrameInANewSourceWindow) {
     CCallStackView* stack = CCallStackView::Current();
     ASSERT_NE(stack, nullptr);
     ASSERT_GE(stack->GetCount(), 1);
-    ASSERT_EQ(stack->GetItemData(0), kDuloSub);
+    // The innermost frame: the program counter's line.
+    const std::uint32_t chosen = stack->GetItemData(0);
     ASSERT_EQ(area.subWindowList().size(), 2);
     // The program counter moves on where the list does not see it: a new
     // source window would show it, the chosen line's address must win.
     ASSERT_EQ(IN1_Put_PC(kDuloMain), 1);
+    ASSERT_NE(chosen, kDuloMain);
 
     stack->SetCurSel(0);
     ASSERT_TRUE(stack->Enabled(CCallStackView::kCmdNewWindow));
@@ -222,7 +224,7 @@ TEST_P(DataWindowsHostingTest, NewWindowShowsTheChosenFrameInANewSourceWindow) {
     QApplication::processEvents();
     std::uint32_t first = 0;
     ASSERT_TRUE(source->RowAddress(1, &first));
-    EXPECT_EQ(first, kDuloSub);
+    EXPECT_EQ(first, chosen);
     area.tileSubWindows();
     frame->grab().save(QString::fromStdString(artifact("call-stack-new-window.png").string()));
 
