@@ -162,7 +162,7 @@ std::string lookUp(const std::map<std::uint32_t, std::string>& map, std::uint32_
 bool readUnitLines(Dwarf2State& s, SectionCursor& section, const Dwarf2LineUnit& unit) {
     const LineHeader h = readHeader(section, unit.stmtList);
     // Everything after the fixed fields stays inside this unit's program.
-    SectionCursor c(section.bytes().first(static_cast<std::size_t>(h.end)), section.order());
+    SectionCursor c(section.at(0, h.end), section.order());
     c.seek(section.offset());
     // Include directories: read and passed over, names are not joined.
     while (!c.cstring().empty()) {}
