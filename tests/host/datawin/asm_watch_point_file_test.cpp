@@ -116,7 +116,7 @@ TEST_F(AsmWatchFileTest, WhatTheWindowDoesNotLoadIsNamedOnceAndSavedBack) {
         return keys;
     };
     std::vector<std::string> many;
-    for (int n = 0; n < 260; ++n) many.push_back("MEM BYTE_ HEX e" + std::to_string(n));
+    for (int n = 0; n < 260; ++n) many.push_back("MEM BYTE_ HEX " + std::to_string(1000 + n));
     struct Case {
         const char* what;
         Keys file;
