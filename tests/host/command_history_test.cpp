@@ -1,5 +1,6 @@
 // The typed commands' history: adding, browsing and its file.
 #include "host/srcwin/command_history.h"
+#include "host/srcwin/script_interpreter.h"
 #include "platform/system/temporary_files.h"
 
 #include <gmock/gmock.h>
