@@ -409,8 +409,8 @@ int ScriptInterpreter::open(const char* fileName) {
     // A FIFO or device named as a script would hold the run up until
     // someone wrote to it.
     std::string reason;
-    system::UniqueFd fd = system::openRegularFile(level->fullPath, reason);
-    if (!fd) {
+    level->file.reset(system::openRegularStream(level->fullPath, reason));
+    if (!level->file) {
         if (errno == ENOENT || errno == EISDIR) {
             ERR_SetErrMsg(static_cast<int>(kCannotFind), level->displayName.c_str());
         } else {
@@ -418,12 +418,6 @@ int ScriptInterpreter::open(const char* fileName) {
         }
         return 0;
     }
-    level->file.reset(::fdopen(fd.get(), "r"));
-    if (!level->file) {
-        ERR_SetErrMsg(static_cast<int>(kCannotRead), level->displayName.c_str());
-        return 0;
-    }
-    fd.release();
     level->lineNumber = 1;
     levels_.push_back(std::move(level));
     Level& opened = top();

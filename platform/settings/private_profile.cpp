@@ -5,6 +5,7 @@
 #include "platform/system/lock_file.h"
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_int.h"
+#include "platform/settings/settings_file_limit.h"
 
 
 namespace qel::settings {

@@ -6,8 +6,7 @@
 //
 // Writes never leave a half-written file behind: the new text goes to a
 // temporary file in the same folder, which then replaces the old one in one
-// rename. A file that exists but cannot be read is never overwritten, nor is
-// anything but a regular file read.
+// rename. A file that exists but cannot be read is never overwritten.
 // Writers hold a lock file beside the settings file ("<name>.lock") from
 // reading to replacing, so changes that processes make at the same time are
 // applied one after the other, none lost. A writer waits for the lock only a
@@ -26,10 +25,6 @@
 namespace qel::settings {
 
 class IniDocument;
-
-// Ten times a watch-point list of 200,000 entries; a larger file is read as
-// one that cannot be read.
-inline constexpr std::uint64_t kMaxSettingsFileBytes = std::uint64_t(64) << 20;
 
 class PrivateProfile {
 public:

@@ -50,6 +50,21 @@ UniqueFd openRegularFile(const std::filesystem::path& path, std::string& reason)
     return fd;
 }
 
+std::FILE* openRegularStream(const std::filesystem::path& path, std::string& reason) {
+    const UniqueFd fd = openRegularFile(path, reason);
+    if (!fd) return nullptr;
+    // The stream takes a descriptor of its own; this one closes here.
+    const int own = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
+    std::FILE* stream = own < 0 ? nullptr : ::fdopen(own, "r");
+    if (!stream) {
+        const int cause = errno;
+        reason = std::strerror(cause);
+        if (own >= 0) ::close(own);
+        errno = cause;
+    }
+    return stream;
+}
+
 BoundedFileReader::BoundedFileReader(const std::filesystem::path& path, std::uint64_t maxBytes)
     : path_(path), maxBytes_(maxBytes) {
     std::string reason;

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ private:
 // The file opened for reading when it is a regular file, without waiting on
 // a FIFO or device on the way; else nothing, with why in `reason`.
 UniqueFd openRegularFile(const std::filesystem::path& path, std::string& reason);
+// The same as a stream for reading, which the caller closes; errno tells a
+// file that is not there (ENOENT) or a folder (EISDIR) from the rest.
+std::FILE* openRegularStream(const std::filesystem::path& path, std::string& reason);
 
 // The whole of a regular file of at most maxBytes, or nothing with the
 // reader's failure in `failure`.

@@ -29,11 +29,8 @@ std::optional<std::array<std::uint32_t, 6>> readMcuWords(const std::string& path
     // A FIFO or device named as the MCU file would hold start-up until
     // someone wrote to it.
     std::string reason;
-    system::UniqueFd fd = system::openRegularFile(path, reason);
-    if (!fd) return std::nullopt;
-    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd.get(), "r"));
+    std::unique_ptr<std::FILE, FileCloser> file(system::openRegularStream(path, reason));
     if (!file) return std::nullopt;
-    fd.release();
     std::array<std::uint32_t, 6> words;
     words.fill(kMissingMcuWord);
     char line[kLineChars + 1];

@@ -12,7 +12,7 @@ namespace qel::targetgui {
 inline constexpr std::uint32_t kMissingMcuWord = 0xFFFFFFFFu;
 
 // The six words; a line the file does not have gives 0xFFFFFFFF. nullopt
-// when the file cannot be opened or is no regular file.
+// when the file cannot be opened.
 std::optional<std::array<std::uint32_t, 6>> readMcuWords(const std::string& path);
 
 // [BreakPoint] Count (4).

@@ -2,6 +2,7 @@
 #include "platform/settings/private_profile.h"
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_buffers.h"
+#include "platform/settings/settings_file_limit.h"
 #include "profile_test_support.h"
 
 #include <sys/stat.h>

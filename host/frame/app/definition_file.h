@@ -16,8 +16,7 @@ namespace qel::host {
 inline constexpr std::string_view kDefaultProductName = "vq_dove";
 
 // The name the program runs under once the definition file is read: its
-// "GENERAL" "ProductName" when that is a plain file name, else
-// kDefaultProductName. Its settings file is
+// "GENERAL" "ProductName", else kDefaultProductName. Its settings file is
 // this name and ".ini".
 QEL_EXPORT std::string productName(const std::filesystem::path& definitionFile);
 
