@@ -14,6 +14,10 @@ namespace qel::host {
 namespace {
 
 constexpr const char* kSection = "ScriptWindow";
+// "Can not open file(%s)." and "Can't open Script File (%s).", each given
+// the file and why.
+constexpr int kCannotOpenFile = 601;
+constexpr int kCannotOpenScript = 2000;
 
 }  // namespace
 
@@ -58,7 +62,9 @@ std::filesystem::path ScriptWindowModel::historyFile() const {
 }
 
 void ScriptWindowModel::loadHistory() {
-    if (savesHistory()) history_.load(historyFile(), historyCount());
+    if (!savesHistory()) return;
+    if (const std::string failure = history_.load(historyFile(), historyCount()); !failure.empty())
+        ERR_DispErrMsg(kCannotOpenFile, failure.c_str());
 }
 
 int ScriptWindowModel::saveHistory() {
@@ -112,16 +118,16 @@ void ScriptWindowModel::followScript() {
     if (listing_.markedDepth() > depth()) listing_.removeMark();
     const std::string& shown = console_.shownScript();
     if (shown == listing_.path()) return;
-    if (!listing_.load(shown)) ERR_DispErrMsg(2000, shown.c_str());
+    if (std::string failure; !listing_.load(shown, failure)) ERR_DispErrMsg(kCannotOpenScript, failure.c_str());
 }
 
 int ScriptWindowModel::open(const std::string& file) {
     if (console_.open(file) != 1) return 0;
     const std::string shown = console_.shownScript();
-    if (!listing_.load(shown)) {
+    if (std::string failure; !listing_.load(shown, failure)) {
         console_.close();
         followScript();
-        ERR_DispErrMsg(2000, shown.c_str());
+        ERR_DispErrMsg(kCannotOpenScript, failure.c_str());
         return 0;
     }
     return 1;

@@ -6,6 +6,7 @@
 #include "tests/host/host_fixture.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -132,6 +133,24 @@ TEST_F(ScriptWindowModelTest, LongListingLinesAreCutAndTabsExpanded) {
     ASSERT_EQ(model_->listing().lines().size(), 3u);
     EXPECT_EQ(model_->listing().lines()[0].size(), 4095u);
     EXPECT_EQ(model_->listing().lines()[1], "        cmd");
+}
+
+// A FIFO named as a script or as the history file would hold the window up
+// until someone wrote to it; each is refused with its name and the reason.
+TEST_F(ScriptWindowModelTest, AFifoAsScriptOrHistoryIsRefusedByName) {
+    const auto fifo = folder_.path() / "fifo.scr";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(model_->open(fifo.string()), 0);
+    EXPECT_EQ(currentError(), 2407u);
+    EXPECT_FALSE(model_->listingMode());
+
+    AfxWriteProfileString("Other", "DefaultSavePath", folder_.path().c_str(), nullptr);
+    AfxWriteProfileString("ScriptWindow", "HistoryFile", "fifo.scr", nullptr);
+    model_->loadHistory();
+    EXPECT_EQ(currentError(), 601u);
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_THAT(boxes.back().text, ::testing::HasSubstr(fifo.string() + ": not a regular file"));
 }
 
 TEST_F(ScriptWindowModelTest, RecordFileReplaysTheHistory) {
