@@ -35,7 +35,10 @@ void customwnd::destroyWindow() {
 void customwnd::closeEvent(QCloseEvent* event) {
     customview* view = customView();
     if (view && view->Model() && view->Model()->handlerBusy()) {
+        // The window stays while its handler runs; the request stops the
+        // program, so a handler that never returns cannot hold the desktop.
         QApplication::beep();
+        view->Model()->stopProgram();
         event->ignore();
         return;
     }
