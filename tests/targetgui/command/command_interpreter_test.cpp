@@ -242,7 +242,7 @@ TEST_F(MacroTest, RestrictedLinesChangeNoSavedSetting) {
     EXPECT_EQ(run("macro kept"), 1);
     EXPECT_EQ(run("alias al, cd"), 1);
     EXPECT_EQ(run("path " + folder_.string()), 1);
-    CommandLanguage& language = commandLanguage();
+    qel::targetgui::CommandLanguage& language = commandLanguage();
     const std::string macroPath = language.macroPath();
     const auto restricted = [&](const std::string& line) {
         std::string buffer = line;
