@@ -241,7 +241,6 @@ TEST_F(MacroTest, ListDeleteAndLimit) {
 TEST_F(MacroTest, RestrictedLinesChangeNoSavedSetting) {
     EXPECT_EQ(run("macro kept"), 1);
     EXPECT_EQ(run("alias al, cd"), 1);
-    EXPECT_EQ(run("path " + folder_.string()), 1);
     qel::targetgui::CommandLanguage& language = commandLanguage();
     const std::string macroPath = language.macroPath();
     const auto restricted = [&](const std::string& line) {
@@ -265,7 +264,7 @@ TEST_F(MacroTest, RestrictedLinesChangeNoSavedSetting) {
     EXPECT_EQ(language.aliases().size(), 1u);
     takeOutput();
     EXPECT_EQ(run("path"), 1);
-    EXPECT_NE(takeOutput().find(folder_.string()), std::string::npos);
+    EXPECT_EQ(takeOutput(), "SEARCH PATH:  \n");
 }
 
 TEST_F(MacroTest, MissingModuleNamesTheFile) {
