@@ -318,7 +318,7 @@ TEST_F(CustomWindowGui, AWindowWhoseProgramEndedClosesAndHearsNothing) {
 }
 
 // A handler that never returns, with no script window open: the Stop
-// command stops it, as a close request of its window does, and neither
+// command stops it, as a repeated close request of its window does, and neither
 // program is run again at the next start.
 TEST_F(CustomWindowGui, AHandlerThatLoopsStopsOnTheStopCommandOrAClose) {
     qel::host::QtMessagePump pump;
@@ -345,8 +345,9 @@ TEST_F(CustomWindowGui, AHandlerThatLoopsStopsOnTheStopCommandOrAClose) {
     customview* second = open(program);
     ASSERT_NE(second, nullptr);
     QWidget* frame = second->Frame();
+    // The first request is refused as any during a handler; the second stops it.
     bool closed = true;
-    QTimer::singleShot(10, [&] { closed = frame->close(); });
+    QTimer::singleShot(10, [&] { closed = frame->close() || frame->close(); });
     second->OnUpdate(nullptr, 1002, nullptr);
     EXPECT_FALSE(closed);
     EXPECT_EQ(runs(second, program, 5), 1u);
