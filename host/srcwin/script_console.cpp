@@ -9,6 +9,7 @@
 #include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_listing.h"
 #include "host/srcwin/script_output.h"
+#include "platform/module/missing_entry_point.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/ui/ui_services.h"
 
@@ -258,13 +259,19 @@ int ScriptConsole::execute(const std::string& typed) {
         return 0;
     }
     if (typed.empty()) return 1;
+    ScriptCommands& commands = interpreter_.commands();
+    // Bound before anything shows the line as running: a library without
+    // the command interpreter gets the binder's message and nothing more.
+    try {
+        commands.bind();
+    } catch (const module::MissingEntryPoint&) {
+        return 0;
+    }
     ERR_SetErrFunc();
     const std::string line = typed.substr(0, kMaxScriptLine);
     append(line + "\n");
     busy_ = true;
     begin();
-    ScriptCommands& commands = interpreter_.commands();
-    commands.bind();
     const int result = commands.runCommand(line.c_str());
     busy_ = false;
     if (result != 1) ERR_DispErrMsg();

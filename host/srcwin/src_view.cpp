@@ -364,12 +364,14 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
         m.lineToAddr().Reset();
         if (m.displayMode() != kDisasmMode && !m.file().GetFilePath().empty()) {
             const std::string name = m.file().GetFilename();
-            if (!m.file().ReadFile(name)) {
-                if (CSrcWnd* f = frame(); f && f->m_bCloseOnMissingFile)
-                    QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
+            if (m.file().ReadFile(name)) {
+                m.lineToAddr().SetFile(name, m.file().GetFileMaxLine());
+            } else if (CSrcWnd* f = frame(); f && f->m_bCloseOnMissingFile) {
+                QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
                 return;
             }
-            m.lineToAddr().SetFile(name, m.file().GetFileMaxLine());
+            // A window that stays (the program window) shows what is left
+            // now, not its picture of the file that went.
         }
         Refill();
         viewport()->update();

@@ -138,6 +138,23 @@ TEST_F(ScriptWindowQtTest, TypedCommandsErrorsAndHistoryBrowsing) {
     frame_->Model().console().setBusy(false);
 }
 
+// A target GUI library without the command interpreter: the typed line
+// gets the binder's message, and the window stays as it was.
+TEST_F(ScriptWindowQtTest, ALineWithoutTheInterpreterGetsOnlyTheBindersMessage) {
+    record_->missingInterpreter = true;
+    const std::size_t linesBefore = frame_->Model().console().lines().size();
+    type("go");
+    EXPECT_THAT(messages(), ElementsAre("Can not get the address of the function CMD_parse."));
+    EXPECT_TRUE(record_->commands.empty());
+    EXPECT_FALSE(frame_->Model().console().busy());
+    EXPECT_EQ(frame_->Model().console().lines().size(), linesBefore);
+    EXPECT_EQ(frame_->findChild<CStopDlg*>(), nullptr);
+
+    record_->missingInterpreter = false;
+    type("go");
+    EXPECT_THAT(record_->commands, ElementsAre("go"));
+}
+
 TEST_F(ScriptWindowQtTest, ListingMarkStopsTheRunAndTheWindowIsDrawn) {
     writeFile("scene.scr", "cmd 1\ncmd 2\ncmd 3\ncmd 4\n");
     type("before");

@@ -4,6 +4,7 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/scri_functions.h"
+#include "host/srcwin/scri_program_functions.h"
 #include "host/srcwin/script_console.h"
 #include "platform/module/proc_binder.h"
 #include "platform/system/tick_count.h"
@@ -53,7 +54,13 @@ std::optional<std::string> ScriptWindowPort::gets() {
     return std::string(line);
 }
 
-bool ScriptStopPoll::stopPressed() { return SCRI_CheckStop() == 1 && SCRI_CheckStopButton() == 1; }
+bool ScriptStopPoll::stopPressed() {
+    // The check pumps the pending messages, a Stop command among them.
+    if (SCRI_CheckStop() == 1 && SCRI_CheckStopButton() == 1) return true;
+    return SCRI_CheckProgramStop() == 1;
+}
+void ScriptStopPoll::runStarted() { SCRI_ProgramStarted(); }
+void ScriptStopPoll::runEnded() { SCRI_ProgramEnded(); }
 
 void FrameHostPort::setError(std::int32_t number) { ERR_SetErrMsg(number); }
 void FrameHostPort::setError(std::int32_t number, std::uint32_t value) { ERR_SetErrMsg(int(number), value); }

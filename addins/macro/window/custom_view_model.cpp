@@ -66,6 +66,12 @@ bool CustomViewModel::hasProgram() { return engineAlive(); }
 
 bool CustomViewModel::handlerBusy() { return engine_ && library_.alive(engine_) && engine_->runDepth() > 0; }
 
+void CustomViewModel::stopProgram() {
+    if (engineAlive()) engine_->RequestStop();
+}
+
+bool CustomViewModel::programStopped() { return engineAlive() && engine_->state().Cancelled; }
+
 void CustomViewModel::detach() {
     openScope();
     if (engineAlive()) deliver(kMsgDestroy, {}, false);

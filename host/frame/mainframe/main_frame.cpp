@@ -17,6 +17,7 @@
 #include "host/frame/templates/recent_downloads.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/vqb_core_wnd.h"
+#include "host/srcwin/script_output.h"
 #include "platform/settings/private_profile.h"
 #include "platform/window/message_ids.h"
 
@@ -99,6 +100,8 @@ CMainFrame::CMainFrame(QWidget* parent)
         CScopeDlg dialog(this);
         dialog.exec();
     };
+    hooks.programRunning = [] { return scriptOutput().programRunning(); };
+    hooks.stopProgram = [] { scriptOutput().requestProgramStop(); };
     debug_ = std::make_unique<DebugCommands>(coreFunctions(), std::move(hooks));
     debug_->addTo(router_);
     router_.add(kCmdExit, {[this] { close(); }, {}, {}});
