@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -105,8 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& text : loaded) model.AddItem(text, qel::host::kCwatchWatch);
     model.SaveWatchPoints(fileName());
     if (!saved) return 0;
+    // The saved file lists the rows first; what the first load left aside
+    // follows them and may load now.
     qel::host::CwatchModel again(core, errors, [] { return 0u; });
     again.LoadWatchPoints(fileName());
-    if (roots(again) != loaded) std::abort();
+    const auto second = roots(again);
+    if (second.size() < loaded.size() || !std::equal(loaded.begin(), loaded.end(), second.begin())) std::abort();
     return 0;
 }

@@ -1,12 +1,15 @@
 // Random bytes as a watch-point file loaded into the ASM watch window over
-// an in-memory target: the window never holds more than 200 entries, and
-// what it saves loads back as the same entries.
+// an in-memory target: the window never holds more than 200 entries, what
+// it saves loads back as the same entries, and a load and a save lose
+// nothing the file held.
 #include "host/datawin/asmwatch/asm_watch_model.h"
+#include "host/datawin/asmwatch/asm_watch_point_file.h"
 #include "platform/ui/recording_ui_services.h"
 #include "tests/host/datawin/fake_watch_core.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +55,18 @@ std::vector<std::string> loaded(const std::string& file, bool& saved) {
     return entries;
 }
 
+// Every value of the section, sorted: what a load and a save must keep.
+std::vector<std::string> sectionValues(const std::string& file) {
+    std::vector<std::string> values;
+    for (const auto& line : qel::host::AsmWatchPointFile::read(file)) {
+        // Entries are numbered anew on saving; other keys keep their names.
+        const bool entry = line.place != qel::host::NumberedKey::Place::Unnumbered;
+        values.push_back(entry ? line.value : line.key + "=" + line.value);
+    }
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -65,7 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool saved = false;
     const auto first = loaded(fileName(), saved);
     if (!saved) return 0;
+    const auto held = sectionValues(fileName());
+    // The saved file loads the same entries again; what the first load left
+    // aside now follows them in the file and may load too, in front of them.
     bool savedAgain = false;
-    if (loaded(fileName(), savedAgain) != first) std::abort();
+    const auto second = loaded(fileName(), savedAgain);
+    if (second.size() < first.size() || !std::equal(first.begin(), first.end(), second.end() - first.size()))
+        std::abort();
+    // Nothing the file held is lost by a load and a save.
+    if (savedAgain && sectionValues(fileName()) != held) std::abort();
     return 0;
 }

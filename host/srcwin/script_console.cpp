@@ -2,7 +2,9 @@
 
 #include "host/frame/app/core_functions.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/errors/file_error.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/srcwin/appended_file.h"
 #include "host/srcwin/script_interpreter.h"
 #include "host/srcwin/script_listing.h"
 #include "host/srcwin/script_output.h"
@@ -15,10 +17,7 @@ namespace qel::host {
 
 struct ScriptConsole::Log {
     std::string name;
-    std::FILE* file = nullptr;
-    ~Log() {
-        if (file) std::fclose(file);
-    }
+    AppendedFile file;
 };
 
 ScriptConsole::ScriptConsole(ScriptInterpreter& interpreter) : interpreter_(interpreter) {
@@ -27,8 +26,9 @@ ScriptConsole::ScriptConsole(ScriptInterpreter& interpreter) : interpreter_(inte
 
 ScriptConsole::~ScriptConsole() {
     while (interpreter_.openFiles() > 0) interpreter_.close();
-    while (!logs_.empty()) logOff();
+    // A log that fails to close is named with the window already gone.
     if (scriptOutput().window() == this) scriptOutput().setWindow(nullptr);
+    while (!logs_.empty()) logOff();
 }
 
 // ---- output ----------------------------------------------------------------
@@ -39,12 +39,20 @@ void ScriptConsole::storeLine(std::string line, bool complete) {
         lines_.pop_back();
     }
     while (lines_.size() >= kMaxOutputLines) lines_.pop_front();
-    if (complete && !logs_.empty() && logs_.back()->file) {
-        std::fprintf(logs_.back()->file, "%s\n", line.c_str());
-        std::fflush(logs_.back()->file);
-    }
+    int logError = 0;
+    if (complete && !logs_.empty() && logs_.back()->file) logError = logs_.back()->file.writeLine(line);
     lines_.push_back(std::move(line));
     lineOpen_ = complete;
+    if (logError != 0) dropFailedLog(logError);
+}
+
+void ScriptConsole::dropFailedLog(int error) {
+    // Off the stack before the error shows: the message itself may come
+    // through this window's output.
+    const std::string name = logs_.back()->name;
+    logs_.back()->file.close();
+    logs_.pop_back();
+    ShowFileError(name, error);
 }
 
 void ScriptConsole::append(std::string_view text) {
@@ -94,15 +102,16 @@ int ScriptConsole::logOpen(const std::string& name) {
     for (const std::string& closed : closedLogs_) {
         if (settings::equalsIgnoringCase(closed, name)) {
             // A log closed in this window is taken up again where it ended.
-            log->file = std::fopen(name.c_str(), "a");
+            int openError = 0;
+            log->file.open(name, openError);
             break;
         }
     }
     if (!log->file) {
         // An existing file this window did not write is never emptied: the
         // name may well be a source file typed by mistake.
-        log->file = std::fopen(name.c_str(), "a");
-        if (!log->file) return 0;
+        int openError = 0;
+        if (!log->file.open(name, openError)) return 0;
         std::error_code error;
         const auto full = std::filesystem::absolute(name, error);
         if (!error) log->name = full.lexically_normal().string();
@@ -113,8 +122,11 @@ int ScriptConsole::logOpen(const std::string& name) {
 
 void ScriptConsole::logOff() {
     if (logs_.empty()) return;
-    closedLogs_.push_back(logs_.back()->name);
+    const std::string name = logs_.back()->name;
+    closedLogs_.push_back(name);
+    const int error = logs_.back()->file.close();
     logs_.pop_back();
+    if (error != 0) ShowFileError(name, error);
 }
 
 // ---- scripts ---------------------------------------------------------------

@@ -110,6 +110,8 @@ public:
 private:
     struct Log;
     void storeLine(std::string line, bool complete);
+    // A log the system stopped taking lines: closed, off the stack, named.
+    void dropFailedLog(int error);
     void afterStep(bool run);
     void follow();
     void begin();

@@ -40,9 +40,10 @@ QEL_EXPORT std::filesystem::path RegisterDefinitionFile(const std::filesystem::p
                                                         const std::string& applicationName);
 
 // Reads a definition; 1, or 0 after the error was shown (a bad register line
-// or a missing "[Register]" fails, a bad bit-field line is shown and skipped).
+// or a missing "[Register]" fails, bad bit-field lines are skipped). Bad
+// lines give one error 802 naming the file, the first of them and their count.
 QEL_EXPORT int ReadRegisterDefinition(std::istream& in, RegisterDefinition& definition,
-                                      const DialogErrors& errors);
+                                      const DialogErrors& errors, const std::string& file = {});
 // The same from a file; one that cannot be opened shows 801.
 QEL_EXPORT int ReadRegisterDefinitionFile(const std::filesystem::path& file, RegisterDefinition& definition,
                                           const DialogErrors& errors);

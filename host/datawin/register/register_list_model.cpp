@@ -24,11 +24,11 @@ int RegisterListModel::LoadDefinitionFile(const std::filesystem::path& file) {
         access_.errors.number(kRegisterFileMissing);
         return 0;
     }
-    return LoadDefinition(in);
+    return LoadDefinition(in, file.string());
 }
 
-int RegisterListModel::LoadDefinition(std::istream& in) {
-    if (!ReadRegisterDefinition(in, definition_, access_.errors)) return 0;
+int RegisterListModel::LoadDefinition(std::istream& in, const std::string& file) {
+    if (!ReadRegisterDefinition(in, definition_, access_.errors, file)) return 0;
     for (const auto& reg : definition_.registers) reg->SetAccess(&access_);
     mode_ = definition_.mode;
     RebuildRows();
