@@ -4,6 +4,7 @@
 // rows. Every input must end in rows or refusals, never a crash, a hang or
 // a stray access.
 #include "fuzz/memory_expression_target.h"
+#include "fuzz/watch_file_values.h"
 #include "host/datawin/cwatch/cwatch_model.h"
 #include "host/datawin/cwatch/cwatch_point_file.h"
 #include "platform/ui/recording_ui_services.h"
@@ -80,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(fileName(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    const auto before =
+        qel::fuzz::sectionValues(fileName(), qel::host::kCwatchPointSection, qel::host::kCwatchPointCount);
     bool saved = true;
     qel::host::DialogErrors errors;
     errors.show = [&saved](int number) {
@@ -106,6 +109,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& text : loaded) model.AddItem(text, qel::host::kCwatchWatch);
     model.SaveWatchPoints(fileName());
     if (!saved) return 0;
+    // Every value the input held is in the saved file, loaded or not.
+    const auto after =
+        qel::fuzz::sectionValues(fileName(), qel::host::kCwatchPointSection, qel::host::kCwatchPointCount);
+    for (const auto& value : before)
+        if (!qel::fuzz::holds(after, value)) std::abort();
     // The saved file lists the rows first; what the first load left aside
     // follows them and may load now.
     qel::host::CwatchModel again(core, errors, [] { return 0u; });

@@ -4,6 +4,7 @@
 // nothing the file held.
 #include "host/datawin/asmwatch/asm_watch_model.h"
 #include "host/datawin/asmwatch/asm_watch_point_file.h"
+#include "fuzz/watch_file_values.h"
 #include "platform/ui/recording_ui_services.h"
 #include "tests/host/datawin/fake_watch_core.h"
 
@@ -77,9 +78,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qel::host::test::fakeWatchCore().reset();
     // The message naming unreadable keys goes nowhere.
     qel::ui::installUiServices(std::make_shared<qel::ui::RecordingUiServices>());
+    const auto before = qel::fuzz::sectionValues(fileName(), qel::host::kWatchPointSection);
     bool saved = false;
     const auto first = loaded(fileName(), saved);
     if (!saved) return 0;
+    // Every value the input held is in the saved file, as it stood or as the
+    // entry it loaded as.
+    const auto after = qel::fuzz::sectionValues(fileName(), qel::host::kWatchPointSection);
+    for (const auto& value : before) {
+        const auto entry = qel::host::AsmWatchPointFile::parse(value);
+        if (!qel::fuzz::holds(after, value) &&
+            !(entry && qel::fuzz::holds(after, qel::host::AsmWatchPointFile::format(*entry))))
+            std::abort();
+    }
     const auto held = sectionValues(fileName());
     // The saved file loads the same entries again; what the first load left
     // aside now follows them in the file and may load too, in front of them.

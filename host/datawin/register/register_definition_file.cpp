@@ -1,8 +1,10 @@
 #include "host/datawin/register/register_definition_file.h"
 
+#include "platform/system/bounded_file_reader.h"
+
 #include <array>
 #include <cctype>
-#include <fstream>
+#include <sstream>
 #include <limits>
 #include <new>
 #include <optional>
@@ -220,13 +222,23 @@ int ReadRegisterDefinition(std::istream& in, RegisterDefinition& definition, con
     }
 }
 
+std::optional<std::string> ReadRegisterFileText(const std::filesystem::path& file, const DialogErrors& errors) {
+    system::BoundedFileReader reader(file, kMaxRegisterFileBytes);
+    auto text = reader.readAll();
+    if (text) return text;
+    // A file that is not there is missing; any other is named with why.
+    if (reader.missing())
+        errors.number(kRegisterFileMissing);
+    else
+        errors.numberWithDetail(kRegisterFileMissing, reader.failure());
+    return std::nullopt;
+}
+
 int ReadRegisterDefinitionFile(const std::filesystem::path& file, RegisterDefinition& definition,
                                const DialogErrors& errors) {
-    std::ifstream in(file);
-    if (!in) {
-        errors.number(kRegisterFileMissing);
-        return 0;
-    }
+    const auto text = ReadRegisterFileText(file, errors);
+    if (!text) return 0;
+    std::istringstream in(*text);
     return ReadRegisterDefinition(in, definition, errors, file.string());
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <sstream>
 
 namespace qel::host {
 
@@ -19,11 +19,9 @@ RegisterListModel::RegisterListModel(RegisterAccess access) : access_(std::move(
 }
 
 int RegisterListModel::LoadDefinitionFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        access_.errors.number(kRegisterFileMissing);
-        return 0;
-    }
+    const auto text = ReadRegisterFileText(file, access_.errors);
+    if (!text) return 0;
+    std::istringstream in(*text);
     return LoadDefinition(in, file.string());
 }
 

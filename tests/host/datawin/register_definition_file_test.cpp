@@ -2,8 +2,10 @@
 // which make the file fail, the display mode the names leave, and the file
 // shipped for the simulated board.
 #include "host/datawin/register/register_definition_file.h"
+#include "platform/system/temporary_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -173,6 +175,28 @@ TEST(RegisterDefinitionFile, PathAndMissingFile) {
     RegisterDefinition definition;
     EXPECT_EQ(ReadRegisterDefinitionFile("/nonexistent/qelvar.rdf", definition, errors), 0);
     EXPECT_EQ(shown, std::vector<int>{kRegisterFileMissing});
+}
+
+// A FIFO would hold the window up until someone wrote to it; a huge file
+// would be read into memory whole. Each is refused with the file and why.
+TEST(RegisterDefinitionFile, AFifoOrAnOversizeFileIsRefusedByName) {
+    system::TemporaryFolder folder{"qelvar-rdf-"};
+    const auto fifo = folder.path() / "fifo.rdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto large = folder.path() / "large.rdf";
+    std::ofstream(large) << "[Register]\nPC = 19, 6, 0\n";
+    std::filesystem::resize_file(large, kMaxRegisterFileBytes + 1);
+    for (const auto& [file, reason] : {std::pair{fifo, "not a regular file"}, std::pair{large, "larger than 4 MB"}}) {
+        std::vector<std::string> shown;
+        DialogErrors errors;
+        errors.show = [&shown](int number) { shown.push_back(std::to_string(number)); };
+        errors.showDetail = [&shown](int number, const std::string& detail) {
+            shown.push_back(std::to_string(number) + " " + detail);
+        };
+        RegisterDefinition definition;
+        EXPECT_EQ(ReadRegisterDefinitionFile(file, definition, errors), 0);
+        EXPECT_EQ(shown, std::vector<std::string>{"801 " + file.string() + ": " + reason});
+    }
 }
 
 TEST(RegisterDefinitionFile, TheShippedFileListsTheCoresRegisters) {
