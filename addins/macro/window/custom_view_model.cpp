@@ -70,7 +70,6 @@ void CustomViewModel::stopProgram() {
     if (engineAlive()) engine_->RequestStop();
 }
 
-bool CustomViewModel::programStopped() { return engineAlive() && engine_->state().Cancelled; }
 
 void CustomViewModel::detach() {
     openScope();
@@ -98,6 +97,8 @@ void CustomViewModel::deliver(std::uint32_t code, std::initializer_list<std::opt
     if (scope) openScope();
     library_.deliverMessage(engine_, code);
     if (scope) closeScope();
+    // A stopped program is released below; the window remembers the stop.
+    if (engine_ && library_.alive(engine_) && engine_->state().Cancelled) stopped_ = true;
     engineAlive();
 }
 

@@ -94,7 +94,7 @@ public:
     // keeps a program that is no longer resumed at the next start.
     void stopProgram();
     // The program was stopped (by the person or a fault), not ended.
-    bool programStopped();
+    bool programStopped() const { return stopped_; }
     // Delivers the destroy message (code 3) and releases the engine.
     void detach();
     // The window goes while a handler of the program runs (the program is
@@ -198,6 +198,7 @@ private:
     WindowPort* port_;
     host::PromptPort& prompt_;
     MacroMachine* engine_ = nullptr;
+    bool stopped_ = false;
     bool inCreate_ = false;
 
     std::array<std::uint32_t, kColourCount> colours_ = kDefaultColours;

@@ -110,16 +110,18 @@ void customview::OnDestroy() {
         model_->orphan();
         return;
     }
-    if (vqbApp().IsInitial() != 1 && model_->hasProgram()) {
-        macroLibrary().engines().SetRunCount(0);
-        const auto& profile = vqbApp().ProfilePath();
-        if (!profile.empty()) {
-            qel::settings::PrivateProfile settings(profile);
-            const std::string key = ResumeKey().toStdString();
-            // A stopped program is not run again at the next start: it may
-            // be the loop that had to be stopped.
-            if (model_->programStopped()) settings.deleteKey(kResumeSection, key);
-            else settings.putString(kResumeSection, key, model_->engine()->ModulePath());
+    const bool program = model_->hasProgram();
+    if (vqbApp().IsInitial() != 1 && program) macroLibrary().engines().SetRunCount(0);
+    const auto& profile = vqbApp().ProfilePath();
+    if (vqbApp().IsInitial() != 1 && !profile.empty()) {
+        qel::settings::PrivateProfile settings(profile);
+        const std::string key = ResumeKey().toStdString();
+        if (program) {
+            settings.putString(kResumeSection, key, model_->engine()->ModulePath());
+        } else if (model_->programStopped()) {
+            // Not run again at the next start: it may be the loop that had
+            // to be stopped.
+            settings.deleteKey(kResumeSection, key);
         }
     }
     model_->detach();

@@ -338,8 +338,8 @@ TEST_F(CustomWindowGui, AHandlerThatLoopsStopsOnTheStopCommandOrAClose) {
     });
     first->OnUpdate(nullptr, 1002, nullptr);
     EXPECT_TRUE(offered);
-    EXPECT_EQ(runs(first, program, 5), 1u);
-    EXPECT_FALSE(first->Model()->handlerBusy());
+    EXPECT_FALSE(first->Model()->hasProgram());
+    EXPECT_TRUE(first->Model()->programStopped());
     EXPECT_FALSE(main.router().enabled(qel::host::kCmdStop));
 
     customview* second = open(program);
@@ -350,8 +350,8 @@ TEST_F(CustomWindowGui, AHandlerThatLoopsStopsOnTheStopCommandOrAClose) {
     QTimer::singleShot(10, [&] { closed = frame->close() || frame->close(); });
     second->OnUpdate(nullptr, 1002, nullptr);
     EXPECT_FALSE(closed);
-    EXPECT_EQ(runs(second, program, 5), 1u);
-    EXPECT_FALSE(second->Model()->handlerBusy());
+    EXPECT_FALSE(second->Model()->hasProgram());
+    EXPECT_TRUE(second->Model()->programStopped());
 
     vqbApp().SetQuitFlag(1);
     for (QMdiSubWindow* window : area_->subWindowList()) delete window;
