@@ -11,6 +11,8 @@
 //                                                     click in that window)
 //   unopened menu-item  why                           (an item that opened no
 //                                                     window)
+//   disabled menu-item                                (an item its window's
+//                                                     rule greys)
 //   asked   dialog-title                              (a dialog that opened on
 //                                                     its own)
 //   message text                                      (a message box)

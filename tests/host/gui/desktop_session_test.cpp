@@ -42,7 +42,7 @@ struct Report {
         QString title;
     };
     std::map<int, Window> windows;
-    QStringList grabbed, unopened, asked, messages;
+    QStringList grabbed, unopened, disabled, asked, messages;
 };
 
 Report readReport(const std::filesystem::path& path) {
@@ -56,6 +56,8 @@ Report readReport(const std::filesystem::path& path) {
             report.grabbed << f.mid(1).join(' ');
         } else if (f[0] == "unopened") {
             report.unopened << f.mid(1).join(": ");
+        } else if (f[0] == "disabled") {
+            report.disabled << f.mid(1).join(' ');
         } else if (f[0] == "asked") {
             report.asked << f.mid(1).join(' ');
         } else if (f[0] == "message") {
@@ -70,7 +72,7 @@ Report readReport(const std::filesystem::path& path) {
 int runSession(const char* play, const SessionFiles& files) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> words{self,
-                                   "--session",
+                                   "--desktop-session",
                                    play,
                                    files.settings.string(),
                                    files.program.string(),
@@ -107,6 +109,7 @@ QString described(const Report& report) {
                      .arg(window.place.height())
                      .arg(window.address);
     for (const QString& text : report.unopened) lines << "unopened: " + text;
+    for (const QString& text : report.disabled) lines << "disabled: " + text;
     for (const QString& text : report.asked) lines << "asked: " + text;
     for (const QString& text : report.messages) lines << "message: " + text;
     return lines.join('\n');
@@ -149,8 +152,11 @@ private slots:
         qInfo("%s", qPrintable(described(opened)));
         QVERIFY2(opened.grabbed.isEmpty(), qPrintable("held the mouse: " + opened.grabbed.join(", ")));
         QVERIFY2(opened.unopened.isEmpty(), qPrintable(opened.unopened.join("\n")));
-        // The thirteen basic windows and the eight add-in windows.
-        QVERIFY2(opened.windows.size() >= 21, qPrintable(described(opened)));
+        // The thirteen basic windows, the GUI panels, the kernel and the
+        // task-pause windows; the trace windows are greyed over a target
+        // without trace.
+        QVERIFY2(opened.windows.size() >= 17, qPrintable(described(opened)));
+        for (const int id : {41900, 41901, 41902, 41903}) QVERIFY2(opened.windows.count(id), qPrintable(described(opened)));
         QCOMPARE(opened.windows.at(41254).address, QString::number(kDumpAddress, 16).toUpper());
 
         // The quit kept every window for the next start.
