@@ -138,7 +138,9 @@ TEST_P(CompiledWatch, NumbersInAllThreeRadixesAsGdbPrintsThem) {
         } else {
             EXPECT_EQ(leadingNumber(watched, 2), leadingNumber(printed, 2));
             // A char with its character, escapes included ("200 '\\310'").
-            if (printed.find('\'') != std::string::npos) EXPECT_EQ(watched, printed);
+            if (printed.find('\'') != std::string::npos) {
+                EXPECT_EQ(watched, printed);
+            }
         }
     }
 }
