@@ -233,6 +233,7 @@ void CSrcView::SetLayout() {}
 
 void CSrcView::OnInitialUpdate() {
     CVqbView::OnInitialUpdate();
+    if (CSrcWnd* owner = frame()) owner->DropModeCycleItem();
     const bool starting = vqbApp().IsInitial() != 0;
     if (!qobject_cast<CPrgWnd*>(frame())) m_nRestoreFailure = starting ? 0 : 1;
     restoreSettings();

@@ -63,7 +63,7 @@ void CMemwinCoreView::mousePressEvent(QMouseEvent* event) {
     }
     selecting_ = true;
     model_->BeginSelection(row);
-    grabMouse();
+    viewport()->grabMouse();
     selectTimer_.start();
     viewport()->update();
 }
@@ -107,7 +107,7 @@ void CMemwinCoreView::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (selecting_) {
         selectTimer_.stop();
-        releaseMouse();
+        viewport()->releaseMouse();
         model_->ReleaseSelection(RowAt(point.y()), true);
         selecting_ = false;
         viewport()->update();

@@ -6,6 +6,7 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/mainframe/child_windows.h"
 #include "host/frame/mainframe/main_frame_support.h"
 #include "host/frame/mainframe/window_menu.h"
 #include "host/frame/rundialogs/go_option_dlg.h"
@@ -233,6 +234,9 @@ CMainFrame::CMainFrame(QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    // The windows go before the members: the add-in table unloads the
+    // libraries some of them came from.
+    destroyChildWindows(mdi_);
     runTimer_.stop();
     vqbApp().Shortcuts().setTableListener({});
     CVqbCoreWnd::windowIdForFile = nullptr;

@@ -4,6 +4,7 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/child_windows.h"
 #include "host/frame/mainframe/main_frame_support.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "platform/module/module.h"
@@ -71,6 +72,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    destroyChildWindows(mdi_);
     QMainWindow::closeEvent(event);
 }
 

@@ -140,9 +140,15 @@ int CVqbCoreWnd::GetWindowNumber() {
         if (frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
             frames.push_back(frame);
     }
-    windowNumber_ = int(std::count_if(frames.begin(), frames.end(), [this](const CVqbCoreWnd* f) {
-        return !registeredKind_.isEmpty() && f->registeredKind_ == registeredKind_;
+    // A window asked before it is made (a kind that reads its settings
+    // while it is built) counts itself ahead; only the number of a made
+    // window is kept.
+    const QString& kind = registeredKind_.isEmpty() ? m_strWndName : registeredKind_;
+    const int count = int(std::count_if(frames.begin(), frames.end(), [&kind](const CVqbCoreWnd* f) {
+        return !kind.isEmpty() && f->registeredKind_ == kind;
     }));
+    if (registeredKind_.isEmpty()) return destroyed_ ? count : count + 1;
+    windowNumber_ = count;
     return windowNumber_;
 }
 

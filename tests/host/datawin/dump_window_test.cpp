@@ -160,6 +160,25 @@ TEST_P(DumpWindowTest, ShowsChangesAndFollowsTheTarget) {
     EXPECT_TRUE(stored.starts_with(QString::number(counter_ & ~0xFu, 16).toStdString() + ",")) << stored;
 }
 
+// A click in the byte area selects the byte and leaves the mouse free for
+// every other window; a double click there opens the Set dialog.
+TEST_P(DumpWindowTest, AClickLetsTheMouseGoAndADoubleClickSets) {
+    CDumpView* view = openAt("counter", "Byte");
+    ASSERT_NE(view, nullptr);
+    const DumpViewModel& model = view->Model();
+    const int offset = static_cast<int>(counter_ & 0xFu);
+    int column = kDumpAddressChars;
+    while (column < 80 && model.unitOffset(column) != offset) ++column;
+    ASSERT_LT(column, 80);
+    const int row = static_cast<int>((counter_ - model.top()) / 16) + 1;
+    const QPoint at(column * view->CharWidth() + view->CharWidth() / 2, row * view->LineHeight() + view->LineHeight() / 2);
+    click(view->viewport(), at);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(model.selectionStart(), counter_);
+    EXPECT_EQ(dialogOfDoubleClick(view->viewport(), at), QStringLiteral("Set"));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 TEST_P(DumpWindowTest, ScrollAreaAndCommandsReshapeTheView) {
     CDumpView* view = openAt("1000", "Byte");
     ASSERT_NE(view, nullptr);

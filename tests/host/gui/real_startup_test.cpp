@@ -43,7 +43,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace qel::host::test {
 namespace {
@@ -56,18 +55,6 @@ bool resident(const std::string& path) {
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle) ::dlclose(handle);
     return handle != nullptr;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
 }
 
 }  // namespace
@@ -352,12 +339,8 @@ private slots:
         sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
         QVERIFY2(sim_ && sim_->tcpPort(), sim_ ? sim_->firstLine().c_str() : why.c_str());
         // The settings take the port as the simulator prints it in brackets.
-        const std::string line = sim_->firstLine();
-        const std::string portHex = line.substr(line.find('(') + 1, line.find(')') - line.find('(') - 1);
-        std::string text = readFile(QELVAR_SOURCE_DIR "/examples/desktop_settings.ini.in");
+        const std::string text = qel::test::desktopRunSettings(QELVAR_BIN_DIR, sim_->firstLine());
         QVERIFY(!text.empty());
-        replaceAll(text, "@BIN@", QELVAR_BIN_DIR);
-        replaceAll(text, "@LANPORT@", portHex);
         std::ofstream(settings / "qelvar.ini") << text;
 
         DesktopStartup startup(vqbApp(), QELVAR_BIN_DIR "/qelvar",
