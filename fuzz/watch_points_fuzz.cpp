@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& value : before) {
         const auto entry = qel::host::AsmWatchPointFile::parse(value);
         if (!qel::fuzz::holds(after, value) &&
-            !(entry && qel::fuzz::holds(after, qel::host::AsmWatchPointFile::format(*entry))))
+            !(entry && qel::fuzz::holds(after, qel::fuzz::asRead(qel::host::AsmWatchPointFile::format(*entry)))))
             std::abort();
     }
     const auto held = sectionValues(fileName());
