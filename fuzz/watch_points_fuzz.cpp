@@ -62,7 +62,11 @@ std::vector<std::string> sectionValues(const std::string& file) {
     for (const auto& line : qel::host::AsmWatchPointFile::read(file)) {
         // Entries are numbered anew on saving; other keys keep their names.
         const bool entry = line.place != qel::host::NumberedKey::Place::Unnumbered;
-        values.push_back(entry ? line.value : line.key + "=" + line.value);
+        // An entry set aside by one load may load on the next and be written
+        // in the writer's form: the same entry, so compared in that form.
+        const auto point = qel::host::AsmWatchPointFile::parse(line.value);
+        const std::string value = point ? qel::fuzz::asRead(qel::host::AsmWatchPointFile::format(*point)) : line.value;
+        values.push_back(entry ? value : line.key + "=" + line.value);
     }
     std::sort(values.begin(), values.end());
     return values;
