@@ -24,6 +24,12 @@ inline std::vector<std::string> sectionValues(const std::string& file, std::stri
     return values;
 }
 
+// A value as the settings engine reads it back once written (blanks and one
+// pair of quotes around it gone).
+inline std::string asRead(const std::string& value) {
+    return settings::IniDocument::parse("[s]\nk=" + value + "\n").value("s", "k").value_or("");
+}
+
 inline bool holds(const std::vector<std::string>& values, const std::string& value) {
     return std::find(values.begin(), values.end(), value) != values.end();
 }

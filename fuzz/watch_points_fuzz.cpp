@@ -62,7 +62,11 @@ std::vector<std::string> sectionValues(const std::string& file) {
     for (const auto& line : qel::host::AsmWatchPointFile::read(file)) {
         // Entries are numbered anew on saving; other keys keep their names.
         const bool entry = line.place != qel::host::NumberedKey::Place::Unnumbered;
-        values.push_back(entry ? line.value : line.key + "=" + line.value);
+        // An entry set aside by one load may load on the next and be written
+        // in the writer's form: the same entry, so compared in that form.
+        const auto point = qel::host::AsmWatchPointFile::parse(line.value);
+        const std::string value = point ? qel::fuzz::asRead(qel::host::AsmWatchPointFile::format(*point)) : line.value;
+        values.push_back(entry ? value : line.key + "=" + line.value);
     }
     std::sort(values.begin(), values.end());
     return values;
@@ -88,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& value : before) {
         const auto entry = qel::host::AsmWatchPointFile::parse(value);
         if (!qel::fuzz::holds(after, value) &&
-            !(entry && qel::fuzz::holds(after, qel::host::AsmWatchPointFile::format(*entry))))
+            !(entry && qel::fuzz::holds(after, qel::fuzz::asRead(qel::host::AsmWatchPointFile::format(*entry)))))
             std::abort();
     }
     const auto held = sectionValues(fileName());
