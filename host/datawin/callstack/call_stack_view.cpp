@@ -42,7 +42,8 @@ CCallStackView::CCallStackView(QWidget* parent) : CListBoxView(parent) {
     if (auto set = targetGuiEntry<decltype(&CMD_SetUpDownCtr)>("CMD_SetUpDownCtr"))
         ports.setCounter = [set](std::int32_t value) { set(value); };
     ports.broadcast = [this](std::int32_t code) {
-        if (CVqbDoc* document = vqbApp().GetDocument()) document->UpdateAllViews(this, code);
+        // The plain broadcast: a frame choice implies no run state.
+        if (CVqbDoc* document = vqbApp().GetDocument()) document->CVqbCoreDoc::UpdateAllViews(this, code);
     };
     ports.changed = [this] { Refill(); };
     model_ = std::make_unique<qel::host::CallStackModel>(coreFunctions(), qel::host::standardDialogErrors(), ports);

@@ -4,13 +4,8 @@
 #include "host/frame/app/run_state.h"
 
 #include <algorithm>
-
-void CVqbDoc::AddView(CVqbDocView* view) {
-    if (view && std::find(views_.begin(), views_.end(), view) == views_.end())
-        views_.push_back(view);
-}
-
-void CVqbDoc::RemoveView(CVqbDocView* view) { std::erase(views_, view); }
+#include <cstdint>
+#include <vector>
 
 namespace qel::host {
 namespace {
@@ -38,10 +33,6 @@ void CVqbDoc::UpdateAllViews(CVqbDocView* sender, long hint, void* hintObject) {
     const auto code = static_cast<std::int32_t>(hint);
     cache.beforeViews(code);
     for (CVqbDocView* listener : qel::host::documentListeners()) listener->OnUpdate(sender, hint, hintObject);
-    // A view may close windows while it updates; walk a copy.
-    const std::vector<CVqbDocView*> views = views_;
-    for (CVqbDocView* view : views)
-        if (view != sender && std::find(views_.begin(), views_.end(), view) != views_.end())
-            view->OnUpdate(sender, hint, hintObject);
+    CVqbCoreDoc::UpdateAllViews(sender, hint, hintObject);
     cache.afterViews(code);
 }
