@@ -262,6 +262,11 @@ void CMainFrame::buildStatusBar() {
             label->setText(QStringLiteral("Ready"));
             status->addWidget(label, 1);
         } else {
+            // Each pane framed on its own, so that neighbouring texts do
+            // not read as one.
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label->setMargin(1);
+            label->setToolTip(QString::fromUtf8(kPaneTips.at(static_cast<std::size_t>(pane))));
             status->addPermanentWidget(label);
         }
     }

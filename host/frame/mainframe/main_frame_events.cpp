@@ -151,25 +151,17 @@ FrameEventPort CMainFrame::eventPort() {
         SetStatusRunState(0);
     };
     port.acceptDrops = [this](bool accept) { setAcceptDrops(accept); };
-    port.measure = []() -> std::optional<std::string> {
-        const auto& core = coreFunctions();
-        std::int32_t value = 0;
-        if (!core.IN1_Get_Measure || core.IN1_Get_Measure(&value) != 1) return std::nullopt;
-        return std::to_string(value);
-    };
-    port.breakReason = []() -> std::optional<std::string> {
-        const auto& core = coreFunctions();
-        std::int32_t reason = 0;
-        if (core.IN1_Get_Break_reason) core.IN1_Get_Break_reason(&reason);
-        if (reason == 0) return std::nullopt;
-        return std::to_string(reason);
-    };
+    port.measure = [] { return measuredTime(coreFunctions()); };
+    port.breakReason = [] { return breakCause(coreFunctions()); };
     port.showMeasure = [this](const char* text) { SetStatusMeasure(text); };
     port.showBreak = [this](const char* text) { SetStatusBreak(text); };
     port.starting = [] { return vqbApp().IsInitial() != 0; };
     port.commandUpdate = [this] { updateCommands(); };
     port.updateViews = [](long code) {
         if (CVqbDoc* document = vqbApp().GetDocument()) document->UpdateAllViews(nullptr, code);
+    };
+    port.idleCommandUpdate = [this] {
+        QMetaObject::invokeMethod(this, [this] { updateCommands(); }, Qt::QueuedConnection);
     };
     port.commandLanguage = [](long code) {
         const ModuleHandle gui = vqbApp().GetVqbGuiDllInstance();
