@@ -7,7 +7,7 @@
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/mainframe/main_frame.h"
-#include "host/frame/mainframe/status_panes.h"
+#include "host/frame/mainframe/status_texts.h"
 #include "host/frame/views/font_description.h"
 #include "host/frame/views/option_menu.h"
 #include "host/srcwin/source_edit_ctrl.h"

@@ -73,16 +73,5 @@ TEST(FrameEvents, EachCodeGoesThroughTheFrameTheWindowsTheViewsAndTheCommandLang
     }
 }
 
-TEST(FrameEvents, TheCommandStatesComeAgainOnceTheViewsRecordedTheEvent) {
-    EventRecord record;
-    FrameEventPort port;
-    port.commandUpdate = [&record] { record.calls.push_back("update"); };
-    port.updateViews = [&record](long code) { record.calls.push_back("views " + std::to_string(code)); };
-    port.idleCommandUpdate = [&record] { record.calls.push_back("idle update"); };
-    FrameEvents events(port);
-    events.onTargetEvent(1004);
-    EXPECT_EQ(record.calls, (std::vector<std::string>{"update", "views 1004", "idle update"}));
-}
-
 }  // namespace
 }  // namespace qel::host::test

@@ -5,7 +5,7 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/download/load_file.h"
 #include "host/frame/drops/drop_rules.h"
-#include "host/frame/mainframe/status_panes.h"
+#include "host/frame/mainframe/status_texts.h"
 #include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/templates/window_commands.h"
 #include "host/frame/templates/window_kinds.h"

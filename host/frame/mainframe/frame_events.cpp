@@ -36,7 +36,6 @@ long FrameEvents::onTargetEvent(long code) {
     if (!(port_.starting && port_.starting())) call(port_.commandUpdate);
     call(port_.updateViews, code);
     call(port_.commandLanguage, code);
-    call(port_.idleCommandUpdate);
     return 1;
 }
 

@@ -35,11 +35,6 @@ struct FrameEventPort {
     std::function<void()> commandUpdate;
     std::function<void(long code)> updateViews;
     std::function<void(long code)> commandLanguage;
-    // The command states once more when the event is handled and the
-    // program is idle again: the pass above ran before the views recorded
-    // the run state the event brings (a step's end), which the tool bar
-    // must show without waiting for the next event.
-    std::function<void()> idleCommandUpdate;
 };
 
 class QEL_EXPORT FrameEvents {

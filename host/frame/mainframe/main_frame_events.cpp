@@ -5,6 +5,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame_support.h"
+#include "host/frame/mainframe/status_texts.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "platform/module/module.h"
 #include "platform/window/message_ids.h"
@@ -159,9 +160,6 @@ FrameEventPort CMainFrame::eventPort() {
     port.commandUpdate = [this] { updateCommands(); };
     port.updateViews = [](long code) {
         if (CVqbDoc* document = vqbApp().GetDocument()) document->UpdateAllViews(nullptr, code);
-    };
-    port.idleCommandUpdate = [this] {
-        QMetaObject::invokeMethod(this, [this] { updateCommands(); }, Qt::QueuedConnection);
     };
     port.commandLanguage = [](long code) {
         const ModuleHandle gui = vqbApp().GetVqbGuiDllInstance();

@@ -1,6 +1,7 @@
 #include "host/frame/mainframe/status_panes.h"
 
 #include "host/frame/app/core_functions.h"
+#include "host/frame/mainframe/status_texts.h"
 
 #include <cstdio>
 
@@ -52,6 +53,7 @@ void StatusPanes::SetStatusCommType(const char* connection) {
 
 void StatusPanes::SetStatusMeasure(const char* text) {
     if (text != nullptr) measure_ = text;
+    // Until a run was timed there is no time to show.
     if (editing() || measure_.empty()) {
         collapse(kMeasurePane);
         return;

@@ -9,19 +9,9 @@
 
 #include <array>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace qel::host {
-
-struct CoreFunctions;
-
-// The execution time of the last run as the core measured it; none when it
-// measured none (then the time pane stays empty rather than showing a 0
-// that reads like a part of the link's text).
-QEL_EXPORT std::optional<std::string> measuredTime(const CoreFunctions& core);
-// The cause of the last stop; none when the core names none.
-QEL_EXPORT std::optional<std::string> breakCause(const CoreFunctions& core);
 
 inline constexpr const char* kRunText = " MCU : RUN ";
 inline constexpr const char* kStopText = " MCU : STOP ";
@@ -36,11 +26,6 @@ enum StatusPane : int {
     kPaneCount = 6,
 };
 
-// What each pane tells, shown as its tip.
-inline constexpr std::array<const char*, kPaneCount> kPaneTips{
-    "", "The link to the target", "The execution time of the last run", "The target's run state",
-    "Why the target stopped", "The line and column of the editor's caret"};
-
 struct PaneState {
     std::string text;
     // A collapsed pane has no border, no width and no text.
@@ -54,8 +39,7 @@ public:
     void setEditCount(std::function<int()> editing) { editing_ = std::move(editing); }
 
     // Each setter applies the pane rule; a null text is "no change" for the
-    // time and caret panes and "collapse" for the break pane. The time pane
-    // is collapsed while it has no time to show.
+    // time and caret panes and "collapse" for the break pane.
     void SetStatusCommType(const char* connection);
     void SetStatusMeasure(const char* text);
     void SetStatusRunState(int running);

@@ -88,6 +88,10 @@ protected:
         ASSERT_TRUE(button->isEnabled()) << id;
         button->trigger();
         ASSERT_TRUE(waitFor([&] { return !frame.runTimerActive() && stopped(); }));
+        // Once idle, the tool bar shows the stopped target by itself.
+        ASSERT_TRUE(waitFor([&] {
+            return frame.action(kCmdStep)->isEnabled() && !frame.action(kCmdStop)->isEnabled();
+        }));
     }
 
     static bool stopped() {
