@@ -44,7 +44,7 @@ __attribute__((naked, used)) void add_to_table(void) { __asm__(DULO_LINES_ON
     ".loc 1 19\n"
     "1: .byte 0xB1, 0xBB\n .word counter\n"  /* MOV.W counter,A0 */
     "   .byte 0x81, 0xBF, 0x07, 0x00\n"      /* AND.W #7,A0 */
-    "   .byte 0xE1, 0x80\n"                  /* SHL.W #1,A0 */
+    "   .byte 0x81, 0xA8\n"                  /* ADD.W A0,A0 */
     "   .byte 0xB9, 0xBB\n .word counter\n"  /* MOV.W counter,R0 */
     "   .byte 0xC5, 0x2B\n .word table\n"    /* MOV.W R0,table[A0] */
     ".loc 1 20\n"

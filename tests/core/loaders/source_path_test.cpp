@@ -5,7 +5,6 @@
 // it.
 #include "core/api/load.h"
 #include "core/api/srcinfo.h"
-#include "core/symbols/srcline.h"
 #include "core/target/error_state.h"
 #include "pipeline_fixture.h"
 
@@ -57,9 +56,9 @@ TEST_P(SourcePathTest, TheLinesSourceIsFoundBeforeTheSearchPath) {
     std::string search = (root / "nothing").string();
     if (c.decoyInSearchPath) search += ";" + (root / "decoy").string();
     if (c.moved) search += ";" + (root / "moved").string();
-    ASSERT_EQ(SRCLINE_SetSearchPath(search.c_str()), 1);
 
-    ASSERT_EQ(LOAD_File(elf.c_str(), "", 4, 3, kSectionsCrossType, nullptr, 0, "", "Qelvar"), 1)
+    // The load takes the search path it is given.
+    ASSERT_EQ(LOAD_File(elf.c_str(), search.c_str(), 4, 3, kSectionsCrossType, nullptr, 0, "", "Qelvar"), 1)
         << errorState().error() << " " << errorState().text(0);
     SRCINFO_TimeStamp_SetLoadFileInfo(elf.c_str(), 0, -1);
     std::uint32_t mainAddress = 0;

@@ -399,11 +399,11 @@ private slots:
         QCOMPARE(pc, 0x18000u);
         QWidget* found = nullptr;
         QCOMPARE(vqbApp().QueryOpenWindow("CPrgView", 0, &found), 1);
-        auto* program = qobject_cast<CPrgView*>(found);
-        QVERIFY(program);
-        QCOMPARE(program->Model().pc(), 0x18000u);
-        QCOMPARE(program->Model().displayMode(), qel::srcwin::kSourceMode);
-        QVERIFY(program->Model().file().GetFilePath().ends_with("examples/first_program.c"));
+        auto* view = qobject_cast<CPrgView*>(found);
+        QVERIFY(view);
+        QCOMPARE(view->Model().pc(), 0x18000u);
+        QCOMPARE(view->Model().displayMode(), qel::srcwin::kSourceMode);
+        QVERIFY(view->Model().file().GetFilePath().ends_with("examples/first_program.c"));
         // The commands are drawn as they apply to a stopped target.
         QVERIFY(startup.frame()->action(kCmdGo)->isEnabled());
         for (std::uint32_t id : {kCmdStop, kCmdCome, kCmdBreak})
