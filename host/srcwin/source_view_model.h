@@ -50,6 +50,9 @@ struct MxSourceAnswer {
 struct SourceViewPorts {
     // The frame's file name (its title): a full path, empty in disassembly mode.
     std::function<void(const std::string&)> setFilename;
+    // The display mode was set: by a command, or by a move that fell back
+    // to a later mode because the place has no source line or file.
+    std::function<void(std::int32_t)> modeSet;
     // Shows the core's current error.
     std::function<void()> showError;
     // Text lines that fit in the view, the column header included.

@@ -91,6 +91,7 @@ void CSrcView::FinishEditing(bool tellPanes) {
 void CSrcView::makeModel(const qel::host::CoreFunctions& core) {
     qel::srcwin::SourceViewPorts ports;
     ports.setFilename = [this](const std::string& path) { SetFrameFilename(path); };
+    ports.modeSet = [this](std::int32_t mode) { DispModeSet(mode); };
     ports.showError = [this] { ShowError(); };
     ports.lineMax = [this] { return std::int32_t(GetLineMax()); };
     ports.running = [this] { return runState() == 260; };
@@ -187,6 +188,8 @@ CSrcWnd* CSrcView::frame() const {
 void CSrcView::SetFrameFilename(const std::string& path) {
     if (CSrcWnd* f = frame()) f->SetFilename(path);
 }
+
+void CSrcView::DispModeSet(long) {}
 
 long CSrcView::GetLineMax() const {
     const int height = GetcyChar();
