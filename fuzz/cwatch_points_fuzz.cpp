@@ -112,13 +112,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Every value the input held is in the saved file, loaded or not.
     const auto after =
         qel::fuzz::sectionValues(fileName(), qel::host::kCwatchPointSection, qel::host::kCwatchPointCount);
+    // A loaded entry comes back as its row's text, and the blanks around an
+    // expression mean nothing to it: compare without them.
+    const auto trimmed = [](std::string text) {
+        const auto first = text.find_first_not_of(' ');
+        const auto last = text.find_last_not_of(' ');
+        return first == std::string::npos ? std::string{} : text.substr(first, last - first + 1);
+    };
+    const auto kept = [&](const std::string& value) {
+        if (qel::fuzz::holds(after, value)) return true;
+        const std::string text = trimmed(qel::fuzz::asRead(value));
+        return std::any_of(after.begin(), after.end(), [&](const std::string& v) { return trimmed(v) == text; });
+    };
     for (const auto& value : before)
-        if (!qel::fuzz::holds(after, value)) std::abort();
+        if (!kept(value)) std::abort();
     // The saved file lists the rows first; what the first load left aside
     // follows them and may load now.
     qel::host::CwatchModel again(core, errors, [] { return 0u; });
     again.LoadWatchPoints(fileName());
     const auto second = roots(again);
-    if (second.size() < loaded.size() || !std::equal(loaded.begin(), loaded.end(), second.begin())) std::abort();
+    const auto sameRow = [&trimmed](const std::string& a, const std::string& b) { return trimmed(a) == trimmed(b); };
+    if (second.size() < loaded.size() || !std::equal(loaded.begin(), loaded.end(), second.begin(), sameRow))
+        std::abort();
     return 0;
 }

@@ -54,6 +54,9 @@ struct LabelCache final : CVqbDocView {
     bool filled = false;
     std::unordered_map<std::uint32_t, std::string> first;
 
+    // The library can be unloaded before the document goes.
+    ~LabelCache() override { host::removeDocumentListener(this); }
+
     void OnUpdate(CVqbDocView*, long hint, void*) override {
         if (hint == kProgramLoaded) forget();
     }

@@ -334,7 +334,9 @@ TEST_P(KernelTraceWindowTest, MarksAreDraggedScrollingAnalysesFurtherAndClosingG
     const int width = columns[TraceColumns::kName].widthChars;
     const int border = columns[TraceColumns::kName].right;
     drag(port, QPoint(border, 3), QPoint(border + 40, 3));
-    EXPECT_EQ(columns[TraceColumns::kName].right, border + 40);
+    // The border lands on a whole character of the font in use.
+    EXPECT_LE(columns[TraceColumns::kName].right, border + 40);
+    EXPECT_GT(columns[TraceColumns::kName].right, border + 40 - model.CharWidth());
     EXPECT_EQ(columns[TraceColumns::kName].widthChars, (border + 40 - columns[TraceColumns::kName].left) / model.CharWidth());
     EXPECT_GT(columns[TraceColumns::kName].widthChars, width);
     view->viewport()->repaint();

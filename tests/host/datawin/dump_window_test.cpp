@@ -21,6 +21,8 @@
 #include "platform/settings/private_profile.h"
 #include "platform/ui/recording_ui_services.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -190,10 +192,12 @@ TEST_P(DumpWindowTest, ScrollAreaAndCommandsReshapeTheView) {
     view->OnCommand(c::kScrollArea);
     EXPECT_EQ(model.areaStart(), 0x1000u);
     EXPECT_EQ(model.areaEnd(), 0x10FFu);
-    // Scrolling stays within the 16 lines.
+    // Scrolling stays within the 16 lines, however many the window shows.
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
     QApplication::sendEvent(view, &end);
-    EXPECT_LE(model.top() + static_cast<std::uint32_t>(model.visibleLines()) * 16, 0x1100u);
+    const auto shown = std::min<std::uint32_t>(static_cast<std::uint32_t>(model.visibleLines()), 16);
+    EXPECT_GE(model.top(), 0x1000u);
+    EXPECT_LE(model.top() + shown * 16, 0x1100u);
     view->OnCommand(c::kLword);
     view->OnCommand(c::kDec);
     EXPECT_EQ(model.layout().lineWidth, 76);
