@@ -3,6 +3,7 @@
 // evaluated and expanded, and what the watch saves loads back as the same
 // rows. Every input must end in rows or refusals, never a crash, a hang or
 // a stray access.
+#include "fuzz/fuzz_input_file.h"
 #include "fuzz/memory_expression_target.h"
 #include "fuzz/watch_file_values.h"
 #include "host/datawin/cwatch/cwatch_model.h"
@@ -24,16 +25,7 @@
 
 namespace {
 
-const std::string& fileName() {
-    static const std::string name = [] {
-        char pattern[] = "/tmp/qelvar-cwatch-fuzz-XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd < 0) std::abort();
-        ::close(fd);
-        return std::string(pattern);
-    }();
-    return name;
-}
+const std::string& fileName() { return qel::fuzz::inputFile(); }
 
 // The core linked into this program, as the host binds it by name.
 qel::host::CoreFunctions linkedCore() {

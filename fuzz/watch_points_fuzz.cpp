@@ -2,6 +2,7 @@
 // an in-memory target: the window never holds more than 200 entries, what
 // it saves loads back as the same entries, and a load and a save lose
 // nothing the file held.
+#include "fuzz/fuzz_input_file.h"
 #include "host/datawin/asmwatch/asm_watch_model.h"
 #include "host/datawin/asmwatch/asm_watch_point_file.h"
 #include "fuzz/watch_file_values.h"
@@ -21,16 +22,7 @@
 namespace {
 
 
-const std::string& fileName() {
-    static const std::string name = [] {
-        char pattern[] = "/tmp/qelvar-watch-fuzz-XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd < 0) std::abort();
-        ::close(fd);
-        return std::string(pattern);
-    }();
-    return name;
-}
+const std::string& fileName() { return qel::fuzz::inputFile(); }
 
 std::vector<std::string> loaded(const std::string& file, bool& saved) {
     const qel::host::CoreFunctions core = qel::host::test::fakeWatchCoreFunctions();
