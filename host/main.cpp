@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
         qel::host::automation::automationObject().setCommandsReady(startup.steps().commandsStarted());
         qel::host::automation::AutomationHost automation(vqbApp().ApplicationName(), automationOnly);
         code = application.exec();
+    } else if (const auto reply = vqbApp().HandOverOutcome()) {
+        // A second start whose request the running instance took has done
+        // its job; one the instance did not take has not.
+        std::fprintf(stderr, "qelvar: %s\n", std::string(qel::host::handOverOutcomeText(*reply)).c_str());
+        code = *reply == qel::host::HandOverReply::Taken ? 0 : 1;
     } else {
         // Whoever started the program, a person or an automation client,
         // learns that it did not run, and why, also when the boxes that said

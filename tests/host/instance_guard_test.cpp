@@ -257,7 +257,9 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
         vqbApp().ParseOptions({"-LOAD=/work/prog.abs", "-EDIT=src/main.c+9"});
         const long goOn = vqbApp().CheckMultiBoot(nullptr);
         const char shown = ui_->callsOf(ui::UiCall::Kind::MessageBox).empty() ? 'n' : 'y';
-        (void)!::write(pipeFds[1], &shown, 1);
+        const auto reply = vqbApp().HandOverOutcome();
+        const char answers[2] = {shown, reply ? static_cast<char>(*reply) : '0'};
+        (void)!::write(pipeFds[1], answers, 2);
         return static_cast<int>(goOn);
     });
     ASSERT_TRUE(readable(listening));
@@ -271,9 +273,10 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
     EXPECT_EQ(vqbApp().Options().editRequest, 1);
     EXPECT_EQ(vqbApp().Options().editFile, "src/main.c");
     EXPECT_EQ(second.wait(), 0) << "the second start ends";
-    char shown = '?';
-    ASSERT_EQ(::read(pipeFds[0], &shown, 1), 1);
-    EXPECT_EQ(shown, 'n') << "a start with a program to load says nothing";
+    char answers[2] = {};
+    ASSERT_EQ(::read(pipeFds[0], answers, 2), 2);
+    EXPECT_EQ(answers[0], 'n') << "a start with a program to load shows no box";
+    EXPECT_EQ(answers[1], static_cast<char>(HandOverReply::Taken)) << "it knows its request was taken";
     ::close(pipeFds[0]);
     ::close(pipeFds[1]);
     vqbApp().SetInitial(1);
@@ -291,12 +294,13 @@ TEST_F(MultiBoot, SecondStartWithNothingToHandOverSaysSoAndEnds) {
         const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
         const std::string text = boxes.empty() ? "" : boxes.front().text;
         (void)!::write(pipeFds[1], text.data(), text.size());
-        return static_cast<int>(goOn);
+        const auto reply = vqbApp().HandOverOutcome();
+        return static_cast<int>(goOn) * 16 + (reply ? static_cast<int>(*reply) : 0);
     });
     // Still starting: the request is answered busy and kept nowhere.
     ASSERT_TRUE(readable(listening));
     EXPECT_EQ(vqbApp().TakeHandOver(), 0);
-    EXPECT_EQ(second.wait(), 0);
+    EXPECT_EQ(second.wait(), static_cast<int>(HandOverReply::Busy)) << "it ends, knowing it was not taken";
     char text[256] = {};
     ASSERT_GT(::read(pipeFds[0], text, sizeof text - 1), 0);
     EXPECT_NE(std::string(text).find("202"), std::string::npos) << text;

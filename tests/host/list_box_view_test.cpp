@@ -58,4 +58,31 @@ TEST_F(ListBoxViewTest, ListCoversTheClientAreaAfterResizing) {
     qel::host::test::saveScreenshot(view, "list-box-view.png");
 }
 
+// Each row holds the whole of its text: an underscore drawn below its row
+// is painted over by the row under it, and in a selected row, drawn in the
+// highlight's text colour over the next row's background, it vanishes.
+TEST_F(ListBoxViewTest, ASelectedRowShowsItsUnderscores) {
+    for (const int pixels : {10, 11, 12, 13, 14, 15, 16, 17, 18, 20, 24}) {
+        StackView view;
+        QFont font(QStringLiteral("Monospace"));
+        font.setPixelSize(pixels);
+        view.SetFont(font, true);
+        view.AddString("________");
+        view.AddString("");
+        view.resize(300, 200);
+        view.show();
+        EXPECT_EQ(view.SetCurSel(0), 0);
+        QApplication::processEvents();
+        const QRect selected = view.ListBox()->visualItemRect(view.ListBox()->item(0));
+        const QImage image = view.ListBox()->viewport()->grab().toImage();
+        const QColor highlight = view.ListBox()->palette().color(QPalette::Highlight);
+        int text = 0;
+        for (int y = selected.top(); y <= selected.bottom(); ++y)
+            for (int x = selected.left(); x <= selected.right(); ++x)
+                text += qGray(image.pixel(x, y)) > qGray(highlight.rgb()) + 40;
+        EXPECT_GT(text, 0) << "at " << pixels << " pixels the selected row's underscores lie outside it";
+        if (pixels == 12) qel::host::test::saveScreenshot(view, "list-box-underscores.png");
+    }
+}
+
 }  // namespace

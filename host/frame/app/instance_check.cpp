@@ -19,6 +19,7 @@ constexpr long kSecondInstanceLoad = 1035;
 }  // namespace
 
 long CVqbCoreApp::CheckMultiBoot(const char*) {
+    handOverReply_.reset();
     const auto& core = qel::host::coreFunctions();
     const int severalByDefault =
         core.IN1_Get_service_info && core.IN1_Get_service_info(kSeveralInstancesService) == 1;
@@ -42,7 +43,7 @@ long CVqbCoreApp::CheckMultiBoot(const char*) {
     if (options_.loadFile.empty() && !options_.editRequest)
         ERR_DispErrMsg(kAlreadyRunning, title.c_str());
     WriteEditRequest();
-    qel::host::InstanceGuard::handOver(folder, handOver_);
+    handOverReply_ = qel::host::InstanceGuard::handOver(folder, handOver_);
     return 0;
 }
 

@@ -158,6 +158,19 @@ std::optional<InstanceGuard> InstanceGuard::acquire(const std::filesystem::path&
     return guard;
 }
 
+std::string_view handOverOutcomeText(HandOverReply reply) {
+    switch (reply) {
+        case HandOverReply::Taken:
+            return "already running: the request went to the running instance";
+        case HandOverReply::Busy:
+            return "already running and still starting up: the request was not taken; "
+                   "try again once its window is open";
+        case HandOverReply::Refused:
+            break;
+    }
+    return "another instance holds the lock but did not take the request";
+}
+
 InstanceGuard::~InstanceGuard() {
     if (listener_) ::unlink(socketPath_.c_str());
 }

@@ -39,6 +39,9 @@ QEL_EXPORT std::optional<HandOverRequest> decodeHandOver(const std::vector<std::
 // The running instance's answer to a hand-over.
 enum class HandOverReply : std::uint8_t { Taken = 1, Busy = 2, Refused = 3 };
 
+// What a second start tells its user of the answer it got.
+QEL_EXPORT std::string_view handOverOutcomeText(HandOverReply reply);
+
 class QEL_EXPORT InstanceGuard {
 public:
     // The folder for the product, created as needed; empty with `error` set

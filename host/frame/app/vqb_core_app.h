@@ -187,6 +187,8 @@ public:
     // file into it, ReadEditRequest takes its edit request into the
     // application and returns the line.
     qel::host::HandOverRequest& HandOver() { return handOver_; }
+    // The running instance's answer when this start handed its request over.
+    std::optional<qel::host::HandOverReply> HandOverOutcome() const { return handOverReply_; }
     void WriteEditRequest();
     int ReadEditRequest();
     // Takes a waiting hand-over from the socket; when one is taken, raises
@@ -242,6 +244,7 @@ private:
     qel::host::ForwardingPromptPort prompt_;
     std::optional<qel::host::InstanceGuard> instance_;
     qel::host::HandOverRequest handOver_;
+    std::optional<qel::host::HandOverReply> handOverReply_;
     qel::host::ShortcutKeys shortcuts_;
     qel::host::CRecentDownloadList recentDownloads_;
     qel::WindowHandle mainWindow_ = nullptr;

@@ -2,10 +2,27 @@
 
 #include <QEvent>
 #include <QListWidget>
+#include <QStyledItemDelegate>
 
 namespace {
 // The errors a list box answers with.
 constexpr int kListError = -1;
+
+// A row as high as the font's ascent and descent cuts off what small
+// monospace faces draw below their descent, the underscore first; the row
+// under it then paints over it, and in the selected row it vanishes.
+class WholeGlyphRows : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.rheight() += kUnderDescent;
+        return size;
+    }
+
+private:
+    static constexpr int kUnderDescent = 2;
+};
 }  // namespace
 
 CListBoxView::CListBoxView(QWidget* parent) : CCoreView(parent) {
@@ -16,6 +33,7 @@ CListBoxView::CListBoxView(QWidget* parent) : CCoreView(parent) {
     list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     list_->setGeometry(viewport()->rect());
     list_->viewport()->installEventFilter(this);
+    list_->setItemDelegate(new WholeGlyphRows(list_));  // owned by the list
 }
 
 CListBoxView::~CListBoxView() = default;
