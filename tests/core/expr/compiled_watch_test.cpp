@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chain_text.h"
 #include "compiled_program_fixture.h"
 #include "core/api/cexp.h"
 #include "core/api/err.h"
@@ -19,12 +20,6 @@
 
 namespace qel::test {
 namespace {
-
-constexpr std::int32_t kElfFile = 3, kCrossTools = 10;
-
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
-};
 
 struct Texts {
     std::string type, value, detail;

@@ -24,7 +24,6 @@ using namespace written;
 
 
 // Outside every function: globals are what names find here.
-constexpr std::uint32_t kFileOnly = 0x1F00;
 constexpr std::int32_t kFlg = 18, kFb = 6, kR0 = 0, kR1 = 1, kR2 = 2, kR3 = 3, kA0 = 4;
 
 class Evaluation : public TargetTest {

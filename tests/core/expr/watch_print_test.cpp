@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chain_text.h"
 #include "core/api/cexp.h"
 #include "core/api/cppdb.h"
 #include "core/api/err.h"
@@ -26,11 +27,7 @@ namespace {
 
 using namespace written;
 
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
-};
-
-constexpr std::uint32_t kFileOnly = 0x1F00, kFree = 0x9000;
+constexpr std::uint32_t kFree = 0x9000;
 constexpr std::int32_t kFb = 6, kR0 = 0, kA0 = 4;
 constexpr std::uint32_t kIntTypeId = 3;
 constexpr std::uint32_t kPlusUconst = 0x23;

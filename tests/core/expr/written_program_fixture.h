@@ -21,6 +21,11 @@
 #include <functional>
 #include <vector>
 
+namespace qel::test {
+// The evaluation scope of file-level names only.
+inline constexpr std::uint32_t kFileOnly = 0x1F00;
+}  // namespace qel::test
+
 namespace written {
 
 inline constexpr std::uint32_t kMain = 0x1000, kGet = 0x1300, kOuter = 0x1400, kFInt = 0x1100,
