@@ -2,15 +2,16 @@
 // symbols only (kind 5: symbols and debugging information, no image) into the
 // in-memory database, each load in its own child process so that every peak
 // memory is its own, alternating with `gdb -batch -nx -readnow` on the same
-// file, several rounds; prints per size the median wall time and peak memory
-// of both, the two ratios and the time the release of the loaded program
-// takes. One on-demand load and one lazy GDB start per size follow, with the
+// file, several rounds; prints per size the median wall, user and system time
+// and peak memory of both, the ratios (CPU time as user + system) and the time
+// the release of the loaded program takes. The on-demand load runs in every
+// round too; one lazy GDB start per size follows, with the
 // first query (the current scope in a middle unit, then a local by name) timed
 // cold and warm.
 // With --shared-header the programs are made of units that all include one
 // header of structures, enumerations and typedefs (repeated types in every
 // unit); --no-sharing reads them without sharing repeated types, for
-// comparison. The on-demand load runs in every round too.
+// comparison.
 // Run by hand: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once | --once-on-demand]
 //              [--shared-header] [--no-sharing] [work folder].
 #include <sys/resource.h>
@@ -52,8 +53,11 @@ constexpr std::int32_t kSectionsCrossType = 10;
 
 struct Measured {
     double seconds = 0;
+    double userSeconds = 0;
+    double systemSeconds = 0;
     long peakKb = 0;
     int status = 0;
+    double cpuSeconds() const { return userSeconds + systemSeconds; }
     std::string report;  // what the child wrote
 };
 
@@ -61,7 +65,11 @@ struct Measured {
 template <typename Body>
 Measured inChild(Body body) {
     int channel[2];
-    if (pipe(channel) != 0) return {0, 0, -1, {}};
+    if (pipe(channel) != 0) {
+        Measured failed;
+        failed.status = -1;
+        return failed;
+    }
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -77,6 +85,9 @@ Measured inChild(Body body) {
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const auto toSeconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    m.userSeconds = toSeconds(usage.ru_utime);
+    m.systemSeconds = toSeconds(usage.ru_stime);
     m.peakKb = usage.ru_maxrss;
     m.status = status;
     return m;
@@ -88,6 +99,21 @@ double median(std::vector<double> values) {
     const std::size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+// The rounds of one kind of load: medians of each figure.
+struct Series {
+    std::vector<double> wall, user, system, peakKb;
+    void add(const Measured& m) {
+        wall.push_back(m.seconds);
+        user.push_back(m.userSeconds);
+        system.push_back(m.systemSeconds);
+        peakKb.push_back(double(m.peakKb));
+    }
+    void print(const char* what) const {
+        std::printf("  %-26s median wall %.3f s, user %.3f s, sys %.3f s, peak %.1f MiB\n", what, median(wall),
+                    median(user), median(system), median(peakKb) / 1024);
+    }
+};
 
 // The figure after "key " in a child's report, or -1.
 double reported(const std::string& report, const std::string& key) {
@@ -223,34 +249,33 @@ bool benchSize(const Options& options, int units) {
         std::printf("\n");
         return status == 0;
     }
-    std::vector<double> ourTime, ourPeak, gdbTime, gdbPeak, release, ratioTime, ratioPeak, demandTime, demandPeak,
-        demandRatioTime, demandRatioPeak;
+    Series ours, gdb, demand;
+    std::vector<double> release, ratioTime, ratioCpu, ratioPeak, demandRatioTime, demandRatioPeak, demandGdbPeak;
     bool ok = true;
     Measured onDemand;
     for (int round = 0; round < options.rounds; ++round) {
         // Alternate which goes first so that neither always meets a warmer machine.
-        Measured ours, gdb;
+        Measured ourRun, gdbRun;
         if (round % 2 == 0) {
-            ours = inChild([&](int out) { return loadInto(0, out); });
-            gdb = runGdb(true);
+            ourRun = inChild([&](int out) { return loadInto(0, out); });
+            gdbRun = runGdb(true);
             onDemand = inChild([&](int out) { return loadInto(1, out); });
         } else {
             onDemand = inChild([&](int out) { return loadInto(1, out); });
-            gdb = runGdb(true);
-            ours = inChild([&](int out) { return loadInto(0, out); });
+            gdbRun = runGdb(true);
+            ourRun = inChild([&](int out) { return loadInto(0, out); });
         }
-        ok = ok && ours.status == 0 && onDemand.status == 0;
-        demandTime.push_back(onDemand.seconds);
-        demandPeak.push_back(double(onDemand.peakKb));
-        demandRatioTime.push_back(onDemand.seconds / std::max(1e-9, ours.seconds));
-        demandRatioPeak.push_back(double(onDemand.peakKb) / double(std::max(1L, ours.peakKb)));
-        ourTime.push_back(ours.seconds);
-        ourPeak.push_back(double(ours.peakKb));
-        gdbTime.push_back(gdb.seconds);
-        gdbPeak.push_back(double(gdb.peakKb));
-        release.push_back(reported(ours.report, "release") / std::max(1e-9, reported(ours.report, "load")));
-        ratioTime.push_back(ours.seconds / gdb.seconds);
-        ratioPeak.push_back(double(ours.peakKb) / double(std::max(1L, gdb.peakKb)));
+        ok = ok && ourRun.status == 0 && onDemand.status == 0;
+        ours.add(ourRun);
+        gdb.add(gdbRun);
+        demand.add(onDemand);
+        demandRatioTime.push_back(onDemand.seconds / std::max(1e-9, ourRun.seconds));
+        demandRatioPeak.push_back(double(onDemand.peakKb) / double(std::max(1L, ourRun.peakKb)));
+        demandGdbPeak.push_back(double(onDemand.peakKb) / double(std::max(1L, gdbRun.peakKb)));
+        release.push_back(reported(ourRun.report, "release") / std::max(1e-9, reported(ourRun.report, "load")));
+        ratioTime.push_back(ourRun.seconds / gdbRun.seconds);
+        ratioCpu.push_back(ourRun.cpuSeconds() / std::max(1e-9, gdbRun.cpuSeconds()));
+        ratioPeak.push_back(double(ourRun.peakKb) / double(std::max(1L, gdbRun.peakKb)));
     }
     const Measured gdbLazy = runGdb(false);
 
@@ -259,18 +284,21 @@ bool benchSize(const Options& options, int units) {
                                      : "",
                 program.c_str(),
                 static_cast<std::uintmax_t>(fs::file_size(program)), options.rounds, loadAverage().c_str());
-    std::printf("  qelvar kind 5, in memory:  median %.3f s, peak %.1f MiB\n", median(ourTime), median(ourPeak) / 1024);
-    std::printf("  gdb -batch -nx -readnow:   median %.3f s, peak %.1f MiB\n", median(gdbTime), median(gdbPeak) / 1024);
-    std::printf("  time ratio %.2f (goal at most 0.5), peak ratio %.2f (goal at most 0.6)\n", median(ratioTime),
-                median(ratioPeak));
+    ours.print("qelvar kind 5, in memory:");
+    gdb.print("gdb -batch -nx -readnow:");
+    std::printf("  to gdb -readnow: wall time %.2f, cpu time (user + sys) %.2f (goal at most 0.4), peak %.2f (goal at "
+                "most 0.3)\n",
+                median(ratioTime), median(ratioCpu), median(ratioPeak));
     std::printf("  release / load time %.3f (goal at most 0.05)\n", median(release));
     const auto line = [](const char* what, const Measured& m) {
-        std::printf("  %-26s %.3f s, peak %.1f MiB%s%s%s\n", what, m.seconds, double(m.peakKb) / 1024,
-                    m.status == 0 ? "" : " (failed)", m.report.empty() ? "" : "; ", m.report.c_str());
+        std::printf("  %-26s %.3f s (user %.3f s, sys %.3f s), peak %.1f MiB%s%s%s\n", what, m.seconds, m.userSeconds,
+                    m.systemSeconds, double(m.peakKb) / 1024, m.status == 0 ? "" : " (failed)",
+                    m.report.empty() ? "" : "; ", m.report.c_str());
     };
-    std::printf("  qelvar kind 5, on demand:  median %.3f s, peak %.1f MiB; to in memory: time %.2f (goal at most "
-                "1.3), peak %.2f (goal at most 0.3)\n",
-                median(demandTime), median(demandPeak) / 1024, median(demandRatioTime), median(demandRatioPeak));
+    demand.print("qelvar kind 5, on demand:");
+    std::printf("  on demand to in memory: wall time %.2f (goal at most 1.3), peak %.2f (goal at most 0.3); peak to "
+                "gdb -readnow's %.2f (goal at most 0.2)\n",
+                median(demandRatioTime), median(demandRatioPeak), median(demandGdbPeak));
     line("last on-demand round:", onDemand);
     line("gdb -batch -nx (lazy):", gdbLazy);
     if (gdbLazy.peakKb > 0)

@@ -2,32 +2,15 @@
 // file: the breakpoint lines that were understood write out as lines that
 // all read back, listing lines stay within a command's length and the
 // history within its hundred entries.
+#include "fuzz/fuzz_input_file.h"
 #include "host/srcwin/break_file.h"
 #include "host/srcwin/command_history.h"
 #include "host/srcwin/script_interpreter.h"
 #include "host/srcwin/script_listing.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
-
-namespace {
-
-const std::string& fileName() {
-    static const std::string name = [] {
-        char pattern[] = "/tmp/qelvar-brk-fuzz-XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd < 0) std::abort();
-        ::close(fd);
-        return std::string(pattern);
-    }();
-    return name;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
@@ -37,17 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const qel::host::BreakFileContents again = qel::host::parseBreakFile(written);
     if (again.entries.size() != read.entries.size() || !again.skippedLines.empty()) std::abort();
 
-    {
-        std::ofstream out(fileName(), std::ios::binary | std::ios::trunc);
-        out << text;
-    }
+    const std::string& file = qel::fuzz::writeInputFile(data, size);
+    // The file read line by line reads as the same text parsed whole.
+    std::string failure;
+    const auto fromFile = qel::host::readBreakFile(file, failure);
+    if (!fromFile || (size < qel::host::kMaxBreakLine && fromFile->entries != read.entries)) std::abort();
     qel::host::ScriptListing listing;
-    if (!listing.load(fileName()) || listing.lines().empty()) std::abort();
+    if (!listing.load(file, failure) || listing.lines().empty()) std::abort();
     for (const auto& line : listing.lines()) {
         if (line.size() > qel::host::kMaxScriptLine) std::abort();
     }
     qel::host::CommandHistory history;
-    history.load(fileName(), 1000);
+    if (!history.load(file, 1000).empty()) std::abort();
     if (history.size() > qel::host::kMaxHistoryEntries) std::abort();
     return 0;
 }

@@ -3,7 +3,9 @@
 // evaluated and expanded, and what the watch saves loads back as the same
 // rows. Every input must end in rows or refusals, never a crash, a hang or
 // a stray access.
+#include "fuzz/fuzz_input_file.h"
 #include "fuzz/memory_expression_target.h"
+#include "fuzz/watch_file_values.h"
 #include "host/datawin/cwatch/cwatch_model.h"
 #include "host/datawin/cwatch/cwatch_point_file.h"
 #include "platform/ui/recording_ui_services.h"
@@ -13,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -22,16 +25,7 @@
 
 namespace {
 
-const std::string& fileName() {
-    static const std::string name = [] {
-        char pattern[] = "/tmp/qelvar-cwatch-fuzz-XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd < 0) std::abort();
-        ::close(fd);
-        return std::string(pattern);
-    }();
-    return name;
-}
+const std::string& fileName() { return qel::fuzz::inputFile(); }
 
 // The core linked into this program, as the host binds it by name.
 qel::host::CoreFunctions linkedCore() {
@@ -79,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::ofstream out(fileName(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
+    const auto before =
+        qel::fuzz::sectionValues(fileName(), qel::host::kCwatchPointSection, qel::host::kCwatchPointCount);
     bool saved = true;
     qel::host::DialogErrors errors;
     errors.show = [&saved](int number) {
@@ -105,8 +101,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& text : loaded) model.AddItem(text, qel::host::kCwatchWatch);
     model.SaveWatchPoints(fileName());
     if (!saved) return 0;
+    // Every value the input held is in the saved file, loaded or not.
+    const auto after =
+        qel::fuzz::sectionValues(fileName(), qel::host::kCwatchPointSection, qel::host::kCwatchPointCount);
+    // A loaded entry comes back as its row's text, and the blanks around an
+    // expression mean nothing to it: compare without them.
+    const auto trimmed = [](std::string text) {
+        const auto first = text.find_first_not_of(' ');
+        const auto last = text.find_last_not_of(' ');
+        return first == std::string::npos ? std::string{} : text.substr(first, last - first + 1);
+    };
+    const auto kept = [&](const std::string& value) {
+        if (qel::fuzz::holds(after, value)) return true;
+        const std::string text = trimmed(qel::fuzz::asRead(value));
+        return std::any_of(after.begin(), after.end(), [&](const std::string& v) { return trimmed(v) == text; });
+    };
+    for (const auto& value : before)
+        if (!kept(value)) std::abort();
+    // The saved file lists the rows first; what the first load left aside
+    // follows them and may load now.
     qel::host::CwatchModel again(core, errors, [] { return 0u; });
     again.LoadWatchPoints(fileName());
-    if (roots(again) != loaded) std::abort();
+    const auto second = roots(again);
+    const auto sameRow = [&trimmed](const std::string& a, const std::string& b) { return trimmed(a) == trimmed(b); };
+    if (second.size() < loaded.size() || !std::equal(loaded.begin(), loaded.end(), second.begin(), sameRow))
+        std::abort();
     return 0;
 }

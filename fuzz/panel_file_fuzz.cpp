@@ -1,5 +1,6 @@
 // The panel files' readers on random input: each line is read as a ".btn"
-// and as a ".gof" line, and what was read is written and read once more.
+// and as a ".gof" line, and what was read is saved as a panel saves it and
+// read once more: the same items, and the same lines left unread.
 #include "addins/guiio/model/panel_file_reader.h"
 #include "addins/guiio/model/panel_file_writer.h"
 
@@ -28,25 +29,40 @@ public:
     }
 };
 
+// What a panel saves: its items, then the lines its reading stopped at, each
+// as it stood.
+template <class Items>
+std::string saved(const std::string& items, const Items& read) {
+    std::string text = items;
+    for (const std::string& line : read.unread) text.append(line).append("\n");
+    return text;
+}
+
+// Read, saved and read again: the same items come back and the lines the
+// first reading stopped at stop the second one in the same place.
+template <class Read, class Write>
+void roundTrip(const std::string& input, Read read, Write write) {
+    std::istringstream in(input);
+    const auto first = read(in);
+    const std::string items = write(first.items);
+    std::istringstream again(saved(items, first));
+    const auto second = read(again);
+    if (write(second.items) != items || second.unread != first.unread) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
     FuzzEvaluator evaluator;
     qel::guiio::PanelFileReader reader(evaluator);
-    {
-        std::istringstream in(input);
-        const auto read = reader.readButtons(in);
-        const std::vector<qel::guiio::GuiInputItem> newestFirst(read.items.rbegin(), read.items.rend());
-        std::istringstream again(qel::guiio::PanelFileWriter::buttons(newestFirst));
-        (void)reader.readButtons(again);
-    }
-    {
-        std::istringstream in(input);
-        const auto read = reader.readOutputs(in);
-        const std::vector<qel::guiio::GuiOutputItem> newestFirst(read.items.rbegin(), read.items.rend());
-        std::istringstream again(qel::guiio::PanelFileWriter::outputs(newestFirst));
-        (void)reader.readOutputs(again);
-    }
+    roundTrip(input, [&](std::istream& in) { return reader.readButtons(in); },
+              [](const std::vector<qel::guiio::GuiInputItem>& items) {
+                  return qel::guiio::PanelFileWriter::buttons({items.rbegin(), items.rend()});
+              });
+    roundTrip(input, [&](std::istream& in) { return reader.readOutputs(in); },
+              [](const std::vector<qel::guiio::GuiOutputItem>& items) {
+                  return qel::guiio::PanelFileWriter::outputs({items.rbegin(), items.rend()});
+              });
     return 0;
 }

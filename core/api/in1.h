@@ -155,13 +155,18 @@ QEL_EXPORT int IN1_Reset_BP_Tbl(std::uint32_t first, std::uint32_t last);
 QEL_EXPORT int IN1_Set_BP_Pass(std::uint32_t address, std::uint32_t count);
 QEL_EXPORT int IN1_Get_BP_Pass(std::uint32_t address, std::uint32_t* count);
 QEL_EXPORT std::int32_t IN1_Set_BP_MaxCount(std::int32_t limit);
-QEL_EXPORT int IN1_Set_YB();
-QEL_EXPORT int IN1_Set_ADIB();
-QEL_EXPORT int IN1_Reset_ADIB();
-QEL_EXPORT int IN1_Search_ADIB();
+// A combination break at the address; without combination breaks (service
+// 1009) nothing is sent and the answer is 1.
+QEL_EXPORT int IN1_Set_YB(std::uint32_t address);
+// Address-interrupt breaks (service 1033); kind 300 means one is set at the
+// address. Without the service nothing is sent and the answer is 1.
+QEL_EXPORT int IN1_Set_ADIB(std::uint32_t address);
+QEL_EXPORT int IN1_Reset_ADIB(std::uint32_t address);
+QEL_EXPORT int IN1_Search_ADIB(std::uint32_t address, std::uint32_t* kind);
 QEL_EXPORT int IN1_All_Disable_ADIBP();
 QEL_EXPORT int IN1_Set_Hbreak();
-QEL_EXPORT int IN1_Check_Hbreak();
+// Non-zero when a hardware break is set at the address.
+QEL_EXPORT int IN1_Check_Hbreak(std::uint32_t address);
 
 // --- RAM monitor area ---
 QEL_EXPORT int IN1_Get_rram_size(std::uint32_t* size);
@@ -182,6 +187,7 @@ QEL_EXPORT int IN1_Set_cv_mode_append();
 QEL_EXPORT int IN1_Search_cv_data();
 QEL_EXPORT int IN1_Clear_cv_data();
 QEL_EXPORT int IN1_Get_cv_base(std::uint32_t* base);
-QEL_EXPORT int IN1_Check_PB_Mem_Area();
+// 1 when software breaks can be set at the address.
+QEL_EXPORT int IN1_Check_PB_Mem_Area(std::uint32_t address);
 QEL_EXPORT int IN1_Clear_rtt_cache();
 }

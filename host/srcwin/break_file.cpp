@@ -1,9 +1,9 @@
 #include "host/srcwin/break_file.h"
 
+#include "platform/system/bounded_file_reader.h"
+
 #include <cstdio>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace qel::host {
 namespace {
@@ -105,6 +105,21 @@ bool writeBreakFile(const std::filesystem::path& path,
     return std::fclose(out.release()) == 0;
 }
 
+namespace {
+
+// Takes one line of the file, its line break ('\n' or "\r\n") gone; blank
+// lines count but say nothing.
+void takeLine(BreakFileContents& contents, int number, std::string_view line) {
+    if (line.find_first_not_of(" \t") == std::string_view::npos) return;
+    if (auto entry = parseLine(line)) {
+        contents.entries.push_back(std::move(*entry));
+    } else {
+        contents.skippedLines.push_back(number);
+    }
+}
+
+}  // namespace
+
 BreakFileContents parseBreakFile(std::string_view text) {
     BreakFileContents contents;
     int number = 0;
@@ -112,24 +127,27 @@ BreakFileContents parseBreakFile(std::string_view text) {
         ++number;
         const std::size_t newline = text.find('\n');
         std::string_view line = text.substr(0, newline);
-        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
-        if (auto entry = parseLine(line)) {
-            contents.entries.push_back(std::move(*entry));
-        } else {
-            contents.skippedLines.push_back(number);
-        }
+        takeLine(contents, number, line);
+        text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
     }
     return contents;
 }
 
-std::optional<BreakFileContents> readBreakFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parseBreakFile(text.str());
+std::optional<BreakFileContents> readBreakFile(const std::filesystem::path& path, std::string& failure) {
+    system::BoundedFileReader reader(path, kMaxBreakFileBytes);
+    BreakFileContents contents;
+    std::string line;
+    for (int number = 1; reader.readLine(line, kMaxBreakLine); ++number) {
+        // A longer line is no breakpoint this program wrote.
+        if (reader.lineWasCut())
+            contents.skippedLines.push_back(number);
+        else
+            takeLine(contents, number, line);
+    }
+    failure = reader.failure();
+    if (!reader) return std::nullopt;
+    return contents;
 }
 
 }  // namespace qel::host

@@ -40,7 +40,13 @@ struct BreakFileContents {
 // Fields are separated by blanks; the file is the rest of its line, so a
 // path with blanks loads.
 QEL_EXPORT BreakFileContents parseBreakFile(std::string_view text);
-// Nothing when the file cannot be read.
-QEL_EXPORT std::optional<BreakFileContents> readBreakFile(const std::filesystem::path& path);
+// Far beyond the lines of every breakpoint a target can hold; a longer file
+// or line is none this program wrote.
+inline constexpr std::uint64_t kMaxBreakFileBytes = std::uint64_t(4) << 20;
+inline constexpr std::size_t kMaxBreakLine = 64 * 1024;
+// Nothing when the file cannot be read, with "<file>: <reason>" in
+// `failure`; a line longer than kMaxBreakLine is skipped unread.
+QEL_EXPORT std::optional<BreakFileContents> readBreakFile(const std::filesystem::path& path,
+                                                          std::string& failure);
 
 }  // namespace qel::host

@@ -119,9 +119,10 @@ int saveBreakFile(const std::filesystem::path& path) {
 }
 
 int loadBreakFile(const std::filesystem::path& path) {
-    const auto contents = readBreakFile(path);
+    std::string failure;
+    const auto contents = readBreakFile(path, failure);
     if (!contents) {
-        ERR_SetErrMsg(kErrorCannotOpenFile, path.c_str());
+        ERR_SetErrMsg(kErrorCannotOpenFile, failure.c_str());
         return 0;
     }
     const CoreFunctions& core = coreFunctions();

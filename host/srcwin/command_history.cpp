@@ -1,11 +1,11 @@
 #include "host/srcwin/command_history.h"
 
 #include "host/srcwin/script_interpreter.h"
+#include "platform/system/bounded_file_reader.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 
 namespace qel::host {
@@ -37,16 +37,17 @@ std::optional<std::string> CommandHistory::browseDown() {
     return show();
 }
 
-void CommandHistory::load(const std::filesystem::path& file, int count) {
+std::string CommandHistory::load(const std::filesystem::path& file, int count) {
     entries_.clear();
     position_ = -1;
-    std::ifstream in(file);
+    system::BoundedFileReader reader(file, kMaxHistoryFileBytes);
     std::string line;
-    while (static_cast<int>(entries_.size()) < count && std::getline(in, line)) {
-        if (line.size() > kMaxScriptLine) line.resize(kMaxScriptLine);
+    while (static_cast<int>(entries_.size()) < count && reader.readLine(line, kMaxScriptLine)) {
         if (entries_.size() >= kMaxHistoryEntries) entries_.erase(entries_.begin());
         entries_.push_back(line);
     }
+    // No history yet is no failure.
+    return reader.missing() ? std::string() : reader.failure();
 }
 
 int CommandHistory::save(const std::filesystem::path& file, int count) {

@@ -5,6 +5,7 @@
 #include "platform/portable_types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ namespace qel::host {
 inline constexpr std::size_t kMaxHistoryEntries = 100;
 // Loading and saving both keep this many entries when "HistroyCount" is absent.
 inline constexpr int kDefaultHistoryCount = 100;
+// Twice what the longest history takes; a larger file is none of ours.
+inline constexpr std::uint64_t kMaxHistoryFileBytes = std::uint64_t(1) << 20;
 
 class QEL_EXPORT CommandHistory {
 public:
@@ -31,9 +34,10 @@ public:
     void stopBrowsing() { position_ = -1; }
     int browsePosition() const { return position_; }
 
-    // At most `count` lines, one entry each; an unreadable file gives an
-    // empty history. Longer lines are cut to what a command may hold.
-    void load(const std::filesystem::path& file, int count);
+    // At most `count` lines, one entry each; longer lines are cut to what a
+    // command may hold. A file that cannot be read gives an empty history
+    // and "<file>: <reason>"; an absent one gives nothing to say.
+    std::string load(const std::filesystem::path& file, int count);
     // Keeps the newest `count` entries and writes them anew; the system's
     // error number on failure, 0 on success.
     int save(const std::filesystem::path& file, int count);

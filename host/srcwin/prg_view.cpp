@@ -112,8 +112,9 @@ void CPrgView::SetDispMode(long mode) {
     Model().selectedAddressValid = false;
     const auto& core = Core();
     if (core.LOAD_SetNowSrc) core.LOAD_SetNowSrc(Model().file().GetFilename().substr(0, 1023).c_str());
-    vqbApp().SetSourceStepping(mode == qel::srcwin::kSourceMode ? 1 : 0);
 }
+
+void CPrgView::DispModeSet(long mode) { vqbApp().SetSourceStepping(mode == qel::srcwin::kSourceMode ? 1 : 0); }
 
 void CPrgView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
     const auto& core = Core();

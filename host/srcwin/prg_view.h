@@ -21,6 +21,9 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     void SetDispMode(long mode) override;
+    // Steps go by source lines exactly while this view shows source, also
+    // after a move fell back to mixed or disassembly mode.
+    void DispModeSet(long mode) override;
     // Writes this view's layout as the start layout of all source views.
     void SetLayout() override;
     // The mode commands also record the mode chosen.

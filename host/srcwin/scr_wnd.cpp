@@ -7,6 +7,7 @@
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/templates/built_in_windows.h"
+#include "host/frame/views/window_menus.h"
 #include "host/frame/views/fixed_font.h"
 #include "host/frame/views/font_description.h"
 #include "host/srcwin/command_data_dlg.h"
@@ -38,6 +39,7 @@ namespace {
 // The script window's command makes its window of these classes.
 const qel::host::BuiltInWindowRegistration registration{
     {41262, 118, &CScrWnd::staticMetaObject, &CHisCmdView::staticMetaObject}};
+const qel::host::WindowMenuRegistration menuRegistration{133, &CScrWnd::WindowMenu};
 
 CScrWnd* g_current = nullptr;
 constexpr int kLabelCharacters = 14;
@@ -200,6 +202,27 @@ void CScrWnd::ended() {
     if (auto* main = qobject_cast<qel::host::CMainFrame*>(window())) main->updateCommands();
 }
 
+std::function<void()> CScrWnd::foreignStarted() {
+    if (auto* main = qobject_cast<qel::host::CMainFrame*>(window())) main->updateCommands();
+    // Its own dialog: a line run by a program that a typed command started
+    // must not take that command's dialog away.
+    QPointer<CStopDlg> stop = new CStopDlg(this);
+    if (!stop->Create()) delete stop.data();
+    return [self = QPointer<CScrWnd>(this), stop] {
+        if (stop) {
+            stop->DestroyWindow();
+            delete stop.data();
+        }
+        if (!self) return;
+        if (self->edit_) {
+            self->edit_->clear();
+            self->edit_->setFocus();
+        }
+        if (self->output_) self->output_->viewport()->update();
+        if (auto* main = qobject_cast<qel::host::CMainFrame*>(self->window())) main->updateCommands();
+    };
+}
+
 std::optional<std::string> CScrWnd::askDataLine() {
     output_->SetExtraRow(true);
     CCommandDataDlg dialog(this);
@@ -282,6 +305,7 @@ void CScrWnd::BuildClient(CHisCmdView* history) {
         });
         model_->console().prompt();
         model_->console().setRunHooks([this] { started(); }, [this] { ended(); });
+        model_->console().setForeignHook([this] { return foreignStarted(); });
         model_->console().setDataLineReader([this] { return askDataLine(); });
         model_->console().setPauseHooks(
             [this](const std::string& message) {

@@ -9,6 +9,7 @@
 #include "host/srcwin/stop_dlg.h"
 #include "platform/portable_types.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -83,6 +84,8 @@ private:
     void saveSettings();
     void started();
     void ended();
+    // Around a command line another library runs here; gives the undoing.
+    std::function<void()> foreignStarted();
     std::optional<std::string> askDataLine();
     // A name from the file dialog, or none when it was cancelled.
     std::optional<std::string> askFile(const char* title, const char* filter, bool existing);

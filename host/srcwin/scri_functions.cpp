@@ -1,4 +1,5 @@
 #include "host/srcwin/scri_functions.h"
+#include "host/srcwin/scri_program_functions.h"
 
 #include "host/srcwin/script_output.h"
 
@@ -43,6 +44,9 @@ void SCRI_LogClose() { scriptOutput().closeLog(); }
 void SCRI_EchoOn() { scriptOutput().setEcho(true); }
 void SCRI_EchoOff() { scriptOutput().setEcho(false); }
 int SCRI_CheckStopButton() { return scriptOutput().stopButtonPressed() ? 1 : 0; }
+void SCRI_ProgramStarted() { scriptOutput().programStarted(); }
+void SCRI_ProgramEnded() { scriptOutput().programEnded(); }
+int SCRI_CheckProgramStop() { return scriptOutput().programStopRequested() ? 1 : 0; }
 
 }
 

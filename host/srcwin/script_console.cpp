@@ -2,10 +2,14 @@
 
 #include "host/frame/app/core_functions.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/errors/file_error.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/srcwin/appended_file.h"
 #include "host/srcwin/script_interpreter.h"
+#include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_listing.h"
 #include "host/srcwin/script_output.h"
+#include "platform/module/missing_entry_point.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/ui/ui_services.h"
 
@@ -15,10 +19,7 @@ namespace qel::host {
 
 struct ScriptConsole::Log {
     std::string name;
-    std::FILE* file = nullptr;
-    ~Log() {
-        if (file) std::fclose(file);
-    }
+    AppendedFile file;
 };
 
 ScriptConsole::ScriptConsole(ScriptInterpreter& interpreter) : interpreter_(interpreter) {
@@ -27,8 +28,9 @@ ScriptConsole::ScriptConsole(ScriptInterpreter& interpreter) : interpreter_(inte
 
 ScriptConsole::~ScriptConsole() {
     while (interpreter_.openFiles() > 0) interpreter_.close();
-    while (!logs_.empty()) logOff();
+    // A log that fails to close is named with the window already gone.
     if (scriptOutput().window() == this) scriptOutput().setWindow(nullptr);
+    while (!logs_.empty()) logOff();
 }
 
 // ---- output ----------------------------------------------------------------
@@ -39,12 +41,20 @@ void ScriptConsole::storeLine(std::string line, bool complete) {
         lines_.pop_back();
     }
     while (lines_.size() >= kMaxOutputLines) lines_.pop_front();
-    if (complete && !logs_.empty() && logs_.back()->file) {
-        std::fprintf(logs_.back()->file, "%s\n", line.c_str());
-        std::fflush(logs_.back()->file);
-    }
+    int logError = 0;
+    if (complete && !logs_.empty() && logs_.back()->file) logError = logs_.back()->file.writeLine(line);
     lines_.push_back(std::move(line));
     lineOpen_ = complete;
+    if (logError != 0) dropFailedLog(logError);
+}
+
+void ScriptConsole::dropFailedLog(int error) {
+    // Off the stack before the error shows: the message itself may come
+    // through this window's output.
+    const std::string name = logs_.back()->name;
+    logs_.back()->file.close();
+    logs_.pop_back();
+    ShowFileError(name, error);
 }
 
 void ScriptConsole::append(std::string_view text) {
@@ -94,15 +104,16 @@ int ScriptConsole::logOpen(const std::string& name) {
     for (const std::string& closed : closedLogs_) {
         if (settings::equalsIgnoringCase(closed, name)) {
             // A log closed in this window is taken up again where it ended.
-            log->file = std::fopen(name.c_str(), "a");
+            int openError = 0;
+            log->file.open(name, openError);
             break;
         }
     }
     if (!log->file) {
         // An existing file this window did not write is never emptied: the
         // name may well be a source file typed by mistake.
-        log->file = std::fopen(name.c_str(), "a");
-        if (!log->file) return 0;
+        int openError = 0;
+        if (!log->file.open(name, openError)) return 0;
         std::error_code error;
         const auto full = std::filesystem::absolute(name, error);
         if (!error) log->name = full.lexically_normal().string();
@@ -113,8 +124,11 @@ int ScriptConsole::logOpen(const std::string& name) {
 
 void ScriptConsole::logOff() {
     if (logs_.empty()) return;
-    closedLogs_.push_back(logs_.back()->name);
+    const std::string name = logs_.back()->name;
+    closedLogs_.push_back(name);
+    const int error = logs_.back()->file.close();
     logs_.pop_back();
+    if (error != 0) ShowFileError(name, error);
 }
 
 // ---- scripts ---------------------------------------------------------------
@@ -245,13 +259,19 @@ int ScriptConsole::execute(const std::string& typed) {
         return 0;
     }
     if (typed.empty()) return 1;
+    ScriptCommands& commands = interpreter_.commands();
+    // Bound before anything shows the line as running: a library without
+    // the command interpreter gets the binder's message and nothing more.
+    try {
+        commands.bind();
+    } catch (const module::MissingEntryPoint&) {
+        return 0;
+    }
     ERR_SetErrFunc();
     const std::string line = typed.substr(0, kMaxScriptLine);
     append(line + "\n");
     busy_ = true;
     begin();
-    ScriptCommands& commands = interpreter_.commands();
-    commands.bind();
     const int result = commands.runCommand(line.c_str());
     busy_ = false;
     if (result != 1) ERR_DispErrMsg();
@@ -259,6 +279,22 @@ int ScriptConsole::execute(const std::string& typed) {
     ERR_ClearErrFunc();
     end();
     return result == 1 ? 1 : 0;
+}
+
+int ScriptConsole::runForeign(const std::string& line, const std::function<int(std::string&)>& parse) {
+    ERR_SetErrFunc();
+    const bool wasBusy = busy_;
+    busy_ = true;
+    const std::function<void()> finish = foreignHook_ ? foreignHook_() : std::function<void()>();
+    SCRI_Printf("%s\n", line.c_str());
+    std::string buffer = line;
+    const int result = parse(buffer);
+    busy_ = wasBusy;
+    if (result == 0) ERR_DispErrMsg();
+    SCRI_Printf(">");
+    ERR_ClearErrFunc();
+    if (finish) finish();
+    return result;
 }
 
 void ScriptConsole::pressStop() {

@@ -94,6 +94,16 @@ public:
     // shown in the output; 1 on success. Refused with a beep while busy.
     int execute(const std::string& line);
 
+    // A command line another library runs as if it were typed (a macro
+    // program's): echoed and run by `parse` while the window shows itself
+    // busy, its error shown in the output, then the prompt and the window
+    // ready for the next typed command. `parse`'s result.
+    int runForeign(const std::string& line, const std::function<int(std::string&)>& parse);
+    // What the window does around such a line: shows itself busy (its own
+    // stop dialog, the commands' states) and gives what undoes that and
+    // empties and focuses its command field.
+    void setForeignHook(std::function<std::function<void()>()> hook) { foreignHook_ = std::move(hook); }
+
     bool busy() const { return busy_; }
     void setBusy(bool busy) { busy_ = busy; }
     void setInControl(bool inControl) { inControl_ = inControl; }
@@ -110,6 +120,8 @@ public:
 private:
     struct Log;
     void storeLine(std::string line, bool complete);
+    // A log the system stopped taking lines: closed, off the stack, named.
+    void dropFailedLog(int error);
     void afterStep(bool run);
     void follow();
     void begin();
@@ -123,6 +135,7 @@ private:
     std::function<std::optional<std::string>()> reader_;
     std::function<void(const std::string&)> pause_;
     std::function<void(int)> sleep_;
+    std::function<std::function<void()>()> foreignHook_;
     std::deque<std::string> lines_;
     bool lineOpen_ = true;  // the last line is complete
     std::vector<std::unique_ptr<Log>> logs_;

@@ -4,8 +4,11 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/errors/error_snapshot.h"
 #include "host/srcwin/script_output.h"
+#include "platform/system/bounded_file_reader.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cctype>
 #include <filesystem>
 #include <optional>
@@ -403,9 +406,16 @@ int ScriptInterpreter::open(const char* fileName) {
     auto level = std::make_shared<Level>();
     level->fullPath = full.lexically_normal().string();
     level->displayName = full.filename().string();
-    level->file.reset(std::fopen(level->fullPath.c_str(), "r"));
-    if (!level->file || std::filesystem::is_directory(full, error)) {
-        ERR_SetErrMsg(static_cast<int>(kCannotFind), level->displayName.c_str());
+    // A FIFO or device named as a script would hold the run up until
+    // someone wrote to it.
+    std::string reason;
+    level->file.reset(system::openRegularStream(level->fullPath, reason));
+    if (!level->file) {
+        if (errno == ENOENT || errno == EISDIR) {
+            ERR_SetErrMsg(static_cast<int>(kCannotFind), level->displayName.c_str());
+        } else {
+            ERR_SetErrMsg(static_cast<int>(kCannotRead), (level->displayName + ": " + reason).c_str());
+        }
         return 0;
     }
     level->lineNumber = 1;

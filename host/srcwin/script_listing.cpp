@@ -1,8 +1,8 @@
 #include "host/srcwin/script_listing.h"
 
 #include "host/srcwin/script_interpreter.h"
+#include "platform/system/bounded_file_reader.h"
 
-#include <fstream>
 
 namespace qel::host {
 namespace {
@@ -26,16 +26,13 @@ std::string expandScriptTabs(std::string_view text) {
     return out;
 }
 
-bool ScriptListing::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+bool ScriptListing::load(const std::string& path, std::string& failure) {
+    system::BoundedFileReader reader(path, kMaxScriptFileBytes);
     std::vector<std::string> lines;
     std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > kMaxListingLine) line.resize(kMaxListingLine);
-        lines.push_back(expandScriptTabs(line));
-    }
+    while (reader.readLine(line, kMaxListingLine)) lines.push_back(expandScriptTabs(line));
+    failure = reader.failure();
+    if (!reader) return false;
     lines.emplace_back();
     lines_ = std::move(lines);
     path_ = path;

@@ -5,6 +5,7 @@
 #include "platform/portable_types.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,12 +15,17 @@ namespace qel::host {
 // Tab stops every 8 columns; at most a command's length is produced.
 QEL_EXPORT std::string expandScriptTabs(std::string_view text);
 
+// A listing of a million lines; a larger file is no script.
+inline constexpr std::uint64_t kMaxScriptFileBytes = std::uint64_t(64) << 20;
+
 class QEL_EXPORT ScriptListing {
 public:
-    // Each physical line cut to 4095 characters, tabs expanded, then one
-    // empty line. False, with the listing left as it was, when the file
-    // cannot be opened.
-    bool load(const std::string& path);
+    // Each physical line cut to 4095 characters (the rest is read past,
+    // never held), tabs expanded, then one empty line. False, with the
+    // listing left as it was and "<file>: <reason>" in `failure`, when the
+    // file cannot be read or is no regular file of at most
+    // kMaxScriptFileBytes.
+    bool load(const std::string& path, std::string& failure);
     void clear();
     const std::vector<std::string>& lines() const { return lines_; }
     const std::string& path() const { return path_; }

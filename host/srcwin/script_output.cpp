@@ -139,6 +139,11 @@ void ScriptOutput::closeLog() {
     window_->logOff();
 }
 
+void ScriptOutput::programEnded() {
+    if (programs_ > 0) --programs_;
+    if (programs_ == 0) programStop_ = false;
+}
+
 bool ScriptOutput::stopButtonPressed() const {
     return window_ && window_->stopButtonPressed();
 }

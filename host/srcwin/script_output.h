@@ -37,6 +37,15 @@ public:
     void closeLog();
     bool stopButtonPressed() const;
 
+    // Macro programs run with no script window too (a custom window's
+    // handler, a program resumed at start-up): the Stop command asks the
+    // running ones to stop, and the request holds until the last has ended.
+    void programStarted() { ++programs_; }
+    void programEnded();
+    bool programRunning() const { return programs_ > 0; }
+    void requestProgramStop() { programStop_ = programRunning(); }
+    bool programStopRequested() const { return programStop_; }
+
     ScriptConsole* window() const { return window_; }
     void setWindow(ScriptConsole* window) { window_ = window; }
 
@@ -44,6 +53,8 @@ private:
     ScriptConsole* window_ = nullptr;
     bool echo_ = true;
     std::string typedLine_;
+    int programs_ = 0;
+    bool programStop_ = false;
 };
 
 QEL_EXPORT ScriptOutput& scriptOutput();

@@ -2,9 +2,11 @@
 
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/errors/file_error.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/profile/profile_location.h"
 #include "host/srcwin/script_interpreter.h"
+#include "platform/system/atomic_file_write.h"
 
 #include <filesystem>
 
@@ -12,6 +14,10 @@ namespace qel::host {
 namespace {
 
 constexpr const char* kSection = "ScriptWindow";
+// "Can not open file(%s)." and "Can't open Script File (%s).", each given
+// the file and why.
+constexpr int kCannotOpenFile = 601;
+constexpr int kCannotOpenScript = 2000;
 
 }  // namespace
 
@@ -56,7 +62,9 @@ std::filesystem::path ScriptWindowModel::historyFile() const {
 }
 
 void ScriptWindowModel::loadHistory() {
-    if (savesHistory()) history_.load(historyFile(), historyCount());
+    if (!savesHistory()) return;
+    if (const std::string failure = history_.load(historyFile(), historyCount()); !failure.empty())
+        ERR_DispErrMsg(kCannotOpenFile, failure.c_str());
 }
 
 int ScriptWindowModel::saveHistory() {
@@ -86,10 +94,7 @@ EnterResult ScriptWindowModel::enter(const std::string& text) {
     if (result == EnterResult::Succeeded) {
         const std::string line = text.substr(0, kMaxScriptLine);
         history_.add(line, addsSameCommand());
-        if (record_) {
-            std::fprintf(record_.get(), "%s\n", line.c_str());
-            std::fflush(record_.get());
-        }
+        record(line);
     }
     return result;
 }
@@ -99,10 +104,7 @@ EnterResult ScriptWindowModel::runHistoryEntry(std::size_t index) {
     if (index >= history_.size()) return EnterResult::Empty;
     const std::string line = history_.entries()[index].substr(0, kMaxScriptLine);
     history_.add(line, addsSameCommand());
-    if (record_) {
-        std::fprintf(record_.get(), "%s\n", line.c_str());
-        std::fflush(record_.get());
-    }
+    record(line);
     return runLine(line);
 }
 
@@ -116,16 +118,16 @@ void ScriptWindowModel::followScript() {
     if (listing_.markedDepth() > depth()) listing_.removeMark();
     const std::string& shown = console_.shownScript();
     if (shown == listing_.path()) return;
-    if (!listing_.load(shown)) ERR_DispErrMsg(2000, shown.c_str());
+    if (std::string failure; !listing_.load(shown, failure)) ERR_DispErrMsg(kCannotOpenScript, failure.c_str());
 }
 
 int ScriptWindowModel::open(const std::string& file) {
     if (console_.open(file) != 1) return 0;
     const std::string shown = console_.shownScript();
-    if (!listing_.load(shown)) {
+    if (std::string failure; !listing_.load(shown, failure)) {
         console_.close();
         followScript();
-        ERR_DispErrMsg(2000, shown.c_str());
+        ERR_DispErrMsg(kCannotOpenScript, failure.c_str());
         return 0;
     }
     return 1;
@@ -182,26 +184,46 @@ int ScriptWindowModel::logOn(const std::string& chosen) {
 }
 
 int ScriptWindowModel::viewSave(const std::string& name) {
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(name.c_str(), "a"));
-    if (!out) {
-        ERR_DispErrMsg(2006, name.c_str());
+    std::error_code ignored;
+    const bool existed = std::filesystem::exists(name, ignored);
+    // Opening for adding first keeps the error a file that cannot be opened has always given.
+    AppendedFile probe;
+    if (int error = 0; !probe.open(name, error)) {
+        ERR_DispErrMsg(2006, fileErrorText(name, error).c_str());
         return 0;
     }
-    for (const std::string& line : console_.lines()) std::fprintf(out.get(), "%s\n", line.c_str());
+    probe.close();
+    std::string text;
+    for (const std::string& line : console_.lines()) text.append(line).append("\n");
+    if (const int error = system::appendFileContents(name, text); error != 0) {
+        if (!existed) std::filesystem::remove(name, ignored);
+        ShowFileError(name, error);
+        return 0;
+    }
     return 1;
 }
 
 int ScriptWindowModel::recordOn(const std::string& name) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name.c_str(), "a"));
-    if (!file) {
+    if (int error = 0; !record_.open(name, error)) {
         ERR_DispErrMsg(2000, name.c_str());
         return 0;
     }
-    record_ = std::move(file);
     return 1;
 }
 
-void ScriptWindowModel::recordOff() { record_.reset(); }
+void ScriptWindowModel::record(const std::string& line) {
+    if (!record_) return;
+    if (const int error = record_.writeLine(line); error != 0) {
+        const std::string name = record_.path();
+        record_.close();
+        ShowFileError(name, error);
+    }
+}
+
+void ScriptWindowModel::recordOff() {
+    const std::string name = record_.path();
+    if (const int error = record_.close(); error != 0) ShowFileError(name, error);
+}
 
 bool ScriptWindowModel::commandEnabled(int id) const {
     namespace c = script_command;

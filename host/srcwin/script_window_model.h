@@ -4,6 +4,7 @@
 // be chosen.
 #pragma once
 
+#include "host/srcwin/appended_file.h"
 #include "host/srcwin/command_history.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_listing.h"
@@ -84,10 +85,13 @@ public:
     // Log On with the chosen name (".log" added without an extension);
     // 2005 when that log is open already, 2002 when it cannot be opened.
     int logOn(const std::string& chosen);
+    // Adds the output's lines to the file: 2006 when it cannot be opened for
+    // adding, 210 with the system's reason when the lines cannot be written
+    // (the file then stays as it was).
     int viewSave(const std::string& name);
     int recordOn(const std::string& name);
     void recordOff();
-    bool recording() const { return record_ != nullptr; }
+    bool recording() const { return static_cast<bool>(record_); }
     // A chosen name without an extension gets `extension`.
     static std::string withExtension(const std::string& name, const char* extension);
 
@@ -101,15 +105,15 @@ private:
     EnterResult runLine(const std::string& text);
     int depth() const;
 
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
+    // Adds a command that ran to the record file; a refused line ends the
+    // recording with its error.
+    void record(const std::string& line);
 
     ScriptInterpreter& interpreter_;
     ScriptConsole console_;
     CommandHistory history_;
     ScriptListing listing_;
-    std::unique_ptr<std::FILE, FileCloser> record_;
+    AppendedFile record_;
 };
 
 }  // namespace qel::host

@@ -8,7 +8,10 @@ namespace qel::srcwin {
 
 namespace {
 constexpr std::int32_t kBreakSet = 256;
-}
+constexpr std::uint32_t kAddressInterruptSet = 300;
+constexpr std::int32_t kServiceCombinationBreaks = 1009;
+constexpr std::int32_t kServiceAddressInterrupts = 1033;
+}  // namespace
 
 bool SourceViewModel::loading() const { return core_.LOAD_IsLoading && core_.LOAD_IsLoading() == 1; }
 
@@ -86,22 +89,52 @@ bool SourceViewModel::BreaksChangeable() const {
     return whileRunning || !(ports_.running && ports_.running());
 }
 
+std::int32_t SourceViewModel::service(std::int32_t number) const {
+    return core_.IN1_Get_service_info ? core_.IN1_Get_service_info(number) : 0;
+}
+
+bool SourceViewModel::InBreakArea(std::uint32_t address) const {
+    return !core_.IN1_Check_PB_Mem_Area || core_.IN1_Check_PB_Mem_Area(address) != 0;
+}
+
+bool SourceViewModel::ToggleAddressInterruptBreak(std::uint32_t address) {
+    if (service(kServiceAddressInterrupts) != 1 || !core_.IN1_Search_ADIB) return false;
+    std::uint32_t kind = 0;
+    if (!core_.IN1_Search_ADIB(address, &kind)) return false;
+    if (kind == kAddressInterruptSet) return core_.IN1_Reset_ADIB && core_.IN1_Reset_ADIB(address) == 1;
+    // A software break there goes first; the next toggle sets the other kind.
+    std::int32_t breakKind = 0;
+    if (core_.IN1_Search_BP && core_.IN1_Reset_BP && core_.IN1_Search_BP(address, &breakKind) &&
+        breakKind == kBreakSet && core_.IN1_Reset_BP(address))
+        return true;
+    return core_.IN1_Set_ADIB && core_.IN1_Set_ADIB(address) == 1;
+}
+
 void SourceViewModel::ToggleBreak(std::uint32_t address) {
-    auto service = [&](std::int32_t n) {
-        return core_.IN1_Get_service_info ? core_.IN1_Get_service_info(n) : 0;
-    };
-    auto fail = [&] {
-        if (ports_.showError) ports_.showError();
-    };
-    if (core_.IN1_Check_PB_Mem_Area && core_.IN1_Check_PB_Mem_Area() == 0) {
-        if (service(1009) == 1 && core_.IN1_Set_YB && !core_.IN1_Set_YB()) fail();
+    if (!InBreakArea(address)) {
+        if (service(kServiceCombinationBreaks) == 1 && core_.IN1_Set_YB && !core_.IN1_Set_YB(address)) showError();
         return;
     }
+    if (ToggleAddressInterruptBreak(address)) return;
     std::int32_t kind = 0;
     if (!core_.IN1_Search_BP || !core_.IN1_Set_BP || !core_.IN1_Reset_BP) return;
     core_.IN1_Search_BP(address, &kind);
     const int done = kind == kBreakSet ? core_.IN1_Reset_BP(address) : core_.IN1_Set_BP(address);
-    if (!done) fail();
+    if (!done) showError();
+}
+
+void SourceViewModel::ToggleBreakCommand(std::uint32_t address) {
+    if (!InBreakArea(address) && service(kServiceCombinationBreaks) == 1) {
+        if (core_.IN1_Set_YB && !core_.IN1_Set_YB(address)) showError();
+        return;
+    }
+    if (ToggleAddressInterruptBreak(address)) return;
+    std::int32_t kind = 0;
+    if (!core_.IN1_Search_BP || !core_.IN1_Set_BP || !core_.IN1_Reset_BP || !core_.IN1_Search_BP(address, &kind)) {
+        showError();
+        return;
+    }
+    if (!(kind == kBreakSet ? core_.IN1_Reset_BP(address) : core_.IN1_Set_BP(address))) showError();
 }
 
 std::int32_t SourceViewModel::SelectedRowAddress(std::int32_t row, std::uint32_t* address) {

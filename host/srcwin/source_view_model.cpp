@@ -63,6 +63,7 @@ std::uint32_t SourceViewModel::highestAddress() const {
 void SourceViewModel::SetDispMode(std::int32_t mode) {
     if (ports_.setFilename) ports_.setFilename(mode == kDisasmMode ? std::string() : file_.GetFilePath());
     mode_ = mode;
+    if (ports_.modeSet) ports_.modeSet(mode);
 }
 
 std::int32_t SourceViewModel::switchMode(std::int32_t mode) {

@@ -50,6 +50,9 @@ struct MxSourceAnswer {
 struct SourceViewPorts {
     // The frame's file name (its title): a full path, empty in disassembly mode.
     std::function<void(const std::string&)> setFilename;
+    // The display mode was set: by a command, or by a move that fell back
+    // to a later mode because the place has no source line or file.
+    std::function<void(std::int32_t)> modeSet;
     // Shows the core's current error.
     std::function<void()> showError;
     // Text lines that fit in the view, the column header included.
@@ -162,6 +165,12 @@ public:
     // Whether breaks may be changed now, and the break column's toggle.
     bool BreaksChangeable() const;
     void ToggleBreak(std::uint32_t address);
+    // The Break command's toggle: outside the software-break area it goes
+    // on to the other kinds unless the target has combination breaks, and
+    // the software break is toggled only when it could be looked up.
+    void ToggleBreakCommand(std::uint32_t address);
+    // Whether software breaks can be set at the address.
+    bool InBreakArea(std::uint32_t address) const;
     const SourceViewColors& colors() const { return *colors_; }
     void setColors(const SourceViewColors* colors) { colors_ = colors ? colors : &SourceViewColors::shared(); }
 
@@ -231,6 +240,10 @@ public:
     std::int32_t selectionLength = 0;
 
 private:
+    std::int32_t service(std::int32_t number) const;
+    // An address-interrupt break toggled at the address: true when that
+    // decided the toggle.
+    bool ToggleAddressInterruptBreak(std::uint32_t address);
     std::int32_t switchMode(std::int32_t mode);
     bool disasmStep(std::uint32_t& address, std::string& code, std::string& mnemonic);
     std::uint32_t highestAddress() const;

@@ -2,9 +2,11 @@
 
 #include "host/frame/idelink/editor_command.h"
 #include "host/srcwin/source_view_model.h"
+#include "platform/system/atomic_file_write.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <memory>
 
 namespace qel::srcwin {
@@ -79,12 +81,13 @@ std::string CWatchTipText(const qel::host::CoreFunctions& core, const std::strin
     return " (" + std::string(type.get()) + ") " + expression + " = " + std::string(value.get()) + " ";
 }
 
-bool WriteMixListing(SourceViewModel& model, std::FILE* out, int addressDigits) {
+int WriteMixListing(SourceViewModel& model, const std::string& path, int addressDigits) {
     const std::size_t width = std::size_t(std::clamp(addressDigits, 1, 8));
-    bool ok = std::fprintf(out, "%s\n\n", model.file().GetFilename().c_str()) >= 0;
+    std::string listing = model.file().GetFilename() + "\n\n";
     const auto row = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
                          const std::string& e) {
-        ok = std::fprintf(out, "%s  %s  %s  %s  %s \n", a.c_str(), b.c_str(), c.c_str(), d.c_str(), e.c_str()) >= 0 && ok;
+        listing.append(a).append("  ").append(b).append("  ").append(c).append("  ").append(d).append("  ");
+        listing.append(e).append(" \n");
     };
     row(fit("Line", 6), fit("Addr", width), fit("Objcode", 14), fit("Label", 10), "Source/Mnemonic");
     const std::int32_t count = model.file().GetFileMaxLine();
@@ -114,7 +117,7 @@ bool WriteMixListing(SourceViewModel& model, std::FILE* out, int addressDigits) 
         s = e + 1;
     }
     model.RebuildMix();
-    return ok;
+    return qel::system::replaceFileContents(path, listing);
 }
 
 }  // namespace qel::srcwin

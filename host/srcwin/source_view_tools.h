@@ -7,7 +7,6 @@
 #include "platform/portable_types.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,8 +30,10 @@ QEL_EXPORT std::string WordAt(const std::string& text, std::int32_t column);
 QEL_EXPORT std::string CWatchTipText(const qel::host::CoreFunctions& core, const std::string& expression,
                                      std::uint32_t scope);
 
-// Writes every line of the model's file, each followed by its instructions;
-// the model's own mixed lines are rebuilt after. False when a write failed.
-QEL_EXPORT bool WriteMixListing(SourceViewModel& model, std::FILE* out, int addressDigits);
+// Writes every line of the model's file, each followed by its instructions,
+// to the file at `path`, which it replaces whole or not at all; the model's
+// own mixed lines are rebuilt after. The system's error number when the file
+// could not be written, else 0.
+QEL_EXPORT int WriteMixListing(SourceViewModel& model, const std::string& path, int addressDigits);
 
 }  // namespace qel::srcwin

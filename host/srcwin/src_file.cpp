@@ -1,6 +1,10 @@
 #include "host/srcwin/src_file.h"
 
-#include <fstream>
+#include "platform/system/bounded_file_reader.h"
+
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 CSrcFile::CSrcFile() = default;
@@ -23,14 +27,13 @@ std::int32_t CSrcFile::ReadFile(const std::string& name) {
     FreeFile();
     const char* full = nullptr;
     const auto& core = this->core();
-    std::ifstream in;
-    if (core.SRCINFO_GetSrcFileFullPath && core.SRCINFO_GetSrcFileFullPath(name.c_str(), &full) &&
-        full) {
-        std::error_code ec;
-        // A folder opens as a stream on this system but is no source.
-        if (!std::filesystem::is_directory(full, ec)) in.open(full, std::ios::binary);
-    }
-    if (!in.is_open()) {
+    // Only a regular file is a source: a folder is none, and a FIFO or a
+    // device would hold the window up or never end.
+    qel::system::UniqueFd fd;
+    std::string reason;
+    if (core.SRCINFO_GetSrcFileFullPath && core.SRCINFO_GetSrcFileFullPath(name.c_str(), &full) && full)
+        fd = qel::system::openRegularFile(full, reason);
+    if (!fd) {
         const auto slash = name.find_last_of("/\\");
         setError(401, slash == std::string::npos ? name : name.substr(slash + 1), 0);
         return 0;
@@ -43,22 +46,28 @@ std::int32_t CSrcFile::ReadFile(const std::string& name) {
     // read so that an over-long file is told apart.
     std::string line;
     bool inLine = false;
-    std::istreambuf_iterator<char> it(in), end;
     auto finish = [&] {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines_.push_back(std::move(line));
         line.clear();
         inLine = false;
     };
-    for (; it != end && static_cast<std::int32_t>(lines_.size()) <= kMaxLines; ++it) {
-        const char c = *it;
-        if (c == '\n') {
-            finish();
-            continue;
+    auto tooMany = [&] { return static_cast<std::int32_t>(lines_.size()) > kMaxLines; };
+    char chunk[64 * 1024];
+    while (!tooMany()) {
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got && !tooMany(); ++i) {
+            const char c = chunk[i];
+            if (c == '\n') {
+                finish();
+                continue;
+            }
+            inLine = true;
+            // One more than the limit keeps a carriage return of a full line.
+            if (line.size() <= kMaxLineLength) line.push_back(c);
         }
-        inLine = true;
-        // One more than the limit keeps a carriage return of a full line.
-        if (line.size() <= kMaxLineLength) line.push_back(c);
     }
     if (inLine && static_cast<std::int32_t>(lines_.size()) <= kMaxLines) finish();
     for (auto& l : lines_)

@@ -91,6 +91,7 @@ void CSrcView::FinishEditing(bool tellPanes) {
 void CSrcView::makeModel(const qel::host::CoreFunctions& core) {
     qel::srcwin::SourceViewPorts ports;
     ports.setFilename = [this](const std::string& path) { SetFrameFilename(path); };
+    ports.modeSet = [this](std::int32_t mode) { DispModeSet(mode); };
     ports.showError = [this] { ShowError(); };
     ports.lineMax = [this] { return std::int32_t(GetLineMax()); };
     ports.running = [this] { return runState() == 260; };
@@ -188,6 +189,8 @@ void CSrcView::SetFrameFilename(const std::string& path) {
     if (CSrcWnd* f = frame()) f->SetFilename(path);
 }
 
+void CSrcView::DispModeSet(long) {}
+
 long CSrcView::GetLineMax() const {
     const int height = GetcyChar();
     return height > 0 ? viewport()->height() / height : 0;
@@ -233,6 +236,7 @@ void CSrcView::SetLayout() {}
 
 void CSrcView::OnInitialUpdate() {
     CVqbView::OnInitialUpdate();
+    if (CSrcWnd* owner = frame()) owner->DropModeCycleItem();
     const bool starting = vqbApp().IsInitial() != 0;
     if (!qobject_cast<CPrgWnd*>(frame())) m_nRestoreFailure = starting ? 0 : 1;
     restoreSettings();
@@ -364,12 +368,14 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
         m.lineToAddr().Reset();
         if (m.displayMode() != kDisasmMode && !m.file().GetFilePath().empty()) {
             const std::string name = m.file().GetFilename();
-            if (!m.file().ReadFile(name)) {
-                if (CSrcWnd* f = frame(); f && f->m_bCloseOnMissingFile)
-                    QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
+            if (m.file().ReadFile(name)) {
+                m.lineToAddr().SetFile(name, m.file().GetFileMaxLine());
+            } else if (CSrcWnd* f = frame(); f && f->m_bCloseOnMissingFile) {
+                QMetaObject::invokeMethod(f, &QWidget::close, Qt::QueuedConnection);
                 return;
             }
-            m.lineToAddr().SetFile(name, m.file().GetFileMaxLine());
+            // A window that stays (the program window) shows what is left
+            // now, not its picture of the file that went.
         }
         Refill();
         viewport()->update();

@@ -194,6 +194,8 @@ protected:
 
     // The frame's title follows the file shown.
     virtual void SetFrameFilename(const std::string& path);
+    // Every mode the model takes, also one it falls back to on its own.
+    virtual void DispModeSet(long mode);
     // Refills the mixed or disassembly lines after the target changed.
     void Refill();
 

@@ -150,8 +150,7 @@ CVqbCoreWnd::CommandState CSrcView::OnUpdateCommand(std::uint32_t id) {
         return {!editing && service(core, kServiceCoverage) != 0 && !running, false};
     case cmd::kBreak: {
         if (editing || !m.selectedAddressValid || !m.BreaksChangeable()) return {false, false};
-        const bool inArea = core.IN1_Check_PB_Mem_Area && core.IN1_Check_PB_Mem_Area() != 0;
-        return {inArea || service(core, 1009) == 1, false};
+        return {m.InBreakArea(m.selectedAddress) || service(core, 1009) == 1, false};
     }
     case cmd::kCome:
         return {!editing && m.selectedAddressValid && !running, false};
@@ -317,21 +316,7 @@ void CSrcView::onCoverageCommand(std::uint32_t id) {
 }
 
 void CSrcView::toggleBreakCommand() {
-    const auto& core = Core();
-    auto& m = *model_;
-    const std::uint32_t a = m.selectedAddress;
-    const bool inArea = core.IN1_Check_PB_Mem_Area && core.IN1_Check_PB_Mem_Area() != 0;
-    if (!inArea && service(core, 1009) == 1) {
-        if (core.IN1_Set_YB && !core.IN1_Set_YB()) ShowError();
-        return;
-    }
-    std::int32_t kind = 0;
-    if (!core.IN1_Search_BP || !core.IN1_Search_BP(a, &kind)) {
-        ShowError();
-        return;
-    }
-    const int result = kind == 256 ? core.IN1_Reset_BP(a) : core.IN1_Set_BP(a);
-    if (!result) ShowError();
+    model_->ToggleBreakCommand(model_->selectedAddress);
     viewport()->update();
 }
 

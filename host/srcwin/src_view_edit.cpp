@@ -7,6 +7,7 @@
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/mainframe/status_texts.h"
 #include "host/frame/views/font_description.h"
 #include "host/frame/views/option_menu.h"
 #include "host/srcwin/source_edit_ctrl.h"
@@ -176,12 +177,10 @@ void CSrcView::ChangePane_StatusBar() {
     if (!main) return;
     const auto& core = Core();
     main->SetStatusRunState(0);
-    std::int32_t measure = 0;
-    if (!core.IN1_Get_Measure || !core.IN1_Get_Measure(&measure)) measure = 0;
-    main->SetStatusMeasure(std::to_string(measure).c_str());
-    std::int32_t reason = 0;
-    if (core.IN1_Get_Break_reason) core.IN1_Get_Break_reason(&reason);
-    main->SetStatusBreak(reason != 0 ? std::to_string(reason).c_str() : nullptr);
+    const auto time = qel::host::measuredTime(core);
+    main->SetStatusMeasure(time ? time->c_str() : nullptr);
+    const auto cause = qel::host::breakCause(core);
+    main->SetStatusBreak(cause ? cause->c_str() : nullptr);
     main->SetStatusCommType();
     DispCaret_StatusBar(1);
 }

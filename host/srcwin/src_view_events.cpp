@@ -31,7 +31,7 @@ QMenu* CSrcView::HardwareEventMenu(QPoint point) {
     m_dwHWEventAddress = address;
     if (vqbApp().QueryOpenWindow(kBreakEventView, 0, nullptr)) return nullptr;
     const auto& core = Core();
-    if (core.IN1_Check_Hbreak && core.IN1_Check_Hbreak() != 0) {
+    if (core.IN1_Check_Hbreak && core.IN1_Check_Hbreak(address) != 0) {
         OnSetEventRButton(cmd::kFirstHardwareEvent);
         return nullptr;
     }

@@ -7,6 +7,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/dialogs/find_dlg.h"
+#include "host/frame/errors/file_error.h"
 #include "host/frame/idelink/ide_link.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/rundialogs/func_select_dlg.h"
@@ -36,15 +37,8 @@ using qel::srcwin::kSourceMode;
 namespace {
 
 constexpr std::int32_t kCannotFind = 402;
-constexpr std::int32_t kCannotOpenFile = 601;
 constexpr std::int32_t kCannotStartEditor = 207;
 constexpr std::size_t kShownPattern = 256;
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
 
 }  // namespace
 
@@ -198,15 +192,11 @@ void CSrcView::SaveMix() {
     auto chosen = vqbApp().Prompt().saveFile(request);
     if (!chosen) return;
     if (std::filesystem::path(*chosen).extension().empty()) *chosen += ".txt";
-    std::unique_ptr<std::FILE, FileCloser> out(std::fopen(chosen->c_str(), "w"));
-    if (!out) {
-        ShowError(kCannotOpenFile, chosen->c_str());
-        return;
-    }
     const auto& core = Core();
     const int digits = core.IN1_Get_mcu_info ? core.IN1_Get_mcu_info(264) : 8;
-    qel::srcwin::WriteMixListing(*model_, out.get(), digits > 0 ? digits : 8);
+    const int error = qel::srcwin::WriteMixListing(*model_, *chosen, digits > 0 ? digits : 8);
     viewport()->update();
+    if (error != 0) qel::host::ShowFileError(*chosen, error);
 }
 
 void CSrcView::PrintCwatch(QPoint point) {

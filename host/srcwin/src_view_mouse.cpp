@@ -139,9 +139,8 @@ void CSrcView::mouseDoubleClickEvent(QMouseEvent* event) {
     case kColPass:
         if (RowAddress(row, &address) && m.BreaksChangeable()) {
             const auto& core = Core();
-            const bool inArea = core.IN1_Check_PB_Mem_Area && core.IN1_Check_PB_Mem_Area() != 0;
             std::int32_t kind = 0;
-            if (inArea) {
+            if (m.InBreakArea(address)) {
                 if (core.IN1_Search_BP && core.IN1_Search_BP(address, &kind) && kind == 256) OnPassCount(address);
                 return;
             }

@@ -3,8 +3,10 @@
 #include "host/srcwin/prg_view.h"
 #include "host/srcwin/src_view.h"
 #include "host/frame/app/core_functions.h"
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/templates/built_in_windows.h"
+#include "host/frame/views/window_menus.h"
 
 #include "host/srcwin/source_view_commands.h"
 #include "platform/ui/ui_services.h"
@@ -22,6 +24,8 @@ const qel::host::BuiltInWindowRegistration programWindow{
     {41250, 115, &CPrgWnd::staticMetaObject, &CPrgView::staticMetaObject}};
 const qel::host::BuiltInWindowRegistration sourceWindow{
     {41251, 117, &CSrcWnd::staticMetaObject, &CSrcView::staticMetaObject}};
+// The program and source windows share one menu.
+const qel::host::WindowMenuRegistration menuRegistration{131, &CSrcWnd::WindowMenu};
 
 }  // namespace
 
@@ -157,8 +161,21 @@ void CSrcWnd::ConnectToolBar() {
     }
 }
 
+void CSrcWnd::DropModeCycleItem() {
+    const QAction* first = m_pWindowMenu ? m_pWindowMenu->actions().value(0) : nullptr;
+    QMenu* option = first ? first->menu() : nullptr;
+    if (!option) return;
+    for (const QAction* popup : option->actions()) {
+        QMenu* modes = popup->menu();
+        if (!modes || QString(modes->title()).remove(QLatin1Char('&')) != QStringLiteral("Mode")) continue;
+        for (QAction* item : modes->actions())
+            if (!item->menu() && item->data().toUInt() == cmd::kMode) modes->removeAction(item);
+    }
+}
+
 void CSrcWnd::closeEvent(QCloseEvent* event) {
-    if (m_bModified == 1) {
+    // While the program quits the main window has asked already.
+    if (m_bModified == 1 && vqbApp().GetQuitFlag() == 0) {
         const auto answer = qel::ui::uiServices().messageBox(
             "\"" + filename_ + "\" has changed. Do you want to save it?", "Warning", qel::ui::Buttons::YesNoCancel,
             qel::ui::Icon::Warning);
@@ -211,10 +228,12 @@ void CPrgWnd::SetFilename(const std::string& path) {
 }
 
 // The program window stays while the target cannot let it go (capability
-// 1018 is 0 for every monitor this system connects to).
+// 1018 is 0 for every monitor this system connects to); the program's end
+// closes it.
 void CPrgWnd::closeEvent(QCloseEvent* event) {
     const auto& core = qel::host::coreFunctions();
-    if (!core.IN1_Get_service_info || core.IN1_Get_service_info(1018) != 1) {
+    const bool kept = !core.IN1_Get_service_info || core.IN1_Get_service_info(1018) != 1;
+    if (kept && vqbApp().GetQuitFlag() == 0) {
         event->ignore();
         return;
     }

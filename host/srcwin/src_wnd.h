@@ -28,6 +28,10 @@ public:
     static void TrimMenu(QMenu* menu, const qel::host::CoreFunctions& core);
     // The tool bar's buttons run the view's commands.
     void ConnectToolBar();
+    // Takes the cycling Mode item out of the window's "&Option" > "&Mode"
+    // popup: the three modes have items of their own, and the cycle stays
+    // reachable through shortcut keys.
+    void DropModeCycleItem();
 
     // 1: the view closes the window when its file can no longer be read
     // after a load.

@@ -2,6 +2,8 @@
 
 #include "platform/settings/ascii_case.h"
 
+#include <utility>
+
 namespace qel::settings {
 namespace {
 
@@ -46,6 +48,50 @@ IniDocument::Line IniDocument::classify(std::string text) {
     return line;
 }
 
+std::size_t IniDocument::FoldedHash::operator()(std::string_view name) const {
+    std::size_t hash = 14695981039346656037ull;
+    for (const char c : name) {
+        hash ^= static_cast<unsigned char>(asciiLower(c));
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool IniDocument::FoldedEqual::operator()(std::string_view a, std::string_view b) const {
+    return equalsIgnoringCase(a, b);
+}
+
+void IniDocument::Section::index() {
+    firstKey.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].kind == LineKind::Key) firstKey.try_emplace(lines[i].name, i);
+}
+
+const IniDocument::Line* IniDocument::Section::findKey(std::string_view key) const {
+    const auto it = firstKey.find(trim(key));
+    return it == firstKey.end() ? nullptr : &lines[it->second];
+}
+
+void IniDocument::indexSections() {
+    firstSection_.clear();
+    for (std::size_t i = 0; i < sections_.size(); ++i) firstSection_.try_emplace(sections_[i].header.name, i);
+}
+
+const IniDocument::Section* IniDocument::findSection(std::string_view section) const {
+    const auto it = firstSection_.find(trim(section));
+    return it == firstSection_.end() ? nullptr : &sections_[it->second];
+}
+
+IniDocument::Section* IniDocument::findSection(std::string_view section) {
+    return const_cast<Section*>(std::as_const(*this).findSection(section));
+}
+
+const IniDocument::Line* IniDocument::lastLine() const {
+    if (sections_.empty()) return preamble_.empty() ? nullptr : &preamble_.back();
+    const Section& last = sections_.back();
+    return last.lines.empty() ? &last.header : &last.lines.back();
+}
+
 IniDocument IniDocument::parse(std::string_view text) {
     IniDocument doc;
     std::size_t pos = 0;
@@ -58,60 +104,55 @@ IniDocument IniDocument::parse(std::string_view text) {
             firstBreak = false;
         }
         if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        doc.lines_.push_back(classify(std::string(raw)));
+        Line line = classify(std::string(raw));
+        if (line.kind == LineKind::Section)
+            doc.sections_.push_back(Section{std::move(line), {}, {}});
+        else
+            (doc.sections_.empty() ? doc.preamble_ : doc.sections_.back().lines).push_back(std::move(line));
         if (nl == std::string_view::npos) break;
         pos = nl + 1;
     }
+    for (Section& section : doc.sections_) section.index();
+    doc.indexSections();
     return doc;
 }
 
 std::string IniDocument::serialise() const {
     const std::string_view eol = crlf_ ? "\r\n" : "\n";
     std::string out;
-    for (const Line& line : lines_) {
+    auto put = [&](const Line& line) {
         out += line.text;
         out += eol;
+    };
+    for (const Line& line : preamble_) put(line);
+    for (const Section& section : sections_) {
+        put(section.header);
+        for (const Line& line : section.lines) put(line);
     }
     return out;
 }
 
-std::size_t IniDocument::sectionEnd(std::size_t header) const {
-    std::size_t i = header + 1;
-    while (i < lines_.size() && lines_[i].kind != LineKind::Section) ++i;
-    return i;
-}
-
-std::optional<IniDocument::SectionRange> IniDocument::findSection(std::string_view section) const {
-    const std::string_view wanted = trim(section);
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].kind == LineKind::Section && equalsIgnoringCase(lines_[i].name, wanted))
-            return SectionRange{i, sectionEnd(i)};
-    return std::nullopt;
-}
-
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const {
-    const auto range = findSection(section);
-    if (!range) return std::nullopt;
-    const std::string_view wanted = trim(key);
-    for (std::size_t i = range->header + 1; i < range->end; ++i)
-        if (lines_[i].kind == LineKind::Key && equalsIgnoringCase(lines_[i].name, wanted))
-            return std::string(withoutQuotes(lines_[i].rawValue));
-    return std::nullopt;
+    const Section* found = findSection(section);
+    if (!found) return std::nullopt;
+    const Line* line = found->findKey(key);
+    if (!line) return std::nullopt;
+    return std::string(withoutQuotes(line->rawValue));
 }
 
 std::vector<std::string> IniDocument::sectionNames() const {
     std::vector<std::string> names;
-    for (const Line& line : lines_)
-        if (line.kind == LineKind::Section) names.push_back(line.name);
+    names.reserve(sections_.size());
+    for (const Section& section : sections_) names.push_back(section.header.name);
     return names;
 }
 
 std::vector<std::string> IniDocument::keyNames(std::string_view section) const {
     std::vector<std::string> names;
-    const auto range = findSection(section);
-    if (!range) return names;
-    for (std::size_t i = range->header + 1; i < range->end; ++i)
-        if (lines_[i].kind == LineKind::Key) names.push_back(lines_[i].name);
+    const Section* found = findSection(section);
+    if (!found) return names;
+    for (const Line& line : found->lines)
+        if (line.kind == LineKind::Key) names.push_back(line.name);
     return names;
 }
 
@@ -132,54 +173,48 @@ bool IniDocument::setValue(std::string_view section, std::string_view key, std::
         return classify(std::move(text));
     };
 
-    const auto range = findSection(sectionName);
-    if (!range) {
-        if (!lines_.empty() && !trim(lines_.back().text).empty()) lines_.push_back(classify({}));
-        lines_.push_back(classify("[" + std::string(sectionName) + "]"));
-        lines_.push_back(keyLine(keyName));
+    Section* found = findSection(sectionName);
+    if (!found) {
+        if (const Line* last = lastLine(); last && !trim(last->text).empty())
+            (sections_.empty() ? preamble_ : sections_.back().lines).push_back(classify({}));
+        sections_.push_back(Section{classify("[" + std::string(sectionName) + "]"), {}, {}});
+        firstSection_.try_emplace(sections_.back().header.name, sections_.size() - 1);
+        found = &sections_.back();
+    }
+    std::vector<Line>& lines = found->lines;
+    if (const auto it = found->firstKey.find(keyName); it != found->firstKey.end()) {
+        // Keep the key's spelling as the file has it.
+        lines[it->second] = keyLine(lines[it->second].name);
         return true;
     }
-    std::size_t insertAt = range->header + 1;
-    for (std::size_t i = range->header + 1; i < range->end; ++i) {
-        if (lines_[i].kind != LineKind::Key) continue;
-        if (equalsIgnoringCase(lines_[i].name, keyName)) {
-            // Keep the key's spelling as the file has it.
-            lines_[i] = keyLine(lines_[i].name);
-            return true;
-        }
-        insertAt = i + 1;
-    }
-    lines_.insert(lines_.begin() + std::ptrdiff_t(insertAt), keyLine(keyName));
+    // After the section's last key, before the comments and blank lines
+    // that end it; no key moves, so the index stays as it is.
+    std::size_t insertAt = lines.size();
+    while (insertAt > 0 && lines[insertAt - 1].kind != LineKind::Key) --insertAt;
+    lines.insert(lines.begin() + std::ptrdiff_t(insertAt), keyLine(keyName));
+    found->firstKey.try_emplace(lines[insertAt].name, insertAt);
     return true;
 }
 
 bool IniDocument::removeKey(std::string_view section, std::string_view key) {
-    const auto range = findSection(section);
-    if (!range) return false;
+    Section* found = findSection(section);
+    if (!found) return false;
     const std::string_view wanted = trim(key);
     // Every line of the key goes, so that no older duplicate shows through.
-    bool removed = false;
-    std::size_t end = range->end;
-    for (std::size_t i = range->header + 1; i < end;) {
-        if (lines_[i].kind == LineKind::Key && equalsIgnoringCase(lines_[i].name, wanted)) {
-            lines_.erase(lines_.begin() + std::ptrdiff_t(i));
-            --end;
-            removed = true;
-        } else {
-            ++i;
-        }
-    }
-    return removed;
+    const auto removed = std::erase_if(found->lines, [&](const Line& line) {
+        return line.kind == LineKind::Key && equalsIgnoringCase(line.name, wanted);
+    });
+    if (removed == 0) return false;
+    found->index();
+    return true;
 }
 
 bool IniDocument::removeSection(std::string_view section) {
-    bool removed = false;
-    while (const auto range = findSection(section)) {
-        lines_.erase(lines_.begin() + std::ptrdiff_t(range->header),
-                     lines_.begin() + std::ptrdiff_t(range->end));
-        removed = true;
-    }
-    return removed;
+    if (!findSection(section)) return false;
+    const std::string_view wanted = trim(section);
+    std::erase_if(sections_, [&](const Section& s) { return equalsIgnoringCase(s.header.name, wanted); });
+    indexSections();
+    return true;
 }
 
 }  // namespace qel::settings

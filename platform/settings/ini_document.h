@@ -7,11 +7,18 @@
 // and the first key of a name in it are the ones that count, and a value is
 // given without its surrounding blanks and one pair of surrounding double
 // quotes.
+//
+// Files of tens of thousands of keys are read key by key (a watch-point list
+// of one entry a key), so each section keeps an index of its keys' first
+// lines, and the document one of its sections' first headers: a look-up costs
+// the same however long the file is.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qel::settings {
@@ -45,16 +52,36 @@ private:
         std::string name;  // section or key name, trimmed
         std::string rawValue;  // key lines: everything after the first '=', trimmed
     };
-    struct SectionRange {
-        std::size_t header;  // index of the header line
-        std::size_t end;     // one past the section's last line
+    // Names hashed and compared with ASCII case folded, so that an index
+    // answers a look-up in any spelling without a folded copy of the name.
+    struct FoldedHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
+    };
+    struct FoldedEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using NameIndex = std::unordered_map<std::string, std::size_t, FoldedHash, FoldedEqual>;
+
+    struct Section {
+        Line header;
+        std::vector<Line> lines;  // the lines up to the next header
+        NameIndex firstKey;       // key name -> index in lines of its first line
+
+        void index();
+        const Line* findKey(std::string_view key) const;
     };
 
     static Line classify(std::string text);
-    std::optional<SectionRange> findSection(std::string_view section) const;
-    std::size_t sectionEnd(std::size_t header) const;
+    const Section* findSection(std::string_view section) const;
+    Section* findSection(std::string_view section);
+    void indexSections();
+    const Line* lastLine() const;
 
-    std::vector<Line> lines_;
+    std::vector<Line> preamble_;  // the lines before the first header
+    std::vector<Section> sections_;
+    NameIndex firstSection_;      // section name -> index in sections_ of its first header
     bool crlf_ = false;
 };
 

@@ -1,39 +1,23 @@
 #include "platform/settings/private_profile.h"
 
 #include "platform/system/atomic_file_write.h"
+#include "platform/system/bounded_file_reader.h"
 #include "platform/system/lock_file.h"
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_int.h"
+#include "platform/settings/settings_file_limit.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qel::settings {
 namespace {
 
 // The file's text; an empty text for a file that does not exist; nothing for
-// one that exists but cannot be read.
+// one that exists but cannot be read, is no regular file (a FIFO would hold
+// every settings read up) or is beyond any settings file's size.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::string();
-        return std::nullopt;
-    }
-    std::string text;
-    char chunk[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ::close(fd);
-            return std::nullopt;
-        }
-        text.append(chunk, std::size_t(n));
-    }
-    ::close(fd);
-    return text;
+    system::BoundedFileReader reader(path, kMaxSettingsFileBytes);
+    if (reader.missing()) return std::string();
+    return reader.readAll();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@ int cmdAlias(Arguments& args) {
         }
         return 1;
     }
+    if (!savedSettingsMayChange()) return 0;
     char* name = args.at(1);
     char* command = args.at(2);
     toLower(name);
@@ -32,14 +33,14 @@ int cmdAlias(Arguments& args) {
 }
 
 int cmdUnalias(Arguments& args) {
-    if (!argumentCount(args, 1, 1)) return 0;
+    if (!argumentCount(args, 1, 1) || !savedSettingsMayChange()) return 0;
     toLower(args.at(1));
     commandLanguage().aliases().remove(args[1]);
     return 1;
 }
 
 int cmdUnaliasAll(Arguments& args) {
-    if (!argumentCount(args, 0, 0)) return 0;
+    if (!argumentCount(args, 0, 0) || !savedSettingsMayChange()) return 0;
     AliasTable& aliases = commandLanguage().aliases();
     std::vector<std::string> names;
     for (const auto& alias : aliases.sorted()) {

@@ -12,6 +12,11 @@ int fail(std::int32_t error) {
     return 0;
 }
 
+bool savedSettingsMayChange() {
+    if (!commandLanguage().restricted()) return true;
+    return fail(cmd_error::kNotSupported);
+}
+
 bool runPermitted(const Arguments& args) {
     std::int32_t status = 0;
     core().IN1_Check_MCU_status(&status);

@@ -16,6 +16,11 @@ bool noArguments(const Arguments& args);
 // Every argument present and their number between the two (2600).
 bool argumentCount(const Arguments& args, int least, int most);
 
+// False with 2610 set in a macro program's restricted line: what the command
+// would change outlives the program (the settings file, the alias and macro
+// tables saved at exit, the search paths macro commands load from).
+bool savedSettingsMayChange();
+
 // Sets the error; always 0, the handler's failure result.
 int fail(std::int32_t error);
 

@@ -3,6 +3,7 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/module/missing_entry_point.h"
+#include "platform/system/bounded_file_reader.h"
 #include "platform/module/module.h"
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/core_functions.h"
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <array>
 #include <cstring>
-#include <fstream>
 
 namespace qel::targetgui {
 namespace {
@@ -24,7 +24,11 @@ constexpr std::int32_t kAddressDigitsQuery = 264;
 
 using MacroEngineEntry = int (*)(const char* file, int argc, char** argv);
 
-bool fileReadable(const std::string& name) { return std::ifstream(name).is_open(); }
+// Only a regular file: opening a FIFO named as a script would wait for a writer.
+bool fileReadable(const std::string& name) {
+    std::string reason;
+    return bool(system::openRegularFile(name, reason));
+}
 
 // Keeps count of nested macro runs for the life of one run.
 class NestingLevel {

@@ -32,6 +32,7 @@ int cmdMacro(Arguments& args) {
         }
         return 1;
     }
+    if (!savedSettingsMayChange()) return 0;
     char* name = args.at(1);
     toLower(name);
     if (!isPlainWord(name)) return fail(cmd_error::kSyntax);
@@ -40,14 +41,14 @@ int cmdMacro(Arguments& args) {
 }
 
 int cmdDelMacro(Arguments& args) {
-    if (!engineLoaded() || !argumentCount(args, 1, 1)) return 0;
+    if (!engineLoaded() || !argumentCount(args, 1, 1) || !savedSettingsMayChange()) return 0;
     toLower(args.at(1));
     commandLanguage().macros().remove(args[1]);
     return 1;
 }
 
 int cmdDelMacroAll(Arguments& args) {
-    if (!engineLoaded() || !argumentCount(args, 0, 0)) return 0;
+    if (!engineLoaded() || !argumentCount(args, 0, 0) || !savedSettingsMayChange()) return 0;
     MacroTable& macros = commandLanguage().macros();
     std::vector<std::string> names;
     for (const auto& macro : macros.sorted()) {
@@ -68,6 +69,7 @@ int cmdMacroPath(Arguments& args) {
         SCRI_Printf("MACRO SEARCH PATH:  %s\n", language.macroPath().c_str());
         return 1;
     }
+    if (!savedSettingsMayChange()) return 0;
     if (std::strlen(args[1]) > kMaxMacroPath) return fail(cmd_error::kSyntax);
     language.setMacroPath(args[1]);
     core().ENV_Write_MacroPath(args[1]);

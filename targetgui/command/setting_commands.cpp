@@ -60,11 +60,12 @@ int cmdPath(Arguments& args) {
         SCRI_Printf("SEARCH PATH:  %s\n", core::toNativePathList(path ? path : "").c_str());
         return 1;
     }
+    if (!savedSettingsMayChange()) return 0;
     return setSearchPath(args[1]);
 }
 
 int cmdRemovePath(Arguments& args) {
-    if (!argumentCount(args, 0, 0)) return 0;
+    if (!argumentCount(args, 0, 0) || !savedSettingsMayChange()) return 0;
     return setSearchPath("");
 }
 

@@ -3,6 +3,7 @@
 #include "targetgui/settings/link_tables.h"
 #include "targetgui/settings/port_settings.h"
 #include "targetgui/settings/settings_store.h"
+#include "platform/system/bounded_file_reader.h"
 
 #include <cstdio>
 #include <memory>
@@ -25,7 +26,10 @@ bool plainBaseName(const std::string& name) {
 }  // namespace
 
 std::optional<std::array<std::uint32_t, 6>> readMcuWords(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
+    // A FIFO or device named as the MCU file would hold start-up until
+    // someone wrote to it.
+    std::string reason;
+    std::unique_ptr<std::FILE, FileCloser> file(system::openRegularStream(path, reason));
     if (!file) return std::nullopt;
     std::array<std::uint32_t, 6> words;
     words.fill(kMissingMcuWord);

@@ -4,6 +4,7 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/module/missing_entry_point.h"
+#include "platform/system/bounded_file_reader.h"
 #include "platform/system/serial_devices.h"
 #include "platform/ui/ui_services.h"
 #include "targetgui/settings/core_entry.h"
@@ -44,11 +45,11 @@ bool showInitSheet(SheetPresenter& presenter) {
     return presenter.runSheet(sheet);
 }
 
+// A FIFO or device named as the MCU file would hold start-up until someone
+// wrote to it.
 bool mcuFileOpens(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
+    std::string reason;
+    return bool(system::openRegularFile(path, reason));
 }
 
 void cantOpenMcuFile() {

@@ -4,6 +4,7 @@
 #include "platform/system/temporary_files.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -74,8 +75,9 @@ TEST(BreakFileTest, SavedFileLoadsTheSameEntries) {
     const std::vector<BreakFileEntry> entries{{true, 0x10, "start", 3, "scene.c"},
                                               {false, 0x2A, "", 0, ""}};
     ASSERT_TRUE(writeBreakFile(path, entries));
-    const auto read = readBreakFile(path);
-    ASSERT_TRUE(read);
+    std::string failure;
+    const auto read = readBreakFile(path, failure);
+    ASSERT_TRUE(read) << failure;
     EXPECT_EQ(read->entries, entries);
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
@@ -85,7 +87,38 @@ TEST(BreakFileTest, SavedFileLoadsTheSameEntries) {
 
 TEST(BreakFileTest, UnwritableTargetAndMissingFileFail) {
     EXPECT_FALSE(writeBreakFile("/nonexistent-folder/x.brk", {}));
-    EXPECT_FALSE(readBreakFile("/nonexistent-folder/x.brk"));
+    std::string failure;
+    EXPECT_FALSE(readBreakFile("/nonexistent-folder/x.brk", failure));
+    EXPECT_EQ(failure, "/nonexistent-folder/x.brk: No such file or directory");
+}
+
+// A FIFO would hold the load up until someone wrote to it; a huge file or
+// line would be read into memory whole.
+TEST(BreakFileTest, AFifoOrAnOversizeFileIsRefusedByName) {
+    system::TemporaryFolder folder{"qelvar-brk-"};
+    const auto fifo = folder.path() / "fifo.brk";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string failure;
+    EXPECT_FALSE(readBreakFile(fifo, failure));
+    EXPECT_EQ(failure, fifo.string() + ": not a regular file");
+
+    const auto large = folder.path() / "large.brk";
+    std::ofstream{large}.close();
+    std::filesystem::resize_file(large, kMaxBreakFileBytes + 1);
+    EXPECT_FALSE(readBreakFile(large, failure));
+    EXPECT_EQ(failure, large.string() + ": larger than 4 MB");
+}
+
+TEST(BreakFileTest, ALineTooLongForABreakpointIsSkippedAndTheNextOneRead) {
+    system::TemporaryFolder folder{"qelvar-brk-"};
+    const auto path = folder.path() / "long.brk";
+    std::ofstream(path) << "1 E 10 " << std::string(kMaxBreakLine, 'x') << "\n1 E 20\n";
+    std::string failure;
+    const auto read = readBreakFile(path, failure);
+    ASSERT_TRUE(read) << failure;
+    EXPECT_EQ(read->skippedLines, std::vector<int>{1});
+    ASSERT_EQ(read->entries.size(), 1u);
+    EXPECT_EQ(read->entries[0].address, 0x20u);
 }
 
 }  // namespace

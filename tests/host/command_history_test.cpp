@@ -1,8 +1,10 @@
 // The typed commands' history: adding, browsing and its file.
 #include "host/srcwin/command_history.h"
+#include "host/srcwin/script_interpreter.h"
 #include "platform/system/temporary_files.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -66,8 +68,25 @@ TEST(CommandHistoryTest, FileKeepsTheNewestEntriesAndLoadsAtMostTheCount) {
     CommandHistory loaded;
     loaded.load(file, 3);
     EXPECT_THAT(loaded.entries(), ElementsAre("cmd 40", "cmd 41", "cmd 42"));
-    loaded.load(folder.path() / "missing.lst", 100);
+    EXPECT_EQ(loaded.load(folder.path() / "missing.lst", 100), "");
     EXPECT_TRUE(loaded.entries().empty());
+}
+
+TEST(CommandHistoryTest, AFifoIsRefusedByNameAndALongLineCutWithoutHoldingIt) {
+    system::TemporaryFolder folder{"qelvar-history-"};
+    const auto fifo = folder.path() / "fifo.lst";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    CommandHistory history;
+    EXPECT_EQ(history.load(fifo, 100), fifo.string() + ": not a regular file");
+    EXPECT_TRUE(history.entries().empty());
+
+    const auto file = folder.path() / "long.lst";
+    std::ofstream(file) << std::string(kMaxHistoryFileBytes - 10, 'c') << "\nnext\n";
+    EXPECT_EQ(history.load(file, 100), "");
+    EXPECT_THAT(history.entries(), ElementsAre(std::string(kMaxScriptLine, 'c'), "next"));
+
+    std::filesystem::resize_file(file, kMaxHistoryFileBytes + 1);
+    EXPECT_EQ(history.load(file, 100), file.string() + ": larger than 1 MB");
 }
 
 TEST(CommandHistoryTest, UnwritableFileGivesTheSystemsErrorNumber) {

@@ -94,12 +94,15 @@ protected:
             return countAnswer_;
         };
         h.chooseScope = [] { g.calls.push_back("scope dialog"); };
+        h.programRunning = [this] { return program_; };
+        h.stopProgram = [] { g.calls.push_back("stop program"); };
         return h;
     }
 
     CoreFunctions core_ = recordingCore();
     std::int32_t state_ = kTargetStopped;
     bool source_ = false;
+    bool program_ = false;  // a macro program runs
     std::optional<std::uint32_t> goAnswer_ = 0x2000;
     std::optional<std::int32_t> countAnswer_ = 5;
 };
@@ -111,6 +114,7 @@ TEST_F(DebugCommandsTest, EnableRulesFollowRunStateEditingAndCapabilities) {
         int editMode;
         std::int32_t resetWhileRunning;
         bool run, stop, reset;
+        bool program = false;
     };
     const Case cases[] = {
         {"stopped", kTargetStopped, 1, 0, true, false, true},
@@ -118,10 +122,12 @@ TEST_F(DebugCommandsTest, EnableRulesFollowRunStateEditingAndCapabilities) {
         {"running, reset allowed", kTargetRunning, 1, 1, false, true, true},
         {"editing while stopped", kTargetStopped, 0, 1, false, false, false},
         {"editing while running", kTargetRunning, 0, 1, false, false, false},
+        {"a macro program runs", kTargetStopped, 1, 0, true, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         state_ = c.state;
+        program_ = c.program;
         g.editMode = c.editMode;
         g.resetWhileRunning = c.resetWhileRunning;
         DebugCommands debug(core_, hooks());
@@ -188,6 +194,18 @@ TEST_F(DebugCommandsTest, StopRenewsTheRunStateAtOnce) {
     DebugCommands debug(core_, hooks());
     debug.stop();
     EXPECT_EQ(g.calls, (std::vector<std::string>{"update", "wait", "stop", "unwait", "forced query"}));
+}
+
+// A macro program's loop stops with Stop, the target with it when it runs.
+TEST_F(DebugCommandsTest, StopAsksARunningProgramToStop) {
+    program_ = true;
+    DebugCommands debug(core_, hooks());
+    debug.stop();
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"stop program"}));
+    g.calls.clear();
+    state_ = kTargetRunning;
+    debug.stop();
+    EXPECT_EQ(g.calls, (std::vector<std::string>{"stop program", "update", "wait", "stop", "unwait", "forced query"}));
 }
 
 TEST_F(DebugCommandsTest, FailuresShowTheCoreError) {

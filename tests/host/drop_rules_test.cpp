@@ -5,6 +5,7 @@
 #include "platform/system/temporary_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 
@@ -25,8 +26,8 @@ protected:
     std::string binary(const std::string& name) {
         const auto path = folder_.path() / name;
         std::ofstream out(path, std::ios::binary);
-        // The 0 byte lies past the first 1000-byte chunk.
-        out << std::string(1500, 'a');
+        // The 0 byte lies past the first read.
+        out << std::string(5000, 'a');
         out.put('\0');
         return path.string();
     }
@@ -76,6 +77,12 @@ TEST_F(DropRules, EachKindOfFileGetsItsAction) {
              return (folder_.path() / "dir.elf").string();
          }(), false, {}},
         {"missing file", (folder_.path() / "gone.c").string(), true, {}},
+        // Reading it would wait for a writer.
+        {"FIFO", [&] {
+             const auto fifo = folder_.path() / "pipe.dump";
+             ::mkfifo(fifo.c_str(), 0600);
+             return fifo.string();
+         }(), true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_output.h"
 #include "host/srcwin/scri_functions.h"
+#include "platform/module/missing_entry_point.h"
 
 #include <fstream>
 
@@ -20,6 +21,11 @@ std::string trimmed(std::string text) {
 }
 
 }  // namespace
+
+void FakeScriptCommands::bind() {
+    if (record_->missingInterpreter) module::reportMissingEntryPoint("CMD_parse");
+    ++record_->binds;
+}
 
 int FakeScriptCommands::runCommand(const char* line) {
     const std::string text = line;

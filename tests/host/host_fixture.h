@@ -33,10 +33,12 @@ public:
         std::vector<std::string> dataLines;
         std::map<std::string, std::int64_t> variables;
         int binds = 0;
+        // Binding fails as with a library that lacks the interpreter.
+        bool missingInterpreter = false;
     };
     explicit FakeScriptCommands(std::shared_ptr<Record> record) : record_(std::move(record)) {}
 
-    void bind() override { ++record_->binds; }
+    void bind() override;
     int runCommand(const char* line) override;
     int evaluate(const char* condition, std::uint32_t* value) override;
     int assign(const char* statement) override;

@@ -133,6 +133,17 @@ TEST_F(ModuleLoading, NoProductNameRunsAsTheDefault) {
     EXPECT_EQ(vqbApp().ProfilePath(), settings_ / "vq_dove.ini");
 }
 
+// The product name names the settings file in the user's settings folder: a
+// name that is no plain file name would put it elsewhere.
+TEST_F(ModuleLoading, AProductNameThatIsNoPlainFileNameRunsAsTheDefault) {
+    for (const char* name : {"", "../escape", "/tmp/elsewhere", "sub/name", ".", ".."}) {
+        const auto file = writeProgramFile("product.def", std::string("[GENERAL]\nProductName=") + name + "\n");
+        EXPECT_EQ(productName(file), "vq_dove") << name;
+    }
+    const auto plain = writeProgramFile("product.def", "[GENERAL]\nProductName= my board \n");
+    EXPECT_EQ(productName(plain), "my board");
+}
+
 TEST_F(ModuleLoading, SelectionIsAskedUnlessRememberedAndPresentWithoutCtrl) {
     writeDefinition(QEL_HOST_STUB_CORE_FULL, QEL_HOST_STUB_GUI_FULL, QEL_HOST_STUB_GUI_FULL);
     writeProgramFile("second.def", "");

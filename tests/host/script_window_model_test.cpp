@@ -6,8 +6,10 @@
 #include "tests/host/host_fixture.h"
 
 #include <gmock/gmock.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace qel::host::test {
@@ -133,6 +135,24 @@ TEST_F(ScriptWindowModelTest, LongListingLinesAreCutAndTabsExpanded) {
     EXPECT_EQ(model_->listing().lines()[1], "        cmd");
 }
 
+// A FIFO named as a script or as the history file would hold the window up
+// until someone wrote to it; each is refused with its name and the reason.
+TEST_F(ScriptWindowModelTest, AFifoAsScriptOrHistoryIsRefusedByName) {
+    const auto fifo = folder_.path() / "fifo.scr";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(model_->open(fifo.string()), 0);
+    EXPECT_EQ(currentError(), 2407u);
+    EXPECT_FALSE(model_->listingMode());
+
+    AfxWriteProfileString("Other", "DefaultSavePath", folder_.path().c_str(), nullptr);
+    AfxWriteProfileString("ScriptWindow", "HistoryFile", "fifo.scr", nullptr);
+    model_->loadHistory();
+    EXPECT_EQ(currentError(), 601u);
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_THAT(boxes.back().text, ::testing::HasSubstr(fifo.string() + ": not a regular file"));
+}
+
 TEST_F(ScriptWindowModelTest, RecordFileReplaysTheHistory) {
     const auto record = folder_.path() / "rec";
     ASSERT_EQ(model_->recordOn(ScriptWindowModel::withExtension(record.string(), ".scr")), 1);
@@ -158,6 +178,52 @@ TEST_F(ScriptWindowModelTest, ViewSaveAppendsTheOutput) {
     EXPECT_EQ(currentError(), 2006u);
     model_->clearOutput();
     EXPECT_THAT(model_->console().lines(), ElementsAre(">"));
+}
+
+// Each file the window writes as the user works, on a full disk and in a
+// folder removed after it was chosen: the error names the file and the
+// reason, the window stops writing there, and what the file held stays.
+TEST_F(ScriptWindowModelTest, FilesThatCannotBeWrittenAreNamedWithTheReason) {
+    const auto gone = folder_.path() / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::remove(gone);
+    struct Case {
+        const char* what;
+        std::function<int(const std::string&)> write;
+        std::string path;
+        std::uint32_t error;
+        const char* reason;
+    };
+    const auto viewSave = [&](const std::string& path) { return model_->viewSave(path); };
+    const auto record = [&](const std::string& path) {
+        if (model_->recordOn(path) != 1) return 0;
+        model_->enter("a");
+        return model_->recording() ? 1 : 0;
+    };
+    const auto log = [&](const std::string& path) {
+        if (model_->console().logOpen(path) != 1) return 0;
+        model_->console().append("logged\n");
+        return model_->console().logCount() == 1 ? 1 : 0;
+    };
+    const Case cases[] = {
+        {"view save, full disk", viewSave, "/dev/full", 210, "No space left on device"},
+        {"view save, removed folder", viewSave, (gone / "x.viw").string(), 2006, "No such file or directory"},
+        {"record, full disk", record, "/dev/full", 210, "No space left on device"},
+        {"log, full disk", log, "/dev/full", 210, "No space left on device"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
+        model_->console().append("one\n");
+        EXPECT_EQ(c.write(c.path), 0);
+        EXPECT_EQ(currentError(), c.error);
+        const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_THAT(boxes.back().text, ::testing::HasSubstr(c.path + ": " + c.reason));
+    }
+    EXPECT_FALSE(model_->recording());
+    EXPECT_EQ(model_->console().logCount(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(gone));
 }
 
 TEST_F(ScriptWindowModelTest, CommandStatesFollowBusyScriptsLogsAndRecording) {

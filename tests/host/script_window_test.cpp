@@ -9,6 +9,8 @@
 #include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_pause_dlg.h"
+#include "host/srcwin/stop_dlg.h"
+#include "host/frame/errors/err_functions.h"
 #include "tests/host/host_fixture.h"
 #include "tests/host/qt_application_fixture.h"
 
@@ -136,6 +138,23 @@ TEST_F(ScriptWindowQtTest, TypedCommandsErrorsAndHistoryBrowsing) {
     frame_->Model().console().setBusy(false);
 }
 
+// A target GUI library without the command interpreter: the typed line
+// gets the binder's message, and the window stays as it was.
+TEST_F(ScriptWindowQtTest, ALineWithoutTheInterpreterGetsOnlyTheBindersMessage) {
+    record_->missingInterpreter = true;
+    const std::size_t linesBefore = frame_->Model().console().lines().size();
+    type("go");
+    EXPECT_THAT(messages(), ElementsAre("Can not get the address of the function CMD_parse."));
+    EXPECT_TRUE(record_->commands.empty());
+    EXPECT_FALSE(frame_->Model().console().busy());
+    EXPECT_EQ(frame_->Model().console().lines().size(), linesBefore);
+    EXPECT_EQ(frame_->findChild<CStopDlg*>(), nullptr);
+
+    record_->missingInterpreter = false;
+    type("go");
+    EXPECT_THAT(record_->commands, ElementsAre("go"));
+}
+
 TEST_F(ScriptWindowQtTest, ListingMarkStopsTheRunAndTheWindowIsDrawn) {
     writeFile("scene.scr", "cmd 1\ncmd 2\ncmd 3\ncmd 4\n");
     type("before");
@@ -227,6 +246,35 @@ TEST_F(ScriptWindowQtTest, StopDialogEndsAnEndlessLoopAfterItsStep) {
     // The press came before the first step: that step was the last.
     EXPECT_LE(record_->commands.size(), 1u);
     EXPECT_TRUE(frame_->CommandEdit()->isVisible());
+}
+
+TEST_F(ScriptWindowQtTest, ALineAnotherLibraryRunsShowsItsOwnStopDialogAndEmptiesTheCommandField) {
+    CommandEditCtrl* edit = frame_->CommandEdit();
+    QTest::keyClicks(edit, "half typed");
+    frame_->OutputView()->setFocus();
+    bool busy = false;
+    bool stopShown = false;
+    const int result = frame_->Model().console().runForeign("db 0", [&](std::string& line) {
+        busy = frame_->Model().console().busy();
+        for (CStopDlg* stop : frame_->findChildren<CStopDlg*>()) stopShown = stopShown || stop->isVisible();
+        saveScreenshot(*frame_, "script-window-foreign-line.png");
+        EXPECT_EQ(line, "db 0");
+        ERR_SetErrMsg(2601);
+        return 0;
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(stopShown);
+    EXPECT_FALSE(frame_->Model().console().busy());
+    EXPECT_TRUE(frame_->findChildren<CStopDlg*>().isEmpty());
+    EXPECT_EQ(frame_->StopDialog(), nullptr);
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(frame_->focusWidget(), edit);
+    const auto& lines = frame_->Model().console().lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], ">db 0");
+    EXPECT_EQ(lines[lines.size() - 2].rfind("ERROR 2601: ", 0), 0u) << lines[lines.size() - 2];
+    EXPECT_EQ(lines.back(), ">");
 }
 
 TEST_F(ScriptWindowQtTest, DataLinesAreTypedOverTheLastRowAndEscapeLeavesTheDialog) {

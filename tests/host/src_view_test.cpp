@@ -7,11 +7,14 @@
 #include "tests/host/qt_application_fixture.h"
 #include "tests/host/srcwin/fake_core_fixture.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QMdiArea>
 #include <QTest>
 
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
 namespace {
 
@@ -57,6 +60,18 @@ protected:
         view.GetRectColumn(CSrcView::kColText, row, &cell);
         const QImage image = view.viewport()->grab().toImage();
         return image.pixelColor(cell.right() - 2, cell.top() + 1);
+    }
+
+    // A source view in a source window of the area, shown.
+    std::pair<CSrcWnd*, CSrcView*> openInFrame(QMdiArea& area) {
+        auto* frame = new CSrcWnd;
+        area.addSubWindow(frame);
+        auto* view = new CSrcView;
+        view->UseCore(core_);
+        frame->SetView(view);
+        area.resize(700, 300);
+        area.show();
+        return {frame, view};
     }
 
     qel::host::CoreFunctions core_ = qel::test::fakeCoreFunctions();
@@ -128,13 +143,7 @@ TEST_F(SrcViewTest, ADerivedViewPaintsWithItsOwnColours) {
 
 TEST_F(SrcViewTest, TheFrameTitleNamesTheFileShownExceptInDisassemblyMode) {
     QMdiArea area;
-    auto* frame = new CSrcWnd;
-    area.addSubWindow(frame);
-    auto* view = new CSrcView;
-    view->UseCore(core_);
-    frame->SetView(view);
-    area.resize(700, 300);
-    area.show();
+    const auto [frame, view] = openInFrame(area);
     ASSERT_EQ(view->ChgViewSource("scene.c", 1), 1);
     EXPECT_EQ(frame->windowTitle(), "Source Window [scene.c]");
     AfxWriteProfileInt("OTHER", "HIDEPATH", 0, nullptr);
@@ -145,6 +154,32 @@ TEST_F(SrcViewTest, TheFrameTitleNamesTheFileShownExceptInDisassemblyMode) {
     EXPECT_EQ(frame->windowTitle(), "Source Window");
     CPrgWnd program;
     EXPECT_EQ(program.windowTitle(), "Program Window");
+}
+
+// A window that stays when its file goes (the program window) draws again
+// after a load instead of keeping its picture of the file.
+TEST_F(SrcViewTest, ALoadRedrawsAWindowThatKeepsItsFileGone) {
+    QMdiArea area;
+    const auto [frame, view] = openInFrame(area);
+    frame->m_bCloseOnMissingFile = 0;
+    ASSERT_EQ(view->ChgViewSource("scene.c", 1), 1);
+    QApplication::processEvents();
+
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    view->viewport()->installEventFilter(&counter);
+    std::filesystem::remove(fakeCore().fullPath);
+    view->OnUpdate(nullptr, 1010, nullptr);
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(view->Model().file().GetFileMaxLine(), 0);
+    view->viewport()->removeEventFilter(&counter);
 }
 
 }  // namespace

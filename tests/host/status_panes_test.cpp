@@ -77,5 +77,18 @@ TEST(StatusPanes, NullTextsCollapseTheConnectionAndBreakPanes) {
     expectPane(panes, kConnectionPane, {true, ""});
 }
 
+TEST(StatusPanes, TheTimePaneStaysCollapsedUntilARunWasTimed) {
+    StatusPanes panes([] { return 0; });
+    panes.SetStatusCommType("LAN:127.0.0.1");
+    panes.SetStatusMeasure(nullptr);
+    panes.SetStatusRunState(0);
+    // The link and the state, with nothing between them that reads like a port.
+    expectPane(panes, kConnectionPane, {false, "LAN:127.0.0.1"});
+    expectPane(panes, kMeasurePane, {true, ""});
+    expectPane(panes, kRunStatePane, {false, " MCU : STOP "});
+    panes.SetStatusMeasure("1500");
+    expectPane(panes, kMeasurePane, {false, "1500"});
+}
+
 }  // namespace
 }  // namespace qel::host::test

@@ -3,6 +3,7 @@
 #include "host/frame/toolbar/toolbar_layout.h"
 #include "host/frame/views/core_view.h"
 #include "host/frame/views/vqb_core_wnd.h"
+#include "host/frame/app/frame_count.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/views/dropped_files.h"
 #include "platform/window/window_registry.h"
@@ -230,6 +231,29 @@ TEST_F(ChildFrameTest, SecondWindowOfAKindGetsSavedSizeAtDefaultPosition) {
     second->move(60, 70);
     ASSERT_EQ(second->OnCreate(), 0);
     EXPECT_EQ(second->geometry(), QRect(60, 70, 300, 200));
+}
+
+// The same kind name in a class of its own, as the program window is a
+// source window.
+class DerivedDumpFrame : public DumpFrame {
+public:
+    using DumpFrame::DumpFrame;
+};
+
+TEST_F(ChildFrameTest, FramesOfAKindAreCountedByTheirExactClass) {
+    DumpFrame* first = open();
+    EXPECT_EQ(CountFramesOfKind(*first), 1);
+    DumpFrame* second = open();
+    EXPECT_EQ(CountFramesOfKind(*first), 2);
+    auto* derived = new DerivedDumpFrame(dumpMenu_);
+    area_->addSubWindow(derived);
+    derived->SetView(new CCoreView);
+    ASSERT_EQ(derived->OnCreate(), 0);
+    EXPECT_EQ(CountFramesOfKind(*derived), 1);
+    EXPECT_EQ(CountFramesOfKind(*second), 2);
+    // A closed window's view has left the document.
+    delete first;
+    EXPECT_EQ(CountFramesOfKind(*second), 1);
 }
 
 TEST_F(ChildFrameTest, ClosedMinimisedResumesMinimisedThenRestoresItsRectangle) {

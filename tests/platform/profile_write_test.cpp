@@ -1,6 +1,8 @@
 // Writing and deleting: what the file holds afterwards, byte for byte.
 #include "platform/settings/private_profile.h"
+#include "platform/settings/ini_document.h"
 #include "platform/settings/profile_buffers.h"
+#include "platform/settings/settings_file_limit.h"
 #include "profile_test_support.h"
 
 #include <sys/stat.h>
@@ -108,6 +110,24 @@ TEST_F(ProfileFolder, AFolderInPlaceOfTheFileIsNeitherReadNorReplaced) {
     EXPECT_EQ(profile.getString("A", "k", "d"), "d");
     EXPECT_FALSE(profile.putString("A", "k", "1"));
     EXPECT_TRUE(std::filesystem::is_directory(file()));
+}
+
+// A FIFO would hold every read up until someone wrote to it; a file beyond
+// any settings file's size would be read into memory whole.
+TEST_F(ProfileFolder, AFifoOrAnOversizeFileIsNeitherReadNorReplaced) {
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    PrivateProfile fifo(file());
+    EXPECT_EQ(fifo.getString("A", "k", "d"), "d");
+    EXPECT_FALSE(fifo.snapshot());
+    EXPECT_FALSE(fifo.putString("A", "k", "1"));
+    std::filesystem::remove(file());
+
+    putText("[A]\nk=v\n");
+    std::filesystem::resize_file(file(), kMaxSettingsFileBytes + 1);
+    PrivateProfile large(file());
+    EXPECT_EQ(large.getString("A", "k", "d"), "d");
+    EXPECT_FALSE(large.putString("A", "k", "1"));
+    EXPECT_EQ(std::filesystem::file_size(file()), kMaxSettingsFileBytes + 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace qel::test {
@@ -20,6 +21,26 @@ inline std::string hexText(int value) {
 }
 
 inline std::string builtLibrary(const char* name) { return std::string(QELVAR_LIB_DIR "/") + name; }
+
+#ifdef QELVAR_SOURCE_DIR
+// The settings `scripts/run --desktop` writes from
+// examples/desktop_settings.ini.in: the programs' folder, and the port as
+// qelvarsim's first line gives it in brackets ("... (A585)"). Empty when
+// the template cannot be read.
+inline std::string desktopRunSettings(const std::string& binFolder, const std::string& simulatorLine) {
+    std::ifstream in(QELVAR_SOURCE_DIR "/examples/desktop_settings.ini.in");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto open = simulatorLine.find('(');
+    const std::string port = simulatorLine.substr(open + 1, simulatorLine.find(')') - open - 1);
+    const auto replaceAll = [&text](const std::string& from, const std::string& to) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+    };
+    replaceAll("@BIN@", binFolder);
+    replaceAll("@LANPORT@", port);
+    return text;
+}
+#endif
 
 // The product's "dulo.mcu" in the folder: its memory map and eight
 // breakpoints.

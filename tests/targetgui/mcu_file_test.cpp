@@ -3,6 +3,8 @@
 #include "targetgui/settings/link_tables.h"
 #include "targetgui/startup/mcu_file.h"
 
+#include <sys/stat.h>
+
 namespace qel::targetgui::test {
 namespace {
 
@@ -34,6 +36,11 @@ TEST_F(McuFileTest, ALongLineIsReadAsTwoAndALineWithoutDigitsIsZero) {
 
 TEST_F(McuFileTest, AFileThatCannotBeOpenedGivesNothing) {
     EXPECT_FALSE(readMcuWords((folder_.path() / "missing.mcu").string()));
+    // A FIFO would hold the reader up until someone wrote to it.
+    const auto fifo = folder_.path() / "fifo.mcu";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(readMcuWords(fifo.string()));
+    EXPECT_EQ(mcuBreakpointCount(fifo.string()), 4);
     EXPECT_EQ(mcuBreakpointCount((folder_.path() / "missing.mcu").string()), 4);
 }
 

@@ -14,23 +14,24 @@ struct Refused {
     std::int32_t number;
 };
 
-// Reads one line with its end removed; false at the end of the stream. A
-// line longer than the limit is marked too long and skipped to its end.
-bool readLine(std::istream& in, std::string& line, bool& tooLong) {
+// Reads one line with its "\n" removed, whole up to a size no panel file
+// comes near (the rest of a longer line is passed over); false at the end
+// of the stream.
+bool readRawLine(std::istream& in, std::string& line) {
+    constexpr std::size_t kMaxKeptLine = 16u << 20;
     line.clear();
-    tooLong = false;
     if (!in.good() || in.peek() == std::char_traits<char>::eof()) return false;
     char c = 0;
-    while (in.get(c)) {
-        if (c == '\n') break;
-        if (line.size() < kMaxPanelLine + 1)
-            line.push_back(c);
-        else
-            tooLong = true;
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > kMaxPanelLine) tooLong = true;
+    while (in.get(c) && c != '\n')
+        if (line.size() < kMaxKeptLine) line.push_back(c);
     return true;
+}
+
+// The line as the items read it: without a carriage return before its end.
+std::string_view content(const std::string& raw) {
+    std::string_view line = raw;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
 }
 
 bool inCanvas(std::int64_t value) { return value >= 0 && value <= kCanvasSize; }
@@ -233,17 +234,22 @@ void readOutput(LineReader& r, GuiOutputItem& item) {
 template <class Item, class ReadOne>
 PanelReadResult<Item> readAll(std::istream& in, std::int32_t formatError, ReadOne readOne) {
     PanelReadResult<Item> result;
-    std::string line;
-    bool tooLong = false;
+    std::string raw;
     std::size_t number = 0;
-    while (readLine(in, line, tooLong)) {
+    while (readRawLine(in, raw)) {
+        if (result.error) {
+            result.unread.push_back(std::move(raw));
+            continue;
+        }
         ++number;
         Item item;
-        const Error error = tooLong ? Error(formatError) : readOne(line, item);
+        const std::string_view line = content(raw);
+        const Error error = line.size() > kMaxPanelLine ? Error(formatError) : readOne(line, item);
         if (error) {
             result.error = error;
             result.errorLine = number;
-            return result;
+            result.unread.push_back(std::move(raw));
+            continue;
         }
         result.items.push_back(std::move(item));
     }

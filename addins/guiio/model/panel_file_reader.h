@@ -2,7 +2,7 @@
 // old layout without a header) and ".gof" lines of the output panel
 // ("GOF01", or "GOF" for the old layout). Expressions are evaluated as they
 // are read. Reading stops at the first line refused; the items read before
-// it are kept.
+// it are kept, and the lines from it on are given as they were.
 #pragma once
 
 #include "addins/guiio/model/panel_evaluator.h"
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <istream>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qel::guiio {
@@ -34,6 +35,9 @@ struct PanelReadResult {
     // evaluator's) and the line's number from 1.
     std::optional<std::int32_t> error;
     std::size_t errorLine = 0;
+    // The refused line and every line after it, each as it stood in the
+    // file (its line end removed), so that a rewrite can keep them.
+    std::vector<std::string> unread;
     bool complete() const { return !error; }
 };
 

@@ -48,6 +48,14 @@ std::string interruptPart(const GuiInputButton& b) { return ' ' + counted(b.vect
 
 std::string namePart(const std::string& name) { return name.empty() ? std::string("0 ") : "1 " + counted(name) + ' '; }
 
+// A reader takes a carriage return before the line's end for part of that
+// end: a line whose last text ends in one gets a closing blank, which the
+// reader skips after the text.
+std::string ended(std::string line) {
+    if (!line.empty() && line.back() == '\r') line += ' ';
+    return line;
+}
+
 }  // namespace
 
 std::string PanelFileWriter::buttonLine(const GuiInputItem& item) {
@@ -61,12 +69,12 @@ std::string PanelFileWriter::buttonLine(const GuiInputItem& item) {
     case kInputText: line += textPart(item.text); break;
     default: break;
     }
-    return line;
+    return ended(std::move(line));
 }
 
 std::string PanelFileWriter::outputLine(const GuiOutputItem& item) {
     std::string line = rectFields("GOF01", item.rect, item.kind);
-    if (item.kind == kOutputText) return line + textPart(item.text);
+    if (item.kind == kOutputText) return ended(line + textPart(item.text));
     const GuiIndicator& ind = item.indicator;
     if (!ind.set) return line + "0 ";
     line += "1 " + counted(ind.addressText) + ' ' + std::to_string(ind.mode == kModeData ? 1 : 0) + ' ';
@@ -78,7 +86,7 @@ std::string PanelFileWriter::outputLine(const GuiOutputItem& item) {
         line += hex(ind.colour1) + ' ' + hex(ind.colour2) + ' ';
     else
         line += namePart(ind.name1) + namePart(ind.name2);
-    return line;
+    return ended(std::move(line));
 }
 
 std::string PanelFileWriter::buttons(const std::vector<GuiInputItem>& newestFirst) {

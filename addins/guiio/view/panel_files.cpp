@@ -5,6 +5,7 @@
 #include "host/frame/views/vqb_core_wnd.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/atomic_file_write.h"
+#include "platform/ui/ui_services.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -64,17 +65,32 @@ std::vector<PanelProfileNames> closingNames(const FrameNames& names) {
     return all;
 }
 
-void keepBackup(const std::filesystem::path& file) {
+bool keepBackup(const std::filesystem::path& file) {
     std::error_code error;
-    std::filesystem::copy_file(file, std::filesystem::path(file.string() + ".bak"),
-                               std::filesystem::copy_options::overwrite_existing, error);
+    return std::filesystem::copy_file(file, std::filesystem::path(file.string() + ".bak"),
+                                      std::filesystem::copy_options::skip_existing, error) &&
+           !error;
 }
 
-bool writePanelFile(const std::filesystem::path& file, const std::string& text) {
+void nameUnreadLines(const std::string& file, std::size_t firstLine, std::size_t count, bool copied) {
+    std::string text = "Line " + std::to_string(firstLine);
+    if (count > 1) text += " and the " + std::to_string(count - 1) + " after it";
+    text += " of " + file + " could not be read.\nThey stay in the file as they are";
+    if (copied) text += "; a copy of the file as it was is kept in " + file + ".bak";
+    text += ".";
+    ui::uiServices().messageBox(text, "GUI Panel", ui::Buttons::Ok, ui::Icon::Warning);
+}
+
+std::string withLines(std::string text, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) text.append(line).append("\n");
+    return text;
+}
+
+int writePanelFile(const std::filesystem::path& file, const std::string& text) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool written = system::writeFileAtomically(file, text);
+    const int error = system::replaceFileContents(file, text);
     QApplication::restoreOverrideCursor();
-    return written;
+    return error;
 }
 
 CVqbCoreWnd* frameOf(QWidget* view) {

@@ -14,6 +14,7 @@
 #include "addins/guiio/view/panel_text_control.h"
 #include "addins/guiio/window/panel_menus.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/errors/file_error.h"
 #include "host/frame/views/core_scroll_view.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/vqb_core_wnd.h"
@@ -29,6 +30,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <type_traits>
 #include <map>
 #include <optional>
@@ -61,11 +63,18 @@ struct FrameNames {
 };
 FrameNames namesOf(CVqbCoreWnd* frame);
 std::vector<PanelProfileNames> closingNames(const FrameNames& names);
-// Copies a file that did not read to its end to "<name>.bak", so the
-// save at close cannot lose what it held.
-void keepBackup(const std::filesystem::path& file);
-// Writes the text; false (nothing changed on disk) on any failure.
-bool writePanelFile(const std::filesystem::path& file, const std::string& text);
+// Copies a file that did not read to its end to "<name>.bak", unless a
+// copy is there already: a later bad file never replaces an earlier one.
+// True when the copy was made now.
+bool keepBackup(const std::filesystem::path& file);
+// Tells the user once that lines from `firstLine` on (count of them) were
+// not read and stay in the file.
+void nameUnreadLines(const std::string& file, std::size_t firstLine, std::size_t count, bool copied);
+// The text with the lines added, each ended by a newline.
+std::string withLines(std::string text, const std::vector<std::string>& lines);
+// Writes the text; the system's error number (nothing changed on disk) on
+// any failure, else 0.
+int writePanelFile(const std::filesystem::path& file, const std::string& text);
 CVqbCoreWnd* frameOf(QWidget* view);
 // Asks every window to update its command states.
 void announceCommandStates();
@@ -112,17 +121,18 @@ public:
         if (!in) return false;
         deleteAll();
         currentPath_ = path;
-        if (!readPanel(in)) currentPath_.clear();
+        if (!readPanel(in, path)) currentPath_.clear();
         modesChanged();
         return true;
     }
-    // Writes the panel; on failure error 10600 with the path, the old file
-    // intact and the current path cleared.
+    // Writes the panel; on failure error 10600 with the path and the
+    // system's reason, the old file intact and the current path cleared.
     bool SaveFile(const std::string& path) {
         currentPath_ = path;
-        if (panel_files::writePanelFile(path, panelText())) return true;
+        const int error = panel_files::writePanelFile(path, panelText(path));
+        if (error == 0) return true;
         currentPath_.clear();
-        showPanelError(panel_error::kCannotOpen, path);
+        showPanelError(panel_error::kCannotOpen, host::fileErrorText(path, error));
         return false;
     }
 
@@ -140,7 +150,7 @@ public:
         const auto automatic = panel_files::automaticFile(names_, automaticFileName());
         std::ifstream in(automatic, std::ios::binary);
         if (in) {
-            if (!readPanel(in)) panel_files::keepBackup(automatic);
+            readPanel(in, automatic.string(), [&automatic] { return panel_files::keepBackup(automatic); });
             modesChanged();
         }
         placeControls();
@@ -166,7 +176,8 @@ protected:
         closed_ = true;
         for (const PanelProfileNames& names : panel_files::closingNames(closingNames_)) {
             panel_files::writeProfileText(names.section, names.key + pathKeySuffix(), QString::fromStdString(currentPath_));
-            panel_files::writePanelFile(panel_files::automaticFile(names, automaticFileName()), panelText());
+            const auto automatic = panel_files::automaticFile(names, automaticFileName());
+            panel_files::writePanelFile(automatic, panelText(automatic.string()));
         }
         deleteAll();
     }
@@ -616,7 +627,10 @@ private:
         verticalScrollBar()->setValue(to.y);
     }
 
-    bool readPanel(std::istream& in) {
+    // Reads the file's items into the panel; the lines it could not read
+    // are kept for the next write of that file and named once, after
+    // `keepCopy` (when given) made a copy of the file aside.
+    bool readPanel(std::istream& in, const std::string& file, const std::function<bool()>& keepCopy = {}) {
         CoreEvaluator evaluator;
         PanelFileReader reader(evaluator);
         auto result = readItems(reader, in);
@@ -625,14 +639,26 @@ private:
             if (Item* added = addItem(std::move(item))) itemRead(*added);
         }
         if (result.error) showPanelError(*result.error);
+        if (result.unread.empty()) {
+            unread_.erase(file);
+        } else {
+            const bool copied = keepCopy && keepCopy();
+            panel_files::nameUnreadLines(file, result.errorLine, result.unread.size(), copied);
+            unread_[file] = std::move(result.unread);
+        }
         viewport()->update();
         return result.complete();
     }
-    std::string panelText() const {
+    // The panel as the file at `file` is written: its items, then the lines
+    // of that file the panel could not read.
+    std::string panelText(const std::string& file) const {
+        std::string text;
         if constexpr (std::is_same_v<Item, GuiInputItem>)
-            return PanelFileWriter::buttons(model_.items());
+            text = PanelFileWriter::buttons(model_.items());
         else
-            return PanelFileWriter::outputs(model_.items());
+            text = PanelFileWriter::outputs(model_.items());
+        const auto unread = unread_.find(file);
+        return unread == unread_.end() ? text : panel_files::withLines(std::move(text), unread->second);
     }
     static PanelReadResult<Item> readItems(PanelFileReader& reader, std::istream& in) {
         if constexpr (std::is_same_v<Item, GuiInputItem>)
@@ -682,6 +708,8 @@ protected:
     PanelModel<Item> model_;
     std::map<int, QPointer<QWidget>> controls_;
     std::string currentPath_;
+    // Per file, the lines its last reading stopped at and did not reach.
+    std::map<std::string, std::vector<std::string>> unread_;
     CVqbCoreWnd* frame_ = nullptr;
 
 private:

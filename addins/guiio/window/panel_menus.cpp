@@ -1,5 +1,7 @@
 #include "addins/guiio/window/panel_menus.h"
 
+#include "host/frame/views/window_menus.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
@@ -108,6 +110,15 @@ std::string_view commandLabel(std::uint32_t id) {
     const std::size_t cut = prompt.find('\n');
     return cut == std::string_view::npos ? prompt : prompt.substr(cut + 1);
 }
+
+namespace {
+
+// The panels' option menus for the host's Shortcut Key page, taken back as
+// the library is unloaded.
+const host::WindowMenuRegistration inputMenu{kInputMenuId, [] { return panelMenu(PanelKind::Input); }};
+const host::WindowMenuRegistration outputMenu{kOutputMenuId, [] { return panelMenu(PanelKind::Output); }};
+
+}  // namespace
 
 QMenu* panelMenu(PanelKind kind) {
     KindMenu& entry = kindMenu(kind);

@@ -34,6 +34,10 @@ class StopPoll {
 public:
     virtual ~StopPoll() = default;
     virtual bool stopPressed() = 0;
+    // A run of a program begins and ends: the host offers a way to stop it
+    // meanwhile, also where no script window is open.
+    virtual void runStarted() {}
+    virtual void runEnded() {}
 };
 
 // The host's error state and run state.

@@ -70,9 +70,31 @@ int MacroEngineLibrary::handOffToWindow(MacroMachine& engine) {
     return 0;
 }
 
+namespace {
+
+// Releases a program's engine however its load or run ends, unless a
+// custom window took it.
+class EngineLease {
+public:
+    EngineLease(MacroEngineLibrary& library, MacroMachine* engine) : library_(library), engine_(engine) {}
+    EngineLease(const EngineLease&) = delete;
+    EngineLease& operator=(const EngineLease&) = delete;
+    ~EngineLease() {
+        if (engine_) library_.release(engine_);
+    }
+    void handedOff() { engine_ = nullptr; }
+
+private:
+    MacroEngineLibrary& library_;
+    MacroMachine* engine_;
+};
+
+}  // namespace
+
 int MacroEngineLibrary::loadMacroCommand(const char* path, int argc, char** argv) {
     MacroMachine* engine = createEngine();
     if (!engine) return 0;
+    EngineLease lease(*this, engine);
     const std::string file = path ? path : "";
     const int count = std::max(argc, 0);
     std::vector<std::string> slots;
@@ -81,11 +103,12 @@ int MacroEngineLibrary::loadMacroCommand(const char* path, int argc, char** argv
     engine->setParameters(count, std::move(slots));
     if (!engine->LoadModule(file)) {
         echoOn();
-        release(engine);
         return 0;
     }
     engine->Run(1);
     if (engine->IsWindowMode() && engine->IsLive()) {
+        // The hand-off releases the engine itself when no window takes it.
+        lease.handedOff();
         if (!handOffToWindow(*engine)) return 0;
         IncrementRunCount();
         return 1;
@@ -93,7 +116,6 @@ int MacroEngineLibrary::loadMacroCommand(const char* path, int argc, char** argv
     echoOn();
     const bool cancelled = engine->state().Cancelled;
     const bool succeeded = engine->state().ResultWord != 0;
-    release(engine);
     if (cancelled) {
         setError(kErrorCancelled);
         return 0;
@@ -106,18 +128,15 @@ int MacroEngineLibrary::loadMacroCommand(const char* path, int argc, char** argv
 void MacroEngineLibrary::loadMacroFile(const char* path) {
     MacroMachine* engine = createEngine();
     if (!engine) return;
+    EngineLease lease(*this, engine);
     const std::string file = path ? path : "";
     engine->setParameters(1, {file});
-    if (!engine->LoadModule(file)) {
-        release(engine);
-        return;
-    }
+    if (!engine->LoadModule(file)) return;
     engine->Run(1);
     if (engine->IsWindowMode() && engine->IsLive()) {
+        lease.handedOff();
         handOffToWindow(*engine);
-        return;
     }
-    release(engine);
 }
 
 int MacroEngineLibrary::deliverMessage(MacroMachine* engine, std::uint32_t code) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <exception>
 
 namespace qel::macro {
 namespace {
@@ -205,9 +206,33 @@ void MacroMachine::Step() {
 int MacroMachine::Run(int mode) {
     struct Depth {
         int& depth;
-        explicit Depth(int& d) : depth(d) { ++depth; }
-        ~Depth() { --depth; }
-    } depth(runDepth_);
+        StopPoll* stop;
+        Depth(int& d, StopPoll* poll) : depth(d), stop(poll) {
+            ++depth;
+            if (stop) stop->runStarted();
+        }
+        ~Depth() {
+            --depth;
+            if (stop) stop->runEnded();
+        }
+    } depth(runDepth_, ports_.stop);
+    try {
+        return runSteps(mode);
+    } catch (const std::exception& failure) {
+        // Runs happen inside the host's window messages: whatever fails in a
+        // service or a port ends the program as a stop does, never the host.
+        RequestStop();
+        state_.StopRequested = false;
+        try {
+            ReportMessage("The macro program was stopped: %s\n", failure.what());
+            echoOn();
+        } catch (const std::exception&) {
+        }
+        return 1;
+    }
+}
+
+int MacroMachine::runSteps(int mode) {
     state_.StopRequested = false;
     state_.Live = true;
     state_.RerunOnDelivery = mode;

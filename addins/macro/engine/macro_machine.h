@@ -104,6 +104,8 @@ public:
     void EndProgram();
     void ResetMachine();
     void Step();
+    // Steps until the program ends, stops or waits; an exception of a
+    // service or port stops it and never leaves.
     int Run(int mode);
     // The stop button, when it is time to look at it.
     void pollStop();
@@ -162,6 +164,7 @@ public:
     void* AttachedView = nullptr;
 
 private:
+    int runSteps(int mode);
     void execute(std::uint32_t instructionAddress, std::uint8_t first);
     void echoOn();
     bool readSections(class ModuleReader& reader, const struct MacroModuleHeader& header);

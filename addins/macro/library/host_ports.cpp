@@ -4,6 +4,7 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/scri_functions.h"
+#include "host/srcwin/scri_program_functions.h"
 #include "host/srcwin/script_console.h"
 #include "platform/module/proc_binder.h"
 #include "platform/system/tick_count.h"
@@ -53,7 +54,13 @@ std::optional<std::string> ScriptWindowPort::gets() {
     return std::string(line);
 }
 
-bool ScriptStopPoll::stopPressed() { return SCRI_CheckStop() == 1 && SCRI_CheckStopButton() == 1; }
+bool ScriptStopPoll::stopPressed() {
+    // The check pumps the pending messages, a Stop command among them.
+    if (SCRI_CheckStop() == 1 && SCRI_CheckStopButton() == 1) return true;
+    return SCRI_CheckProgramStop() == 1;
+}
+void ScriptStopPoll::runStarted() { SCRI_ProgramStarted(); }
+void ScriptStopPoll::runEnded() { SCRI_ProgramEnded(); }
 
 void FrameHostPort::setError(std::int32_t number) { ERR_SetErrMsg(number); }
 void FrameHostPort::setError(std::int32_t number, std::uint32_t value) { ERR_SetErrMsg(int(number), value); }
@@ -153,24 +160,13 @@ int GuiCommandPort::runLine(const std::string& line, const std::vector<std::stri
     using ParseRestricted = int (*)(char*, const char*, const char*);
     auto parse = reinterpret_cast<ParseRestricted>(
         module::findEntryPoint(vqbApp().GetVqbGuiDllInstance(), "CMD_ParseRestricted"));
-    ERR_SetErrFunc();
-    const bool wasBusy = console->busy();
-    console->setBusy(true);
-    SCRI_Printf("%s\n", line.c_str());
-    std::string buffer = line;
     const std::string roots = joinLines(fileRoots);
     const std::string commands = joinLines(settings_.systemCommands);
-    int result = 0;
-    if (parse) {
-        result = parse(buffer.data(), roots.c_str(), commands.c_str());
-    } else {
+    return console->runForeign(line, [&](std::string& buffer) {
+        if (parse) return parse(buffer.data(), roots.c_str(), commands.c_str());
         ERR_SetErrMsg(2610);
-    }
-    console->setBusy(wasBusy);
-    if (result == 0) ERR_DispErrMsg();
-    SCRI_Printf(">");
-    ERR_ClearErrFunc();
-    return result;
+        return 0;
+    });
 }
 
 std::optional<std::string> GuiErrorTextPort::text(std::uint32_t number, bool english) {

@@ -16,9 +16,13 @@ public:
     std::optional<std::string> gets() override;
 };
 
+// The script window's stop button, or the host's Stop command where no
+// script window takes part (a custom window's handler, a resumed program).
 class ScriptStopPoll : public StopPoll {
 public:
     bool stopPressed() override;
+    void runStarted() override;
+    void runEnded() override;
 };
 
 class FrameHostPort : public HostPort {

@@ -70,7 +70,6 @@ bool MacroLibrary::ensureBound() {
         core_ = CoreFunctions{};
         return false;
     }
-    readSettings();
     connectPorts();
     window::installWindowServices();
     usable_ = true;
@@ -78,6 +77,9 @@ bool MacroLibrary::ensureBound() {
 }
 
 bool MacroLibrary::bindEngine(MacroMachine& engine) {
+    // Each program sees the section as it is when it starts: an edit takes
+    // effect without a restart.
+    readSettings();
     EngineFunctions& f = engine.functions();
     const ModuleHandle core = vqbApp().GetVqbDllInstance();
     if (!core) return true;

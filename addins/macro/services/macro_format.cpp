@@ -12,7 +12,8 @@ namespace {
 constexpr std::size_t kMaxStringArgument = 1024;
 
 // Keeps the first kMaxFormatOutput characters and counts them all; padding
-// is counted without being built, so a huge width costs nothing.
+// and a precision's zeros are counted without being built, so a huge width
+// or precision costs nothing.
 class Output {
 public:
     void append(std::string_view text) {
@@ -53,8 +54,15 @@ private:
     std::uint32_t argument() { return m_.ServiceArgument(next_++); }
     bool more() const { return at_ < f_.size(); }
     char peek() const { return f_[at_]; }
+    // A converted value: sign or base prefix, the precision's zeros, the
+    // digits or text.
+    struct Field {
+        std::string prefix;
+        std::uint64_t zeros = 0;
+        std::string body;
+    };
     void number(char letter);
-    void pad(std::string_view text, bool zeroAllowed, std::size_t signLength);
+    void pad(const Field& field, bool zeroAllowed);
 
     MacroMachine& m_;
     std::string_view f_;
@@ -114,8 +122,7 @@ void Conversion::run() {
             return;
         case 'c': {
             ++at_;
-            const char c = static_cast<char>(argument() & 0xFF);
-            pad(std::string_view(&c, 1), false, 0);
+            pad({{}, 0, std::string(1, static_cast<char>(argument() & 0xFF))}, false);
             return;
         }
         case 's': {
@@ -123,7 +130,7 @@ void Conversion::run() {
             const std::uint32_t address = argument();
             const std::size_t limit = precision_ ? std::size_t(std::min<std::uint64_t>(*precision_, kMaxStringArgument))
                                                  : kMaxStringArgument;
-            pad(m_.readText(address, limit), false, 0);
+            pad({{}, 0, m_.readText(address, limit)}, false);
             return;
         }
         default:
@@ -137,46 +144,36 @@ void Conversion::number(char letter) {
     const bool isSigned = letter == 'd' || letter == 'i';
     const bool negative = isSigned && static_cast<std::int32_t>(raw) < 0;
     const std::uint32_t magnitude = negative ? 0u - raw : raw;
-    std::string text;
-    std::size_t lead = 0;
+    Field field;
     if (!(precision_ && *precision_ == 0 && raw == 0)) {
         const unsigned base = letter == 'o' ? 8 : (letter == 'x' || letter == 'X') ? 16 : 10;
-        const std::string digits = digitsOf(magnitude, base, letter == 'X');
-        std::string prefix;
+        field.body = digitsOf(magnitude, base, letter == 'X');
         if (isSigned || letter == 'u') {
-            if (negative) prefix = "-";
-            else if (plus_) prefix = "+";
-            else if (space_) prefix = " ";
+            if (negative) field.prefix = "-";
+            else if (plus_) field.prefix = "+";
+            else if (space_) field.prefix = " ";
         } else if (alternate_ && raw != 0) {
-            prefix = letter == 'o' ? "0" : (letter == 'x' ? "0x" : "0X");
+            field.prefix = letter == 'o' ? "0" : (letter == 'x' ? "0x" : "0X");
         }
-        std::size_t length = prefix.size() + digits.size();
-        std::string zeros;
-        if (precision_ && length < *precision_) zeros.assign(std::size_t(*precision_ - length), '0');
-        text = prefix + zeros + digits;
-        lead = prefix.size();
+        // The precision's zeros are counted, never built: a precision may
+        // ask for four thousand million of them.
+        const std::size_t length = field.prefix.size() + field.body.size();
+        if (precision_ && length < *precision_) field.zeros = *precision_ - length;
     }
     const bool zeroAllowed = zero_ && !precision_ && !plus_ && !space_ && !alternate_ && !negative;
-    pad(text, zeroAllowed, lead);
+    pad(field, zeroAllowed);
 }
 
-void Conversion::pad(std::string_view text, bool zeroAllowed, std::size_t signLength) {
-    if (text.size() >= width_) {
-        out_.append(text);
-        return;
-    }
-    const std::uint64_t missing = width_ - text.size();
-    if (left_) {
-        out_.append(text);
-        out_.fill(missing, ' ');
-    } else if (zeroAllowed) {
-        out_.append(text.substr(0, signLength));
-        out_.fill(missing, '0');
-        out_.append(text.substr(signLength));
-    } else {
-        out_.fill(missing, ' ');
-        out_.append(text);
-    }
+void Conversion::pad(const Field& field, bool zeroAllowed) {
+    const std::uint64_t length = field.prefix.size() + field.zeros + field.body.size();
+    const std::uint64_t missing = length < width_ ? width_ - length : 0;
+    const bool zeros = zeroAllowed && !left_;
+    if (!left_ && !zeros) out_.fill(missing, ' ');
+    out_.append(field.prefix);
+    if (zeros) out_.fill(missing, '0');
+    out_.fill(field.zeros, '0');
+    out_.append(field.body);
+    if (left_) out_.fill(missing, ' ');
 }
 
 }  // namespace

@@ -66,6 +66,11 @@ bool CustomViewModel::hasProgram() { return engineAlive(); }
 
 bool CustomViewModel::handlerBusy() { return engine_ && library_.alive(engine_) && engine_->runDepth() > 0; }
 
+void CustomViewModel::stopProgram() {
+    if (engineAlive()) engine_->RequestStop();
+}
+
+
 void CustomViewModel::detach() {
     openScope();
     if (engineAlive()) deliver(kMsgDestroy, {}, false);
@@ -92,6 +97,8 @@ void CustomViewModel::deliver(std::uint32_t code, std::initializer_list<std::opt
     if (scope) openScope();
     library_.deliverMessage(engine_, code);
     if (scope) closeScope();
+    // A stopped program is released below; the window remembers the stop.
+    if (engine_ && library_.alive(engine_) && engine_->state().Cancelled) stopped_ = true;
     engineAlive();
 }
 

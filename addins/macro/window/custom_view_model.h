@@ -90,6 +90,11 @@ public:
     bool hasProgram();
     // A handler of the program runs (a close must wait).
     bool handlerBusy();
+    // Stops the running handler's program at its next step; the window
+    // keeps a program that is no longer resumed at the next start.
+    void stopProgram();
+    // The program was stopped (by the person or a fault), not ended.
+    bool programStopped() const { return stopped_; }
     // Delivers the destroy message (code 3) and releases the engine.
     void detach();
     // The window goes while a handler of the program runs (the program is
@@ -193,6 +198,7 @@ private:
     WindowPort* port_;
     host::PromptPort& prompt_;
     MacroMachine* engine_ = nullptr;
+    bool stopped_ = false;
     bool inCreate_ = false;
 
     std::array<std::uint32_t, kColourCount> colours_ = kDefaultColours;

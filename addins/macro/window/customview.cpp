@@ -65,6 +65,9 @@ MacroMachine* customview::resumeProgram() {
     engine->Run(1);
     // Only a program that waits for its window gets one.
     if (!engines.alive(engine) || !engine->IsWindowMode() || !engine->IsLive()) {
+        // A program stopped while it started is not run at the next start.
+        if (engines.alive(engine) && engine->state().Cancelled)
+            qel::settings::PrivateProfile(profile).deleteKey(kResumeSection, ResumeKey().toStdString());
         if (engines.alive(engine)) engines.release(engine);
         return nullptr;
     }
@@ -107,12 +110,19 @@ void customview::OnDestroy() {
         model_->orphan();
         return;
     }
-    if (vqbApp().IsInitial() != 1 && model_->hasProgram()) {
-        macroLibrary().engines().SetRunCount(0);
-        const auto& profile = vqbApp().ProfilePath();
-        if (!profile.empty())
-            qel::settings::PrivateProfile(profile).putString(kResumeSection, ResumeKey().toStdString(),
-                                                             model_->engine()->ModulePath());
+    const bool program = model_->hasProgram();
+    if (vqbApp().IsInitial() != 1 && program) macroLibrary().engines().SetRunCount(0);
+    const auto& profile = vqbApp().ProfilePath();
+    if (vqbApp().IsInitial() != 1 && !profile.empty()) {
+        qel::settings::PrivateProfile settings(profile);
+        const std::string key = ResumeKey().toStdString();
+        if (program) {
+            settings.putString(kResumeSection, key, model_->engine()->ModulePath());
+        } else if (model_->programStopped()) {
+            // Not run again at the next start: it may be the loop that had
+            // to be stopped.
+            settings.deleteKey(kResumeSection, key);
+        }
     }
     model_->detach();
     model_->orphan();

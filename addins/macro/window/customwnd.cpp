@@ -35,10 +35,16 @@ void customwnd::destroyWindow() {
 void customwnd::closeEvent(QCloseEvent* event) {
     customview* view = customView();
     if (view && view->Model() && view->Model()->handlerBusy()) {
+        // The window stays while its handler runs. A second request while
+        // the handler still runs stops its program, so a handler that never
+        // returns cannot hold the desktop.
         QApplication::beep();
+        if (closeRefused_) view->Model()->stopProgram();
+        closeRefused_ = true;
         event->ignore();
         return;
     }
+    closeRefused_ = false;
     destroyWindow();
     CVqbCoreWnd::closeEvent(event);
 }

@@ -25,4 +25,7 @@ private:
     // The window is going: its placement, its program's entry, the count of
     // macro commands.
     void destroyWindow();
+
+    // A close was refused while a handler ran and the handler still runs.
+    bool closeRefused_ = false;
 };

@@ -64,7 +64,6 @@ bool KernelViewModel::OnUpdate(long hint) {
             AfterSnapshot();
             return true;
         case 1010:
-            forgetLabels();
             info_.ReadConfiguration();
             if (info_.GetVersion() != 0) {
                 for (int m = 0; m < kViewModes; ++m) Item(m).SetTopRow(0);

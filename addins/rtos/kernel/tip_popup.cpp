@@ -1,5 +1,6 @@
 #include "addins/rtos/kernel/tip_popup.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -29,7 +30,30 @@ protected:
     }
 };
 
-TipPopup::~TipPopup() { hide(); }
+// The view's leave event hides the tip: no move over the view follows it
+// to do so.
+class TipPopup::LeaveWatch final : public QObject {
+public:
+    LeaveWatch(QWidget* view, TipPopup& tip) : QObject(view), tip_(tip) { view->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Leave) tip_.hide();
+        return false;
+    }
+
+private:
+    TipPopup& tip_;
+};
+
+TipPopup::TipPopup(QWidget* view) : view_(view) {
+    if (view_) leaveWatch_ = new LeaveWatch(view_, *this);
+}
+
+TipPopup::~TipPopup() {
+    if (leaveWatch_) delete leaveWatch_.data();
+    hide();
+}
 
 bool TipPopup::show(int x, std::int32_t y, const std::vector<std::string>& lines, std::uint32_t colour) {
     if (!popup_) popup_ = new TipPopupWidget(view_);

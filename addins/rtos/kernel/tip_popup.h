@@ -1,5 +1,6 @@
 // The task tip's popup: a bordered window below the pointer that lists the
-// lines in the view's font on the tip colour, shown without taking focus.
+// lines in the view's font on the tip colour, shown without taking focus,
+// and gone as soon as the pointer leaves the view.
 #pragma once
 
 #include "addins/rtos/kernel/task_tip.h"
@@ -14,7 +15,7 @@ class TipPopupWidget;
 
 class TipPopup final : public TipWindow {
 public:
-    explicit TipPopup(QWidget* view) : view_(view) {}
+    explicit TipPopup(QWidget* view);
     ~TipPopup() override;
     void setFont(const QFont& font) { font_ = font; }
     bool show(int x, std::int32_t y, const std::vector<std::string>& lines, std::uint32_t colour) override;
@@ -23,7 +24,10 @@ public:
     QWidget* widget() const;
 
 private:
+    class LeaveWatch;
+
     QWidget* view_;
+    QPointer<LeaveWatch> leaveWatch_;
     QFont font_;
     QPointer<TipPopupWidget> popup_;
 };

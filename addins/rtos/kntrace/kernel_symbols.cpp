@@ -1,5 +1,7 @@
 #include "addins/rtos/kntrace/kernel_symbols.h"
 
+#include <algorithm>
+
 namespace qel::rtos {
 
 bool symbolValue(const RtosCoreFunctions& core, const char* name, std::uint32_t& value) {
@@ -34,6 +36,8 @@ int KernelSymbols::GetKernelTaskEntry(std::uint32_t id, std::uint32_t& entry) co
     return 1;
 }
 
+std::uint32_t kernelTaskCount(std::uint32_t numTsk) { return std::min(numTsk, kMaxTaskIds); }
+
 int ReadKernelSymbols(const RtosCoreFunctions& core, KernelSymbols& s) {
     s = KernelSymbols{};
     std::uint32_t numTsk = 0;
@@ -41,9 +45,7 @@ int ReadKernelSymbols(const RtosCoreFunctions& core, KernelSymbols& s) {
         !symbolValue(core, "__TCB_stat", s.tcbStat) || !symbolValue(core, "__NUM_TSK", numTsk) ||
         !symbolValue(core, "__INT_VECTOR", s.intVector) || !symbolValue(core, "__D_TCB_ENT", s.dTcbEnt))
         return 0;
-    // The task count is a byte in the kernel's tables; the rest of the
-    // library reads it the same way, which also bounds the entry table.
-    s.numTsk = numTsk & 0xFF;
+    s.numTsk = kernelTaskCount(numTsk);
     if (!symbolValue(core, "FAR_MSG_MODEL", s.farMsgModel)) s.farMsgModel = 0;
     for (std::uint32_t n = 0; n < kTableVectorCount; ++n)
         if (!readWord(core, s.intVector + 4 * n, s.handlers[n])) return 0;

@@ -22,7 +22,7 @@ struct KernelSymbols {
     std::uint32_t runTsk = 0;      // __RUNtsk: the running task's byte
     std::uint32_t sysTrc = 0;      // __SYS_TRC: the service-call trace word
     std::uint32_t tcbStat = 0;     // __TCB_stat: one status byte per task
-    std::uint32_t numTsk = 0;      // __NUM_TSK, its low 8 bits
+    std::uint32_t numTsk = 0;      // kernelTaskCount of __NUM_TSK
     std::uint32_t intVector = 0;   // __INT_VECTOR
     std::uint32_t dTcbEnt = 0;     // __D_TCB_ENT: task entry addresses
     std::uint32_t farMsgModel = 0;  // FAR_MSG_MODEL, 0 when missing
@@ -38,6 +38,12 @@ struct KernelSymbols {
     // 1 with the entry address of a task id 1..__NUM_TSK.
     int GetKernelTaskEntry(std::uint32_t id, std::uint32_t& entry) const;
 };
+
+// The tasks the trace follows for a __NUM_TSK value: at most the 255 task
+// ids the entry table holds. The status event is programmed and the status
+// writes are analysed over this one count, so the trace keeps no status
+// write that the analysis could not place.
+std::uint32_t kernelTaskCount(std::uint32_t numTsk);
 
 // 1 with every symbol and table read; 0 when a required symbol is missing
 // or a read fails (the snapshot is then not to be used).

@@ -18,7 +18,7 @@ struct KernelEvent {
     const char* firstSymbol;  // null: the fixed vector area
     const char* lastSymbol;   // null: 0 or the fixed area's end
     std::uint32_t lastOffset; // added to the last symbol
-    bool lastFromCount;       // __TCB_stat + __NUM_TSK - 1
+    bool lastFromCount;       // __TCB_stat + the task count - 1
     std::array<std::uint32_t, 8> values;
 };
 
@@ -56,7 +56,7 @@ bool eventAddresses(const RtosCoreFunctions& core, const KernelEvent& e, std::ui
     if (e.lastFromCount) {
         std::uint32_t count = 0;
         if (!symbolValue(core, "__NUM_TSK", count)) return false;
-        last += count - 1;
+        last += kernelTaskCount(count) - 1;
     } else {
         last += e.lastOffset;
     }

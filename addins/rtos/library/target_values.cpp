@@ -1,6 +1,8 @@
 #include "addins/rtos/library/target_values.h"
 
 #include "addins/rtos/library/rtos_library.h"
+#include "host/frame/app/document_listeners.h"
+#include "host/frame/app/vqb_doc.h"
 
 #include <unordered_map>
 
@@ -43,13 +45,27 @@ std::uint32_t targetValue(const std::uint8_t* bytes, int size) {
 
 namespace {
 
+constexpr long kProgramLoaded = 1010;
+
 // Value to the first label of that value; the views would otherwise walk
-// every label for every cell of every paint.
-struct LabelCache {
+// every label for every cell of every paint. It listens to the document
+// itself, so a load empties it once, before any window redraws.
+struct LabelCache final : CVqbDocView {
     bool filled = false;
     std::unordered_map<std::uint32_t, std::string> first;
 
+    // The library can be unloaded before the document goes.
+    ~LabelCache() override { host::removeDocumentListener(this); }
+
+    void OnUpdate(CVqbDocView*, long hint, void*) override {
+        if (hint == kProgramLoaded) forget();
+    }
+    void forget() {
+        filled = false;
+        first.clear();
+    }
     void fill() {
+        host::addDocumentListener(this);
         first.clear();
         filled = true;
         const RtosLibrary& library = rtosLibrary();
@@ -84,9 +100,6 @@ int FindLabelByValue(std::uint32_t value, std::string& name) {
     return 1;
 }
 
-void forgetLabels() {
-    labelCache().filled = false;
-    labelCache().first.clear();
-}
+void forgetLabels() { labelCache().forget(); }
 
 }  // namespace qel::rtos

@@ -26,9 +26,8 @@ int BytesToValues(const std::uint8_t* bytes, int count, int size, std::uint32_t*
 std::uint32_t targetValue(const std::uint8_t* bytes, int size);
 
 // The first global label (in the core's enumeration order) whose value is
-// `value`. The labels are read once per loaded program: the cache is
-// dropped by forgetLabels(), which every view of the library calls when a
-// program is loaded (1010).
+// `value`. The labels are read once per loaded program: the cache hears the
+// document's load hint (1010) before the views do and is dropped then.
 std::optional<std::string> FindLabelByValue(std::uint32_t value);
 // The same as FindLabelByValue with the out parameter of the core's style:
 // 1 with the name, 0 when no label has the value.

@@ -14,8 +14,23 @@
 #include "addins/rtos/tasktrace/cos_analyze_wnd.h"
 #include "addins/rtos/tasktrace/cos_trace_view.h"
 #include "addins/rtos/tasktrace/cos_trace_wnd.h"
+#include "host/frame/views/window_menus.h"
 
 namespace qel::rtos {
+namespace {
+
+// The kinds' option menus for the host's Shortcut Key page, taken back as
+// the library is unloaded.
+const host::WindowMenuRegistration menus[] = {
+    {kindInfo(RtosWindowKind::KernelState).optionMenuId, &CKnWnd::OptionMenu},
+    {kindInfo(RtosWindowKind::TaskPause).optionMenuId, &CKnTskPauseWnd::OptionMenu},
+    {kindInfo(RtosWindowKind::KernelTrace).optionMenuId, &CKNTraceWnd::OptionMenu},
+    {kindInfo(RtosWindowKind::KernelAnalysis).optionMenuId, &CKNAnalyzeWnd::OptionMenu},
+    {kindInfo(RtosWindowKind::TaskTrace).optionMenuId, &COSTraceWnd::OptionMenu},
+    {kindInfo(RtosWindowKind::TaskAnalysis).optionMenuId, &COSAnalyzeWnd::OptionMenu},
+};
+
+}  // namespace
 
 RtosWindowClasses windowClasses(RtosWindowKind kind) {
     switch (kind) {

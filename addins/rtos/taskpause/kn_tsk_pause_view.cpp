@@ -170,7 +170,6 @@ void CKnTskPauseView::OnUpdate(CVqbDocView*, long hint, void*) {
     if (!kernel || !frame) return;
     switch (hint) {
         case 1010:
-            forgetLabels();
             selected_ = 1;
             state_.ClearAll();
             kernel->CheckSupport();

@@ -37,7 +37,6 @@ bool targetRuns() {
 COSTraceView::COSTraceView(QWidget* parent) : CCoreView(parent), model_(taskTrace()) {
     setObjectName(QStringLiteral("COSTraceView"));
     tip_ = std::make_unique<TipPopup>(viewport());
-    viewport()->installEventFilter(this);
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -126,7 +125,6 @@ void COSTraceView::OnUpdate(CVqbDocView*, long hint, void*) {
             model_.ReadAfterStop(this);
             break;
         case 1010:
-            forgetLabels();
             LoadRtosInfo([this] { model_.Trace().errors.current(); });
             model_.Trace().SetTaskTraceConditions();
             model_.Reset(this);
@@ -275,8 +273,6 @@ void COSTraceView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 bool COSTraceView::eventFilter(QObject* watched, QEvent* event) {
-    // The tip goes when the mouse leaves the chart.
-    if (watched == viewport() && event->type() == QEvent::Leave) tip_->hide();
     if (event->type() == QEvent::Close && qobject_cast<CVqbCoreWnd*>(watched)) SaveOnClose();
     return CCoreView::eventFilter(watched, event);
 }

@@ -19,10 +19,33 @@ constexpr std::uint32_t kCharTextLength = 80;
 
 bool printable(std::uint32_t c) { return c >= 0x20 && c <= 0x7E; }
 
-// A character in quotes; a 0 byte ends the text where it would stand.
+// A blank and the character in quotes. A byte that is no printable ASCII
+// character is written as an escape, as gdb writes it ('\n', '\000',
+// '\310'), so that a 0 byte does not end the line's text and a byte above
+// 7Fh is no broken character in the window.
 std::string quotedChar(std::uint32_t c) {
-    if ((c & 0xFF) == 0) return " '";
-    return std::string(" '") + static_cast<char>(c & 0xFF) + "'";
+    const auto byte = static_cast<unsigned char>(c & 0xFF);
+    std::string text = " '";
+    switch (byte) {
+        case '\\': text += "\\\\"; break;
+        case '\'': text += "\\'"; break;
+        case '\a': text += "\\a"; break;
+        case '\b': text += "\\b"; break;
+        case '\t': text += "\\t"; break;
+        case '\n': text += "\\n"; break;
+        case '\v': text += "\\v"; break;
+        case '\f': text += "\\f"; break;
+        case '\r': text += "\\r"; break;
+        default:
+            if (printable(byte)) {
+                text += static_cast<char>(byte);
+            } else {
+                const char octal[] = {'\\', char('0' + (byte >> 6)), char('0' + ((byte >> 3) & 7)),
+                                      char('0' + (byte & 7)), '\0'};
+                text += octal;
+            }
+    }
+    return text + "'";
 }
 
 std::string integer(std::uint32_t value, std::uint32_t bytes, bool isSigned) {
@@ -119,8 +142,7 @@ std::string scalarScriptText(const ANSWER_tag& r, Base base) {
     if (kind == K::kChar || isInteger(kind)) {
         if (base == Base::Hex) return hex(v);
         if (base == Base::Bin) return binaryDigits(bytes * 8, v) + "B";
-        if (kind == K::kChar)
-            return hex(v) + " '" + (printable(v) ? std::string(1, static_cast<char>(v)) + "'" : "");
+        if (kind == K::kChar) return hex(v) + quotedChar(v);
         return hex(v) + " (" + integer(v, bytes, isSignedType(t)) + ")";
     }
     return sharedScalarText(t, r, base);
@@ -137,7 +159,7 @@ std::string pointeeText(FormatContext& c, ANSWER_tag& record, Base base) {
         const auto value = c.reader.read(at, 1, s);
         if (!value) return "";
         const std::uint32_t u = *value & 0xFF;
-        const std::string ch = u == 0 ? " '" : std::string(" '") + static_cast<char>(u) + "')";
+        const std::string ch = quotedChar(u) + ")";
         if (base == Base::Hex) return "(" + hex(*value) + ch;
         if (base == Base::Bin) return "(" + binaryDigits(8, *value) + "B" + ch;
         return "(" + (s ? std::to_string(static_cast<std::int32_t>(*value)) : std::to_string(u)) + ch;

@@ -66,7 +66,7 @@ void readSubscripts(SectionCursor& entry, std::vector<Dimension>& dimensions, st
     const std::uint16_t length = entry.u16();
     const std::uint64_t start = entry.offset();
     entry.skip(length);
-    SectionCursor c(entry.bytes().first(static_cast<std::size_t>(start + length)), entry.order());
+    SectionCursor c(entry.at(0, start + length), entry.order());
     c.seek(start);
     for (;;) {
         const std::uint8_t format = c.u8();

@@ -35,7 +35,7 @@ Step baseRegister(std::uint32_t r, std::uint32_t offset) {
 // translated on their own.
 Step readBaseRegister(SectionCursor& c) {
     const std::uint32_t r = c.u32();
-    if (c.left() >= 6 && c.bytes()[c.offset()] == dw1::op::const_ && c.bytes()[c.offset() + 5] == dw1::op::add) {
+    if (c.left() >= 6 && c.at(c.offset(), 6)[0] == dw1::op::const_ && c.at(c.offset(), 6)[5] == dw1::op::add) {
         c.skip(1);
         const std::uint32_t offset = c.u32();
         c.skip(1);

@@ -42,7 +42,7 @@ bool readModifiedType(SectionCursor& c, std::uint32_t code, std::uint32_t& id, b
     // from a wrapped length.
     if (length < baseSize) throwDwarf1AttributeError(start);
     c.skip(length);
-    SectionCursor block(c.bytes().first(static_cast<std::size_t>(start + length)), c.order());
+    SectionCursor block(c.at(0, start + length), c.order());
     block.seek(start);
 
     struct Modifier {

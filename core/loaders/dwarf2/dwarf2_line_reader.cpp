@@ -153,6 +153,20 @@ std::string storedName(std::string_view name, std::uint64_t offset) {
     return stored;
 }
 
+// A file's name with the include directory it names in front, so that the
+// name is whole or relative to the compilation folder, as the compiler saw
+// it; a name that is whole already, a directory index out of the list or a
+// joined name too long for the tables leaves the name as it is.
+std::string joinedName(const std::vector<std::string_view>& directories, std::uint64_t index,
+                       std::string_view name) {
+    const bool whole = name.front() == '/' || name.front() == '\\' || (name.size() >= 2 && name[1] == ':');
+    if (whole || index == 0 || index >= directories.size()) return std::string(name);
+    std::string joined(directories[index]);
+    if (joined.back() != '/' && joined.back() != '\\') joined += '/';
+    joined.append(name);
+    return joined.size() > kMaxFileName ? std::string(name) : joined;
+}
+
 std::string lookUp(const std::map<std::uint32_t, std::string>& map, std::uint32_t key) {
     const auto it = map.find(key);
     return it == map.end() ? std::string{} : it->second;
@@ -162,10 +176,13 @@ std::string lookUp(const std::map<std::uint32_t, std::string>& map, std::uint32_
 bool readUnitLines(Dwarf2State& s, SectionCursor& section, const Dwarf2LineUnit& unit) {
     const LineHeader h = readHeader(section, unit.stmtList);
     // Everything after the fixed fields stays inside this unit's program.
-    SectionCursor c(section.bytes().first(static_cast<std::size_t>(h.end)), section.order());
+    SectionCursor c(section.at(0, h.end), section.order());
     c.seek(section.offset());
-    // Include directories: read and passed over, names are not joined.
-    while (!c.cstring().empty()) {}
+    // Include directories: a file names one by its index, 0 for the unit's
+    // compilation folder.
+    std::vector<std::string_view> directories{std::string_view{}};
+    for (std::string_view directory = c.cstring(); !directory.empty(); directory = c.cstring())
+        directories.push_back(directory);
     std::vector<std::string> files{std::string{}};
     const std::uint64_t namesAt = c.offset();
     std::string_view name = c.cstring();
@@ -175,9 +192,13 @@ bool readUnitLines(Dwarf2State& s, SectionCursor& section, const Dwarf2LineUnit&
         if (!LoadDebugInfo::AddSrcName(unit.unitId, files.back().c_str())) return false;
     }
     while (!name.empty()) {
-        files.push_back(storedName(name, namesAt));
-        if (!LoadDebugInfo::AddSrcName(unit.unitId, files.back().c_str())) return false;
-        c.uleb128(), c.uleb128(), c.uleb128();  // directory, time, length
+        const std::uint64_t directory = c.uleb128();
+        c.uleb128(), c.uleb128();  // time, length
+        // The line tables take the name as written, so that a name whole on
+        // this system ("/...") is told from one relative to the compilation
+        // folder; the database takes it normalised.
+        files.push_back(joinedName(directories, directory, name));
+        if (!LoadDebugInfo::AddSrcName(unit.unitId, storedName(files.back(), namesAt).c_str())) return false;
         name = c.cstring();
     }
     LineProgram(c, h, std::move(files), lookUp(s.compDirs, unit.stmtList)).run();

@@ -98,6 +98,8 @@ bool readUnit(Dwarf2State& s) {
     // type sharing compares.
     const std::uint64_t length = s.info.u32();
     s.unitEnd = static_cast<std::uint32_t>(std::min<std::uint64_t>(s.info.offset() + length, s.info.size()));
+    // The unit's bytes in one window rather than as its entries come to them.
+    s.info.at(s.unitOffset, s.unitEnd - s.unitOffset);
     s.info.u16();  // version
     const std::uint32_t abbrevOffset = s.info.u32();
     s.info.u8();   // address_size
@@ -115,7 +117,8 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
 
     Dwarf2State& s = dwarf2State();
     s.reset();
-    s.info = SectionCursor(sections.info, sections.order);
+    s.info = sections.fetchInfo ? SectionCursor(sections.info.size(), sections.order, sections.fetchInfo)
+                                : SectionCursor(sections.info, sections.order);
     s.abbrev = SectionCursor(sections.abbrev, sections.order);
     s.str = sections.str;
 
@@ -128,13 +131,13 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
     auto progress = services.openProgress(s.info.size(), "Loading C/C++ Information",
                                           "Loading the information for C/C++.");
     while (!s.info.atEnd()) {
+        // A unit's entries refer to no bytes of the units before it.
+        s.info.keepFrom(s.info.offset());
         try {
             if (!readUnit(s)) return false;
         } catch (const SectionOverrun& overrun) {
             throwAttributeError(overrun.offset);
         }
-        // A unit's entries refer to no bytes of the units before it.
-        if (sections.unitsDone) sections.unitsDone(s.info.offset());
         if (!progress->update(s.info.offset())) throw CLoadError(load_errors::kCancelled);
     }
     progress->update(s.info.size());

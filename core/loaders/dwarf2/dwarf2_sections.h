@@ -1,16 +1,16 @@
 // The sections the DWARF 2 readers work on, as the ELF reader found them,
 // with the file's byte order. Absent sections are empty.
 //
-// unitsDone, when set, is told after each unit how far into .debug_info the
-// units are read: nothing reads the bytes before that point again, so their
-// memory may go back while the load goes on.
+// fetchInfo, when set, gives .debug_info's bytes window by window as the
+// units are read, and `info` counts only for its size: the section need not
+// be in memory whole.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "core/loaders/elf/byte_order.h"
+#include "core/loaders/elf/section_cursor.h"
 
 namespace qel::core::loaders {
 
@@ -23,7 +23,7 @@ struct Dwarf2Sections {
     bool hasInfo = false;
     bool hasLine = false;
     ByteOrder order = ByteOrder::Little;
-    std::function<void(std::uint64_t)> unitsDone;
+    SectionCursor::Fetch fetchInfo;
 };
 
 }  // namespace qel::core::loaders

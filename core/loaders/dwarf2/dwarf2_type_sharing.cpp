@@ -256,12 +256,11 @@ bool Dwarf2TypeSharing::laidOutAlike(const Dwarf2State& s, std::uint32_t offset,
     if (d.abbreviations != abbreviations_ || d.ids.empty()) return false;
     const std::int64_t shift = std::int64_t{s.unitOffset} - d.unit;
     if (std::int64_t{d.ids.front()} + shift != offset) return false;
-    const auto section = s.info.bytes();
     std::size_t at = 0;
     for (const auto& [start, length] : d.pieces) {
         const std::int64_t here = start + shift;
-        if (here < s.unitOffset || here + length > s.unitEnd || here + length > std::int64_t(section.size()) ||
-            std::memcmp(section.data() + here, d.bytes.data() + at, length) != 0)
+        if (here < s.unitOffset || here + length > s.unitEnd || here + length > std::int64_t(s.info.size()) ||
+            std::memcmp(s.info.at(here, length).data(), d.bytes.data() + at, length) != 0)
             return false;
         at += length;
     }
@@ -361,7 +360,7 @@ std::uint32_t Dwarf2TypeSharing::define(Dwarf2State& s, const Dwarf2AbbrevTable&
     d.abbreviations = abbreviations_;
     d.pieces = shape.pieces;
     for (const auto& [start, length] : shape.pieces)
-        d.bytes.append(reinterpret_cast<const char*>(s.info.bytes().data()) + start, length);
+        d.bytes.append(reinterpret_cast<const char*>(s.info.at(start, length).data()), length);
     d.linkOffsets = shape.links;
     d.end = shape.end;
     d.name = std::string(shape.name);

@@ -38,16 +38,25 @@ ElfFileBytes::~ElfFileBytes() {
 
 void ElfFileBytes::read(std::uint64_t offset, std::uint64_t size) {
     if (offset >= size_) return;
-    std::size_t at = static_cast<std::size_t>(offset);
-    std::size_t left = static_cast<std::size_t>(size < size_ - offset ? size : size_ - offset);
-    while (left > 0) {
-        const ssize_t got = ::pread(fd_, data_ + at, left, static_cast<off_t>(at));
+    const auto at = static_cast<std::size_t>(offset);
+    readAt(at, data_ + at, static_cast<std::size_t>(size < size_ - offset ? size : size_ - offset));
+}
+
+void ElfFileBytes::readInto(std::uint64_t offset, std::span<std::uint8_t> out) const {
+    if (offset > size_ || out.size() > size_ - offset) throw CLoadError(load_errors::kWrongInformation);
+    readAt(static_cast<std::size_t>(offset), out.data(), out.size());
+}
+
+void ElfFileBytes::readAt(std::size_t offset, std::uint8_t* out, std::size_t size) const {
+    while (size > 0) {
+        const ssize_t got = ::pread(fd_, out, size, static_cast<off_t>(offset));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) throw CLoadError(load_errors::kCannotOpen);
         // The file ends before the size it had when opened.
         if (got == 0) throw CLoadError(load_errors::kWrongInformation);
-        at += static_cast<std::size_t>(got);
-        left -= static_cast<std::size_t>(got);
+        offset += static_cast<std::size_t>(got);
+        out += got;
+        size -= static_cast<std::size_t>(got);
     }
 }
 

@@ -27,12 +27,17 @@ public:
     // Reads the part of offset .. offset + size - 1 that lies inside the file;
     // CLoadError 1557 when the file has become shorter than that.
     void read(std::uint64_t offset, std::uint64_t size);
+    // Reads offset .. offset + out.size() - 1 into `out` instead, the same
+    // way; those bytes must lie inside the file.
+    void readInto(std::uint64_t offset, std::span<std::uint8_t> out) const;
     // Gives back the memory of the whole pages inside offset .. offset + size
     // - 1, which read as zero again until read anew: the reader is done with
     // a section, and the rest of the load need not hold it.
     void forget(std::uint64_t offset, std::uint64_t size);
 
 private:
+    void readAt(std::size_t offset, std::uint8_t* out, std::size_t size) const;
+
     int fd_ = -1;
     std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;

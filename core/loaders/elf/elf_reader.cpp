@@ -1,7 +1,5 @@
 #include "core/loaders/elf/elf_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -15,6 +13,7 @@
 #include "core/loaders/elf/elf_file.h"
 #include "core/loaders/elf/elf_file_bytes.h"
 #include "core/loaders/elf/elf_image_mode.h"
+#include "core/loaders/elf/elf_section_windows.h"
 #include "core/loaders/elf/elf_symbols.h"
 #include "core/loaders/load_error.h"
 
@@ -70,6 +69,9 @@ using ForgetBytes = NeedBytes;
 struct FileAccess {
     NeedBytes need;
     ForgetBytes forget;
+    // The file on disk, whose sections may also be read piece by piece;
+    // none when the bytes are the caller's.
+    const ElfFileBytes* file = nullptr;
     void section(const ElfSection* s) const { sectionRange(need, s); }
     void done(const ElfSection* s) const { sectionRange(forget, s); }
 
@@ -110,23 +112,19 @@ void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, const 
         for (const ElfSection* s : {found.abbrev, found.info, found.line, found.str}) access.section(s);
         return;
     }
-    for (const ElfSection* s : {found.abbrev, found.info, found.str}) access.section(s);
-    // The units' bytes go back as the units are read, so the entries are not
-    // held whole while the records they made pile up.
-    const std::uint64_t infoStart = found.info->offset;
-    const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-    std::uint64_t givenBack = infoStart;
-    dwarf.unitsDone = [&](std::uint64_t read) {
-        const std::uint64_t end = infoStart + read;
-        if (end <= givenBack) return;
-        access.forget(givenBack, end - givenBack);
-        // The page the last range ended in goes with the next one.
-        givenBack = std::max(infoStart, end / page * page);
-    };
+    for (const ElfSection* s : {found.abbrev, found.str}) access.section(s);
+    // The units are read one after the other into reused windows, so the
+    // entries are not held whole while the records they made pile up.
+    std::optional<ElfSectionWindows> windows;
+    if (access.file) {
+        windows.emplace(*access.file, found.info->offset, found.info->bytes.size());
+        dwarf.fetchInfo = [&windows](std::uint64_t from, std::uint64_t size) { return windows->fetch(from, size); };
+    }
     if (!Dwarf2_Load(dwarf, services)) throw CLoadError(load_errors::kReadFailed);
     // The line programs need only what the units left in the reader's state:
     // the entries' bytes go before the lines take their memory.
-    for (const ElfSection* s : {found.abbrev, found.info, found.str}) access.done(s);
+    windows.reset();
+    for (const ElfSection* s : {found.abbrev, found.str}) access.done(s);
     if (dwarf.hasLine) {
         access.section(found.line);
         if (!Dwarf2_LoadLine(dwarf, services)) throw CLoadError(load_errors::kReadFailed);
@@ -238,7 +236,7 @@ bool Elf_Load(const std::string& path, std::int32_t fileType, std::int32_t cross
     ElfFileBytes file(path);
     const FileAccess access{
         [&file](std::uint64_t offset, std::uint64_t size) { file.read(offset, size); },
-        [&file](std::uint64_t offset, std::uint64_t size) { file.forget(offset, size); }};
+        [&file](std::uint64_t offset, std::uint64_t size) { file.forget(offset, size); }, &file};
     return loadElf(file.bytes(), access, mode, fileType, services);
 }
 

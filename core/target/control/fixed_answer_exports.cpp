@@ -63,7 +63,7 @@ int IN2_Set_YB() { return 1; }
 int IN2_Set_MonitorArea() { return 1; }
 int IN2_Clear_rtt_cache() { return 1; }
 int IN2_Check_PB_Mem_Area() { return 1; }
-int IN1_Check_PB_Mem_Area() { return 1; }
+int IN1_Check_PB_Mem_Area(std::uint32_t) { return 1; }
 int IN1_Clear_rtt_cache() { return IN2_Clear_rtt_cache(); }
 int IN2_Change_break_mode() { return 1; }
 int IN2_Get_clock(std::int32_t*) { return 1; }

@@ -59,15 +59,19 @@ int IN1_Get_BP_Pass(std::uint32_t address, std::uint32_t* count) {
 
 std::int32_t IN1_Set_BP_MaxCount(std::int32_t limit) { return table().setLimit(limit); }
 
-int IN1_Set_YB() { return targetControl().serviceInfo(1009) == 1 ? 0 : 1; }
+int IN1_Set_YB(std::uint32_t) { return targetControl().serviceInfo(1009) == 1 ? 0 : 1; }
 
 namespace {
 int addressInterruptBreak() { return targetControl().serviceInfo(1033) == 1 ? 0 : 1; }
 }  // namespace
 
-int IN1_Set_ADIB() { return addressInterruptBreak(); }
-int IN1_Reset_ADIB() { return addressInterruptBreak(); }
-int IN1_Search_ADIB() { return addressInterruptBreak(); }
+int IN1_Set_ADIB(std::uint32_t) { return addressInterruptBreak(); }
+int IN1_Reset_ADIB(std::uint32_t) { return addressInterruptBreak(); }
+
+int IN1_Search_ADIB(std::uint32_t, std::uint32_t* kind) {
+    if (kind) *kind = 0;
+    return addressInterruptBreak();
+}
 int IN1_All_Disable_ADIBP() { return addressInterruptBreak(); }
 
 int IN1_Set_Hbreak() {
@@ -76,6 +80,6 @@ int IN1_Set_Hbreak() {
     return IN2_Set_Hbreak();
 }
 
-int IN1_Check_Hbreak() { return IN2_Check_Hbreak(); }
+int IN1_Check_Hbreak(std::uint32_t) { return IN2_Check_Hbreak(); }
 
 }

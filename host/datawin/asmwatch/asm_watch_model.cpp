@@ -197,6 +197,21 @@ void AsmWatchModel::DeleteAll() {
     rangesChanged();
 }
 
+namespace {
+
+// The entry a Set dialog was asked for, still the same entry after it: what
+// it watches, in which width and form.
+bool sameEntry(const AsmWatchRow& now, const AsmWatchRow& asked) {
+    const AsmWatchPoint& a = now.point;
+    const AsmWatchPoint& b = asked.point;
+    return a.entryKind == b.entryKind && a.bitForm == b.bitForm && a.sizeCode == b.sizeCode && a.radix == b.radix &&
+           a.expressionText == b.expressionText && a.bitNumberText == b.bitNumberText &&
+           a.bitSymbolText == b.bitSymbolText && a.bitNumber == b.bitNumber &&
+           now.value.unitWidth == asked.value.unitWidth;
+}
+
+}  // namespace
+
 void AsmWatchModel::SetEntryValue() {
     if (!cursorOnValidEntry()) {
         beep();
@@ -207,9 +222,16 @@ void AsmWatchModel::SetEntryValue() {
     const std::int32_t width = asked.value.unitWidth;
     const std::int32_t radix = !bit && asked.point.radix == WatchRadix::Dec && width > 0 ? 10 : 16;
     const auto answer = prompts_.setValue(bit ? 0 : width, radix);
-    // The dialog ran the event loop: the row may have gone meanwhile.
+    // The dialog ran the event loop: the list may have been rebuilt
+    // meanwhile. The answer is written only to the entry it was asked for,
+    // and with what that entry is now.
     if (!answer || !cursorOnValidEntry()) return;
-    const std::uint32_t address = rows_[std::size_t(cursor_)].value.address;
+    const AsmWatchRow& now = rows_[std::size_t(cursor_)];
+    if (!sameEntry(now, asked)) {
+        beep();
+        return;
+    }
+    const std::uint32_t address = now.value.address;
     auto value = static_cast<std::uint32_t>(*answer);
     if (bit) {
         const auto unit = target_.readUnit(address, width);
@@ -217,7 +239,7 @@ void AsmWatchModel::SetEntryValue() {
             errors_.current();
             return;
         }
-        const std::int32_t position = bitPosition(asked.point.bitNumber, width, target_.littleEndian());
+        const std::int32_t position = bitPosition(now.point.bitNumber, width, target_.littleEndian());
         if (position < 0 || position >= 32) return;
         value = (*unit & ~(1u << position)) | ((value & 1u) << position);
     } else if (width >= 1 && width <= 3) {
@@ -508,23 +530,30 @@ void AsmWatchModel::SaveWatchPoints(const std::string& file) {
     std::vector<std::string> values;
     values.reserve(rows_.size());
     for (auto row = rows_.rbegin(); row != rows_.rend(); ++row) values.push_back(AsmWatchPointFile::format(row->point));
-    if (const auto kept = keptValues_.find(file); kept != keptValues_.end())
-        values.insert(values.end(), kept->second.begin(), kept->second.end());
-    if (!AsmWatchPointFile::write(file, values)) errors_.number(kErrorSaveFailed);
+    const KeptEntries& aside = kept_.of(file);
+    values.insert(values.end(), aside.values.begin(), aside.values.end());
+    if (!AsmWatchPointFile::write(file, values, aside.otherKeys)) errors_.number(kErrorSaveFailed);
 }
 
 void AsmWatchModel::LoadWatchPoints(const std::string& file) {
-    std::vector<std::string> skippedKeys;
-    std::vector<std::string> skippedValues;
+    using Place = NumberedKey::Place;
+    KeptEntries kept;
+    UnloadedEntries unloaded;
+    const std::string limit = "beyond the window's " + std::to_string(kMaxEntries) + " entries";
     for (const auto& line : AsmWatchPointFile::read(file)) {
-        if (!line.entry) {
-            skippedKeys.push_back(line.key);
-            skippedValues.push_back(line.value);
+        std::string reason;
+        if (line.place == Place::Unnumbered)
+            reason = "keys that name no watch point";
+        else if (line.place == Place::AfterGap)
+            reason = "after a missing key number";
+        else if (!line.entry)
+            reason = "not readable as watch points";
+        else if (full())
+            reason = limit;
+        if (!reason.empty()) {
+            kept.keep({line.key, line.value, line.place});
+            unloaded.add(line.key, reason);
             continue;
-        }
-        if (full()) {
-            errors_.numberWithValue(kErrorWatchLimit, kMaxEntries);
-            break;
         }
         const AsmWatchPoint& point = *line.entry;
         if (point.isBit())
@@ -533,18 +562,10 @@ void AsmWatchModel::LoadWatchPoints(const std::string& file) {
         else
             InsertMemWatch(point.expressionText, point.sizeCode, point.radix);
     }
-    if (skippedValues.empty())
-        keptValues_.erase(file);
-    else
-        keptValues_[file] = std::move(skippedValues);
-    if (!skippedKeys.empty()) reportSkipped(file, skippedKeys);
-}
-
-void AsmWatchModel::reportSkipped(const std::string& file, const std::vector<std::string>& keys) const {
-    std::string text = "These watch points of " + file + " could not be read:";
-    for (std::size_t i = 0; i < keys.size(); ++i) text += (i ? ", " : " ") + keys[i];
-    text += ".\nThey stay in the file as they are.";
-    ui::uiServices().messageBox(text, "ASM Watch Window", ui::Buttons::Ok, ui::Icon::Warning);
+    kept_.set(file, std::move(kept));
+    if (!unloaded.empty())
+        ui::uiServices().messageBox(unloaded.message("watch points", file), "ASM Watch Window", ui::Buttons::Ok,
+                                    ui::Icon::Warning);
 }
 
 void AsmWatchModel::loadAutomaticFile() {

@@ -11,6 +11,7 @@
 #include "host/datawin/asmwatch/asm_watch_prompts.h"
 #include "host/datawin/asmwatch/watch_point.h"
 #include "host/datawin/asmwatch/watch_target.h"
+#include "host/datawin/numbered_section.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
 
@@ -213,7 +214,6 @@ private:
     void toTop();
     void askRamMonitorArea();
     int showCurrentError() const;
-    void reportSkipped(const std::string& file, const std::vector<std::string>& keys) const;
 
     WatchTarget target_;
     AsmWatchPrompts& prompts_;
@@ -241,9 +241,9 @@ private:
     std::uint32_t lastSample_ = 0;
 
     AsmWatchRow dragCopy_;
-    // Values of a file's keys that could not be read, written back there
-    // after the window's entries so that a save loses none of them.
-    std::map<std::string, std::vector<std::string>> keptValues_;
+    // What a file held that the window did not load, written back there
+    // after the window's entries so that a save loses none of it.
+    KeptFiles kept_;
 };
 
 }  // namespace qel::host

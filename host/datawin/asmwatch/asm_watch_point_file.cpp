@@ -138,23 +138,18 @@ std::vector<AsmWatchPointFile::Line> AsmWatchPointFile::read(const std::string& 
     std::vector<Line> lines;
     const auto document = settings::PrivateProfile(file).snapshot();
     if (!document) return lines;
-    for (std::size_t n = 0;; ++n) {
-        Line line;
-        line.key = keyName(n);
-        auto value = document->value(kWatchPointSection, line.key);
-        if (!value) break;
-        line.value = std::move(*value);
-        line.entry = parse(line.value);
+    for (auto& key : readNumberedSection(*document, kWatchPointSection, "wp", keyName)) {
+        Line line{std::move(key.key), std::move(key.value), std::nullopt, key.place};
+        if (line.place != NumberedKey::Place::Unnumbered) line.entry = parse(line.value);
         lines.push_back(std::move(line));
     }
     return lines;
 }
 
-bool AsmWatchPointFile::write(const std::string& file, const std::vector<std::string>& values) {
-    std::vector<std::pair<std::string, std::string>> entries;
-    entries.reserve(values.size());
-    for (std::size_t n = 0; n < values.size(); ++n) entries.emplace_back(keyName(n), values[n]);
-    return settings::PrivateProfile(file).replaceSection(kWatchPointSection, entries);
+bool AsmWatchPointFile::write(const std::string& file, const std::vector<std::string>& values,
+                              const std::vector<std::pair<std::string, std::string>>& otherKeys) {
+    return settings::PrivateProfile(file).replaceSection(kWatchPointSection,
+                                                         numberedSection({}, values, otherKeys, keyName));
 }
 
 }  // namespace qel::host

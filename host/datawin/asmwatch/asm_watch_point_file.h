@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/datawin/asmwatch/watch_point.h"
+#include "host/datawin/numbered_section.h"
 
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ public:
         std::string key;
         std::string value;
         std::optional<AsmWatchPoint> entry;
+        // Where the key stands: only the run from wp000 is the window's list.
+        NumberedKey::Place place = NumberedKey::Place::Listed;
     };
 
     // "wp%03d".
@@ -32,12 +35,15 @@ public:
     // The entry a value describes; none when the value is not one.
     static std::optional<AsmWatchPoint> parse(std::string_view value);
 
-    // The keys from wp000 up to the first missing one, each read whole. A
-    // file that cannot be read gives none.
+    // Every key of the section, each read whole: the numbered ones in the
+    // order of their numbers (those after a missing number marked so), then
+    // the others. A file that cannot be read gives none.
     static std::vector<Line> read(const std::string& file);
-    // Replaces the section by the values in order (wp000 first); false when
-    // the file could not be written, which leaves it as it was.
-    static bool write(const std::string& file, const std::vector<std::string>& values);
+    // Replaces the section by the values in order (wp000 first), then the
+    // other keys as they were; false when the file could not be written,
+    // which leaves it as it was.
+    static bool write(const std::string& file, const std::vector<std::string>& values,
+                      const std::vector<std::pair<std::string, std::string>>& otherKeys = {});
 };
 
 }  // namespace qel::host

@@ -21,10 +21,11 @@
 #include "platform/system/tick_count.h"
 #include "platform/ui/ui_services.h"
 
-#include <QFileDialog>
 #include <QPointer>
 #include <QFontMetrics>
 #include <QScrollBar>
+
+#include <filesystem>
 
 using qel::host::AsmWatchModel;
 using qel::host::coreFunctions;
@@ -289,11 +290,11 @@ constexpr const char* kWatchFileFilter = "ASM Watch Point Files (*.wpt)|*.wpt||"
 }  // namespace
 
 std::optional<std::string> CWatchView::saveFile() {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save ASM Watch Point"), QStringLiteral("*.wpt"),
-                                                      QStringLiteral("ASM Watch Point Files (*.wpt)"));
-    if (file.isEmpty()) return std::nullopt;
+    const auto file = qel::host::chooseSaveFile(this, {"Save ASM Watch Point", kWatchFileFilter, "*.wpt", {}});
+    if (!file) return std::nullopt;
     // The default extension where the name has none.
-    return (file.mid(file.lastIndexOf('/') + 1).contains('.') ? file : file + QStringLiteral(".wpt")).toStdString();
+    const std::filesystem::path path(*file);
+    return path.has_extension() ? path.string() : path.string() + ".wpt";
 }
 
 std::optional<std::string> CWatchView::loadFile() {

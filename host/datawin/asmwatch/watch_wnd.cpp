@@ -5,6 +5,7 @@
 #include "host/datawin/asmwatch/watch_view.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/templates/built_in_windows.h"
+#include "host/frame/views/window_menus.h"
 
 #include <QAction>
 #include <QMenu>
@@ -16,6 +17,7 @@ namespace {
 // The ASM watch window's command makes its windows of these classes.
 const qel::host::BuiltInWindowRegistration registration{
     {41256, 103, &CWatchWnd::staticMetaObject, &CWatchView::staticMetaObject}};
+const qel::host::WindowMenuRegistration menuRegistration{103, &CWatchWnd::WindowMenu};
 }  // namespace
 
 namespace {

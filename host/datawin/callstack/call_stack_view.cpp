@@ -3,14 +3,22 @@
 #include "host/datawin/window_settings.h"
 
 #include "host/frame/app/core_functions.h"
+#include "host/frame/commands/command_router.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/views/option_menu.h"
 #include "host/frame/views/font_description.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/app/vqb_doc.h"
 #include "platform/module/module.h"
+#include "host/srcwin/prg_view.h"
+#include "host/srcwin/src_view.h"
 #include "targetgui/api/cmd.h"
 
 #include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSize>
 
 
@@ -34,7 +42,8 @@ CCallStackView::CCallStackView(QWidget* parent) : CListBoxView(parent) {
     if (auto set = targetGuiEntry<decltype(&CMD_SetUpDownCtr)>("CMD_SetUpDownCtr"))
         ports.setCounter = [set](std::int32_t value) { set(value); };
     ports.broadcast = [this](std::int32_t code) {
-        if (CVqbDoc* document = vqbApp().GetDocument()) document->UpdateAllViews(this, code);
+        // The plain broadcast: a frame choice implies no run state.
+        if (CVqbDoc* document = vqbApp().GetDocument()) document->CVqbCoreDoc::UpdateAllViews(this, code);
     };
     ports.changed = [this] { Refill(); };
     model_ = std::make_unique<qel::host::CallStackModel>(coreFunctions(), qel::host::standardDialogErrors(), ports);
@@ -104,9 +113,37 @@ void CCallStackView::OnCommand(std::uint32_t id) {
     case kCmdJump:
         if (GetCurSel() >= 0) model_->OnDblClkItem(GetCurSel());
         break;
-    default:
-        // New window: no source window kind is there to show the frame in.
+    case kCmdNewWindow:
+        ShowInNewSourceWindow();
         break;
+    default:
+        break;
+    }
+}
+
+void CCallStackView::ShowInNewSourceWindow() {
+    const int line = GetCurSel();
+    if (line < 0 || line >= GetCount()) return;
+    const auto address = GetItemData(line);
+    if (auto* main = qobject_cast<qel::host::CMainFrame*>(qel::host::mainWindowOf(this)))
+        main->router().run(qel::host::kCmdNewSourceWindow);
+    // The window just opened is the last source view; a program view is
+    // a source view too but never the new one.
+    CSrcView* shown = nullptr;
+    if (const CVqbDoc* document = vqbApp().GetDocument()) {
+        for (CVqbDocView* view : document->Views()) {
+            auto* source = dynamic_cast<CSrcView*>(view);
+            if (source && !dynamic_cast<CPrgView*>(view)) shown = source;
+        }
+    }
+    if (!shown) return;
+    shown->ChgViewAddr(address);
+    for (QWidget* up = shown->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(up)) {
+            frame->show();
+            if (QMdiArea* area = frame->mdiArea()) area->setActiveSubWindow(frame);
+            break;
+        }
     }
 }
 

@@ -40,6 +40,8 @@ private:
     void Refill();
     void ApplyFont(const qel::FontDescription& description);
     void SaveOnClose();
+    // New window: the selected line's address in a new source window.
+    void ShowInNewSourceWindow();
 
     std::unique_ptr<qel::host::CallStackModel> model_;
     qel::FontDescription fontDescription_{};

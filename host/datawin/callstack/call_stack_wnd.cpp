@@ -2,6 +2,7 @@
 
 #include "host/datawin/callstack/call_stack_view.h"
 #include "host/frame/templates/built_in_windows.h"
+#include "host/frame/views/window_menus.h"
 
 #include <QAction>
 #include <QMenu>
@@ -10,6 +11,7 @@ namespace {
 // The call stack window's command makes its windows of these classes.
 const qel::host::BuiltInWindowRegistration registration{
     {41261, 228, &CCallStackWnd::staticMetaObject, &CCallStackView::staticMetaObject}};
+const qel::host::WindowMenuRegistration menuRegistration{228, &CCallStackWnd::WindowMenu};
 }  // namespace
 
 QMenu* CCallStackWnd::WindowMenu() {

@@ -315,24 +315,30 @@ void CwatchModel::LoadWatchPoints(const std::string& file) {
     if (file.empty()) return;
     std::error_code error;
     if (!std::filesystem::exists(file, error)) {
-        keptValues_.erase(file);
+        kept_.forget(file);
         return;
     }
-    std::vector<std::string> skippedKeys, skippedValues;
+    using Place = NumberedKey::Place;
+    KeptEntries kept;
+    UnloadedEntries unloaded;
     for (const auto& entry : CwatchPointFile::read(file)) {
-        if (AddItem(entry.value, kCwatchWatch)) continue;
-        skippedKeys.push_back(entry.key);
-        skippedValues.push_back(entry.value);
+        std::string reason;
+        if (entry.place == Place::Unnumbered)
+            reason = "keys that name no C watch point";
+        else if (entry.place == Place::AfterGap)
+            reason = "after a missing key number";
+        else if (entry.uncounted)
+            reason = std::string("not counted by \"") + kCwatchPointCount + "\"";
+        else if (!AddItem(entry.value, kCwatchWatch))
+            reason = "could not be added";
+        if (reason.empty()) continue;
+        kept.keep({entry.key, entry.value, entry.place});
+        unloaded.add(entry.key, reason);
     }
-    if (skippedValues.empty()) {
-        keptValues_.erase(file);
-        return;
-    }
-    keptValues_[file] = std::move(skippedValues);
-    std::string text = "These C watch points of " + file + " could not be added:";
-    for (std::size_t i = 0; i < skippedKeys.size(); ++i) text += (i ? ", " : " ") + skippedKeys[i];
-    text += ".\nThey stay in the file as they are.";
-    ui::uiServices().messageBox(text, "C Watch Window", ui::Buttons::Ok, ui::Icon::Warning);
+    kept_.set(file, std::move(kept));
+    if (unloaded.empty()) return;
+    ui::uiServices().messageBox(unloaded.message("C watch points", file), "C Watch Window", ui::Buttons::Ok,
+                                ui::Icon::Warning);
 }
 
 void CwatchModel::SaveWatchPoints(const std::string& file) {
@@ -340,9 +346,9 @@ void CwatchModel::SaveWatchPoints(const std::string& file) {
     std::vector<std::string> values;
     for (const auto& item : list(kCwatchWatch).items)
         if (item.root()) values.push_back(item.expression);
-    if (const auto kept = keptValues_.find(file); kept != keptValues_.end())
-        values.insert(values.end(), kept->second.begin(), kept->second.end());
-    if (!CwatchPointFile::write(file, values)) errors_.number(kErrorCwatchSaveFailed);
+    const KeptEntries& aside = kept_.of(file);
+    values.insert(values.end(), aside.values.begin(), aside.values.end());
+    if (!CwatchPointFile::write(file, values, aside.otherKeys)) errors_.number(kErrorCwatchSaveFailed);
 }
 
 }  // namespace qel::host

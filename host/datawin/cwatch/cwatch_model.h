@@ -11,6 +11,7 @@
 
 #include "host/datawin/asmwatch/asm_watch_prompts.h"
 #include "host/datawin/cwatch/cwatch_item.h"
+#include "host/datawin/numbered_section.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
 
@@ -174,9 +175,9 @@ private:
     std::function<void(std::int32_t)> broadcast_;
     std::function<std::string()> watchPointPath_;
     std::array<CwatchList, kCwatchKinds> lists_;
-    // Values of a file's keys that could not be added, written back there
-    // after the rows so that a save loses none of them.
-    std::map<std::string, std::vector<std::string>> keptValues_;
+    // What a file held that the window did not load, written back there
+    // after the window's entries so that a save loses none of it.
+    KeptFiles kept_;
     mutable std::vector<char> typeText_, valueText_, detailText_;
 };
 

@@ -20,29 +20,23 @@ std::vector<CwatchPointFile::Entry> CwatchPointFile::read(const std::string& fil
     std::vector<Entry> entries;
     const auto document = settings::PrivateProfile(file).snapshot();
     if (!document) return entries;
-    const std::string count = document->value(kCwatchPointSection, kCwatchPointCount).value_or("0");
-    // The leading decimal number, as a profile integer reads.
-    std::int64_t n = std::strtoll(count.c_str(), nullptr, 10);
-    if (n <= 0) return entries;
-    // Each entry is one key of the section beside the count; a larger count
-    // cannot name more.
-    const std::int64_t keys = static_cast<std::int64_t>(document->keyNames(kCwatchPointSection).size()) - 1;
-    n = std::min(n, keys);
-    for (std::int64_t i = 0; i < n; ++i) {
-        Entry entry;
-        entry.key = keyName(static_cast<std::size_t>(i));
-        entry.value = document->value(kCwatchPointSection, entry.key).value_or("");
+    // The leading decimal number, as a profile integer reads; none counts nothing.
+    const std::string count = document->value(kCwatchPointSection, kCwatchPointCount).value_or("");
+    const long long counted = std::max(std::strtoll(count.c_str(), nullptr, 10), 0LL);
+    std::size_t n = 0;
+    for (auto& key : readNumberedSection(*document, kCwatchPointSection, "cwp", keyName, {kCwatchPointCount})) {
+        Entry entry{std::move(key.key), std::move(key.value), key.place};
+        entry.uncounted = key.place != NumberedKey::Place::Unnumbered && static_cast<long long>(n++) >= counted;
         entries.push_back(std::move(entry));
     }
     return entries;
 }
 
-bool CwatchPointFile::write(const std::string& file, const std::vector<std::string>& values) {
-    std::vector<std::pair<std::string, std::string>> keys;
-    keys.reserve(values.size() + 1);
-    keys.emplace_back(kCwatchPointCount, std::to_string(values.size()));
-    for (std::size_t n = 0; n < values.size(); ++n) keys.emplace_back(keyName(n), values[n]);
-    return settings::PrivateProfile(file).replaceSection(kCwatchPointSection, keys);
+bool CwatchPointFile::write(const std::string& file, const std::vector<std::string>& values,
+                            const std::vector<std::pair<std::string, std::string>>& otherKeys) {
+    return settings::PrivateProfile(file).replaceSection(
+        kCwatchPointSection,
+        numberedSection({{kCwatchPointCount, std::to_string(values.size())}}, values, otherKeys, keyName));
 }
 
 }  // namespace qel::host

@@ -4,7 +4,10 @@
 // same file, which this leaves alone.
 #pragma once
 
+#include "host/datawin/numbered_section.h"
+
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel::host {
@@ -17,17 +20,25 @@ public:
     struct Entry {
         std::string key;
         std::string value;
+        NumberedKey::Place place = NumberedKey::Place::Listed;
+        // A numbered key that "num of points" does not count (the count is
+        // missing, no number, or smaller).
+        bool uncounted = false;
+        // The window loads the keys from cwp0 that the count covers.
+        bool listed() const { return place == NumberedKey::Place::Listed && !uncounted; }
     };
 
     // "cwp%d".
     static std::string keyName(std::size_t n);
-    // The entries "num of points" counts, each value read whole; a count
-    // beyond the keys the section holds reads only as many keys. None when
-    // the file cannot be read.
+    // Every key of the section but the count, each value read whole: the
+    // numbered ones in the order of their numbers, then the others. None
+    // when the file cannot be read.
     static std::vector<Entry> read(const std::string& file);
-    // Replaces the section by the values in order; false when the file
-    // could not be written, which leaves it as it was.
-    static bool write(const std::string& file, const std::vector<std::string>& values);
+    // Replaces the section by the count of the values, the values in order
+    // and then the other keys as they were; false when the file could not be
+    // written, which leaves it as it was.
+    static bool write(const std::string& file, const std::vector<std::string>& values,
+                      const std::vector<std::pair<std::string, std::string>>& otherKeys = {});
 };
 
 }  // namespace qel::host

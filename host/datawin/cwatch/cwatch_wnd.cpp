@@ -3,6 +3,7 @@
 #include "host/datawin/asmwatch/watch_target.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/templates/built_in_windows.h"
+#include "host/frame/views/window_menus.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -31,6 +32,14 @@ const qel::host::BuiltInWindowRegistration fileLocalRegistration{
     {41259, 107, &CFlocalWnd::staticMetaObject, &CFlocalView::staticMetaObject}};
 const qel::host::BuiltInWindowRegistration globalRegistration{
     {41260, 108, &CGlobalWnd::staticMetaObject, &CGlobalView::staticMetaObject}};
+const qel::host::WindowMenuRegistration cwatchMenu{
+    121, [] { return qel::host::commandsOfMenu(CCwatchFrame::WindowMenu(kCwatchWatch)); }};
+const qel::host::WindowMenuRegistration localMenu{
+    126, [] { return qel::host::commandsOfMenu(CCwatchFrame::WindowMenu(kCwatchLocal)); }};
+const qel::host::WindowMenuRegistration fileLocalMenu{
+    124, [] { return qel::host::commandsOfMenu(CCwatchFrame::WindowMenu(kCwatchFileLocal)); }};
+const qel::host::WindowMenuRegistration globalMenu{
+    125, [] { return qel::host::commandsOfMenu(CCwatchFrame::WindowMenu(kCwatchGlobal)); }};
 
 struct MenuItem {
     std::uint32_t id;

@@ -66,7 +66,7 @@ void CDumpView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     selecting_ = true;
-    grabMouse();
+    viewport()->grabMouse();
     selectTimer_.start();
     if (offset >= kDumpBytesPerLine) return;
     model_->BeginSelection(address);
@@ -110,7 +110,7 @@ void CDumpView::mouseReleaseEvent(QMouseEvent* event) {
     if (selecting_) {
         SetEndAt(point, true);
         selectTimer_.stop();
-        releaseMouse();
+        viewport()->releaseMouse();
         model_->EndSelection();
         selecting_ = false;
         viewport()->update();

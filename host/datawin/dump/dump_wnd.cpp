@@ -3,6 +3,7 @@
 #include "host/datawin/dump/dump_layout.h"
 #include "host/datawin/dump/dump_view.h"
 #include "host/frame/templates/built_in_windows.h"
+#include "host/frame/views/window_menus.h"
 
 #include <QAction>
 #include <QMenu>
@@ -13,6 +14,7 @@ namespace {
 // The dump window's command makes its windows of these classes.
 const qel::host::BuiltInWindowRegistration registration{
     {41254, 105, &CDumpWnd::staticMetaObject, &CDumpView::staticMetaObject}};
+const qel::host::WindowMenuRegistration menuRegistration{122, &CDumpWnd::WindowMenu};
 
 struct MenuItem {
     std::uint32_t id;  // 0: a separator

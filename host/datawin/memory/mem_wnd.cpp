@@ -3,6 +3,7 @@
 #include "host/datawin/memory/memory_view_model.h"
 #include "host/datawin/memory/memwin_core_view.h"
 #include "host/frame/templates/built_in_windows.h"
+#include "host/frame/views/window_menus.h"
 
 #include <QAction>
 #include <QMenu>
@@ -13,6 +14,7 @@ namespace {
 // The memory window's command makes its windows of these classes.
 const qel::host::BuiltInWindowRegistration registration{
     {41253, 113, &CMemWnd::staticMetaObject, &CMemwinCoreView::staticMetaObject}};
+const qel::host::WindowMenuRegistration menuRegistration{307, &CMemWnd::WindowMenu};
 
 struct MenuItem {
     std::uint32_t id;  // 0: a separator

@@ -4,7 +4,7 @@
 #include "host/datawin/dialogs/mem_move_dlg.h"
 #include "host/datawin/memaccess/text_bytes.h"
 #include "platform/system/code_page.h"
-#include "host/datawin/memory/followed_stack_pointer_dlg.h"
+#include "host/datawin/memory/follow_sp_dlg.h"
 #include "host/datawin/memory/mem_wnd.h"
 #include "host/datawin/memory/memwin_core_view.h"
 #include "host/frame/dragdrop/drag_formats.h"
@@ -63,7 +63,7 @@ void CMemwinCoreView::mousePressEvent(QMouseEvent* event) {
     }
     selecting_ = true;
     model_->BeginSelection(row);
-    grabMouse();
+    viewport()->grabMouse();
     selectTimer_.start();
     viewport()->update();
 }
@@ -107,7 +107,7 @@ void CMemwinCoreView::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (selecting_) {
         selectTimer_.stop();
-        releaseMouse();
+        viewport()->releaseMouse();
         model_->ReleaseSelection(RowAt(point.y()), true);
         selecting_ = false;
         viewport()->update();
@@ -179,7 +179,7 @@ void CMemwinCoreView::OnMove() {
 }
 
 void CMemwinCoreView::OnFollowDialog() {
-    CFollowedStackPointerDlg dialog(model_->following() ? 1 : 0, model_->followRow(), *model_, this);
+    CFollowSPDlg dialog(model_->following() ? 1 : 0, model_->followRow(), *model_, this);
     if (dialog.DoModal() != QDialog::Accepted) return;
     model_->setFollow(dialog.m_bFollow != 0, dialog.m_nRow);
     viewport()->update();

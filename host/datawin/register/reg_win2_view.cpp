@@ -139,7 +139,9 @@ void CRegWin2View::OnInitialUpdate() {
     }
     CVqbCoreWnd* frame = frameOf(this);
     if (frame) frame->installEventFilter(this);
-    qel::host::openingSection(frame, kSection, section_, key_);
+    // The window keeps its settings in its kind's section, also when it is
+    // reopened at start-up: its resume entry holds only the frame's place.
+    section_ = kSection;
     const auto font = qel::host::parseRegisterFont(profile.getString(section_.toStdString(), "Font"));
     applyFont(font ? *font : qel::host::globalDisplayFont());
     if (profile.getInt(section_.toStdString(), "HideFLAGs", 0)) OnCommand(cmd::kHideFlags);

@@ -87,7 +87,6 @@ private:
     std::vector<QWidget*> fillers_;
     qel::FontDescription fontDescription_{};
     QString section_;
-    QString key_;
     bool created_ = false;
     bool saved_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "host/datawin/register/reg_win2_view.h"
 #include "host/frame/templates/built_in_windows.h"
+#include "host/frame/views/window_menus.h"
 
 #include <QAction>
 #include <QMenu>
@@ -12,6 +13,7 @@ namespace {
 // The register window's command makes its windows of these classes.
 const qel::host::BuiltInWindowRegistration registration{
     {41252, 255, &CRegWnd2::staticMetaObject, &CRegWin2View::staticMetaObject}};
+const qel::host::WindowMenuRegistration menuRegistration{255, &CRegWnd2::WindowMenu};
 }  // namespace
 
 namespace {

@@ -1,11 +1,14 @@
 #include "host/datawin/register/register_definition_file.h"
 
+#include "platform/system/bounded_file_reader.h"
+
 #include <array>
 #include <cctype>
-#include <fstream>
+#include <sstream>
 #include <limits>
 #include <new>
 #include <optional>
+#include <set>
 #include <string_view>
 
 namespace qel::host {
@@ -16,6 +19,8 @@ namespace {
 // pixels; a register value has 32 bits.
 constexpr long long kMaxDigits = 8;
 constexpr long long kMaxFieldWidth = 32;
+// Bad lines a message lists by number; the rest are counted.
+constexpr std::size_t kListedLines = 5;
 
 bool equalNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -43,14 +48,15 @@ public:
             if (!skipped(lines_[i]) && equalNoCase(lines_[i], header)) return i + 1;
         return std::nullopt;
     }
-    // The section's lines from index on, up to the next "[" line.
+    // The section's lines from index on, up to the next "[" line, each
+    // with its number from 1.
     template <typename Visit>
     bool each(std::size_t index, Visit visit) const {
         for (; index < lines_.size(); ++index) {
             const std::string& line = lines_[index];
             if (skipped(line)) continue;
             if (line.front() == '[') break;
-            if (!visit(line)) return false;
+            if (!visit(line, index + 1)) return false;
         }
         return true;
     }
@@ -119,11 +125,32 @@ int clampInt(long long value) {
     return static_cast<int>(value);
 }
 
-bool readRegisters(const Lines& lines, std::size_t start, RegisterDefinition& definition) {
-    return lines.each(start, [&](const std::string& line) {
+// The lines refused, each once however many flag registers read it.
+using BadLines = std::set<std::size_t>;
+
+// Where a definition went wrong, for the one message that says so.
+std::string badLinesDetail(const std::string& file, const BadLines& bad) {
+    std::string text = file.empty() ? std::string() : file + ": ";
+    if (bad.empty()) return text + "no [Register] section";
+    text += bad.size() == 1 ? "line" : "lines";
+    std::size_t listed = 0;
+    for (const std::size_t line : bad) {
+        if (listed == kListedLines) break;
+        text += (listed++ ? ", " : " ") + std::to_string(line);
+    }
+    if (bad.size() > listed) text += " and " + std::to_string(bad.size() - listed) + " more";
+    if (bad.size() > 1) text += " (" + std::to_string(bad.size()) + " in all)";
+    return text;
+}
+
+bool readRegisters(const Lines& lines, std::size_t start, RegisterDefinition& definition, BadLines& bad) {
+    return lines.each(start, [&](const std::string& line, std::size_t number) {
         const std::optional<Entry> read = entry(line);
-        if (!read || read->numbers[1] < 0 || read->numbers[1] > kMaxDigits) return false;
-        const auto number = static_cast<std::uint32_t>(read->numbers[0]);
+        if (!read || read->numbers[1] < 0 || read->numbers[1] > kMaxDigits) {
+            bad.insert(number);
+            return false;
+        }
+        const auto registerNumber = static_cast<std::uint32_t>(read->numbers[0]);
         const auto digits = static_cast<std::uint32_t>(read->numbers[1]);
         const int kind = clampInt(read->numbers[2]);
         const int before = definition.mode;
@@ -132,11 +159,11 @@ bool readRegisters(const Lines& lines, std::size_t start, RegisterDefinition& de
         if ((kind == 1 || kind == 2) && before == kRegisterViewModeDefault) definition.mode = 0;
         std::unique_ptr<CRegData> reg;
         switch (kind) {
-        case 0: reg = std::make_unique<CRegData>(number, read->name, digits); break;
-        case 1: reg = std::make_unique<CBank0Reg>(number, read->name, digits); break;
-        case 2: reg = std::make_unique<CBank1Reg>(number, read->name, digits); break;
+        case 0: reg = std::make_unique<CRegData>(registerNumber, read->name, digits); break;
+        case 1: reg = std::make_unique<CBank0Reg>(registerNumber, read->name, digits); break;
+        case 2: reg = std::make_unique<CBank1Reg>(registerNumber, read->name, digits); break;
         case 3: {
-            auto flags = std::make_unique<CFlagReg>(number, read->name, digits);
+            auto flags = std::make_unique<CFlagReg>(registerNumber, read->name, digits);
             definition.flagRegisters.push_back(flags.get());
             reg = std::move(flags);
             break;
@@ -148,11 +175,11 @@ bool readRegisters(const Lines& lines, std::size_t start, RegisterDefinition& de
     });
 }
 
-void readFields(const Lines& lines, std::size_t start, CFlagReg& flags, const DialogErrors& errors) {
-    lines.each(start, [&](const std::string& line) {
+void readFields(const Lines& lines, std::size_t start, CFlagReg& flags, BadLines& bad) {
+    lines.each(start, [&](const std::string& line, std::size_t number) {
         const std::optional<Entry> read = entry(line);
         if (!read || read->numbers[1] < 0 || read->numbers[1] > kMaxFieldWidth) {
-            errors.number(kRegisterFileBadLine);
+            bad.insert(number);
             return true;
         }
         const auto position = static_cast<std::uint32_t>(read->numbers[0]);
@@ -171,19 +198,23 @@ std::filesystem::path RegisterDefinitionFile(const std::filesystem::path& progra
     return programFolder / ((rdfName.empty() ? applicationName : rdfName) + ".rdf");
 }
 
-int ReadRegisterDefinition(std::istream& in, RegisterDefinition& definition, const DialogErrors& errors) {
+int ReadRegisterDefinition(std::istream& in, RegisterDefinition& definition, const DialogErrors& errors,
+                           const std::string& file) {
     try {
         const Lines lines(in);
+        BadLines bad;
         const std::optional<std::size_t> registers = lines.section("[Register]");
-        if (!registers || !readRegisters(lines, *registers, definition)) {
-            errors.number(kRegisterFileBadLine);
+        if (!registers || !readRegisters(lines, *registers, definition, bad)) {
+            errors.numberWithDetail(kRegisterFileBadLine, badLinesDetail(file, bad));
             return 0;
         }
         for (CFlagReg* flags : definition.flagRegisters) {
             const std::optional<std::size_t> fields = lines.section("[" + flags->Name() + "]");
             if (!fields) break;
-            readFields(lines, *fields, *flags, errors);
+            readFields(lines, *fields, *flags, bad);
         }
+        // Bad bit-field lines are skipped; the file is named once for all.
+        if (!bad.empty()) errors.numberWithDetail(kRegisterFileBadLine, badLinesDetail(file, bad));
         return 1;
     } catch (const std::bad_alloc&) {
         errors.number(kRegisterFileNoMemory);
@@ -191,14 +222,24 @@ int ReadRegisterDefinition(std::istream& in, RegisterDefinition& definition, con
     }
 }
 
+std::optional<std::string> ReadRegisterFileText(const std::filesystem::path& file, const DialogErrors& errors) {
+    system::BoundedFileReader reader(file, kMaxRegisterFileBytes);
+    auto text = reader.readAll();
+    if (text) return text;
+    // A file that is not there is missing; any other is named with why.
+    if (reader.missing())
+        errors.number(kRegisterFileMissing);
+    else
+        errors.numberWithDetail(kRegisterFileMissing, reader.failure());
+    return std::nullopt;
+}
+
 int ReadRegisterDefinitionFile(const std::filesystem::path& file, RegisterDefinition& definition,
                                const DialogErrors& errors) {
-    std::ifstream in(file);
-    if (!in) {
-        errors.number(kRegisterFileMissing);
-        return 0;
-    }
-    return ReadRegisterDefinition(in, definition, errors);
+    const auto text = ReadRegisterFileText(file, errors);
+    if (!text) return 0;
+    std::istringstream in(*text);
+    return ReadRegisterDefinition(in, definition, errors, file.string());
 }
 
 }  // namespace qel::host

@@ -12,9 +12,11 @@
 #include "host/frame/dialogs/dialog_errors.h"
 #include "platform/portable_types.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,10 +41,18 @@ QEL_EXPORT std::filesystem::path RegisterDefinitionFile(const std::filesystem::p
                                                         const std::string& rdfName,
                                                         const std::string& applicationName);
 
+// Far beyond any register definition (a 48 KB file is a large one).
+inline constexpr std::uint64_t kMaxRegisterFileBytes = std::uint64_t(4) << 20;
+// The whole of the file when it is a regular file of at most
+// kMaxRegisterFileBytes; else nothing, with 801 shown (and, but for a file
+// that is not there, the file and why).
+QEL_EXPORT std::optional<std::string> ReadRegisterFileText(const std::filesystem::path& file, const DialogErrors& errors);
+
 // Reads a definition; 1, or 0 after the error was shown (a bad register line
-// or a missing "[Register]" fails, a bad bit-field line is shown and skipped).
+// or a missing "[Register]" fails, bad bit-field lines are skipped). Bad
+// lines give one error 802 naming the file, the first of them and their count.
 QEL_EXPORT int ReadRegisterDefinition(std::istream& in, RegisterDefinition& definition,
-                                      const DialogErrors& errors);
+                                      const DialogErrors& errors, const std::string& file = {});
 // The same from a file; one that cannot be opened shows 801.
 QEL_EXPORT int ReadRegisterDefinitionFile(const std::filesystem::path& file, RegisterDefinition& definition,
                                           const DialogErrors& errors);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
+#include <sstream>
 
 namespace qel::host {
 
@@ -19,16 +19,14 @@ RegisterListModel::RegisterListModel(RegisterAccess access) : access_(std::move(
 }
 
 int RegisterListModel::LoadDefinitionFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
-    if (!in) {
-        access_.errors.number(kRegisterFileMissing);
-        return 0;
-    }
-    return LoadDefinition(in);
+    const auto text = ReadRegisterFileText(file, access_.errors);
+    if (!text) return 0;
+    std::istringstream in(*text);
+    return LoadDefinition(in, file.string());
 }
 
-int RegisterListModel::LoadDefinition(std::istream& in) {
-    if (!ReadRegisterDefinition(in, definition_, access_.errors)) return 0;
+int RegisterListModel::LoadDefinition(std::istream& in, const std::string& file) {
+    if (!ReadRegisterDefinition(in, definition_, access_.errors, file)) return 0;
     for (const auto& reg : definition_.registers) reg->SetAccess(&access_);
     mode_ = definition_.mode;
     RebuildRows();

@@ -57,7 +57,8 @@ public:
 
     // Reads the definition; 0 after a shown error.
     int LoadDefinitionFile(const std::filesystem::path& file);
-    int LoadDefinition(std::istream& in);
+    // `file` names the definition in its error.
+    int LoadDefinition(std::istream& in, const std::string& file = {});
     // All registers from the target; 0 after the core's error was shown
     // (registers not read keep their values).
     int ReadRegisters();

@@ -2,13 +2,15 @@
 
 #include "host/datawin/rram/rram_dialog_checks.h"
 #include "host/frame/controls/vq_combo_box.h"
+#include "host/frame/errors/err_functions.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
-CRramAddressDlg::CRramAddressDlg(QWidget* parent) : QDialog(parent) {
+CRramAddressDlg::CRramAddressDlg(QWidget* parent)
+    : QDialog(parent), show_([](int number) { return ERR_DispErrMsg(static_cast<std::int32_t>(number)); }) {
     setWindowTitle(QStringLiteral("RAM Address"));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
@@ -34,6 +36,12 @@ void CRramAddressDlg::showEvent(QShowEvent* event) {
 }
 
 void CRramAddressDlg::accept() {
-    m_strAddress = QString::fromStdString(qel::host::ramAddressText(address_->currentText().toStdString()));
+    const auto text = qel::host::ramAddressText(address_->currentText().toStdString());
+    if (!text) {
+        // Refused whole; the dialog stays open for a shorter one.
+        if (show_) show_(qel::host::kRamAddressTooLong);
+        return;
+    }
+    m_strAddress = QString::fromStdString(*text);
     QDialog::accept();
 }

@@ -7,6 +7,9 @@
 #include <QDialog>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
+
 class CVqComboBox;
 
 class QEL_EXPORT CRramAddressDlg : public QDialog {
@@ -19,6 +22,9 @@ public:
     QString m_strAddress;
 
     CVqComboBox* AddressBox() const { return address_; }
+    // Where a refusal's error is shown; the host's error display by default.
+    void SetErrorDisplay(std::function<std::int32_t(int)> show) { show_ = std::move(show); }
+    // A text over 255 bytes is refused with 1801 and the dialog stays open.
     void accept() override;
 
 protected:
@@ -27,4 +33,5 @@ protected:
 private:
     CVqComboBox* address_ = nullptr;
     bool initialised_ = false;
+    std::function<std::int32_t(int)> show_;
 };

@@ -26,6 +26,9 @@ RramSamplingCheck::Result RramSamplingCheck::accept(const std::string& text) con
     return Result{Outcome::Accepted, period};
 }
 
-std::string ramAddressText(std::string_view typed) { return std::string(typed.substr(0, kAddressTextLimit)); }
+std::optional<std::string> ramAddressText(std::string_view typed) {
+    if (typed.size() > kAddressTextLimit) return std::nullopt;
+    return std::string(typed);
+}
 
 }  // namespace qel::host

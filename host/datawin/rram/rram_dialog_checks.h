@@ -59,7 +59,10 @@ private:
     std::function<std::int32_t(int)> show_;
 };
 
-// The address text the RAM address dialog hands back: at most 255 characters.
-std::string ramAddressText(std::string_view typed);
+// The address text the RAM address dialog hands back: at most 255 bytes.
+// A longer text is refused whole (error 1801), never cut, since a cut text
+// is another expression and may end inside a character.
+inline constexpr int kRamAddressTooLong = 1801;
+std::optional<std::string> ramAddressText(std::string_view typed);
 
 }  // namespace qel::host

@@ -4,6 +4,7 @@
 #include "host/datawin/rram/rram_view.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/templates/built_in_windows.h"
+#include "host/frame/views/window_menus.h"
 
 #include <QAction>
 #include <QMenu>
@@ -42,6 +43,19 @@ const std::vector<Popup>& menuLayout() {
     };
     return layout;
 }
+
+// Every command the kind's menu can hold; a window takes out what its
+// target cannot do.
+const qel::host::WindowMenuRegistration menuRegistration{238, [] {
+    std::vector<qel::host::WindowMenuCommand> commands;
+    for (const Popup& popup : menuLayout()) {
+        for (const Item& item : popup.items) {
+            if (item.id != 0 && item.text && *item.text)
+                commands.push_back({item.id, qel::host::cleanedMenuText(item.text)});
+        }
+    }
+    return commands;
+}};
 
 bool checkable(std::uint32_t id) {
     return (id >= cmd::kByte && id <= cmd::kHex) || (id >= cmd::kAscii && id <= cmd::kJis) ||

@@ -180,12 +180,7 @@ StepResult AppStartup::loadShortcutKeys() {
 
 StepResult AppStartup::showMainFrame() {
     if (hooks_.showMainFrame) hooks_.showMainFrame();
-    const auto& core = coreFunctions();
-    std::int32_t measure = 0;
-    if (!core.IN1_Get_Measure(&measure)) measure = 0;
-    std::int32_t reason = 0;
-    core.IN1_Get_Break_reason(&reason);
-    if (hooks_.showStatus) hooks_.showStatus(measure, reason);
+    if (hooks_.showStatus) hooks_.showStatus();
     return StepResult::GoOn;
 }
 

@@ -30,7 +30,7 @@ struct StartupHooks {
     std::function<bool()> createMainFrame;
     std::function<void()> showMainFrame;
     // The measured time and the break reason for the main frame's panes.
-    std::function<void(std::int32_t measure, std::int32_t breakReason)> showStatus;
+    std::function<void()> showStatus;
     std::function<void()> openProgramWindow;
     // Opens the Script window and runs the file.
     std::function<void(const std::string& script)> runStartupScript;

@@ -16,7 +16,12 @@ std::string moduleHandleText(ModuleHandle handle) {
 }
 
 std::string productName(const std::filesystem::path& definitionFile) {
-    return settings::PrivateProfile(definitionFile).getString("GENERAL", "ProductName", kDefaultProductName);
+    std::string name = settings::PrivateProfile(definitionFile).getString("GENERAL", "ProductName", kDefaultProductName);
+    // The settings file is this name in the user's settings folder; a name
+    // with a folder in it, or none, would put it somewhere else.
+    const bool plain = !name.empty() && name != "." && name != ".." &&
+                       name.find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+    return plain ? name : std::string(kDefaultProductName);
 }
 
 std::vector<std::filesystem::path> libraryFolders(const std::filesystem::path& programFolder) {

@@ -1,9 +1,11 @@
 #include "host/frame/app/desktop_startup.h"
 
+#include "host/frame/app/core_functions.h"
 #include "host/frame/app/definition_dialog.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/download/load_file.h"
 #include "host/frame/drops/drop_rules.h"
+#include "host/frame/mainframe/status_texts.h"
 #include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/templates/window_commands.h"
 #include "host/frame/templates/window_kinds.h"
@@ -90,17 +92,22 @@ StartupHooks DesktopStartup::hooks() {
         app_.Shortcuts().DestroyAccelTable();
         return had;
     };
-    hooks.showStatus = [this](std::int32_t measure, std::int32_t reason) {
+    hooks.showStatus = [this] {
         if (!frame_) return;
-        frame_->SetStatusMeasure(std::to_string(measure).c_str());
-        // No cause (0) collapses the break pane.
-        frame_->SetStatusBreak(reason != 0 ? std::to_string(reason).c_str() : nullptr);
+        const auto time = measuredTime(coreFunctions());
+        frame_->SetStatusMeasure(time ? time->c_str() : nullptr);
+        // No cause collapses the break pane.
+        const auto cause = breakCause(coreFunctions());
+        frame_->SetStatusBreak(cause ? cause->c_str() : nullptr);
     };
     return hooks;
 }
 
 int DesktopStartup::InitInstance() {
     const int result = startup_.InitInstance();
+    // The target's events during start-up leave the commands as they were
+    // built; the first window a person sees shows what each can do now.
+    if (frame_) frame_->updateCommands();
     if (InstanceGuard* instance = app_.Instance(); instance && instance->listeningFd() >= 0) {
         handOver_ = std::make_unique<QSocketNotifier>(instance->listeningFd(),
                                                       QSocketNotifier::Read);

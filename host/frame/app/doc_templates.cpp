@@ -1,5 +1,6 @@
 // The application's window templates and the operations on open windows
 // that the window commands and the window libraries share.
+#include "host/frame/app/frame_count.h"
 #include "host/frame/app/vqb_core_app.h"
 
 #include "host/frame/templates/built_in_windows.h"
@@ -13,7 +14,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include <string_view>
+#include <typeinfo>
 
 namespace qel::host::document_class {
 
@@ -62,6 +66,26 @@ Base* makeInstance(const QMetaObject* meta) {
     return nullptr;
 }
 
+// A new window's size before anything saved applies: what its contents
+// ask for, at least half the free area's width and nearly half its height,
+// and never more than the area.
+QSize defaultChildSize(const QMdiSubWindow& frame, const QMdiArea& area) {
+    const QSize free = area.viewport()->size();
+    const QSize wanted = frame.sizeHint().expandedTo(QSize(free.width() / 2, free.height() * 9 / 20));
+    return free.isEmpty() ? frame.sizeHint() : wanted.boundedTo(free);
+}
+
+// A window without a saved place lies wholly inside the free area when it
+// fits there, else from the area's top left corner.
+void keepInside(QMdiSubWindow& frame, const QMdiArea& area) {
+    const QSize free = area.viewport()->size();
+    if (free.isEmpty() || frame.isMaximized() || frame.isMinimized()) return;
+    const QSize size = frame.size().boundedTo(free);
+    const QPoint at(std::clamp(frame.x(), 0, free.width() - size.width()),
+                    std::clamp(frame.y(), 0, free.height() - size.height()));
+    frame.setGeometry(QRect(at, size));
+}
+
 }  // namespace
 
 CVqbDocTemplate* CVqbCoreApp::CreateDocTemplate(unsigned resourceId, const QMetaObject* documentClass,
@@ -107,20 +131,20 @@ int CVqbCoreApp::CreateMDIChildFrame(CVqbDocTemplate* docTemplate) {
     auto* coreFrame = qobject_cast<CVqbCoreWnd*>(frame);
     if (coreFrame) {
         coreFrame->SetView(view);
-        // The default size, the one its contents ask for, until OnCreate
-        // applies a saved one.
-        frame->adjustSize();
+        // The default size until OnCreate applies a saved one.
+        frame->resize(defaultChildSize(*frame, *mdiClient_));
         if (coreFrame->OnCreate() == -1) {
             delete frame;
             return 0;
         }
     } else {
         frame->setWidget(view);
-        frame->adjustSize();
+        frame->resize(defaultChildSize(*frame, *mdiClient_));
     }
     docView->OnInitialUpdate();
     // The initial update may have closed the window it was given.
     if (!frame) return 0;
+    if (!coreFrame || !coreFrame->HasSavedSize()) keepInside(*frame, *mdiClient_);
     if (coreFrame) coreFrame->SetWinID(static_cast<std::int32_t>(docTemplate->GetWinID()));
     frame->show();
     mdiClient_->setActiveSubWindow(frame);
@@ -173,6 +197,17 @@ QMdiSubWindow* CVqbCoreApp::GetFrameWnd(const char* frameClass) const {
         if (frame && className(*frame) == frameClass) return frame;
     }
     return nullptr;
+}
+
+int CountFramesOfKind(const QWidget& frame) {
+    const CVqbDoc* document = vqbApp().GetDocument();
+    if (!document) return 0;
+    int count = 0;
+    for (CVqbDocView* docView : document->Views()) {
+        const QWidget* parent = frameOf(asWidget(docView));
+        if (parent && typeid(*parent) == typeid(frame)) ++count;
+    }
+    return count;
 }
 
 #include "doc_templates.moc"

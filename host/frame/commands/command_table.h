@@ -10,8 +10,19 @@
 namespace qel::host {
 
 // ToolBarOnly commands have an action but stand in no menu; CustomWindows
-// is a popup inside OptionalWindows (kFrameSubMenus).
-enum class FrameMenu { File, View, Debug, OptionalWindows, Window, Environment, CustomWindows, Help, ToolBarOnly };
+// and BreakPoint are popups inside other menus (kFrameSubMenus).
+enum class FrameMenu {
+    File,
+    View,
+    Debug,
+    OptionalWindows,
+    Window,
+    Environment,
+    CustomWindows,
+    BreakPoint,
+    Help,
+    ToolBarOnly
+};
 
 struct MenuCommand {
     FrameMenu menu;
@@ -114,6 +125,8 @@ inline constexpr std::array kFrameMenus{
     MenuCommand{FrameMenu::Debug, kCmdStop, "Stop", "Stop the program\nStop"},
     MenuCommand{FrameMenu::Debug, kCmdBreak, "&Break", "\nBreak"},
     MenuCommand{FrameMenu::Debug, kCmdReset, "&Reset", "Reset the target\nReset"},
+    MenuCommand{FrameMenu::BreakPoint, kCmdSoftwareBreakWindow, "&S/W Break Point...",
+                "List, add and remove the software break points\nS/W Break"},
     MenuCommand{FrameMenu::Debug, kCmdAnimate, "&Animate", "\nAnimate"},
     MenuCommand{FrameMenu::Debug, kCmdScope, "Scope...", "Choose the current object\nScope"},
     // The add-in windows' popup goes in before this separator.
@@ -148,13 +161,21 @@ inline constexpr std::array kFrameMenuTitles{
     std::pair{FrameMenu::Environment, std::string_view("&Environment")},
     std::pair{FrameMenu::OptionalWindows, std::string_view("O&ptionalWindows")},
     std::pair{FrameMenu::CustomWindows, std::string_view("C&ustom Windows")},
+    std::pair{FrameMenu::BreakPoint, std::string_view("Break Point")},
     std::pair{FrameMenu::Window, std::string_view("&Window")},
     std::pair{FrameMenu::Help, std::string_view("&Help")},
 };
 
-// Popups that stand inside another menu rather than on the menu bar.
+// Popups that stand inside another menu rather than on the menu bar: in
+// front of the item of command `before`, at the top when it is 0.
+struct SubMenu {
+    FrameMenu menu;
+    FrameMenu parent;
+    std::uint32_t before;
+};
 inline constexpr std::array kFrameSubMenus{
-    std::pair{FrameMenu::CustomWindows, FrameMenu::OptionalWindows},
+    SubMenu{FrameMenu::CustomWindows, FrameMenu::OptionalWindows, 0},
+    SubMenu{FrameMenu::BreakPoint, FrameMenu::Debug, kCmdAnimate},
 };
 
 // The short name of a prompt: the part after the first tab or line feed.

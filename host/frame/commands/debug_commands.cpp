@@ -19,7 +19,9 @@ bool DebugCommands::running() const {
 }
 
 bool DebugCommands::canRun() const { return !editing() && !running(); }
-bool DebugCommands::canStop() const { return !editing() && running(); }
+bool DebugCommands::canStop() const { return !editing() && (running() || programRunning()); }
+
+bool DebugCommands::programRunning() const { return hooks_.programRunning && hooks_.programRunning(); }
 
 bool DebugCommands::canReset() const {
     if (editing()) return false;
@@ -130,6 +132,11 @@ void DebugCommands::reset() {
 }
 
 void DebugCommands::stop() {
+    if (programRunning()) {
+        // The program's next stop poll sees the request.
+        if (hooks_.stopProgram) hooks_.stopProgram();
+        if (!running()) return;
+    }
     prelude();
     waited([&] { return core_.IN1_Stop_exe && core_.IN1_Stop_exe() != 0; });
     // Renewed at once, so an unforced query sees the stop before the stop

@@ -29,6 +29,10 @@ struct DebugCommandHooks {
     std::function<std::optional<std::int32_t>(bool over)> askCount;
     // The Scope dialog, which sets the object itself.
     std::function<void()> chooseScope;
+    // A macro program runs, and asking it to stop: Stop stops it as it
+    // stops the target.
+    std::function<bool()> programRunning;
+    std::function<void()> stopProgram;
 };
 
 class QEL_EXPORT DebugCommands {
@@ -58,6 +62,7 @@ public:
 private:
     bool editing() const;
     bool running() const;
+    bool programRunning() const;
     void prelude();
     void stepTimes(std::int32_t count);
     void overTimes(std::int32_t count);

@@ -189,7 +189,7 @@ QWidget* CustomizeDialog::buildShortcutPage() {
     if (addIns_) std::ranges::move(addInCategories(*addIns_), std::back_inserter(categories));
     if (vqbApp().GetYBEngineDllInstance()) categories.push_back(customWindowCategory(profile));
     categories.push_back(scriptCommandCategory(profile));
-    shortcuts_ = std::make_unique<ShortcutKeyPage>(vqbApp().Shortcuts(), std::move(categories));
+    shortcuts_ = std::make_unique<CShortcutKeyPage>(vqbApp().Shortcuts(), std::move(categories));
     return new ShortcutPageWidget(*shortcuts_, tabs_);
 }
 
@@ -205,7 +205,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
     auto* form = new QFormLayout(page);
     switch (index) {
     case 0: {
-        auto& model = dynamic_cast<DownloadPage&>(sheet_.show(0));
+        auto& model = dynamic_cast<CDownloadPage&>(sheet_.show(0));
         auto* group = new QButtonGroup(page);
         int id = 1219;
         for (const char* label : {"Enable (with confirmation)", "Enable (without confirmation)", "Disable"}) {
@@ -255,7 +255,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         break;
     }
     case 2: {
-        auto& model = dynamic_cast<PathPage&>(sheet_.show(2));
+        auto& model = dynamic_cast<CPathPage&>(sheet_.show(2));
         auto* list = new QListWidget(page);
         list->setObjectName("1225");
         for (const auto& folder : model.folders) list->addItem(QString::fromStdString(folder));
@@ -283,7 +283,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
             takeValues(2);
             CFolderSelectDlg chooser("Select Path", model.folders.empty() ? "" : model.folders.back().c_str());
             if (chooser.DoModal() != CFolderSelectDlg::kOk) return;
-            if (model.addFolder(chooser.GetPathName().toStdString()) == PathPage::Added::Refused) ERR_Beep();
+            if (model.addFolder(chooser.GetPathName().toStdString()) == CPathPage::Added::Refused) ERR_Beep();
             refill(model.folders.size() - 1);
         });
         connect(remove, &QPushButton::clicked, page, [&model, list, refill, this] {

@@ -7,7 +7,7 @@
 
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/customize/customize_pages.h"
-#include "host/frame/customize/shortcut_page.h"
+#include "host/frame/customize/shortcut_key_page.h"
 #include "platform/portable_types.h"
 
 #include <QDialog>
@@ -29,7 +29,7 @@ public:
     QTabWidget* tabs() const { return tabs_; }
     CustomizeSheet& sheet() { return sheet_; }
     // The Shortcut Key page's model once the page was shown.
-    ShortcutKeyPage* shortcutPage() const { return shortcuts_.get(); }
+    CShortcutKeyPage* shortcutPage() const { return shortcuts_.get(); }
     // Where the Font page's font dialog is asked; Qt's unless replaced.
     void setPromptPort(PromptPort* prompt) { prompt_ = prompt; }
     void accept() override;
@@ -51,7 +51,7 @@ private:
     std::unique_ptr<PromptPort> ownPrompt_;
     PromptPort* prompt_;
     CustomizeSheet sheet_;
-    std::unique_ptr<ShortcutKeyPage> shortcuts_;
+    std::unique_ptr<CShortcutKeyPage> shortcuts_;
     std::array<std::function<void()>, CustomizeSheet::kPageCount> takers_;
     int current_ = 0;
     bool switching_ = false;

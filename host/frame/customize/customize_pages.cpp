@@ -28,7 +28,7 @@ constexpr std::size_t kTextBuffer = 1024;
 
 }  // namespace
 
-void DownloadPage::load() {
+void CDownloadPage::load() {
     const auto& core = coreFunctions();
     std::int32_t type = 2;
     std::int32_t count = 4;
@@ -39,12 +39,12 @@ void DownloadPage::load() {
     removeFailed = profile().getInt("Recent File", "RemoveMenuFailed", 0) != 0;
 }
 
-std::optional<int> DownloadPage::check() const {
+std::optional<int> CDownloadPage::check() const {
     if (!typedNumber(fileCount, 1, 16)) return 1222;
     return std::nullopt;
 }
 
-void DownloadPage::store() {
+void CDownloadPage::store() {
     const auto& core = coreFunctions();
     if (core.ENV_SetAutoDownLoadType) core.ENV_SetAutoDownLoadType(autoDownload);
     const int count = *typedNumber(fileCount, 1, 16);
@@ -89,7 +89,7 @@ void CTabFontPage::store() {
     if (fontChanged_ && core.ENV_Write_Font) core.ENV_Write_Font(font, points);
 }
 
-void PathPage::load() {
+void CPathPage::load() {
     folders.clear();
     const char* path = nullptr;
     if (auto get = coreFunctions().LOAD_GetSearchPath; get && get(&path) && path) {
@@ -102,7 +102,7 @@ void PathPage::load() {
     otherFolder = file.getString("OTHER", "DefaultSavePath");
 }
 
-PathPage::Added PathPage::addFolder(const std::string& folder) {
+CPathPage::Added CPathPage::addFolder(const std::string& folder) {
     if (!folderFitsSearchPath(folder)) return Added::Refused;
     for (const auto& listed : folders) {
         if (settings::equalsIgnoringCase(listed, folder)) return Added::AlreadyListed;
@@ -111,7 +111,7 @@ PathPage::Added PathPage::addFolder(const std::string& folder) {
     return Added::Yes;
 }
 
-std::optional<std::size_t> PathPage::removeFolder(std::size_t index) {
+std::optional<std::size_t> CPathPage::removeFolder(std::size_t index) {
     if (index >= folders.size()) return std::nullopt;
     folders.erase(folders.begin() + std::ptrdiff_t(index));
     if (folders.empty()) return std::nullopt;
@@ -137,14 +137,14 @@ std::optional<std::size_t> movedSelection(ListKey key, std::optional<std::size_t
     return selected;
 }
 
-std::optional<int> PathPage::check() const {
+std::optional<int> CPathPage::check() const {
     if (!otherFolder.empty() && !isFolder(otherFolder)) return 1257;
     if (!watchPointFolder.empty() && !isFolder(watchPointFolder)) return 1264;
     if (!joinSearchPath(folders)) return 1225;
     return std::nullopt;
 }
 
-void PathPage::store() {
+void CPathPage::store() {
     const auto& core = coreFunctions();
     const std::string joined = *joinSearchPath(folders);
     if (core.LOAD_SetSearchPath && !core.LOAD_SetSearchPath(joined.c_str())) ERR_DispErrMsg();
@@ -223,9 +223,9 @@ CustomizePage& CustomizeSheet::show(std::size_t index) {
     auto& page = pages_.at(index);
     if (!page) {
         switch (index) {
-        case 0: page = std::make_unique<DownloadPage>(); break;
+        case 0: page = std::make_unique<CDownloadPage>(); break;
         case 1: page = std::make_unique<CTabFontPage>(); break;
-        case 2: page = std::make_unique<PathPage>(); break;
+        case 2: page = std::make_unique<CPathPage>(); break;
         case 3: page = std::make_unique<CToolEntryPage>(); break;
         default: page = std::make_unique<COtherPage>(); break;
         }

@@ -25,7 +25,7 @@ public:
     virtual void store() = 0;
 };
 
-class QEL_EXPORT DownloadPage final : public CustomizePage {
+class QEL_EXPORT CDownloadPage final : public CustomizePage {
 public:
     const char* title() const override { return "Download"; }
     int helpContext() const override { return 1530; }
@@ -56,7 +56,7 @@ private:
     bool fontChanged_ = false;
 };
 
-class QEL_EXPORT PathPage final : public CustomizePage {
+class QEL_EXPORT CPathPage final : public CustomizePage {
 public:
     enum class Added { Yes, AlreadyListed, Refused };
 

@@ -1,6 +1,6 @@
 #include "host/frame/customize/shortcut_hot_key_ctrl.h"
 
-#include "host/frame/customize/shortcut_page.h"
+#include "host/frame/customize/shortcut_key_page.h"
 #include "host/frame/shortcuts/virtual_keys.h"
 
 #include <QKeyEvent>

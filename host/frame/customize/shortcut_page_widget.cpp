@@ -41,7 +41,7 @@ QTreeWidgetItem* keyRow(const ShortcutRow& row, bool full) {
 
 }  // namespace
 
-ShortcutPageWidget::ShortcutPageWidget(ShortcutKeyPage& page, QWidget* parent) : QWidget(parent), page_(page) {
+ShortcutPageWidget::ShortcutPageWidget(CShortcutKeyPage& page, QWidget* parent) : QWidget(parent), page_(page) {
     category_ = new QComboBox(this);
     category_->setObjectName("1197");
     for (const auto& category : page_.categories()) category_->addItem(QString::fromStdString(category.name));
@@ -135,9 +135,11 @@ void ShortcutPageWidget::fillMenu() {
 
 void ShortcutPageWidget::editList(bool customWindows) {
     const std::filesystem::path profile = vqbApp().ProfilePath();
-    lists::CommandListDialog dialog(customWindows ? lists::kCustomWindows : lists::kScriptCommands, profile,
-                                    vqbApp().GetYBEngineDllInstance() != nullptr, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    const bool engineLoaded = vqbApp().GetYBEngineDllInstance() != nullptr;
+    std::unique_ptr<lists::CCustomWindowListDlg> dialog;
+    if (customWindows) dialog = std::make_unique<lists::CCustomWindowListDlg>(profile, engineLoaded, this);
+    else dialog = std::make_unique<lists::CScriptCommandListDlg>(profile, engineLoaded, this);
+    if (dialog->exec() != QDialog::Accepted) return;
     page_.replaceCategory(customWindows ? customWindowCategory(profile) : scriptCommandCategory(profile));
     fillMenu();
     fillKeys();

@@ -3,7 +3,7 @@
 // carry their ids as object names ("1197", ...).
 #pragma once
 
-#include "host/frame/customize/shortcut_page.h"
+#include "host/frame/customize/shortcut_key_page.h"
 #include "platform/portable_types.h"
 
 #include <QWidget>
@@ -18,9 +18,9 @@ class CShortcutHotKeyCtrl;
 
 class QEL_EXPORT ShortcutPageWidget : public QWidget {
 public:
-    ShortcutPageWidget(ShortcutKeyPage& page, QWidget* parent = nullptr);
+    ShortcutPageWidget(CShortcutKeyPage& page, QWidget* parent = nullptr);
 
-    ShortcutKeyPage& page() { return page_; }
+    CShortcutKeyPage& page() { return page_; }
     void add();
     void removeSelected();
     // The export and import behind SAVE and LOAD, once a file is chosen.
@@ -37,7 +37,7 @@ private:
     // SCR and YB: the list dialog, then the list's commands again.
     void editList(bool customWindows);
 
-    ShortcutKeyPage& page_;
+    CShortcutKeyPage& page_;
     QComboBox* category_;
     QTreeWidget* menu_;
     CShortcutHotKeyCtrl* key_;

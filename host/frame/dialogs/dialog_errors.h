@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace qel::host {
 
@@ -15,6 +16,8 @@ struct DialogErrors {
     std::function<void()> showCurrent;
     std::function<void(int number)> show;
     std::function<void(int number, std::uint32_t value)> showValue;
+    // The numbered error with lines that say where (a file, its lines).
+    std::function<void(int number, const std::string& detail)> showDetail;
     std::function<void()> beep;
 
     void current() const {
@@ -25,6 +28,12 @@ struct DialogErrors {
     }
     void numberWithValue(int number, std::uint32_t value) const {
         if (showValue) showValue(number, value);
+    }
+    void numberWithDetail(int value, const std::string& detail) const {
+        if (showDetail)
+            showDetail(value, detail);
+        else
+            number(value);
     }
     void ring() const {
         if (beep) beep();

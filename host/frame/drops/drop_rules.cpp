@@ -1,10 +1,14 @@
 #include "host/frame/drops/drop_rules.h"
 
 #include "platform/settings/private_profile.h"
+#include "platform/system/bounded_file_reader.h"
 
 #include <strings.h>
 
-#include <fstream>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 namespace qel::host {
@@ -17,17 +21,17 @@ std::string dropExtension(std::string_view path) {
 }
 
 bool isBinaryFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    char chunk[1000];
-    while (in) {
-        in.read(chunk, sizeof chunk);
-        const std::streamsize got = in.gcount();
-        for (std::streamsize i = 0; i < got; ++i) {
-            if (chunk[i] == '\0') return true;
-        }
+    // A FIFO or a device is no text: reading one could wait or never end.
+    std::string reason;
+    const system::UniqueFd fd = system::openRegularFile(path, reason);
+    if (!fd) return errno == EINVAL;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd.get(), chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        if (std::memchr(chunk, '\0', std::size_t(got))) return true;
     }
-    return false;
 }
 
 int DropAssociations::LookupDropWindow(const char* path, int* windowId) {

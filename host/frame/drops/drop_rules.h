@@ -21,7 +21,8 @@ namespace qel::host {
 // name; empty when the name has none.
 QEL_EXPORT std::string dropExtension(std::string_view path);
 
-// A file with a 0 byte is binary; a file that cannot be read counts as text.
+// A file with a 0 byte is binary, and so is anything but a regular file or a
+// folder (a FIFO, a device); a file that cannot be read counts as text.
 QEL_EXPORT bool isBinaryFile(const std::filesystem::path& path);
 
 // The association file "<application name>.fef" in the program folder: one

@@ -79,7 +79,7 @@ std::string ErrorDisplay::rowText(const ErrorTableRow& row, bool japanese) const
     return targetgui::fillErrorTemplate(japanese ? row.japanese : row.english, parameters.slots);
 }
 
-std::int32_t ErrorDisplay::show() {
+std::int32_t ErrorDisplay::show(const std::string& detail) {
     if (!search_) bindTable();
     const CoreFunctions& core = coreFunctions();
     const std::uint32_t number = core.ERR_GetErrID();
@@ -88,7 +88,8 @@ std::int32_t ErrorDisplay::show() {
         deliver(targetgui::unknownErrorText(number), 0);
         return 0;
     }
-    const std::string text = rowText(*row, core.ENV_Get_LANG() == 0);
+    std::string text = rowText(*row, core.ENV_Get_LANG() == 0);
+    if (!detail.empty()) text += detail + "\n";
     if (row->kind == kFatal) {
         ui::uiServices().messageBox(format("%sERROR(%d)\n", text, number), "Error",
                                     ui::Buttons::Ok, ui::Icon::Error);

@@ -22,8 +22,9 @@ public:
     void routeToScript(bool toScript) { toScript_ = toScript; }
     bool routedToScript() const { return toScript_; }
 
-    // Shows the current error; the row's kind, or 0 when no row has the number.
-    std::int32_t show();
+    // Shows the current error, followed by the detail lines when given; the
+    // row's kind, or 0 when no row has the number.
+    std::int32_t show(const std::string& detail = {});
 
     // Every row of the table, filled with the values 1 to 10 and the texts
     // "string1" to "string10", sorted by number: first the Japanese texts,

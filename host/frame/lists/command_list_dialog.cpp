@@ -27,7 +27,7 @@ QPushButton* button(const QString& text, const char* id, QWidget* parent) {
 
 }  // namespace
 
-CommandEntryDialog::CommandEntryDialog(const ListKind& kind, QWidget* parent) : QDialog(parent), kind_(kind) {
+CCustomWindowEntryDlg::CCustomWindowEntryDlg(const ListKind& kind, QWidget* parent) : QDialog(parent), kind_(kind) {
     setWindowTitle(kind.entryCaption);
     path_ = new QLineEdit(this);
     path_->setObjectName("1115");
@@ -56,17 +56,17 @@ CommandEntryDialog::CommandEntryDialog(const ListKind& kind, QWidget* parent) : 
     layout->addWidget(buttons);
 }
 
-void CommandEntryDialog::setValues(const QString& title, const QString& path, bool inMenu) {
+void CCustomWindowEntryDlg::setValues(const QString& title, const QString& path, bool inMenu) {
     title_->setText(title);
     path_->setText(path);
     inMenu_ = inMenu;
     menu_->setChecked(inMenu);
 }
 
-QString CommandEntryDialog::title() const { return title_->text(); }
-QString CommandEntryDialog::path() const { return path_->text(); }
+QString CCustomWindowEntryDlg::title() const { return title_->text(); }
+QString CCustomWindowEntryDlg::path() const { return path_->text(); }
 
-void CommandEntryDialog::accept() {
+void CCustomWindowEntryDlg::accept() {
     if (title_->text().isEmpty() || path_->text().isEmpty()) {
         ui::uiServices().beep();
         return;
@@ -76,7 +76,7 @@ void CommandEntryDialog::accept() {
     QDialog::accept();
 }
 
-void CommandEntryDialog::refer() {
+void CCustomWindowEntryDlg::refer() {
     const QString filter = QString("%1;;All files (*)").arg(kind_.fileFilter);
     const QString file = QFileDialog::getOpenFileName(this, windowTitle(), path_->text(), filter);
     if (file.isEmpty()) return;
@@ -85,11 +85,11 @@ void CommandEntryDialog::refer() {
     title_->setText(info.completeBaseName());
 }
 
-CommandListDialog::CommandListDialog(const ListKind& kind, const std::filesystem::path& profile,
-                                     bool macroEngineLoaded, QWidget* parent)
+CCustomWindowListDlg::CCustomWindowListDlg(const ListKind& kind, const std::filesystem::path& profile,
+                                           bool macroEngineLoaded, QWidget* parent)
     : QDialog(parent), model_(kind, profile), macroEngineLoaded_(macroEngineLoaded) {
     setWindowTitle(kind.listCaption);
-    editEntry_ = [](CommandEntryDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+    editEntry_ = [](CCustomWindowEntryDlg& dialog) { return dialog.exec() == QDialog::Accepted; };
     list_ = new QListWidget(this);
     list_->setObjectName("1108");
     auto* close = button("Close", "1", this);
@@ -129,7 +129,7 @@ CommandListDialog::CommandListDialog(const ListKind& kind, const std::filesystem
     close->setFocus();
 }
 
-void CommandListDialog::refill() {
+void CCustomWindowListDlg::refill() {
     const QSignalBlocker block(list_);
     list_->clear();
     for (const auto& entry : model_.entries()) list_->addItem(QString::fromStdString(entry.shown));
@@ -137,52 +137,60 @@ void CommandListDialog::refill() {
     updateButtons();
 }
 
-void CommandListDialog::updateButtons() {
+void CCustomWindowListDlg::updateButtons() {
     const ButtonState state = model_.buttons(macroEngineLoaded_);
     run_->setEnabled(state.run);
     for (QPushButton* b : {edit_, delete_, up_, down_}) b->setEnabled(state.edit);
 }
 
-void CommandListDialog::add() {
+void CCustomWindowListDlg::add() {
     if (model_.entries().size() >= kMaxEntries) {
         ui::uiServices().beep();
         return;
     }
-    CommandEntryDialog dialog(model_.kind(), this);
-    dialog.setValues({}, {}, true);
-    if (!editEntry_(dialog)) return;
-    model_.add(makeEntry(dialog.title().toStdString(), dialog.path().toStdString(), dialog.inMenu()));
+    const auto dialog = makeEntryDialog();
+    dialog->setValues({}, {}, true);
+    if (!editEntry_(*dialog)) return;
+    model_.add(makeEntry(dialog->title().toStdString(), dialog->path().toStdString(), dialog->inMenu()));
     refill();
 }
 
-void CommandListDialog::edit() {
+void CCustomWindowListDlg::edit() {
     const auto selected = model_.selection();
     if (!selected) return;
     const ListEntry& entry = model_.entries()[*selected];
-    CommandEntryDialog dialog(model_.kind(), this);
-    dialog.setValues(QString::fromStdString(entry.title()), QString::fromStdString(entry.path), entry.inMenu());
-    if (!editEntry_(dialog)) return;
-    model_.replaceSelected(makeEntry(dialog.title().toStdString(), dialog.path().toStdString(), dialog.inMenu()));
+    const auto dialog = makeEntryDialog();
+    dialog->setValues(QString::fromStdString(entry.title()), QString::fromStdString(entry.path), entry.inMenu());
+    if (!editEntry_(*dialog)) return;
+    model_.replaceSelected(makeEntry(dialog->title().toStdString(), dialog->path().toStdString(), dialog->inMenu()));
     refill();
 }
 
-void CommandListDialog::remove() {
+std::unique_ptr<CCustomWindowEntryDlg> CCustomWindowListDlg::makeEntryDialog() {
+    return std::make_unique<CCustomWindowEntryDlg>(this);
+}
+
+std::unique_ptr<CCustomWindowEntryDlg> CScriptCommandListDlg::makeEntryDialog() {
+    return std::make_unique<CScriptCommandEntryDlg>(this);
+}
+
+void CCustomWindowListDlg::remove() {
     model_.removeSelected();
     refill();
 }
 
-void CommandListDialog::move(int step) {
+void CCustomWindowListDlg::move(int step) {
     model_.moveSelected(step);
     refill();
 }
 
-void CommandListDialog::run() {
+void CCustomWindowListDlg::run() {
     if (const auto selected = model_.selection(); selected && model_.kind().canRun) {
         runCustomWindow(model_.entries()[*selected].path);
     }
 }
 
-void CommandListDialog::accept() {
+void CCustomWindowListDlg::accept() {
     model_.save();
     QDialog::accept();
 }

@@ -1,5 +1,7 @@
 // The list dialogs of custom windows and script commands, and their entry
-// dialog, drawn with Qt over CommandListModel. Controls carry their ids as
+// dialogs, drawn with Qt over CommandListModel. The script-command dialogs
+// are the custom-window ones on the other section, without Run and without
+// the menu box. Controls carry their ids as
 // object names ("1108" the list, "1109" Run, ...), as the tests find them.
 #pragma once
 
@@ -9,6 +11,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
@@ -17,9 +20,9 @@ class QPushButton;
 
 namespace qel::host::lists {
 
-class QEL_EXPORT CommandEntryDialog : public QDialog {
+class QEL_EXPORT CCustomWindowEntryDlg : public QDialog {
 public:
-    CommandEntryDialog(const ListKind& kind, QWidget* parent = nullptr);
+    explicit CCustomWindowEntryDlg(QWidget* parent = nullptr) : CCustomWindowEntryDlg(kCustomWindows, parent) {}
 
     void setValues(const QString& title, const QString& path, bool inMenu);
     QString title() const;
@@ -27,6 +30,9 @@ public:
     bool inMenu() const { return inMenu_; }
 
     void accept() override;
+
+protected:
+    CCustomWindowEntryDlg(const ListKind& kind, QWidget* parent);
 
 private:
     void refer();
@@ -38,14 +44,19 @@ private:
     bool inMenu_ = false;
 };
 
-class QEL_EXPORT CommandListDialog : public QDialog {
+class QEL_EXPORT CScriptCommandEntryDlg final : public CCustomWindowEntryDlg {
 public:
-    // `runEntry` runs a custom window's file; `editEntry` shows the entry
-    // dialog and answers whether it was confirmed (tests answer for a person).
-    using EntryEditor = std::function<bool(CommandEntryDialog&)>;
+    explicit CScriptCommandEntryDlg(QWidget* parent = nullptr) : CCustomWindowEntryDlg(kScriptCommands, parent) {}
+};
 
-    CommandListDialog(const ListKind& kind, const std::filesystem::path& profile, bool macroEngineLoaded,
-                      QWidget* parent = nullptr);
+class QEL_EXPORT CCustomWindowListDlg : public QDialog {
+public:
+    // Shows the entry dialog and answers whether it was confirmed (tests
+    // answer for a person).
+    using EntryEditor = std::function<bool(CCustomWindowEntryDlg&)>;
+
+    CCustomWindowListDlg(const std::filesystem::path& profile, bool macroEngineLoaded, QWidget* parent = nullptr)
+        : CCustomWindowListDlg(kCustomWindows, profile, macroEngineLoaded, parent) {}
 
     CommandListModel& model() { return model_; }
     void setEntryEditor(EntryEditor editor) { editEntry_ = std::move(editor); }
@@ -57,6 +68,11 @@ public:
     void run();
     // Close: stores the list and ends with Accepted.
     void accept() override;
+
+protected:
+    CCustomWindowListDlg(const ListKind& kind, const std::filesystem::path& profile, bool macroEngineLoaded,
+                         QWidget* parent);
+    virtual std::unique_ptr<CCustomWindowEntryDlg> makeEntryDialog();
 
 private:
     void refill();
@@ -71,6 +87,15 @@ private:
     QPushButton* delete_;
     QPushButton* up_;
     QPushButton* down_;
+};
+
+class QEL_EXPORT CScriptCommandListDlg final : public CCustomWindowListDlg {
+public:
+    CScriptCommandListDlg(const std::filesystem::path& profile, bool macroEngineLoaded, QWidget* parent = nullptr)
+        : CCustomWindowListDlg(kScriptCommands, profile, macroEngineLoaded, parent) {}
+
+protected:
+    std::unique_ptr<CCustomWindowEntryDlg> makeEntryDialog() override;
 };
 
 }  // namespace qel::host::lists

@@ -22,6 +22,8 @@ constexpr int kErrFileNotFound = 204;
 constexpr int kErrPathNotFound = 205;
 constexpr int kErrNoMemory = 206;
 constexpr int kErrCannotExecute = 207;
+constexpr const char* kNoMakeFolder = "no Make folder is set: Environment > Customize > Tool Entry > Make Directory";
+constexpr const char* kNoMakeCommand = "no Make command is set: Environment > Customize > Tool Entry > Make Command";
 
 bool isFolder(const std::string& path) {
     struct stat status {};
@@ -65,13 +67,19 @@ std::optional<pid_t> runMake(const std::filesystem::path& profile) {
     const settings::PrivateProfile file(profile);
     const std::string folder = file.getString("TOOL", "MAKE_DIR");
     const std::string commandLine = file.getString("TOOL", "MAKE_ARG");
+    // Nothing set yet: the message says what to set and where, not an
+    // empty name.
+    if (folder.empty()) {
+        ERR_DispErrMsg(kErrPathNotFound, kNoMakeFolder);
+        return std::nullopt;
+    }
     if (!isFolder(folder)) {
         ERR_DispErrMsg(kErrPathNotFound, folder.c_str());
         return std::nullopt;
     }
     std::vector<std::string> words = idelink::splitWords(commandLine);
     if (words.empty()) {
-        ERR_DispErrMsg(kErrFileNotFound, commandLine.c_str());
+        ERR_DispErrMsg(kErrFileNotFound, kNoMakeCommand);
         return std::nullopt;
     }
     std::vector<char*> argv;

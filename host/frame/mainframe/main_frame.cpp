@@ -6,7 +6,9 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/mainframe/child_windows.h"
 #include "host/frame/mainframe/main_frame_support.h"
+#include "host/frame/mainframe/status_texts.h"
 #include "host/frame/mainframe/window_menu.h"
 #include "host/frame/rundialogs/go_option_dlg.h"
 #include "host/frame/rundialogs/run_count_dlg.h"
@@ -17,6 +19,7 @@
 #include "host/frame/templates/recent_downloads.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/vqb_core_wnd.h"
+#include "host/srcwin/script_output.h"
 #include "platform/settings/private_profile.h"
 #include "platform/window/message_ids.h"
 
@@ -99,6 +102,8 @@ CMainFrame::CMainFrame(QWidget* parent)
         CScopeDlg dialog(this);
         dialog.exec();
     };
+    hooks.programRunning = [] { return scriptOutput().programRunning(); };
+    hooks.stopProgram = [] { scriptOutput().requestProgramStop(); };
     debug_ = std::make_unique<DebugCommands>(coreFunctions(), std::move(hooks));
     debug_->addTo(router_);
     router_.add(kCmdExit, {[this] { close(); }, {}, {}});
@@ -230,6 +235,9 @@ CMainFrame::CMainFrame(QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    // The windows go before the members: the add-in table unloads the
+    // libraries some of them came from.
+    destroyChildWindows(mdi_);
     runTimer_.stop();
     vqbApp().Shortcuts().setTableListener({});
     CVqbCoreWnd::windowIdForFile = nullptr;
@@ -262,6 +270,11 @@ void CMainFrame::buildStatusBar() {
             label->setText(QStringLiteral("Ready"));
             status->addWidget(label, 1);
         } else {
+            // Each pane framed on its own, so that neighbouring texts do
+            // not read as one.
+            label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+            label->setMargin(1);
+            label->setToolTip(QString::fromUtf8(kPaneTips.at(static_cast<std::size_t>(pane))));
             status->addPermanentWidget(label);
         }
     }
@@ -328,6 +341,13 @@ void CMainFrame::updateCommands() {
     emit commandsUpdating();
 }
 
-long CMainFrame::onTargetEvent(long code) { return events_.onTargetEvent(code); }
+long CMainFrame::onTargetEvent(long code) {
+    const long result = events_.onTargetEvent(code);
+    // The event's command update ran before the views recorded the run
+    // state it brings (a step's end); the states are asked again once the
+    // program is idle, so the tool bar does not wait for the next event.
+    QMetaObject::invokeMethod(this, [this] { updateCommands(); }, Qt::QueuedConnection);
+    return result;
+}
 
 }  // namespace qel::host

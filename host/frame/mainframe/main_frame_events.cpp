@@ -4,7 +4,9 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/child_windows.h"
 #include "host/frame/mainframe/main_frame_support.h"
+#include "host/frame/mainframe/status_texts.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "platform/module/module.h"
 #include "platform/window/message_ids.h"
@@ -71,6 +73,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    destroyChildWindows(mdi_);
     QMainWindow::closeEvent(event);
 }
 
@@ -151,19 +154,8 @@ FrameEventPort CMainFrame::eventPort() {
         SetStatusRunState(0);
     };
     port.acceptDrops = [this](bool accept) { setAcceptDrops(accept); };
-    port.measure = []() -> std::optional<std::string> {
-        const auto& core = coreFunctions();
-        std::int32_t value = 0;
-        if (!core.IN1_Get_Measure || core.IN1_Get_Measure(&value) != 1) return std::nullopt;
-        return std::to_string(value);
-    };
-    port.breakReason = []() -> std::optional<std::string> {
-        const auto& core = coreFunctions();
-        std::int32_t reason = 0;
-        if (core.IN1_Get_Break_reason) core.IN1_Get_Break_reason(&reason);
-        if (reason == 0) return std::nullopt;
-        return std::to_string(reason);
-    };
+    port.measure = [] { return measuredTime(coreFunctions()); };
+    port.breakReason = [] { return breakCause(coreFunctions()); };
     port.showMeasure = [this](const char* text) { SetStatusMeasure(text); };
     port.showBreak = [this](const char* text) { SetStatusBreak(text); };
     port.starting = [] { return vqbApp().IsInitial() != 0; };

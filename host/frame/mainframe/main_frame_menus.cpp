@@ -44,8 +44,7 @@ ApplicationPorts CMainFrame::applicationPorts() {
     ports.runCommand = [this](std::uint32_t id) { return router_.run(id); };
     ports.openScript = [](const std::string& file) { SCRI_ScriptOpen(file.c_str(), 0); };
     ports.customWindowList = [this] {
-        lists::CommandListDialog dialog(lists::kCustomWindows, vqbApp().ProfilePath(),
-                                        vqbApp().GetYBEngineDllInstance() != nullptr, this);
+        lists::CCustomWindowListDlg dialog(vqbApp().ProfilePath(), vqbApp().GetYBEngineDllInstance() != nullptr, this);
         dialog.exec();
     };
     ports.customize = [this] {
@@ -163,10 +162,10 @@ void CMainFrame::BuildAddInMenu() {
 void CMainFrame::buildMenus() {
     std::map<FrameMenu, QMenu*> menus;
     for (const auto& [menu, title] : kFrameMenuTitles) {
-        QMenu* parentMenu = nullptr;
-        for (const auto& [sub, parent] : kFrameSubMenus)
-            if (sub == menu) parentMenu = menus.at(parent);
-        QMenu* popup = parentMenu ? parentMenu->addMenu(fromView(title)) : menuBar()->addMenu(fromView(title));
+        const bool inner = std::any_of(kFrameSubMenus.begin(), kFrameSubMenus.end(),
+                                       [menu](const SubMenu& sub) { return sub.menu == menu; });
+        // A popup inside another menu goes in once that menu has its items.
+        QMenu* popup = inner ? new QMenu(fromView(title), this) : menuBar()->addMenu(fromView(title));
         menus[menu] = popup;
         if (menu == FrameMenu::File) {
             fileMenu_ = popup;
@@ -226,6 +225,12 @@ void CMainFrame::buildMenus() {
         const std::uint32_t id = command.id;
         connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
         actions_[id] = action;
+    }
+    for (const SubMenu& sub : kFrameSubMenus) {
+        QMenu* parent = menus.at(sub.parent);
+        const QList<QAction*> items = parent->actions();
+        QAction* before = sub.before != 0 ? action(sub.before) : (items.isEmpty() ? nullptr : items.front());
+        parent->insertMenu(items.contains(before) ? before : nullptr, menus.at(sub.menu));
     }
 }
 

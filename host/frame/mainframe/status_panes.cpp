@@ -1,8 +1,24 @@
 #include "host/frame/mainframe/status_panes.h"
 
+#include "host/frame/app/core_functions.h"
+#include "host/frame/mainframe/status_texts.h"
+
 #include <cstdio>
 
 namespace qel::host {
+
+std::optional<std::string> measuredTime(const CoreFunctions& core) {
+    std::int32_t value = 0;
+    if (!core.IN1_Get_Measure || core.IN1_Get_Measure(&value) != 1) return std::nullopt;
+    return std::to_string(value);
+}
+
+std::optional<std::string> breakCause(const CoreFunctions& core) {
+    std::int32_t reason = 0;
+    if (core.IN1_Get_Break_reason) core.IN1_Get_Break_reason(&reason);
+    if (reason == 0) return std::nullopt;
+    return std::to_string(reason);
+}
 
 StatusPanes::StatusPanes(std::function<int()> editing)
     : editing_(std::move(editing)), edit_(initialEditText()) {}
@@ -37,7 +53,8 @@ void StatusPanes::SetStatusCommType(const char* connection) {
 
 void StatusPanes::SetStatusMeasure(const char* text) {
     if (text != nullptr) measure_ = text;
-    if (editing()) {
+    // Until a run was timed there is no time to show.
+    if (editing() || measure_.empty()) {
         collapse(kMeasurePane);
         return;
     }

@@ -4,7 +4,7 @@
 
 namespace qel::host {
 
-const VqbColumn* ColumnLayout::find(int id) const {
+const CVqbColumn* ColumnLayout::find(int id) const {
     if (cacheIndex_ >= 0 && std::size_t(cacheIndex_) < columns_.size() &&
         columns_[std::size_t(cacheIndex_)].id == id && cacheId_ == id)
         return &columns_[std::size_t(cacheIndex_)];
@@ -19,13 +19,13 @@ const VqbColumn* ColumnLayout::find(int id) const {
     return nullptr;
 }
 
-VqbColumn* ColumnLayout::findMutable(int id) {
-    return const_cast<VqbColumn*>(static_cast<const ColumnLayout*>(this)->find(id));
+CVqbColumn* ColumnLayout::findMutable(int id) {
+    return const_cast<CVqbColumn*>(static_cast<const ColumnLayout*>(this)->find(id));
 }
 
 void ColumnLayout::calc() {
     int sum = 0;
-    for (VqbColumn& column : columns_) {
+    for (CVqbColumn& column : columns_) {
         column.last = false;
         if (!column.visible) continue;
         column.left = sum;
@@ -44,7 +44,7 @@ void ColumnLayout::calc() {
 }
 
 int ColumnLayout::create(int id, int width, bool variable, bool visible) {
-    columns_.push_back(VqbColumn{id, visible, 0, storedWidth(width), 0, false, variable});
+    columns_.push_back(CVqbColumn{id, visible, 0, storedWidth(width), 0, false, variable});
     calc();
     return 1;
 }
@@ -52,7 +52,7 @@ int ColumnLayout::create(int id, int width, bool variable, bool visible) {
 int ColumnLayout::remove(int id) {
     cacheId_ = cacheIndex_ = -1;
     const auto it = std::find_if(columns_.begin(), columns_.end(),
-                                 [id](const VqbColumn& c) { return c.id == id; });
+                                 [id](const CVqbColumn& c) { return c.id == id; });
     if (it == columns_.end()) return 0;
     columns_.erase(it);
     calc();
@@ -60,7 +60,7 @@ int ColumnLayout::remove(int id) {
 }
 
 int ColumnLayout::set(int id, int width, bool variable, bool visible) {
-    VqbColumn* column = findMutable(id);
+    CVqbColumn* column = findMutable(id);
     if (!column) return 0;
     column->width = storedWidth(width);
     column->variable = variable;
@@ -70,7 +70,7 @@ int ColumnLayout::set(int id, int width, bool variable, bool visible) {
 }
 
 int ColumnLayout::setWidth(int id, int width) {
-    VqbColumn* column = findMutable(id);
+    CVqbColumn* column = findMutable(id);
     if (!column) return 0;
     column->width = storedWidth(width);
     calc();
@@ -78,14 +78,14 @@ int ColumnLayout::setWidth(int id, int width) {
 }
 
 int ColumnLayout::setVariable(int id, bool variable) {
-    VqbColumn* column = findMutable(id);
+    CVqbColumn* column = findMutable(id);
     if (!column) return 0;
     column->variable = variable;
     return 1;
 }
 
 int ColumnLayout::show(int id, bool visible) {
-    VqbColumn* column = findMutable(id);
+    CVqbColumn* column = findMutable(id);
     if (!column) return 0;
     column->visible = visible;
     calc();
@@ -93,12 +93,12 @@ int ColumnLayout::show(int id, bool visible) {
 }
 
 int ColumnLayout::isDisp(int id) const {
-    const VqbColumn* column = find(id);
+    const CVqbColumn* column = find(id);
     return column && column->visible ? 1 : 0;
 }
 
 std::optional<Rect> ColumnLayout::cell(int id, int line, int lineHeight, int clientRight) const {
-    const VqbColumn* column = find(id);
+    const CVqbColumn* column = find(id);
     if (!column) return std::nullopt;
     if (!column->visible) return Rect{};
     Rect rect;
@@ -114,7 +114,7 @@ std::optional<int> ColumnLayout::columnAt(int x, int y, int lineHeight, int clie
     if (x < 0 || y < 0 || x >= clientWidth || y >= clientHeight || lineHeight <= 0)
         return std::nullopt;
     const int line = y / lineHeight;
-    for (const VqbColumn& column : columns_) {
+    for (const CVqbColumn& column : columns_) {
         if (!column.visible) continue;
         const Rect r = *cell(column.id, line, lineHeight, clientWidth);
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return column.id;
@@ -123,7 +123,7 @@ std::optional<int> ColumnLayout::columnAt(int x, int y, int lineHeight, int clie
 }
 
 std::optional<int> ColumnLayout::borderAt(int x) const {
-    for (const VqbColumn& column : columns_) {
+    for (const CVqbColumn& column : columns_) {
         if (!column.visible || !column.variable || column.last) continue;
         const int right = column.left + column.width;
         if (x > right - kBorderSlop && x < right + kBorderSlop) return column.id;
@@ -132,14 +132,14 @@ std::optional<int> ColumnLayout::borderAt(int x) const {
 }
 
 int ColumnLayout::clampBorder(int id, int x, int clientRight) const {
-    const VqbColumn* column = find(id);
+    const CVqbColumn* column = find(id);
     if (!column) return x;
     if (x > clientRight - 2) x = clientRight;
     return std::max(x, column->left + kMinWidth);
 }
 
 void ColumnLayout::finishBorderDrag(int id, int x, int clientRight) {
-    VqbColumn* column = findMutable(id);
+    CVqbColumn* column = findMutable(id);
     if (!column) return;
     column->track = clampBorder(id, x, clientRight);
     column->width = column->track - column->left;
@@ -148,7 +148,7 @@ void ColumnLayout::finishBorderDrag(int id, int x, int clientRight) {
 
 void ColumnLayout::scaleWidths(int oldCharWidth, int newCharWidth) {
     if (oldCharWidth <= 0) return;
-    for (VqbColumn& column : columns_) column.width = column.width * newCharWidth / oldCharWidth;
+    for (CVqbColumn& column : columns_) column.width = column.width * newCharWidth / oldCharWidth;
     calc();
 }
 

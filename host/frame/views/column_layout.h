@@ -12,7 +12,7 @@
 
 namespace qel::host {
 
-struct VqbColumn {
+struct CVqbColumn {
     int id = 0;
     bool visible = true;
     int left = 0;
@@ -57,15 +57,15 @@ public:
     // Scales every width by the change of character width.
     void scaleWidths(int oldCharWidth, int newCharWidth);
 
-    const std::vector<VqbColumn>& columns() const { return columns_; }
-    const VqbColumn* find(int id) const;
+    const std::vector<CVqbColumn>& columns() const { return columns_; }
+    const CVqbColumn* find(int id) const;
 
 private:
-    VqbColumn* findMutable(int id);
+    CVqbColumn* findMutable(int id);
     void calc();
     static int storedWidth(int width) { return width < 4 ? kMinWidth : width; }
 
-    std::vector<VqbColumn> columns_;
+    std::vector<CVqbColumn> columns_;
     // The last column found: its id and index (-1, -1 when empty).
     mutable int cacheId_ = -1;
     mutable int cacheIndex_ = -1;

@@ -6,6 +6,7 @@
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/toolbar/toolbar_context_menu.h"
 #include "host/frame/toolbar/toolbar_layout.h"
+#include "host/frame/app/frame_count.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/menu_merge.h"
@@ -139,9 +140,15 @@ int CVqbCoreWnd::GetWindowNumber() {
         if (frame && std::find(frames.begin(), frames.end(), frame) == frames.end())
             frames.push_back(frame);
     }
-    windowNumber_ = int(std::count_if(frames.begin(), frames.end(), [this](const CVqbCoreWnd* f) {
-        return !registeredKind_.isEmpty() && f->registeredKind_ == registeredKind_;
+    // A window asked before it is made (a kind that reads its settings
+    // while it is built) counts itself ahead; only the number of a made
+    // window is kept.
+    const QString& kind = registeredKind_.isEmpty() ? m_strWndName : registeredKind_;
+    const int count = int(std::count_if(frames.begin(), frames.end(), [&kind](const CVqbCoreWnd* f) {
+        return !kind.isEmpty() && f->registeredKind_ == kind;
     }));
+    if (registeredKind_.isEmpty()) return destroyed_ ? count : count + 1;
+    windowNumber_ = count;
     return windowNumber_;
 }
 
@@ -294,13 +301,7 @@ void CVqbCoreWnd::restoreFromKindSection() {
     const QPoint fallback(std::abs(pos().x()), std::abs(pos().y()));
     QPoint place = fallback;
     const auto saved = parseIntPair(profileText(m_strWndName, "WindowPos"));
-    // Views of frames of this window's class, its own included.
-    const auto sameClass = std::count_if(documentViews().begin(), documentViews().end(),
-                                         [this](CVqbDocView* view) {
-                                             const CVqbCoreWnd* frame = frameOf(view);
-                                             return frame && typeid(*frame) == typeid(*this);
-                                         });
-    if (saved && sameClass <= 1) {
+    if (saved && CountFramesOfKind(*this) <= 1) {
         place = QPoint((*saved)[0], (*saved)[1]);
         const QRect area = freeArea();
         const Rect free{area.left(), area.top(), area.left() + area.width(),

@@ -17,6 +17,8 @@
 
 #include "core/api/in1.h"
 
+#include <gmock/gmock.h>
+
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -160,7 +162,10 @@ TEST_P(GuiPanelFilesTest, LoadAndSaveGoThroughThePromptsAndAFailureKeepsWhatWasT
     shown_.clear();
     const auto nowhere = folder_.path() / "no-such-folder" / "p.btn";
     EXPECT_FALSE(view->SaveFile(nowhere.string()));
-    EXPECT_EQ(shown_, (std::vector<std::string>{"10600 " + nowhere.string()}));
+    EXPECT_EQ(shown_, (std::vector<std::string>{"10600 " + nowhere.string() + ": No such file or directory"}));
+    shown_.clear();
+    EXPECT_FALSE(view->SaveFile("/dev/full"));
+    EXPECT_EQ(shown_, (std::vector<std::string>{"10600 /dev/full: No space left on device"}));
     EXPECT_TRUE(view->CurrentPath().empty());
     if (::geteuid() != 0) {
         const auto locked = folder_.path() / "locked";
@@ -173,20 +178,47 @@ TEST_P(GuiPanelFilesTest, LoadAndSaveGoThroughThePromptsAndAFailureKeepsWhatWasT
     }
 }
 
-TEST_P(GuiPanelFilesTest, AnAutomaticFileThatDidNotReadToItsEndIsKeptAside) {
+// The automatic file that did not read to its end: its unread lines are
+// named once and written back at closing after the panel's items, and a
+// copy goes aside once; a later bad file never replaces that copy.
+TEST_P(GuiPanelFilesTest, AnAutomaticFileThatDidNotReadToItsEndIsKeptWhole) {
     const auto automatic = folder_.path() / "PrevGout.gof";
-    const std::string held = "GOF01 10 60 10 40 0 0 \nGOF01 70 70 10 40 0 0 \nGOF01 80 120 10 40 1 0 \n";
-    std::ofstream(automatic) << held;
+    const auto backup = folder_.path() / "PrevGout.gof.bak";
+    const std::string item = "GOF01 10 60 10 40 0 0 \n";
+    const std::string held = item + "GOF01 70 70 10 40 0 0 \nGOF01 80 120 10 40 1 0 \n";
+    const std::string later = item + "GOF01 90 90 10 40 0 0 \n";
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"the first bad file", held, "Line 2 and the 1 after it of "},
+        {"a later bad file", later, "Line 2 of "},
+    };
     ASSERT_EQ(InitializeGuiOutputWindow(), 1);
-    ASSERT_EQ(CreateGuiOutputWindow(41901), 1);
-    CGoutView* view = CGoutView::Current();
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->Model().items().size(), 1u);
-    EXPECT_EQ(shown_, (std::vector<std::string>{"10800"}));
-    EXPECT_EQ(contents(folder_.path() / "PrevGout.gof.bak"), held);
-    main_.reset();
-    EXPECT_EQ(contents(automatic), "GOF01 10 60 10 40 0 0 \n");
-    EXPECT_EQ(contents(folder_.path() / "PrevGout.gof.bak"), held);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(automatic) << c.file;
+        shown_.clear();
+        const std::size_t before = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
+        if (!main_) {
+            main_ = std::make_unique<CMainFrame>();
+            main_->show();
+        }
+        ASSERT_EQ(CreateGuiOutputWindow(41901), 1);
+        CGoutView* view = CGoutView::Current();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->Model().items().size(), 1u);
+        EXPECT_EQ(shown_, (std::vector<std::string>{"10800"}));
+        const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), before + 1);
+        EXPECT_THAT(boxes.back().text, ::testing::HasSubstr(c.named + automatic.string()));
+        EXPECT_EQ(contents(backup), held);
+        main_.reset();
+        EXPECT_EQ(contents(automatic), c.file);
+        EXPECT_EQ(contents(backup), held);
+    }
 }
 
 TEST_P(GuiPanelFilesTest, TheRamMonitorAreaIsAskedUntilItIsUsable) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <new>
 
 namespace qel::test::macro {
 namespace {
@@ -54,6 +56,9 @@ TEST_F(LifeCycle, ACommandSucceedsByItsResultWord) {
     Assembler badAddress;
     badAddress.toRegister(MOV, 4, 0, Operand::absolute(0x50000));
     badAddress.plain(HALT);
+    Assembler loops;
+    loops.mark("top");
+    loops.jumpTo(JMP, "top");
     const auto exits = [](std::uint32_t code) {
         Assembler a;
         a.withImmediate(MOV, 4, Operand::r(0), code);
@@ -68,6 +73,7 @@ TEST_F(LifeCycle, ACommandSucceedsByItsResultWord) {
         std::vector<std::string> args;
         int result;
         std::int32_t error;  // the last error the host was given, 0 for none
+        bool pollThrows = false;  // a port fails with an exception
     } cases[] = {
         {"HALT with argc 3", halt, {"x", "a", "b"}, 1, 0},
         {"HALT with argc 0", halt, {}, 0, 0},
@@ -77,9 +83,11 @@ TEST_F(LifeCycle, ACommandSucceedsByItsResultWord) {
         {"exit 3", exits(3), {"x"}, 0, 0},
         {"division by zero", divides, {"x"}, 0, qel::macro::kErrorCancelled},
         {"address error", badAddress, {"x"}, 0, qel::macro::kErrorCancelled},
+        {"out of memory in a port", loops, {"x"}, 0, qel::macro::kErrorCancelled, true},
     };
     for (const auto& c : cases) {
         ports_.errors.clear();
+        ports_.onPoll = c.pollThrows ? std::function<void()>([] { throw std::bad_alloc(); }) : nullptr;
         const auto path = program("case.p", c.code);
         EXPECT_EQ(command(path, c.args), c.result) << c.what;
         EXPECT_EQ(ports_.errors.empty() ? 0 : ports_.errors.back(), c.error) << c.what;

@@ -30,10 +30,14 @@ Ran run(RecordingPorts& ports, ServiceProgram&& program) {
 
 TEST(ProgramLibrary, PrintsFormattedText) {
     const std::uint32_t minus42 = std::uint32_t(-42);
+    // The count is the whole expansion's; only its first 1,024 characters
+    // are printed.
+    const std::string zeros(1022, '0');
     const struct {
         std::string format;
         std::vector<Arg> args;
         std::string text;
+        std::uint32_t count = std::uint32_t(text.size());
     } cases[] = {
         {"%d|%5d|%-5d|%05d", {42u, 42u, 42u, 42u}, "42|   42|42   |00042"},
         {"%05d", {minus42}, "  -42"},
@@ -49,6 +53,11 @@ TEST(ProgramLibrary, PrintsFormattedText) {
          "FF|A|hey|he|  1|2  |"},
         {"%5.2f%%", {}, "f%"},
         {"% d|%i|%u", {5u, minus42, minus42}, " 5|-42|4294967254"},
+        {"%-8.3d|%08.3x|%-08d|", {7u, 255u, 9u}, "007     |     0ff|9       |"},
+        // A huge precision is counted, not built.
+        {"%.400000000d", {7u}, zeros + "00", 400000000u},
+        {"%.4000000000d", {minus42}, "-" + zeros + "0", 4000000000u},
+        {"%.4294967295x|", {1u}, zeros + "00", 0u},
     };
     for (const auto& c : cases) {
         std::vector<Arg> args{c.format};
@@ -56,7 +65,7 @@ TEST(ProgramLibrary, PrintsFormattedText) {
         RecordingPorts ports;
         const auto r = run(ports, ServiceProgram(INT, kPrintf, args));
         EXPECT_EQ(r.output, c.text) << c.format;
-        EXPECT_EQ(r.result, c.text.size()) << c.format;
+        EXPECT_EQ(r.result, c.count) << c.format;
     }
 }
 

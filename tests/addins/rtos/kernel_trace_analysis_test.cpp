@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,27 @@ TEST_F(KernelTraceTest, ProgrammedEventsReadBackAndTheUsersSettingsReturnWhileIn
     ASSERT_EQ(s.ProgramKernelTraceEvents(), 1);
     core.masks[0] = 3;
     EXPECT_EQ(s.KernelTraceEventsIntact(), 0);
+}
+
+// A task count the entry table cannot hold: the status event and the
+// analysis both follow the first 255 tasks, so the trace keeps no status
+// write that would throw the analysis away.
+TEST_F(KernelTraceTest, TheStatusEventAndTheAnalysisShareOneTaskCount) {
+    for (const std::uint32_t tasks : {5u, 255u, 256u, 300u}) {
+        SCOPED_TRACE(tasks);
+        resetFakeTraceCore();
+        fakeTraceCore().installKernel(tasks);
+        const std::uint32_t last = std::min(tasks, 255u);
+        TraceSettings& s = analysis_.settings();
+        ASSERT_EQ(s.SaveTraceSettings(), 1);
+        ASSERT_EQ(s.ProgramKernelTraceEvents(), 1);
+        const std::int32_t* status = fakeTraceCore().eventTable.data() + 1 + 13 * 4;
+        EXPECT_EQ(status[0], std::int32_t(kTcbStat));
+        EXPECT_EQ(status[1], std::int32_t(kTcbStat + last - 1));
+        ASSERT_EQ(s.RestoreTraceSettings(), 1);
+        ASSERT_EQ(read({byteWrite(kTcbStat, 2, 1), byteWrite(kTcbStat + last - 1, 4, 2)}), 1);
+        EXPECT_EQ(items(), "S1=2 S" + std::to_string(last) + "=4");
+    }
 }
 
 TEST_F(KernelTraceTest, WithoutTheServiceCallWordProgrammingStopsAfterTheVectorEvents) {

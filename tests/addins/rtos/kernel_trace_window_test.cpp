@@ -216,6 +216,12 @@ TEST_P(KernelTraceWindowTest, AStopReadsTheTraceAndBothWindowsFollowIt) {
     grab(view->TipWidget(), "kn-trace-tip.png");
     mouse(view->viewport(), QEvent::MouseMove, QPoint(2, 2));
     EXPECT_EQ(view->TipWidget(), nullptr);
+    // Leaving the view takes the tip with it, with no move over the view.
+    mouse(view->viewport(), QEvent::MouseMove, over);
+    ASSERT_NE(view->TipWidget(), nullptr);
+    QEvent left(QEvent::Leave);
+    QApplication::sendEvent(view->viewport(), &left);
+    EXPECT_EQ(view->TipWidget(), nullptr);
 
     // The analysis window shows the marks and its three modes.
     EXPECT_TRUE(analysisFrame->MarkBar()->isVisible());
@@ -230,6 +236,28 @@ TEST_P(KernelTraceWindowTest, AStopReadsTheTraceAndBothWindowsFollowIt) {
     }
     EXPECT_EQ(analysisView->Model().RowCount(), 26);
     EXPECT_TRUE(boxes_.empty());
+}
+
+// The rows name handlers by the loaded program's labels; after a load they
+// name them by the new program's.
+TEST_P(KernelTraceWindowTest, ALoadNamesTheRowsByTheNewProgramsLabels) {
+    KernelImage first;
+    first.labels = {{"tick_handler", 0xA0}};
+    ASSERT_TRUE(loadKernel(first));
+    fakeTraceCore().cycles = kernelRounds(2);
+    CKNTraceView* view = openTrace();
+    ASSERT_NE(view, nullptr);
+    stop();
+    ASSERT_TRUE(view->Model().Analysed());
+    EXPECT_EQ(view->Model().RowTexts(0)[3], "(tick_handler)");
+
+    KernelImage second;
+    second.labels = {{"uart_handler", 0xA0}};
+    ASSERT_TRUE(loadKernelUnannounced(second));
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1010);
+    stop();
+    ASSERT_TRUE(view->Model().Analysed());
+    EXPECT_EQ(view->Model().RowTexts(0)[3], "(uart_handler)");
 }
 
 TEST_P(KernelTraceWindowTest, MarksAreDraggedScrollingAnalysesFurtherAndClosingGivesTheSettingsBack) {
@@ -306,7 +334,9 @@ TEST_P(KernelTraceWindowTest, MarksAreDraggedScrollingAnalysesFurtherAndClosingG
     const int width = columns[TraceColumns::kName].widthChars;
     const int border = columns[TraceColumns::kName].right;
     drag(port, QPoint(border, 3), QPoint(border + 40, 3));
-    EXPECT_EQ(columns[TraceColumns::kName].right, border + 40);
+    // The border lands on a whole character of the font in use.
+    EXPECT_LE(columns[TraceColumns::kName].right, border + 40);
+    EXPECT_GT(columns[TraceColumns::kName].right, border + 40 - model.CharWidth());
     EXPECT_EQ(columns[TraceColumns::kName].widthChars, (border + 40 - columns[TraceColumns::kName].left) / model.CharWidth());
     EXPECT_GT(columns[TraceColumns::kName].widthChars, width);
     view->viewport()->repaint();

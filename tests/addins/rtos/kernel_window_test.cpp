@@ -101,6 +101,14 @@ TEST_P(KernelWindowTest, ShowsEveryModeWithItsBarAndFollowsTheStops) {
                       Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view->viewport(), &leave);
     EXPECT_EQ(view->TipWidget(), nullptr);
+    // Leaving the view takes the tip with it, with no move over the view.
+    QMouseEvent again(QEvent::MouseMove, QPointF(over), view->viewport()->mapToGlobal(QPointF(over)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &again);
+    ASSERT_NE(view->TipWidget(), nullptr);
+    QEvent left(QEvent::Leave);
+    QApplication::sendEvent(view->viewport(), &left);
+    EXPECT_EQ(view->TipWidget(), nullptr);
 
     // A double click on task 2 opens its context; Set.. writes FLG.
     view->OnCommand(kn_command::kModeFirst + kModeTask);

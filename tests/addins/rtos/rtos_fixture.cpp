@@ -26,6 +26,13 @@ void RtosTargetTest::TearDown() {
 }
 
 bool RtosTargetTest::loadKernel(const KernelImage& image) {
+    if (!loadKernelUnannounced(image)) return false;
+    // What the library does when the document announces a load.
+    forgetLabels();
+    return true;
+}
+
+bool RtosTargetTest::loadKernelUnannounced(const KernelImage& image) {
     const std::string name = "kernel" + std::to_string(++serial_);
     const auto elf = qel::test::buildKernelImage(image, folder_.path(), name);
     if (!elf) {
@@ -39,8 +46,6 @@ bool RtosTargetTest::loadKernel(const KernelImage& image) {
         ADD_FAILURE() << "load failed with " << ERR_GetErrID();
         return false;
     }
-    // What every window of the library does when a program was loaded.
-    forgetLabels();
     return true;
 }
 

@@ -22,6 +22,9 @@ protected:
     // Builds the image and loads it with its download (load kind 4); false
     // (with a test failure) when either fails.
     bool loadKernel(const KernelImage& image);
+    // The same without the document's load hint: the library's label cache
+    // still holds the previous program's labels.
+    bool loadKernelUnannounced(const KernelImage& image);
     // The widget's picture saved under the test artifacts.
     void grab(QWidget* widget, const std::string& name);
 

@@ -161,6 +161,11 @@ TEST_P(TaskTraceWindowTest, AStopReadsTheSwitchesIntoRowsBarsTipsAndStatistics) 
     grab(trace->TipWidget(), "os-trace-tip.png");
     moveTo(trace->viewport(), QPoint(2, 2));
     EXPECT_EQ(trace->TipWidget(), nullptr);
+    moveTo(trace->viewport(), second.rect.center());
+    ASSERT_NE(trace->TipWidget(), nullptr);
+    QEvent left(QEvent::Leave);
+    QApplication::sendEvent(trace->viewport(), &left);
+    EXPECT_EQ(trace->TipWidget(), nullptr);
 
     // The analysis shows what the records between the marks give.
     COSAnalyzeView* analysis = open<COSAnalyzeWnd, COSAnalyzeView>(CreateOSAnalyzeWindow, 41601);

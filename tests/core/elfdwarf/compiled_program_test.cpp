@@ -106,8 +106,11 @@ TEST_F(CompiledProgramTest, EachUnitOpensItsFileScopeAndClosesEveryScope) {
     // The first unit's entry follows its 11-byte header.
     EXPECT_EQ(database.files[0].unitId, 11u);
     EXPECT_EQ(database.files[0].low, 0x10000u);
-    EXPECT_EQ(database.files[0].sources, (std::vector<std::string>{"main.c"}));
-    EXPECT_EQ(database.files[1].sources, (std::vector<std::string>{"other.c"}));
+    // Each unit names its one source, with the folder the compiler gave it.
+    ASSERT_EQ(database.files[0].sources.size(), 1u);
+    ASSERT_EQ(database.files[1].sources.size(), 1u);
+    EXPECT_TRUE(database.files[0].sources[0].ends_with("main.c")) << database.files[0].sources[0];
+    EXPECT_TRUE(database.files[1].sources[0].ends_with("other.c")) << database.files[1].sources[0];
     // The for loop and the braces of run() are lexical blocks.
     EXPECT_GE(database.subScopes.size(), 2u);
     EXPECT_EQ(database.open, 0u);

@@ -80,7 +80,8 @@ TEST_F(ElfReaderTest, SampleProgramLoadsTheSameInBothByteOrders) {
     EXPECT_EQ(little.lines[0xa], 3u);
     EXPECT_EQ(little.lines[0x10], 3u);
     EXPECT_FALSE(little.lines[0x6].has_value());
-    EXPECT_EQ(little.files[0x0], "\\home\\src\\a.c");
+    // The sources lie in the include directory "inc" their entries name.
+    EXPECT_EQ(little.files[0x0], "\\home\\src\\inc\\a.c");
     EXPECT_TRUE(little.lines[0x4] == 3u || little.lines[0x4] == 13u);
 
     ASSERT_EQ(littleDb.files.size(), 1u);
@@ -88,7 +89,7 @@ TEST_F(ElfReaderTest, SampleProgramLoadsTheSameInBothByteOrders) {
     EXPECT_EQ(littleDb.files[0].low, 0x1000u);
     EXPECT_EQ(littleDb.files[0].last, 0x100fu);
     EXPECT_EQ(littleDb.files[0].unitId, 11u);
-    EXPECT_EQ(littleDb.files[0].sources, (std::vector<std::string>{"a.c", "b.h"}));
+    EXPECT_EQ(littleDb.files[0].sources, (std::vector<std::string>{"inc\\a.c", "inc\\b.h"}));
     ASSERT_EQ(littleDb.subScopes.size(), 1u);
     EXPECT_EQ(littleDb.subScopes[0].low, 0x1004u);
     EXPECT_EQ(littleDb.subScopes[0].last, 0x100bu);

@@ -132,9 +132,8 @@ TEST_P(CompiledWatch, NumbersInAllThreeRadixesAsGdbPrintsThem) {
             EXPECT_EQ(watched, printed);  // an enumerator's name
         } else {
             EXPECT_EQ(leadingNumber(watched, 2), leadingNumber(printed, 2));
-            // gdb writes an unprintable char as an octal escape, the text
-            // the byte itself.
-            if (printed.find('\'') != std::string::npos && printed.find('\\') == std::string::npos) {
+            // A char with its character, escapes included ("200 '\\310'").
+            if (printed.find('\'') != std::string::npos) {
                 EXPECT_EQ(watched, printed);
             }
         }

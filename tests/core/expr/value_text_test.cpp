@@ -77,10 +77,13 @@ TEST_F(ValueTexts, ScalarsInEveryRadixAndForm) {
         {&schar, 'A', 0, 0, "0x41 'A'", "0x41"},
         {&schar, 'A', 0, 1, "01000001B 'A'", "01000001B"},
         {&schar, 'A', 0, 2, "65 'A'", "0x41 'A'"},
-        {&schar, 0xFFFFFFFE, 0, 2, "-2 '\xFE'", "0xFE '"},
-        {&uchar, 200, 0, 2, "200 '\xC8'", "0xC8 '"},
-        {&schar, 0, 0, 0, "0x0 '", "0x0"},       // a 0 ends the text where it would stand
-        {&schar, 7, 0, 2, "7 '\a'", "0x7 '"},    // unprintable: the quote stays open
+        {&schar, 0xFFFFFFFE, 0, 2, "-2 '\\376'", "0xFE '\\376'"},
+        {&uchar, 200, 0, 2, "200 '\\310'", "0xC8 '\\310'"},  // escapes as gdb writes them
+        {&schar, 0, 0, 0, "0x0 '\\000'", "0x0"},  // a 0 byte does not end the text
+        {&schar, 7, 0, 2, "7 '\\a'", "0x7 '\\a'"},
+        {&schar, '\\', 0, 2, "92 '\\\\'", "0x5C '\\\\'"},
+        {&schar, '\'', 0, 0, "0x27 '\\''", "0x27"},
+        {&uchar, 0x7F, 0, 2, "127 '\\177'", "0x7F '\\177'"},
         {&sshort, 0xFFFFFFFF, 0, 0, "0xFFFF", "0xFFFF"},
         {&sshort, 0xFFFFFFFF, 0, 2, "-1", "0xFFFF (-1)"},
         {&sint, 1234, 0, 1, "0000010011010010B", "0000010011010010B"},

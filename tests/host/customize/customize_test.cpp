@@ -107,7 +107,7 @@ protected:
 
 TEST_F(CustomizeTest, DownloadCountIsCheckedAndStored) {
     CustomizeSheet sheet;
-    auto& page = dynamic_cast<DownloadPage&>(sheet.show(0));
+    auto& page = dynamic_cast<CDownloadPage&>(sheet.show(0));
     EXPECT_EQ(page.fileCount, "4");
     EXPECT_EQ(page.autoDownload, 2);
     for (const char* refused : {"0", "17", "1a", ""}) {
@@ -142,7 +142,7 @@ TEST_F(CustomizeTest, TheRecentDownloadsTakeTheNewCount) {
         recent.SetSize(4, false);
         for (const char* file : {"/p/a.abs", "/p/b.abs", "/p/c.abs", "/p/d.abs"}) recent.Add(file, 4);
         CustomizeSheet sheet;
-        dynamic_cast<DownloadPage&>(sheet.show(0)).fileCount = c.count;
+        dynamic_cast<CDownloadPage&>(sheet.show(0)).fileCount = c.count;
         std::optional<int> failed;
         ASSERT_TRUE(sheet.accept(0, failed)) << c.count;
         std::vector<std::string> kept;
@@ -231,13 +231,13 @@ TEST_F(CustomizeTest, FontPageWritesOnlyWhatChanged) {
 
 TEST_F(CustomizeTest, SearchPathFoldersAreKeptAsWrittenAndCheckedWhole) {
     CustomizeSheet sheet;
-    auto& page = dynamic_cast<PathPage&>(sheet.show(2));
+    auto& page = dynamic_cast<CPathPage&>(sheet.show(2));
     EXPECT_TRUE(page.folders.empty());
     const std::string blank = (folder_.path() / "My Sources").string();
-    EXPECT_EQ(page.addFolder(blank), PathPage::Added::Yes);
-    EXPECT_EQ(page.addFolder("/usr/include"), PathPage::Added::Yes);
-    EXPECT_EQ(page.addFolder("/USR/Include"), PathPage::Added::AlreadyListed);
-    EXPECT_EQ(page.addFolder("/a;b"), PathPage::Added::Refused);
+    EXPECT_EQ(page.addFolder(blank), CPathPage::Added::Yes);
+    EXPECT_EQ(page.addFolder("/usr/include"), CPathPage::Added::Yes);
+    EXPECT_EQ(page.addFolder("/USR/Include"), CPathPage::Added::AlreadyListed);
+    EXPECT_EQ(page.addFolder("/a;b"), CPathPage::Added::Refused);
     EXPECT_EQ(page.folders.size(), 2u);
     page.folders.push_back("/opt/x");
     EXPECT_EQ(page.removeFolder(2), std::optional<std::size_t>(1)) << "the last one removed: the new last";

@@ -2,7 +2,8 @@
 // the cursor block apart from the number pad, imports that fail leaving the
 // page's bindings alone, both export forms, OK and Cancel against the
 // application's table, and the command numbering the menus use.
-#include "host/frame/customize/shortcut_page.h"
+#include "host/frame/customize/shortcut_key_page.h"
+#include "host/frame/views/window_menus.h"
 #include "host/frame/lists/custom_commands.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "platform/system/temporary_files.h"
@@ -45,13 +46,13 @@ protected:
     void SetUp() override {
         app_.table()[hotKeyCode('B', kCtrl)] = CAccelData(40257, kScriptCommandCategory, 'B', kCtrl, 0);
         app_.BuildAccelTable();
-        page_ = std::make_unique<ShortcutKeyPage>(app_, categories());
+        page_ = std::make_unique<CShortcutKeyPage>(app_, categories());
         page_->setErrorReporter([this](int number, const std::string&, int cause) { reported_.push_back({number, cause}); });
     }
 
     system::TemporaryFolder folder_{"qelvar-shortcut-page-"};
     ShortcutKeys app_;
-    std::unique_ptr<ShortcutKeyPage> page_;
+    std::unique_ptr<CShortcutKeyPage> page_;
     std::vector<Reported> reported_;
 };
 
@@ -141,7 +142,7 @@ TEST_F(ShortcutPageTest, AnEmptyTableIsTheHeaderAndACountOfZero) {
     const std::string expected("\xFF\xFF\x01\x00\x0A\x00" "CAccelData" "\x00\x00", 18);
     EXPECT_EQ(readAll(file), expected);
 
-    ShortcutKeyPage reader(app_, categories());
+    CShortcutKeyPage reader(app_, categories());
     ASSERT_FALSE(reader.table().empty());
     EXPECT_TRUE(reader.importFile(file));
     EXPECT_TRUE(reader.table().empty());
@@ -174,14 +175,14 @@ TEST_F(ShortcutPageTest, OkPutsThePageIntoEffectAndCancelLeavesTheApplicationAlo
     ASSERT_EQ(app_.accelTable()->entries.size(), 1u);
     EXPECT_EQ(app_.accelTable()->entries[0].key, 'B');
 
-    ShortcutKeyPage again(app_, categories());
+    CShortcutKeyPage again(app_, categories());
     again.assign(hotKeyCode(kF5, kCtrl), 40256, kScriptCommandCategory, 0);
     EXPECT_TRUE(again.accept());
     EXPECT_EQ(app_.table(), again.table());
     ASSERT_NE(app_.accelTable(), nullptr);
     EXPECT_EQ(app_.accelTable()->entries.size(), 2u);
 
-    ShortcutKeyPage untouched(app_, categories());
+    CShortcutKeyPage untouched(app_, categories());
     EXPECT_FALSE(untouched.accept()) << "nothing changed, nothing to offer to save";
     EXPECT_NE(app_.accelTable(), nullptr);
 }
@@ -256,12 +257,20 @@ TEST(ShortcutCategories, AddInWindowsWithAnOptionMenuInRegistryOrder) {
     AddInWindowTable addIns;
     addIns.Read(definition, folder.path() / "qelvar.ini", [](const std::string& module) { return module; });
     ASSERT_EQ(addIns.entries().size(), 3u);
+    // The option menu as its window kind registered it; ids beyond 16 bits
+    // take no shortcut.
+    const WindowMenuRegistration menu{3300, [] {
+        return std::vector<WindowMenuCommand>{{700, "Font..."}, {0x10000, "Too big"}, {701, "Context..."}};
+    }};
     const auto categories = addInCategories(addIns);
     ASSERT_EQ(categories.size(), 2u);
     EXPECT_EQ(categories[0].id, 3300u);
     EXPECT_EQ(categories[0].name, "RTOS Window");
     EXPECT_EQ(categories[1].name, "Trace Point Window");
-    EXPECT_TRUE(categories[0].commands.empty());
+    ASSERT_EQ(categories[0].commands.size(), 2u);
+    EXPECT_EQ(categories[0].commands[0].command, 700);
+    EXPECT_EQ(categories[0].commands[0].name, "Font...");
+    EXPECT_EQ(categories[0].commands[1].name, "Context...");
     EXPECT_TRUE(addInCategories(AddInWindowTable()).empty());
 }
 

@@ -26,6 +26,7 @@ std::optional<BitAddWatchAnswer> ScriptedPrompts::bitAddWatch(const std::string&
 
 std::optional<std::int32_t> ScriptedPrompts::setValue(std::int32_t rangeKind, std::int32_t inputRadix) {
     asked.push_back("set " + std::to_string(rangeKind) + " " + std::to_string(inputRadix));
+    if (duringSet) duringSet();
     return next(values);
 }
 

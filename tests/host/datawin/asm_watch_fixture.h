@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,8 @@ public:
     std::deque<std::optional<std::string>> areas;
     std::deque<std::optional<std::string>> files;
     bool deleteAll = true;
+    // Runs while the Set dialog is open, as the event loop would.
+    std::function<void()> duringSet;
     // "add <preset>", "bitadd <preset>", "set <range kind> <radix>", ...
     std::vector<std::string> asked;
 

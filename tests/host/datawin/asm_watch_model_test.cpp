@@ -190,6 +190,46 @@ TEST_F(AsmWatchTest, SetWritesTheMaskedValueOrOneBitOfTheUnit) {
     }
 }
 
+// A list rebuilt while the Set dialog is open (a load through automation):
+// the answer goes only to the entry it was asked for, in that entry's width.
+TEST_F(AsmWatchTest, ASetAnswerReachesOnlyTheEntryItWasAskedFor) {
+    struct Case {
+        const char* name;
+        std::function<void(AsmWatchModel&)> rebuild;
+        std::vector<std::string> written;
+    };
+    const Case cases[] = {
+        {"another entry now under the cursor",
+         [](AsmWatchModel& m) {
+             m.run(asm_watch_command::kDeleteAll);
+             m.InsertMemWatch("3000", WatchSizeCode::Byte, WatchRadix::Hex);
+         },
+         {}},
+        {"the same entry read again",
+         [](AsmWatchModel& m) {
+             m.run(asm_watch_command::kDeleteAll);
+             m.InsertMemWatch("2000", WatchSizeCode::Lword, WatchRadix::Hex);
+         },
+         {"write 8-bit 2000 4 12345678"}},
+        {"the entry gone", [](AsmWatchModel& m) { m.run(asm_watch_command::kDeleteAll); }, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        model().InsertMemWatch("2000", WatchSizeCode::Lword, WatchRadix::Hex);
+        prompts_.duringSet = [&] { c.rebuild(model()); };
+        prompts_.values.push_back(0x12345678);
+        fakeWatchCore().calls.clear();
+        model().run(asm_watch_command::kSet);
+        std::vector<std::string> writes;
+        for (const auto& call : fakeWatchCore().calls)
+            if (call.rfind("write", 0) == 0) writes.push_back(call);
+        EXPECT_EQ(writes, c.written);
+        EXPECT_EQ(fakeWatchCore().peek(0x3000, 4), 0u);
+    }
+}
+
 TEST_F(AsmWatchTest, AFailedWriteShowsTheErrorAndChangesNothing) {
     fakeWatchCore().poke(0x2000, 0x12, 1);
     model().InsertMemWatch("2000", WatchSizeCode::Byte, WatchRadix::Hex);

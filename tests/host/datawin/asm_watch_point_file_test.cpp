@@ -105,11 +105,59 @@ TEST_F(AsmWatchFileTest, ReadsEachFormOfLine) {
     }
 }
 
-TEST_F(AsmWatchFileTest, AMissingKeyEndsTheList) {
-    writeKeys(file(), {{"wp000", "MEM BYTE_ HEX A"}, {"wp002", "MEM BYTE_ HEX C"}});
-    model().LoadWatchPoints(file());
-    EXPECT_THAT(expressions(), ElementsAre("A"));
-    EXPECT_TRUE(ui_->callsOf(ui::UiCall::Kind::MessageBox).empty());
+// What the window does not load (after a gap in the numbers, beyond its 200
+// entries, unreadable, keys it does not know) is named once and written back
+// after its entries, so that a load and a save keep everything.
+TEST_F(AsmWatchFileTest, WhatTheWindowDoesNotLoadIsNamedOnceAndSavedBack) {
+    using Keys = std::vector<std::pair<std::string, std::string>>;
+    const auto numbered = [](const std::vector<std::string>& values) {
+        Keys keys;
+        for (std::size_t n = 0; n < values.size(); ++n) keys.emplace_back(AsmWatchPointFile::keyName(n), values[n]);
+        return keys;
+    };
+    std::vector<std::string> many;
+    for (int n = 0; n < 260; ++n) many.push_back("MEM BYTE_ HEX " + std::to_string(1000 + n));
+    struct Case {
+        const char* what;
+        Keys file;
+        std::size_t loaded;
+        const char* named;  // in the one message; null: no message
+        Keys saved;
+    };
+    const Case cases[] = {
+        {"a gap in the numbers",
+         {{"wp000", "MEM BYTE_ HEX A"}, {"wp001", "MEM BYTE_ HEX B"}, {"wp003", "MEM BYTE_ HEX C"},
+          {"wp004", "MEM BYTE_ HEX D"}},
+         2, "after a missing key number: wp003, wp004.",
+         numbered({"MEM BYTE_ HEX A", "MEM BYTE_ HEX B", "MEM BYTE_ HEX C", "MEM BYTE_ HEX D"})},
+        {"260 entries", numbered(many), 200, "beyond the window's 200 entries: wp200, wp201", numbered(many)},
+        {"keys it does not know, one quoted",
+         {{"wp000", "MEM BYTE_ HEX A"}, {"wp1", "MEM BYTE_ HEX B"}, {"comment", "\"\"mine\"\""}}, 1,
+         "keys that name no watch point: wp1, comment.",
+         {{"wp000", "MEM BYTE_ HEX A"}, {"wp1", "MEM BYTE_ HEX B"}, {"comment", "\"mine\""}}},
+        {"numbers out of order", {{"wp001", "MEM BYTE_ HEX B"}, {"wp000", "MEM BYTE_ HEX A"}}, 2, nullptr,
+         numbered({"MEM BYTE_ HEX A", "MEM BYTE_ HEX B"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        writeKeys(file(), c.file);
+        model().LoadWatchPoints(file());
+        EXPECT_EQ(std::size_t(model().entryCount()), c.loaded);
+        const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), c.named ? 1u : 0u);
+        if (c.named) {
+            EXPECT_THAT(boxes[0].text, HasSubstr(c.named));
+            EXPECT_THAT(boxes[0].text, HasSubstr(file()));
+        }
+        EXPECT_TRUE(refusals_.empty());
+        model().SaveWatchPoints(file());
+        Keys saved;
+        const settings::PrivateProfile profile(file());
+        for (const auto& key : profile.keyNames("WatchPoint")) saved.emplace_back(key, profile.getString("WatchPoint", key));
+        EXPECT_EQ(saved, c.saved);
+    }
 }
 
 TEST_F(AsmWatchFileTest, ALongBitLineRoundTripsWhole) {
@@ -147,13 +195,17 @@ TEST_F(AsmWatchFileTest, ABadLineIsNamedSkippedAndKeptThroughTheNextSave) {
     EXPECT_EQ(settings::PrivateProfile(file("other.wpt")).keyNames("WatchPoint").size(), 3u);
 }
 
-TEST_F(AsmWatchFileTest, LoadingStopsWhenTheWindowIsFull) {
+TEST_F(AsmWatchFileTest, LoadingStopsWhenTheWindowIsFullAndKeepsTheRest) {
     visibleRows_ = 3;
     addEntries(199);
     writeKeys(file(), {{"wp000", "MEM BYTE_ HEX A"}, {"wp001", "MEM BYTE_ HEX B"}});
     model().LoadWatchPoints(file());
     EXPECT_EQ(model().entryCount(), 200);
-    EXPECT_THAT(refusals_, ElementsAre("error 1600 value 200"));
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0].text, HasSubstr("beyond the window's 200 entries: wp001."));
+    model().SaveWatchPoints(file());
+    EXPECT_EQ(settings::PrivateProfile(file()).getString("WatchPoint", "wp200"), "MEM BYTE_ HEX B");
 }
 
 TEST_F(AsmWatchFileTest, AFileThatCannotBeWrittenGivesError1604) {

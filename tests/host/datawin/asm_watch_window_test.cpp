@@ -15,6 +15,8 @@
 #include "host/frame/app/core_functions.h"
 #include "host/frame/download/load_file.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/prompt_port.h"
+#include "host/frame/mainframe/main_frame.h"
 
 #include "core/api/in1.h"
 #include "core/api/load.h"
@@ -26,6 +28,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <filesystem>
 #include <fstream>
 
 namespace qel::host::test {
@@ -166,6 +169,38 @@ TEST_P(AsmWatchWindowTest, WhileRunningOnlyMonitoredValuesAreSampled) {
     view->grab().save(QString::fromStdString(artifact("asm-watch-running.png").string()));
     ASSERT_EQ(IN1_Stop_exe(), 1);
     ASSERT_TRUE(waitStopped());
+}
+
+// The file to save to is asked through the prompt port, as every file of
+// the data windows is: recording and automation answer it.
+TEST_P(AsmWatchWindowTest, SaveAsksThePromptPortForTheFile) {
+    class SavePrompt final : public PromptPort {
+    public:
+        std::optional<std::string> saveFile(const FileDialogRequest& request) override {
+            asked.push_back(request);
+            return answer;
+        }
+        std::vector<FileDialogRequest> asked;
+        std::optional<std::string> answer;
+    };
+    auto prompt = std::make_shared<SavePrompt>();
+    vqbApp().SetPromptPort(prompt);
+    CMainFrame main;
+    auto view = std::make_unique<CWatchView>();
+    AsmWatchModel& model = view->Model();
+    model.InsertMemWatch("counter", WatchSizeCode::Word, WatchRadix::Hex);
+    const std::filesystem::path chosen = folder_.path() / "points";
+    prompt->answer = chosen.string();
+    model.run(asm_watch_command::kSave);
+    prompt->answer.reset();
+    model.run(asm_watch_command::kSave);
+    vqbApp().SetPromptPort(nullptr);
+    ASSERT_EQ(prompt->asked.size(), 2u);
+    EXPECT_EQ(prompt->asked[0].title, "Save ASM Watch Point");
+    EXPECT_EQ(prompt->asked[0].filter, "ASM Watch Point Files (*.wpt)|*.wpt||");
+    EXPECT_FALSE(std::filesystem::exists(chosen));
+    EXPECT_EQ(settings::PrivateProfile(chosen.string() + ".wpt").getString("WatchPoint", "wp000"),
+              "MEM WORD_ HEX counter");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, AsmWatchWindowTest, ::testing::Values(qel::test::Link::SharedMemory),

@@ -10,6 +10,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace qel::host::test {
@@ -67,19 +68,73 @@ TEST_P(CwatchPointFileTest, ARefusedEntryIsSkippedNamedOnceAndKeptForTheNextSave
     EXPECT_EQ(saved("cwp5"), "x +");
 }
 
-TEST_P(CwatchPointFileTest, CountsThatLieReadOnlyTheKeysThere) {
+TEST_P(CwatchPointFileTest, CountsThatLieListOnlyTheKeysThereAndReadTheRestAside) {
     if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
     struct Case {
         const char* count;
-        std::size_t entries;
+        std::size_t listed;
     };
-    const Case cases[] = {{"2", 2}, {"2000000000", 3}, {"-4", 0}, {"many", 0}, {"", 0}};
+    const Case cases[] = {{"2", 2}, {"1", 1}, {"2000000000", 2}, {"-4", 0}, {"many", 0}, {"", 0}};
     for (const auto& row : cases) {
         SCOPED_TRACE(row.count);
         writeFile({{"num of points", row.count}, {"cwp0", "x"}, {"cwp1", "b"}, {"cwp7", "a"}});
-        EXPECT_EQ(CwatchPointFile::read(watchFile_).size(), row.entries);
+        const auto entries = CwatchPointFile::read(watchFile_);
+        EXPECT_EQ(entries.size(), 3u);
+        EXPECT_EQ(std::size_t(std::count_if(entries.begin(), entries.end(), [](const auto& e) { return e.listed(); })),
+                  row.listed);
     }
     EXPECT_TRUE(CwatchPointFile::read((folder_.path() / "none.cwp").string()).empty());
+}
+
+// What the window cannot list (no or a lying count, a gap in the numbers,
+// keys it does not know) is named once and written back after its rows,
+// under a count that counts what was written.
+TEST_P(CwatchPointFileTest, WhatTheFileHeldSurvivesTheSaveAtClosing) {
+    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    using Keys = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* what;
+        Keys file;
+        std::vector<std::string> rows;
+        const char* named;  // in the one message; null: no message
+        Keys saved;
+    };
+    const Case cases[] = {
+        {"no count", {{"cwp0", "x"}, {"cwp1", "b"}}, {}, "not counted by \"num of points\": cwp0, cwp1.",
+         {{"num of points", "2"}, {"cwp0", "x"}, {"cwp1", "b"}}},
+        {"a count that is no number", {{"num of points", "two"}, {"cwp0", "x"}}, {}, "cwp0.",
+         {{"num of points", "1"}, {"cwp0", "x"}}},
+        {"a count of one over three keys", {{"num of points", "1"}, {"cwp0", "x"}, {"cwp1", "b"}, {"cwp2", "a"}},
+         {"x"}, "not counted by \"num of points\": cwp1, cwp2.",
+         {{"num of points", "3"}, {"cwp0", "x"}, {"cwp1", "b"}, {"cwp2", "a"}}},
+        {"a gap in the numbers", {{"num of points", "3"}, {"cwp0", "x"}, {"cwp2", "b"}, {"cwp3", "a"}}, {"x"},
+         "after a missing key number: cwp2, cwp3.",
+         {{"num of points", "3"}, {"cwp0", "x"}, {"cwp1", "b"}, {"cwp2", "a"}}},
+        {"a count beyond the keys", {{"num of points", "5"}, {"cwp0", "x"}, {"cwp1", "b"}}, {"x", "b"}, nullptr,
+         {{"num of points", "2"}, {"cwp0", "x"}, {"cwp1", "b"}}},
+        {"a key the window does not know", {{"num of points", "1"}, {"cwp0", "x"}, {"note", "keep me"}}, {"x"},
+         "keys that name no C watch point: note.", {{"num of points", "1"}, {"cwp0", "x"}, {"note", "keep me"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(settings::PrivateProfile(watchFile_).deleteSection(kCwatchPointSection));
+        writeFile(c.file);
+        const std::size_t before = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
+        open(kCwatchWatch);
+        EXPECT_EQ(rows(kCwatchWatch), c.rows);
+        const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+        ASSERT_EQ(boxes.size(), before + (c.named ? 1 : 0));
+        if (c.named) {
+            EXPECT_THAT(boxes.back().text, ::testing::HasSubstr(c.named));
+            EXPECT_THAT(boxes.back().text, ::testing::HasSubstr(watchFile_));
+        }
+        close(kCwatchWatch);
+        Keys saved;
+        const settings::PrivateProfile profile(watchFile_);
+        for (const auto& key : profile.keyNames(kCwatchPointSection))
+            saved.emplace_back(key, profile.getString(kCwatchPointSection, key));
+        EXPECT_EQ(saved, c.saved);
+    }
 }
 
 TEST_P(CwatchPointFileTest, AReloadSavesTheOldProgramsRowsAndLoadsTheNewOnes) {

@@ -16,6 +16,8 @@
 #include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/download/load_file.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/srcwin/src_view.h"
+#include "host/srcwin/src_wnd.h"
 
 #include "core/api/in1.h"
 #include "core/api/load.h"
@@ -49,20 +51,46 @@ QMenu* popup(QMenu* menu, const QString& text) {
     return nullptr;
 }
 
-class DataWindowsHostingTest : public FrameTargetTest {};
+class DataWindowsHostingTest : public FrameTargetTest {
+protected:
+    // Connected, the Dulo program downloaded, the templates made; false
+    // (with the failure recorded, or nothing when gcc -m32 cannot build it)
+    // when the program is not there.
+    bool loadProgram() {
+        coreFunctions().EXP_Init();
+        const auto built = buildDuloProgram(folder_.path() / "dulo");
+        if (!built) return false;
+        profile_ = folder_.path() / "qelvar.ini";
+        std::ofstream(profile_) << "[OTHER]\nFMT=3\nOMF=15\n";
+        vqbApp().SetProfileFile(profile_);
+        if (!connect({})) {
+            ADD_FAILURE() << "the target was not reached";
+            return false;
+        }
+        if (IN1_Put_reg(17, 0x4000) != 1 || Utility::LoadFile(built->string().c_str(), 4) != 1) {
+            ADD_FAILURE() << "the program was not downloaded";
+            return false;
+        }
+        vqbApp().CreateWindowTemplates();
+        return true;
+    }
+    void closeAll(std::unique_ptr<CMainFrame>& frame) {
+        for (QMdiSubWindow* window : frame->mdiArea()->subWindowList()) delete window;
+        frame.reset();
+        vqbApp().SetProfileFile({});
+        LOAD_Inval();
+        LOAD_Init();
+    }
+
+    std::filesystem::path profile_;
+};
 
 TEST_P(DataWindowsHostingTest, TheWindowCommandsOpenOneWindowOfEachKind) {
-    coreFunctions().EXP_Init();
-    const auto built = buildDuloProgram(folder_.path() / "dulo");
-    if (!built) GTEST_SKIP() << "gcc -m32 is not usable here";
-    const auto profile = folder_.path() / "qelvar.ini";
-    std::ofstream(profile) << "[OTHER]\nFMT=3\nOMF=15\n";
-    vqbApp().SetProfileFile(profile);
-    ASSERT_TRUE(connect({}));
-    ASSERT_EQ(IN1_Put_reg(17, 0x4000), 1);
-    ASSERT_EQ(Utility::LoadFile(built->string().c_str(), 4), 1);
-
-    vqbApp().CreateWindowTemplates();
+    if (!loadProgram()) {
+        ASSERT_FALSE(HasFailure());
+        GTEST_SKIP() << "gcc -m32 is not usable here";
+    }
+    const auto& profile = profile_;
     auto frame = std::make_unique<CMainFrame>();
     std::uint32_t now = 0;
     frame->setClock([&now] { return now; });
@@ -157,11 +185,50 @@ TEST_P(DataWindowsHostingTest, TheWindowCommandsOpenOneWindowOfEachKind) {
     const settings::PrivateProfile kept(profile);
     EXPECT_EQ(kept.getString("WatchWindow", "WatchWindowExpSize"), "16");
     EXPECT_EQ(kept.getString("WatchWindow", "WatchWindowColor"), "0,ff00,0,ff,0, ffffff");
-    for (QMdiSubWindow* window : area.subWindowList()) delete window;
-    frame.reset();
-    vqbApp().SetProfileFile({});
-    LOAD_Inval();
-    LOAD_Init();
+    closeAll(frame);
+}
+
+TEST_P(DataWindowsHostingTest, NewWindowShowsTheChosenFrameInANewSourceWindow) {
+    if (!loadProgram()) {
+        ASSERT_FALSE(HasFailure());
+        GTEST_SKIP() << "gcc -m32 is not usable here";
+    }
+    ASSERT_EQ(IN1_Put_PC(kDuloSub), 1);
+    auto frame = std::make_unique<CMainFrame>();
+    frame->resize(900, 560);
+    frame->show();
+    QMdiArea& area = *frame->mdiArea();
+    // A program window is a source view too, but never the one shown in.
+    ASSERT_TRUE(frame->router().run(41250));
+    ASSERT_TRUE(frame->router().run(41261));
+    CCallStackView* stack = CCallStackView::Current();
+    ASSERT_NE(stack, nullptr);
+    ASSERT_GE(stack->GetCount(), 1);
+    // The innermost frame: the program counter's line.
+    const std::uint32_t chosen = stack->GetItemData(0);
+    ASSERT_EQ(area.subWindowList().size(), 2);
+    // The program counter moves on where the list does not see it: a new
+    // source window would show it, the chosen line's address must win.
+    ASSERT_EQ(IN1_Put_PC(kDuloMain), 1);
+    ASSERT_NE(chosen, kDuloMain);
+
+    stack->SetCurSel(0);
+    ASSERT_TRUE(stack->Enabled(CCallStackView::kCmdNewWindow));
+    stack->OnCommand(CCallStackView::kCmdNewWindow);
+    ASSERT_EQ(area.subWindowList().size(), 3);
+    auto* sourceFrame = qobject_cast<CSrcWnd*>(area.activeSubWindow());
+    ASSERT_NE(sourceFrame, nullptr);
+    EXPECT_EQ(qobject_cast<CPrgWnd*>(sourceFrame), nullptr);
+    CSrcView* source = CSrcView::Active();
+    ASSERT_NE(source, nullptr);
+    QApplication::processEvents();
+    std::uint32_t first = 0;
+    ASSERT_TRUE(source->RowAddress(1, &first));
+    EXPECT_EQ(first, chosen);
+    area.tileSubWindows();
+    frame->grab().save(QString::fromStdString(artifact("call-stack-new-window.png").string()));
+
+    closeAll(frame);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, DataWindowsHostingTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);

@@ -21,6 +21,8 @@
 #include "platform/settings/private_profile.h"
 #include "platform/ui/recording_ui_services.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -160,6 +162,25 @@ TEST_P(DumpWindowTest, ShowsChangesAndFollowsTheTarget) {
     EXPECT_TRUE(stored.starts_with(QString::number(counter_ & ~0xFu, 16).toStdString() + ",")) << stored;
 }
 
+// A click in the byte area selects the byte and leaves the mouse free for
+// every other window; a double click there opens the Set dialog.
+TEST_P(DumpWindowTest, AClickLetsTheMouseGoAndADoubleClickSets) {
+    CDumpView* view = openAt("counter", "Byte");
+    ASSERT_NE(view, nullptr);
+    const DumpViewModel& model = view->Model();
+    const int offset = static_cast<int>(counter_ & 0xFu);
+    int column = kDumpAddressChars;
+    while (column < 80 && model.unitOffset(column) != offset) ++column;
+    ASSERT_LT(column, 80);
+    const int row = static_cast<int>((counter_ - model.top()) / 16) + 1;
+    const QPoint at(column * view->CharWidth() + view->CharWidth() / 2, row * view->LineHeight() + view->LineHeight() / 2);
+    click(view->viewport(), at);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(model.selectionStart(), counter_);
+    EXPECT_EQ(dialogOfDoubleClick(view->viewport(), at), QStringLiteral("Set"));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 TEST_P(DumpWindowTest, ScrollAreaAndCommandsReshapeTheView) {
     CDumpView* view = openAt("1000", "Byte");
     ASSERT_NE(view, nullptr);
@@ -171,10 +192,12 @@ TEST_P(DumpWindowTest, ScrollAreaAndCommandsReshapeTheView) {
     view->OnCommand(c::kScrollArea);
     EXPECT_EQ(model.areaStart(), 0x1000u);
     EXPECT_EQ(model.areaEnd(), 0x10FFu);
-    // Scrolling stays within the 16 lines.
+    // Scrolling stays within the 16 lines, however many the window shows.
     QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
     QApplication::sendEvent(view, &end);
-    EXPECT_LE(model.top() + static_cast<std::uint32_t>(model.visibleLines()) * 16, 0x1100u);
+    const auto shown = std::min<std::uint32_t>(static_cast<std::uint32_t>(model.visibleLines()), 16);
+    EXPECT_GE(model.top(), 0x1000u);
+    EXPECT_LE(model.top() + shown * 16, 0x1100u);
     view->OnCommand(c::kLword);
     view->OnCommand(c::kDec);
     EXPECT_EQ(model.layout().lineWidth, 76);

@@ -127,6 +127,22 @@ TEST_P(MemoryWindowTest, ARangeDraggedFromADumpWindowMovesAfterYes) {
     EXPECT_TRUE(stored.starts_with(QString::number(counter_ + 0x20, 16).toStdString() + ",")) << stored;
 }
 
+// A click on a data row selects it and leaves the mouse free for every
+// other window; a double click there opens the Set dialog.
+TEST_P(MemoryWindowTest, AClickLetsTheMouseGoAndADoubleClickSets) {
+    auto* view = open<CMemwinCoreView>(41253, "counter", "Byte");
+    ASSERT_NE(view, nullptr);
+    // The third data row, not selected yet: the press starts a selection.
+    const int row = 3;
+    ASSERT_FALSE(view->Model().selected(view->Model().lineAddress(row - 1)));
+    const QPoint at(view->AddressWidth() + view->CharWidth(), row * view->LineHeight() + view->LineHeight() / 2);
+    click(view->viewport(), at);
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_TRUE(view->Model().selected(view->Model().lineAddress(row - 1)));
+    EXPECT_EQ(dialogOfDoubleClick(view->viewport(), at), QStringLiteral("Set"));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 TEST_P(MemoryWindowTest, TheBorderIsDraggedOnlyWithinItsLimits) {
     auto* view = open<CMemwinCoreView>(41253, "counter", "Byte");
     ASSERT_NE(view, nullptr);

@@ -4,6 +4,11 @@
 // dialog answered.
 #pragma once
 
+// Clicks travel as the window system's do, so that a grab of the mouse
+// decides where the release goes.
+#define QTEST_QPA_MOUSE_HANDLING
+#include <QtTest>
+
 #include "tests/host/datawin/answer_next.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/host/frame/frame_target_fixture.h"
@@ -85,6 +90,28 @@ protected:
         return view;
     }
     void broadcast(long event) { vqbApp().GetDocument()->UpdateAllViews(nullptr, event); }
+    // A press and a release at the point of a view's client area.
+    static void click(QWidget* client, QPoint at) {
+        QTest::mousePress(client, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(client, Qt::LeftButton, {}, at);
+    }
+    // The title of the dialog a double click at the point opens, closed
+    // unanswered; empty when none opened.
+    static QString dialogOfDoubleClick(QWidget* client, QPoint at) {
+        QString title;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&title, &watch] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                title = modal->windowTitle();
+                modal->close();
+                watch.stop();
+            }
+        });
+        watch.start();
+        QTest::mouseDClick(client, Qt::LeftButton, {}, at);
+        return title;
+    }
 
     std::filesystem::path profile_;
     std::shared_ptr<ui::RecordingUiServices> ui_;

@@ -2,8 +2,10 @@
 // which make the file fail, the display mode the names leave, and the file
 // shipped for the simulated board.
 #include "host/datawin/register/register_definition_file.h"
+#include "platform/system/temporary_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -115,8 +117,44 @@ TEST(RegisterDefinitionFile, BitFieldLines) {
     // F2 has no section: F3's is not read either.
     EXPECT_EQ(fields(*r.definition.flagRegisters[1]), "");
     EXPECT_EQ(fields(*r.definition.flagRegisters[2]), "");
-    // Each bad field line is shown once and skipped.
-    EXPECT_EQ(r.errors, (std::vector<int>{kRegisterFileBadLine, kRegisterFileBadLine, kRegisterFileBadLine}));
+    // The bad field lines are skipped and shown together, once.
+    EXPECT_EQ(r.errors, std::vector<int>{kRegisterFileBadLine});
+}
+
+// However many lines are bad and however many flag registers read them, the
+// file gives one message naming it, its first bad lines and their count.
+TEST(RegisterDefinitionFile, ABadFileGivesOneMessageNamingItsLines) {
+    std::string manyFlags;
+    for (int i = 0; i < 2000; ++i) manyFlags += "FLG = 18, 4, 3\n";
+    std::string manyBad;
+    for (int i = 0; i < 2000; ++i) manyBad += "BAD = 1\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"one bad field line", "[Register]\nFLG = 18, 4, 3\n[FLG]\nC = 0, 1, 0\nBAD = 1, 2\n", 1, "x.rdf: line 5"},
+        {"a bad register line", "[Register]\nPC = 19, 6, 0\nPC = 19\n", 0, "x.rdf: line 3"},
+        {"no register section", "PC = 19, 6, 0\n", 0, "x.rdf: no [Register] section"},
+        {"thousands of flag registers over thousands of bad lines",
+         "[Register]\n" + manyFlags + "[FLG]\n" + manyBad, 1,
+         "x.rdf: lines 2003, 2004, 2005, 2006, 2007 and 1995 more (2000 in all)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> shown;
+        DialogErrors errors;
+        errors.show = [&shown](int number) { shown.push_back(std::to_string(number)); };
+        errors.showDetail = [&shown](int number, const std::string& detail) {
+            shown.push_back(std::to_string(number) + " " + detail);
+        };
+        RegisterDefinition definition;
+        std::istringstream in(c.text);
+        EXPECT_EQ(ReadRegisterDefinition(in, definition, errors, "x.rdf"), c.result);
+        EXPECT_EQ(shown, std::vector<std::string>{"802 " + c.detail});
+    }
 }
 
 TEST(RegisterDefinitionFile, LinesOfAnyLength) {
@@ -137,6 +175,28 @@ TEST(RegisterDefinitionFile, PathAndMissingFile) {
     RegisterDefinition definition;
     EXPECT_EQ(ReadRegisterDefinitionFile("/nonexistent/qelvar.rdf", definition, errors), 0);
     EXPECT_EQ(shown, std::vector<int>{kRegisterFileMissing});
+}
+
+// A FIFO would hold the window up until someone wrote to it; a huge file
+// would be read into memory whole. Each is refused with the file and why.
+TEST(RegisterDefinitionFile, AFifoOrAnOversizeFileIsRefusedByName) {
+    system::TemporaryFolder folder{"qelvar-rdf-"};
+    const auto fifo = folder.path() / "fifo.rdf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto large = folder.path() / "large.rdf";
+    std::ofstream(large) << "[Register]\nPC = 19, 6, 0\n";
+    std::filesystem::resize_file(large, kMaxRegisterFileBytes + 1);
+    for (const auto& [file, reason] : {std::pair{fifo, "not a regular file"}, std::pair{large, "larger than 4 MB"}}) {
+        std::vector<std::string> shown;
+        DialogErrors errors;
+        errors.show = [&shown](int number) { shown.push_back(std::to_string(number)); };
+        errors.showDetail = [&shown](int number, const std::string& detail) {
+            shown.push_back(std::to_string(number) + " " + detail);
+        };
+        RegisterDefinition definition;
+        EXPECT_EQ(ReadRegisterDefinitionFile(file, definition, errors), 0);
+        EXPECT_EQ(shown, std::vector<std::string>{"801 " + file.string() + ": " + reason});
+    }
 }
 
 TEST(RegisterDefinitionFile, TheShippedFileListsTheCoresRegisters) {

@@ -212,6 +212,32 @@ TEST_P(RegisterWindowTest, OptionMenuFontAndSizeAcrossWindows) {
     second->close();
 }
 
+// Reopened at start-up, the window takes its resume entry's place and its
+// kind's settings: as wide as it was, not as wide as its columns.
+TEST_P(RegisterWindowTest, ResumedItComesBackWithItsSize) {
+    const auto profile = folder_.path() / "qelvar.ini";
+    std::ofstream(profile) << "[OTHER]\nFMT=3\n[RegisterWindow]\nWindowSize=333,444\nColumnWidth=40,90,30\n"
+                              "[Resume]\nRegisterWindow1Placement=44,0,1,-1,-1,-1,-1,10,343,20,464,1\n";
+    vqbApp().SetProfileFile(profile);
+    ASSERT_TRUE(connect({}));
+    vqbApp().CreateWindowTemplates();
+    auto frame = std::make_unique<CMainFrame>();
+    frame->resize(900, 640);
+    frame->show();
+    vqbApp().SetInitial(1);
+    vqbApp().SetResume(1);
+    const bool opened = frame->router().run(41252);
+    vqbApp().SetResume(0);
+    vqbApp().SetInitial(0);
+    ASSERT_TRUE(opened);
+    QApplication::processEvents();
+    auto* window = qobject_cast<CRegWnd2*>(frame->mdiArea()->activeSubWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->geometry(), QRect(10, 20, 333, 444));
+    EXPECT_EQ(CRegWin2View::Current()->List()->columnWidth(1), 90);
+    window->close();
+}
+
 TEST_P(RegisterWindowTest, WithoutItsDefinitionFileTheWindowIsNotMade) {
     const auto profile = folder_.path() / "qelvar.ini";
     std::ofstream(profile) << "[RegisterWindow]\nRDFNAME=missing\n";

@@ -218,7 +218,24 @@ TEST_F(WatchDialogChecksTest, SamplingPeriodIsTenToTenThousandMilliseconds) {
     EXPECT_THAT(shown, ElementsAre(1400, 1400, 0, 0));
     EXPECT_EQ(ramMonitorColourIndex(0x0000FF), 4);
     EXPECT_FALSE(ramMonitorColourIndex(0x123456));
-    EXPECT_EQ(ramAddressText(std::string(300, 'a')).size(), 255u);
+    // Too long is refused whole, never cut (a cut could split a character).
+    const struct {
+        std::string typed;
+        bool accepted;
+    } addressCases[] = {
+        {std::string(255, 'a'), true},
+        {std::string(256, 'a'), false},
+        {std::string(253, 'a') + "\xC3\xA9", true},
+        {std::string(254, 'a') + "\xC3\xA9", false},
+        {"", true},
+    };
+    for (const auto& c : addressCases) {
+        const auto text = ramAddressText(c.typed);
+        EXPECT_EQ(text.has_value(), c.accepted) << c.typed.size();
+        if (text) {
+            EXPECT_EQ(*text, c.typed);
+        }
+    }
 }
 
 }  // namespace

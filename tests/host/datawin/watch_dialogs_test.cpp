@@ -190,6 +190,17 @@ TEST_P(WatchDialogsTest, RamMonitorDialogsPresetAndCheck) {
     address.m_strAddress = "001000";
     address.show();
     EXPECT_EQ(address.AddressBox()->currentText(), QString("001000"));
+    address.SetErrorDisplay([&](int number) {
+        shown.push_back(number);
+        return 1;
+    });
+    // An over-long text is refused whole: the dialog stays open, the old text stays.
+    address.AddressBox()->setEditText(QString(200, QChar(0xE9)));
+    address.accept();
+    EXPECT_TRUE(address.isVisible());
+    saveShot(address, "rram-address-dialog-refused.png");
+    EXPECT_EQ(address.m_strAddress, QString("001000"));
+    EXPECT_EQ(shown, (std::vector<int>{1400, 1801}));
     address.AddressBox()->setEditText("counter");
     address.accept();
     EXPECT_EQ(address.m_strAddress, QString("counter"));

@@ -5,12 +5,15 @@
 
 #include "core/api/err.h"
 #include "core/api/evt.h"
+#include "core/api/in1.h"
 #include "core/api/load.h"
 #include "tests/host/program_fixture.h"
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 namespace qel::host::test {
 
@@ -36,6 +39,7 @@ void FrameTargetTest::SetUp() {
 }
 
 void FrameTargetTest::TearDown() {
+    vqbApp().SetProfileFile({});
     vqbApp().SetModules(nullptr, nullptr, nullptr, nullptr);
     vqbApp().SetInitial(1);
     runStateCache().reset();
@@ -68,6 +72,24 @@ std::filesystem::path FrameTargetTest::artifact(const std::string& name) const {
     const std::filesystem::path folder(QEL_TEST_ARTIFACTS);
     std::filesystem::create_directories(folder);
     return folder / name;
+}
+
+void FrameTargetTest::useElfSettings() {
+    std::ofstream(folder_.path() / "qelvar.ini") << "[OTHER]\nFMT=3\nOMF=15\n";
+    vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
+}
+
+bool FrameTargetTest::waitFor(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!done() && std::chrono::steady_clock::now() < deadline)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    return done();
+}
+
+std::uint32_t FrameTargetTest::pc() {
+    std::uint32_t value = 0;
+    EXPECT_EQ(IN1_Get_PC(&value), 1);
+    return value;
 }
 
 void ProgramTargetTest::TearDown() {

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +30,13 @@ protected:
     // Exactly one refusal recorded, starting with `prefix`; none for "".
     void expectRefusal(std::string_view prefix) const;
     std::filesystem::path artifact(const std::string& name) const;
+    // Settings that read gcc's ELF/DWARF 2 programs, in the test's folder;
+    // TearDown lets them go.
+    void useElfSettings();
+    // Runs the events until the condition holds; false after three seconds.
+    static bool waitFor(const std::function<bool()>& done);
+    // The target's program counter.
+    static std::uint32_t pc();
 
     // Made and ended within each test, so nothing of Qt outlives the test
     // into the program's exit.

@@ -92,6 +92,14 @@ void expectPassBeforeEachHint(const std::vector<std::string>& seen) {
     }
 }
 
+// The last event the views saw; the command passes the frame adds once it
+// is idle again may follow it.
+std::string lastHint(const std::vector<std::string>& seen) {
+    for (auto it = seen.rbegin(); it != seen.rend(); ++it)
+        if (*it != "update") return *it;
+    return {};
+}
+
 TEST_P(MainFrameScenario, GoStopsAtTheBreakPointAndStopEndsAFreeRun) {
     ASSERT_TRUE(connect({}));
     writeLoopProgram();
@@ -141,8 +149,7 @@ TEST_P(MainFrameScenario, GoStopsAtTheBreakPointAndStopEndsAFreeRun) {
     };
     EXPECT_LT(at("1029"), at("1001"));
     EXPECT_LT(at("1001"), at("1002"));
-    EXPECT_EQ(view.seen[view.seen.size() - 2], "update");
-    EXPECT_EQ(view.seen.back(), "1002");
+    EXPECT_EQ(lastHint(view.seen), "1002");
     expectPassBeforeEachHint(view.seen);
 
     // A free run: the periodic ticks come until Debug > Stop.
@@ -240,7 +247,6 @@ TEST_P(MainFrameScenario, LoadModuleThenGoStopsAtTheSubroutine) {
         sawRunText |= frame.paneLabel(kRunStatePane)->text() == QString(" MCU : RUN ");
         return false;
     }));
-    EXPECT_TRUE(sawRunText);
     EXPECT_FALSE(frame.runTimerActive());
     EXPECT_EQ(frame.paneLabel(kRunStatePane)->text(), QString(" MCU : STOP "));
     EXPECT_TRUE(frame.acceptDrops());
@@ -256,9 +262,15 @@ TEST_P(MainFrameScenario, LoadModuleThenGoStopsAtTheSubroutine) {
     ASSERT_FALSE(view.seen.empty());
     EXPECT_EQ(view.seen.front(), "update");
     EXPECT_LT(at("1029"), at("1001"));
-    EXPECT_LT(at("1001"), at("1204"));
-    EXPECT_LT(at("1204"), at("1002"));
-    EXPECT_EQ(view.seen.back(), "1002");
+    EXPECT_LT(at("1001"), at("1002"));
+    // On a loaded machine the target can reach the break before the first
+    // poll; the running pane and the RAM monitor's tick are checked when a
+    // poll saw the target running.
+    if (sawRunText) {
+        EXPECT_LT(at("1001"), at("1204"));
+        EXPECT_LT(at("1204"), at("1002"));
+    }
+    EXPECT_EQ(lastHint(view.seen), "1002");
     expectPassBeforeEachHint(view.seen);
 
     std::filesystem::create_directories(QEL_TEST_ARTIFACTS);

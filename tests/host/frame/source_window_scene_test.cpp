@@ -104,30 +104,12 @@ protected:
                                     "-Wl,-e,scene_main scene.c -o scene.elf 2>/dev/null";
         std::ofstream(folder_.path() / "scene.c") << kScene;
         built_ = std::system(compile.c_str()) == 0;
-        std::ofstream(folder_.path() / "qelvar.ini") << "[OTHER]\nFMT=3\nOMF=15\n";
-        vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
-    }
-    void TearDown() override {
-        vqbApp().SetProfileFile({});
-        FrameTargetTest::TearDown();
-    }
-    // Runs the events until the condition holds; false after three seconds.
-    template <typename Done>
-    static bool waitFor(Done done) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (!done() && std::chrono::steady_clock::now() < deadline)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        return done();
+        useElfSettings();
     }
     static QPoint cell(CSrcView& view, int id, int row) {
         QRect rect;
         view.GetRectColumn(id, row, &rect);
         return {rect.left() + view.GetcxChar() / 2 + 2, rect.center().y()};
-    }
-    static std::uint32_t pc() {
-        std::uint32_t value = 0;
-        EXPECT_EQ(IN1_Get_PC(&value), 1);
-        return value;
     }
     bool built_ = false;
 };

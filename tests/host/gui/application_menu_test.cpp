@@ -157,7 +157,7 @@ private slots:
         // Option: the list dialog, then the menu again from what it stored.
         bool listed = false;
         whenModal([&](QDialog* dialog) {
-            auto* list = dynamic_cast<lists::CommandListDialog*>(dialog);
+            auto* list = dynamic_cast<lists::CCustomWindowListDlg*>(dialog);
             listed = list != nullptr;
             if (!list) return dialog->reject();
             list->model().add(lists::makeEntry("Third", first.string(), true));

@@ -9,6 +9,8 @@
 #include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/commands/command_table.h"
+#include "host/srcwin/prg_view.h"
 #include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/sw_break_form.h"
 #include "platform/settings/private_profile.h"
@@ -43,7 +45,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 namespace qel::host::test {
 namespace {
@@ -56,18 +57,6 @@ bool resident(const std::string& path) {
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
     if (handle) ::dlclose(handle);
     return handle != nullptr;
-}
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
 }
 
 }  // namespace
@@ -352,12 +341,8 @@ private slots:
         sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
         QVERIFY2(sim_ && sim_->tcpPort(), sim_ ? sim_->firstLine().c_str() : why.c_str());
         // The settings take the port as the simulator prints it in brackets.
-        const std::string line = sim_->firstLine();
-        const std::string portHex = line.substr(line.find('(') + 1, line.find(')') - line.find('(') - 1);
-        std::string text = readFile(QELVAR_SOURCE_DIR "/examples/desktop_settings.ini.in");
+        const std::string text = qel::test::desktopRunSettings(QELVAR_BIN_DIR, sim_->firstLine());
         QVERIFY(!text.empty());
-        replaceAll(text, "@BIN@", QELVAR_BIN_DIR);
-        replaceAll(text, "@LANPORT@", portHex);
         std::ofstream(settings / "qelvar.ini") << text;
 
         DesktopStartup startup(vqbApp(), QELVAR_BIN_DIR "/qelvar",
@@ -375,19 +360,36 @@ private slots:
                  QStringLiteral("qelvar [%1]").arg(QString::fromStdString(program.string())));
         QCOMPARE(vqbApp().CountOpenMDIChildFrameByName("CPrgView"), 1);
 
-        // The status bar names the link the core holds.
+        // The status bar names the link the core holds and the run state,
+        // and shows nothing else while no run was timed.
         const char* link = nullptr;
         QCOMPARE(coreFunctions().IN1_GetCommType(&link), 1);
         QVERIFY(link && *link);
         QStringList panes;
-        for (QLabel* label : startup.frame()->statusBar()->findChildren<QLabel*>()) panes << label->text();
-        QVERIFY2(panes.contains(QString::fromUtf8(link)), qPrintable(panes.join(" | ")));
+        for (QLabel* label : startup.frame()->statusBar()->findChildren<QLabel*>())
+            if (label->isVisibleTo(startup.frame())) panes << label->text();
+        QCOMPARE(panes, (QStringList{"Ready", QString::fromUtf8(link), " MCU : STOP "}));
 
-        // The example program is loaded: its debugging information and its
-        // Dulo code where the linker put them.
+        // The example program is loaded and the target reset: the program
+        // counter at the start-up code, and the program window shows the
+        // start-up symbol's source, found where the debugging information
+        // names it.
         std::uint32_t address = 0;
-        QCOMPARE(coreFunctions().LOAD_SymToVal(1, "spin", &address), 1);
-        QCOMPARE(address, 0x18000u);
+        QCOMPARE(coreFunctions().LOAD_SymToVal(1, "main", &address), 1);
+        QCOMPARE(address, 0x1001Cu);
+        std::uint32_t pc = 0;
+        QCOMPARE(coreFunctions().IN1_Get_PC(&pc), 1);
+        QCOMPARE(pc, 0x18000u);
+        QWidget* found = nullptr;
+        QCOMPARE(vqbApp().QueryOpenWindow("CPrgView", 0, &found), 1);
+        auto* view = qobject_cast<CPrgView*>(found);
+        QVERIFY(view);
+        QCOMPARE(view->Model().displayMode(), qel::srcwin::kSourceMode);
+        QVERIFY(view->Model().file().GetFilePath().ends_with("examples/first_program.c"));
+        // The commands are drawn as they apply to a stopped target.
+        QVERIFY(startup.frame()->action(kCmdGo)->isEnabled());
+        for (std::uint32_t id : {kCmdStop, kCmdCome, kCmdBreak})
+            QVERIFY2(!startup.frame()->action(id)->isEnabled(), qPrintable(QString::number(id)));
 
         std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
         QVERIFY(startup.frame()->grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/first-run.png")));

@@ -188,7 +188,11 @@ TEST_F(ListsTest, MakeReportsAMissingFolderOrProgram) {
     const std::string folder = folder_.path().string();
     const Case cases[] = {
         {"[TOOL]\nMAKE_DIR=" + folder + "/absent\nMAKE_ARG=make\n", "Path not found (" + folder + "/absent)."},
-        {"[TOOL]\nMAKE_ARG=make\n", "Path not found ()."},
+        // Nothing set: the message names what to set, and where.
+        {"[TOOL]\nMAKE_ARG=make\n",
+         "Path not found (no Make folder is set: Environment > Customize > Tool Entry > Make Directory)."},
+        {"[TOOL]\nMAKE_DIR=" + folder + "\n",
+         "File not found (no Make command is set: Environment > Customize > Tool Entry > Make Command)."},
         {"[TOOL]\nMAKE_DIR=" + folder + "\nMAKE_ARG=/no/such/make -k\n", "File not found (/no/such/make -k)."},
         {"[TOOL]\nMAKE_DIR=" + folder + "\nMAKE_ARG=" + folder + "\n", "Can't execute."},
     };

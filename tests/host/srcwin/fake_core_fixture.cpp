@@ -141,8 +141,25 @@ qel::host::CoreFunctions fakeCoreFunctions() {
         g_core.marks.erase(address);
         return 1;
     };
-    f.IN1_Check_PB_Mem_Area = [] { return 1; };
-    f.IN1_Check_Hbreak = [] { return g_core.hardwareBreak; };
+    f.IN1_Check_PB_Mem_Area = [](std::uint32_t address) { return g_core.outsideBreakArea.count(address) ? 0 : 1; };
+    f.IN1_Check_Hbreak = [](std::uint32_t address) {
+        g_core.hardwareBreakChecks.push_back(address);
+        return g_core.hardwareBreak;
+    };
+    f.IN1_Set_YB = [](std::uint32_t address) {
+        g_core.combinationBreaks.push_back(address);
+        return 1;
+    };
+    f.IN1_Search_ADIB = [](std::uint32_t address, std::uint32_t* kind) {
+        if (g_core.addressInterruptSearchFails) return 0;
+        *kind = g_core.addressInterrupts.count(address) ? 300u : 0u;
+        return 1;
+    };
+    f.IN1_Set_ADIB = [](std::uint32_t address) {
+        g_core.addressInterrupts.insert(address);
+        return 1;
+    };
+    f.IN1_Reset_ADIB = [](std::uint32_t address) { return g_core.addressInterrupts.erase(address) ? 1 : 0; };
     f.IN1_Set_Hbreak = [] {
         if (g_core.hardwareSetFails) return 0;
         ++g_core.hardwareSets;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,13 @@ struct FakeCore {
     int hardwareBreak = 0;
     int hardwareSets = 0;
     bool hardwareSetFails = false;
+    // Addresses outside the software-break area, combination breaks set,
+    // address-interrupt breaks set and whether looking one up fails.
+    std::set<std::uint32_t> outsideBreakArea;
+    std::vector<std::uint32_t> combinationBreaks;
+    std::set<std::uint32_t> addressInterrupts;
+    bool addressInterruptSearchFails = false;
+    std::vector<std::uint32_t> hardwareBreakChecks;
     std::uint32_t asmM = 0;
     std::uint32_t asmX = 0;
 

@@ -137,6 +137,62 @@ TEST_F(SourceViewColorsTest, TheBreakColumnTogglesTheBreakOfTheRowsAddress) {
     EXPECT_EQ(m.PassText(0x104), "3");
 }
 
+TEST_F(SourceViewColorsTest, AddressInterruptBreaksTakeTheirTurnWhereTheTargetHasThem) {
+    constexpr std::uint32_t a = 0x104;
+    struct Case {
+        const char* name;
+        std::int32_t service1033;
+        bool interruptSet;
+        bool softwareSet;
+        bool searchFails;
+        bool interruptAfter;
+        bool softwareAfter;
+    };
+    const Case cases[] = {
+        {"none set: an address-interrupt break", 1, false, false, false, true, false},
+        {"an address-interrupt break goes", 1, true, false, false, false, false},
+        {"a software break goes first", 1, false, true, false, false, false},
+        {"a failed look-up leaves the software break", 1, false, false, true, false, true},
+        {"without the service only software breaks", 0, false, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        qel::test::resetFakeCore();
+        auto m = model();
+        fakeCore().services[1033] = c.service1033;
+        fakeCore().addressInterruptSearchFails = c.searchFails;
+        if (c.interruptSet) fakeCore().addressInterrupts.insert(a);
+        if (c.softwareSet) fakeCore().marks[a] = "B";
+        m.ToggleBreak(a);
+        EXPECT_EQ(fakeCore().addressInterrupts.count(a) == 1, c.interruptAfter) << c.name;
+        EXPECT_EQ(fakeCore().marks.count(a) == 1, c.softwareAfter) << c.name;
+        // The Break command toggles the same way.
+        qel::test::resetFakeCore();
+        fakeCore().services[1033] = c.service1033;
+        fakeCore().addressInterruptSearchFails = c.searchFails;
+        if (c.interruptSet) fakeCore().addressInterrupts.insert(a);
+        if (c.softwareSet) fakeCore().marks[a] = "B";
+        m.ToggleBreakCommand(a);
+        EXPECT_EQ(fakeCore().addressInterrupts.count(a) == 1, c.interruptAfter) << c.name << " (command)";
+        EXPECT_EQ(fakeCore().marks.count(a) == 1, c.softwareAfter) << c.name << " (command)";
+    }
+    EXPECT_EQ(errors_, 0);
+}
+
+TEST_F(SourceViewColorsTest, OutsideTheSoftwareBreakAreaACombinationBreakIsSetAtTheAddress) {
+    auto m = model();
+    fakeCore().outsideBreakArea = {0x104};
+    m.ToggleBreak(0x104);
+    EXPECT_TRUE(fakeCore().combinationBreaks.empty());
+    fakeCore().services[1009] = 1;
+    m.ToggleBreak(0x104);
+    EXPECT_EQ(fakeCore().combinationBreaks, std::vector<std::uint32_t>{0x104});
+    EXPECT_EQ(fakeCore().marks.count(0x104), 0u);
+    // The Break command goes on to a software break where there are none.
+    fakeCore().services[1009] = 0;
+    m.ToggleBreakCommand(0x104);
+    EXPECT_EQ(fakeCore().marks[0x104], "B");
+}
+
 TEST(SourceViewColorRecord, AppliesOnlyAWholeRecord) {
     SourceViewColors colors;
     colors.SetDefaultColor(1, 2);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,10 +105,7 @@ TEST_F(SourceViewToolsTest, SaveMixWritesEveryLineWithItsInstructions) {
     core.instructionLength = {{0x100, 4}, {0x104, 4}};
     ASSERT_EQ(view_.ChgViewMix("scene.c", 1), 1);
     const auto path = dir_ / "mix.txt";
-    std::FILE* out = std::fopen(path.c_str(), "w");
-    ASSERT_NE(out, nullptr);
-    EXPECT_TRUE(qel::srcwin::WriteMixListing(view_, out, 6));
-    std::fclose(out);
+    EXPECT_EQ(qel::srcwin::WriteMixListing(view_, path.string(), 6), 0);
     std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) lines.push_back(line);
@@ -121,6 +119,24 @@ TEST_F(SourceViewToolsTest, SaveMixWritesEveryLineWithItsInstructions) {
     EXPECT_EQ(lines[5].substr(0, 16), "        000100  ");
     EXPECT_EQ(lines[6].substr(0, 16), "        000104  ");
     EXPECT_EQ(lines[7].substr(0, 7), "00003: ");
+}
+
+TEST_F(SourceViewToolsTest, SaveMixThatCannotWriteGivesTheReasonAndKeepsTheOldFile) {
+    write("int x;\n");
+    ASSERT_EQ(view_.ChgViewMix("scene.c", 1), 1);
+    const auto gone = dir_ / "gone";
+    std::filesystem::create_directory(gone);
+    std::filesystem::remove(gone);
+    struct Case {
+        std::string path;
+        int error;
+    };
+    const Case cases[] = {{"/dev/full", ENOSPC}, {(gone / "mix.txt").string(), ENOENT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(qel::srcwin::WriteMixListing(view_, c.path, 6), c.error);
+    }
+    EXPECT_FALSE(std::filesystem::exists(gone));
 }
 
 }  // namespace

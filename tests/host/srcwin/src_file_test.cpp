@@ -2,6 +2,7 @@
 #include "tests/host/srcwin/fake_core_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -96,7 +97,10 @@ TEST_F(SrcFileTest, AFileNotFoundIsError401WithTheBaseNameAndEmptiesTheObject) {
         {"the symbol tables know no path", ""},
         {"the path is gone", (dir_ / "gone.c").string()},
         {"the path is a folder", dir_.string()},
+        // Opening it would wait for a writer.
+        {"the path is a FIFO", (dir_ / "fifo.c").string()},
     };
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.c").c_str(), 0600), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fakeCore().fullPath = c.fullPath;

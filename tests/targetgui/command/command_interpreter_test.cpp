@@ -236,6 +236,37 @@ TEST_F(MacroTest, ListDeleteAndLimit) {
     EXPECT_EQ(commandLanguage().macros().size(), 0u);
 }
 
+// A macro program's line may not change what outlives it: the paths later
+// macro commands load from, or the tables saved at exit.
+TEST_F(MacroTest, RestrictedLinesChangeNoSavedSetting) {
+    EXPECT_EQ(run("macro kept"), 1);
+    EXPECT_EQ(run("alias al, cd"), 1);
+    qel::targetgui::CommandLanguage& language = commandLanguage();
+    const std::string macroPath = language.macroPath();
+    const auto restricted = [&](const std::string& line) {
+        std::string buffer = line;
+        return language.parseRestricted(buffer.data(), {{folder_.string()}, {}});
+    };
+    const std::string elsewhere = (folder_ / "elsewhere").string();
+    const char* const refused[] = {"macropath", "path", "removepath", "macro evil", "delmacro kept",
+                                   "delmacroall", "alias zz, db", "unalias al", "unaliasall"};
+    for (const std::string line : refused) {
+        clearError();
+        const std::string full = line == "macropath" || line == "path" ? line + " " + elsewhere : line;
+        EXPECT_EQ(restricted(full), 0) << full;
+        EXPECT_EQ(error(), 2610u) << full;
+    }
+    // Listing changes nothing and stays allowed.
+    for (const char* line : {"macropath", "path", "macro", "alias"}) EXPECT_EQ(restricted(line), 1) << line;
+    EXPECT_EQ(language.macroPath(), macroPath);
+    EXPECT_NE(language.macros().find("kept"), nullptr);
+    EXPECT_EQ(language.macros().find("evil"), nullptr);
+    EXPECT_EQ(language.aliases().size(), 1u);
+    takeOutput();
+    EXPECT_EQ(run("path"), 1);
+    EXPECT_EQ(takeOutput(), "SEARCH PATH:  \n");
+}
+
 TEST_F(MacroTest, MissingModuleNamesTheFile) {
     EXPECT_EQ(run("macro ghost"), 1);
     EXPECT_EQ(run("ghost"), 0);

@@ -239,6 +239,66 @@ TEST(PanelFiles, OldLayoutsAreStillRead) {
     EXPECT_EQ(read.items[1].indicator.colour2, 0xFF00u);
 }
 
+// Lines that read must read back the same after a save: a text that ends
+// the line in a carriage return would lose it to the line end.
+TEST(PanelFiles, EveryLineThatReadsReadsBackAfterASave) {
+    const std::string lines[] = {
+        " 4  3  \r\r",                            // old layout: an unset button named "\r"
+        "GIF01 10 60 10 40 3 2 \r\r ",             // a name of two carriage returns
+        "GIF01 10 60 10 40 3 3 a\r\r ",
+        "GIF01 10 60 10 40 4 1 \r 0  0 0 0 0 0 0 0",  // a text item
+    };
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(::testing::PrintToString(line));
+        test::NumberEvaluator evaluator;
+        std::istringstream in(line + "\n");
+        const auto first = PanelFileReader(evaluator).readButtons(in);
+        ASSERT_TRUE(first.complete());
+        ASSERT_EQ(first.items.size(), 1u);
+        std::istringstream saved(PanelFileWriter::buttons(first.items));
+        const auto again = PanelFileReader(evaluator).readButtons(saved);
+        ASSERT_TRUE(again.complete()) << ::testing::PrintToString(PanelFileWriter::buttons(first.items));
+        ASSERT_EQ(again.items.size(), 1u);
+        EXPECT_EQ(again.items[0].button.name, first.items[0].button.name);
+        EXPECT_EQ(again.items[0].text.text, first.items[0].text.text);
+        EXPECT_EQ(again.items[0].kind, first.items[0].kind);
+    }
+    GuiOutputItem label;
+    label.rect = {10, 10, 60, 40};
+    label.kind = kOutputText;
+    label.text.text = "x\r";
+    test::NumberEvaluator evaluator;
+    std::istringstream out(PanelFileWriter::outputs({label}));
+    const auto read = PanelFileReader(evaluator).readOutputs(out);
+    ASSERT_TRUE(read.complete());
+    EXPECT_EQ(read.items.at(0).text.text, "x\r");
+}
+
+// What a reading stops at is given back as it stood: the refused line and
+// all after it, line ends (but the newline) and over-long lines included.
+TEST(PanelFiles, TheLinesAReadingDidNotReachAreGivenBackWhole) {
+    const std::string good = "GIF01 10 60 10 40 3 6 Button";
+    const std::string longLine = "GIF01 10 60 10 40 3 70000 " + std::string(70000, 'x');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::string> unread;
+    } cases[] = {
+        {"whole file read", good + "\n" + good + "\n", {}},
+        {"a bad line and two after it", good + "\nGIF01 10 10 10 40 3 6 Button\r\n" + good + "\n\n",
+         {"GIF01 10 10 10 40 3 6 Button\r", good, ""}},
+        {"an over-long line kept whole", good + "\n" + longLine + "\n" + good, {longLine, good}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::NumberEvaluator evaluator;
+        std::istringstream in(c.text);
+        const auto read = PanelFileReader(evaluator).readButtons(in);
+        EXPECT_EQ(read.items.size(), 1u + (c.unread.empty() ? 1u : 0u));
+        EXPECT_EQ(read.unread, c.unread);
+    }
+}
+
 // A bad line between two good ones: the first item stays, reading stops.
 TEST(PanelFiles, AMalformedLineStopsTheReadingWithItsError) {
     const std::string good = "GIF01 10 60 10 40 3 6 Button\n";

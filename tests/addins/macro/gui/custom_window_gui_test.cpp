@@ -7,6 +7,9 @@
 #include "addins/macro/window/customview.h"
 #include "addins/macro/window/customwnd.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/pump/qt_message_pump.h"
 #include "platform/settings/private_profile.h"
 #include "support/window_fixture.h"
 #include "tests/support/loaded_library.h"
@@ -19,6 +22,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +315,66 @@ TEST_F(CustomWindowGui, AWindowWhoseProgramEndedClosesAndHearsNothing) {
     QTest::keyClick(view, Qt::Key_A);
     QWidget* frame = view->Frame();
     EXPECT_TRUE(frame->close());
+}
+
+// A handler that never returns, with no script window open: the Stop
+// command stops it, as a repeated close request of its window does, and neither
+// program is run again at the next start.
+TEST_F(CustomWindowGui, AHandlerThatLoopsStopsOnTheStopCommandOrAClose) {
+    qel::host::QtMessagePump pump;
+    qel::host::CMainFrame main;
+    // The windows open in the test's area, the main window only runs Stop.
+    vqbApp().SetMDIClient(area_.get());
+    auto handlers = listeners();
+    handlers[5].loops = true;
+    const WindowProgram program({}, handlers);
+    customview* first = open(program);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(main.router().enabled(qel::host::kCmdStop));
+    bool offered = false;
+    QTimer::singleShot(10, [&] {
+        offered = main.router().enabled(qel::host::kCmdStop);
+        main.router().run(qel::host::kCmdStop);
+    });
+    first->OnUpdate(nullptr, 1002, nullptr);
+    EXPECT_TRUE(offered);
+    EXPECT_FALSE(first->Model()->hasProgram());
+    EXPECT_TRUE(first->Model()->programStopped());
+    EXPECT_FALSE(main.router().enabled(qel::host::kCmdStop));
+
+    customview* second = open(program);
+    ASSERT_NE(second, nullptr);
+    QWidget* frame = second->Frame();
+    // The first request is refused as any during a handler; the second stops it.
+    bool closed = true;
+    QTimer::singleShot(10, [&] { closed = frame->close() || frame->close(); });
+    second->OnUpdate(nullptr, 1002, nullptr);
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(second->Model()->hasProgram());
+    EXPECT_TRUE(second->Model()->programStopped());
+
+    vqbApp().SetQuitFlag(1);
+    for (QMdiSubWindow* window : area_->subWindowList()) delete window;
+    vqbApp().SetQuitFlag(0);
+    EXPECT_EQ(qel::settings::PrivateProfile(vqbApp().ProfilePath()).getString("Resume", "CustomWindow1File", ""), "");
+    EXPECT_EQ(qel::settings::PrivateProfile(vqbApp().ProfilePath()).getString("Resume", "CustomWindow2File", ""), "");
+
+    // A program resumed at the start whose create handler loops: stopped,
+    // its window is not reopened at the start after.
+    auto createLoops = listeners();
+    createLoops[2].loops = true;
+    const std::string resumed = write(WindowProgram({}, createLoops));
+    qel::settings::PrivateProfile(vqbApp().ProfilePath()).putString("Resume", "CustomWindow1File", resumed);
+    vqbApp().SetInitial(1);
+    vqbApp().SetResume(1);
+    QTimer::singleShot(10, [&] { main.router().run(qel::host::kCmdStop); });
+    EXPECT_EQ(CreateMDIChildFrame(40623), 1);
+    vqbApp().SetResume(0);
+    vqbApp().SetInitial(0);
+    vqbApp().SetQuitFlag(1);
+    for (QMdiSubWindow* window : area_->subWindowList()) delete window;
+    vqbApp().SetQuitFlag(0);
+    EXPECT_EQ(qel::settings::PrivateProfile(vqbApp().ProfilePath()).getString("Resume", "CustomWindow1File", ""), "");
 }
 
 TEST_F(CustomWindowGui, WindowsOpenAtShutDownComeBackAtTheNextStart) {

@@ -26,6 +26,10 @@ WindowProgram::WindowProgram(const std::vector<ServiceCallSpec>& before, const s
         }
         program_.append(handler.calls, next);
         next += handler.calls.size();
+        if (handler.loops) {
+            code.mark(name + "_loop");
+            code.jumpTo(JMP, name + "_loop");
+        }
         code.mark(name + "_end");
         code.plain(RET);
     }

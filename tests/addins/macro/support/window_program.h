@@ -15,6 +15,8 @@ namespace qel::test::macro {
 struct HandlerSpec {
     std::uint32_t code;
     std::vector<ServiceCallSpec> calls;
+    // After its calls the handler loops for ever (until it is stopped).
+    bool loops = false;
 };
 
 class WindowProgram {

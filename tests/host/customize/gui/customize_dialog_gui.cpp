@@ -237,6 +237,34 @@ private slots:
         QCOMPARE(app.accelTable()->entries.size(), std::size_t(1));
     }
 
+    void theDataWindowsMenusListTheirCommands() {
+        CustomizeDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWidget* page = dialog.tabs()->currentWidget();
+        auto* category = page->findChild<QComboBox*>("1197");
+        auto* menu = page->findChild<QTreeWidget*>("1195");
+        QVERIFY(category && menu);
+        auto texts = [menu] {
+            QStringList shown;
+            for (int i = 0; i < menu->topLevelItemCount(); ++i) shown << menu->topLevelItem(i)->text(0);
+            return shown;
+        };
+        category->setCurrentIndex(category->findText("Call Stack Window"));
+        QCOMPARE(texts(), (QStringList{"Font...", "Jump", "New window"}));
+        QCOMPARE(menu->topLevelItem(2)->data(0, Qt::UserRole).toUInt(), 42601u);
+        save(dialog, "customize-shortcut-call-stack.png");
+        // Every data window's menu has commands, the program window's too.
+        for (const char* name : {"Program Window", "Register Window", "Memory Window", "Dump Window",
+                                 "RAM Monitor Window", "ASM Watch Window", "C Watch Window", "Local Window",
+                                 "File Local Window", "Global Window", "Script Window"}) {
+            category->setCurrentIndex(category->findText(name));
+            QVERIFY2(category->currentText() == name, name);
+            QVERIFY2(menu->topLevelItemCount() > 0, name);
+        }
+        dialog.reject();
+    }
+
     void helpAsksForThePageInFront() {
         CustomizeDialog dialog;
         const auto before = ui_->callsOf(ui::UiCall::Kind::Help).size();

@@ -39,7 +39,7 @@ private slots:
         auto ui = std::make_shared<ui::RecordingUiServices>();
         ui::installUiServices(ui);
         const auto file = profile("[Custom Window]\nWindow Cnt=2\n0=+ Trace view,/m/trace.p\n1=- Hidden, too,/m/h.p\n");
-        CommandListDialog dialog(kCustomWindows, file, true);
+        CCustomWindowListDlg dialog(file, true);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         auto* list = dialog.findChild<QListWidget*>("1108");
@@ -49,7 +49,7 @@ private slots:
 
         // Add: the entry dialog opens with the menu box on.
         bool menuBoxOn = false;
-        dialog.setEntryEditor([&menuBoxOn](CommandEntryDialog& entry) -> bool {
+        dialog.setEntryEditor([&menuBoxOn](CCustomWindowEntryDlg& entry) -> bool {
             menuBoxOn = entry.findChild<QCheckBox*>("1107")->isChecked();
             entry.findChild<QLineEdit*>("1106")->setText("Memory map");
             entry.findChild<QLineEdit*>("1115")->setText("/m/map.p");
@@ -64,7 +64,7 @@ private slots:
         // Edit with Cancel leaves the item as it was.
         list->setCurrentRow(0);
         QVERIFY(dialog.findChild<QPushButton*>("1109")->isEnabled());
-        dialog.setEntryEditor([](CommandEntryDialog& entry) -> bool {
+        dialog.setEntryEditor([](CCustomWindowEntryDlg& entry) -> bool {
             entry.findChild<QLineEdit*>("1106")->setText("changed");
             return false;
         });
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(list->item(0)->text(), QStringLiteral("+ Trace view"));
 
         // An empty title beeps and keeps the entry dialog open.
-        CommandEntryDialog entry(kCustomWindows);
+        CCustomWindowEntryDlg entry;
         entry.setValues({}, "/m/x.p", true);
         entry.accept();
         QCOMPARE(entry.result(), int(QDialog::Rejected));
@@ -89,12 +89,12 @@ private slots:
 
     void scriptCommandsHaveNoRunAndAreStoredWithPlus() {
         const auto file = profile("");
-        CommandListDialog dialog(kScriptCommands, file, true);
+        CScriptCommandListDlg dialog(file, true);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Script Command Setting"));
         QVERIFY(dialog.findChild<QPushButton*>("1109")->isHidden());
         bool boxHidden = false;
         QString caption;
-        dialog.setEntryEditor([&](CommandEntryDialog& entry) -> bool {
+        dialog.setEntryEditor([&](CCustomWindowEntryDlg& entry) -> bool {
             boxHidden = entry.findChild<QCheckBox*>("1107")->isHidden();
             caption = entry.windowTitle();
             entry.findChild<QCheckBox*>("1107")->setChecked(false);

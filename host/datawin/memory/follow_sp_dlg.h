@@ -12,11 +12,11 @@ namespace qel::host {
 class MemoryViewModel;
 }
 
-class QEL_EXPORT CFollowedStackPointerDlg : public QDialog {
+class QEL_EXPORT CFollowSPDlg : public QDialog {
     Q_OBJECT
 public:
     static constexpr unsigned kTemplate = 347;
-    CFollowedStackPointerDlg(int follow, int row, const qel::host::MemoryViewModel& model, QWidget* parent = nullptr);
+    CFollowSPDlg(int follow, int row, const qel::host::MemoryViewModel& model, QWidget* parent = nullptr);
 
     int DoModal() { return exec(); }
     int m_bFollow = 0;

@@ -1,12 +1,11 @@
-#include "host/datawin/memory/followed_stack_pointer_dlg.h"
+#include "host/datawin/memory/follow_sp_dlg.h"
 
 #include "host/datawin/dialogs/memory_dialog_layout.h"
 #include "host/datawin/memory/memory_view_model.h"
 
 #include <QComboBox>
 
-CFollowedStackPointerDlg::CFollowedStackPointerDlg(int follow, int row, const qel::host::MemoryViewModel& model,
-                                                   QWidget* parent)
+CFollowSPDlg::CFollowSPDlg(int follow, int row, const qel::host::MemoryViewModel& model, QWidget* parent)
     : QDialog(parent), m_bFollow(follow), m_nRow(row), rows_(model.registerRows()) {
     setWindowTitle(QStringLiteral("Followed Stack Pointer"));
     qel::host::MemoryDialogForm form(this);
@@ -19,7 +18,7 @@ CFollowedStackPointerDlg::CFollowedStackPointerDlg(int follow, int row, const qe
     box_->setCurrentIndex(follow && row >= 0 && row < rows_ ? row + 1 : 0);
 }
 
-void CFollowedStackPointerDlg::accept() {
+void CFollowSPDlg::accept() {
     m_nRow = box_->currentData().toInt();
     m_bFollow = m_nRow < rows_ ? 1 : 0;
     QDialog::accept();

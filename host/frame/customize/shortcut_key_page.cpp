@@ -1,4 +1,4 @@
-#include "host/frame/customize/shortcut_page.h"
+#include "host/frame/customize/shortcut_key_page.h"
 
 #include "host/frame/commands/command_table.h"
 #include "host/frame/errors/err_functions.h"
@@ -6,6 +6,7 @@
 #include "host/frame/lists/custom_commands.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "host/frame/shortcuts/virtual_keys.h"
+#include "host/frame/views/window_menus.h"
 #include "platform/settings/private_profile.h"
 #include "targetgui/api/startup.h"
 
@@ -37,6 +38,16 @@ bool lessByKey(const ShortcutRow& a, const ShortcutRow& b) {
     return order != 0 ? order < 0 : a.hotKey < b.hotKey;
 }
 
+// The window kind's menu as its kind registered it.
+std::vector<ShortcutCommand> windowCommands(std::uint32_t menuId) {
+    std::vector<ShortcutCommand> commands;
+    for (const WindowMenuCommand& command : windowMenuCommands(menuId)) {
+        // Shortcuts carry 16-bit command ids.
+        if (command.id <= 0xFFFF) commands.push_back({std::uint16_t(command.id), command.text});
+    }
+    return commands;
+}
+
 }  // namespace
 
 std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui) {
@@ -53,10 +64,10 @@ std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui) 
             for (const MenuCommand& command : kFrameMenus) {
                 // Commands of the tool bar alone are in no menu.
                 if (command.id == 0 || command.menu == FrameMenu::ToolBarOnly) continue;
-                std::string text(command.text.substr(0, command.text.find_first_of("\t\n")));
-                std::erase(text, '&');
-                category.commands.push_back({std::uint16_t(command.id), text});
+                category.commands.push_back({std::uint16_t(command.id), cleanedMenuText(std::string(command.text))});
             }
+        } else {
+            category.commands = windowCommands(std::uint32_t(entry[i].menuId));
         }
         categories.push_back(std::move(category));
     }
@@ -67,7 +78,7 @@ std::vector<ShortcutCategory> addInCategories(const AddInWindowTable& addIns) {
     std::vector<ShortcutCategory> categories;
     for (const auto& entry : addIns.entries()) {
         const unsigned menu = entry->GetOptionMenuID ? entry->GetOptionMenuID() : 0;
-        if (menu != 0) categories.push_back({menu, entry->Title, {}});
+        if (menu != 0) categories.push_back({menu, entry->Title, windowCommands(menu)});
     }
     return categories;
 }
@@ -139,46 +150,46 @@ std::string shortcutKeyName(std::uint32_t hotKey) {
     return prefix + name;
 }
 
-ShortcutKeyPage::ShortcutKeyPage(ShortcutKeys& application, std::vector<ShortcutCategory> categories)
+CShortcutKeyPage::CShortcutKeyPage(ShortcutKeys& application, std::vector<ShortcutCategory> categories)
     : application_(application), categories_(std::move(categories)), table_(application.table()) {
     application_.DestroyAccelTable();
 }
 
-void ShortcutKeyPage::replaceCategory(ShortcutCategory category) {
+void CShortcutKeyPage::replaceCategory(ShortcutCategory category) {
     for (auto& held : categories_)
         if (held.id == category.id) held = std::move(category);
 }
 
-void ShortcutKeyPage::assign(std::uint32_t hotKey, std::uint16_t command, std::uint32_t category,
+void CShortcutKeyPage::assign(std::uint32_t hotKey, std::uint16_t command, std::uint32_t category,
                              std::uint32_t keyFlags) {
     table_[hotKey & 0xFFFF] = CAccelData(command, category, std::uint16_t(hotKey & 0xFF), (hotKey >> 8) & 0xFF,
                                          keyFlags);
     modified_ = true;
 }
 
-void ShortcutKeyPage::remove(std::uint32_t hotKey) {
+void CShortcutKeyPage::remove(std::uint32_t hotKey) {
     table_.erase(hotKey);
     modified_ = true;
 }
 
-std::string ShortcutKeyPage::categoryName(std::uint32_t id) const {
+std::string CShortcutKeyPage::categoryName(std::uint32_t id) const {
     for (const auto& category : categories_)
         if (category.id == id) return category.name;
     return {};
 }
 
-std::string ShortcutKeyPage::commandName(const CAccelData& binding) const {
+std::string CShortcutKeyPage::commandName(const CAccelData& binding) const {
     for (const auto& category : categories_)
         for (const auto& command : category.commands)
             if (command.command == binding.command()) return command.name;
     return {};
 }
 
-ShortcutRow ShortcutKeyPage::row(std::uint32_t hotKey, const CAccelData& binding) const {
+ShortcutRow CShortcutKeyPage::row(std::uint32_t hotKey, const CAccelData& binding) const {
     return {hotKey, shortcutKeyName(hotKey), categoryName(binding.category()), commandName(binding)};
 }
 
-std::vector<ShortcutRow> ShortcutKeyPage::keysOf(std::uint16_t command) const {
+std::vector<ShortcutRow> CShortcutKeyPage::keysOf(std::uint16_t command) const {
     std::vector<ShortcutRow> keys;
     for (const auto& [hotKey, binding] : table_)
         if (binding.command() == command) keys.push_back(row(hotKey, binding));
@@ -186,20 +197,20 @@ std::vector<ShortcutRow> ShortcutKeyPage::keysOf(std::uint16_t command) const {
     return keys;
 }
 
-std::vector<ShortcutRow> ShortcutKeyPage::rows() const {
+std::vector<ShortcutRow> CShortcutKeyPage::rows() const {
     std::vector<ShortcutRow> all;
     for (const auto& [hotKey, binding] : table_) all.push_back(row(hotKey, binding));
     std::sort(all.begin(), all.end(), lessByKey);
     return all;
 }
 
-void ShortcutKeyPage::show(const ShortcutFileError& error, const std::filesystem::path& path) const {
+void CShortcutKeyPage::show(const ShortcutFileError& error, const std::filesystem::path& path) const {
     const int number = error.kind == ShortcutFileError::Kind::Archive ? kArchiveError : kFileError;
     if (report_) report_(number, path.string(), error.cause);
     else ERR_DispErrMsg(number, path.c_str(), static_cast<std::uint32_t>(error.cause));
 }
 
-bool ShortcutKeyPage::importFile(const std::filesystem::path& path) {
+bool CShortcutKeyPage::importFile(const std::filesystem::path& path) {
     ShortcutTable fresh;
     if (const ShortcutFileError error = readShortcutFile(path, fresh)) {
         show(error, path);
@@ -210,7 +221,7 @@ bool ShortcutKeyPage::importFile(const std::filesystem::path& path) {
     return true;
 }
 
-bool ShortcutKeyPage::exportFile(const std::filesystem::path& path, const std::vector<ShortcutRow>& shown) const {
+bool CShortcutKeyPage::exportFile(const std::filesystem::path& path, const std::vector<ShortcutRow>& shown) const {
     const std::string extension = path.extension().string();
     if (::strcasecmp(extension.c_str(), ".txt") != 0) {
         const ShortcutFileError error = writeShortcutFile(path, table_);
@@ -227,12 +238,12 @@ bool ShortcutKeyPage::exportFile(const std::filesystem::path& path, const std::v
     return true;
 }
 
-bool ShortcutKeyPage::accept() {
+bool CShortcutKeyPage::accept() {
     application_.table() = table_;
     application_.BuildAccelTable();
     return modified_;
 }
 
-void ShortcutKeyPage::cancel() { application_.CreateAccelTable(); }
+void CShortcutKeyPage::cancel() { application_.CreateAccelTable(); }
 
 }  // namespace qel::host::customize

@@ -72,9 +72,9 @@ struct ShortcutRow {
 QEL_EXPORT void sortShortcutRows(std::vector<ShortcutRow>& rows, const ShortcutTable& table, int column,
                                  bool ascending);
 
-class QEL_EXPORT ShortcutKeyPage {
+class QEL_EXPORT CShortcutKeyPage {
 public:
-    ShortcutKeyPage(ShortcutKeys& application, std::vector<ShortcutCategory> categories);
+    CShortcutKeyPage(ShortcutKeys& application, std::vector<ShortcutCategory> categories);
 
     // Where errors go; without one they are displayed.
     void setErrorReporter(ShortcutKeys::ErrorReporter report) { report_ = std::move(report); }

@@ -1,0 +1,46 @@
+#include "host/frame/mainframe/child_windows.h"
+
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/views/vqb_core_wnd.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
+namespace qel::host {
+
+namespace {
+
+QMdiSubWindow* frameOf(CVqbDocView* view) {
+    QWidget* up = dynamic_cast<QWidget*>(view);
+    while (up && !qobject_cast<QMdiSubWindow*>(up)) up = up->parentWidget();
+    return qobject_cast<QMdiSubWindow*>(up);
+}
+
+}  // namespace
+
+void destroyChildWindows(QMdiArea* area) {
+    if (!area) return;
+    std::vector<QPointer<QMdiSubWindow>> order;
+    const auto add = [area, &order](QMdiSubWindow* frame) {
+        if (frame && frame->mdiArea() == area && std::find(order.begin(), order.end(), frame) == order.end())
+            order.emplace_back(frame);
+    };
+    if (const CVqbDoc* document = vqbApp().GetDocument()) {
+        for (CVqbDocView* view : document->Views()) add(frameOf(view));
+    }
+    for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::CreationOrder)) add(frame);
+    for (const QPointer<QMdiSubWindow>& frame : order) {
+        if (!frame) continue;
+        // The frame's own save comes first: it fixes the window's number
+        // among its kind, under which its views then save theirs.
+        if (auto* core = qobject_cast<CVqbCoreWnd*>(frame.data())) core->OnDestroy();
+        frame->close();
+        delete frame.data();
+    }
+}
+
+}  // namespace qel::host

@@ -1,0 +1,19 @@
+// The end of the main window's child windows, as closing the program ends
+// them.
+#pragma once
+
+#include "platform/portable_types.h"
+
+class QMdiArea;
+
+namespace qel::host {
+
+// Destroys every window of the area as closing would: each data window's
+// frame saves its place first (and, while the program quits, its resume
+// entry), then its views save theirs while the frame is whole, then it
+// goes. The frames of the document's views go in the order the views
+// joined the document, any other frame after them. Runs while the
+// libraries the windows came from are still loaded.
+QEL_EXPORT void destroyChildWindows(QMdiArea* area);
+
+}  // namespace qel::host

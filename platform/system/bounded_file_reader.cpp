@@ -1,0 +1,169 @@
+#include "platform/system/bounded_file_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qel::system {
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+std::string sizeText(std::uint64_t bytes) {
+    if (bytes >= (std::uint64_t(1) << 20) && bytes % (std::uint64_t(1) << 20) == 0)
+        return std::to_string(bytes >> 20) + " MB";
+    if (bytes >= 1024 && bytes % 1024 == 0) return std::to_string(bytes >> 10) + " KB";
+    return std::to_string(bytes) + " bytes";
+}
+
+std::string tooLarge(std::uint64_t maxBytes) { return "larger than " + sizeText(maxBytes); }
+
+}  // namespace
+
+UniqueFd openRegularFile(const std::filesystem::path& path, std::string& reason) {
+    // Not blocking, so that opening a FIFO returns at once; what it opened
+    // is then refused unless it is a regular file.
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    struct stat status {};
+    if (!fd || ::fstat(fd.get(), &status) != 0) {
+        reason = std::strerror(errno);
+        return {};
+    }
+    if (S_ISDIR(status.st_mode)) {
+        reason = "a folder, not a file";
+        fd.reset();
+        errno = EISDIR;
+        return {};
+    }
+    if (!S_ISREG(status.st_mode)) {
+        reason = "not a regular file";
+        fd.reset();
+        errno = EINVAL;
+        return {};
+    }
+    // Reads of it block again as they would have, for the readers that
+    // take it over as a stream.
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::FILE* openRegularStream(const std::filesystem::path& path, std::string& reason) {
+    const UniqueFd fd = openRegularFile(path, reason);
+    if (!fd) return nullptr;
+    // The stream takes a descriptor of its own; this one closes here.
+    const int own = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
+    std::FILE* stream = own < 0 ? nullptr : ::fdopen(own, "r");
+    if (!stream) {
+        const int cause = errno;
+        reason = std::strerror(cause);
+        if (own >= 0) ::close(own);
+        errno = cause;
+    }
+    return stream;
+}
+
+BoundedFileReader::BoundedFileReader(const std::filesystem::path& path, std::uint64_t maxBytes)
+    : path_(path), maxBytes_(maxBytes) {
+    std::string reason;
+    fd_ = openRegularFile(path, reason);
+    if (!fd_) {
+        missing_ = errno == ENOENT;
+        fail(std::move(reason));
+        return;
+    }
+    struct stat status {};
+    if (::fstat(fd_.get(), &status) != 0) {
+        fail(std::strerror(errno));
+        return;
+    }
+    if (status.st_size < 0 || std::uint64_t(status.st_size) > maxBytes_) {
+        fail(tooLarge(maxBytes_));
+        return;
+    }
+    buffer_.resize(kChunk);
+}
+
+void BoundedFileReader::fail(std::string reason) {
+    reason_ = std::move(reason);
+    failure_ = path_.string() + ": " + reason_;
+    fd_.reset();
+    atEnd_ = true;
+}
+
+bool BoundedFileReader::fill() {
+    if (atEnd_) return false;
+    start_ = end_ = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd_.get(), buffer_.data(), buffer_.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            fail(std::strerror(errno));
+            return false;
+        }
+        if (got == 0) {
+            atEnd_ = true;
+            return false;
+        }
+        readSoFar_ += std::uint64_t(got);
+        // A file that grows while it is read is held to the same limit.
+        if (readSoFar_ > maxBytes_) {
+            fail(tooLarge(maxBytes_));
+            return false;
+        }
+        end_ = std::size_t(got);
+        return true;
+    }
+}
+
+bool BoundedFileReader::readLine(std::string& line, std::size_t maxLine) {
+    line.clear();
+    lineCut_ = false;
+    if (!*this) return false;
+    bool any = false;
+    for (;;) {
+        if (start_ == end_ && !fill()) {
+            if (!*this) return false;
+            break;
+        }
+        any = true;
+        const char* begin = buffer_.data() + start_;
+        const auto* newline = static_cast<const char*>(std::memchr(begin, '\n', end_ - start_));
+        const std::size_t length = newline ? std::size_t(newline - begin) : end_ - start_;
+        const std::size_t room = maxLine - std::min(maxLine, line.size());
+        line.append(begin, std::min(length, room));
+        if (length > room) lineCut_ = true;
+        start_ += length;
+        if (newline) {
+            ++start_;
+            break;
+        }
+    }
+    if (!any) return false;
+    if (!lineCut_ && !line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+std::optional<std::string> BoundedFileReader::readAll() {
+    if (!*this) return std::nullopt;
+    std::string text(buffer_.data() + start_, end_ - start_);
+    start_ = end_;
+    while (fill()) {
+        text.append(buffer_.data(), end_);
+        start_ = end_;
+    }
+    if (!*this) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> readBoundedFile(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                           std::string& failure) {
+    BoundedFileReader reader(path, maxBytes);
+    auto text = reader.readAll();
+    failure = reader.failure();
+    return text;
+}
+
+}  // namespace qel::system

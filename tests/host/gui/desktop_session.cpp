@@ -1,0 +1,210 @@
+// The desktop session a newcomer has: every window opened from its own menu
+// item, a click (press and release) in each, quit with all of them open;
+// or started again to see them come back.
+#define QTEST_QPA_MOUSE_HANDLING  // clicks travel as the window system's do: grabs count
+#include "tests/host/gui/desktop_session.h"
+
+#include "host/datawin/dialogs/disp_address_dlg.h"
+#include "host/datawin/dump/dump_view.h"
+#include "host/datawin/memory/memwin_core_view.h"
+#include "host/frame/app/desktop_startup.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/controls/vq_combo_box.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/views/vqb_core_wnd.h"
+#include "platform/ui/recording_ui_services.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
+
+namespace qel::host::test {
+namespace {
+
+QString plain(QString text) { return text.remove(QLatin1Char('&')); }
+
+// The popup of the menu bar or of a menu with that text, '&' ignored.
+QMenu* popupOf(const QList<QAction*>& actions, const QString& text) {
+    for (QAction* action : actions)
+        if (action->menu() && plain(action->text()) == text) return action->menu();
+    return nullptr;
+}
+
+// Opens the popup as a person would (its items take their states), then
+// gives its items that are no popups themselves.
+QList<QAction*> itemsOf(QMenu* popup) {
+    QList<QAction*> items;
+    if (!popup) return items;
+    emit popup->aboutToShow();
+    for (QAction* action : popup->actions())
+        if (!action->isSeparator() && !action->menu()) items << action;
+    return items;
+}
+
+QString hexAddress(std::uint32_t address) { return QString::number(address, 16).toUpper(); }
+
+class Session {
+public:
+    Session(SessionPlay play, const SessionFiles& files) : play_(play), files_(files), report_(files.report) {}
+
+    int run() {
+        ui_ = std::make_shared<ui::RecordingUiServices>();
+        ui::installUiServices(ui_);
+        watchDialogs();
+        int status = 0;
+        {
+            DesktopStartup startup(vqbApp(), QELVAR_BIN_DIR "/qelvar",
+                                   {"-INITDIR=\"" + files_.settings.string() + "\"",
+                                    "-LOAD=\"" + files_.program.string() + "\""});
+            if (startup.InitInstance() != 1 || !startup.frame()) {
+                report_ << "unopened\tstart-up\t" << startup.steps().failureReason() << "\n";
+                status = 3;
+            } else {
+                CMainFrame& frame = *startup.frame();
+                frame.resize(1280, 900);
+                if (!QTest::qWaitForWindowExposed(&frame)) report_ << "unopened\tmain window\tnot exposed\n";
+                if (play_ == SessionPlay::OpenAll) openEveryWindow(frame);
+                QApplication::processEvents();
+                recordWindows(frame);
+                frame.grab().save(QString::fromStdString(files_.screenshot.string()));
+                quit(frame);
+            }
+            const int code = startup.ExitInstance();
+            if (status == 0) status = code;
+        }
+        for (const auto& call : ui_->callsOf(ui::UiCall::Kind::MessageBox)) report_ << "message\t" << oneLine(call.text) << "\n";
+        ui::installUiServices(nullptr);
+        return status;
+    }
+
+private:
+    static std::string oneLine(std::string text) {
+        for (char& c : text)
+            if (c == '\n' || c == '\t') c = ' ';
+        return text;
+    }
+
+    // Dialogs that open while a window opens: the address dialogs of the
+    // dump and memory windows get their address, any other is closed;
+    // each is reported.
+    void watchDialogs() {
+        watch_.setInterval(20);
+        QObject::connect(&watch_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            report_ << "asked\t" << oneLine(modal->windowTitle().toStdString()) << "\n";
+            if (auto* address = qobject_cast<CDispAddressDlg*>(modal); address && pendingAddress_) {
+                address->AddressBox()->setEditText(hexAddress(*pendingAddress_));
+                address->LengthBox()->setCurrentIndex(0);
+                address->accept();
+                return;
+            }
+            modal->close();
+        });
+        watch_.start();
+    }
+
+    void openEveryWindow(CMainFrame& frame) {
+        const QList<QAction*> bar = frame.menuBar()->actions();
+        QList<QAction*> items = itemsOf(popupOf(bar, QStringLiteral("BasicWindows")));
+        frame.BuildAddInMenu();
+        items << itemsOf(popupOf(popupOf(bar, QStringLiteral("OptionalWindows"))->actions(), QStringLiteral("Add-In Windows")));
+        // The software break window's own item, once the Debug menu has it.
+        if (QMenu* breaks = popupOf(popupOf(bar, QStringLiteral("Debug"))->actions(), QStringLiteral("Break Point"))) {
+            for (QAction* item : itemsOf(breaks))
+                if (plain(item->text()) == QStringLiteral("S/W Break Point...")) items << item;
+        }
+        for (QAction* item : items) open(frame, item);
+    }
+
+    void open(CMainFrame& frame, QAction* item) {
+        const std::string text = plain(item->text()).toStdString();
+        // An item the window's own rule greys (a trace window over a target
+        // without trace) opens nothing; it is reported apart.
+        if (!item->isEnabled()) {
+            report_ << "disabled\t" << text << "\n";
+            return;
+        }
+        const auto before = frame.mdiArea()->subWindowList();
+        pendingAddress_.reset();
+        if (text == "Dump Window") pendingAddress_ = kDumpAddress;
+        if (text == "Memory Window") pendingAddress_ = kMemoryAddress;
+        item->trigger();
+        QApplication::processEvents();
+        // A kind open already (the program window) comes to the front.
+        QMdiSubWindow* made = frame.mdiArea()->activeSubWindow();
+        for (QMdiSubWindow* window : frame.mdiArea()->subWindowList())
+            if (!before.contains(window)) made = window;
+        if (!made) {
+            report_ << "unopened\t" << text << "\tno window\n";
+            return;
+        }
+        click(*made);
+    }
+
+    // A press and a release in the middle of the window's main area; then
+    // nothing may hold the mouse or the keyboard.
+    void click(QMdiSubWindow& window) {
+        QWidget* area = window.widget();
+        if (auto* frame = qobject_cast<CVqbCoreWnd*>(&window); frame && frame->View()) area = frame->View();
+        if (auto* scroll = qobject_cast<QAbstractScrollArea*>(area)) area = scroll->viewport();
+        if (!area) return;
+        const QPoint middle = area->rect().center();
+        QTest::mousePress(area, Qt::LeftButton, {}, middle);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, middle);
+        QApplication::processEvents();
+        if (QWidget::mouseGrabber() || QWidget::keyboardGrabber()) {
+            report_ << "grabbed\t" << window.windowTitle().toStdString() << "\n";
+            // Let go, so that the next window's click is its own.
+            if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+            if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
+        }
+    }
+
+    void recordWindows(CMainFrame& frame) {
+        for (QMdiSubWindow* window : frame.mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
+            auto* core = qobject_cast<CVqbCoreWnd*>(window);
+            QString address = QStringLiteral("-");
+            if (auto* dump = core ? qobject_cast<CDumpView*>(core->View()) : nullptr)
+                address = hexAddress(dump->Model().top());
+            if (auto* memory = core ? qobject_cast<CMemwinCoreView*>(core->View()) : nullptr)
+                address = hexAddress(memory->Model().top());
+            const QRect place = window->geometry();
+            report_ << "window\t" << (core ? core->GetWinID() : 0) << "\t" << place.x() << "\t" << place.y() << "\t"
+                    << place.width() << "\t" << place.height() << "\t" << address.toStdString() << "\t"
+                    << window->windowTitle().toStdString() << "\n";
+        }
+    }
+
+    // File > Exit, as a person quits.
+    void quit(CMainFrame& frame) {
+        for (QAction* item : itemsOf(popupOf(frame.menuBar()->actions(), QStringLiteral("File"))))
+            if (plain(item->text()) == QStringLiteral("Exit")) item->trigger();
+        QApplication::processEvents();
+        if (frame.isVisible()) report_ << "unopened\tExit\tthe main window stayed\n";
+    }
+
+    SessionPlay play_;
+    SessionFiles files_;
+    std::ofstream report_;
+    std::shared_ptr<ui::RecordingUiServices> ui_;
+    QTimer watch_;
+    std::optional<std::uint32_t> pendingAddress_;
+};
+
+}  // namespace
+
+int runDesktopSession(SessionPlay play, const SessionFiles& files) { return Session(play, files).run(); }
+
+}  // namespace qel::host::test

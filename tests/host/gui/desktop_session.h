@@ -1,0 +1,49 @@
+// One desktop session over the real start-up, run in a process of its own so
+// that a crash at its end is an exit status the test reads: the shipped
+// definition file with its add-in windows, the settings of a newcomer's run,
+// the example program. It writes what it saw to a report, one fact a line,
+// fields separated by tabs:
+//   window  id  x  y  width  height  address  title   (an open window; the
+//                                                     address of a dump or
+//                                                     memory window, else -)
+//   grabbed title                                     (the mouse or keyboard
+//                                                     stayed grabbed after a
+//                                                     click in that window)
+//   unopened menu-item  why                           (an item that opened no
+//                                                     window)
+//   disabled menu-item                                (an item its window's
+//                                                     rule greys)
+//   asked   dialog-title                              (a dialog that opened on
+//                                                     its own)
+//   message text                                      (a message box)
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace qel::host::test {
+
+enum class SessionPlay {
+    // Opens every window from its menu item, clicks in each, then quits.
+    OpenAll,
+    // Starts again with the settings the last session kept, then quits.
+    Restore,
+};
+
+struct SessionFiles {
+    std::filesystem::path settings;  // folder of qelvar.ini
+    std::filesystem::path program;   // the example program
+    std::filesystem::path report;
+    std::filesystem::path screenshot;
+};
+
+// The address the dump window is opened at.
+inline constexpr std::uint32_t kDumpAddress = 0x13000;
+inline constexpr std::uint32_t kMemoryAddress = 0x14000;
+
+// Runs the session in this process; the exit status the process should end
+// with (the shut-down's, or 3 when start-up failed).
+int runDesktopSession(SessionPlay play, const SessionFiles& files);
+
+}  // namespace qel::host::test
