@@ -3,6 +3,7 @@
 // writes target memory; labels and LEDs show watched bytes at stops and,
 // while the program runs, at the sampling period inside the RAM monitor's
 // area.
+#include "panel_input.h"
 #include "tests/host/frame/frame_target_fixture.h"
 
 #include "addins/guiio/dialogs/set_button_dlg.h"
@@ -34,25 +35,6 @@ namespace qel::host::test {
 namespace {
 
 using namespace qel::guiio;
-
-template <typename Dialog, typename Fill>
-void answerNext(Fill fill, bool ok) {
-    QTimer::singleShot(0, [fill, ok] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        fill(*dialog);
-        if (ok)
-            dialog->accept();
-        else
-            dialog->reject();
-    });
-}
-
-void drag(QWidget* widget, QPoint from, QPoint to) {
-    QTest::mousePress(widget, Qt::LeftButton, {}, from);
-    QTest::mouseMove(widget, to);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
-}
 
 std::string hex(std::uint32_t value) {
     char text[16];
