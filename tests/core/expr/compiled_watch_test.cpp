@@ -21,7 +21,7 @@
 namespace qel::test {
 namespace {
 
-struct Texts {
+struct WatchTexts {
     std::string type, value, detail;
 };
 
@@ -66,7 +66,7 @@ protected:
         TargetTest::TearDown();
     }
 
-    Texts print(const std::string& text, int radix, bool script) {
+    WatchTexts print(const std::string& text, int radix, bool script) {
         core::errorState().clear();
         Symbol_Node_tag* raw = nullptr;
         EXPECT_EQ(CEXP_Get_Symbol_Node(text.c_str(), &raw), 1) << text;
@@ -164,7 +164,7 @@ TEST_P(CompiledWatch, EveryMemberLineAsGdbPrintsTheStructure) {
         const auto printed = gdbPrinted(*program_, {whole}, "");
         if (!printed[0]) GTEST_SKIP() << "gdb is not usable here";
         const auto expected = printedMembers(*printed[0]);
-        const Texts t = print(whole, 0, true);
+        const WatchTexts t = print(whole, 0, true);
         std::vector<std::pair<std::string, std::string>> lines;
         std::size_t at = 0;
         while (at < t.detail.size()) {

@@ -19,6 +19,7 @@
 #include "core/debuginfo/type_kind.h"
 #include "core/expr/format/type_texts.h"
 #include "core/target/error_state.h"
+#include "printed_texts.h"
 #include "tests/support/target_fixture.h"
 #include "written_program_fixture.h"
 
@@ -37,11 +38,6 @@ std::string hexOf(int v) {
     std::snprintf(text, sizeof text, "0x%X", v);
     return text;
 }
-
-struct Texts {
-    std::int32_t result;
-    std::string type, value, detail;
-};
 
 class WatchPrint : public TargetTest {
 protected:
@@ -70,7 +66,7 @@ protected:
         std::unique_ptr<Symbol_Node_tag, ChainDeleter> chain(raw);
         return CEXP_Gen_TreeWithMode(chain.get(), 0, scope);
     }
-    Texts watch(const char* text, int radix, std::uint32_t scope = kFileOnly) {
+    PrintedTexts watch(const char* text, int radix, std::uint32_t scope = kFileOnly) {
         ANSWER_tag* a = evaluate(text, scope);
         EXPECT_NE(a, nullptr) << text << ": " << ERR_GetErrID();
         std::vector<char> type(1024), value(1024), detail(10240);
@@ -78,12 +74,12 @@ protected:
             CEXP_Print_Watch_DATA_QDB(a, type.data(), value.data(), detail.data(), Radix(radix));
         return {r, type.data(), value.data(), detail.data()};
     }
-    Texts script(const char* text, int radix, std::uint32_t scope = kFileOnly) {
+    PrintedTexts script(const char* text, int radix, std::uint32_t scope = kFileOnly) {
         ANSWER_tag* a = evaluate(text, scope);
         EXPECT_NE(a, nullptr) << text << ": " << ERR_GetErrID();
         return scriptOf(a, radix);
     }
-    static Texts scriptOf(ANSWER_tag* a, int radix) {
+    static PrintedTexts scriptOf(ANSWER_tag* a, int radix) {
         std::vector<char> type(1024), value(1024), detail(16384);
         const std::int32_t r =
             CEXP_Print_Watch_DATA_SCRI(a, type.data(), value.data(), detail.data(), Radix(radix));
@@ -121,15 +117,15 @@ TEST_P(WatchPrint, TypeTextsOfEveryShape) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);
-        const Texts t = watch(r.text, 2, r.scope);
+        const PrintedTexts t = watch(r.text, 2, r.scope);
         EXPECT_EQ(t.result, 1);
         EXPECT_EQ(t.type, r.type);
     }
-    const Texts f = watch("main", 0);
+    const PrintedTexts f = watch("main", 0);
     EXPECT_EQ(f.value, "0x1000");
     EXPECT_EQ(f.detail, "Start Address 0x1000\nEnd Address 0x10FF\n");
     // A chain that comes back on itself is walked no further than it can be.
-    const Texts loop = watch("gloop", 2);
+    const PrintedTexts loop = watch("gloop", 2);
     EXPECT_EQ(loop.result, 1);
 }
 
@@ -241,7 +237,7 @@ TEST_P(WatchPrint, CharTextsStopAt80CharactersOrAnUnprintableByte) {
 }
 
 TEST_P(WatchPrint, MemberListingOfAStructure) {
-    const Texts t = script("gs", 2);
+    const PrintedTexts t = script("gs", 2);
     EXPECT_EQ(t.result, 1);
     EXPECT_EQ(t.type, "struct S ");
     EXPECT_EQ(t.value, "0x8020");
@@ -255,7 +251,7 @@ TEST_P(WatchPrint, MemberListingOfAStructure) {
     // The listing is decimal whatever the radix; the watch form lists nothing.
     EXPECT_EQ(script("gs", 0).detail, t.detail);
     EXPECT_EQ(watch("gs", 2).detail, "");
-    const Texts u = script("gu", 0);
+    const PrintedTexts u = script("gu", 0);
     EXPECT_EQ(u.detail, "\t(signed int ) i = 0x4142 (16706)\n\t(signed char ) ch = 0x42 'B'\n");
     // With the display string on, a pointer to int shows its value only.
     CEXP_Set_Disp_String(1);
@@ -296,7 +292,7 @@ TEST_P(WatchPrint, TwentyOneMemberLinesAtMost) {
         a.kind = 2;
         a.type = type.get();
         a.address = kFree;
-        const Texts t = scriptOf(&a, 2);
+        const PrintedTexts t = scriptOf(&a, 2);
         EXPECT_EQ(t.type, "struct Wide ");
         std::string expected;
         for (int i = 0; i < 21; ++i)
@@ -327,7 +323,7 @@ TEST_P(WatchPrint, AMemberThatCannotBePlaced) {
     a.kind = 2;
     a.type = &type;
     a.address = kFree;
-    const Texts t = scriptOf(&a, 2);
+    const PrintedTexts t = scriptOf(&a, 2);
     EXPECT_EQ(t.type, "struct  ");
     EXPECT_EQ(t.detail, "\t(signed int ) lost = <un-use>\n\t(signed int &) r = <un-use>\n");
     nowhere.GetLocation()->clear();
