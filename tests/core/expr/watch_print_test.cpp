@@ -29,7 +29,6 @@ namespace {
 using namespace written;
 
 constexpr std::uint32_t kFree = 0x9000;
-constexpr std::int32_t kFb = 6, kR0 = 0, kA0 = 4;
 constexpr std::uint32_t kIntTypeId = 3;
 constexpr std::uint32_t kPlusUconst = 0x23;
 
@@ -47,9 +46,9 @@ protected:
         ASSERT_TRUE(connect({}));
         writeProgram();
         for (const Bytes& b : programData()) poke(b.address, b.bytes);
-        ASSERT_EQ(IN1_Put_reg(kFb, static_cast<std::int32_t>(written::kFb)), 1);
-        ASSERT_EQ(IN1_Put_reg(kR0, 0x1234), 1);
-        ASSERT_EQ(IN1_Put_reg(kA0, static_cast<std::int32_t>(kGi)), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegFb, static_cast<std::int32_t>(written::kFb)), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegR0, 0x1234), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegA0, static_cast<std::int32_t>(kGi)), 1);
         CEXP_Clear_UpDown_Addr();
         CEXP_Set_Disp_String(0);
     }
