@@ -2,8 +2,8 @@
 // keys and Delete in the selection mode, the delete and copy modes, a band
 // that selects, and the dialogs of a text and an LED opened by a double
 // click.
-#include "panel_input.h"
 #include "tests/host/frame/frame_target_fixture.h"
+#include "tests/host/frame/qt_input.h"
 
 #include "addins/guiio/dialogs/indicator_dlg.h"
 #include "addins/guiio/dialogs/set_text_dlg.h"

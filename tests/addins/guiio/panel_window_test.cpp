@@ -3,8 +3,8 @@
 // writes target memory; labels and LEDs show watched bytes at stops and,
 // while the program runs, at the sampling period inside the RAM monitor's
 // area.
-#include "panel_input.h"
 #include "tests/host/frame/frame_target_fixture.h"
+#include "tests/host/frame/qt_input.h"
 
 #include "addins/guiio/dialogs/set_button_dlg.h"
 #include "addins/guiio/library/guiio_core.h"

@@ -1,5 +1,5 @@
-// The person's hand on a panel under Qt Test: a drag with the left button,
-// and the answer to the modal dialog the next event opens.
+// The person's hand under Qt Test: a drag with the left button, and the
+// answer to the modal dialog the next event opens.
 #pragma once
 
 #include <QApplication>
