@@ -177,7 +177,7 @@ TEST_F(CoreViewTest, DropOnItselfIsKnownDuringTheDragOnly) {
 }
 
 // A view painted white whose drag marks the pressed line.
-class MarkingView : public HookedView {
+class DragMarkingView : public HookedView {
 public:
     QImage seenDuringDrag;
     void OnDraw(QPainter* painter) override {
@@ -192,7 +192,7 @@ public:
 };
 
 TEST_F(CoreViewTest, DraggedAreaIsMarkedWhileTheDragRuns) {
-    MarkingView view;
+    DragMarkingView view;
     view.setTickSource([this] { return tick_; });
     view.resize(200, 120);
     view.show();

@@ -10,7 +10,7 @@
 namespace qel::host::test {
 namespace {
 
-class QueuedPrompt final : public PromptPort {
+class QueuedDownloadPrompt final : public PromptPort {
 public:
     std::optional<std::string> openFile(const FileDialogRequest& request) override {
         requests.push_back(request);
@@ -26,7 +26,7 @@ public:
 using DownloadCommandsTest = HostTest;
 
 TEST_F(DownloadCommandsTest, TheDialogIsAskedAgainUntilTheCoreAcceptsTheFile) {
-    QueuedPrompt prompt;
+    QueuedDownloadPrompt prompt;
     prompt.answers = {"/w/notes.txt", "/w/build/prog.ELF"};
     std::vector<std::string> loads;
     int errors = 0;
@@ -55,7 +55,7 @@ TEST_F(DownloadCommandsTest, TheDialogIsAskedAgainUntilTheCoreAcceptsTheFile) {
 }
 
 TEST_F(DownloadCommandsTest, EnableRulesFollowRunStateAndEditing) {
-    QueuedPrompt prompt;
+    QueuedDownloadPrompt prompt;
     bool running = false;
     bool available = true;
     DownloadCommands commands(coreFunctions(), {&prompt, {}, {}, [&] { return running; }, [&] { return available; }});

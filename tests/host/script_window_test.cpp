@@ -13,6 +13,7 @@
 #include "host/frame/errors/err_functions.h"
 #include "tests/host/host_fixture.h"
 #include "tests/host/qt_application_fixture.h"
+#include "tests/support/file_contents.h"
 
 #include <gmock/gmock.h>
 
@@ -41,7 +42,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
 // The window's file and font dialogs, answered from queues.
-class QueuedPrompt final : public PromptPort {
+class QueuedScriptPrompt final : public PromptPort {
 public:
     std::optional<std::string> openFile(const FileDialogRequest& request) override { return next(request); }
     std::optional<std::string> saveFile(const FileDialogRequest& request) override {
@@ -65,12 +66,7 @@ private:
     }
 };
 
-std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qel::test::fileContents;
 
 class ScriptWindowQtTest : public ScriptWindowTest {
 protected:
@@ -172,7 +168,7 @@ TEST_F(ScriptWindowQtTest, ListingMarkStopsTheRunAndTheWindowIsDrawn) {
 }
 
 TEST_F(ScriptWindowQtTest, FileCommandsAskThroughThePromptAndTheWindowKeepsItsSettings) {
-    auto prompt = std::make_shared<QueuedPrompt>();
+    auto prompt = std::make_shared<QueuedScriptPrompt>();
     vqbApp().SetPromptPort(prompt);
     writeFile("scene.scr", "cmd 1\ncmd 2\n");
     const auto in = [&](const char* name) { return (folder_.path() / name).string(); };
@@ -193,18 +189,18 @@ TEST_F(ScriptWindowQtTest, FileCommandsAskThroughThePromptAndTheWindowKeepsItsSe
 
     type("go");
     frame_->OnCommand(script_command::kViewSave);
-    EXPECT_THAT(contents(in("view.viw")), HasSubstr(">go\n"));
+    EXPECT_THAT(fileContents(in("view.viw")), HasSubstr(">go\n"));
     frame_->OnCommand(script_command::kRecordOn);
     type("again");
     frame_->OnCommand(script_command::kRecordOff);
-    EXPECT_EQ(contents(in("rec.scr")), "again\n");
+    EXPECT_EQ(fileContents(in("rec.scr")), "again\n");
     // The record replayed gives the same commands again.
     const std::size_t before = record_->commands.size();
     ASSERT_EQ(frame_->Model().open(in("rec.scr")), 1);
     frame_->OnCommand(script_command::kRun);
     ASSERT_EQ(record_->commands.size(), before + 1);
     EXPECT_EQ(record_->commands.back(), "again");
-    EXPECT_THAT(contents(in("session.log")), HasSubstr(">again"));
+    EXPECT_THAT(fileContents(in("session.log")), HasSubstr(">again"));
     EXPECT_EQ(prompt->titles, (std::vector<std::string>{"Open ScriptFile", "Open LogFile", "Open LogFile",
                                                         "Save ViewBuffer", "Open RecordFile"}));
     // Files that are appended to are never asked about as if replaced.
@@ -332,7 +328,7 @@ TEST_F(ScriptWindowQtTest, UpdateHintsRunTheConfiguredScriptAndTakeTheDisplayFon
 
     FontChoice courier;
     std::snprintf(courier.font.faceName, sizeof courier.font.faceName, "%s", "Courier");
-    auto prompt = std::make_shared<QueuedPrompt>();
+    auto prompt = std::make_shared<QueuedScriptPrompt>();
     prompt->font = courier;
     vqbApp().SetPromptPort(prompt);
     frame_->OnCommand(script_command::kFont);

@@ -13,6 +13,7 @@
 #include "platform/ui/recording_ui_services.h"
 #include "tests/host/qt_application_fixture.h"
 #include "tests/host/srcwin/fake_core_fixture.h"
+#include "tests/support/file_contents.h"
 
 #include <QLabel>
 #include <QMdiArea>
@@ -42,12 +43,7 @@ public:
     std::vector<qel::host::FileDialogRequest> asked;
 };
 
-std::string contents(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qel::test::fileContents;
 
 class SrcViewEditTest : public qel::host::test::QtWidgetTest {
 protected:
@@ -112,7 +108,7 @@ TEST_F(SrcViewEditTest, TypingMarksTheTitleOnceAndSavingClearsIt) {
     qel::host::test::saveScreenshot(*frame, "source-view-edit-frame.png");
     view->OnCommand(cmd::kEditSave);
     EXPECT_EQ(frame->windowTitle(), "Source Window [scene.c]");
-    EXPECT_EQ(contents(path_), "abint counter;\nvoid tick(void) {\n  counter++;\n}\n");
+    EXPECT_EQ(fileContents(path_), "abint counter;\nvoid tick(void) {\n  counter++;\n}\n");
     // Off after saving asks nothing and shows the file again.
     view->OnOptionEditOnoff();
     EXPECT_EQ(view->IsEditMode(), 0);
@@ -132,7 +128,7 @@ TEST_F(SrcViewEditTest, CancelKeepsTheEditsAndNoDiscardsThem) {
     ui_->queueAnswer(ui::Answer::No);
     view->OnOptionEditOnoff();
     EXPECT_EQ(view->IsEditMode(), 0);
-    EXPECT_EQ(contents(path_).substr(0, 3), "int");
+    EXPECT_EQ(fileContents(path_).substr(0, 3), "int");
     EXPECT_EQ(ui_->callsOf(ui::UiCall::Kind::MessageBox).back().text,
               "\"" + path_.string() + "\" has changed. Do you want to save it?");
 }
@@ -150,7 +146,7 @@ TEST_F(SrcViewEditTest, AReadOnlyFileAsksWhereAndSaveAsMovesTheWindowToTheNewFil
     const auto copy = folder_.path() / "copy.c";
     prompt_->answer = copy.string();
     view->OnCommand(cmd::kEditSaveAs);
-    EXPECT_EQ(contents(copy).substr(0, 4), "yint");
+    EXPECT_EQ(fileContents(copy).substr(0, 4), "yint");
     EXPECT_EQ(frame->windowTitle(), "Source Window [copy.c]");
     EXPECT_EQ(view->GetDispFilePath(), copy.string());
     EXPECT_EQ(view->IsEditMode(), 1);

@@ -122,7 +122,7 @@ TEST_F(SrcViewTest, ShowsTheProgramCounterAndBreakLinesInTheirColoursInEachMode)
 }
 
 // A derived view's colour rule is the one the view paints with.
-class MarkingView : public CSrcView {
+class PcLineMarkingView : public CSrcView {
 public:
     void SetSrcColor(qel::srcwin::ColorPair& colors, long line) override {
         colors = {0x000000, IsPCLine(line) ? 0x00FF00u : 0xFFFFFFu};
@@ -130,7 +130,7 @@ public:
 };
 
 TEST_F(SrcViewTest, ADerivedViewPaintsWithItsOwnColours) {
-    MarkingView view;
+    PcLineMarkingView view;
     view.UseCore(core_);
     view.resize(640, 200);
     view.show();

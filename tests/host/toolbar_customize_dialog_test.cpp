@@ -1,6 +1,7 @@
 // The "Customize Toolbar" dialog driven with mouse clicks: each change
 // reaches the owner as the bar's ids, Shift refuses changes, Help asks for
 // its topic and closing ends with the separators-only rule.
+#include "host/frame/commands/command_table.h"
 #include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "qt_application_fixture.h"
 
@@ -16,13 +17,11 @@
 namespace qel::host::test {
 namespace {
 
-constexpr std::uint32_t kGo = 41200, kCome = 41203, kStep = 41204, kStop = 41210, kBreak = 41213;
-
 class ToolBarCustomizeDialogTest : public QtWidgetTest {
 protected:
     ToolBarCustomizer customizer(const ToolBarButtons& current) const {
-        return ToolBarCustomizer({{kGo, "Go"}, {kCome, "Come"}, {kStep, "Step"}, {kStop, "Stop"}, {kBreak, "Break"}},
-                                 {kGo, kCome, 0, kStep}, current);
+        return ToolBarCustomizer({{kCmdGo, "Go"}, {kCmdCome, "Come"}, {kCmdStep, "Step"}, {kCmdStop, "Stop"}, {kCmdBreak, "Break"}},
+                                 {kCmdGo, kCmdCome, 0, kCmdStep}, current);
     }
     ToolBarCustomizePorts ports() {
         ToolBarCustomizePorts ports;
@@ -47,7 +46,7 @@ protected:
 };
 
 TEST_F(ToolBarCustomizeDialogTest, ClicksChangeTheBarAndShiftRefuses) {
-    ToolBarCustomizeDialog dialog(customizer({kStop, 0, kGo}), ports(), nullptr);
+    ToolBarCustomizeDialog dialog(customizer({kCmdStop, 0, kCmdGo}), ports(), nullptr);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(texts(dialog.availableList()), (QStringList{"Separator", "Come", "Step", "Break"}));
@@ -58,7 +57,7 @@ TEST_F(ToolBarCustomizeDialogTest, ClicksChangeTheBarAndShiftRefuses) {
     dialog.currentList()->setCurrentRow(0);
     click(dialog, "add");
     ASSERT_EQ(changes.size(), 1u);
-    EXPECT_EQ(changes.back(), (ToolBarButtons{kStop, kCome, 0, kGo}));
+    EXPECT_EQ(changes.back(), (ToolBarButtons{kCmdStop, kCmdCome, 0, kCmdGo}));
     EXPECT_EQ(texts(dialog.availableList()), (QStringList{"Separator", "Step", "Break"}));
     EXPECT_EQ(dialog.currentList()->currentRow(), 1);
 
@@ -69,17 +68,17 @@ TEST_F(ToolBarCustomizeDialogTest, ClicksChangeTheBarAndShiftRefuses) {
     EXPECT_EQ(texts(dialog.currentList()), (QStringList{"Stop", "Come", "Separator", "Go"}));
 
     click(dialog, "moveDown");
-    EXPECT_EQ(changes.back(), (ToolBarButtons{kStop, 0, kCome, kGo}));
+    EXPECT_EQ(changes.back(), (ToolBarButtons{kCmdStop, 0, kCmdCome, kCmdGo}));
     EXPECT_EQ(dialog.currentList()->currentRow(), 2);
     click(dialog, "remove");
-    EXPECT_EQ(changes.back(), (ToolBarButtons{kStop, 0, kGo}));
+    EXPECT_EQ(changes.back(), (ToolBarButtons{kCmdStop, 0, kCmdGo}));
     EXPECT_EQ(texts(dialog.availableList()), (QStringList{"Separator", "Come", "Step", "Break"}));
 
     click(dialog, "help");
     EXPECT_EQ(topics, (std::vector<int>{1590}));
 
     click(dialog, "reset");
-    EXPECT_EQ(changes.back(), (ToolBarButtons{kGo, kCome, 0, kStep}));
+    EXPECT_EQ(changes.back(), (ToolBarButtons{kCmdGo, kCmdCome, 0, kCmdStep}));
     EXPECT_EQ(texts(dialog.currentList()), (QStringList{"Go", "Come", "Separator", "Step"}));
     dialog.currentList()->setCurrentRow(1);
     dialog.availableList()->setCurrentRow(2);  // Break
@@ -88,11 +87,11 @@ TEST_F(ToolBarCustomizeDialogTest, ClicksChangeTheBarAndShiftRefuses) {
 
     click(dialog, "close");
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(changes.back(), (ToolBarButtons{kGo, kCome, kBreak, 0, kStep}));
+    EXPECT_EQ(changes.back(), (ToolBarButtons{kCmdGo, kCmdCome, kCmdBreak, 0, kCmdStep}));
 }
 
 TEST_F(ToolBarCustomizeDialogTest, ClosingWithSeparatorsOnlyGivesTheDefaults) {
-    ToolBarCustomizeDialog dialog(customizer({kStop, 0}), ports(), nullptr);
+    ToolBarCustomizeDialog dialog(customizer({kCmdStop, 0}), ports(), nullptr);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     dialog.currentList()->setCurrentRow(0);
@@ -105,7 +104,7 @@ TEST_F(ToolBarCustomizeDialogTest, ClosingWithSeparatorsOnlyGivesTheDefaults) {
     EXPECT_EQ(changes.back(), (ToolBarButtons{0, 0}));
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(changes.back(), (ToolBarButtons{kGo, kCome, 0, kStep}));
+    EXPECT_EQ(changes.back(), (ToolBarButtons{kCmdGo, kCmdCome, 0, kCmdStep}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The customisation's lists without a window: what is offered, where added
 // buttons go, what Shift refuses, what reset and the end of the
 // customisation leave on the bar.
+#include "host/frame/commands/command_table.h"
 #include "host/frame/toolbar/toolbar_customizer.h"
 
 #include <gtest/gtest.h>
@@ -11,18 +12,17 @@
 namespace qel::host::test {
 namespace {
 
-constexpr std::uint32_t kGo = 41200, kCome = 41203, kStep = 41204, kStop = 41210, kBreak = 41213;
-
 ToolBarCustomizer makeCustomizer(const ToolBarButtons& current) {
-    return ToolBarCustomizer({{kGo, "Go"}, {kCome, "Come"}, {kStep, "Step"}, {kStop, "Stop"}, {kBreak, "Break"}},
-                             {kGo, kCome, 0, kStep}, current);
+    return ToolBarCustomizer(
+        {{kCmdGo, "Go"}, {kCmdCome, "Come"}, {kCmdStep, "Step"}, {kCmdStop, "Stop"}, {kCmdBreak, "Break"}},
+        {kCmdGo, kCmdCome, 0, kCmdStep}, current);
 }
 
 TEST(ToolBarCustomizer, OffersASeparatorAndTheCommandsNotOnTheBar) {
-    const ToolBarCustomizer customizer = makeCustomizer({kStop, 0, kGo});
-    EXPECT_EQ(customizer.available(), (ToolBarButtons{0, kCome, kStep, kBreak}));
+    const ToolBarCustomizer customizer = makeCustomizer({kCmdStop, 0, kCmdGo});
+    EXPECT_EQ(customizer.available(), (ToolBarButtons{0, kCmdCome, kCmdStep, kCmdBreak}));
     EXPECT_EQ(customizer.label(0), "Separator");
-    EXPECT_EQ(customizer.label(kStop), "Stop");
+    EXPECT_EQ(customizer.label(kCmdStop), "Stop");
     EXPECT_EQ(customizer.label(999), "");
 }
 
@@ -30,12 +30,12 @@ TEST(ToolBarCustomizer, UnknownAndRepeatedButtonsAreDropped) {
     // A saved layout may name commands this program no longer offers, or
     // one command twice; separators may repeat.
     const ToolBarCustomizer customizer(
-        {{kGo, "Go"}, {0, "nothing"}, {kStep, "Step"}, {kGo, "again"}}, {kGo, 77, 0, kStep, kStep},
-        {kGo, 999, kGo, 0, 0, kStep});
-    EXPECT_EQ(customizer.current(), (ToolBarButtons{kGo, 0, 0, kStep}));
-    EXPECT_EQ(customizer.defaults(), (ToolBarButtons{kGo, 0, kStep, kStep}));
+        {{kCmdGo, "Go"}, {0, "nothing"}, {kCmdStep, "Step"}, {kCmdGo, "again"}}, {kCmdGo, 77, 0, kCmdStep, kCmdStep},
+        {kCmdGo, 999, kCmdGo, 0, 0, kCmdStep});
+    EXPECT_EQ(customizer.current(), (ToolBarButtons{kCmdGo, 0, 0, kCmdStep}));
+    EXPECT_EQ(customizer.defaults(), (ToolBarButtons{kCmdGo, 0, kCmdStep, kCmdStep}));
     EXPECT_EQ(customizer.available(), (ToolBarButtons{0}));
-    EXPECT_EQ(customizer.label(kGo), "Go");
+    EXPECT_EQ(customizer.label(kCmdGo), "Go");
 }
 
 struct EditCase {
@@ -46,31 +46,31 @@ struct EditCase {
 };
 
 TEST(ToolBarCustomizer, Edits) {
-    const ToolBarButtons start{kStop, 0, kGo};  // available: 0, Come, Step, Break
+    const ToolBarButtons start{kCmdStop, 0, kCmdGo};  // available: 0, Come, Step, Break
     const EditCase cases[] = {
-        {"add Come at the start", [](auto& c) { return c.add(1, 0, false); }, true, {kCome, kStop, 0, kGo}},
-        {"add Break at the end", [](auto& c) { return c.add(3, 3, false); }, true, {kStop, 0, kGo, kBreak}},
-        {"add a separator in the middle", [](auto& c) { return c.add(0, 1, false); }, true, {kStop, 0, 0, kGo}},
+        {"add Come at the start", [](auto& c) { return c.add(1, 0, false); }, true, {kCmdCome, kCmdStop, 0, kCmdGo}},
+        {"add Break at the end", [](auto& c) { return c.add(3, 3, false); }, true, {kCmdStop, 0, kCmdGo, kCmdBreak}},
+        {"add a separator in the middle", [](auto& c) { return c.add(0, 1, false); }, true, {kCmdStop, 0, 0, kCmdGo}},
         {"add past the offered list", [](auto& c) { return c.add(4, 0, false); }, false, start},
         {"add past the end of the bar", [](auto& c) { return c.add(1, 4, false); }, false, start},
         {"add with Shift held", [](auto& c) { return c.add(1, 0, true); }, false, start},
-        {"remove the separator", [](auto& c) { return c.remove(1, false); }, true, {kStop, kGo}},
-        {"remove the last button", [](auto& c) { return c.remove(2, false); }, true, {kStop, 0}},
+        {"remove the separator", [](auto& c) { return c.remove(1, false); }, true, {kCmdStop, kCmdGo}},
+        {"remove the last button", [](auto& c) { return c.remove(2, false); }, true, {kCmdStop, 0}},
         {"remove past the end", [](auto& c) { return c.remove(3, false); }, false, start},
         {"remove with Shift held", [](auto& c) { return c.remove(0, true); }, false, start},
-        {"move the last up", [](auto& c) { return c.moveUp(2, false); }, true, {kStop, kGo, 0}},
+        {"move the last up", [](auto& c) { return c.moveUp(2, false); }, true, {kCmdStop, kCmdGo, 0}},
         {"move the first up", [](auto& c) { return c.moveUp(0, false); }, false, start},
         {"move up past the end", [](auto& c) { return c.moveUp(3, false); }, false, start},
-        {"move the first down", [](auto& c) { return c.moveDown(0, false); }, true, {0, kStop, kGo}},
+        {"move the first down", [](auto& c) { return c.moveDown(0, false); }, true, {0, kCmdStop, kCmdGo}},
         {"move the last down", [](auto& c) { return c.moveDown(2, false); }, false, start},
         {"move down at the largest position", [](auto& c) { return c.moveDown(SIZE_MAX, false); }, false, start},
         {"move up with Shift held", [](auto& c) { return c.moveUp(1, true); }, false, start},
         {"move down with Shift held", [](auto& c) { return c.moveDown(0, true); }, false, start},
-        {"reset", [](auto& c) { return c.reset(), true; }, true, {kGo, kCome, 0, kStep}},
+        {"reset", [](auto& c) { return c.reset(), true; }, true, {kCmdGo, kCmdCome, 0, kCmdStep}},
         {"reset with Shift held",
          [](auto& c) { return c.remove(0, true), c.reset(), true; },
          true,
-         {kGo, kCome, 0, kStep}},
+         {kCmdGo, kCmdCome, 0, kCmdStep}},
     };
     for (const EditCase& test : cases) {
         SCOPED_TRACE(test.name);
@@ -81,10 +81,10 @@ TEST(ToolBarCustomizer, Edits) {
 }
 
 TEST(ToolBarCustomizer, RemovedCommandsAreOfferedAgainInCatalogueOrder) {
-    ToolBarCustomizer customizer = makeCustomizer({kStop, 0, kGo});
+    ToolBarCustomizer customizer = makeCustomizer({kCmdStop, 0, kCmdGo});
     ASSERT_TRUE(customizer.remove(2, false));
     ASSERT_TRUE(customizer.remove(0, false));
-    EXPECT_EQ(customizer.available(), (ToolBarButtons{0, kGo, kCome, kStep, kStop, kBreak}));
+    EXPECT_EQ(customizer.available(), (ToolBarButtons{0, kCmdGo, kCmdCome, kCmdStep, kCmdStop, kCmdBreak}));
     EXPECT_EQ(customizer.current(), (ToolBarButtons{0}));
 }
 
@@ -94,10 +94,10 @@ TEST(ToolBarCustomizer, TheEndOfTheCustomisationGivesWhatIsWritten) {
         ToolBarButtons current;
         ToolBarButtons written;
     } cases[] = {
-        {"a rearranged bar", {kBreak, 0, kGo}, {kBreak, 0, kGo}},
-        {"separators only", {0, 0}, {kGo, kCome, 0, kStep}},
-        {"nothing", {}, {kGo, kCome, 0, kStep}},
-        {"one button", {kStop}, {kStop}},
+        {"a rearranged bar", {kCmdBreak, 0, kCmdGo}, {kCmdBreak, 0, kCmdGo}},
+        {"separators only", {0, 0}, {kCmdGo, kCmdCome, 0, kCmdStep}},
+        {"nothing", {}, {kCmdGo, kCmdCome, 0, kCmdStep}},
+        {"one button", {kCmdStop}, {kCmdStop}},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);

@@ -1,6 +1,7 @@
 // Loading real shared libraries by path and looking entry points up by name.
 #include "platform/module/module.h"
 #include "platform/module/proc_binder.h"
+#include "test_module/test_module_path.h"
 #include "test_module/test_module_api.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 
 namespace qel::module {
 namespace {
-
-constexpr const char* kTestModule = QEL_TEST_MODULE_PATH;
 
 bool stillLoaded(const char* path) {
     void* handle = ::dlopen(path, RTLD_NOW | RTLD_NOLOAD);

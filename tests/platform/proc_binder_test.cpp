@@ -1,5 +1,6 @@
 // The binder's report of a missing entry point, seen through recording UI services.
 #include "platform/module/proc_binder.h"
+#include "test_module/test_module_path.h"
 #include "platform/ui/ui_services.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 
 namespace qel::module {
 namespace {
-
-constexpr const char* kTestModule = QEL_TEST_MODULE_PATH;
 
 // Records what the binder shows; answers every box with OK.
 class RecordingUi final : public ui::UiServices {

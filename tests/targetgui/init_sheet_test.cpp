@@ -6,21 +6,12 @@
 #include "targetgui/settings/compiler_names.h"
 #include "targetgui/settings/init_sheet.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 namespace qel::targetgui::test {
 namespace {
 
 using namespace initpage;
-
-std::vector<std::string> noPorts() { return {}; }
-
-template <class F>
-F core(const char* name) {
-    return reinterpret_cast<F>(::dlsym(coreModule(), name));
-}
 
 class InitSheetTest : public SettingsTest {
 protected:

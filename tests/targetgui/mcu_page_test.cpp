@@ -8,8 +8,6 @@ namespace {
 
 using namespace mcu;
 
-std::vector<std::string> noPorts() { return {}; }
-
 class McuPageTest : public SettingsTest {
 protected:
     // Opens the Init sheet at start-up and runs the script on its MCU page.

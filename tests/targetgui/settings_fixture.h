@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -131,5 +133,14 @@ protected:
 void* coreModule();
 void* guiModule();
 void* transportModule();
+
+// The serial ports of a machine that has none.
+inline std::vector<std::string> noPorts() { return {}; }
+
+// A function of the core library by its exported name.
+template <class F>
+F core(const char* name) {
+    return reinterpret_cast<F>(::dlsym(coreModule(), name));
+}
 
 }  // namespace qel::targetgui::test

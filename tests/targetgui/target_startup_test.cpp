@@ -15,11 +15,6 @@
 namespace qel::targetgui::test {
 namespace {
 
-template <class F>
-F core(const char* name) {
-    return reinterpret_cast<F>(::dlsym(coreModule(), name));
-}
-
 std::string hex(int value) {
     char text[16];
     std::snprintf(text, sizeof text, "%X", value);

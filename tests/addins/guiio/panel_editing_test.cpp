@@ -3,6 +3,7 @@
 // that selects, and the dialogs of a text and an LED opened by a double
 // click.
 #include "tests/host/frame/frame_target_fixture.h"
+#include "tests/host/frame/qt_input.h"
 
 #include "addins/guiio/dialogs/indicator_dlg.h"
 #include "addins/guiio/dialogs/set_text_dlg.h"
@@ -33,19 +34,6 @@ namespace qel::host::test {
 namespace {
 
 using namespace qel::guiio;
-
-template <typename Dialog, typename Fill>
-void answerNext(Fill fill) {
-    QTimer::singleShot(0, [fill] {
-        if (auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget())) fill(*dialog);
-    });
-}
-
-void drag(QWidget* widget, QPoint from, QPoint to) {
-    QTest::mousePress(widget, Qt::LeftButton, {}, from);
-    QTest::mouseMove(widget, to);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
-}
 
 template <class Item>
 std::vector<PanelRect> rects(const PanelModel<Item>& model) {

@@ -4,6 +4,7 @@
 // while the program runs, at the sampling period inside the RAM monitor's
 // area.
 #include "tests/host/frame/frame_target_fixture.h"
+#include "tests/host/frame/qt_input.h"
 
 #include "addins/guiio/dialogs/set_button_dlg.h"
 #include "addins/guiio/library/guiio_core.h"
@@ -34,25 +35,6 @@ namespace qel::host::test {
 namespace {
 
 using namespace qel::guiio;
-
-template <typename Dialog, typename Fill>
-void answerNext(Fill fill, bool ok) {
-    QTimer::singleShot(0, [fill, ok] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        fill(*dialog);
-        if (ok)
-            dialog->accept();
-        else
-            dialog->reject();
-    });
-}
-
-void drag(QWidget* widget, QPoint from, QPoint to) {
-    QTest::mousePress(widget, Qt::LeftButton, {}, from);
-    QTest::mouseMove(widget, to);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, to);
-}
 
 std::string hex(std::uint32_t value) {
     char text[16];

@@ -1,5 +1,6 @@
 // A custom window's program from its hand-off to its end: the messages it
 // hears, its timers, closing, and the engine the window owns.
+#include "support/service_numbers.h"
 #include "support/window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,10 +11,6 @@ namespace {
 using window::CustomViewModel;
 namespace w = qel::macro::window;
 using namespace std::chrono_literals;
-
-constexpr std::uint32_t kExit = 89;
-
-ServiceCallSpec svc(std::uint32_t n, std::vector<Arg> args = {}) { return {INT, n, std::move(args)}; }
 
 // Every code has a handler that keeps its words; code 4 draws a mark.
 std::vector<HandlerSpec> listeners() {

@@ -1,5 +1,6 @@
 // Window services of real compiled programs, run through the engine into a
 // window model that draws on a recording canvas.
+#include "support/service_numbers.h"
 #include "support/window_fixture.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,6 @@ namespace {
 
 using window::CustomViewModel;
 namespace w = qel::macro::window;
-
-constexpr std::uint32_t kDraw = 4;
-constexpr std::uint32_t kCreate = 2;
-constexpr std::uint32_t kKeyDown = 7;
-constexpr std::uint32_t kKeyUp = 8;
-
-ServiceCallSpec svc(std::uint32_t n, std::vector<Arg> args = {}) { return {INT, n, std::move(args)}; }
 
 struct ServiceCase {
     const char* what;

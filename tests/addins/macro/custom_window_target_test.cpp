@@ -2,6 +2,7 @@
 // command-language session, the program's window a model on a recording
 // canvas. A stop reaches the program as code 5, a button as code 1.
 #include "addins/macro/library/macro_library.h"
+#include "support/service_numbers.h"
 #include "support/window_fixture.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/targetgui/transcripts/transcript_session.h"
@@ -16,7 +17,6 @@
 namespace qel::test::macro {
 namespace {
 
-constexpr std::uint32_t kGoBreak = 1, kWaitStop = 10, kSetPc = 14, kRead = 15, kWrite = 16, kSetBreak = 22;
 constexpr std::uint32_t kButtonId = 7;
 
 // Gives the waiting program of the session's engine library its window.

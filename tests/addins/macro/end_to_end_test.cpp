@@ -3,6 +3,7 @@
 // loaded: macro commands typed into the script console run modules of the
 // test's builder against the simulated target.
 #include "support/module_builder.h"
+#include "support/service_numbers.h"
 #include "support/service_program.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/targetgui/transcripts/transcript_session.h"
@@ -16,8 +17,6 @@
 namespace qel::test::macro {
 namespace {
 
-constexpr std::uint32_t kGoBreak = 1, kWaitStop = 10, kGetPc = 13, kSetPc = 14, kRead = 15, kWrite = 16, kSetBreak = 22,
-                        kResetAllBreaks = 25, kPrintWatch = 77, kExit = 89, kPrintf = 90;
 constexpr std::uint32_t kData = 0x20000;
 
 class EndToEnd : public testing::Test {

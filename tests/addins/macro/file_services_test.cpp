@@ -1,5 +1,6 @@
 #include "platform/system/temporary_files.h"
 #include "support/engine_fixture.h"
+#include "support/service_numbers.h"
 #include "support/service_program.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,6 @@
 
 namespace qel::test::macro {
 namespace {
-
-constexpr std::uint32_t kOpen = 80, kClose = 81, kGetChar = 83, kGetLine = 85, kPutString = 86, kTell = 88;
-constexpr std::uint32_t kFprintf = 92;
 
 class FileServices : public testing::Test {
 protected:

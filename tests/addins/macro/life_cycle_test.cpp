@@ -1,6 +1,7 @@
 #include "addins/macro/engine/macro_engine_library.h"
 #include "platform/system/temporary_files.h"
 #include "support/engine_fixture.h"
+#include "support/service_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,6 @@ namespace qel::test::macro {
 namespace {
 
 using qel::macro::MacroEngineLibrary;
-
-constexpr std::uint32_t kExit = 89;
 
 class LifeCycle : public testing::Test {
 protected:

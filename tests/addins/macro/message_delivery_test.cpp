@@ -1,5 +1,6 @@
 #include "addins/macro/engine/macro_message_queue.h"
 #include "support/engine_fixture.h"
+#include "support/service_numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,6 @@ namespace qel::test::macro {
 namespace {
 
 using qel::macro::MacroMessageBlock;
-
-constexpr std::uint32_t kDraw = 4;
-constexpr std::uint32_t kMouseMove = 12;
-constexpr std::uint32_t kTimer = 17;
 
 // A window program: handlers for the draw, mouse-move and timer messages
 // count their runs and keep word 0 of the block they ran with; the draw

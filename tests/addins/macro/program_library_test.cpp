@@ -1,6 +1,7 @@
 #include "addins/macro/services/conversion_services.h"
 #include "addins/macro/services/shared_values.h"
 #include "support/engine_fixture.h"
+#include "support/service_numbers.h"
 #include "support/service_program.h"
 
 #include <gtest/gtest.h>
@@ -9,11 +10,6 @@
 
 namespace qel::test::macro {
 namespace {
-
-constexpr std::uint32_t kPrintf = 90;
-constexpr std::uint32_t kSprintf = 91;
-constexpr std::uint32_t kGetShared = 94;
-constexpr std::uint32_t kSetShared = 95;
 
 struct Ran {
     std::unique_ptr<MacroMachine> machine;

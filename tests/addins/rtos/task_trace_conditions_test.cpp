@@ -13,7 +13,7 @@
 namespace qel::rtos::test {
 namespace {
 
-constexpr std::uint32_t kPid = 0x4001;
+constexpr std::uint32_t kWatchedPidAddress = 0x4001;
 
 class TaskTraceConditionsTest : public ::testing::Test {
 protected:
@@ -27,13 +27,13 @@ protected:
 };
 
 TEST_F(TaskTraceConditionsTest, SetCheckedAndDamaged) {
-    ASSERT_EQ(conditions_.SetTaskTraceConditions(kPid, 2), 1);
+    ASSERT_EQ(conditions_.SetTaskTraceConditions(kWatchedPidAddress, 2), 1);
     EXPECT_EQ(fakeTraceCore().calls,
               (std::vector<std::string>{"Rm", "rp_mode", "ev_data 0", "write_condition", "Logic"}));
     EXPECT_EQ(fakeTraceCore().logicBlock, 6);
-    EXPECT_EQ(conditions_.AreTaskTraceConditionsSet(kPid, 2), 1);
-    EXPECT_EQ(conditions_.AreTaskTraceConditionsSet(kPid, 1), 0);  // another width
-    EXPECT_EQ(conditions_.AreTaskTraceConditionsSet(kPid + 1, 2), 0);
+    EXPECT_EQ(conditions_.AreTaskTraceConditionsSet(kWatchedPidAddress, 2), 1);
+    EXPECT_EQ(conditions_.AreTaskTraceConditionsSet(kWatchedPidAddress, 1), 0);  // another width
+    EXPECT_EQ(conditions_.AreTaskTraceConditionsSet(kWatchedPidAddress + 1, 2), 0);
 
     struct Case {
         const char* what;
@@ -47,9 +47,9 @@ TEST_F(TaskTraceConditionsTest, SetCheckedAndDamaged) {
         {"write condition", [](FakeTraceCore& c) { c.masks[0] = 3; }},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(conditions_.SetTaskTraceConditions(kPid, 2), 1);
+        ASSERT_EQ(conditions_.SetTaskTraceConditions(kWatchedPidAddress, 2), 1);
         c.damage(fakeTraceCore());
-        EXPECT_EQ(conditions_.AreTaskTraceConditionsSet(kPid, 2), 0) << c.what;
+        EXPECT_EQ(conditions_.AreTaskTraceConditionsSet(kWatchedPidAddress, 2), 0) << c.what;
     }
 }
 
@@ -57,10 +57,10 @@ TEST_F(TaskTraceConditionsTest, FourBytesAreRefusedAndTheUsersSettingsComeBack) 
     fakeTraceCore().rm = '1';
     fakeTraceCore().rpMode = 265;
     ASSERT_EQ(conditions_.SaveTaskTraceSettings(), 1);
-    EXPECT_EQ(conditions_.SetTaskTraceConditions(kPid, 4), 0);
+    EXPECT_EQ(conditions_.SetTaskTraceConditions(kWatchedPidAddress, 4), 0);
     EXPECT_EQ(fakeTraceCore().calls, (std::vector<std::string>{"Rm", "rp_mode"}));
     EXPECT_EQ(conditions_.GetTraceMode(), 268);
-    EXPECT_EQ(conditions_.AreTaskTraceConditionsSet(kPid, 4), 0);
+    EXPECT_EQ(conditions_.AreTaskTraceConditionsSet(kWatchedPidAddress, 4), 0);
     ASSERT_EQ(conditions_.RestoreTaskTraceSettings(), 1);
     EXPECT_EQ(fakeTraceCore().rm, '1');
     EXPECT_EQ(fakeTraceCore().rpMode, 265);

@@ -18,7 +18,7 @@
 namespace qel::rtos::test {
 namespace {
 
-constexpr std::uint32_t kPid = 0x4100;
+constexpr std::uint32_t kPidVariableAddress = 0x4100;
 
 class TaskTraceModelsTest : public ::testing::Test {
 protected:
@@ -39,7 +39,7 @@ protected:
 
     // Reads the writes after a stop, each a task switch.
     void read(const std::vector<PidSwitch>& writes, PidWrite kind = PidWrite::EvenWord) {
-        fakeTraceCore().cycles = pidWrites(kPid, kind, writes);
+        fakeTraceCore().cycles = pidWrites(kPidVariableAddress, kind, writes);
         view_.ReadAfterStop(nullptr);
     }
     std::vector<std::uint32_t> switchedTo() {

@@ -7,11 +7,11 @@
 namespace qel::rtos {
 namespace {
 
-// Items: 0 seg@10, 1 call (wai_sem via 63, owner 0), 2 seg@10, 3 seg@20,
+// SemaphoreCallItems: 0 seg@10, 1 call (wai_sem via 63, owner 0), 2 seg@10, 3 seg@20,
 // 4 call (sig_sem via 63, owner 3), 5 seg@30.
-struct Items {
+struct SemaphoreCallItems {
     AnalysisItemList list;
-    Items() {
+    SemaphoreCallItems() {
         const ContextSegment& a = list.appendSegment({30, {20, 1, 1}, {21, 63, 1}, 10.0, 0.0});
         SystemCallRecord wai;
         wai.owningSegment = &a;
@@ -32,7 +32,7 @@ struct Items {
 const CallDecoding kDecoding{0x1200, 0};
 
 TEST(TraceMarkers, MarksRestAtTheEdgeOfTheirTimeAndExchangeWhenCrossed) {
-    Items items;
+    SemaphoreCallItems items;
     TraceMarkers m;
     m.PlaceMarker(items.list, kStartMark, 2);
     EXPECT_EQ(m.marker(kStartMark).position, ItemPosition(0));
@@ -61,7 +61,7 @@ TEST(TraceMarkers, MarksRestAtTheEdgeOfTheirTimeAndExchangeWhenCrossed) {
 }
 
 TEST(TraceMarkers, ThePickUpHoldsTheCallsUpToTheEndMarksOwn) {
-    Items items;
+    SemaphoreCallItems items;
     TraceMarkers m;
     m.PlaceMarker(items.list, kStartMark, 0);
     m.PlaceMarker(items.list, kEndMark, 4);
@@ -78,7 +78,7 @@ TEST(TraceMarkers, ThePickUpHoldsTheCallsUpToTheEndMarksOwn) {
 }
 
 TEST(TraceMarkers, ConditionsOnSlotsTheRowLacksRejectAndMissingWordsPass) {
-    Items items;
+    SemaphoreCallItems items;
     const SystemCallRecord& sig = *items.list.ItemAt(4).call;  // 5 words: no error word
     struct Case {
         const char* name;
@@ -106,7 +106,7 @@ TEST(TraceMarkers, ConditionsOnSlotsTheRowLacksRejectAndMissingWordsPass) {
 }
 
 TEST(TraceMarkers, SearchMovesTheIndicatorOrLeavesItAtTheEnd) {
-    Items items;
+    SemaphoreCallItems items;
     TraceMarkers m;
     SystemCallCriteria wai;
     wai.nameFlag = 1;

@@ -8,9 +8,9 @@ namespace {
 
 // 0 task1 -> 63 @10-10, 1 task 2 ready @12, 2 63 -> task1 @10-20,
 // 3 task1 -> 63 @20-30, 4 63 -> task2 @30 (open), 5 task2 -> task1 @40.
-struct Items {
+struct TaskSwitchItems {
     AnalysisItemList list;
-    Items() {
+    TaskSwitchItems() {
         list.appendSegment({30, {20, 1, 1}, {21, 63, 1}, 10.0, 10.0});
         list.appendState({0, 10.0, 0.0, {20, 2, 1}});
         list.appendSegment({31, {21, 63, 1}, {20, 1, 1}, 10.0, 20.0});
@@ -21,7 +21,7 @@ struct Items {
 };
 
 TEST(TraceStatistics, RunsAreCutToTheMarksAndLatenciesRunFromTheReadyTime) {
-    Items items;
+    TaskSwitchItems items;
     TraceMarkers marks;
     marks.PlaceMarker(items.list, kStartMark, 2);
     marks.PlaceMarker(items.list, kEndMark, 5);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/api/cppdb.h"
@@ -11,6 +12,13 @@
 #include "load_helpers.h"
 
 namespace qel::test::dwarf1 {
+
+// One step of a translated location, as the tests compare them.
+struct Step {
+    std::uint32_t op, operand1, operand2, count;
+    friend bool operator==(const Step&, const Step&) = default;
+};
+
 
 inline constexpr std::int32_t kFileType = core::loaders::kFileTypeElfDwarf1;
 

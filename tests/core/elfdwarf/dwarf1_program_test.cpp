@@ -9,11 +9,6 @@ namespace {
 constexpr std::uint32_t kInt = 0x07, kChar = 0x01, kVoid = 0x14, kLongLong = 0x20;
 constexpr std::uint32_t kBreg14 = 0x7e, kConst4u = 0x0c, kPlus = 0x22, kAddr = 0x03;
 
-struct Step {
-    std::uint32_t op, operand1, operand2, count;
-    friend bool operator==(const Step&, const Step&) = default;
-};
-
 std::vector<Step> steps(const CVLocationList* list) {
     std::vector<Step> out;
     for (const CVLocation* s : *list) out.push_back({s->GetOp(), s->GetOperand1(), s->GetOperand2(), s->GetOperandCount()});

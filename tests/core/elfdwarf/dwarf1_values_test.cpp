@@ -6,11 +6,6 @@
 namespace qel::test::dwarf1 {
 namespace {
 
-struct Step {
-    std::uint32_t op, operand1, operand2, count;
-    friend bool operator==(const Step&, const Step&) = default;
-};
-
 std::optional<std::vector<Step>> translate(ByteOrder order, const std::vector<std::uint8_t>& block) {
     CVLocationList list;
     if (!core::loaders::Dwarf1_ReadLocation(block, order, list)) return std::nullopt;

@@ -22,8 +22,6 @@
 namespace qel::test {
 namespace {
 
-constexpr std::int32_t kElfFile = 3, kCrossTools = 10;
-
 class AsmExpressionOnTarget : public TargetTest {
 protected:
     void SetUp() override {

@@ -10,6 +10,9 @@
 
 namespace qel::test {
 
+// The load's file format and cross-tool codes for the compiled programs.
+inline constexpr std::int32_t kElfFile = 3, kCrossTools = 10;
+
 // shapes.c and other.c (gcc -m32), or classes.cpp (g++ -m32); nothing when
 // the compiler cannot build 32-bit programs here.
 std::optional<std::filesystem::path> shapesProgram();

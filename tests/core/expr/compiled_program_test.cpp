@@ -21,7 +21,6 @@
 namespace qel::test {
 namespace {
 
-constexpr std::int32_t kElfFile = 3, kCrossTools = 10;
 constexpr std::uint32_t kFrameBase = 0x7000, kOuterFrameBase = 0x7400;
 
 

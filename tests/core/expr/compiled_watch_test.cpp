@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "chain_text.h"
 #include "compiled_program_fixture.h"
 #include "core/api/cexp.h"
 #include "core/api/err.h"
@@ -20,13 +21,7 @@
 namespace qel::test {
 namespace {
 
-constexpr std::int32_t kElfFile = 3, kCrossTools = 10;
-
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
-};
-
-struct Texts {
+struct WatchTexts {
     std::string type, value, detail;
 };
 
@@ -71,7 +66,7 @@ protected:
         TargetTest::TearDown();
     }
 
-    Texts print(const std::string& text, int radix, bool script) {
+    WatchTexts print(const std::string& text, int radix, bool script) {
         core::errorState().clear();
         Symbol_Node_tag* raw = nullptr;
         EXPECT_EQ(CEXP_Get_Symbol_Node(text.c_str(), &raw), 1) << text;
@@ -169,7 +164,7 @@ TEST_P(CompiledWatch, EveryMemberLineAsGdbPrintsTheStructure) {
         const auto printed = gdbPrinted(*program_, {whole}, "");
         if (!printed[0]) GTEST_SKIP() << "gdb is not usable here";
         const auto expected = printedMembers(*printed[0]);
-        const Texts t = print(whole, 0, true);
+        const WatchTexts t = print(whole, 0, true);
         std::vector<std::pair<std::string, std::string>> lines;
         std::size_t at = 0;
         while (at < t.detail.size()) {

@@ -24,8 +24,6 @@ using namespace written;
 
 
 // Outside every function: globals are what names find here.
-constexpr std::uint32_t kFileOnly = 0x1F00;
-constexpr std::int32_t kFlg = 18, kFb = 6, kR0 = 0, kR1 = 1, kR2 = 2, kR3 = 3, kA0 = 4;
 
 class Evaluation : public TargetTest {
 protected:
@@ -35,13 +33,13 @@ protected:
         ASSERT_TRUE(connect({}));
         writeProgram();
         for (const Bytes& b : programData()) poke(b.address, b.bytes);
-        ASSERT_EQ(IN1_Put_reg(kFlg, 0), 1);
-        ASSERT_EQ(IN1_Put_reg(kFb, static_cast<std::int32_t>(written::kFb)), 1);
-        ASSERT_EQ(IN1_Put_reg(kR0, 0x1234), 1);
-        ASSERT_EQ(IN1_Put_reg(kR1, 256), 1);
-        ASSERT_EQ(IN1_Put_reg(kR2, 0x4004), 1);
-        ASSERT_EQ(IN1_Put_reg(kR3, 0x0000), 1);
-        ASSERT_EQ(IN1_Put_reg(kA0, static_cast<std::int32_t>(kGi)), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegFlg, 0), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegFb, static_cast<std::int32_t>(written::kFb)), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegR0, 0x1234), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegR1, 256), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegR2, 0x4004), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegR3, 0x0000), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegA0, static_cast<std::int32_t>(kGi)), 1);
         CEXP_Clear_UpDown_Addr();
     }
     void TearDown() override {
@@ -232,7 +230,7 @@ TEST_P(Evaluation, RecordsCarryTheirVariableTypeAndMember) {
 
 TEST_P(Evaluation, RegistersFollowTheSelectedBank) {
     ASSERT_EQ(IN1_Put_reg(8, 0x5678), 1);  // R0 of bank 1
-    ASSERT_EQ(IN1_Put_reg(kFlg, 0x10), 1);
+    ASSERT_EQ(IN1_Put_reg(kRegFlg, 0x10), 1);
     const ANSWER_tag* a = evaluate("rv", kMain + 0x10);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->value, 0x5678u);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "chain_text.h"
 #include "core/api/cexp.h"
 #include "core/api/cppdb.h"
 #include "core/api/in1.h"
@@ -18,11 +19,7 @@ namespace {
 
 using namespace written;
 
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
-};
-
-constexpr std::uint32_t kFileOnly = 0x1F00, kWindowEnd = 0x8400;
+constexpr std::uint32_t kWindowEnd = 0x8400;
 
 class RamMonitorPrint : public TargetTest {
 protected:

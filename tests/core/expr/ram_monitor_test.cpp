@@ -21,8 +21,6 @@ namespace {
 using namespace written;
 
 
-constexpr std::uint32_t kFileOnly = 0x1F00;
-
 class RamMonitorEvaluation : public TargetTest {
 protected:
     void TearDown() override {

@@ -15,24 +15,22 @@
 #include "core/expr/format/number_texts.h"
 #include "core/expr/format/type_texts.h"
 #include "core/expr/format/value_texts.h"
+#include "printed_texts.h"
 
 namespace {
 
 namespace K = TypeKind;
 using namespace qel::core::expr::format;
 
-struct Texts {
-    std::int32_t result;
-    std::string type, value, detail;
-};
+using qel::test::PrintedTexts;
 
-Texts watch(ANSWER_tag* a, int radix) {
+PrintedTexts watch(ANSWER_tag* a, int radix) {
     char type[1024] = "x", value[1024] = "x", detail[10240] = "x";
     const std::int32_t r = CEXP_Print_Watch_DATA_QDB(a, type, value, detail, Radix(radix));
     return {r, type, value, detail};
 }
 
-Texts script(ANSWER_tag* a, int radix) {
+PrintedTexts script(ANSWER_tag* a, int radix) {
     char type[1024] = "x", value[1024] = "x", detail[16384] = "x";
     const std::int32_t r = CEXP_Print_Watch_DATA_SCRI(a, type, value, detail, Radix(radix));
     return {r, type, value, detail};
@@ -118,7 +116,7 @@ TEST_F(ValueTexts, ScalarsInEveryRadixAndForm) {
     for (const ScalarRow& r : rows) {
         SCOPED_TRACE(std::string(r.watchText) + " radix " + std::to_string(r.radix));
         ANSWER_tag a = valueOf(*r.type, r.value, r.high);
-        const Texts w = watch(&a, r.radix);
+        const PrintedTexts w = watch(&a, r.radix);
         EXPECT_EQ(w.result, 1);
         EXPECT_EQ(w.value, r.watchText);
         EXPECT_EQ(w.detail, "");
@@ -200,11 +198,11 @@ TEST_F(ValueTexts, BaseNamesOfEveryKind) {
 
 TEST_F(ValueTexts, AnswersWithoutATarget) {
     // Null answer and inactive answers.
-    Texts w = watch(nullptr, 2);
+    PrintedTexts w = watch(nullptr, 2);
     EXPECT_EQ(w.result, 1);
     EXPECT_EQ(w.type, "  ");
     EXPECT_EQ(w.value, "<syntax error>");
-    Texts s = script(nullptr, 2);
+    PrintedTexts s = script(nullptr, 2);
     EXPECT_EQ(s.result, 0);
     EXPECT_EQ(ERR_GetErrID(), 6404u);
     EXPECT_EQ(s.value, "<syntax error>");
@@ -276,7 +274,7 @@ TEST_F(ValueTexts, BitFieldAndAddressValues) {
         const char* scriptText;
     } rows[] = {{0, "0x7", "0x7"}, {1, "111B", "111B"}, {2, "-1", "0x7 (-1) [111B]"}};
     for (const auto& r : rows) {
-        const Texts w = watch(&a, r.radix);
+        const PrintedTexts w = watch(&a, r.radix);
         EXPECT_EQ(w.type, "signed int :3");
         EXPECT_EQ(w.value, r.watchText);
         EXPECT_EQ(script(&a, r.radix).value, r.scriptText);
@@ -289,7 +287,7 @@ TEST_F(ValueTexts, BitFieldAndAddressValues) {
     address.kind = 4;
     address.type = &sint;
     address.address = 0x8000;
-    Texts w = watch(&address, 2);
+    PrintedTexts w = watch(&address, 2);
     EXPECT_EQ(w.type, "signed int &");
     EXPECT_EQ(w.value, "0x8000");
     address.is_reference = 1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "chain_text.h"
 #include "core/api/cexp.h"
 #include "core/api/cppdb.h"
 #include "core/api/err.h"
@@ -18,6 +19,7 @@
 #include "core/debuginfo/type_kind.h"
 #include "core/expr/format/type_texts.h"
 #include "core/target/error_state.h"
+#include "printed_texts.h"
 #include "tests/support/target_fixture.h"
 #include "written_program_fixture.h"
 
@@ -26,12 +28,7 @@ namespace {
 
 using namespace written;
 
-struct ChainDeleter {
-    void operator()(Symbol_Node_tag* c) const { CEXP_Delete_Symbol_Node(c); }
-};
-
-constexpr std::uint32_t kFileOnly = 0x1F00, kFree = 0x9000;
-constexpr std::int32_t kFb = 6, kR0 = 0, kA0 = 4;
+constexpr std::uint32_t kFree = 0x9000;
 constexpr std::uint32_t kIntTypeId = 3;
 constexpr std::uint32_t kPlusUconst = 0x23;
 
@@ -41,11 +38,6 @@ std::string hexOf(int v) {
     return text;
 }
 
-struct Texts {
-    std::int32_t result;
-    std::string type, value, detail;
-};
-
 class WatchPrint : public TargetTest {
 protected:
     void SetUp() override {
@@ -54,9 +46,9 @@ protected:
         ASSERT_TRUE(connect({}));
         writeProgram();
         for (const Bytes& b : programData()) poke(b.address, b.bytes);
-        ASSERT_EQ(IN1_Put_reg(kFb, static_cast<std::int32_t>(written::kFb)), 1);
-        ASSERT_EQ(IN1_Put_reg(kR0, 0x1234), 1);
-        ASSERT_EQ(IN1_Put_reg(kA0, static_cast<std::int32_t>(kGi)), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegFb, static_cast<std::int32_t>(written::kFb)), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegR0, 0x1234), 1);
+        ASSERT_EQ(IN1_Put_reg(kRegA0, static_cast<std::int32_t>(kGi)), 1);
         CEXP_Clear_UpDown_Addr();
         CEXP_Set_Disp_String(0);
     }
@@ -73,7 +65,7 @@ protected:
         std::unique_ptr<Symbol_Node_tag, ChainDeleter> chain(raw);
         return CEXP_Gen_TreeWithMode(chain.get(), 0, scope);
     }
-    Texts watch(const char* text, int radix, std::uint32_t scope = kFileOnly) {
+    PrintedTexts watch(const char* text, int radix, std::uint32_t scope = kFileOnly) {
         ANSWER_tag* a = evaluate(text, scope);
         EXPECT_NE(a, nullptr) << text << ": " << ERR_GetErrID();
         std::vector<char> type(1024), value(1024), detail(10240);
@@ -81,12 +73,12 @@ protected:
             CEXP_Print_Watch_DATA_QDB(a, type.data(), value.data(), detail.data(), Radix(radix));
         return {r, type.data(), value.data(), detail.data()};
     }
-    Texts script(const char* text, int radix, std::uint32_t scope = kFileOnly) {
+    PrintedTexts script(const char* text, int radix, std::uint32_t scope = kFileOnly) {
         ANSWER_tag* a = evaluate(text, scope);
         EXPECT_NE(a, nullptr) << text << ": " << ERR_GetErrID();
         return scriptOf(a, radix);
     }
-    static Texts scriptOf(ANSWER_tag* a, int radix) {
+    static PrintedTexts scriptOf(ANSWER_tag* a, int radix) {
         std::vector<char> type(1024), value(1024), detail(16384);
         const std::int32_t r =
             CEXP_Print_Watch_DATA_SCRI(a, type.data(), value.data(), detail.data(), Radix(radix));
@@ -124,15 +116,15 @@ TEST_P(WatchPrint, TypeTextsOfEveryShape) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);
-        const Texts t = watch(r.text, 2, r.scope);
+        const PrintedTexts t = watch(r.text, 2, r.scope);
         EXPECT_EQ(t.result, 1);
         EXPECT_EQ(t.type, r.type);
     }
-    const Texts f = watch("main", 0);
+    const PrintedTexts f = watch("main", 0);
     EXPECT_EQ(f.value, "0x1000");
     EXPECT_EQ(f.detail, "Start Address 0x1000\nEnd Address 0x10FF\n");
     // A chain that comes back on itself is walked no further than it can be.
-    const Texts loop = watch("gloop", 2);
+    const PrintedTexts loop = watch("gloop", 2);
     EXPECT_EQ(loop.result, 1);
 }
 
@@ -244,7 +236,7 @@ TEST_P(WatchPrint, CharTextsStopAt80CharactersOrAnUnprintableByte) {
 }
 
 TEST_P(WatchPrint, MemberListingOfAStructure) {
-    const Texts t = script("gs", 2);
+    const PrintedTexts t = script("gs", 2);
     EXPECT_EQ(t.result, 1);
     EXPECT_EQ(t.type, "struct S ");
     EXPECT_EQ(t.value, "0x8020");
@@ -258,7 +250,7 @@ TEST_P(WatchPrint, MemberListingOfAStructure) {
     // The listing is decimal whatever the radix; the watch form lists nothing.
     EXPECT_EQ(script("gs", 0).detail, t.detail);
     EXPECT_EQ(watch("gs", 2).detail, "");
-    const Texts u = script("gu", 0);
+    const PrintedTexts u = script("gu", 0);
     EXPECT_EQ(u.detail, "\t(signed int ) i = 0x4142 (16706)\n\t(signed char ) ch = 0x42 'B'\n");
     // With the display string on, a pointer to int shows its value only.
     CEXP_Set_Disp_String(1);
@@ -299,7 +291,7 @@ TEST_P(WatchPrint, TwentyOneMemberLinesAtMost) {
         a.kind = 2;
         a.type = type.get();
         a.address = kFree;
-        const Texts t = scriptOf(&a, 2);
+        const PrintedTexts t = scriptOf(&a, 2);
         EXPECT_EQ(t.type, "struct Wide ");
         std::string expected;
         for (int i = 0; i < 21; ++i)
@@ -330,7 +322,7 @@ TEST_P(WatchPrint, AMemberThatCannotBePlaced) {
     a.kind = 2;
     a.type = &type;
     a.address = kFree;
-    const Texts t = scriptOf(&a, 2);
+    const PrintedTexts t = scriptOf(&a, 2);
     EXPECT_EQ(t.type, "struct  ");
     EXPECT_EQ(t.detail, "\t(signed int ) lost = <un-use>\n\t(signed int &) r = <un-use>\n");
     nowhere.GetLocation()->clear();

@@ -21,6 +21,14 @@
 #include <functional>
 #include <vector>
 
+namespace qel::test {
+// The evaluation scope of file-level names only.
+inline constexpr std::uint32_t kFileOnly = 0x1F00;
+// The registers the tests set, by their numbers for IN1_Put_reg.
+inline constexpr std::int32_t kRegR0 = 0, kRegR1 = 1, kRegR2 = 2, kRegR3 = 3, kRegA0 = 4, kRegFb = 6,
+                              kRegFlg = 18;
+}  // namespace qel::test
+
 namespace written {
 
 inline constexpr std::uint32_t kMain = 0x1000, kGet = 0x1300, kOuter = 0x1400, kFInt = 0x1100,

@@ -15,8 +15,7 @@
 namespace qel::core::loaders {
 namespace {
 
-// A tool chain whose image is taken section by section.
-constexpr std::int32_t kSectionsCrossType = 10;
+using test::kSectionsCrossType;
 
 class ElfLoadTest : public test::PipelineTest {
 protected:

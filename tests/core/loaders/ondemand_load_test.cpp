@@ -18,7 +18,7 @@ namespace qel::core::loaders {
 namespace {
 
 namespace fs = std::filesystem;
-constexpr std::int32_t kSectionsCrossType = 10;
+using test::kSectionsCrossType;
 
 class OnDemandLoadTest : public test::PipelineTest {
 protected:

@@ -14,6 +14,9 @@
 
 namespace qel::core::loaders::test {
 
+// A tool chain whose image is taken section by section.
+inline constexpr std::int32_t kSectionsCrossType = 10;
+
 class PipelineTest : public LoaderTest {
 protected:
     void SetUp() override;

@@ -15,7 +15,7 @@
 namespace qel::core::loaders {
 namespace {
 
-constexpr std::int32_t kSectionsCrossType = 10;
+using test::kSectionsCrossType;
 
 struct SourcePathCase {
     const char* name;

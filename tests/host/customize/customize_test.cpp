@@ -9,6 +9,7 @@
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 #include "tests/support/loaded_library.h"
+#include "tests/support/file_contents.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +19,7 @@
 namespace qel::host::customize::test {
 namespace {
 
-std::string readAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qel::test::fileContents;
 
 TEST(TypedNumber, DigitsOnlyWithinTheRange) {
     struct Case {
@@ -215,10 +211,10 @@ TEST_F(CustomizeTest, PagesNeverShownWriteNothing) {
 TEST_F(CustomizeTest, FontPageWritesOnlyWhatChanged) {
     CustomizeSheet sheet;
     auto& page = dynamic_cast<CTabFontPage&>(sheet.show(1));
-    const std::string before = readAll(profile_);
+    const std::string before = fileContents(profile_);
     std::optional<int> failed;
     ASSERT_TRUE(sheet.accept(1, failed));
-    EXPECT_EQ(readAll(profile_), before);
+    EXPECT_EQ(fileContents(profile_), before);
 
     for (const char* refused : {"0", "33", "x"}) {
         page.tab = refused;

@@ -7,6 +7,7 @@
 #include "host/frame/lists/custom_commands.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "platform/system/temporary_files.h"
+#include "tests/support/file_contents.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ constexpr std::uint16_t kLeft = 0x25;
 constexpr std::uint32_t kCtrl = 2;
 constexpr std::uint32_t kExtended = 8;
 
-std::string readAll(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using qel::test::fileContents;
 
 void writeBytes(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -140,7 +136,7 @@ TEST_F(ShortcutPageTest, AnEmptyTableIsTheHeaderAndACountOfZero) {
     const auto file = folder_.path() / "empty.sck";
     ASSERT_TRUE(page_->exportFile(file, page_->rows()));
     const std::string expected("\xFF\xFF\x01\x00\x0A\x00" "CAccelData" "\x00\x00", 18);
-    EXPECT_EQ(readAll(file), expected);
+    EXPECT_EQ(fileContents(file), expected);
 
     CShortcutKeyPage reader(app_, categories());
     ASSERT_FALSE(reader.table().empty());
@@ -153,7 +149,7 @@ TEST_F(ShortcutPageTest, ATxtNameInAnyCaseGetsTheTextList) {
     for (const char* name : {"list.TXT", "list.txt", "list.Txt"}) {
         const auto file = folder_.path() / name;
         ASSERT_TRUE(page_->exportFile(file, page_->rows())) << name;
-        EXPECT_EQ(readAll(file),
+        EXPECT_EQ(fileContents(file),
                   "Ctrl+B\tScript Command\tScript Command 1 (Run)\r\n"
                   "Ctrl+F5\tScript Command\tScript Command 0 (Build)\r\n")
             << name;

@@ -17,7 +17,7 @@ namespace {
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsSupersetOf;
-namespace c = cwatch_command;
+namespace cwatch_cmd = cwatch_command;
 
 class CwatchListsTest : public CwatchTest {
 protected:
@@ -128,21 +128,21 @@ TEST_P(CwatchListsTest, RamMonitorCommandsFollowTheTargetsServices) {
     };
     CwatchModel fake(core, recordingErrors(), {});
     CwatchViewModel watch(fake, kCwatchWatch, prompts_);
-    EXPECT_TRUE(watch.enabled(c::kRamMonitorArea));
-    EXPECT_FALSE(watch.enabled(c::kColour));
-    EXPECT_TRUE(watch.enabled(c::kClear));
-    EXPECT_TRUE(watch.enabled(c::kSampling));
+    EXPECT_TRUE(watch.enabled(cwatch_cmd::kRamMonitorArea));
+    EXPECT_FALSE(watch.enabled(cwatch_cmd::kColour));
+    EXPECT_TRUE(watch.enabled(cwatch_cmd::kClear));
+    EXPECT_TRUE(watch.enabled(cwatch_cmd::kSampling));
     prompts_.areas = {"nosuch", "10000", "FFF7"};
-    ASSERT_TRUE(watch.run(c::kRamMonitorArea));
+    ASSERT_TRUE(watch.run(cwatch_cmd::kRamMonitorArea));
     EXPECT_THAT(prompts_.asked, ElementsAre("area 001230", "area 001230", "area 001230"));
     EXPECT_THAT(refusals_, ElementsAre(::testing::StartsWith("current"), "beep", "error 1401"));
     // Aligned down, then moved so that the whole area lies below the top.
     EXPECT_THAT(areas, ElementsAre(0xFF00u));
     // qelvarsim offers none of them.
     CwatchViewModel real(model(), kCwatchGlobal, prompts_);
-    EXPECT_FALSE(real.enabled(c::kRamMonitorArea));
-    EXPECT_FALSE(real.enabled(c::kColour));
-    EXPECT_FALSE(real.enabled(c::kClear));
+    EXPECT_FALSE(real.enabled(cwatch_cmd::kRamMonitorArea));
+    EXPECT_FALSE(real.enabled(cwatch_cmd::kColour));
+    EXPECT_FALSE(real.enabled(cwatch_cmd::kClear));
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CwatchListsTest, ::testing::Values(qel::test::Link::SharedMemory),

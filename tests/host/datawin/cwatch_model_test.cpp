@@ -16,7 +16,7 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-namespace c = cwatch_command;
+namespace cwatch_cmd = cwatch_command;
 
 class CwatchModelTest : public CwatchTest {};
 
@@ -146,7 +146,7 @@ TEST_P(CwatchModelTest, SortOrdersTheRootsCaseFoldedWithoutLosingAny) {
     auto& view = open(kCwatchWatch);
     for (const char* text : {"s", "b", "A", "a"}) ASSERT_TRUE(model().AddItem(text, kCwatchWatch));
     model().Expand(kCwatchWatch, 0, {});
-    ASSERT_TRUE(view.run(c::kSort));
+    ASSERT_TRUE(view.run(cwatch_cmd::kSort));
     EXPECT_THAT(rows(kCwatchWatch), ElementsAre("A", "a", "b", "s"));
     EXPECT_EQ(model().list(kCwatchWatch).items[3].expandState, CwatchExpand::Collapsed);
 }
@@ -212,11 +212,11 @@ TEST_P(CwatchModelTest, DeleteRemovesOnlyRootRowsOfTheCwatch) {
     for (const char* text : {"s", "x"}) ASSERT_TRUE(model().AddItem(text, kCwatchWatch));
     model().Expand(kCwatchWatch, 0, {});
     watch.press(1);
-    EXPECT_FALSE(watch.enabled(c::kDel));
+    EXPECT_FALSE(watch.enabled(cwatch_cmd::kDel));
     watch.key(CwatchViewModel::Key::Delete);
     EXPECT_EQ(model().list(kCwatchWatch).count(), 7);
     watch.press(0);
-    EXPECT_TRUE(watch.enabled(c::kDel));
+    EXPECT_TRUE(watch.enabled(cwatch_cmd::kDel));
     watch.key(CwatchViewModel::Key::Delete);
     EXPECT_THAT(rows(kCwatchWatch), ElementsAre("x"));
     EXPECT_FALSE(watch.hasSelection());
@@ -224,7 +224,7 @@ TEST_P(CwatchModelTest, DeleteRemovesOnlyRootRowsOfTheCwatch) {
     auto& global = open(kCwatchGlobal);
     const int count = model().list(kCwatchGlobal).count();
     global.press(0);
-    EXPECT_FALSE(global.enabled(c::kDel));
+    EXPECT_FALSE(global.enabled(cwatch_cmd::kDel));
     global.key(CwatchViewModel::Key::Delete);
     EXPECT_EQ(model().list(kCwatchGlobal).count(), count);
 }
@@ -241,10 +241,10 @@ TEST_P(CwatchModelTest, ExpressionsOf256CharactersAreRefusedWith1801) {
         const char* refusal;
     };
     const Case cases[] = {
-        {longest, c::kAdd, ""},
-        {longest + " ", c::kAdd, "error 1801"},
-        {longest + " ", c::kAddPointer, "error 1801"},
-        {"a==b", c::kAdd, "current 6402"},
+        {longest, cwatch_cmd::kAdd, ""},
+        {longest + " ", cwatch_cmd::kAdd, "error 1801"},
+        {longest + " ", cwatch_cmd::kAddPointer, "error 1801"},
+        {"a==b", cwatch_cmd::kAdd, "current 6402"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.text.size());
@@ -264,12 +264,12 @@ TEST_P(CwatchModelTest, SetWritesTheTargetAndRaises1009) {
     if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
     auto& watch = open(kCwatchWatch);
     ASSERT_TRUE(model().AddItem("x", kCwatchWatch));
-    EXPECT_FALSE(watch.enabled(c::kSet));
+    EXPECT_FALSE(watch.enabled(cwatch_cmd::kSet));
     watch.press(0);
-    ASSERT_TRUE(watch.enabled(c::kSet));
+    ASSERT_TRUE(watch.enabled(cwatch_cmd::kSet));
     const std::size_t events = eventCount();
     prompts_.texts.push_back("41");
-    ASSERT_TRUE(watch.run(c::kSet));
+    ASSERT_TRUE(watch.run(cwatch_cmd::kSet));
     expectRefusal("");
     std::uint32_t value = 0;
     ASSERT_EQ(CEXP_Eval("x", &value), 1);
@@ -277,7 +277,7 @@ TEST_P(CwatchModelTest, SetWritesTheTargetAndRaises1009) {
     EXPECT_TRUE(hasEvent(1009, events));
     // A value that does not evaluate leaves the evaluator's error.
     prompts_.texts.push_back("nosuch");
-    ASSERT_TRUE(watch.run(c::kSet));
+    ASSERT_TRUE(watch.run(cwatch_cmd::kSet));
     ASSERT_EQ(refusals_.size(), 1u);
     ASSERT_EQ(CEXP_Eval("x", &value), 1);
     EXPECT_EQ(value, 41u);

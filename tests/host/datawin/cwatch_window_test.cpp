@@ -34,7 +34,7 @@ namespace qel::host::test {
 namespace {
 
 using ::testing::Contains;
-namespace c = cwatch_command;
+namespace cwatch_cmd = cwatch_command;
 
 class CwatchWindowTest : public CwatchTest {
 protected:
@@ -111,16 +111,16 @@ TEST_P(CwatchWindowTest, TheCwatchAddsExpandsAndSetsAndKeepsItsRowsInThePrograms
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(AddCWatchPointer("ip"), 1);
     answerNext<CAddCwatchDlg>([](CAddCwatchDlg& dialog) { dialog.ExpressionEdit()->setText("x"); });
-    view->OnCommand(c::kAdd);
+    view->OnCommand(cwatch_cmd::kAdd);
     EXPECT_EQ(texts(kCwatchWatch), (std::vector<std::string>{"s", "*(ip)", "x"}));
     view->Model().doubleClick(0);
     EXPECT_EQ(texts(kCwatchWatch).size(), 8u);
 
     // Set: the value reaches the target.
     view->Model().press(7);
-    ASSERT_TRUE(view->CommandEnabled(c::kSet));
+    ASSERT_TRUE(view->CommandEnabled(cwatch_cmd::kSet));
     answerNext<CSetCwatchDlg>([](CSetCwatchDlg& dialog) { dialog.ExpressionEdit()->setText("1009"); });
-    view->OnCommand(c::kSet);
+    view->OnCommand(cwatch_cmd::kSet);
     std::uint32_t x = 0;
     ASSERT_EQ(CEXP_Eval("x", &x), 1);
     EXPECT_EQ(x, 1009u);
@@ -129,7 +129,7 @@ TEST_P(CwatchWindowTest, TheCwatchAddsExpandsAndSetsAndKeepsItsRowsInThePrograms
     shoot(window, "c-watch.png");
 
     // Find: the modeless dialog tells the view to look for the next row.
-    view->OnCommand(c::kCancel);
+    view->OnCommand(cwatch_cmd::kCancel);
     QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
     ASSERT_NE(view->FindDialog(), nullptr);
     view->FindDialog()->SetFindString("ip");
@@ -175,7 +175,7 @@ TEST_P(CwatchWindowTest, TheLocalWindowShowsTheFunctionsVariablesAtAStop) {
 TEST_P(CwatchWindowTest, WhileTheTargetRunsTheTicksSampleEveryWindowButTheLocalOne) {
     for (std::uint32_t id : {41257u, 41258u, 41259u, 41260u}) ASSERT_NE(openWindow(id), nullptr) << id;
     CwatchModel& family = cwatchFamily();
-    if (!CCwatchCoreView::ViewOfKind(kCwatchWatch)->CommandEnabled(c::kRamMonitorEnable))
+    if (!CCwatchCoreView::ViewOfKind(kCwatchWatch)->CommandEnabled(cwatch_cmd::kRamMonitorEnable))
         GTEST_SKIP() << "the target has no RAM monitor";
     family.ramMonitorEnabled = true;
     family.samplingPeriod = 100;

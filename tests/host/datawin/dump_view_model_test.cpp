@@ -16,13 +16,13 @@
 namespace qel::host::test {
 namespace {
 
-namespace c = dump_command;
+namespace dump_cmd = dump_command;
 using ::testing::ElementsAre;
 
 // The in-memory target as each test starts; before the model, which asks it
 // about the target as it is made.
-struct FreshTarget {
-    FreshTarget() {
+struct FreshDumpTarget {
+    FreshDumpTarget() {
         fakeWatchCore().reset();
         fakeWatchCore().mcu[298] = 16;
     }
@@ -51,7 +51,7 @@ protected:
         ASSERT_EQ(model.Resize(clientLines, 100, true), 1);
     }
 
-    FreshTarget fresh_;
+    FreshDumpTarget fresh_;
     CoreFunctions core = fakeMemoryCoreFunctions();
     std::vector<std::string> shown;
     DumpViewModel model{core, errors()};
@@ -66,14 +66,14 @@ TEST_F(DumpViewModelTest, LinesOfEachLengthRadixAndByteOrder) {
     };
     // Bytes 34 12 56 78 at 0x1000, then 0x1004...
     const Case cases[] = {
-        {c::kByte, c::kHex, 274, 92, " 34  12  56  78 "},
-        {c::kByte, c::kDec, 274, 108, " 052  018  086  120 "},
-        {c::kWord, c::kHex, 274, 76, " 1234  7856 "},
-        {c::kWord, c::kDec, 274, 84, " 04660  30806 "},
-        {c::kLword, c::kHex, 274, 68, " 78561234 "},
-        {c::kLword, c::kDec, 274, 76, " 2018906676 "},
-        {c::kWord, c::kHex, 273, 76, " 3412  5678 "},
-        {c::kLword, c::kHex, 273, 68, " 34125678 "},
+        {dump_cmd::kByte, dump_cmd::kHex, 274, 92, " 34  12  56  78 "},
+        {dump_cmd::kByte, dump_cmd::kDec, 274, 108, " 052  018  086  120 "},
+        {dump_cmd::kWord, dump_cmd::kHex, 274, 76, " 1234  7856 "},
+        {dump_cmd::kWord, dump_cmd::kDec, 274, 84, " 04660  30806 "},
+        {dump_cmd::kLword, dump_cmd::kHex, 274, 68, " 78561234 "},
+        {dump_cmd::kLword, dump_cmd::kDec, 274, 76, " 2018906676 "},
+        {dump_cmd::kWord, dump_cmd::kHex, 273, 76, " 3412  5678 "},
+        {dump_cmd::kLword, dump_cmd::kHex, 273, 68, " 34125678 "},
     };
     for (const auto& k : cases) {
         SetUp();
@@ -96,13 +96,13 @@ TEST_F(DumpViewModelTest, TextColumnShowsPairsOnAJapaneseSystem) {
         std::string text;                 // of the line at 0x1000, from byte 14
     };
     const Case cases[] = {
-        {c::kAscii, true, {0x82, 0xA0, 'A'}, ".."},
+        {dump_cmd::kAscii, true, {0x82, 0xA0, 'A'}, ".."},
         // A pair that starts at the line's last byte takes the next line's
         // first byte: the line's text is 17 characters long.
-        {c::kSjis, true, {'A', 0x82, 0xA0}, "A\x82\xA0"},
-        {c::kSjis, true, {0x82, 0x20, 'A'}, ". "},
-        {c::kJis, true, {0x7F, 0x24, 0x22}, ".\x82\xA0"},
-        {c::kSjis, false, {'A', 0xA0, 0x82}, "A\x82\xA0"},
+        {dump_cmd::kSjis, true, {'A', 0x82, 0xA0}, "A\x82\xA0"},
+        {dump_cmd::kSjis, true, {0x82, 0x20, 'A'}, ". "},
+        {dump_cmd::kJis, true, {0x7F, 0x24, 0x22}, ".\x82\xA0"},
+        {dump_cmd::kSjis, false, {'A', 0xA0, 0x82}, "A\x82\xA0"},
     };
     for (const auto& k : cases) {
         SetUp();
@@ -111,14 +111,14 @@ TEST_F(DumpViewModelTest, TextColumnShowsPairsOnAJapaneseSystem) {
         DumpViewModel japanese(core, errors(), k.highFirst);
         ASSERT_TRUE(japanese.Open(false, [](std::uint32_t, int) { return std::optional<DumpViewModel::Choice>({0x1000, 1}); }));
         ASSERT_EQ(japanese.Resize(4, 100, true), 1);
-        EXPECT_EQ(japanese.SetCode(k.code), k.code != c::kAscii);
+        EXPECT_EQ(japanese.SetCode(k.code), k.code != dump_cmd::kAscii);
         const std::string text = japanese.lineText(0x1000);
         EXPECT_EQ(text.substr(14), k.text) << k.code;
     }
     // Elsewhere only ASCII.
     SetUp();
     open(0x1000);
-    EXPECT_FALSE(model.SetCode(c::kSjis));
+    EXPECT_FALSE(model.SetCode(dump_cmd::kSjis));
     EXPECT_EQ(model.codeTitle(), "ASCII");
 }
 
@@ -182,7 +182,7 @@ TEST_F(DumpViewModelTest, OpeningTakesTheChoiceTheSettingsOrTheDialog) {
     // Chosen: aligned, and the next window starts there without asking.
     open(0x1234, 2);
     EXPECT_EQ(model.top(), 0x1230u);
-    EXPECT_EQ(model.lengthCommand(), c::kWord);
+    EXPECT_EQ(model.lengthCommand(), dump_cmd::kWord);
     DumpViewModel second(core, errors());
     ASSERT_TRUE(second.Open(false, nullptr));
     EXPECT_EQ(second.top(), 0x1230u);
@@ -224,7 +224,7 @@ TEST_F(DumpViewModelTest, SelectionFollowsTheUnitAndTheMouse) {
     open(0x1000);
     // Byte -> Word realigns 0x1001..0x1002 to whole words.
     model.setSelection(0x1001, 0x1002);
-    ASSERT_TRUE(model.SetDataLength(c::kWord));
+    ASSERT_TRUE(model.SetDataLength(dump_cmd::kWord));
     EXPECT_EQ(model.selectionStart(), 0x1000u);
     EXPECT_EQ(model.selectionEnd(), 0x1003u);
 
@@ -280,7 +280,7 @@ TEST_F(DumpViewModelTest, DropsMoveRangesOfWholeUnitsAndWriteText) {
     EXPECT_EQ(model.DragText(), "001020: 6261 2363");
     model.setSelection(0x1018, 0x1027);
     EXPECT_EQ(model.DragText(), "001018: 1918 1B1A 1D1C 1F1E 6261 2363 2524 2726");
-    model.SetRadix(c::kDec);
+    model.SetRadix(dump_cmd::kDec);
     model.setSelection(0x101C, 0x102F);
     EXPECT_EQ(model.DragText(), "00101C: 07452 07966 25185 09059 09508 10022 10536 11050\n00102C: 11564 12078");
     // An unreadable unit adds nothing.
@@ -288,7 +288,7 @@ TEST_F(DumpViewModelTest, DropsMoveRangesOfWholeUnitsAndWriteText) {
     EXPECT_EQ(model.DragText(), "00101C: 07452 07966 25185 09059 09508 10022 10536 11050\n00102C: 11564");
     // Past one read block the lines run on unbroken.
     target().broken.clear();
-    model.SetRadix(c::kHex);
+    model.SetRadix(dump_cmd::kHex);
     target().poke(0x1FFE, 0x0201, 2);
     target().poke(0x2000, 0x0403, 2);
     model.setSelection(0x1000, 0x2005);
@@ -298,7 +298,7 @@ TEST_F(DumpViewModelTest, DropsMoveRangesOfWholeUnitsAndWriteText) {
 }
 
 TEST_F(DumpViewModelTest, SettingsRoundTripAndMalformedStrings) {
-    const DumpViewSettings settings{0x1230, 0x1000, 0x1FFF, 3, c::kLword, c::kDec, c::kJis};
+    const DumpViewSettings settings{0x1230, 0x1000, 0x1FFF, 3, dump_cmd::kLword, dump_cmd::kDec, dump_cmd::kJis};
     const std::string text = formatDumpView(settings);
     EXPECT_EQ(text, "1230,1000,1fff,3,42204,42205,76,4,10,42210");
     const auto back = parseDumpView(text);
@@ -316,8 +316,8 @@ TEST_F(DumpViewModelTest, SettingsRoundTripAndMalformedStrings) {
         {"1000,0,ffff,0,42202,x,92,1,2,42208", false, 0, 0},
         {"1000,0,1ffffffff,0,42202,42206,92,1,2,42208", false, 0, 0},
         {"1000,4000,2fff,0,42202,42206,92,1,2,42208", false, 0, 0},
-        {"1000,0,ffff,0,9,42205,0,0,0,42208", true, c::kByte, c::kDec},
-        {"0x1000, 0, ffff, -5, 42204, 7, 1, 0, 0, 1 trailing", true, c::kLword, c::kHex},
+        {"1000,0,ffff,0,9,42205,0,0,0,42208", true, dump_cmd::kByte, dump_cmd::kDec},
+        {"0x1000, 0, ffff, -5, 42204, 7, 1, 0, 0, 1 trailing", true, dump_cmd::kLword, dump_cmd::kHex},
     };
     for (const auto& k : cases) {
         const auto parsed = parseDumpView(k.text);

@@ -39,7 +39,7 @@
 namespace qel::host::test {
 namespace {
 
-namespace c = dump_command;
+namespace dump_cmd = dump_command;
 
 class DumpWindowTest : public MemoryWindowsTest {
 protected:
@@ -72,9 +72,9 @@ TEST_P(DumpWindowTest, ShowsChangesAndFollowsTheTarget) {
             if (action->data().toUInt() == id) return action;
         return nullptr;
     };
-    ASSERT_NE(button(c::kHex), nullptr);
-    EXPECT_TRUE(button(c::kHex)->isChecked());
-    EXPECT_FALSE(button(c::kSjis)->isEnabled());
+    ASSERT_NE(button(dump_cmd::kHex), nullptr);
+    EXPECT_TRUE(button(dump_cmd::kHex)->isChecked());
+    EXPECT_FALSE(button(dump_cmd::kSjis)->isEnabled());
 
     // Set, preset with the unit's value; the write comes back through 1009.
     model.setSelection(counter_, counter_ + 1);
@@ -82,7 +82,7 @@ TEST_P(DumpWindowTest, ShowsChangesAndFollowsTheTarget) {
         EXPECT_EQ(dialog.DataEdit()->text(), QString("0005"));
         dialog.DataEdit()->setText("1234");
     });
-    view->OnCommand(c::kSet);
+    view->OnCommand(dump_cmd::kSet);
     EXPECT_EQ(peek(counter_, 2), (std::vector<std::uint8_t>{0x34, 0x12}));
     broadcast(1009);
     EXPECT_EQ(model.unitValue(counter_), 0x1234u);
@@ -90,7 +90,7 @@ TEST_P(DumpWindowTest, ShowsChangesAndFollowsTheTarget) {
     // Fill the next two words, then move the four bytes after them.
     model.setSelection(counter_ + 4, counter_ + 7);
     answerNext<CMemFillDlg>([](CMemFillDlg& dialog) { dialog.DataEdit()->setText("AB"); });
-    view->OnCommand(c::kFill);
+    view->OnCommand(dump_cmd::kFill);
     EXPECT_EQ(peek(counter_ + 4, 4), (std::vector<std::uint8_t>{0xAB, 0, 0xAB, 0}));
     model.setSelection(counter_, counter_ + 3);
     const std::uint32_t destination = counter_ + 0x20;
@@ -99,7 +99,7 @@ TEST_P(DumpWindowTest, ShowsChangesAndFollowsTheTarget) {
         EXPECT_EQ(dialog.StartBox()->currentText(), start);
         dialog.MoveBox()->setEditText(QString::number(destination, 16));
     });
-    view->OnCommand(c::kMove);
+    view->OnCommand(dump_cmd::kMove);
     EXPECT_EQ(peek(destination, 4), peek(counter_, 4));
     expectRefusal("");
 
@@ -189,7 +189,7 @@ TEST_P(DumpWindowTest, ScrollAreaAndCommandsReshapeTheView) {
         dialog.StartBox()->setEditText("1008");
         dialog.EndBox()->setEditText("10F0");
     });
-    view->OnCommand(c::kScrollArea);
+    view->OnCommand(dump_cmd::kScrollArea);
     EXPECT_EQ(model.areaStart(), 0x1000u);
     EXPECT_EQ(model.areaEnd(), 0x10FFu);
     // Scrolling stays within the 16 lines, however many the window shows.
@@ -198,8 +198,8 @@ TEST_P(DumpWindowTest, ScrollAreaAndCommandsReshapeTheView) {
     const auto shown = std::min<std::uint32_t>(static_cast<std::uint32_t>(model.visibleLines()), 16);
     EXPECT_GE(model.top(), 0x1000u);
     EXPECT_LE(model.top() + shown * 16, 0x1100u);
-    view->OnCommand(c::kLword);
-    view->OnCommand(c::kDec);
+    view->OnCommand(dump_cmd::kLword);
+    view->OnCommand(dump_cmd::kDec);
     EXPECT_EQ(model.layout().lineWidth, 76);
     const std::unique_ptr<QMenu> menu = view->ContextMenu();
     QStringList texts;

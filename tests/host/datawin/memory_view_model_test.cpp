@@ -15,11 +15,11 @@
 namespace qel::host::test {
 namespace {
 
-namespace c = memory_command;
+namespace memory_cmd = memory_command;
 using ::testing::ElementsAre;
 
-struct FreshTarget {
-    FreshTarget() {
+struct FreshMemoryTarget {
+    FreshMemoryTarget() {
         fakeWatchCore().reset();
         fakeWatchCore().mcu[298] = 16;
         for (std::uint32_t a = 0x0F00; a < 0x1400; ++a) fakeWatchCore().memory[a] = static_cast<std::uint8_t>(a);
@@ -43,7 +43,7 @@ protected:
         model.Resize(clientLines);
     }
 
-    FreshTarget fresh_;
+    FreshMemoryTarget fresh_;
     CoreFunctions core = fakeMemoryCoreFunctions();
     std::vector<std::string> shown;
     MemoryViewModel model{core, errors()};
@@ -56,15 +56,15 @@ TEST_F(MemoryViewModelTest, ValuesOfEachDisplayFromAnOddTop) {
     };
     // An odd top in 16-bit units: the byte at the top comes first.
     const Case cases[] = {
-        {c::kWord, c::kHex, "0201"},
-        {c::kWord, c::kDec, "00513"},
-        {c::kWord, c::kBin, "0000001000000001"},
-        {c::kByte, c::kHex, "01"},
-        {c::kLword, c::kHex, "04030201"},
-        {c::kLword, c::kDec, "0067305985"},
+        {memory_cmd::kWord, memory_cmd::kHex, "0201"},
+        {memory_cmd::kWord, memory_cmd::kDec, "00513"},
+        {memory_cmd::kWord, memory_cmd::kBin, "0000001000000001"},
+        {memory_cmd::kByte, memory_cmd::kHex, "01"},
+        {memory_cmd::kLword, memory_cmd::kHex, "04030201"},
+        {memory_cmd::kLword, memory_cmd::kDec, "0067305985"},
     };
     for (const auto& k : cases) {
-        FreshTarget fresh;
+        FreshMemoryTarget fresh;
         MemoryViewModel view(core, errors());
         ASSERT_TRUE(view.Open(false, [](std::uint32_t, int) { return std::optional<MemoryViewModel::Choice>({0x1001, 1}); }));
         view.Resize(11);
@@ -78,7 +78,7 @@ TEST_F(MemoryViewModelTest, ValuesOfEachDisplayFromAnOddTop) {
     target().calls.clear();
     open(0x1001, 2);
     EXPECT_THAT(target().calls, ElementsAre("block 16-bit direct 1000 2", "block 16-bit direct 1002 20"));
-    model.SetDisplay(c::kAscii);
+    model.SetDisplay(memory_cmd::kAscii);
     EXPECT_EQ(model.valueText(0), ".A");
 }
 
@@ -88,8 +88,8 @@ TEST_F(MemoryViewModelTest, AnAreaOfOneWholeWordShowsOneLine) {
     EXPECT_EQ(model.top(), 0x1001u);
     EXPECT_EQ(model.linesShown(), 1);
     EXPECT_EQ(model.valueText(0), "0201");
-    EXPECT_TRUE(model.enabled(c::kWord));
-    EXPECT_FALSE(model.enabled(c::kLword));
+    EXPECT_TRUE(model.enabled(memory_cmd::kWord));
+    EXPECT_FALSE(model.enabled(memory_cmd::kLword));
     EXPECT_EQ(model.verticalBar().maximum, 0);
     EXPECT_FALSE(model.ScrollVertical(MemoryViewModel::Scroll::LineDown));
     // Outside the area: 1200, and the view stays.
@@ -120,7 +120,7 @@ TEST_F(MemoryViewModelTest, ScrollingWithinAnAreaAndOverTheWholeMemory) {
     MemoryViewModel whole(core, errors());
     ASSERT_TRUE(whole.Open(false, nullptr));
     ASSERT_EQ(whole.SetScrollArea(0, 0xFFFFFF), 1);
-    whole.SetDataLength(c::kLword);
+    whole.SetDataLength(memory_cmd::kLword);
     EXPECT_GT(whole.verticalBar().maximum, 0);
     whole.Resize(9000);
     EXPECT_EQ(whole.verticalBar().maximum, 0);
@@ -185,8 +185,8 @@ TEST_F(MemoryViewModelTest, SettingsRoundTripAndMalformedStrings) {
     settings.top = 0x1001;
     settings.areaStart = 0x1000;
     settings.areaEnd = 0x1FFF;
-    settings.lengthCommand = c::kWord;
-    settings.displayCommand = c::kBin;
+    settings.lengthCommand = memory_cmd::kWord;
+    settings.displayCommand = memory_cmd::kBin;
     settings.borderX = 240;
     settings.feedback = {0, 300, 239, 241};
     const std::string text = formatMemoryView(settings);
@@ -203,8 +203,8 @@ TEST_F(MemoryViewModelTest, SettingsRoundTripAndMalformedStrings) {
     const Case cases[] = {
         {"1000,0,ffff,42202,42206,1,0,0,0,0", false, 0, 0, 0},
         {"1000,2000,1fff,42202,42206,1,0,0,0,0,0", false, 0, 0, 0},
-        {"1000,0,ffff,7,42299,1,5000,0,0,0,0", true, c::kByte, c::kHex, 0},
-        {"1000,0,ffff,42204,42210,9,-3,0,0,0,0", true, c::kLword, c::kJis, 0},
+        {"1000,0,ffff,7,42299,1,5000,0,0,0,0", true, memory_cmd::kByte, memory_cmd::kHex, 0},
+        {"1000,0,ffff,42204,42210,9,-3,0,0,0,0", true, memory_cmd::kLword, memory_cmd::kJis, 0},
     };
     for (const auto& k : cases) {
         const auto parsed = parseMemoryView(k.text, 1920);
@@ -217,7 +217,7 @@ TEST_F(MemoryViewModelTest, SettingsRoundTripAndMalformedStrings) {
     // A Lword view loaded with JIS shows Hex.
     MemoryViewModel loaded(core, errors());
     loaded.LoadView("1000,0,ffff,42204,42210,9,-3,0,0,0,0", 1920);
-    EXPECT_EQ(loaded.displayCommand(), c::kHex);
+    EXPECT_EQ(loaded.displayCommand(), memory_cmd::kHex);
 
     EXPECT_EQ(parseRegisterFollow("1,2", 4)->row, 2);
     EXPECT_TRUE(parseRegisterFollow("1,2", 4)->following);
@@ -229,19 +229,19 @@ TEST_F(MemoryViewModelTest, SettingsRoundTripAndMalformedStrings) {
 
 TEST_F(MemoryViewModelTest, JapaneseDisplaysNeedWordsAndAJapaneseSystem) {
     open(0x1000, 1);
-    EXPECT_FALSE(model.enabled(c::kSjis));
-    EXPECT_FALSE(model.SetDisplay(c::kSjis));
+    EXPECT_FALSE(model.enabled(memory_cmd::kSjis));
+    EXPECT_FALSE(model.SetDisplay(memory_cmd::kSjis));
     target().language = 0;
     target().poke(0x1000, 0xA082, 2);
-    EXPECT_TRUE(model.SetDisplay(c::kSjis));
+    EXPECT_TRUE(model.SetDisplay(memory_cmd::kSjis));
     EXPECT_EQ(model.unit(), 2);
     EXPECT_EQ(model.valueText(0), "\x82\xA0");
-    model.SetDataLength(c::kLword);
-    EXPECT_EQ(model.displayCommand(), c::kHex);
+    model.SetDataLength(memory_cmd::kLword);
+    EXPECT_EQ(model.displayCommand(), memory_cmd::kHex);
     // An area of one byte holds no word.
-    model.SetDataLength(c::kByte);
+    model.SetDataLength(memory_cmd::kByte);
     ASSERT_EQ(model.SetScrollArea(0x1000, 0x1000), 1);
-    for (std::uint32_t command : {c::kWord, c::kLword, c::kSjis, c::kJis}) EXPECT_FALSE(model.enabled(command)) << command;
+    for (std::uint32_t command : {memory_cmd::kWord, memory_cmd::kLword, memory_cmd::kSjis, memory_cmd::kJis}) EXPECT_FALSE(model.enabled(command)) << command;
 }
 
 }  // namespace

@@ -38,7 +38,7 @@
 namespace qel::host::test {
 namespace {
 
-namespace c = memory_command;
+namespace memory_cmd = memory_command;
 
 class MemoryWindowTest : public MemoryWindowsTest {
 protected:
@@ -69,7 +69,7 @@ TEST_P(MemoryWindowTest, ShowsUnitsMarksRegistersAndFollowsOne) {
         EXPECT_EQ(dialog.DataEdit()->text(), QString("0005"));
         dialog.DataEdit()->setText("BEEF");
     });
-    view->OnCommand(c::kSet);
+    view->OnCommand(memory_cmd::kSet);
     EXPECT_EQ(peek(counter_, 2), (std::vector<std::uint8_t>{0xEF, 0xBE}));
     broadcast(1009);
     EXPECT_EQ(model.valueText(0), "BEEF");
@@ -195,10 +195,10 @@ TEST_P(MemoryWindowTest, AJapaneseSystemShowsShiftJisCharacters) {
     auto* view = open<CMemwinCoreView>(41253, "counter", "Byte");
     ASSERT_NE(view, nullptr);
     MemoryViewModel& model = view->Model();
-    EXPECT_TRUE(view->UpdateCommand(c::kSjis).enabled);
-    view->OnCommand(c::kSjis);
+    EXPECT_TRUE(view->UpdateCommand(memory_cmd::kSjis).enabled);
+    view->OnCommand(memory_cmd::kSjis);
     EXPECT_EQ(model.unit(), 2);
-    EXPECT_TRUE(view->UpdateCommand(c::kSjis).checked);
+    EXPECT_TRUE(view->UpdateCommand(memory_cmd::kSjis).checked);
     const QStringList expected{QString::fromUtf8("\xE3\x81\x82"), QString::fromUtf8("\xE3\x81\x84"),
                                QString::fromUtf8("\xE6\x97\xA5"), QString::fromUtf8("\xE6\x9C\xAC")};
     for (int line = 0; line < 4; ++line) EXPECT_EQ(view->ValueShown(line).left(1), expected[line]) << line;
@@ -206,7 +206,7 @@ TEST_P(MemoryWindowTest, AJapaneseSystemShowsShiftJisCharacters) {
     frame_->mdiArea()->activeSubWindow()->grab().save(QString::fromStdString(artifact("memory-window-sjis.png").string()));
     // Without a Japanese system there is no Shift-JIS display to choose.
     ::setenv("LANG", "en_US.UTF-8", 1);
-    EXPECT_FALSE(view->UpdateCommand(c::kJis).enabled);
+    EXPECT_FALSE(view->UpdateCommand(memory_cmd::kJis).enabled);
     expectRefusal("");
 }
 

@@ -19,7 +19,7 @@
 namespace qel::host::test {
 namespace {
 
-const char* const kScene =
+const char* const kTableScene =
     "int counter;\n"
     "void tick(void) {\n"
     "    counter++;\n"
@@ -40,7 +40,7 @@ protected:
 
 TEST_P(BreakTableTest, RowsFileAndReloadIntoARebuiltProgram) {
     ASSERT_TRUE(connect({}));
-    if (!loadBuiltProgram({{"scene.c", kScene}})) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadBuiltProgram({{"scene.c", kTableScene}})) GTEST_SKIP() << "gcc -m32 is not usable here";
     ASSERT_EQ(IN1_All_Reset_BP(), 1);
     ASSERT_EQ(addBreakAtLine("scene.c", "3"), 1);
     ASSERT_EQ(addBreakAtAddress("main"), 1);
@@ -69,7 +69,7 @@ TEST_P(BreakTableTest, RowsFileAndReloadIntoARebuiltProgram) {
     const std::uint32_t oldLine3 = lineAddress(3);
     const std::uint32_t oldMain = main;
     ASSERT_EQ(IN1_All_Reset_BP(), 1);
-    std::string rebuilt = kScene;
+    std::string rebuilt = kTableScene;
     rebuilt.replace(0, rebuilt.find('\n'), "int counter; int pad(int x) { return x * 3 + counter; }");
     ASSERT_TRUE(loadBuiltProgram({{"scene.c", rebuilt}}));
     ASSERT_EQ(LOAD_SymToVal(0, "main", &main), 1);

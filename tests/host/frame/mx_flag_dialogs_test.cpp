@@ -20,7 +20,7 @@
 namespace qel::host::test {
 namespace {
 
-constexpr const char* kMain = R"(int counter;
+constexpr const char* kCounterProgram = R"(int counter;
 void bump(void) {
     counter++;
 }
@@ -143,7 +143,7 @@ TEST_P(MxFlagDialogsTest, DisplayAddressAsksNoLengthAndReturnsTheFlags) {
 }
 
 TEST_P(MxFlagDialogsTest, SourceChoiceShowsDisabledFlagsAndReturnsThemUnchanged) {
-    if (!loadBuiltProgram({{"main.c", kMain}})) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (!loadBuiltProgram({{"main.c", kCounterProgram}})) GTEST_SKIP() << "gcc -m32 cannot build here";
     const std::string file = (folder_.path() / "main.c").string();
     struct Case {
         std::int32_t enabled;

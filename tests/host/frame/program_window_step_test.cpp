@@ -44,7 +44,7 @@ using qel::srcwin::kSourceMode;
 constexpr std::uint32_t kStart = 0x18000;
 constexpr std::uint32_t kAddToTable = 0x10000;
 constexpr std::uint32_t kTableLine = 0x10002;  // line 19
-constexpr std::uint32_t kMain = 0x1001C;       // line 23
+constexpr std::uint32_t kMainEntry = 0x1001C;       // line 23
 constexpr std::uint32_t kCounterLine = 0x1001E;  // line 26
 constexpr std::uint32_t kCallLine = 0x10024;     // line 27
 constexpr std::uint32_t kLoopLine = 0x10027;     // line 28
@@ -120,7 +120,7 @@ TEST_P(ProgramWindowStep, StepOverAndReturnFollowTheProgramWindowsMode) {
     } instructions[] = {
         {kCmdStep, kStart + 5},      // LDC #00C000H,ISP
         {kCmdStep, kStart + 10},     // LDC #0,FB
-        {kCmdStep, kMain},           // JSR.A main, into it
+        {kCmdStep, kMainEntry},           // JSR.A main, into it
         {kCmdStep, kCounterLine},    // ENTER #0
         {kCmdStep, kCallLine},       // ADD.W #1,counter
         {kCmdOver, kLoopLine},       // JSR.W add_to_table, over it

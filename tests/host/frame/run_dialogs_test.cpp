@@ -2,6 +2,7 @@
 // and a gcc-built program: what each accepts, the dialogs driven offscreen,
 // and the menu commands running the target with their answers.
 #include "frame_target_fixture.h"
+#include "qt_input.h"
 
 #include "host/frame/commands/command_table.h"
 #include "host/frame/controls/vq_combo_box.h"
@@ -204,18 +205,6 @@ TEST_P(RunDialogsTest, CountDialogsRefuseZeroAndGiveTheCount) {
     step.OkButton()->click();
     EXPECT_EQ(step.result(), QDialog::Accepted);
     EXPECT_EQ(step.Count(), 5);
-}
-
-// Answers the next modal dialog of the kind with `answer` (none: Cancel).
-template <typename Dialog, typename Fill>
-void answerNext(Fill fill, bool ok) {
-    QTimer::singleShot(0, [fill, ok] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        fill(*dialog);
-        if (ok) dialog->accept();
-        else dialog->reject();
-    });
 }
 
 TEST_P(RunDialogsTest, DebugMenuRunsTheTargetWithWhatTheDialogsAnswer) {

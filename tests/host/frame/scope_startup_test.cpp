@@ -32,7 +32,7 @@
 namespace qel::host::test {
 namespace {
 
-constexpr const char* kMain = R"(int total;
+constexpr const char* kScopeMainFile = R"(int total;
 int twice(int value);
 
 int main(void) {
@@ -54,7 +54,7 @@ protected:
     // Two objects, one of them in a folder.
     bool loadTheProgram() {
         std::filesystem::create_directories(folder_.path() / "lib");
-        return loadBuiltProgram({{"main.c", kMain}, {"lib/util.c", kUtil}});
+        return loadBuiltProgram({{"main.c", kScopeMainFile}, {"lib/util.c", kUtil}});
     }
     ObjectScope scope() { return ObjectScope(coreFunctions(), recordingErrors()); }
     static std::string nowObject() {

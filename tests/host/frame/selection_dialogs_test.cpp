@@ -29,7 +29,7 @@ using ::testing::Contains;
 using ::testing::Field;
 using ::testing::HasSubstr;
 
-constexpr const char* kMain = R"(int counter;
+constexpr const char* kSelectionMainFile = R"(int counter;
 void bump(void);
 
 int main(void) {
@@ -49,7 +49,7 @@ protected:
         ProgramTargetTest::SetUp();
         if (!IsSkipped()) coreFunctions().EXP_Init();
     }
-    bool loadTheProgram() { return loadBuiltProgram({{"main.c", kMain}, {"bump.c", kBump}}); }
+    bool loadTheProgram() { return loadBuiltProgram({{"main.c", kSelectionMainFile}, {"bump.c", kBump}}); }
     std::string native(const char* name) const { return (folder_.path() / name).string(); }
     std::uint32_t symbol(const char* name) const {
         std::uint32_t value = 0;

@@ -81,7 +81,7 @@ __asm__(".text\n"
 void scene_end(void) {}
 )";
 constexpr std::uint32_t kSceneMain = 0x10001;
-constexpr std::uint32_t kCallLine = 0x10007;
+constexpr std::uint32_t kSceneCallLine = 0x10007;
 constexpr std::uint32_t kRestartLine = 0x1000B;
 
 class PromptWith final : public PromptPort {
@@ -178,11 +178,11 @@ TEST_P(SourceWindowScene, LoadStepBreakGoModesAndAnEditSaved) {
 
     // A double click on the call line's break cell sets a break; Go stops there.
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell(*view, CSrcView::kColBreak, row(8)));
-    EXPECT_EQ(model.BreakMark(kCallLine).find('B'), 0u) << model.BreakMark(kCallLine);
+    EXPECT_EQ(model.BreakMark(kSceneCallLine).find('B'), 0u) << model.BreakMark(kSceneCallLine);
     frame.updateCommands();
     frame.action(kCmdGo)->trigger();
     ASSERT_TRUE(waitFor([&] { return !frame.runTimerActive() && view->IsPCLine(8) == 1; }));
-    EXPECT_EQ(pc(), kCallLine);
+    EXPECT_EQ(pc(), kSceneCallLine);
     EXPECT_EQ(errors, 0);
     qel::srcwin::ColorPair colors;
     view->SetSrcColor(colors, 8);
@@ -219,7 +219,7 @@ TEST_P(SourceWindowScene, LoadStepBreakGoModesAndAnEditSaved) {
 
     // The second double click clears the break.
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell(*view, CSrcView::kColBreak, row(8)));
-    EXPECT_EQ(model.BreakMark(kCallLine).find('B'), std::string::npos);
+    EXPECT_EQ(model.BreakMark(kSceneCallLine).find('B'), std::string::npos);
 
     // Coverage colours: the target's coverage bits for lines with code.
     {

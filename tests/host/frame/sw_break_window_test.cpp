@@ -45,7 +45,7 @@ namespace b = break_button;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-constexpr const char* kScene = R"(int counter;
+constexpr const char* kBreakWindowScene = R"(int counter;
 void tick(void) {
     counter++;
 }
@@ -127,7 +127,7 @@ protected:
 
 TEST_P(SwBreakWindowTest, AddsByLabelAndLineAndAnswersTheListKeys) {
     ASSERT_TRUE(connect({}));
-    if (!loadBuiltProgram({{"scene.c", kScene}})) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadBuiltProgram({{"scene.c", kBreakWindowScene}})) GTEST_SKIP() << "gcc -m32 is not usable here";
     ASSERT_EQ(IN1_All_Reset_BP(), 1);
     open();
     EXPECT_EQ(frame_->windowTitle(), QString("Software Break Window"));
@@ -205,7 +205,7 @@ TEST_P(SwBreakWindowTest, AddsByLabelAndLineAndAnswersTheListKeys) {
 
 TEST_P(SwBreakWindowTest, DelAllAsksAndFilesGoThroughThePrompt) {
     ASSERT_TRUE(connect({}));
-    if (!loadBuiltProgram({{"scene.c", kScene}})) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadBuiltProgram({{"scene.c", kBreakWindowScene}})) GTEST_SKIP() << "gcc -m32 is not usable here";
     ASSERT_EQ(IN1_All_Reset_BP(), 1);
     ASSERT_EQ(IN1_Set_BP(lineAddress(3)), 1);
     ASSERT_EQ(IN1_Set_BP(lineAddress(6)), 1);

@@ -64,12 +64,12 @@ TEST_F(MemoryDumpTest, ADumpEndingAtTheTopLeavesNothingToContinue) {
     EXPECT_EQ(takeOutput(), "");
 }
 
-struct Refusal {
+struct DumpRefusal {
     const char* line;
     std::uint32_t error;
 };
 
-class MemoryDumpRefusals : public MemoryDumpTest, public ::testing::WithParamInterface<Refusal> {};
+class MemoryDumpRefusals : public MemoryDumpTest, public ::testing::WithParamInterface<DumpRefusal> {};
 
 TEST_P(MemoryDumpRefusals, FailWithTheirError) {
     EXPECT_EQ(run(GetParam().line), 0);
@@ -78,15 +78,15 @@ TEST_P(MemoryDumpRefusals, FailWithTheirError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, MemoryDumpRefusals,
-                         ::testing::Values(Refusal{"dh 0", 2601}, Refusal{"dd 0", 2601},
-                                           Refusal{"db 1000000", 6601}, Refusal{"db 0, 1000000", 6601},
-                                           Refusal{"db 20, 10", 2608}, Refusal{"db 0, 1, 2", 2600},
-                                           Refusal{"dw 0,", 2600}, Refusal{"fb 20, 10, 0", 2608},
-                                           Refusal{"fb 0, 10, 100", 2612}, Refusal{"fw 0, 10, 10000", 2612},
-                                           Refusal{"fh 0, 10, 0", 2601}, Refusal{"fb 0, 10", 2600},
-                                           Refusal{"move 20, 10, 0", 2608}, Refusal{"move 0, 10", 2600},
-                                           Refusal{"da 0, 10, 2, 0", 2600}, Refusal{"da 0, 10, 0", 2600},
-                                           Refusal{"da 20, 10", 2608}));
+                         ::testing::Values(DumpRefusal{"dh 0", 2601}, DumpRefusal{"dd 0", 2601},
+                                           DumpRefusal{"db 1000000", 6601}, DumpRefusal{"db 0, 1000000", 6601},
+                                           DumpRefusal{"db 20, 10", 2608}, DumpRefusal{"db 0, 1, 2", 2600},
+                                           DumpRefusal{"dw 0,", 2600}, DumpRefusal{"fb 20, 10, 0", 2608},
+                                           DumpRefusal{"fb 0, 10, 100", 2612}, DumpRefusal{"fw 0, 10, 10000", 2612},
+                                           DumpRefusal{"fh 0, 10, 0", 2601}, DumpRefusal{"fb 0, 10", 2600},
+                                           DumpRefusal{"move 20, 10, 0", 2608}, DumpRefusal{"move 0, 10", 2600},
+                                           DumpRefusal{"da 0, 10, 2, 0", 2600}, DumpRefusal{"da 0, 10, 0", 2600},
+                                           DumpRefusal{"da 20, 10", 2608}));
 
 TEST_F(MemoryDumpTest, WordDumpsShowWholeUnitsInTheTargetsOrder) {
     poke(0x2000, {0x34, 0x12, 0x78, 0x56, 0xBC, 0x9A, 0xF0, 0xDE});
@@ -144,7 +144,8 @@ TEST_F(MemoryDumpTest, ExpressShowsTheValueInHexadecimal) {
 
 class DisassemblyTest : public SimCommandTest {};
 
-std::vector<std::string> lines(const std::string& text) {
+// The lines the text ends with a newline; an unfinished last line is left out.
+std::vector<std::string> completeLines(const std::string& text) {
     std::vector<std::string> out;
     std::string line;
     for (char c : text) {
@@ -160,13 +161,13 @@ TEST_F(DisassemblyTest, TenLinesByDefaultThenTheNextCommandContinues) {
     assemble(0x5000, code);
     ASSERT_EQ(core().IN1_Put_PC(0x5000), 1);
     EXPECT_EQ(run("nda"), 1) << error();
-    const auto first = lines(takeOutput());
+    const auto first = completeLines(takeOutput());
     ASSERT_EQ(first.size(), 11u);
     EXPECT_EQ(first[1].substr(0, 9), "005000   ");
     EXPECT_NE(first[1].find("FIRST     MOV.W"), std::string::npos) << first[1];
     EXPECT_NE(first[10].find("NOP"), std::string::npos) << first[10];
     EXPECT_EQ(run("nda"), 1) << error();
-    const auto second = lines(takeOutput());
+    const auto second = completeLines(takeOutput());
     ASSERT_GE(second.size(), 2u);
     // Four code bytes then nine one-byte instructions were listed.
     EXPECT_EQ(second[1].substr(0, 6), "00500D");
@@ -175,16 +176,16 @@ TEST_F(DisassemblyTest, TenLinesByDefaultThenTheNextCommandContinues) {
 TEST_F(DisassemblyTest, AnEndInsideAnInstructionListsItAndContinuesAfterIt) {
     assemble(0x6000, {"NOP", "MOV.W #1,R0", "MOV.W #2,R0", "NOP"});
     EXPECT_EQ(run("da 6000, 6002"), 1) << error();
-    const auto listed = lines(takeOutput());
+    const auto listed = completeLines(takeOutput());
     ASSERT_EQ(listed.size(), 3u);  // the title, NOP and the instruction holding 6002
     EXPECT_NE(listed[2].find("MOV.W"), std::string::npos) << listed[2];
     EXPECT_EQ(run("da"), 1) << error();
-    const auto next = lines(takeOutput());
+    const auto next = completeLines(takeOutput());
     ASSERT_GE(next.size(), 2u);
     EXPECT_EQ(next[1].substr(0, 6), "006005");
     // Mode flags of 0 and 1 are accepted on this family and change nothing.
     EXPECT_EQ(run("da 6000, 6000, 0, 1"), 1) << error();
-    EXPECT_EQ(lines(takeOutput()).size(), 2u);
+    EXPECT_EQ(completeLines(takeOutput()).size(), 2u);
 }
 
 }  // namespace

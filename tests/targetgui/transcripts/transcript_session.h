@@ -19,6 +19,9 @@
 
 namespace qel::test {
 
+// The whole file as text.
+std::string readText(const std::filesystem::path& path);
+
 class TranscriptSession {
 public:
     // The first name of the command language's binding lists that the core

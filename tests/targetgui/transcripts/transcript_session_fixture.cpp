@@ -20,13 +20,6 @@ namespace {
 
 constexpr win::MessageId kTargetEvent = 0x501;
 
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool runShell(const std::string& command) { return std::system(command.c_str()) == 0; }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -42,6 +35,13 @@ F entry(void* library, const char* name) {
 }
 
 }  // namespace
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::string TranscriptSession::missingName(const std::string& corePath) {
     void* const core = ::dlopen(corePath.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -30,13 +30,6 @@ void PrintTo(const Group& group, std::ostream* out) {
     *out << group.name;
 }
 
-std::string readText(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class TranscriptTest : public ::testing::TestWithParam<Group> {};
 
 TEST_P(TranscriptTest, ConsoleTextMatchesTheReviewedTranscript) {

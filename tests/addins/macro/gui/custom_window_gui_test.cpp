@@ -34,8 +34,6 @@ namespace {
 
 namespace w = qel::macro::window;
 
-ServiceCallSpec svc(std::uint32_t n, std::vector<Arg> args = {}) { return {INT, n, std::move(args)}; }
-
 void ensureApplication() {
     static int argc = 1;
     static char name[] = "custom_window_gui_tests";

@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct ServiceCallSpec {
     std::uint32_t n;
     std::vector<Arg> args;
 };
+
+// A call of service n through INT.
+inline ServiceCallSpec svc(std::uint32_t n, std::vector<Arg> args = {}) { return {INT, n, std::move(args)}; }
 
 class ServiceProgram {
 public:
