@@ -59,11 +59,19 @@ public:
                   QtUiServices::boxOwner()) {
         dialog_.setWindowTitle(toQString(title));
         dialog_.setMinimumDuration(0);
+        // The caller closes the dialog by destroying it. Left to itself the
+        // dialog would hide at 100 %, and a reader that goes on updating
+        // after its last item would find a window that is never exposed.
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
         dialog_.show();
         paintNow();
     }
     void setText(std::string_view text) override {
-        dialog_.setLabelText(toQString(text));
+        const QString shown = toQString(text);
+        // Readers update per item: the same text again needs no drawing.
+        if (shown == dialog_.labelText()) return;
+        dialog_.setLabelText(shown);
         paintNow();
     }
     void setPercent(int percent) override { dialog_.setValue(percent); }
@@ -81,7 +89,7 @@ private:
         QElapsedTimer waited;
         waited.start();
         QWindow* window = dialog_.windowHandle();
-        while (window && !window->isExposed() && waited.elapsed() < kExposeWaitMs)
+        while (window && dialog_.isVisible() && !window->isExposed() && waited.elapsed() < kExposeWaitMs)
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
         dialog_.repaint();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

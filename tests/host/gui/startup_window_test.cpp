@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QtTest>
 
 #include <filesystem>
@@ -138,6 +139,29 @@ private slots:
         QVERIFY(counter.paints > 0);
         QCOMPARE(dialog->findChild<QLabel*>()->text(), QStringLiteral("Reading the MCU file"));
         save(*dialog, "information-window.png");
+    }
+
+    // Readers go on updating after their last item: a dialog that hid
+    // itself at 100 % would leave the next update waiting for a window
+    // that is never exposed. It stays up until its owner destroys it.
+    void progressStaysUpAtFullUntilDestroyed() {
+        QtUiServices services;
+        auto window = services.openProgress("Loading Information", "Loading information of the sections...", true);
+        QWidget* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle() == QStringLiteral("Loading Information")) dialog = widget;
+        QVERIFY(dialog);
+        QPointer<QWidget> alive(dialog);
+        window->setText("            100 %");
+        window->setPercent(100);
+        QVERIFY(dialog->isVisible());
+        window->setText("            50 %");
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->windowHandle() && dialog->windowHandle()->isExposed());
+        QCOMPARE(dialog->findChild<QLabel*>()->text(), QStringLiteral("            50 %"));
+        save(*dialog, "progress-at-full.png");
+        window.reset();
+        QVERIFY(alive.isNull());
     }
 
     void subMenuIsFoundByItsExactText() {
