@@ -40,6 +40,12 @@ private:
         QVERIFY(widget.grab().save(path));
     }
 
+    static QWidget* shownWindowTitled(const QString& title) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle() == title) return widget;
+        return nullptr;
+    }
+
     system::TemporaryFolder root_{"qelvar-gui-"};
 
 private slots:
@@ -122,9 +128,7 @@ private slots:
     void informationWindowIsPaintedBeforeTheCallerWaits() {
         QtUiServices services;
         auto window = services.openProgress("Qelvar", "Connecting to the target", false);
-        QWidget* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->windowTitle() == QStringLiteral("Qelvar")) dialog = widget;
+        QWidget* dialog = shownWindowTitled(QStringLiteral("Qelvar"));
         QVERIFY(dialog);
         QVERIFY(dialog->windowHandle() && dialog->windowHandle()->isExposed());
         struct PaintCounter : QObject {
@@ -147,9 +151,7 @@ private slots:
     void progressStaysUpAtFullUntilDestroyed() {
         QtUiServices services;
         auto window = services.openProgress("Loading Information", "Loading information of the sections...", true);
-        QWidget* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->windowTitle() == QStringLiteral("Loading Information")) dialog = widget;
+        QWidget* dialog = shownWindowTitled(QStringLiteral("Loading Information"));
         QVERIFY(dialog);
         QPointer<QWidget> alive(dialog);
         window->setText("            100 %");
