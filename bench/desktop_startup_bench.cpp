@@ -12,8 +12,9 @@
 // content that settles late waits for something, and the area of the last
 // change says what.
 // Prints per step the median over the rounds and the goal.
-// Run by hand: desktop_startup_bench [--rounds N] [--caret] [--platform P]
-// [work folder]. --platform xcb times on the display DISPLAY names.
+// Run by hand: desktop_startup_bench [--rounds N] [--caret] [--start-only]
+// [--platform P] [work folder]. --platform xcb times on the display DISPLAY
+// names; --start-only times the start-up alone.
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/vqb_core_app.h"
@@ -37,6 +38,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -323,16 +325,22 @@ void timeDialogs(qel::host::CMainFrame& frame, BoxAnswerer& boxes, Report& repor
 }
 
 // One round in this process, started at `start`; the report to standard output.
-int round(Clock::time_point start, const fs::path& settings, const fs::path& program, bool keepCaret) {
+int round(Clock::time_point start, const fs::path& settings, const fs::path& program, bool keepCaret,
+          bool startOnly) {
+    Report report;
+    // Where the start-up time goes: starting the process and loading its
+    // libraries, the application object, the start-up order (libraries,
+    // target, frame, program), the frame's first showing.
+    report.figure("start: to main", secondsSince(start));
     int argc = 1;
     char name[] = "qelvar";
     char* argv[] = {name, nullptr};
     QApplication application(argc, argv);
+    report.figure("start: to the application object", secondsSince(start));
     // A blinking caret changes a window's look every half flash time: it
     // is not content that waits for something (--caret keeps it).
     if (!keepCaret) QApplication::setCursorFlashTime(0);
     qel::ui::installUiServices(std::make_shared<qel::host::QtUiServices>());
-    Report report;
     qel::host::DesktopStartup startup(
         vqbApp(), QELVAR_BIN_DIR "/qelvar",
         {"-INITDIR=\"" + settings.string() + "\"", "-LOAD=\"" + program.string() + "\""});
@@ -340,19 +348,28 @@ int round(Clock::time_point start, const fs::path& settings, const fs::path& pro
         std::fprintf(stderr, "start-up failed: %s\n", startup.steps().failureReason().c_str());
         return 1;
     }
+    report.figure("start: to the end of the start-up order", secondsSince(start));
     qel::host::CMainFrame& frame = *startup.frame();
     if (!waitFor([&frame] { return exposed(&frame); }, 10)) return 2;
     settle();
     report.figure("start to the connected frame with the program", secondsSince(start));
+    // The processor time of it, which a busy machine does not stretch.
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    report.figure("start: processor time of this process",
+                  double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+                      double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6);
     // The title names the program once it is loaded.
     if (!frame.windowTitle().contains(QString::fromStdString(program.string()))) {
         std::fprintf(stderr, "the program is not loaded: %s\n", qPrintable(frame.windowTitle()));
         return 3;
     }
     BoxAnswerer boxes;
-    timeWindows(frame, boxes, report);
-    timeMenus(frame, report);
-    timeDialogs(frame, boxes, report);
+    if (!startOnly) {
+        timeWindows(frame, boxes, report);
+        timeMenus(frame, report);
+        timeDialogs(frame, boxes, report);
+    }
     for (const std::string& title : boxes.stuck) report.note("box ended unanswered: " + title);
     std::fwrite(report.text.data(), 1, report.text.size(), stdout);
     std::fflush(stdout);
@@ -383,7 +400,7 @@ std::string replaced(std::string text, const std::vector<std::pair<std::string, 
 
 // Runs one round in a new process of this program; its report, empty when
 // it failed.
-std::string runRound(const fs::path& folder, const fs::path& program, bool keepCaret) {
+std::string runRound(const fs::path& folder, const fs::path& program, const std::vector<std::string>& flags) {
     int channel[2];
     if (pipe(channel) != 0) return {};
     const auto start = Clock::now().time_since_epoch().count();
@@ -393,8 +410,11 @@ std::string runRound(const fs::path& folder, const fs::path& program, bool keepC
         dup2(channel[1], STDOUT_FILENO);
         close(channel[1]);
         const std::string startText = std::to_string(start);
-        execl("/proc/self/exe", "desktop_startup_bench", "--round", startText.c_str(), folder.c_str(),
-              program.c_str(), keepCaret ? "--caret" : nullptr, nullptr);
+        std::vector<const char*> args{"desktop_startup_bench", "--round", startText.c_str(), folder.c_str(),
+                                      program.c_str()};
+        for (const std::string& flag : flags) args.push_back(flag.c_str());
+        args.push_back(nullptr);
+        execv("/proc/self/exe", const_cast<char* const*>(args.data()));
         _exit(127);
     }
     close(channel[1]);
@@ -414,24 +434,26 @@ std::string runRound(const fs::path& folder, const fs::path& program, bool keepC
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A round: --round START FOLDER PROGRAM [--caret], START in steady-clock ticks.
+    // A round: --round START FOLDER PROGRAM [flags], START in steady-clock ticks.
     if (argc >= 5 && std::string(argv[1]) == "--round") {
         const Clock::time_point start{Clock::duration{std::atoll(argv[2])}};
-        return round(start, argv[3], argv[4], argc > 5 && std::string(argv[5]) == "--caret");
+        const std::vector<std::string> flags(argv + 5, argv + argc);
+        const auto given = [&flags](const char* flag) { return std::find(flags.begin(), flags.end(), flag) != flags.end(); };
+        return round(start, argv[3], argv[4], given("--caret"), given("--start-only"));
     }
     int rounds = 5;
-    bool keepCaret = false;
+    std::vector<std::string> flags;
     std::string platform = "offscreen";
     fs::path dir = fs::temp_directory_path() / "qelvar_desktop_bench";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) rounds = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--platform" && i + 1 < argc) platform = argv[++i];
-        else if (arg == "--caret") keepCaret = true;
+        else if (arg == "--caret" || arg == "--start-only") flags.push_back(arg);
         else if (!arg.starts_with("--")) dir = arg;
         else {
             std::fprintf(stderr,
-                         "usage: desktop_startup_bench [--rounds N] [--caret] [--platform P] [work folder]\n");
+                         "usage: desktop_startup_bench [--rounds N] [--caret] [--start-only] [--platform P] [work folder]\n");
             return 2;
         }
     }
@@ -472,7 +494,7 @@ int main(int argc, char** argv) {
         fs::remove_all(folder);
         fs::create_directories(folder);
         std::ofstream(folder / "qelvar.ini") << settings;
-        const std::string report = runRound(folder, program, keepCaret);
+        const std::string report = runRound(folder, program, flags);
         if (report.empty()) return 1;
         std::istringstream lines(report);
         for (std::string l; std::getline(lines, l);) {
@@ -490,10 +512,10 @@ int main(int argc, char** argv) {
     std::printf("desktop over the real libraries, %s, %d rounds, load average %s\n", platform.c_str(), rounds,
                 loadAverage().c_str());
     for (const std::string& name : order) {
-        const bool start = name.starts_with("start");
+        const bool start = name.starts_with("start to");
         const bool settles = name.find("content") != std::string::npos;
         std::printf("  %-60s median %.3f s%s\n", name.c_str(), median(figures[name]),
-                    start ? " (goal under 0.5)" : settles ? "" : " (goal under 0.2)");
+                    start ? " (goal under 0.5)" : settles || name.starts_with("start") ? "" : " (goal under 0.2)");
     }
     std::printf("notes of the first round:\n");
     for (const std::string& note : notes) std::printf("  %s\n", note.c_str());
