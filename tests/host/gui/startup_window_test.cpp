@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressBar>
 #include <QtTest>
 
 #include <filesystem>
@@ -29,6 +30,15 @@
 extern "C" __attribute__((visibility("default"))) void qel_stub_record(const char*) {}
 
 namespace qel::host::test {
+
+// Counts the paint events of the widgets it filters.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
 
 class StartupWindows : public QObject {
     Q_OBJECT
@@ -131,13 +141,7 @@ private slots:
         QWidget* dialog = shownWindowTitled(QStringLiteral("Qelvar"));
         QVERIFY(dialog);
         QVERIFY(dialog->windowHandle() && dialog->windowHandle()->isExposed());
-        struct PaintCounter : QObject {
-            int paints = 0;
-            bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::Paint) ++paints;
-                return false;
-            }
-        } counter;
+        PaintCounter counter;
         dialog->installEventFilter(&counter);
         window->setText("Reading the MCU file");
         QVERIFY(counter.paints > 0);
@@ -154,6 +158,12 @@ private slots:
         QWidget* dialog = shownWindowTitled(QStringLiteral("Loading Information"));
         QVERIFY(dialog);
         QPointer<QWidget> alive(dialog);
+        // A new text draws the text, not the bar again.
+        PaintCounter bar;
+        dialog->findChild<QProgressBar*>()->installEventFilter(&bar);
+        window->setText("            99 %");
+        QCOMPARE(bar.paints, 0);
+        QCOMPARE(dialog->findChild<QLabel*>()->text(), QStringLiteral("            99 %"));
         window->setText("            100 %");
         window->setPercent(100);
         QVERIFY(dialog->isVisible());
