@@ -205,6 +205,14 @@ struct Report {
     void note(const std::string& line) { text += "note\t" + line + "\n"; }
 };
 
+// The frame gets the focus, as a window manager gives it to a new window
+// and back once a box closes: a focused field's caret blinks (--caret).
+void activate(QWidget& frame) {
+    if (frame.isActiveWindow()) return;
+    frame.activateWindow();
+    waitFor([&frame] { return frame.isActiveWindow(); }, 2);
+}
+
 // A menu item that does something, with the menus it sits in, outermost first.
 struct MenuItem {
     std::vector<QMenu*> menus;
@@ -284,6 +292,7 @@ void timeWindows(qel::host::CMainFrame& frame, BoxAnswerer& boxes, Report& repor
             report.note(what + ": no window");
             continue;
         }
+        activate(frame);
         const Change change = lastChange(window, 1.0);
         report.figure(what + ": content last changed after", change.after);
         if (change.after > 0)
@@ -364,6 +373,7 @@ int round(Clock::time_point start, const fs::path& settings, const fs::path& pro
         std::fprintf(stderr, "the program is not loaded: %s\n", qPrintable(frame.windowTitle()));
         return 3;
     }
+    activate(frame);
     BoxAnswerer boxes;
     if (!startOnly) {
         timeWindows(frame, boxes, report);
