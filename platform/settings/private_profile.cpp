@@ -36,10 +36,13 @@ bool PrivateProfile::rewrite(Change change) {
     if (!lock) return false;
     auto doc = load();
     if (!doc) return false;
+    const std::string before = doc->serialise();
     switch (change(*doc)) {
     case Outcome::Refused: return false;
     case Outcome::Unchanged: return true;
-    case Outcome::Changed: return store(*doc);
+    // Replacing a file costs a flush to the disk: a change that leaves the
+    // text as it was (a value written again) is not worth one.
+    case Outcome::Changed: return doc->serialise() == before || store(*doc);
     }
     return false;
 }
@@ -92,6 +95,15 @@ bool PrivateProfile::putString(std::string_view section, std::string_view key,
                                std::string_view value) {
     return rewrite([&](IniDocument& doc) {
         return doc.setValue(section, key, value) ? Outcome::Changed : Outcome::Refused;
+    });
+}
+
+bool PrivateProfile::putStrings(std::string_view section,
+                                const std::vector<std::pair<std::string, std::string>>& entries) {
+    return rewrite([&](IniDocument& doc) {
+        for (const auto& [key, value] : entries)
+            if (!doc.setValue(section, key, value)) return Outcome::Refused;
+        return entries.empty() ? Outcome::Unchanged : Outcome::Changed;
     });
 }
 

@@ -6,7 +6,8 @@
 //
 // Writes never leave a half-written file behind: the new text goes to a
 // temporary file in the same folder, which then replaces the old one in one
-// rename. A file that exists but cannot be read is never overwritten.
+// rename. A file that exists but cannot be read is never overwritten, and
+// a write that leaves the text as it was does not replace the file.
 // Writers hold a lock file beside the settings file ("<name>.lock") from
 // reading to replacing, so changes that processes make at the same time are
 // applied one after the other, none lost. A writer waits for the lock only a
@@ -55,6 +56,9 @@ public:
     // not be written or the names cannot be stored (see IniDocument).
     bool putString(std::string_view section, std::string_view key, std::string_view value);
     bool putInt(std::string_view section, std::string_view key, std::int32_t value);
+    // Several keys of one section in one rewrite: either every entry is
+    // written or the file stays as it was.
+    bool putStrings(std::string_view section, const std::vector<std::pair<std::string, std::string>>& entries);
     // True also when there was nothing to delete; false only when the file
     // could not be read or rewritten.
     bool deleteKey(std::string_view section, std::string_view key);

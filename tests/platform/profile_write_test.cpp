@@ -54,6 +54,36 @@ TEST_F(ProfileFolder, CrLfLineEndingsStay) {
     EXPECT_EQ(text(), "[A]\r\nk=1\r\nn=-4\r\n");
 }
 
+// Each replacement of the file is flushed to the disk; writing a value the
+// file already holds must not cost one.
+TEST_F(ProfileFolder, WritingTheStoredValueLeavesTheFileAsItIs) {
+    putText("[A]\nk=1\n");
+    const auto inode = [this] {
+        struct stat info{};
+        EXPECT_EQ(::stat(file().c_str(), &info), 0);
+        return info.st_ino;
+    };
+    const auto first = inode();
+    PrivateProfile profile(file());
+    ASSERT_TRUE(profile.putString("A", "k", "1"));
+    ASSERT_TRUE(profile.putInt("a", "K", 1));
+    EXPECT_EQ(inode(), first) << "the file was replaced for nothing";
+    ASSERT_TRUE(profile.putString("A", "k", "2"));
+    EXPECT_NE(inode(), first);
+    EXPECT_EQ(text(), "[A]\nk=2\n");
+}
+
+TEST_F(ProfileFolder, SeveralKeysGoInOneRewriteOrNotAtAll) {
+    putText("[A]\nk=1\nother=x\n");
+    PrivateProfile profile(file());
+    ASSERT_TRUE(profile.putStrings("A", {{"k", "2"}, {"new", "3"}}));
+    EXPECT_EQ(text(), "[A]\nk=2\nother=x\nnew=3\n");
+    EXPECT_FALSE(profile.putStrings("B", {{"fine", "1"}, {"bad=key", "1"}}));
+    EXPECT_EQ(text(), "[A]\nk=2\nother=x\nnew=3\n");
+    EXPECT_TRUE(profile.putStrings("A", {}));
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"qelvar.ini"});
+}
+
 TEST_F(ProfileFolder, DeleteKeyRemovesEveryCopyOfIt) {
     putText("[A]\nk=1\nother=2\nK=3\n[B]\nk=4\n");
     EXPECT_EQ(writePrivateProfileString("a", "k", nullptr, file().c_str()), 1);

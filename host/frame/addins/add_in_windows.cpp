@@ -4,6 +4,10 @@
 #include "platform/module/module.h"
 #include "platform/settings/private_profile.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace qel::host {
 
 namespace {
@@ -25,7 +29,9 @@ std::string addInErrorName(const std::string& title) {
 void AddInWindowTable::Read(const std::filesystem::path& definitionFile,
                             const std::filesystem::path& profile, const Locator& locate) {
     const settings::PrivateProfile definition(definitionFile);
-    settings::PrivateProfile settings(profile);
+    // Where each library was loaded, written in one rewrite of the settings
+    // file at the end: each rewrite costs a flush to the disk.
+    std::vector<std::pair<std::string, std::string>> loaded;
     const std::int32_t count = definition.getInt("GENERAL", "WindowCount", 0);
     for (std::int32_t i = 0; i < count; ++i) {
         const std::string section = "Window" + std::to_string(i);
@@ -35,7 +41,7 @@ void AddInWindowTable::Read(const std::filesystem::path& definitionFile,
         entry->ID = definition.getInt(section, "ID", -1);
         const std::filesystem::path file = locate ? locate(moduleName) : std::filesystem::path();
         if (!file.empty()) entry->module = module::loadModule(file.c_str());
-        if (!moduleName.empty()) settings.putString("DLLBASEADDRESS", moduleName, moduleHandleText(entry->module));
+        if (!moduleName.empty()) loaded.emplace_back(moduleName, moduleHandleText(entry->module));
 
         const auto lookUp = [&](const char* key) -> void* {
             const std::string name = definition.getString(section, key, "");
@@ -63,6 +69,7 @@ void AddInWindowTable::Read(const std::filesystem::path& definitionFile,
         entry->Initialize();
         entries_.push_back(std::move(entry));
     }
+    settings::PrivateProfile(profile).putStrings("DLLBASEADDRESS", loaded);
 }
 
 OptionalWindowEntry* AddInWindowTable::find(std::int32_t windowId) const {

@@ -8,6 +8,8 @@
 #include <cinttypes>
 #include <cstdio>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +53,10 @@ int CVqbCoreApp::LoadModules(const DefinitionChooser& choose, bool ctrlHeld) {
     applicationName_ = qel::host::productName(definition);
     SetProfilePath();
     qel::settings::PrivateProfile profile(profile_);
+    // Where each library was loaded, written in one rewrite of the settings
+    // file (each costs a flush to the disk), also when a later one fails.
+    std::vector<std::pair<std::string, std::string>> loaded;
+    const auto record = [&profile, &loaded] { profile.putStrings("DLLBASEADDRESS", loaded); };
 
     struct Required {
         const char* key;
@@ -61,17 +67,19 @@ int CVqbCoreApp::LoadModules(const DefinitionChooser& choose, bool ctrlHeld) {
         const std::string name = def.getString("DLLNAME", library.key);
         const auto location = qel::host::locateLibrary(library.key, name, definition, programFolder_);
         if (!location.error.empty()) {
+            record();
             showLoadError(location.error);
             return 0;
         }
         const qel::ModuleHandle handle = qel::module::loadModule(location.path.c_str());
         if (!handle) {
+            record();
             showLoadError(name + " is not found.");
             return 0;
         }
         *library.handle = handle;
         owned_.emplace_back(name, library.handle);
-        profile.putString("DLLBASEADDRESS", name, qel::host::moduleHandleText(handle));
+        loaded.emplace_back(name, qel::host::moduleHandleText(handle));
     }
 
     const std::string engine = def.getString("DLLNAME", "YBEngine");
@@ -87,7 +95,8 @@ int CVqbCoreApp::LoadModules(const DefinitionChooser& choose, bool ctrlHeld) {
                     qel::module::findEntryPoint(macroEngine_, "InitializeMDIChildFrame")))
                 init();
         }
-        profile.putString("DLLBASEADDRESS", engine, qel::host::moduleHandleText(macroEngine_));
+        loaded.emplace_back(engine, qel::host::moduleHandleText(macroEngine_));
     }
+    record();
     return 1;
 }

@@ -59,12 +59,23 @@ public:
                   QtUiServices::boxOwner()) {
         dialog_.setWindowTitle(toQString(title));
         dialog_.setMinimumDuration(0);
+        // The caller closes the dialog by destroying it. Left to itself the
+        // dialog would hide at 100 %, and a reader that goes on updating
+        // after its last item would find a window that is never exposed.
+        dialog_.setAutoClose(false);
+        dialog_.setAutoReset(false);
+        label_ = dialog_.findChild<QLabel*>();
         dialog_.show();
-        paintNow();
+        paintNow(dialog_);
     }
     void setText(std::string_view text) override {
-        dialog_.setLabelText(toQString(text));
-        paintNow();
+        const QString shown = toQString(text);
+        // Readers update per item: the same text again needs no drawing.
+        if (shown == dialog_.labelText()) return;
+        dialog_.setLabelText(shown);
+        // Only the text is drawn again: the bar (costly in some styles)
+        // draws itself when its value changes.
+        paintNow(label_ ? static_cast<QWidget&>(*label_) : dialog_);
     }
     void setPercent(int percent) override { dialog_.setValue(percent); }
     bool cancelled() const override {
@@ -77,18 +88,19 @@ private:
     // must be on the screen before that, not once the wait is over. A window
     // just shown is painted once the window system has exposed it, which
     // takes a few round trips, so those are waited for (briefly).
-    void paintNow() {
+    void paintNow(QWidget& part) {
         QElapsedTimer waited;
         waited.start();
         QWindow* window = dialog_.windowHandle();
-        while (window && !window->isExposed() && waited.elapsed() < kExposeWaitMs)
+        while (window && dialog_.isVisible() && !window->isExposed() && waited.elapsed() < kExposeWaitMs)
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-        dialog_.repaint();
+        part.repaint();
         QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
     static constexpr qint64 kExposeWaitMs = 500;
     QProgressDialog dialog_;
+    QLabel* label_ = nullptr;  // the dialog's own
 };
 
 }  // namespace

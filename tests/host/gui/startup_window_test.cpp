@@ -20,6 +20,8 @@
 #include <QWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProgressBar>
 #include <QtTest>
 
 #include <filesystem>
@@ -29,6 +31,15 @@ extern "C" __attribute__((visibility("default"))) void qel_stub_record(const cha
 
 namespace qel::host::test {
 
+// Counts the paint events of the widgets it filters.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
 class StartupWindows : public QObject {
     Q_OBJECT
 
@@ -37,6 +48,12 @@ private:
         std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
         const QString path = QStringLiteral(QEL_TEST_ARTIFACTS "/") + QLatin1String(name);
         QVERIFY(widget.grab().save(path));
+    }
+
+    static QWidget* shownWindowTitled(const QString& title) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->windowTitle() == title) return widget;
+        return nullptr;
     }
 
     system::TemporaryFolder root_{"qelvar-gui-"};
@@ -121,23 +138,42 @@ private slots:
     void informationWindowIsPaintedBeforeTheCallerWaits() {
         QtUiServices services;
         auto window = services.openProgress("Qelvar", "Connecting to the target", false);
-        QWidget* dialog = nullptr;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->isVisible() && widget->windowTitle() == QStringLiteral("Qelvar")) dialog = widget;
+        QWidget* dialog = shownWindowTitled(QStringLiteral("Qelvar"));
         QVERIFY(dialog);
         QVERIFY(dialog->windowHandle() && dialog->windowHandle()->isExposed());
-        struct PaintCounter : QObject {
-            int paints = 0;
-            bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::Paint) ++paints;
-                return false;
-            }
-        } counter;
+        PaintCounter counter;
         dialog->installEventFilter(&counter);
         window->setText("Reading the MCU file");
         QVERIFY(counter.paints > 0);
         QCOMPARE(dialog->findChild<QLabel*>()->text(), QStringLiteral("Reading the MCU file"));
         save(*dialog, "information-window.png");
+    }
+
+    // Readers go on updating after their last item: a dialog that hid
+    // itself at 100 % would leave the next update waiting for a window
+    // that is never exposed. It stays up until its owner destroys it.
+    void progressStaysUpAtFullUntilDestroyed() {
+        QtUiServices services;
+        auto window = services.openProgress("Loading Information", "Loading information of the sections...", true);
+        QWidget* dialog = shownWindowTitled(QStringLiteral("Loading Information"));
+        QVERIFY(dialog);
+        QPointer<QWidget> alive(dialog);
+        // A new text draws the text, not the bar again.
+        PaintCounter bar;
+        dialog->findChild<QProgressBar*>()->installEventFilter(&bar);
+        window->setText("            99 %");
+        QCOMPARE(bar.paints, 0);
+        QCOMPARE(dialog->findChild<QLabel*>()->text(), QStringLiteral("            99 %"));
+        window->setText("            100 %");
+        window->setPercent(100);
+        QVERIFY(dialog->isVisible());
+        window->setText("            50 %");
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->windowHandle() && dialog->windowHandle()->isExposed());
+        QCOMPARE(dialog->findChild<QLabel*>()->text(), QStringLiteral("            50 %"));
+        save(*dialog, "progress-at-full.png");
+        window.reset();
+        QVERIFY(alive.isNull());
     }
 
     void subMenuIsFoundByItsExactText() {
