@@ -22,8 +22,9 @@ constexpr int kMaxWalk = 20;
 
 }  // namespace
 
-bool TargetRegisters::refresh() {
-    if (LOAD_IsLoading() != 0) return true;
+bool TargetRegisters::refresh() { return LOAD_IsLoading() != 0 || read(); }
+
+bool TargetRegisters::read() {
     const std::int32_t state = t_.run().poll();
     if (state == 0) return false;
     if (state == kRunning) return true;
@@ -36,6 +37,12 @@ bool TargetRegisters::get(std::int32_t number, std::uint32_t& value) {
     if (number < 0 || std::size_t(number) >= kRegisterCount) return fail(err::kRegisterRange);
     if (!refresh()) return false;
     value = values_[std::size_t(number)];
+    return true;
+}
+
+bool TargetRegisters::pc(std::uint32_t& value) {
+    if (!read()) return false;
+    value = values_[kPcRegister];
     return true;
 }
 

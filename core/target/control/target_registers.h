@@ -20,9 +20,14 @@ public:
 
     // Polls the run state and, when the target is stopped and the host copy
     // is stale, reads all registers. While the target runs the copy stays.
+    bool read();
+    // As read, but while a program is being loaded the host copy is taken as
+    // it stands: windows redrawn during a download send nothing to the target.
     bool refresh();
     bool get(std::int32_t number, std::uint32_t& value);
-    bool pc(std::uint32_t& value) { return get(kPcRegister, value); }
+    // The program counter is read even while a load is being finished: the
+    // load's final event resets the target and reads where it starts.
+    bool pc(std::uint32_t& value);
     const std::array<std::uint32_t, kRegisterCount>& values() const { return values_; }
 
     enum class PutResult { Written, Running, Failed };

@@ -163,7 +163,7 @@ void CMainFrame::buildMenus() {
     std::map<FrameMenu, QMenu*> menus;
     for (const auto& [menu, title] : kFrameMenuTitles) {
         const bool inner = std::any_of(kFrameSubMenus.begin(), kFrameSubMenus.end(),
-                                       [menu](const SubMenu& sub) { return sub.menu == menu; });
+                                       [of = menu](const SubMenu& sub) { return sub.menu == of; });
         // A popup inside another menu goes in once that menu has its items.
         QMenu* popup = inner ? new QMenu(fromView(title), this) : menuBar()->addMenu(fromView(title));
         menus[menu] = popup;

@@ -78,6 +78,8 @@ protected:
         ASSERT_NE(program, nullptr);
         ASSERT_EQ(Utility::LoadFile(program_.c_str(), 4), 1);
         ASSERT_TRUE(waitFor([] { return pc() == kStart; })) << std::hex << pc();
+        // The window marks the program counter the load's reset left.
+        EXPECT_EQ(program->Model().pc(), kStart) << std::hex << program->Model().pc();
     }
 
     // Runs one tool-bar command and waits until the target stopped again.
@@ -133,6 +135,7 @@ TEST_P(ProgramWindowStep, StepOverAndReturnFollowTheProgramWindowsMode) {
     for (const auto& step : instructions) {
         ASSERT_NO_FATAL_FAILURE(press(frame, step.command));
         EXPECT_EQ(pc(), step.to) << std::hex << "command " << std::dec << step.command;
+        EXPECT_EQ(program->Model().pc(), step.to) << std::hex << "command " << std::dec << step.command;
         EXPECT_EQ(program->Model().displayMode(), kDisasmMode);
     }
     std::vector<std::uint8_t> counter(2);

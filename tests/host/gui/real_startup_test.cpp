@@ -371,9 +371,9 @@ private slots:
         QCOMPARE(panes, (QStringList{"Ready", QString::fromUtf8(link), " MCU : STOP "}));
 
         // The example program is loaded and the target reset: the program
-        // counter at the start-up code, and the program window shows the
-        // start-up symbol's source, found where the debugging information
-        // names it.
+        // counter at the start-up code, where the program window marks it,
+        // and the window shows the start-up symbol's source, found where
+        // the debugging information names it.
         std::uint32_t address = 0;
         QCOMPARE(coreFunctions().LOAD_SymToVal(1, "main", &address), 1);
         QCOMPARE(address, 0x1001Cu);
@@ -384,6 +384,7 @@ private slots:
         QCOMPARE(vqbApp().QueryOpenWindow("CPrgView", 0, &found), 1);
         auto* view = qobject_cast<CPrgView*>(found);
         QVERIFY(view);
+        QCOMPARE(view->Model().pc(), 0x18000u);
         QCOMPARE(view->Model().displayMode(), qel::srcwin::kSourceMode);
         QVERIFY(view->Model().file().GetFilePath().ends_with("examples/first_program.c"));
         // The commands are drawn as they apply to a stopped target.
@@ -393,6 +394,13 @@ private slots:
 
         std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
         QVERIFY(startup.frame()->grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/first-run.png")));
+
+        // A step from the tool bar moves the mark with the program counter.
+        startup.frame()->action(kCmdStep)->trigger();
+        QTRY_VERIFY(startup.frame()->action(kCmdGo)->isEnabled() && !startup.frame()->runTimerActive());
+        QCOMPARE(coreFunctions().IN1_Get_PC(&pc), 1);
+        QVERIFY(pc != 0x18000u);
+        QCOMPARE(view->Model().pc(), pc);
         QCOMPARE(startup.ExitInstance(), 0);
     }
 };
