@@ -9,7 +9,7 @@
 
 namespace qel::rtos {
 
-std::string formatItemText(const char* pattern, ...) {
+std::string format(const char* pattern, ...) {
     char buffer[512];
     va_list args;
     va_start(args, pattern);
@@ -95,8 +95,8 @@ std::string queueText(KernelInfo& info, const TaskItem& tasks, TaskTip* tip, std
         }
         if (n > 1) text += ", ";
         const std::string name = tasks.GetName(static_cast<int>(t - 1));
-        std::string entry = name.size() <= 10 ? formatItemText("%u%s", t, name.c_str())
-                                              : formatItemText("%u%s..)", t, name.substr(0, 7).c_str());
+        std::string entry = name.size() <= 10 ? format("%u%s", t, name.c_str())
+                                              : format("%u%s..)", t, name.substr(0, 7).c_str());
         if (rule.timeoutCode != 0 && tasks.GetStatusCode(t) == rule.timeoutCode) entry += "[tmo]";
         if (rule.markSuspended && tasks.IsSuspended(t)) entry += "[s]";
         const int room = maxWidth - static_cast<int>(text.size());
