@@ -5,15 +5,11 @@
 #include <stdexcept>
 
 namespace qel::session {
-namespace {
-
 module::Module loadLibrary(const std::string& path) {
     module::Module library = module::Module::load(path);
     if (!library) throw std::runtime_error(library.error());
     return library;
 }
-
-}  // namespace
 
 CoreLibraries::CoreLibraries(const std::string& libraryFolder)
     : transport_(loadLibrary(libraryFolder + "/libparlex.so")),

@@ -55,4 +55,7 @@ private:
     CoreEntryPoints entryPoints_;
 };
 
+// The library at `path`; throws with the loader's message when it cannot be loaded.
+module::Module loadLibrary(const std::string& path);
+
 }  // namespace qel::session

@@ -1,5 +1,7 @@
 #include "session/script_session.h"
 
+#include "session/core_entry_points.h"
+
 #include "core/api/env.h"
 #include "core/api/evt.h"
 #include "core/api/in1.h"
@@ -16,15 +18,6 @@
 #include <stdexcept>
 
 namespace qel::session {
-namespace {
-
-module::Module loadLibrary(const std::string& path) {
-    module::Module library = module::Module::load(path);
-    if (!library) throw std::runtime_error(library.error());
-    return library;
-}
-
-}  // namespace
 
 ScriptSession::ScriptSession(const std::string& libraryFolder,
                              const std::filesystem::path& workFolder, std::FILE* out)

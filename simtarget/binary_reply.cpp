@@ -4,20 +4,16 @@
 
 namespace qel::sim {
 
-namespace {
-constexpr uint8_t kEscape = 0x1B;
-}
-
 bool isReservedByte(uint8_t byte) {
-    return byte == 0x11 || byte == 0x13 || byte == 0x1B || byte == 0x21;
+    return byte == 0x11 || byte == 0x13 || byte == kLinkEscape || byte == 0x21;
 }
 
 uint32_t BinaryReplyWriter::put(uint8_t byte) {
     if (isReservedByte(byte)) {
         const uint8_t letter = static_cast<uint8_t>(byte + 0x40);
-        frame_.push_back(static_cast<char>(kEscape));
+        frame_.push_back(static_cast<char>(kLinkEscape));
         frame_.push_back(static_cast<char>(letter));
-        return kEscape + letter;
+        return kLinkEscape + letter;
     }
     frame_.push_back(static_cast<char>(byte));
     return byte;

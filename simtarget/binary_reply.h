@@ -26,7 +26,8 @@ private:
     uint32_t sum_ = 0;
 };
 
-// The bytes the link reserves travel as an escape and a letter.
+// The bytes the link reserves travel as an escape and a letter, both ways.
+inline constexpr uint8_t kLinkEscape = 0x1B;
 bool isReservedByte(uint8_t byte);
 
 }  // namespace qel::sim

@@ -1,5 +1,6 @@
 #include "simtarget/monitor_frame_parser.h"
 
+#include "simtarget/binary_reply.h"
 #include "simtarget/hex_text.h"
 
 namespace qel::sim {
@@ -8,7 +9,6 @@ namespace {
 constexpr uint8_t kOpen = '(';
 constexpr uint8_t kClose = ')';
 constexpr uint8_t kAbort = '!';
-constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kEndMark = '.';
 
 std::optional<uint8_t> unescape(uint8_t letter) {
@@ -165,12 +165,12 @@ std::optional<MonitorRequest> FrameParser::feedBinary(uint8_t byte) {
             escape_ = false;
             auto plain = unescape(byte);
             if (plain) {
-                sum_ += kEscape + byte;
+                sum_ += kLinkEscape + byte;
                 request_.records.back().data.push_back(*plain);
             } else {
                 request_.records.back().data.push_back(byte);
             }
-        } else if (byte == kEscape) {
+        } else if (byte == kLinkEscape) {
             escape_ = true;
             return std::nullopt;
         } else {

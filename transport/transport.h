@@ -9,6 +9,9 @@
 
 namespace qel::transport {
 
+// The time-out, in milliseconds, a link starts with until it is set.
+inline constexpr std::int32_t kInitialTimeOutMs = 4000;
+
 class Transport {
 public:
     virtual ~Transport();

@@ -70,6 +70,14 @@ struct DecodeContext {
     }
 };
 
+// The operand class and the immediate of an operation whose size bit is 0
+// for a byte and 1 for a word.
+inline OperandClass bySize(int size) { return size ? OperandClass::Word : OperandClass::Byte; }
+inline Operand sizedImmediate(ByteCursor& cursor, int size) {
+    const int bytes = size ? 2 : 1;
+    return readImmediate(cursor, bytes, NumberStyle::Hex, bytes * 2);
+}
+
 constexpr bool isRegisterPair(int mode) { return mode == 2 || mode == 3; }
 // Modes with no operand in classes without R0H/R1H columns.
 constexpr bool isHighOrNone(int mode) { return mode == 16 || mode == 17 || mode >= 20; }

@@ -3,16 +3,6 @@
 #include "core/asm/opcode_tables.h"
 
 namespace qel::asm_::detail {
-namespace {
-
-OperandClass bySize(int size) { return size ? OperandClass::Word : OperandClass::Byte; }
-
-Operand sizedImmediate(ByteCursor& cursor, int size) {
-    const int bytes = size ? 2 : 1;
-    return readImmediate(cursor, bytes, NumberStyle::Hex, bytes * 2);
-}
-
-}  // namespace
 
 Verdict decodeGroup50(DecodeContext& c) {
     const std::uint16_t w = c.opcode.w;

@@ -5,13 +5,7 @@
 namespace qel::asm_::detail {
 namespace {
 
-OperandClass bySize(int size) { return size ? OperandClass::Word : OperandClass::Byte; }
 OperandClass lowBySize(int size) { return size ? OperandClass::WordLow : OperandClass::ByteLow; }
-
-Operand sizedImmediate(ByteCursor& cursor, int size) {
-    const int bytes = size ? 2 : 1;
-    return readImmediate(cursor, bytes, NumberStyle::Hex, bytes * 2);
-}
 
 bool anyOf(int value, std::initializer_list<int> set) {
     for (int v : set)

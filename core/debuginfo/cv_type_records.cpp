@@ -11,13 +11,12 @@ QEL_DEFINE_POOLED_RECORD(CVDerivedType, derivedTypes)
 QEL_DEFINE_POOLED_RECORD(CVClassType, classTypes)
 
 namespace {
-constexpr std::uint32_t cls(RecordClass c) { return static_cast<std::uint32_t>(c); }
 
 // Tag, class word and name word: the name text follows the fixed part.
 void writeHead(UnitWriter& out, std::uint32_t tag, RecordClass c, std::size_t fixedSize) {
     out.u32(tag);
     const std::uint32_t start = out.position();
-    out.u32(cls(c));
+    out.u32(recordClassWord(c));
     out.u32(start + static_cast<std::uint32_t>(fixedSize));
 }
 

@@ -13,10 +13,6 @@ QEL_DEFINE_POOLED_RECORD(CVMemberVariable, memberVariables)
 QEL_DEFINE_POOLED_RECORD(CVVariableCopy, variableCopies)
 QEL_DEFINE_POOLED_RECORD(CVMemberVariableCopy, memberVariableCopies)
 
-namespace {
-constexpr std::uint32_t cls(RecordClass c) { return static_cast<std::uint32_t>(c); }
-}  // namespace
-
 CVVariable::~CVVariable() = default;
 
 CVVariableImpl::CVVariableImpl(const CVVariable& source) { Assign(source); }
@@ -36,7 +32,7 @@ void CVVariableImpl::Assign(const CVVariable& source) {
     external_ = source.IsExternal();
 }
 
-std::uint32_t CVVariableImpl::classNumber() const { return cls(RecordClass::Variable); }
+std::uint32_t CVVariableImpl::classNumber() const { return recordClassWord(RecordClass::Variable); }
 
 void CVVariableImpl::Write(UnitWriter& out) const {
     writeCommon(out, UnitTag::kVariable, UnitFixedSize::kVariable);
@@ -78,10 +74,10 @@ bool CVVariableImpl::ReadInPlace(UnitImage& image) {
 void CVVariableImpl::ReleaseInPlace() { CVLocationList().swap(location_); }
 
 CVVariable* CVVariableImpl::ReadTagged(UnitImage& image) {
-    static constexpr std::array<std::uint32_t, 2> kPlain{cls(RecordClass::Variable),
-                                                         cls(RecordClass::VariableCopy)};
-    static constexpr std::array<std::uint32_t, 2> kMember{cls(RecordClass::MemberVariable),
-                                                          cls(RecordClass::MemberVariableCopy)};
+    static constexpr std::array<std::uint32_t, 2> kPlain{recordClassWord(RecordClass::Variable),
+                                                         recordClassWord(RecordClass::VariableCopy)};
+    static constexpr std::array<std::uint32_t, 2> kMember{recordClassWord(RecordClass::MemberVariable),
+                                                          recordClassWord(RecordClass::MemberVariableCopy)};
     const std::size_t at = image.position();
     std::uint32_t tag = 0;
     if (!image.readU32(tag)) return nullptr;
@@ -119,7 +115,7 @@ void CVMemberVariable::copyMemberWords(const CVVariable& source) {
     bitField_ = source.IsBitField();
 }
 
-std::uint32_t CVMemberVariable::classNumber() const { return cls(RecordClass::MemberVariable); }
+std::uint32_t CVMemberVariable::classNumber() const { return recordClassWord(RecordClass::MemberVariable); }
 
 void CVMemberVariable::Write(UnitWriter& out) const {
     writeCommon(out, UnitTag::kMemberVariable, UnitFixedSize::kMemberVariable);
@@ -163,7 +159,7 @@ CVVariableCopy::CVVariableCopy(const CVVariable& source, qel::core::CStringArena
 
 CVVariableCopy::~CVVariableCopy() = default;
 
-std::uint32_t CVVariableCopy::classNumber() const { return cls(RecordClass::VariableCopy); }
+std::uint32_t CVVariableCopy::classNumber() const { return recordClassWord(RecordClass::VariableCopy); }
 
 CVMemberVariableCopy::CVMemberVariableCopy(const CVVariable& source,
                                            qel::core::CStringArena& arena) {
@@ -174,5 +170,5 @@ CVMemberVariableCopy::CVMemberVariableCopy(const CVVariable& source,
 CVMemberVariableCopy::~CVMemberVariableCopy() = default;
 
 std::uint32_t CVMemberVariableCopy::classNumber() const {
-    return cls(RecordClass::MemberVariableCopy);
+    return recordClassWord(RecordClass::MemberVariableCopy);
 }

@@ -10,7 +10,6 @@
 #include "core/debuginfo/unit_image.h"
 
 namespace {
-constexpr std::uint32_t cls(RecordClass c) { return static_cast<std::uint32_t>(c); }
 
 struct TypeLayout {
     std::uint32_t tag;
@@ -21,15 +20,15 @@ struct TypeLayout {
 
 constexpr std::array<TypeLayout, 5> kLayouts{{
     {UnitTag::kEvaluatorType, UnitFixedSize::kEvaluatorType,
-     {cls(RecordClass::EvaluatorType), cls(RecordClass::TypeCopy)}, &CType::FromFixed},
+     {recordClassWord(RecordClass::EvaluatorType), recordClassWord(RecordClass::TypeCopy)}, &CType::FromFixed},
     {UnitTag::kDerivedType, UnitFixedSize::kDerivedType,
-     {cls(RecordClass::DerivedType), cls(RecordClass::DerivedType)}, &CVDerivedType::FromFixed},
+     {recordClassWord(RecordClass::DerivedType), recordClassWord(RecordClass::DerivedType)}, &CVDerivedType::FromFixed},
     {UnitTag::kBaseType, UnitFixedSize::kBaseType,
-     {cls(RecordClass::BaseType), cls(RecordClass::BaseType)}, &CVBaseType::FromFixed},
+     {recordClassWord(RecordClass::BaseType), recordClassWord(RecordClass::BaseType)}, &CVBaseType::FromFixed},
     {UnitTag::kClassType, UnitFixedSize::kClassType,
-     {cls(RecordClass::ClassType), cls(RecordClass::ClassType)}, &CVClassType::FromFixed},
+     {recordClassWord(RecordClass::ClassType), recordClassWord(RecordClass::ClassType)}, &CVClassType::FromFixed},
     {UnitTag::kModifierType, UnitFixedSize::kModifierType,
-     {cls(RecordClass::ModifierType), cls(RecordClass::ModifierType)},
+     {recordClassWord(RecordClass::ModifierType), recordClassWord(RecordClass::ModifierType)},
      &CVModifierType::FromFixed},
 }};
 }  // namespace

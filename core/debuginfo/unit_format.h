@@ -58,3 +58,6 @@ enum class RecordClass : std::uint32_t {
     UnitScope = 16,
     LocalScope = 17,
 };
+
+// The class word as a fixed part stores it.
+constexpr std::uint32_t recordClassWord(RecordClass c) { return static_cast<std::uint32_t>(c); }

@@ -44,7 +44,7 @@ ClassObject ofObject(const EvalOperand& left) {
     return {owner, left.address};
 }
 
-bool designatesObject(std::uint32_t kind) {
+bool memberKeepsAddress(std::uint32_t kind) {
     return types::isAggregate(kind) || types::isPointer(kind) || kind == TypeKind::kFunction;
 }
 
@@ -113,7 +113,7 @@ void evalMemberPointer(EvalContext& context, bool viaPointer) {
     }
     const std::uint32_t kind = pointer.type->GetKind();
     pointer.address = memberAddress(context, pointer, kind, addressSize, object.base);
-    if (designatesObject(kind)) {
+    if (memberKeepsAddress(kind)) {
         pointer.kind = operand::kAddressObject;
     } else {
         readObject(context.target, pointer, pointer.type, pointer.address);

@@ -8,7 +8,7 @@
 namespace qel::core::expr {
 namespace {
 
-bool designatesObject(std::uint32_t kind) {
+bool dereferenceKeepsAddress(std::uint32_t kind) {
     return types::isPointer(kind) || types::isAggregate(kind) ||
            kind == TypeKind::kEnumeration;
 }
@@ -35,7 +35,7 @@ void evalDereference(EvalContext& context) {
     if (x.kind == operand::kAddressValue) {
         if (!x.type) throw Refusal{err::kNotAddress};
         const CVType* t = types::unqualified(x.type);
-        if (designatesObject(t->GetKind())) {
+        if (dereferenceKeepsAddress(t->GetKind())) {
             x.kind = operand::kAddressObject;
         } else {
             readObject(context.target, x, t, x.address);

@@ -48,18 +48,18 @@ public:
     }
 };
 
-std::unique_ptr<LoadTarget>& slot() {
+std::unique_ptr<LoadTarget>& loadTargetSlot() {
     static std::unique_ptr<LoadTarget> target = std::make_unique<CoreLoadTarget>();
     return target;
 }
 
 }  // namespace
 
-LoadTarget& loadTarget() { return *slot(); }
+LoadTarget& loadTarget() { return *loadTargetSlot(); }
 
 std::unique_ptr<LoadTarget> replaceLoadTarget(std::unique_ptr<LoadTarget> target) {
     if (!target) target = std::make_unique<CoreLoadTarget>();
-    slot().swap(target);
+    loadTargetSlot().swap(target);
     return target;
 }
 

@@ -125,18 +125,18 @@ public:
     }
 };
 
-std::unique_ptr<DebugInfoAccess>& slot() {
+std::unique_ptr<DebugInfoAccess>& debugInfoSlot() {
     static std::unique_ptr<DebugInfoAccess> access = std::make_unique<CppDbDebugInfo>();
     return access;
 }
 
 }  // namespace
 
-DebugInfoAccess& debugInfo() { return *slot(); }
+DebugInfoAccess& debugInfo() { return *debugInfoSlot(); }
 
 std::unique_ptr<DebugInfoAccess> replaceDebugInfo(std::unique_ptr<DebugInfoAccess> access) {
     if (!access) access = std::make_unique<CppDbDebugInfo>();
-    slot().swap(access);
+    debugInfoSlot().swap(access);
     return access;
 }
 

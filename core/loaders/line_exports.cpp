@@ -3,27 +3,25 @@
 
 #include "core/loaders/export_guard.h"
 #include "core/loaders/line_queries.h"
+#include "core/out_parameter.h"
 #include "core/symbols/srcline.h"
+
+using qel::core::putOut;
 
 using namespace qel::core::loaders;
 
 namespace {
 
-template <class T>
-void put(T* out, T value) {
-    if (out) *out = value;
-}
-
 std::int32_t give(const std::optional<SourceLine>& found, std::uint16_t* line, const char** file) {
     if (!found) return 0;
-    put(line, static_cast<std::uint16_t>(found->line));
-    put(file, found->file);
+    putOut(line, static_cast<std::uint16_t>(found->line));
+    putOut(file, found->file);
     return 1;
 }
 
 std::int32_t give(const std::optional<std::uint32_t>& found, std::uint32_t* address) {
     if (!found) return 0;
-    put(address, *found);
+    putOut(address, *found);
     return 1;
 }
 
@@ -69,7 +67,7 @@ std::int32_t LOAD_SetNowSrc(const char* file) {
 std::int32_t LOAD_GetNowSrc(const char** file) {
     return guardedExport(0, [&] {
         const char* found = line_queries::currentSource();
-        if (found) put(file, found);
+        if (found) putOut(file, found);
         return found ? 1 : 0;
     });
 }
@@ -98,7 +96,7 @@ std::int32_t LOAD_SetSearchPath(const char* paths) {
 std::int32_t LOAD_GetSearchPath(const char** paths) {
     return guardedExport(0, [&] {
         const char* found = line_queries::searchPath();
-        if (found) put(paths, found);
+        if (found) putOut(paths, found);
         return found ? 1 : 0;
     });
 }

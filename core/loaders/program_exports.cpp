@@ -3,17 +3,11 @@
 
 #include "core/loaders/export_guard.h"
 #include "core/loaders/program_queries.h"
+#include "core/out_parameter.h"
+
+using qel::core::putOut;
 
 using namespace qel::core::loaders;
-
-namespace {
-
-template <class T>
-void put(T* out, T value) {
-    if (out) *out = value;
-}
-
-}  // namespace
 
 extern "C" {
 
@@ -47,9 +41,9 @@ std::int32_t LOAD_GetFuncInfo(const char** name, std::uint32_t* start, std::uint
     return guardedExport(0, [&] {
         const auto found = program_queries::anyFunction(mode);
         if (!found) return 0;
-        put(name, found->name);
-        put(start, found->low);
-        put(end, found->high);
+        putOut(name, found->name);
+        putOut(start, found->low);
+        putOut(end, found->high);
         return 1;
     });
 }
@@ -59,9 +53,9 @@ std::int32_t LOAD_AddrInFunc(std::uint32_t address, const char** function, const
     return guardedExport(0, [&] {
         const auto found = program_queries::functionAt(address);
         if (!found) return 0;
-        put(function, found->function);
-        put(file, found->line.file);
-        put(line, static_cast<std::uint16_t>(found->line.line));
+        putOut(function, found->function);
+        putOut(file, found->line.file);
+        putOut(line, static_cast<std::uint16_t>(found->line.line));
         return 1;
     });
 }
@@ -71,8 +65,8 @@ std::int32_t LOAD_GetFUNCinfo(const char* unit, const char* function, const char
     return guardedExport(0, [&] {
         const auto found = program_queries::functionLine(unit, function);
         if (!found) return 0;
-        put(file, found->file);
-        put(line, static_cast<std::uint16_t>(found->line));
+        putOut(file, found->file);
+        putOut(line, static_cast<std::uint16_t>(found->line));
         return 1;
     });
 }
@@ -81,7 +75,7 @@ std::int32_t LOAD_FuncIn2(const char* unit, const char* function, std::uint32_t*
     return guardedExport(0, [&] {
         const auto found = program_queries::functionStart(unit, function);
         if (!found) return 0;
-        put(address, *found);
+        putOut(address, *found);
         return 1;
     });
 }
@@ -92,13 +86,13 @@ std::int32_t LOAD_GetSecInfo(const char** name, const char** objectName, const c
     return guardedExport(0, [&] {
         const auto found = program_queries::section(mode);
         if (!found) return 0;
-        put(name, found->name);
-        put(objectName, found->objectName);
-        put(attributes, found->attributes);
-        put(start, found->start);
-        put(size, found->size);
-        put(spare1, "");
-        put(spare2, "");
+        putOut(name, found->name);
+        putOut(objectName, found->objectName);
+        putOut(attributes, found->attributes);
+        putOut(start, found->start);
+        putOut(size, found->size);
+        putOut(spare1, "");
+        putOut(spare2, "");
         return 1;
     });
 }

@@ -3,30 +3,28 @@
 
 #include "core/loaders/export_guard.h"
 #include "core/loaders/symbol_queries.h"
+#include "core/out_parameter.h"
+
+using qel::core::putOut;
 
 using namespace qel::core::loaders;
 
 namespace {
 
-template <class T>
-void put(T* out, T value) {
-    if (out) *out = value;
-}
-
 std::int32_t give(const std::optional<NamedValue>& entry, const char** name,
                   std::uint32_t* value) {
     if (!entry) return 0;
-    put(name, entry->name);
-    put(value, entry->value);
+    putOut(name, entry->name);
+    putOut(value, entry->value);
     return 1;
 }
 
 std::int32_t give(const std::optional<BitSymbol>& entry, const char** name, std::uint32_t* bit,
                   std::uint32_t* address) {
     if (!entry) return 0;
-    put(name, entry->name);
-    put(bit, entry->bit);
-    put(address, entry->address);
+    putOut(name, entry->name);
+    putOut(bit, entry->bit);
+    putOut(address, entry->address);
     return 1;
 }
 
@@ -42,7 +40,7 @@ const char* LOAD_ValToSym(std::int32_t kind, std::uint32_t value) {
 std::int32_t LOAD_SymToVal(std::int32_t kind, const char* name, std::uint32_t* value) {
     return guardedExport(0, [&] {
         const auto found = symbol_queries::nameToValue(kind, name);
-        if (found) put(value, *found);
+        if (found) putOut(value, *found);
         return found ? 1 : 0;
     });
 }

@@ -7,17 +7,12 @@
 #include <sys/stat.h>
 
 #include "core/loaders/load_error.h"
+#include "platform/system/unique_file.h"
 
 namespace qel::core::loaders {
 
-namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-}  // namespace
-
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    system::UniqueFile file(std::fopen(path.c_str(), "rb"));
     if (!file) return std::nullopt;
     // Only a regular file has a size to trust (a folder opens too).
     struct stat status {};

@@ -1,5 +1,6 @@
 #include "core/symbols/symtab.h"
 
+#include "core/out_parameter.h"
 #include "core/symbols/symbol_tables.h"
 
 #include <string_view>
@@ -9,40 +10,35 @@ namespace {
 
 std::string_view text(const char* name) { return name ? std::string_view(name) : std::string_view(); }
 
-template <class T>
-void put(T* out, T value) {
-    if (out) *out = value;
-}
-
 int giveName(const SymbolEntry* e, const char** name) {
     if (!e) return 0;
-    put(name, static_cast<const char*>(e->name));
+    putOut(name, static_cast<const char*>(e->name));
     return 1;
 }
 
 int giveValue(const SymbolEntry* e, const char** name, std::uint32_t* value) {
     if (!e) return 0;
-    put(name, static_cast<const char*>(e->name));
-    put(value, e->value);
+    putOut(name, static_cast<const char*>(e->name));
+    putOut(value, e->value);
     return 1;
 }
 
 int giveBit(const BitSymbolEntry* e, const char** name, std::uint32_t* address, std::uint32_t* bit) {
     if (!e) return 0;
-    put(name, static_cast<const char*>(e->name));
-    put(address, e->address);
-    put(bit, e->bit);
+    putOut(name, static_cast<const char*>(e->name));
+    putOut(address, e->address);
+    putOut(bit, e->bit);
     return 1;
 }
 
 int giveSection(const SectionEntry* s, const char** name, std::uint32_t* start,
                 std::uint32_t* size, const char** attributes, const char** objectName) {
     if (!s) return 0;
-    put(name, static_cast<const char*>(s->name));
-    put(start, s->start);
-    put(size, s->size);
-    put(attributes, static_cast<const char*>(s->attributes));
-    put(objectName, static_cast<const char*>(s->objectName));
+    putOut(name, static_cast<const char*>(s->name));
+    putOut(start, s->start);
+    putOut(size, s->size);
+    putOut(attributes, static_cast<const char*>(s->attributes));
+    putOut(objectName, static_cast<const char*>(s->objectName));
     return 1;
 }
 
@@ -146,9 +142,9 @@ int SYMTAB_SetAddrScope(std::uint32_t address) { return st().setAddrScope(addres
 int SYMTAB_GetNowObj(const char** name, std::uint32_t* low, std::uint32_t* high) {
     const ObjectEntry* o = st().currentObject();
     if (!o) return 0;
-    put(name, static_cast<const char*>(o->name));
-    put(low, o->low);
-    put(high, o->high);
+    putOut(name, static_cast<const char*>(o->name));
+    putOut(low, o->low);
+    putOut(high, o->high);
     return 1;
 }
 int SYMTAB_AddFunction(const char* name, std::uint32_t address, std::uint32_t size) {

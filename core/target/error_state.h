@@ -58,4 +58,11 @@ private:
 
 ErrorState& errorState();
 
+// Raises the error and gives false, the failure of an operation that answers
+// with a bool.
+inline bool raiseFailure(std::uint32_t error) {
+    errorState().raise(error);
+    return false;
+}
+
 }  // namespace qel::core

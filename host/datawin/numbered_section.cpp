@@ -13,7 +13,7 @@ namespace qel::host {
 namespace {
 
 // Numbers of more digits than this are names, not entries the window made.
-constexpr std::size_t kMaxDigits = 9;
+constexpr std::size_t kMaxEntryNumberDigits = 9;
 // Keys a message lists of one reason; the rest are counted.
 constexpr std::size_t kListedKeys = 8;
 
@@ -29,7 +29,7 @@ std::optional<std::size_t> entryNumber(std::string_view key, std::string_view pr
     if (key.size() <= prefix.size() || !settings::equalsIgnoringCase(key.substr(0, prefix.size()), prefix))
         return std::nullopt;
     const std::string_view digits = key.substr(prefix.size());
-    if (digits.size() > kMaxDigits || !std::all_of(digits.begin(), digits.end(), [](char c) {
+    if (digits.size() > kMaxEntryNumberDigits || !std::all_of(digits.begin(), digits.end(), [](char c) {
             return c >= '0' && c <= '9';
         }))
         return std::nullopt;

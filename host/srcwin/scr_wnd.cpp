@@ -37,11 +37,11 @@
 
 namespace {
 // The script window's command makes its window of these classes.
-const qel::host::BuiltInWindowRegistration registration{
+const qel::host::BuiltInWindowRegistration scriptWindowRegistration{
     {41262, 118, &CScrWnd::staticMetaObject, &CHisCmdView::staticMetaObject}};
-const qel::host::WindowMenuRegistration menuRegistration{133, &CScrWnd::WindowMenu};
+const qel::host::WindowMenuRegistration scriptMenuRegistration{133, &CScrWnd::WindowMenu};
 
-CScrWnd* g_current = nullptr;
+CScrWnd* g_currentScrWnd = nullptr;
 constexpr int kLabelCharacters = 14;
 constexpr int kMaxColumnOffset = 256;
 constexpr int kColumnPage = 10;
@@ -101,7 +101,7 @@ QLineEdit* barField(QWidget* bar, QHBoxLayout* layout, const char* label) {
 }
 }  // namespace
 
-namespace c = qel::host::script_command;
+namespace script_cmd = qel::host::script_command;
 
 // ---- frame -----------------------------------------------------------------
 
@@ -109,25 +109,25 @@ CScrWnd::CScrWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_strWndName = QStringLiteral("ScriptWindow");
     m_strTitle = QStringLiteral("Script Window");
     m_pWindowMenu = WindowMenu();
-    m_DefaultButtons = {c::kRun, c::kStep, 0, c::kOpen, c::kClose, 0, c::kLogOn, c::kLogOff, 0,
-                        c::kViewSave, c::kViewClear, 0, c::kRecordOn, c::kRecordOff, 0};
-    m_ButtonTexts = {{c::kRun, "Run"},         {c::kStep, "Step"},         {c::kOpen, "Open"},
-                     {c::kClose, "Close"},     {c::kLogOn, "Log On"},      {c::kLogOff, "Log Off"},
-                     {c::kViewSave, "Save"},   {c::kViewClear, "Clear"},   {c::kRecordOn, "Record On"},
-                     {c::kRecordOff, "Record Off"}};
+    m_DefaultButtons = {script_cmd::kRun, script_cmd::kStep, 0, script_cmd::kOpen, script_cmd::kClose, 0, script_cmd::kLogOn, script_cmd::kLogOff, 0,
+                        script_cmd::kViewSave, script_cmd::kViewClear, 0, script_cmd::kRecordOn, script_cmd::kRecordOff, 0};
+    m_ButtonTexts = {{script_cmd::kRun, "Run"},         {script_cmd::kStep, "Step"},         {script_cmd::kOpen, "Open"},
+                     {script_cmd::kClose, "Close"},     {script_cmd::kLogOn, "Log On"},      {script_cmd::kLogOff, "Log Off"},
+                     {script_cmd::kViewSave, "Save"},   {script_cmd::kViewClear, "Clear"},   {script_cmd::kRecordOn, "Record On"},
+                     {script_cmd::kRecordOff, "Record Off"}};
     m_nDefaultButtonCount = static_cast<int>(m_DefaultButtons.size());
     m_nImageWidth = 16;
     m_nImageHeight = 16;
     m_dwHelpTopic = 1120;
     setWindowTitle(m_strTitle);
-    if (!g_current) g_current = this;
+    if (!g_currentScrWnd) g_currentScrWnd = this;
 }
 
 CScrWnd::~CScrWnd() {
     saveSettings();
     if (stop_) delete stop_.data();
     if (model_) model_->saveHistory();
-    if (g_current == this) g_current = nullptr;
+    if (g_currentScrWnd == this) g_currentScrWnd = nullptr;
 }
 
 void CScrWnd::closeEvent(QCloseEvent* event) {
@@ -247,7 +247,7 @@ void CScrWnd::DropFilesInChildWnd(const QStringList& files) {
     Refresh();
 }
 
-CScrWnd* CScrWnd::Current() { return g_current; }
+CScrWnd* CScrWnd::Current() { return g_currentScrWnd; }
 
 QMenu* CScrWnd::WindowMenu() {
     static QMenu* menu = [] {
@@ -261,21 +261,21 @@ QMenu* CScrWnd::WindowMenu() {
             });
         };
         QMenu* script = option->addMenu(QStringLiteral("&Script"));
-        add(script, c::kOpen, "&Open...");
-        add(script, c::kRun, "&Run");
-        add(script, c::kStep, "S&tep");
-        add(script, c::kClose, "&Close");
+        add(script, script_cmd::kOpen, "&Open...");
+        add(script, script_cmd::kRun, "&Run");
+        add(script, script_cmd::kStep, "S&tep");
+        add(script, script_cmd::kClose, "&Close");
         QMenu* view = option->addMenu(QStringLiteral("&View"));
-        add(view, c::kViewSave, "&Save...");
-        add(view, c::kViewClear, "&Clear");
+        add(view, script_cmd::kViewSave, "&Save...");
+        add(view, script_cmd::kViewClear, "&Clear");
         add(view, CVqbCoreWnd::kCmdViewToolBar, "Tool &Bar(Child)");
         QMenu* log = option->addMenu(QStringLiteral("&Log"));
-        add(log, c::kLogOn, "O&n...");
-        add(log, c::kLogOff, "&Off");
+        add(log, script_cmd::kLogOn, "O&n...");
+        add(log, script_cmd::kLogOff, "&Off");
         QMenu* record = option->addMenu(QStringLiteral("&Record"));
-        add(record, c::kRecordOn, "O&n...");
-        add(record, c::kRecordOff, "&Off");
-        add(option, c::kFont, "&Font...");
+        add(record, script_cmd::kRecordOn, "O&n...");
+        add(record, script_cmd::kRecordOff, "&Off");
+        add(option, script_cmd::kFont, "&Font...");
         // The edit commands act on the command edit.
         QMenu* edit = option->addMenu(QStringLiteral("&Edit"));
         add(edit, CScrWnd::kCmdEditUndo, "&Undo");
@@ -382,36 +382,36 @@ void CScrWnd::OnCommand(std::uint32_t id) {
     if (!model_ || !Enabled(id)) return;
     QPointer<QWidget> focused = QApplication::focusWidget();
     switch (id) {
-    case c::kOpen:
+    case script_cmd::kOpen:
         if (const auto file = askFile("Open ScriptFile", "Script Files (*.scr) | *.scr ||", true)) model_->open(*file);
         break;
-    case c::kRun:
-    case c::kStep:
+    case script_cmd::kRun:
+    case script_cmd::kStep:
         // While the script has the control, nothing can be typed.
         edit_->hide();
         commandLabel_->clear();
-        if (id == c::kRun) model_->run();
+        if (id == script_cmd::kRun) model_->run();
         else model_->step();
         edit_->show();
         commandLabel_->setText(QStringLiteral("Enter Command:"));
         break;
-    case c::kClose: model_->close(); break;
-    case c::kStop: model_->stop(); break;
-    case c::kViewSave:
+    case script_cmd::kClose: model_->close(); break;
+    case script_cmd::kStop: model_->stop(); break;
+    case script_cmd::kViewSave:
         if (const auto file = askFile("Save ViewBuffer", "View Files (*.viw) | *.viw ||", false))
             model_->viewSave(qel::host::ScriptWindowModel::withExtension(*file, ".viw"));
         break;
-    case c::kViewClear: model_->clearOutput(); break;
-    case c::kLogOn:
+    case script_cmd::kViewClear: model_->clearOutput(); break;
+    case script_cmd::kLogOn:
         if (const auto file = askFile("Open LogFile", "Log Files (*.log) | *.log ||", false)) model_->logOn(*file);
         break;
-    case c::kLogOff: model_->console().logOff(); break;
-    case c::kRecordOn:
+    case script_cmd::kLogOff: model_->console().logOff(); break;
+    case script_cmd::kRecordOn:
         if (const auto file = askFile("Open RecordFile", "Record Files (*.scr) | *.scr ||", false))
             model_->recordOn(qel::host::ScriptWindowModel::withExtension(*file, ".scr"));
         break;
-    case c::kRecordOff: model_->recordOff(); break;
-    case c::kFont:
+    case script_cmd::kRecordOff: model_->recordOff(); break;
+    case script_cmd::kFont:
         if (const auto chosen = vqbApp().Prompt().chooseFont(font_)) ApplyFont(chosen->font);
         break;
     case kCmdViewToolBar: OnViewToolBar(); break;

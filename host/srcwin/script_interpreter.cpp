@@ -5,6 +5,7 @@
 #include "host/frame/errors/error_snapshot.h"
 #include "host/srcwin/script_output.h"
 #include "platform/system/bounded_file_reader.h"
+#include "platform/system/unique_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -61,10 +62,6 @@ bool counts(StatementClass kind) {
     }
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 // One classified line.
@@ -77,7 +74,7 @@ struct ScriptInterpreter::Line {
 };
 
 struct ScriptInterpreter::Level {
-    std::unique_ptr<std::FILE, FileCloser> file;
+    system::UniqueFile file;
     std::string fullPath;
     std::string displayName;
     int lineNumber = 0;

@@ -1,5 +1,6 @@
 #include "host/srcwin/source_edit_ctrl.h"
 
+#include "host/frame/controls/colour_ref.h"
 #include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/str_find.h"
 
@@ -18,8 +19,6 @@ namespace cmd = qel::srcwin::cmd;
 namespace {
 
 constexpr int kLongestSearchedLine = 255;
-
-QColor toColor(std::uint32_t bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
 
 int errnoOf(const QFileDevice& file, int saved) {
     if (saved != 0) return saved;
@@ -89,14 +88,14 @@ std::uint32_t SourceEditCtrl::SetTextColor(std::uint32_t color) {
     const std::uint32_t previous = textColor_;
     textColor_ = color;
     QPalette p = palette();
-    p.setColor(QPalette::Text, toColor(color));
+    p.setColor(QPalette::Text, qel::host::colourFromRef(color));
     setPalette(p);
     return previous;
 }
 
 void SourceEditCtrl::SetBackColor(std::uint32_t color) {
     QPalette p = palette();
-    p.setColor(QPalette::Base, toColor(color));
+    p.setColor(QPalette::Base, qel::host::colourFromRef(color));
     setPalette(p);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/portable_types.h"
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +22,9 @@
 #include <string>
 
 namespace qel::srcwin {
+
+// A character of the symbol or member path a word search takes.
+inline bool wordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
 
 enum DisplayMode : std::int32_t { kSourceMode = 0, kDisasmMode = 1, kMixMode = 2 };
 // The optional column groups; a layout flag is indexed group * 3 + mode.

@@ -13,10 +13,6 @@ namespace {
 constexpr std::uint32_t kCannotChangeMode = 400;
 constexpr std::int32_t kLastSearchedLine = 64999;
 
-bool wordCharacter(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.';
-}
-
 }  // namespace
 
 void SourceViewModel::OnSourceMode() {

@@ -16,8 +16,6 @@ namespace {
 constexpr std::int32_t kCLevelService = 276;
 constexpr std::size_t kWorkBuffer = 16 * 1024;
 
-bool wordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
-
 std::string fit(const std::string& text, std::size_t width) {
     std::string out = text.substr(0, width);
     out.resize(width, ' ');

@@ -2,6 +2,7 @@
 
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/prompt_port.h"
+#include "host/frame/controls/colour_ref.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -10,16 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-std::uint32_t toBgr(const QColor& c) {
-    return std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 | std::uint32_t(c.blue()) << 16;
-}
-
-QColor toColor(std::uint32_t bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
-
-}  // namespace
 
 CSrcColorDlg::CSrcColorDlg(QWidget* parent) : CSrcColorDlg(kTemplate, parent) {}
 
@@ -101,7 +92,7 @@ void CSrcColorDlg::DrawColor(int sampleId, std::uint32_t color) {
     QFrame* sample = Sample(sampleId);
     if (!sample) return;
     QPalette palette = sample->palette();
-    palette.setColor(QPalette::Window, toColor(color));
+    palette.setColor(QPalette::Window, qel::host::colourFromRef(color));
     sample->setPalette(palette);
     sample->update();
 }
@@ -112,8 +103,8 @@ void CSrcColorDlg::OnPaint() {
 }
 
 void CSrcColorDlg::OnButtonReset() {
-    const std::uint32_t windowText = toBgr(palette().color(QPalette::Text));
-    const std::uint32_t window = toBgr(palette().color(QPalette::Base));
+    const std::uint32_t windowText = qel::host::colourRefOf(palette().color(QPalette::Text));
+    const std::uint32_t window = qel::host::colourRefOf(palette().color(QPalette::Base));
     m_ColorText = windowText;
     m_BkColorText = window;
     m_ColorMix = 0x808000;

@@ -2,6 +2,7 @@
 
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/controls/colour_ref.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/dialogs/find_dlg.h"
 #include "host/frame/views/font_description.h"
@@ -23,14 +24,6 @@ using qel::srcwin::kSourceMode;
 
 namespace {
 
-QColor toColor(std::uint32_t bgr) {
-    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
-}
-
-std::uint32_t toBgr(const QColor& c) {
-    return std::uint32_t(c.red()) | std::uint32_t(c.green()) << 8 | std::uint32_t(c.blue()) << 16;
-}
-
 constexpr unsigned kLeft = 0;
 constexpr unsigned kCentre = 1;
 constexpr unsigned kRight = 2;
@@ -43,8 +36,8 @@ char CSrcView::m_szInitFilename[1024] = {};
 
 CSrcView::CSrcView(QWidget* parent) : CVqbView(parent) {
     static const bool colorsSet = [this] {
-        qel::srcwin::SourceViewColors::shared().SetDefaultColor(toBgr(palette().color(QPalette::Text)),
-                                                                toBgr(palette().color(QPalette::Base)));
+        qel::srcwin::SourceViewColors::shared().SetDefaultColor(qel::host::colourRefOf(palette().color(QPalette::Text)),
+                                                                qel::host::colourRefOf(palette().color(QPalette::Base)));
         return true;
     }();
     (void)colorsSet;
@@ -433,8 +426,8 @@ QString CSrcView::addressText(std::uint32_t address) const {
 
 void CSrcView::drawCell(QPainter* painter, int id, int row, const QString& text,
                         const ColorPair& colors, bool scrolled) {
-    painter->setBackground(toColor(colors.background));
-    painter->setPen(toColor(colors.text));
+    painter->setBackground(qel::host::colourFromRef(colors.background));
+    painter->setPen(qel::host::colourFromRef(colors.text));
     if (scrolled) ScrollTextOut(id, painter, row, text.isEmpty() ? QStringLiteral(" ") : text);
     else TextOutA(id, painter, row, text.isEmpty() ? QStringLiteral(" ") : text);
 }

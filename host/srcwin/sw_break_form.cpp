@@ -28,7 +28,7 @@
 
 namespace {
 
-const qel::host::BuiltInWindowRegistration registration{
+const qel::host::BuiltInWindowRegistration swBreakWindowRegistration{
     {41211, 352, &CSWBreakFormWnd::staticMetaObject, &CSWBreakFormView::staticMetaObject}};
 
 namespace b = qel::host::break_button;

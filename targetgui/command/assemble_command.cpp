@@ -5,6 +5,7 @@
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 
 #include <cstdint>
@@ -15,7 +16,6 @@ namespace qel::targetgui {
 namespace {
 
 constexpr std::int32_t kAssemblerService = 1023;
-constexpr std::int32_t kMemoryTopQuery = 263;
 constexpr std::int32_t kFirstBreak = 258;
 constexpr std::int32_t kNextBreak = 259;
 constexpr int kLabelColumn = 12;

@@ -5,6 +5,7 @@
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 
 #include <cstdint>
@@ -15,15 +16,15 @@ namespace {
 namespace bp {
 constexpr std::int32_t kEnabled = 256;
 constexpr std::int32_t kDisabled = 257;
-constexpr std::int32_t kFirst = 258;
-constexpr std::int32_t kNext = 259;
+constexpr std::int32_t kBreakWalkFirst = 258;
+constexpr std::int32_t kBreakWalkNext = 259;
 constexpr std::int32_t kUndefined = 6604;
 }  // namespace bp
 
 int listBreakpoints() {
     const int width = commandLanguage().addressWidth();
     int listed = 0;
-    for (std::int32_t mode = bp::kFirst;; mode = bp::kNext) {
+    for (std::int32_t mode = bp::kBreakWalkFirst;; mode = bp::kBreakWalkNext) {
         std::uint32_t address = 0;
         std::int32_t state = 0;
         if (!core().IN1_Get_BP(&address, &state, mode)) break;

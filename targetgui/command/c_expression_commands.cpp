@@ -3,6 +3,7 @@
 #include "targetgui/command/command_checks.h"
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 
 #include <cstdint>
@@ -13,11 +14,8 @@
 namespace qel::targetgui {
 namespace {
 
-constexpr std::int32_t kCSymbolService = 276;
-constexpr std::int32_t kNoSymbolInformation = 1800;
 constexpr std::int32_t kExpressionTooLong = 1801;
 constexpr std::uint32_t kAssignmentDone = 6403;
-constexpr std::int32_t kMemoryChanged = 1009;
 constexpr std::int32_t kDisplayStringChanged = 1202;
 constexpr std::size_t kMaxExpression = 200;
 constexpr std::size_t kTextSize = 1024;

@@ -5,6 +5,7 @@
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 #include "targetgui/command/stack_use.h"
 
@@ -17,13 +18,10 @@
 namespace qel::targetgui {
 namespace {
 
-constexpr std::int32_t kSymbolMissing = 20801;
 constexpr std::int32_t kTaskOutOfRange = 20805;
 constexpr std::int32_t kNeedsEmulator = 11205;
 constexpr std::int32_t kAddressWidthQuery = 264;
 constexpr std::uint32_t kWindowSpan = 0x3FFFF;
-constexpr std::int32_t kFirst = 2;
-constexpr std::int32_t kNext = 3;
 
 struct StackSymbols {
     std::uint32_t systemSize = 0;
@@ -121,7 +119,7 @@ int printUse(const Range& range, bool sizes) {
 }
 
 std::string taskName(std::uint32_t entry) {
-    for (std::int32_t mode = kFirst;; mode = kNext) {
+    for (std::int32_t mode = kWalkFirst;; mode = kWalkNext) {
         const char* name = nullptr;
         std::uint32_t value = 0;
         if (!core().LOAD_GlobalSymToVal(0, &name, &value, mode)) break;

@@ -5,6 +5,7 @@
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 #include "targetgui/command/flag_text.h"
 #include "targetgui/command/kernel_status_text.h"
@@ -22,7 +23,6 @@ namespace {
 
 using K = KernelSymbol;
 
-constexpr std::int32_t kSymbolMissing = 20801;
 constexpr std::int32_t kNotInitialised = 20802;
 constexpr std::int32_t kNoSuchTask = 20803;
 constexpr std::int32_t kCorrupted = 20002;
@@ -76,28 +76,28 @@ private:
     const KernelTables& t_;
 };
 
-enum class Walk { Done, Stopped, Corrupt };
+enum class QueueWalk { Done, Stopped, Corrupt };
 
 // The tasks of a circular queue from its head. A link of 0 or past the last
 // task ends the walk; a head past the last task, or a queue that does not
 // come back to its head within as many steps as there are tasks, is corrupt.
 template <class Visit>
-Walk walkQueue(std::uint8_t head, const std::vector<std::uint8_t>& next, bool checkStop, Visit visit) {
+QueueWalk walkQueue(std::uint8_t head, const std::vector<std::uint8_t>& next, bool checkStop, Visit visit) {
     const int tasks = static_cast<int>(next.size());
-    if (head == 0) return Walk::Done;
-    if (head > tasks) return Walk::Corrupt;
+    if (head == 0) return QueueWalk::Done;
+    if (head > tasks) return QueueWalk::Corrupt;
     int task = head;
     for (int steps = 0;;) {
-        if (checkStop && SCRI_CheckStop() == 1) return Walk::Stopped;
+        if (checkStop && SCRI_CheckStop() == 1) return QueueWalk::Stopped;
         visit(task);
         const int link = next[static_cast<std::size_t>(task - 1)];
-        if (link == head || link == 0 || link > tasks) return Walk::Done;
-        if (++steps >= tasks) return Walk::Corrupt;
+        if (link == head || link == 0 || link > tasks) return QueueWalk::Done;
+        if (++steps >= tasks) return QueueWalk::Corrupt;
         task = link;
     }
 }
 
-int walkResult(Walk walk) { return walk == Walk::Corrupt ? fail(kCorrupted) : 1; }
+int walkResult(QueueWalk walk) { return walk == QueueWalk::Corrupt ? fail(kCorrupted) : 1; }
 
 std::string labelAt(std::uint32_t address) {
     const char* label = core().LOAD_ValToSym(0, address);
@@ -154,7 +154,7 @@ std::optional<std::uint32_t> startupValue(const char* name) {
 
 // Each task's accumulated time-out, for those the time-out queue reaches.
 bool timeouts(const Kernel& kernel, const std::vector<std::uint32_t>& deltas,
-              std::vector<std::optional<std::uint32_t>>& sums, Walk& walk) {
+              std::vector<std::optional<std::uint32_t>>& sums, QueueWalk& walk) {
     std::uint8_t head = 0;
     std::vector<std::uint8_t> links;
     if (!kernel.byte(K::TimerQueue, head) || !kernel.timeoutLinks(links)) return false;
@@ -186,9 +186,9 @@ int showTasks(const Kernel& kernel) {
     bool anyTimeout = false;
     for (const std::uint8_t s : state) anyTimeout = anyTimeout || (s & 6) == 6;
     if (anyTimeout) {
-        Walk walk = Walk::Done;
+        QueueWalk walk = QueueWalk::Done;
         if (!timeouts(kernel, timerFlag, sums, walk)) return 0;
-        if (walk == Walk::Corrupt) return fail(kCorrupted);
+        if (walk == QueueWalk::Corrupt) return fail(kCorrupted);
     }
     SCRI_Printf("  ID (   name   )  Pri  Status                 wup_count  timeout  flg_ptn  flg_mode\n");
     for (int id = 1; id <= n; ++id) {
@@ -222,8 +222,8 @@ int showReadyQueues(const Kernel& kernel) {
     for (std::size_t p = 0; p < ready.size(); ++p) {
         if (ready[p] == 0) continue;
         SCRI_Printf("  %3d    ", static_cast<int>(p + 1));
-        const Walk walk = walkQueue(ready[p], next, true, [](int task) { SCRI_Printf("%d ", task); });
-        if (walk != Walk::Done) return walkResult(walk);
+        const QueueWalk walk = walkQueue(ready[p], next, true, [](int task) { SCRI_Printf("%d ", task); });
+        if (walk != QueueWalk::Done) return walkResult(walk);
         SCRI_Printf("\n");
     }
     return 1;
@@ -269,9 +269,9 @@ int showWaitObjects(const Kernel& kernel, K number, K values, K queues, const ch
     for (int i = 0; i < n; ++i) {
         SCRI_Printf("%4d", i + 1);
         SCRI_Printf(valueFormat, value[static_cast<std::size_t>(i)]);
-        const Walk walk = walkQueue(queue[static_cast<std::size_t>(i)], next, true,
+        const QueueWalk walk = walkQueue(queue[static_cast<std::size_t>(i)], next, true,
                                     [](int task) { SCRI_Printf("%d ", task); });
-        if (walk != Walk::Done) return walkResult(walk);
+        if (walk != QueueWalk::Done) return walkResult(walk);
         SCRI_Printf("\n");
     }
     return 1;
@@ -297,8 +297,8 @@ int showMailboxes(const Kernel& kernel) {
         SCRI_Printf("%4d  %04XH    %04XH   ", i + 1, queued[m] / size, ringSize[m] / size);
         if (queue[m] != 0) {
             SCRI_Printf("Task ");
-            const Walk walk = walkQueue(queue[m], next, true, [](int task) { SCRI_Printf("%d ", task); });
-            if (walk != Walk::Done) return walkResult(walk);
+            const QueueWalk walk = walkQueue(queue[m], next, true, [](int task) { SCRI_Printf("%d ", task); });
+            if (walk != QueueWalk::Done) return walkResult(walk);
         } else if (ringSize[m] != 0 && queued[m] != 0) {
             std::vector<std::uint32_t> base;
             if (!Kernel::unitsAt(kernel.at(K::MailboxBase) + 4 * static_cast<std::uint32_t>(i), 1, 4, base)) {
@@ -581,12 +581,6 @@ int show(const Kernel& kernel, Display display) {
     return 0;
 }
 
-std::string upper(const char* text) {
-    std::string word = text ? text : "";
-    toUpper(word.data());
-    return word;
-}
-
 // The leading decimal digits; anything else reads as 0.
 int taskId(const char* text) {
     long id = 0;
@@ -600,7 +594,7 @@ int taskId(const char* text) {
 
 int cmdKn(Arguments& args) {
     if (args.argc() >= 2 && args[1]) {
-        const std::string sub = upper(args[1]);
+        const std::string sub = upperCopy(args[1]);
         if (sub == "SYS") return callKernelService(args);
         if (sub == "STK") return measureKernelStacks(args);
     }
@@ -619,7 +613,7 @@ int cmdKn(Arguments& args) {
 
     if (!args.allPresent()) return fail(cmd_error::kSyntax);
     if (args.argc() == 1) return show(kernel, Display::Tasks);
-    const std::string word = upper(args[1]);
+    const std::string word = upperCopy(args[1]);
     if (args.argc() == 2) {
         const auto display = displayOf(word);
         return display ? show(kernel, *display) : fail(cmd_error::kSyntax);

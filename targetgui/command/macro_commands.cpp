@@ -4,6 +4,7 @@
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 
 #include <cstring>
@@ -13,7 +14,6 @@
 namespace qel::targetgui {
 namespace {
 
-constexpr std::int32_t kSearchPathChanged = 1022;
 
 bool engineLoaded() {
     if (vqbApp().GetYBEngineDllInstance()) return true;

@@ -5,6 +5,7 @@
 #include "targetgui/command/command_checks.h"
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 #include "targetgui/command/decimal_argument.h"
 
@@ -21,17 +22,10 @@ namespace qel::targetgui {
 namespace {
 
 constexpr int kAreas = 4;
-constexpr std::int32_t kMemoryTopQuery = 263;
 constexpr std::int32_t kAreaBreaksRemoved = 16267;
 constexpr std::size_t kEmulationWords = 7;
 constexpr std::size_t kFirstAreaWord = 2;
 constexpr double kEmulatorClockMhz = 16.0;
-
-std::string upper(const char* text) {
-    std::string word = text;
-    toUpper(word.data());
-    return word;
-}
 
 // The address range of area `area` (0-3) from the emulation-memory record:
 // a bank number in the low byte (the range starts at bank << 16) and the
@@ -96,7 +90,7 @@ int cmdMap(Arguments& args) {
     if (!core().EXP_Eval(args[1], 10, 1, &number)) return 0;
     const auto area = static_cast<std::int32_t>(number) - 1;
     if (area < 0 || area >= kAreas) return fail(cmd_error::kDataOutOfRange);
-    const std::string word = upper(args[2]);
+    const std::string word = upperCopy(args[2]);
     char attribute = 0;
     if (word == "INTERNAL" || word == "INT" || word == "I") attribute = '0';
     else if (word == "EXTERNAL" || word == "EXT" || word == "E") attribute = '1';
@@ -116,7 +110,7 @@ int cmdMap(Arguments& args) {
 int cmdWatchdogTimer(Arguments& args) {
     if (!argumentCount(args, 0, 1)) return 0;
     if (args.argc() == 2) {
-        const std::string word = upper(args[1]);
+        const std::string word = upperCopy(args[1]);
         std::int32_t setting = 0;
         if (word == "USE") setting = 1;
         else if (word != "NOTUSE") return fail(cmd_error::kSyntax);
@@ -133,7 +127,7 @@ int cmdWatchdogTimer(Arguments& args) {
 int cmdTimeCountResource(Arguments& args) {
     if (!argumentCount(args, 0, 3)) return 0;
     if (args.argc() == 1) return showClock();
-    const std::string word = upper(args[1]);
+    const std::string word = upperCopy(args[1]);
     std::int32_t kind = '0';
     double countClock = kEmulatorClockMhz;
     double mcuClock = 0;

@@ -5,6 +5,7 @@
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 #include "targetgui/command/memory_units.h"
 
@@ -16,7 +17,6 @@
 namespace qel::targetgui {
 namespace {
 
-constexpr std::int32_t kMemoryChanged = 1009;
 constexpr int kMaxDataValues = 16;
 constexpr int kAddressColumn = 9;  // the width of "ADDRESS  "
 

@@ -6,6 +6,7 @@
 #include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"
 #include "core/debuginfo/cv_function.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 
 #include <algorithm>
@@ -16,10 +17,7 @@
 namespace qel::targetgui {
 namespace {
 
-constexpr std::int32_t kFirst = 2;
-constexpr std::int32_t kNext = 3;
 constexpr std::int32_t kSectionWidthQuery = 297;
-constexpr std::int32_t kNoSymbolInformation = 1800;
 constexpr std::int32_t kFileChanged = 1018;
 constexpr std::size_t kModuleLineLength = 70;
 constexpr int kSectionColumn = 7;
@@ -43,7 +41,7 @@ int cmdSection(Arguments& args) {
     const char* spare2 = nullptr;
     std::uint32_t start = 0;
     std::uint32_t size = 0;
-    if (!core().LOAD_GetSecInfo(&name, &module, &type, &start, &size, &spare1, &spare2, kFirst)) return 0;
+    if (!core().LOAD_GetSecInfo(&name, &module, &type, &start, &size, &spare1, &spare2, kWalkFirst)) return 0;
     const long width = std::clamp<long>(core().IN1_Get_mcu_info(kSectionWidthQuery), 1, 16);
     const long filler = std::max<long>(kSectionColumn - width, 0);
     char header[128];
@@ -55,9 +53,9 @@ int cmdSection(Arguments& args) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     SCRI_Printf(header, "NAME", "MODULE", "TYPE", "START", "", "END", "", "SIZE", "");
-    for (std::int32_t mode = kFirst;; mode = kNext) {
-        if (mode == kNext &&
-            !core().LOAD_GetSecInfo(&name, &module, &type, &start, &size, &spare1, &spare2, kNext)) {
+    for (std::int32_t mode = kWalkFirst;; mode = kWalkNext) {
+        if (mode == kWalkNext &&
+            !core().LOAD_GetSecInfo(&name, &module, &type, &start, &size, &spare1, &spare2, kWalkNext)) {
             break;
         }
         if (size != 0) {
@@ -75,7 +73,7 @@ int cmdSection(Arguments& args) {
 int cmdModule(Arguments& args) {
     if (args.argc() != 1) return fail(cmd_error::kSyntax);
     std::size_t sum = 0;
-    for (std::int32_t mode = kFirst;; mode = kNext) {
+    for (std::int32_t mode = kWalkFirst;; mode = kWalkNext) {
         const char* stored = core().LOAD_GetOBJname(mode);
         if (!stored) break;
         const std::string name = core::toNativePath(stored);
@@ -97,13 +95,13 @@ namespace {
 
 int listFiles() {
     bool anyUnit = false;
-    for (std::int32_t mode = kFirst;; mode = kNext) {
+    for (std::int32_t mode = kWalkFirst;; mode = kWalkNext) {
         const char* unit = core().LOAD_GetOBJname(mode);
         if (!unit) break;
         anyUnit = true;
         const std::string unitName = unit;
         SCRI_Printf("[%s]\n", core::toNativePath(unitName).c_str());
-        for (std::int32_t sourceMode = kFirst;; sourceMode = kNext) {
+        for (std::int32_t sourceMode = kWalkFirst;; sourceMode = kWalkNext) {
             const char* source = core().LOAD_GetSRCname2(unitName.c_str(), sourceMode);
             if (!source) break;
             const std::string sourceName = source;
@@ -123,12 +121,12 @@ int showFile(const char* argument) {
     if (!fullPath) return 0;
     const std::string full = fullPath;
     bool anyUnit = false;
-    for (std::int32_t mode = kFirst;; mode = kNext) {
+    for (std::int32_t mode = kWalkFirst;; mode = kWalkNext) {
         const char* unit = core().LOAD_GetOBJname(mode);
         if (!unit) break;
         anyUnit = true;
         const std::string unitName = unit;
-        for (std::int32_t sourceMode = kFirst;; sourceMode = kNext) {
+        for (std::int32_t sourceMode = kWalkFirst;; sourceMode = kWalkNext) {
             const char* source = core().LOAD_GetSRCname2(unitName.c_str(), sourceMode);
             if (!source) break;
             const std::string sourceName = source;
@@ -164,7 +162,6 @@ int cmdDispErrMessage(Arguments&) {
 namespace qel::targetgui {
 namespace {
 
-constexpr std::int32_t kCSymbolService = 276;
 constexpr std::int32_t kFunctionShown = 1017;
 
 void listFunctions() {

@@ -6,6 +6,7 @@
 #include "targetgui/command/command_checks.h"
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 #include "targetgui/command/decimal_argument.h"
 
@@ -16,7 +17,6 @@
 namespace qel::targetgui {
 namespace {
 
-constexpr std::int32_t kSearchPathChanged = 1022;
 constexpr std::size_t kDirectoryText = 1024;
 constexpr int kShortestTimeout = 4;
 

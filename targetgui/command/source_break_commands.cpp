@@ -5,6 +5,7 @@
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
 #include "targetgui/command/command_language.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 
 #include <cstdint>
@@ -14,7 +15,6 @@ namespace qel::targetgui {
 namespace {
 
 constexpr std::int32_t kEnabled = 256;
-constexpr std::int32_t kCSymbolService = 276;
 constexpr std::uint32_t kNoSuchFunction = 1562;
 constexpr std::int32_t kCannotBreakInFunction = 2607;
 

@@ -4,6 +4,7 @@
 #include "targetgui/command/command_checks.h"
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/command_handlers.h"
+#include "targetgui/command/core_codes.h"
 #include "targetgui/command/core_functions.h"
 
 #include <cstdint>
@@ -13,8 +14,6 @@
 namespace qel::targetgui {
 namespace {
 
-constexpr std::int32_t kFirst = 2;
-constexpr std::int32_t kNext = 3;
 constexpr std::uint32_t kNoMoreSymbols = 1567;
 constexpr std::int32_t kSymbolNotFound = 6401;
 constexpr std::int32_t kBitSymbolService = 275;
@@ -30,17 +29,17 @@ std::optional<Scope> scopeOf(const char* text) {
 }
 
 // How a walk through one list ended.
-struct Walk {
+struct SymbolWalk {
     int entries = 0;
     bool found = false;
     std::uint32_t endError = 0;
 };
 
 // Symbols and labels: every entry, or the first named `only`.
-Walk walkSymbols(Scope scope, std::int32_t kind, const char* only) {
-    Walk walk;
+SymbolWalk walkSymbols(Scope scope, std::int32_t kind, const char* only) {
+    SymbolWalk walk;
     const auto next = scope == Scope::Global ? core().LOAD_GlobalSymToVal : core().LOAD_LocalSymToVal;
-    for (std::int32_t mode = kFirst;; mode = kNext) {
+    for (std::int32_t mode = kWalkFirst;; mode = kWalkNext) {
         const char* name = nullptr;
         std::uint32_t value = 0;
         if (!next(kind, &name, &value, mode)) {
@@ -62,7 +61,7 @@ void symbolHeader(Scope scope, const char* title) {
 }
 
 // An empty list that simply ran out is no failure, but leaves "not found".
-int emptyListResult(const Walk& walk) {
+int emptyListResult(const SymbolWalk& walk) {
     if (walk.endError != kNoMoreSymbols) return 0;
     ERR_SetErrMsg(kSymbolNotFound);
     return 1;
@@ -72,9 +71,9 @@ int symbols(Arguments& args, std::int32_t kind, const char* title) {
     if (!argumentCount(args, 0, 2)) return 0;
     if (args.argc() == 1) {
         symbolHeader(Scope::Global, title);
-        const Walk global = walkSymbols(Scope::Global, kind, nullptr);
+        const SymbolWalk global = walkSymbols(Scope::Global, kind, nullptr);
         symbolHeader(Scope::Local, title);
-        const Walk local = walkSymbols(Scope::Local, kind, nullptr);
+        const SymbolWalk local = walkSymbols(Scope::Local, kind, nullptr);
         if (global.entries > 0 && global.endError != kNoMoreSymbols) return fail(static_cast<std::int32_t>(global.endError));
         return local.entries == 0 ? emptyListResult(local) : 1;
     }
@@ -82,10 +81,10 @@ int symbols(Arguments& args, std::int32_t kind, const char* title) {
     if (!scope) return fail(cmd_error::kSyntax);
     symbolHeader(*scope, title);
     if (args.argc() == 2) {
-        const Walk walk = walkSymbols(*scope, kind, nullptr);
+        const SymbolWalk walk = walkSymbols(*scope, kind, nullptr);
         return walk.entries == 0 ? emptyListResult(walk) : 1;
     }
-    const Walk walk = walkSymbols(*scope, kind, args[2]);
+    const SymbolWalk walk = walkSymbols(*scope, kind, args[2]);
     if (!walk.found && walk.endError == kNoMoreSymbols) core().ERR_SetErrstr(0, args[2]);
     return 1;
 }
@@ -113,9 +112,9 @@ void bitHeader(Scope scope) {
 }
 
 // Every entry printed, or the one named `only` returned unprinted.
-std::optional<BitEntry> walkBits(Scope scope, const char* only, Walk& walk, bool& readFailed) {
+std::optional<BitEntry> walkBits(Scope scope, const char* only, SymbolWalk& walk, bool& readFailed) {
     const auto next = scope == Scope::Global ? core().LOAD_GlobalBitToVal : core().LOAD_LocalBitToVal;
-    for (std::int32_t mode = kFirst;; mode = kNext) {
+    for (std::int32_t mode = kWalkFirst;; mode = kWalkNext) {
         const char* name = nullptr;
         BitEntry entry;
         if (!next(&name, &entry.bit, &entry.address, mode)) {
@@ -138,7 +137,7 @@ std::optional<BitEntry> walkBits(Scope scope, const char* only, Walk& walk, bool
     }
 }
 
-int emptyBitList(const Walk& walk) {
+int emptyBitList(const SymbolWalk& walk) {
     if (walk.endError == kNoMoreSymbols) return fail(kSymbolNotFound);
     return fail(static_cast<std::int32_t>(walk.endError));
 }
@@ -154,12 +153,12 @@ int cmdBit(Arguments& args) {
     if (!argumentCount(args, 0, 3)) return 0;
     bool readFailed = false;
     if (args.argc() == 1) {
-        Walk global;
+        SymbolWalk global;
         bitHeader(Scope::Global);
         walkBits(Scope::Global, nullptr, global, readFailed);
         if (readFailed) return 0;
         if (global.entries > 0 && global.endError != kNoMoreSymbols) return fail(static_cast<std::int32_t>(global.endError));
-        Walk local;
+        SymbolWalk local;
         bitHeader(Scope::Local);
         walkBits(Scope::Local, nullptr, local, readFailed);
         if (readFailed) return 0;
@@ -173,7 +172,7 @@ int cmdBit(Arguments& args) {
         if (text != "0" && text != "1") return fail(cmd_error::kSyntax);
         value = text == "1" ? 1 : 0;
     }
-    Walk walk;
+    SymbolWalk walk;
     if (args.argc() == 2) {
         bitHeader(*scope);
         walkBits(*scope, nullptr, walk, readFailed);

@@ -1,5 +1,6 @@
 #include "targetgui/startup/mcu_file.h"
 
+#include "platform/system/unique_file.h"
 #include "targetgui/settings/link_tables.h"
 #include "targetgui/settings/port_settings.h"
 #include "targetgui/settings/settings_store.h"
@@ -15,10 +16,6 @@ constexpr const char* kDefaultMonitor = "MONTIVO";
 // A line is read in pieces of at most this many characters.
 constexpr int kLineChars = 254;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 bool plainBaseName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
@@ -29,7 +26,7 @@ std::optional<std::array<std::uint32_t, 6>> readMcuWords(const std::string& path
     // A FIFO or device named as the MCU file would hold start-up until
     // someone wrote to it.
     std::string reason;
-    std::unique_ptr<std::FILE, FileCloser> file(system::openRegularStream(path, reason));
+    system::UniqueFile file(system::openRegularStream(path, reason));
     if (!file) return std::nullopt;
     std::array<std::uint32_t, 6> words;
     words.fill(kMissingMcuWord);

@@ -9,7 +9,6 @@ namespace qel::transport {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr std::int32_t kConstructorTimeOut = 4000;
 
 std::array<std::uint8_t, 4> offsetBytes(std::uint32_t offset) {
     return {std::uint8_t(offset), std::uint8_t(offset >> 8), std::uint8_t(offset >> 16), std::uint8_t(offset >> 24)};
@@ -29,7 +28,7 @@ void ParaCardTransport::DriverRegisters::write(std::uint32_t offset, std::uint8_
 }
 
 ParaCardTransport::ParaCardTransport() : semaphore_(ipc::NamedSemaphore::open(kParaCardSemaphoreName)) {
-    timeOut_ = kConstructorTimeOut;
+    timeOut_ = kInitialTimeOutMs;
     lastReceiveSize_ = 1;
 }
 

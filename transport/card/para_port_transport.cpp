@@ -7,12 +7,11 @@ namespace qel::transport {
 namespace {
 
 using namespace std::chrono_literals;
-constexpr std::int32_t kConstructorTimeOut = 4000;
 
 }  // namespace
 
 ParaPortTransport::ParaPortTransport() : semaphore_(ipc::NamedSemaphore::open(kParaPortSemaphoreName)) {
-    timeOut_ = kConstructorTimeOut;
+    timeOut_ = kInitialTimeOutMs;
     lastReceiveSize_ = 1;
 }
 

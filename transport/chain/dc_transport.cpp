@@ -2,6 +2,7 @@
 
 #include "transport/parallel/driver_transfer.h"
 #include "transport/transport_error.h"
+#include "transport/transport_kind.h"
 
 #include <cstdint>
 #include <string>
@@ -11,9 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int32_t kConstructorTimeOut = 4000;
-constexpr int kFirstKind = 12;
-constexpr int kLastKind = 15;
 
 std::int32_t word32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
     return static_cast<std::int32_t>(bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) |
@@ -23,7 +21,7 @@ std::int32_t word32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 }  // namespace
 
 DcTransport::DcTransport() : control_(ipc::NamedSemaphore::open(kDcControlSemaphoreName)) {
-    timeOut_ = kConstructorTimeOut;
+    timeOut_ = kInitialTimeOutMs;
     for (int i = 0; i < kChainEmulators; ++i)
         emulators_[std::size_t(i)] = ipc::NamedSemaphore::open("parlexDLL_DC_CTRL_ICE" + std::to_string(i));
 }
@@ -46,7 +44,7 @@ int DcTransport::Open(int kind, const char* text, int number) {
         if (!e) return fail(error::kCannotConnect);
     // The index travels in the pointer's place; it is never read through.
     const auto index = static_cast<std::intptr_t>(reinterpret_cast<std::uintptr_t>(text));
-    if (kind < kFirstKind || kind > kLastKind || index < 0 || index >= kChainEmulators)
+    if (kind < kind::kMultiEmulatorFirst || kind > kind::kMultiEmulatorLast || index < 0 || index >= kChainEmulators)
         return fail(error::kWrongKind);
     const auto base = lpt::portBase(number);
     if (!base) return fail(error::kBadSetting);
@@ -72,7 +70,7 @@ int DcTransport::Open(int kind, const char* text, int number) {
     };
     device_.setTimeOut(std::chrono::milliseconds(timeOut_));
     if (!device_.open(lpt::driverDeviceName(*base))) return giveUp();
-    mode_ = chain::modeCodeOf(lpt::modeOfOffset(kind - kFirstKind));
+    mode_ = chain::modeCodeOf(lpt::modeOfOffset(kind - kind::kMultiEmulatorFirst));
     // The first emulator on an idle chain starts the chain afresh.
     if (allFree && !device_.control(lpt::request::kInitChain, {}, 0)) return giveUp();
     const auto chain = queryChain();

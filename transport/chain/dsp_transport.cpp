@@ -2,18 +2,12 @@
 
 #include "transport/parallel/driver_transfer.h"
 #include "transport/transport_error.h"
+#include "transport/transport_kind.h"
 
 namespace qel::transport {
-namespace {
-
-constexpr std::int32_t kConstructorTimeOut = 4000;
-constexpr int kFirstKind = 17;
-constexpr int kDetectKind = 21;
-
-}  // namespace
 
 DspTransport::DspTransport() : control_(ipc::NamedSemaphore::open(kDspControlSemaphoreName)) {
-    timeOut_ = kConstructorTimeOut;
+    timeOut_ = kInitialTimeOutMs;
 }
 
 DspTransport::~DspTransport() {
@@ -22,7 +16,7 @@ DspTransport::~DspTransport() {
 
 int DspTransport::Open(int kind, const char*, int number) {
     if (!control_ || device_.isOpen()) return fail(error::kCannotConnect);
-    if (kind < kFirstKind || kind > kDetectKind) return fail(error::kWrongKind);
+    if (kind < kind::kDspFirst || kind > kind::kDspLast) return fail(error::kWrongKind);
     const auto base = lpt::portBase(number);
     if (!base) return fail(error::kBadSetting);
     if (!control_->wait(std::chrono::milliseconds(timeOut_))) return fail(error::kCannotConnect);
@@ -31,11 +25,11 @@ int DspTransport::Open(int kind, const char*, int number) {
         control_->release();
         return fail(error::kCannotConnect);
     }
-    if (kind == kDetectKind) {
+    if (kind == kind::kDspLast) {
         const auto best = driverBestMode(device_);
-        kind = kFirstKind + static_cast<int>(best ? lpt::bestModeAnswer(*best) : lpt::Mode::Nibble);
+        kind = kind::kDspFirst + static_cast<int>(best ? lpt::bestModeAnswer(*best) : lpt::Mode::Nibble);
     }
-    mode_ = chain::modeCodeOf(lpt::modeOfOffset(kind - kFirstKind));
+    mode_ = chain::modeCodeOf(lpt::modeOfOffset(kind - kind::kDspFirst));
     control_->release();
     openKind_ = kind;
     return 1;

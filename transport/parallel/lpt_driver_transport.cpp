@@ -3,20 +3,18 @@
 #include "transport/parallel/driver_transfer.h"
 #include "transport/parallel/lpt_port.h"
 #include "transport/transport_error.h"
+#include "transport/transport_kind.h"
 
 namespace qel::transport {
 namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int32_t kConstructorTimeOut = 4000;
-constexpr int kFirstKind = 6;
-constexpr int kDetectKind = 10;
 
 }  // namespace
 
 LptDriverTransport::LptDriverTransport() : semaphore_(ipc::NamedSemaphore::open(kLptDriverSemaphoreName)) {
-    timeOut_ = kConstructorTimeOut;
+    timeOut_ = kInitialTimeOutMs;
 }
 
 LptDriverTransport::~LptDriverTransport() {
@@ -24,7 +22,7 @@ LptDriverTransport::~LptDriverTransport() {
 }
 
 int LptDriverTransport::Open(int kind, const char*, int number) {
-    if (kind < kFirstKind || kind > kDetectKind) return fail(error::kWrongKind);
+    if (kind < kind::kParallelPortFirst || kind > kind::kParallelPortLast) return fail(error::kWrongKind);
     const auto base = lpt::portBase(number);
     if (!base) return fail(error::kBadSetting);
     if (!semaphore_ || device_.isOpen()) return fail(error::kCannotConnect);
@@ -34,8 +32,8 @@ int LptDriverTransport::Open(int kind, const char*, int number) {
         semaphore_->release();
         return fail(error::kCannotConnect);
     }
-    lpt::Mode mode = lpt::modeOfOffset(kind - kFirstKind);
-    if (kind == kDetectKind) {
+    lpt::Mode mode = lpt::modeOfOffset(kind - kind::kParallelPortFirst);
+    if (kind == kind::kParallelPortLast) {
         const auto best = driverBestMode(device_);
         mode = best ? lpt::bestModeAnswer(*best) : lpt::Mode::Nibble;
     }
@@ -44,7 +42,7 @@ int LptDriverTransport::Open(int kind, const char*, int number) {
         semaphore_->release();
         return fail(error::kCannotConnect);
     }
-    openKind_ = kFirstKind + static_cast<int>(mode);
+    openKind_ = kind::kParallelPortFirst + static_cast<int>(mode);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "transport/parallel/lpt_port.h"
 #include "transport/parallel/lpt_registers.h"
 #include "transport/transport_error.h"
+#include "transport/transport_kind.h"
 
 #include <algorithm>
 
@@ -15,9 +16,6 @@ namespace off = lpt::offset;
 namespace st = lpt::status;
 namespace ct = lpt::control;
 
-constexpr std::int32_t kConstructorTimeOut = 4000;
-constexpr int kFirstKind = 6;
-constexpr int kDetectKind = 10;
 constexpr int kFifoBurst = 16;
 
 bool noDataAnnounced(std::uint8_t s) { return (s & (st::kNFault | st::kPError)) != 0; }
@@ -25,7 +23,7 @@ bool noDataAnnounced(std::uint8_t s) { return (s & (st::kNFault | st::kPError)) 
 }  // namespace
 
 LptPortTransport::LptPortTransport() : semaphore_(ipc::NamedSemaphore::open(kLptPortSemaphoreName)) {
-    timeOut_ = kConstructorTimeOut;
+    timeOut_ = kInitialTimeOutMs;
 }
 
 LptPortTransport::~LptPortTransport() {
@@ -143,13 +141,13 @@ void LptPortTransport::terminate(bool nibble) {
 
 int LptPortTransport::Open(int kind, const char*, int number) {
     if (!semaphore_ || port_) return fail(error::kCannotConnect);
-    if (kind < kFirstKind || kind > kDetectKind) return fail(error::kWrongKind);
+    if (kind < kind::kParallelPortFirst || kind > kind::kParallelPortLast) return fail(error::kWrongKind);
     const auto base = lpt::portBase(number);
     if (!base) return fail(error::kBadSetting);
     base_ = *base;
     if (!semaphore_->wait(1ms)) return fail(error::kTargetInUse);
     port_.emplace(base_);
-    if (kind == kDetectKind) kind = detect();
+    if (kind == kind::kParallelPortLast) kind = detect();
     control(ct::kIdle);
     bool ok = false;
     switch (kind) {

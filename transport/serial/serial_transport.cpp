@@ -19,7 +19,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int32_t kDefaultTimeOutMs = 4000;
 constexpr cc_t kXon = 0x11;
 constexpr cc_t kXoff = 0x13;
 
@@ -31,7 +30,7 @@ int bytesWaiting(int fd) {
 }  // namespace
 
 SerialTransport::SerialTransport() : semaphore_(qel::ipc::NamedSemaphore::open(kSerialSemaphoreName)) {
-    timeOut_ = kDefaultTimeOutMs;
+    timeOut_ = kInitialTimeOutMs;
 }
 
 SerialTransport::~SerialTransport() {

@@ -14,7 +14,7 @@ namespace {
 using namespace qel::simlink;
 
 // Until the first SetTimeOut (which the library makes before every open).
-constexpr std::int32_t kInitialTimeOutMs = 0x7D000000;
+constexpr std::int32_t kSimInitialTimeOutMs = 0x7D000000;
 
 // As every exclusive link takes its semaphore: a moment, then the answer that
 // the target is in use.
@@ -27,7 +27,7 @@ std::string clientLockName(std::string_view simulator) { return std::string(simu
 SimTransport::SimTransport() : SimTransport(SimulatorLauncher::standard()) {}
 
 SimTransport::SimTransport(SimulatorLauncher launcher) : launcher_(std::move(launcher)) {
-    timeOut_ = kInitialTimeOutMs;
+    timeOut_ = kSimInitialTimeOutMs;
 }
 
 SimTransport::~SimTransport() {

@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int32_t kDefaultTimeOutMs = 10000;
+constexpr std::int32_t kTcpInitialTimeOutMs = 10000;
 // The longest a time-out change waits for a connection whose peer is not
 // reading; never longer than the new time-out itself.
 constexpr auto kWritableWaitLimit = 20s;
@@ -42,7 +42,7 @@ int connectWithin(int fd, const sockaddr_in& address, const Deadline& deadline) 
 
 }  // namespace
 
-TcpTransport::TcpTransport() { timeOut_ = kDefaultTimeOutMs; }
+TcpTransport::TcpTransport() { timeOut_ = kTcpInitialTimeOutMs; }
 
 TcpTransport::~TcpTransport() = default;
 

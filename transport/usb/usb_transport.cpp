@@ -10,11 +10,10 @@
 namespace qel::transport {
 namespace {
 
-constexpr std::int32_t kConstructorTimeOut = 4000;
 
 }  // namespace
 
-UsbTransport::UsbTransport() { timeOut_ = kConstructorTimeOut; }
+UsbTransport::UsbTransport() { timeOut_ = kInitialTimeOutMs; }
 
 UsbTransport::~UsbTransport() = default;
 

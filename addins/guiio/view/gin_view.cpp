@@ -12,7 +12,7 @@
 using namespace qel::guiio;
 
 namespace {
-CGinView* g_current = nullptr;
+CGinView* g_currentGinView = nullptr;
 
 // Writes the value; with a mask (a button of address types 1 and 2) the
 // bits outside it keep what the target holds.
@@ -39,21 +39,21 @@ int lengthChoiceOf(int size) { return size == 2 ? 1 : size == 4 ? 2 : 0; }
 }  // namespace
 
 CGinView::CGinView(QWidget* parent) : PanelView(PanelKind::Input, parent) {
-    if (!g_current) g_current = this;
+    if (!g_currentGinView) g_currentGinView = this;
     setMenuTarget(PanelKind::Input, {[](std::uint32_t id) {
-                                         return g_current ? g_current->State(id) : PanelCommandState{};
+                                         return g_currentGinView ? g_currentGinView->State(id) : PanelCommandState{};
                                      },
                                      [](std::uint32_t id) {
-                                         if (g_current) g_current->OnCommand(id);
+                                         if (g_currentGinView) g_currentGinView->OnCommand(id);
                                      }});
 }
 
 CGinView::~CGinView() {
     saveOnClose();
-    if (g_current == this) g_current = nullptr;
+    if (g_currentGinView == this) g_currentGinView = nullptr;
 }
 
-CGinView* CGinView::Current() { return g_current; }
+CGinView* CGinView::Current() { return g_currentGinView; }
 
 void CGinView::OnUpdate(CVqbDocView*, long, void*) {}
 

@@ -14,7 +14,7 @@
 using namespace qel::guiio;
 
 namespace {
-CGoutView* g_current = nullptr;
+CGoutView* g_currentGoutView = nullptr;
 
 // Target events the panel follows.
 constexpr long kExecutionStarted = 1001;
@@ -33,12 +33,12 @@ std::uint32_t now() { return panelPorts().clock ? panelPorts().clock() : 0; }
 }  // namespace
 
 CGoutView::CGoutView(QWidget* parent) : PanelView(PanelKind::Output, parent) {
-    if (!g_current) g_current = this;
+    if (!g_currentGoutView) g_currentGoutView = this;
     setMenuTarget(PanelKind::Output, {[](std::uint32_t id) {
-                                          return g_current ? g_current->State(id) : PanelCommandState{};
+                                          return g_currentGoutView ? g_currentGoutView->State(id) : PanelCommandState{};
                                       },
                                       [](std::uint32_t id) {
-                                          if (g_current) g_current->OnCommand(id);
+                                          if (g_currentGoutView) g_currentGoutView->OnCommand(id);
                                       }});
     model_.modes().ramMonitorService = serviceInfo(query::kOutputPanel) != 0;
     period_ = serviceInfo(query::kSlowSampling) == 1 ? 1000 : 10;
@@ -47,10 +47,10 @@ CGoutView::CGoutView(QWidget* parent) : PanelView(PanelKind::Output, parent) {
 CGoutView::~CGoutView() {
     saveOnClose();
     watches_.clear();
-    if (g_current == this) g_current = nullptr;
+    if (g_currentGoutView == this) g_currentGoutView = nullptr;
 }
 
-CGoutView* CGoutView::Current() { return g_current; }
+CGoutView* CGoutView::Current() { return g_currentGoutView; }
 
 void CGoutView::OnInitialUpdate() {
     PanelView::OnInitialUpdate();

@@ -27,7 +27,7 @@ extern char** environ;
 namespace qel::macro {
 namespace {
 
-constexpr std::int32_t kRunning = 260;
+constexpr std::int32_t kTargetRunning = 260;
 constexpr int kPollMilliseconds = 10;
 constexpr std::size_t kReadChunk = 4096;
 
@@ -69,7 +69,7 @@ std::uint32_t FrameHostPort::currentError() { return core_.ERR_GetErrID ? core_.
 void FrameHostPort::showError() { ERR_DispErrMsg(); }
 bool FrameHostPort::targetRunning(bool force) {
     std::int32_t state = 0;
-    return VQB_Check_run(&state, force ? 1 : 0) == 1 && state == kRunning;
+    return VQB_Check_run(&state, force ? 1 : 0) == 1 && state == kTargetRunning;
 }
 
 std::uint32_t SystemClock::tickCount() { return system::tickCount(); }

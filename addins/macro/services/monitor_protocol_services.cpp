@@ -3,19 +3,6 @@
 #include "addins/macro/services/service_families.h"
 
 namespace qel::macro {
-namespace {
-
-// A primitive the engine could not bind fails the service instead of
-// calling through a null pointer.
-template <class F>
-bool bound(ServiceCall& call, F function) {
-    if (function) return true;
-    call.fail(kErrorUnexecutable);
-    return false;
-}
-
-}  // namespace
-
 std::uint32_t SvcSendCommand(ServiceCall& call) {
     const std::uint32_t code = call.arg(0);
     if (!bound(call, call.engine().YB_send_command)) return 0;

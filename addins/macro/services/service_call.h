@@ -76,4 +76,13 @@ private:
     MacroMachine& machine_;
 };
 
+// A primitive the engine could not bind fails the service, as the core fails
+// what it does not support, instead of being called through a null pointer.
+template <class F>
+bool bound(ServiceCall& call, F function) {
+    if (function) return true;
+    call.fail(kErrorUnexecutable);
+    return false;
+}
+
 }  // namespace qel::macro

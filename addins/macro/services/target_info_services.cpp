@@ -7,7 +7,7 @@
 namespace qel::macro {
 namespace {
 
-constexpr std::uint32_t kRunning = 260;
+constexpr std::uint32_t kRunStateRunning = 260;
 constexpr std::uint32_t kStopped = 261;
 constexpr std::uint32_t kGetInfoWord = 99;
 
@@ -16,7 +16,7 @@ constexpr std::uint32_t kGetInfoWord = 99;
 std::uint32_t SvcGetRunState(ServiceCall& call) {
     const std::uint32_t out = call.arg(0);
     auto running = call.engine().YB_Check_Info_Run;
-    call.putWord(out, running && running() == 1 ? kRunning : kStopped);
+    call.putWord(out, running && running() == 1 ? kRunStateRunning : kStopped);
     return 1;
 }
 

@@ -14,15 +14,6 @@ constexpr std::uint64_t kCoverageBytes = 32768;
 
 using Service = std::uint32_t (*)(ServiceCall&, const TraceFunctions&);
 
-// A function that could not be bound fails as the core fails what it does
-// not support.
-template <class F>
-bool bound(ServiceCall& call, F function) {
-    if (function) return true;
-    call.fail(kErrorUnexecutable);
-    return false;
-}
-
 std::uint32_t clearTraceCache(ServiceCall& call, const TraceFunctions& t) {
     if (!bound(call, t.IN2_Clear_rtt_cache)) return 0;
     t.IN2_Clear_rtt_cache();

@@ -13,16 +13,16 @@ using namespace qel::rtos;
 
 namespace {
 
-CKNAnalyzeView* activeView() { return activeFrameView<CKNAnalyzeWnd, CKNAnalyzeView>(); }
+CKNAnalyzeView* activeAnalyzeView() { return activeFrameView<CKNAnalyzeWnd, CKNAnalyzeView>(); }
 
-TraceItemState stateOf(CKNAnalyzeView* view, std::uint32_t id) {
+TraceItemState analyzeItemState(CKNAnalyzeView* view, std::uint32_t id) {
     const bool checkable = id != kna_command::kFont;
     if (!view) return {false, false, checkable};
     const auto state = view->Model().CommandState(id);
     return {state.enabled, state.checked, checkable};
 }
 
-const std::initializer_list<TraceMenuItem> kModeItems = {
+const std::initializer_list<TraceMenuItem> kAnalyzeModeItems = {
     {kna_command::kRunTime, "&Run Time", "Run time of each context\nRun Time"},
     {kna_command::kReadyRun, "R&dy->Run", "Time from ready to run of each task\nRdy->Run"},
     {kna_command::kSystemCall, "&System Call", "System calls between the marks\nSystem Call"},
@@ -33,11 +33,11 @@ const std::initializer_list<TraceMenuItem> kModeItems = {
 
 QMenu* CKNAnalyzeWnd::OptionMenu() {
     static QMenu* menu = makeTraceOptionMenu(
-        {kna_command::kFont, "&Font...", "Change display font\nFont"}, {kModeItems},
+        {kna_command::kFont, "&Font...", "Change display font\nFont"}, {kAnalyzeModeItems},
         [](std::uint32_t id) {
-            if (CKNAnalyzeView* view = activeView()) view->OnCommand(id);
+            if (CKNAnalyzeView* view = activeAnalyzeView()) view->OnCommand(id);
         },
-        [](std::uint32_t id) { return stateOf(activeView(), id); });
+        [](std::uint32_t id) { return analyzeItemState(activeAnalyzeView(), id); });
     return menu;
 }
 
@@ -46,7 +46,7 @@ CKNAnalyzeWnd::CKNAnalyzeWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_strTitle = QStringLiteral("KN Analyze Window");
     m_pWindowMenu = OptionMenu();
     m_DefaultButtons = {kna_command::kRunTime, kna_command::kReadyRun, kna_command::kSystemCall, kna_command::kPickUp};
-    m_ButtonTexts = buttonTexts(kModeItems);
+    m_ButtonTexts = buttonTexts(kAnalyzeModeItems);
     m_nDefaultButtonCount = static_cast<int>(m_DefaultButtons.size());
     m_nImageHeight = 16;
     m_nImageWidth = 16;
@@ -68,5 +68,5 @@ void CKNAnalyzeWnd::UpdateMarkText() { showMarkTimes(fields_, 4185); }
 void CKNAnalyzeWnd::ConnectToolBar() {
     auto* view = qobject_cast<CKNAnalyzeView*>(View());
     if (!view) return;
-    connectToolBarToView(*this, view, [](std::uint32_t id) { return id >= kna_command::kRunTime; }, stateOf);
+    connectToolBarToView(*this, view, [](std::uint32_t id) { return id >= kna_command::kRunTime; }, analyzeItemState);
 }

@@ -17,9 +17,9 @@ using namespace qel::rtos;
 namespace {
 
 // The view of the active kernel trace window, which the shared menu serves.
-CKNTraceView* activeView() { return activeFrameView<CKNTraceWnd, CKNTraceView>(); }
+CKNTraceView* activeTraceView() { return activeFrameView<CKNTraceWnd, CKNTraceView>(); }
 
-TraceItemState stateOf(CKNTraceView* view, std::uint32_t id) {
+TraceItemState traceItemState(CKNTraceView* view, std::uint32_t id) {
     const bool checkable = id == kt_command::kAfter || id == kt_command::kBreak;
     if (!view) return {false, false, checkable};
     const TraceCommandState state = view->State(id);
@@ -36,7 +36,7 @@ const std::initializer_list<TraceMenuItem> kZoomItems = {
     {kt_command::kExpand, "&Expand", "Expand scale factor of display\nExpand"},
     {kt_command::kReduce, "&Reduce", "Reduce scale factor of display\nReduce"},
 };
-const std::initializer_list<TraceMenuItem> kModeItems = {
+const std::initializer_list<TraceMenuItem> kTraceModeItems = {
     {kt_command::kAfter, "&After", "Set measurement range condition to After\nAfter"},
     {kt_command::kBreak, "&Break", "Set measurement range condition to Break\nBreak"},
 };
@@ -58,11 +58,11 @@ const std::initializer_list<TraceMenuItem> kSearchItems = {
 QMenu* CKNTraceWnd::OptionMenu() {
     static QMenu* menu = makeTraceOptionMenu(
         {kt_command::kFont, "&Font...", "Change display font\nFont"},
-        {kMarkItems, kZoomItems, kModeItems, kMeasureItems, kSettingItems, kSearchItems},
+        {kMarkItems, kZoomItems, kTraceModeItems, kMeasureItems, kSettingItems, kSearchItems},
         [](std::uint32_t id) {
-            if (CKNTraceView* view = activeView()) view->OnCommand(id);
+            if (CKNTraceView* view = activeTraceView()) view->OnCommand(id);
         },
-        [](std::uint32_t id) { return stateOf(activeView(), id); });
+        [](std::uint32_t id) { return traceItemState(activeTraceView(), id); });
     return menu;
 }
 
@@ -74,7 +74,7 @@ CKNTraceWnd::CKNTraceWnd(QWidget* parent) : CVqbCoreWnd(parent) {
                         kt_command::kAdjust, kt_command::kExpand, kt_command::kReduce, 0,
                         kt_command::kAfter, kt_command::kBreak, 0, kt_command::kSearch, 0,
                         kt_command::kStop, kt_command::kRestart};
-    for (const auto& group : {kMarkItems, kZoomItems, kModeItems, kMeasureItems, kSearchItems})
+    for (const auto& group : {kMarkItems, kZoomItems, kTraceModeItems, kMeasureItems, kSearchItems})
         for (auto& text : buttonTexts(group)) m_ButtonTexts.push_back(std::move(text));
     m_nDefaultButtonCount = static_cast<int>(m_DefaultButtons.size());
     m_nImageHeight = 16;
@@ -131,5 +131,5 @@ void CKNTraceWnd::closeEvent(QCloseEvent* event) {
 void CKNTraceWnd::ConnectToolBar() {
     auto* view = qobject_cast<CKNTraceView*>(View());
     if (!view) return;
-    connectToolBarToView(*this, view, [](std::uint32_t id) { return id >= kt_command::kMarkS; }, stateOf);
+    connectToolBarToView(*this, view, [](std::uint32_t id) { return id >= kt_command::kMarkS; }, traceItemState);
 }

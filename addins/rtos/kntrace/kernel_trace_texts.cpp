@@ -11,7 +11,7 @@ namespace qel::rtos {
 namespace {
 
 constexpr const char* kNoLabel = "(--------)";
-constexpr std::int32_t kAddressDigitsQuery = 264;
+constexpr std::int32_t kProgramAddressDigitsQuery = 264;
 
 std::string formatted(const char* format, std::uint32_t value) {
     char text[40];
@@ -81,7 +81,7 @@ void VectorHandlerText(const RtosCoreFunctions* core, const KernelSymbols& s, st
         nameText = kNoLabel;
         return;
     }
-    int digits = core && core->IN1_Get_mcu_info ? core->IN1_Get_mcu_info(kAddressDigitsQuery) : 0;
+    int digits = core && core->IN1_Get_mcu_info ? core->IN1_Get_mcu_info(kProgramAddressDigitsQuery) : 0;
     if (digits < 0 || digits > 16) digits = 0;
     char format[16];
     std::snprintf(format, sizeof format, "%%0%dX", digits);

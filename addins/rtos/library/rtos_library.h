@@ -37,4 +37,8 @@ private:
 
 RtosLibrary& rtosLibrary();
 
+// The core is bound and the program it loaded has source-level debugging
+// information.
+inline bool programHasDebugInformation() { return rtosLibrary().bound() && rtosCore().LOAD_ChkSrcInfo() != 0; }
+
 }  // namespace qel::rtos

@@ -29,10 +29,6 @@ constexpr std::int32_t kErrNotUsable = 20400;
 constexpr std::int32_t kErrOperationFailed = 20401;
 constexpr std::uint32_t kAreaBuffer = 1024;
 
-bool bound() { return rtosLibrary().bound(); }
-
-bool debuggingInformation() { return bound() && rtosCore().LOAD_ChkSrcInfo() != 0; }
-
 std::int32_t runState() {
     std::int32_t state = 0;
     return VQB_Check_run(&state, 0) ? state : 0;
@@ -154,7 +150,7 @@ void CKnTskPauseView::OnInitialUpdate() {
     });
     list_.Init(document, &frame->Kernel(), &state_);
     OnUpdate(nullptr, 1026, nullptr);
-    if (debuggingInformation()) {
+    if (programHasDebugInformation()) {
         OnUpdate(nullptr, 1010, nullptr);
         if (Version() != 0 && runState() == qel::host::kTargetStopped) state_.Sync();
     }
@@ -186,11 +182,11 @@ void CKnTskPauseView::OnUpdate(CVqbDocView*, long hint, void*) {
         case 1004:
         case 1005:
         case 1006:
-            if (debuggingInformation() && kernel->GetKernelVersion() != 0) state_.Sync();
+            if (programHasDebugInformation() && kernel->GetKernelVersion() != 0) state_.Sync();
             break;
         case 1003: state_.ClearAll(); break;
         case 1026:
-            if (bound()) {
+            if (rtosLibrary().bound()) {
                 std::uint32_t start = 0;
                 std::uint32_t size = 0;
                 rtosCore().IN1_Get_rram_area(&start);
@@ -199,7 +195,7 @@ void CKnTskPauseView::OnUpdate(CVqbDocView*, long hint, void*) {
             }
             break;
         case 1200:
-            if (bound()) {
+            if (rtosLibrary().bound()) {
                 qel::FontDescription common = fontDescription_;
                 std::int32_t points = 0;
                 rtosCore().ENV_Read_Font(&common, &points);

@@ -63,8 +63,6 @@ void addItems(QMenu* menu, std::initializer_list<Item> items) {
     });
 }
 
-bool bound() { return rtosLibrary().bound(); }
-
 }  // namespace
 
 QMenu* CKnTskPauseWnd::OptionMenu() {
@@ -152,7 +150,7 @@ void CKnTskPauseWnd::RegisterSourcePane(CKnTskSrcView* pane) { source_ = pane; }
 
 void CKnTskPauseWnd::readFont() {
     font_ = qel::host::descriptionFromFont(qel::host::fixedPitchFont());
-    if (!bound()) return;
+    if (!rtosLibrary().bound()) return;
     std::int32_t points = 0;
     rtosCore().ENV_Read_Font(&font_, &points);
     QString section;
@@ -164,7 +162,7 @@ void CKnTskPauseWnd::readFont() {
 }
 
 void CKnTskPauseWnd::writeFont() {
-    if (fontWritten_ || !bound()) return;
+    if (fontWritten_ || !rtosLibrary().bound()) return;
     fontWritten_ = true;
     QString section;
     QString key;

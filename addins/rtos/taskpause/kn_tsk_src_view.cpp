@@ -28,8 +28,6 @@ namespace {
 
 constexpr long kHintColors = 1205;
 
-bool debuggingInformation() { return rtosLibrary().bound() && rtosCore().LOAD_ChkSrcInfo() != 0; }
-
 }  // namespace
 
 CKnTskSrcView::CKnTskSrcView(QWidget* parent) : CSrcView(parent) {
@@ -130,7 +128,7 @@ void CKnTskSrcView::SetDispMode(long mode) {
 // to task 1 happens in the saved display mode.
 void CKnTskSrcView::OnInitialUpdate() {
     CSrcView::OnInitialUpdate();
-    if (debuggingInformation()) OnUpdate(nullptr, 1010, nullptr);
+    if (programHasDebugInformation()) OnUpdate(nullptr, 1010, nullptr);
 }
 
 void CKnTskSrcView::OnSelection() {

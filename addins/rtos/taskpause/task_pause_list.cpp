@@ -8,12 +8,12 @@
 namespace qel::rtos {
 namespace {
 
-constexpr std::int32_t kAddressDigitsQuery = 297;
+constexpr std::int32_t kDisplayDigitsQuery = 297;
 constexpr int kIdWidth = 3;
 constexpr int kDefaultAddressDigits = 6;
 
 template <typename... Args>
-std::string format(const std::string& pattern, Args... args) {
+std::string formatPattern(const std::string& pattern, Args... args) {
     std::array<char, 256> text{};
     std::snprintf(text.data(), text.size(), pattern.c_str(), args...);
     return text.data();
@@ -25,11 +25,11 @@ void TaskPauseList::Init(CVqbDoc* document, TaskPauseKernel* kernel, TaskPauseSt
     document_ = document;
     kernel_ = kernel;
     state_ = state;
-    int digits = rtosLibrary().bound() ? rtosCore().IN1_Get_mcu_info(kAddressDigitsQuery) : 0;
+    int digits = rtosLibrary().bound() ? rtosCore().IN1_Get_mcu_info(kDisplayDigitsQuery) : 0;
     // The digit count comes from the target's description: keep it sane.
     if (digits < 1 || digits > 8) digits = kDefaultAddressDigits;
-    idFormat_ = format("%%%dd", kIdWidth);
-    pauseFormat_ = format("[Pause] PC=%%0%dXH", digits);
+    idFormat_ = formatPattern("%%%dd", kIdWidth);
+    pauseFormat_ = formatPattern("[Pause] PC=%%0%dXH", digits);
     Reload();
 }
 
@@ -41,7 +41,7 @@ void TaskPauseList::Reload() {
 }
 
 const std::string& TaskPauseList::IdText(int row) {
-    id_ = format(idFormat_, row + 1);
+    id_ = formatPattern(idFormat_, row + 1);
     return id_;
 }
 
@@ -55,7 +55,7 @@ const std::string& TaskPauseList::NameText(int row) {
 
 const std::string& TaskPauseList::PauseText(int row) {
     const int id = row + 1;
-    pause_ = state_ && state_->IsPaused(id) ? format(pauseFormat_, state_->GetPC(id)) : std::string();
+    pause_ = state_ && state_->IsPaused(id) ? formatPattern(pauseFormat_, state_->GetPC(id)) : std::string();
     return pause_;
 }
 

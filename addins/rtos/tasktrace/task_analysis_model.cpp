@@ -28,7 +28,7 @@ std::vector<int> defaultWidths() {
 }
 
 template <typename T>
-std::string format(const char* pattern, T value) {
+std::string formatColumn(const char* pattern, T value) {
     char text[64];
     std::snprintf(text, sizeof text, pattern, value);
     return text;
@@ -88,15 +88,15 @@ TaskAnalysisModel::Row TaskAnalysisModel::RowAt(int index) {
         c[0] = "???";
         c[1] = "Unknown";
     } else {
-        c[0] = format("%3d", static_cast<int>(context.id));
+        c[0] = formatColumn("%3d", static_cast<int>(context.id));
         GetTaskNameText(static_cast<int>(context.id), c[1]);
     }
-    c[2] = format(" %5d", static_cast<int>(s.count));
+    c[2] = formatColumn(" %5d", static_cast<int>(s.count));
     c[3] = traceTimeText(core, s.max);
     c[4] = traceTimeText(core, s.min.value_or(0.0));
     c[5] = traceTimeText(core, s.average);
     c[6] = traceTimeText(core, s.total);
-    c[7] = format(" %6.2f", s.ratio * 100.0);
+    c[7] = formatColumn(" %6.2f", s.ratio * 100.0);
     row.ratio = s.ratio;
     row.maxInverted = found && data.IsIndicatorOnMax(s) == 1;
     row.minInverted = found && data.IsIndicatorOnMin(s) == 1;

@@ -12,8 +12,6 @@ namespace qel::core::loaders {
 
 namespace {
 
-namespace at = dw1::at;
-namespace form = dw1::form;
 
 bool isClassTag(std::uint32_t tag) {
     return tag == dw1::tag::class_type || tag == dw1::tag::structure_type || tag == dw1::tag::union_type;
@@ -31,9 +29,9 @@ Aggregate readAggregate(Dwarf1State& s, std::uint32_t& sibling) {
     SectionCursor& c = s.entry;
     Dwarf1_ReadAttributes(s, sibling, [&](std::uint32_t code) {
         switch (code) {
-        case at::name | form::string: a.name = Dwarf1_ReadString(c); return true;
-        case at::byte_size | form::data4: a.size = c.u32(); return true;
-        case at::element_list | form::block4:
+        case dw1::at::name | dw1::form::string: a.name = Dwarf1_ReadString(c); return true;
+        case dw1::at::byte_size | dw1::form::data4: a.size = c.u32(); return true;
+        case dw1::at::element_list | dw1::form::block4:
             a.elementsAt = c.offset() + 4;
             a.elements = Dwarf1_ReadBlock4(c);
             return true;
@@ -126,16 +124,16 @@ bool Dwarf1_Inheritance(Dwarf1State& s, std::uint32_t entryOffset, std::uint32_t
     SectionCursor& c = s.entry;
     Dwarf1_ReadAttributes(s, sibling, [&](std::uint32_t code) {
         switch (dw1::nameOf(code)) {
-        case at::private_: access = 3; return false;
-        case at::protected_: access = 2; return false;
-        case at::public_: access = 1; return false;
-        case at::virtual_: isVirtual = 1; return false;
+        case dw1::at::private_: access = 3; return false;
+        case dw1::at::protected_: access = 2; return false;
+        case dw1::at::public_: access = 1; return false;
+        case dw1::at::virtual_: isVirtual = 1; return false;
         default: break;
         }
         switch (code) {
-        case at::name | form::string: name = Dwarf1_ReadString(c); return true;
-        case at::user_def_type | form::ref: base = c.u32(); return true;
-        case at::location | form::block2: location = Dwarf1_ReadBlock2(c); return true;
+        case dw1::at::name | dw1::form::string: name = Dwarf1_ReadString(c); return true;
+        case dw1::at::user_def_type | dw1::form::ref: base = c.u32(); return true;
+        case dw1::at::location | dw1::form::block2: location = Dwarf1_ReadBlock2(c); return true;
         default: return false;
         }
     });

@@ -9,8 +9,6 @@ namespace qel::core::loaders {
 
 namespace {
 
-namespace at = dw1::at;
-namespace form = dw1::form;
 
 struct DerivedEntry {
     std::string_view name;
@@ -25,11 +23,11 @@ DerivedEntry readDerived(Dwarf1State& s, std::uint32_t& sibling, bool named, boo
     SectionCursor& c = s.entry;
     Dwarf1_ReadAttributes(s, sibling, [&](std::uint32_t code) {
         if (Dwarf1_ReadTypeAttribute(c, code, e.type)) return true;
-        if (named && code == (at::name | form::string)) {
+        if (named && code == (dw1::at::name | dw1::form::string)) {
             e.name = Dwarf1_ReadString(c);
             return true;
         }
-        if (containing && code == (at::containing_type | form::ref)) {
+        if (containing && code == (dw1::at::containing_type | dw1::form::ref)) {
             e.containing = c.u32();
             return true;
         }
@@ -149,14 +147,14 @@ bool Dwarf1_ArrayType(Dwarf1State& s, std::uint32_t entryOffset, std::uint32_t, 
     SectionCursor& c = s.entry;
     Dwarf1_ReadAttributes(s, sibling, [&](std::uint32_t code) {
         switch (code) {
-        case at::name | form::string: name = Dwarf1_ReadString(c); return true;
-        case at::stride_size | form::data4: strideBits = c.u32(); return true;
-        case at::subscr_data | form::block2:
+        case dw1::at::name | dw1::form::string: name = Dwarf1_ReadString(c); return true;
+        case dw1::at::stride_size | dw1::form::data4: strideBits = c.u32(); return true;
+        case dw1::at::subscr_data | dw1::form::block2:
             dimensions.clear();
             readSubscripts(c, dimensions, element);
             return true;
         default:
-            if (dw1::nameOf(code) == at::subscr_data) throwDwarf1AttributeError(c.offset());
+            if (dw1::nameOf(code) == dw1::at::subscr_data) throwDwarf1AttributeError(c.offset());
             return false;
         }
     });

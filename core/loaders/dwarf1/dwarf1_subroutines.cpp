@@ -12,8 +12,6 @@ namespace qel::core::loaders {
 
 namespace {
 
-namespace at = dw1::at;
-namespace form = dw1::form;
 
 struct Subroutine {
     std::string_view name;
@@ -34,21 +32,21 @@ Subroutine readSubroutine(Dwarf1State& s, std::uint32_t& sibling) {
     Dwarf1_ReadAttributes(s, sibling, [&](std::uint32_t code) {
         // These count whatever their form; the value is skipped by it.
         switch (dw1::nameOf(code)) {
-        case at::member: f.member = true; break;
-        case at::inline_: f.inlined = true; return false;
-        case at::private_: f.access = 3; return false;
-        case at::protected_: f.access = 2; return false;
-        case at::public_: f.access = 1; return false;
+        case dw1::at::member: f.member = true; break;
+        case dw1::at::inline_: f.inlined = true; return false;
+        case dw1::at::private_: f.access = 3; return false;
+        case dw1::at::protected_: f.access = 2; return false;
+        case dw1::at::public_: f.access = 1; return false;
         default: break;
         }
         if (Dwarf1_ReadTypeAttribute(c, code, f.returnType)) return true;
         switch (code) {
-        case at::name | form::string: f.name = Dwarf1_ReadString(c); return true;
-        case at::low_pc | form::addr: f.low = c.u32(); return true;
-        case at::high_pc | form::addr: f.high = c.u32(); return true;
-        case at::member | form::ref: f.memberClass = c.u32(); return true;
-        case at::abstract_origin | form::ref: f.origin = c.u32(); return true;
-        case at::start_scope | form::data4: f.startScope = c.u32(); return true;
+        case dw1::at::name | dw1::form::string: f.name = Dwarf1_ReadString(c); return true;
+        case dw1::at::low_pc | dw1::form::addr: f.low = c.u32(); return true;
+        case dw1::at::high_pc | dw1::form::addr: f.high = c.u32(); return true;
+        case dw1::at::member | dw1::form::ref: f.memberClass = c.u32(); return true;
+        case dw1::at::abstract_origin | dw1::form::ref: f.origin = c.u32(); return true;
+        case dw1::at::start_scope | dw1::form::data4: f.startScope = c.u32(); return true;
         default: return false;
         }
     });
@@ -159,9 +157,9 @@ bool Dwarf1_InlinedSubroutine(Dwarf1State& s, std::uint32_t entryOffset, std::ui
     SectionCursor& c = s.entry;
     Dwarf1_ReadAttributes(s, sibling, [&](std::uint32_t code) {
         switch (code) {
-        case at::low_pc | form::addr: low = c.u32(); return true;
-        case at::high_pc | form::addr: high = c.u32(); return true;
-        case at::abstract_origin | form::ref: origin = c.u32(); return true;
+        case dw1::at::low_pc | dw1::form::addr: low = c.u32(); return true;
+        case dw1::at::high_pc | dw1::form::addr: high = c.u32(); return true;
+        case dw1::at::abstract_origin | dw1::form::ref: origin = c.u32(); return true;
         default: return false;
         }
     });

@@ -8,8 +8,6 @@
 
 namespace qel::core::loaders {
 
-namespace at = dw1::at;
-namespace form = dw1::form;
 
 bool Dwarf1_SkipEntry(Dwarf1State& s, std::uint32_t, std::uint32_t, std::uint32_t& sibling) {
     Dwarf1_ReadAttributes(s, sibling, [](std::uint32_t) { return false; });
@@ -34,16 +32,16 @@ bool Dwarf1_CompileUnit(Dwarf1State& s, std::uint32_t entryOffset, std::uint32_t
     SectionCursor& c = s.entry;
     Dwarf1_ReadAttributes(s, sibling, [&](std::uint32_t code) {
         switch (code) {
-        case at::name | form::string: unit.name = Dwarf1_ReadString(c); return true;
-        case at::comp_dir | form::string: unit.compDir = Dwarf1_ReadString(c); return true;
-        case at::stmt_list | form::data4:
+        case dw1::at::name | dw1::form::string: unit.name = Dwarf1_ReadString(c); return true;
+        case dw1::at::comp_dir | dw1::form::string: unit.compDir = Dwarf1_ReadString(c); return true;
+        case dw1::at::stmt_list | dw1::form::data4:
             unit.stmtList = c.u32();
             unit.hasStmtList = true;
             return true;
-        case at::low_pc | form::addr: low = c.u32(); return true;
-        case at::high_pc | form::addr: high = c.u32(); return true;
-        case at::src_info | form::data4:
-        case at::src_info_vendor | form::data4: unit.srcInfo = c.u32(); return true;
+        case dw1::at::low_pc | dw1::form::addr: low = c.u32(); return true;
+        case dw1::at::high_pc | dw1::form::addr: high = c.u32(); return true;
+        case dw1::at::src_info | dw1::form::data4:
+        case dw1::at::src_info_vendor | dw1::form::data4: unit.srcInfo = c.u32(); return true;
         default: return false;
         }
     });
@@ -65,8 +63,8 @@ bool Dwarf1_LexicalBlock(Dwarf1State& s, std::uint32_t entryOffset, std::uint32_
     SectionCursor& c = s.entry;
     Dwarf1_ReadAttributes(s, sibling, [&](std::uint32_t code) {
         switch (code) {
-        case at::low_pc | form::addr: low = c.u32(); return true;
-        case at::high_pc | form::addr: high = c.u32(); return true;
+        case dw1::at::low_pc | dw1::form::addr: low = c.u32(); return true;
+        case dw1::at::high_pc | dw1::form::addr: high = c.u32(); return true;
         default: return false;
         }
     });

@@ -12,8 +12,6 @@ namespace qel::core::loaders {
 
 namespace {
 
-namespace at = dw1::at;
-namespace form = dw1::form;
 
 struct DataEntry {
     std::string_view name;
@@ -35,22 +33,22 @@ DataEntry readData(Dwarf1State& s, std::uint32_t& sibling) {
     Dwarf1_ReadAttributes(s, sibling, [&](std::uint32_t code) {
         // These count whatever their form; the value is skipped by it.
         switch (dw1::nameOf(code)) {
-        case at::location: e.hasLocation = true; break;
-        case at::member: e.hasMember = true; break;
-        case at::bit_offset: case at::bit_size: e.bitField = true; break;
-        case at::private_: e.access = 3; return false;
-        case at::protected_: e.access = 2; return false;
-        case at::public_: e.access = 1; return false;
+        case dw1::at::location: e.hasLocation = true; break;
+        case dw1::at::member: e.hasMember = true; break;
+        case dw1::at::bit_offset: case dw1::at::bit_size: e.bitField = true; break;
+        case dw1::at::private_: e.access = 3; return false;
+        case dw1::at::protected_: e.access = 2; return false;
+        case dw1::at::public_: e.access = 1; return false;
         default: break;
         }
         if (Dwarf1_ReadTypeAttribute(c, code, e.type)) return true;
         switch (code) {
-        case at::name | form::string: e.name = Dwarf1_ReadString(c); return true;
-        case at::location | form::block2: e.location = Dwarf1_ReadBlock2(c); return true;
-        case at::member | form::ref: e.member = c.u32(); return true;
-        case at::abstract_origin | form::ref: e.origin = c.u32(); return true;
-        case at::bit_offset | form::data2: e.bitOffset = c.u16(); return true;
-        case at::bit_size | form::data4: e.bitSize = c.u32(); return true;
+        case dw1::at::name | dw1::form::string: e.name = Dwarf1_ReadString(c); return true;
+        case dw1::at::location | dw1::form::block2: e.location = Dwarf1_ReadBlock2(c); return true;
+        case dw1::at::member | dw1::form::ref: e.member = c.u32(); return true;
+        case dw1::at::abstract_origin | dw1::form::ref: e.origin = c.u32(); return true;
+        case dw1::at::bit_offset | dw1::form::data2: e.bitOffset = c.u16(); return true;
+        case dw1::at::bit_size | dw1::form::data4: e.bitSize = c.u32(); return true;
         default: return false;
         }
     });

@@ -65,6 +65,16 @@ inline constexpr int kModuleEnd = 7;
 inline constexpr int kCount = 8;
 }  // namespace part
 
+// Variable attributes of ATN records, and the context number of a module.
+inline constexpr std::uint32_t kAutomatic = 1, kRegister = 2, kStatic = 3, kGlobal = 8;
+inline constexpr std::uint32_t kModuleContext = 3;
+
+// Location operations, numbered as in DWARF 2.
+inline constexpr std::uint32_t kOpConstU = 0x10, kOpReg0 = 0x50, kOpRegX = 0x90, kOpFrameBase = 0x91;
+
+// Deeper nesting of blocks than this is taken as a broken file, not read on.
+inline constexpr int kDeepestNesting = 256;
+
 // The parts' names in the failure texts.
 namespace part_name {
 inline constexpr const char* kEnvironment = "Environment Information Part";

@@ -16,12 +16,6 @@
 namespace qel::core::loaders::ieee695 {
 namespace {
 
-// Variable attributes of ATN records.
-constexpr std::uint32_t kAutomatic = 1, kRegister = 2, kStatic = 3, kGlobal = 8;
-constexpr std::uint32_t kModuleContext = 3;
-
-// Location operations, numbered as in DWARF 2.
-constexpr std::uint32_t kOpConstU = 0x10, kOpReg0 = 0x50, kOpRegX = 0x90, kOpFrameBase = 0x91;
 constexpr std::uint32_t kDirectRegisters = 32;
 
 std::unique_ptr<CVLocation> step(std::uint32_t operation, std::uint32_t operand, std::uint32_t count) {

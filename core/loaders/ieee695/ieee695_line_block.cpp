@@ -8,11 +8,6 @@
 #include "core/symbols/srcline.h"
 
 namespace qel::core::loaders::ieee695 {
-namespace {
-
-constexpr int kDeepestNesting = 256;
-
-}  // namespace
 
 void Ieee695DebugReader::lineBlock(int depth) {
     if (depth > kDeepestNesting) throw Ieee695FormatError();

@@ -10,13 +10,10 @@
 namespace qel::core::loaders::ieee695 {
 namespace {
 
-constexpr std::uint32_t kModuleContext = 3;
-// ATN attributes a function block reads fields for.
-constexpr std::uint32_t kAutomatic = 1, kRegister = 2, kStatic = 3, kGlobal = 8, kRegisterPair = 10,
+// More ATN attributes a function block reads fields for.
+constexpr std::uint32_t kRegisterPair = 10,
                         kDescription = 62, kLocationList = 63, kBlockAttributes = 64;
 constexpr std::uint32_t kBlockAttributesTag = 50;
-// Deeper nesting than this is taken as a broken file, not read on.
-constexpr int kDeepestNesting = 256;
 
 bool endsAttributeFields(std::uint8_t b) {
     return b == record::kBlockBegin || b == record::kBlockEnd || b == record::kName ||

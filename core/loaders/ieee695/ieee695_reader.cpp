@@ -10,16 +10,14 @@
 #include "core/loaders/ieee695/ieee695_file_parts.h"
 #include "core/loaders/load_error.h"
 #include "core/loaders/load_kinds.h"
+#include "platform/system/unique_file.h"
 
 namespace qel::core::loaders {
 namespace {
 
 using namespace ieee695;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = system::UniqueFile;
 
 // Runs one part; a part that does not read as described fails the load
 // with 1552 and the part's name.

@@ -18,7 +18,6 @@ namespace {
 constexpr std::uint32_t kKindVoid = 1, kKindTypedef = 12, kKindStructure = 13, kKindUnion = 14,
                         kKindEnumeration = 15, kKindArray = 16, kKindFunction = 18, kKindPointer = 20,
                         kKindQualified = 23;
-constexpr std::uint32_t kOpConstU = 0x10;
 constexpr std::uint32_t kNoCount = 0xFFFFFFFF;
 constexpr std::uint32_t kLastBasicId = 0xFF;
 

@@ -10,6 +10,7 @@
 #include "core/target/core_frame.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor_state.h"
+#include "platform/system/unique_file.h"
 
 #include <algorithm>
 #include <array>
@@ -75,10 +76,7 @@ bool isFirmwareWarning(std::uint32_t error) {
     return error == err::kFirmwareFile || error == err::kFirmwareMismatch || error == err::kFirmwareNewer;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+using File = system::UniqueFile;
 
 }  // namespace
 

@@ -1,7 +1,10 @@
 // Run-control exports.
 #include "core/api/in1.h"
 #include "core/api/in2.h"
+#include "core/out_parameter.h"
 #include "core/target/control/target_control.h"
+
+using qel::core::putOut;
 
 using qel::core::control::RunControl;
 using qel::core::control::targetControl;
@@ -9,11 +12,6 @@ using qel::core::control::targetControl;
 namespace {
 
 RunControl& run() { return targetControl().run(); }
-
-template <class T>
-void put(T* p, T value) {
-    if (p) *p = value;
-}
 
 }  // namespace
 
@@ -28,29 +26,29 @@ int IN1_Stop_exe() { return run().stop(); }
 int IN1_Step_exe(std::uint32_t* pc, std::int32_t count) {
     std::uint32_t value = 0;
     const int result = run().step(value, count);
-    put(pc, value);
+    putOut(pc, value);
     return result;
 }
 
 int IN1_Over_exe(std::uint32_t* pc, std::int32_t count) {
     std::uint32_t value = 0;
     const int result = run().over(value, count);
-    put(pc, value);
+    putOut(pc, value);
     return result;
 }
 
 int IN1_Return_exe(std::uint32_t* pc) {
     std::uint32_t value = 0;
     const int result = run().returnFromFunction(value);
-    put(pc, value);
+    putOut(pc, value);
     return result;
 }
 
 int IN1_SrcStep_exe(std::uint32_t* pc, std::int32_t count, std::int32_t, std::int32_t* zero) {
-    put(zero, 0);
+    putOut(zero, 0);
     std::uint32_t value = 0;
     const int result = run().sourceStep(value, count);
-    put(pc, value);
+    putOut(pc, value);
     return result;
 }
 
@@ -58,11 +56,11 @@ int IN1_SrcOver_exe(std::uint32_t* pc, std::int32_t count, std::uint16_t* line, 
     std::uint32_t value = 0;
     std::uint16_t l = 0;
     const char* f = nullptr;
-    put(file, f);
+    putOut(file, f);
     const int result = run().sourceOver(value, count, l, f);
-    put(pc, value);
-    put(line, l);
-    put(file, f);
+    putOut(pc, value);
+    putOut(line, l);
+    putOut(file, f);
     return result;
 }
 
@@ -70,18 +68,18 @@ int IN1_SrcReturn_exe(std::uint32_t* pc, std::uint16_t* line, const char** file)
     std::uint32_t value = 0;
     std::uint16_t l = 0;
     const char* f = nullptr;
-    put(file, f);
+    putOut(file, f);
     const int result = run().sourceReturn(value, l, f);
-    put(pc, value);
-    put(line, l);
-    put(file, f);
+    putOut(pc, value);
+    putOut(line, l);
+    putOut(file, f);
     return result;
 }
 
 int IN1_Check_run(std::int32_t* state) {
     std::int32_t value = 0;
     if (!run().checkRun(value)) return 0;
-    put(state, value);
+    putOut(state, value);
     return 1;
 }
 
@@ -91,17 +89,17 @@ int IN1_Check_running() { return run().checkRunning() ? 1 : 0; }
 int IN2_check_running() { return run().checkRunning() ? 1 : 0; }
 std::int32_t IN1_Is_FreeRunMode() { return run().freeRun() ? 1 : 0; }
 std::int32_t IN2_Set_FreeRunMode(std::int32_t flag) { return run().setFreeRun(flag); }
-void IN1_Get_Break_reason(std::int32_t* reason) { put(reason, 0); }
+void IN1_Get_Break_reason(std::int32_t* reason) { putOut(reason, 0); }
 
 int IN1_Get_Measure(std::int32_t* value) {
-    put(value, 0);
+    putOut(value, 0);
     return 0;
 }
 
 int IN1_Check_MCU_status(std::int32_t* error) {
     std::int32_t status = 0;
     IN2_Check_MCU_status(&status);
-    put(error, 0);
+    putOut(error, 0);
     return 1;
 }
 

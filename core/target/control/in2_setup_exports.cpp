@@ -1,20 +1,18 @@
 // The second layer's set-up, clock, checks, status and time exports.
 #include "core/api/in2.h"
+#include "core/out_parameter.h"
 #include "core/target/control/target_control.h"
 #include "core/target/control/target_tables.h"
 #include "core/target/control/value_checks.h"
 
 #include <algorithm>
 
+using qel::core::putOut;
+
 namespace ctl = qel::core::control;
 using ctl::targetControl;
 
 namespace {
-
-template <class T>
-void put(T* p, T value) {
-    if (p) *p = value;
-}
 
 double conversionClock() {
     auto& t = targetControl();
@@ -38,7 +36,7 @@ int IN2_Set_WDTStartAddr(std::uint32_t address) {
     return 1;
 }
 int IN2_Get_WDTStartAddr(std::uint32_t* address) {
-    put(address, targetControl().setup().watchdogStart());
+    putOut(address, targetControl().setup().watchdogStart());
     return 1;
 }
 
@@ -86,24 +84,24 @@ int IN2_convert_time(double cycles, std::uint32_t* hours, std::uint32_t* minutes
                      std::uint32_t* milliseconds, std::uint32_t* microseconds, std::uint32_t* nanoseconds) {
     ctl::TimeParts p;
     const bool ok = ctl::TargetClock::split(cycles, conversionClock(), p);
-    put(hours, static_cast<std::uint32_t>(p.hours));
-    put(minutes, static_cast<std::uint32_t>(p.minutes));
-    put(seconds, static_cast<std::uint32_t>(p.seconds));
-    put(milliseconds, static_cast<std::uint32_t>(p.milliseconds));
-    put(microseconds, static_cast<std::uint32_t>(p.microseconds));
-    put(nanoseconds, static_cast<std::uint32_t>(p.nanoseconds));
+    putOut(hours, static_cast<std::uint32_t>(p.hours));
+    putOut(minutes, static_cast<std::uint32_t>(p.minutes));
+    putOut(seconds, static_cast<std::uint32_t>(p.seconds));
+    putOut(milliseconds, static_cast<std::uint32_t>(p.milliseconds));
+    putOut(microseconds, static_cast<std::uint32_t>(p.microseconds));
+    putOut(nanoseconds, static_cast<std::uint32_t>(p.nanoseconds));
     return ok ? 1 : 0;
 }
 
 int IN2_reverse_convert_time(double* cycles, std::uint32_t hours, std::uint32_t minutes, std::uint32_t seconds,
                              std::uint32_t milliseconds, std::uint32_t microseconds, std::uint32_t nanoseconds) {
-    put(cycles, ctl::TargetClock::join(conversionClock(),
+    putOut(cycles, ctl::TargetClock::join(conversionClock(),
                                        {hours, minutes, seconds, milliseconds, microseconds, nanoseconds}));
     return 1;
 }
 
 int IN2_Measuretime(std::int32_t* a, std::int32_t* b, std::int32_t* c, std::int32_t* d, std::int32_t* e) {
-    for (std::int32_t* p : {a, b, c, d, e}) put(p, 0);
+    for (std::int32_t* p : {a, b, c, d, e}) putOut(p, 0);
     return 1;
 }
 

@@ -15,11 +15,6 @@ namespace {
 
 using monitor::MonitorState;
 
-bool fail(std::uint32_t error) {
-    errorState().raise(error);
-    return false;
-}
-
 constexpr std::uint32_t kStepBlock = 256;
 constexpr std::int32_t kMaxCount = 65535;
 constexpr std::uint32_t kAlreadyStopped = 6602;
@@ -117,13 +112,13 @@ bool RunControl::checkRun(std::int32_t& result) {
 bool RunControl::checkRunning() {
     const std::int32_t state = poll();
     if (state == 0) return false;
-    if (state == kRunning) return fail(err::kRunningRefused);
+    if (state == kRunning) return raiseFailure(err::kRunningRefused);
     return true;
 }
 
 int RunControl::go(Start kind, std::uint32_t start) {
     if (const auto early = startWhenStopped()) return *early;
-    if (start > kTopAddress) return fail(err::kAddressRange);
+    if (start > kTopAddress) return raiseFailure(err::kAddressRange);
     t_.raise(event::kBeforeGo);
     if (t_.highFunction()) t_.monitor().trace.clear();
     auto& run = t_.monitor().run;
@@ -141,7 +136,7 @@ int RunControl::goProgramBreak(std::uint32_t start, std::uint32_t stopAt) {
     const std::int32_t state = poll();
     if (state == 0) return 0;
     if (state == kRunning) return 1;
-    if (start > kTopAddress || stopAt > kTopAddress) return fail(err::kAddressRange);
+    if (start > kTopAddress || stopAt > kTopAddress) return raiseFailure(err::kAddressRange);
     t_.raise(event::kBeforeGo);
     if (t_.highFunction()) t_.monitor().trace.clear();
     if (t_.monitor().run.goProgramBreak(start, stopAt) != '0') return 0;
@@ -202,7 +197,7 @@ bool RunControl::stepInstructions(std::uint32_t& pc, std::uint32_t n) {
 int RunControl::step(std::uint32_t& pc, std::int32_t count) {
     if (const auto early = startWhenStopped()) return *early;
     if (count == 0) return 1;
-    if (count < 0 || count > kMaxCount) return fail(err::kCountTooLarge);
+    if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
     t_.raise(event::kBeforeStep);
     stepping_ = true;
     t_.raise(event::kBeforeStep);
@@ -312,7 +307,7 @@ int RunControl::abandonStepping(std::int32_t done) {
 
 int RunControl::over(std::uint32_t& pc, std::int32_t count) {
     if (const auto early = startGate()) return *early;
-    if (count < 0 || count > kMaxCount) return fail(err::kCountTooLarge);
+    if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
     beginStepping(event::kBeforeOver);
     bool ok = true;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -370,7 +365,7 @@ bool RunControl::onSourceLine(std::uint32_t pc, std::uint16_t* line, const char*
 
 int RunControl::sourceStep(std::uint32_t& pc, std::int32_t count) {
     if (const auto early = startWhenStopped()) return *early;
-    if (count < 0 || count > kMaxCount) return fail(err::kCountTooLarge);
+    if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
     if (!readPc(pc)) return 0;
     t_.raise(event::kBeforeStep);
     stepping_ = true;
@@ -396,7 +391,7 @@ int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t&
     file = nullptr;
     line = 0;
     if (const auto early = startWhenStopped()) return *early;
-    if (count < 0 || count > kMaxCount) return fail(err::kCountTooLarge);
+    if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
     if (!readPc(pc)) return 0;
     beginStepping(event::kBeforeOver);
     for (std::int32_t reached = 0; reached < count;) {
@@ -440,7 +435,7 @@ int RunControl::reset() {
     if (t_.serviceInfo(kServiceResetWhileRunning) == 0) {
         const std::int32_t state = poll();
         if (state == 0) return 0;
-        if (state == kRunning) return fail(err::kTargetRunning);
+        if (state == kRunning) return raiseFailure(err::kTargetRunning);
     }
     if (t_.monitor().run.reset() != '0') {
         t_.raise(event::kReset);

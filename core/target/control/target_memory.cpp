@@ -16,11 +16,6 @@ constexpr std::uint32_t kFillBlock = 32768;
 constexpr std::uint32_t kMoveBlock = 8192;
 constexpr std::uint64_t kMaxBytes = 65536;
 
-bool fail(std::uint32_t error) {
-    errorState().raise(error);
-    return false;
-}
-
 // Event delivery held back for the time of an operation that writes often.
 class EventsHeldBack {
 public:
@@ -33,24 +28,24 @@ public:
 }  // namespace
 
 bool TargetMemory::checkAddress(std::uint32_t address) {
-    return address <= kTopAddress || fail(err::kAddressRange);
+    return address <= kTopAddress || raiseFailure(err::kAddressRange);
 }
 
 bool TargetMemory::checkRange(std::uint32_t address, std::uint64_t count, std::uint32_t unit) {
-    if (address > kTopAddress) return fail(err::kAddressRange);
+    if (address > kTopAddress) return raiseFailure(err::kAddressRange);
     if (count == 0 || kTopAddress - address < count - 1 || count * unit >= kMaxBytes)
-        return fail(err::kAddressRange);
+        return raiseFailure(err::kAddressRange);
     return true;
 }
 
 bool TargetMemory::checkWriteRange(std::uint32_t address, std::uint64_t count) {
-    if (address > kTopAddress) return fail(err::kAddressRange);
-    if (count == 0 || kTopAddress - address < count - 1 || count >= kMaxBytes) return fail(err::kAddressRange);
+    if (address > kTopAddress) return raiseFailure(err::kAddressRange);
+    if (count == 0 || kTopAddress - address < count - 1 || count >= kMaxBytes) return raiseFailure(err::kAddressRange);
     return true;
 }
 
 bool TargetMemory::checkValueSize(std::uint32_t size) {
-    return (size >= 1 && size <= 4) || fail(err::kBadSize);
+    return (size >= 1 && size <= 4) || raiseFailure(err::kBadSize);
 }
 
 bool TargetMemory::dump(std::uint32_t address, char access, std::span<std::uint8_t> out) {
@@ -62,7 +57,7 @@ bool TargetMemory::read(std::uint32_t address, Unit unit, bool cached, std::span
     if (!checkRange(address, out.size(), std::uint32_t(unit))) return false;
     if (cached) return t_.cache().read(address, int(unit), out);
     if (unit == Unit::Word) {
-        if (out.size() % 2 != 0) return fail(err::kOddCount);
+        if (out.size() % 2 != 0) return raiseFailure(err::kOddCount);
         return dump(address, '1', out);
     }
     return dump(address, '0', out);
@@ -189,7 +184,7 @@ bool TargetMemory::fillLongPattern(std::uint32_t start, std::uint32_t end, std::
 
 bool TargetMemory::fillRange(std::uint32_t start, std::uint32_t end, std::uint32_t value, std::uint32_t size) {
     if (size == 1) {
-        if (value > 0xFF) return fail(err::kBadSize);
+        if (value > 0xFF) return raiseFailure(err::kBadSize);
         std::uint32_t s = start;
         while (end - s >= kFillBlock) {
             if (!fillBytes(s, s + kFillBlock, value)) return false;
@@ -198,7 +193,7 @@ bool TargetMemory::fillRange(std::uint32_t start, std::uint32_t end, std::uint32
         return fillBytes(s, end, value);
     }
     if (size == 2) {
-        if (value > 0xFFFF) return fail(err::kBadSize);
+        if (value > 0xFFFF) return raiseFailure(err::kBadSize);
         if (start == end) return fillBytes(start, start, value & 0xFF);
         std::uint32_t s = start;
         std::uint32_t v = value;
@@ -214,8 +209,8 @@ bool TargetMemory::fillRange(std::uint32_t start, std::uint32_t end, std::uint32
 
 bool TargetMemory::fill(std::uint32_t start, std::uint32_t end, std::uint32_t value, std::uint32_t size) {
     if (!checkAddress(start) || !checkAddress(end)) return false;
-    if (start > end) return fail(err::kStartAboveEnd);
-    if (size != 1 && size != 2 && size != 4) return fail(err::kBadSize);
+    if (start > end) return raiseFailure(err::kStartAboveEnd);
+    if (size != 1 && size != 2 && size != 4) return raiseFailure(err::kBadSize);
     const bool ok = fillRange(start, end, value, size);
     t_.cache().clear();
     t_.raise(event::kMemoryWritten);
@@ -229,10 +224,10 @@ bool TargetMemory::moveCommand(std::uint32_t source, std::uint32_t destination, 
 bool TargetMemory::checkCopy(std::uint32_t start, std::uint32_t end, std::uint32_t destination) {
     const std::int32_t state = t_.run().poll();
     if (state == 0) return false;
-    if (state == kRunning) return fail(err::kTargetRunning);
+    if (state == kRunning) return raiseFailure(err::kTargetRunning);
     if (!checkAddress(start) || !checkAddress(end) || !checkAddress(destination)) return false;
-    if (start > end) return fail(err::kStartAboveEnd);
-    if (std::uint64_t(destination) + (end - start) > kTopAddress) return fail(err::kAddressRange);
+    if (start > end) return raiseFailure(err::kStartAboveEnd);
+    if (std::uint64_t(destination) + (end - start) > kTopAddress) return raiseFailure(err::kAddressRange);
     return true;
 }
 

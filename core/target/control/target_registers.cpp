@@ -12,11 +12,6 @@
 namespace qel::core::control {
 namespace {
 
-bool fail(std::uint32_t error) {
-    errorState().raise(error);
-    return false;
-}
-
 constexpr std::uint32_t kBankBit = 1u << 4;
 constexpr int kMaxWalk = 20;
 
@@ -34,7 +29,7 @@ bool TargetRegisters::read() {
 }
 
 bool TargetRegisters::get(std::int32_t number, std::uint32_t& value) {
-    if (number < 0 || std::size_t(number) >= kRegisterCount) return fail(err::kRegisterRange);
+    if (number < 0 || std::size_t(number) >= kRegisterCount) return raiseFailure(err::kRegisterRange);
     if (!refresh()) return false;
     value = values_[std::size_t(number)];
     return true;
@@ -47,8 +42,8 @@ bool TargetRegisters::pc(std::uint32_t& value) {
 }
 
 bool TargetRegisters::checkValue(std::int32_t number, std::uint32_t& value) {
-    if (number < 0 || std::size_t(number) >= kRegisterCount) return fail(err::kRegisterRange);
-    if (number == kPcRegister || number == kIntbRegister) return value <= kTopAddress || fail(err::kRegisterRange);
+    if (number < 0 || std::size_t(number) >= kRegisterCount) return raiseFailure(err::kRegisterRange);
+    if (number == kPcRegister || number == kIntbRegister) return value <= kTopAddress || raiseFailure(err::kRegisterRange);
     const std::int32_t bits = kRegisters[std::size_t(number)].bits;
     const std::uint32_t max = (1u << bits) - 1;
     if (value <= max) return true;
@@ -58,7 +53,7 @@ bool TargetRegisters::checkValue(std::int32_t number, std::uint32_t& value) {
         value &= max;
         return true;
     }
-    return fail(err::kRegisterRange);
+    return raiseFailure(err::kRegisterRange);
 }
 
 TargetRegisters::PutResult TargetRegisters::put(std::int32_t number, std::uint32_t value) {
@@ -79,8 +74,8 @@ TargetRegisters::PutResult TargetRegisters::put(std::int32_t number, std::uint32
 bool TargetRegisters::putPc(std::uint32_t address) {
     const std::int32_t state = t_.run().poll();
     if (state == 0) return false;
-    if (state == kRunning) return fail(err::kTargetRunning);
-    if (address > kTopAddress) return fail(err::kRegisterRange);
+    if (state == kRunning) return raiseFailure(err::kTargetRunning);
+    if (address > kTopAddress) return raiseFailure(err::kRegisterRange);
     values_[kPcRegister] = address;
     if (t_.monitor().target.registers('0', kPcRegister, address, kRegisters[kPcRegister].digits, {}, {}) != '0')
         return false;
@@ -100,9 +95,9 @@ bool TargetRegisters::putMcu(const McuRecord& record) {
     if (coreFrame().settings().read(keys::kUseEm9300) == 0) return true;
     const std::int32_t state = t_.run().poll();
     if (state == 0) return false;
-    if (state == kRunning) return fail(err::kTargetRunning);
+    if (state == kRunning) return raiseFailure(err::kTargetRunning);
     for (std::size_t i = 0; i < 6; ++i)
-        if (std::uint32_t(record[i]) > kTopAddress) return fail(err::kAddressRange);
+        if (std::uint32_t(record[i]) > kTopAddress) return raiseFailure(err::kAddressRange);
     McuRecord sent = record;
     if (t_.monitor().target.mcuDescription(sent, '0') != '0') return false;
     lastSent_ = record;
@@ -117,7 +112,7 @@ bool TargetRegisters::getMcu(McuRecord& record) {
         return true;
     }
     if (t_.run().poll() == kStoppedState) return t_.monitor().target.mcuDescription(record, '1') == '0';
-    return fail(err::kTargetRunning);
+    return raiseFailure(err::kTargetRunning);
 }
 
 bool TargetRegisters::walk(std::uint32_t& address, std::uint32_t& frameBase, std::int32_t mode) {
@@ -132,12 +127,12 @@ bool TargetRegisters::walk(std::uint32_t& address, std::uint32_t& frameBase, std
         walkDepth_ = 0;
         return true;
     }
-    if (walkDepth_ >= kMaxWalk || walkFrameBase_ == 0) return fail(err::kCallStackEnd);
+    if (walkDepth_ >= kMaxWalk || walkFrameBase_ == 0) return raiseFailure(err::kCallStackEnd);
     std::int32_t offset = 0;
     if (CEXP_Set_Scope(walkAddress_) == 0 || !RefDebugInfo::GetOffsetFromPrevFBpos(&offset)) offset = 0;
     std::array<std::uint32_t, 2> saved{};
     if (!t_.memory().readValues(walkFrameBase_ + static_cast<std::uint32_t>(offset), Unit::Byte, true, 4, saved))
-        return fail(err::kCallStackEnd);
+        return raiseFailure(err::kCallStackEnd);
     const std::uint32_t returnAddress = saved[1];
     const std::uint32_t newBase = saved[0] > walkFrameBase_ ? saved[0] : 0;
     std::uint32_t caller = returnAddress;

@@ -2,6 +2,7 @@
 
 #include "core/api/asm.h"
 #include "core/api/load.h"
+#include "core/out_parameter.h"
 #include "core/target/control/target_control.h"
 #include "core/target/control/target_errors.h"
 #include "core/target/control/target_tables.h"
@@ -41,11 +42,6 @@ std::string symbolAt(std::uint32_t address) {
     return name ? name : "";
 }
 
-template <class T>
-void put(T* p, T value) {
-    if (p) *p = value;
-}
-
 }  // namespace
 
 TraceViews::TraceViews(TargetControl& t)
@@ -72,10 +68,10 @@ int TraceViews::listing(std::int32_t* cycle, std::uint32_t* next, const char** l
     line_ = std::move(entry.line);
     interruptLine_ = std::move(entry.interruptLine);
     *cycle = entry.start;
-    put(next, static_cast<std::uint32_t>(entry.next));
-    put(line, line_.c_str());
-    put(interruptLine, interruptLine_.c_str());
-    put(lines, entry.lines);
+    putOut(next, static_cast<std::uint32_t>(entry.next));
+    putOut(line, line_.c_str());
+    putOut(interruptLine, interruptLine_.c_str());
+    putOut(lines, entry.lines);
     return 1;
 }
 
@@ -85,11 +81,11 @@ int TraceViews::isDataAccess(std::int32_t cycle, std::uint32_t* address, std::ui
     if (!access_.fetch(cycle, record)) return 0;
     const auto a = trace::dataAccess(record);
     if (!a) return 0;
-    put(address, a->address);
-    put(data, a->data);
-    put(size, a->size);
-    put(direction, a->direction);
-    put(time, a->time);
+    putOut(address, a->address);
+    putOut(data, a->data);
+    putOut(size, a->size);
+    putOut(direction, a->direction);
+    putOut(time, a->time);
     return 1;
 }
 
@@ -106,10 +102,10 @@ int TraceViews::accessText(const std::int32_t* cycle, const char** line, const c
     accessLine_ = trace::accessLine(*a);
     timeLine_ = timeText(a->time);
     second_.clear();
-    put(line, accessLine_.c_str());
-    put(second, second_.c_str());
-    put(time, timeLine_.c_str());
-    put(direction, a->direction);
+    putOut(line, accessLine_.c_str());
+    putOut(second, second_.c_str());
+    putOut(time, timeLine_.c_str());
+    putOut(direction, a->direction);
     return 1;
 }
 

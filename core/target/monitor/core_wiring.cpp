@@ -2,6 +2,7 @@
 
 #include "core/target/core_frame.h"
 #include "core/target/monitor/com_link.h"
+#include "core/target/monitor/monitor_command_codes.h"
 #include "core/target/settings_keys.h"
 #include "core/target/error_state.h"
 #include "core/target/target_link_hooks.h"
@@ -15,8 +16,6 @@ namespace {
 
 // The link time-out the user chose, in seconds.
 constexpr settings::IntKey kLinkTimeOut{"OTHER", "TIMEOUT", 30};
-// "Unexecutable command code was specified."
-constexpr std::uint32_t kErrNotSupported = 16252;
 
 }  // namespace
 

@@ -5,10 +5,6 @@
 
 namespace qel::core::monitor {
 namespace {
-// "Unexecutable command code was specified."
-constexpr std::uint32_t kErrNotSupported = 16252;
-}  // namespace
-namespace {
 
 std::uint16_t byBlock(EventBlock block, std::uint16_t eventBreak, std::uint16_t trace) {
     return block == EventBlock::EventBreak ? eventBreak : trace;

@@ -117,4 +117,7 @@ inline constexpr std::int32_t kPackedReset = 265;
 inline constexpr std::int32_t kPackedRecords = 266;
 inline constexpr std::int32_t kPackedFinish = 267;
 
+// The error of a command code the monitor cannot execute.
+inline constexpr std::uint32_t kErrNotSupported = 16252;
+
 }  // namespace qel::core::monitor

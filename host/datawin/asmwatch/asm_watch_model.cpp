@@ -2,6 +2,7 @@
 
 #include "host/datawin/asmwatch/asm_watch_point_file.h"
 #include "host/datawin/asmwatch/watch_value_format.h"
+#include "host/frame/templates/window_kinds.h"
 #include "platform/ui/ui_services.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@ namespace qel::host {
 
 namespace {
 
-constexpr std::int32_t kServiceRamMonitor = 277;
 constexpr int kErrorWatchLimit = 1600;
 constexpr int kErrorSaveFailed = 1604;
 constexpr int kErrorAreaRange = 1401;

@@ -6,6 +6,7 @@
 
 #include "host/datawin/asmwatch/watch_point.h"
 #include "host/frame/app/core_functions.h"
+#include "host/frame/app/mcu_queries.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,10 +16,6 @@
 namespace qel::host {
 
 // The core's machine queries the window uses.
-inline constexpr std::int32_t kMcuTopAddress = 263;
-inline constexpr std::int32_t kMcuAddressDigits = 264;
-inline constexpr std::int32_t kMcuByteOrder = 265;
-inline constexpr std::int32_t kByteOrderBig = 273;
 inline constexpr std::int32_t kByteOrderLittle = 274;
 inline constexpr std::int32_t kServiceBitSymbols = 275;
 inline constexpr std::int32_t kServiceRamMonitorArea = 1024;

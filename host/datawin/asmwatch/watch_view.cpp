@@ -31,7 +31,7 @@ using qel::host::AsmWatchModel;
 using qel::host::coreFunctions;
 
 namespace {
-CWatchView* g_current = nullptr;
+CWatchView* g_currentWatchView = nullptr;
 
 }  // namespace
 
@@ -60,7 +60,7 @@ CWatchView::CWatchView(QWidget* parent) : CCoreView(parent), clock_([] { return 
     };
     repaints.ranges = [this] { UpdateScrollBars(); };
     model_->setRepaints(repaints);
-    if (!g_current) g_current = this;
+    if (!g_currentWatchView) g_currentWatchView = this;
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     ApplyFont(qel::host::globalDisplayFont());
@@ -68,10 +68,10 @@ CWatchView::CWatchView(QWidget* parent) : CCoreView(parent), clock_([] { return 
 
 CWatchView::~CWatchView() {
     SaveOnClose();
-    if (g_current == this) g_current = nullptr;
+    if (g_currentWatchView == this) g_currentWatchView = nullptr;
 }
 
-CWatchView* CWatchView::Current() { return g_current; }
+CWatchView* CWatchView::Current() { return g_currentWatchView; }
 
 void CWatchView::SetClock(std::function<std::uint32_t()> clock) {
     if (!clock) return;

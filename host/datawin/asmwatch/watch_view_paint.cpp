@@ -2,18 +2,13 @@
 // current, the access colours of monitored values and the cursor markers.
 #include "host/datawin/asmwatch/watch_value_format.h"
 #include "host/datawin/asmwatch/watch_view.h"
+#include "host/frame/controls/colour_ref.h"
 #include "host/frame/controls/draw_3d.h"
 
 #include <QPainter>
 #include <QPalette>
 
 using qel::host::AsmWatchRow;
-
-namespace {
-QColor fromColourRef(std::uint32_t colour) {
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-}  // namespace
 
 qel::host::AsmWatchModel::CellColours CWatchView::DefaultColours() const {
     const QColor text = palette().color(QPalette::Text);
@@ -91,7 +86,7 @@ void CWatchView::DrawRow(QPainter* painter, int i, const AsmWatchRow* row) const
         painter->fillRect(data, base);
         QRect used = data;
         used.setWidth(std::min(data.width(), QFontMetrics(font_).horizontalAdvance(value)));
-        textCell(used, value, fromColourRef(colours->text), fromColourRef(colours->background));
+        textCell(used, value, qel::host::colourFromRef(colours->text), qel::host::colourFromRef(colours->background));
     } else {
         textCell(data, value, text, base);
     }

@@ -11,29 +11,29 @@
 #include <QMenu>
 #include <QToolBar>
 
-namespace c = qel::host::asm_watch_command;
+namespace watch_cmd = qel::host::asm_watch_command;
 
 namespace {
 // The ASM watch window's command makes its windows of these classes.
-const qel::host::BuiltInWindowRegistration registration{
+const qel::host::BuiltInWindowRegistration asmWatchWindowRegistration{
     {41256, 103, &CWatchWnd::staticMetaObject, &CWatchView::staticMetaObject}};
-const qel::host::WindowMenuRegistration menuRegistration{103, &CWatchWnd::WindowMenu};
+const qel::host::WindowMenuRegistration asmWatchMenuRegistration{103, &CWatchWnd::WindowMenu};
 }  // namespace
 
 namespace {
 
-struct MenuItem {
+struct AsmWatchMenuItem {
     std::uint32_t id;  // 0: a separator
     const char* text;
     const char* prompt;  // status text, then the tool tip after the line break
 };
 
-struct Popup {
+struct AsmWatchPopup {
     const char* text;
-    std::vector<MenuItem> items;
+    std::vector<AsmWatchMenuItem> items;
 };
 
-QAction* addItem(QMenu* menu, const MenuItem& item) {
+QAction* addAsmWatchItem(QMenu* menu, const AsmWatchMenuItem& item) {
     if (item.id == 0) return menu->addSeparator();
     QAction* action = menu->addAction(QString::fromLatin1(item.text));
     action->setData(item.id);
@@ -47,17 +47,17 @@ QAction* addItem(QMenu* menu, const MenuItem& item) {
 }
 
 // Before a popup shows, its items take the view's states.
-void followView(QMenu* popup) {
+void followAsmWatchView(QMenu* popup) {
     QObject::connect(popup, &QMenu::aboutToShow, popup, [popup] {
         CWatchView* view = CWatchView::Current();
         for (QAction* action : popup->actions()) {
             if (action->isSeparator() || action->menu()) continue;
             const auto id = action->data().toUInt();
             action->setEnabled(view && view->Model().enabled(id));
-            const bool checkable = id == c::kBin || id == c::kDec || id == c::kHex || id == c::kAddressArea ||
-                                   id == c::kSizeArea;
-            action->setCheckable(checkable);
-            if (checkable) action->setChecked(view && view->Model().checked(id));
+            const bool asmWatchCheckable = id == watch_cmd::kBin || id == watch_cmd::kDec || id == watch_cmd::kHex || id == watch_cmd::kAddressArea ||
+                                   id == watch_cmd::kSizeArea;
+            action->setCheckable(asmWatchCheckable);
+            if (asmWatchCheckable) action->setChecked(view && view->Model().checked(id));
         }
     });
 }
@@ -68,35 +68,35 @@ QMenu* CWatchWnd::WindowMenu() {
     static QMenu* menu = [] {
         auto* bar = new QMenu;
         QMenu* option = bar->addMenu(QStringLiteral("&Option"));
-        followView(option);
-        addItem(option, {c::kFont, "&Font...", "Change display font\nFont"});
+        followAsmWatchView(option);
+        addAsmWatchItem(option, {watch_cmd::kFont, "&Font...", "Change display font\nFont"});
         option->addSeparator();
-        const std::vector<Popup> popups{
+        const std::vector<AsmWatchPopup> popups{
             {"&Watch",
-             {{c::kAdd, "&Add...", "Add watch point\nAdd"},
-              {c::kBitAdd, "&Bitadd...", "Add bit-lebel watch point\nBitAdd"},
-              {c::kSet, "&Set...", "Set new data to selected watch point\nSet"},
-              {c::kDelete, "&Del", "Delete selected watch point\nDelete"},
-              {c::kDeleteAll, "De&l All...", "Delete all watch points\nDelete All"},
-              {c::kRefresh, "&Refresh", "Refresh memory data\nRefresh"}}},
+             {{watch_cmd::kAdd, "&Add...", "Add watch point\nAdd"},
+              {watch_cmd::kBitAdd, "&Bitadd...", "Add bit-lebel watch point\nBitAdd"},
+              {watch_cmd::kSet, "&Set...", "Set new data to selected watch point\nSet"},
+              {watch_cmd::kDelete, "&Del", "Delete selected watch point\nDelete"},
+              {watch_cmd::kDeleteAll, "De&l All...", "Delete all watch points\nDelete All"},
+              {watch_cmd::kRefresh, "&Refresh", "Refresh memory data\nRefresh"}}},
             {"Radi&x",
-             {{c::kRadixToggle, "Radix", "Change radix (toggle)\nRadix"},
-              {c::kBin, "&Bin", "Display in Binary\nBIN"},
-              {c::kDec, "&Dec", "Display in Decimal\nDEC"},
-              {c::kHex, "&Hex", "Display in Hexadecimal\nHEX"}}},
+             {{watch_cmd::kRadixToggle, "Radix", "Change radix (toggle)\nRadix"},
+              {watch_cmd::kBin, "&Bin", "Display in Binary\nBIN"},
+              {watch_cmd::kDec, "&Dec", "Display in Decimal\nDEC"},
+              {watch_cmd::kHex, "&Hex", "Display in Hexadecimal\nHEX"}}},
             {"&Layout",
-             {{c::kAddressArea, "&Address Area", "Show/Hide address area\nAddress Area"},
-              {c::kSizeArea, "&Size Area", "Show/Hide data size area\nShow Size"}}},
+             {{watch_cmd::kAddressArea, "&Address Area", "Show/Hide address area\nAddress Area"},
+              {watch_cmd::kSizeArea, "&Size Area", "Show/Hide data size area\nShow Size"}}},
             {nullptr, {}},
             {"&RAM Monitor",
-             {{c::kRamMonitorArea, "&RAM Monitor Area...", "Set RAM Monitor base address\nBase"},
-              {c::kColour, "&Color...", "Change RAM Monitor attribute color\nColor"},
-              {c::kSampling, "&Sampling Period...", "Set RAM Monitor sampring period\nSampling"},
-              {c::kClear, "C&lear", "Clear\nClear"}}},
+             {{watch_cmd::kRamMonitorArea, "&RAM Monitor Area...", "Set RAM Monitor base address\nBase"},
+              {watch_cmd::kColour, "&Color...", "Change RAM Monitor attribute color\nColor"},
+              {watch_cmd::kSampling, "&Sampling Period...", "Set RAM Monitor sampring period\nSampling"},
+              {watch_cmd::kClear, "C&lear", "Clear\nClear"}}},
             {nullptr, {}},
             {"F&ile",
-             {{c::kSave, "&Save...", "Save watch points information\nSave"},
-              {c::kLoad, "&Load...", "Load watch points information\nLoad"}}},
+             {{watch_cmd::kSave, "&Save...", "Save watch points information\nSave"},
+              {watch_cmd::kLoad, "&Load...", "Load watch points information\nLoad"}}},
         };
         for (const auto& popup : popups) {
             if (!popup.text) {
@@ -104,8 +104,8 @@ QMenu* CWatchWnd::WindowMenu() {
                 continue;
             }
             QMenu* sub = option->addMenu(QString::fromLatin1(popup.text));
-            followView(sub);
-            for (const auto& item : popup.items) addItem(sub, item);
+            followAsmWatchView(sub);
+            for (const auto& item : popup.items) addAsmWatchItem(sub, item);
         }
         return bar;
     }();
@@ -116,15 +116,15 @@ CWatchWnd::CWatchWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_strWndName = QStringLiteral("WatchWindow");
     m_strTitle = QStringLiteral("ASM Watch Window");
     m_pWindowMenu = WindowMenu();
-    m_DefaultButtons = {c::kAdd, c::kBitAdd, 0, c::kSet, c::kDelete, c::kDeleteAll, 0, c::kHex, c::kDec, c::kBin};
+    m_DefaultButtons = {watch_cmd::kAdd, watch_cmd::kBitAdd, 0, watch_cmd::kSet, watch_cmd::kDelete, watch_cmd::kDeleteAll, 0, watch_cmd::kHex, watch_cmd::kDec, watch_cmd::kBin};
     m_nDefaultButtonCount = static_cast<int>(m_DefaultButtons.size());
-    m_ButtonTexts = {{c::kAdd, "Add"},         {c::kBitAdd, "BitAdd"},       {c::kSet, "Set"},
-                     {c::kDelete, "Delete"},   {c::kDeleteAll, "Delete All"}, {c::kHex, "HEX"},
-                     {c::kDec, "DEC"},         {c::kBin, "BIN"},             {c::kFont, "Font"},
-                     {c::kAddressArea, "Address Area"}, {c::kSizeArea, "Show Size"},
-                     {c::kRamMonitorArea, "Base"}, {c::kColour, "Color"}, {c::kClear, "Clear"},
-                     {c::kSampling, "Sampling"}, {c::kSave, "Save"}, {c::kLoad, "Load"},
-                     {c::kRefresh, "Refresh"}};
+    m_ButtonTexts = {{watch_cmd::kAdd, "Add"},         {watch_cmd::kBitAdd, "BitAdd"},       {watch_cmd::kSet, "Set"},
+                     {watch_cmd::kDelete, "Delete"},   {watch_cmd::kDeleteAll, "Delete All"}, {watch_cmd::kHex, "HEX"},
+                     {watch_cmd::kDec, "DEC"},         {watch_cmd::kBin, "BIN"},             {watch_cmd::kFont, "Font"},
+                     {watch_cmd::kAddressArea, "Address Area"}, {watch_cmd::kSizeArea, "Show Size"},
+                     {watch_cmd::kRamMonitorArea, "Base"}, {watch_cmd::kColour, "Color"}, {watch_cmd::kClear, "Clear"},
+                     {watch_cmd::kSampling, "Sampling"}, {watch_cmd::kSave, "Save"}, {watch_cmd::kLoad, "Load"},
+                     {watch_cmd::kRefresh, "Refresh"}};
     m_nImageHeight = 16;
     m_nImageWidth = 16;
     m_dwHelpTopic = 1070;
@@ -147,7 +147,7 @@ void CWatchWnd::ConnectToolBar() {
         for (QAction* action : buttons) {
             const auto id = action->data().toUInt();
             action->setEnabled(view->Model().enabled(id));
-            if (id == c::kBin || id == c::kDec || id == c::kHex || id == c::kAddressArea || id == c::kSizeArea) {
+            if (id == watch_cmd::kBin || id == watch_cmd::kDec || id == watch_cmd::kHex || id == watch_cmd::kAddressArea || id == watch_cmd::kSizeArea) {
                 action->setCheckable(true);
                 action->setChecked(view->Model().checked(id));
             }
@@ -164,10 +164,10 @@ void CWatchWnd::TrimWindowMenu() {
     if (!option) return;
     const qel::host::WatchTarget target(qel::host::coreFunctions());
     const std::pair<std::uint32_t, bool> kept[] = {
-        {c::kRadixToggle, false},
-        {c::kRamMonitorArea, target.serviceInfo(qel::host::kServiceRamMonitorArea) != 0},
-        {c::kColour, target.serviceInfo(qel::host::kServiceRamMonitorColour) != 0},
-        {c::kClear, target.serviceInfo(qel::host::kServiceRamMonitorClear) != 0},
+        {watch_cmd::kRadixToggle, false},
+        {watch_cmd::kRamMonitorArea, target.serviceInfo(qel::host::kServiceRamMonitorArea) != 0},
+        {watch_cmd::kColour, target.serviceInfo(qel::host::kServiceRamMonitorColour) != 0},
+        {watch_cmd::kClear, target.serviceInfo(qel::host::kServiceRamMonitorClear) != 0},
     };
     for (QAction* popup : option->actions()) {
         if (!popup->menu()) continue;

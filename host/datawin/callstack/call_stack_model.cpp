@@ -1,6 +1,7 @@
 #include "host/datawin/callstack/call_stack_model.h"
 
 #include "core/symbols/native_path.h"
+#include "host/frame/app/mcu_queries.h"
 
 #include <cstdio>
 
@@ -9,7 +10,6 @@ namespace qel::host {
 namespace {
 constexpr std::int32_t kInnermost = 258;
 constexpr std::int32_t kCaller = 259;
-constexpr std::int32_t kMcuAddressDigits = 264;
 // The core stops its walk after 20 levels; a core that does not is cut off.
 constexpr int kMostFrames = 64;
 }  // namespace

@@ -25,7 +25,7 @@
 using qel::host::coreFunctions;
 
 namespace {
-CCallStackView* g_current = nullptr;
+CCallStackView* g_currentCallStackView = nullptr;
 
 template <class T>
 T targetGuiEntry(const char* name) {
@@ -47,16 +47,16 @@ CCallStackView::CCallStackView(QWidget* parent) : CListBoxView(parent) {
     };
     ports.changed = [this] { Refill(); };
     model_ = std::make_unique<qel::host::CallStackModel>(coreFunctions(), qel::host::standardDialogErrors(), ports);
-    if (!g_current) g_current = this;
+    if (!g_currentCallStackView) g_currentCallStackView = this;
     ApplyFont(qel::host::globalDisplayFont());
 }
 
 CCallStackView::~CCallStackView() {
     SaveOnClose();
-    if (g_current == this) g_current = nullptr;
+    if (g_currentCallStackView == this) g_currentCallStackView = nullptr;
 }
 
-CCallStackView* CCallStackView::Current() { return g_current; }
+CCallStackView* CCallStackView::Current() { return g_currentCallStackView; }
 
 void CCallStackView::OnInitialUpdate() {
     CListBoxView::OnInitialUpdate();

@@ -9,9 +9,9 @@
 
 namespace {
 // The call stack window's command makes its windows of these classes.
-const qel::host::BuiltInWindowRegistration registration{
+const qel::host::BuiltInWindowRegistration callStackWindowRegistration{
     {41261, 228, &CCallStackWnd::staticMetaObject, &CCallStackView::staticMetaObject}};
-const qel::host::WindowMenuRegistration menuRegistration{228, &CCallStackWnd::WindowMenu};
+const qel::host::WindowMenuRegistration callStackMenuRegistration{228, &CCallStackWnd::WindowMenu};
 }  // namespace
 
 QMenu* CCallStackWnd::WindowMenu() {

@@ -13,6 +13,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/app/vqb_doc.h"
 #include "host/frame/commands/command_router.h"
+#include "host/frame/controls/colour_ref.h"
 #include "host/frame/dialogs/find_dlg.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/mainframe/main_frame.h"
@@ -31,7 +32,7 @@
 #include <array>
 
 using qel::host::CwatchViewModel;
-namespace c = qel::host::cwatch_command;
+namespace cwatch_cmd = qel::host::cwatch_command;
 
 namespace {
 
@@ -147,8 +148,8 @@ bool CCwatchCoreView::CommandChecked(std::uint32_t id) const { return model_->ch
 
 void CCwatchCoreView::OnCommand(std::uint32_t id) {
     if (!model_->enabled(id)) return;
-    if (id == c::kFont) return OnFont();
-    if (id == c::kFind) return OnFind();
+    if (id == cwatch_cmd::kFont) return OnFont();
+    if (id == cwatch_cmd::kFind) return OnFind();
     model_->run(id);
     emit CommandStatesChanged();
 }
@@ -245,10 +246,6 @@ void CCwatchCoreView::Repaint() {
     emit CommandStatesChanged();
 }
 
-namespace {
-QColor colourOf(std::uint32_t bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
-}  // namespace
-
 void CCwatchCoreView::OnDraw(QPainter* painter) {
     painter->setFont(font_);
     const QPalette& colours = palette();
@@ -275,8 +272,8 @@ void CCwatchCoreView::OnDraw(QPainter* painter) {
             const int valueX = x + charWidth_ + metrics.horizontalAdvance(label);
             if (family.ramMonitorEnabled && item.ramStatus != 0)
                 painter->fillRect(QRect(valueX, y, metrics.horizontalAdvance(value), lineHeight_),
-                                  colourOf(background));
-            painter->setPen(family.ramMonitorEnabled ? colourOf(text) : colours.color(QPalette::Text));
+                                  qel::host::colourFromRef(background));
+            painter->setPen(family.ramMonitorEnabled ? qel::host::colourFromRef(text) : colours.color(QPalette::Text));
             painter->drawText(valueX, baseline, value);
         }
         if (item.selected) {
@@ -317,7 +314,7 @@ void CCwatchCoreView::keyPressEvent(QKeyEvent* event) {
     using Key = CwatchViewModel::Key;
     // Edit/Find: the main menu has no Edit popup, so the key opens it here.
     if (event->matches(QKeySequence::Find)) {
-        OnCommand(c::kFind);
+        OnCommand(cwatch_cmd::kFind);
         return;
     }
     switch (event->key()) {

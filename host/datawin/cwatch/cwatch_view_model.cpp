@@ -1,17 +1,17 @@
 #include "host/datawin/cwatch/cwatch_view_model.h"
 
 #include "host/datawin/asmwatch/watch_target.h"
+#include "host/frame/templates/window_kinds.h"
 #include "host/srcwin/str_find.h"
 
 #include <algorithm>
 
 namespace qel::host {
 
-namespace c = cwatch_command;
+namespace cwatch_cmd = cwatch_command;
 
 namespace {
 
-constexpr std::int32_t kServiceRamMonitor = 277;
 constexpr int kErrorAreaRange = 1401;
 constexpr std::int32_t kErrorKindFatal = 2;
 constexpr std::size_t kFindLimit = 255;
@@ -257,34 +257,34 @@ bool CwatchViewModel::setAllowed() const {
 bool CwatchViewModel::enabled(std::uint32_t command) const {
     const WatchTarget target(model_.core());
     switch (command) {
-    case c::kFont:
-    case c::kRadix:
-    case c::kAdd:
-    case c::kAddPointer:
-    case c::kLayout:
-    case c::kDisplayString: return true;
-    case c::kDel: return hasSelection() && delAllowed();
-    case c::kSet: return hasSelection() && setAllowed();
-    case c::kCancel:
-    case c::kCwatch:
-    case c::kCwatchPointer: return hasSelection();
-    case c::kDelAll:
-    case c::kSort:
-    case c::kFind: return rows().count() != 0;
-    case c::kRamMonitorEnable:
-    case c::kSampling: return target.serviceInfo(kServiceRamMonitor) != 0;
-    case c::kRamMonitorArea: return target.serviceInfo(kServiceRamMonitorArea) != 0;
-    case c::kColour: return target.serviceInfo(kServiceRamMonitorColour) != 0;
-    case c::kClear: return target.serviceInfo(kServiceRamMonitorClear) != 0;
+    case cwatch_cmd::kFont:
+    case cwatch_cmd::kRadix:
+    case cwatch_cmd::kAdd:
+    case cwatch_cmd::kAddPointer:
+    case cwatch_cmd::kLayout:
+    case cwatch_cmd::kDisplayString: return true;
+    case cwatch_cmd::kDel: return hasSelection() && delAllowed();
+    case cwatch_cmd::kSet: return hasSelection() && setAllowed();
+    case cwatch_cmd::kCancel:
+    case cwatch_cmd::kCwatch:
+    case cwatch_cmd::kCwatchPointer: return hasSelection();
+    case cwatch_cmd::kDelAll:
+    case cwatch_cmd::kSort:
+    case cwatch_cmd::kFind: return rows().count() != 0;
+    case cwatch_cmd::kRamMonitorEnable:
+    case cwatch_cmd::kSampling: return target.serviceInfo(kServiceRamMonitor) != 0;
+    case cwatch_cmd::kRamMonitorArea: return target.serviceInfo(kServiceRamMonitorArea) != 0;
+    case cwatch_cmd::kColour: return target.serviceInfo(kServiceRamMonitorColour) != 0;
+    case cwatch_cmd::kClear: return target.serviceInfo(kServiceRamMonitorClear) != 0;
     default: return false;
     }
 }
 
 bool CwatchViewModel::checked(std::uint32_t command) const {
     const CoreFunctions& core = model_.core();
-    if (command == c::kDisplayString) return core.CEXP_Get_Disp_String && core.CEXP_Get_Disp_String() == 1;
-    if (command == c::kRamMonitorEnable) return model_.ramMonitorEnabled;
-    if (command == c::kLayout) return hideTypes_;
+    if (command == cwatch_cmd::kDisplayString) return core.CEXP_Get_Disp_String && core.CEXP_Get_Disp_String() == 1;
+    if (command == cwatch_cmd::kRamMonitorEnable) return model_.ramMonitorEnabled;
+    if (command == cwatch_cmd::kLayout) return hideTypes_;
     return false;
 }
 
@@ -315,18 +315,18 @@ bool CwatchViewModel::run(std::uint32_t command) {
     const CoreFunctions& core = model_.core();
     const int selected = rows().selectedIndex();
     switch (command) {
-    case c::kRadix:
+    case cwatch_cmd::kRadix:
         model_.CycleListRadix(kind_);
         refresh();
         return true;
-    case c::kAdd: addFromDialog(false); return true;
-    case c::kAddPointer: addFromDialog(true); return true;
-    case c::kDel:
+    case cwatch_cmd::kAdd: addFromDialog(false); return true;
+    case cwatch_cmd::kAddPointer: addFromDialog(true); return true;
+    case cwatch_cmd::kDel:
         model_.Collapse(kind_, selected);
         model_.RemoveItem(kind_, selected);
         repaint();
         return true;
-    case c::kSet: {
+    case cwatch_cmd::kSet: {
         const auto value = prompts_.setValue();
         if (!value || value->empty()) return true;
         if (value->size() >= kCwatchExpressionLimit) {
@@ -337,56 +337,56 @@ bool CwatchViewModel::run(std::uint32_t command) {
             model_.errors().current();
         return true;
     }
-    case c::kCancel:
+    case cwatch_cmd::kCancel:
         clearSelection();
         repaint();
         return true;
-    case c::kDelAll:
+    case cwatch_cmd::kDelAll:
         if (!prompts_.confirmDeleteAll()) return true;
         model_.ClearList(kind_);
         repaint();
         return true;
-    case c::kLayout:
+    case cwatch_cmd::kLayout:
         hideTypes_ = !hideTypes_;
         repaint();
         return true;
-    case c::kSort:
+    case cwatch_cmd::kSort:
         model_.Sort(kind_);
         refresh();
         return true;
-    case c::kDisplayString:
+    case cwatch_cmd::kDisplayString:
         if (core.CEXP_Set_Disp_String)
             core.CEXP_Set_Disp_String(core.CEXP_Get_Disp_String && core.CEXP_Get_Disp_String() == 1 ? 0 : 1);
         if (core.EVT_Happen) core.EVT_Happen(1202);
         saveSettings();
         return true;
-    case c::kRamMonitorEnable:
+    case cwatch_cmd::kRamMonitorEnable:
         if (!model_.ramMonitorEnabled && core.CEXP_Get_RRAM) core.CEXP_Get_RRAM();
         model_.ramMonitorEnabled = !model_.ramMonitorEnabled;
         if (core.EVT_Happen) core.EVT_Happen(1202);
         saveSettings();
         return true;
-    case c::kRamMonitorArea: askRamMonitorArea(); return true;
-    case c::kColour:
+    case cwatch_cmd::kRamMonitorArea: askRamMonitorArea(); return true;
+    case cwatch_cmd::kColour:
         if (const auto colours = prompts_.accessColours(model_.colours)) {
             model_.colours = *colours;
             if (core.EVT_Happen) core.EVT_Happen(1205);
             saveSettings();
         }
         return true;
-    case c::kSampling:
+    case cwatch_cmd::kSampling:
         if (const auto period = prompts_.samplingPeriod(model_.samplingPeriod)) {
             model_.samplingPeriod = *period;
             saveSettings();
         }
         return true;
-    case c::kClear:
+    case cwatch_cmd::kClear:
         if (core.IN1_Clear_rram && core.IN1_Clear_rram() != 0) repaint();
         return true;
-    case c::kCwatch:
-    case c::kCwatchPointer: {
+    case cwatch_cmd::kCwatch:
+    case cwatch_cmd::kCwatchPointer: {
         const std::string expression = rows().items[std::size_t(selected)].expression;
-        if (command == c::kCwatch) model_.AddCWatch(expression);
+        if (command == cwatch_cmd::kCwatch) model_.AddCWatch(expression);
         else model_.AddCWatchPointer(expression);
         return true;
     }
@@ -469,7 +469,7 @@ void CwatchViewModel::key(Key key) {
     case Key::Left: scrollHorizontal(Scroll::LineUp); break;
     case Key::Right: scrollHorizontal(Scroll::LineDown); break;
     case Key::Delete:
-        if (delAllowed()) run(c::kDel);
+        if (delAllowed()) run(cwatch_cmd::kDel);
         break;
     }
 }

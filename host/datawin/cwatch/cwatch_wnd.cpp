@@ -16,7 +16,7 @@
 #include <array>
 #include <vector>
 
-namespace c = qel::host::cwatch_command;
+namespace cwatch_cmd = qel::host::cwatch_command;
 using qel::host::kCwatchFileLocal;
 using qel::host::kCwatchGlobal;
 using qel::host::kCwatchLocal;
@@ -41,18 +41,18 @@ const qel::host::WindowMenuRegistration fileLocalMenu{
 const qel::host::WindowMenuRegistration globalMenu{
     125, [] { return qel::host::commandsOfMenu(CCwatchFrame::WindowMenu(kCwatchGlobal)); }};
 
-struct MenuItem {
+struct CWatchMenuItem {
     std::uint32_t id;
     const char* text;
     const char* prompt;  // status text, then the tool tip after the line break
 };
 
-struct Popup {
+struct CWatchPopup {
     const char* text;
-    std::vector<MenuItem> items;
+    std::vector<CWatchMenuItem> items;
 };
 
-void addItem(QMenu* menu, int kind, const MenuItem& item) {
+void addCWatchItem(QMenu* menu, int kind, const CWatchMenuItem& item) {
     QAction* action = menu->addAction(QString::fromLatin1(item.text));
     action->setData(item.id);
     const QStringList prompt = QString::fromLatin1(item.prompt).split('\n');
@@ -64,62 +64,62 @@ void addItem(QMenu* menu, int kind, const MenuItem& item) {
 }
 
 // Before a popup shows, its items take the view's states.
-void followView(QMenu* popup, int kind) {
+void followCWatchView(QMenu* popup, int kind) {
     QObject::connect(popup, &QMenu::aboutToShow, popup, [popup, kind] {
         CCwatchCoreView* view = CCwatchCoreView::ViewOfKind(kind);
         for (QAction* action : popup->actions()) {
             if (action->isSeparator() || action->menu()) continue;
             const auto id = action->data().toUInt();
             action->setEnabled(view && view->CommandEnabled(id));
-            const bool checkable = id == c::kDisplayString || id == c::kRamMonitorEnable;
-            action->setCheckable(checkable);
-            if (checkable) action->setChecked(view && view->CommandChecked(id));
+            const bool cwatchCheckable = id == cwatch_cmd::kDisplayString || id == cwatch_cmd::kRamMonitorEnable;
+            action->setCheckable(cwatchCheckable);
+            if (cwatchCheckable) action->setChecked(view && view->CommandChecked(id));
         }
     });
 }
 
-QMenu* makeMenu(int kind) {
+QMenu* makeCWatchMenu(int kind) {
     auto* bar = new QMenu;
     QMenu* option = bar->addMenu(QStringLiteral("&Option"));
-    followView(option, kind);
-    addItem(option, kind, {c::kFont, "&Font...", "Change display font\nFont"});
+    followCWatchView(option, kind);
+    addCWatchItem(option, kind, {cwatch_cmd::kFont, "&Font...", "Change display font\nFont"});
     const bool cwatch = kind == kCwatchWatch;
-    std::vector<Popup> popups;
+    std::vector<CWatchPopup> popups;
     if (cwatch)
         popups.push_back({"&Watch",
-                          {{c::kAdd, "&Add", "Add C watch point\nAdd"},
-                           {c::kAddPointer, "Add &Pointer", "Add C watch point as a pointer\nAdd Pointer"},
-                           {c::kDel, "&Del", "Delete selected C watch point\nDelete"},
-                           {c::kSet, "&Set...", "Set new data to selected variable\nSet"},
-                           {c::kCancel, "&Cancel", "Cancel the selection\nCancel"},
-                           {c::kDelAll, "De&l All...", "Delete all C watch points\nDelete All"}}});
+                          {{cwatch_cmd::kAdd, "&Add", "Add C watch point\nAdd"},
+                           {cwatch_cmd::kAddPointer, "Add &Pointer", "Add C watch point as a pointer\nAdd Pointer"},
+                           {cwatch_cmd::kDel, "&Del", "Delete selected C watch point\nDelete"},
+                           {cwatch_cmd::kSet, "&Set...", "Set new data to selected variable\nSet"},
+                           {cwatch_cmd::kCancel, "&Cancel", "Cancel the selection\nCancel"},
+                           {cwatch_cmd::kDelAll, "De&l All...", "Delete all C watch points\nDelete All"}}});
     else
         popups.push_back({"&Watch",
-                          {{c::kCwatch, "&Cwatch", "Add selected variable to the C watch\nCwatch"},
-                           {c::kCwatchPointer, "Cwatch &Pointer", "Add selected variable to the C watch as a pointer\nCwatch Pointer"},
-                           {c::kSet, "&Set...", "Set new data to selected variable\nSet"},
-                           {c::kCancel, "C&ancel", "Cancel the selection\nCancel"}}});
+                          {{cwatch_cmd::kCwatch, "&Cwatch", "Add selected variable to the C watch\nCwatch"},
+                           {cwatch_cmd::kCwatchPointer, "Cwatch &Pointer", "Add selected variable to the C watch as a pointer\nCwatch Pointer"},
+                           {cwatch_cmd::kSet, "&Set...", "Set new data to selected variable\nSet"},
+                           {cwatch_cmd::kCancel, "C&ancel", "Cancel the selection\nCancel"}}});
     popups.push_back({"&View",
-                      {{c::kRadix, "&Radix", "Change radix (toggle)\nRadix"},
-                       {c::kLayout, "&Layout", "Show/Hide types\nLayout"},
-                       {c::kSort, "&Sort", "Sort by expression\nSort"},
-                       {c::kDisplayString, "&Display String", "Show the strings character pointers point to\nString"}}});
+                      {{cwatch_cmd::kRadix, "&Radix", "Change radix (toggle)\nRadix"},
+                       {cwatch_cmd::kLayout, "&Layout", "Show/Hide types\nLayout"},
+                       {cwatch_cmd::kSort, "&Sort", "Sort by expression\nSort"},
+                       {cwatch_cmd::kDisplayString, "&Display String", "Show the strings character pointers point to\nString"}}});
     if (kind != kCwatchLocal)
         popups.push_back({"&RAM Monitor",
-                          {{c::kRamMonitorEnable, "&Enable", "Show values from the RAM monitor\nEnable"},
-                           {c::kRamMonitorArea, "&RAM Monitor Area...", "Set RAM Monitor base address\nBase"},
-                           {c::kColour, "&Color...", "Change RAM Monitor attribute color\nColor"},
-                           {c::kSampling, "&Sampling Period...", "Set RAM Monitor sampring period\nSampling"},
-                           {c::kClear, "C&lear", "Clear\nClear"}}});
+                          {{cwatch_cmd::kRamMonitorEnable, "&Enable", "Show values from the RAM monitor\nEnable"},
+                           {cwatch_cmd::kRamMonitorArea, "&RAM Monitor Area...", "Set RAM Monitor base address\nBase"},
+                           {cwatch_cmd::kColour, "&Color...", "Change RAM Monitor attribute color\nColor"},
+                           {cwatch_cmd::kSampling, "&Sampling Period...", "Set RAM Monitor sampring period\nSampling"},
+                           {cwatch_cmd::kClear, "C&lear", "Clear\nClear"}}});
     for (const auto& popup : popups) {
         QMenu* sub = option->addMenu(QString::fromLatin1(popup.text));
-        followView(sub, kind);
-        for (const auto& item : popup.items) addItem(sub, kind, item);
+        followCWatchView(sub, kind);
+        for (const auto& item : popup.items) addCWatchItem(sub, kind, item);
     }
     return bar;
 }
 
-struct FrameKind {
+struct CWatchFrameKind {
     const char* name;
     const char* title;
     std::vector<std::uint32_t> buttons;
@@ -127,15 +127,15 @@ struct FrameKind {
     std::vector<const char*> labels;  // the name bar's label panes, by pane
 };
 
-const FrameKind& frameKind(int kind) {
-    static const std::array<FrameKind, qel::host::kCwatchKinds> kinds{
-        FrameKind{"CWatch Window", "C Watch Window",
-                  {c::kAdd, c::kAddPointer, c::kDel, c::kDelAll, c::kSet, c::kCancel, c::kRadix}, 1080, {}},
-        FrameKind{"GlobalWindow", "Global Window", {c::kCwatch, c::kCwatchPointer, c::kSet, c::kCancel, c::kRadix},
+const CWatchFrameKind& cwatchFrameKind(int kind) {
+    static const std::array<CWatchFrameKind, qel::host::kCwatchKinds> kinds{
+        CWatchFrameKind{"CWatch Window", "C Watch Window",
+                  {cwatch_cmd::kAdd, cwatch_cmd::kAddPointer, cwatch_cmd::kDel, cwatch_cmd::kDelAll, cwatch_cmd::kSet, cwatch_cmd::kCancel, cwatch_cmd::kRadix}, 1080, {}},
+        CWatchFrameKind{"GlobalWindow", "Global Window", {cwatch_cmd::kCwatch, cwatch_cmd::kCwatchPointer, cwatch_cmd::kSet, cwatch_cmd::kCancel, cwatch_cmd::kRadix},
                   1110, {"Prog:", nullptr}},
-        FrameKind{"FileLocal", "File Local Window", {c::kCwatch, c::kCwatchPointer, c::kSet, c::kCancel, c::kRadix},
+        CWatchFrameKind{"FileLocal", "File Local Window", {cwatch_cmd::kCwatch, cwatch_cmd::kCwatchPointer, cwatch_cmd::kSet, cwatch_cmd::kCancel, cwatch_cmd::kRadix},
                   1100, {"Filename:", nullptr}},
-        FrameKind{"LocalWindow", "Local Window", {c::kCwatch, c::kCwatchPointer, c::kSet, c::kCancel, c::kRadix}, 1090,
+        CWatchFrameKind{"LocalWindow", "Local Window", {cwatch_cmd::kCwatch, cwatch_cmd::kCwatchPointer, cwatch_cmd::kSet, cwatch_cmd::kCancel, cwatch_cmd::kRadix}, 1090,
                   {"Func:", nullptr, "Filename:", nullptr}},
     };
     return kinds.at(std::size_t(kind));
@@ -144,27 +144,27 @@ const FrameKind& frameKind(int kind) {
 }  // namespace
 
 namespace qel::host {
-const char* cwatchKindName(int kind) { return frameKind(std::clamp(kind, 0, kCwatchKinds - 1)).name; }
+const char* cwatchKindName(int kind) { return cwatchFrameKind(std::clamp(kind, 0, kCwatchKinds - 1)).name; }
 }  // namespace qel::host
 
 QMenu* CCwatchFrame::WindowMenu(int kind) {
     static std::array<QMenu*, qel::host::kCwatchKinds> menus{};
     QMenu*& menu = menus.at(std::size_t(kind));
-    if (!menu) menu = makeMenu(kind);
+    if (!menu) menu = makeCWatchMenu(kind);
     return menu;
 }
 
 CCwatchFrame::CCwatchFrame(int kind, QWidget* parent) : CVqbCoreWnd(parent), kind_(kind) {
-    const FrameKind& settings = frameKind(kind);
+    const CWatchFrameKind& settings = cwatchFrameKind(kind);
     m_strWndName = QString::fromLatin1(settings.name);
     m_strTitle = QString::fromLatin1(settings.title);
     m_pWindowMenu = WindowMenu(kind);
     m_DefaultButtons = settings.buttons;
     m_nDefaultButtonCount = static_cast<int>(m_DefaultButtons.size());
-    m_ButtonTexts = {{c::kAdd, "Add"},       {c::kAddPointer, "Add Pointer"}, {c::kDel, "Delete"},
-                     {c::kDelAll, "Delete All"}, {c::kSet, "Set"},          {c::kCancel, "Cancel"},
-                     {c::kRadix, "Radix"},   {c::kCwatch, "Cwatch"},         {c::kCwatchPointer, "Cwatch Pointer"},
-                     {c::kFont, "Font"},     {c::kLayout, "Layout"},         {c::kSort, "Sort"}};
+    m_ButtonTexts = {{cwatch_cmd::kAdd, "Add"},       {cwatch_cmd::kAddPointer, "Add Pointer"}, {cwatch_cmd::kDel, "Delete"},
+                     {cwatch_cmd::kDelAll, "Delete All"}, {cwatch_cmd::kSet, "Set"},          {cwatch_cmd::kCancel, "Cancel"},
+                     {cwatch_cmd::kRadix, "Radix"},   {cwatch_cmd::kCwatch, "Cwatch"},         {cwatch_cmd::kCwatchPointer, "Cwatch Pointer"},
+                     {cwatch_cmd::kFont, "Font"},     {cwatch_cmd::kLayout, "Layout"},         {cwatch_cmd::kSort, "Sort"}};
     m_nImageHeight = 16;
     m_nImageWidth = 16;
     m_dwHelpTopic = settings.help;
@@ -188,7 +188,7 @@ void CCwatchFrame::Attach(CCwatchCoreView* view) {
     connect(view, &CCwatchCoreView::CommandStatesChanged, this, follow);
     follow();
 
-    const FrameKind& settings = frameKind(kind_);
+    const CWatchFrameKind& settings = cwatchFrameKind(kind_);
     if (settings.labels.empty() || nameBar_) return;
     // The name bar: borderless panes above the rows.
     auto* layout = qobject_cast<QVBoxLayout*>(view->parentWidget() ? view->parentWidget()->layout() : nullptr);
@@ -222,9 +222,9 @@ void CCwatchFrame::ShowPanes(CCwatchCoreView* view) {
 void CCwatchFrame::TrimWindowMenus() {
     const qel::host::WatchTarget target(qel::host::coreFunctions());
     const std::pair<std::uint32_t, bool> kept[] = {
-        {c::kRamMonitorArea, target.serviceInfo(qel::host::kServiceRamMonitorArea) != 0},
-        {c::kColour, target.serviceInfo(qel::host::kServiceRamMonitorColour) != 0},
-        {c::kClear, target.serviceInfo(qel::host::kServiceRamMonitorClear) != 0},
+        {cwatch_cmd::kRamMonitorArea, target.serviceInfo(qel::host::kServiceRamMonitorArea) != 0},
+        {cwatch_cmd::kColour, target.serviceInfo(qel::host::kServiceRamMonitorColour) != 0},
+        {cwatch_cmd::kClear, target.serviceInfo(qel::host::kServiceRamMonitorClear) != 0},
     };
     for (int kind = 0; kind < qel::host::kCwatchKinds; ++kind) {
         for (QAction* top : WindowMenu(kind)->actions()) {

@@ -5,7 +5,7 @@
 namespace qel::host {
 
 namespace {
-constexpr int kErrorAddressRange = 2200;
+constexpr int kErrorCWatchAddressRange = 2200;
 }  // namespace
 
 std::optional<ArrayRange> checkArraySize(const CoreFunctions& core, const DialogErrors& errors,
@@ -29,7 +29,7 @@ std::optional<std::uint32_t> checkSrcAddress(const CoreFunctions& core, const Di
         return std::nullopt;
     }
     if (addressMode && *value > static_cast<std::uint32_t>(target.topAddress())) {
-        errors.number(kErrorAddressRange);
+        errors.number(kErrorCWatchAddressRange);
         return std::nullopt;
     }
     if (!addressMode && static_cast<std::int32_t>(*value) <= 0) {

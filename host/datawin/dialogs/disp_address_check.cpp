@@ -1,15 +1,14 @@
 #include "host/datawin/dialogs/disp_address_check.h"
 
 #include "host/datawin/asmwatch/watch_value_format.h"
+#include "host/frame/app/mcu_queries.h"
 
 #include <array>
 
 namespace qel::host {
 
 namespace {
-constexpr std::int32_t kMcuSpaceTop = 296;
-constexpr std::int32_t kMcuDisplayDigits = 297;
-constexpr int kErrorAddressRange = 2200;
+constexpr int kErrorDisplayAddressRange = 2200;
 }  // namespace
 
 std::string DispAddressCheck::addressText(std::uint32_t address) const {
@@ -40,8 +39,8 @@ std::optional<DispAddressCheck::Result> DispAddressCheck::accept(const std::stri
         errors_.current();
         return std::nullopt;
     }
-    if (static_cast<std::uint32_t>(target_.mcuInfo(kMcuSpaceTop)) < *address) {
-        errors_.number(kErrorAddressRange);
+    if (static_cast<std::uint32_t>(target_.mcuInfo(kMcuHighestAddress)) < *address) {
+        errors_.number(kErrorDisplayAddressRange);
         return std::nullopt;
     }
     std::uint32_t mapped = 0;

@@ -3,14 +3,11 @@
 #include "host/datawin/asmwatch/watch_value_format.h"
 #include "host/datawin/memaccess/mem_access.h"
 #include "host/datawin/memaccess/text_bytes.h"
+#include "host/frame/app/mcu_queries.h"
 
 #include <array>
 
 namespace qel::host {
-
-namespace {
-constexpr std::int32_t kMcuDisplayDigits = 297;
-}  // namespace
 
 std::string MemoryDialogChecks::addressText(std::uint32_t address) const {
     return hexAddress(address, target_.mcuInfo(kMcuDisplayDigits));

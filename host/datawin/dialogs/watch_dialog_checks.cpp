@@ -9,7 +9,7 @@ namespace qel::host {
 
 namespace {
 
-constexpr int kErrorAddressRange = 1601;
+constexpr int kErrorWatchAddressRange = 1601;
 constexpr int kErrorDataRange = 1602;
 constexpr int kErrorBitRange = 1603;
 
@@ -61,7 +61,7 @@ bool AddWatchCheck::accept(const std::string& expression) const {
     const auto address = target_.eval(expression, 16, kLabelsFirst);
     if (!address) return continueAfterAddWarning();
     if (aboveTop(target_, *address)) {
-        errors_.number(kErrorAddressRange);
+        errors_.number(kErrorWatchAddressRange);
         return false;
     }
     return true;
@@ -105,7 +105,7 @@ std::optional<BitAddWatchAnswer> BitAddWatchCheck::accept(const std::string& sym
     if (addressText.size() >= kWatchTextLimit) return beep(), std::nullopt;
     const auto address = target_.evalAsm(addressText, 16, kLabelsFirst);
     if (address && aboveTop(target_, *address)) {
-        errors_.number(kErrorAddressRange);
+        errors_.number(kErrorWatchAddressRange);
         return std::nullopt;
     }
     if (!confirmed(address, kIllegalExpressionWarning)) return std::nullopt;

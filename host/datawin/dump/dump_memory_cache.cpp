@@ -1,15 +1,9 @@
 #include "host/datawin/dump/dump_memory_cache.h"
+#include "host/frame/app/mcu_queries.h"
 
 #include <algorithm>
 
 namespace qel::host {
-
-namespace {
-
-constexpr std::int32_t kMcuHighestAddress = 296;
-constexpr std::int32_t kMcuDataBus = 298;
-
-}  // namespace
 
 int DumpMemoryCache::SetWindow(std::uint32_t base, std::uint32_t length) {
     const std::uint32_t oldBase = base_;
@@ -96,7 +90,7 @@ void DumpMemoryCache::clear() {
 
 int DumpMemoryCache::Read(std::uint32_t address, std::uint32_t count, std::uint8_t* buffer) const {
     const bool cached = cacheMode_ == 1;
-    const std::int32_t bus = core_.IN1_Get_mcu_info ? core_.IN1_Get_mcu_info(kMcuDataBus) : 0;
+    const std::int32_t bus = core_.IN1_Get_mcu_info ? core_.IN1_Get_mcu_info(kMcuDataBusBits) : 0;
     if (accessSize_ == 1 || bus <= 8) {
         auto read = cached ? core_.IN1_Get_Mem : core_.IN1_Get_MemNC;
         return read && read(address, count, buffer) ? 1 : 0;

@@ -18,11 +18,11 @@
 
 using qel::host::coreFunctions;
 using qel::host::DumpViewModel;
-namespace c = qel::host::dump_command;
+namespace dump_cmd = qel::host::dump_command;
 
 namespace {
 
-qel::host::OpenViews& openViews() {
+qel::host::OpenViews& openDumpViews() {
     static qel::host::OpenViews views;
     return views;
 }
@@ -35,7 +35,7 @@ CDumpView::CDumpView(QWidget* parent) : CCoreView(parent) {
     model_ = std::make_unique<DumpViewModel>(coreFunctions(), qel::host::standardDialogErrors(), kanjiHighFirst());
     model_->setExplicitEval(
         reinterpret_cast<DumpViewModel::ExplicitEval>(qel::host::findCoreEntryPoint("EXP_Eval_Express")));
-    openViews().add(this);
+    openDumpViews().add(this);
     setFocusPolicy(Qt::StrongFocus);
     selectTimer_.setInterval(100);
     connect(&selectTimer_, &QTimer::timeout, this, &CDumpView::OnSelectTimer);
@@ -47,13 +47,13 @@ CDumpView::CDumpView(QWidget* parent) : CCoreView(parent) {
 
 CDumpView::~CDumpView() {
     SaveOnClose();
-    openViews().remove(this);
+    openDumpViews().remove(this);
 }
 
-CDumpView* CDumpView::Current() { return static_cast<CDumpView*>(openViews().current()); }
+CDumpView* CDumpView::Current() { return static_cast<CDumpView*>(openDumpViews().current()); }
 
 void CDumpView::focusInEvent(QFocusEvent* event) {
-    openViews().activated(this);
+    openDumpViews().activated(this);
     CCoreView::focusInEvent(event);
 }
 
@@ -95,7 +95,7 @@ void CDumpView::OnInitialUpdate() {
     creationTop_ = model_->top();
     initialised_ = true;
     if (auto* dump = qobject_cast<CDumpWnd*>(frame)) dump->ConnectView(this);
-    openViews().placed(this, frame);
+    openDumpViews().placed(this, frame);
     if (!Minimised()) {
         RunSize();
         viewport()->update();
@@ -251,36 +251,36 @@ void CDumpView::OnScrollArea() {
 
 void CDumpView::OnCommand(std::uint32_t id) {
     switch (id) {
-        case c::kFont: OnFont(); break;
-        case c::kScrollArea: OnScrollArea(); break;
-        case c::kAddress: OnDisplayAddress(); break;
-        case c::kLength:
+        case dump_cmd::kFont: OnFont(); break;
+        case dump_cmd::kScrollArea: OnScrollArea(); break;
+        case dump_cmd::kAddress: OnDisplayAddress(); break;
+        case dump_cmd::kLength:
             if (model_->CycleLength()) AfterLayoutChange();
             break;
-        case c::kByte:
-        case c::kWord:
-        case c::kLword:
+        case dump_cmd::kByte:
+        case dump_cmd::kWord:
+        case dump_cmd::kLword:
             if (model_->SetDataLength(id)) AfterLayoutChange();
             break;
-        case c::kRadix:
+        case dump_cmd::kRadix:
             if (model_->ToggleRadix()) AfterLayoutChange();
             break;
-        case c::kDec:
-        case c::kHex:
+        case dump_cmd::kDec:
+        case dump_cmd::kHex:
             if (model_->SetRadix(id)) AfterLayoutChange();
             break;
-        case c::kAscii:
-        case c::kSjis:
-        case c::kJis:
+        case dump_cmd::kAscii:
+        case dump_cmd::kSjis:
+        case dump_cmd::kJis:
             if (model_->SetCode(id)) AfterLayoutChange();
             break;
-        case c::kRefresh:
+        case dump_cmd::kRefresh:
             if (model_->Refresh()) viewport()->update();
             break;
-        case c::kSet: OnSet(); break;
-        case c::kFill: OnFill(); break;
-        case c::kMove: OnMove(); break;
-        case c::kCache:
+        case dump_cmd::kSet: OnSet(); break;
+        case dump_cmd::kFill: OnFill(); break;
+        case dump_cmd::kMove: OnMove(); break;
+        case dump_cmd::kCache:
             model_->ToggleCache();
             viewport()->update();
             emit CommandStatesChanged();
@@ -292,23 +292,23 @@ void CDumpView::OnCommand(std::uint32_t id) {
 CDumpView::CommandState CDumpView::UpdateCommand(std::uint32_t id) const {
     CommandState state;
     switch (id) {
-        case c::kByte: state.checked = model_->lengthCommand() == id; state.text = QStringLiteral("&Byte"); break;
-        case c::kWord:
-        case c::kLword: {
-            state.text = QString::fromStdString(model_->unitName(id == c::kWord ? 2 : 4));
+        case dump_cmd::kByte: state.checked = model_->lengthCommand() == id; state.text = QStringLiteral("&Byte"); break;
+        case dump_cmd::kWord:
+        case dump_cmd::kLword: {
+            state.text = QString::fromStdString(model_->unitName(id == dump_cmd::kWord ? 2 : 4));
             state.enabled = !state.text.isEmpty();
             state.checked = state.enabled && model_->lengthCommand() == id;
             break;
         }
-        case c::kDec:
-        case c::kHex: state.checked = model_->radixCommand() == id; break;
-        case c::kAscii: state.checked = model_->codeCommand() == id; break;
-        case c::kSjis:
-        case c::kJis:
+        case dump_cmd::kDec:
+        case dump_cmd::kHex: state.checked = model_->radixCommand() == id; break;
+        case dump_cmd::kAscii: state.checked = model_->codeCommand() == id; break;
+        case dump_cmd::kSjis:
+        case dump_cmd::kJis:
             state.enabled = model_->IsJapanese() != 0;
             state.checked = state.enabled && model_->codeCommand() == id;
             break;
-        case c::kCache: state.checked = model_->window().GetCacheMode() == 1; break;
+        case dump_cmd::kCache: state.checked = model_->window().GetCacheMode() == 1; break;
         default: break;
     }
     return state;

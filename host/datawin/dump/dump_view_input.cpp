@@ -23,7 +23,7 @@
 using qel::host::DumpViewModel;
 using qel::host::kDumpAddressChars;
 using qel::host::kDumpBytesPerLine;
-namespace c = qel::host::dump_command;
+namespace dump_cmd = qel::host::dump_command;
 
 namespace {
 constexpr std::uint32_t kAddrRange = 5;
@@ -152,32 +152,32 @@ std::unique_ptr<QMenu> CDumpView::ContextMenu() {
         return qel::host::addCommandItem(into, this, id, text);
     };
     auto optionText = [this](std::uint32_t id, const char* fallback) { return qel::host::optionMenuText(*this, id, fallback); };
-    add(menu.get(), c::kSet, optionText(c::kSet, "&Set..."));
-    add(menu.get(), c::kFill, optionText(c::kFill, "&Fill..."));
-    add(menu.get(), c::kMove, optionText(c::kMove, "&Move..."));
+    add(menu.get(), dump_cmd::kSet, optionText(dump_cmd::kSet, "&Set..."));
+    add(menu.get(), dump_cmd::kFill, optionText(dump_cmd::kFill, "&Fill..."));
+    add(menu.get(), dump_cmd::kMove, optionText(dump_cmd::kMove, "&Move..."));
     menu->addSeparator();
-    add(menu.get(), c::kByte, QStringLiteral("&Byte"));
+    add(menu.get(), dump_cmd::kByte, QStringLiteral("&Byte"));
     const std::uint64_t area = std::uint64_t{model_->areaEnd()} - model_->areaStart() + 1;
-    for (const auto& [id, width] : {std::pair{c::kWord, 2}, std::pair{c::kLword, 4}}) {
+    for (const auto& [id, width] : {std::pair{dump_cmd::kWord, 2}, std::pair{dump_cmd::kLword, 4}}) {
         QAction* action = add(menu.get(), id, QString::fromStdString(model_->unitName(width)));
         if (area != 0 && area < static_cast<std::uint64_t>(width)) action->setEnabled(false);
     }
     menu->addSeparator();
     QMenu* radix = menu->addMenu(QStringLiteral("Radi&x"));
-    add(radix, c::kDec, QStringLiteral("&Dec"));
-    add(radix, c::kHex, QStringLiteral("&Hex"));
+    add(radix, dump_cmd::kDec, QStringLiteral("&Dec"));
+    add(radix, dump_cmd::kHex, QStringLiteral("&Hex"));
     if (model_->IsJapanese()) {
         radix->addSeparator();
-        add(radix, c::kAscii, QStringLiteral("&ASCII"));
-        add(radix, c::kSjis, QStringLiteral("&SJIS"));
-        add(radix, c::kJis, QStringLiteral("&JIS"));
+        add(radix, dump_cmd::kAscii, QStringLiteral("&ASCII"));
+        add(radix, dump_cmd::kSjis, QStringLiteral("&SJIS"));
+        add(radix, dump_cmd::kJis, QStringLiteral("&JIS"));
     }
     menu->addSeparator();
-    add(menu.get(), c::kRefresh, QStringLiteral("&Refresh"));
+    add(menu.get(), dump_cmd::kRefresh, QStringLiteral("&Refresh"));
     menu->addSeparator();
-    add(menu.get(), c::kScrollArea, QStringLiteral("&Scroll Area..."));
+    add(menu.get(), dump_cmd::kScrollArea, QStringLiteral("&Scroll Area..."));
     menu->addSeparator();
-    add(menu.get(), c::kFont, QStringLiteral("&Font..."));
+    add(menu.get(), dump_cmd::kFont, QStringLiteral("&Font..."));
     return menu;
 }
 

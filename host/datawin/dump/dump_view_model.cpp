@@ -11,7 +11,7 @@ namespace qel::host {
 
 namespace {
 
-ChosenAddress& chosenAddress() {
+ChosenAddress& dumpChosenAddress() {
     static ChosenAddress chosen;
     return chosen;
 }
@@ -76,11 +76,11 @@ std::string DumpViewModel::SaveView() const {
 
 // ---- opening -----------------------------------------------------------
 
-void DumpViewModel::ForgetChosenAddress() { chosenAddress() = {}; }
+void DumpViewModel::ForgetChosenAddress() { dumpChosenAddress() = {}; }
 
 bool DumpViewModel::Open(bool ctrlDown, const AskAddress& ask) {
     ViewPlace place{top_, areaStart_, areaEnd_, lengthCommand_};
-    if (!openViewPlace(core_, errors_, {0xFu, kErrDumpOutOfArea}, chosenAddress(), ctrlDown, settingsLoaded_, place, ask))
+    if (!openViewPlace(core_, errors_, {0xFu, kErrDumpOutOfArea}, dumpChosenAddress(), ctrlDown, settingsLoaded_, place, ask))
         return false;
     top_ = place.top;
     areaStart_ = place.areaStart;

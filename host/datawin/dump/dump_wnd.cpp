@@ -8,21 +8,21 @@
 #include <QAction>
 #include <QMenu>
 
-namespace c = qel::host::dump_command;
+namespace dump_cmd = qel::host::dump_command;
 
 namespace {
 // The dump window's command makes its windows of these classes.
-const qel::host::BuiltInWindowRegistration registration{
+const qel::host::BuiltInWindowRegistration dumpWindowRegistration{
     {41254, 105, &CDumpWnd::staticMetaObject, &CDumpView::staticMetaObject}};
-const qel::host::WindowMenuRegistration menuRegistration{122, &CDumpWnd::WindowMenu};
+const qel::host::WindowMenuRegistration dumpMenuRegistration{122, &CDumpWnd::WindowMenu};
 
-struct MenuItem {
+struct DumpMenuItem {
     std::uint32_t id;  // 0: a separator
     const char* text;
 };
 
 // Before a popup shows, its items take the active view's states.
-void followView(QMenu* popup) {
+void followDumpView(QMenu* popup) {
     QObject::connect(popup, &QMenu::aboutToShow, popup, [popup] {
         CDumpView* view = CDumpView::Current();
         for (QAction* action : popup->actions()) {
@@ -32,14 +32,14 @@ void followView(QMenu* popup) {
             action->setEnabled(state.enabled);
             action->setCheckable(state.checked);
             action->setChecked(state.checked);
-            if (!state.text.isEmpty() || id == c::kWord || id == c::kLword)
+            if (!state.text.isEmpty() || id == dump_cmd::kWord || id == dump_cmd::kLword)
                 action->setText(state.text.isEmpty() ? action->text() : state.text);
         }
     });
 }
 
-void addItems(QMenu* menu, const std::vector<MenuItem>& items) {
-    for (const MenuItem& item : items) {
+void addDumpItems(QMenu* menu, const std::vector<DumpMenuItem>& items) {
+    for (const DumpMenuItem& item : items) {
         if (item.id == 0) {
             menu->addSeparator();
             continue;
@@ -58,21 +58,21 @@ QMenu* CDumpWnd::WindowMenu() {
     static QMenu* menu = [] {
         auto* bar = new QMenu;
         QMenu* option = bar->addMenu(QStringLiteral("&Option"));
-        followView(option);
-        addItems(option, {{c::kFont, "&Font..."}, {0, nullptr}, {c::kScrollArea, "&Scroll Area..."},
-                          {c::kAddress, "&Address..."}, {0, nullptr}});
+        followDumpView(option);
+        addDumpItems(option, {{dump_cmd::kFont, "&Font..."}, {0, nullptr}, {dump_cmd::kScrollArea, "&Scroll Area..."},
+                          {dump_cmd::kAddress, "&Address..."}, {0, nullptr}});
         QMenu* view = option->addMenu(QStringLiteral("&View"));
         QMenu* radix = view->addMenu(QStringLiteral("Radi&x"));
-        followView(radix);
-        addItems(radix, {{c::kDec, "&Dec"}, {c::kHex, "&Hex"}});
+        followDumpView(radix);
+        addDumpItems(radix, {{dump_cmd::kDec, "&Dec"}, {dump_cmd::kHex, "&Hex"}});
         QMenu* length = view->addMenu(QStringLiteral("&Data Length"));
-        followView(length);
-        addItems(length, {{c::kByte, "&Byte"}, {c::kWord, "&Word"}, {c::kLword, "&Lword"}});
-        followView(view);
-        addItems(view, {{0, nullptr}, {c::kAscii, "&ASCII"}, {c::kSjis, "&SJIS"}, {c::kJis, "&JIS"}});
+        followDumpView(length);
+        addDumpItems(length, {{dump_cmd::kByte, "&Byte"}, {dump_cmd::kWord, "&Word"}, {dump_cmd::kLword, "&Lword"}});
+        followDumpView(view);
+        addDumpItems(view, {{0, nullptr}, {dump_cmd::kAscii, "&ASCII"}, {dump_cmd::kSjis, "&SJIS"}, {dump_cmd::kJis, "&JIS"}});
         option->addSeparator();
-        addItems(option, {{c::kSet, "&Set..."}, {c::kFill, "&Fill..."}, {c::kMove, "&Move..."}, {0, nullptr},
-                          {c::kRefresh, "&Refresh"}, {c::kCache, "&Cache On"}});
+        addDumpItems(option, {{dump_cmd::kSet, "&Set..."}, {dump_cmd::kFill, "&Fill..."}, {dump_cmd::kMove, "&Move..."}, {0, nullptr},
+                          {dump_cmd::kRefresh, "&Refresh"}, {dump_cmd::kCache, "&Cache On"}});
         return bar;
     }();
     return menu;
@@ -82,13 +82,13 @@ CDumpWnd::CDumpWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_strWndName = QStringLiteral("DumpWindow");
     m_strTitle = QString::fromLatin1(kTitle);
     m_pWindowMenu = WindowMenu();
-    m_DefaultButtons = {c::kDec, c::kHex, 0, c::kAscii, c::kSjis, c::kJis, 0, c::kRefresh, 0, c::kCache};
+    m_DefaultButtons = {dump_cmd::kDec, dump_cmd::kHex, 0, dump_cmd::kAscii, dump_cmd::kSjis, dump_cmd::kJis, 0, dump_cmd::kRefresh, 0, dump_cmd::kCache};
     m_nDefaultButtonCount = static_cast<int>(m_DefaultButtons.size());
-    m_ButtonTexts = {{c::kDec, "DEC"},   {c::kHex, "HEX"},         {c::kAscii, "ASCII"}, {c::kSjis, "SJIS"},
-                     {c::kJis, "JIS"},   {c::kRefresh, "Refresh"}, {c::kCache, "Cache"}};
+    m_ButtonTexts = {{dump_cmd::kDec, "DEC"},   {dump_cmd::kHex, "HEX"},         {dump_cmd::kAscii, "ASCII"}, {dump_cmd::kSjis, "SJIS"},
+                     {dump_cmd::kJis, "JIS"},   {dump_cmd::kRefresh, "Refresh"}, {dump_cmd::kCache, "Cache"}};
     m_nImageHeight = 16;
     m_nImageWidth = 16;
     m_dwHelpTopic = 1050;
 }
 
-void CDumpWnd::ConnectView(CDumpView* view) { qel::host::followToolButtons(this, view, c::kDec, c::kCache); }
+void CDumpWnd::ConnectView(CDumpView* view) { qel::host::followToolButtons(this, view, dump_cmd::kDec, dump_cmd::kCache); }

@@ -1,5 +1,6 @@
 #include "host/datawin/lineasm/line_asm_model.h"
 
+#include "host/frame/app/mcu_queries.h"
 #include "host/frame/profile/profile_functions.h"
 
 #include <algorithm>
@@ -11,8 +12,6 @@ namespace qel::host {
 namespace {
 
 constexpr std::int32_t kServiceModeFlags = 1011;
-constexpr std::int32_t kMcuTopAddress = 263;
-constexpr std::int32_t kMcuAddressDigits = 264;
 constexpr std::int32_t kFirstBreak = 258;
 constexpr std::int32_t kNextBreak = 259;
 constexpr std::uint32_t kLookBack = 20;

@@ -1,6 +1,7 @@
 #include "host/datawin/memaccess/mem_access.h"
 
 #include "host/datawin/memaccess/shift_jis.h"
+#include "host/frame/app/mcu_queries.h"
 
 #include <array>
 #include <cstdio>
@@ -9,8 +10,6 @@ namespace qel::host {
 
 namespace {
 
-constexpr std::int32_t kMcuByteOrderQuery = 265;
-constexpr std::int32_t kByteOrderBigEndian = 273;
 
 bool printable(char byte) {
     const auto value = static_cast<unsigned char>(byte);
@@ -27,7 +26,7 @@ bool CMemAccess::byteService(std::uint32_t address, int unit, bool write) const 
 }
 
 bool CMemAccess::bigEndianTarget() const {
-    return core_.IN1_Get_mcu_info && core_.IN1_Get_mcu_info(kMcuByteOrderQuery) == kByteOrderBigEndian;
+    return core_.IN1_Get_mcu_info && core_.IN1_Get_mcu_info(kMcuByteOrder) == kByteOrderBig;
 }
 
 void CMemAccess::setError(std::uint32_t error) const {

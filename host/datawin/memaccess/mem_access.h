@@ -7,6 +7,7 @@
 #pragma once
 
 #include "host/frame/app/core_functions.h"
+#include "host/frame/app/mcu_queries.h"
 
 #include <cstdint>
 #include <string>
@@ -19,7 +20,6 @@ inline constexpr int kCharAscii = 1;
 inline constexpr int kCharShiftJis = 2;
 inline constexpr int kCharJis = 3;
 
-inline constexpr std::int32_t kMcuDataBusBits = 298;
 inline constexpr std::uint32_t kErrDataOutOfRange = 2201;
 inline constexpr std::uint32_t kErrNoMemoryThere = 6607;
 

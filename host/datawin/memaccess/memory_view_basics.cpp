@@ -1,5 +1,7 @@
 #include "host/datawin/memaccess/memory_view_basics.h"
 
+#include "host/frame/app/mcu_queries.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -7,27 +9,23 @@
 
 namespace qel::host {
 
-namespace c = memory_view_command;
+namespace mem_view_cmd = memory_view_command;
 
 namespace {
-constexpr std::int32_t kMcuByteOrder = 265;
-constexpr std::int32_t kMcuBigEndian = 273;
-constexpr std::int32_t kMcuHighestAddress = 296;
-constexpr std::int32_t kMcuAddressDigits = 297;
 constexpr std::int32_t kServiceSixteenBitSpace = 1015;
 constexpr std::uint32_t kErrNotMapped = 6607;
 }  // namespace
 
-std::uint32_t lengthCommandOf(int unit) { return unit == 2 ? c::kWord : unit == 4 ? c::kLword : c::kByte; }
+std::uint32_t lengthCommandOf(int unit) { return unit == 2 ? mem_view_cmd::kWord : unit == 4 ? mem_view_cmd::kLword : mem_view_cmd::kByte; }
 
 int unitOf(std::uint32_t lengthCommand) {
-    return lengthCommand == c::kWord ? 2 : lengthCommand == c::kLword ? 4 : 1;
+    return lengthCommand == mem_view_cmd::kWord ? 2 : lengthCommand == mem_view_cmd::kLword ? 4 : 1;
 }
 
 TargetFacts readTargetFacts(const CoreFunctions& core) {
     TargetFacts facts;
     if (core.IN1_Get_mcu_info) {
-        facts.addressDigits = std::clamp(core.IN1_Get_mcu_info(kMcuAddressDigits), 1, 8);
+        facts.addressDigits = std::clamp(core.IN1_Get_mcu_info(kMcuDisplayDigits), 1, 8);
         facts.highestAddress = static_cast<std::uint32_t>(core.IN1_Get_mcu_info(kMcuHighestAddress));
     }
     facts.initialAreaEnd = facts.highestAddress;
@@ -36,7 +34,7 @@ TargetFacts readTargetFacts(const CoreFunctions& core) {
 }
 
 bool bigEndianTarget(const CoreFunctions& core) {
-    return core.IN1_Get_mcu_info && core.IN1_Get_mcu_info(kMcuByteOrder) == kMcuBigEndian;
+    return core.IN1_Get_mcu_info && core.IN1_Get_mcu_info(kMcuByteOrder) == kByteOrderBig;
 }
 
 int japaneseSystem(const CoreFunctions& core) { return core.ENV_Get_LANG && core.ENV_Get_LANG() == 0 ? 1 : 0; }

@@ -8,22 +8,22 @@
 #include <QAction>
 #include <QMenu>
 
-namespace c = qel::host::memory_command;
+namespace mem_cmd = qel::host::memory_command;
 
 namespace {
 // The memory window's command makes its windows of these classes.
-const qel::host::BuiltInWindowRegistration registration{
+const qel::host::BuiltInWindowRegistration memoryWindowRegistration{
     {41253, 113, &CMemWnd::staticMetaObject, &CMemwinCoreView::staticMetaObject}};
-const qel::host::WindowMenuRegistration menuRegistration{307, &CMemWnd::WindowMenu};
+const qel::host::WindowMenuRegistration memoryMenuRegistration{307, &CMemWnd::WindowMenu};
 
-struct MenuItem {
+struct MemoryMenuItem {
     std::uint32_t id;  // 0: a separator
     const char* text;
 };
 
 constexpr const char* kFollowDialogText = "Followed Stack &Pointer...";
 
-void followView(QMenu* popup) {
+void followMemoryView(QMenu* popup) {
     QObject::connect(popup, &QMenu::aboutToShow, popup, [popup] {
         CMemwinCoreView* view = CMemwinCoreView::Current();
         for (QAction* action : popup->actions()) {
@@ -34,12 +34,12 @@ void followView(QMenu* popup) {
             action->setCheckable(state.checked);
             action->setChecked(state.checked);
             if (!state.text.isEmpty()) action->setText(state.text);
-            if (id == c::kFollowDialog && view) action->setText(CMemWnd::FollowDialogText(view->Model()));
+            if (id == mem_cmd::kFollowDialog && view) action->setText(CMemWnd::FollowDialogText(view->Model()));
         }
     });
 }
 
-QAction* addItem(QMenu* menu, const MenuItem& item) {
+QAction* addMemoryItem(QMenu* menu, const MemoryMenuItem& item) {
     if (item.id == 0) return menu->addSeparator();
     QAction* action = menu->addAction(QString::fromLatin1(item.text));
     action->setData(item.id);
@@ -49,7 +49,7 @@ QAction* addItem(QMenu* menu, const MenuItem& item) {
     return action;
 }
 
-QMenu* viewPopup() {
+QMenu* memoryViewPopup() {
     QMenu* option = CMemWnd::WindowMenu()->actions().front()->menu();
     for (QAction* action : option->actions())
         if (action->menu() && action->text() == QStringLiteral("&View")) return action->menu();
@@ -62,38 +62,38 @@ QMenu* CMemWnd::WindowMenu() {
     static QMenu* menu = [] {
         auto* bar = new QMenu;
         QMenu* option = bar->addMenu(QStringLiteral("&Option"));
-        followView(option);
-        for (const MenuItem& item : std::initializer_list<MenuItem>{
-                 {c::kFont, "&Font..."}, {0, nullptr}, {c::kScrollArea, "S&croll Area..."}, {c::kAddress, "&Address..."},
+        followMemoryView(option);
+        for (const MemoryMenuItem& item : std::initializer_list<MemoryMenuItem>{
+                 {mem_cmd::kFont, "&Font..."}, {0, nullptr}, {mem_cmd::kScrollArea, "S&croll Area..."}, {mem_cmd::kAddress, "&Address..."},
                  {0, nullptr}})
-            addItem(option, item);
+            addMemoryItem(option, item);
         QMenu* view = option->addMenu(QStringLiteral("&View"));
-        followView(view);
+        followMemoryView(view);
         QMenu* radix = view->addMenu(QStringLiteral("Radi&x"));
-        followView(radix);
-        for (const MenuItem& item : std::initializer_list<MenuItem>{{c::kBin, "&Bin"}, {c::kDec, "&Dec"}, {c::kHex, "&Hex"},
-                                                                    {c::kAscii, "&ASCII"}, {c::kSjis, "&SJIS"}, {c::kJis, "&JIS"}})
-            addItem(radix, item);
+        followMemoryView(radix);
+        for (const MemoryMenuItem& item : std::initializer_list<MemoryMenuItem>{{mem_cmd::kBin, "&Bin"}, {mem_cmd::kDec, "&Dec"}, {mem_cmd::kHex, "&Hex"},
+                                                                    {mem_cmd::kAscii, "&ASCII"}, {mem_cmd::kSjis, "&SJIS"}, {mem_cmd::kJis, "&JIS"}})
+            addMemoryItem(radix, item);
         QMenu* length = view->addMenu(QStringLiteral("&Data Length"));
-        followView(length);
-        for (const MenuItem& item : std::initializer_list<MenuItem>{{c::kByte, "&Byte"}, {c::kWord, "&Word"}, {c::kLword, "&Lword"}})
-            addItem(length, item);
+        followMemoryView(length);
+        for (const MemoryMenuItem& item : std::initializer_list<MemoryMenuItem>{{mem_cmd::kByte, "&Byte"}, {mem_cmd::kWord, "&Word"}, {mem_cmd::kLword, "&Lword"}})
+            addMemoryItem(length, item);
         view->addSeparator();
-        addItem(view, {c::kFollowDialog, kFollowDialogText});
-        for (const MenuItem& item : std::initializer_list<MenuItem>{{0, nullptr}, {c::kSet, "&Set..."}, {c::kFill, "&Fill..."},
-                                                                    {c::kMove, "&Move..."}, {0, nullptr}, {c::kRefresh, "&Refresh"},
-                                                                    {c::kCache, "&Cache On"}})
-            addItem(option, item);
+        addMemoryItem(view, {mem_cmd::kFollowDialog, kFollowDialogText});
+        for (const MemoryMenuItem& item : std::initializer_list<MemoryMenuItem>{{0, nullptr}, {mem_cmd::kSet, "&Set..."}, {mem_cmd::kFill, "&Fill..."},
+                                                                    {mem_cmd::kMove, "&Move..."}, {0, nullptr}, {mem_cmd::kRefresh, "&Refresh"},
+                                                                    {mem_cmd::kCache, "&Cache On"}})
+            addMemoryItem(option, item);
         return bar;
     }();
     return menu;
 }
 
 void CMemWnd::AddRegisterItems(const qel::host::MemoryViewModel& model) {
-    QMenu* view = viewPopup();
+    QMenu* view = memoryViewPopup();
     if (!view) return;
     for (int row = 0; row < model.registerRows(); ++row) {
-        const std::uint32_t id = c::kFollowFirst + static_cast<std::uint32_t>(row);
+        const std::uint32_t id = mem_cmd::kFollowFirst + static_cast<std::uint32_t>(row);
         bool present = false;
         for (QAction* action : view->actions()) present = present || (!action->menu() && action->data().toUInt() == id);
         if (present) continue;
@@ -118,13 +118,13 @@ CMemWnd::CMemWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_strWndName = QStringLiteral("MemoryWindow");
     m_strTitle = QString::fromLatin1(kTitle);
     m_pWindowMenu = WindowMenu();
-    m_DefaultButtons = {c::kBin, c::kDec, c::kHex, c::kAscii, c::kSjis, c::kJis, 0, c::kRefresh, 0, c::kCache};
+    m_DefaultButtons = {mem_cmd::kBin, mem_cmd::kDec, mem_cmd::kHex, mem_cmd::kAscii, mem_cmd::kSjis, mem_cmd::kJis, 0, mem_cmd::kRefresh, 0, mem_cmd::kCache};
     m_nDefaultButtonCount = static_cast<int>(m_DefaultButtons.size());
-    m_ButtonTexts = {{c::kBin, "BIN"},    {c::kDec, "DEC"},   {c::kHex, "HEX"},         {c::kAscii, "ASCII"},
-                     {c::kSjis, "SJIS"},  {c::kJis, "JIS"},   {c::kRefresh, "Refresh"}, {c::kCache, "Cache"}};
+    m_ButtonTexts = {{mem_cmd::kBin, "BIN"},    {mem_cmd::kDec, "DEC"},   {mem_cmd::kHex, "HEX"},         {mem_cmd::kAscii, "ASCII"},
+                     {mem_cmd::kSjis, "SJIS"},  {mem_cmd::kJis, "JIS"},   {mem_cmd::kRefresh, "Refresh"}, {mem_cmd::kCache, "Cache"}};
     m_nImageHeight = 16;
     m_nImageWidth = 16;
     m_dwHelpTopic = 1040;
 }
 
-void CMemWnd::ConnectView(CMemwinCoreView* view) { qel::host::followToolButtons(this, view, c::kDec, c::kCache); }
+void CMemWnd::ConnectView(CMemwinCoreView* view) { qel::host::followToolButtons(this, view, mem_cmd::kDec, mem_cmd::kCache); }

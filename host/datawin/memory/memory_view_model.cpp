@@ -1,4 +1,5 @@
 #include "host/datawin/memory/memory_view_model.h"
+#include "host/frame/app/mcu_queries.h"
 
 #include <algorithm>
 #include <array>
@@ -6,14 +7,12 @@
 
 namespace qel::host {
 
-namespace c = memory_command;
+namespace mem_cmd = memory_command;
 
 namespace {
 
-constexpr std::int32_t kMcuBusBits = 298;
-constexpr std::size_t kRegisterCount = 36;
 
-ChosenAddress& chosenAddress() {
+ChosenAddress& memoryChosenAddress() {
     static ChosenAddress chosen;
     return chosen;
 }
@@ -37,7 +36,7 @@ MemoryViewModel::MemoryViewModel(const CoreFunctions& core, DialogErrors errors,
 void MemoryViewModel::applyUnit() {
     unit_ = unitOf(lengthCommand_);
     // Double-byte characters need a 2-byte unit.
-    if (unit_ != 2 && (displayCommand_ == c::kSjis || displayCommand_ == c::kJis)) displayCommand_ = c::kHex;
+    if (unit_ != 2 && (displayCommand_ == mem_cmd::kSjis || displayCommand_ == mem_cmd::kJis)) displayCommand_ = mem_cmd::kHex;
     reader_.SetAccessSize(unit_);
     data_.assign(static_cast<std::size_t>(visible_ * unit_ + 1), 0);
     bytesHeld_ = 0;
@@ -73,12 +72,12 @@ std::string MemoryViewModel::registerMenuText(int row) const {
     return text ? text : "";
 }
 
-int MemoryViewModel::dialogType() const { return displayCommand_ >= c::kAscii ? 2 : 1; }
+int MemoryViewModel::dialogType() const { return displayCommand_ >= mem_cmd::kAscii ? 2 : 1; }
 int MemoryViewModel::radix() const {
-    return displayCommand_ == c::kDec ? 10 : displayCommand_ == c::kBin ? 2 : 16;
+    return displayCommand_ == mem_cmd::kDec ? 10 : displayCommand_ == mem_cmd::kBin ? 2 : 16;
 }
 int MemoryViewModel::code() const {
-    return displayCommand_ == c::kSjis ? kCharShiftJis : displayCommand_ == c::kJis ? kCharJis : kCharAscii;
+    return displayCommand_ == mem_cmd::kSjis ? kCharShiftJis : displayCommand_ == mem_cmd::kJis ? kCharJis : kCharAscii;
 }
 int MemoryViewModel::IsJapanese() const { return japaneseSystem(core_); }
 
@@ -107,11 +106,11 @@ MemoryViewSettings MemoryViewModel::viewSettings() const {
 
 // ---- opening -----------------------------------------------------------
 
-void MemoryViewModel::ForgetChosenAddress() { chosenAddress() = {}; }
+void MemoryViewModel::ForgetChosenAddress() { memoryChosenAddress() = {}; }
 
 bool MemoryViewModel::Open(bool ctrlDown, const AskAddress& ask) {
     ViewPlace place{top_, areaStart_, areaEnd_, lengthCommand_};
-    if (!openViewPlace(core_, errors_, {0, kErrMemoryOutOfArea}, chosenAddress(), ctrlDown, settingsLoaded_, place, ask))
+    if (!openViewPlace(core_, errors_, {0, kErrMemoryOutOfArea}, memoryChosenAddress(), ctrlDown, settingsLoaded_, place, ask))
         return false;
     top_ = place.top;
     areaStart_ = place.areaStart;
@@ -153,11 +152,11 @@ int MemoryViewModel::Read() {
 int MemoryViewModel::ReadRegisters() {
     registersRead_ = false;
     if (registerRows_ == 0) return 1;
-    std::array<std::uint32_t, kRegisterCount> values{};
+    std::array<std::uint32_t, kCoreRegisterCount> values{};
     if (!core_.IN1_Get_all_reg || !core_.IN1_Get_regtbl_no || !core_.IN1_Get_all_reg(values.data())) return 0;
     for (int row = 0; row < registerRows_; ++row) {
         const std::int32_t number = core_.IN1_Get_regtbl_no(row);
-        if (number < 0 || static_cast<std::size_t>(number) >= kRegisterCount) return 0;
+        if (number < 0 || static_cast<std::size_t>(number) >= kCoreRegisterCount) return 0;
         registerValues_[static_cast<std::size_t>(row)] = values[static_cast<std::size_t>(number)];
     }
     registersRead_ = true;
@@ -323,7 +322,7 @@ int MemoryViewModel::SetScrollArea(std::uint32_t start, std::uint32_t end) {
 std::string MemoryViewModel::unitName(int width) const { return qel::host::unitName(core_, width); }
 
 bool MemoryViewModel::SetDataLength(std::uint32_t command) {
-    if (command == lengthCommand_ || command < c::kByte || command > c::kLword) return false;
+    if (command == lengthCommand_ || command < mem_cmd::kByte || command > mem_cmd::kLword) return false;
     const int unit = unitOf(command);
     if (unitName(unit).empty()) return false;
     lengthCommand_ = command;
@@ -348,11 +347,11 @@ bool MemoryViewModel::SetDataLength(std::uint32_t command) {
 }
 
 bool MemoryViewModel::SetDisplay(std::uint32_t command) {
-    if (command < c::kDec || command > c::kJis || command == displayCommand_) return false;
-    if (command == c::kSjis || command == c::kJis) {
+    if (command < mem_cmd::kDec || command > mem_cmd::kJis || command == displayCommand_) return false;
+    if (command == mem_cmd::kSjis || command == mem_cmd::kJis) {
         if (!enabled(command)) return false;
         displayCommand_ = command;
-        if (unit_ != 2) SetDataLength(c::kWord);
+        if (unit_ != 2) SetDataLength(mem_cmd::kWord);
         return true;
     }
     displayCommand_ = command;
@@ -361,18 +360,18 @@ bool MemoryViewModel::SetDisplay(std::uint32_t command) {
 
 bool MemoryViewModel::CycleRadix() {
     switch (displayCommand_) {
-        case c::kHex: return SetDisplay(c::kBin);
-        case c::kBin: return SetDisplay(c::kDec);
-        default: return SetDisplay(c::kHex);
+        case mem_cmd::kHex: return SetDisplay(mem_cmd::kBin);
+        case mem_cmd::kBin: return SetDisplay(mem_cmd::kDec);
+        default: return SetDisplay(mem_cmd::kHex);
     }
 }
 
 bool MemoryViewModel::CycleLength() {
     switch (lengthCommand_) {
-        case c::kByte: return SetDataLength(c::kWord);
-        case c::kWord:
-            return SetDataLength(core_.IN1_Get_mcu_info && core_.IN1_Get_mcu_info(kMcuBusBits) > 15 ? c::kLword : c::kByte);
-        default: return SetDataLength(c::kByte);
+        case mem_cmd::kByte: return SetDataLength(mem_cmd::kWord);
+        case mem_cmd::kWord:
+            return SetDataLength(core_.IN1_Get_mcu_info && core_.IN1_Get_mcu_info(kMcuDataBusBits) > 15 ? mem_cmd::kLword : mem_cmd::kByte);
+        default: return SetDataLength(mem_cmd::kByte);
     }
 }
 
@@ -391,27 +390,27 @@ void MemoryViewModel::ToggleCache() {
 bool MemoryViewModel::enabled(std::uint32_t command) const {
     const std::uint64_t size = areaSize();
     switch (command) {
-        case c::kWord: return !unitName(2).empty() && !(size != 0 && size < 2);
-        case c::kLword: return !unitName(4).empty() && !(size != 0 && size < 4);
-        case c::kSjis:
-        case c::kJis: return IsJapanese() && size != 1 && !unitName(2).empty();
-        case c::kFollowDialog: return stopped_;
+        case mem_cmd::kWord: return !unitName(2).empty() && !(size != 0 && size < 2);
+        case mem_cmd::kLword: return !unitName(4).empty() && !(size != 0 && size < 4);
+        case mem_cmd::kSjis:
+        case mem_cmd::kJis: return IsJapanese() && size != 1 && !unitName(2).empty();
+        case mem_cmd::kFollowDialog: return stopped_;
         default:
-            if (command >= c::kFollowFirst && command < c::kFollowFirst + static_cast<std::uint32_t>(registerRows_))
+            if (command >= mem_cmd::kFollowFirst && command < mem_cmd::kFollowFirst + static_cast<std::uint32_t>(registerRows_))
                 return stopped_;
             return true;
     }
 }
 
 bool MemoryViewModel::checked(std::uint32_t command) const {
-    if (command >= c::kByte && command <= c::kLword) return command == lengthCommand_;
-    if (command >= c::kDec && command <= c::kJis) return command == displayCommand_;
-    if (command == c::kCache) return cacheMode_ == 1;
+    if (command >= mem_cmd::kByte && command <= mem_cmd::kLword) return command == lengthCommand_;
+    if (command >= mem_cmd::kDec && command <= mem_cmd::kJis) return command == displayCommand_;
+    if (command == mem_cmd::kCache) return cacheMode_ == 1;
     return false;
 }
 
 int MemoryViewModel::DebugMove(std::uint32_t start, std::uint32_t end, std::uint32_t destination) const {
-    const bool bytes = unit_ == 1 || !core_.IN1_Get_mcu_info || core_.IN1_Get_mcu_info(kMcuBusBits) <= 8;
+    const bool bytes = unit_ == 1 || !core_.IN1_Get_mcu_info || core_.IN1_Get_mcu_info(kMcuDataBusBits) <= 8;
     auto move = bytes ? core_.IN1_Move : core_.IN1_Move2;
     return move && move(start, end, destination) ? 1 : 0;
 }

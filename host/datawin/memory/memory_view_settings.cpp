@@ -6,7 +6,7 @@
 
 namespace qel::host {
 
-namespace c = memory_command;
+namespace mem_cmd = memory_command;
 
 std::optional<MemoryViewSettings> parseMemoryView(std::string_view text, int screenWidth) {
     const auto fields = scanFields(text, "xxxdddddddd");
@@ -16,15 +16,15 @@ std::optional<MemoryViewSettings> parseMemoryView(std::string_view text, int scr
     settings.areaStart = static_cast<std::uint32_t>(fields[1]);
     settings.areaEnd = static_cast<std::uint32_t>(fields[2]);
     if (settings.areaStart > settings.areaEnd) return std::nullopt;
-    settings.lengthCommand = fields[3] >= c::kByte && fields[3] <= c::kLword ? static_cast<std::uint32_t>(fields[3]) : c::kByte;
-    settings.displayCommand = fields[4] >= c::kDec && fields[4] <= c::kJis ? static_cast<std::uint32_t>(fields[4]) : c::kHex;
+    settings.lengthCommand = fields[3] >= mem_cmd::kByte && fields[3] <= mem_cmd::kLword ? static_cast<std::uint32_t>(fields[3]) : mem_cmd::kByte;
+    settings.displayCommand = fields[4] >= mem_cmd::kDec && fields[4] <= mem_cmd::kJis ? static_cast<std::uint32_t>(fields[4]) : mem_cmd::kHex;
     if (fields[6] >= 0 && fields[6] < screenWidth) settings.borderX = static_cast<std::int32_t>(fields[6]);
     for (std::size_t i = 0; i < 4; ++i) settings.feedback[i] = static_cast<std::int32_t>(fields[7 + i]);
     return settings;
 }
 
 std::string formatMemoryView(const MemoryViewSettings& s) {
-    const int unit = s.lengthCommand == c::kWord ? 2 : s.lengthCommand == c::kLword ? 4 : 1;
+    const int unit = s.lengthCommand == mem_cmd::kWord ? 2 : s.lengthCommand == mem_cmd::kLword ? 4 : 1;
     char text[200];
     std::snprintf(text, sizeof text, "%x,%x,%x,%d,%d,%d,%d,%d,%d,%d,%d", s.top, s.areaStart, s.areaEnd,
                   static_cast<int>(s.lengthCommand), static_cast<int>(s.displayCommand), unit, s.borderX, s.feedback[0],

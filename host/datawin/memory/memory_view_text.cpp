@@ -6,7 +6,7 @@
 
 namespace qel::host {
 
-namespace c = memory_command;
+namespace mem_cmd = memory_command;
 
 std::uint32_t MemoryViewModel::unitValue(const std::uint8_t* bytes) const {
     std::uint32_t value = 0;
@@ -32,21 +32,21 @@ std::string MemoryViewModel::valueText(int line) const {
         return shown;
     };
     std::uint32_t display = displayCommand_;
-    if ((display == c::kSjis || display == c::kJis) && unit_ != 2) display = c::kHex;
+    if ((display == mem_cmd::kSjis || display == mem_cmd::kJis) && unit_ != 2) display = mem_cmd::kHex;
     switch (display) {
-        case c::kDec:
-        case c::kHex:
-            text = CMemAccess::FormatValue(value, unit_, display == c::kDec ? 10 : 16);
+        case mem_cmd::kDec:
+        case mem_cmd::kHex:
+            text = CMemAccess::FormatValue(value, unit_, display == mem_cmd::kDec ? 10 : 16);
             break;
-        case c::kBin:
+        case mem_cmd::kBin:
             for (int i = 0; i < unit_; ++i)
                 for (int bit = 7; bit >= 0; --bit) text += (significant(i) >> bit) & 1u ? '1' : '0';
             break;
-        case c::kAscii: text = ascii(); break;
+        case mem_cmd::kAscii: text = ascii(); break;
         default: {
             std::optional<std::uint16_t> pair =
                 static_cast<std::uint16_t>(kanjiHighFirst_ ? bytes[0] << 8 | bytes[1] : bytes[1] << 8 | bytes[0]);
-            if (display == c::kJis) pair = jisToShiftJis(*pair);
+            if (display == mem_cmd::kJis) pair = jisToShiftJis(*pair);
             if (pair && isShiftJisPair(*pair)) {
                 text += static_cast<char>(*pair >> 8);
                 text += static_cast<char>(*pair & 0xFF);

@@ -22,11 +22,11 @@
 
 using qel::host::coreFunctions;
 using qel::host::MemoryViewModel;
-namespace c = qel::host::memory_command;
+namespace mem_cmd = qel::host::memory_command;
 
 namespace {
 
-qel::host::OpenViews& openViews() {
+qel::host::OpenViews& openMemoryViews() {
     static qel::host::OpenViews views;
     return views;
 }
@@ -44,7 +44,7 @@ CMemwinCoreView::CMemwinCoreView(QWidget* parent) : CCoreView(parent) {
     model_->setExplicitEval(reinterpret_cast<qel::host::ExplicitEval>(qel::host::findCoreEntryPoint("EXP_Eval_Express")));
     std::int32_t state = 0;
     if (VQB_Check_run(&state, 0)) model_->setStopped(state != 260);
-    openViews().add(this);
+    openMemoryViews().add(this);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     selectTimer_.setInterval(100);
@@ -57,13 +57,13 @@ CMemwinCoreView::CMemwinCoreView(QWidget* parent) : CCoreView(parent) {
 
 CMemwinCoreView::~CMemwinCoreView() {
     SaveOnClose();
-    openViews().remove(this);
+    openMemoryViews().remove(this);
 }
 
-CMemwinCoreView* CMemwinCoreView::Current() { return static_cast<CMemwinCoreView*>(openViews().current()); }
+CMemwinCoreView* CMemwinCoreView::Current() { return static_cast<CMemwinCoreView*>(openMemoryViews().current()); }
 
 void CMemwinCoreView::focusInEvent(QFocusEvent* event) {
-    openViews().activated(this);
+    openMemoryViews().activated(this);
     CCoreView::focusInEvent(event);
 }
 
@@ -97,7 +97,7 @@ void CMemwinCoreView::OnInitialUpdate() {
     opened_ = true;
     initialised_ = true;
     if (auto* memory = qobject_cast<CMemWnd*>(frame)) memory->ConnectView(this);
-    openViews().placed(this, frame);
+    openMemoryViews().placed(this, frame);
     model_->ReadRegisters();
     if (!Minimised()) {
         model_->Resize(ClientLines());
@@ -243,47 +243,47 @@ void CMemwinCoreView::OnScrollArea() {
 }
 
 void CMemwinCoreView::OnCommand(std::uint32_t id) {
-    if (id >= c::kFollowFirst && id < c::kFollowFirst + static_cast<std::uint32_t>(model_->registerRows())) {
+    if (id >= mem_cmd::kFollowFirst && id < mem_cmd::kFollowFirst + static_cast<std::uint32_t>(model_->registerRows())) {
         if (!model_->enabled(id)) return;
         model_->ReadRegisters();
-        if (model_->FollowRegister(static_cast<int>(id - c::kFollowFirst))) Changed();
+        if (model_->FollowRegister(static_cast<int>(id - mem_cmd::kFollowFirst))) Changed();
         return;
     }
     switch (id) {
-        case c::kFont: OnFont(); break;
-        case c::kScrollArea: OnScrollArea(); break;
-        case c::kAddress: OnDisplayAddress(); break;
-        case c::kLength:
+        case mem_cmd::kFont: OnFont(); break;
+        case mem_cmd::kScrollArea: OnScrollArea(); break;
+        case mem_cmd::kAddress: OnDisplayAddress(); break;
+        case mem_cmd::kLength:
             if (model_->CycleLength()) Changed();
             break;
-        case c::kRadix:
+        case mem_cmd::kRadix:
             if (model_->CycleRadix()) Changed();
             break;
-        case c::kByte:
-        case c::kWord:
-        case c::kLword:
+        case mem_cmd::kByte:
+        case mem_cmd::kWord:
+        case mem_cmd::kLword:
             if (model_->enabled(id) && model_->SetDataLength(id)) Changed();
             break;
-        case c::kDec:
-        case c::kHex:
-        case c::kBin:
-        case c::kAscii:
-        case c::kSjis:
-        case c::kJis:
+        case mem_cmd::kDec:
+        case mem_cmd::kHex:
+        case mem_cmd::kBin:
+        case mem_cmd::kAscii:
+        case mem_cmd::kSjis:
+        case mem_cmd::kJis:
             if (model_->SetDisplay(id)) Changed();
             break;
-        case c::kRefresh:
+        case mem_cmd::kRefresh:
             model_->Refresh();
             viewport()->update();
             break;
-        case c::kSet: OnSet(model_->selectionStart()); break;
-        case c::kFill: OnFill(); break;
-        case c::kMove: OnMove(); break;
-        case c::kCache:
+        case mem_cmd::kSet: OnSet(model_->selectionStart()); break;
+        case mem_cmd::kFill: OnFill(); break;
+        case mem_cmd::kMove: OnMove(); break;
+        case mem_cmd::kCache:
             model_->ToggleCache();
             Changed();
             break;
-        case c::kFollowDialog:
+        case mem_cmd::kFollowDialog:
             if (model_->enabled(id)) OnFollowDialog();
             break;
         default: break;
@@ -292,9 +292,9 @@ void CMemwinCoreView::OnCommand(std::uint32_t id) {
 
 CMemwinCoreView::CommandState CMemwinCoreView::UpdateCommand(std::uint32_t id) const {
     CommandState state{model_->enabled(id), model_->checked(id), {}};
-    if (id == c::kByte) state.text = QStringLiteral("&Byte");
-    if (id == c::kWord || id == c::kLword) {
-        state.text = QString::fromStdString(model_->unitName(id == c::kWord ? 2 : 4));
+    if (id == mem_cmd::kByte) state.text = QStringLiteral("&Byte");
+    if (id == mem_cmd::kWord || id == mem_cmd::kLword) {
+        state.text = QString::fromStdString(model_->unitName(id == mem_cmd::kWord ? 2 : 4));
         if (state.text.isEmpty()) state.enabled = false;
     }
     return state;
@@ -324,7 +324,7 @@ void CMemwinCoreView::OnUpdate(CVqbDocView*, long hint, void*) {
 
 QString CMemwinCoreView::ValueShown(int line) const {
     const std::string bytes = model_->valueText(line);
-    if (model_->displayCommand() != c::kSjis && model_->displayCommand() != c::kJis) return QString::fromLatin1(bytes);
+    if (model_->displayCommand() != mem_cmd::kSjis && model_->displayCommand() != mem_cmd::kJis) return QString::fromLatin1(bytes);
     if (const auto text = qel::system::shiftJisToUtf8(bytes)) return QString::fromStdString(*text);
     return QString::fromLatin1(bytes);
 }

@@ -23,7 +23,7 @@
 #include <QScrollBar>
 
 using qel::host::MemoryViewModel;
-namespace c = qel::host::memory_command;
+namespace mem_cmd = qel::host::memory_command;
 
 // ---- keys ------------------------------------------------------------------
 
@@ -195,37 +195,37 @@ std::unique_ptr<QMenu> CMemwinCoreView::ContextMenu() {
         return qel::host::addCommandItem(into, this, id, text);
     };
     auto optionText = [this](std::uint32_t id, const char* fallback) { return qel::host::optionMenuText(*this, id, fallback); };
-    add(menu.get(), c::kSet, optionText(c::kSet, "&Set..."));
-    add(menu.get(), c::kFill, optionText(c::kFill, "&Fill..."));
-    add(menu.get(), c::kMove, optionText(c::kMove, "&Move..."));
+    add(menu.get(), mem_cmd::kSet, optionText(mem_cmd::kSet, "&Set..."));
+    add(menu.get(), mem_cmd::kFill, optionText(mem_cmd::kFill, "&Fill..."));
+    add(menu.get(), mem_cmd::kMove, optionText(mem_cmd::kMove, "&Move..."));
     menu->addSeparator();
-    add(menu.get(), c::kByte, QStringLiteral("&Byte"));
-    add(menu.get(), c::kWord, QString::fromStdString(model_->unitName(2)));
-    add(menu.get(), c::kLword, QString::fromStdString(model_->unitName(4)));
+    add(menu.get(), mem_cmd::kByte, QStringLiteral("&Byte"));
+    add(menu.get(), mem_cmd::kWord, QString::fromStdString(model_->unitName(2)));
+    add(menu.get(), mem_cmd::kLword, QString::fromStdString(model_->unitName(4)));
     menu->addSeparator();
     QMenu* radix = menu->addMenu(QStringLiteral("Radi&x"));
-    add(radix, c::kBin, QStringLiteral("&Bin"));
-    add(radix, c::kDec, QStringLiteral("&Dec"));
-    add(radix, c::kHex, QStringLiteral("&Hex"));
-    add(radix, c::kAscii, QStringLiteral("&ASCII"));
+    add(radix, mem_cmd::kBin, QStringLiteral("&Bin"));
+    add(radix, mem_cmd::kDec, QStringLiteral("&Dec"));
+    add(radix, mem_cmd::kHex, QStringLiteral("&Hex"));
+    add(radix, mem_cmd::kAscii, QStringLiteral("&ASCII"));
     if (model_->IsJapanese()) {
-        add(radix, c::kSjis, QStringLiteral("&SJIS"));
-        add(radix, c::kJis, QStringLiteral("&JIS"));
+        add(radix, mem_cmd::kSjis, QStringLiteral("&SJIS"));
+        add(radix, mem_cmd::kJis, QStringLiteral("&JIS"));
     }
     menu->addSeparator();
     if (model_->stopped() && model_->registerRows() > 0) {
         QMenu* registers = menu->addMenu(QStringLiteral("Re&gister"));
         for (int row = 0; row < model_->registerRows(); ++row)
-            add(registers, c::kFollowFirst + static_cast<std::uint32_t>(row),
+            add(registers, mem_cmd::kFollowFirst + static_cast<std::uint32_t>(row),
                 QString::fromStdString(model_->registerMenuText(row)));
-        add(registers, c::kFollowDialog, CMemWnd::FollowDialogText(*model_));
+        add(registers, mem_cmd::kFollowDialog, CMemWnd::FollowDialogText(*model_));
         menu->addSeparator();
     }
-    add(menu.get(), c::kRefresh, optionText(c::kRefresh, "&Refresh"));
+    add(menu.get(), mem_cmd::kRefresh, optionText(mem_cmd::kRefresh, "&Refresh"));
     menu->addSeparator();
-    add(menu.get(), c::kScrollArea, optionText(c::kScrollArea, "S&croll Area..."));
+    add(menu.get(), mem_cmd::kScrollArea, optionText(mem_cmd::kScrollArea, "S&croll Area..."));
     menu->addSeparator();
-    add(menu.get(), c::kFont, optionText(c::kFont, "&Font..."));
+    add(menu.get(), mem_cmd::kFont, optionText(mem_cmd::kFont, "&Font..."));
     return menu;
 }
 

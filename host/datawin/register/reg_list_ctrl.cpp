@@ -1,12 +1,12 @@
 #include "host/datawin/register/reg_list_ctrl.h"
 
+#include "host/frame/controls/colour_ref.h"
+
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace {
-
-QColor colourOf(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 // A text shortened one character at a time until it fits with "...".
 QString cut(const QString& text, const QFontMetrics& metrics, int room) {
@@ -25,10 +25,10 @@ public:
         if (!reg) return;
         const bool selected = (option.state & QStyle::State_Selected) != 0;
         const QColor background =
-            selected ? option.palette.color(QPalette::Highlight) : colourOf(list_.Model().Background(*reg));
+            selected ? option.palette.color(QPalette::Highlight) : qel::host::colourFromRef(list_.Model().Background(*reg));
         painter->fillRect(option.rect, background);
         QColor text = selected ? option.palette.color(QPalette::HighlightedText) : QColor(Qt::black);
-        if (index.column() == 1 && !selected) text = colourOf(list_.Model().ValueColour(*reg));
+        if (index.column() == 1 && !selected) text = qel::host::colourFromRef(list_.Model().ValueColour(*reg));
         painter->setPen(text);
         const int inset = index.column() == 0 ? 2 : 6;
         const QRect room = option.rect.adjusted(inset, 0, -inset, 0);

@@ -22,7 +22,7 @@
 #include <optional>
 
 using qel::host::coreFunctions;
-namespace cmd = qel::host::register_command;
+namespace reg_cmd = qel::host::register_command;
 
 namespace {
 CRegWin2View* g_current = nullptr;
@@ -144,8 +144,8 @@ void CRegWin2View::OnInitialUpdate() {
     section_ = kSection;
     const auto font = qel::host::parseRegisterFont(profile.getString(section_.toStdString(), "Font"));
     applyFont(font ? *font : qel::host::globalDisplayFont());
-    if (profile.getInt(section_.toStdString(), "HideFLAGs", 0)) OnCommand(cmd::kHideFlags);
-    if (profile.getInt(section_.toStdString(), "HideRadix", 0)) OnCommand(cmd::kHideRadix);
+    if (profile.getInt(section_.toStdString(), "HideFLAGs", 0)) OnCommand(reg_cmd::kHideFlags);
+    if (profile.getInt(section_.toStdString(), "HideRadix", 0)) OnCommand(reg_cmd::kHideRadix);
     int widths[3] = {0, 0, 0};
     const std::string stored = profile.getString(section_.toStdString(), "ColumnWidth");
     if (std::sscanf(stored.c_str(), "%d,%d,%d", &widths[0], &widths[1], &widths[2]) == 3) {
@@ -247,33 +247,33 @@ void CRegWin2View::ClickField(CRegButton* button) {
 
 void CRegWin2View::OnCommand(std::uint32_t id) {
     switch (id) {
-    case cmd::kFont:
+    case reg_cmd::kFont:
         if (const auto choice = qel::host::chooseWindowFont(this, fontDescription_)) applyFont(choice->font);
         return;
-    case cmd::kHideRadix: {
+    case reg_cmd::kHideRadix: {
         const int width = model_->ToggleRadix(list_->columnWidth(2));
         list_->ShowRadixColumn(!model_->HideRadix(), width);
         list_->RewriteTexts();
         return;
     }
-    case cmd::kHideFlags:
+    case reg_cmd::kHideFlags:
         model_->ToggleFlags();
         for (QWidget* control : buttons_) control->hide();
         for (QWidget* control : values_) control->hide();
         list_->Rebuild();
         Relayout();
         return;
-    case cmd::kHideDpr: model_->HideDpr(); break;
-    case cmd::kBank0: model_->Bank0(); break;
-    case cmd::kBank1: model_->Bank1(); break;
-    case cmd::kRadixStep:
+    case reg_cmd::kHideDpr: model_->HideDpr(); break;
+    case reg_cmd::kBank0: model_->Bank0(); break;
+    case reg_cmd::kBank1: model_->Bank1(); break;
+    case reg_cmd::kRadixStep:
         model_->RadixStep();
         list_->RewriteTexts();
         return;
-    case cmd::kHex:
-    case cmd::kDec:
-    case cmd::kBin:
-        model_->SetRowRadix(list_->SelectedRow(), id == cmd::kHex ? 16 : id == cmd::kDec ? 10 : 2);
+    case reg_cmd::kHex:
+    case reg_cmd::kDec:
+    case reg_cmd::kBin:
+        model_->SetRowRadix(list_->SelectedRow(), id == reg_cmd::kHex ? 16 : id == reg_cmd::kDec ? 10 : 2);
         list_->RewriteTexts();
         return;
     default: return;
@@ -294,25 +294,25 @@ QMenu* CRegWin2View::MakeContextMenu(int row) {
         return action;
     };
     if (!dynamic_cast<qel::host::CFlagReg*>(reg)) {
-        add(menu, cmd::kHex, "&Hex")->setChecked(reg->Radix() == 16);
-        add(menu, cmd::kDec, "&Dec")->setChecked(reg->Radix() == 10);
-        add(menu, cmd::kBin, "&Bin")->setChecked(reg->Radix() == 2);
+        add(menu, reg_cmd::kHex, "&Hex")->setChecked(reg->Radix() == 16);
+        add(menu, reg_cmd::kDec, "&Dec")->setChecked(reg->Radix() == 10);
+        add(menu, reg_cmd::kBin, "&Bin")->setChecked(reg->Radix() == 2);
         menu->addSeparator();
     }
     const int mode = model_->Mode();
     if (mode == 0 || mode == 1) {
-        add(menu, cmd::kBank0, "Bank&0")->setChecked(Checked(cmd::kBank0));
-        add(menu, cmd::kBank1, "Bank&1")->setChecked(Checked(cmd::kBank1));
+        add(menu, reg_cmd::kBank0, "Bank&0")->setChecked(Checked(reg_cmd::kBank0));
+        add(menu, reg_cmd::kBank1, "Bank&1")->setChecked(Checked(reg_cmd::kBank1));
         menu->addSeparator();
     } else if (mode == 4 || mode == 5) {
-        add(menu, cmd::kHideDpr, "Hide &DPR1-3")->setChecked(Checked(cmd::kHideDpr));
+        add(menu, reg_cmd::kHideDpr, "Hide &DPR1-3")->setChecked(Checked(reg_cmd::kHideDpr));
         menu->addSeparator();
     }
     QMenu* layout = menu->addMenu(QStringLiteral("Layout"));
-    add(layout, cmd::kHideRadix, "Hide &Radix")->setChecked(Checked(cmd::kHideRadix));
-    add(layout, cmd::kHideFlags, "Hide &FLAGs")->setChecked(Checked(cmd::kHideFlags));
+    add(layout, reg_cmd::kHideRadix, "Hide &Radix")->setChecked(Checked(reg_cmd::kHideRadix));
+    add(layout, reg_cmd::kHideFlags, "Hide &FLAGs")->setChecked(Checked(reg_cmd::kHideFlags));
     menu->addSeparator();
-    menu->addAction(QStringLiteral("&Font..."), this, [this] { OnCommand(cmd::kFont); });
+    menu->addAction(QStringLiteral("&Font..."), this, [this] { OnCommand(reg_cmd::kFont); });
     return menu;
 }
 

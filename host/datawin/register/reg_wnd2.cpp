@@ -11,25 +11,25 @@
 
 namespace {
 // The register window's command makes its windows of these classes.
-const qel::host::BuiltInWindowRegistration registration{
+const qel::host::BuiltInWindowRegistration registerWindowRegistration{
     {41252, 255, &CRegWnd2::staticMetaObject, &CRegWin2View::staticMetaObject}};
-const qel::host::WindowMenuRegistration menuRegistration{255, &CRegWnd2::WindowMenu};
+const qel::host::WindowMenuRegistration registerMenuRegistration{255, &CRegWnd2::WindowMenu};
 }  // namespace
 
 namespace {
-namespace cmd = qel::host::register_command;
+namespace reg_cmd = qel::host::register_command;
 
-QAction* makeItem(QMenu* option, std::uint32_t id, const char* text) {
+QAction* makeRegisterItem(QMenu* option, std::uint32_t id, const char* text) {
     auto* action = new QAction(QString::fromLatin1(text), option);
     action->setData(id);
-    action->setCheckable(id != cmd::kFont && id != cmd::kRadixStep);
+    action->setCheckable(id != reg_cmd::kFont && id != reg_cmd::kRadixStep);
     QObject::connect(action, &QAction::triggered, action, [id] {
         if (CRegWin2View* view = CRegWin2View::Current()) view->OnCommand(id);
     });
     return action;
 }
 
-QMenu* optionPopup() {
+QMenu* registerOptionPopup() {
     for (QAction* action : CRegWnd2::WindowMenu()->actions())
         if (action->menu()) return action->menu();
     return nullptr;
@@ -41,11 +41,11 @@ QMenu* CRegWnd2::WindowMenu() {
         auto* bar = new QMenu;
         QMenu* option = bar->addMenu(QStringLiteral("&Option"));
         const std::pair<std::uint32_t, const char*> items[] = {
-            {cmd::kFont, "&Font..."},         {cmd::kHideRadix, "Hide &Radix"}, {cmd::kHideFlags, "Hide &FLAGs"},
-            {cmd::kRadixStep, "Radix"},       {cmd::kHex, "&Hex"},              {cmd::kDec, "&Dec"},
-            {cmd::kBin, "&Bin"},
+            {reg_cmd::kFont, "&Font..."},         {reg_cmd::kHideRadix, "Hide &Radix"}, {reg_cmd::kHideFlags, "Hide &FLAGs"},
+            {reg_cmd::kRadixStep, "Radix"},       {reg_cmd::kHex, "&Hex"},              {reg_cmd::kDec, "&Dec"},
+            {reg_cmd::kBin, "&Bin"},
         };
-        for (const auto& [id, text] : items) option->addAction(makeItem(option, id, text));
+        for (const auto& [id, text] : items) option->addAction(makeRegisterItem(option, id, text));
         QObject::connect(option, &QMenu::aboutToShow, option, [option] {
             CRegWin2View* view = CRegWin2View::Current();
             for (QAction* action : option->actions()) {
@@ -61,20 +61,20 @@ QMenu* CRegWnd2::WindowMenu() {
 }
 
 void CRegWnd2::InsertModeItems(int mode) {
-    QMenu* option = optionPopup();
+    QMenu* option = registerOptionPopup();
     if (!option) return;
     const auto find = [option](std::uint32_t id) -> QAction* {
         for (QAction* action : option->actions())
             if (!action->isSeparator() && action->data().toUInt() == id) return action;
         return nullptr;
     };
-    if (QAction* step = find(cmd::kRadixStep)) option->removeAction(step);
+    if (QAction* step = find(reg_cmd::kRadixStep)) option->removeAction(step);
     std::vector<std::pair<std::uint32_t, const char*>> items;
-    if (mode == 0 || mode == 1) items = {{cmd::kBank0, "Bank&0"}, {cmd::kBank1, "Bank&1"}};
-    else if (mode == 4 || mode == 5) items = {{cmd::kHideDpr, "Hide &DPR1-3"}};
+    if (mode == 0 || mode == 1) items = {{reg_cmd::kBank0, "Bank&0"}, {reg_cmd::kBank1, "Bank&1"}};
+    else if (mode == 4 || mode == 5) items = {{reg_cmd::kHideDpr, "Hide &DPR1-3"}};
     if (items.empty() || find(items.front().first)) return;
     QAction* top = option->actions().value(0);
-    for (const auto& [id, text] : items) option->insertAction(top, makeItem(option, id, text));
+    for (const auto& [id, text] : items) option->insertAction(top, makeRegisterItem(option, id, text));
     option->insertSeparator(top);
 }
 

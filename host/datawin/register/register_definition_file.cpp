@@ -17,7 +17,7 @@ namespace {
 
 // Wider than this asks for texts of gigabytes and buttons of millions of
 // pixels; a register value has 32 bits.
-constexpr long long kMaxDigits = 8;
+constexpr long long kMaxValueDigits = 8;
 constexpr long long kMaxFieldWidth = 32;
 // Bad lines a message lists by number; the rest are counted.
 constexpr std::size_t kListedLines = 5;
@@ -146,7 +146,7 @@ std::string badLinesDetail(const std::string& file, const BadLines& bad) {
 bool readRegisters(const Lines& lines, std::size_t start, RegisterDefinition& definition, BadLines& bad) {
     return lines.each(start, [&](const std::string& line, std::size_t number) {
         const std::optional<Entry> read = entry(line);
-        if (!read || read->numbers[1] < 0 || read->numbers[1] > kMaxDigits) {
+        if (!read || read->numbers[1] < 0 || read->numbers[1] > kMaxValueDigits) {
             bad.insert(number);
             return false;
         }

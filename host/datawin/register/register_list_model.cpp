@@ -1,5 +1,7 @@
 #include "host/datawin/register/register_list_model.h"
 
+#include "host/frame/app/mcu_queries.h"
+
 #include <algorithm>
 #include <array>
 #include <sstream>
@@ -10,7 +12,6 @@ namespace {
 
 const char* const kTitle = "Register Window";
 // IN1_Get_all_reg's table: the register numbers 0-35.
-constexpr std::size_t kRegisterCount = 36;
 
 }  // namespace
 
@@ -39,7 +40,7 @@ int RegisterListModel::ReadRegisters() {
     if (!core || !core->IN1_Get_all_reg || !core->IN1_Get_reg) return 0;
     // One round trip for the whole table; a number outside it still asks the
     // core, which answers with its error.
-    std::array<std::uint32_t, kRegisterCount> values{};
+    std::array<std::uint32_t, kCoreRegisterCount> values{};
     if (!core->IN1_Get_all_reg(values.data())) {
         access_.errors.current();
         return 0;

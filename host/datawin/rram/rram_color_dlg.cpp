@@ -1,6 +1,7 @@
 #include "host/datawin/rram/rram_color_dlg.h"
 
 #include "host/datawin/rram/rram_dialog_checks.h"
+#include "host/frame/controls/colour_ref.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -12,12 +13,6 @@
 
 using qel::host::kRamMonitorColours;
 
-namespace {
-QColor fromColourRef(std::uint32_t colour) {
-    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
-}
-}  // namespace
-
 CRramColorDlg::CRramColorDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Access Color"));
     auto* layout = new QVBoxLayout(this);
@@ -28,7 +23,7 @@ CRramColorDlg::CRramColorDlg(QWidget* parent) : QDialog(parent) {
         boxes_[i] = new QComboBox(this);
         for (const auto& colour : kRamMonitorColours) {
             QPixmap swatch(16, 12);
-            swatch.fill(fromColourRef(colour.colour));
+            swatch.fill(qel::host::colourFromRef(colour.colour));
             boxes_[i]->addItem(QIcon(swatch), QString::fromLatin1(colour.name.data(), int(colour.name.size())),
                                colour.colour);
         }

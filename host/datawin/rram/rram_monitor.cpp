@@ -10,7 +10,7 @@ namespace qel::host {
 
 namespace {
 
-namespace cmd = rram_command;
+namespace rram_cmd = rram_command;
 
 std::vector<std::string_view> fields(std::string_view text) {
     std::vector<std::string_view> out;
@@ -128,8 +128,8 @@ int RramMonitor::CharacterColumnStart() const {
 }
 
 std::string RramMonitor::LengthText(std::uint32_t id) const {
-    if (id == cmd::kByte) return "&Byte";
-    const std::int32_t bytes = id == cmd::kWord ? 2 : id == cmd::kLword ? 4 : 0;
+    if (id == rram_cmd::kByte) return "&Byte";
+    const std::int32_t bytes = id == rram_cmd::kWord ? 2 : id == rram_cmd::kLword ? 4 : 0;
     if (bytes == 0 || !core_.IN1_Get_mcu_info) return {};
     for (auto it = std::rbegin(kUnitNames); it != std::rend(kUnitNames); ++it)
         if (core_.IN1_Get_mcu_info(it->first) == bytes) return it->second;
@@ -138,53 +138,53 @@ std::string RramMonitor::LengthText(std::uint32_t id) const {
 
 RramMonitor::CommandState RramMonitor::State(std::uint32_t id) const {
     switch (id) {
-    case cmd::kByte:
-    case cmd::kWord:
-    case cmd::kLword: return {!LengthText(id).empty(), length_ == id};
-    case cmd::kDec:
-    case cmd::kHex: return {true, radix_ == id};
-    case cmd::kAscii: return {true, characterKind_ == id};
-    case cmd::kSjis:
-    case cmd::kJis: return {japanese_, characterKind_ == id};
-    case cmd::kCharacterColumn: return {true, characters_};
+    case rram_cmd::kByte:
+    case rram_cmd::kWord:
+    case rram_cmd::kLword: return {!LengthText(id).empty(), length_ == id};
+    case rram_cmd::kDec:
+    case rram_cmd::kHex: return {true, radix_ == id};
+    case rram_cmd::kAscii: return {true, characterKind_ == id};
+    case rram_cmd::kSjis:
+    case rram_cmd::kJis: return {japanese_, characterKind_ == id};
+    case rram_cmd::kCharacterColumn: return {true, characters_};
     default: return {};
     }
 }
 
 bool RramMonitor::Command(std::uint32_t id) {
     switch (id) {
-    case cmd::kByte:
-    case cmd::kWord:
-    case cmd::kLword:
+    case rram_cmd::kByte:
+    case rram_cmd::kWord:
+    case rram_cmd::kLword:
         if (!State(id).enabled) return false;
         length_ = id;
         horizontal_ = 0;
         data_.SetDataLength(id);
         return true;
-    case cmd::kDec:
-    case cmd::kHex:
+    case rram_cmd::kDec:
+    case rram_cmd::kHex:
         if (radix_ == id) return false;
         radix_ = id;
         horizontal_ = 0;
         return true;
-    case cmd::kRadixStep: return Command(radix_ == cmd::kHex ? cmd::kDec : cmd::kHex);
-    case cmd::kLengthStep: {
-        std::uint32_t next = cmd::kByte;
-        if (length_ == cmd::kByte) next = cmd::kWord;
-        else if (length_ == cmd::kWord)
-            next = core_.IN1_Get_mcu_info && core_.IN1_Get_mcu_info(kRramLongUnitQuery) > 15 ? cmd::kLword : cmd::kByte;
+    case rram_cmd::kRadixStep: return Command(radix_ == rram_cmd::kHex ? rram_cmd::kDec : rram_cmd::kHex);
+    case rram_cmd::kLengthStep: {
+        std::uint32_t next = rram_cmd::kByte;
+        if (length_ == rram_cmd::kByte) next = rram_cmd::kWord;
+        else if (length_ == rram_cmd::kWord)
+            next = core_.IN1_Get_mcu_info && core_.IN1_Get_mcu_info(kRramLongUnitQuery) > 15 ? rram_cmd::kLword : rram_cmd::kByte;
         length_ = next;
         horizontal_ = 0;
         data_.SetDataLength(next);
         return true;
     }
-    case cmd::kAscii:
-    case cmd::kSjis:
-    case cmd::kJis:
+    case rram_cmd::kAscii:
+    case rram_cmd::kSjis:
+    case rram_cmd::kJis:
         if (!State(id).enabled) return false;
         characterKind_ = id;
         return true;
-    case cmd::kCharacterColumn: characters_ = !characters_; return true;
+    case rram_cmd::kCharacterColumn: characters_ = !characters_; return true;
     default: return false;
     }
 }
@@ -195,8 +195,8 @@ void RramMonitor::ApplyView(const RramViewSetting& s) {
     areaStart2_ = s.areaStart2;
     horizontal_ = std::max(0, s.horizontal);
     characters_ = s.characters != 0;
-    length_ = s.length >= cmd::kByte && s.length <= cmd::kLword ? s.length : cmd::kByte;
-    radix_ = s.radix == cmd::kDec || s.radix == cmd::kHex ? s.radix : cmd::kHex;
+    length_ = s.length >= rram_cmd::kByte && s.length <= rram_cmd::kLword ? s.length : rram_cmd::kByte;
+    radix_ = s.radix == rram_cmd::kDec || s.radix == rram_cmd::kHex ? s.radix : rram_cmd::kHex;
     // Row width, unit and cell width follow from the rest: stored ones
     // that disagree (a unit of 0 walked no bytes) are not taken.
     data_.SetDataLength(length_);
@@ -404,13 +404,13 @@ std::vector<RramDrawRun> RramMonitor::Runs(bool changedOnly) const {
 
 std::vector<RramDoubleByte> RramMonitor::DoubleBytes() const {
     std::vector<RramDoubleByte> out;
-    if (!characters_ || characterKind_ == cmd::kAscii) return out;
+    if (!characters_ || characterKind_ == rram_cmd::kAscii) return out;
     const int shown = rows_ * 16;
     for (int p = 0; p + 1 < shown; ++p) {
         const std::uint32_t a = viewAddress_ + static_cast<std::uint32_t>(p);
         const std::uint8_t first = data_.GetData(a), second = data_.GetData(a + 1);
         std::uint16_t code = kanjiBigEndian_ ? std::uint16_t(first << 8 | second) : std::uint16_t(second << 8 | first);
-        if (characterKind_ == cmd::kJis) {
+        if (characterKind_ == rram_cmd::kJis) {
             const auto converted = jisToShiftJis(code);
             if (!converted) continue;
             code = *converted;

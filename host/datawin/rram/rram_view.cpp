@@ -21,10 +21,10 @@
 #include <optional>
 
 using qel::host::coreFunctions;
-namespace cmd = qel::host::rram_command;
+namespace rram_cmd = qel::host::rram_command;
 
 namespace {
-CRramView* g_current = nullptr;
+CRramView* g_currentRramView = nullptr;
 std::optional<std::function<std::uint32_t()>>& clockOverride() {
     static std::optional<std::function<std::uint32_t()>> clock;
     return clock;
@@ -73,15 +73,15 @@ CRramView::CRramView(QWidget* parent)
     fontDescription_ = qel::host::globalDisplayFont();
     setFont(qel::host::fontFromDescription(fontDescription_));
     setFocusPolicy(Qt::StrongFocus);
-    if (!g_current) g_current = this;
+    if (!g_currentRramView) g_currentRramView = this;
 }
 
 CRramView::~CRramView() {
     saveSettings();
-    if (g_current == this) g_current = nullptr;
+    if (g_currentRramView == this) g_currentRramView = nullptr;
 }
 
-CRramView* CRramView::Current() { return g_current; }
+CRramView* CRramView::Current() { return g_currentRramView; }
 
 bool CRramView::loading() const {
     const auto& core = coreFunctions();
@@ -264,22 +264,22 @@ void CRramView::OnUpdate(CVqbDocView*, long hint, void*) {
 }
 
 qel::host::RramMonitor::CommandState CRramView::CommandState(std::uint32_t id) const {
-    if (id == cmd::kLogOn) return {!Logging(), false};
-    if (id == cmd::kLogOff) return {Logging(), false};
+    if (id == rram_cmd::kLogOn) return {!Logging(), false};
+    if (id == rram_cmd::kLogOff) return {Logging(), false};
     return monitor_->State(id);
 }
 
 void CRramView::OnCommand(std::uint32_t id) {
     switch (id) {
-    case cmd::kFont:
+    case rram_cmd::kFont:
         if (const auto choice = qel::host::chooseWindowFont(this, fontDescription_)) {
             applyFont(choice->font);
             redrawAll();
         }
         return;
-    case cmd::kAddress: OnAddress(); return;
-    case cmd::kArea: OnArea(); return;
-    case cmd::kColour: {
+    case rram_cmd::kAddress: OnAddress(); return;
+    case rram_cmd::kArea: OnArea(); return;
+    case rram_cmd::kColour: {
         CRramColorDlg dialog(this);
         dialog.m_Colors = m_Colors;
         if (dialog.DoModal() != QDialog::Accepted) return;
@@ -287,7 +287,7 @@ void CRramView::OnCommand(std::uint32_t id) {
         redrawAll();
         return;
     }
-    case cmd::kSampling: {
+    case rram_cmd::kSampling: {
         CRramSamplingDlg dialog(this);
         dialog.m_nPeriod = sampler_->period();
         // Errors another way than the error module's are never fatal.
@@ -300,7 +300,7 @@ void CRramView::OnCommand(std::uint32_t id) {
         if (dialog.DoModal() == QDialog::Accepted) sampler_->setPeriod(dialog.m_nPeriod);
         return;
     }
-    case cmd::kClear: {
+    case rram_cmd::kClear: {
         const auto& core = coreFunctions();
         if (!core.IN1_Clear_rram || core.IN1_Clear_rram() != 1) {
             errors_.current();
@@ -310,8 +310,8 @@ void CRramView::OnCommand(std::uint32_t id) {
         refresh();
         return;
     }
-    case cmd::kRefresh: refresh(); return;
-    case cmd::kLogOn: {
+    case rram_cmd::kRefresh: refresh(); return;
+    case rram_cmd::kLogOn: {
         if (Logging()) return;
         const auto file = qel::host::chooseSaveFile(this, {"", "RAM Data Files (*.ram)|*.ram||", "*.ram", {}});
         if (!file) return;
@@ -320,7 +320,7 @@ void CRramView::OnCommand(std::uint32_t id) {
         StartLog(path.has_extension() ? path.string() : path.string() + ".ram");
         return;
     }
-    case cmd::kLogOff: sampler_->log().close(); return;
+    case rram_cmd::kLogOff: sampler_->log().close(); return;
     default:
         if (!monitor_->Command(id)) return;
         layoutRows();

@@ -2,6 +2,7 @@
 #include "host/datawin/rram/rram_view.h"
 
 #include "host/frame/app/core_functions.h"
+#include "host/frame/controls/colour_ref.h"
 #include "host/frame/dragdrop/drag_formats.h"
 #include "host/frame/views/drop_effects.h"
 #include "platform/ui/ui_services.h"
@@ -22,8 +23,6 @@ using qel::host::coreFunctions;
 using qel::host::kRramAddressColumn;
 
 namespace {
-
-QColor colourOf(std::uint32_t bgr) { return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF); }
 
 // A legal Shift-JIS pair as text; empty when the system cannot convert it.
 QString shiftJisText(std::uint16_t code) {
@@ -136,7 +135,7 @@ void CRramView::OnDraw(QPainter* painter) {
     painter->setClipRect(right);
     const auto pair = [this](std::uint8_t attribute) {
         const std::size_t index = attribute == 2 ? 0 : attribute == 1 ? 2 : 4;
-        return std::pair{colourOf(m_Colors[index]), colourOf(m_Colors[index + 1])};
+        return std::pair{qel::host::colourFromRef(m_Colors[index]), qel::host::colourFromRef(m_Colors[index + 1])};
     };
     // One character per cell of the grid: a font's fractional advances
     // would otherwise drift a long run off its columns.

@@ -10,46 +10,46 @@
 #include <QMenu>
 #include <QToolBar>
 
-namespace cmd = qel::host::rram_command;
+namespace rram_cmd = qel::host::rram_command;
 
 namespace {
 // The RAM monitor window's command makes its windows of these classes.
-const qel::host::BuiltInWindowRegistration registration{
+const qel::host::BuiltInWindowRegistration rramWindowRegistration{
     {41255, 240, &CRramWnd::staticMetaObject, &CRramView::staticMetaObject}};
 // The core's kind query: 6 keeps its own section.
 constexpr std::int32_t kTargetKindQuery = 1032;
 
-struct Item {
+struct RramMenuEntry {
     std::uint32_t id;  // 0: a separator
     const char* text;
 };
-struct Popup {
+struct RramPopup {
     const char* text;  // null: the items go straight into "&Option"
-    std::vector<Item> items;
+    std::vector<RramMenuEntry> items;
 };
 
-const std::vector<Popup>& menuLayout() {
-    static const std::vector<Popup> layout{
-        {nullptr, {{cmd::kFont, "&Font..."}, {cmd::kAddress, "&Address..."}, {0, nullptr}}},
+const std::vector<RramPopup>& rramMenuLayout() {
+    static const std::vector<RramPopup> layout{
+        {nullptr, {{rram_cmd::kFont, "&Font..."}, {rram_cmd::kAddress, "&Address..."}, {0, nullptr}}},
         {"&View",
-         {{cmd::kRefresh, "&Refresh"}, {cmd::kClear, "&Clear"}, {cmd::kCharacterColumn, "&Ascii"}, {0, nullptr},
-          {cmd::kAscii, "&ASCII"}, {cmd::kSjis, "&SJIS"}, {cmd::kJis, "&JIS"}}},
-        {"Radi&x", {{cmd::kRadixStep, "Radix"}, {cmd::kDec, "&Dec"}, {cmd::kHex, "&Hex"}}},
-        {"&Data Length", {{cmd::kLengthStep, "Length"}, {cmd::kByte, "&Byte"}, {cmd::kWord, ""}, {cmd::kLword, ""}}},
+         {{rram_cmd::kRefresh, "&Refresh"}, {rram_cmd::kClear, "&Clear"}, {rram_cmd::kCharacterColumn, "&Ascii"}, {0, nullptr},
+          {rram_cmd::kAscii, "&ASCII"}, {rram_cmd::kSjis, "&SJIS"}, {rram_cmd::kJis, "&JIS"}}},
+        {"Radi&x", {{rram_cmd::kRadixStep, "Radix"}, {rram_cmd::kDec, "&Dec"}, {rram_cmd::kHex, "&Hex"}}},
+        {"&Data Length", {{rram_cmd::kLengthStep, "Length"}, {rram_cmd::kByte, "&Byte"}, {rram_cmd::kWord, ""}, {rram_cmd::kLword, ""}}},
         {nullptr,
-         {{0, nullptr}, {cmd::kArea, "&RAM Monitor Area..."}, {cmd::kSampling, "&Sampling Period..."},
-          {cmd::kColour, "&Color..."}, {0, nullptr}}},
-        {"&Log", {{cmd::kLogOn, "O&n..."}, {cmd::kLogOff, "&Off"}}},
+         {{0, nullptr}, {rram_cmd::kArea, "&RAM Monitor Area..."}, {rram_cmd::kSampling, "&Sampling Period..."},
+          {rram_cmd::kColour, "&Color..."}, {0, nullptr}}},
+        {"&Log", {{rram_cmd::kLogOn, "O&n..."}, {rram_cmd::kLogOff, "&Off"}}},
     };
     return layout;
 }
 
 // Every command the kind's menu can hold; a window takes out what its
 // target cannot do.
-const qel::host::WindowMenuRegistration menuRegistration{238, [] {
+const qel::host::WindowMenuRegistration rramMenuRegistration{238, [] {
     std::vector<qel::host::WindowMenuCommand> commands;
-    for (const Popup& popup : menuLayout()) {
-        for (const Item& item : popup.items) {
+    for (const RramPopup& popup : rramMenuLayout()) {
+        for (const RramMenuEntry& item : popup.items) {
             if (item.id != 0 && item.text && *item.text)
                 commands.push_back({item.id, qel::host::cleanedMenuText(item.text)});
         }
@@ -57,9 +57,9 @@ const qel::host::WindowMenuRegistration menuRegistration{238, [] {
     return commands;
 }};
 
-bool checkable(std::uint32_t id) {
-    return (id >= cmd::kByte && id <= cmd::kHex) || (id >= cmd::kAscii && id <= cmd::kJis) ||
-           id == cmd::kCharacterColumn;
+bool rramCheckable(std::uint32_t id) {
+    return (id >= rram_cmd::kByte && id <= rram_cmd::kHex) || (id >= rram_cmd::kAscii && id <= rram_cmd::kJis) ||
+           id == rram_cmd::kCharacterColumn;
 }
 }  // namespace
 
@@ -69,11 +69,11 @@ CRramWnd::CRramWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_strWndName = tqx ? QStringLiteral("RramWindow TQX") : QStringLiteral("RramWindow");
     m_strTitle = QStringLiteral("RAM Monitor Window");
     m_dwHelpTopic = 1060;
-    m_DefaultButtons = {cmd::kDec, cmd::kHex, 0, cmd::kAscii, cmd::kSjis, cmd::kJis, 0, cmd::kArea, 0, cmd::kClear};
+    m_DefaultButtons = {rram_cmd::kDec, rram_cmd::kHex, 0, rram_cmd::kAscii, rram_cmd::kSjis, rram_cmd::kJis, 0, rram_cmd::kArea, 0, rram_cmd::kClear};
     m_nDefaultButtonCount = static_cast<int>(m_DefaultButtons.size());
-    m_ButtonTexts = {{cmd::kDec, "Dec"},   {cmd::kHex, "Hex"}, {cmd::kAscii, "ASCII"},
-                     {cmd::kSjis, "SJIS"}, {cmd::kJis, "JIS"}, {cmd::kArea, "RAM Monitor Area"},
-                     {cmd::kClear, "Clear"}};
+    m_ButtonTexts = {{rram_cmd::kDec, "Dec"},   {rram_cmd::kHex, "Hex"}, {rram_cmd::kAscii, "ASCII"},
+                     {rram_cmd::kSjis, "SJIS"}, {rram_cmd::kJis, "JIS"}, {rram_cmd::kArea, "RAM Monitor Area"},
+                     {rram_cmd::kClear, "Clear"}};
     m_nImageHeight = 16;
     m_nImageWidth = 16;
 
@@ -81,20 +81,20 @@ CRramWnd::CRramWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_pWindowMenu = new QMenu(this);
     option_ = m_pWindowMenu->addMenu(QStringLiteral("&Option"));
     followView(option_);
-    for (const Popup& popup : menuLayout()) {
+    for (const RramPopup& popup : rramMenuLayout()) {
         QMenu* into = option_;
         if (popup.text) {
             into = option_->addMenu(QString::fromLatin1(popup.text));
             followView(into);
         }
-        for (const Item& item : popup.items) {
+        for (const RramMenuEntry& item : popup.items) {
             if (item.id == 0) {
                 into->addSeparator();
                 continue;
             }
             QAction* action = into->addAction(QString::fromLatin1(item.text));
             action->setData(item.id);
-            action->setCheckable(checkable(item.id));
+            action->setCheckable(rramCheckable(item.id));
             connect(action, &QAction::triggered, this, [this, id = item.id] { dispatch(id); });
         }
     }
@@ -111,7 +111,7 @@ void CRramWnd::followView(QMenu* popup) {
             if (action->isSeparator() || action->menu()) continue;
             const auto id = action->data().toUInt();
             const auto state = view ? view->CommandState(id) : qel::host::RramMonitor::CommandState{false, false};
-            if (view && (id == cmd::kWord || id == cmd::kLword))
+            if (view && (id == rram_cmd::kWord || id == rram_cmd::kLword))
                 action->setText(QString::fromStdString(view->Monitor().LengthText(id)));
             action->setEnabled(state.enabled);
             if (action->isCheckable()) action->setChecked(state.checked);
@@ -121,11 +121,11 @@ void CRramWnd::followView(QMenu* popup) {
 
 void CRramWnd::TrimMenu(const qel::host::RramMonitor& monitor) {
     const std::pair<std::uint32_t, bool> kept[] = {
-        {cmd::kColour, monitor.Service(qel::host::kRramColourQuery) != 0},
-        {cmd::kArea, monitor.Service(qel::host::kRramAreaQuery) != 0},
-        {cmd::kClear, monitor.Service(qel::host::kRramClearQuery) != 0},
-        {cmd::kRadixStep, false},
-        {cmd::kLengthStep, false},
+        {rram_cmd::kColour, monitor.Service(qel::host::kRramColourQuery) != 0},
+        {rram_cmd::kArea, monitor.Service(qel::host::kRramAreaQuery) != 0},
+        {rram_cmd::kClear, monitor.Service(qel::host::kRramClearQuery) != 0},
+        {rram_cmd::kRadixStep, false},
+        {rram_cmd::kLengthStep, false},
     };
     const auto trim = [&kept](QMenu* menu) {
         for (QAction* action : menu->actions())
@@ -146,9 +146,9 @@ void CRramWnd::ConnectToolBar() {
         const auto id = action->data().toUInt();
         // The buttons' actions are the frame's own; the menu's items are
         // connected already.
-        if (id < cmd::kFont || id > cmd::kLogOff || action->parent() != this) continue;
+        if (id < rram_cmd::kFont || id > rram_cmd::kLogOff || action->parent() != this) continue;
         buttons.push_back(action);
-        action->setCheckable(checkable(id));
+        action->setCheckable(rramCheckable(id));
         connect(action, &QAction::triggered, this, [this, id] { dispatch(id); });
     }
     const auto follow = [view, buttons] {

@@ -7,8 +7,6 @@
 namespace qel::host::automation::methods {
 namespace {
 
-ModuleHandle core() { return vqbApp().GetVqbDllInstance(); }
-
 std::vector<std::int32_t> unsignedBytes(const std::vector<std::uint8_t>& bytes) {
     return {bytes.begin(), bytes.end()};
 }

@@ -6,8 +6,6 @@
 namespace qel::host::automation::methods {
 namespace {
 
-ModuleHandle core() { return vqbApp().GetVqbDllInstance(); }
-
 constexpr std::int32_t kStopped = 261;
 
 // A step or a return may run as long as the target never gets there; one

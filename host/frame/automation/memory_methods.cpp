@@ -7,8 +7,6 @@
 namespace qel::host::automation::methods {
 namespace {
 
-ModuleHandle core() { return vqbApp().GetVqbDllInstance(); }
-
 // Units other than 2 and 4 read and write single bytes.
 std::uint32_t effectiveUnit(std::int32_t unit) { return unit == 2 || unit == 4 ? std::uint32_t(unit) : 1; }
 

@@ -1,5 +1,6 @@
 #include "host/frame/automation/method_handlers.h"
 
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/automation/automation_method_table.h"
 
 #include <array>
@@ -40,5 +41,7 @@ const HandlerRow* handlerFor(std::int32_t slot) {
     if (slot < kFirstSlot || slot > kLastSlot) return nullptr;
     return &kHandlers[std::size_t(slot - kFirstSlot)];
 }
+
+ModuleHandle methods::core() { return vqbApp().GetVqbDllInstance(); }
 
 }  // namespace qel::host::automation

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/frame/automation/method_call.h"
+#include "platform/portable_types.h"
 
 #include <cstdint>
 
@@ -22,6 +23,9 @@ const HandlerRow* handlerFor(std::int32_t slot);
 
 // The groups of methods, each in a file of its own.
 namespace methods {
+// The core library the methods call into.
+ModuleHandle core();
+
 std::int32_t goExe(MethodCall&);
 std::int32_t gbExe(MethodCall&);
 std::int32_t stopExe(MethodCall&);

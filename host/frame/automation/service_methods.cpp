@@ -19,7 +19,6 @@
 namespace qel::host::automation::methods {
 namespace {
 
-ModuleHandle core() { return vqbApp().GetVqbDllInstance(); }
 ModuleHandle transport() { return vqbApp().GetParlexDllInstance(); }
 
 constexpr std::int32_t kErrShortReceive = 16009;

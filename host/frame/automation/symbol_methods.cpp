@@ -7,8 +7,6 @@
 namespace qel::host::automation::methods {
 namespace {
 
-ModuleHandle core() { return vqbApp().GetVqbDllInstance(); }
-
 constexpr std::int32_t kFileRequestEvent = 1018;
 
 bool textTooLong(const MethodCall& call, std::size_t param, std::size_t limit = kTextLimit) {

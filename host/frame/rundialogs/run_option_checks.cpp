@@ -11,7 +11,7 @@ namespace {
 constexpr std::int32_t kHighestAddressQuery = 263;
 constexpr std::int32_t kAddressDigitsQuery = 264;
 constexpr int kDecimal = 10;
-constexpr int kHexadecimal = 16;
+constexpr int kAddressRadix = 16;
 }  // namespace
 
 GoPreset RunOptionChecks::goPreset() const {
@@ -52,7 +52,7 @@ std::optional<std::uint32_t> RunOptionChecks::goAddress(std::string_view text) c
     std::uint32_t address = 0;
     std::uint32_t mapped = 0;
     std::uint32_t attribute = 0;
-    if (!evaluate(text, kHexadecimal, address) || !core_.IN1_Check_Map ||
+    if (!evaluate(text, kAddressRadix, address) || !core_.IN1_Check_Map ||
         core_.IN1_Check_Map(address, address, &mapped, &attribute) != 1 || mapped == 0) {
         errors_.current();
         return std::nullopt;

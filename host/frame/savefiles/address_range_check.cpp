@@ -7,7 +7,7 @@ namespace qel::host {
 
 namespace {
 constexpr std::int32_t kTopAddressQuery = 296;
-constexpr int kHexadecimal = 16;
+constexpr int kRangeRadix = 16;
 }  // namespace
 
 bool AddressRangeCheck::evaluate(std::string_view text, std::uint32_t& value) const {
@@ -18,7 +18,7 @@ bool AddressRangeCheck::evaluate(std::string_view text, std::uint32_t& value) co
         return false;
     }
     const std::string expression(text);
-    return core_.EXP_Eval && core_.EXP_Eval(expression.c_str(), kHexadecimal, 0, &value) == 1;
+    return core_.EXP_Eval && core_.EXP_Eval(expression.c_str(), kRangeRadix, 0, &value) == 1;
 }
 
 std::uint32_t AddressRangeCheck::top() const {
