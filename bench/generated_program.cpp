@@ -10,7 +10,7 @@ namespace qel::bench {
 
 namespace {
 
-void writeUnit(const fs::path& file, int unit) {
+void writeRecordTableUnit(const fs::path& file, int unit) {
     std::ofstream out(file);
     out << "struct rec" << unit << " { int a; short b[4]; struct { char c; unsigned d : 3; } in; };\n";
     out << "typedef struct rec" << unit << " rec" << unit << "_t;\n";
@@ -27,7 +27,7 @@ void writeUnit(const fs::path& file, int unit) {
 }  // namespace
 
 std::optional<fs::path> generatedProgram(const fs::path& dir, int units) {
-    return buildUnits(dir, units, writeUnit, "");
+    return buildUnits(dir, units, writeRecordTableUnit, "");
 }
 
 std::optional<fs::path> buildUnits(const fs::path& dir, int units,

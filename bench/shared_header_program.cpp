@@ -32,7 +32,7 @@ void writeHeader(const fs::path& file) {
     out << "#endif\n";
 }
 
-void writeUnit(const fs::path& file, int unit) {
+void writeSharedHeaderUnit(const fs::path& file, int unit) {
     std::ofstream out(file);
     out << "#include \"common.h\"\n";
     for (int v = 0; v < kSharedVariablesPerUnit; ++v)
@@ -57,7 +57,7 @@ std::optional<fs::path> sharedHeaderProgram(const fs::path& dir, int units) {
     writeHeader(dir / "common.h");
     // Every unit keeps the whole header's types, used or not, as a program
     // whose units use most of their header does.
-    return buildUnits(dir, units, writeUnit, "-fno-eliminate-unused-debug-types");
+    return buildUnits(dir, units, writeSharedHeaderUnit, "-fno-eliminate-unused-debug-types");
 }
 
 }  // namespace qel::bench
