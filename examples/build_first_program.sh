@@ -4,11 +4,14 @@
 # (hence the addresses given to the linker and no build-id note), the
 # globals at 000400h, the functions from 010000h, the start-up code at
 # 018000h and the reset vector at FFFFFCh. gcc writes no x86 code that the
-# target runs: the functions hold Dulo code only.
+# target runs: the functions hold Dulo code only. The file's own headers
+# are kept out of the loaded segments (-n): otherwise the linker puts them
+# in the first one, at 000000h, and a download writes them over the
+# special function registers.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 output="$1"
 gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -fno-pie -no-pie -fno-asynchronous-unwind-tables -ffreestanding \
     -nostdlib -static -Wl,-e,main -Wl,-Ttext=0x10000 -Wl,-Tbss=0x400 \
     -Wl,--section-start=.startup=0x18000 -Wl,--section-start=.vector=0xFFFFFC \
-    -Wl,--build-id=none "$here/first_program.c" -o "$output"
+    -Wl,--build-id=none -Wl,-n "$here/first_program.c" -o "$output"
