@@ -134,8 +134,22 @@ function(qelvar_test name)
     qelvar_link_test_variants(${name} ${ARG_VARIANTS})
   endif()
   qelvar_warnings(${name})
-  # The discovery passes each property one value.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                                  ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
+  qelvar_register_gtest(${name} ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
+endfunction()
+
+# A test program's cases run in one process by default: starting a test
+# program costs about a tenth of a second of processor time (loading it and
+# its libraries), which over 3,600 cases was most of a 2-core run's test
+# time. With QELVAR_TEST_CASE_PROCESSES each case is a test of its own, in a
+# process of its own, and can be chosen by name (ctest -R).
+option(QELVAR_TEST_CASE_PROCESSES "Run each test case in a process of its own" OFF)
+function(qelvar_register_gtest name)
+  if(QELVAR_TEST_CASE_PROCESSES)
+    # The discovery passes each property one value.
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARGN})
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARGN})
+  endif()
 endfunction()
