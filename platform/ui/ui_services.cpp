@@ -12,14 +12,6 @@ std::shared_ptr<UiServices>& installed() {
 
 }  // namespace
 
-// Services that cannot show a dialog go on at once.
-void UiServices::pause(std::string_view) {}
-void UiServices::countDown(int) {}
-std::optional<std::string> UiServices::readDataLine(std::string_view) { return std::nullopt; }
-std::string UiServices::chooseFolder(std::string_view, std::string_view) { return {}; }
-bool UiServices::controlKeyHeld() { return false; }
-void UiServices::showHelp(int) {}
-
 UiServices& uiServices() { return *installed(); }
 
 void installUiServices(std::shared_ptr<UiServices> services) {

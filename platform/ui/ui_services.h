@@ -33,6 +33,11 @@ public:
     virtual bool cancelled() const = 0;
 };
 
+// Every member is defined here, so that the table of virtual functions is
+// made wherever it is needed: a key function in this static library would
+// put it only inside the shared libraries that link it, hidden from the
+// programs that derive from the class. Services that cannot show a dialog
+// go on at once.
 class UiServices {
 public:
     virtual ~UiServices() = default;
@@ -49,23 +54,25 @@ public:
     virtual bool canAnswer() const { return true; }
 
     // A modal pause showing the message; returns when it is confirmed.
-    virtual void pause(std::string_view message);
+    virtual void pause(std::string_view /*message*/) {}
     // Counts the seconds down; a negative count runs until it is cancelled.
     // Returns when it ends or is cancelled.
-    virtual void countDown(int seconds);
+    virtual void countDown(int /*seconds*/) {}
     // A line typed in answer to the prompt; nullopt when none will come
     // (nobody can answer, or the input has ended): the asking command ends
     // as if its prompt were cancelled.
-    virtual std::optional<std::string> readDataLine(std::string_view prompt);
+    virtual std::optional<std::string> readDataLine(std::string_view /*prompt*/) { return std::nullopt; }
     // A folder the person picks, starting at the start folder when it is
     // not empty; empty when cancelled or when nobody can answer.
-    virtual std::string chooseFolder(std::string_view title, std::string_view startFolder);
+    virtual std::string chooseFolder(std::string_view /*title*/, std::string_view /*startFolder*/) {
+        return {};
+    }
     // Whether Ctrl is held down now; never, where there is no keyboard.
-    virtual bool controlKeyHeld();
+    virtual bool controlKeyHeld() { return false; }
     // Help on the topic of a help context (kHelpContents: the help file's
     // start). Without a window nothing opens; implementations may log the
     // request.
-    virtual void showHelp(int context);
+    virtual void showHelp(int /*context*/) {}
 };
 
 // The installed services; the console implementation until one is installed.

@@ -83,7 +83,7 @@ TEST_F(Dwarf1TypesTest, FundamentalCodesAndOtherForms) {
         {0x0007, 0x07}, {0x8008, 0x20}, {0x8208, 0x21}, {0x8108, 0x8108}};
     for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
         for (const auto& [code, id] : codes)
-            EXPECT_EQ(typeOf(order, [&](DebugWriter& w) { w.data2(at::fund_type, code); }), id) << code;
+            EXPECT_EQ(typeOf(order, [code = code](DebugWriter& w) { w.data2(at::fund_type, code); }), id) << code;
         // In another form the value is passed over and the type stays void.
         EXPECT_EQ(typeOf(order, [](DebugWriter& w) { w.data4(at::fund_type, 7); }), 0x14u);
         EXPECT_EQ(typeOf(order, [](DebugWriter& w) { w.data2(at::user_def_type, 0x40); }), 0x14u);

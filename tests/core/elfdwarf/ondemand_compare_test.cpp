@@ -341,7 +341,7 @@ void compare(const Answers& inMemory, const Answers& onDemand) {
         ASSERT_NE(other, onDemand.end());
         if (answer == other->second) continue;
         const bool explained = std::any_of(std::begin(kDifferences), std::end(kDifferences),
-                                           [&](const Difference& d) {
+                                           [&, &query = query, &answer = answer](const Difference& d) {
                                                return d.explains(query, answer, other->second);
                                            });
         EXPECT_TRUE(explained) << "in memory: " << answer << "\non demand: " << other->second;

@@ -110,7 +110,7 @@ TEST(DecoratedEntryPoints, ListsLookThemUpUnderThoseSymbols) {
         {"CEXP_Print_Watch_DATA_SCRI", targetgui::kCEXP_Print_Watch_DATA_SCRI.symbol},
         {"Mangle_demangle", targetgui::kMangleDemangle.symbol}};
     for (const auto& [member, symbol] : decorated) {
-        const auto row = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.first == member; });
+        const auto row = std::find_if(rows.begin(), rows.end(), [&member = member](const auto& r) { return r.first == member; });
         ASSERT_NE(row, rows.end()) << member;
         EXPECT_EQ(row->second, symbol) << member;
     }
