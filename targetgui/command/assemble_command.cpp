@@ -1,3 +1,4 @@
+#include "host/frame/app/mcu_queries.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "targetgui/command/answer_text.h"
@@ -60,7 +61,7 @@ int cmdAssemble(Arguments& args) {
     } else if (state.restartAtPc) {
         if (!core().IN1_Get_PC(&address)) return 0;
     }
-    const auto top = static_cast<std::uint32_t>(core().IN1_Get_mcu_info(kMemoryTopQuery));
+    const auto top = static_cast<std::uint32_t>(core().IN1_Get_mcu_info(host::kMcuTopAddress));
     if (address > top) return args.argc() == 2 ? fail(cmd_error::kAddressOutOfRange) : 1;
     state.address = address;
     SCRI_Printf("ADDRESS>   LABEL         PROGRAM\n");

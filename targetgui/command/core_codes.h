@@ -6,7 +6,6 @@
 
 namespace qel::targetgui {
 
-inline constexpr std::int32_t kMemoryTopQuery = 263;
 inline constexpr std::int32_t kCSymbolService = 276;
 // The modes of a walk through one of the core's lists (symbols, labels,
 // sections): the first entry, then the next.

@@ -1,3 +1,4 @@
+#include "host/frame/app/mcu_queries.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/srcwin/scri_functions.h"
@@ -37,7 +38,7 @@ std::optional<std::pair<std::uint32_t, std::uint32_t>> areaRange(int area) {
     const std::uint32_t start = (word & 0xFFu) << 16;
     const char kind = static_cast<char>((word >> 8) & 0xFFu);
     const std::uint32_t end = start + (kind == '1' ? 0xFFFFFu : 0x3FFFFu);
-    const auto top = static_cast<std::uint32_t>(core().IN1_Get_mcu_info(kMemoryTopQuery));
+    const auto top = static_cast<std::uint32_t>(core().IN1_Get_mcu_info(host::kMcuTopAddress));
     if (start > end || end > top) return std::nullopt;
     return std::pair{start, end};
 }
