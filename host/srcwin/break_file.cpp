@@ -3,7 +3,6 @@
 #include "platform/system/bounded_file_reader.h"
 
 #include <cstdio>
-#include <memory>
 
 namespace qel::host {
 namespace {
@@ -92,17 +91,11 @@ std::string formatBreakLine(const BreakFileEntry& entry) {
     return std::to_string(flags) + " " + rest + "\n";
 }
 
-bool writeBreakFile(const std::filesystem::path& path,
-                    const std::vector<BreakFileEntry>& entries) {
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    std::unique_ptr<std::FILE, Closer> out(std::fopen(path.c_str(), "w"));
-    if (!out) return false;
-    for (const BreakFileEntry& entry : entries) {
-        if (std::fputs(formatBreakLine(entry).c_str(), out.get()) < 0) return false;
-    }
-    return std::fclose(out.release()) == 0;
+system::FileWriteResult writeBreakFile(const std::filesystem::path& path,
+                                       const std::vector<BreakFileEntry>& entries) {
+    std::string text;
+    for (const BreakFileEntry& entry : entries) text += formatBreakLine(entry);
+    return system::writeFileContents(path, text, system::OtherFiles::Refused);
 }
 
 namespace {

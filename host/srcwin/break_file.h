@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/portable_types.h"
+#include "platform/system/atomic_file_write.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -27,9 +28,10 @@ struct BreakFileEntry {
 
 // One line of the file, its newline included.
 QEL_EXPORT std::string formatBreakLine(const BreakFileEntry& entry);
-// False when the file cannot be created, written or closed.
-QEL_EXPORT bool writeBreakFile(const std::filesystem::path& path,
-                               const std::vector<BreakFileEntry>& entries);
+// Replaces the file whole, or leaves it as it was and names the file and the
+// reason; only a regular file is written.
+QEL_EXPORT system::FileWriteResult writeBreakFile(const std::filesystem::path& path,
+                                                  const std::vector<BreakFileEntry>& entries);
 
 struct BreakFileContents {
     std::vector<BreakFileEntry> entries;

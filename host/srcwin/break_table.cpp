@@ -113,8 +113,9 @@ int showBreakSource(std::uint32_t address) {
 }
 
 int saveBreakFile(const std::filesystem::path& path) {
-    if (writeBreakFile(path, readBreakFileEntries())) return 1;
-    ERR_DispErrMsg(kErrorCannotOpenFile, path.c_str());
+    const auto written = writeBreakFile(path, readBreakFileEntries());
+    if (written) return 1;
+    ERR_DispErrMsg(kErrorCannotOpenFile, written.failure().c_str());
     return 0;
 }
 

@@ -4,9 +4,6 @@
 #include "platform/system/bounded_file_reader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <memory>
 
 namespace qel::host {
 
@@ -50,23 +47,16 @@ std::string CommandHistory::load(const std::filesystem::path& file, int count) {
     return reader.missing() ? std::string() : reader.failure();
 }
 
-int CommandHistory::save(const std::filesystem::path& file, int count) {
+system::FileWriteResult CommandHistory::save(const std::filesystem::path& file, int count) {
     const std::size_t keep = static_cast<std::size_t>(std::max(count, 0));
     if (entries_.size() > keep) {
         entries_.erase(entries_.begin(),
                        entries_.begin() + static_cast<std::ptrdiff_t>(entries_.size() - keep));
     }
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
-    errno = 0;
-    std::unique_ptr<std::FILE, Closer> out(std::fopen(file.c_str(), "w"));
-    if (!out) return errno != 0 ? errno : EIO;
-    for (const std::string& entry : entries_) {
-        if (std::fprintf(out.get(), "%s\n", entry.c_str()) < 0) return errno != 0 ? errno : EIO;
-    }
-    if (std::fclose(out.release()) != 0) return errno != 0 ? errno : EIO;
-    return 0;
+    std::string text;
+    for (const std::string& entry : entries_) text.append(entry).append("\n");
+    // Only a regular file: a FIFO in its place would hold the window's close.
+    return system::writeFileContents(file, text, system::OtherFiles::Refused);
 }
 
 std::filesystem::path historyFilePath(const std::string& folder, const std::string& name) {

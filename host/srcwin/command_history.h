@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/portable_types.h"
+#include "platform/system/atomic_file_write.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,9 +39,10 @@ public:
     // command may hold. A file that cannot be read gives an empty history
     // and "<file>: <reason>"; an absent one gives nothing to say.
     std::string load(const std::filesystem::path& file, int count);
-    // Keeps the newest `count` entries and writes them anew; the system's
-    // error number on failure, 0 on success.
-    int save(const std::filesystem::path& file, int count);
+    // Keeps the newest `count` entries and writes them anew, replacing the
+    // file whole: a failure (a full disk, no regular file at the path)
+    // leaves the old file as it was and names the file and the reason.
+    system::FileWriteResult save(const std::filesystem::path& file, int count);
 
 private:
     std::optional<std::string> show();

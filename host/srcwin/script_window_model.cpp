@@ -69,9 +69,9 @@ void ScriptWindowModel::loadHistory() {
 
 int ScriptWindowModel::saveHistory() {
     if (!savesHistory()) return 1;
-    const int error = history_.save(historyFile(), historyCount());
-    if (error == 0) return 1;
-    ERR_DispErrMsg(2007, static_cast<std::uint32_t>(error));
+    const auto saved = history_.save(historyFile(), historyCount());
+    if (saved) return 1;
+    ERR_DispErrMsg(2007, saved.failure().c_str(), static_cast<std::uint32_t>(saved.error));
     return 0;
 }
 

@@ -6,6 +6,10 @@
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_int.h"
 #include "platform/settings/settings_file_limit.h"
+#include "platform/settings/settings_write_notice.h"
+#include "platform/system/write_target.h"
+
+#include <cstring>
 
 
 namespace qel::settings {
@@ -13,11 +17,21 @@ namespace {
 
 // The file's text; an empty text for a file that does not exist; nothing for
 // one that exists but cannot be read, is no regular file (a FIFO would hold
-// every settings read up) or is beyond any settings file's size.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
+// every settings read up) or is beyond any settings file's size, with why in
+// `failure`.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string* failure = nullptr) {
     system::BoundedFileReader reader(path, kMaxSettingsFileBytes);
     if (reader.missing()) return std::string();
-    return reader.readAll();
+    auto text = reader.readAll();
+    if (!text && failure) *failure = reader.failure();
+    return text;
+}
+
+std::string lockFailure(const std::filesystem::path& file, const system::LockFile& lock,
+                        const std::filesystem::path& lockPath) {
+    if (lock.error() == EWOULDBLOCK) return file.string() + ": another program keeps " + lockPath.string() + " locked";
+    // The lock is made beside the file: what refuses it refuses the file.
+    return file.string() + ": " + std::strerror(lock.error());
 }
 
 }  // namespace
@@ -25,24 +39,38 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path) {
 template <class Change>
 bool PrivateProfile::rewrite(Change change) {
     if (path_.empty()) return false;
-    // Followed through a symbolic link so that every writer of one file,
-    // whatever name it knows it by, takes the same lock.
-    std::error_code ec;
-    auto real = std::filesystem::is_symlink(path_, ec)
-                    ? std::filesystem::weakly_canonical(path_, ec)
-                    : path_;
+    // Where the write lands, through a symbolic link, so that every writer
+    // of one file, whatever name it knows it by, takes the same lock.
+    int error = 0;
+    auto real = system::writeTarget(path_, error);
+    if (error != 0) {
+        noteSettingsWrite(path_, path_.string() + ": " + std::strerror(error));
+        return false;
+    }
     real += ".lock";
     const system::LockFile lock(real, lockWait_);
-    if (!lock) return false;
-    auto doc = load();
-    if (!doc) return false;
+    if (!lock) {
+        noteSettingsWrite(path_, lockFailure(path_, lock, real));
+        return false;
+    }
+    std::string failure;
+    auto doc = load(&failure);
+    if (!doc) {
+        noteSettingsWrite(path_, failure);
+        return false;
+    }
     const std::string before = doc->serialise();
     switch (change(*doc)) {
     case Outcome::Refused: return false;
     case Outcome::Unchanged: return true;
     // Replacing a file costs a flush to the disk: a change that leaves the
     // text as it was (a value written again) is not worth one.
-    case Outcome::Changed: return doc->serialise() == before || store(*doc);
+    case Outcome::Changed: {
+        if (doc->serialise() == before) return true;
+        const auto stored = store(*doc);
+        noteSettingsWrite(path_, stored ? std::string() : stored.failure());
+        return bool(stored);
+    }
     }
     return false;
 }
@@ -50,15 +78,15 @@ bool PrivateProfile::rewrite(Change change) {
 PrivateProfile::PrivateProfile(std::filesystem::path file, std::chrono::milliseconds lockWait)
     : path_(std::move(file)), lockWait_(lockWait) {}
 
-std::optional<IniDocument> PrivateProfile::load() const {
+std::optional<IniDocument> PrivateProfile::load(std::string* failure) const {
     if (path_.empty()) return std::nullopt;
-    auto text = readWholeFile(path_);
+    auto text = readWholeFile(path_, failure);
     if (!text) return std::nullopt;
     return IniDocument::parse(*text);
 }
 
-bool PrivateProfile::store(const IniDocument& document) const {
-    return system::writeFileAtomically(path_, document.serialise());
+system::FileWriteResult PrivateProfile::store(const IniDocument& document) const {
+    return system::writeFileContents(path_, document.serialise());
 }
 
 std::optional<std::string> PrivateProfile::find(std::string_view section,

@@ -12,7 +12,11 @@
 // reading to replacing, so changes that processes make at the same time are
 // applied one after the other, none lost. A writer waits for the lock only a
 // bounded time: a process that keeps it makes writes fail, never hang.
+// A write that fails for the file's sake (it cannot be read, locked or
+// written) is named to the person once (settings_write_notice.h).
 #pragma once
+
+#include "platform/system/atomic_file_write.h"
 
 #include <chrono>
 #include <cstdint>
@@ -73,8 +77,9 @@ private:
     // Reads, changes and replaces the file under the writers' lock.
     template <class Change>
     bool rewrite(Change change);
-    std::optional<IniDocument> load() const;
-    bool store(const IniDocument& document) const;
+    // Nothing when the file exists but cannot be read, with why in `failure`.
+    std::optional<IniDocument> load(std::string* failure = nullptr) const;
+    system::FileWriteResult store(const IniDocument& document) const;
 
     std::filesystem::path path_;
     std::chrono::milliseconds lockWait_;

@@ -1,18 +1,21 @@
 #include "platform/system/atomic_file_write.h"
 
+#include "platform/system/in_place_write.h"
+#include "platform/system/unique_fd.h"
 #include "platform/system/write_all.h"
+#include "platform/system/write_target.h"
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qel::system {
 namespace {
 
-int lastError() { return errno != 0 ? errno : EIO; }
+constexpr const char* kNotRegular = "not a regular file";
 
 // Opens a new, unique file next to the target. Created with 0666 so that the
 // process's umask decides a new file's mode, as it would for a plain create.
@@ -34,57 +37,46 @@ int openSibling(const std::filesystem::path& target, std::string& name) {
 int writeInPlace(const std::filesystem::path& target, std::string_view contents, int flags) {
     errno = 0;
     const int fd = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | flags);
-    if (fd < 0) return lastError();
+    if (fd < 0) return lastErrorNumber();
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     errno = 0;
-    int error = writeAll(fd, contents.data(), contents.size()) ? 0 : lastError();
+    int error = writeAll(fd, contents.data(), contents.size()) ? 0 : lastErrorNumber();
     errno = 0;
-    if (::close(fd) != 0 && error == 0) error = lastError();
+    if (::close(fd) != 0 && error == 0) error = lastErrorNumber();
     return error;
 }
 
-// The file a write goes to, symbolic links followed; empty when none can be named.
-std::filesystem::path resolvedTarget(const std::filesystem::path& path, int& error) {
-    error = 0;
-    if (path.empty()) {
-        error = ENOENT;
-        return {};
-    }
-    std::filesystem::path target = path;
-    std::error_code ec;
-    if (std::filesystem::is_symlink(target, ec)) {
-        const auto resolved = std::filesystem::weakly_canonical(target, ec);
-        if (ec) {
-            error = ec.value();
-            return {};
-        }
-        target = resolved;
-    }
-    if (target.filename().empty()) {
-        error = EISDIR;
-        return {};
-    }
-    return target;
-}
+// No file may be made or renamed in the folder, though the file itself may
+// be writable.
+bool folderRefused(int error) { return error == EACCES || error == EPERM; }
 
+// The old file's `head` bytes stay; `tail` follows them. Beside-then-rename
+// where the folder allows it, else in place.
 int replaceRegular(const std::filesystem::path& target, const struct stat* old, std::string_view head,
                    std::string_view tail) {
     std::string temporary;
     errno = 0;
-    const int fd = openSibling(target, temporary);
-    if (fd < 0) return lastError();
-    if (old) ::fchmod(fd, old->st_mode & 07777);
+    UniqueFd fd(openSibling(target, temporary));
+    if (!fd) {
+        const int error = lastErrorNumber();
+        if (old && folderRefused(error)) return rewriteInPlace(target, head.size(), tail);
+        return error;
+    }
+    if (old) ::fchmod(fd.get(), old->st_mode & 07777);
 
     errno = 0;
-    int error = writeAll(fd, head.data(), head.size()) && writeAll(fd, tail.data(), tail.size()) && ::fsync(fd) == 0
+    int error = writeAll(fd.get(), head.data(), head.size()) && writeAll(fd.get(), tail.data(), tail.size()) &&
+                        ::fsync(fd.get()) == 0
                     ? 0
-                    : lastError();
+                    : lastErrorNumber();
     errno = 0;
-    if (::close(fd) != 0 && error == 0) error = lastError();
+    if (::close(fd.release()) != 0 && error == 0) error = lastErrorNumber();
     errno = 0;
-    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = lastError();
+    if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = lastErrorNumber();
     if (error != 0) {
         ::unlink(temporary.c_str());
+        // A sticky folder lets only the file's owner replace it.
+        if (old && folderRefused(error)) return rewriteInPlace(target, head.size(), tail);
         return error;
     }
     // Make the rename itself survive a crash.
@@ -100,51 +92,70 @@ int replaceRegular(const std::filesystem::path& target, const struct stat* old, 
 // The whole of a regular file, or its error.
 int readWhole(const std::filesystem::path& file, std::string& text) {
     errno = 0;
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return lastError();
+    const UniqueFd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!fd) return lastErrorNumber();
     char buffer[65536];
-    int error = 0;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) error = lastError();
-        if (n <= 0) break;
+        if (n < 0) return lastErrorNumber();
+        if (n == 0) return 0;
         text.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
-    return error;
+}
+
+FileWriteResult finished(const std::filesystem::path& path, std::filesystem::path target, int error,
+                         const char* reason = nullptr) {
+    FileWriteResult result{path, std::move(target), error, {}};
+    if (error != 0) result.reason = reason ? reason : std::strerror(error);
+    return result;
+}
+
+enum class Mode { Replace, Append };
+
+FileWriteResult write(const std::filesystem::path& path, std::string_view text, OtherFiles others, Mode mode) {
+    int error = 0;
+    std::filesystem::path target = writeTarget(path, error);
+    if (error != 0) return finished(path, {}, error);
+    struct stat old{};
+    if (::stat(target.c_str(), &old) != 0) return finished(path, target, replaceRegular(target, nullptr, {}, text));
+    if (S_ISDIR(old.st_mode)) return finished(path, target, EISDIR);
+    if (!S_ISREG(old.st_mode)) {
+        if (others == OtherFiles::Refused) return finished(path, target, EINVAL, kNotRegular);
+        return finished(path, target, writeInPlace(target, text, mode == Mode::Append ? O_APPEND : O_TRUNC));
+    }
+    if (mode == Mode::Replace) return finished(path, target, replaceRegular(target, &old, {}, text));
+    std::string before;
+    if (const int readError = readWhole(target, before); readError != 0) return finished(path, target, readError);
+    return finished(path, target, replaceRegular(target, &old, before, text));
 }
 
 }  // namespace
 
+std::string FileWriteResult::failure() const {
+    std::string text = file.string();
+    if (!target.empty() && target != file) text += " (a link to " + target.string() + ")";
+    return text + ": " + reason;
+}
+
+FileWriteResult writeFileContents(const std::filesystem::path& path, std::string_view contents, OtherFiles others) {
+    return write(path, contents, others, Mode::Replace);
+}
+
+FileWriteResult appendToFile(const std::filesystem::path& path, std::string_view text, OtherFiles others) {
+    return write(path, text, others, Mode::Append);
+}
+
 int replaceFileContents(const std::filesystem::path& path, std::string_view contents) {
-    int error = 0;
-    const std::filesystem::path target = resolvedTarget(path, error);
-    if (error != 0) return error;
-    struct stat old{};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        if (S_ISDIR(old.st_mode)) return EISDIR;
-        return writeInPlace(target, contents, O_TRUNC);
-    }
-    return replaceRegular(target, exists ? &old : nullptr, contents, {});
+    return writeFileContents(path, contents).error;
+}
+
+int appendFileContents(const std::filesystem::path& path, std::string_view text) {
+    return appendToFile(path, text).error;
 }
 
 bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents) {
     return replaceFileContents(path, contents) == 0;
-}
-
-int appendFileContents(const std::filesystem::path& path, std::string_view text) {
-    int error = 0;
-    const std::filesystem::path target = resolvedTarget(path, error);
-    if (error != 0) return error;
-    struct stat old{};
-    if (::stat(target.c_str(), &old) != 0) return replaceRegular(target, nullptr, {}, text);
-    if (S_ISDIR(old.st_mode)) return EISDIR;
-    if (!S_ISREG(old.st_mode)) return writeInPlace(target, text, O_APPEND);
-    std::string before;
-    if (const int readError = readWhole(target, before); readError != 0) return readError;
-    return replaceRegular(target, &old, before, text);
 }
 
 }  // namespace qel::system

@@ -1,30 +1,56 @@
 // Replacing a file's contents so that a crash or a full disk at any moment
 // leaves either the old file or the new one, never a mixture: the text goes
 // to a temporary file in the same folder, is flushed to disk and then
-// renamed over the old file. A symbolic link keeps pointing at the file.
+// renamed over the old file.
 //
-// A target that exists but is no regular file (a device, a pipe) cannot be
-// replaced by a rename without losing what it is: it is written in place,
-// and a write it refuses is still reported.
+// A symbolic link is written through: the file it points at is replaced
+// (created when the link dangles) and the link stays. A target that exists
+// but is no regular file (a device, a pipe) cannot be replaced by a rename
+// without losing what it is: it is written in place without waiting for a
+// reader, or refused where the caller wants only regular files. A regular
+// file in a folder where no file can be made beside it (a writable file in
+// a folder the user may not write) is written in place once the room for
+// the new contents is found.
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace qel::system {
 
-// False when the folder does not exist or any step fails; the old file is
-// then untouched and no temporary file is left behind.
-bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents);
+// What became of a write, for a caller that names the file and the reason.
+struct FileWriteResult {
+    std::filesystem::path file;    // as the caller named it
+    std::filesystem::path target;  // the file written: links followed (empty when none could be named)
+    int error = 0;                 // the system's error number of the step that failed; 0 when written
+    std::string reason;            // why, as the system words it ("No space left on device"); empty when written
 
-// The same, giving the system's error number of the step that failed (0 when
-// the file now holds the contents), for a caller that names the reason.
-int replaceFileContents(const std::filesystem::path& path, std::string_view contents);
+    explicit operator bool() const { return error == 0; }
+    // "<file>: <reason>", or "<file> (a link to <target>): <reason>".
+    std::string failure() const;
+};
 
+enum class OtherFiles {
+    WrittenInPlace,  // a device or a pipe takes the text where it is
+    Refused,         // only a regular file is written; anything else fails with "not a regular file"
+};
+
+// Replaces the contents. On failure the old file is untouched and no
+// temporary file is left behind.
+FileWriteResult writeFileContents(const std::filesystem::path& path, std::string_view contents,
+                                  OtherFiles others = OtherFiles::WrittenInPlace);
 // Adds the text at the end of the file (created when absent) in the same
-// way: the old contents and the text together replace the file, so a failure
-// leaves the file as it was. An existing file that cannot be read is left
-// alone and its error given.
+// way: the old contents and the text together replace the file, so a
+// failure leaves the file as it was. An existing file that cannot be read is
+// left alone and its error given.
+FileWriteResult appendToFile(const std::filesystem::path& path, std::string_view text,
+                             OtherFiles others = OtherFiles::WrittenInPlace);
+
+// The same, as the system's error number alone (0 when written).
+int replaceFileContents(const std::filesystem::path& path, std::string_view contents);
 int appendFileContents(const std::filesystem::path& path, std::string_view text);
+// True when written.
+bool writeFileAtomically(const std::filesystem::path& path, std::string_view contents);
 
 }  // namespace qel::system

@@ -26,7 +26,10 @@ LockFile::LockFile(std::filesystem::path path, std::chrono::milliseconds wait) :
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd < 0) return;
+        if (fd < 0) {
+            error_ = errno;
+            return;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
             if (stillNamed(fd, path_)) {
                 fd_ = fd;
@@ -38,6 +41,7 @@ LockFile::LockFile(std::filesystem::path path, std::chrono::milliseconds wait) :
         }
         const int error = errno;
         ::close(fd);
+        error_ = error == EINTR ? EWOULDBLOCK : error;
         if (error != EWOULDBLOCK && error != EINTR) return;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return;

@@ -26,10 +26,14 @@ public:
     LockFile& operator=(const LockFile&) = delete;
 
     explicit operator bool() const { return fd_ >= 0; }
+    // Why it is unlocked: the system's error number making the file, or
+    // EWOULDBLOCK when another holder kept it; 0 when locked.
+    int error() const { return error_; }
 
 private:
     std::filesystem::path path_;
     int fd_ = -1;
+    int error_ = 0;
 };
 
 }  // namespace qel::system

@@ -18,7 +18,8 @@ bool argumentCount(const Arguments& args, int least, int most);
 
 // False with 2610 set in a macro program's restricted line: what the command
 // would change outlives the program (the settings file, the alias and macro
-// tables saved at exit, the search paths macro commands load from).
+// tables saved at exit, the search paths macro commands load from, the
+// current folder they are looked up in first).
 bool savedSettingsMayChange();
 
 // Sets the error; always 0, the handler's failure result.

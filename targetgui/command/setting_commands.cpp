@@ -93,6 +93,8 @@ int cmdRadix(Arguments& args) {
 int cmdCd(Arguments& args) {
     if (!argumentCount(args, 0, 1)) return 0;
     if (args.argc() == 2) {
+        // Macros are looked up in the current folder before the macro path.
+        if (!savedSettingsMayChange()) return 0;
         if (std::strlen(args[1]) >= kDirectoryText || ::chdir(args[1]) != 0) {
             return fail(cmd_error::kNoSuchDirectory);
         }

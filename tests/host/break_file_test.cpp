@@ -2,8 +2,10 @@
 // and malformed lines.
 #include "host/srcwin/break_file.h"
 #include "platform/system/temporary_files.h"
+#include "platform/system/unique_fd.h"
 
 #include <gmock/gmock.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -86,7 +88,15 @@ TEST(BreakFileTest, SavedFileLoadsTheSameEntries) {
 }
 
 TEST(BreakFileTest, UnwritableTargetAndMissingFileFail) {
-    EXPECT_FALSE(writeBreakFile("/nonexistent-folder/x.brk", {}));
+    EXPECT_EQ(writeBreakFile("/nonexistent-folder/x.brk", {}).failure(),
+              "/nonexistent-folder/x.brk: No such file or directory");
+    // A FIFO with a reader would take the entries and lose them.
+    system::TemporaryFolder folder{"qelvar-brk-"};
+    const auto fifo = folder.path() / "fifo.brk";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const system::UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(writeBreakFile(fifo, {{true, 0x10, "", 0, ""}}).failure(), fifo.string() + ": not a regular file");
     std::string failure;
     EXPECT_FALSE(readBreakFile("/nonexistent-folder/x.brk", failure));
     EXPECT_EQ(failure, "/nonexistent-folder/x.brk: No such file or directory");

@@ -2,11 +2,17 @@
 #include "host/srcwin/command_history.h"
 #include "host/srcwin/script_interpreter.h"
 #include "platform/system/temporary_files.h"
+#include "platform/system/unique_fd.h"
+#include "tests/support/file_contents.h"
+#include "tests/support/file_write_limits.h"
 
 #include <gmock/gmock.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace qel::host {
@@ -59,7 +65,7 @@ TEST(CommandHistoryTest, FileKeepsTheNewestEntriesAndLoadsAtMostTheCount) {
     const auto file = folder.path() / "ScrHist.lst";
     CommandHistory history;
     for (int i = 0; i < 50; ++i) history.add("cmd " + std::to_string(i), false);
-    ASSERT_EQ(history.save(file, 10), 0);
+    ASSERT_TRUE(history.save(file, 10)) << history.save(file, 10).failure();
     std::ifstream in(file);
     std::stringstream text;
     text << in.rdbuf();
@@ -89,10 +95,45 @@ TEST(CommandHistoryTest, AFifoIsRefusedByNameAndALongLineCutWithoutHoldingIt) {
     EXPECT_EQ(history.load(file, 100), file.string() + ": larger than 1 MB");
 }
 
-TEST(CommandHistoryTest, UnwritableFileGivesTheSystemsErrorNumber) {
-    CommandHistory history;
-    history.add("x", false);
-    EXPECT_NE(history.save("/nonexistent-folder/ScrHist.lst", 10), 0);
+// A save that cannot be made leaves the old history whole and says which
+// file and why; a FIFO in the file's place is refused at once, even with a
+// reader at its other end.
+TEST(CommandHistoryTest, AFailedSaveKeepsTheOldFileAndNamesIt) {
+    system::TemporaryFolder folder{"qelvar-history-"};
+    const auto fifo = folder.path() / "fifo.lst";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const system::UniqueFd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK));
+    ASSERT_TRUE(reader);
+    const auto old = folder.path() / "old.lst";
+    const std::string oldText = "old 1\nold 2\n";
+    std::ofstream(old) << oldText;
+    struct Case {
+        const char* what;
+        std::filesystem::path file;
+        std::uint64_t sizeLimit;  // 0: none
+        int error;
+        std::string failure;
+    };
+    const Case cases[] = {
+        {"no folder", "/nonexistent-folder/ScrHist.lst", 0, ENOENT,
+         "/nonexistent-folder/ScrHist.lst: No such file or directory"},
+        {"a FIFO", fifo, 0, EINVAL, fifo.string() + ": not a regular file"},
+        {"a full disk", old, oldText.size() + 4, EFBIG, old.string() + ": File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommandHistory history;
+        for (int i = 0; i < 20; ++i) history.add("new " + std::to_string(i), false);
+        std::optional<qel::test::FileSizeLimit> limit;
+        if (c.sizeLimit) limit.emplace(c.sizeLimit);
+        const auto saved = history.save(c.file, 10);
+        limit.reset();
+        EXPECT_EQ(saved.error, c.error);
+        EXPECT_EQ(saved.failure(), c.failure);
+    }
+    EXPECT_EQ(qel::test::fileContents(old), oldText);
+    char buffer[16];
+    EXPECT_EQ(::read(reader.get(), buffer, sizeof buffer), 0) << "the FIFO was written";
 }
 
 TEST(CommandHistoryTest, FolderAndNameJoinWithOneSlash) {

@@ -151,6 +151,11 @@ TEST_F(ScriptWindowModelTest, AFifoAsScriptOrHistoryIsRefusedByName) {
     const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
     ASSERT_FALSE(boxes.empty());
     EXPECT_THAT(boxes.back().text, ::testing::HasSubstr(fifo.string() + ": not a regular file"));
+
+    // Nobody reads the FIFO: saving at the window's close must not wait for one.
+    model_->enter("cmd 1");
+    EXPECT_EQ(model_->saveHistory(), 0);
+    EXPECT_EQ(currentError(), 2007u);
 }
 
 TEST_F(ScriptWindowModelTest, RecordFileReplaysTheHistory) {

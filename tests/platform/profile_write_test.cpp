@@ -3,7 +3,12 @@
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_buffers.h"
 #include "platform/settings/settings_file_limit.h"
+#include "platform/settings/settings_write_notice.h"
+#include "platform/ui/recording_ui_services.h"
 #include "profile_test_support.h"
+#include "tests/support/file_write_limits.h"
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -158,6 +163,68 @@ TEST_F(ProfileFolder, AFifoOrAnOversizeFileIsNeitherReadNorReplaced) {
     EXPECT_EQ(large.getString("A", "k", "d"), "d");
     EXPECT_FALSE(large.putString("A", "k", "1"));
     EXPECT_EQ(std::filesystem::file_size(file()), kMaxSettingsFileBytes + 1);
+}
+
+}  // namespace
+}  // namespace qel::settings
+
+namespace qel::settings {
+namespace {
+
+using testing::ProfileFolder;
+
+// Written through the link, as an editor would: the file it names is made,
+// and the link stays.
+TEST_F(ProfileFolder, ADanglingLinkHasItsFileCreated) {
+    std::filesystem::create_directory(file("real"));
+    std::filesystem::create_symlink("real/qelvar.ini", file());
+    ASSERT_TRUE(PrivateProfile(file()).putString("A", "k", "1"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(text("real/qelvar.ini"), "[A]\nk=1\n");
+    EXPECT_EQ(PrivateProfile(file()).getString("A", "k"), "1");
+}
+
+// Most writers of settings go on after a failure; the person is told which
+// file and why, once until a write to that file succeeds again.
+TEST_F(ProfileFolder, AFailedWriteIsNamedOncePerFile) {
+    auto recorder = std::make_shared<ui::RecordingUiServices>();
+    ui::installUiServices(recorder);
+    ASSERT_EQ(::mkfifo(file("fifo.ini").c_str(), 0600), 0);
+    putText("[A]\nk=1\n", "full.ini");
+    struct Case {
+        const char* what;
+        std::string file;
+        std::uint64_t sizeLimit;  // 0: none
+        std::string named;
+    };
+    const Case cases[] = {
+        {"no folder", file("no/such.ini"), 0, file("no/such.ini") + ": No such file or directory"},
+        {"a FIFO", file("fifo.ini"), 0, file("fifo.ini") + ": not a regular file"},
+        {"a full disk", file("full.ini"), 12, file("full.ini") + ": File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<test::FileSizeLimit> limit;
+        if (c.sizeLimit) limit.emplace(c.sizeLimit);
+        EXPECT_FALSE(PrivateProfile(c.file).putString("A", "k", "a longer value"));
+        EXPECT_FALSE(PrivateProfile(c.file).putString("A", "k", "a longer value"));
+        limit.reset();
+        const auto shown = recorder->callsOf(ui::UiCall::Kind::MessageBox);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, "Settings could not be saved.\n" + c.named);
+        EXPECT_EQ(shown[0].title, kSettingsWriteTitle);
+        recorder = std::make_shared<ui::RecordingUiServices>();
+        ui::installUiServices(recorder);
+    }
+    // Once a write succeeds, the next failure is news again.
+    EXPECT_EQ(text("full.ini"), "[A]\nk=1\n");
+    ASSERT_TRUE(PrivateProfile(file("full.ini")).putString("A", "k", "2"));
+    {
+        const test::FileSizeLimit limit(12);
+        EXPECT_FALSE(PrivateProfile(file("full.ini")).putString("A", "k", "a longer value"));
+    }
+    EXPECT_EQ(recorder->callsOf(ui::UiCall::Kind::MessageBox).size(), 1u);
+    ui::installUiServices(nullptr);
 }
 
 }  // namespace

@@ -169,15 +169,17 @@ protected:
         updateOverlay();
     }
 
-    // Saves the automatic file; the derived view's destructor calls it while
-    // its items are still whole.
+    // Saves the automatic file, naming a failure as a save does; the derived
+    // view's destructor calls it while its items are still whole.
     void saveOnClose() {
         if (closed_) return;
         closed_ = true;
         for (const PanelProfileNames& names : panel_files::closingNames(closingNames_)) {
             panel_files::writeProfileText(names.section, names.key + pathKeySuffix(), QString::fromStdString(currentPath_));
             const auto automatic = panel_files::automaticFile(names, automaticFileName());
-            panel_files::writePanelFile(automatic, panelText(automatic.string()));
+            // The panel's items are lost with the window: a failure must be named.
+            if (const int error = panel_files::writePanelFile(automatic, panelText(automatic.string())); error != 0)
+                showPanelError(panel_error::kCannotOpen, host::fileErrorText(automatic.string(), error));
         }
         deleteAll();
     }

@@ -16,6 +16,7 @@
 #include "host/frame/views/vqb_core_wnd.h"
 
 #include "core/api/in1.h"
+#include "tests/support/file_write_limits.h"
 
 #include <gmock/gmock.h>
 
@@ -26,6 +27,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace qel::host::test {
@@ -167,14 +169,71 @@ TEST_P(GuiPanelFilesTest, LoadAndSaveGoThroughThePromptsAndAFailureKeepsWhatWasT
     EXPECT_FALSE(view->SaveFile("/dev/full"));
     EXPECT_EQ(shown_, (std::vector<std::string>{"10600 /dev/full: No space left on device"}));
     EXPECT_TRUE(view->CurrentPath().empty());
-    if (::geteuid() != 0) {
-        const auto locked = folder_.path() / "locked";
-        std::filesystem::create_directory(locked);
-        std::ofstream(locked / "old.btn") << "GIF01 10 60 10 40 3 3 Old\n";
-        std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        EXPECT_FALSE(view->SaveFile((locked / "old.btn").string()));
-        EXPECT_EQ(contents(locked / "old.btn"), "GIF01 10 60 10 40 3 3 Old\n");
-        std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+
+    // A writable file in a folder the user may not write is written where it is.
+    namespace fs = std::filesystem;
+    const fs::perms readable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder_.path(), readable | fs::perms::owner_write);
+    const auto locked = folder_.path() / "locked";
+    fs::create_directory(locked);
+    std::ofstream(locked / "old.btn") << "GIF01 10 60 10 40 3 3 Old\n";
+    fs::permissions(locked / "old.btn", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                                            fs::perms::others_exec));
+    fs::permissions(locked, readable);
+    shown_.clear();
+    {
+        const qel::test::PermissionsApply unprivileged;
+        ASSERT_TRUE(unprivileged);
+        EXPECT_TRUE(view->SaveFile((locked / "old.btn").string()));
+    }
+    EXPECT_EQ(shown_, std::vector<std::string>{});
+    EXPECT_EQ(contents(locked / "old.btn"), contents(panel));
+    fs::permissions(locked, fs::perms::owner_all);
+    fs::permissions(folder_.path(), fs::perms::owner_all);
+}
+
+// The automatic file is written at closing through a link, and a failure
+// to write it is named as a save's would be.
+TEST_P(GuiPanelFilesTest, TheAutomaticSaveAtClosingGoesThroughALinkOrNamesItsFailure) {
+    namespace fs = std::filesystem;
+    const auto automatic = folder_.path() / "PrevGin.btn";
+    const auto target = folder_.path() / "kept" / "panel.btn";
+    fs::create_directory(target.parent_path());
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::vector<std::string> shown;
+        fs::path written;  // holds the panel afterwards; empty: none
+    };
+    const Case cases[] = {
+        {"a dangling link", [&] { fs::create_symlink(target, automatic); }, {}, target},
+        {"a folder in the file's place", [&] { fs::create_directory(automatic); },
+         {"10600 " + automatic.string() + ": Is a directory"}, {}},
+    };
+    ASSERT_EQ(InitializeGuiInputWindow(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(automatic);
+        fs::remove(target);
+        if (!main_) {
+            main_ = std::make_unique<CMainFrame>();
+            main_->show();
+        }
+        ASSERT_EQ(CreateGuiInputWindow(41900), 1);
+        CGinView* view = CGinView::Current();
+        ASSERT_NE(view, nullptr);
+        const auto panel = folder_.path() / "panel.btn";
+        std::ofstream(panel) << "GIF01 10 60 10 40 3 4 Stop\n";
+        ASSERT_TRUE(view->LoadFile(panel.string()));
+        c.prepare();
+        shown_.clear();
+        main_.reset();
+        EXPECT_EQ(shown_, c.shown);
+        if (!c.written.empty()) {
+            EXPECT_EQ(contents(c.written), contents(panel));
+            EXPECT_TRUE(fs::is_symlink(automatic));
+        }
     }
 }
 

@@ -248,16 +248,20 @@ TEST_F(MacroTest, RestrictedLinesChangeNoSavedSetting) {
         return language.parseRestricted(buffer.data(), {{folder_.string()}, {}});
     };
     const std::string elsewhere = (folder_ / "elsewhere").string();
-    const char* const refused[] = {"macropath", "path", "removepath", "macro evil", "delmacro kept",
-                                   "delmacroall", "alias zz, db", "unalias al", "unaliasall"};
-    for (const std::string line : refused) {
+    // A folder that exists, outside the roots.
+    const std::string outside = folder_.parent_path().string();
+    const std::filesystem::path current = std::filesystem::current_path();
+    const std::string refused[] = {"macropath " + elsewhere, "path " + elsewhere, "removepath", "macro evil",
+                                   "delmacro kept", "delmacroall", "alias zz, db", "unalias al", "unaliasall",
+                                   "cd " + outside, "cd " + folder_.string()};
+    for (const std::string& line : refused) {
         clearError();
-        const std::string full = line == "macropath" || line == "path" ? line + " " + elsewhere : line;
-        EXPECT_EQ(restricted(full), 0) << full;
-        EXPECT_EQ(error(), 2610u) << full;
+        EXPECT_EQ(restricted(line), 0) << line;
+        EXPECT_EQ(error(), 2610u) << line;
     }
     // Listing changes nothing and stays allowed.
-    for (const char* line : {"macropath", "path", "macro", "alias"}) EXPECT_EQ(restricted(line), 1) << line;
+    for (const char* line : {"macropath", "path", "macro", "alias", "cd"}) EXPECT_EQ(restricted(line), 1) << line;
+    EXPECT_EQ(std::filesystem::current_path(), current);
     EXPECT_EQ(language.macroPath(), macroPath);
     EXPECT_NE(language.macros().find("kept"), nullptr);
     EXPECT_EQ(language.macros().find("evil"), nullptr);
