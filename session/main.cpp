@@ -122,6 +122,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvar-session: %s\n%s", error.c_str(), session::kSessionUsage);
         return 2;
     }
+    if (options->mode == session::SessionMode::Help) {
+        std::fputs(session::kSessionUsage, stdout);
+        return 0;
+    }
     if (!options->script.empty()) options->script = std::filesystem::absolute(options->script).string();
     try {
         const auto bin = programFolder();

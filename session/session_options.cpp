@@ -6,6 +6,7 @@ namespace qel::session {
 
 const char* const kSessionUsage =
     "usage: qelvar-session                         a short session, printed as a log\n"
+    "       qelvar-session --help                  this text\n"
     "       qelvar-session [OPTIONS] --interactive run commands read from standard input\n"
     "       qelvar-session [OPTIONS] --script FILE [--strict]\n"
     "                                              run a script of commands; with --strict\n"
@@ -30,6 +31,10 @@ std::optional<SessionOptions> parseSessionOptions(std::span<const char* const> a
                 error = std::string(argument) + " needs a value";
                 return std::nullopt;
             }
+        }
+        if (argument == "--help") {
+            options.mode = SessionMode::Help;
+            return options;
         }
         if (argument == "--script") {
             options.script = arguments[++i];

@@ -9,7 +9,8 @@
 
 namespace qel::session {
 
-enum class SessionMode { Log, Script, Interactive };
+// Help: the usage is all that is asked for.
+enum class SessionMode { Log, Script, Interactive, Help };
 
 // Where the command language finds its target: a simulated target the
 // session starts, or the link the settings name.
@@ -27,7 +28,7 @@ struct SessionOptions {
 
 // The arguments after the program's name. Nothing, with `error` set, for a
 // command line the session does not take. --settings or --link without
-// --script runs typed commands.
+// --script runs typed commands; --help asks for the usage and nothing else.
 std::optional<SessionOptions> parseSessionOptions(std::span<const char* const> arguments,
                                                   std::string& error);
 

@@ -164,7 +164,11 @@ QEL_EXPORT int IN1_Set_ADIB(std::uint32_t address);
 QEL_EXPORT int IN1_Reset_ADIB(std::uint32_t address);
 QEL_EXPORT int IN1_Search_ADIB(std::uint32_t address, std::uint32_t* kind);
 QEL_EXPORT int IN1_All_Disable_ADIBP();
-QEL_EXPORT int IN1_Set_Hbreak();
+// Sets hardware break event `event` at the address. While a high-function
+// target runs without service 1017 nothing is done and the answer is 1;
+// otherwise the target's answer, which is error 16252 and 0 on every target
+// this core drives (none has hardware breaks).
+QEL_EXPORT int IN1_Set_Hbreak(std::uint32_t event, std::uint32_t address);
 // Non-zero when a hardware break is set at the address.
 QEL_EXPORT int IN1_Check_Hbreak(std::uint32_t address);
 

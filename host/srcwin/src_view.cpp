@@ -233,6 +233,9 @@ void CSrcView::OnInitialUpdate() {
     const bool starting = vqbApp().IsInitial() != 0;
     if (!qobject_cast<CPrgWnd*>(frame())) m_nRestoreFailure = starting ? 0 : 1;
     restoreSettings();
+    // A window restored at its place marks the program counter's row before
+    // the next stop tells it where that is.
+    model_->readPc();
     const std::string name = m_szInitFilename;
     const long line = long(std::int32_t(m_nInitLine));
     if (starting) {

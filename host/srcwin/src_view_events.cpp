@@ -64,8 +64,9 @@ QMenu* CSrcView::HardwareEventMenu(QPoint point) {
 void CSrcView::OnSetEventRButton(std::uint32_t id) {
     if (id < cmd::kFirstHardwareEvent || id > cmd::kLastHardwareEvent) return;
     const auto& core = Core();
-    // The core's entry point takes the event and the shared address from
-    // its own state; a failure is its current error.
-    if (!core.IN1_Set_Hbreak || !core.IN1_Set_Hbreak()) ShowError();
+    // The event for the address the right button was pressed on; a failure
+    // is the core's current error.
+    if (!core.IN1_Set_Hbreak || !core.IN1_Set_Hbreak(id - cmd::kFirstHardwareEvent, m_dwHWEventAddress))
+        ShowError();
     viewport()->update();
 }

@@ -331,19 +331,19 @@ TEST_F(SrcViewCommandsTest, TheRightButtonOnTheBreakColumnOffersTheHardwareEvent
         std::int32_t events;
         int setBreak;
         QStringList items;
-        int sets;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> sets;  // event, address
     };
     const Case cases[] = {
-        {3, 0, {"Event 0", "Event 1", "Event 2"}, 0},
-        {1, 0, {}, 1},  // one event is set at once
-        {3, 1, {}, 1},  // so is one where a hardware break is set
-        {0, 0, {}, 0},
+        {3, 0, {"Event 0", "Event 1", "Event 2"}, {}},
+        {1, 0, {}, {{0, 0x100}}},  // one event is set at once
+        {3, 1, {}, {{0, 0x100}}},  // so is one where a hardware break is set
+        {0, 0, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.events);
         core.services[1027] = c.events;
         core.hardwareBreak = c.setBreak;
-        core.hardwareSets = 0;
+        core.hardwareSets.clear();
         std::unique_ptr<QMenu> menu(view_->HardwareEventMenu(code.center()));
         EXPECT_EQ(core.hardwareSets, c.sets);
         EXPECT_EQ(menu != nullptr, !c.items.isEmpty());
@@ -356,15 +356,16 @@ TEST_F(SrcViewCommandsTest, TheRightButtonOnTheBreakColumnOffersTheHardwareEvent
     core.hardwareBreak = 0;
     EXPECT_EQ(view_->HardwareEventMenu(none.center()), nullptr);
 
-    // The real button: the menu opens at the press, its item sets the event.
-    core.hardwareSets = 0;
+    // The real button: the menu opens at the press, its item sets its event
+    // at the row's address.
+    core.hardwareSets.clear();
     QTest::mouseClick(view_->viewport(), Qt::RightButton, {}, code.center());
     auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
     ASSERT_NE(popup, nullptr);
     qel::host::test::saveScreenshot(*popup, "source-view-hardware-events.png");
     popup->actions().value(2)->trigger();
     popup->close();
-    EXPECT_EQ(core.hardwareSets, 1);
+    EXPECT_EQ(core.hardwareSets, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 0x100}}));
     // A failed set shows the core's error.
     int shown = 0;
     view_->SetErrorDisplay([&shown] { ++shown; });

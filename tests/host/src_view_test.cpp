@@ -1,5 +1,6 @@
 // The source view drawn offscreen against a core whose answers the test
 // sets: a function of scene.c whose lines 3, 4 and 6 hold code.
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/srcwin/prg_view.h"
 #include "host/srcwin/src_view.h"
@@ -119,6 +120,27 @@ TEST_F(SrcViewTest, ShowsTheProgramCounterAndBreakLinesInTheirColoursInEachMode)
     EXPECT_EQ(textCellColor(view, 1), color(colors.m_BkColorPC));
     EXPECT_EQ(textCellColor(view, 3), color(colors.m_BkColorBP));  // 0x104
     qel::host::test::saveScreenshot(view, "source-view-colours-disasm.png");
+}
+
+// A window reopened at the start in disassembly mode at the program
+// counter's address marks that row before any stop.
+TEST_F(SrcViewTest, AWindowRestoredInDisassemblyModeMarksTheProgramCounterAtOnce) {
+    // Disassembly mode (field 1), top address 0x100 (field 17).
+    AfxWriteProfileString("SrcWindow", "SrcWindowView", "1,1,1,1,1,1,1,1,10,1,12,8,1,0,1,0,256,0", nullptr);
+    vqbApp().SetInitial(1);
+    CSrcView view;
+    view.UseCore(core_);
+    view.resize(640, 200);
+    view.OnInitialUpdate();
+    vqbApp().SetInitial(0);
+    ASSERT_EQ(view.Model().displayMode(), kDisasmMode);
+    ASSERT_EQ(view.Model().topAddress(), 0x100u);
+    const auto& colors = view.Model().colors();
+    EXPECT_EQ(view.Model().DisAsmColor(0x100), (qel::srcwin::ColorPair{colors.m_ColorPC, colors.m_BkColorPC}));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EXPECT_EQ(textCellColor(view, 1), color(colors.m_BkColorPC));
+    qel::host::test::saveScreenshot(view, "source-view-restored-disasm.png");
 }
 
 // A derived view's colour rule is the one the view paints with.

@@ -66,6 +66,33 @@ TEST_F(StopDialogTest, StopIsSeenWithAnEmptyQueueAndOwnersComeBack) {
     EXPECT_TRUE(owner_->isEnabled());
 }
 
+// A macro's stop dialog for one line inside a script's: its end leaves the
+// windows disabled while the script's dialog still shows.
+TEST_F(StopDialogTest, OnlyTheOutermostOfNestedDialogsEnablesTheWindows) {
+    CStopDlgCore script(owner_, "Script running");
+    script.Create();
+    for (int line = 0; line < 2; ++line) {
+        SCOPED_TRACE(line);
+        CStopDlgCore macro(owner_, "Macro running");
+        macro.Create();
+        EXPECT_FALSE(main_->isEnabled());
+        macro.DestroyWindow();
+        EXPECT_FALSE(main_->isEnabled());
+        EXPECT_FALSE(owner_->isEnabled());
+    }
+    {
+        // Gone without DestroyWindow, the inner guard holds nothing longer.
+        CStopDlgCore macro(owner_, "");
+        macro.Create();
+    }
+    EXPECT_FALSE(main_->isEnabled());
+    EXPECT_FALSE(owner_->isEnabled());
+    qel::host::test::saveScreenshot(*main_, "nested-stop-dialogs.png");
+    script.DestroyWindow();
+    EXPECT_TRUE(main_->isEnabled());
+    EXPECT_TRUE(owner_->isEnabled());
+}
+
 TEST_F(StopDialogTest, ProgressOwnerReEnabledAfterCancel) {
     {
         CCancelDlg dialog("Saving", "Saving the disassembly", 1000, owner_);

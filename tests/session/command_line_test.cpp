@@ -182,5 +182,14 @@ TEST_F(SessionCommandLine, RefusedCommandLinesEndWithStatusTwoAndTheUsage) {
     }
 }
 
+TEST_F(SessionCommandLine, HelpPrintsTheUsageOnStandardOutputAndEndsWithStatusZero) {
+    for (const char* arguments : {"--help", "--script a.scr --help"}) {
+        const SessionOutcome out = runSession(arguments, {}, Streams::OutputOnly);
+        EXPECT_EQ(out.status, 0) << arguments << "\n" << out.output;
+        EXPECT_THAT(out.output, ::testing::StartsWith("usage: qelvar-session")) << arguments;
+        EXPECT_THAT(out.output, Not(HasSubstr("unknown option"))) << arguments;
+    }
+}
+
 }  // namespace
 }  // namespace qel::test

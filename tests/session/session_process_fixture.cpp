@@ -20,11 +20,12 @@ void SessionProcessTest::SetUp() {
 void SessionProcessTest::TearDown() { std::filesystem::remove_all(folder_); }
 
 SessionOutcome SessionProcessTest::runSession(const std::string& arguments,
-                                              const std::filesystem::path& input) const {
+                                              const std::filesystem::path& input, Streams streams) const {
     // A bound on the whole run, so a fault shows as a failure, never a hang.
     const std::string command = "cd " + quoted(folder_) + " && XDG_CONFIG_HOME=" + quoted(config()) +
                                 " timeout 60 " + std::string(QELVAR_BIN_DIR) + "/qelvar-session " + arguments +
-                                " < " + (input.empty() ? std::string("/dev/null") : quoted(input)) + " 2>&1";
+                                " < " + (input.empty() ? std::string("/dev/null") : quoted(input)) +
+                                (streams == Streams::Both ? " 2>&1" : " 2>/dev/null");
     SessionOutcome outcome;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe) return outcome;

@@ -22,7 +22,11 @@ protected:
     // Runs the session with the arguments (already quoted for the shell),
     // its standard input fed from `input` (empty: nothing), with
     // XDG_CONFIG_HOME set to config() and the working folder folder().
-    SessionOutcome runSession(const std::string& arguments, const std::filesystem::path& input = {}) const;
+    // The output is standard output and standard error as they came, or
+    // standard output alone.
+    enum class Streams { Both, OutputOnly };
+    SessionOutcome runSession(const std::string& arguments, const std::filesystem::path& input = {},
+                              Streams streams = Streams::Both) const;
 
     std::filesystem::path write(const std::string& name, const std::string& text) const;
     static std::string readFile(const std::filesystem::path& path);

@@ -97,6 +97,8 @@ void CustomViewModel::deliver(std::uint32_t code, std::initializer_list<std::opt
     if (scope) openScope();
     library_.deliverMessage(engine_, code);
     if (scope) closeScope();
+    // A message that arrived while a handler ran was only queued.
+    if (!handlerBusy()) ++handlerRunsEnded_;
     // A stopped program is released below; the window remembers the stop.
     if (engine_ && library_.alive(engine_) && engine_->state().Cancelled) stopped_ = true;
     engineAlive();

@@ -90,6 +90,9 @@ public:
     bool hasProgram();
     // A handler of the program runs (a close must wait).
     bool handlerBusy();
+    // How many times a delivery returned with no handler left running: it
+    // changes exactly when the running handlers have ended.
+    std::uint64_t handlerRunsEnded() const { return handlerRunsEnded_; }
     // Stops the running handler's program at its next step; the window
     // keeps a program that is no longer resumed at the next start.
     void stopProgram();
@@ -199,6 +202,7 @@ private:
     host::PromptPort& prompt_;
     MacroMachine* engine_ = nullptr;
     bool stopped_ = false;
+    std::uint64_t handlerRunsEnded_ = 0;
     bool inCreate_ = false;
 
     std::array<std::uint32_t, kColourCount> colours_ = kDefaultColours;

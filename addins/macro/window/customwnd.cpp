@@ -35,16 +35,18 @@ void customwnd::destroyWindow() {
 void customwnd::closeEvent(QCloseEvent* event) {
     customview* view = customView();
     if (view && view->Model() && view->Model()->handlerBusy()) {
-        // The window stays while its handler runs. A second request while
-        // the handler still runs stops its program, so a handler that never
-        // returns cannot hold the desktop.
+        // The window stays while its handler runs. A second request before
+        // the handler ends stops its program, so a handler that never
+        // returns cannot hold the desktop; once it has ended, the next
+        // handler's first request is refused again.
         QApplication::beep();
-        if (closeRefused_) view->Model()->stopProgram();
-        closeRefused_ = true;
+        const std::uint64_t run = view->Model()->handlerRunsEnded();
+        if (refusedInRun_ == run) view->Model()->stopProgram();
+        refusedInRun_ = run;
         event->ignore();
         return;
     }
-    closeRefused_ = false;
+    refusedInRun_.reset();
     destroyWindow();
     CVqbCoreWnd::closeEvent(event);
 }

@@ -5,6 +5,9 @@
 
 #include "host/frame/views/vqb_core_wnd.h"
 
+#include <cstdint>
+#include <optional>
+
 class customview;
 
 class customwnd : public CVqbCoreWnd {
@@ -26,6 +29,7 @@ private:
     // macro commands.
     void destroyWindow();
 
-    // A close was refused while a handler ran and the handler still runs.
-    bool closeRefused_ = false;
+    // The view's count of ended handler runs when a close was last refused;
+    // a refusal counts only while that run lasts.
+    std::optional<std::uint64_t> refusedInRun_;
 };

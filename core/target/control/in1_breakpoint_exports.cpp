@@ -74,7 +74,9 @@ int IN1_Search_ADIB(std::uint32_t, std::uint32_t* kind) {
 }
 int IN1_All_Disable_ADIBP() { return addressInterruptBreak(); }
 
-int IN1_Set_Hbreak() {
+// No target here has hardware breaks: the event and the address are asked
+// of the second layer, which refuses them.
+int IN1_Set_Hbreak(std::uint32_t /*event*/, std::uint32_t /*address*/) {
     auto& t = targetControl();
     if (t.highFunction() && t.serviceInfo(1017) == 0 && t.run().poll() == qel::core::control::kRunning) return 1;
     return IN2_Set_Hbreak();

@@ -9,12 +9,15 @@
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/views/title_width.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "platform/settings/private_profile.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLayout>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
 #include <QStyle>
@@ -159,21 +162,18 @@ void CRegWin2View::OnInitialUpdate() {
             name = std::max(name, metrics.horizontalAdvance(QString::fromStdString(reg->Name())));
             value = std::max(value, metrics.horizontalAdvance(QString::fromStdString(reg->GetValueText())));
         }
-        list_->setColumnWidth(0, name + 12);
-        list_->setColumnWidth(1, value + 12);
-        list_->setColumnWidth(2, metrics.horizontalAdvance(QStringLiteral("HEX")) + 12);
+        // Never narrower than the column's heading.
+        const int fitting[3] = {name + 12, value + 12, metrics.horizontalAdvance(QStringLiteral("HEX")) + 12};
+        for (int column = 0; column < 3; ++column)
+            list_->setColumnWidth(column, std::max(fitting[column], list_->header()->sectionSizeHint(column)));
     }
     if (frame) {
         int size[2] = {0, 0};
         const std::string window = profile.getString(section_.toStdString(), "WindowSize");
         if (std::sscanf(window.c_str(), "%d,%d", &size[0], &size[1]) != 2 || size[0] <= 0 || size[1] <= 0) {
-            // Wide enough for the three columns; the height stays.
-            const QStyle* style = frame->style();
-            size[0] = list_->columnWidth(0) + list_->columnWidth(1) + list_->columnWidth(2) +
-                      style->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                      2 * style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame) +
-                      2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
-            size[1] = frame->height();
+            const QSize wanted = contentFrameSize(*frame);
+            size[0] = wanted.width();
+            size[1] = wanted.height();
         }
         const QRect normal = frame->NormalRect().isValid() ? frame->NormalRect() : frame->geometry();
         frame->setGeometry(
@@ -182,6 +182,41 @@ void CRegWin2View::OnInitialUpdate() {
     }
     refresh();
     CRegWnd2::InsertModeItems(model_->Mode());
+}
+
+QFontMetrics CRegWin2View::fieldMetrics() const {
+    return QFontMetrics(buttons_.empty() ? list_->font() : buttons_.front()->font());
+}
+
+QSize CRegWin2View::sizeHint() const {
+    if (!created_) return CCoreView::sizeHint();
+    const int listFrame = 2 * list_->frameWidth();
+    // Room for a vertical scroll bar, so the columns stay whole when the
+    // rows do not fit.
+    int width = listFrame + list_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list_);
+    for (int column = 0; column < list_->columnCount(); ++column)
+        if (!list_->isColumnHidden(column)) width += list_->columnWidth(column);
+    const int rows = list_->topLevelItemCount();
+    int height = listFrame + list_->header()->sizeHint().height() + (rows > 0 ? rows * list_->sizeHintForRow(0) : 0);
+    const QFontMetrics metrics = fieldMetrics();
+    height += model_->Layout(width, 0, metrics.maxWidth(), metrics.height()).areaHeight;
+    return QSize(width + 2 * frameWidth(), height + 2 * frameWidth());
+}
+
+QSize CRegWin2View::contentFrameSize(const CVqbCoreWnd& frame) {
+    // The frame's own hint follows the view's once its layouts forget the
+    // empty view they were first asked about.
+    updateGeometry();
+    for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+        if (up->layout()) up->layout()->invalidate();
+        if (up == &frame) break;
+    }
+    QSize wanted = frame.sizeHint().expandedTo(QSize(qel::host::titleFitWidth(frame), 0));
+    if (const QMdiArea* area = frame.mdiArea()) {
+        const QSize room = area->viewport()->size();
+        if (!room.isEmpty()) wanted = wanted.boundedTo(room);
+    }
+    return wanted;
 }
 
 void CRegWin2View::refresh() {
@@ -361,7 +396,7 @@ void CRegWin2View::Relayout() {
     for (QWidget* filler : fillers_) delete filler;
     fillers_.clear();
     const QSize size = viewport()->size();
-    const QFontMetrics metrics(buttons_.empty() ? list_->font() : buttons_.front()->font());
+    const QFontMetrics metrics = fieldMetrics();
     const qel::host::RegisterLayout layout =
         model_->Layout(size.width(), size.height(), metrics.maxWidth(), metrics.height());
     const auto rect = [](const qel::host::RegisterRect& r) { return QRect(r.x, r.y, r.w, r.h); };

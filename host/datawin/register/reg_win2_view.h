@@ -7,6 +7,7 @@
 #include "host/frame/views/font_description.h"
 #include "platform/portable_types.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class CRegListCtrl;
+class CVqbCoreWnd;
 
 // A bit field's name; a click writes the field.
 class QEL_EXPORT CRegButton : public QPushButton {
@@ -67,6 +69,8 @@ public:
     // The popup for a row; null where no menu opens.
     QMenu* MakeContextMenu(int row);
     void Relayout();
+    // Every row, the shown columns and the bit-field area below them.
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,6 +82,11 @@ private:
     void setTitle(const std::string& title);
     void applyFont(const qel::FontDescription& description);
     void saveOnClose();
+    // The metrics the bit-field area is laid out with.
+    QFontMetrics fieldMetrics() const;
+    // The frame's first size without a saved one: its content and title
+    // whole, within the window area.
+    QSize contentFrameSize(const CVqbCoreWnd& frame);
 
     qel::host::DialogErrors errors_;
     std::unique_ptr<qel::host::RegisterListModel> model_;

@@ -1,6 +1,8 @@
 // Keeps windows disabled while a stop or progress dialog exists, so that the
 // user can only press the dialog's button, and enables them again on every
-// way out: an explicit release, or the guard going away.
+// way out: an explicit release, or the guard going away. Dialogs nest (a
+// macro's stop dialog inside a script's): a window is enabled again only
+// when the last guard that disabled it lets it go.
 #pragma once
 
 #include "platform/portable_types.h"
@@ -20,7 +22,8 @@ public:
 
     // Disables the window (nothing for null) until release.
     void disable(QWidget* window);
-    // Enables every window still there.
+    // Lets every window go; each one still there that no other guard holds
+    // is enabled.
     void release();
 
 private:

@@ -322,6 +322,31 @@ TEST_P(SecondLayer, SettingsOfTheBoardGoThereAndBack) {
 // Each family on a monitor board answers 1 at once (or the monitor refuses
 // what only emulators have); on a running target 16213; a bad character
 // 16208 with the function's name; a refused reply the protocol's error.
+// No board of this target has hardware breaks: setting event 2 at an
+// address is refused without a command, except on a running emulator,
+// where it is answered 1 without effect.
+TEST_P(SecondLayer, AHardwareBreakIsRefusedUnlessARunningEmulatorIgnoresIt) {
+    ASSERT_TRUE(connect({}));
+    errorState().clear();
+    resetFramesSent();
+    EXPECT_EQ(IN1_Set_Hbreak(2, 0x1006), 0);
+    EXPECT_EQ(errorState().error(), 16252u);
+    EXPECT_EQ(framesSent(), 0u);
+    disconnect();
+
+    ASSERT_TRUE(connectEmulator());
+    errorState().clear();
+    EXPECT_EQ(IN1_Set_Hbreak(2, 0x1006), 0);
+    EXPECT_EQ(errorState().error(), 16252u);
+    writeLoopProgram();
+    ASSERT_EQ(IN1_Go_exe(0x1000), 1);
+    errorState().clear();
+    EXPECT_EQ(IN1_Set_Hbreak(2, 0x1006), 1);
+    EXPECT_EQ(errorState().error(), 0u);
+    ASSERT_EQ(IN1_Stop_exe(), 1);
+    ASSERT_TRUE(waitStopped());
+}
+
 TEST_P(SecondLayer, FailureTable) {
     struct Row {
         const char* family;

@@ -18,7 +18,10 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QHeaderView>
 #include <QMenu>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 
 #include <cstring>
 #include <fstream>
@@ -47,6 +50,21 @@ protected:
         for (int i = 0; i < list.topLevelItemCount(); ++i)
             texts << list.topLevelItem(i)->text(0) + "=" + list.topLevelItem(i)->text(1);
         return texts.join(' ');
+    }
+    // The settings file holding `text`; the profile of the run.
+    std::filesystem::path useProfile(const std::string& text) {
+        const auto profile = folder_.path() / "qelvar.ini";
+        std::ofstream(profile) << text;
+        vqbApp().SetProfileFile(profile);
+        return profile;
+    }
+    // The main window, shown, its window commands ready.
+    static std::unique_ptr<CMainFrame> showMainFrame() {
+        vqbApp().CreateWindowTemplates();
+        auto frame = std::make_unique<CMainFrame>();
+        frame->resize(900, 640);
+        frame->show();
+        return frame;
     }
     static CRegButton* button(CRegWin2View& view, const std::string& name) {
         for (CRegButton* b : view.Buttons())
@@ -165,15 +183,10 @@ TEST(RegisterFontSetting, FaceAndThirteenNumbers) {
 }
 
 TEST_P(RegisterWindowTest, OptionMenuFontAndSizeAcrossWindows) {
-    const auto profile = folder_.path() / "qelvar.ini";
     // A font without its numbers gives the display font.
-    std::ofstream(profile) << "[OTHER]\nFMT=3\n[RegisterWindow]\nFont=Courier\n";
-    vqbApp().SetProfileFile(profile);
+    const auto profile = useProfile("[OTHER]\nFMT=3\n[RegisterWindow]\nFont=Courier\n");
     ASSERT_TRUE(connect({}));
-    vqbApp().CreateWindowTemplates();
-    auto frame = std::make_unique<CMainFrame>();
-    frame->resize(900, 640);
-    frame->show();
+    const auto frame = showMainFrame();
     const auto open = [&]() -> CRegWnd2* {
         if (!frame->router().run(41252)) return nullptr;
         QApplication::processEvents();
@@ -212,18 +225,53 @@ TEST_P(RegisterWindowTest, OptionMenuFontAndSizeAcrossWindows) {
     second->close();
 }
 
+// The first window of a profile without its sizes opens as large as its
+// content: its title whole, the radix column inside the list and every
+// row down to PC on screen, within the window area.
+TEST_P(RegisterWindowTest, AFreshProfileOpensItWithItsRowsColumnsAndTitleShown) {
+    useProfile("[OTHER]\nFMT=3\n");
+    ASSERT_TRUE(connect({}));
+    const auto frame = showMainFrame();
+    ASSERT_TRUE(frame->router().run(41252));
+    QApplication::processEvents();
+    auto* window = qobject_cast<CRegWnd2*>(frame->mdiArea()->activeSubWindow());
+    ASSERT_NE(window, nullptr);
+    window->grab().save(QString::fromStdString(artifact("register-window-fresh.png").string()));
+
+    // The title as the style draws it at this width.
+    QStyleOptionTitleBar bar;
+    bar.initFrom(window);
+    bar.text = window->windowTitle();
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = window->windowFlags();
+    const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    bar.rect = QRect(0, 0, window->width() - 2 * border,
+                     window->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, window));
+    const QRect label = window->style()->subControlRect(QStyle::CC_TitleBar, &bar, QStyle::SC_TitleBarLabel, window);
+    QFont titleFont = QApplication::font("QMdiSubWindowTitleBar");
+    titleFont.setBold(true);
+    EXPECT_EQ(QFontMetrics(titleFont).elidedText(bar.text, Qt::ElideRight, label.width() - 14), bar.text);
+
+    const CRegListCtrl& list = *CRegWin2View::Current()->List();
+    const QRect inside = list.viewport()->rect();
+    EXPECT_FALSE(list.isColumnHidden(2));
+    EXPECT_GE(list.columnWidth(2), list.header()->sectionSizeHint(2));  // "Radix" whole
+    EXPECT_LE(list.header()->sectionViewportPosition(2) + list.columnWidth(2), inside.width());
+    const QList<QTreeWidgetItem*> pc = list.findItems("PC", Qt::MatchExactly, 0);
+    ASSERT_EQ(pc.size(), 1);
+    EXPECT_TRUE(inside.contains(list.visualItemRect(pc.front())));
+    // No taller than the window area, which may hold fewer than all rows.
+    EXPECT_TRUE(frame->mdiArea()->viewport()->rect().contains(window->geometry()));
+    window->close();
+}
+
 // Reopened at start-up, the window takes its resume entry's place and its
 // kind's settings: as wide as it was, not as wide as its columns.
 TEST_P(RegisterWindowTest, ResumedItComesBackWithItsSize) {
-    const auto profile = folder_.path() / "qelvar.ini";
-    std::ofstream(profile) << "[OTHER]\nFMT=3\n[RegisterWindow]\nWindowSize=333,444\nColumnWidth=40,90,30\n"
-                              "[Resume]\nRegisterWindow1Placement=44,0,1,-1,-1,-1,-1,10,343,20,464,1\n";
-    vqbApp().SetProfileFile(profile);
+    useProfile("[OTHER]\nFMT=3\n[RegisterWindow]\nWindowSize=333,444\nColumnWidth=40,90,30\n"
+               "[Resume]\nRegisterWindow1Placement=44,0,1,-1,-1,-1,-1,10,343,20,464,1\n");
     ASSERT_TRUE(connect({}));
-    vqbApp().CreateWindowTemplates();
-    auto frame = std::make_unique<CMainFrame>();
-    frame->resize(900, 640);
-    frame->show();
+    const auto frame = showMainFrame();
     vqbApp().SetInitial(1);
     vqbApp().SetResume(1);
     const bool opened = frame->router().run(41252);

@@ -160,9 +160,9 @@ qel::host::CoreFunctions fakeCoreFunctions() {
         return 1;
     };
     f.IN1_Reset_ADIB = [](std::uint32_t address) { return g_core.addressInterrupts.erase(address) ? 1 : 0; };
-    f.IN1_Set_Hbreak = [] {
+    f.IN1_Set_Hbreak = [](std::uint32_t event, std::uint32_t address) {
         if (g_core.hardwareSetFails) return 0;
-        ++g_core.hardwareSets;
+        g_core.hardwareSets.emplace_back(event, address);
         return 1;
     };
     f.IN1_Get_service_info = [](std::int32_t number) {

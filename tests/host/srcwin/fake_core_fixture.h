@@ -64,9 +64,10 @@ struct FakeCore {
     std::int32_t mFlag = 0;
     std::int32_t xFlag = 0;
     bool mxFails = false;
-    // Hardware breaks: whether one is set, the sets asked, a failing set.
+    // Hardware breaks: whether one is set, the sets asked (event, address),
+    // a failing set.
     int hardwareBreak = 0;
-    int hardwareSets = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> hardwareSets;
     bool hardwareSetFails = false;
     // Addresses outside the software-break area, combination breaks set,
     // address-interrupt breaks set and whether looking one up fails.

@@ -298,6 +298,31 @@ TEST_F(CustomWindowGui, OpensTenWindowsAtMostAndClosesOnlyOutsideAHandler) {
     EXPECT_NE(open(program), nullptr);
 }
 
+// A refused close counts only while its handler runs: the first close
+// during each later handler is refused again, not taken as the repeat
+// that stops the program.
+TEST_F(CustomWindowGui, ARefusedCloseIsForgottenWhenItsHandlerEnds) {
+    auto handlers = listeners();
+    handlers[4].calls = {svc(228, {std::string("Value?"), At{"buffer"}})};
+    const WindowProgram program({}, handlers);
+    customview* view = open(program);
+    ASSERT_NE(view, nullptr);
+    QWidget* frame = view->Frame();
+    int closes = 0;
+    prompt_->whileOpen = [&] { closes += frame->close() ? 1 : 0; };
+    for (const char* answer : {"12", "13"}) {
+        SCOPED_TRACE(answer);
+        prompt_->texts.push_back(std::string(answer));
+        view->Model()->paint();
+        EXPECT_EQ(closes, 0);
+        EXPECT_TRUE(view->Model()->hasProgram());
+        EXPECT_FALSE(view->Model()->programStopped());
+    }
+    EXPECT_EQ(runs(view, program, 4), 2u);
+    prompt_->whileOpen = nullptr;
+    EXPECT_TRUE(frame->close());
+}
+
 TEST_F(CustomWindowGui, AWindowWhoseProgramEndedClosesAndHearsNothing) {
     auto handlers = listeners();
     handlers[1].calls = {svc(89, {0u})};
