@@ -1,5 +1,5 @@
 // Everything one custom window holds for its program, without a toolkit:
-// the engine the window owns, the palette and the text and background
+// the engine of its program, the palette and the text and background
 // colours, the text cursor and cell size, fonts, the drawing context that
 // lives per drawing scope, the controls under the handles the window
 // issued, scroll ranges, the status bar and the timers; and the turning of
