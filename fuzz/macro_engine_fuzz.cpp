@@ -100,8 +100,7 @@ public:
     Result createWindow(MacroMachine&) override {
         if (view) return {0, kErrorTooManyWindows};
         auto opened = std::make_unique<w::CustomViewModel>(library_, window_, prompts_);
-        MacroMachine* engine = library_.PendingWindowEngine;
-        library_.PendingWindowEngine = nullptr;
+        std::shared_ptr<MacroMachine> engine = std::move(library_.PendingWindowEngine);
         if (!opened->attach(engine)) return {0, kErrorCannotCreateWindow};
         view = std::move(opened);
         return {1, 0};

@@ -25,19 +25,26 @@ void MacroEngineLibrary::echoOn() {
     if (ports_.script) ports_.script->echoOn();
 }
 
-MacroMachine* MacroEngineLibrary::createEngine() {
+std::shared_ptr<MacroMachine> MacroEngineLibrary::createEngine() {
     if (engines_.size() >= kMaxLiveEngines) {
         if (ports_.host) ports_.host->setError(kErrorNestTooDeep, std::uint32_t(kMaxLiveEngines));
         return nullptr;
     }
-    auto engine = std::make_unique<MacroMachine>(ports_);
+    auto engine = std::make_shared<MacroMachine>(ports_);
     if (binder_ && !binder_(*engine)) return nullptr;
-    engines_.push_back(std::move(engine));
-    return engines_.back().get();
+    // A program that ended in window mode asked for its release; it comes
+    // when the outermost run of it has returned, whoever started that run.
+    engine->setReleaser([this](MacroMachine& ended) { release(&ended); });
+    engines_.push_back(engine);
+    return engine;
 }
 
-bool MacroEngineLibrary::alive(const MacroMachine* engine) const {
-    return std::any_of(engines_.begin(), engines_.end(), [&](const auto& e) { return e.get() == engine; });
+bool MacroEngineLibrary::alive(const MacroMachine* engine) const { return hold(engine) != nullptr; }
+
+std::shared_ptr<MacroMachine> MacroEngineLibrary::hold(const MacroMachine* engine) const {
+    if (!engine) return nullptr;
+    const auto found = std::find_if(engines_.begin(), engines_.end(), [&](const auto& e) { return e.get() == engine; });
+    return found == engines_.end() ? nullptr : *found;
 }
 
 void MacroEngineLibrary::release(MacroMachine* engine) {
@@ -46,25 +53,23 @@ void MacroEngineLibrary::release(MacroMachine* engine) {
         engine->requestRelease();
         return;
     }
-    if (PendingWindowEngine == engine) PendingWindowEngine = nullptr;
+    if (PendingWindowEngine.get() == engine) PendingWindowEngine.reset();
     std::erase_if(engines_, [&](const auto& e) { return e.get() == engine; });
 }
 
-void MacroEngineLibrary::releaseIfRequested(MacroMachine* engine) {
-    if (alive(engine) && engine->releaseRequested() && engine->runDepth() == 0) release(engine);
-}
-
-int MacroEngineLibrary::handOffToWindow(MacroMachine& engine) {
-    if (engine.state().WindowCreated) return 1;
-    PendingWindowEngine = &engine;
+int MacroEngineLibrary::handOffToWindow(const std::shared_ptr<MacroMachine>& engine) {
+    if (engine->state().WindowCreated) return 1;
+    PendingWindowEngine = engine;
+    // The window runs the program's create handler, which may end the
+    // program and so release the engine; `engine` keeps it for what follows.
     const WindowHandOff::Result result =
-        ports_.window ? ports_.window->createWindow(engine) : WindowHandOff::Result{0, kErrorCannotCreateWindow};
-    PendingWindowEngine = nullptr;
+        ports_.window ? ports_.window->createWindow(*engine) : WindowHandOff::Result{0, kErrorCannotCreateWindow};
+    PendingWindowEngine.reset();
     if (result.created == 1) {
-        engine.state().WindowCreated = true;
+        engine->state().WindowCreated = true;
         return 1;
     }
-    release(&engine);
+    release(engine.get());
     // Both messages name the kind of window.
     if (ports_.host) ports_.host->setError(result.error ? result.error : kErrorCannotCreateWindow, "Custom");
     return 0;
@@ -92,9 +97,9 @@ private:
 }  // namespace
 
 int MacroEngineLibrary::loadMacroCommand(const char* path, int argc, char** argv) {
-    MacroMachine* engine = createEngine();
+    const std::shared_ptr<MacroMachine> engine = createEngine();
     if (!engine) return 0;
-    EngineLease lease(*this, engine);
+    EngineLease lease(*this, engine.get());
     const std::string file = path ? path : "";
     const int count = std::max(argc, 0);
     std::vector<std::string> slots;
@@ -109,7 +114,7 @@ int MacroEngineLibrary::loadMacroCommand(const char* path, int argc, char** argv
     if (engine->IsWindowMode() && engine->IsLive()) {
         // The hand-off releases the engine itself when no window takes it.
         lease.handedOff();
-        if (!handOffToWindow(*engine)) return 0;
+        if (!handOffToWindow(engine)) return 0;
         IncrementRunCount();
         return 1;
     }
@@ -126,24 +131,23 @@ int MacroEngineLibrary::loadMacroCommand(const char* path, int argc, char** argv
 }
 
 void MacroEngineLibrary::loadMacroFile(const char* path) {
-    MacroMachine* engine = createEngine();
+    const std::shared_ptr<MacroMachine> engine = createEngine();
     if (!engine) return;
-    EngineLease lease(*this, engine);
+    EngineLease lease(*this, engine.get());
     const std::string file = path ? path : "";
     engine->setParameters(1, {file});
     if (!engine->LoadModule(file)) return;
     engine->Run(1);
     if (engine->IsWindowMode() && engine->IsLive()) {
         lease.handedOff();
-        handOffToWindow(*engine);
+        handOffToWindow(engine);
     }
 }
 
 int MacroEngineLibrary::deliverMessage(MacroMachine* engine, std::uint32_t code) {
-    if (!alive(engine)) return 0;
-    const int taken = engine->DeliverMessage(code);
-    releaseIfRequested(engine);
-    return taken;
+    const std::shared_ptr<MacroMachine> held = hold(engine);
+    if (!held) return 0;
+    return held->DeliverMessage(code);
 }
 
 }  // namespace qel::macro

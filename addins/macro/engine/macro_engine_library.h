@@ -2,6 +2,13 @@
 // program, running it, handing a waiting program to a custom window,
 // releasing it once no run of it is on the stack, and the count of macro
 // commands that ran.
+//
+// An engine is shared: the library holds every live one, and whoever calls
+// into an engine holds it too for as long as the call lasts. A handler may
+// end its program, close its window or be stopped anywhere down the stack;
+// a released engine leaves the library's list at once (or when its outermost
+// run returns), and its memory goes with the last holder, never under a
+// caller.
 #pragma once
 
 #include "addins/macro/engine/macro_machine.h"
@@ -35,23 +42,25 @@ public:
 
     // A new engine, or null (too many live, or its binding failed) with
     // the error set.
-    MacroMachine* createEngine();
+    std::shared_ptr<MacroMachine> createEngine();
     // Releases now, or once the outermost run of it has returned.
     void release(MacroMachine* engine);
-    // Releases an engine whose run asked for it and has returned.
-    void releaseIfRequested(MacroMachine* engine);
     bool alive(const MacroMachine* engine) const;
+    // The live engine at the address, held for the caller; null when it was
+    // released.
+    std::shared_ptr<MacroMachine> hold(const MacroMachine* engine) const;
     std::size_t liveEngines() const { return engines_.size(); }
 
     int loadMacroCommand(const char* path, int argc, char** argv);
     void loadMacroFile(const char* path);
     // 1 when a window took the engine; else the engine is released and the
     // error that says why is set.
-    int handOffToWindow(MacroMachine& engine);
+    int handOffToWindow(const std::shared_ptr<MacroMachine>& engine);
     // A window message for the program of an engine the window holds.
     int deliverMessage(MacroMachine* engine, std::uint32_t code);
 
-    MacroMachine* PendingWindowEngine = nullptr;
+    // The engine the next custom window takes while it is created.
+    std::shared_ptr<MacroMachine> PendingWindowEngine;
     std::uint32_t GetRunCount() const { return runCount_; }
     void SetRunCount(std::uint32_t value) { runCount_ = value; }
     void IncrementRunCount() { ++runCount_; }
@@ -62,7 +71,7 @@ private:
 
     EnginePorts ports_;
     EngineBinder binder_;
-    std::vector<std::unique_ptr<MacroMachine>> engines_;
+    std::vector<std::shared_ptr<MacroMachine>> engines_;
     std::uint32_t runCount_ = 0;
 };
 

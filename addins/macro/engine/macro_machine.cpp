@@ -204,18 +204,27 @@ void MacroMachine::Step() {
 }
 
 int MacroMachine::Run(int mode) {
-    struct Depth {
-        int& depth;
-        StopPoll* stop;
-        Depth(int& d, StopPoll* poll) : depth(d), stop(poll) {
-            ++depth;
-            if (stop) stop->runStarted();
+    // A handler of this run may release the engine (its program ends, its
+    // window closes); the last holder frees it, and this run is one.
+    const std::shared_ptr<MacroMachine> keep = weak_from_this().lock();
+    class RunScope {
+    public:
+        explicit RunScope(MacroMachine& machine) : machine_(machine) {
+            ++machine_.runDepth_;
+            if (machine_.ports_.stop) machine_.ports_.stop->runStarted();
         }
-        ~Depth() {
-            --depth;
-            if (stop) stop->runEnded();
+        RunScope(const RunScope&) = delete;
+        RunScope& operator=(const RunScope&) = delete;
+        ~RunScope() {
+            --machine_.runDepth_;
+            if (machine_.ports_.stop) machine_.ports_.stop->runEnded();
+            if (machine_.runDepth_ == 0 && machine_.releaseRequested_ && machine_.releaser_)
+                machine_.releaser_(machine_);
         }
-    } depth(runDepth_, ports_.stop);
+
+    private:
+        MacroMachine& machine_;
+    } scope(*this);
     try {
         return runSteps(mode);
     } catch (const std::exception& failure) {

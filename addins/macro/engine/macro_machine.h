@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -83,7 +84,9 @@ struct FileCloser {
 };
 using FileStream = std::unique_ptr<std::FILE, FileCloser>;
 
-class MacroMachine {
+// Held by a shared pointer wherever a program can run on it, so a run
+// outlives a release that one of its handlers brings about.
+class MacroMachine : public std::enable_shared_from_this<MacroMachine> {
 public:
     explicit MacroMachine(const EnginePorts& ports);
     ~MacroMachine();
@@ -156,10 +159,12 @@ public:
     std::vector<std::string>& pickedFiles() { return pickedFiles_; }
     // How many runs of this engine are on the call stack now.
     int runDepth() const { return runDepth_; }
-    // Asked for by a run that ended the program in window mode; whoever owns
-    // the engine releases it once the outermost run has returned.
+    // Asked for by a run that ended the program in window mode, or by a
+    // release while a run is on the stack; the releaser is called once the
+    // outermost run has returned.
     bool releaseRequested() const { return releaseRequested_; }
     void requestRelease() { releaseRequested_ = true; }
+    void setReleaser(std::function<void(MacroMachine&)> releaser) { releaser_ = std::move(releaser); }
     // The custom view serving the program; set by that view.
     void* AttachedView = nullptr;
 
@@ -185,6 +190,7 @@ private:
     std::uint32_t lastSlowPoll_ = 0;
     int runDepth_ = 0;
     bool releaseRequested_ = false;
+    std::function<void(MacroMachine&)> releaser_;
 };
 
 }  // namespace qel::macro

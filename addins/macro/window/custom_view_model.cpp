@@ -33,27 +33,35 @@ CustomViewModel::~CustomViewModel() { forgetEngine(); }
 
 // --- the program ---
 
+std::shared_ptr<MacroMachine> CustomViewModel::heldEngine() const {
+    const std::shared_ptr<MacroMachine> engine = engine_.lock();
+    // Released but still held by a run on the stack: gone for the window.
+    return engine && library_.alive(engine.get()) ? engine : nullptr;
+}
+
+MacroMachine* CustomViewModel::engine() const { return heldEngine().get(); }
+
 // A program that ended or was stopped has no more handlers to run.
 bool CustomViewModel::engineAlive() {
-    if (engine_ && library_.alive(engine_) && !engine_->state().Ended && engine_->IsLive()) return true;
+    const std::shared_ptr<MacroMachine> engine = heldEngine();
+    if (engine && !engine->state().Ended && engine->IsLive()) return true;
     forgetEngine();
     return false;
 }
 
 void CustomViewModel::forgetEngine() {
-    if (!engine_) return;
-    if (library_.alive(engine_)) {
-        engine_->AttachedView = nullptr;
+    if (const std::shared_ptr<MacroMachine> engine = heldEngine()) {
+        engine->AttachedView = nullptr;
         // Released at once, or once the run on the stack has returned.
-        library_.release(engine_);
+        library_.release(engine.get());
     }
-    engine_ = nullptr;
+    engine_.reset();
 }
 
-bool CustomViewModel::attach(MacroMachine* engine) {
-    if (!engine || !library_.alive(engine)) return false;
+bool CustomViewModel::attach(const std::shared_ptr<MacroMachine>& engine) {
+    if (!engine || !library_.alive(engine.get())) return false;
     engine_ = engine;
-    engine_->AttachedView = this;
+    engine->AttachedView = this;
     openScope();
     inCreate_ = true;
     deliver(kMsgCreate, {}, false);
@@ -64,12 +72,14 @@ bool CustomViewModel::attach(MacroMachine* engine) {
 
 bool CustomViewModel::hasProgram() { return engineAlive(); }
 
-bool CustomViewModel::handlerBusy() { return engine_ && library_.alive(engine_) && engine_->runDepth() > 0; }
-
-void CustomViewModel::stopProgram() {
-    if (engineAlive()) engine_->RequestStop();
+bool CustomViewModel::handlerBusy() {
+    const std::shared_ptr<MacroMachine> engine = heldEngine();
+    return engine && engine->runDepth() > 0;
 }
 
+void CustomViewModel::stopProgram() {
+    if (engineAlive()) engine_.lock()->RequestStop();
+}
 
 void CustomViewModel::detach() {
     openScope();
@@ -87,26 +97,29 @@ void CustomViewModel::deliver(std::uint32_t code, std::initializer_list<std::opt
     if (!engineAlive()) return;
     // The window may go while the handler runs; its model stays until then.
     const auto keep = weak_from_this().lock();
-    if (const std::uint32_t block = engine_->GetMsgBlockPreAddress(); block != 0) {
+    // So may the program: the engine stays until this delivery is done.
+    const std::shared_ptr<MacroMachine> engine = engine_.lock();
+    if (const std::uint32_t block = engine->GetMsgBlockPreAddress(); block != 0) {
         std::uint32_t at = block;
         for (const auto& word : words) {
-            if (word) engine_->WriteMemory(at, *word, 4);
+            if (word) engine->WriteMemory(at, *word, 4);
             at += 4;
         }
     }
     if (scope) openScope();
-    library_.deliverMessage(engine_, code);
+    library_.deliverMessage(engine.get(), code);
     if (scope) closeScope();
     // A message that arrived while a handler ran was only queued.
     if (!handlerBusy()) ++handlerRunsEnded_;
     // A stopped program is released below; the window remembers the stop.
-    if (engine_ && library_.alive(engine_) && engine_->state().Cancelled) stopped_ = true;
+    if (heldEngine() == engine && engine->state().Cancelled) stopped_ = true;
     engineAlive();
 }
 
 void CustomViewModel::orphan() {
     port_ = &noWindow_;
-    if (engine_ && library_.alive(engine_) && engine_->runDepth() > 0) engine_->RequestStop();
+    if (const std::shared_ptr<MacroMachine> engine = heldEngine(); engine && engine->runDepth() > 0)
+        engine->RequestStop();
     forgetEngine();
     controls_.clear();
 }
@@ -178,7 +191,7 @@ void CustomViewModel::pollTimers(std::chrono::steady_clock::time_point now) {
     for (const auto& due : timers_.dueAt(now)) {
         if (!timers_.claim(due, now)) continue;
         deliver(kMsgTimer, {std::uint32_t(due.id)}, true);
-        if (!engine_) break;
+        if (engine_.expired()) break;
     }
     port_->timersChanged();
 }

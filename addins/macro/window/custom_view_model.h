@@ -1,5 +1,5 @@
 // Everything one custom window holds for its program, without a toolkit:
-// the engine the window owns, the palette and the text and background
+// the engine of its program, the palette and the text and background
 // colours, the text cursor and cell size, fonts, the drawing context that
 // lives per drawing scope, the controls under the handles the window
 // issued, scroll ranges, the status bar and the timers; and the turning of
@@ -85,8 +85,9 @@ public:
     // --- the program ---
     // Takes the engine and delivers the create message (code 2); false
     // without an engine.
-    bool attach(MacroMachine* engine);
-    MacroMachine* engine() const { return engine_; }
+    bool attach(const std::shared_ptr<MacroMachine>& engine);
+    // The program's engine while it is live; null once it was released.
+    MacroMachine* engine() const;
     bool hasProgram();
     // A handler of the program runs (a close must wait).
     bool handlerBusy();
@@ -187,6 +188,8 @@ private:
     // code; `scope` opens a drawing scope around the delivery.
     void deliver(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words, bool scope);
     bool engineAlive();
+    // The engine, held for the call, while the library still has it.
+    std::shared_ptr<MacroMachine> heldEngine() const;
     void forgetEngine();
     DrawingContext freshContext() const;
 
@@ -200,7 +203,8 @@ private:
     NoWindow noWindow_;
     WindowPort* port_;
     host::PromptPort& prompt_;
-    MacroMachine* engine_ = nullptr;
+    // The library owns the engine; a program that ends releases it there.
+    std::weak_ptr<MacroMachine> engine_;
     bool stopped_ = false;
     std::uint64_t handlerRunsEnded_ = 0;
     bool inCreate_ = false;

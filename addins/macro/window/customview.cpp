@@ -44,7 +44,7 @@ void customview::closeUnmade() {
     delete Frame();
 }
 
-MacroMachine* customview::resumeProgram() {
+std::shared_ptr<MacroMachine> customview::resumeProgram() {
     MacroLibrary& library = macroLibrary();
     if (!library.ensureBound()) return nullptr;
     const auto& profile = vqbApp().ProfilePath();
@@ -55,20 +55,20 @@ MacroMachine* customview::resumeProgram() {
     if (path.empty() || !std::filesystem::is_regular_file(path, error)) return nullptr;
     MacroEngineLibrary& engines = library.engines();
     if (ScriptPort* script = engines.ports().script) script->puts("Custom window: " + path + "\n");
-    MacroMachine* engine = engines.createEngine();
+    const std::shared_ptr<MacroMachine> engine = engines.createEngine();
     if (!engine) return nullptr;
     engine->setParameters(1, {path});
     if (!engine->LoadModule(path)) {
-        engines.release(engine);
+        engines.release(engine.get());
         return nullptr;
     }
     engine->Run(1);
     // Only a program that waits for its window gets one.
-    if (!engines.alive(engine) || !engine->IsWindowMode() || !engine->IsLive()) {
+    if (!engines.alive(engine.get()) || !engine->IsWindowMode() || !engine->IsLive()) {
         // A program stopped while it started is not run at the next start.
-        if (engines.alive(engine) && engine->state().Cancelled)
+        if (engines.alive(engine.get()) && engine->state().Cancelled)
             qel::settings::PrivateProfile(profile).deleteKey(kResumeSection, ResumeKey().toStdString());
-        if (engines.alive(engine)) engines.release(engine);
+        engines.release(engine.get());
         return nullptr;
     }
     engine->state().WindowCreated = true;
@@ -78,12 +78,11 @@ MacroMachine* customview::resumeProgram() {
 void customview::OnInitialUpdate() {
     CCWSysCallView::OnInitialUpdate();
     MacroEngineLibrary& engines = macroLibrary().engines();
-    MacroMachine* engine = nullptr;
+    std::shared_ptr<MacroMachine> engine;
     if (vqbApp().IsResume() == 1) {
         engine = resumeProgram();
     } else {
-        engine = engines.PendingWindowEngine;
-        engines.PendingWindowEngine = nullptr;
+        engine = std::move(engines.PendingWindowEngine);
     }
     if (!engine) {
         closeUnmade();

@@ -6,6 +6,7 @@
 
 #include "addins/macro/window/cw_syscall_view.h"
 
+#include <memory>
 #include <string>
 
 class customview : public CCWSysCallView {
@@ -36,7 +37,7 @@ protected:
 private:
     // The program of the resume entry, loaded and run until it waits; null
     // (and released) when it cannot be.
-    qel::macro::MacroMachine* resumeProgram();
+    std::shared_ptr<qel::macro::MacroMachine> resumeProgram();
     void closeUnmade();
 
     bool shown_ = false;

@@ -4,6 +4,7 @@
 #include "host/frame/app/document_listeners.h"
 #include "host/frame/app/vqb_doc.h"
 
+#include <optional>
 #include <unordered_map>
 
 namespace qel::rtos {
@@ -49,13 +50,13 @@ constexpr long kProgramLoaded = 1010;
 
 // Value to the first label of that value; the views would otherwise walk
 // every label for every cell of every paint. It listens to the document
-// itself, so a load empties it once, before any window redraws.
+// itself, so a load empties it once, before any window redraws; its
+// registration goes with it, when the library is unloaded or the program
+// ends, and keeps the listener list for that.
 struct LabelCache final : CVqbDocView {
     bool filled = false;
     std::unordered_map<std::uint32_t, std::string> first;
-
-    // The library can be unloaded before the document goes.
-    ~LabelCache() override { host::removeDocumentListener(this); }
+    std::optional<host::DocumentListening> listening;
 
     void OnUpdate(CVqbDocView*, long hint, void*) override {
         if (hint == kProgramLoaded) forget();
@@ -65,7 +66,7 @@ struct LabelCache final : CVqbDocView {
         first.clear();
     }
     void fill() {
-        host::addDocumentListener(this);
+        if (!listening) listening.emplace(this);
         first.clear();
         filled = true;
         const RtosLibrary& library = rtosLibrary();

@@ -5,20 +5,19 @@
 namespace qel::host {
 namespace {
 
-std::vector<CVqbDocView*>& listeners() {
-    static std::vector<CVqbDocView*> all;
+const std::shared_ptr<std::vector<CVqbDocView*>>& listeners() {
+    static const auto all = std::make_shared<std::vector<CVqbDocView*>>();
     return all;
 }
 
 }  // namespace
 
-void addDocumentListener(CVqbDocView* listener) {
-    auto& all = listeners();
-    if (listener && std::find(all.begin(), all.end(), listener) == all.end()) all.push_back(listener);
+DocumentListening::DocumentListening(CVqbDocView* listener) : list_(listeners()), listener_(listener) {
+    if (listener_ && std::find(list_->begin(), list_->end(), listener_) == list_->end()) list_->push_back(listener_);
 }
 
-void removeDocumentListener(CVqbDocView* listener) { std::erase(listeners(), listener); }
+DocumentListening::~DocumentListening() { std::erase(*list_, listener_); }
 
-std::vector<CVqbDocView*> documentListeners() { return listeners(); }
+std::vector<CVqbDocView*> documentListeners() { return *listeners(); }
 
 }  // namespace qel::host

@@ -25,8 +25,7 @@ public:
     Result createWindow(qel::macro::MacroMachine&) override {
         auto& engines = qel::macro::macroLibrary().engines();
         view = std::make_unique<window::CustomViewModel>(engines, port, prompt);
-        qel::macro::MacroMachine* engine = engines.PendingWindowEngine;
-        engines.PendingWindowEngine = nullptr;
+        std::shared_ptr<qel::macro::MacroMachine> engine = std::move(engines.PendingWindowEngine);
         return view->attach(engine) ? Result{1, 0} : Result{0, qel::macro::kErrorCannotCreateWindow};
     }
     RecordingWindowPort port;

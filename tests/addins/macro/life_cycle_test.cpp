@@ -196,11 +196,11 @@ TEST_F(LifeCycle, ReleasesAWindowProgramThatEndsOnlyAfterItsRun) {
 }
 
 TEST_F(LifeCycle, KeepsAtMostThirtyTwoEnginesAlive) {
-    std::vector<MacroMachine*> engines;
+    std::vector<std::shared_ptr<MacroMachine>> engines;
     for (std::size_t i = 0; i < qel::macro::kMaxLiveEngines; ++i) engines.push_back(library_.createEngine());
     EXPECT_EQ(library_.createEngine(), nullptr);
     EXPECT_EQ(ports_.errors.back(), qel::macro::kErrorNestTooDeep);
-    library_.release(engines.back());
+    library_.release(engines.back().get());
     EXPECT_NE(library_.createEngine(), nullptr);
 }
 

@@ -340,6 +340,23 @@ TEST_F(CustomWindowGui, AWindowWhoseProgramEndedClosesAndHearsNothing) {
     EXPECT_TRUE(frame->close());
 }
 
+// The program's create handler ends it (the exit service): the window
+// stays, made and titled, with no program behind it, and the engine goes
+// once the hand-off that ran the handler has finished with it.
+TEST_F(CustomWindowGui, AProgramThatEndsInItsCreateHandlerLeavesItsWindowWithoutAProgram) {
+    auto handlers = listeners();
+    handlers[2].calls = {svc(218, {std::string("Brief")}), svc(89, {0u})};
+    const WindowProgram program({}, handlers);
+    customview* view = open(program);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Frame()->windowTitle(), QStringLiteral("Brief"));
+    EXPECT_FALSE(view->Model()->hasProgram());
+    EXPECT_EQ(view->Model()->engine(), nullptr);
+    EXPECT_EQ(qel::macro::macroLibrary().engines().liveEngines(), 0u);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(view->Frame()->close());
+}
+
 // A handler that never returns, with no script window open: the Stop
 // command stops it, as a repeated close request of its window does, and neither
 // program is run again at the next start.

@@ -122,8 +122,7 @@ qel::macro::WindowHandOff::Result WindowHarness::createWindow(qel::macro::MacroM
     for (const auto& view : views) open += view ? 1 : 0;
     if (open >= window::kMaxOpenWindows) return {0, qel::macro::kErrorTooManyWindows};
     auto view = std::make_unique<window::CustomViewModel>(library, port, prompt);
-    qel::macro::MacroMachine* engine = library.PendingWindowEngine;
-    library.PendingWindowEngine = nullptr;
+    std::shared_ptr<qel::macro::MacroMachine> engine = std::move(library.PendingWindowEngine);
     if (!view->attach(engine)) return {0, qel::macro::kErrorCannotCreateWindow};
     views.push_back(std::move(view));
     return {1, 0};
