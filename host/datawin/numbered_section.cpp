@@ -1,5 +1,6 @@
 #include "host/datawin/numbered_section.h"
 
+#include "host/frame/errors/file_error.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/settings/ini_document.h"
 
@@ -39,15 +40,6 @@ std::optional<std::size_t> entryNumber(std::string_view key, std::string_view pr
     return number;
 }
 
-// A profile value reads back without one pair of surrounding double
-// quotes: a value that has them is written in a further pair so that it
-// reads back as it is. (Surrounding blanks, which are lost too, never come
-// from a file and the entries' format does without them.)
-std::string storedValue(const std::string& value) {
-    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
-    return quoted ? '"' + value + '"' : value;
-}
-
 }  // namespace
 
 std::vector<NumberedKey> readNumberedSection(const settings::IniDocument& document, std::string_view section,
@@ -57,13 +49,15 @@ std::vector<NumberedKey> readNumberedSection(const settings::IniDocument& docume
     std::vector<std::pair<std::size_t, NumberedKey>> numbered;
     std::vector<NumberedKey> others;
     std::set<std::string> seen;
-    for (const std::string& key : document.keyNames(section)) {
-        if (!seen.insert(lowered(key)).second) continue;
+    for (const std::string& line : document.sectionLines(section).value_or(std::vector<std::string>{})) {
+        auto key = settings::IniDocument::keyText(line);
+        if (!key || !seen.insert(lowered(key->name)).second) continue;
         if (std::any_of(skip.begin(), skip.end(),
-                        [&](std::string_view name) { return settings::equalsIgnoringCase(name, key); }))
+                        [&](std::string_view name) { return settings::equalsIgnoringCase(name, key->name); }))
             continue;
-        NumberedKey entry{key, document.value(section, key).value_or(""), NumberedKey::Place::Unnumbered};
-        if (const auto number = entryNumber(key, prefix, keyName))
+        NumberedKey entry{key->name, settings::IniDocument::valueOf(key->text), NumberedKey::Place::Unnumbered,
+                          std::move(key->text)};
+        if (const auto number = entryNumber(entry.key, prefix, keyName))
             numbered.emplace_back(*number, std::move(entry));
         else
             others.push_back(std::move(entry));
@@ -84,10 +78,8 @@ std::vector<NumberedKey> readNumberedSection(const settings::IniDocument& docume
 }
 
 void KeptEntries::keep(const NumberedKey& key) {
-    if (key.place == NumberedKey::Place::Unnumbered)
-        otherKeys.emplace_back(key.key, key.value);
-    else
-        values.push_back(key.value);
+    // A key that names no entry stays in the section where it stands.
+    if (key.place != NumberedKey::Place::Unnumbered) texts.push_back(key.stored);
 }
 
 const KeptEntries& KeptFiles::of(const std::string& file) const {
@@ -120,18 +112,76 @@ std::string UnloadedEntries::message(std::string_view what, const std::string& f
         if (keys.size() > kListedKeys) text += ", ... (" + std::to_string(keys.size()) + " in all)";
         text += ".";
     }
-    text += "\nThey stay in the file as they are.";
+    text += "\nEach save of the window writes the entries among them back to the file after its own entries, "
+            "numbered on from them, and the next load reads those it can; keys that name no entry stay as they are.";
     return text;
 }
 
-std::vector<std::pair<std::string, std::string>> numberedSection(
-    std::vector<std::pair<std::string, std::string>> leading, const std::vector<std::string>& values,
-    const std::vector<std::pair<std::string, std::string>>& otherKeys,
-    const std::function<std::string(std::size_t)>& keyName) {
-    leading.reserve(leading.size() + values.size() + otherKeys.size());
-    for (std::size_t n = 0; n < values.size(); ++n) leading.emplace_back(keyName(n), storedValue(values[n]));
-    for (const auto& [key, value] : otherKeys) leading.emplace_back(key, storedValue(value));
-    return leading;
+std::string saveFailureDetail(const std::string& file, int error) {
+    return error != 0 ? fileErrorText(file, error) : file;
+}
+
+std::string leftOutMessage(std::string_view what, const std::string& file, const std::vector<std::string>& leftOut) {
+    std::string text = "These " + std::string(what) + " were not saved to " + file +
+                       ", because a line break in them cannot be stored:";
+    for (std::size_t i = 0; i < leftOut.size() && i < kListedKeys; ++i) text += "\n" + leftOut[i];
+    if (leftOut.size() > kListedKeys) text += "\n... (" + std::to_string(leftOut.size()) + " in all)";
+    return text;
+}
+
+std::optional<std::string> storedText(std::string_view value) {
+    if (value.find('\n') != std::string_view::npos) return std::nullopt;
+    if (value.empty()) return std::string();
+    // The blanks a reading takes off around a value.
+    constexpr std::string_view kBlanks = " \t\v\f\r";
+    const bool blanks = kBlanks.find(value.front()) != std::string_view::npos ||
+                        kBlanks.find(value.back()) != std::string_view::npos;
+    const bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    return blanks || quoted ? '"' + std::string(value) + '"' : std::string(value);
+}
+
+std::vector<std::string> numberedLines(const std::vector<std::string>& values, const std::vector<std::string>& keptTexts,
+                                       const std::function<std::string(std::size_t)>& keyName,
+                                       std::vector<std::string>* leftOut, const StoredForm& stored) {
+    std::vector<std::string> lines;
+    lines.reserve(values.size() + keptTexts.size());
+    for (const std::string& value : values) {
+        const auto text = storedText(value);
+        if (text)
+            lines.push_back(keyName(lines.size()) + '=' + (stored ? stored(value) : *text));
+        else if (leftOut)
+            leftOut->push_back(value);
+    }
+    for (const std::string& text : keptTexts) lines.push_back(keyName(lines.size()) + '=' + text);
+    return lines;
+}
+
+std::vector<std::string> savedSectionLines(const std::optional<std::vector<std::string>>& current,
+                                           std::vector<std::string> lines, std::string_view prefix,
+                                           const std::function<std::string(std::size_t)>& keyName,
+                                           const std::vector<std::string_view>& owned) {
+    if (!current) return lines;
+    std::vector<std::string> kept;
+    kept.reserve(current->size() + lines.size());
+    std::set<std::string> seen;
+    std::optional<std::size_t> firstOwned;
+    std::size_t afterLastKey = 0;
+    for (const std::string& line : *current) {
+        const auto key = settings::IniDocument::keyText(line);
+        if (key && seen.insert(lowered(key->name)).second &&
+            (entryNumber(key->name, prefix, keyName) ||
+             std::any_of(owned.begin(), owned.end(),
+                         [&](std::string_view name) { return settings::equalsIgnoringCase(name, key->name); }))) {
+            if (!firstOwned) firstOwned = kept.size();
+            continue;
+        }
+        kept.push_back(line);
+        if (key) afterLastKey = kept.size();
+    }
+    const std::size_t at = firstOwned.value_or(afterLastKey);
+    kept.insert(kept.begin() + std::ptrdiff_t(at), std::make_move_iterator(lines.begin()),
+                std::make_move_iterator(lines.end()));
+    return kept;
 }
 
 }  // namespace qel::host

@@ -1,14 +1,16 @@
 // A section of a watch-point file whose entries are keys numbered from 0
 // ("wp000", "cwp0", ...). A window loads only the run of keys from 0 up to
-// the first missing number (and within its own limits); everything else the
-// section holds is kept aside, named to the user once per load and written
-// back after the window's own entries, so that no save loses what the file
-// held.
+// the first missing number (and within its own limits); the entries it does
+// not load are kept aside, named to the user once and written back after
+// the window's own entries, and a save leaves every other line of the
+// section as it stood, so that no save loses what the file held.
 #pragma once
 
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +31,9 @@ struct NumberedKey {
     std::string key;
     std::string value;
     Place place = Place::Listed;
+    // The text after the key's '=' as the file holds it, which reads back
+    // as the value under any key name.
+    std::string stored;
 };
 
 // The section's keys: those named as `keyName` names an entry (in any case)
@@ -39,27 +44,31 @@ std::vector<NumberedKey> readNumberedSection(const settings::IniDocument& docume
                                              const std::function<std::string(std::size_t)>& keyName,
                                              const std::vector<std::string_view>& skip = {});
 
-// What a window kept of a file it could not load.
+// What a window kept of a file it could not load: the entries' texts as the
+// file held them, written after the window's entries under the next
+// numbers. Every other line of the section stays in the file by itself.
 struct KeptEntries {
-    // Entry values, written after the window's entries under the next numbers.
-    std::vector<std::string> values;
-    // Keys that name no entry, written back under their own names.
-    std::vector<std::pair<std::string, std::string>> otherKeys;
+    std::vector<std::string> texts;
 
-    bool empty() const { return values.empty() && otherKeys.empty(); }
+    bool empty() const { return texts.empty(); }
     void keep(const NumberedKey& key);
 };
 
-// What a window kept aside, per file.
+// What a window kept aside, per file, and the files whose unloaded entries
+// the user has been told of.
 class KeptFiles {
 public:
     // Nothing kept when the file left nothing aside.
     const KeptEntries& of(const std::string& file) const;
     void set(const std::string& file, KeptEntries kept);
     void forget(const std::string& file) { files_.erase(file); }
+    // True the first time only for each file: the message about what a file
+    // holds aside is given once, not at every load of it.
+    bool firstTelling(const std::string& file) { return told_.insert(file).second; }
 
 private:
     std::map<std::string, KeptEntries> files_;
+    std::set<std::string> told_;
 };
 
 // The keys a load left aside, grouped by reason, for one message.
@@ -68,7 +77,7 @@ public:
     void add(const std::string& key, const std::string& reason);
     bool empty() const { return reasons_.empty(); }
     // "These <what> of <file> were not loaded:" then a line per reason with
-    // the first keys and their count, then that they stay in the file.
+    // the first keys and their count, then what becomes of them.
     std::string message(std::string_view what, const std::string& file) const;
 
 private:
@@ -76,12 +85,34 @@ private:
     std::vector<std::pair<std::string, std::vector<std::string>>> reasons_;
 };
 
-// The section written anew: the entries under keyName(0), keyName(1), ...
-// after the leading keys, then the other keys as they were; each value
-// stored so that it reads back the same.
-std::vector<std::pair<std::string, std::string>> numberedSection(
-    std::vector<std::pair<std::string, std::string>> leading, const std::vector<std::string>& values,
-    const std::vector<std::pair<std::string, std::string>>& otherKeys,
-    const std::function<std::string(std::size_t)>& keyName);
+// The text after '=' that reads back as `value`: in double quotes when the
+// value has blanks around it or double quotes around it, which a reading
+// takes off. None for a value with a line feed, which no line holds.
+std::optional<std::string> storedText(std::string_view value);
+
+// The detail of error 1604 or 1802: the file, and the system's reason when
+// `error` gives one.
+std::string saveFailureDetail(const std::string& file, int error);
+// One message naming the window's entries a save left out of `file`.
+std::string leftOutMessage(std::string_view what, const std::string& file, const std::vector<std::string>& leftOut);
+
+// The entry lines of a save: the values under keyName(0), keyName(1), ...,
+// each as `stored` gives it (by default its storedText), then the kept
+// texts as they stand under the next numbers. A value no line can hold is
+// left out (and added to `leftOut`) without using a number.
+using StoredForm = std::function<std::string(const std::string& value)>;
+std::vector<std::string> numberedLines(const std::vector<std::string>& values, const std::vector<std::string>& keptTexts,
+                                       const std::function<std::string(std::size_t)>& keyName,
+                                       std::vector<std::string>* leftOut = nullptr, const StoredForm& stored = {});
+
+// The section's lines after a save. The save owns the first line of every
+// key that names an entry and of each name in `owned`: they give way to
+// `lines`, put where the first of them stood (else after the section's last
+// key). Every other line (comments, later lines of a key, keys that name no
+// entry, lines that hold no key) stays as it stood.
+std::vector<std::string> savedSectionLines(const std::optional<std::vector<std::string>>& current,
+                                           std::vector<std::string> lines, std::string_view prefix,
+                                           const std::function<std::string(std::size_t)>& keyName,
+                                           const std::vector<std::string_view>& owned = {});
 
 }  // namespace qel::host

@@ -44,6 +44,29 @@ public:
     bool removeKey(std::string_view section, std::string_view key);
     bool removeSection(std::string_view section);
 
+    // A section rewritten line by line (ini_document_lines.cpp), for a writer
+    // that owns some of a section's keys and must leave every other line of
+    // it as the file has it.
+    //
+    // The lines of the first section of the name, without its header, each as
+    // the file holds it (without its line end); nothing when it is absent.
+    std::optional<std::vector<std::string>> sectionLines(std::string_view section) const;
+    // Replaces the lines of the first section of the name, keeping its
+    // header and every later section of the name; appends the section when
+    // it is absent and there are lines to write. Refuses (false, nothing
+    // changed) a line holding a line feed or one that reads as a section
+    // header, either of which would end the section.
+    bool setSectionLines(std::string_view section, const std::vector<std::string>& lines);
+    // A line's key name, trimmed, and the text after its first '=' as it
+    // stands; nothing for a line that holds no key.
+    struct KeyText {
+        std::string name;
+        std::string text;
+    };
+    static std::optional<KeyText> keyText(std::string_view line);
+    // The value a look-up gives for a key line whose text after '=' is this.
+    static std::string valueOf(std::string_view text);
+
 private:
     enum class LineKind { Other, Section, Key };
     struct Line {

@@ -165,4 +165,10 @@ bool PrivateProfile::replaceSection(std::string_view section,
     });
 }
 
+bool PrivateProfile::rewriteSectionLines(std::string_view section, const SectionLinesChange& change) {
+    return rewrite([&](IniDocument& doc) {
+        return doc.setSectionLines(section, change(doc.sectionLines(section))) ? Outcome::Changed : Outcome::Refused;
+    });
+}
+
 }  // namespace qel::settings

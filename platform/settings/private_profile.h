@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,6 +72,14 @@ public:
     // rewrite: either every entry is written or the file stays as it was.
     bool replaceSection(std::string_view section,
                         const std::vector<std::pair<std::string, std::string>>& entries);
+    // Rewrites the lines of the first section of the name from the lines it
+    // holds now (nothing when it is absent), in one rewrite under the
+    // writers' lock, every other line of the file as it stood. False when the
+    // file could not be read or written or the lines cannot stand in a
+    // section (see IniDocument::setSectionLines); the file then stays as it was.
+    using SectionLinesChange =
+        std::function<std::vector<std::string>(const std::optional<std::vector<std::string>>& current)>;
+    bool rewriteSectionLines(std::string_view section, const SectionLinesChange& change);
 
 private:
     enum class Outcome { Refused, Unchanged, Changed };

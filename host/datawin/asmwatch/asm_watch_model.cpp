@@ -6,6 +6,7 @@
 #include "platform/ui/ui_services.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qel::host {
 
@@ -530,9 +531,13 @@ void AsmWatchModel::SaveWatchPoints(const std::string& file) {
     std::vector<std::string> values;
     values.reserve(rows_.size());
     for (auto row = rows_.rbegin(); row != rows_.rend(); ++row) values.push_back(AsmWatchPointFile::format(row->point));
-    const KeptEntries& aside = kept_.of(file);
-    values.insert(values.end(), aside.values.begin(), aside.values.end());
-    if (!AsmWatchPointFile::write(file, values, aside.otherKeys)) errors_.number(kErrorSaveFailed);
+    std::vector<std::string> leftOut;
+    errno = 0;
+    if (!AsmWatchPointFile::write(file, values, kept_.of(file).texts, &leftOut))
+        errors_.numberWithDetail(kErrorSaveFailed, saveFailureDetail(file, errno));
+    if (!leftOut.empty())
+        ui::uiServices().messageBox(leftOutMessage("watch points", file, leftOut), "ASM Watch Window",
+                                    ui::Buttons::Ok, ui::Icon::Warning);
 }
 
 void AsmWatchModel::LoadWatchPoints(const std::string& file) {
@@ -551,7 +556,7 @@ void AsmWatchModel::LoadWatchPoints(const std::string& file) {
         else if (full())
             reason = limit;
         if (!reason.empty()) {
-            kept.keep({line.key, line.value, line.place});
+            kept.keep({line.key, line.value, line.place, line.stored});
             unloaded.add(line.key, reason);
             continue;
         }
@@ -563,7 +568,7 @@ void AsmWatchModel::LoadWatchPoints(const std::string& file) {
             InsertMemWatch(point.expressionText, point.sizeCode, point.radix);
     }
     kept_.set(file, std::move(kept));
-    if (!unloaded.empty())
+    if (!unloaded.empty() && kept_.firstTelling(file))
         ui::uiServices().messageBox(unloaded.message("watch points", file), "ASM Watch Window", ui::Buttons::Ok,
                                     ui::Icon::Warning);
 }

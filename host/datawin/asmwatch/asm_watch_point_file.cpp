@@ -139,7 +139,7 @@ std::vector<AsmWatchPointFile::Line> AsmWatchPointFile::read(const std::string& 
     const auto document = settings::PrivateProfile(file).snapshot();
     if (!document) return lines;
     for (auto& key : readNumberedSection(*document, kWatchPointSection, "wp", keyName)) {
-        Line line{std::move(key.key), std::move(key.value), std::nullopt, key.place};
+        Line line{std::move(key.key), std::move(key.value), std::nullopt, key.place, std::move(key.stored)};
         if (line.place != NumberedKey::Place::Unnumbered) line.entry = parse(line.value);
         lines.push_back(std::move(line));
     }
@@ -147,9 +147,19 @@ std::vector<AsmWatchPointFile::Line> AsmWatchPointFile::read(const std::string& 
 }
 
 bool AsmWatchPointFile::write(const std::string& file, const std::vector<std::string>& values,
-                              const std::vector<std::pair<std::string, std::string>>& otherKeys) {
-    return settings::PrivateProfile(file).replaceSection(kWatchPointSection,
-                                                         numberedSection({}, values, otherKeys, keyName));
+                              const std::vector<std::string>& keptTexts, std::vector<std::string>* leftOut) {
+    // An entry is written as it is formatted, as long as it reads back as the
+    // same entry: a bit line's closing blank, which a reading drops, is no
+    // reason to quote it.
+    const auto stored = [](const std::string& value) {
+        const auto read = parse(settings::IniDocument::valueOf(value));
+        const auto written = parse(value);
+        return read && written && format(*read) == format(*written) ? value : storedText(value).value_or(value);
+    };
+    const auto lines = numberedLines(values, keptTexts, keyName, leftOut, stored);
+    return settings::PrivateProfile(file).rewriteSectionLines(kWatchPointSection, [&](const auto& current) {
+        return savedSectionLines(current, lines, "wp", keyName);
+    });
 }
 
 }  // namespace qel::host

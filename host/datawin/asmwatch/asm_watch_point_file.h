@@ -10,7 +10,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace qel::host {
@@ -26,6 +25,8 @@ public:
         std::optional<AsmWatchPoint> entry;
         // Where the key stands: only the run from wp000 is the window's list.
         NumberedKey::Place place = NumberedKey::Place::Listed;
+        // The text after '=' as the file holds it.
+        std::string stored;
     };
 
     // "wp%03d".
@@ -39,11 +40,13 @@ public:
     // order of their numbers (those after a missing number marked so), then
     // the others. A file that cannot be read gives none.
     static std::vector<Line> read(const std::string& file);
-    // Replaces the section by the values in order (wp000 first), then the
-    // other keys as they were; false when the file could not be written,
-    // which leaves it as it was.
+    // Writes the values in order (wp000 first), then the kept texts as the
+    // file held them under the next numbers, in place of the section's
+    // entries; every other line of the file stays as it stood. A value no
+    // line can hold is left out and added to `leftOut`. False when the file
+    // could not be written, which leaves it as it was.
     static bool write(const std::string& file, const std::vector<std::string>& values,
-                      const std::vector<std::pair<std::string, std::string>>& otherKeys = {});
+                      const std::vector<std::string>& keptTexts = {}, std::vector<std::string>* leftOut = nullptr);
 };
 
 }  // namespace qel::host

@@ -4,6 +4,7 @@
 #include "host/datawin/cwatch/cwatch_point_file.h"
 #include "platform/ui/ui_services.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -332,11 +333,11 @@ void CwatchModel::LoadWatchPoints(const std::string& file) {
         else if (!AddItem(entry.value, kCwatchWatch))
             reason = "could not be added";
         if (reason.empty()) continue;
-        kept.keep({entry.key, entry.value, entry.place});
+        kept.keep({entry.key, entry.value, entry.place, entry.stored});
         unloaded.add(entry.key, reason);
     }
     kept_.set(file, std::move(kept));
-    if (unloaded.empty()) return;
+    if (unloaded.empty() || !kept_.firstTelling(file)) return;
     ui::uiServices().messageBox(unloaded.message("C watch points", file), "C Watch Window", ui::Buttons::Ok,
                                 ui::Icon::Warning);
 }
@@ -346,9 +347,13 @@ void CwatchModel::SaveWatchPoints(const std::string& file) {
     std::vector<std::string> values;
     for (const auto& item : list(kCwatchWatch).items)
         if (item.root()) values.push_back(item.expression);
-    const KeptEntries& aside = kept_.of(file);
-    values.insert(values.end(), aside.values.begin(), aside.values.end());
-    if (!CwatchPointFile::write(file, values, aside.otherKeys)) errors_.number(kErrorCwatchSaveFailed);
+    std::vector<std::string> leftOut;
+    errno = 0;
+    if (!CwatchPointFile::write(file, values, kept_.of(file).texts, &leftOut))
+        errors_.numberWithDetail(kErrorCwatchSaveFailed, saveFailureDetail(file, errno));
+    if (!leftOut.empty())
+        ui::uiServices().messageBox(leftOutMessage("C watch points", file, leftOut), "C Watch Window",
+                                    ui::Buttons::Ok, ui::Icon::Warning);
 }
 
 }  // namespace qel::host

@@ -25,7 +25,7 @@ std::vector<CwatchPointFile::Entry> CwatchPointFile::read(const std::string& fil
     const long long counted = std::max(std::strtoll(count.c_str(), nullptr, 10), 0LL);
     std::size_t n = 0;
     for (auto& key : readNumberedSection(*document, kCwatchPointSection, "cwp", keyName, {kCwatchPointCount})) {
-        Entry entry{std::move(key.key), std::move(key.value), key.place};
+        Entry entry{std::move(key.key), std::move(key.value), key.place, false, std::move(key.stored)};
         entry.uncounted = key.place != NumberedKey::Place::Unnumbered && static_cast<long long>(n++) >= counted;
         entries.push_back(std::move(entry));
     }
@@ -33,10 +33,12 @@ std::vector<CwatchPointFile::Entry> CwatchPointFile::read(const std::string& fil
 }
 
 bool CwatchPointFile::write(const std::string& file, const std::vector<std::string>& values,
-                            const std::vector<std::pair<std::string, std::string>>& otherKeys) {
-    return settings::PrivateProfile(file).replaceSection(
-        kCwatchPointSection,
-        numberedSection({{kCwatchPointCount, std::to_string(values.size())}}, values, otherKeys, keyName));
+                            const std::vector<std::string>& keptTexts, std::vector<std::string>* leftOut) {
+    auto lines = numberedLines(values, keptTexts, keyName, leftOut);
+    lines.insert(lines.begin(), std::string(kCwatchPointCount) + '=' + std::to_string(lines.size()));
+    return settings::PrivateProfile(file).rewriteSectionLines(kCwatchPointSection, [&](const auto& current) {
+        return savedSectionLines(current, lines, "cwp", keyName, {kCwatchPointCount});
+    });
 }
 
 }  // namespace qel::host

@@ -7,7 +7,6 @@
 #include "host/datawin/numbered_section.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace qel::host {
@@ -24,6 +23,8 @@ public:
         // A numbered key that "num of points" does not count (the count is
         // missing, no number, or smaller).
         bool uncounted = false;
+        // The text after '=' as the file holds it.
+        std::string stored;
         // The window loads the keys from cwp0 that the count covers.
         bool listed() const { return place == NumberedKey::Place::Listed && !uncounted; }
     };
@@ -34,11 +35,14 @@ public:
     // numbered ones in the order of their numbers, then the others. None
     // when the file cannot be read.
     static std::vector<Entry> read(const std::string& file);
-    // Replaces the section by the count of the values, the values in order
-    // and then the other keys as they were; false when the file could not be
-    // written, which leaves it as it was.
+    // Writes the count of the entries written, the values in order and
+    // then the kept texts as the file held them under the next numbers, in
+    // place of the section's count and entries; every other line of the file
+    // stays as it stood. A value no line can hold is left out and added to
+    // `leftOut`. False when the file could not be written, which leaves it as
+    // it was.
     static bool write(const std::string& file, const std::vector<std::string>& values,
-                      const std::vector<std::pair<std::string, std::string>>& otherKeys = {});
+                      const std::vector<std::string>& keptTexts = {}, std::vector<std::string>* leftOut = nullptr);
 };
 
 }  // namespace qel::host

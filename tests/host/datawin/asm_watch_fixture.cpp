@@ -84,6 +84,9 @@ AsmWatchModel& AsmWatchTest::model() {
     errors.showValue = [this](int number, std::uint32_t value) {
         refusals_.push_back("error " + std::to_string(number) + " value " + std::to_string(value));
     };
+    errors.showDetail = [this](int number, const std::string& detail) {
+        refusals_.push_back("error " + std::to_string(number) + " " + detail);
+    };
     model_ = std::make_unique<AsmWatchModel>(core_, prompts_, errors, [this] { return now_; });
     AsmWatchRepaints repaints;
     repaints.rows = [this] { ++rowRepaints_; };

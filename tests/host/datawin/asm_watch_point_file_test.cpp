@@ -183,6 +183,11 @@ TEST_F(AsmWatchFileTest, ABadLineIsNamedSkippedAndKeptThroughTheNextSave) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_THAT(boxes[0].text, HasSubstr("wp001"));
     EXPECT_THAT(boxes[0].text, HasSubstr(file()));
+    // Told once per file, not at every load of it (a program load reloads it).
+    model().run(asm_watch_command::kDeleteAll);
+    model().LoadWatchPoints(file());
+    EXPECT_THAT(expressions(), ElementsAre("A", "C"));
+    EXPECT_EQ(ui_->callsOf(ui::UiCall::Kind::MessageBox).size(), 1u);
 
     model().InsertMemWatch("D", WatchSizeCode::Byte, WatchRadix::Hex);
     model().SaveWatchPoints(file());
@@ -208,10 +213,69 @@ TEST_F(AsmWatchFileTest, LoadingStopsWhenTheWindowIsFullAndKeepsTheRest) {
     EXPECT_EQ(settings::PrivateProfile(file()).getString("WatchPoint", "wp200"), "MEM BYTE_ HEX B");
 }
 
-TEST_F(AsmWatchFileTest, AFileThatCannotBeWrittenGivesError1604) {
+TEST_F(AsmWatchFileTest, AFileThatCannotBeWrittenGivesError1604WithTheFileAndTheReason) {
     model().InsertMemWatch("A", WatchSizeCode::Byte, WatchRadix::Hex);
     model().SaveWatchPoints(file("no/such/folder/x.wpt"));
-    EXPECT_THAT(refusals_, ElementsAre("error 1604"));
+    EXPECT_THAT(refusals_, ElementsAre("error 1604 " + file("no/such/folder/x.wpt") + ": No such file or directory"));
+}
+
+// A load and a save leave the file as it was, byte for byte, but for the
+// entries the window owns: lines the settings writer would refuse, later
+// sections and lines of a key, comments, and values with blanks or quotes
+// around them that a reading takes off.
+TEST_F(AsmWatchFileTest, ALoadAndASaveKeepEverythingButTheEntriesAsTheFileHeldIt) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::string> loaded;
+        std::string saved;  // after the window gained entry "D" at its first row
+    };
+    const Case cases[] = {
+        {"lines the writer refuses",
+         "[WatchPoint]\nwp000=MEM BYTE_ HEX A\nwp001=MEM QUAD_ HEX x\ry\n=no name\n", {"A"},
+         "[WatchPoint]\nwp000=MEM BYTE_ HEX A\nwp001=MEM BYTE_ HEX D\nwp002=MEM QUAD_ HEX x\ry\n=no name\n"},
+        {"what the save does not own",
+         "; top\n[WatchPoint]\n; mine\nwp000=MEM BYTE_ HEX A\nwp000=MEM BYTE_ HEX old\nnote=1\n\n[Other]\nk=v\n"
+         "[watchpoint]\nwp000=MEM BYTE_ HEX second\n",
+         {"A"},
+         "; top\n[WatchPoint]\n; mine\nwp000=MEM BYTE_ HEX A\nwp001=MEM BYTE_ HEX D\nwp000=MEM BYTE_ HEX old\nnote=1\n"
+         "\n[Other]\nk=v\n[watchpoint]\nwp000=MEM BYTE_ HEX second\n"},
+        {"values that read without their blanks and quotes",
+         "[WatchPoint]\r\nwp000=MEM BYTE_ HEX A\r\nwp001=\" MEM BYTE_ HEX q\"\r\nx=\" y \"\r\n", {"A"},
+         "[WatchPoint]\r\nwp000=MEM BYTE_ HEX A\r\nwp001=MEM BYTE_ HEX D\r\nwp002=\" MEM BYTE_ HEX q\"\r\nx=\" y \"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        { std::ofstream(file(), std::ios::binary) << c.file; }
+        model().LoadWatchPoints(file());
+        EXPECT_EQ(expressions(), c.loaded);
+        model().SaveWatchPoints(file());
+        EXPECT_EQ(text(file()), c.file) << "a save of what was loaded changes nothing";
+        model().InsertMemWatch("D", WatchSizeCode::Byte, WatchRadix::Hex);
+        model().SaveWatchPoints(file());
+        EXPECT_EQ(text(file()), c.saved);
+        EXPECT_TRUE(refusals_.empty()) << refusals_.front();
+        // What the window set aside stays aside at the next load.
+        TearDown();
+        SetUp();
+        model().LoadWatchPoints(file());
+        EXPECT_EQ(std::size_t(model().entryCount()), c.loaded.size() + 1);
+    }
+}
+
+TEST_F(AsmWatchFileTest, AnEntryNoLineCanHoldIsLeftOutAndNamedAndTheRestIsSaved) {
+    model().InsertMemWatch("A", WatchSizeCode::Byte, WatchRadix::Hex);
+    model().InsertMemWatch("a\nb", WatchSizeCode::Byte, WatchRadix::Hex);
+    model().InsertMemWatch("C", WatchSizeCode::Byte, WatchRadix::Hex);
+    model().SaveWatchPoints(file());
+    EXPECT_EQ(text(file()), "[WatchPoint]\nwp000=MEM BYTE_ HEX A\nwp001=MEM BYTE_ HEX C\n");
+    EXPECT_TRUE(refusals_.empty());
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0].text, HasSubstr(file()));
+    EXPECT_THAT(boxes[0].text, HasSubstr("MEM BYTE_ HEX a\nb"));
 }
 
 TEST_F(AsmWatchFileTest, TheAutomaticFileFollowsTheProgram) {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
 namespace qel::host::test {
 namespace {
@@ -66,6 +67,60 @@ TEST_P(CwatchPointFileTest, ARefusedEntryIsSkippedNamedOnceAndKeptForTheNextSave
     EXPECT_EQ(saved("cwp3"), "a");
     EXPECT_EQ(saved("cwp4"), "a==b");
     EXPECT_EQ(saved("cwp5"), "x +");
+    // The message says what becomes of them, and comes once per file, not at
+    // every open or program load.
+    EXPECT_THAT(boxes[0].text, ::testing::HasSubstr("after its own entries, numbered on from them"));
+    EXPECT_THAT(boxes[0].text, ::testing::Not(::testing::HasSubstr("stay in the file as they are")));
+    open(kCwatchWatch);
+    EXPECT_THAT(rows(kCwatchWatch), ElementsAre("x", longValue, "b", "a"));
+    EXPECT_EQ(ui_->callsOf(ui::UiCall::Kind::MessageBox).size(), 1u);
+    close(kCwatchWatch);
+    EXPECT_EQ(saved("cwp4"), "a==b");
+}
+
+// A load and a save leave the file as it was, byte for byte, but for the
+// count and the entries the window owns.
+TEST_P(CwatchPointFileTest, ALoadAndASaveKeepEverythingButTheEntriesAsTheFileHeldIt) {
+    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    const auto text = [this] {
+        std::ifstream in(watchFile_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string saved;  // after the window gained row "b" at its end
+    };
+    const Case cases[] = {
+        {"lines the writer refuses", "[CWatch Window]\nnum of points=2\ncwp0=x\ncwp1=a==b\rc\n=no name\n",
+         "[CWatch Window]\nnum of points=3\ncwp0=x\ncwp1=b\ncwp2=a==b\rc\n=no name\n"},
+        {"what the save does not own",
+         "; top\n[CWatch Window]\n; mine\nnum of points=1\ncwp0=x\ncwp0=old\nNUM OF POINTS=9\nnote=1\n\n"
+         "[WatchPoint]\nwp000=MEM BYTE_ HEX A\n[cwatch window]\ncwp0=second\n",
+         "; top\n[CWatch Window]\n; mine\nnum of points=2\ncwp0=x\ncwp1=b\ncwp0=old\nNUM OF POINTS=9\nnote=1\n\n"
+         "[WatchPoint]\nwp000=MEM BYTE_ HEX A\n[cwatch window]\ncwp0=second\n"},
+        {"values that read without their blanks and quotes",
+         "[CWatch Window]\r\nnum of points=2\r\ncwp0=x\r\ncwp1=\" x +\"\r\nx=\" y \"\r\n",
+         "[CWatch Window]\r\nnum of points=3\r\ncwp0=x\r\ncwp1=b\r\ncwp2=\" x +\"\r\nx=\" y \"\r\n"},
+    };
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.what);
+        watchFile_ = (folder_.path() / ("kept" + std::to_string(n) + ".cwp")).string();
+        { std::ofstream(watchFile_, std::ios::binary) << c.file; }
+        open(kCwatchWatch);
+        EXPECT_THAT(rows(kCwatchWatch), ElementsAre("x"));
+        close(kCwatchWatch);
+        EXPECT_EQ(text(), c.file) << "a save of what was loaded changes nothing";
+        open(kCwatchWatch);
+        ASSERT_TRUE(model().AddItem("b", kCwatchWatch));
+        close(kCwatchWatch);
+        EXPECT_EQ(text(), c.saved);
+        open(kCwatchWatch);
+        EXPECT_THAT(rows(kCwatchWatch), ElementsAre("x", "b"));
+        close(kCwatchWatch);
+        EXPECT_TRUE(refusals_.empty()) << refusals_.front();
+    }
 }
 
 TEST_P(CwatchPointFileTest, CountsThatLieListOnlyTheKeysThereAndReadTheRestAside) {
@@ -115,9 +170,11 @@ TEST_P(CwatchPointFileTest, WhatTheFileHeldSurvivesTheSaveAtClosing) {
         {"a key the window does not know", {{"num of points", "1"}, {"cwp0", "x"}, {"note", "keep me"}}, {"x"},
          "keys that name no C watch point: note.", {{"num of points", "1"}, {"cwp0", "x"}, {"note", "keep me"}}},
     };
-    for (const Case& c : cases) {
+    for (std::size_t n = 0; n < std::size(cases); ++n) {
+        const Case& c = cases[n];
         SCOPED_TRACE(c.what);
-        ASSERT_TRUE(settings::PrivateProfile(watchFile_).deleteSection(kCwatchPointSection));
+        // A file of its own each: the window names a file's entries once.
+        watchFile_ = (folder_.path() / ("case" + std::to_string(n) + ".cwp")).string();
         writeFile(c.file);
         const std::size_t before = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
         open(kCwatchWatch);

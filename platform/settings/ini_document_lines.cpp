@@ -1,0 +1,65 @@
+#include "platform/settings/ini_document.h"
+
+#include <utility>
+
+namespace qel::settings {
+namespace {
+
+// The blanks a key line's name and value lose when read.
+std::string_view trimmed(std::string_view s) {
+    constexpr std::string_view kBlanks = " \t\v\f\r";
+    const auto first = s.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    return s.substr(first, s.find_last_not_of(kBlanks) - first + 1);
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> IniDocument::sectionLines(std::string_view section) const {
+    const Section* found = findSection(section);
+    if (!found) return std::nullopt;
+    std::vector<std::string> lines;
+    lines.reserve(found->lines.size());
+    for (const Line& line : found->lines) lines.push_back(line.text);
+    return lines;
+}
+
+bool IniDocument::setSectionLines(std::string_view section, const std::vector<std::string>& lines) {
+    std::vector<Line> classified;
+    classified.reserve(lines.size());
+    for (const std::string& text : lines) {
+        if (text.find('\n') != std::string::npos) return false;
+        classified.push_back(classify(text));
+        if (classified.back().kind == LineKind::Section) return false;
+    }
+    if (Section* found = findSection(section)) {
+        found->lines = std::move(classified);
+        found->index();
+        return true;
+    }
+    if (classified.empty()) return true;
+    // A new section goes at the end, after a blank line, as a first key
+    // makes one; a name no header can hold is refused as there.
+    const std::string name(trimmed(section));
+    if (name.empty() || name.find_first_of("\r\n]") != std::string::npos) return false;
+    if (const Line* last = lastLine(); last && !trimmed(last->text).empty())
+        (sections_.empty() ? preamble_ : sections_.back().lines).push_back(classify({}));
+    sections_.push_back(Section{classify("[" + name + "]"), std::move(classified), {}});
+    sections_.back().index();
+    firstSection_.try_emplace(sections_.back().header.name, sections_.size() - 1);
+    return true;
+}
+
+std::optional<IniDocument::KeyText> IniDocument::keyText(std::string_view text) {
+    const Line line = classify(std::string(text));
+    if (line.kind != LineKind::Key) return std::nullopt;
+    return KeyText{line.name, std::string(text.substr(text.find('=') + 1))};
+}
+
+std::string IniDocument::valueOf(std::string_view text) {
+    std::string_view value = trimmed(text);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+}  // namespace qel::settings
