@@ -2,12 +2,12 @@
 // and the check that ends the run when a property does not hold.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "platform/system/temporary_files.h"
 
 namespace qel::fuzz {
 
@@ -15,15 +15,14 @@ inline void check(bool holds) {
     if (!holds) std::abort();
 }
 
-// One file under /tmp for the whole run, made at the first call.
+// One file in the temporary folder for the whole run, made at the first
+// call. Kept in a static, it is removed when the run ends (the fuzzer's
+// end, the replay's return); only a fault, which ends the process at once,
+// leaves it behind.
 inline const std::string& inputFile() {
-    static const std::string name = [] {
-        char pattern[] = "/tmp/qelvar-fuzz-input-XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd < 0) std::abort();
-        ::close(fd);
-        return std::string(pattern);
-    }();
+    static const system::TemporaryFile file("qelvar-fuzz-input-");
+    static const std::string name = file.path().string();
+    if (name.empty()) std::abort();
     return name;
 }
 

@@ -1,8 +1,6 @@
 // Feeds arbitrary bytes, through a real file, to the IEEE-695 reader or the
 // assembler symbol-file reader (the first byte chooses): every input must
 // end in success or a CLoadError, never a crash, a hang or a stray access.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,25 +16,14 @@
 #include "core/loaders/load_error.h"
 #include "core/symbols/srcline.h"
 #include "core/symbols/symtab.h"
+#include "fuzz_input_file.h"
 #include "ieee695_asmsym_seed.h"
 #include "silent_ui.h"
 
 namespace {
 
-// The reader's input file, made once per process and rewritten per input.
-const std::string& inputPath() {
-    static const std::string path = [] {
-        char name[] = "/tmp/qelvar-ieee695-fuzz-XXXXXX";
-        const int fd = ::mkstemp(name);
-        if (fd < 0) std::abort();
-        ::close(fd);
-        return std::string(name);
-    }();
-    return path;
-}
-
 void write(const std::vector<std::uint8_t>& bytes) {
-    std::FILE* f = std::fopen(inputPath().c_str(), "wb");
+    std::FILE* f = std::fopen(qel::fuzz::inputFile().c_str(), "wb");
     if (!f) std::abort();
     if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
@@ -73,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LoadDebugInfo::Init();
         DownloadImage image;
         try {
-            if (symbolFile) AsmSym_Load(inputPath(), crossType);
-            else Ieee695_Load(inputPath(), crossType, &image);
+            if (symbolFile) AsmSym_Load(qel::fuzz::inputFile(), crossType);
+            else Ieee695_Load(qel::fuzz::inputFile(), crossType, &image);
         } catch (const CLoadError&) {
         }
         for (const DownloadBlock& block : image.blocks())

@@ -12,6 +12,7 @@
 #include "addins/macro/window/window_services.h"
 #include "fuzz/macro_core_double.h"
 #include "host/frame/commands/prompt_port.h"
+#include "platform/system/temporary_files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -116,10 +117,11 @@ private:
 // A folder programs may open files in, with one file to read.
 const std::filesystem::path& folder() {
     static const std::filesystem::path path = [] {
-        char pattern[] = "/tmp/qelvar-macro-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern)) std::abort();
-        std::ofstream(std::filesystem::path(pattern) / "data.txt") << "first line\nsecond line\n";
-        return std::filesystem::path(pattern);
+        // Removed when the run ends, as the input file is.
+        static const qel::system::TemporaryFolder made("qelvar-macro-fuzz-");
+        if (!made) std::abort();
+        std::ofstream(made.path() / "data.txt") << "first line\nsecond line\n";
+        return made.path();
     }();
     return path;
 }

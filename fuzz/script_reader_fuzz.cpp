@@ -11,8 +11,7 @@
 #include "host/srcwin/script_commands.h"
 #include "host/srcwin/script_interpreter.h"
 #include "host/srcwin/script_output.h"
-
-#include <unistd.h>
+#include "platform/system/temporary_files.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -58,14 +57,12 @@ using qel::host::ScriptInterpreter;
 constexpr std::uint32_t kCommandError = 9001;
 constexpr int kMaxSteps = 10000;
 
-// One script file per process, rewritten for each input.
+// One script file per process, rewritten for each input, in a folder
+// removed when the run ends.
 const std::string& scriptPath() {
-    static const std::string path = [] {
-        const auto file = std::filesystem::temp_directory_path() /
-                          ("qelvar_script_reader_fuzz_" + std::to_string(::getpid()) + ".scr");
-        std::atexit([] { std::remove(scriptPath().c_str()); });
-        return file.string();
-    }();
+    static const qel::system::TemporaryFolder folder("qelvar-script-fuzz-");
+    static const std::string path = (folder.path() / "input.scr").string();
+    if (!folder) std::abort();
     return path;
 }
 

@@ -2,19 +2,17 @@
 // search: the file reader keeps its line limits, a record applied keeps the
 // mode and tab width in range and writes out as a record that reads back
 // the same, and a literal search agrees with a plain substring search.
+#include "fuzz/fuzz_input_file.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/srcwin/source_colors.h"
 #include "host/srcwin/source_view_model.h"
 #include "host/srcwin/src_file.h"
 #include "host/srcwin/str_find.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 // The model's helpers reach the program's core table and settings only when
@@ -29,18 +27,11 @@ unsigned AfxGetProfileInt(const char*, const char*, int fallback, const char*) {
 
 namespace {
 
-std::string g_path;
-
 const qel::host::CoreFunctions& core() {
     static const qel::host::CoreFunctions functions = [] {
-        char pattern[] = "/tmp/qelvar-src-fuzz-XXXXXX";
-        const int fd = ::mkstemp(pattern);
-        if (fd < 0) std::abort();
-        ::close(fd);
-        g_path = pattern;
         qel::host::CoreFunctions f{};
         f.SRCINFO_GetSrcFileFullPath = [](const char*, const char** path) {
-            *path = g_path.c_str();
+            *path = qel::fuzz::inputFile().c_str();
             return std::int32_t{1};
         };
         return f;
@@ -58,7 +49,7 @@ std::string lower(std::string text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     const auto& functions = core();
-    std::ofstream(g_path, std::ios::binary | std::ios::trunc) << text;
+    qel::fuzz::writeInputFile(data, size);
 
     CSrcFile file(functions);
     if (file.ReadFile("scene.c")) {

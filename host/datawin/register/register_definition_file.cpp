@@ -93,13 +93,15 @@ std::optional<long long> number(std::string_view text, std::size_t& pos) {
     return negative ? -value : value;
 }
 
-// "name = a, b, c": three numbers, each of the first two followed directly by
-// a comma; after the third, a comma with a further item makes the line bad.
+// "name = a, b, c": a name of at most kMaxRegisterNameLength characters and
+// three numbers, each of the first two followed directly by a comma; after
+// the third, a comma with a further item makes the line bad.
 std::optional<Entry> entry(std::string_view line) {
     Entry result;
     std::string_view text = stripLead(line);
     const std::size_t nameEnd = text.find_first_of(" =\t");
     result.name = std::string(text.substr(0, nameEnd));
+    if (result.name.size() > kMaxRegisterNameLength) return std::nullopt;
     text = nameEnd == std::string_view::npos ? std::string_view{} : stripLead(text.substr(nameEnd));
     std::size_t pos = 0;
     for (std::size_t i = 0; i < 3; ++i) {

@@ -12,6 +12,7 @@
 #include "host/frame/dialogs/dialog_errors.h"
 #include "platform/portable_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <istream>
@@ -27,6 +28,11 @@ inline constexpr int kRegisterFileBadLine = 802;
 inline constexpr int kRegisterFileNoMemory = 803;
 // The display mode the window starts in; the file's names change it.
 inline constexpr int kRegisterViewModeDefault = 6;
+// The longest name of a register or bit field; a line with a longer one is
+// a bad line. A field's button is as wide as the longer of its name and its
+// bits, so no name makes it wider than a field of all 32 bits, and a flag
+// register's picture stays at most this many characters a field.
+inline constexpr std::size_t kMaxRegisterNameLength = 32;
 
 struct RegisterDefinition {
     // All registers in file order, and the flag registers among them.

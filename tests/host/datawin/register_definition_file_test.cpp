@@ -158,12 +158,52 @@ TEST(RegisterDefinitionFile, ABadFileGivesOneMessageNamingItsLines) {
 }
 
 TEST(RegisterDefinitionFile, LinesOfAnyLength) {
-    const std::string name(100000, 'N');
+    const std::string name(kMaxRegisterNameLength, 'N');
     const Read r = read("[Register]\n" + name + " = 1, 4, 0, " + std::string(100000, 'x') + "\n");
     EXPECT_EQ(r.result, 0);
     const Read ok = read("[Register]\n" + name + " = 1, 4, 0 " + std::string(100000, 'x') + "\n");
     ASSERT_EQ(ok.result, 1);
     EXPECT_EQ(ok.definition.registers.at(0)->Name(), name);
+}
+
+// A longer name makes a bad line: a register's fails the file, a bit field's
+// is skipped, so a flag register's picture keeps to its fields' bound.
+TEST(RegisterDefinitionFile, NamesLongerThanTheBoundAreBadLines) {
+    const std::string longest(kMaxRegisterNameLength, 'N');
+    const std::string longer(kMaxRegisterNameLength + 1, 'L');
+    const std::string huge(700, 'H');
+    const std::string flagRegister = "[Register]\nFLG = 18, 4, 3\n[FLG]\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int result;
+        bool badLine;
+        std::string registers;  // as names() writes them
+        std::string picture;    // of the flag register, all bits set
+    };
+    const Case cases[] = {
+        {"a register name at the bound", "[Register]\n" + longest + " = 1, 4, 0\n", 1, false, longest + ":1/4P ", ""},
+        {"a register name past it", "[Register]\n" + longer + " = 1, 4, 0\n", 0, true, "", ""},
+        {"a 100000-character register name", "[Register]\n" + std::string(100000, 'N') + " = 1, 4, 0\n", 0, true, "",
+         ""},
+        {"field names at the bound, past it and far past it",
+         flagRegister + longest + " = 0, 1, 0\n" + longer + " = 1, 1, 0\n" + huge + " = 2, 1, 0\nC = 3, 1, 0\n", 1,
+         true, "FLG:18/4F ", longest + "C"},
+        {"two 700-character field names", flagRegister + huge + " = 0, 1, 0\n" + huge + " = 1, 1, 0\n", 1, true,
+         "FLG:18/4F ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read r = read(c.text);
+        EXPECT_EQ(r.result, c.result);
+        EXPECT_EQ(r.errors, c.badLine ? std::vector<int>{kRegisterFileBadLine} : std::vector<int>{});
+        if (!c.result) continue;
+        EXPECT_EQ(names(r.definition), c.registers);
+        for (CFlagReg* flags : r.definition.flagRegisters) {
+            flags->SetValue(0xFFFFFFFFu);
+            EXPECT_EQ(flags->GetValueText(), c.picture);
+        }
+    }
 }
 
 TEST(RegisterDefinitionFile, PathAndMissingFile) {
