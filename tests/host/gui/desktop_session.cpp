@@ -75,6 +75,7 @@ public:
                 frame.resize(1280, 900);
                 if (!QTest::qWaitForWindowExposed(&frame)) report_ << "unopened\tmain window\tnot exposed\n";
                 if (play_ == SessionPlay::OpenAll) openEveryWindow(frame);
+                if (play_ == SessionPlay::Restore) stayUp(frame);
                 QApplication::processEvents();
                 recordWindows(frame);
                 frame.grab().save(QString::fromStdString(files_.screenshot.string()));
@@ -170,6 +171,13 @@ private:
             if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
             if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
         }
+    }
+
+    // A moment with the event loop running, so that the restored windows'
+    // timers and the target's first events reach them.
+    void stayUp(CMainFrame& frame) {
+        QTest::qWait(300);
+        if (!frame.isVisible()) report_ << "unopened\tmain window\tclosed by itself\n";
     }
 
     void recordWindows(CMainFrame& frame) {
