@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -97,8 +98,8 @@ private:
     }
 
     // Dialogs that open while a window opens: the address dialogs of the
-    // dump and memory windows get their address, any other is closed;
-    // each is reported.
+    // dump and memory windows get their address, any other is closed (at a
+    // restart, OK); each is reported.
     void watchDialogs() {
         watch_.setInterval(20);
         QObject::connect(&watch_, &QTimer::timeout, [this] {
@@ -110,6 +111,15 @@ private:
                 address->LengthBox()->setCurrentIndex(0);
                 address->accept();
                 return;
+            }
+            // A start-up sheet that a saved setting brings up is answered
+            // as a person does who keeps what it shows.
+            if (play_ == SessionPlay::Restore) {
+                for (auto* button : modal->findChildren<QPushButton*>())
+                    if (plain(button->text()) == QStringLiteral("OK") && button->isEnabled()) {
+                        button->click();
+                        return;
+                    }
             }
             modal->close();
         });

@@ -29,7 +29,7 @@ std::string startFailure(int status, const Report& report, std::chrono::seconds 
     if (status == kSessionNotStarted) return "could not be started";
     if (status == kSessionHung) return "did not end within " + std::to_string(limit.count()) + " s";
     if (status > 128) return "ended by signal " + std::to_string(status - 128);
-    if (status != 0) return "ended with status " + std::to_string(status);
+    if (status != 0) return "ended with status " + std::to_string(status) + (report.unopened.isEmpty() ? "" : ": " + report.unopened.join("; ").toStdString());
     if (!report.unopened.isEmpty()) return report.unopened.join("; ").toStdString();
     return {};
 }
@@ -55,6 +55,8 @@ public:
             outcome.keys = keys.size();
             std::vector<std::pair<std::string, std::shared_ptr<Batch::Origin>>> origins;
             for (SweepBatch& cases : settings_.wholeTable ? wholeTable(savedSlots) : reducedTable(savedSlots)) {
+                std::erase_if(cases, [this](const SweepCase& c) { return describe(c).find(settings_.only) == std::string::npos; });
+                if (cases.empty()) continue;
                 origins.emplace_back(describe(cases), std::make_shared<Batch::Origin>());
                 queue_.push_back({std::move(cases), origins.back().second});
             }

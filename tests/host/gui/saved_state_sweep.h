@@ -20,6 +20,8 @@ struct SweepSettings {
     unsigned jobs = 2;
     // A start still running then has hung.
     std::chrono::seconds limit{30};
+    // Only the cases whose description ("[OTHER] HIDE = 0") holds this text.
+    std::string only;
     // Where the screenshot of the unchanged start and of every failed start go.
     std::filesystem::path artifacts;
 };

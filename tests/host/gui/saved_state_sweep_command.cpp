@@ -21,7 +21,7 @@ bool readCount(std::string_view text, unsigned& count) {
 }
 
 int usage() {
-    std::cerr << "usage: " << kSweepCommand << " reduced|whole [--jobs N] [--limit SECONDS] [--artifacts FOLDER]\n";
+    std::cerr << "usage: " << kSweepCommand << " reduced|whole [--jobs N] [--limit SECONDS] [--only TEXT] [--artifacts FOLDER]\n";
     return 2;
 }
 
@@ -45,6 +45,8 @@ int runSavedStateSweepCommand(int argc, char** argv) {
             settings.jobs = count;
         } else if (option == "--limit" && readCount(value, count)) {
             settings.limit = std::chrono::seconds(count);
+        } else if (option == "--only") {
+            settings.only = value;
         } else if (option == "--artifacts" && *value) {
             settings.artifacts = value;
         } else {
