@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <QtTest>
 
@@ -75,6 +76,7 @@ public:
                 frame.resize(1280, 900);
                 if (!QTest::qWaitForWindowExposed(&frame)) report_ << "unopened\tmain window\tnot exposed\n";
                 if (play_ == SessionPlay::OpenAll) openEveryWindow(frame);
+                if (play_ == SessionPlay::Restore) stayUp(frame);
                 QApplication::processEvents();
                 recordWindows(frame);
                 frame.grab().save(QString::fromStdString(files_.screenshot.string()));
@@ -96,8 +98,8 @@ private:
     }
 
     // Dialogs that open while a window opens: the address dialogs of the
-    // dump and memory windows get their address, any other is closed;
-    // each is reported.
+    // dump and memory windows get their address, any other is closed (at a
+    // restart, OK); each is reported.
     void watchDialogs() {
         watch_.setInterval(20);
         QObject::connect(&watch_, &QTimer::timeout, [this] {
@@ -109,6 +111,15 @@ private:
                 address->LengthBox()->setCurrentIndex(0);
                 address->accept();
                 return;
+            }
+            // A start-up sheet that a saved setting brings up is answered
+            // as a person does who keeps what it shows.
+            if (play_ == SessionPlay::Restore) {
+                for (auto* button : modal->findChildren<QPushButton*>())
+                    if (plain(button->text()) == QStringLiteral("OK") && button->isEnabled()) {
+                        button->click();
+                        return;
+                    }
             }
             modal->close();
         });
@@ -170,6 +181,13 @@ private:
             if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
             if (QWidget* grabber = QWidget::keyboardGrabber()) grabber->releaseKeyboard();
         }
+    }
+
+    // A moment with the event loop running, so that the restored windows'
+    // timers and the target's first events reach them.
+    void stayUp(CMainFrame& frame) {
+        QTest::qWait(300);
+        if (!frame.isVisible()) report_ << "unopened\tmain window\tclosed by itself\n";
     }
 
     void recordWindows(CMainFrame& frame) {

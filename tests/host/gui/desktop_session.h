@@ -27,7 +27,8 @@ namespace qel::host::test {
 enum class SessionPlay {
     // Opens every window from its menu item, clicks in each, then quits.
     OpenAll,
-    // Starts again with the settings the last session kept, then quits.
+    // Starts again with the settings the last session kept, stays up a
+    // moment, then quits.
     Restore,
 };
 

@@ -1,21 +1,21 @@
-// The desktop session tests, or, with --desktop-session, one session of them in
-// this process: --desktop-session open|restore SETTINGS PROGRAM REPORT SCREENSHOT.
-#include "tests/host/gui/desktop_session.h"
+// The desktop session tests; with --desktop-session, one session of them in
+// this process (desktop_session_child.h); with --saved-state-sweep, the
+// start-up over saved state (saved_state_sweep_command.h).
+#include "tests/host/gui/desktop_session_child.h"
+#include "tests/host/gui/saved_state_sweep_command.h"
 
 #include <QApplication>
 
-#include <string>
+#include <cstring>
 
 namespace qel::host::test {
 int runDesktopSessionTests(int argc, char** argv);
 }
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
     using namespace qel::host::test;
-    if (argc == 7 && std::string(argv[1]) == "--desktop-session") {
-        const SessionPlay play = std::string(argv[2]) == "open" ? SessionPlay::OpenAll : SessionPlay::Restore;
-        return runDesktopSession(play, {argv[3], argv[4], argv[5], argv[6]});
-    }
+    if (isSavedStateSweepCommand(argc, argv)) return runSavedStateSweepCommand(argc, argv);
+    QApplication application(argc, argv);
+    if (isSessionCommand(argc, argv)) return runSessionCommand(argv);
     return runDesktopSessionTests(argc, argv);
 }

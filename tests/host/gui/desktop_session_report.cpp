@@ -1,0 +1,48 @@
+#include "tests/host/gui/desktop_session_report.h"
+
+#include <fstream>
+#include <string>
+
+namespace qel::host::test {
+
+Report readReport(const std::filesystem::path& path) {
+    Report report;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        const QStringList f = QString::fromStdString(line).split(QLatin1Char('\t'));
+        if (f[0] == "window" && f.size() >= 8) {
+            report.windows[f[1].toInt()] = {QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt()), f[6], f[7]};
+        } else if (f[0] == "grabbed") {
+            report.grabbed << f.mid(1).join(' ');
+        } else if (f[0] == "unopened") {
+            report.unopened << f.mid(1).join(": ");
+        } else if (f[0] == "disabled") {
+            report.disabled << f.mid(1).join(' ');
+        } else if (f[0] == "asked") {
+            report.asked << f.mid(1).join(' ');
+        } else if (f[0] == "message") {
+            report.messages << f.mid(1).join(' ');
+        }
+    }
+    return report;
+}
+
+QString described(const Report& report) {
+    QStringList lines;
+    for (const auto& [id, window] : report.windows)
+        lines << QStringLiteral("%1 %2 (%3,%4 %5x%6) %7")
+                     .arg(id)
+                     .arg(window.title)
+                     .arg(window.place.x())
+                     .arg(window.place.y())
+                     .arg(window.place.width())
+                     .arg(window.place.height())
+                     .arg(window.address);
+    for (const QString& text : report.unopened) lines << "unopened: " + text;
+    for (const QString& text : report.disabled) lines << "disabled: " + text;
+    for (const QString& text : report.asked) lines << "asked: " + text;
+    for (const QString& text : report.messages) lines << "message: " + text;
+    return lines.join('\n');
+}
+
+}  // namespace qel::host::test

@@ -1,0 +1,29 @@
+// The report a desktop session (desktop_session.h) writes, read back.
+#pragma once
+
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <map>
+
+namespace qel::host::test {
+
+struct Report {
+    struct Window {
+        QRect place;
+        QString address;
+        QString title;
+    };
+    std::map<int, Window> windows;  // by window id
+    QStringList grabbed, unopened, disabled, asked, messages;
+};
+
+// An unreadable report reads as an empty one.
+Report readReport(const std::filesystem::path& path);
+
+// The windows and the other facts, one a line.
+QString described(const Report& report);
+
+}  // namespace qel::host::test

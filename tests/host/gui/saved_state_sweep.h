@@ -1,0 +1,43 @@
+// The start-up over saved state: a real session opens every window and
+// quits, so that its settings file holds every section a session writes;
+// then the desktop starts from that state again and again, one saved key
+// changed each time (saved_state_table.h), several starts at once, each in
+// a home and with a simulator of its own. Each start must show the main
+// window, stay up a moment and quit with status 0.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace qel::host::test {
+
+struct SweepSettings {
+    bool wholeTable = false;  // else the reduced table
+    unsigned jobs = 2;
+    // A start still running then has hung.
+    std::chrono::seconds limit{30};
+    // Only the cases whose description ("[OTHER] HIDE = 0") holds this text.
+    std::string only;
+    // Where the screenshot of the unchanged start and of every failed start go.
+    std::filesystem::path artifacts;
+};
+
+struct SweepOutcome {
+    // Empty when the saved state was made and started again unchanged;
+    // else why not, and no case ran.
+    std::string notPrepared;
+    std::size_t keys = 0;
+    std::size_t starts = 0;  // besides the session and the unchanged start
+    // One line a failed case: the section, key and value, and what happened.
+    std::vector<std::string> failures;
+    std::chrono::milliseconds wall{0};
+};
+
+// Progress and failures go to `log` as they come.
+SweepOutcome runSavedStateSweep(const SweepSettings& settings, std::ostream& log);
+
+}  // namespace qel::host::test

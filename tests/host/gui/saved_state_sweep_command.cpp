@@ -1,0 +1,67 @@
+#include "tests/host/gui/saved_state_sweep_command.h"
+
+#include "tests/host/gui/saved_state_sweep.h"
+
+#include <charconv>
+#include <cstring>
+#include <iostream>
+#include <string_view>
+
+namespace qel::host::test {
+namespace {
+
+constexpr const char* kSweepCommand = "--saved-state-sweep";
+
+bool readCount(std::string_view text, unsigned& count) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > 256) return false;
+    count = value;
+    return true;
+}
+
+int usage() {
+    std::cerr << "usage: " << kSweepCommand << " reduced|whole [--jobs N] [--limit SECONDS] [--only TEXT] [--artifacts FOLDER]\n";
+    return 2;
+}
+
+}  // namespace
+
+bool isSavedStateSweepCommand(int argc, char** argv) { return argc >= 2 && std::strcmp(argv[1], kSweepCommand) == 0; }
+
+int runSavedStateSweepCommand(int argc, char** argv) {
+    if (argc < 3) return usage();
+    SweepSettings settings;
+    settings.artifacts = QEL_TEST_ARTIFACTS "/saved-state";
+    const std::string_view table = argv[2];
+    if (table != "reduced" && table != "whole") return usage();
+    settings.wholeTable = table == "whole";
+    for (int i = 3; i < argc; i += 2) {
+        if (i + 1 >= argc) return usage();
+        const std::string_view option = argv[i];
+        const char* value = argv[i + 1];
+        unsigned count = 0;
+        if (option == "--jobs" && readCount(value, count)) {
+            settings.jobs = count;
+        } else if (option == "--limit" && readCount(value, count)) {
+            settings.limit = std::chrono::seconds(count);
+        } else if (option == "--only") {
+            settings.only = value;
+        } else if (option == "--artifacts" && *value) {
+            settings.artifacts = value;
+        } else {
+            return usage();
+        }
+    }
+    const SweepOutcome outcome = runSavedStateSweep(settings, std::cout);
+    if (!outcome.notPrepared.empty()) {
+        std::cout << "not started: " << outcome.notPrepared << std::endl;
+        return 2;
+    }
+    std::cout << outcome.starts << " starts over " << outcome.keys << " keys in " << outcome.wall.count() / 1000.0
+              << " s, " << outcome.failures.size() << " failed\n";
+    for (const std::string& failure : outcome.failures) std::cout << "  " << failure << "\n";
+    return outcome.failures.empty() ? 0 : 1;
+}
+
+}  // namespace qel::host::test

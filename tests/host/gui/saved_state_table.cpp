@@ -1,0 +1,144 @@
+#include "tests/host/gui/saved_state_table.h"
+
+#include "platform/settings/private_profile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <set>
+
+namespace qel::host::test {
+namespace {
+
+std::string folded(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// Decimal or, as addresses and colours are kept, hexadecimal.
+bool isInteger(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c); });
+}
+
+std::vector<std::string> splitCommas(const std::string& text) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    for (std::size_t comma; (comma = text.find(',', from)) != std::string::npos; from = comma + 1)
+        parts.push_back(text.substr(from, comma - from));
+    parts.push_back(text.substr(from));
+    return parts;
+}
+
+// Two or more numbers; a list closed by a comma ("41254,41255,") counts.
+bool isNumberList(const std::string& text) {
+    const std::vector<std::string> parts = splitCommas(text);
+    return parts.size() >= 2 &&
+           std::all_of(parts.begin(), parts.end() - 1, [](const std::string& part) { return isInteger(part); }) &&
+           (parts.back().empty() || isInteger(parts.back()));
+}
+
+// The sections of the start-up sheets and the recent list: no window reads
+// them, and a bad link or definition file is a refused start by design.
+bool isStartupSection(const std::string& section) {
+    static const std::set<std::string> startup{"setting", "init", "mcu", "parlex", "emem", "dllbaseaddress", "recent file"};
+    return startup.count(folded(section)) != 0;
+}
+
+const TriedValue& valueNamed(const std::string& name) {
+    for (const TriedValue& value : triedValues())
+        if (value.name == name) return value;
+    return triedValues().front();
+}
+
+}  // namespace
+
+const std::vector<TriedValue>& triedValues() {
+    static const std::vector<TriedValue> values{
+        {"0", "0"},
+        {"1024", "1024"},
+        {"-1", "-1"},
+        {"16777215", "16777215"},
+        {"2147483647", "2147483647"},
+        {"a non-number", "x"},
+        {"empty", ""},
+        // Digits: too long for a buffer and too large for any number.
+        {"5,000 characters", std::string(5000, '9')},
+    };
+    return values;
+}
+
+std::vector<SavedSlot> sweptSlots(const std::filesystem::path& settings) {
+    const settings::PrivateProfile profile(settings);
+    std::vector<SavedSlot> savedSlots;
+    std::set<std::string> seen;
+    for (const std::string& section : profile.sectionNames()) {
+        if (isStartupSection(section) || !seen.insert(folded(section)).second) continue;
+        for (const std::string& key : profile.keyNames(section)) {
+            const std::string saved = profile.getString(section, key, "");
+            savedSlots.push_back({section, key, saved, isNumberList(saved)});
+        }
+    }
+    return savedSlots;
+}
+
+std::vector<SweepBatch> wholeTable(const std::vector<SavedSlot>& savedSlots) {
+    std::vector<SweepBatch> batches;
+    for (const SavedSlot& slot : savedSlots)
+        for (const TriedValue& value : triedValues()) batches.push_back({{slot, value, -1}});
+    return batches;
+}
+
+std::vector<SweepBatch> reducedTable(const std::vector<SavedSlot>& savedSlots) {
+    // Batches by value and by the place of the number in its list (0 for
+    // a key of one number): no start changes a key twice.
+    std::map<std::pair<std::string, std::size_t>, SweepBatch> numbers;
+    SweepBatch texts;
+    for (const SavedSlot& slot : savedSlots) {
+        if (!slot.numberList && !isInteger(slot.saved)) {
+            texts.push_back({slot, valueNamed("5,000 characters")});
+            continue;
+        }
+        const std::size_t count = slot.numberList ? splitCommas(slot.saved).size() : 1;
+        for (const char* value : {"16777215", "-1"})
+            for (std::size_t number = 0; number < count; ++number)
+                if (!slot.numberList || !splitCommas(slot.saved)[number].empty())
+                    numbers[{value, number}].push_back({slot, valueNamed(value), slot.numberList ? static_cast<int>(number) : -1});
+    }
+    std::vector<SweepBatch> batches;
+    if (!texts.empty()) batches.push_back(std::move(texts));
+    for (auto& [place, batch] : numbers) batches.push_back(std::move(batch));
+    return batches;
+}
+
+std::string changedValue(const SweepCase& sweepCase) {
+    const SavedSlot& slot = sweepCase.slot;
+    if (!slot.numberList) return sweepCase.value.text;
+    std::string text;
+    const std::vector<std::string> parts = splitCommas(slot.saved);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool changed = !parts[i].empty() && (sweepCase.number < 0 || static_cast<std::size_t>(sweepCase.number) == i);
+        text += (i ? "," : "") + (changed ? sweepCase.value.text : parts[i]);
+    }
+    return text;
+}
+
+std::string describe(const SweepCase& sweepCase) {
+    const SavedSlot& slot = sweepCase.slot;
+    std::string where = "[" + slot.section + "] " + slot.key;
+    if (slot.numberList)
+        where += sweepCase.number < 0 ? " every number" : " number " + std::to_string(sweepCase.number + 1);
+    return where + " = " + sweepCase.value.name;
+}
+
+std::string describe(const SweepBatch& batch) {
+    if (batch.size() == 1) return describe(batch.front());
+    std::set<std::string> values;
+    for (const SweepCase& sweepCase : batch) values.insert(sweepCase.value.name);
+    std::string names;
+    for (const std::string& value : values) names += (names.empty() ? "" : " or ") + value;
+    return std::to_string(batch.size()) + " keys = " + names;
+}
+
+}  // namespace qel::host::test

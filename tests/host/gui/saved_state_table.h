@@ -1,0 +1,64 @@
+// The table of the start-up over saved state: which saved keys a start is
+// tried with, and which values. The keys come from a settings file that a
+// real session wrote, so a key a window starts to save is tried without
+// anyone listing it: every key of "Resume", "MainFrame", "OTHER" and of
+// every other section but those the start-up sheets and the recent list
+// keep (the definition file, MCU file, link, emulation memory and library
+// addresses). A value that is a list of numbers ("1,2,3") takes the tried
+// value in each of its numbers.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qel::host::test {
+
+// One saved key a start can read a bad value from.
+struct SavedSlot {
+    std::string section;
+    std::string key;
+    std::string saved;         // the value the session saved
+    bool numberList = false;   // two or more numbers separated by commas
+};
+
+struct TriedValue {
+    std::string name;  // as a report names it: "2147483647", "a non-number", ...
+    std::string text;
+};
+
+struct SweepCase {
+    SavedSlot slot;
+    TriedValue value;
+    // In a list of numbers, the one number (from 0) that takes the value;
+    // -1: every number.
+    int number = -1;
+};
+
+// Keys changed together in one start.
+using SweepBatch = std::vector<SweepCase>;
+
+// 0, 1024, -1, 16777215, 2147483647, a non-number, empty and 5,000 characters.
+const std::vector<TriedValue>& triedValues();
+
+// The keys of the settings file, in file order.
+std::vector<SavedSlot> sweptSlots(const std::filesystem::path& settings);
+
+// Every key with every tried value, one start each.
+std::vector<SweepBatch> wholeTable(const std::vector<SavedSlot>& savedSlots);
+// Every key once with the values that hurt most, in few starts: each
+// number of a list alone and each key that holds one number are set to
+// 16777215 and to -1, each text to 5,000 characters. One start changes
+// many keys (a number's place in every list at once, every single number
+// at once, every text at once); a start that fails is split until its
+// failing keys are alone.
+std::vector<SweepBatch> reducedTable(const std::vector<SavedSlot>& savedSlots);
+
+// The key's value with the case's value put in.
+std::string changedValue(const SweepCase& sweepCase);
+// "[Resume] PrgWindow1Placement number 11 = 16777215"
+std::string describe(const SweepCase& sweepCase);
+// The case alone, else how many keys with which values.
+std::string describe(const SweepBatch& batch);
+
+}  // namespace qel::host::test
