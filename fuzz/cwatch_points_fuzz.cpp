@@ -1,7 +1,9 @@
 // Random bytes as a program's C watch-point file, loaded into the C watch's
 // rows over a small database and a target made of memory: every row is
-// evaluated and expanded, and what the watch saves loads back as the same
-// rows. Every input must end in rows or refusals, never a crash, a hang or
+// evaluated and expanded, a file that loads saves, what the watch saves
+// loads back as the same rows, and the save keeps every byte of the file
+// but the count and the entries, each of which comes back as the file held
+// it or as the row it loaded as. Every input must end in rows or refusals, never a crash, a hang or
 // a stray access.
 #include "fuzz/fuzz_input_file.h"
 #include "fuzz/memory_expression_target.h"
@@ -69,12 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool quiet = (qel::ui::installUiServices(std::make_shared<qel::ui::RecordingUiServices>()), true);
     (void)written;
     (void)quiet;
+    const std::string input(reinterpret_cast<const char*>(data), size);
     {
         std::ofstream out(fileName(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out << input;
     }
-    const auto before =
-        qel::fuzz::sectionValues(fileName(), qel::host::kCwatchPointSection, qel::host::kCwatchPointCount);
     bool saved = true;
     qel::host::DialogErrors errors;
     errors.show = [&saved](int number) {
@@ -95,36 +96,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     model.RefreshVisible(qel::host::kCwatchWatch, 200);
     model.Sort(qel::host::kCwatchWatch);
-    if (roots(model).size() != loaded.size()) std::abort();
-    // The file as saved loads back as the rows it was saved from.
-    model.ClearList(qel::host::kCwatchWatch);
-    for (const auto& text : loaded) model.AddItem(text, qel::host::kCwatchWatch);
+    const auto rows = roots(model);
+    std::vector<std::string> sortedLoaded = loaded, sortedRows = rows;
+    std::sort(sortedLoaded.begin(), sortedLoaded.end());
+    std::sort(sortedRows.begin(), sortedRows.end());
+    if (sortedRows != sortedLoaded) std::abort();
+    // A file that reads is a file that saves, and the save keeps everything
+    // of it but the count and the entries, each of which comes back as the
+    // file held it or as the row it loaded as.
     model.SaveWatchPoints(fileName());
-    if (!saved) return 0;
-    // Every value the input held is in the saved file, loaded or not.
-    const auto after =
-        qel::fuzz::sectionValues(fileName(), qel::host::kCwatchPointSection, qel::host::kCwatchPointCount);
-    // A loaded entry comes back as its row's text, and the blanks around an
-    // expression mean nothing to it: compare without them.
-    const auto trimmed = [](std::string text) {
-        const auto first = text.find_first_not_of(' ');
-        const auto last = text.find_last_not_of(' ');
-        return first == std::string::npos ? std::string{} : text.substr(first, last - first + 1);
+    const auto sameRow = [](const std::string& value, const std::string& text) {
+        return qel::settings::IniDocument::valueOf(text) == value;
     };
-    const auto kept = [&](const std::string& value) {
-        if (qel::fuzz::holds(after, value)) return true;
-        const std::string text = trimmed(qel::fuzz::asRead(value));
-        return std::any_of(after.begin(), after.end(), [&](const std::string& v) { return trimmed(v) == text; });
-    };
-    for (const auto& value : before)
-        if (!kept(value)) std::abort();
-    // The saved file lists the rows first; what the first load left aside
-    // follows them and may load now.
+    if (!saved || !qel::fuzz::keptAllButTheEntries(input, fileName(), qel::host::kCwatchPointSection, "cwp",
+                                                   qel::host::CwatchPointFile::keyName, sameRow,
+                                                   qel::host::kCwatchPointCount))
+        std::abort();
+    // The saved file lists the rows first, in the order saved; what the
+    // first load left aside follows them and may load now.
     qel::host::CwatchModel again(core, errors, [] { return 0u; });
     again.LoadWatchPoints(fileName());
     const auto second = roots(again);
-    const auto sameRow = [&trimmed](const std::string& a, const std::string& b) { return trimmed(a) == trimmed(b); };
-    if (second.size() < loaded.size() || !std::equal(loaded.begin(), loaded.end(), second.begin(), sameRow))
-        std::abort();
+    if (second.size() < rows.size() || !std::equal(rows.begin(), rows.end(), second.begin())) std::abort();
     return 0;
 }

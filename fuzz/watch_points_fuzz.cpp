@@ -1,7 +1,8 @@
 // Random bytes as a watch-point file loaded into the ASM watch window over
-// an in-memory target: the window never holds more than 200 entries, what
-// it saves loads back as the same entries, and a load and a save lose
-// nothing the file held.
+// an in-memory target: the window never holds more than 200 entries, a file
+// that loads saves, what it saves loads back as the same entries, and a
+// load and a save keep every byte of the file but the entries, each of
+// which comes back as the file held it or as the entry it loaded as.
 #include "fuzz/fuzz_input_file.h"
 #include "host/datawin/asmwatch/asm_watch_model.h"
 #include "host/datawin/asmwatch/asm_watch_point_file.h"
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,53 +50,48 @@ std::vector<std::string> loaded(const std::string& file, bool& saved) {
     return entries;
 }
 
-// Every value of the section, sorted: what a load and a save must keep.
-std::vector<std::string> sectionValues(const std::string& file) {
-    std::vector<std::string> values;
-    for (const auto& line : qel::host::AsmWatchPointFile::read(file)) {
-        // Entries are numbered anew on saving; other keys keep their names.
-        const bool entry = line.place != qel::host::NumberedKey::Place::Unnumbered;
-        // An entry set aside by one load may load on the next and be written
-        // in the writer's form: the same entry, so compared in that form.
-        const auto point = qel::host::AsmWatchPointFile::parse(line.value);
-        const std::string value = point ? qel::fuzz::asRead(qel::host::AsmWatchPointFile::format(*point)) : line.value;
-        values.push_back(entry ? value : line.key + "=" + line.value);
-    }
-    std::sort(values.begin(), values.end());
-    return values;
+// An entry text of the saved file is what the window writes for a value it
+// loaded: the same entry.
+bool sameEntry(const std::string& value, const std::string& text) {
+    const auto loaded = qel::host::AsmWatchPointFile::parse(value);
+    const auto written = qel::host::AsmWatchPointFile::parse(qel::settings::IniDocument::valueOf(text));
+    return loaded && written &&
+           qel::host::AsmWatchPointFile::format(*loaded) == qel::host::AsmWatchPointFile::format(*written);
+}
+
+bool keptAllButTheEntries(const std::string& before) {
+    return qel::fuzz::keptAllButTheEntries(before, fileName(), qel::host::kWatchPointSection, "wp",
+                                           qel::host::AsmWatchPointFile::keyName, sameEntry);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
     {
         std::ofstream out(fileName(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        out << input;
     }
     qel::host::test::fakeWatchCore().reset();
     // The message naming unreadable keys goes nowhere.
     qel::ui::installUiServices(std::make_shared<qel::ui::RecordingUiServices>());
-    const auto before = qel::fuzz::sectionValues(fileName(), qel::host::kWatchPointSection);
+    // A file that reads is a file that saves, and the save keeps everything
+    // of it but the entries, which come back as they were or as the entries
+    // the window loaded.
     bool saved = false;
     const auto first = loaded(fileName(), saved);
-    if (!saved) return 0;
-    // Every value the input held is in the saved file, as it stood or as the
-    // entry it loaded as.
-    const auto after = qel::fuzz::sectionValues(fileName(), qel::host::kWatchPointSection);
-    for (const auto& value : before) {
-        const auto entry = qel::host::AsmWatchPointFile::parse(value);
-        if (!qel::fuzz::holds(after, value) &&
-            !(entry && qel::fuzz::holds(after, qel::fuzz::asRead(qel::host::AsmWatchPointFile::format(*entry)))))
-            std::abort();
-    }
-    const auto held = sectionValues(fileName());
+    if (!saved || !keptAllButTheEntries(input)) std::abort();
     // The saved file loads the same entries again; what the first load left
     // aside now follows them in the file and may load too, in front of them.
+    std::string once;
+    {
+        std::ifstream in(fileName(), std::ios::binary);
+        once.assign(std::istreambuf_iterator<char>(in), {});
+    }
     bool savedAgain = false;
     const auto second = loaded(fileName(), savedAgain);
     if (second.size() < first.size() || !std::equal(first.begin(), first.end(), second.end() - first.size()))
         std::abort();
-    // Nothing the file held is lost by a load and a save.
-    if (savedAgain && sectionValues(fileName()) != held) std::abort();
+    if (!savedAgain || !keptAllButTheEntries(once)) std::abort();
     return 0;
 }

@@ -1,10 +1,10 @@
 #include "host/datawin/numbered_section.h"
 
-#include "host/frame/errors/file_error.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/settings/ini_document.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -118,7 +118,8 @@ std::string UnloadedEntries::message(std::string_view what, const std::string& f
 }
 
 std::string saveFailureDetail(const std::string& file, int error) {
-    return error != 0 ? fileErrorText(file, error) : file;
+    // As the host names a file it could not write: "path: reason".
+    return error != 0 ? file + ": " + std::strerror(error) : file;
 }
 
 std::string leftOutMessage(std::string_view what, const std::string& file, const std::vector<std::string>& leftOut) {

@@ -15,15 +15,19 @@ struct Refused {
 };
 
 // Reads one line with its "\n" removed, whole up to a size no panel file
-// comes near (the rest of a longer line is passed over); false at the end
-// of the stream.
-bool readRawLine(std::istream& in, std::string& line) {
-    constexpr std::size_t kMaxKeptLine = 16u << 20;
+// comes near; the rest of a longer line is passed over and `cut` set. False
+// at the end of the stream.
+bool readRawLine(std::istream& in, std::string& line, bool& cut) {
     line.clear();
+    cut = false;
     if (!in.good() || in.peek() == std::char_traits<char>::eof()) return false;
     char c = 0;
-    while (in.get(c) && c != '\n')
-        if (line.size() < kMaxKeptLine) line.push_back(c);
+    while (in.get(c) && c != '\n') {
+        if (line.size() < kMaxKeptPanelLine)
+            line.push_back(c);
+        else
+            cut = true;
+    }
     return true;
 }
 
@@ -236,7 +240,16 @@ PanelReadResult<Item> readAll(std::istream& in, std::int32_t formatError, ReadOn
     PanelReadResult<Item> result;
     std::string raw;
     std::size_t number = 0;
-    while (readRawLine(in, raw)) {
+    bool cut = false;
+    while (readRawLine(in, raw, cut)) {
+        if (cut) {
+            // Kept cut, the line would go back to the file shorter than it was.
+            PanelReadResult<Item> refused;
+            refused.error = formatError;
+            refused.errorLine = result.error ? number + result.unread.size() : number + 1;
+            refused.tooLong = true;
+            return refused;
+        }
         if (result.error) {
             result.unread.push_back(std::move(raw));
             continue;

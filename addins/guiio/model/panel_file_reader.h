@@ -2,7 +2,8 @@
 // old layout without a header) and ".gof" lines of the output panel
 // ("GOF01", or "GOF" for the old layout). Expressions are evaluated as they
 // are read. Reading stops at the first line refused; the items read before
-// it are kept, and the lines from it on are given as they were.
+// it are kept, and the lines from it on are given as they were. A file with
+// a line too long to keep is refused whole.
 #pragma once
 
 #include "addins/guiio/model/panel_evaluator.h"
@@ -27,6 +28,9 @@ inline constexpr std::int32_t kCurrentError = 0;
 
 // The longest line read; a longer one is refused.
 inline constexpr std::size_t kMaxPanelLine = 64 * 1024;
+// The longest refused line kept to be written back; a file with a longer
+// one is refused whole.
+inline constexpr std::size_t kMaxKeptPanelLine = std::size_t(16) << 20;
 
 template <class Item>
 struct PanelReadResult {
@@ -38,6 +42,10 @@ struct PanelReadResult {
     // The refused line and every line after it, each as it stood in the
     // file (its line end removed), so that a rewrite can keep them.
     std::vector<std::string> unread;
+    // Set when a line is longer than any line the reader keeps: a rewrite
+    // could not give the file back whole, so nothing of it is given (no
+    // items, no lines) and the file is refused at that line.
+    bool tooLong = false;
     bool complete() const { return !error; }
 };
 

@@ -81,6 +81,14 @@ void nameUnreadLines(const std::string& file, std::size_t firstLine, std::size_t
     ui::uiServices().messageBox(text, "GUI Panel", ui::Buttons::Ok, ui::Icon::Warning);
 }
 
+void nameRefusedFile(const std::string& file, std::size_t line) {
+    const std::string text = "Line " + std::to_string(line) + " of " + file + " is longer than " +
+                             std::to_string(kMaxKeptPanelLine >> 20) +
+                             " MB, more than a panel file can hold, so nothing of the file was read.\n"
+                             "The panel does not write over it when it closes.";
+    ui::uiServices().messageBox(text, "GUI Panel", ui::Buttons::Ok, ui::Icon::Warning);
+}
+
 std::string withLines(std::string text, const std::vector<std::string>& lines) {
     for (const std::string& line : lines) text.append(line).append("\n");
     return text;

@@ -33,6 +33,7 @@
 #include <functional>
 #include <type_traits>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ bool keepBackup(const std::filesystem::path& file);
 // Tells the user once that lines from `firstLine` on (count of them) were
 // not read and stay in the file.
 void nameUnreadLines(const std::string& file, std::size_t firstLine, std::size_t count, bool copied);
+// Tells in one message that the file was refused whole for a line too long
+// to keep.
+void nameRefusedFile(const std::string& file, std::size_t line);
 // The text with the lines added, each ended by a newline.
 std::string withLines(std::string text, const std::vector<std::string>& lines);
 // Writes the text; the system's error number (nothing changed on disk) on
@@ -130,7 +134,11 @@ public:
     bool SaveFile(const std::string& path) {
         currentPath_ = path;
         const int error = panel_files::writePanelFile(path, panelText(path));
-        if (error == 0) return true;
+        if (error == 0) {
+            // Written over at the user's word: the file is the panel's now.
+            refused_.erase(path);
+            return true;
+        }
         currentPath_.clear();
         showPanelError(panel_error::kCannotOpen, host::fileErrorText(path, error));
         return false;
@@ -177,6 +185,8 @@ protected:
         for (const PanelProfileNames& names : panel_files::closingNames(closingNames_)) {
             panel_files::writeProfileText(names.section, names.key + pathKeySuffix(), QString::fromStdString(currentPath_));
             const auto automatic = panel_files::automaticFile(names, automaticFileName());
+            // A file refused whole on reading is never written over.
+            if (refused_.contains(automatic.string())) continue;
             // The panel's items are lost with the window: a failure must be named.
             if (const int error = panel_files::writePanelFile(automatic, panelText(automatic.string())); error != 0)
                 showPanelError(panel_error::kCannotOpen, host::fileErrorText(automatic.string(), error));
@@ -640,6 +650,15 @@ private:
             item.controlId = 0;
             if (Item* added = addItem(std::move(item))) itemRead(*added);
         }
+        if (result.tooLong) {
+            // Nothing of it could be written back whole: the file is left alone.
+            refused_.insert(file);
+            unread_.erase(file);
+            panel_files::nameRefusedFile(file, result.errorLine);
+            viewport()->update();
+            return false;
+        }
+        refused_.erase(file);
         if (result.error) showPanelError(*result.error);
         if (result.unread.empty()) {
             unread_.erase(file);
@@ -712,6 +731,9 @@ protected:
     std::string currentPath_;
     // Per file, the lines its last reading stopped at and did not reach.
     std::map<std::string, std::vector<std::string>> unread_;
+    // Files refused whole for a line too long to keep: never written when
+    // the panel closes.
+    std::set<std::string> refused_;
     CVqbCoreWnd* frame_ = nullptr;
 
 private:

@@ -246,14 +246,20 @@ TEST_P(GuiPanelFilesTest, AnAutomaticFileThatDidNotReadToItsEndIsKeptWhole) {
     const std::string item = "GOF01 10 60 10 40 0 0 \n";
     const std::string held = item + "GOF01 70 70 10 40 0 0 \nGOF01 80 120 10 40 1 0 \n";
     const std::string later = item + "GOF01 90 90 10 40 0 0 \n";
+    // A line past what the reader keeps: the file is read as nothing and
+    // left as it is, not written back cut.
+    const std::string beyondKept = item + "GOF01 " + std::string(kMaxKeptPanelLine, '9') + "\n";
     struct Case {
         const char* what;
         std::string file;
         const char* named;
+        std::size_t items = 1;
+        std::vector<std::string> shown{"10800"};
     };
     const Case cases[] = {
         {"the first bad file", held, "Line 2 and the 1 after it of "},
         {"a later bad file", later, "Line 2 of "},
+        {"a line longer than is kept", beyondKept, "Line 2 of ", 0, {}},
     };
     ASSERT_EQ(InitializeGuiOutputWindow(), 1);
     for (const Case& c : cases) {
@@ -268,14 +274,14 @@ TEST_P(GuiPanelFilesTest, AnAutomaticFileThatDidNotReadToItsEndIsKeptWhole) {
         ASSERT_EQ(CreateGuiOutputWindow(41901), 1);
         CGoutView* view = CGoutView::Current();
         ASSERT_NE(view, nullptr);
-        EXPECT_EQ(view->Model().items().size(), 1u);
-        EXPECT_EQ(shown_, (std::vector<std::string>{"10800"}));
+        EXPECT_EQ(view->Model().items().size(), c.items);
+        EXPECT_EQ(shown_, c.shown);
         const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
         ASSERT_EQ(boxes.size(), before + 1);
         EXPECT_THAT(boxes.back().text, ::testing::HasSubstr(c.named + automatic.string()));
         EXPECT_EQ(contents(backup), held);
         main_.reset();
-        EXPECT_EQ(contents(automatic), c.file);
+        EXPECT_TRUE(contents(automatic) == c.file) << "the automatic file changed";
         EXPECT_EQ(contents(backup), held);
     }
 }

@@ -276,26 +276,37 @@ TEST(PanelFiles, EveryLineThatReadsReadsBackAfterASave) {
 
 // What a reading stops at is given back as it stood: the refused line and
 // all after it, line ends (but the newline) and over-long lines included.
+// A line longer than the reader keeps refuses the file whole, so that no
+// rewrite gives it back cut.
 TEST(PanelFiles, TheLinesAReadingDidNotReachAreGivenBackWhole) {
     const std::string good = "GIF01 10 60 10 40 3 6 Button";
     const std::string longLine = "GIF01 10 60 10 40 3 70000 " + std::string(70000, 'x');
+    const std::string beyondKept(kMaxKeptPanelLine + 1, 'x');
     struct Case {
         const char* what;
         std::string text;
+        std::size_t items;
         std::vector<std::string> unread;
+        std::size_t refusedAt;  // 0: not refused whole
     } cases[] = {
-        {"whole file read", good + "\n" + good + "\n", {}},
-        {"a bad line and two after it", good + "\nGIF01 10 10 10 40 3 6 Button\r\n" + good + "\n\n",
-         {"GIF01 10 10 10 40 3 6 Button\r", good, ""}},
-        {"an over-long line kept whole", good + "\n" + longLine + "\n" + good, {longLine, good}},
+        {"whole file read", good + "\n" + good + "\n", 2, {}, 0},
+        {"a bad line and two after it", good + "\nGIF01 10 10 10 40 3 6 Button\r\n" + good + "\n\n", 1,
+         {"GIF01 10 10 10 40 3 6 Button\r", good, ""}, 0},
+        {"an over-long line kept whole", good + "\n" + longLine + "\n" + good, 1, {longLine, good}, 0},
+        {"a line longer than is kept", good + "\n" + beyondKept + "\n" + good + "\n", 0, {}, 2},
+        {"such a line after a refused one", good + "\n" + longLine + "\n" + good + "\n" + beyondKept, 0, {}, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::NumberEvaluator evaluator;
         std::istringstream in(c.text);
         const auto read = PanelFileReader(evaluator).readButtons(in);
-        EXPECT_EQ(read.items.size(), 1u + (c.unread.empty() ? 1u : 0u));
+        EXPECT_EQ(read.items.size(), c.items);
         EXPECT_EQ(read.unread, c.unread);
+        EXPECT_EQ(read.tooLong, c.refusedAt != 0);
+        if (c.refusedAt) {
+            EXPECT_EQ(read.errorLine, c.refusedAt);
+        }
     }
 }
 
