@@ -41,10 +41,14 @@ std::shared_ptr<MacroMachine> MacroEngineLibrary::createEngine() {
 
 bool MacroEngineLibrary::alive(const MacroMachine* engine) const { return hold(engine) != nullptr; }
 
-std::shared_ptr<MacroMachine> MacroEngineLibrary::hold(const MacroMachine* engine) const {
-    if (!engine) return nullptr;
+std::size_t MacroEngineLibrary::indexOf(const MacroMachine* engine) const {
     const auto found = std::find_if(engines_.begin(), engines_.end(), [&](const auto& e) { return e.get() == engine; });
-    return found == engines_.end() ? nullptr : *found;
+    return std::size_t(found - engines_.begin());
+}
+
+std::shared_ptr<MacroMachine> MacroEngineLibrary::hold(const MacroMachine* engine) const {
+    const std::size_t index = engine ? indexOf(engine) : engines_.size();
+    return index < engines_.size() ? engines_[index] : nullptr;
 }
 
 void MacroEngineLibrary::release(MacroMachine* engine) {
@@ -54,7 +58,12 @@ void MacroEngineLibrary::release(MacroMachine* engine) {
         return;
     }
     if (PendingWindowEngine.get() == engine) PendingWindowEngine.reset();
-    std::erase_if(engines_, [&](const auto& e) { return e.get() == engine; });
+    const std::size_t index = indexOf(engine);
+    if (index == engines_.size()) return;
+    // The engine may go with this reference, and its going reaches the host
+    // (events switched back on): the list is whole again before that.
+    const std::shared_ptr<MacroMachine> last = std::move(engines_[index]);
+    engines_.erase(engines_.begin() + std::ptrdiff_t(index));
 }
 
 int MacroEngineLibrary::handOffToWindow(const std::shared_ptr<MacroMachine>& engine) {

@@ -68,6 +68,8 @@ public:
 private:
     void setError(std::int32_t number);
     void echoOn();
+    // Where the engine is in the list; the list's size when it is not.
+    std::size_t indexOf(const MacroMachine* engine) const;
 
     EnginePorts ports_;
     EngineBinder binder_;

@@ -358,7 +358,9 @@ TEST_P(KernelTraceWindowTest, MarksAreDraggedScrollingAnalysesFurtherAndClosingG
     EXPECT_TRUE(frame->CloseEnabled());
 
     // Closing restores the user's settings, saves the colours and columns
-    // and leaves the analysis window with nothing.
+    // and leaves the analysis window with nothing. The columns go with the
+    // view.
+    const int savedWidth = columns[TraceColumns::kName].widthChars;
     QPointer<CKNTraceWnd> closing(frame);
     EXPECT_TRUE(frame->close());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -367,15 +369,14 @@ TEST_P(KernelTraceWindowTest, MarksAreDraggedScrollingAnalysesFurtherAndClosingG
     EXPECT_EQ(fakeTraceCore().rm, '1');
     EXPECT_EQ(AfxGetProfileString("KN Trace Window : Color", "COLOR_INDICATOR", ""), "ff0000");
     EXPECT_EQ(AfxGetProfileString("KN Trace Window", "KN Trace WindowView", ""),
-              "5,8,5," + std::to_string(columns[TraceColumns::kName].widthChars) + ",0");
+              "5,8,5," + std::to_string(savedWidth) + ",0");
     QApplication::processEvents();
     EXPECT_FALSE(analysisFrame->MarkBar()->isVisible());
     EXPECT_EQ(analysisView->Model().RowCount(), 0);
     // The next window opens with the widths the last one saved.
-    const int saved = columns[TraceColumns::kName].widthChars;
     CKNTraceView* again = openTrace();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->Model().Columns()[TraceColumns::kName].widthChars, saved);
+    EXPECT_EQ(again->Model().Columns()[TraceColumns::kName].widthChars, savedWidth);
 }
 
 // A trace of one cycle has no span: scale 1, everything at the chart's

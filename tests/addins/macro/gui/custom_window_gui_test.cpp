@@ -354,6 +354,8 @@ TEST_F(CustomWindowGui, AProgramThatEndsInItsCreateHandlerLeavesItsWindowWithout
     EXPECT_EQ(view->Model()->engine(), nullptr);
     EXPECT_EQ(qel::macro::macroLibrary().engines().liveEngines(), 0u);
     QTest::mouseClick(view->viewport(), Qt::LeftButton);
+    QApplication::processEvents();
+    screenshot(*view->Frame(), "custom-window-ended-while-created.png");
     EXPECT_TRUE(view->Frame()->close());
 }
 
