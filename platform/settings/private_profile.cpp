@@ -9,7 +9,9 @@
 #include "platform/settings/settings_write_notice.h"
 #include "platform/system/write_target.h"
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
 
 
 namespace qel::settings {
@@ -47,10 +49,23 @@ bool PrivateProfile::rewrite(Change change) {
         noteSettingsWrite(path_, path_.string() + ": " + std::strerror(error));
         return false;
     }
-    real += ".lock";
-    const system::LockFile lock(real, lockWait_);
-    if (!lock) {
-        noteSettingsWrite(path_, lockFailure(path_, lock, real));
+    auto lockPath = std::filesystem::path(real) += ".lock";
+    std::optional<system::LockFile> lock;
+    lock.emplace(lockPath, lockWait_);
+    // Where no lock file can be made beside the file, no new file can
+    // replace it either: it is rewritten in place and stays the same file,
+    // which then carries the lock itself.
+    if (!*lock && (lock->error() == EACCES || lock->error() == EPERM || lock->error() == EROFS)) {
+        const std::string refused = lockFailure(path_, *lock, lockPath);
+        lockPath = real;
+        lock.emplace(lockPath, lockWait_, system::LockOn::TheFile);
+        if (!*lock && lock->error() != EWOULDBLOCK) {
+            noteSettingsWrite(path_, refused);
+            return false;
+        }
+    }
+    if (!*lock) {
+        noteSettingsWrite(path_, lockFailure(path_, *lock, lockPath));
         return false;
     }
     std::string failure;

@@ -8,9 +8,9 @@
 // temporary file in the same folder, which then replaces the old one in one
 // rename. A file that exists but cannot be read is never overwritten, and
 // a write that leaves the text as it was does not replace the file.
-// Writers hold a lock file beside the settings file ("<name>.lock") from
-// reading to replacing, so changes that processes make at the same time are
-// applied one after the other, none lost. A writer waits for the lock only a
+// Writers hold a lock file beside the settings file ("<name>.lock"; in a folder where none can be made,
+// the file itself, then rewritten in place) from reading to replacing, so changes that processes make
+// at the same time are applied one after the other, none lost. A writer waits for the lock only a
 // bounded time: a process that keeps it makes writes fail, never hang.
 // A write that fails for the file's sake (it cannot be read, locked or
 // written) is named to the person once (settings_write_notice.h).

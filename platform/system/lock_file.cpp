@@ -22,10 +22,12 @@ bool stillNamed(int fd, const std::filesystem::path& path) {
 
 }  // namespace
 
-LockFile::LockFile(std::filesystem::path path, std::chrono::milliseconds wait) : path_(std::move(path)) {
+LockFile::LockFile(std::filesystem::path path, std::chrono::milliseconds wait, LockOn on)
+    : path_(std::move(path)), on_(on) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int fd = on_ == LockOn::OwnFile ? ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+                                              : ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             error_ = errno;
             return;
@@ -53,7 +55,7 @@ LockFile::~LockFile() {
     if (fd_ < 0) return;
     // Removed while still held, so nobody can lock the old file and think it
     // current; closing then lets go.
-    ::unlink(path_.c_str());
+    if (on_ == LockOn::OwnFile) ::unlink(path_.c_str());
     ::close(fd_);
 }
 

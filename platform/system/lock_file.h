@@ -15,12 +15,19 @@
 
 namespace qel::system {
 
+// Where the lock is held.
+enum class LockOn {
+    OwnFile,   // a file made for the lock, removed when it is let go
+    TheFile,   // the existing file itself, for a file that is rewritten in
+               // place and so keeps being the same file
+};
+
 class LockFile {
 public:
-    // Creates `path` as needed and takes the lock, waiting at most `wait`.
-    // Unlocked (false) when another holder keeps it that long, or when the
-    // file cannot be made.
-    LockFile(std::filesystem::path path, std::chrono::milliseconds wait);
+    // Creates `path` as needed (with LockOn::OwnFile) and takes the lock,
+    // waiting at most `wait`. Unlocked (false) when another holder keeps it
+    // that long, or when the file cannot be made or opened.
+    LockFile(std::filesystem::path path, std::chrono::milliseconds wait, LockOn on = LockOn::OwnFile);
     ~LockFile();
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;
@@ -32,6 +39,7 @@ public:
 
 private:
     std::filesystem::path path_;
+    LockOn on_;
     int fd_ = -1;
     int error_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "host/frame/profile/profile_functions.h"
 #include "host/srcwin/script_window_model.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/file_write_limits.h"
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -179,6 +180,23 @@ TEST_F(ScriptWindowModelTest, ViewSaveAppendsTheOutput) {
     model_->console().append("one\ntwo\n");
     ASSERT_EQ(model_->viewSave(view.string()), 1);
     EXPECT_EQ(read(view), "before\none\ntwo\n");
+
+    // A writable file in a folder the user may not write takes the output where it is.
+    namespace fs = std::filesystem;
+    fs::permissions(folder_.path(), qel::test::kOpenFolder);
+    const auto locked = folder_.path() / "locked";
+    fs::create_directory(locked);
+    std::ofstream(locked / "out.viw") << "before\n";
+    fs::permissions(locked / "out.viw", qel::test::kWritableFile);
+    fs::permissions(locked, qel::test::kReadOnlyFolder);
+    {
+        const qel::test::PermissionsApply unprivileged;
+        ASSERT_TRUE(unprivileged);
+        EXPECT_EQ(model_->viewSave((locked / "out.viw").string()), 1);
+    }
+    EXPECT_EQ(read(locked / "out.viw"), "before\none\ntwo\n");
+    fs::permissions(locked, fs::perms::owner_all);
+
     EXPECT_EQ(model_->viewSave("/nonexistent/x.viw"), 0);
     EXPECT_EQ(currentError(), 2006u);
     model_->clearOutput();

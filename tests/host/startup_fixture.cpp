@@ -26,6 +26,9 @@ void StartupTest::SetUp() {
     if (const char* home = std::getenv("XDG_CONFIG_HOME")) configHome_ = home;
     ::setenv("XDG_CONFIG_HOME", (root_.path() / "config").c_str(), 1);
     settings_ = root_.path() / "config" / "qelvar";
+    // A user's settings folder exists once the program has run; a write into
+    // a missing one would be named to the person.
+    std::filesystem::create_directories(settings_);
     vqbApp().SetProgramFolder(bin_);
     vqbApp().SetApplicationName("qelvar");
     ui_ = std::make_shared<ui::RecordingUiServices>();

@@ -87,8 +87,7 @@ TEST(AtomicFileWrite, WritesThroughLinksAndIntoFoldersItCannotWriteBeside) {
     TemporaryFolder folder("qelatomic");
     ASSERT_TRUE(folder);
     // "nobody" reaches the files below when the test runs as root.
-    fs::permissions(folder.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                       fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder.path(), test::kOpenFolder);
     const fs::path& top = folder.path();
     fs::create_directory(top / "targets");
     fs::create_symlink("targets/absent.ini", top / "dangling.ini");
@@ -102,11 +101,8 @@ TEST(AtomicFileWrite, WritesThroughLinksAndIntoFoldersItCannotWriteBeside) {
     std::ofstream(locked / "kept.txt") << "old\n";
     std::ofstream(locked / "grown.txt") << "old\n";
     std::ofstream(locked / "full.txt") << "old\n";
-    for (const char* name : {"kept.txt", "grown.txt", "full.txt"})
-        fs::permissions(locked / name, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
-                                                          fs::perms::others_exec));
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    for (const char* name : {"kept.txt", "grown.txt", "full.txt"}) fs::permissions(locked / name, test::kWritableFile);
+    fs::permissions(locked, test::kReadOnlyFolder);
     const fs::path fifo = top / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
 

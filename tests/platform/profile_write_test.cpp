@@ -184,6 +184,34 @@ TEST_F(ProfileFolder, ADanglingLinkHasItsFileCreated) {
     EXPECT_EQ(PrivateProfile(file()).getString("A", "k"), "1");
 }
 
+// A writable settings file in a folder the user may not write: no lock file
+// and no new file can be made beside it, so it is locked and written itself.
+TEST_F(ProfileFolder, AWritableFileInAReadOnlyFolderIsWrittenInPlace) {
+    namespace fs = std::filesystem;
+    fs::permissions(file("."), test::kOpenFolder);
+    fs::create_directory(file("locked"));
+    putText("[A]\nk=1\n", "locked/qelvar.ini");
+    fs::permissions(file("locked/qelvar.ini"), test::kWritableFile);
+    fs::permissions(file("locked"), test::kReadOnlyFolder);
+    auto recorder = std::make_shared<ui::RecordingUiServices>();
+    ui::installUiServices(recorder);
+    {
+        const test::PermissionsApply unprivileged;
+        ASSERT_TRUE(unprivileged);
+        EXPECT_TRUE(PrivateProfile(file("locked/qelvar.ini")).putString("A", "k", "a longer value"));
+        EXPECT_FALSE(PrivateProfile(file("locked/new.ini")).putString("A", "k", "1"));
+    }
+    ui::installUiServices(nullptr);
+    EXPECT_EQ(text("locked/qelvar.ini"), "[A]\nk=a longer value\n");
+    const auto shown = recorder->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Settings could not be saved.\n" + file("locked/new.ini") + ": Permission denied");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(file("locked"))) left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"qelvar.ini"});
+    fs::permissions(file("locked"), fs::perms::owner_all);
+}
+
 // Most writers of settings go on after a failure; the person is told which
 // file and why, once until a write to that file succeeds again.
 TEST_F(ProfileFolder, AFailedWriteIsNamedOncePerFile) {

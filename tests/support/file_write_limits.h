@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,6 +41,16 @@ private:
     bool group_ = false;
     bool user_ = false;
 };
+
+// Modes for a folder the user may not write, with a writable file in it,
+// that "nobody" can reach.
+inline constexpr std::filesystem::perms kOpenFolder =
+    std::filesystem::perms::owner_all | std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+    std::filesystem::perms::others_read | std::filesystem::perms::others_exec;
+inline constexpr std::filesystem::perms kReadOnlyFolder = kOpenFolder & ~std::filesystem::perms::owner_write;
+inline constexpr std::filesystem::perms kWritableFile =
+    std::filesystem::perms::owner_read | std::filesystem::perms::owner_write | std::filesystem::perms::group_read |
+    std::filesystem::perms::group_write | std::filesystem::perms::others_read | std::filesystem::perms::others_write;
 
 class FileSizeLimit {
 public:

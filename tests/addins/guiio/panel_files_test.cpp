@@ -172,15 +172,12 @@ TEST_P(GuiPanelFilesTest, LoadAndSaveGoThroughThePromptsAndAFailureKeepsWhatWasT
 
     // A writable file in a folder the user may not write is written where it is.
     namespace fs = std::filesystem;
-    const fs::perms readable = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                               fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
-    fs::permissions(folder_.path(), readable | fs::perms::owner_write);
+    fs::permissions(folder_.path(), qel::test::kOpenFolder);
     const auto locked = folder_.path() / "locked";
     fs::create_directory(locked);
     std::ofstream(locked / "old.btn") << "GIF01 10 60 10 40 3 3 Old\n";
-    fs::permissions(locked / "old.btn", fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
-                                                            fs::perms::others_exec));
-    fs::permissions(locked, readable);
+    fs::permissions(locked / "old.btn", qel::test::kWritableFile);
+    fs::permissions(locked, qel::test::kReadOnlyFolder);
     shown_.clear();
     {
         const qel::test::PermissionsApply unprivileged;
