@@ -26,8 +26,8 @@ void StartupTest::SetUp() {
     if (const char* home = std::getenv("XDG_CONFIG_HOME")) configHome_ = home;
     ::setenv("XDG_CONFIG_HOME", (root_.path() / "config").c_str(), 1);
     settings_ = root_.path() / "config" / "qelvar";
-    // A user's settings folder exists once the program has run; a write into
-    // a missing one would be named to the person.
+    // The cases write the user's settings before the program runs, as a
+    // program that ran before would have left them; the folder comes first.
     std::filesystem::create_directories(settings_);
     vqbApp().SetProgramFolder(bin_);
     vqbApp().SetApplicationName("qelvar");
