@@ -4,15 +4,21 @@
 
 namespace {
 
+constexpr std::int32_t kDefaultCapacity = 256;
+// The buffer is presized, searched line by line and shifted when full, so it
+// holds what scrolling back needs and no more: the tallest program window
+// shows about 500 lines, and 8192 are over fifteen such pages in a few
+// megabytes. A larger stored value is a damaged one and reads as the default.
+constexpr qel::settings::SettingRange kCapacityRange{1, 8192};
+
 std::int32_t usableCapacity(std::int64_t capacity) {
-    return capacity < 1 || capacity > 0x7FFFFFFF ? 256 : static_cast<std::int32_t>(capacity);
+    return static_cast<std::int32_t>(qel::settings::withinRangeOr(capacity, kDefaultCapacity, kCapacityRange));
 }
 
 }  // namespace
 
 CDisAsm::CDisAsm()
-    : CDisAsm(usableCapacity(static_cast<std::int32_t>(
-          AfxGetProfileInt("Program", "BackScrollSize", 256, nullptr)))) {}
+    : CDisAsm(AfxGetBoundedProfileInt("Program", "BackScrollSize", kDefaultCapacity, kCapacityRange)) {}
 
 CDisAsm::CDisAsm(std::int32_t capacity) : capacity_(usableCapacity(capacity)) { Clear(); }
 

@@ -12,7 +12,7 @@
 class QEL_EXPORT CDisAsm {
 public:
     // The capacity from the application's settings, "BackScrollSize" of
-    // "Program" (256 when absent or below 1).
+    // "Program": 256 when absent, below 1 or above 8192.
     CDisAsm();
     explicit CDisAsm(std::int32_t capacity);
 

@@ -19,7 +19,9 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMainWindow>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QScreen>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -218,6 +220,45 @@ TEST_F(ChildFrameTest, KindPlacementAfterStartUp) {
         delete frame;
         write("DumpWindow", nullptr, nullptr);
     }
+}
+
+// A saved rectangle past the screen (a damaged file) would have the window
+// laid out and painted at that size: either path limits it to the screen.
+TEST_F(ChildFrameTest, SavedRectanglesAreLimitedToTheScreen) {
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    struct Case {
+        const char* placement;  // resumed at start-up, else the kind's size
+        const char* size;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"44,0,1,-1,-1,-1,-1,10,310,20,220,1", nullptr, QRect(10, 20, 300, 200)},
+        {"44,0,1,-1,-1,-1,-1,10,310,20,16777215,1", nullptr, QRect(10, 20, 300, screen.height())},
+        {"44,0,1,-1,-1,-1,-1,-5,2147483647,20,2147483647,1", nullptr,
+         QRect(-5, 20, screen.width(), screen.height())},
+        {"44,0,1,-1,-1,-1,-1,-2147483647,2147483647,0,100,1", nullptr, QRect(-kFarthestCoordinate, 0, screen.width(), 100)},
+        {nullptr, "16777215,2147483647", QRect(7, 9, screen.width(), screen.height())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.placement ? c.placement : c.size);
+        vqbApp().SetInitial(c.placement ? 1 : 0);
+        vqbApp().SetResume(c.placement ? 1 : 0);
+        write("Resume", "DumpWindow1Placement", c.placement);
+        write("DumpWindow", "WindowSize", c.size);
+        auto* frame = new DumpFrame(dumpMenu_);
+        area_->addSubWindow(frame);
+        frame->SetView(new CCoreView);
+        frame->resize(222, 111);
+        frame->move(7, 9);
+        ASSERT_EQ(frame->OnCreate(), 0);
+        EXPECT_EQ(frame->geometry(), c.expected);
+        area_->removeSubWindow(frame);
+        delete frame;
+        write("Resume", nullptr, nullptr);
+        write("DumpWindow", nullptr, nullptr);
+    }
+    vqbApp().SetInitial(0);
+    vqbApp().SetResume(0);
 }
 
 TEST_F(ChildFrameTest, SecondWindowOfAKindGetsSavedSizeAtDefaultPosition) {

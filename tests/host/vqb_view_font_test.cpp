@@ -57,6 +57,8 @@ TEST_F(VqbViewFontTest, DisplayFontEventReachesViewsThroughTheDocument) {
     {
         CountingView view;
         EXPECT_EQ(document->Views().size(), before + 1);
+        // Made outside a window template: whole once its initial update runs.
+        view.OnInitialUpdate();
         const int sizes = view.sizes;
         document->UpdateAllViews(nullptr, 1201);
         EXPECT_EQ(view.sizes, sizes);

@@ -42,23 +42,19 @@ CKNTraceView::CKNTraceView(QWidget* parent) : CCoreView(parent), model_(kernelTr
             [this] { OnHorizontalAction(QAbstractSlider::SliderNoAction); });
     connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, &CKNTraceView::OnVerticalAction);
     ApplyFont(qel::host::defaultViewFont());
-
-    KernelTraceResults& results = kernelTraceResults();
-    TraceSettings& settings = results.analysis().settings();
-    settings.SaveTraceSettings();
-    if (settings.ProgramKernelTraceEvents() != 1) settings.RestoreTraceSettings();
-    results.LoadColors();
-    results.analysis().ResetKernelTrace(Sender());
 }
 
 CKNTraceView::~CKNTraceView() {
     SaveOnClose();
     if (search_) delete search_.data();
-    KernelTraceResults& results = kernelTraceResults();
-    TraceSettings& settings = results.analysis().settings();
-    if (settings.KernelTraceEventsIntact() == 1) settings.RestoreTraceSettings();
-    results.analysis().ClearKernelTrace(Sender());
-    results.SaveColors();
+    // A view that never opened programmed nothing and read no colours.
+    if (opened_) {
+        KernelTraceResults& results = kernelTraceResults();
+        TraceSettings& settings = results.analysis().settings();
+        if (settings.KernelTraceEventsIntact() == 1) settings.RestoreTraceSettings();
+        results.analysis().ClearKernelTrace(Sender());
+        results.SaveColors();
+    }
     tip_.reset();
 }
 
@@ -85,6 +81,17 @@ void CKNTraceView::Repaint() {
 }
 
 void CKNTraceView::OnInitialUpdate() {
+    // The target's trace events are programmed once the view is whole: the
+    // events that raises reach a view that can take them.
+    if (!opened_) {
+        opened_ = true;
+        KernelTraceResults& results = kernelTraceResults();
+        TraceSettings& settings = results.analysis().settings();
+        settings.SaveTraceSettings();
+        if (settings.ProgramKernelTraceEvents() != 1) settings.RestoreTraceSettings();
+        results.LoadColors();
+        results.analysis().ResetKernelTrace(Sender());
+    }
     CKNTraceWnd* frame = Frame();
     if (const auto common = commonViewFont()) ApplyFont(*common);
     if (frame) {

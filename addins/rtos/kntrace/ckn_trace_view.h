@@ -98,4 +98,6 @@ private:
     qel::rtos::ViewSettingsPlace place_;
     bool settingBars_ = false;
     bool draggingColumn_ = false;
+    // The initial update has programmed the target's trace events.
+    bool opened_ = false;
 };

@@ -40,17 +40,6 @@ COSTraceView::COSTraceView(QWidget* parent) : CCoreView(parent), model_(taskTrac
     viewport()->setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Without the RTOS information the window is of no use: ask at once.
-    if (!IsRtosInfoSet()) {
-        CRtosInfoDlg dialog(this);
-        dialog.exec();
-    }
-    TaskTrace& trace = model_.Trace();
-    LoadRtosInfo([&trace] { trace.errors.current(); });
-    trace.conditions().SaveTaskTraceSettings();
-    if (trace.SetTaskTraceConditions() != 1) trace.conditions().RestoreTaskTraceSettings();
-    LoadTaskTraceColors();
-    model_.Reset(this);
 
     connect(horizontalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
         if (settingBars_) return;
@@ -73,10 +62,13 @@ COSTraceView::COSTraceView(QWidget* parent) : CCoreView(parent), model_(taskTrac
 
 COSTraceView::~COSTraceView() {
     SaveOnClose();
-    TaskTrace& trace = model_.Trace();
-    if (trace.AreTaskTraceConditionsSet() == 1) trace.conditions().RestoreTaskTraceSettings();
-    trace.reader().ClearTaskTrace(this);
-    SaveTaskTraceColors();
+    // A view that never opened set no conditions and read no colours.
+    if (opened_) {
+        TaskTrace& trace = model_.Trace();
+        if (trace.AreTaskTraceConditionsSet() == 1) trace.conditions().RestoreTaskTraceSettings();
+        trace.reader().ClearTaskTrace(this);
+        SaveTaskTraceColors();
+    }
     tip_.reset();
 }
 
@@ -94,6 +86,21 @@ void COSTraceView::ApplyFont(const qel::FontDescription& description) {
 }
 
 void COSTraceView::OnInitialUpdate() {
+    if (!opened_) {
+        opened_ = true;
+        // Without the RTOS information the window is of no use: ask at once,
+        // now that the view is whole and can hear what the dialog changes.
+        if (!IsRtosInfoSet()) {
+            CRtosInfoDlg dialog(this);
+            dialog.exec();
+        }
+        TaskTrace& trace = model_.Trace();
+        LoadRtosInfo([&trace] { trace.errors.current(); });
+        trace.conditions().SaveTaskTraceSettings();
+        if (trace.SetTaskTraceConditions() != 1) trace.conditions().RestoreTaskTraceSettings();
+        LoadTaskTraceColors();
+        model_.Reset(this);
+    }
     if (!IsRtosInfoSet()) model_.Trace().errors.number(kNotSetError);
     if (COSTraceWnd* frame = Frame()) {
         place_.Choose(*frame);

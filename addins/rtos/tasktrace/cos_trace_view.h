@@ -63,4 +63,6 @@ private:
     QFont font_;
     qel::rtos::ViewSettingsPlace place_;
     bool settingBars_ = false;
+    // The initial update has set the target's trace conditions.
+    bool opened_ = false;
 };

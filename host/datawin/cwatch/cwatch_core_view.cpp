@@ -68,7 +68,7 @@ CwatchModel& cwatchFamily() {
 
 CCwatchCoreView::CCwatchCoreView(int kind, QWidget* parent) : CCoreView(parent) {
     qel::host::CwatchModel& family = qel::host::cwatchFamily();
-    qel::host::LoadCwatchSettings(family, vqbApp().IsInitial() != 0);
+    qel::host::LoadCwatchSettings(family);
     model_ = std::make_unique<CwatchViewModel>(family, kind, *this);
     g_views[std::size_t(model_->kind())] = this;
     model_->setRepaint([this] { Repaint(); });
@@ -110,6 +110,12 @@ void CCwatchCoreView::OnInitialUpdate() {
     ApplyFont(font);
     if (auto* cwatchFrame = qobject_cast<CCwatchFrame*>(frame)) cwatchFrame->Attach(this);
     if (frame && !frame->HasSavedSize()) frame->resize(frame->sizeHint());
+    // The view is whole (also one made outside a window template): what
+    // reaches the target or may show a message happens now, and the events it
+    // raises, like the family's list building below, reach this view too.
+    if (CVqbDoc* document = vqbApp().GetDocument()) document->ViewBuilt(this);
+    qel::host::RestoreCwatchRamArea(model_->model(), vqbApp().IsInitial() != 0);
+    model_->Open();
     // Every window of the family builds its list.
     qel::host::cwatchFamily().broadcast(1202);
     if (vqbApp().GetDocument() == nullptr) model_->OnUpdate(1202);

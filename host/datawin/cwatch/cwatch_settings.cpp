@@ -53,17 +53,21 @@ void CwatchSettings::Write() const {
     AfxWriteProfileInt(s, "RAMAREA", static_cast<int>(ramArea), nullptr);
 }
 
-void LoadCwatchSettings(CwatchModel& model, bool starting) {
+void LoadCwatchSettings(CwatchModel& model) {
     const CwatchSettings settings = CwatchSettings::Read(model.defaultSamplingPeriod());
     model.ramMonitorEnabled = settings.ramMonitorEnabled;
     if (settings.colours) model.colours = *settings.colours;
     model.samplingPeriod = settings.samplingPeriod;
     model.arraySize = settings.arraySize;
+}
+
+void RestoreCwatchRamArea(const CwatchModel& model, bool starting) {
+    if (!starting) return;
+    const auto stored = static_cast<std::uint32_t>(AfxGetProfileInt(kCwatchSettingsSection, "RAMAREA", 0, nullptr));
     const CoreFunctions& core = model.core();
     std::uint32_t area = 0;
-    if (starting && core.IN1_Get_rram_area && core.IN1_Set_rram_area && core.IN1_Get_rram_area(&area) == 1 &&
-        area != settings.ramArea)
-        core.IN1_Set_rram_area(settings.ramArea);
+    if (core.IN1_Get_rram_area && core.IN1_Set_rram_area && core.IN1_Get_rram_area(&area) == 1 && area != stored)
+        core.IN1_Set_rram_area(stored);
 }
 
 void SaveCwatchSettings(const CwatchModel& model) {

@@ -36,9 +36,12 @@ struct CwatchSettings {
     void Write() const;
 };
 
-// Applies the stored settings to the model; the stored RAM-monitor area is
-// set on the target only while the program starts (`starting`).
-void LoadCwatchSettings(CwatchModel& model, bool starting);
+// Applies the stored settings to the model; the target is left alone.
+void LoadCwatchSettings(CwatchModel& model);
+// Sets the stored RAM-monitor area on the target when it differs, only while
+// the program starts (`starting`). The target announces the change to every
+// window, so a window calls this once it is whole, never while being made.
+void RestoreCwatchRamArea(const CwatchModel& model, bool starting);
 // Writes the model's settings with the target's RAM-monitor area.
 void SaveCwatchSettings(const CwatchModel& model);
 

@@ -29,6 +29,11 @@ std::string fileNameOf(const char* path) {
 CwatchViewModel::CwatchViewModel(CwatchModel& model, int kind, CwatchPrompts& prompts)
     : model_(model), kind_(std::clamp(kind, 0, kCwatchKinds - 1)), prompts_(prompts) {
     model_.openMask |= 1u << kind_;
+}
+
+void CwatchViewModel::Open() {
+    if (opened_) return;
+    opened_ = true;
     const CoreFunctions& core = model_.core();
     if (core.CEXP_Get_RRAM) core.CEXP_Get_RRAM();
     rows().lastSampleTick = model_.now();
@@ -47,7 +52,8 @@ CwatchViewModel::~CwatchViewModel() {
 void CwatchViewModel::Close() {
     if (closed_) return;
     closed_ = true;
-    if (kind_ == kCwatchWatch) model_.SaveWatchPoints(model_.watchPointPath());
+    // A window that never opened has not read the file: writing would lose it.
+    if (opened_ && kind_ == kCwatchWatch) model_.SaveWatchPoints(model_.watchPointPath());
 }
 
 void CwatchViewModel::repaint() {

@@ -49,8 +49,8 @@ enum class CwatchDropEffect { None, Copy, Move };
 
 class CwatchViewModel {
 public:
-    // A window of the kind opens: its bit in the open mask is set, the
-    // RAM-monitor copy refreshed, the C watch's file loaded.
+    // A window of the kind is being made: its bit in the open mask is set.
+    // Nothing reaches the target and nothing is shown until `Open`.
     CwatchViewModel(CwatchModel& model, int kind, CwatchPrompts& prompts);
     // The window has gone: its list is emptied, and with the last window of
     // the family the C watch's too.
@@ -72,7 +72,10 @@ public:
     // Writes the family's settings (the RAM-monitor commands change them).
     void setSaveSettings(std::function<void()> save) { saveSettings_ = std::move(save); }
 
-    // The window closes: its C watch rows go to the program's file.
+    // The window is whole and opens: the RAM-monitor copy is refreshed, the
+    // C watch's file loaded (its errors shown) and the program counter read.
+    void Open();
+    // The window closes: an opened C watch's rows go to the program's file.
     void Close();
 
     // Lines that fit the window (the last may be cut) and whole lines.
@@ -164,6 +167,7 @@ private:
     int dragRow_ = -1;
     bool draggingChild_ = false;
     bool droppedOnItself_ = false;
+    bool opened_ = false;
     bool closed_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include "host/datawin/register/register_font_setting.h"
 #include "host/datawin/register/set_value_dlg.h"
 #include "host/datawin/window_settings.h"
+#include "host/frame/views/screen_limit.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
@@ -175,7 +176,8 @@ void CRegWin2View::OnInitialUpdate() {
             size[1] = frame->height();
         }
         const QRect normal = frame->NormalRect().isValid() ? frame->NormalRect() : frame->geometry();
-        frame->setGeometry(std::max(0, normal.left()), std::max(0, normal.top()), size[0], size[1]);
+        frame->setGeometry(
+            qel::host::limitToPrimaryScreen(std::max(0, normal.left()), std::max(0, normal.top()), size[0], size[1]));
         frame->raise();
     }
     refresh();

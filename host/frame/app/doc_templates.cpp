@@ -128,6 +128,9 @@ int CVqbCoreApp::CreateMDIChildFrame(CVqbDocTemplate* docTemplate) {
         delete frame;
         return 0;
     }
+    // Its constructors have all returned: the view hears the document from
+    // now on, also while its frame restores it.
+    document_->ViewBuilt(docView);
     auto* coreFrame = qobject_cast<CVqbCoreWnd*>(frame);
     if (coreFrame) {
         coreFrame->SetView(view);

@@ -1,4 +1,5 @@
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/views/screen_limit.h"
 
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/run_state.h"
@@ -56,8 +57,9 @@ void CMainFrame::RestoreFrameState() {
     applyToolBarStyle(readToolBarStyle(app.ProfilePath()));
     const auto placement = parseFramePlacement(profile.getString("Resume", app.ApplicationName() + "Window", ""));
     if (!placement) return;
-    const QRect normal(QPoint(placement->left(), placement->top()),
-                       QPoint(placement->right() - 1, placement->bottom() - 1));
+    const QRect normal =
+        limitToPrimaryScreen(placement->left(), placement->top(), std::int64_t(placement->right()) - placement->left(),
+                             std::int64_t(placement->bottom()) - placement->top());
     bool onScreen = false;
     for (const QScreen* screen : QGuiApplication::screens())
         onScreen |= normal.isValid() && screen->availableGeometry().intersects(normal);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/portable_types.h"
+#include "platform/settings/bounded_setting.h"
 
 #include <cstdint>
 #include <string>
@@ -29,6 +30,13 @@ QEL_EXPORT std::uint32_t AfxGetProfileString(const char* section, const char* ke
 // The leading decimal number of the value; the fallback when the key is absent.
 QEL_EXPORT unsigned AfxGetProfileInt(const char* section, const char* key, int fallback,
                                      const char* file);
+// A number of the application's file that sizes memory, a loop, a font or a
+// window: the fallback also when the stored value (signed) lies outside range.
+inline std::int32_t AfxGetBoundedProfileInt(const char* section, const char* key, std::int32_t fallback,
+                                            qel::settings::SettingRange range) {
+    const auto stored = static_cast<std::int32_t>(AfxGetProfileInt(section, key, fallback, nullptr));
+    return static_cast<std::int32_t>(qel::settings::withinRangeOr(stored, fallback, range));
+}
 // Nonzero when the key holds exactly `size` bytes with a correct checksum.
 QEL_EXPORT int AfxGetProfileStruct(const char* section, const char* key, void* data,
                                    unsigned size, const char* file);

@@ -12,7 +12,7 @@
 
 CCoreScrollView::CCoreScrollView(QWidget* parent) : QAbstractScrollArea(parent) {
     document_ = vqbApp().GetDocument();
-    if (document_) document_->AddView(this);
+    if (document_) document_->AddViewBeingBuilt(this);
 }
 
 CCoreScrollView::~CCoreScrollView() {
@@ -20,6 +20,7 @@ CCoreScrollView::~CCoreScrollView() {
 }
 
 void CCoreScrollView::OnInitialUpdate() {
+    if (document_ && document_ == vqbApp().GetDocument()) document_->ViewBuilt(this);
     OnUpdate(nullptr, 0, nullptr);
     SetScrollSizes(QSize(kInitialExtent, kInitialExtent));
 }

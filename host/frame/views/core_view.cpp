@@ -24,7 +24,7 @@ CCoreView::CCoreView(QWidget* parent)
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     document_ = vqbApp().GetDocument();
-    if (document_) document_->AddView(this);
+    if (document_) document_->AddViewBeingBuilt(this);
 }
 
 CCoreView::~CCoreView() {
@@ -32,7 +32,10 @@ CCoreView::~CCoreView() {
     if (document_ && document_ == vqbApp().GetDocument()) document_->RemoveView(this);
 }
 
-void CCoreView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void CCoreView::OnInitialUpdate() {
+    if (document_ && document_ == vqbApp().GetDocument()) document_->ViewBuilt(this);
+    OnUpdate(nullptr, 0, nullptr);
+}
 
 void CCoreView::OnUpdate(CVqbDocView*, long, void*) {}
 void CCoreView::OnDraw(QPainter*) {}

@@ -37,7 +37,8 @@ public:
     // What a view does when the document announces a change; `hint` is the
     // event code. The base ignores every event, so a view is repainted only
     // when it says so itself. A view joins the application's document when
-    // it is made and leaves it when it goes.
+    // it is made and leaves it when it goes, but hears it only once it is
+    // whole (its initial update at the latest).
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     // Paints the viewport; the base paints nothing.
     virtual void OnDraw(QPainter* painter);

@@ -22,7 +22,7 @@ void CSizeableDlg::SetLayoutMap(QLayout* layout) { useLayout(*this, layout); }
 
 CSizeableFormView::CSizeableFormView(QWidget* parent) : QWidget(parent) {
     document_ = vqbApp().GetDocument();
-    if (document_) document_->AddView(this);
+    if (document_) document_->AddViewBeingBuilt(this);
 }
 
 CSizeableFormView::~CSizeableFormView() {
@@ -35,6 +35,7 @@ void CSizeableFormView::SetLayoutMap(QLayout* layout) { useLayout(*this, layout)
 void CSizeableFormView::OnUpdate(CVqbDocView*, long, void*) {}
 
 void CSizeableFormView::OnInitialUpdate() {
+    if (document_ && document_ == vqbApp().GetDocument()) document_->ViewBuilt(this);
     OnUpdate(nullptr, 0, nullptr);
     initialized_ = true;
     QWidget* up = parentWidget();

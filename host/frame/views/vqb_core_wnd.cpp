@@ -11,6 +11,7 @@
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/menu_merge.h"
 #include "host/frame/views/option_menu.h"
+#include "host/frame/views/screen_limit.h"
 #include "platform/window/window_registry.h"
 
 #include <QAction>
@@ -309,11 +310,7 @@ void CVqbCoreWnd::restoreFromKindSection() {
         if (!placeFitsArea(place.x(), place.y(), width, height, free, captionHeight()))
             place = fallback;
     }
-    const QSize screen = QGuiApplication::primaryScreen()
-                             ? QGuiApplication::primaryScreen()->size()
-                             : QSize(width, height);
-    setGeometry(QRect(place, QSize(std::min(width, screen.width()),
-                                   std::min(height, screen.height()))));
+    setGeometry(limitToPrimaryScreen(place.x(), place.y(), width, height));
 }
 
 int CVqbCoreWnd::ResumeWnd() {
@@ -337,7 +334,7 @@ int CVqbCoreWnd::ResumeWnd() {
 
 void CVqbCoreWnd::applyPlacement(const WindowPlacement& placement) {
     const Rect& n = placement.normal;
-    const QRect normal(QPoint(n.left, n.top), QSize(n.right - n.left, n.bottom - n.top));
+    const QRect normal = limitToPrimaryScreen(n.left, n.top, std::int64_t(n.right) - n.left, std::int64_t(n.bottom) - n.top);
     setGeometry(normal);
     normalRect_ = normal;
     if (placement.minimized()) {

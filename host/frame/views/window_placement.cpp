@@ -1,5 +1,7 @@
 #include "host/frame/views/window_placement.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -69,8 +71,21 @@ std::optional<std::array<int, 3>> parseIntTriple(std::string_view text) {
 }
 
 bool placeFitsArea(int left, int top, int width, int height, const Rect& area, int caption) {
-    return left + caption < area.right && top + caption < area.bottom &&
-           area.left < left + width + caption && area.top < top + height + caption;
+    const std::int64_t l = left, t = top, c = caption;
+    return l + c < area.right && t + c < area.bottom && area.left < l + width + c && area.top < t + height + c;
+}
+
+Rect limitToScreen(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height, int screenWidth,
+                   int screenHeight) {
+    const auto corner = [](std::int64_t v) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, -kFarthestCoordinate, kFarthestCoordinate));
+    };
+    const auto extent = [](std::int64_t v, int screen) {
+        return static_cast<int>(std::clamp<std::int64_t>(v, 0, std::max(screen, 0)));
+    };
+    const int l = corner(left);
+    const int t = corner(top);
+    return Rect{l, t, l + extent(width, screenWidth), t + extent(height, screenHeight)};
 }
 
 }  // namespace qel::host

@@ -7,6 +7,7 @@
 #include "platform/portable_types.h"
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,5 +48,16 @@ std::optional<std::array<int, 3>> parseIntTriple(std::string_view text);
 // Whether a window at (left, top) of the given size keeps at least a caption
 // height of itself inside the area.
 bool placeFitsArea(int left, int top, int width, int height, const Rect& area, int caption);
+
+// Coordinates past any screen; a saved corner is kept within them, so that
+// no edge computed from it overflows.
+inline constexpr int kFarthestCoordinate = 1 << 20;
+
+// A saved rectangle as a window takes it: width and height between 0 and
+// the screen's (a window of a saved size past the screen would be laid out
+// and painted whole), its corner within kFarthestCoordinate. The sizes are
+// taken wide, as saved edges far apart differ by more than an int holds.
+Rect limitToScreen(std::int64_t left, std::int64_t top, std::int64_t width, std::int64_t height, int screenWidth,
+                   int screenHeight);
 
 }  // namespace qel::host

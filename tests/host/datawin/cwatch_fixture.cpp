@@ -139,6 +139,7 @@ CwatchModel& CwatchTest::model() {
 CwatchViewModel& CwatchTest::open(int kind, int lines) {
     auto& view = views_[kind];
     view = std::make_unique<CwatchViewModel>(model(), kind, prompts_);
+    view->Open();
     view->setGeometry(lines, lines, 80);
     view->OnUpdate(1202);
     return *view;

@@ -170,7 +170,7 @@ TEST_P(CwatchPointFileTest, SettingsReadBackWithTheirLimits) {
         std::ofstream(profile_) << "[CWatchCo Window]\nColor=" << row.colour << "\nSampling=" << row.sampling
                                 << "\nRamMontorEnable=1\n";
         CwatchModel fresh(coreFunctions(), recordingErrors(), {});
-        LoadCwatchSettings(fresh, false);
+        LoadCwatchSettings(fresh);
         EXPECT_TRUE(fresh.ramMonitorEnabled);
         EXPECT_EQ(fresh.samplingPeriod, row.period ? row.period : fresh.defaultSamplingPeriod());
         const AccessColours defaults{0x000000, 0x00FF00, 0x000000, 0x0000FF, 0x000000, 0xFFFFFF};
@@ -194,11 +194,12 @@ TEST_P(CwatchPointFileTest, TheStoredRamMonitorAreaIsSetOnlyAtStartUp) {
     const std::uint32_t stored = before + 0x100;
     std::ofstream(profile_) << "[CWatchCo Window]\nRAMAREA=" << stored << "\n";
     CwatchModel fresh(coreFunctions(), recordingErrors(), {});
-    LoadCwatchSettings(fresh, false);
+    LoadCwatchSettings(fresh);
+    RestoreCwatchRamArea(fresh, false);
     std::uint32_t area = 0;
     ASSERT_EQ(IN1_Get_rram_area(&area), 1);
     EXPECT_EQ(area, before);
-    LoadCwatchSettings(fresh, true);
+    RestoreCwatchRamArea(fresh, true);
     ASSERT_EQ(IN1_Get_rram_area(&area), 1);
     EXPECT_EQ(area, stored);
 }

@@ -8,6 +8,7 @@
 #include "tests/core/expr/gdb_print_fixture.h"
 
 #include "host/datawin/callstack/call_stack_view.h"
+#include "host/datawin/cwatch/cwatch_settings.h"
 #include "host/datawin/cwatch/cwatch_wnd.h"
 #include "host/datawin/dialogs/cwatch_expression_dlg.h"
 #include "host/frame/app/core_functions.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest/QTest>
 
@@ -98,6 +100,30 @@ TEST_P(CwatchWindowTest, TheGlobalWindowShowsTheProgramsGlobalsAsGdbPrintsThem) 
         if (items[i].expression == "s") view->Model().doubleClick(int(i) - cwatchFamily().list(kCwatchGlobal).topIndex);
     EXPECT_THAT(texts(kCwatchGlobal), Contains("(s).bytes"));
     shoot(window, "global-window.png");
+}
+
+// An ordinary session stores the RAM monitor's area; the next start opens
+// the family's windows while that differs from the target's, and setting it
+// makes the target announce the change to every window.
+TEST_P(CwatchWindowTest, AWindowOpenedAtStartUpSetsTheStoredRamMonitorAreaOnceItIsWhole) {
+    std::uint32_t before = 0;
+    if (IN1_Get_rram_area(&before) != 1) GTEST_SKIP() << "the target has no RAM monitor";
+    const std::uint32_t stored = before == 1024 ? 2048 : 1024;
+    settings::PrivateProfile(profile_).putInt(kCwatchSettingsSection, "RAMAREA", std::int32_t(stored));
+    vqbApp().SetInitial(1);
+    for (const std::uint32_t id : {41257u, 41260u, 41259u, 41258u}) {
+        SCOPED_TRACE(id);
+        ASSERT_EQ(IN1_Set_rram_area(before), 1);
+        CCwatchFrame* window = openWindow(id);
+        ASSERT_NE(window, nullptr);
+        std::uint32_t area = 0;
+        ASSERT_EQ(IN1_Get_rram_area(&area), 1);
+        EXPECT_EQ(area, stored);
+        QPointer<CCwatchFrame> closing(window);
+        window->close();
+        delete closing.data();
+    }
+    vqbApp().SetInitial(0);
 }
 
 TEST_P(CwatchWindowTest, TheCwatchAddsExpandsAndSetsAndKeepsItsRowsInTheProgramsFile) {

@@ -88,6 +88,22 @@ public:
     }
 };
 
+// A view whose constructor raises a document update before its own state
+// exists, as a view changing the target while it is made would.
+class CHostLateStateView : public CCoreView {
+    Q_OBJECT
+public:
+    Q_INVOKABLE explicit CHostLateStateView(QWidget* parent = nullptr) : CCoreView(parent) {
+        if (CVqbDoc* document = vqbApp().GetDocument()) document->UpdateAllViews(nullptr, 1026);
+        heard_ = std::make_unique<std::vector<long>>();
+    }
+    void OnUpdate(CVqbDocView*, long hint, void*) override { heard_->push_back(hint); }
+    const std::vector<long>& heard() const { return *heard_; }
+
+private:
+    std::unique_ptr<std::vector<long>> heard_;
+};
+
 // Classes no window can be made of.
 class CHostNoFrame : public QWidget {
     Q_OBJECT
@@ -174,6 +190,37 @@ private slots:
         QCOMPARE(vqbApp().GetDocTemplate(43210), made);
         frame->resize(360, 220);
         saveScreenshot(area, "window-template-open-in-mdi-area.png");
+    }
+
+    void aViewHearsTheDocumentOnlyOnceItIsWhole() {
+        QMdiArea area;
+        area.show();
+        vqbApp().SetMDIClient(&area);
+        CVqbDocTemplate* made = vqbApp().CreateDocTemplate(
+            904, &CVqbDoc::staticMetaObject, &CHostTestWnd::staticMetaObject, &CHostLateStateView::staticMetaObject);
+        QVERIFY(made);
+        QCOMPARE(vqbApp().CreateMDIChildFrame(made), 1);
+        auto* first = qobject_cast<CHostLateStateView*>(qobject_cast<CVqbCoreWnd*>(area.activeSubWindow())->View());
+        QCOMPARE(vqbApp().CreateMDIChildFrame(made), 1);
+        auto* second = qobject_cast<CHostLateStateView*>(qobject_cast<CVqbCoreWnd*>(area.activeSubWindow())->View());
+        QVERIFY(first && second && first != second);
+        // The open window hears the update the second raised while it was made;
+        // each hears its own initial update (hint 0).
+        QCOMPARE(first->heard(), (std::vector<long>{0, 1026}));
+        QCOMPARE(second->heard(), (std::vector<long>{0}));
+
+        // A view made outside a template (a pane its frame adds) hears the
+        // document from its initial update on.
+        auto* loose = new CHostLateStateView;
+        QCOMPARE(vqbApp().GetDocument()->Views().size(), std::size_t{3});
+        vqbApp().GetDocument()->UpdateAllViews(nullptr, 1002);
+        QVERIFY(loose->heard().empty());
+        loose->OnInitialUpdate();
+        vqbApp().GetDocument()->UpdateAllViews(nullptr, 1003);
+        QCOMPARE(loose->heard(), (std::vector<long>{0, 1003}));
+        QCOMPARE(first->heard(), (std::vector<long>{0, 1026, 1026, 1002, 1003}));
+        delete loose;
+        closeAll(area);
     }
 
     void failedCreationsLeaveNothingBehind_data() {

@@ -1,9 +1,14 @@
+#include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/dis_asm.h"
 #include "host/srcwin/line_to_addr_buff.h"
 #include "host/srcwin/mix_mode.h"
 #include "tests/host/srcwin/fake_core_fixture.h"
 
+#include "platform/system/temporary_files.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -141,6 +146,25 @@ TEST(DisAsm, DropsTheOldestLineWhenFullAndSkipsAnAddressHeld) {
 TEST(DisAsm, ACapacityBelowOneIsTheDefault) {
     for (std::int32_t capacity : {0, -5}) EXPECT_EQ(CDisAsm(capacity).GetCapacity(), 256);
     EXPECT_EQ(CDisAsm(1).GetCapacity(), 1);
+}
+
+// A stored size past what a program window needs (a damaged file asking for
+// gigabytes) reads as the default, as a missing one does.
+TEST(DisAsm, TheStoredBackScrollSizeIsTakenOnlyWithinWhatAWindowNeeds) {
+    const qel::system::TemporaryFolder folder("qelvar-backscroll-");
+    const auto profile = folder.path() / "qelvar.ini";
+    vqbApp().SetProfileFile(profile);
+    const struct {
+        const char* stored;
+        std::int32_t capacity;
+    } cases[] = {{nullptr, 256}, {"1", 1}, {"1000", 1000}, {"8192", 8192}, {"8193", 256},
+                 {"16777215", 256}, {"2147483647", 256}, {"4294967295", 256}, {"0", 256}, {"-7", 256}};
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.stored ? row.stored : "absent");
+        std::ofstream(profile) << "[Program]\n" << (row.stored ? std::string("BackScrollSize=") + row.stored : "") << "\n";
+        EXPECT_EQ(CDisAsm().GetCapacity(), row.capacity);
+    }
+    vqbApp().SetProfileFile({});
 }
 
 TEST(MixMode, HoldsSourceAndInstructionLinesUpToItsLimit) {
