@@ -1,4 +1,4 @@
-// The desktop session tests; with --desktop-session, one session of them in
+// The desktop session tests and the saved-state table's; with --desktop-session, one session of them in
 // this process (desktop_session_child.h); with --saved-state-sweep, the
 // start-up over saved state (saved_state_sweep_command.h).
 #include "tests/host/gui/desktop_session_child.h"
@@ -10,6 +10,7 @@
 
 namespace qel::host::test {
 int runDesktopSessionTests(int argc, char** argv);
+int runSavedStateTableTests(int argc, char** argv);
 }
 
 int main(int argc, char** argv) {
@@ -17,5 +18,6 @@ int main(int argc, char** argv) {
     if (isSavedStateSweepCommand(argc, argv)) return runSavedStateSweepCommand(argc, argv);
     QApplication application(argc, argv);
     if (isSessionCommand(argc, argv)) return runSessionCommand(argv);
-    return runDesktopSessionTests(argc, argv);
+    const int table = runSavedStateTableTests(argc, argv);
+    return runDesktopSessionTests(argc, argv) | table;
 }

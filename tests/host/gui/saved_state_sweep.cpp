@@ -174,8 +174,10 @@ private:
                     failure = "cannot write " + describe(sweepCase);
             if (failure.empty()) failure = start(*home, name, screenshot);
             std::error_code ignored;
-            // What a failed key left: its screenshot, if it got so far, and what it printed.
+            // What a failed key left: its screenshot, if it got so far, what
+            // it printed, and the settings to start from again.
             if (!failure.empty() && cases.size() == 1) {
+                fs::copy_file(home->settingsFile(), settings_.artifacts / (name + ".ini"), fs::copy_options::overwrite_existing, ignored);
                 fs::copy_file(screenshot, settings_.artifacts / (name + ".png"), fs::copy_options::overwrite_existing, ignored);
                 fs::copy_file(home->folder() / (name + "-output.txt"), settings_.artifacts / (name + ".txt"),
                               fs::copy_options::overwrite_existing, ignored);

@@ -101,7 +101,7 @@ std::vector<SweepBatch> reducedTable(const std::vector<SavedSlot>& savedSlots) {
             continue;
         }
         const std::size_t count = slot.numberList ? splitCommas(slot.saved).size() : 1;
-        for (const char* value : {"16777215", "-1"})
+        for (const char* value : {"1024", "16777215", "-1"})
             for (std::size_t number = 0; number < count; ++number)
                 if (!slot.numberList || !splitCommas(slot.saved)[number].empty())
                     numbers[{value, number}].push_back({slot, valueNamed(value), slot.numberList ? static_cast<int>(number) : -1});

@@ -48,7 +48,8 @@ std::vector<SavedSlot> sweptSlots(const std::filesystem::path& settings);
 std::vector<SweepBatch> wholeTable(const std::vector<SavedSlot>& savedSlots);
 // Every key once with the values that hurt most, in few starts: each
 // number of a list alone and each key that holds one number are set to
-// 16777215 and to -1, each text to 5,000 characters. One start changes
+// 1024 (a size that looks sane), 16777215 and -1, each text to 5,000
+// characters. One start changes
 // many keys (a number's place in every list at once, every single number
 // at once, every text at once); a start that fails is split until its
 // failing keys are alone.
