@@ -1,5 +1,7 @@
 #include "core/debuginfo/ctype.h"
 
+#include <memory>
+
 #include "core/debuginfo/entity_pools.h"
 #include "core/debuginfo/unit_format.h"
 #include "core/debuginfo/unit_image.h"
@@ -150,6 +152,14 @@ CVTypeCopy::~CVTypeCopy() {
     for (CVVariable* m : own.members) delete m;
     for (CVInheritInfo* b : own.bases) delete b;
     own.clear();
+}
+
+void CVTypeCopy::AppendBaseClass(CVInheritInfo* base) {
+    if (!base) return;
+    auto copy = std::make_unique<CVInheritInfoCopy>(*base);
+    held().bases.push_back(copy.get());
+    copy.release();
+    delete base;
 }
 
 std::uint32_t CVTypeCopy::classNumber() const {

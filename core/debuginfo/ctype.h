@@ -100,6 +100,11 @@ public:
     CVTypeCopy& operator=(const CVTypeCopy&) = delete;
     // Destroys the member and base records it made.
     ~CVTypeCopy() override;
+    // A reader adds base classes to the class it looks up, which may be this
+    // resident copy; the record it hands over lives in the pool of the unit
+    // being read and is gone with that unit. The copy keeps a copy of its own
+    // and destroys the record.
+    void AppendBaseClass(CVInheritInfo* base) override;
 
 protected:
     std::uint32_t classNumber() const override;

@@ -8,6 +8,7 @@
 
 #include "core/cppdb/cppdb_on_demand.h"
 #include "core/debuginfo/ctype.h"
+#include "core/debuginfo/cv_inherit_info.h"
 #include "core/debuginfo/cv_type_records.h"
 #include "core/debuginfo/type_kind.h"
 #include "debug_program_fixture.h"
@@ -18,6 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace LD = LoadDebugInfo;
 namespace RD = RefDebugInfo;
+
+constexpr std::uint32_t kOpPlusUconst = 0x23;
 
 unsigned modeOf(const fs::path& p) {
     struct stat st {};
@@ -140,6 +143,41 @@ TEST_F(OnDemandDatabase, MembersAddedToAResidentClassWhileAUnitIsOpenOutliveTheU
     const CVFunction* get = RD::Name2Func("get", "Derived::");
     ASSERT_NE(get, nullptr);
     EXPECT_EQ(get->GetLowAddr(), 0x1300u);
+}
+
+// A program reader appends base-class records to the class id2type gives it,
+// which for a global class is the resident copy; the record itself belongs
+// to the unit being read and its place is taken by the next unit's records.
+TEST_F(OnDemandDatabase, BaseClassesAddedToAResidentClassWhileAUnitIsOpenOutliveTheUnit) {
+    const auto expectBases = [](const char* when) {
+        SCOPED_TRACE(when);
+        const CVInheritInfoList& bases = *LD::id2type(ids::kDerived)->GetBaseClasses();
+        ASSERT_EQ(bases.size(), 2u);
+        EXPECT_EQ(bases[0]->GetBaseType(), ids::kBase);
+        EXPECT_EQ(bases[1]->GetBaseType(), ids::kInner);
+        EXPECT_EQ(bases[1]->GetAccessibility(), 2u);
+        ASSERT_EQ(bases[1]->GetLocation()->size(), 1u);
+        EXPECT_EQ((*bases[1]->GetLocation())[0]->GetOperand1(), 4u);
+    };
+    ASSERT_NE(LD::AddFileScope("more.c", 0x3000, 0x30FF, 7), nullptr);
+    auto* added = new CVInheritInfoImpl;
+    added->SetBaseType(ids::kInner);
+    added->SetAccessibility(2);
+    added->GetLocation()->push_back(makeStep(kOpPlusUconst, 4));
+    LD::id2type(ids::kDerived)->AppendBaseClass(added);
+    ASSERT_NE(LD::AddFileScope("last.c", 0x3100, 0x31FF, 8), nullptr);
+    auto* local = new CVClassType;
+    ASSERT_TRUE(LD::AddType("Local", local, 960, kScopeFile));
+    auto* other = new CVInheritInfoImpl;
+    other->SetBaseType(ids::kBase);
+    other->GetLocation()->push_back(makeStep(kOpPlusUconst, 8));
+    local->AppendBaseClass(other);
+    expectBases("while the next unit is read");
+    if (HasFailure()) return;  // the records the class lists are not its own
+    LD::EndAllScopes();
+    expectBases("after the load");
+    // Clearing the database destroys the resident class with its bases.
+    program_.reset();
 }
 
 TEST_F(OnDemandDatabase, FunctionsWithoutCodeArePassedOverAndOverloadsChosenByParameters) {
