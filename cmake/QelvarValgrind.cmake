@@ -1,0 +1,45 @@
+# Test cases whose fault is a use of memory already freed: the program goes
+# on, its checks pass, and only a memory checker sees the fault. Each
+# registration runs a test program (a gtest filter choosing its cases) under
+# memcheck as the test valgrind.<name>, label "valgrind", and fails on any
+# error memcheck reports, whatever the cases' own results.
+#
+# Leaks are not errors here: the tests unload libraries that take the
+# memory their objects hold with them, and the Qt tests keep their
+# application to the end; memcheck cannot tell that from a leak.
+# Debug information of unloaded libraries is kept, so a report of a fault
+# in one still names its functions and lines.
+#
+# A build with a sanitizer registers none: its programs do not run under
+# valgrind. Without valgrind (scripts/setup installs it) the tests fail and
+# say so, rather than passing unseen.
+find_program(QELVAR_VALGRIND valgrind)
+set(QELVAR_VALGRIND_OPTIONS --tool=memcheck --error-exitcode=99 --leak-check=no --keep-debuginfo=yes
+    --num-callers=40 --suppressions=${PROJECT_SOURCE_DIR}/tests/valgrind.supp)
+
+# qelvar_valgrind_test(NAME PROGRAM [FILTER pattern...]): PROGRAM is a test
+# program's target; its FILTER patterns are joined into one gtest filter (a
+# pattern that matches no case is no failure, so a suite still to come may
+# be named). Without FILTER the program runs as it is.
+function(qelvar_valgrind_test name program)
+  cmake_parse_arguments(ARG "" "" "FILTER" ${ARGN})
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
+  if(NOT TARGET ${program} OR "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}" MATCHES "-fsanitize")
+    return()
+  endif()
+  set(args)
+  if(ARG_FILTER)
+    list(JOIN ARG_FILTER ":" filter)
+    set(args --gtest_filter=${filter})
+  endif()
+  if(QELVAR_VALGRIND)
+    set(command ${QELVAR_VALGRIND} ${QELVAR_VALGRIND_OPTIONS} $<TARGET_FILE:${program}> ${args})
+  else()
+    set(command sh -c "echo 'valgrind is not installed (scripts/setup installs it)' >&2; exit 1")
+  endif()
+  add_test(NAME valgrind.${name} COMMAND ${command})
+  # A case takes up to some twenty-five times its time under memcheck: the
+  # tests start first in a parallel run, so they do not finish last alone.
+  set_tests_properties(valgrind.${name} PROPERTIES LABELS valgrind ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT}"
+                       COST 1000 TIMEOUT 300)
+endfunction()
