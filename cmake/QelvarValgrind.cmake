@@ -35,7 +35,8 @@ function(qelvar_valgrind_test name program)
   if(QELVAR_VALGRIND)
     set(command ${QELVAR_VALGRIND} ${QELVAR_VALGRIND_OPTIONS} $<TARGET_FILE:${program}> ${args})
   else()
-    set(command sh -c "echo 'valgrind is not installed (scripts/setup installs it)' >&2; exit 1")
+    # One shell command: a semicolon in it would split CMake's list.
+    set(command sh -c "echo 'valgrind is not installed (scripts/setup installs it)' >&2 && exit 1")
   endif()
   add_test(NAME valgrind.${name} COMMAND ${command})
   # A case takes up to some twenty-five times its time under memcheck: the
