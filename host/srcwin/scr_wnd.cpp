@@ -148,16 +148,35 @@ void CScrWnd::readSettings() {
         // A stored height never takes more than the window has.
         ideal = std::min(ideal, height());
         output_->setMinimumHeight(std::min(minimum, ideal));
-        const QList<int> sizes = splitter_->sizes();
-        const int total = sizes.value(0) + sizes.value(1);
-        splitter_->setSizes({ideal, std::max(total - ideal, 1)});
+        storedSplit_ = ideal;
+        if (splitter_->isVisible()) applyStoredSplit();
     }
+}
+
+// Sizes a splitter takes before it is laid out are only proportions: its
+// first layout stretches them over its real height, so a height set then
+// would come back different at every opening. The stored height is given
+// once the splitter has its real size.
+void CScrWnd::applyStoredSplit() {
+    if (!storedSplit_) return;
+    const int ideal = *storedSplit_;
+    storedSplit_.reset();
+    const QList<int> sizes = splitter_->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    splitter_->setSizes({ideal, std::max(total - ideal, 1)});
+}
+
+bool CScrWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == splitter_ && event->type() == QEvent::Show) applyStoredSplit();
+    return CVqbCoreWnd::eventFilter(watched, event);
 }
 
 void CScrWnd::saveSettings() {
     if (saved_ || section_.isEmpty() || !output_) return;
     saved_ = true;
-    const QString split = QStringLiteral("%1,%2").arg(output_->height()).arg(output_->minimumHeight());
+    // A window closed before it was shown keeps the stored height.
+    const int ideal = storedSplit_.value_or(output_->height());
+    const QString split = QStringLiteral("%1,%2").arg(ideal).arg(output_->minimumHeight());
     qel::host::forEachClosingSection(history_, kKindName, [&](const QString& section, const QString& key) {
         qel::host::writeWindowFont(section, key, font_);
         AfxWriteProfileString(section.toLocal8Bit().constData(), (key + "SplitWidth").toLocal8Bit().constData(),
@@ -341,6 +360,7 @@ void CScrWnd::BuildClient(CHisCmdView* history) {
     splitter_->addWidget(output_);
     splitter_->addWidget(history);
     column->addWidget(splitter_, 1);
+    splitter_->installEventFilter(this);
 
     auto* commandBar = new QWidget(client);
     auto* commandRow = new QHBoxLayout(commandBar);

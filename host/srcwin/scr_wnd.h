@@ -76,12 +76,16 @@ public:
     static constexpr std::uint32_t kCmdEditPaste = 57637;
     static constexpr std::uint32_t kCmdEditUndo = 57643;
 
+    // Gives the output row its stored height once the splitter is shown.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void readSettings();
     void saveSettings();
+    void applyStoredSplit();
     void started();
     void ended();
     // Around a command line another library runs here; gives the undoing.
@@ -95,6 +99,9 @@ private:
     CHisCmdView* history_ = nullptr;
     CommandEditCtrl* edit_ = nullptr;
     QSplitter* splitter_ = nullptr;
+    // The output row's stored height until the splitter is shown at its
+    // real size.
+    std::optional<int> storedSplit_;
     QLineEdit* scriptField_ = nullptr;
     QLineEdit* logField_ = nullptr;
     QLabel* commandLabel_ = nullptr;

@@ -69,6 +69,8 @@ void followView(QMenu* popup) {
 
 constexpr std::int32_t kServiceCoverage = 279;
 constexpr std::int32_t kServiceLineAssembler = 1023;
+// 1: the target lets the program window be closed.
+constexpr std::int32_t kServiceProgramWindowOptional = 1018;
 
 }  // namespace
 
@@ -219,6 +221,26 @@ CPrgWnd::CPrgWnd(QWidget* parent) : CSrcWnd(parent) {
     setKind("PrgWindow", "Program Window");
     m_dwHelpTopic = 1010;
     m_bCloseOnMissingFile = 0;
+    connect(this, &QMdiSubWindow::aboutToActivate, this, &CPrgWnd::PreCreateWindow);
+}
+
+bool CPrgWnd::MayClose() const {
+    const auto* view = qobject_cast<const CSrcView*>(View());
+    const auto& core = view ? view->Core() : qel::host::coreFunctions();
+    return core.IN1_Get_service_info && core.IN1_Get_service_info(kServiceProgramWindowOptional) == 1;
+}
+
+// The area gives a window its title-bar buttons when it takes it in, so the
+// close button goes only once the window is the area's.
+void CPrgWnd::PreCreateWindow() {
+    if (!mdiArea()) return;
+    const bool offered = MayClose();
+    if (windowFlags().testFlag(Qt::WindowSystemMenuHint) != offered) setWindowFlag(Qt::WindowSystemMenuHint, offered);
+}
+
+bool CPrgWnd::event(QEvent* event) {
+    if (event->type() == QEvent::Show) PreCreateWindow();
+    return CSrcWnd::event(event);
 }
 
 void CPrgWnd::SetFilename(const std::string& path) {
@@ -231,9 +253,8 @@ void CPrgWnd::SetFilename(const std::string& path) {
 // 1018 is 0 for every monitor this system connects to); the program's end
 // closes it.
 void CPrgWnd::closeEvent(QCloseEvent* event) {
-    const auto& core = qel::host::coreFunctions();
-    const bool kept = !core.IN1_Get_service_info || core.IN1_Get_service_info(1018) != 1;
-    if (kept && vqbApp().GetQuitFlag() == 0) {
+    if (!MayClose() && vqbApp().GetQuitFlag() == 0) {
+        PreCreateWindow();
         event->ignore();
         return;
     }

@@ -58,7 +58,17 @@ public:
 
     // Also makes the file the symbol tables' current source file.
     void SetFilename(const std::string& path) override;
+    // Whether the target lets the window go (capability 1018 answers 1).
+    bool MayClose() const;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Neither the system menu's Close nor the title bar's close button is
+    // offered while the window may not be closed; run before the window
+    // shows and again at each activation, so both come back once the
+    // target lets the window go.
+    void PreCreateWindow();
 };

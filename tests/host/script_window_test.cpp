@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QMdiArea>
 #include <QMenu>
 #include <QLineEdit>
 #include <QPushButton>
@@ -77,8 +78,10 @@ protected:
         AfxWriteProfileString("Other", "DefaultSavePath", folder_.path().c_str(), nullptr);
         openWindow();
     }
-    void openWindow() {
+    // The window alone, or in the area as the main window shows it.
+    void openWindow(QMdiArea* area = nullptr) {
         frame_ = std::make_unique<CScrWnd>();
+        if (area) area->addSubWindow(frame_.get());
         frame_->UseInterpreter(*interpreter_);
         history_ = new CHisCmdView;
         frame_->SetView(history_);
@@ -415,6 +418,62 @@ TEST_F(ScriptWindowQtTest, AStoredSplitTakesNoMoreThanTheWindowHas) {
     openWindow();
     EXPECT_LE(frame_->OutputView()->minimumHeight(), frame_->height());
     EXPECT_TRUE(frame_->CommandEdit()->isVisible());
+}
+
+// The output row's height comes back as it was saved however often the
+// window opens and closes untouched: closed while the program runs, or
+// closed by a quit and opened again at the next start.
+TEST_F(ScriptWindowQtTest, ASavedSplitComesBackAsSavedAtEveryOpening) {
+    const auto stored = [](const char* section, const char* key) { return AfxGetProfileString(section, key, ""); };
+    struct Closing {
+        const char* name;
+        bool quit;
+    };
+    QMdiArea area;
+    area.resize(720, 520);
+    area.show();
+    for (const Closing& closing : {Closing{"closed", false}, Closing{"quit and reopened at the next start", true}}) {
+        SCOPED_TRACE(closing.name);
+        frame_.reset();
+        AfxWriteProfileString("ScriptWindow", "ScriptWindowSplitWidth", "202,0", nullptr);
+        for (int opening = 0; opening < 4; ++opening) {
+            const int resumed = closing.quit && opening > 0 ? 1 : 0;
+            vqbApp().SetInitial(resumed);
+            vqbApp().SetResume(resumed);
+            openWindow(&area);
+            QApplication::processEvents();
+            EXPECT_EQ(frame_->OutputView()->height(), 202) << "opening " << opening;
+            vqbApp().SetInitial(0);
+            vqbApp().SetQuitFlag(closing.quit ? 1 : 0);
+            frame_->close();
+            vqbApp().SetQuitFlag(0);
+            frame_.reset();
+            EXPECT_EQ(stored("ScriptWindow", "ScriptWindowSplitWidth"), "202,0") << "opening " << opening;
+            if (closing.quit) {
+                EXPECT_EQ(stored("Resume", "ScriptWindow1SplitWidth"), "202,0") << "opening " << opening;
+            }
+        }
+    }
+    vqbApp().SetResume(0);
+
+    // A height the user drags the bar to is saved and comes back as set.
+    openWindow(&area);
+    QApplication::processEvents();
+    QWidget* bar = frame_->Splitter()->handle(1);
+    const QPoint grip = bar->rect().center();
+    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(bar, grip + QPoint(0, 40));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(0, 40));
+    const int chosen = frame_->OutputView()->height();
+    EXPECT_GT(chosen, 202);
+    frame_->close();
+    frame_.reset();
+    EXPECT_EQ(stored("ScriptWindow", "ScriptWindowSplitWidth"), std::to_string(chosen) + ",0");
+    openWindow(&area);
+    QApplication::processEvents();
+    EXPECT_EQ(frame_->OutputView()->height(), chosen);
+    saveScreenshot(area, "script-window-split-restored.png");
+    frame_.reset();
 }
 
 }  // namespace

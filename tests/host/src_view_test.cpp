@@ -10,7 +10,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QAction>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 
 #include <filesystem>
@@ -64,10 +67,11 @@ protected:
     }
 
     // A source view in a source window of the area, shown.
-    std::pair<CSrcWnd*, CSrcView*> openInFrame(QMdiArea& area) {
-        auto* frame = new CSrcWnd;
+    template <class Frame = CSrcWnd, class View = CSrcView>
+    std::pair<Frame*, View*> openInFrame(QMdiArea& area) {
+        auto* frame = new Frame;
         area.addSubWindow(frame);
-        auto* view = new CSrcView;
+        auto* view = new View;
         view->UseCore(core_);
         frame->SetView(view);
         area.resize(700, 300);
@@ -202,6 +206,48 @@ TEST_F(SrcViewTest, ALoadRedrawsAWindowThatKeepsItsFileGone) {
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(view->Model().file().GetFileMaxLine(), 0);
     view->viewport()->removeEventFilter(&counter);
+}
+
+// While the target needs the program window, the window offers no way to
+// close it: no close button on its title bar, no Close in its system menu,
+// and a close request is refused. Once the target lets it go, both come
+// back at the window's next activation and a close request closes it.
+TEST_F(SrcViewTest, TheProgramWindowOffersCloseOnlyWhileTheTargetLetsItGo) {
+    QMdiArea area;
+    QMdiSubWindow* other = area.addSubWindow(new QWidget);
+    CPrgWnd* frame = openInFrame<CPrgWnd, CPrgView>(area).first;
+    QApplication::processEvents();
+    const auto closeItem = [frame]() -> const QAction* {
+        for (const QAction* action : frame->systemMenu()->actions())
+            if (action->text() == QStringLiteral("&Close")) return action;
+        return nullptr;
+    };
+    ASSERT_NE(closeItem(), nullptr);
+    EXPECT_FALSE(frame->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    EXPECT_FALSE(closeItem()->isVisible());
+
+    struct Answer {
+        std::int32_t service;
+        bool offered;
+        const char* screenshot;
+    };
+    for (const Answer& answer : {Answer{1, true, "program-window-closable.png"},
+                                 Answer{0, false, "program-window-kept.png"}}) {
+        SCOPED_TRACE(answer.service);
+        fakeCore().services[1018] = answer.service;
+        area.setActiveSubWindow(other);
+        area.setActiveSubWindow(frame);
+        EXPECT_EQ(frame->windowFlags().testFlag(Qt::WindowSystemMenuHint), answer.offered);
+        EXPECT_EQ(closeItem()->isVisible(), answer.offered);
+        EXPECT_TRUE(frame->isVisible());
+        qel::host::test::saveScreenshot(area, answer.screenshot);
+    }
+
+    EXPECT_FALSE(frame->close());
+    EXPECT_TRUE(frame->isVisible());
+    fakeCore().services[1018] = 1;
+    EXPECT_TRUE(frame->close());
+    EXPECT_FALSE(frame->isVisible());
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "host/frame/commands/command_table.h"
 #include "host/srcwin/prg_view.h"
 #include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/src_wnd.h"
 #include "host/srcwin/sw_break_form.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
@@ -387,6 +388,11 @@ private slots:
         QCOMPARE(view->Model().pc(), 0x18000u);
         QCOMPARE(view->Model().displayMode(), qel::srcwin::kSourceMode);
         QVERIFY(view->Model().file().GetFilePath().ends_with("examples/first_program.c"));
+        // The simulator's target needs the program window: neither its title
+        // bar nor its system menu offers to close it.
+        auto* programFrame = startup.frame()->findChild<CPrgWnd*>();
+        QVERIFY(programFrame);
+        QVERIFY(!programFrame->windowFlags().testFlag(Qt::WindowSystemMenuHint));
         // The commands are drawn as they apply to a stopped target.
         QVERIFY(startup.frame()->action(kCmdGo)->isEnabled());
         for (std::uint32_t id : {kCmdStop, kCmdCome, kCmdBreak})
