@@ -1,7 +1,8 @@
 // Every writer of a file the user names, at a path that holds something other
 // than a plain writable file: a pipe, a folder and a device are refused at
 // once with the file named, a file the user may not write keeps what it
-// holds, and a link is written through to its file.
+// holds (as does one a full disk cuts short, where the writer replaces the
+// file whole), and a link is written through to its file.
 #include "frame_target_fixture.h"
 
 #include "core/api/err.h"
@@ -21,6 +22,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <array>
@@ -95,6 +97,17 @@ private:
     std::thread thread_;
 };
 
+// A device that takes what is written, at the path. A node of its own where
+// the system lets the test make one; otherwise a link to /dev/null, which
+// only a user who may not replace /dev/null gets, so that a writer that
+// wrongly replaces the device cannot take the system's away.
+bool makeNullDevice(const fs::path& path) {
+    if (::mknod(path.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0) return true;
+    if (::access("/dev", W_OK) == 0) return false;
+    fs::create_symlink("/dev/null", path);
+    return true;
+}
+
 // What a writer made of the path: written, or what the user (or its caller)
 // is told, and the system's error number where the writer gives one.
 struct Outcome {
@@ -107,6 +120,7 @@ struct Writer {
     const char* what;
     const char* name;  // the file's name, with the extension the writer looks at
     bool appends;      // an existing file's text stays in front
+    bool whole;        // replaced whole: a write that fails leaves the file as it was
     enum Tells { Nothing, TheFile, TheFileAndTheReason } tells;
     std::function<Outcome(const fs::path&)> write;
 };
@@ -163,9 +177,9 @@ TEST_P(UserFileWritersTest, WhatIsNoWritableFileIsRefusedAtOnceByNameAndLinksAre
     const std::uint8_t program[] = {0x01, 0x02, 0x03};
 
     const Writer writers[] = {
-        {"View Save", "out.viw", true, Writer::TheFileAndTheReason,
+        {"View Save", "out.viw", true, true, Writer::TheFileAndTheReason,
          [&](const fs::path& path) { return Outcome{script.viewSave(path.string()) == 1, coreError(), {}}; }},
-        {"Log On", "out.log", true, Writer::TheFile,
+        {"Log On", "out.log", true, false, Writer::TheFile,
          [&](const fs::path& path) {
              const bool opened = script.logOn(path.string()) == 1;
              if (opened) {
@@ -174,15 +188,15 @@ TEST_P(UserFileWritersTest, WhatIsNoWritableFileIsRefusedAtOnceByNameAndLinksAre
              }
              return Outcome{opened, coreError(), {}};
          }},
-        {"Record On", "out.scr", true, Writer::TheFile,
+        {"Record On", "out.scr", true, false, Writer::TheFile,
          [&](const fs::path& path) {
              const bool opened = script.recordOn(path.string()) == 1;
              if (opened) script.recordOff();
              return Outcome{opened, coreError(), {}};
          }},
-        {"shortcut-key file", "keys.sck", false, Writer::TheFile, exportPage},
-        {"shortcut-key list", "keys.txt", false, Writer::TheFile, exportPage},
-        {"disassembly listing", "listing.txt", false, Writer::TheFileAndTheReason,
+        {"shortcut-key file", "keys.sck", false, true, Writer::TheFile, exportPage},
+        {"shortcut-key list", "keys.txt", false, true, Writer::TheFile, exportPage},
+        {"disassembly listing", "listing.txt", false, false, Writer::TheFileAndTheReason,
          [&](const fs::path& path) {
              refusals_.clear();
              SaveFilePorts ports;
@@ -191,27 +205,27 @@ TEST_P(UserFileWritersTest, WhatIsNoWritableFileIsRefusedAtOnceByNameAndLinksAre
                  SaveDisasmJob(coreFunctions(), std::move(ports)).confirm(path.string(), "1000", "1007", std::nullopt);
              return Outcome{outcome.close, refusals_.empty() ? std::string() : coreError(), {}};
          }},
-        {"RAM monitor log", "samples.ram", false, Writer::TheFileAndTheReason,
+        {"RAM monitor log", "samples.ram", false, false, Writer::TheFileAndTheReason,
          [&](const fs::path& path) {
              RramLog log;
              const bool opened = log.open(path) && log.write(1, 0x400, {1, 2});
              return Outcome{opened, log.why(), {}};
          }},
-        {"upload", "memory.mot", false, Writer::TheFile,
+        {"upload", "memory.mot", false, false, Writer::TheFile,
          [&](const fs::path& path) {
              return Outcome{LOAD_UploadMot(0x1000, 0x100F, path.c_str()) == 1, coreError(), {}};
          }},
-        {"S-record program", "program.mot", false, Writer::TheFileAndTheReason,
+        {"S-record program", "program.mot", false, true, Writer::TheFileAndTheReason,
          [&](const fs::path& path) {
              const system::FileWriteResult result = session::writeSRecords(path.string(), {{0x1000, program}});
              return Outcome{static_cast<bool>(result), result.failure(), result.error};
          }},
         // The control gives the number alone; its view names the file.
-        {"source file", "main.c", false, Writer::Nothing,
+        {"source file", "main.c", false, true, Writer::Nothing,
          [&](const fs::path& path) { return Outcome{editor.SaveFile(path.string()) == 1, {}, editor.LastError()}; }},
     };
 
-    enum class At { Pipe, Folder, Device, ReadOnlyFile, LinkToAFile };
+    enum class At { Pipe, Folder, Device, ReadOnlyFile, FullDisk, LinkToAFile };
     struct Case {
         const char* what;
         At at;
@@ -221,15 +235,17 @@ TEST_P(UserFileWritersTest, WhatIsNoWritableFileIsRefusedAtOnceByNameAndLinksAre
     const Case cases[] = {
         {"a pipe", At::Pipe, EINVAL, "not a regular file"},
         {"a folder", At::Folder, EISDIR, "Is a directory"},
-        // Behind a link, so that the name keeps the writer's extension.
         {"a device", At::Device, EINVAL, "not a regular file"},
         {"a file the user may not write", At::ReadOnlyFile, EACCES, "Permission denied"},
+        // The file-size limit stands for a disk that fills up as the file is written.
+        {"a full disk", At::FullDisk, EFBIG, "File too large"},
         {"a link to a file", At::LinkToAFile, 0, nullptr},
     };
     const std::string before = "before\n";
     int folders = 0;
     for (const Writer& w : writers) {
         for (const Case& c : cases) {
+            if (c.at == At::FullDisk && !w.whole) continue;
             SCOPED_TRACE(std::string(w.what) + " at " + c.what);
             const fs::path place = folder_.path() / std::to_string(folders++);
             fs::create_directory(place);
@@ -239,11 +255,14 @@ TEST_P(UserFileWritersTest, WhatIsNoWritableFileIsRefusedAtOnceByNameAndLinksAre
             switch (c.at) {
             case At::Pipe: ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); break;
             case At::Folder: fs::create_directory(path); break;
-            case At::Device: fs::create_symlink("/dev/null", path); break;
+            case At::Device:
+                if (!makeNullDevice(path)) continue;
+                break;
             case At::ReadOnlyFile:
                 std::ofstream(path) << before;
                 fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
                 break;
+            case At::FullDisk: std::ofstream(path) << before; break;
             case At::LinkToAFile:
                 std::ofstream(kept) << before;
                 fs::create_symlink("kept", path);
@@ -261,6 +280,8 @@ TEST_P(UserFileWritersTest, WhatIsNoWritableFileIsRefusedAtOnceByNameAndLinksAre
                     unprivileged.emplace();
                     ASSERT_TRUE(*unprivileged);
                 }
+                std::optional<qel::test::FileSizeLimit> fullDisk;
+                if (c.at == At::FullDisk) fullDisk.emplace(1);
                 std::optional<PipeWatchdog> watchdog;
                 if (c.at == At::Pipe) watchdog.emplace(path);
                 outcome = w.write(path);
@@ -297,8 +318,9 @@ TEST_P(UserFileWritersTest, WhatIsNoWritableFileIsRefusedAtOnceByNameAndLinksAre
             switch (c.at) {
             case At::Pipe: EXPECT_TRUE(S_ISFIFO(now.st_mode)); break;
             case At::Folder: EXPECT_TRUE(S_ISDIR(now.st_mode) && fs::is_empty(path)); break;
-            case At::Device: EXPECT_TRUE(S_ISCHR(now.st_mode) && fs::is_symlink(path)); break;
-            case At::ReadOnlyFile: EXPECT_EQ(contentsOf(path), before); break;
+            case At::Device: EXPECT_TRUE(S_ISCHR(now.st_mode)); break;
+            case At::ReadOnlyFile:
+            case At::FullDisk: EXPECT_EQ(contentsOf(path), before); break;
             case At::LinkToAFile: break;
             }
             EXPECT_EQ(entriesIn(place), 1u);
