@@ -67,8 +67,10 @@ bool DebugSession::connect(const std::string& settingsFile, const std::string& h
 
 bool DebugSession::downloadProgram(const std::string& workFolder) {
     const std::string program = workFolder + "/loop.mot";
-    if (!writeSRecords(program, {{kMain, kMainCode}, {kSubroutine, kSubroutineCode}})) {
-        std::fprintf(log_, "cannot write %s\n", program.c_str());
+    if (const system::FileWriteResult written =
+            writeSRecords(program, {{kMain, kMainCode}, {kSubroutine, kSubroutineCode}});
+        !written) {
+        std::fprintf(log_, "cannot write %s\n", written.failure().c_str());
         return false;
     }
     if (!core_.loadFile(program.c_str(), "", kLoadMemoryImage, kSRecordFile, -1, nullptr, 0, "",

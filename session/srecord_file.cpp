@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 namespace qel::session {
 namespace {
@@ -28,18 +27,16 @@ std::string record(char type, std::uint32_t address, std::span<const std::uint8_
 
 }  // namespace
 
-bool writeSRecords(const std::string& path, const std::vector<ProgramBlock>& blocks) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+system::FileWriteResult writeSRecords(const std::string& path, const std::vector<ProgramBlock>& blocks) {
+    std::string text;
     for (const ProgramBlock& block : blocks) {
         for (std::size_t at = 0; at < block.bytes.size(); at += kBytesPerRecord) {
             const std::size_t n = std::min(kBytesPerRecord, block.bytes.size() - at);
-            out << record('2', block.address + static_cast<std::uint32_t>(at),
-                          block.bytes.subspan(at, n));
+            text += record('2', block.address + static_cast<std::uint32_t>(at), block.bytes.subspan(at, n));
         }
     }
-    out << record('8', 0, {});
-    out.close();
-    return static_cast<bool>(out);
+    text += record('8', 0, {});
+    return system::writeFileContents(path, text, system::OtherFiles::Refused);
 }
 
 }  // namespace qel::session

@@ -2,6 +2,8 @@
 // hands a program to the debugger.
 #pragma once
 
+#include "platform/system/atomic_file_write.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,8 +16,9 @@ struct ProgramBlock {
     std::span<const std::uint8_t> bytes;
 };
 
-// S2 records (24-bit addresses) and an S8 end record; false when the file
-// cannot be written.
-bool writeSRecords(const std::string& path, const std::vector<ProgramBlock>& blocks);
+// S2 records (24-bit addresses) and an S8 end record, replacing the file
+// whole; the failure names the file and the reason (what is no regular file
+// is refused).
+system::FileWriteResult writeSRecords(const std::string& path, const std::vector<ProgramBlock>& blocks);
 
 }  // namespace qel::session

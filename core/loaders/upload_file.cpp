@@ -6,11 +6,14 @@
 #include "core/loaders/load_error.h"
 #include "core/loaders/upload_range.h"
 #include "core/target/error_state.h"
+#include "platform/system/checked_open.h"
 
 namespace qel::core::loaders {
 
 UploadFile::UploadFile(std::string path) : path_(std::move(path)) {
-    file_.reset(std::fopen(path_.c_str(), "wb"));
+    // A pipe, a device or a folder at the path is refused at once, and a
+    // file that may not be written keeps what it holds.
+    file_ = system::openStreamForWriting(path_, system::OpenFor::Replacing).stream;
     if (!file_) errorState().raise(load_errors::kCannotOpen, path_);
 }
 

@@ -3,9 +3,10 @@
 // leaving a cut file behind as if it were whole.
 #pragma once
 
+#include "platform/system/unique_file.h"
+
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,8 +15,8 @@ namespace qel::core::loaders {
 
 class UploadFile {
 public:
-    // Creates or truncates the file; on failure the current error is 1551
-    // with the path and the object tests false.
+    // Creates or empties the file, a regular file only; on failure the
+    // current error is 1551 with the path and the object tests false.
     explicit UploadFile(std::string path);
 
     explicit operator bool() const { return file_ != nullptr; }
@@ -28,11 +29,8 @@ public:
     bool close();
 
 private:
-    struct Closer {
-        void operator()(std::FILE* f) const { std::fclose(f); }
-    };
     std::string path_;
-    std::unique_ptr<std::FILE, Closer> file_;
+    system::UniqueFile file_;
     int failure_ = 0;
 };
 

@@ -1,33 +1,33 @@
 #include "host/srcwin/appended_file.h"
 
+#include "platform/system/checked_open.h"
+#include "platform/system/write_all.h"
+
 #include <cerrno>
+#include <unistd.h>
 
 namespace qel::host {
 
-namespace {
-int lastError() { return errno != 0 ? errno : EIO; }
-}  // namespace
-
-bool AppendedFile::open(const std::string& path, int& error) {
-    errno = 0;
-    file_.reset(std::fopen(path.c_str(), "a"));
-    error = file_ ? 0 : lastError();
-    path_ = file_ ? path : std::string();
-    return file_ != nullptr;
+system::FileWriteResult AppendedFile::open(const std::string& path) {
+    system::OpenedFile opened = system::openForWriting(path, system::OpenFor::Appending);
+    fd_ = std::move(opened.fd);
+    path_ = fd_ ? path : std::string();
+    return std::move(opened.result);
 }
 
 int AppendedFile::writeLine(std::string_view line) {
-    if (!file_) return EBADF;
+    if (!fd_) return EBADF;
+    std::string text;
+    text.reserve(line.size() + 1);
+    text.append(line).push_back('\n');
     errno = 0;
-    const bool written = std::fwrite(line.data(), 1, line.size(), file_.get()) == line.size() &&
-                         std::fputc('\n', file_.get()) != EOF && std::fflush(file_.get()) == 0;
-    return written ? 0 : lastError();
+    return system::writeAll(fd_.get(), text.data(), text.size()) ? 0 : system::lastErrorNumber();
 }
 
 int AppendedFile::close() {
-    if (!file_) return 0;
+    if (!fd_) return 0;
     errno = 0;
-    const int error = std::fclose(file_.release()) != 0 ? lastError() : 0;
+    const int error = ::close(fd_.release()) != 0 ? system::lastErrorNumber() : 0;
     path_.clear();
     return error;
 }

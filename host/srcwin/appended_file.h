@@ -4,8 +4,9 @@
 // a full disk ends the file openly instead of losing the rest unseen.
 #pragma once
 
-#include <cstdio>
-#include <memory>
+#include "platform/system/atomic_file_write.h"
+#include "platform/system/unique_fd.h"
+
 #include <string>
 #include <string_view>
 
@@ -13,22 +14,21 @@ namespace qel::host {
 
 class AppendedFile {
 public:
-    // Opens the file for adding at its end (created when absent); false with
-    // the system's error number in `error` when it cannot be opened.
-    bool open(const std::string& path, int& error);
-    explicit operator bool() const { return file_ != nullptr; }
+    // Opens the file for adding at its end (created when absent); the
+    // failure names the file and the reason when it cannot be opened or is no
+    // regular file. A pipe or a device named as the file is refused at once
+    // instead of waiting for a reader.
+    system::FileWriteResult open(const std::string& path);
+    explicit operator bool() const { return static_cast<bool>(fd_); }
     const std::string& path() const { return path_; }
 
-    // The line and a newline, flushed; the system's error number, else 0.
+    // The line and a newline; the system's error number, else 0.
     int writeLine(std::string_view line);
-    // Closes the file; the error of the last flush or of the close, else 0.
+    // Closes the file; the error of the close, else 0.
     int close();
 
 private:
-    struct Closer {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-    std::unique_ptr<std::FILE, Closer> file_;
+    system::UniqueFd fd_;
     std::string path_;
 };
 

@@ -104,16 +104,14 @@ int ScriptConsole::logOpen(const std::string& name) {
     for (const std::string& closed : closedLogs_) {
         if (settings::equalsIgnoringCase(closed, name)) {
             // A log closed in this window is taken up again where it ended.
-            int openError = 0;
-            log->file.open(name, openError);
+            log->file.open(name);
             break;
         }
     }
     if (!log->file) {
         // An existing file this window did not write is never emptied: the
         // name may well be a source file typed by mistake.
-        int openError = 0;
-        if (!log->file.open(name, openError)) return 0;
+        if (!log->file.open(name)) return 0;
         std::error_code error;
         const auto full = std::filesystem::absolute(name, error);
         if (!error) log->name = full.lexically_normal().string();

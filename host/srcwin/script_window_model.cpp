@@ -188,23 +188,24 @@ int ScriptWindowModel::viewSave(const std::string& name) {
     const bool existed = std::filesystem::exists(name, ignored);
     // Opening for adding first keeps the error a file that cannot be opened has always given.
     AppendedFile probe;
-    if (int error = 0; !probe.open(name, error)) {
-        ERR_DispErrMsg(2006, fileErrorText(name, error).c_str());
+    if (const system::FileWriteResult opened = probe.open(name); !opened) {
+        ERR_DispErrMsg(2006, opened.failure().c_str());
         return 0;
     }
     probe.close();
     std::string text;
     for (const std::string& line : console_.lines()) text.append(line).append("\n");
-    if (const int error = system::appendFileContents(name, text); error != 0) {
+    if (const system::FileWriteResult written = system::appendToFile(name, text, system::OtherFiles::Refused);
+        !written) {
         if (!existed) std::filesystem::remove(name, ignored);
-        ShowFileError(name, error);
+        ShowFileError(name, written.error);
         return 0;
     }
     return 1;
 }
 
 int ScriptWindowModel::recordOn(const std::string& name) {
-    if (int error = 0; !record_.open(name, error)) {
+    if (!record_.open(name)) {
         ERR_DispErrMsg(2000, name.c_str());
         return 0;
     }

@@ -3,27 +3,21 @@
 #include "host/frame/controls/colour_ref.h"
 #include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/str_find.h"
+#include "platform/system/atomic_file_write.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace cmd = qel::srcwin::cmd;
 
 namespace {
 
 constexpr int kLongestSearchedLine = 255;
-
-int errnoOf(const QFileDevice& file, int saved) {
-    if (saved != 0) return saved;
-    return file.error() == QFileDevice::PermissionsError ? EACCES : EIO;
-}
 
 }  // namespace
 
@@ -47,26 +41,13 @@ int SourceEditCtrl::LoadFile(const std::string& path) {
 }
 
 int SourceEditCtrl::SaveFile(const std::string& path) {
-    lastError_ = 0;
-    QSaveFile file(QString::fromLocal8Bit(path.c_str()));
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        lastError_ = errnoOf(file, errno);
-        return 0;
-    }
     QByteArray bytes = toPlainText().toLocal8Bit();
     if (!bytes.isEmpty() && !bytes.endsWith('\n')) bytes.append('\n');
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        lastError_ = errnoOf(file, errno);
-        file.cancelWriting();
-        return 0;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        lastError_ = errnoOf(file, errno);
-        return 0;
-    }
+    const qel::system::FileWriteResult written = qel::system::writeFileContents(
+        path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+        qel::system::OtherFiles::Refused);
+    lastError_ = written.error;
+    if (!written) return 0;
     path_ = path;
     return 1;
 }

@@ -3,7 +3,7 @@
 #include "platform/system/in_place_write.h"
 #include "platform/system/unique_fd.h"
 #include "platform/system/write_all.h"
-#include "platform/system/write_target.h"
+#include "platform/system/write_checks.h"
 
 #include <atomic>
 #include <cerrno>
@@ -14,8 +14,6 @@
 
 namespace qel::system {
 namespace {
-
-constexpr const char* kNotRegular = "not a regular file";
 
 // Opens a new, unique file next to the target. Created with 0666 so that the
 // process's umask decides a new file's mode, as it would for a plain create.
@@ -104,33 +102,30 @@ int readWhole(const std::filesystem::path& file, std::string& text) {
     }
 }
 
-FileWriteResult finished(const std::filesystem::path& path, std::filesystem::path target, int error,
-                         const char* reason = nullptr) {
-    FileWriteResult result{path, std::move(target), error, {}};
-    if (error != 0) result.reason = reason ? reason : std::strerror(error);
-    return result;
-}
-
 enum class Mode { Replace, Append };
 
 FileWriteResult write(const std::filesystem::path& path, std::string_view text, OtherFiles others, Mode mode) {
-    int error = 0;
-    std::filesystem::path target = writeTarget(path, error);
-    if (error != 0) return finished(path, {}, error);
-    struct stat old{};
-    if (::stat(target.c_str(), &old) != 0) return finished(path, target, replaceRegular(target, nullptr, {}, text));
-    if (S_ISDIR(old.st_mode)) return finished(path, target, EISDIR);
-    if (!S_ISREG(old.st_mode)) {
-        if (others == OtherFiles::Refused) return finished(path, target, EINVAL, kNotRegular);
-        return finished(path, target, writeInPlace(target, text, mode == Mode::Append ? O_APPEND : O_TRUNC));
-    }
-    if (mode == Mode::Replace) return finished(path, target, replaceRegular(target, &old, {}, text));
+    const WriteTargetCheck check = checkWriteTarget(path, others);
+    if (check.result.error != 0) return check.result;
+    const std::filesystem::path& target = check.result.target;
+    const auto finished = [&](int error) { return FileWriteResult::of(path, target, error); };
+    if (!check.exists) return finished(replaceRegular(target, nullptr, {}, text));
+    if (!S_ISREG(check.status.st_mode))
+        return finished(writeInPlace(target, text, mode == Mode::Append ? O_APPEND : O_TRUNC));
+    if (mode == Mode::Replace) return finished(replaceRegular(target, &check.status, {}, text));
     std::string before;
-    if (const int readError = readWhole(target, before); readError != 0) return finished(path, target, readError);
-    return finished(path, target, replaceRegular(target, &old, before, text));
+    if (const int readError = readWhole(target, before); readError != 0) return finished(readError);
+    return finished(replaceRegular(target, &check.status, before, text));
 }
 
 }  // namespace
+
+FileWriteResult FileWriteResult::of(std::filesystem::path file, std::filesystem::path target, int error,
+                                    const char* reason) {
+    FileWriteResult result{std::move(file), std::move(target), error, {}};
+    if (error != 0) result.reason = reason ? reason : std::strerror(error);
+    return result;
+}
 
 std::string FileWriteResult::failure() const {
     std::string text = file.string();

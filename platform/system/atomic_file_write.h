@@ -7,10 +7,11 @@
 // (created when the link dangles) and the link stays. A target that exists
 // but is no regular file (a device, a pipe) cannot be replaced by a rename
 // without losing what it is: it is written in place without waiting for a
-// reader, or refused where the caller wants only regular files. A regular
-// file in a folder where no file can be made beside it (a writable file in
-// a folder the user may not write) is written in place once the room for
-// the new contents is found.
+// reader, or refused where the caller wants only regular files. An existing
+// file the user may not write is refused, not replaced. A regular file in a
+// folder where no file can be made beside it (a writable file in a folder
+// the user may not write) is written in place once the room for the new
+// contents is found.
 #pragma once
 
 #include <filesystem>
@@ -29,6 +30,11 @@ struct FileWriteResult {
     explicit operator bool() const { return error == 0; }
     // "<file>: <reason>", or "<file> (a link to <target>): <reason>".
     std::string failure() const;
+
+    // The outcome `error` of a write of `file` that reached `target`; the
+    // reason is the system's wording of the error unless one is given.
+    static FileWriteResult of(std::filesystem::path file, std::filesystem::path target, int error,
+                              const char* reason = nullptr);
 };
 
 enum class OtherFiles {

@@ -228,17 +228,22 @@ TEST_F(ScriptWindowModelTest, FilesThatCannotBeWrittenAreNamedWithTheReason) {
         model_->console().append("logged\n");
         return model_->console().logCount() == 1 ? 1 : 0;
     };
+    const auto full = [&](const char* name) { return (folder_.path() / name).string(); };
     const Case cases[] = {
-        {"view save, full disk", viewSave, "/dev/full", 210, "No space left on device"},
+        {"view save, full disk", viewSave, full("full.viw"), 210, "File too large"},
         {"view save, removed folder", viewSave, (gone / "x.viw").string(), 2006, "No such file or directory"},
-        {"record, full disk", record, "/dev/full", 210, "No space left on device"},
-        {"log, full disk", log, "/dev/full", 210, "No space left on device"},
+        {"record, full disk", record, full("full.scr"), 210, "File too large"},
+        {"log, full disk", log, full("full.log"), 210, "File too large"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::size_t before = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
         model_->console().append("one\n");
-        EXPECT_EQ(c.write(c.path), 0);
+        {
+            // The disk is full after the first byte.
+            const qel::test::FileSizeLimit fullDisk(1);
+            EXPECT_EQ(c.write(c.path), 0);
+        }
         EXPECT_EQ(currentError(), c.error);
         const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
         ASSERT_EQ(boxes.size(), before + 1);

@@ -105,6 +105,13 @@ TEST(AtomicFileWrite, WritesThroughLinksAndIntoFoldersItCannotWriteBeside) {
     fs::permissions(locked, test::kReadOnlyFolder);
     const fs::path fifo = top / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    // A file the user may not write, in a folder where a file could be made
+    // and renamed over it.
+    const fs::path shared = top / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all);
+    std::ofstream(shared / "read-only.txt") << "old\n";
+    fs::permissions(shared / "read-only.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
 
     struct Case {
         const char* what;
@@ -140,6 +147,10 @@ TEST(AtomicFileWrite, WritesThroughLinksAndIntoFoldersItCannotWriteBeside) {
          nullptr, (locked / "new.txt").string() + ": Permission denied"},
         {"a pipe where only regular files go", fifo, false, OtherFiles::Refused, 0, EINVAL, {}, nullptr,
          fifo.string() + ": not a regular file"},
+        {"a file the user may not write", shared / "read-only.txt", false, OtherFiles::WrittenInPlace, 0, EACCES,
+         shared / "read-only.txt", "old\n", (shared / "read-only.txt").string() + ": Permission denied"},
+        {"the same, append", shared / "read-only.txt", true, OtherFiles::WrittenInPlace, 0, EACCES,
+         shared / "read-only.txt", "old\n", (shared / "read-only.txt").string() + ": Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,7 +158,7 @@ TEST(AtomicFileWrite, WritesThroughLinksAndIntoFoldersItCannotWriteBeside) {
         {
             // Root would write the locked folder as any other.
             std::optional<test::PermissionsApply> unprivileged;
-            if (c.target.parent_path() == locked) {
+            if (c.target.parent_path() == locked || c.target.parent_path() == shared) {
                 unprivileged.emplace();
                 ASSERT_TRUE(*unprivileged);
             }
@@ -169,6 +180,7 @@ TEST(AtomicFileWrite, WritesThroughLinksAndIntoFoldersItCannotWriteBeside) {
         EXPECT_TRUE(fs::is_symlink(fs::symlink_status(top / link))) << link;
     EXPECT_EQ(entries(top / "targets"), 3u);
     EXPECT_EQ(entries(locked), 3u);
+    EXPECT_EQ(entries(shared), 1u);
     fs::permissions(locked, fs::perms::owner_all);
 }
 

@@ -1,6 +1,7 @@
 #include "host/datawin/rram/rram_log.h"
 
-#include <fcntl.h>
+#include "platform/system/checked_open.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,11 +20,12 @@ RramLog::~RramLog() { close(); }
 bool RramLog::open(const std::filesystem::path& file) {
     close();
     file_ = file;
-    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
-        why_ = file.string() + ": " + std::strerror(errno);
+    system::OpenedFile opened = system::openForWriting(file, system::OpenFor::Replacing);
+    if (!opened) {
+        why_ = opened.result.failure();
         return false;
     }
+    fd_ = opened.fd.release();
     written_ = 0;
     why_.clear();
     return true;

@@ -19,7 +19,9 @@ public:
     RramLog(const RramLog&) = delete;
     RramLog& operator=(const RramLog&) = delete;
 
-    // Creates the file anew; false with why() naming file and reason.
+    // Creates the file anew; false with why() naming file and reason. What
+    // is no regular file (a pipe, a device, a folder) is refused at once,
+    // and a file refused keeps what it holds.
     bool open(const std::filesystem::path& file);
     void close();
     bool isOpen() const { return fd_ >= 0; }

@@ -8,14 +8,13 @@
 #include "host/frame/shortcuts/virtual_keys.h"
 #include "host/frame/views/window_menus.h"
 #include "platform/settings/private_profile.h"
+#include "platform/system/atomic_file_write.h"
 #include "targetgui/api/startup.h"
 
 #include <QKeySequence>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <strings.h>
 
 namespace qel::host::customize {
@@ -228,14 +227,11 @@ bool CShortcutKeyPage::exportFile(const std::filesystem::path& path, const std::
         if (error) show(error, path);
         return !error;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    for (const auto& row : shown) out << row.key << '\t' << row.category << '\t' << row.menu << "\r\n";
-    out.flush();
-    if (!out) {
-        show({ShortcutFileError::Kind::File, errno}, path);
-        return false;
-    }
-    return true;
+    std::string text;
+    for (const auto& row : shown) text += row.key + '\t' + row.category + '\t' + row.menu + "\r\n";
+    const system::FileWriteResult written = system::writeFileContents(path, text, system::OtherFiles::Refused);
+    if (!written) show({ShortcutFileError::Kind::File, written.error}, path);
+    return static_cast<bool>(written);
 }
 
 bool CShortcutKeyPage::accept() {

@@ -65,7 +65,7 @@ bool DisasmListing::nextLine(std::uint32_t& address, bool first, std::string& li
     return true;
 }
 
-ListingResult DisasmListing::write(std::ostream& out, std::uint32_t start, std::uint32_t end,
+ListingResult DisasmListing::write(std::FILE* out, std::uint32_t start, std::uint32_t end,
                                    const std::function<bool(std::uint32_t)>& cancelled) const {
     ListingResult result;
     std::uint32_t address = start;
@@ -82,8 +82,7 @@ ListingResult DisasmListing::write(std::ostream& out, std::uint32_t start, std::
             break;
         }
         errno = 0;
-        out << lines;
-        if (!out) {
+        if (std::fwrite(lines.data(), 1, lines.size(), out) != lines.size()) {
             result.writeFailed = true;
             result.writeError = errno ? errno : EIO;
             break;

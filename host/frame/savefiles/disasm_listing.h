@@ -8,8 +8,8 @@
 #include "platform/portable_types.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -46,7 +46,7 @@ public:
     // before each line; ends at the first address the disassembler refuses
     // or the first line that cannot be written, and never wraps past the top
     // of the address space.
-    ListingResult write(std::ostream& out, std::uint32_t start, std::uint32_t end,
+    ListingResult write(std::FILE* out, std::uint32_t start, std::uint32_t end,
                         const std::function<bool(std::uint32_t done)>& cancelled) const;
 
 private:

@@ -1,11 +1,11 @@
 #include "host/frame/savefiles/save_file_jobs.h"
 
 #include "host/frame/savefiles/disasm_listing.h"
+#include "platform/system/checked_open.h"
+#include "platform/system/write_all.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <fstream>
 
 namespace qel::host {
 
@@ -27,12 +27,12 @@ SaveOutcome checkedRange(const CoreFunctions& core, const SaveFilePorts& ports, 
 constexpr int kFileError = 210;
 
 // "Failed to read/write data to the file %s (CODE: %d)." with the path and
-// the system's reason.
-void showFileError(const CoreFunctions& core, const SaveFilePorts& ports, const std::string& path, int error) {
-    const std::string text = path + ": " + std::strerror(error);
+// the reason.
+void showFileError(const CoreFunctions& core, const SaveFilePorts& ports, const system::FileWriteResult& failed) {
+    const std::string text = failed.failure();
     if (core.ERR_SetErrID) core.ERR_SetErrID(kFileError);
     if (core.ERR_SetErrstr) core.ERR_SetErrstr(0, text.c_str());
-    if (core.ERR_SetErrdata) core.ERR_SetErrdata(1, static_cast<std::uint32_t>(error));
+    if (core.ERR_SetErrdata) core.ERR_SetErrdata(1, static_cast<std::uint32_t>(failed.error));
     ports.errors.current();
 }
 
@@ -45,12 +45,15 @@ SaveOutcome SaveDisasmJob::confirm(const std::string& path, std::string_view sta
     if (!accepted) return outcome;
     if (flags && core_.ASM2_SetMXFlag) core_.ASM2_SetMXFlag(flags->m, flags->x);
 
-    errno = 0;
-    std::ofstream file(path, std::ios::out | std::ios::trunc);
-    if (!file) {
-        showFileError(core_, ports_, path, errno ? errno : EIO);
+    // Checked before the progress opens: a pipe, a device or a folder at the
+    // path is named at once, and a file that may not be written keeps what
+    // it holds.
+    system::OpenedStream opened = system::openStreamForWriting(path, system::OpenFor::Replacing);
+    if (!opened) {
+        showFileError(core_, ports_, opened.result);
         return outcome;
     }
+    std::FILE* const file = opened.stream.get();
     std::unique_ptr<ListingProgress> progress =
         ports_.openProgress ? ports_.openProgress(outcome.end - outcome.start) : nullptr;
     enable(ports_, false);
@@ -62,17 +65,19 @@ SaveOutcome SaveDisasmJob::confirm(const std::string& path, std::string_view sta
             return progress && progress->cancelled(done);
         });
     errno = 0;
-    file.flush();
-    const bool written = !listed.writeFailed && static_cast<bool>(file);
-    const int writeError = errno ? errno : EIO;
+    int writeError = std::fflush(file) == 0 ? 0 : system::lastErrorNumber();
     progress.reset();
-    file.close();
+    errno = 0;
+    if (std::fclose(opened.stream.release()) != 0 && writeError == 0) writeError = system::lastErrorNumber();
+    const bool written = !listed.writeFailed && writeError == 0;
     enable(ports_, true);
     if (!noted.empty() && core_.LOAD_SetObjScope) core_.LOAD_SetObjScope(noted.c_str());
     // A listing cut short by a failure says so and leaves the dialog open;
     // the lines written so far stay in the file.
     if (!written) {
-        showFileError(core_, ports_, path, listed.writeFailed ? listed.writeError : writeError);
+        showFileError(core_, ports_,
+                      system::FileWriteResult::of(opened.result.file, opened.result.target,
+                                                  listed.writeFailed ? listed.writeError : writeError));
         return outcome;
     }
     if (listed.disassemblyFailed) {

@@ -1,7 +1,8 @@
 #include "host/frame/shortcuts/shortcut_file.h"
 
+#include "platform/system/atomic_file_write.h"
+
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -162,31 +163,12 @@ ShortcutFileError readShortcutFile(const std::filesystem::path& path, ShortcutTa
 
 ShortcutFileError writeShortcutFile(const std::filesystem::path& path, const ShortcutTable& table) {
     const std::vector<std::uint8_t> bytes = encodeShortcuts(table);
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
-    if (fd < 0) return file(errno);
-    if (const int cause = notAShortcutFile(fd)) {
-        ::close(fd);
-        return file(cause);
-    }
-    // Others may read the file while it is written, never write it.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int cause = errno;
-        ::close(fd);
-        return file(cause);
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            const int cause = errno;
-            ::close(fd);
-            return file(cause);
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    if (::close(fd) != 0) return file(errno);
-    return {};
+    // Replaced whole: a reader sees the old table or the new one, and a
+    // refusal or a failure leaves the old one.
+    const system::FileWriteResult written = system::writeFileContents(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        system::OtherFiles::Refused);
+    return written ? ShortcutFileError{} : file(written.error);
 }
 
 }  // namespace qel::host

@@ -37,7 +37,8 @@ QEL_EXPORT ShortcutFileError decodeShortcuts(const std::vector<std::uint8_t>& by
 inline constexpr std::size_t kMaxShortcutFileSize = std::size_t(1) << 20;
 
 // Both refuse what is not a regular file (EISDIR, EINVAL) without waiting on
-// it, so a FIFO or a device named as the file cannot block start-up.
+// it, so a FIFO or a device named as the file cannot block start-up. The
+// writer replaces the file whole, so a failed write leaves it as it was.
 QEL_EXPORT ShortcutFileError readShortcutFile(const std::filesystem::path& path, ShortcutTable& table);
 QEL_EXPORT ShortcutFileError writeShortcutFile(const std::filesystem::path& path,
                                                const ShortcutTable& table);

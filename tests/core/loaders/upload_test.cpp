@@ -6,6 +6,7 @@
 #include "core/loaders/srecord_writer.h"
 #include "core/target/error_state.h"
 #include "loader_test_support.h"
+#include "tests/support/file_write_limits.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -188,12 +189,17 @@ TEST_P(UploadKinds, FileThatCannotBeCreatedFailsWith1551) {
 }
 
 TEST_P(UploadKinds, AWriteThatFallsShortIsAnError) {
-    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    test::TempFolder folder;
+    const std::string path = folder.path("up");
     PatternMemory memory;
-    EXPECT_FALSE(upload(GetParam(), memory, {0, 0x3FFF}, "/dev/full"));
+    {
+        // The disk fills after the first kilobyte.
+        const qel::test::FileSizeLimit full(1024);
+        EXPECT_FALSE(upload(GetParam(), memory, {0, 0x3FFF}, path));
+    }
     EXPECT_EQ(errorState().error(), 210u);
-    EXPECT_STREQ(errorState().text(0), "/dev/full");
-    EXPECT_NE(errorState().value(1), 0u);
+    EXPECT_STREQ(errorState().text(0), path.c_str());
+    EXPECT_EQ(errorState().value(1), static_cast<std::uint32_t>(EFBIG));
 }
 
 TEST_P(UploadKinds, FailedTargetReadFailsWithTheReadsError) {

@@ -3,6 +3,7 @@
 #include "host/datawin/rram/rram_layout.h"
 #include "host/datawin/rram/rram_log.h"
 #include "platform/system/temporary_files.h"
+#include "tests/support/file_write_limits.h"
 
 #include <gtest/gtest.h>
 
@@ -97,11 +98,17 @@ TEST(RramLogFile, RecordsAndFailures) {
     EXPECT_NE(log.why().find("missing/x.ram"), std::string::npos);
     EXPECT_FALSE(log.isOpen());
 
-    // A device that takes nothing: the write fails and the log ends.
-    ASSERT_TRUE(log.open("/dev/full"));
-    EXPECT_FALSE(log.write(1, 2, {3}));
+    // A disk that fills up within the second record: the write fails, the
+    // log ends, and the file ends after the first record.
+    ASSERT_TRUE(log.open(file));
+    ASSERT_TRUE(log.write(1, 2, {3}));
+    {
+        const qel::test::FileSizeLimit full(20);
+        EXPECT_FALSE(log.write(4, 5, {6, 7, 8, 9, 10, 11, 12, 13}));
+    }
     EXPECT_FALSE(log.isOpen());
-    EXPECT_NE(log.why().find("/dev/full"), std::string::npos);
+    EXPECT_EQ(log.why(), file.string() + ": File too large");
+    EXPECT_EQ(std::filesystem::file_size(file), 13u);
 }
 
 }  // namespace

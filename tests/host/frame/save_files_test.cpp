@@ -13,6 +13,7 @@
 #include "host/frame/savefiles/save_file_jobs.h"
 #include "host/frame/savefiles/upload_dlg.h"
 #include "tests/host/program_fixture.h"
+#include "tests/support/file_write_limits.h"
 
 #include "core/api/asm.h"
 #include "core/api/load.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace qel::host::test {
@@ -249,18 +251,22 @@ TEST_P(SaveFilesTest, AListingThatCannotBeWrittenSaysWhyAndKeepsTheDialogOpen) {
     writeLoopProgram();
     struct Case {
         std::string path;
+        bool fullDisk;
         const char* reason;
         bool progressOpened;
     };
     const Case cases[] = {
-        {(folder_.path() / "no-such-folder" / "x.txt").string(), "No such file or directory", false},
-        {"/dev/full", "No space left on device", true},
+        {(folder_.path() / "no-such-folder" / "x.txt").string(), false, "No such file or directory", false},
+        {file("full.txt").string(), true, "File too large", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         refusals_.clear();
         totals_.clear();
+        std::optional<qel::test::FileSizeLimit> full;
+        if (c.fullDisk) full.emplace(1);
         const SaveOutcome outcome = SaveDisasmJob(coreFunctions(), ports()).confirm(c.path, "1000", "1007", std::nullopt);
+        full.reset();
         EXPECT_FALSE(outcome.close);
         EXPECT_EQ(refusals_, (std::vector<std::string>{"current 210"}));
         const std::string text = coreFunctions().ERR_GetErrstr(0);
