@@ -313,9 +313,9 @@ TEST_P(GuiPanelFilesTest, EachSettingsFolderKeepsItsOwnPanel) {
         std::size_t items;
     };
     const User users[] = {
-        {folder_.path() / "ann", "Ann", "GIF01 10 60 10 40 3 4 Ann\nGIF01 70 120 10 40 3 4 Ann\n", 2},
+        {folder_.path() / "ann", "Ann", "GIF01 10 60 10 40 3 3 Ann\nGIF01 70 120 10 40 3 3 Ann\n", 2},
         {folder_.path() / "bob", "Bob",
-         "GIF01 10 60 50 80 3 4 Bob\nGIF01 70 120 50 80 3 4 Bob\nGIF01 130 180 50 80 3 4 Bob\n", 3},
+         "GIF01 10 60 50 80 3 3 Bob\nGIF01 70 120 50 80 3 3 Bob\nGIF01 130 180 50 80 3 3 Bob\n", 3},
     };
     ASSERT_EQ(InitializeGuiInputWindow(), 1);
     const auto open = [this](const User& user) -> CGinView* {
@@ -337,6 +337,7 @@ TEST_P(GuiPanelFilesTest, EachSettingsFolderKeepsItsOwnPanel) {
         const fs::path panel = user.settings / "made.btn";
         std::ofstream(panel) << user.panel;
         ASSERT_TRUE(view->LoadFile(panel.string()));
+        EXPECT_EQ(view->Model().items().size(), user.items);
         main_.reset();
         EXPECT_EQ(contents(user.settings / "PrevGin.btn"), user.panel);
     }

@@ -104,7 +104,7 @@ private slots:
         QVERIFY2(sim && sim->tcpPort(), sim ? sim->firstLine().c_str() : why.c_str());
         std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
         const auto besidePrograms = usersFilesBesidePrograms();
-        const std::string annPanel = "GIF01 10 60 10 40 3 4 Ann\nGIF01 70 120 10 40 3 4 Ann\n";
+        const std::string annPanel = "GIF01 10 60 10 40 3 3 Ann\nGIF01 70 120 10 40 3 3 Ann\n";
         std::ofstream(ann->settingsFolder() / "PrevGin.btn") << annPanel;
 
         for (DesktopHome* home : {&*ann, &*bob}) {
