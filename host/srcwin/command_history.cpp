@@ -59,10 +59,4 @@ system::FileWriteResult CommandHistory::save(const std::filesystem::path& file, 
     return system::writeFileContents(file, text, system::OtherFiles::Refused);
 }
 
-std::filesystem::path historyFilePath(const std::string& folder, const std::string& name) {
-    if (folder.empty()) return name;
-    if (folder.back() == '/') return folder + name;
-    return folder + "/" + name;
-}
-
 }  // namespace qel::host

@@ -51,9 +51,4 @@ private:
     int position_ = -1;
 };
 
-// The history file's path: the folder, when there is one, and the file name
-// joined by "/".
-QEL_EXPORT std::filesystem::path historyFilePath(const std::string& folder,
-                                                 const std::string& name);
-
 }  // namespace qel::host

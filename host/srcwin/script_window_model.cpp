@@ -4,7 +4,7 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/errors/file_error.h"
 #include "host/frame/profile/profile_functions.h"
-#include "host/frame/profile/profile_location.h"
+#include "host/frame/profile/user_files.h"
 #include "host/srcwin/script_interpreter.h"
 #include "platform/system/atomic_file_write.h"
 
@@ -54,16 +54,17 @@ bool ScriptWindowModel::addsSameCommand() const {
 }
 
 std::filesystem::path ScriptWindowModel::historyFile() const {
-    std::string folder = AfxGetProfileString("Other", "DefaultSavePath", "");
-    // Programs here are installed where users cannot write; their own
-    // settings folder stands in for the program's folder.
-    if (folder.empty()) folder = userSettingsFolder().string();
-    return historyFilePath(folder, AfxGetProfileString(kSection, "HistoryFile", "ScrHist.lst"));
+    return userFileToWrite(vqbApp().ProfilePath(), historyFileName());
+}
+
+std::string ScriptWindowModel::historyFileName() const {
+    return AfxGetProfileString(kSection, "HistoryFile", "ScrHist.lst");
 }
 
 void ScriptWindowModel::loadHistory() {
     if (!savesHistory()) return;
-    if (const std::string failure = history_.load(historyFile(), historyCount()); !failure.empty())
+    const auto file = userFileToRead(vqbApp().ProfilePath(), vqbApp().ProgramFolder(), historyFileName());
+    if (const std::string failure = history_.load(file, historyCount()); !failure.empty())
         ERR_DispErrMsg(kCannotOpenFile, failure.c_str());
 }
 

@@ -56,6 +56,9 @@ public:
     bool savesHistory() const;
     int historyCount() const;
     bool addsSameCommand() const;
+    // "HistoryFile", kept in the folder of the user's files: where the
+    // history is written (it is read from where the user kept it before too).
+    std::string historyFileName() const;
     std::filesystem::path historyFile() const;
     void loadHistory();
     // 1 on success; a failure shows 2007 with the system's error number.

@@ -136,11 +136,5 @@ TEST(CommandHistoryTest, AFailedSaveKeepsTheOldFileAndNamesIt) {
     EXPECT_EQ(::read(reader.get(), buffer, sizeof buffer), 0) << "the FIFO was written";
 }
 
-TEST(CommandHistoryTest, FolderAndNameJoinWithOneSlash) {
-    EXPECT_EQ(historyFilePath("/home/u", "h.lst"), "/home/u/h.lst");
-    EXPECT_EQ(historyFilePath("/home/u/", "h.lst"), "/home/u/h.lst");
-    EXPECT_EQ(historyFilePath("", "h.lst"), "h.lst");
-}
-
 }  // namespace
 }  // namespace qel::host

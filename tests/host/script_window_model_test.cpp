@@ -1,9 +1,11 @@
 // The script window's model over the interpreter with recorded commands:
 // typed commands and their history, the listing and its mark, recording,
 // saving the output and the commands' states.
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/srcwin/script_window_model.h"
 #include "tests/host/host_fixture.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/file_write_limits.h"
 
 #include <gmock/gmock.h>
@@ -91,6 +93,43 @@ TEST_F(ScriptWindowModelTest, HistoryFileLivesInTheSavePathAndKeepsFiftyWithoutA
     AfxWriteProfileString("ScriptWindow", "HistoryFile", "no-folder/h.lst", nullptr);
     EXPECT_EQ(model_->saveHistory(), 0);
     EXPECT_EQ(currentError(), 2007u);
+}
+
+// Without a save path the history goes beside the settings, each settings
+// folder its own; a history left in the program's folder by an earlier
+// version is read until the user's folder has one, and never written.
+TEST_F(ScriptWindowModelTest, HistoryWithoutASavePathStaysWithItsSettings) {
+    namespace fs = std::filesystem;
+    const fs::path program = folder_.path() / "bin";
+    const fs::path other = folder_.path() / "other";
+    fs::create_directories(program);
+    fs::create_directories(other);
+    std::ofstream(program / "ScrHist.lst") << "old 1\nold 2\n";
+    const auto shipped = qel::test::folderContents(program);
+    const fs::path previous = vqbApp().ProgramFolder();
+    vqbApp().SetProgramFolder(program);
+    struct Case {
+        fs::path profile;
+        const char* command;
+    };
+    for (const Case& c : {Case{profile_, "mine"}, Case{other / "qelvar.ini", "theirs"}}) {
+        SCOPED_TRACE(c.command);
+        vqbApp().SetProfileFile(c.profile);
+        model_->history().load("/nonexistent", 1);
+        model_->loadHistory();
+        EXPECT_THAT(model_->history().entries(), ElementsAre("old 1", "old 2"));
+        model_->enter(c.command);
+        ASSERT_EQ(model_->saveHistory(), 1);
+        EXPECT_EQ(model_->historyFile(), c.profile.parent_path() / "ScrHist.lst");
+        EXPECT_EQ(read(model_->historyFile()), "old 1\nold 2\n" + std::string(c.command) + "\n");
+    }
+    // Once the user's folder has its own, that one is read.
+    vqbApp().SetProfileFile(profile_);
+    model_->history().load("/nonexistent", 1);
+    model_->loadHistory();
+    EXPECT_THAT(model_->history().entries(), ElementsAre("old 1", "old 2", "mine"));
+    vqbApp().SetProgramFolder(previous);
+    EXPECT_EQ(qel::test::folderContents(program), shipped);
 }
 
 TEST_F(ScriptWindowModelTest, ListingFollowsNestedScriptsAndTheMarkStopsARun) {

@@ -190,25 +190,48 @@ TEST_F(ShortcutKeysTest, MissingFilesAreQuietAndDamagedOnesReported) {
     EXPECT_EQ(errors_.size(), 3u);
 }
 
-TEST_F(ShortcutKeysTest, StartUpFallsBackToTheDefaultFile) {
-    const auto profile = folder_.path() / "qelvar.ini";
-    Bytes defaults = header(1);
-    const Bytes binding = ctrlF5Binding();
-    defaults.insert(defaults.end(), binding.begin(), binding.end());
-    write("default.sck", defaults);
-    EXPECT_EQ(loadStartupShortcuts(keys_, profile, folder_.path()), 1);
-    EXPECT_EQ(keys_.table().size(), 1u);
-
-    // The profile's own folder and file name come first.
-    const auto mine = folder_.path() / "mine";
-    std::filesystem::create_directory(mine);
-    std::ofstream(profile) << "[OTHER]\nDefaultSavePath=" << mine.string() << "\nSCK_FILE=keys.sck\n";
-    EXPECT_EQ(userShortcutFile(profile, folder_.path()), mine / "keys.sck");
-    ShortcutTable table{{0x0041, CAccelData(7, 0, 'A', 0, 0)}};
-    ASSERT_FALSE(writeShortcutFile(mine / "keys.sck", table));
-    ShortcutKeys fresh;
-    EXPECT_EQ(loadStartupShortcuts(fresh, profile, folder_.path()), 1);
-    EXPECT_EQ(fresh.table(), table);
+// The user's keys come from the user's folder, else from a file the user
+// kept in the program folder before; the program's "default.sck" serves
+// whoever has none.
+TEST_F(ShortcutKeysTest, StartUpReadsTheUsersKeysElseTheDefaultFile) {
+    namespace fs = std::filesystem;
+    const fs::path program = folder_.path() / "bin";
+    const fs::path settings = folder_.path() / "settings";
+    const fs::path mine = folder_.path() / "mine";
+    const fs::path profile = settings / "qelvar.ini";
+    const ShortcutTable defaults{{0x0274, kCtrlF5}};
+    const ShortcutTable kept{{0x0041, CAccelData(7, 0, 'A', 0, 0)}};
+    const ShortcutTable own{{0x0042, CAccelData(8, 0, 'B', 0, 0)}};
+    const ShortcutTable named{{0x0043, CAccelData(9, 0, 'C', 0, 0)}};
+    struct Case {
+        const char* what;
+        std::string profileText;
+        std::vector<std::pair<fs::path, const ShortcutTable*>> files;
+        const ShortcutTable* loaded;
+    };
+    const Case cases[] = {
+        {"nothing of the user's", "", {}, &defaults},
+        {"keys kept in the program folder", "", {{program / "userkey.sck", &kept}}, &kept},
+        {"the user's own keys", "[OTHER]\nDefaultSavePath=\n",
+         {{program / "userkey.sck", &kept}, {settings / "userkey.sck", &own}}, &own},
+        {"a save path and file name of the user's", "[OTHER]\nDefaultSavePath=" + mine.string() + "\nSCK_FILE=keys.sck\n",
+         {{program / "keys.sck", &kept}, {settings / "keys.sck", &own}, {mine / "keys.sck", &named}}, &named},
+        {"a save path without the file", "[OTHER]\nDefaultSavePath=" + mine.string() + "\n",
+         {{program / "userkey.sck", &kept}}, &defaults},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& folder : {program, settings, mine}) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        ASSERT_FALSE(writeShortcutFile(program / "default.sck", defaults));
+        std::ofstream(profile) << c.profileText;
+        for (const auto& [path, table] : c.files) ASSERT_FALSE(writeShortcutFile(path, *table));
+        ShortcutKeys fresh;
+        EXPECT_EQ(loadStartupShortcuts(fresh, profile, program), 1);
+        EXPECT_EQ(fresh.table(), *c.loaded);
+    }
 }
 
 // What is named as the shortcut-key file but is no small regular file is

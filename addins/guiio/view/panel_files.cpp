@@ -2,6 +2,7 @@
 
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/profile/user_files.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/atomic_file_write.h"
@@ -28,13 +29,22 @@ void writeProfileText(const QString& section, const QString& key, const QString&
     settings::PrivateProfile(file).putString(section.toStdString(), key.toStdString(), value.toStdString());
 }
 
+namespace {
+
+std::string fileNameOf(const PanelProfileNames& names, const char* defaultName) {
+    const QString name = profileText(names.section, names.key + QStringLiteral("GUIFile"));
+    return name.isEmpty() ? std::string(defaultName) : name.toStdString();
+}
+
+}  // namespace
+
 std::filesystem::path automaticFile(const PanelProfileNames& names, const char* defaultName) {
-    std::string folder = profileText(QStringLiteral("Other"), QStringLiteral("DefaultSavePath")).toStdString();
-    if (folder.empty()) folder = vqbApp().ProgramFolder().string();
-    if (folder.empty() || folder.back() != '/') folder += '/';
-    QString name = profileText(names.section, names.key + QStringLiteral("GUIFile"));
-    if (name.isEmpty()) name = QString::fromLatin1(defaultName);
-    return std::filesystem::path(folder + name.toStdString());
+    return host::userFileToWrite(vqbApp().ProfilePath(), fileNameOf(names, defaultName));
+}
+
+std::filesystem::path automaticFileToRead(const PanelProfileNames& names, const char* defaultName) {
+    return host::userFileToRead(vqbApp().ProfilePath(), vqbApp().ProgramFolder(),
+                                fileNameOf(names, defaultName));
 }
 
 PanelProfileNames openingNames(CVqbCoreWnd* frame) {

@@ -49,9 +49,12 @@ struct PanelProfileNames {
 
 // The non-template half: the file and profile work both panels share.
 namespace panel_files {
-// The automatic file: "DefaultSavePath" of "Other" (else the program's
-// folder), a "/", and key + "GUIFile" of the section (else the default).
+// The automatic file, key + "GUIFile" of the section (else the default),
+// in the folder of the user's files: where the panel writes it.
 std::filesystem::path automaticFile(const PanelProfileNames& names, const char* defaultName);
+// Where the panel reads it: as written, or the one the user kept in the
+// program's folder before while the user's folder has none.
+std::filesystem::path automaticFileToRead(const PanelProfileNames& names, const char* defaultName);
 QString profileText(const QString& section, const QString& key);
 void writeProfileText(const QString& section, const QString& key, const QString& value);
 // The section and key while the window opens, and those it saves under
@@ -156,9 +159,13 @@ public:
         const QString remembered = panel_files::profileText(names_.section, names_.key + pathKeySuffix());
         if (!remembered.isEmpty()) currentPath_ = remembered.toStdString();
         const auto automatic = panel_files::automaticFile(names_, automaticFileName());
-        std::ifstream in(automatic, std::ios::binary);
+        const auto kept = panel_files::automaticFileToRead(names_, automaticFileName());
+        std::ifstream in(kept, std::ios::binary);
         if (in) {
-            readPanel(in, automatic.string(), [&automatic] { return panel_files::keepBackup(automatic); });
+            // A file kept in the program's folder is only read, never written
+            // over: it needs no copy, and what it held moves to the user's file.
+            readPanel(in, kept.string(), [&] { return kept == automatic && panel_files::keepBackup(automatic); });
+            if (kept != automatic) moveFileState(kept.string(), automatic.string());
             modesChanged();
         }
         placeControls();
@@ -669,6 +676,15 @@ private:
         }
         viewport()->update();
         return result.complete();
+    }
+    // What the reading of `from` left for its next write (the lines it did not
+    // reach, or its refusal) applies to `to` instead.
+    void moveFileState(const std::string& from, const std::string& to) {
+        if (refused_.erase(from) != 0) refused_.insert(to);
+        if (const auto lines = unread_.find(from); lines != unread_.end()) {
+            unread_[to] = std::move(lines->second);
+            unread_.erase(lines);
+        }
     }
     // The panel as the file at `file` is written: its items, then the lines
     // of that file the panel could not read.

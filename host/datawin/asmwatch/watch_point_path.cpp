@@ -16,7 +16,7 @@ std::string WatchPointPath::file() const {
     } else {
         folder = savePath;
     }
-    if (folder.empty()) folder = hostFolder;
+    if (folder.empty()) folder = userFolder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder + name;
 }

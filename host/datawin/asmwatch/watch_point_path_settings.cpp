@@ -1,7 +1,12 @@
 // The automatic file's inputs from the core and the application's settings.
 #include "host/datawin/asmwatch/watch_point_path.h"
 
+#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/profile/profile_functions.h"
+#include "host/frame/profile/user_files.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace qel::host {
 
@@ -15,7 +20,15 @@ WatchPointPath WatchPointPath::current(const CoreFunctions& core) {
     }
     path.saveWithProgram = static_cast<int>(AfxGetProfileInt("Other", "SaveWpWithAbs", 1, nullptr));
     path.savePath = AfxGetProfileString("OTHER", "WpSavePath", "");
-    path.hostFolder = AfxGetModuleDirectory();
+    const std::filesystem::path& profile = vqbApp().ProfilePath();
+    path.userFolder = userOwnFolder(profile).string();
+    const std::filesystem::path file = path.file();
+    if (!file.empty() && file.parent_path() == std::filesystem::path(path.userFolder)) {
+        if (const auto kept = keptInProgramFolder(profile, vqbApp().ProgramFolder(), file.filename())) {
+            std::error_code error;
+            std::filesystem::copy_file(*kept, file, error);
+        }
+    }
     return path;
 }
 

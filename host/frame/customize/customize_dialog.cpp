@@ -3,11 +3,12 @@
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/customize/shortcut_page_widget.h"
 #include "host/frame/lists/custom_commands.h"
-#include "platform/settings/private_profile.h"
 
 #include "host/frame/dialogs/folder_select_dlg.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/profile/user_files.h"
+#include "host/frame/shortcuts/startup_shortcuts.h"
 #include "platform/ui/ui_services.h"
 
 #include <QButtonGroup>
@@ -175,12 +176,8 @@ void CustomizeDialog::acceptShortcuts() {
                                     ui::Buttons::YesNo, ui::Icon::Question) != ui::Answer::Yes) {
         return;
     }
-    const settings::PrivateProfile profile(vqbApp().ProfilePath());
-    std::string folder = profile.getString("OTHER", "DefaultSavePath");
-    if (folder.empty()) folder = vqbApp().ProgramFolder().string();
-    const std::filesystem::path file =
-        std::filesystem::path(folder) / profile.getString("OTHER", "SCK_FILE", "userkey.sck");
-    vqbApp().Shortcuts().SaveShortcutKeys(file);
+    const std::filesystem::path& profile = vqbApp().ProfilePath();
+    vqbApp().Shortcuts().SaveShortcutKeys(userFileToWrite(profile, userShortcutFileName(profile)));
 }
 
 QWidget* CustomizeDialog::buildShortcutPage() {

@@ -10,7 +10,7 @@
 namespace qel::host {
 
 namespace {
-constexpr const char* kSection = "TOOLBAR";
+constexpr const char* kToolbarSection = "TOOLBAR";
 constexpr std::uint32_t kEndMark = 0xFFFFFFFFu;
 }  // namespace
 
@@ -27,7 +27,7 @@ bool isToolBarKey(std::string_view key) {
 
 std::optional<ToolBarButtons> readToolBarLayout(const std::filesystem::path& file, std::string_view key) {
     if (file.empty() || !isToolBarKey(key)) return std::nullopt;
-    const auto saved = settings::PrivateProfile(file).find(kSection, key);
+    const auto saved = settings::PrivateProfile(file).find(kToolbarSection, key);
     if (!saved || saved->empty()) return std::nullopt;
     ToolBarButtons buttons;
     std::string_view rest = *saved;
@@ -55,7 +55,7 @@ bool writeToolBarLayout(const std::filesystem::path& file, ToolBarButtons button
         if (i > 0) text += ',';
         text += std::to_string(buttons[i]);
     }
-    return settings::PrivateProfile(file).putString(kSection, key, text);
+    return settings::PrivateProfile(file).putString(kToolbarSection, key, text);
 }
 
 ToolBarButtons afterCustomising(const ToolBarButtons& buttons, const ToolBarButtons& defaults) {

@@ -16,6 +16,7 @@
 #include "host/frame/views/vqb_core_wnd.h"
 
 #include "core/api/in1.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/file_write_limits.h"
 
 #include <gmock/gmock.h>
@@ -28,6 +29,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
 namespace qel::host::test {
@@ -79,6 +81,7 @@ protected:
     }
     void TearDown() override {
         main_.reset();
+        if (previousProgramFolder_) vqbApp().SetProgramFolder(*previousProgramFolder_);
         vqbApp().SetPromptPort(nullptr);
         restoreHostPorts();
         resetCoreBinding();
@@ -99,7 +102,19 @@ protected:
         vqbApp().SetDefFilename(definition.string());
     }
 
+    // The program's folder, of this test's own, holding the panel file an
+    // earlier version left there; the file's folder.
+    std::filesystem::path useProgramFolderWith(const std::string& name, const std::string& text) {
+        const auto program = folder_.path() / "bin";
+        std::filesystem::create_directories(program);
+        std::ofstream(program / name) << text;
+        previousProgramFolder_ = vqbApp().ProgramFolder();
+        vqbApp().SetProgramFolder(program);
+        return program;
+    }
+
     std::vector<std::string> shown_;
+    std::optional<std::filesystem::path> previousProgramFolder_;
     std::shared_ptr<AnsweringPrompt> prompt_;
     std::unique_ptr<CMainFrame> main_;
 };
@@ -281,6 +296,92 @@ TEST_P(GuiPanelFilesTest, AnAutomaticFileThatDidNotReadToItsEndIsKeptWhole) {
         EXPECT_TRUE(contents(automatic) == c.file) << "the automatic file changed";
         EXPECT_EQ(contents(backup), held);
     }
+}
+
+// Two users, each with a settings folder of their own and no save path:
+// each one's panel stays beside those settings; a panel an earlier version
+// left in the program's folder is what each starts from, and that folder is
+// never written.
+TEST_P(GuiPanelFilesTest, EachSettingsFolderKeepsItsOwnPanel) {
+    namespace fs = std::filesystem;
+    const fs::path program = useProgramFolderWith("PrevGin.btn", "GIF01 10 60 10 40 3 4 Kept\n");
+    const auto shipped = qel::test::folderContents(program);
+    struct User {
+        fs::path settings;
+        std::string name;
+        std::string panel;
+        std::size_t items;
+    };
+    const User users[] = {
+        {folder_.path() / "ann", "Ann", "GIF01 10 60 10 40 3 3 Ann\nGIF01 70 120 10 40 3 3 Ann\n", 2},
+        {folder_.path() / "bob", "Bob",
+         "GIF01 10 60 50 80 3 3 Bob\nGIF01 70 120 50 80 3 3 Bob\nGIF01 130 180 50 80 3 3 Bob\n", 3},
+    };
+    ASSERT_EQ(InitializeGuiInputWindow(), 1);
+    const auto open = [this](const User& user) -> CGinView* {
+        fs::create_directories(user.settings);
+        vqbApp().SetProfileFile(user.settings / "qelvar.ini");
+        if (!main_) {
+            main_ = std::make_unique<CMainFrame>();
+            main_->resize(900, 600);
+            main_->show();
+        }
+        return CreateGuiInputWindow(41900) == 1 ? CGinView::Current() : nullptr;
+    };
+    main_.reset();
+    for (const User& user : users) {
+        SCOPED_TRACE(user.name + "'s first panel");
+        CGinView* view = open(user);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->Model().items().size(), 1u);
+        const fs::path panel = user.settings / "made.btn";
+        std::ofstream(panel) << user.panel;
+        ASSERT_TRUE(view->LoadFile(panel.string()));
+        EXPECT_EQ(view->Model().items().size(), user.items);
+        main_.reset();
+        EXPECT_EQ(contents(user.settings / "PrevGin.btn"), user.panel);
+    }
+    for (const User& user : users) {
+        SCOPED_TRACE(user.name + "'s panel again");
+        CGinView* view = open(user);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->Model().items().size(), user.items);
+        QApplication::processEvents();
+        ASSERT_TRUE(main_->grab().save(QString::fromStdString(artifact("gui-input-panel-" + user.name + ".png").string())));
+        main_.reset();
+        EXPECT_EQ(contents(user.settings / "PrevGin.btn"), user.panel);
+    }
+    vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
+    EXPECT_EQ(qel::test::folderContents(program), shipped);
+}
+
+// A panel left in the program's folder that did not read to its end: its
+// unread lines move with it into the user's file, and no copy is made
+// beside it, since it is never written over.
+TEST_P(GuiPanelFilesTest, APanelKeptInTheProgramFolderMovesWholeToTheUsersFolder) {
+    namespace fs = std::filesystem;
+    const fs::path settings = folder_.path() / "cyd";
+    fs::create_directories(settings);
+    const std::string kept = "GOF01 10 60 10 40 0 0 \nGOF01 70 70 10 40 0 0 \n";
+    const fs::path program = useProgramFolderWith("PrevGout.gof", kept);
+    const auto shipped = qel::test::folderContents(program);
+    vqbApp().SetProfileFile(settings / "qelvar.ini");
+    main_.reset();
+    main_ = std::make_unique<CMainFrame>();
+    main_->show();
+    ASSERT_EQ(InitializeGuiOutputWindow(), 1);
+    ASSERT_EQ(CreateGuiOutputWindow(41901), 1);
+    CGoutView* view = CGoutView::Current();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Model().items().size(), 1u);
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_THAT(boxes.back().text, ::testing::HasSubstr("Line 2 of " + (program / "PrevGout.gof").string()));
+    EXPECT_THAT(boxes.back().text, ::testing::HasSubstr("They stay in the file as they are."));
+    main_.reset();
+    EXPECT_EQ(contents(settings / "PrevGout.gof"), kept);
+    vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
+    EXPECT_EQ(qel::test::folderContents(program), shipped);
 }
 
 TEST_P(GuiPanelFilesTest, TheRamMonitorAreaIsAskedUntilItIsUsable) {

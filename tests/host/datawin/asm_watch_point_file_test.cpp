@@ -306,15 +306,15 @@ TEST(WatchPointPathTest, NamesTheFileAfterTheProgram) {
         {"/work/app.abs", 1, "/saved", "/work/app.cwp"},
         {"/work/app.abs", 0, "/saved", "/saved/app.cwp"},
         {"/work/app.abs", 0, "/saved/", "/saved/app.cwp"},
-        {"/work/app.abs", 0, "", "/opt/qelvar/bin/app.cwp"},
+        {"/work/app.abs", 0, "", "/home/u/.config/qelvar/app.cwp"},
         {"/work/app", 1, "", "/work/app.cwp"},
         {"/work/v1.2/app", 1, "", "/work/v1.2/app.cwp"},
         {"/work/app.x.abs", 1, "", "/work/app.x.cwp"},
-        {"app.abs", 1, "", "/opt/qelvar/bin/app.cwp"},
+        {"app.abs", 1, "", "/home/u/.config/qelvar/app.cwp"},
         {"", 1, "", ""},
     };
     for (const auto& c : cases) {
-        const WatchPointPath path{c.program, c.besideProgram, c.savePath, "/opt/qelvar/bin"};
+        const WatchPointPath path{c.program, c.besideProgram, c.savePath, "/home/u/.config/qelvar"};
         EXPECT_EQ(path.file(), c.file) << c.program << " " << c.besideProgram;
     }
 }

@@ -21,6 +21,7 @@
 #include "core/api/in1.h"
 #include "core/api/load.h"
 #include "platform/settings/private_profile.h"
+#include "tests/support/file_contents.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -64,6 +65,25 @@ protected:
     std::filesystem::path profile_;
     std::uint32_t counter_ = 0;
 };
+
+// Kept neither beside the program nor in a folder of the settings, the
+// automatic file goes beside the settings; one an earlier version left in
+// the program's folder is copied there first and stays as it was.
+TEST_P(AsmWatchWindowTest, WithoutAFolderTheAutomaticFileGoesBesideTheSettings) {
+    const auto program = folder_.path() / "bin";
+    std::filesystem::create_directories(program);
+    const std::string kept = "[WatchPoint]\nCount=0\n";
+    std::ofstream(program / "prog.cwp") << kept;
+    const auto shipped = qel::test::folderContents(program);
+    const auto previous = vqbApp().ProgramFolder();
+    vqbApp().SetProgramFolder(program);
+    settings::PrivateProfile(profile_).putInt("Other", "SaveWpWithAbs", 0);
+    CWatchView view;
+    EXPECT_EQ(view.Model().GetWatchPointPath(), (folder_.path() / "prog.cwp").string());
+    EXPECT_EQ(qel::test::fileContents(folder_.path() / "prog.cwp"), kept);
+    vqbApp().SetProgramFolder(previous);
+    EXPECT_EQ(qel::test::folderContents(program), shipped);
+}
 
 TEST_P(AsmWatchWindowTest, WatchesTheProgramsVariablesFromStopToStop) {
     auto view = std::make_unique<CWatchView>();

@@ -59,9 +59,7 @@ bool DesktopHome::makeFolders(std::string& why) const {
 bool DesktopHome::writeNewcomerSettings(const std::string& simulatorLine) {
     const std::string settings = qel::test::desktopRunSettings(QELVAR_BIN_DIR, simulatorLine);
     if (settings.empty()) return false;
-    if (!(std::ofstream(settingsFile()) << settings)) return false;
-    // What the panels save stays in this home, not beside the programs.
-    return settings::PrivateProfile(settingsFile()).putString("OTHER", "DefaultSavePath", folder_.string());
+    return static_cast<bool>(std::ofstream(settingsFile()) << settings);
 }
 
 bool DesktopHome::relink(const std::string& simulatorLine) {

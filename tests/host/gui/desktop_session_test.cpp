@@ -11,6 +11,7 @@
 
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/sim_process.h"
 
 #include <QObject>
@@ -19,6 +20,9 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <system_error>
 
 namespace qel::host::test {
 
@@ -84,6 +88,54 @@ private slots:
                                     .arg(window.place.height())));
             QCOMPARE(back->second.address, window.address);
         }
+    }
+
+    // Two users' desktops from one build, each with settings of its own: the
+    // GUI input panel each reopens is read from and written beside that
+    // user's settings, and nothing of theirs is written beside the programs.
+    void twoDesktopsKeepTheirPanelsApart() {
+        system::TemporaryFolder root("qelvar-desktops-");
+        std::string why;
+        auto ann = DesktopHome::make(root.path() / "ann", why);
+        if (!ann) QSKIP(why.c_str());
+        auto bob = DesktopHome::make(root.path() / "bob", why);
+        QVERIFY2(bob, why.c_str());
+        auto sim = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+        QVERIFY2(sim && sim->tcpPort(), sim ? sim->firstLine().c_str() : why.c_str());
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        const auto besidePrograms = usersFilesBesidePrograms();
+        const std::string annPanel = "GIF01 10 60 10 40 3 3 Ann\nGIF01 70 120 10 40 3 3 Ann\n";
+        std::ofstream(ann->settingsFolder() / "PrevGin.btn") << annPanel;
+
+        for (DesktopHome* home : {&*ann, &*bob}) {
+            QVERIFY(home->writeNewcomerSettings(sim->firstLine()));
+            // The input panel was open at the last quit.
+            QVERIFY(settings::PrivateProfile(home->settingsFile()).putString("Resume", "WindowID", "41900,"));
+            const std::string name = home->folder().filename().string();
+            SessionFiles files = home->sessionFiles(root.path() / (name + ".txt"),
+                                                    QEL_TEST_ARTIFACTS "/desktop-panel-" + name + ".png");
+            QCOMPARE(runSessionChild({SessionPlay::Restore, files, home->environment(), {}, {}, std::chrono::seconds(90)}),
+                     0);
+            const Report report = readReport(files.report);
+            QVERIFY2(report.windows.count(41900), qPrintable(described(report)));
+        }
+        QCOMPARE(qel::test::fileContents(ann->settingsFolder() / "PrevGin.btn"), annPanel);
+        QVERIFY2(std::filesystem::exists(bob->settingsFolder() / "PrevGin.btn"), "Bob's panel was not kept");
+        QVERIFY(qel::test::fileContents(bob->settingsFolder() / "PrevGin.btn").find("Ann") == std::string::npos);
+        QVERIFY2(usersFilesBesidePrograms() == besidePrograms, "a user's file beside the programs was written");
+    }
+
+private:
+    // The files kept for a user as they lie beside the programs, if at all:
+    // each one's time of last writing.
+    static std::map<std::string, std::filesystem::file_time_type> usersFilesBesidePrograms() {
+        std::map<std::string, std::filesystem::file_time_type> files;
+        for (const char* name : {"PrevGin.btn", "PrevGout.gof", "ScrHist.lst", "userkey.sck"}) {
+            std::error_code error;
+            const auto written = std::filesystem::last_write_time(std::filesystem::path(QELVAR_BIN_DIR) / name, error);
+            if (!error) files[name] = written;
+        }
+        return files;
     }
 };
 

@@ -237,6 +237,43 @@ private slots:
         QCOMPARE(app.accelTable()->entries.size(), std::size_t(1));
     }
 
+    // Keys saved at OK go beside the settings; the program's folder, shared
+    // by every user of the build, stays as it was.
+    void savedKeysGoBesideTheSettingsNotIntoTheProgramFolder() {
+        const auto program = folder_.path() / "bin";
+        std::filesystem::create_directories(program);
+        vqbApp().SetProgramFolder(program);
+        settings::PrivateProfile(profile_).putString("OTHER", "DefaultSavePath", "");
+        const auto saved = folder_.path() / "userkey.sck";
+        std::filesystem::remove(saved);
+        ShortcutKeys& app = vqbApp().Shortcuts();
+        app.table().clear();
+        app.BuildAccelTable();
+
+        CustomizeDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWidget* page = dialog.tabs()->currentWidget();
+        auto* menu = page->findChild<QTreeWidget*>("1195");
+        auto* field = page->findChild<CShortcutHotKeyCtrl*>("1203");
+        auto* add = page->findChild<QPushButton*>("1201");
+        QVERIFY(menu && field && add);
+        menu->setCurrentItem(menu->topLevelItem(0));
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_F6, Qt::ControlModifier);
+        add->click();
+        save(dialog, "customize-shortcut-saved.png");
+        ui_->queueAnswer(ui::Answer::Yes);
+        dialog.accept();
+        vqbApp().SetProgramFolder(folder_.path());
+
+        QCOMPARE(app.table().size(), std::size_t(1));
+        ShortcutTable written;
+        QVERIFY(!readShortcutFile(saved, written));
+        QVERIFY(written == app.table());
+        QVERIFY2(std::filesystem::is_empty(program), "something was written into the program's folder");
+    }
+
     void theDataWindowsMenusListTheirCommands() {
         CustomizeDialog dialog;
         dialog.show();
