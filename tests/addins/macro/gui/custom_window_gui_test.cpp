@@ -6,6 +6,7 @@
 #include "addins/macro/library/macro_library.h"
 #include "addins/macro/window/customview.h"
 #include "addins/macro/window/customwnd.h"
+#include "addins/macro/window/qt_canvas.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
@@ -87,6 +88,18 @@ protected:
     std::shared_ptr<RecordingPromptPort> prompt_;
     int files_ = 0;
 };
+
+// Nothing drawn yet: white throughout, also the corner the first store
+// leaves in a larger one.
+TEST(CustomWindowCanvas, IsWhiteBeforeAnythingIsDrawn) {
+    w::QtCanvas canvas;
+    for (const QSize size : {QSize(1, 1), QSize(4, 3)}) {
+        canvas.ensureSize(size);
+        const QImage& image = canvas.image();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) EXPECT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+    }
+}
 
 TEST_F(CustomWindowGui, DrawsWhatItsProgramDrawsWithItsControls) {
     // Results are numbered in the handlers' order: code 2's first.
