@@ -115,7 +115,7 @@ protected:
         pump_ = std::make_unique<host::QtMessagePump>();
         // Its own dialogs ask the person, as the program's do.
         main_ = std::make_unique<host::CMainFrame>();
-        main_->resize(900, 640);
+        main_->resize(720, 480);
         main_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
         ASSERT_EQ(InitializeMDIChildFrame(), 1);
