@@ -113,7 +113,9 @@ protected:
         ui::installUiServices(ui_);
         vqbApp().CreateWindowTemplates();
         pump_ = std::make_unique<host::QtMessagePump>();
-        // Its own dialogs ask the person, as the program's do.
+        // With no other installed, the main window's own Qt dialogs ask the
+        // program's questions, as on the desktop.
+        vqbApp().SetPromptPort(nullptr);
         main_ = std::make_unique<host::CMainFrame>();
         main_->resize(720, 480);
         main_->show();
@@ -168,7 +170,7 @@ TEST_P(CustomWindowExit, StopsTheHandlerSavesTheWindowAndEnds) {
         using Init = int (*)();
         const auto init = reinterpret_cast<Init>(module::findEntryPoint(vqbApp().GetVqbGuiDllInstance(), "CMD_Init"));
         ASSERT_TRUE(init && init() == 1);
-        main_->router().run(41262);
+        main_->router().run(host::kCmdScriptWindow);
         ASSERT_NE(GetScrWnd(), nullptr);
     }
     const std::string file = writeProgram(folder_.path() / "program.p", WindowProgram({}, c.handlers));
@@ -207,6 +209,10 @@ TEST_P(CustomWindowExit, StopsTheHandlerSavesTheWindowAndEnds) {
     const settings::PrivateProfile profile(vqbApp().ProfilePath());
     EXPECT_EQ(profile.getString("Resume", "CustomWindow1File", ""), file);
     EXPECT_NE(profile.getString("Resume", "WindowID", "").find("40623,"), std::string::npos);
+    // The person was asked to confirm, unless the quit command asked.
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    const bool confirmed = !boxes.empty() && boxes.front().text == "Do you really want to exit?";
+    EXPECT_EQ(confirmed, c.closing != Closing::ByTheProgram);
 }
 
 INSTANTIATE_TEST_SUITE_P(, CustomWindowExit, testing::ValuesIn(exitCases()),
