@@ -88,6 +88,10 @@ void CustomViewModel::detach() {
     forgetEngine();
     controls_.clear();
     fontCache_.clear();
+    stopTimers();
+}
+
+void CustomViewModel::stopTimers() {
     for (const std::uint32_t id : timerIds_) timers_.kill(this, id);
     timerIds_.clear();
 }
@@ -110,7 +114,10 @@ void CustomViewModel::deliver(std::uint32_t code, std::initializer_list<std::opt
     library_.deliverMessage(engine.get(), code);
     if (scope) closeScope();
     // A message that arrived while a handler ran was only queued.
-    if (!handlerBusy()) ++handlerRunsEnded_;
+    if (!handlerBusy()) {
+        ++handlerRunsEnded_;
+        port_->handlersReturned();
+    }
     // A stopped program is released below; the window remembers the stop.
     if (heldEngine() == engine && engine->state().Cancelled) stopped_ = true;
     engineAlive();
@@ -122,6 +129,7 @@ void CustomViewModel::orphan() {
         engine->RequestStop();
     forgetEngine();
     controls_.clear();
+    stopTimers();
 }
 
 namespace {
@@ -188,6 +196,8 @@ void CustomViewModel::onSize(std::uint32_t type, int width, int height) {
 }
 
 void CustomViewModel::pollTimers(std::chrono::steady_clock::time_point now) {
+    // A handler may close the window: the model stays for the rest.
+    const auto keep = weak_from_this().lock();
     for (const auto& due : timers_.dueAt(now)) {
         if (!timers_.claim(due, now)) continue;
         deliver(kMsgTimer, {std::uint32_t(due.id)}, true);

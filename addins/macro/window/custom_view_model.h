@@ -97,14 +97,16 @@ public:
     // Stops the running handler's program at its next step; the window
     // keeps a program that is no longer resumed at the next start.
     void stopProgram();
+    // No timer of the program falls due any more.
+    void stopTimers();
     // The program was stopped (by the person or a fault), not ended.
     bool programStopped() const { return stopped_; }
     // Delivers the destroy message (code 3) and releases the engine.
     void detach();
-    // The window goes while a handler of the program runs (the program is
-    // shutting down): the program is stopped, the engine released once the
-    // handler has unwound, and nothing reaches the window any more. A model
-    // held by a shared pointer lives until that handler has returned.
+    // The window is gone: a program still running is stopped, the engine
+    // released once its handler has unwound, its timers stopped, and
+    // nothing reaches the window any more. A model held by a shared
+    // pointer lives until that handler has returned.
     void orphan();
 
     // --- window events, turned into message codes ---

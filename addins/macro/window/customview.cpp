@@ -29,7 +29,12 @@ MessageCode pressCode(Qt::MouseButton button, bool twice) {
 
 customview::customview(QWidget* parent) : CCWSysCallView(parent) {}
 
-customview::~customview() { OnDestroy(); }
+customview::~customview() {
+    OnDestroy();
+    // Deleted under a running handler after all: the model it leaves behind
+    // reaches no window.
+    if (model_) model_->orphan();
+}
 
 QString customview::ResumeKey() const {
     QWidget* frame = Frame();
@@ -103,12 +108,27 @@ void customview::OnUpdate(CVqbDocView*, long hint, void*) {
 void customview::OnDestroy() {
     if (destroyed_ || !model_) return;
     destroyed_ = true;
+    saveResumeEntry();
     if (model_->handlerBusy()) {
-        // Shutting down under a running handler: the program is stopped and
-        // the model outlives the handler.
-        model_->orphan();
+        // The desktop closes under a running handler: deleted now, the window
+        // would be freed under the handler's callers.
+        model_->stopProgram();
+        model_->stopTimers();
+        goesWhenHandlersReturn_ = true;
         return;
     }
+    model_->detach();
+    model_->orphan();
+}
+
+void customview::handlersReturned() {
+    if (!goesWhenHandlersReturn_) return;
+    goesWhenHandlersReturn_ = false;
+    // From the event loop, once the event that ran the handler is done.
+    if (QWidget* frame = Frame()) frame->deleteLater();
+}
+
+void customview::saveResumeEntry() {
     const bool program = model_->hasProgram();
     if (vqbApp().IsInitial() != 1 && program) macroLibrary().engines().SetRunCount(0);
     const auto& profile = vqbApp().ProfilePath();
@@ -123,8 +143,6 @@ void customview::OnDestroy() {
             settings.deleteKey(kResumeSection, key);
         }
     }
-    model_->detach();
-    model_->orphan();
 }
 
 // --- input ---

@@ -25,6 +25,11 @@ int customwnd::ResumeWnd() { return vqbApp().IsResume() == 1 ? CVqbCoreWnd::Resu
 // a window could get a number of 0 or less.
 int customwnd::GetWindowNumber() { return CVqbCoreWnd::GetWindowNumber(); }
 
+bool customwnd::InUse() {
+    const customview* view = customView();
+    return view && view->HandlerRunning();
+}
+
 void customwnd::destroyWindow() {
     // The placement first: it settles the number the program's entry uses.
     CVqbCoreWnd::OnDestroy();
@@ -34,7 +39,15 @@ void customwnd::destroyWindow() {
 
 void customwnd::closeEvent(QCloseEvent* event) {
     customview* view = customView();
-    if (view && view->Model() && view->Model()->handlerBusy()) {
+    if (InUse()) {
+        if (vqbApp().GetQuitFlag() != 0) {
+            // The desktop closes: the window is saved and its program
+            // stopped now, and the frame goes once the handler has returned.
+            destroyWindow();
+            hide();
+            event->ignore();
+            return;
+        }
         // The window stays while its handler runs. A second request before
         // the handler ends stops its program, so a handler that never
         // returns cannot hold the desktop; once it has ended, the next

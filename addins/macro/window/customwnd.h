@@ -1,6 +1,7 @@
 // The frame of a custom window. Its number among the custom windows names
 // the profile keys of its placement and its program; a close waits while a
-// handler of the program runs.
+// handler of the program runs, and at shut-down stops the program and
+// lets the window go once the handler has returned.
 #pragma once
 
 #include "host/frame/views/vqb_core_wnd.h"
@@ -19,6 +20,8 @@ public:
     // The saved placement while the host reopens its windows; else 1.
     int ResumeWnd() override;
     int GetWindowNumber() override;
+    // While a handler of its program runs.
+    bool InUse() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -14,6 +14,8 @@ QFont fontFor(const CanvasFont& font);
 
 class QtCanvas : public Canvas {
 public:
+    // White, as the store shows before anything is drawn.
+    QtCanvas() { image_.fill(Qt::white); }
     // The store keeps what was drawn when it grows; it never shrinks.
     void ensureSize(QSize size);
     const QImage& image() const { return image_; }

@@ -37,8 +37,12 @@ void destroyChildWindows(QMdiArea* area) {
         if (!frame) continue;
         // The frame's own save comes first: it fixes the window's number
         // among its kind, under which its views then save theirs.
-        if (auto* core = qobject_cast<CVqbCoreWnd*>(frame.data())) core->OnDestroy();
+        auto* core = qobject_cast<CVqbCoreWnd*>(frame.data());
+        if (core) core->OnDestroy();
         frame->close();
+        // Deleted under the code that runs for it, that code would return
+        // into freed memory.
+        if (frame && core && core->InUse()) continue;
         delete frame.data();
     }
 }

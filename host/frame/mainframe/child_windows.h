@@ -13,7 +13,9 @@ namespace qel::host {
 // entry), then its views save theirs while the frame is whole, then it
 // goes. The frames of the document's views go in the order the views
 // joined the document, any other frame after them. Runs while the
-// libraries the windows came from are still loaded.
+// libraries the windows came from are still loaded. A frame in use (a
+// custom window's handler still on the call stack) is saved and closed
+// here but goes by itself once that has returned.
 QEL_EXPORT void destroyChildWindows(QMdiArea* area);
 
 }  // namespace qel::host

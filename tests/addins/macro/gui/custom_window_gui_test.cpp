@@ -6,13 +6,14 @@
 #include "addins/macro/library/macro_library.h"
 #include "addins/macro/window/customview.h"
 #include "addins/macro/window/customwnd.h"
+#include "addins/macro/window/qt_canvas.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/pump/qt_message_pump.h"
 #include "platform/settings/private_profile.h"
+#include "custom_window_desktop_fixture.h"
 #include "support/window_fixture.h"
-#include "tests/support/loaded_library.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -27,42 +28,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 namespace qel::test::macro {
 namespace {
 
 namespace w = qel::macro::window;
 
-void ensureApplication() {
-    static int argc = 1;
-    static char name[] = "custom_window_gui_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
-
-std::vector<HandlerSpec> listeners() {
-    std::vector<HandlerSpec> all;
-    for (std::uint32_t code = 0; code < 19; ++code) all.push_back({code, {}});
-    return all;
-}
-
 class CustomWindowGui : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        ensureApplication();
-        core_ = new LoadedLibrary("libqelvardll.so");
-        gui_ = new LoadedLibrary("libqelvargui.so");
-    }
-
     void SetUp() override {
-        ASSERT_TRUE(*core_) << core_->error();
-        ASSERT_TRUE(*gui_) << gui_->error();
+        const auto unstarted = startApplication(folder_.path() / "qelvar.ini");
+        ASSERT_FALSE(unstarted) << *unstarted;
         CVqbCoreApp& app = vqbApp();
-        app.SetModules(core_->get(), gui_->get(), nullptr, nullptr);
-        app.SetProfileFile(folder_.path() / "qelvar.ini");
-        app.SetInitial(0);
-        app.SetResume(0);
         area_ = std::make_unique<QMdiArea>();
         area_->resize(820, 560);
         area_->show();
@@ -81,10 +58,7 @@ protected:
     }
 
     std::string write(const WindowProgram& program) {
-        const auto path = folder_.path() / ("program" + std::to_string(files_++) + ".p");
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(program.module.data()), std::streamsize(program.module.size()));
-        return path.string();
+        return writeProgram(folder_.path() / ("program" + std::to_string(files_++) + ".p"), program);
     }
 
     // The program run from its file as the custom-window list runs it; its
@@ -109,24 +83,23 @@ protected:
                 word(view, program, WindowProgram::word(code, 2))};
     }
 
-    std::filesystem::path screenshot(QWidget& widget, const std::string& name) {
-        const std::filesystem::path folder(QEL_TEST_ARTIFACTS);
-        std::filesystem::create_directories(folder);
-        const auto path = folder / name;
-        EXPECT_TRUE(widget.grab().save(QString::fromStdString(path.string())));
-        return path;
-    }
-
-    static LoadedLibrary* core_;
-    static LoadedLibrary* gui_;
     system::TemporaryFolder folder_{"custom-window-gui"};
     std::unique_ptr<QMdiArea> area_;
     std::shared_ptr<RecordingPromptPort> prompt_;
     int files_ = 0;
 };
 
-LoadedLibrary* CustomWindowGui::core_ = nullptr;
-LoadedLibrary* CustomWindowGui::gui_ = nullptr;
+// Nothing drawn yet: white throughout, also the corner the first store
+// leaves in a larger one.
+TEST(CustomWindowCanvas, IsWhiteBeforeAnythingIsDrawn) {
+    w::QtCanvas canvas;
+    for (const QSize size : {QSize(1, 1), QSize(4, 3)}) {
+        canvas.ensureSize(size);
+        const QImage& image = canvas.image();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) EXPECT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+    }
+}
 
 TEST_F(CustomWindowGui, DrawsWhatItsProgramDrawsWithItsControls) {
     // Results are numbered in the handlers' order: code 2's first.
