@@ -14,8 +14,12 @@ struct SettingRange {
     std::int64_t highest;
 };
 
+constexpr bool withinRange(std::int64_t stored, SettingRange range) {
+    return stored >= range.lowest && stored <= range.highest;
+}
+
 constexpr std::int64_t withinRangeOr(std::int64_t stored, std::int64_t fallback, SettingRange range) {
-    return stored < range.lowest || stored > range.highest ? fallback : stored;
+    return withinRange(stored, range) ? stored : fallback;
 }
 
 }  // namespace qel::settings

@@ -74,7 +74,8 @@ PortSettings ReadPortSettings() {
         if (usablePortName(name)) {
             settings.text = name;
         } else {
-            settings.text = "COM" + std::to_string(iniInt("PARLEX", "PORT", 0) + 1);
+            // The port's number from 0; far past any machine's ports.
+            settings.text = "COM" + std::to_string(iniBoundedInt("PARLEX", "PORT", 0, {0, 255}) + 1);
         }
         const int rate = iniInt("PARLEX", "BAUDRATE", 0);
         settings.number = static_cast<std::uint32_t>(static_cast<unsigned char>(

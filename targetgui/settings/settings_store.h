@@ -3,6 +3,8 @@
 // and a file of the caller's (the MCU file).
 #pragma once
 
+#include "platform/settings/bounded_setting.h"
+
 #include <cstdint>
 #include <string>
 
@@ -10,6 +12,11 @@ namespace qel::targetgui {
 
 // The initialisation file.
 int iniInt(const char* section, const char* key, int fallback);
+// A number that counts, times or is added to: the fallback also when the
+// stored value lies outside the range.
+inline int iniBoundedInt(const char* section, const char* key, int fallback, settings::SettingRange range) {
+    return static_cast<int>(settings::withinRangeOr(iniInt(section, key, fallback), fallback, range));
+}
 // At most maxChars characters of the value.
 std::string iniText(const char* section, const char* key, const char* fallback, std::size_t maxChars = 1023);
 void writeIniInt(const char* section, const char* key, int value);

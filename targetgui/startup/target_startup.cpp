@@ -56,13 +56,20 @@ void cantOpenMcuFile() {
     ui::uiServices().messageBox(kCantOpenMcu, "Error", ui::Buttons::Ok, ui::Icon::Warning);
 }
 
-char clockCharacter(const char* key, int fallback) { return static_cast<char>('0' + iniInt("OTHER", key, fallback)); }
+// A clock is chosen by one digit.
+char clockCharacter(const char* key, int fallback) {
+    return static_cast<char>('0' + iniBoundedInt("OTHER", key, fallback, {0, 9}));
+}
+
+// The core waits this long for the monitor and adds to it for slow
+// commands: a day is past any link that still answers.
+constexpr settings::SettingRange kMonitorTimeOutSeconds{0, 24 * 60 * 60};
 
 int startupSteps(SheetPresenter& presenter, InformationWindow& info) {
     // The retry decision reads the error number; it must not be an old one.
     coreEntry<fn::ErrSetErrId>("ERR_SetErrID")(0);
     const char kind = coreEntry<fn::CheckEmulatorType>("IN2_CheckEmulatorType")();
-    const int timeOut = iniInt("OTHER", "TIMEOUT", 30);
+    const int timeOut = iniBoundedInt("OTHER", "TIMEOUT", 30, kMonitorTimeOutSeconds);
     const int monitorCheck = iniInt("OTHER", "MonitorCheck", 1);
     const PortSettings port = ReadPortSettings();
 

@@ -52,7 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "0"},
         PortCase{"SerialTooLongPathUsesIndex", {{"IF", "1"}, {"PortName", kLongDevice}, {"PORT", "1"}}, 284, "COM2",
                  '0', "0"},
-        PortCase{"SerialSpeed38400", {{"IF", "1"}, {"BAUDRATE", "2"}}, 284, "COM1", '4', "4"}),
+        PortCase{"SerialSpeed38400", {{"IF", "1"}, {"BAUDRATE", "2"}}, 284, "COM1", '4', "4"},
+        PortCase{"SerialLastIndex", {{"IF", "1"}, {"PORT", "255"}}, 284, "COM256", '0', "0"},
+        // An index no machine has (2^31-1 would overflow the number) is the first port.
+        PortCase{"SerialIndexPastAnyPortIsTheFirst", {{"IF", "1"}, {"PORT", "2147483647"}}, 284, "COM1", '0', "0"},
+        PortCase{"SerialNegativeIndexIsTheFirst", {{"IF", "1"}, {"PORT", "-1"}}, 284, "COM1", '0', "0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PortNameTest, OnlyDevicePathsWithoutClimbing) {

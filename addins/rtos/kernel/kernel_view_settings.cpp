@@ -2,8 +2,11 @@
 // columns' horizontal positions, the shown flags of the three status bars
 // and every mode's column widths, each under the key followed by a suffix.
 #include "addins/rtos/kernel/kernel_view_model.h"
+#include "addins/rtos/views/view_column.h"
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 
 namespace qel::rtos {
@@ -11,6 +14,9 @@ namespace {
 
 // Values this long never come from the view; such a value is ignored.
 constexpr std::size_t kLongestValue = 1024;
+// A queue column scrolls sideways over its text, 2048 characters at the
+// longest; the position is multiplied by the character width when drawn.
+constexpr settings::SettingRange kStoredPosition{0, 2048};
 
 // Signed decimals joined by commas, read as "%d,%d,..." reads them: up to
 // `most`, stopping at the first place that does not match.
@@ -26,7 +32,7 @@ std::vector<int> parseNumbers(const std::string& text, std::size_t most) {
         char* end = nullptr;
         const long value = std::strtol(p, &end, 10);
         if (end == p) break;
-        numbers.push_back(static_cast<int>(value));
+        numbers.push_back(static_cast<int>(std::clamp<long>(value, INT_MIN, INT_MAX)));
         p = end;
     }
     return numbers;
@@ -53,14 +59,18 @@ void KernelViewModel::LoadSettings(SettingsStore& store, const std::string& sect
         mode_ = mode[0] >= 0 && mode[0] < kViewModes ? mode[0] : kModeTask;
     }
     const auto positions = read("ViewColum", 4);
-    for (std::size_t i = 0; i < positions.size(); ++i) positions_[i] = positions[i];
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        positions_[i] = static_cast<int>(settings::withinRangeOr(positions[i], positions_[i], kStoredPosition));
     const auto shown = read("ViewBarDisp", 3);
     constexpr int kBarModes[] = {kModeTask, kModeReadyQueue, kModeAlarmHandler};
     for (std::size_t i = 0; i < shown.size(); ++i) bars_[static_cast<std::size_t>(kBarModes[i])].shown = shown[i];
     for (int m = 0; m < kViewModes; ++m) {
         const ModeInfo& info = kModes[static_cast<std::size_t>(m)];
         const auto widths = read(info.widthKey, static_cast<std::size_t>(info.columns));
-        for (std::size_t c = 0; c < widths.size(); ++c) column(m, static_cast<int>(c)).width = std::max(widths[c], 0);
+        for (std::size_t c = 0; c < widths.size(); ++c) {
+            int& width = column(m, static_cast<int>(c)).width;
+            width = static_cast<int>(settings::withinRangeOr(widths[c], width, kStoredColumnChars));
+        }
     }
 }
 

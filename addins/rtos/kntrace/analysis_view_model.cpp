@@ -356,7 +356,8 @@ void KernelAnalysisViewModel::LoadView(const std::string& value) {
             mode_ = number >= 0 && number < kAnalysisModes ? static_cast<int>(number) : 0;
         } else {
             const auto [mode, c] = kStoredWidths[field - 1];
-            column(mode, c).width = static_cast<int>(std::max(number, 0L));
+            int& width = column(mode, c).width;
+            width = static_cast<int>(settings::withinRangeOr(number, width, kStoredColumnChars));
         }
     }
 }

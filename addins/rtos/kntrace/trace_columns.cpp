@@ -1,14 +1,11 @@
 #include "addins/rtos/kntrace/trace_columns.h"
+#include "addins/rtos/views/view_column.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
 
 namespace qel::rtos {
-
-namespace {
-constexpr int kMaxWidthChars = 1000;
-}  // namespace
 
 TraceColumns::TraceColumns() {
     const std::array<int, kCount> widths{5, 8, 5, 12, 0};
@@ -44,7 +41,7 @@ void TraceColumns::readProfile(std::string_view text) {
         while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
         int value = 0;
         const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), value);
-        if (error != std::errc{} || value < 0 || value > kMaxWidthChars) return;
+        if (error != std::errc{} || !settings::withinRange(value, kStoredColumnChars)) return;
         columns_[i].widthChars = value;
         at = static_cast<std::size_t>(end - text.data());
     }

@@ -170,7 +170,7 @@ void TaskAnalysisModel::LoadView(const std::string& value) {
         const long n = std::strtol(p, &end, 10);
         if (end == p) break;
         if (i == 0) mode_ = static_cast<int>(n);
-        else if (n >= 0 && n <= 1000) columns_.setWidth(static_cast<std::size_t>(kStoredColumns[i - 1]), static_cast<int>(n));
+        else if (settings::withinRange(n, kStoredColumnChars)) columns_.setWidth(static_cast<std::size_t>(kStoredColumns[i - 1]), static_cast<int>(n));
         p = end;
         if (*p != ',') break;
         ++p;

@@ -9,7 +9,7 @@ TaskColumns::TaskColumns(std::vector<int> widths) {
 }
 
 void TaskColumns::setWidth(std::size_t i, int characters) {
-    if (i < columns_.size() && characters >= 0 && characters <= 1000) columns_[i].width = characters;
+    if (i < columns_.size() && settings::withinRange(characters, kStoredColumnChars)) columns_[i].width = characters;
 }
 
 void TaskColumns::layOut(int charWidth, int clientWidth) {

@@ -292,7 +292,7 @@ void TaskTraceViewModel::LoadView(const std::string& value) {
         char* end = nullptr;
         const long n = std::strtol(p, &end, 10);
         if (end == p) break;
-        if (n >= 0 && n <= 1000) columns_.setWidth(column, static_cast<int>(n));
+        if (settings::withinRange(n, kStoredColumnChars)) columns_.setWidth(column, static_cast<int>(n));
         p = end;
         if (*p != ',') break;
         ++p;

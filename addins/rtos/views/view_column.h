@@ -3,6 +3,8 @@
 // and the two rules every list view's border drag follows.
 #pragma once
 
+#include "platform/settings/bounded_setting.h"
+
 #include <algorithm>
 
 namespace qel::rtos {
@@ -13,6 +15,12 @@ constexpr bool nearBorder(int borderX, int x) { return borderX - 2 < x && x < bo
 // edge at most, 3 pixels right of its column's left edge at least (that
 // wins in a narrow client).
 constexpr int borderDragX(int x, int left, int clientWidth) { return std::max(std::min(x, clientWidth - 3), left + 3); }
+
+// A column width in characters as the profile keeps it: a screen-wide
+// column at the smallest font holds a few hundred characters, so a stored
+// width past 1000 is a damaged one (and, times the character width, would
+// overflow the pixel edges).
+inline constexpr settings::SettingRange kStoredColumnChars{0, 1000};
 
 struct ViewColumn {
     int visible = 1;

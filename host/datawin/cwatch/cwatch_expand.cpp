@@ -91,6 +91,9 @@ bool CwatchModel::expandArray(int kind, int index, const ArrayRangePrompt& askRa
         start = std::min<std::uint32_t>(range->start, static_cast<std::uint32_t>(last));
         end = std::min<std::uint32_t>(range->end, static_cast<std::uint32_t>(last));
     }
+    // The dialog offers every element, which for a claimed 2^31 is more rows
+    // than the window can make.
+    end = std::min<std::int64_t>(end, start + kMostArrayRows - 1);
     const std::string name = item.displayName, expression = item.expression;
     const int level = item.level + 1;
     for (std::int64_t i = end; i >= start; --i) {

@@ -4,9 +4,11 @@
 #include "host/datawin/cwatch/cwatch_point_file.h"
 #include "platform/ui/ui_services.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 
 namespace qel::host {
 
@@ -110,7 +112,10 @@ void CwatchModel::apply(CwatchItem& item, const Evaluated& result, bool ramOnly)
     if (result.answered && result.answerKind != 0 && result.answerKind != 7 && result.type) {
         if (result.assignable) item.settable = true;
         item.type = result.type;
-        item.lastIndex = static_cast<std::int32_t>(item.type->GetCount()) - 1;
+        // A count past what an int32 holds is cut, not wrapped: past
+        // element 2^31-1 there is nothing an index can reach.
+        item.lastIndex = static_cast<std::int32_t>(
+            std::min<std::int64_t>(std::int64_t(item.type->GetCount()) - 1, std::numeric_limits<std::int32_t>::max()));
         item.answerKind = result.answerKind;
         const std::uint32_t kind = item.type->GetKind();
         const bool expandable = kind == TypeKind::kStructure || kind == TypeKind::kUnion ||

@@ -53,6 +53,13 @@ public:
     static constexpr std::int32_t kDefaultPeriod = 100;
     static constexpr std::int32_t kSlowPeriod = 1000;
     static constexpr std::int32_t kDefaultArraySize = 99;
+    // The most rows one array expansion makes, and so the largest stored
+    // "ARRAY_SIZE". Every element becomes a row evaluated on the target as
+    // it is inserted, so the expansion is a target read per row: 4096
+    // covers a 4 KB buffer and stays a matter of seconds even over a slow
+    // serial link, while an array whose debugging information claims 2^31
+    // elements would otherwise make as many rows and never finish.
+    static constexpr std::int32_t kMostArrayRows = 4096;
 
     CwatchModel(const CoreFunctions& core, DialogErrors errors, std::function<std::uint32_t()> clock);
     CwatchModel(const CwatchModel&) = delete;
@@ -71,7 +78,8 @@ public:
     bool ramMonitorEnabled = false;
     AccessColours colours{0x000000, 0x00FF00, 0x000000, 0x0000FF, 0x000000, 0xFFFFFF};
     std::int32_t samplingPeriod = kDefaultPeriod;
-    // [CWATCH] ARRAY_SIZE: arrays with fewer elements expand without asking.
+    // [CWATCH] ARRAY_SIZE: arrays with fewer elements expand without asking;
+    // larger ones ask which elements, and make at most kMostArrayRows rows.
     std::int32_t arraySize = kDefaultArraySize;
     std::uint32_t cachedPC = 0;
 

@@ -41,7 +41,10 @@ CwatchSettings CwatchSettings::Read(std::int32_t defaultSampling) {
     settings.colours = parseColours(AfxGetProfileString(s, "Color", ""));
     settings.samplingPeriod = parseSampling(AfxGetProfileString(s, "Sampling", ""), defaultSampling);
     settings.ramArea = AfxGetProfileInt(s, "RAMAREA", 0, nullptr);
-    settings.arraySize = static_cast<std::int32_t>(AfxGetProfileInt("CWATCH", "ARRAY_SIZE", 99, nullptr));
+    // 0 asks for every array; a size past the rows one expansion makes is
+    // a damaged value.
+    settings.arraySize = AfxGetBoundedProfileInt("CWATCH", "ARRAY_SIZE", CwatchModel::kDefaultArraySize,
+                                                 {0, CwatchModel::kMostArrayRows});
     return settings;
 }
 

@@ -21,7 +21,7 @@ struct CwatchSettings {
     std::optional<AccessColours> colours;
     std::int32_t samplingPeriod = 0;
     std::uint32_t ramArea = 0;
-    std::int32_t arraySize = 99;
+    std::int32_t arraySize = 99;  // 0 to CwatchModel::kMostArrayRows
 
     // "%lx,%lx,%lx,%lx,%lx,%lx", READ, WRITE and NONE pairs; none unless all
     // six are numbers.

@@ -2,6 +2,7 @@
 
 #include "host/datawin/register/reg_list_ctrl.h"
 #include "host/datawin/register/reg_wnd2.h"
+#include "host/datawin/register/register_column_widths.h"
 #include "host/datawin/register/register_font_setting.h"
 #include "host/datawin/register/set_value_dlg.h"
 #include "host/datawin/window_settings.h"
@@ -150,11 +151,10 @@ void CRegWin2View::OnInitialUpdate() {
     applyFont(font ? *font : qel::host::globalDisplayFont());
     if (profile.getInt(section_.toStdString(), "HideFLAGs", 0)) OnCommand(reg_cmd::kHideFlags);
     if (profile.getInt(section_.toStdString(), "HideRadix", 0)) OnCommand(reg_cmd::kHideRadix);
-    int widths[3] = {0, 0, 0};
-    const std::string stored = profile.getString(section_.toStdString(), "ColumnWidth");
-    if (std::sscanf(stored.c_str(), "%d,%d,%d", &widths[0], &widths[1], &widths[2]) == 3) {
-        for (int column = 0; column < 3; ++column) list_->setColumnWidth(column, std::max(0, widths[column]));
-        model_->SetRememberedRadixWidth(widths[2]);
+    if (const auto widths =
+            qel::host::parseRegisterColumnWidths(profile.getString(section_.toStdString(), "ColumnWidth"))) {
+        for (int column = 0; column < 3; ++column) list_->setColumnWidth(column, (*widths)[std::size_t(column)]);
+        model_->SetRememberedRadixWidth((*widths)[2]);
     } else {
         const QFontMetrics metrics(list_->font());
         int name = 0, value = 0;

@@ -196,11 +196,35 @@ TEST(KernelAnalysisModel, ScrollingAndSettings) {
     back.LoadView(saved);
     EXPECT_EQ(back.Mode(), 2);
     EXPECT_EQ(back.Column(0, 4).width, 10);
-    KernelAnalysisViewModel bad;
-    bad.LoadView("7,-3");
-    EXPECT_EQ(bad.Mode(), 0);
-    EXPECT_EQ(bad.Column(0, 0).width, 0);
-    EXPECT_EQ(bad.Column(0, 1).width, 8);
+}
+
+TEST(KernelAnalysisModel, StoredWidthsOutsideWhatTheViewSavesReadAsTheDefaults) {
+    struct Case {
+        std::string stored;
+        int mode;
+        int firstWidth;
+        int secondWidth;
+    };
+    const Case cases[] = {
+        {"1,7,1000", 1, 7, 1000},
+        {"7,-3", 0, 5, 8},
+        {"0,2147483647,1001", 0, 5, 8},
+        {"0,16777215,99999999999", 0, 5, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        KernelAnalysisViewModel m;
+        m.LoadView(c.stored);
+        EXPECT_EQ(m.Mode(), c.mode);
+        EXPECT_EQ(m.Column(0, 0).width, c.firstWidth);
+        EXPECT_EQ(m.Column(0, 1).width, c.secondWidth);
+        // The pixel edges follow from the widths without overflow.
+        m.SetMetrics(8, 10);
+        m.RecalcColumns();
+        m.OnSize(1200, 30);
+        EXPECT_EQ(m.Column(0, 1).left, m.Column(0, 0).right);
+        EXPECT_LE(m.Column(0, 1).right, 2 * 1000 * 8);
+    }
 }
 
 class AnalysisViewTest : public RtosTargetTest {};

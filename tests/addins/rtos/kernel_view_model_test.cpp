@@ -3,6 +3,8 @@
 // double click and the settings.
 #include "kernel_fixture.h"
 
+#include "host/frame/app/vqb_core_app.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -177,7 +179,10 @@ TEST_P(KernelModelTest, SettingsRoundTripAndValuesOutOfRangeFallBack) {
         {"ViewMode", "x", 0, 5, 9},
         {"ViewAreaSize_TSK", "7,11", 0, 7, 11},
         {"ViewAreaSize_TSK", "7;11", 0, 7, 9},
-        {"ViewAreaSize_TSK", "-4,-2", 0, 0, 0},
+        // A width the view never saves reads as the column's default.
+        {"ViewAreaSize_TSK", "-4,-2", 0, 5, 9},
+        {"ViewAreaSize_TSK", "1000,1001", 0, 1000, 9},
+        {"ViewAreaSize_TSK", "2147483647,4294967301", 0, 5, 9},
         {"ViewAreaSize_TSK", "3," + std::string(1100, '1'), 0, 5, 9},
     };
     for (const Case& c : cases) {
@@ -194,6 +199,49 @@ TEST_P(KernelModelTest, SettingsRoundTripAndValuesOutOfRangeFallBack) {
     EXPECT_EQ(back.Mode(), kModeAlarmHandler);
     EXPECT_EQ(back.ModeBar(kModeTask).shown, 0);
     EXPECT_EQ(back.ModeBar(kModeAlarmHandler).shown, 1);
+}
+
+TEST_P(KernelModelTest, HostileStoredWidthsAndPositionsLayOutAGridOfTheWindowsSize) {
+    struct Case {
+        const char* key;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"ViewAreaSize_TSK", "2147483647,2147483647,2147483647,2147483647,2147483647"},
+        {"ViewAreaSize_RDQ", "16777215,16777215"},
+        {"ViewAreaSize_RDQ", "-1,-1"},
+        {"ViewColum", "2147483647,2147483647,2147483647,2147483647"},
+        {"ViewColum", "-2147483648,-1,16777215,1024"},
+    };
+    open(sampleKernel());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        KernelViewModel m(target_);
+        m.Initialize(vqbApp().GetDocument(), true);
+        MapStore store;
+        store.values[std::string("S/K") + c.key] = c.value;
+        m.LoadSettings(store, "S", "K");
+        m.SetMetrics(8, 10);
+        m.CalcColumnPixelWidths();
+        m.LayoutColumns();
+        m.OnSize(800, 300, true);
+        for (int mode = 0; mode < kViewModes; ++mode) {
+            m.SetMode(mode);
+            int left = 0;
+            for (int column = 0; column < m.ColumnCount(mode); ++column) {
+                const KernelViewColumn& grid = m.Column(mode, column);
+                // Columns follow each other from the left edge, none wider
+                // than a thousand characters.
+                EXPECT_EQ(grid.left, left) << mode << " " << column;
+                EXPECT_GE(grid.pixelWidth, 0) << mode << " " << column;
+                EXPECT_LE(grid.pixelWidth, 1000 * 8) << mode << " " << column;
+                left = grid.right;
+            }
+            EXPECT_GE(m.HorizontalPosition(), 0) << mode;
+            EXPECT_LE(m.HorizontalPosition(), 2048) << mode;
+            EXPECT_GE(m.QueueTextLeft(), -2048 * 8) << mode;
+        }
+    }
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 
 #include "core/api/cexp.h"
 #include "core/api/err.h"
+#include "host/datawin/cwatch/cwatch_settings.h"
 
 #include <gmock/gmock.h>
+
+#include <fstream>
 
 namespace qel::host::test {
 namespace {
@@ -281,6 +284,62 @@ TEST_P(CwatchModelTest, SetWritesTheTargetAndRaises1009) {
     ASSERT_EQ(refusals_.size(), 1u);
     ASSERT_EQ(CEXP_Eval("x", &value), 1);
     EXPECT_EQ(value, 41u);
+}
+
+TEST_P(CwatchModelTest, AStoredArraySizeAndAClaimedElementCountStayWithinTheRowsAnExpansionMakes) {
+    // The pointer's target type claims half a billion elements.
+    const char* program = R"(int (*huge)[0x1fffffff];
+int arr100[100];
+int main(void) { return huge != 0 && arr100[1]; }
+)";
+    if (!loadProgram(program)) GTEST_SKIP() << "gcc -m32 is not usable here";
+    struct Case {
+        const char* stored;
+        std::int32_t arraySize;
+        bool arr100Asks;
+    };
+    const Case cases[] = {
+        {"99", 99, true},
+        {"100", 100, false},
+        {"0", 0, true},
+        {"4096", CwatchModel::kMostArrayRows, false},
+        // Past the rows one expansion makes: the default.
+        {"4097", CwatchModel::kDefaultArraySize, true},
+        {"16777215", CwatchModel::kDefaultArraySize, true},
+        {"2147483647", CwatchModel::kDefaultArraySize, true},
+        {"-1", CwatchModel::kDefaultArraySize, true},
+    };
+    const auto answer = [this](const std::string& m, const std::string& s, const std::string& e) {
+        return prompts_.arrayRange(m, s, e);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::ofstream(profile_) << "[CWATCH]\nARRAY_SIZE=" << c.stored << "\n";
+        CwatchModel& m = model();
+        LoadCwatchSettings(m);
+        EXPECT_EQ(m.arraySize, c.arraySize);
+        m.ClearList(kCwatchWatch);
+        prompts_.asked.clear();
+        prompts_.ranges.push_back(std::nullopt);
+        ASSERT_TRUE(m.AddItem("arr100", kCwatchWatch));
+        m.Expand(kCwatchWatch, 0, answer);
+        EXPECT_EQ(m.list(kCwatchWatch).count(), c.arr100Asks ? 1 : 101);
+        EXPECT_EQ(prompts_.asked.size(), c.arr100Asks ? 1u : 0u);
+        prompts_.ranges.clear();
+    }
+    // The dialog offers every element; taken as offered, the rows stop at
+    // the most one expansion makes.
+    model().ClearList(kCwatchWatch);
+    prompts_.asked.clear();
+    prompts_.ranges.push_back(ArrayRange{0, 0x1ffffffe});
+    ASSERT_TRUE(model().AddItem("*huge", kCwatchWatch));
+    ASSERT_EQ(model().list(kCwatchWatch).items[0].lastIndex, 0x1ffffffe);
+    model().Expand(kCwatchWatch, 0, answer);
+    EXPECT_THAT(prompts_.asked, ElementsAre("range 0 536870910"));
+    const auto& items = model().list(kCwatchWatch).items;
+    ASSERT_EQ(items.size(), 1u + CwatchModel::kMostArrayRows);
+    EXPECT_EQ(items[1].expression, "(*huge)[0]");
+    EXPECT_EQ(items.back().expression, "(*huge)[4095]");
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, CwatchModelTest, ::testing::Values(qel::test::Link::SharedMemory),

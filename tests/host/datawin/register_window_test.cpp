@@ -25,6 +25,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 namespace qel::host::test {
 namespace {
@@ -284,6 +285,62 @@ TEST_P(RegisterWindowTest, ResumedItComesBackWithItsSize) {
     EXPECT_EQ(window->geometry(), QRect(10, 20, 333, 444));
     EXPECT_EQ(CRegWin2View::Current()->List()->columnWidth(1), 90);
     window->close();
+}
+
+// Stored widths no screen shows fit the columns to their texts instead,
+// as without any: a sum of 2^31-1 widths would overflow the window's width.
+TEST_P(RegisterWindowTest, StoredColumnWidthsPastAnyScreenAreFittedToTheTexts) {
+    ASSERT_TRUE(connect({}));
+    const auto frame = showMainFrame();
+    const auto open = [&frame](const std::string& stored) {
+        std::ofstream(vqbApp().ProfilePath()) << "[OTHER]\nFMT=3\n[RegisterWindow]\nColumnWidth=" << stored << "\n";
+        EXPECT_TRUE(frame->router().run(41252));
+        QApplication::processEvents();
+        return qobject_cast<CRegWnd2*>(frame->mdiArea()->activeSubWindow());
+    };
+    useProfile("");
+    const auto widths = [](CRegWnd2* window) {
+        const CRegListCtrl* list = window->findChild<CRegListCtrl*>();
+        return list ? std::vector<int>{list->columnWidth(0), list->columnWidth(1), list->columnWidth(2)}
+                    : std::vector<int>{};
+    };
+    // Gone before the next opens, which would otherwise find it open.
+    const auto closeNow = [](CRegWnd2* window) {
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+    };
+    CRegWnd2* fitted = open("");
+    ASSERT_NE(fitted, nullptr);
+    const std::vector<int> fitting = widths(fitted);
+    const QSize fittedSize = fitted->size();
+    closeNow(fitted);
+    struct Case {
+        const char* stored;
+        std::vector<int> widths;  // empty: fitted to the texts
+    };
+    const Case cases[] = {
+        {"40,90,30", {40, 90, 30}},
+        {"0,8192,0", {0, 8192, 0}},
+        {"2147483647,2147483647,2147483647", {}},
+        {"16777215,90,30", {}},
+        {"40,8193,30", {}},
+        {"40,90,-1", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CRegWnd2* window = open(c.stored);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(widths(window), c.widths.empty() ? fitting : c.widths);
+        if (c.widths.empty()) {
+            EXPECT_EQ(window->size(), fittedSize);
+            EXPECT_TRUE(frame->mdiArea()->viewport()->rect().contains(window->geometry()));
+        }
+        if (std::strcmp(c.stored, "2147483647,2147483647,2147483647") == 0)
+            window->grab().save(QString::fromStdString(artifact("register-window-hostile-widths.png").string()));
+        closeNow(window);
+    }
 }
 
 TEST_P(RegisterWindowTest, WithoutItsDefinitionFileTheWindowIsNotMade) {

@@ -49,7 +49,15 @@ public:
         fs::create_directories(settings_.artifacts, ignored);
         saved_ = prepare(outcome.notPrepared);
         if (saved_) {
-            const std::vector<SavedSlot> savedSlots = sweptSlots(saved_->settingsFile());
+            std::vector<SavedSlot> savedSlots = sweptSlots(saved_->settingsFile());
+            if (!settings_.sources.empty()) {
+                const std::vector<SavedSlot> unsaved = unsavedSlots(savedSlots, readSettingsKeys(settings_.sources));
+                outcome.unsavedKeys = unsaved.size();
+                log_ << "read but saved by no session:";
+                for (const SavedSlot& slot : unsaved) log_ << " [" << slot.section << "] " << slot.key;
+                log_ << std::endl;
+                savedSlots.insert(savedSlots.end(), unsaved.begin(), unsaved.end());
+            }
             std::set<std::string> keys;
             for (const SavedSlot& slot : savedSlots) keys.insert(slot.section + "\n" + slot.key);
             outcome.keys = keys.size();
@@ -60,7 +68,8 @@ public:
                 origins.emplace_back(describe(cases), std::make_shared<Batch::Origin>());
                 queue_.push_back({std::move(cases), origins.back().second});
             }
-            log_ << outcome.keys << " keys in " << queue_.size() << " starts, " << settings_.jobs << " at once" << std::endl;
+            log_ << outcome.keys << " keys (" << outcome.unsavedKeys << " read but saved by no session) in "
+                 << queue_.size() << " starts, " << settings_.jobs << " at once" << std::endl;
             std::vector<std::thread> workers;
             for (unsigned i = 0; i < std::max(1u, settings_.jobs); ++i) workers.emplace_back([this] { work(); });
             for (std::thread& worker : workers) worker.join();

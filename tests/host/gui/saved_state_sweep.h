@@ -24,6 +24,9 @@ struct SweepSettings {
     std::string only;
     // Where the screenshot of the unchanged start and of every failed start go.
     std::filesystem::path artifacts;
+    // The program's sources, where the keys it reads but no session writes
+    // are found; none when empty.
+    std::filesystem::path sources;
 };
 
 struct SweepOutcome {
@@ -31,6 +34,7 @@ struct SweepOutcome {
     // else why not, and no case ran.
     std::string notPrepared;
     std::size_t keys = 0;
+    std::size_t unsavedKeys = 0;  // of them, read but written by no session
     std::size_t starts = 0;  // besides the session and the unchanged start
     // One line a failed case: the section, key and value, and what happened.
     std::vector<std::string> failures;

@@ -33,6 +33,7 @@ int runSavedStateSweepCommand(int argc, char** argv) {
     if (argc < 3) return usage();
     SweepSettings settings;
     settings.artifacts = QEL_TEST_ARTIFACTS "/saved-state";
+    settings.sources = QELVAR_SOURCE_DIR;
     const std::string_view table = argv[2];
     if (table != "reduced" && table != "whole") return usage();
     settings.wholeTable = table == "whole";
@@ -58,7 +59,8 @@ int runSavedStateSweepCommand(int argc, char** argv) {
         std::cout << "not started: " << outcome.notPrepared << std::endl;
         return 2;
     }
-    std::cout << outcome.starts << " starts over " << outcome.keys << " keys in " << outcome.wall.count() / 1000.0
+    std::cout << outcome.starts << " starts over " << outcome.keys << " keys (" << outcome.unsavedKeys
+              << " saved by no session) in " << outcome.wall.count() / 1000.0
               << " s, " << outcome.failures.size() << " failed\n";
     for (const std::string& failure : outcome.failures) std::cout << "  " << failure << "\n";
     return outcome.failures.empty() ? 0 : 1;

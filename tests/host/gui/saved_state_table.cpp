@@ -10,11 +10,6 @@
 namespace qel::host::test {
 namespace {
 
-std::string folded(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 // Decimal or, as addresses and colours are kept, hexadecimal.
 bool isInteger(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -43,7 +38,7 @@ bool isNumberList(const std::string& text) {
 // them, and a bad link or definition file is a refused start by design.
 bool isStartupSection(const std::string& section) {
     static const std::set<std::string> startup{"setting", "init", "mcu", "parlex", "emem", "dllbaseaddress", "recent file"};
-    return startup.count(folded(section)) != 0;
+    return startup.count(foldedName(section)) != 0;
 }
 
 const TriedValue& valueNamed(const std::string& name) {
@@ -74,13 +69,26 @@ std::vector<SavedSlot> sweptSlots(const std::filesystem::path& settings) {
     std::vector<SavedSlot> savedSlots;
     std::set<std::string> seen;
     for (const std::string& section : profile.sectionNames()) {
-        if (isStartupSection(section) || !seen.insert(folded(section)).second) continue;
+        if (isStartupSection(section) || !seen.insert(foldedName(section)).second) continue;
         for (const std::string& key : profile.keyNames(section)) {
             const std::string saved = profile.getString(section, key, "");
             savedSlots.push_back({section, key, saved, isNumberList(saved)});
         }
     }
     return savedSlots;
+}
+
+std::vector<SavedSlot> unsavedSlots(const std::vector<SavedSlot>& savedSlots, const std::vector<ReadSettingsKey>& read) {
+    std::set<std::pair<std::string, std::string>> known;
+    for (const SavedSlot& slot : savedSlots) known.insert({foldedName(slot.section), foldedName(slot.key)});
+    std::vector<SavedSlot> unsaved;
+    for (const ReadSettingsKey& key : read) {
+        if (isStartupSection(key.section) || !known.insert({foldedName(key.section), foldedName(key.key)}).second) continue;
+        SavedSlot slot{key.section, key.key, key.fallback, isNumberList(key.fallback)};
+        slot.unsaved = true;
+        unsaved.push_back(std::move(slot));
+    }
+    return unsaved;
 }
 
 std::vector<SweepBatch> wholeTable(const std::vector<SavedSlot>& savedSlots) {
@@ -96,12 +104,16 @@ std::vector<SweepBatch> reducedTable(const std::vector<SavedSlot>& savedSlots) {
     std::map<std::pair<std::string, std::size_t>, SweepBatch> numbers;
     SweepBatch texts;
     for (const SavedSlot& slot : savedSlots) {
-        if (!slot.numberList && !isInteger(slot.saved)) {
-            texts.push_back({slot, valueNamed("5,000 characters")});
-            continue;
+        const bool text = !slot.numberList && !isInteger(slot.saved);
+        if (text || slot.unsaved) {
+            // The text in place of the whole value, list or not.
+            SavedSlot whole = slot;
+            whole.numberList = false;
+            texts.push_back({whole, valueNamed("5,000 characters")});
         }
+        if (text && !slot.unsaved) continue;
         const std::size_t count = slot.numberList ? splitCommas(slot.saved).size() : 1;
-        for (const char* value : {"1024", "16777215", "-1"})
+        for (const char* value : {"1024", "16777215", "-1", "2147483647"})
             for (std::size_t number = 0; number < count; ++number)
                 if (!slot.numberList || !splitCommas(slot.saved)[number].empty())
                     numbers[{value, number}].push_back({slot, valueNamed(value), slot.numberList ? static_cast<int>(number) : -1});

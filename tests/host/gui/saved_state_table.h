@@ -5,8 +5,11 @@
 // every other section but those the start-up sheets and the recent list
 // keep (the definition file, MCU file, link, emulation memory and library
 // addresses). A value that is a list of numbers ("1,2,3") takes the tried
-// value in each of its numbers.
+// value in each of its numbers. Keys the program reads but no session
+// writes come from its sources (read_settings_keys.h).
 #pragma once
+
+#include "tests/host/gui/read_settings_keys.h"
 
 #include <filesystem>
 #include <string>
@@ -20,6 +23,9 @@ struct SavedSlot {
     std::string key;
     std::string saved;         // the value the session saved
     bool numberList = false;   // two or more numbers separated by commas
+    // No session wrote the key: `saved` is its reader's default, and the
+    // key is tried as a number and as a text alike.
+    bool unsaved = false;
 };
 
 struct TriedValue {
@@ -43,13 +49,17 @@ const std::vector<TriedValue>& triedValues();
 
 // The keys of the settings file, in file order.
 std::vector<SavedSlot> sweptSlots(const std::filesystem::path& settings);
+// The keys read that are not among the saved ones, but for the start-up
+// sheets' sections, in the order found.
+std::vector<SavedSlot> unsavedSlots(const std::vector<SavedSlot>& savedSlots, const std::vector<ReadSettingsKey>& read);
 
 // Every key with every tried value, one start each.
 std::vector<SweepBatch> wholeTable(const std::vector<SavedSlot>& savedSlots);
 // Every key once with the values that hurt most, in few starts: each
 // number of a list alone and each key that holds one number are set to
-// 1024 (a size that looks sane), 16777215 and -1, each text to 5,000
-// characters. One start changes
+// 1024 (a size that looks sane), 16777215, -1 and 2147483647 (which
+// overflows any multiplication), each text to 5,000 characters; a key no
+// session wrote takes both. One start changes
 // many keys (a number's place in every list at once, every single number
 // at once, every text at once); a start that fails is split until its
 // failing keys are alone.

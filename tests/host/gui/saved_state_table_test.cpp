@@ -1,6 +1,6 @@
 // The saved-state table over a small settings file: which keys it tries,
-// and that the few starts of the reduced table still try each number of
-// each key alone with each of its values.
+// that the few starts of the reduced table still try each number of each
+// key alone with each of its values, and which keys the sources read.
 #include "tests/host/gui/saved_state_table.h"
 
 #include "platform/system/temporary_files.h"
@@ -8,9 +8,12 @@
 #include <QObject>
 #include <QtTest>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace qel::host::test {
 
@@ -40,13 +43,59 @@ private slots:
             }
         }
         const std::string tooLong(5000, '9');
-        QCOMPARE(written["[OTHER] HIDE"], (std::set<std::string>{"1024", "16777215", "-1"}));
+        QCOMPARE(written["[OTHER] HIDE"], (std::set<std::string>{"1024", "16777215", "-1", "2147483647"}));
         QCOMPARE(written["[Resume] WindowID"],
                  (std::set<std::string>{"1024,41254,", "41250,1024,", "16777215,41254,", "41250,16777215,", "-1,41254,",
-                                        "41250,-1,"}));
-        QCOMPARE(written["[Resume] DumpWindow1Placement"].size(), std::size_t{12});
+                                        "41250,-1,", "2147483647,41254,", "41250,2147483647,"}));
+        QCOMPARE(written["[Resume] DumpWindow1Placement"].size(), std::size_t{16});
         QVERIFY(written["[Resume] DumpWindow1Placement"].count("44,0,1,16777215"));
         QCOMPARE(written["[DumpWindow] Font"], (std::set<std::string>{tooLong}));
+    }
+
+    // Reads of the application's file with a literal section and key are
+    // found; reads of another file, of a definition or of names made at run
+    // time are not.
+    void findsTheKeysTheSourcesReadFromTheApplicationsFile() {
+        const std::string source = R"(
+            settings.arraySize = AfxGetBoundedProfileInt("CWATCH", "ARRAY_SIZE", CwatchModel::kDefaultArraySize,
+                                                         {0, CwatchModel::kMostArrayRows});
+            const int n = int(AfxGetProfileInt("OTHERDLL", "COUNT", 0, file.c_str()));
+            if (AfxGetProfileInt("KANJI", "BIGENDIAN", 1, nullptr) != 0) {}
+            const std::string stored = AfxGetProfileString("DumpWin", "DispAddrColor", "255,255,0");
+            AfxGetProfileString(section, key, "", text, sizeof text, nullptr);
+            const auto count = definition.getInt("GENERAL", "WindowCount", 0);
+            const auto name = PrivateProfile(definitionFile).getString("GENERAL", "ProductName");
+            mode = profile.getInt("OTHER", "CONF", 1);
+            const int rate = iniInt("PARLEX", "BAUDRATE", 2);
+            inline constexpr IntKey kPumpTimeLimit{"OTHER", "TimeOutOnQDB_EventLoop", 200};
+            inline constexpr TextKey kEditorFile{"EDITOR", "FILENAME", 1024};
+            const int fromMcu = fileInt(path, "BreakPoint", "Count", 4);
+        )";
+        std::vector<std::string> found;
+        for (const ReadSettingsKey& key : readSettingsKeysIn(source, "x.cpp"))
+            found.push_back("[" + key.section + "] " + key.key + " = '" + key.fallback + (key.number ? "' number" : "' text"));
+        std::sort(found.begin(), found.end());
+        QCOMPARE(found, (std::vector<std::string>{
+                            "[CWATCH] ARRAY_SIZE = '0' number", "[DumpWin] DispAddrColor = '255,255,0' text",
+                            "[EDITOR] FILENAME = '' text", "[KANJI] BIGENDIAN = '1' number", "[OTHER] CONF = '1' number",
+                            "[OTHER] TimeOutOnQDB_EventLoop = '200' number", "[PARLEX] BAUDRATE = '2' number"}));
+
+        // Of those, the keys a session did not save, but for the start-up
+        // sheets' sections; each tried as a number and as a text.
+        const std::vector<SavedSlot> saved{{"other", "conf", "1"}};
+        const std::vector<SavedSlot> unsaved = unsavedSlots(saved, readSettingsKeysIn(source, "x.cpp"));
+        std::set<std::string> keys;
+        for (const SavedSlot& slot : unsaved) keys.insert("[" + slot.section + "] " + slot.key);
+        QCOMPARE(keys, (std::set<std::string>{"[CWATCH] ARRAY_SIZE", "[DumpWin] DispAddrColor", "[EDITOR] FILENAME",
+                                              "[KANJI] BIGENDIAN", "[OTHER] TimeOutOnQDB_EventLoop"}));
+        std::map<std::string, std::set<std::string>> written;
+        for (const SweepBatch& batch : reducedTable(unsaved))
+            for (const SweepCase& sweepCase : batch)
+                written["[" + sweepCase.slot.section + "] " + sweepCase.slot.key].insert(changedValue(sweepCase));
+        QCOMPARE(written["[CWATCH] ARRAY_SIZE"],
+                 (std::set<std::string>{"1024", "16777215", "-1", "2147483647", std::string(5000, '9')}));
+        QVERIFY(written["[DumpWin] DispAddrColor"].count("255,2147483647,0"));
+        QVERIFY(written["[DumpWin] DispAddrColor"].count(std::string(5000, '9')));
     }
 };
 
