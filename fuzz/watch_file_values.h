@@ -77,23 +77,15 @@ inline bool namesEntry(std::string_view key, std::string_view prefix,
     return settings::equalsIgnoringCase(keyName(std::stoul(std::string(digits))), key);
 }
 
-// A line of the file before the save as the saved file holds it: the same
-// text, or, for the file's last line, which had no line end, the text
-// whose closing carriage return now reads as part of the line end a
-// following line gave it.
-inline bool sameLine(const SectionLine& after, const SectionLine& before) {
-    using End = settings::IniDocument::LineEnd;
-    return after.text == before.text || (before.end == End::None && after.text + '\r' == before.text);
-}
-
 // Where `lines` are the section's other lines with the save's block of
 // `size` lines put in one place: that place.
 inline std::optional<std::size_t> savedBlock(const SectionLines& lines, const SectionLines& others, std::size_t size) {
     if (lines.size() != others.size() + size) return std::nullopt;
     for (std::size_t at = 0; at <= others.size(); ++at) {
-        if (at > 0 && !sameLine(lines[at - 1], others[at - 1])) break;
+        const auto sameText = [](const SectionLine& a, const SectionLine& b) { return a.text == b.text; };
+        if (at > 0 && !sameText(lines[at - 1], others[at - 1])) break;
         if (std::equal(lines.begin() + std::ptrdiff_t(at + size), lines.end(), others.begin() + std::ptrdiff_t(at),
-                       sameLine))
+                       sameText))
             return at;
     }
     return std::nullopt;

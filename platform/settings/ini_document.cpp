@@ -126,21 +126,17 @@ std::string IniDocument::serialise() const {
     // The line end of the line before, for a line a writer made.
     std::string_view before = "\n";
     auto put = [&](const Line& line) {
+        std::string_view end = before;
+        if (line.end == LineEnd::Lf) end = "\n";
+        if (line.end == LineEnd::CrLf) end = "\r\n";
+        // The file's last line has no end until a line follows it.
+        if (line.end == LineEnd::None && &line == last) end = {};
+        // A line feed alone after a carriage return would read back as
+        // "\r\n", taking the carriage return from the line's text.
+        if (end == "\n" && !line.text.empty() && line.text.back() == '\r') end = "\r\n";
         out += line.text;
-        switch (line.end) {
-        case LineEnd::Lf: before = "\n"; break;
-        case LineEnd::CrLf: before = "\r\n"; break;
-        case LineEnd::AsBefore: break;
-        case LineEnd::None:
-            if (&line == last) return;
-            // A line follows now: the line needs an end, and one after a
-            // carriage return reads back as "\r\n", which the lines made
-            // after it then take too, as they will at the next rewrite.
-            out += before;
-            if (!line.text.empty() && line.text.back() == '\r') before = "\r\n";
-            return;
-        }
-        out += before;
+        out += end;
+        if (!end.empty()) before = end;
     };
     for (const Line& line : preamble_) put(line);
     for (const Section& section : sections_) {

@@ -33,7 +33,8 @@ public:
     // return anywhere else, a lone one included, is part of the line's text.
     enum class LineEnd {
         AsBefore,  // a line a writer made: as the line before it ends ("\n" at the start)
-        Lf,
+        Lf,        // "\r\n" for a text that ends in a carriage return, which a
+                   // line feed alone would take from the text as it reads back
         CrLf,
         None,      // the file's last line, which has none until a line follows it
     };

@@ -77,12 +77,12 @@ TEST_F(ProfileFolder, LinesTheWriteDoesNotOwnKeepTheirBytesAndTheWriteSettles) {
         {"a carriage return after a line feed", "[W]\nx=1\n\rk=v\n", "y", "[W]\nx=1\n\rk=v\ny=2\n"},
         {"no line end at the end", "[W]\nx=1\n; last", "x", "[W]\nx=2\n; last"},
         {"a key after a last line without an end", "[W]\nx=1", "y", "[W]\nx=1\ny=2\n"},
-        {"a last line ending in a carriage return", "[W]\nx=1\r", "y", "[W]\nx=1\r\ny=2\r\n"},
+        {"a last line ending in a carriage return", "[W]\nx=1\r", "y", "[W]\nx=1\r\r\ny=2\r\n"},
         {"mixed line ends", "[A]\r\na=1\r\n[W]\nx=1\n", "y", "[A]\r\na=1\r\n[W]\nx=1\ny=2\n"},
         {"a new section after a last line without an end", "[A]\r\na=1", "x",
          "[A]\r\na=1\r\n\r\n[W]\r\nx=2\r\n"},
-        {"a file of one carriage return", "\r", "x", "\r\n[W]\r\nx=2\r\n"},
-        {"a line feed then two carriage returns", "\n\r\r", "x", "\n\r\r\n[W]\r\nx=2\r\n"},
+        {"a file of one carriage return", "\r", "x", "\r\r\n[W]\r\nx=2\r\n"},
+        {"a line feed then two carriage returns", "\n\r\r", "x", "\n\r\r\r\n[W]\r\nx=2\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

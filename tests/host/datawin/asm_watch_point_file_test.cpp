@@ -33,6 +33,13 @@ protected:
         all << in.rdbuf();
         return all.str();
     }
+    // A new window that loaded `contents` as file().
+    void loadAnew(const std::string& contents) {
+        TearDown();
+        SetUp();
+        { std::ofstream(file(), std::ios::binary) << contents; }
+        model().LoadWatchPoints(file());
+    }
     void writeKeys(const std::string& path, const std::vector<std::pair<std::string, std::string>>& keys) {
         ASSERT_TRUE(settings::PrivateProfile(path).replaceSection("WatchPoint", keys));
     }
@@ -302,10 +309,7 @@ TEST_F(AsmWatchFileTest, ALoadAndASaveKeepEverythingButTheEntriesAsTheFileHeldIt
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        { std::ofstream(file(), std::ios::binary) << c.file; }
-        model().LoadWatchPoints(file());
+        loadAnew(c.file);
         EXPECT_EQ(expressions(), c.loaded);
         model().SaveWatchPoints(file());
         EXPECT_EQ(text(file()), c.file) << "a save of what was loaded changes nothing";
@@ -318,6 +322,37 @@ TEST_F(AsmWatchFileTest, ALoadAndASaveKeepEverythingButTheEntriesAsTheFileHeldIt
         SetUp();
         model().LoadWatchPoints(file());
         EXPECT_EQ(std::size_t(model().entryCount()), c.loaded.size() + 1);
+    }
+}
+
+// The entries a window keeps aside are written back with their text whole,
+// a closing carriage return included, and a window saved again without a
+// change writes the bytes it wrote the first time.
+TEST_F(AsmWatchFileTest, KeptEntriesKeepTheirTextAndASecondSaveWritesTheSameBytes) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"one read from a last line without a line end",
+         "[WatchPoint]\nwp002=MEM BYTE_ HEX B\nwp000=MEM QUAD_ HEX x\r",
+         "[WatchPoint]\nwp000=MEM QUAD_ HEX x\r\r\nwp001=MEM BYTE_ HEX B"},
+        {"one in the place of a second line of a key",
+         "[WatchPoint]\nwp000=MEM QUAD_ HEX a\nwp000=x\nwp001=BIT x\r\r\n",
+         "[WatchPoint]\nwp000=MEM QUAD_ HEX a\nwp001=BIT x\r\r\n"},
+        {"one numbered anew beside another section's lines",
+         "[Other]\nk=v\r\r\n[WatchPoint]\r\nwp001=MEM BYTE_ HEX A\n",
+         "[Other]\nk=v\r\r\n[WatchPoint]\r\nwp000=MEM BYTE_ HEX A\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadAnew(c.file);
+        model().SaveWatchPoints(file());
+        EXPECT_EQ(text(file()), c.saved);
+        model().SaveWatchPoints(file());
+        EXPECT_EQ(text(file()), c.saved);
+        EXPECT_TRUE(refusals_.empty()) << refusals_.front();
     }
 }
 
