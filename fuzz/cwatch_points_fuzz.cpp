@@ -1,9 +1,10 @@
 // Random bytes as a program's C watch-point file, loaded into the C watch's
 // rows over a small database and a target made of memory: every row is
 // evaluated and expanded, a file that loads saves, what the watch saves
-// loads back as the same rows, and the save keeps every byte of the file
-// but the count and the entries, each of which comes back as the file held
-// it or as the row it loaded as. Every input must end in rows or refusals, never a crash, a hang or
+// loads back as the same rows, the save keeps every byte of the file but
+// the count and the entries, each of which comes back as the file held it
+// or as the row it loaded as, and a second save writes the bytes of the
+// first. Every input must end in rows or refusals, never a crash, a hang or
 // a stray access.
 #include "fuzz/fuzz_input_file.h"
 #include "fuzz/memory_expression_target.h"
@@ -105,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // of it but the count and the entries, each of which comes back as the
     // file held it or as the row it loaded as.
     model.SaveWatchPoints(fileName());
+    if (saved && !qel::fuzz::settles(fileName(), [&] { model.SaveWatchPoints(fileName()); })) std::abort();
     const auto sameRow = [](const std::string& value, const std::string& text) {
         return qel::settings::IniDocument::valueOf(text) == value;
     };

@@ -17,8 +17,8 @@ inline void check(bool holds) {
 
 // One file in the temporary folder for the whole run, made at the first
 // call. Kept in a static, it is removed when the run ends (the fuzzer's
-// end, the replay's return); only a fault, which ends the process at once,
-// leaves it behind.
+// end, the replay's return); after a fault, which ends the process at once,
+// the removal of the run's own folder takes it (own_temporary_folder.h).
 inline const std::string& inputFile() {
     static const system::TemporaryFile file("qelvar-fuzz-input-");
     static const std::string name = file.path().string();

@@ -2,7 +2,10 @@
 // empty input, then on each file named on the command line and on each file
 // of each folder named there, in name order. The tests replay the seeds and
 // saved crash inputs this way without the fuzzing engine; a fault ends the
-// program as it would end the fuzzer, after the input's name was printed.
+// program as it would end the fuzzer, after the input's name was printed,
+// and leaves no temporary file behind either way.
+#include "fuzz/own_temporary_folder.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +59,7 @@ bool collect(const fs::path& path, std::vector<fs::path>& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qel::fuzz::runInOwnTemporaryFolder();
     std::vector<fs::path> files;
     for (int i = 1; i < argc; ++i) {
         if (!collect(argv[i], files)) {

@@ -1,8 +1,9 @@
 // Random bytes as a watch-point file loaded into the ASM watch window over
 // an in-memory target: the window never holds more than 200 entries, a file
-// that loads saves, what it saves loads back as the same entries, and a
-// load and a save keep every byte of the file but the entries, each of
-// which comes back as the file held it or as the entry it loaded as.
+// that loads saves, what it saves loads back as the same entries, a load
+// and a save keep every byte of the file but the entries, each of which
+// comes back as the file held it or as the entry it loaded as, and a second
+// save writes the bytes of the first.
 #include "fuzz/fuzz_input_file.h"
 #include "host/datawin/asmwatch/asm_watch_model.h"
 #include "host/datawin/asmwatch/asm_watch_point_file.h"
@@ -16,7 +17,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +47,7 @@ std::vector<std::string> loaded(const std::string& file, bool& saved) {
     }
     saved = true;
     model.SaveWatchPoints(file);
+    if (saved && !qel::fuzz::settles(file, [&] { model.SaveWatchPoints(file); })) std::abort();
     return entries;
 }
 
@@ -83,11 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!saved || !keptAllButTheEntries(input)) std::abort();
     // The saved file loads the same entries again; what the first load left
     // aside now follows them in the file and may load too, in front of them.
-    std::string once;
-    {
-        std::ifstream in(fileName(), std::ios::binary);
-        once.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    const std::string once = qel::fuzz::fileText(fileName()).value_or("");
     bool savedAgain = false;
     const auto second = loaded(fileName(), savedAgain);
     if (second.size() < first.size() || !std::equal(first.begin(), first.end(), second.end() - first.size()))

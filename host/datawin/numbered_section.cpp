@@ -4,7 +4,6 @@
 #include "platform/settings/ini_document.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -48,16 +47,23 @@ std::vector<NumberedKey> readNumberedSection(const settings::IniDocument& docume
                                              const std::vector<std::string_view>& skip) {
     std::vector<std::pair<std::size_t, NumberedKey>> numbered;
     std::vector<NumberedKey> others;
+    std::vector<NumberedKey> repeated;
     std::set<std::string> seen;
-    for (const std::string& line : document.sectionLines(section).value_or(std::vector<std::string>{})) {
-        auto key = settings::IniDocument::keyText(line);
-        if (!key || !seen.insert(lowered(key->name)).second) continue;
+    for (const auto& line : document.sectionLines(section).value_or(SectionLines{})) {
+        auto key = settings::IniDocument::keyText(line.text);
+        if (!key) continue;
         if (std::any_of(skip.begin(), skip.end(),
                         [&](std::string_view name) { return settings::equalsIgnoringCase(name, key->name); }))
             continue;
-        NumberedKey entry{key->name, settings::IniDocument::valueOf(key->text), NumberedKey::Place::Unnumbered,
+        const bool first = seen.insert(lowered(key->name)).second;
+        const auto number = entryNumber(key->name, prefix, keyName);
+        if (!first && !number) continue;
+        NumberedKey entry{key->name, settings::IniDocument::valueOf(key->text),
+                          first ? NumberedKey::Place::Unnumbered : NumberedKey::Place::Repeated,
                           std::move(key->text)};
-        if (const auto number = entryNumber(entry.key, prefix, keyName))
+        if (!first)
+            repeated.push_back(std::move(entry));
+        else if (number)
             numbered.emplace_back(*number, std::move(entry));
         else
             others.push_back(std::move(entry));
@@ -65,7 +71,7 @@ std::vector<NumberedKey> readNumberedSection(const settings::IniDocument& docume
     std::stable_sort(numbered.begin(), numbered.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<NumberedKey> keys;
-    keys.reserve(numbered.size() + others.size());
+    keys.reserve(numbered.size() + others.size() + repeated.size());
     std::size_t expected = 0;
     bool gap = false;
     for (auto& [number, entry] : numbered) {
@@ -74,12 +80,13 @@ std::vector<NumberedKey> readNumberedSection(const settings::IniDocument& docume
         keys.push_back(std::move(entry));
     }
     for (auto& entry : others) keys.push_back(std::move(entry));
+    for (auto& entry : repeated) keys.push_back(std::move(entry));
     return keys;
 }
 
 void KeptEntries::keep(const NumberedKey& key) {
     // A key that names no entry stays in the section where it stands.
-    if (key.place != NumberedKey::Place::Unnumbered) texts.push_back(key.stored);
+    if (NumberedKey::entryAt(key.place)) texts.push_back(key.stored);
 }
 
 const KeptEntries& KeptFiles::of(const std::string& file) const {
@@ -104,6 +111,11 @@ void UnloadedEntries::add(const std::string& key, const std::string& reason) {
     found->second.push_back(key);
 }
 
+void UnloadedEntries::addRepeated(const std::string& key) {
+    add(key, "second lines of a key already read");
+    repeated_ = true;
+}
+
 std::string UnloadedEntries::message(std::string_view what, const std::string& file) const {
     std::string text = "These " + std::string(what) + " of " + file + " were not loaded:";
     for (const auto& [reason, keys] : reasons_) {
@@ -112,14 +124,12 @@ std::string UnloadedEntries::message(std::string_view what, const std::string& f
         if (keys.size() > kListedKeys) text += ", ... (" + std::to_string(keys.size()) + " in all)";
         text += ".";
     }
-    text += "\nEach save of the window writes the entries among them back to the file after its own entries, "
-            "numbered on from them, and the next load reads those it can; keys that name no entry stay as they are.";
+    text += repeated_ ? "\nEach save of the window leaves out the second lines of a key and writes the other "
+                        "entries among them back to the file after its own entries"
+                      : "\nEach save of the window writes the entries among them back to the file after its own "
+                        "entries";
+    text += ", numbered on from them, and the next load reads those it can; keys that name no entry stay as they are.";
     return text;
-}
-
-std::string saveFailureDetail(const std::string& file, int error) {
-    // As the host names a file it could not write: "path: reason".
-    return error != 0 ? file + ": " + std::strerror(error) : file;
 }
 
 std::string leftOutMessage(std::string_view what, const std::string& file, const std::vector<std::string>& leftOut) {
@@ -157,31 +167,35 @@ std::vector<std::string> numberedLines(const std::vector<std::string>& values, c
     return lines;
 }
 
-std::vector<std::string> savedSectionLines(const std::optional<std::vector<std::string>>& current,
-                                           std::vector<std::string> lines, std::string_view prefix,
-                                           const std::function<std::string(std::size_t)>& keyName,
-                                           const std::vector<std::string_view>& owned) {
-    if (!current) return lines;
-    std::vector<std::string> kept;
+SectionLines savedSectionLines(const std::optional<SectionLines>& current, const std::vector<std::string>& lines,
+                               std::string_view prefix, const std::function<std::string(std::size_t)>& keyName,
+                               const std::vector<std::string_view>& owned) {
+    SectionLines saved(lines.begin(), lines.end());
+    if (!current) return saved;
+    SectionLines kept;
     kept.reserve(current->size() + lines.size());
     std::set<std::string> seen;
     std::optional<std::size_t> firstOwned;
     std::size_t afterLastKey = 0;
-    for (const std::string& line : *current) {
-        const auto key = settings::IniDocument::keyText(line);
-        if (key && seen.insert(lowered(key->name)).second &&
-            (entryNumber(key->name, prefix, keyName) ||
-             std::any_of(owned.begin(), owned.end(),
-                         [&](std::string_view name) { return settings::equalsIgnoringCase(name, key->name); }))) {
+    std::size_t replaced = 0;
+    for (const auto& line : *current) {
+        const auto key = settings::IniDocument::keyText(line.text);
+        const bool first = key && seen.insert(lowered(key->name)).second;
+        if (key && (entryNumber(key->name, prefix, keyName) ||
+                    (first && std::any_of(owned.begin(), owned.end(), [&](std::string_view name) {
+                         return settings::equalsIgnoringCase(name, key->name);
+                     })))) {
             if (!firstOwned) firstOwned = kept.size();
+            // A save of what was loaded writes the lines as they stood.
+            if (replaced < saved.size()) saved[replaced++].end = line.end;
             continue;
         }
         kept.push_back(line);
         if (key) afterLastKey = kept.size();
     }
     const std::size_t at = firstOwned.value_or(afterLastKey);
-    kept.insert(kept.begin() + std::ptrdiff_t(at), std::make_move_iterator(lines.begin()),
-                std::make_move_iterator(lines.end()));
+    kept.insert(kept.begin() + std::ptrdiff_t(at), std::make_move_iterator(saved.begin()),
+                std::make_move_iterator(saved.end()));
     return kept;
 }
 

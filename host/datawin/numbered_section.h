@@ -3,11 +3,16 @@
 // the first missing number (and within its own limits); the entries it does
 // not load are kept aside, named to the user once and written back after
 // the window's own entries, and a save leaves every other line of the
-// section as it stood, so that no save loses what the file held.
+// section as it stood, so that no save loses what the file held. A second
+// line of an entry's key, which no load shows, is named too, and left out
+// of the save: kept, it would come back as the entry once the user had
+// deleted the entry of the first line.
 #pragma once
 
 #include <cstddef>
 #include <functional>
+#include "platform/settings/ini_document.h"
+
 #include <map>
 #include <optional>
 #include <set>
@@ -16,10 +21,6 @@
 #include <utility>
 #include <vector>
 
-namespace qel::settings {
-class IniDocument;
-}
-
 namespace qel::host {
 
 struct NumberedKey {
@@ -27,6 +28,7 @@ struct NumberedKey {
         Listed,      // in the run of numbers from 0
         AfterGap,    // numbered, after a missing number
         Unnumbered,  // a key of the section that names no entry
+        Repeated,    // a second line of a key that names an entry
     };
     std::string key;
     std::string value;
@@ -34,11 +36,15 @@ struct NumberedKey {
     // The text after the key's '=' as the file holds it, which reads back
     // as the value under any key name.
     std::string stored;
+
+    // The first line of a key that names an entry, which a window may load.
+    static bool entryAt(Place place) { return place == Place::Listed || place == Place::AfterGap; }
 };
 
 // The section's keys: those named as `keyName` names an entry (in any case)
 // in the order of their numbers, then the others in file order, leaving out
-// the names in `skip`. A name given twice counts once, as look-ups see it.
+// the names in `skip`, then the later lines of the entries' keys (Repeated)
+// in file order. A name given twice counts once, as look-ups see it.
 std::vector<NumberedKey> readNumberedSection(const settings::IniDocument& document, std::string_view section,
                                              std::string_view prefix,
                                              const std::function<std::string(std::size_t)>& keyName,
@@ -75,6 +81,8 @@ private:
 class UnloadedEntries {
 public:
     void add(const std::string& key, const std::string& reason);
+    // A second line of an entry's key, which the next save leaves out.
+    void addRepeated(const std::string& key);
     bool empty() const { return reasons_.empty(); }
     // "These <what> of <file> were not loaded:" then a line per reason with
     // the first keys and their count, then what becomes of them.
@@ -83,6 +91,7 @@ public:
 private:
     // Reasons in the order first met, each with its keys.
     std::vector<std::pair<std::string, std::vector<std::string>>> reasons_;
+    bool repeated_ = false;
 };
 
 // The text after '=' that reads back as `value`: in double quotes when the
@@ -90,9 +99,6 @@ private:
 // takes off. None for a value with a line feed, which no line holds.
 std::optional<std::string> storedText(std::string_view value);
 
-// The detail of error 1604 or 1802: the file, and the system's reason when
-// `error` gives one.
-std::string saveFailureDetail(const std::string& file, int error);
 // One message naming the window's entries a save left out of `file`.
 std::string leftOutMessage(std::string_view what, const std::string& file, const std::vector<std::string>& leftOut);
 
@@ -105,14 +111,15 @@ std::vector<std::string> numberedLines(const std::vector<std::string>& values, c
                                        const std::function<std::string(std::size_t)>& keyName,
                                        std::vector<std::string>* leftOut = nullptr, const StoredForm& stored = {});
 
-// The section's lines after a save. The save owns the first line of every
-// key that names an entry and of each name in `owned`: they give way to
-// `lines`, put where the first of them stood (else after the section's last
-// key). Every other line (comments, later lines of a key, keys that name no
-// entry, lines that hold no key) stays as it stood.
-std::vector<std::string> savedSectionLines(const std::optional<std::vector<std::string>>& current,
-                                           std::vector<std::string> lines, std::string_view prefix,
-                                           const std::function<std::string(std::size_t)>& keyName,
-                                           const std::vector<std::string_view>& owned = {});
+// The section's lines after a save. The save owns every line of a key that
+// names an entry and the first line of each name in `owned`: they give way
+// to `lines`, put where the first of them stood (else after the section's
+// last key), each ending as the line it takes the place of. Every other line
+// (comments, later lines of an owned name, keys that name no entry, lines
+// that hold no key) stays as it stood.
+using SectionLines = std::vector<settings::IniDocument::SectionLine>;
+SectionLines savedSectionLines(const std::optional<SectionLines>& current, const std::vector<std::string>& lines,
+                               std::string_view prefix, const std::function<std::string(std::size_t)>& keyName,
+                               const std::vector<std::string_view>& owned = {});
 
 }  // namespace qel::host

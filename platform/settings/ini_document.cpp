@@ -25,9 +25,10 @@ bool hasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::s
 
 }  // namespace
 
-IniDocument::Line IniDocument::classify(std::string text) {
+IniDocument::Line IniDocument::classify(std::string text, LineEnd end) {
     Line line;
     line.text = std::move(text);
+    line.end = end;
     const std::string_view body = trim(line.text);
     if (body.empty() || body.front() == ';') return line;
     if (body.front() == '[') {
@@ -95,16 +96,18 @@ const IniDocument::Line* IniDocument::lastLine() const {
 IniDocument IniDocument::parse(std::string_view text) {
     IniDocument doc;
     std::size_t pos = 0;
-    bool firstBreak = true;
     while (pos < text.size()) {
         const auto nl = text.find('\n', pos);
         std::string_view raw = text.substr(pos, nl == std::string_view::npos ? text.npos : nl - pos);
-        if (nl != std::string_view::npos && firstBreak) {
-            doc.crlf_ = !raw.empty() && raw.back() == '\r';
-            firstBreak = false;
+        LineEnd end = LineEnd::None;
+        if (nl != std::string_view::npos) {
+            end = LineEnd::Lf;
+            if (!raw.empty() && raw.back() == '\r') {
+                raw.remove_suffix(1);
+                end = LineEnd::CrLf;
+            }
         }
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-        Line line = classify(std::string(raw));
+        Line line = classify(std::string(raw), end);
         if (line.kind == LineKind::Section)
             doc.sections_.push_back(Section{std::move(line), {}, {}});
         else
@@ -118,11 +121,22 @@ IniDocument IniDocument::parse(std::string_view text) {
 }
 
 std::string IniDocument::serialise() const {
-    const std::string_view eol = crlf_ ? "\r\n" : "\n";
+    const Line* const last = lastLine();
     std::string out;
+    // The line end of the line before, for a line a writer made.
+    std::string_view before = "\n";
     auto put = [&](const Line& line) {
+        std::string_view end = before;
+        if (line.end == LineEnd::Lf) end = "\n";
+        if (line.end == LineEnd::CrLf) end = "\r\n";
+        // The file's last line has no end until a line follows it.
+        if (line.end == LineEnd::None && &line == last) end = {};
+        // A line feed alone after a carriage return would read back as
+        // "\r\n", taking the carriage return from the line's text.
+        if (end == "\n" && !line.text.empty() && line.text.back() == '\r') end = "\r\n";
         out += line.text;
-        out += eol;
+        out += end;
+        if (!end.empty()) before = end;
     };
     for (const Line& line : preamble_) put(line);
     for (const Section& section : sections_) {
@@ -174,17 +188,14 @@ bool IniDocument::setValue(std::string_view section, std::string_view key, std::
     };
 
     Section* found = findSection(sectionName);
-    if (!found) {
-        if (const Line* last = lastLine(); last && !trim(last->text).empty())
-            (sections_.empty() ? preamble_ : sections_.back().lines).push_back(classify({}));
-        sections_.push_back(Section{classify("[" + std::string(sectionName) + "]"), {}, {}});
-        firstSection_.try_emplace(sections_.back().header.name, sections_.size() - 1);
-        found = &sections_.back();
-    }
+    if (!found) found = &appendSection(sectionName);
     std::vector<Line>& lines = found->lines;
     if (const auto it = found->firstKey.find(keyName); it != found->firstKey.end()) {
-        // Keep the key's spelling as the file has it.
-        lines[it->second] = keyLine(lines[it->second].name);
+        // Keep the key's spelling and line end as the file has them.
+        Line& line = lines[it->second];
+        const LineEnd end = line.end;
+        line = keyLine(line.name);
+        line.end = end;
         return true;
     }
     // After the section's last key, before the comments and blank lines
@@ -194,6 +205,14 @@ bool IniDocument::setValue(std::string_view section, std::string_view key, std::
     lines.insert(lines.begin() + std::ptrdiff_t(insertAt), keyLine(keyName));
     found->firstKey.try_emplace(lines[insertAt].name, insertAt);
     return true;
+}
+
+IniDocument::Section& IniDocument::appendSection(std::string_view name) {
+    if (const Line* last = lastLine(); last && !trim(last->text).empty())
+        (sections_.empty() ? preamble_ : sections_.back().lines).push_back(classify({}));
+    sections_.push_back(Section{classify("[" + std::string(name) + "]"), {}, {}});
+    firstSection_.try_emplace(sections_.back().header.name, sections_.size() - 1);
+    return sections_.back();
 }
 
 bool IniDocument::removeKey(std::string_view section, std::string_view key) {

@@ -1,6 +1,9 @@
 // The text of one private-profile file, kept line by line so that a rewrite
-// reproduces everything it does not change: comments, blank lines, lines it
-// does not understand and the file's line endings.
+// reproduces everything it does not change, byte for byte: comments, blank
+// lines, lines it does not understand and each line's own line end (a file
+// may mix them, or end without one). A line a writer makes ends as the line
+// before it does, so a second rewrite of the same change writes the same
+// bytes as the first.
 //
 // Lookups follow the rules stored settings were written against: section and
 // key names match without regard to (ASCII) case, the first section of a name
@@ -19,13 +22,37 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace qel::settings {
 
 class IniDocument {
 public:
+    // How a line ends in the file. Only a line feed ends a line: a carriage
+    // return anywhere else, a lone one included, is part of the line's text.
+    enum class LineEnd {
+        AsBefore,  // a line a writer made: as the line before it ends ("\n" at the start)
+        Lf,        // "\r\n" for a text that ends in a carriage return, which a
+                   // line feed alone would take from the text as it reads back
+        CrLf,
+        None,      // the file's last line, which has none until a line follows it
+    };
+    // A line as the file holds it: its text and its line end.
+    struct SectionLine {
+        std::string text;
+        LineEnd end = LineEnd::AsBefore;
+
+        SectionLine() = default;
+        SectionLine(std::string lineText, LineEnd lineEnd = LineEnd::AsBefore)
+            : text(std::move(lineText)), end(lineEnd) {}
+        SectionLine(const char* lineText) : text(lineText) {}
+        bool operator==(const SectionLine&) const = default;
+    };
+
     static IniDocument parse(std::string_view text);
+    // Gives back the parsed text exactly; lines a writer made or changed take
+    // their line ends as LineEnd says.
     std::string serialise() const;
 
     // The value of the key, or nothing when the section or the key is absent.
@@ -49,14 +76,15 @@ public:
     // it as the file has it.
     //
     // The lines of the first section of the name, without its header, each as
-    // the file holds it (without its line end); nothing when it is absent.
-    std::optional<std::vector<std::string>> sectionLines(std::string_view section) const;
+    // the file holds it; nothing when it is absent.
+    std::optional<std::vector<SectionLine>> sectionLines(std::string_view section) const;
     // Replaces the lines of the first section of the name, keeping its
     // header and every later section of the name; appends the section when
-    // it is absent and there are lines to write. Refuses (false, nothing
-    // changed) a line holding a line feed or one that reads as a section
-    // header, either of which would end the section.
-    bool setSectionLines(std::string_view section, const std::vector<std::string>& lines);
+    // it is absent and there are lines to write. A line given back as
+    // sectionLines gave it is written back as it stood. Refuses (false,
+    // nothing changed) a line holding a line feed or one that reads as a
+    // section header, either of which would end the section.
+    bool setSectionLines(std::string_view section, const std::vector<SectionLine>& lines);
     // A line's key name, trimmed, and the text after its first '=' as it
     // stands; nothing for a line that holds no key.
     struct KeyText {
@@ -70,7 +98,8 @@ public:
 private:
     enum class LineKind { Other, Section, Key };
     struct Line {
-        std::string text;  // as in the file, without its line ending
+        std::string text;  // as in the file, without its line end
+        LineEnd end = LineEnd::AsBefore;
         LineKind kind = LineKind::Other;
         std::string name;  // section or key name, trimmed
         std::string rawValue;  // key lines: everything after the first '=', trimmed
@@ -96,16 +125,18 @@ private:
         const Line* findKey(std::string_view key) const;
     };
 
-    static Line classify(std::string text);
+    static Line classify(std::string text, LineEnd end = LineEnd::AsBefore);
     const Section* findSection(std::string_view section) const;
     Section* findSection(std::string_view section);
     void indexSections();
     const Line* lastLine() const;
+    // A new section of that (checked) name at the end, after a blank line
+    // unless the file ends in one.
+    Section& appendSection(std::string_view name);
 
     std::vector<Line> preamble_;  // the lines before the first header
     std::vector<Section> sections_;
     NameIndex firstSection_;      // section name -> index in sections_ of its first header
-    bool crlf_ = false;
 };
 
 }  // namespace qel::settings

@@ -15,21 +15,21 @@ std::string_view trimmed(std::string_view s) {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> IniDocument::sectionLines(std::string_view section) const {
+std::optional<std::vector<IniDocument::SectionLine>> IniDocument::sectionLines(std::string_view section) const {
     const Section* found = findSection(section);
     if (!found) return std::nullopt;
-    std::vector<std::string> lines;
+    std::vector<SectionLine> lines;
     lines.reserve(found->lines.size());
-    for (const Line& line : found->lines) lines.push_back(line.text);
+    for (const Line& line : found->lines) lines.emplace_back(line.text, line.end);
     return lines;
 }
 
-bool IniDocument::setSectionLines(std::string_view section, const std::vector<std::string>& lines) {
+bool IniDocument::setSectionLines(std::string_view section, const std::vector<SectionLine>& lines) {
     std::vector<Line> classified;
     classified.reserve(lines.size());
-    for (const std::string& text : lines) {
-        if (text.find('\n') != std::string::npos) return false;
-        classified.push_back(classify(text));
+    for (const SectionLine& line : lines) {
+        if (line.text.find('\n') != std::string::npos) return false;
+        classified.push_back(classify(line.text, line.end));
         if (classified.back().kind == LineKind::Section) return false;
     }
     if (Section* found = findSection(section)) {
@@ -42,11 +42,9 @@ bool IniDocument::setSectionLines(std::string_view section, const std::vector<st
     // makes one; a name no header can hold is refused as there.
     const std::string name(trimmed(section));
     if (name.empty() || name.find_first_of("\r\n]") != std::string::npos) return false;
-    if (const Line* last = lastLine(); last && !trimmed(last->text).empty())
-        (sections_.empty() ? preamble_ : sections_.back().lines).push_back(classify({}));
-    sections_.push_back(Section{classify("[" + name + "]"), std::move(classified), {}});
-    sections_.back().index();
-    firstSection_.try_emplace(sections_.back().header.name, sections_.size() - 1);
+    Section& added = appendSection(name);
+    added.lines = std::move(classified);
+    added.index();
     return true;
 }
 

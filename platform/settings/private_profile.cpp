@@ -21,34 +21,45 @@ namespace {
 // one that exists but cannot be read, is no regular file (a FIFO would hold
 // every settings read up) or is beyond any settings file's size, with why in
 // `failure`.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string* failure = nullptr) {
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, system::FileWriteResult* failure) {
     system::BoundedFileReader reader(path, kMaxSettingsFileBytes);
     if (reader.missing()) return std::string();
     auto text = reader.readAll();
-    if (!text && failure) *failure = reader.failure();
+    if (!text && failure) {
+        failure->error = reader.error() != 0 ? reader.error() : EIO;
+        failure->reason = reader.reason();
+    }
     return text;
 }
 
-std::string lockFailure(const std::filesystem::path& file, const system::LockFile& lock,
-                        const std::filesystem::path& lockPath) {
-    if (lock.error() == EWOULDBLOCK) return file.string() + ": another program keeps " + lockPath.string() + " locked";
+std::string lockFailure(const system::LockFile& lock, const std::filesystem::path& lockPath) {
+    if (lock.error() == EWOULDBLOCK) return "another program keeps " + lockPath.string() + " locked";
     // The lock is made beside the file: what refuses it refuses the file.
-    return file.string() + ": " + std::strerror(lock.error());
+    return std::strerror(lock.error());
 }
 
 }  // namespace
 
 template <class Change>
-bool PrivateProfile::rewrite(Change change) {
+bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
     if (path_.empty()) return false;
+    // Named here, the person hears of a failure once per file until a write
+    // of it succeeds again.
+    const auto failed = [&](const system::FileWriteResult& result) {
+        if (failure)
+            *failure = result;
+        else
+            noteSettingsWrite(path_, result.failure());
+        return false;
+    };
+    const auto failedFor = [&](int error, std::string reason) {
+        return failed(system::FileWriteResult{path_, {}, error, std::move(reason)});
+    };
     // Where the write lands, through a symbolic link, so that every writer
     // of one file, whatever name it knows it by, takes the same lock.
     int error = 0;
     auto real = system::writeTarget(path_, error);
-    if (error != 0) {
-        noteSettingsWrite(path_, path_.string() + ": " + std::strerror(error));
-        return false;
-    }
+    if (error != 0) return failedFor(error, std::strerror(error));
     auto lockPath = std::filesystem::path(real) += ".lock";
     std::optional<system::LockFile> lock;
     lock.emplace(lockPath, lockWait_);
@@ -56,24 +67,16 @@ bool PrivateProfile::rewrite(Change change) {
     // replace it either: it is rewritten in place and stays the same file,
     // which then carries the lock itself.
     if (!*lock && (lock->error() == EACCES || lock->error() == EPERM || lock->error() == EROFS)) {
-        const std::string refused = lockFailure(path_, *lock, lockPath);
+        const int refusal = lock->error();
+        std::string refused = lockFailure(*lock, lockPath);
         lockPath = real;
         lock.emplace(lockPath, lockWait_, system::LockOn::TheFile);
-        if (!*lock && lock->error() != EWOULDBLOCK) {
-            noteSettingsWrite(path_, refused);
-            return false;
-        }
+        if (!*lock && lock->error() != EWOULDBLOCK) return failedFor(refusal, std::move(refused));
     }
-    if (!*lock) {
-        noteSettingsWrite(path_, lockFailure(path_, *lock, lockPath));
-        return false;
-    }
-    std::string failure;
-    auto doc = load(&failure);
-    if (!doc) {
-        noteSettingsWrite(path_, failure);
-        return false;
-    }
+    if (!*lock) return failedFor(lock->error(), lockFailure(*lock, lockPath));
+    system::FileWriteResult unread{path_, {}, 0, {}};
+    auto doc = load(&unread);
+    if (!doc) return failed(unread);
     const std::string before = doc->serialise();
     switch (change(*doc)) {
     case Outcome::Refused: return false;
@@ -83,8 +86,9 @@ bool PrivateProfile::rewrite(Change change) {
     case Outcome::Changed: {
         if (doc->serialise() == before) return true;
         const auto stored = store(*doc);
-        noteSettingsWrite(path_, stored ? std::string() : stored.failure());
-        return bool(stored);
+        if (!stored) return failed(stored);
+        noteSettingsWrite(path_, {});
+        return true;
     }
     }
     return false;
@@ -93,7 +97,7 @@ bool PrivateProfile::rewrite(Change change) {
 PrivateProfile::PrivateProfile(std::filesystem::path file, std::chrono::milliseconds lockWait)
     : path_(std::move(file)), lockWait_(lockWait) {}
 
-std::optional<IniDocument> PrivateProfile::load(std::string* failure) const {
+std::optional<IniDocument> PrivateProfile::load(system::FileWriteResult* failure) const {
     if (path_.empty()) return std::nullopt;
     auto text = readWholeFile(path_, failure);
     if (!text) return std::nullopt;
@@ -180,10 +184,20 @@ bool PrivateProfile::replaceSection(std::string_view section,
     });
 }
 
-bool PrivateProfile::rewriteSectionLines(std::string_view section, const SectionLinesChange& change) {
-    return rewrite([&](IniDocument& doc) {
-        return doc.setSectionLines(section, change(doc.sectionLines(section))) ? Outcome::Changed : Outcome::Refused;
-    });
+system::FileWriteResult PrivateProfile::rewriteSectionLines(std::string_view section,
+                                                            const SectionLinesChange& change) {
+    system::FileWriteResult result{path_, {}, 0, {}};
+    const bool written = rewrite(
+        [&](IniDocument& doc) {
+            return doc.setSectionLines(section, change(doc.sectionLines(section))) ? Outcome::Changed
+                                                                                    : Outcome::Refused;
+        },
+        &result);
+    if (!written && result) {
+        result.error = path_.empty() ? ENOENT : EINVAL;
+        result.reason = path_.empty() ? "no file named" : "lines that cannot stand in a section";
+    }
+    return result;
 }
 
 }  // namespace qel::settings

@@ -16,6 +16,7 @@
 // written) is named to the person once (settings_write_notice.h).
 #pragma once
 
+#include "platform/settings/ini_document.h"
 #include "platform/system/atomic_file_write.h"
 
 #include <chrono>
@@ -29,8 +30,6 @@
 #include <vector>
 
 namespace qel::settings {
-
-class IniDocument;
 
 class PrivateProfile {
 public:
@@ -74,20 +73,24 @@ public:
                         const std::vector<std::pair<std::string, std::string>>& entries);
     // Rewrites the lines of the first section of the name from the lines it
     // holds now (nothing when it is absent), in one rewrite under the
-    // writers' lock, every other line of the file as it stood. False when the
-    // file could not be read or written or the lines cannot stand in a
-    // section (see IniDocument::setSectionLines); the file then stays as it was.
-    using SectionLinesChange =
-        std::function<std::vector<std::string>(const std::optional<std::vector<std::string>>& current)>;
-    bool rewriteSectionLines(std::string_view section, const SectionLinesChange& change);
+    // writers' lock, every other line of the file as it stood. A failure
+    // leaves the file as it was and is not named to the person: the caller
+    // names it, with the reason of the call that failed (a change whose lines
+    // cannot stand in a section, see IniDocument::setSectionLines, fails with
+    // EINVAL).
+    using SectionLines = std::vector<IniDocument::SectionLine>;
+    using SectionLinesChange = std::function<SectionLines(const std::optional<SectionLines>& current)>;
+    system::FileWriteResult rewriteSectionLines(std::string_view section, const SectionLinesChange& change);
 
 private:
     enum class Outcome { Refused, Unchanged, Changed };
-    // Reads, changes and replaces the file under the writers' lock.
+    // Reads, changes and replaces the file under the writers' lock. A write
+    // that fails for the file's sake is named to the person, or given in
+    // `failure` for a caller that names it itself.
     template <class Change>
-    bool rewrite(Change change);
+    bool rewrite(Change change, system::FileWriteResult* failure = nullptr);
     // Nothing when the file exists but cannot be read, with why in `failure`.
-    std::optional<IniDocument> load(std::string* failure = nullptr) const;
+    std::optional<IniDocument> load(system::FileWriteResult* failure = nullptr) const;
     system::FileWriteResult store(const IniDocument& document) const;
 
     std::filesystem::path path_;

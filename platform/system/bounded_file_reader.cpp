@@ -71,23 +71,24 @@ BoundedFileReader::BoundedFileReader(const std::filesystem::path& path, std::uin
     fd_ = openRegularFile(path, reason);
     if (!fd_) {
         missing_ = errno == ENOENT;
-        fail(std::move(reason));
+        fail(std::move(reason), errno);
         return;
     }
     struct stat status {};
     if (::fstat(fd_.get(), &status) != 0) {
-        fail(std::strerror(errno));
+        fail(std::strerror(errno), errno);
         return;
     }
     if (status.st_size < 0 || std::uint64_t(status.st_size) > maxBytes_) {
-        fail(tooLarge(maxBytes_));
+        fail(tooLarge(maxBytes_), EFBIG);
         return;
     }
     buffer_.resize(kChunk);
 }
 
-void BoundedFileReader::fail(std::string reason) {
+void BoundedFileReader::fail(std::string reason, int error) {
     reason_ = std::move(reason);
+    error_ = error;
     failure_ = path_.string() + ": " + reason_;
     fd_.reset();
     atEnd_ = true;
@@ -100,7 +101,7 @@ bool BoundedFileReader::fill() {
         const ssize_t got = ::read(fd_.get(), buffer_.data(), buffer_.size());
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            fail(std::strerror(errno));
+            fail(std::strerror(errno), errno);
             return false;
         }
         if (got == 0) {
@@ -110,7 +111,7 @@ bool BoundedFileReader::fill() {
         readSoFar_ += std::uint64_t(got);
         // A file that grows while it is read is held to the same limit.
         if (readSoFar_ > maxBytes_) {
-            fail(tooLarge(maxBytes_));
+            fail(tooLarge(maxBytes_), EFBIG);
             return false;
         }
         end_ = std::size_t(got);

@@ -27,8 +27,9 @@ public:
     explicit operator bool() const { return failure_.empty(); }
     // "<path>: <reason>" once opening or reading failed, else empty.
     const std::string& failure() const { return failure_; }
-    // Why it failed, without the path.
+    // Why it failed, without the path, and the system's error number for it.
     const std::string& reason() const { return reason_; }
+    int error() const { return error_; }
     // It failed because there is no such file.
     bool missing() const { return missing_; }
 
@@ -43,7 +44,7 @@ public:
 
 private:
     bool fill();
-    void fail(std::string reason);
+    void fail(std::string reason, int error);
 
     UniqueFd fd_;
     std::filesystem::path path_;
@@ -57,6 +58,7 @@ private:
     bool missing_ = false;
     std::string failure_;
     std::string reason_;
+    int error_ = 0;
 };
 
 // The file opened for reading when it is a regular file, without waiting on

@@ -56,6 +56,20 @@ TEST(IniDocument, LookupsFollowEditsOfTheSameDocument) {
                                "b=again\n");
 }
 
+// Whatever the line ends, a text read and written unchanged is the same
+// bytes: every line keeps its own.
+TEST(IniDocument, ATextReadsAndWritesBackByteForByte) {
+    const char* const texts[] = {
+        "", "\n", "\r", "\n\r\r", "\n\r", "a", "a\r", "k=v\r\r\n", "[S]\r\nk=v\n\rx\r\r\r\n\n[T]",
+        "[S]\nk=v\r\n\r\n; end\r",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(text)));
+        EXPECT_EQ(IniDocument::parse(text).serialise(), text);
+    }
+    EXPECT_EQ(IniDocument::parse("[S]\nk=v\r\r\n").value("s", "k"), "v");
+}
+
 TEST(IniDocument, KeysAddedToASectionWithoutKeysFollowItsHeader) {
     auto doc = IniDocument::parse("[S]\n; note\n\n[T]\nk=v\n");
     ASSERT_TRUE(doc.setValue("s", "k", "1"));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +14,16 @@
 namespace qel::settings {
 namespace {
 
-using Lines = std::vector<std::string>;
+using Lines = std::vector<IniDocument::SectionLine>;
+using Texts = std::vector<std::string>;
 using testing::ProfileFolder;
+
+std::optional<Texts> texts(const std::optional<Lines>& lines) {
+    if (!lines) return std::nullopt;
+    Texts out;
+    for (const auto& line : *lines) out.push_back(line.text);
+    return out;
+}
 
 constexpr const char* kFile = "; head\r\n"
                               "[W]\r\n"
@@ -31,8 +40,8 @@ constexpr const char* kFile = "; head\r\n"
 
 TEST(IniSectionLines, GivesAndReplacesOnlyTheFirstSectionOfTheName) {
     auto doc = IniDocument::parse(kFile);
-    EXPECT_EQ(doc.sectionLines(" w "), (Lines{"a=1", "; note", "a=dup", "=no name", "b=x\ry", ""}));
-    EXPECT_EQ(doc.sectionLines("Other"), (Lines{"k=v"}));
+    EXPECT_EQ(texts(doc.sectionLines(" w ")), (Texts{"a=1", "; note", "a=dup", "=no name", "b=x\ry", ""}));
+    EXPECT_EQ(doc.sectionLines("Other"), (Lines{{"k=v", IniDocument::LineEnd::CrLf}}));
     EXPECT_EQ(doc.sectionLines("none"), std::nullopt);
 
     struct Case {
@@ -62,7 +71,7 @@ TEST(IniSectionLines, GivesAndReplacesOnlyTheFirstSectionOfTheName) {
     // Look-ups see the new lines at once.
     ASSERT_TRUE(doc.setSectionLines("W", {"a=new", "A=old"}));
     EXPECT_EQ(doc.value("w", "A"), "new");
-    EXPECT_EQ(doc.keyNames("W"), (Lines{"a", "A"}));
+    EXPECT_EQ(doc.keyNames("W"), (Texts{"a", "A"}));
 }
 
 TEST(IniSectionLines, SplitsAKeyLineAsALookUpReadsIt) {
@@ -100,10 +109,12 @@ TEST_F(ProfileFolder, ASectionRewriteSeesTheFileAsItIsAndKeepsTheRest) {
         seen = current;
         return Lines{"z=9", "; note"};
     }));
-    EXPECT_EQ(seen, (Lines{"a=1", "; note", "a=dup", "=no name", "b=x\ry", ""}));
+    EXPECT_EQ(texts(seen), (Texts{"a=1", "; note", "a=dup", "=no name", "b=x\ry", ""}));
     EXPECT_EQ(text(), "; head\r\n[W]\r\nz=9\r\n; note\r\n[Other]\r\nk=v\r\n[w]\r\na=second\r\n");
 
-    EXPECT_FALSE(PrivateProfile(file()).rewriteSectionLines("W", [](const auto&) { return Lines{"[x]"}; }));
+    const auto refused = PrivateProfile(file()).rewriteSectionLines("W", [](const auto&) { return Lines{"[x]"}; });
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(refused.error, EINVAL);
     EXPECT_EQ(text(), "; head\r\n[W]\r\nz=9\r\n; note\r\n[Other]\r\nk=v\r\n[w]\r\na=second\r\n");
     ASSERT_TRUE(PrivateProfile(file("new.ini")).rewriteSectionLines("S", [&](const std::optional<Lines>& current) {
         seen = current;

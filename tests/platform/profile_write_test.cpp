@@ -59,6 +59,45 @@ TEST_F(ProfileFolder, CrLfLineEndingsStay) {
     EXPECT_EQ(text(), "[A]\r\nk=1\r\nn=-4\r\n");
 }
 
+// A rewrite writes back every line it does not change as the file held it,
+// line end included, and the lines it writes end as the lines before them:
+// the same change made again writes the same bytes, so a save settles at
+// once instead of losing a carriage return each time.
+TEST_F(ProfileFolder, LinesTheWriteDoesNotOwnKeepTheirBytesAndTheWriteSettles) {
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* key;  // set to "2" in section W
+        std::string written;
+    };
+    const Case cases[] = {
+        {"two carriage returns before a line feed", "[Other]\nk=v\r\r\n[W]\nx=1\n", "x",
+         "[Other]\nk=v\r\r\n[W]\nx=2\n"},
+        {"a lone carriage return inside a line", "[W]\nx=1\na\rb\r\n", "x", "[W]\nx=2\na\rb\r\n"},
+        {"a carriage return after a line feed", "[W]\nx=1\n\rk=v\n", "y", "[W]\nx=1\n\rk=v\ny=2\n"},
+        {"no line end at the end", "[W]\nx=1\n; last", "x", "[W]\nx=2\n; last"},
+        {"a key after a last line without an end", "[W]\nx=1", "y", "[W]\nx=1\ny=2\n"},
+        {"a last line ending in a carriage return", "[W]\nx=1\r", "y", "[W]\nx=1\r\r\ny=2\r\n"},
+        {"mixed line ends", "[A]\r\na=1\r\n[W]\nx=1\n", "y", "[A]\r\na=1\r\n[W]\nx=1\ny=2\n"},
+        {"a new section after a last line without an end", "[A]\r\na=1", "x",
+         "[A]\r\na=1\r\n\r\n[W]\r\nx=2\r\n"},
+        {"a file of one carriage return", "\r", "x", "\r\r\n[W]\r\nx=2\r\n"},
+        {"a line feed then two carriage returns", "\n\r\r", "x", "\n\r\r\r\n[W]\r\nx=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        putText(c.file);
+        PrivateProfile profile(file());
+        ASSERT_TRUE(profile.putString("W", c.key, "2"));
+        EXPECT_EQ(text(), c.written);
+        ASSERT_TRUE(profile.putString("W", c.key, "2"));
+        EXPECT_EQ(text(), c.written) << "the same write again changed the file";
+        // A rewrite of the section's lines as they read changes nothing.
+        ASSERT_TRUE(profile.rewriteSectionLines("w", [](const auto& lines) { return lines.value(); }));
+        EXPECT_EQ(text(), c.written);
+    }
+}
+
 // Each replacement of the file is flushed to the disk; writing a value the
 // file already holds must not cost one.
 TEST_F(ProfileFolder, WritingTheStoredValueLeavesTheFileAsItIs) {

@@ -6,7 +6,6 @@
 #include "platform/ui/ui_services.h"
 
 #include <algorithm>
-#include <cerrno>
 
 namespace qel::host {
 
@@ -532,10 +531,10 @@ void AsmWatchModel::SaveWatchPoints(const std::string& file) {
     values.reserve(rows_.size());
     for (auto row = rows_.rbegin(); row != rows_.rend(); ++row) values.push_back(AsmWatchPointFile::format(row->point));
     std::vector<std::string> leftOut;
-    errno = 0;
-    if (!AsmWatchPointFile::write(file, values, kept_.of(file).texts, &leftOut))
-        errors_.numberWithDetail(kErrorSaveFailed, saveFailureDetail(file, errno));
-    if (!leftOut.empty())
+    // One message per save: a save that failed wrote none of the entries.
+    if (const auto written = AsmWatchPointFile::write(file, values, kept_.of(file).texts, &leftOut); !written)
+        errors_.numberWithDetail(kErrorSaveFailed, written.failure());
+    else if (!leftOut.empty())
         ui::uiServices().messageBox(leftOutMessage("watch points", file, leftOut), "ASM Watch Window",
                                     ui::Buttons::Ok, ui::Icon::Warning);
 }
@@ -546,6 +545,10 @@ void AsmWatchModel::LoadWatchPoints(const std::string& file) {
     UnloadedEntries unloaded;
     const std::string limit = "beyond the window's " + std::to_string(kMaxEntries) + " entries";
     for (const auto& line : AsmWatchPointFile::read(file)) {
+        if (line.place == Place::Repeated) {
+            unloaded.addRepeated(line.key);
+            continue;
+        }
         std::string reason;
         if (line.place == Place::Unnumbered)
             reason = "keys that name no watch point";

@@ -140,14 +140,15 @@ std::vector<AsmWatchPointFile::Line> AsmWatchPointFile::read(const std::string& 
     if (!document) return lines;
     for (auto& key : readNumberedSection(*document, kWatchPointSection, "wp", keyName)) {
         Line line{std::move(key.key), std::move(key.value), std::nullopt, key.place, std::move(key.stored)};
-        if (line.place != NumberedKey::Place::Unnumbered) line.entry = parse(line.value);
+        if (NumberedKey::entryAt(line.place)) line.entry = parse(line.value);
         lines.push_back(std::move(line));
     }
     return lines;
 }
 
-bool AsmWatchPointFile::write(const std::string& file, const std::vector<std::string>& values,
-                              const std::vector<std::string>& keptTexts, std::vector<std::string>* leftOut) {
+system::FileWriteResult AsmWatchPointFile::write(const std::string& file, const std::vector<std::string>& values,
+                                                 const std::vector<std::string>& keptTexts,
+                                                 std::vector<std::string>* leftOut) {
     // An entry is written as it is formatted, as long as it reads back as the
     // same entry: a bit line's closing blank, which a reading drops, is no
     // reason to quote it.

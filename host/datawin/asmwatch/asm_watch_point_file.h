@@ -6,6 +6,7 @@
 
 #include "host/datawin/asmwatch/watch_point.h"
 #include "host/datawin/numbered_section.h"
+#include "platform/system/atomic_file_write.h"
 
 #include <optional>
 #include <string>
@@ -43,10 +44,11 @@ public:
     // Writes the values in order (wp000 first), then the kept texts as the
     // file held them under the next numbers, in place of the section's
     // entries; every other line of the file stays as it stood. A value no
-    // line can hold is left out and added to `leftOut`. False when the file
-    // could not be written, which leaves it as it was.
-    static bool write(const std::string& file, const std::vector<std::string>& values,
-                      const std::vector<std::string>& keptTexts = {}, std::vector<std::string>* leftOut = nullptr);
+    // line can hold is left out and added to `leftOut`. A failure, with the
+    // reason of the call that failed, leaves the file as it was.
+    static system::FileWriteResult write(const std::string& file, const std::vector<std::string>& values,
+                                         const std::vector<std::string>& keptTexts = {},
+                                         std::vector<std::string>* leftOut = nullptr);
 };
 
 }  // namespace qel::host

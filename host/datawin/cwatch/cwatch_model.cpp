@@ -5,7 +5,6 @@
 #include "platform/ui/ui_services.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -328,6 +327,10 @@ void CwatchModel::LoadWatchPoints(const std::string& file) {
     KeptEntries kept;
     UnloadedEntries unloaded;
     for (const auto& entry : CwatchPointFile::read(file)) {
+        if (entry.place == Place::Repeated) {
+            unloaded.addRepeated(entry.key);
+            continue;
+        }
         std::string reason;
         if (entry.place == Place::Unnumbered)
             reason = "keys that name no C watch point";
@@ -353,10 +356,10 @@ void CwatchModel::SaveWatchPoints(const std::string& file) {
     for (const auto& item : list(kCwatchWatch).items)
         if (item.root()) values.push_back(item.expression);
     std::vector<std::string> leftOut;
-    errno = 0;
-    if (!CwatchPointFile::write(file, values, kept_.of(file).texts, &leftOut))
-        errors_.numberWithDetail(kErrorCwatchSaveFailed, saveFailureDetail(file, errno));
-    if (!leftOut.empty())
+    // One message per save: a save that failed wrote none of the rows.
+    if (const auto written = CwatchPointFile::write(file, values, kept_.of(file).texts, &leftOut); !written)
+        errors_.numberWithDetail(kErrorCwatchSaveFailed, written.failure());
+    else if (!leftOut.empty())
         ui::uiServices().messageBox(leftOutMessage("C watch points", file, leftOut), "C Watch Window",
                                     ui::Buttons::Ok, ui::Icon::Warning);
 }

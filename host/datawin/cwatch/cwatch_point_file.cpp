@@ -26,14 +26,15 @@ std::vector<CwatchPointFile::Entry> CwatchPointFile::read(const std::string& fil
     std::size_t n = 0;
     for (auto& key : readNumberedSection(*document, kCwatchPointSection, "cwp", keyName, {kCwatchPointCount})) {
         Entry entry{std::move(key.key), std::move(key.value), key.place, false, std::move(key.stored)};
-        entry.uncounted = key.place != NumberedKey::Place::Unnumbered && static_cast<long long>(n++) >= counted;
+        entry.uncounted = NumberedKey::entryAt(key.place) && static_cast<long long>(n++) >= counted;
         entries.push_back(std::move(entry));
     }
     return entries;
 }
 
-bool CwatchPointFile::write(const std::string& file, const std::vector<std::string>& values,
-                            const std::vector<std::string>& keptTexts, std::vector<std::string>* leftOut) {
+system::FileWriteResult CwatchPointFile::write(const std::string& file, const std::vector<std::string>& values,
+                                               const std::vector<std::string>& keptTexts,
+                                               std::vector<std::string>* leftOut) {
     auto lines = numberedLines(values, keptTexts, keyName, leftOut);
     lines.insert(lines.begin(), std::string(kCwatchPointCount) + '=' + std::to_string(lines.size()));
     return settings::PrivateProfile(file).rewriteSectionLines(kCwatchPointSection, [&](const auto& current) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/datawin/numbered_section.h"
+#include "platform/system/atomic_file_write.h"
 
 #include <string>
 #include <vector>
@@ -39,10 +40,11 @@ public:
     // then the kept texts as the file held them under the next numbers, in
     // place of the section's count and entries; every other line of the file
     // stays as it stood. A value no line can hold is left out and added to
-    // `leftOut`. False when the file could not be written, which leaves it as
-    // it was.
-    static bool write(const std::string& file, const std::vector<std::string>& values,
-                      const std::vector<std::string>& keptTexts = {}, std::vector<std::string>* leftOut = nullptr);
+    // `leftOut`. A failure, with the reason of the call that failed, leaves
+    // the file as it was.
+    static system::FileWriteResult write(const std::string& file, const std::vector<std::string>& values,
+                                         const std::vector<std::string>& keptTexts = {},
+                                         std::vector<std::string>* leftOut = nullptr);
 };
 
 }  // namespace qel::host

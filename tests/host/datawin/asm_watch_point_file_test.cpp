@@ -8,6 +8,9 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -29,6 +32,13 @@ protected:
         std::stringstream all;
         all << in.rdbuf();
         return all.str();
+    }
+    // A new window that loaded `contents` as file().
+    void loadAnew(const std::string& contents) {
+        TearDown();
+        SetUp();
+        { std::ofstream(file(), std::ios::binary) << contents; }
+        model().LoadWatchPoints(file());
     }
     void writeKeys(const std::string& path, const std::vector<std::pair<std::string, std::string>>& keys) {
         ASSERT_TRUE(settings::PrivateProfile(path).replaceSection("WatchPoint", keys));
@@ -213,10 +223,60 @@ TEST_F(AsmWatchFileTest, LoadingStopsWhenTheWindowIsFullAndKeepsTheRest) {
     EXPECT_EQ(settings::PrivateProfile(file()).getString("WatchPoint", "wp200"), "MEM BYTE_ HEX B");
 }
 
-TEST_F(AsmWatchFileTest, AFileThatCannotBeWrittenGivesError1604WithTheFileAndTheReason) {
+// A failed save is named once, error 1604 with the reason of the call that
+// failed, which later calls of the save must not change.
+TEST_F(AsmWatchFileTest, AFailedSaveGivesOneError1604WithTheReasonOfTheCallThatFailed) {
+    { std::ofstream(file("plain")) << "x"; }
+    std::filesystem::create_directory(file("folder.wpt"));
+    std::filesystem::create_directory(file("read-only"));
+    using std::filesystem::perms;
+    std::filesystem::permissions(file("read-only"), perms::owner_read | perms::owner_exec);
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* reason;
+        bool asRootToo;  // root may write where the folder's mode says no
+    };
+    const Case cases[] = {
+        {"no folder", file("no/such/folder/x.wpt"), "No such file or directory", true},
+        {"a file where a folder should be", file("plain/x.wpt"), "Not a directory", true},
+        {"a folder in place of the file", file("folder.wpt"), "a folder, not a file", true},
+        {"a new file in a read-only folder", file("read-only/x.wpt"), "Permission denied", false},
+    };
     model().InsertMemWatch("A", WatchSizeCode::Byte, WatchRadix::Hex);
-    model().SaveWatchPoints(file("no/such/folder/x.wpt"));
-    EXPECT_THAT(refusals_, ElementsAre("error 1604 " + file("no/such/folder/x.wpt") + ": No such file or directory"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.asRootToo && ::geteuid() == 0) continue;
+        refusals_.clear();
+        const auto boxesBefore = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
+        model().SaveWatchPoints(c.path);
+        EXPECT_THAT(refusals_, ElementsAre("error 1604 " + c.path + ": " + c.reason));
+        EXPECT_EQ(ui_->callsOf(ui::UiCall::Kind::MessageBox).size(), boxesBefore) << "a second box for the same save";
+    }
+    std::filesystem::permissions(file("read-only"), perms::owner_all);
+}
+
+// A second line of an entry's key is never shown: it is named at the load
+// and gone at the save, so that deleting the entry the user saw does not
+// bring the hidden line up as an entry at the next load.
+TEST_F(AsmWatchFileTest, ASecondLineOfAKeyIsNamedAndDoesNotComeBackAfterItsEntryIsDeleted) {
+    { std::ofstream(file(), std::ios::binary) << "[WatchPoint]\nwp000=MEM BYTE_ HEX A\nwp001=MEM BYTE_ HEX B\n"
+                                                 "note=1\nWP001=MEM BYTE_ HEX hidden\n"; }
+    model().LoadWatchPoints(file());
+    EXPECT_THAT(expressions(), ElementsAre("B", "A"));
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0].text, HasSubstr("second lines of a key already read: WP001."));
+    EXPECT_THAT(boxes[0].text, HasSubstr("leaves out the second lines of a key"));
+    ASSERT_EQ(model().cursorRow(), 0);
+    model().DeleteEntry();
+    ASSERT_THAT(expressions(), ElementsAre("A"));
+    model().SaveWatchPoints(file());
+    EXPECT_EQ(text(file()), "[WatchPoint]\nwp000=MEM BYTE_ HEX A\nnote=1\n");
+    TearDown();
+    SetUp();
+    model().LoadWatchPoints(file());
+    EXPECT_THAT(expressions(), ElementsAre("A"));
 }
 
 // A load and a save leave the file as it was, byte for byte, but for the
@@ -235,21 +295,21 @@ TEST_F(AsmWatchFileTest, ALoadAndASaveKeepEverythingButTheEntriesAsTheFileHeldIt
          "[WatchPoint]\nwp000=MEM BYTE_ HEX A\nwp001=MEM QUAD_ HEX x\ry\n=no name\n", {"A"},
          "[WatchPoint]\nwp000=MEM BYTE_ HEX A\nwp001=MEM BYTE_ HEX D\nwp002=MEM QUAD_ HEX x\ry\n=no name\n"},
         {"what the save does not own",
-         "; top\n[WatchPoint]\n; mine\nwp000=MEM BYTE_ HEX A\nwp000=MEM BYTE_ HEX old\nnote=1\n\n[Other]\nk=v\n"
+         "; top\n[WatchPoint]\n; mine\nwp000=MEM BYTE_ HEX A\nnote=1\nnote=2\n\n[Other]\nk=v\r\r\n"
          "[watchpoint]\nwp000=MEM BYTE_ HEX second\n",
          {"A"},
-         "; top\n[WatchPoint]\n; mine\nwp000=MEM BYTE_ HEX A\nwp001=MEM BYTE_ HEX D\nwp000=MEM BYTE_ HEX old\nnote=1\n"
-         "\n[Other]\nk=v\n[watchpoint]\nwp000=MEM BYTE_ HEX second\n"},
+         "; top\n[WatchPoint]\n; mine\nwp000=MEM BYTE_ HEX A\nwp001=MEM BYTE_ HEX D\nnote=1\nnote=2\n"
+         "\n[Other]\nk=v\r\r\n[watchpoint]\nwp000=MEM BYTE_ HEX second\n"},
+        {"mixed line ends and no final one",
+         "[Other]\r\nk=v\r\n[WatchPoint]\nwp000=MEM BYTE_ HEX A\r\n; end\r", {"A"},
+         "[Other]\r\nk=v\r\n[WatchPoint]\nwp000=MEM BYTE_ HEX A\r\nwp001=MEM BYTE_ HEX D\r\n; end\r"},
         {"values that read without their blanks and quotes",
          "[WatchPoint]\r\nwp000=MEM BYTE_ HEX A\r\nwp001=\" MEM BYTE_ HEX q\"\r\nx=\" y \"\r\n", {"A"},
          "[WatchPoint]\r\nwp000=MEM BYTE_ HEX A\r\nwp001=MEM BYTE_ HEX D\r\nwp002=\" MEM BYTE_ HEX q\"\r\nx=\" y \"\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        { std::ofstream(file(), std::ios::binary) << c.file; }
-        model().LoadWatchPoints(file());
+        loadAnew(c.file);
         EXPECT_EQ(expressions(), c.loaded);
         model().SaveWatchPoints(file());
         EXPECT_EQ(text(file()), c.file) << "a save of what was loaded changes nothing";
@@ -262,6 +322,37 @@ TEST_F(AsmWatchFileTest, ALoadAndASaveKeepEverythingButTheEntriesAsTheFileHeldIt
         SetUp();
         model().LoadWatchPoints(file());
         EXPECT_EQ(std::size_t(model().entryCount()), c.loaded.size() + 1);
+    }
+}
+
+// The entries a window keeps aside are written back with their text whole,
+// a closing carriage return included, and a window saved again without a
+// change writes the bytes it wrote the first time.
+TEST_F(AsmWatchFileTest, KeptEntriesKeepTheirTextAndASecondSaveWritesTheSameBytes) {
+    struct Case {
+        const char* what;
+        const char* file;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"one read from a last line without a line end",
+         "[WatchPoint]\nwp002=MEM BYTE_ HEX B\nwp000=MEM QUAD_ HEX x\r",
+         "[WatchPoint]\nwp000=MEM QUAD_ HEX x\r\r\nwp001=MEM BYTE_ HEX B"},
+        {"one in the place of a second line of a key",
+         "[WatchPoint]\nwp000=MEM QUAD_ HEX a\nwp000=x\nwp001=BIT x\r\r\n",
+         "[WatchPoint]\nwp000=MEM QUAD_ HEX a\nwp001=BIT x\r\r\n"},
+        {"one numbered anew beside another section's lines",
+         "[Other]\nk=v\r\r\n[WatchPoint]\r\nwp001=MEM BYTE_ HEX A\n",
+         "[Other]\nk=v\r\r\n[WatchPoint]\r\nwp000=MEM BYTE_ HEX A\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        loadAnew(c.file);
+        model().SaveWatchPoints(file());
+        EXPECT_EQ(text(file()), c.saved);
+        model().SaveWatchPoints(file());
+        EXPECT_EQ(text(file()), c.saved);
+        EXPECT_TRUE(refusals_.empty()) << refusals_.front();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -95,10 +96,10 @@ TEST_P(CwatchPointFileTest, ALoadAndASaveKeepEverythingButTheEntriesAsTheFileHel
         {"lines the writer refuses", "[CWatch Window]\nnum of points=2\ncwp0=x\ncwp1=a==b\rc\n=no name\n",
          "[CWatch Window]\nnum of points=3\ncwp0=x\ncwp1=b\ncwp2=a==b\rc\n=no name\n"},
         {"what the save does not own",
-         "; top\n[CWatch Window]\n; mine\nnum of points=1\ncwp0=x\ncwp0=old\nNUM OF POINTS=9\nnote=1\n\n"
-         "[WatchPoint]\nwp000=MEM BYTE_ HEX A\n[cwatch window]\ncwp0=second\n",
-         "; top\n[CWatch Window]\n; mine\nnum of points=2\ncwp0=x\ncwp1=b\ncwp0=old\nNUM OF POINTS=9\nnote=1\n\n"
-         "[WatchPoint]\nwp000=MEM BYTE_ HEX A\n[cwatch window]\ncwp0=second\n"},
+         "; top\n[CWatch Window]\n; mine\nnum of points=1\ncwp0=x\nNUM OF POINTS=9\nnote=1\n\n"
+         "[WatchPoint]\nwp000=MEM BYTE_ HEX A\r\r\n[cwatch window]\ncwp0=second\n",
+         "; top\n[CWatch Window]\n; mine\nnum of points=2\ncwp0=x\ncwp1=b\nNUM OF POINTS=9\nnote=1\n\n"
+         "[WatchPoint]\nwp000=MEM BYTE_ HEX A\r\r\n[cwatch window]\ncwp0=second\n"},
         {"values that read without their blanks and quotes",
          "[CWatch Window]\r\nnum of points=2\r\ncwp0=x\r\ncwp1=\" x +\"\r\nx=\" y \"\r\n",
          "[CWatch Window]\r\nnum of points=3\r\ncwp0=x\r\ncwp1=b\r\ncwp2=\" x +\"\r\nx=\" y \"\r\n"},
@@ -121,6 +122,45 @@ TEST_P(CwatchPointFileTest, ALoadAndASaveKeepEverythingButTheEntriesAsTheFileHel
         close(kCwatchWatch);
         EXPECT_TRUE(refusals_.empty()) << refusals_.front();
     }
+}
+
+// A second line of a row's key is never shown: it is named at the load and
+// gone at the save, so that deleting the row the user saw does not bring the
+// hidden line up as a row at the next load.
+TEST_P(CwatchPointFileTest, ASecondLineOfAKeyIsNamedAndDoesNotComeBackAfterItsRowIsDeleted) {
+    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    { std::ofstream(watchFile_, std::ios::binary) << "[CWatch Window]\nnum of points=2\ncwp0=x\ncwp1=b\ncwp1=a\n"; }
+    auto& watch = open(kCwatchWatch);
+    EXPECT_THAT(rows(kCwatchWatch), ElementsAre("x", "b"));
+    const auto boxes = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_THAT(boxes[0].text, ::testing::HasSubstr("second lines of a key already read: cwp1."));
+    watch.press(1);
+    watch.key(CwatchViewModel::Key::Delete);
+    ASSERT_THAT(rows(kCwatchWatch), ElementsAre("x"));
+    close(kCwatchWatch);
+    std::ifstream in(watchFile_, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "[CWatch Window]\nnum of points=1\ncwp0=x\n");
+    open(kCwatchWatch);
+    EXPECT_THAT(rows(kCwatchWatch), ElementsAre("x"));
+    close(kCwatchWatch);
+}
+
+// A failed save is named once, error 1802 with the reason of the call that
+// failed, which later calls of the save must not change.
+TEST_P(CwatchPointFileTest, AFailedSaveGivesOneError1802WithTheReasonOfTheCallThatFailed) {
+    std::vector<std::string> shown;
+    DialogErrors errors;
+    errors.show = [&](int number) { shown.push_back("error " + std::to_string(number)); };
+    errors.showDetail = [&](int number, const std::string& detail) {
+        shown.push_back("error " + std::to_string(number) + " " + detail);
+    };
+    CwatchModel watch(coreFunctions(), errors, [] { return 0u; });
+    const auto folder = folder_.path() / "folder.cwp";
+    std::filesystem::create_directory(folder);
+    watch.SaveWatchPoints(folder.string());
+    EXPECT_THAT(shown, ElementsAre("error 1802 " + folder.string() + ": a folder, not a file"));
+    EXPECT_TRUE(ui_->callsOf(ui::UiCall::Kind::MessageBox).empty()) << "a second box for the same save";
 }
 
 TEST_P(CwatchPointFileTest, CountsThatLieListOnlyTheKeysThereAndReadTheRestAside) {
