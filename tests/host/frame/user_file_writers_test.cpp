@@ -18,6 +18,7 @@
 #include "host/srcwin/source_edit_ctrl.h"
 #include "platform/ui/recording_ui_services.h"
 #include "session/srecord_file.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/file_write_limits.h"
 
 #include <fcntl.h>
@@ -32,20 +33,12 @@
 #include <fstream>
 #include <mutex>
 #include <optional>
-#include <sstream>
 #include <thread>
 
 namespace qel::host::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contentsOf(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
 
 std::size_t entriesIn(const fs::path& folder) {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
@@ -293,7 +286,7 @@ TEST_P(UserFileWritersTest, WhatIsNoWritableFileIsRefusedAtOnceByNameAndLinksAre
                 EXPECT_TRUE(outcome.written) << outcome.told;
                 EXPECT_TRUE(fs::is_symlink(path));
                 ASSERT_TRUE(fs::is_regular_file(kept));
-                const std::string now = contentsOf(kept);
+                const std::string now = qel::test::fileContents(kept);
                 if (w.appends) {
                     EXPECT_TRUE(now.starts_with(before)) << now;
                 } else {
@@ -320,7 +313,7 @@ TEST_P(UserFileWritersTest, WhatIsNoWritableFileIsRefusedAtOnceByNameAndLinksAre
             case At::Folder: EXPECT_TRUE(S_ISDIR(now.st_mode) && fs::is_empty(path)); break;
             case At::Device: EXPECT_TRUE(S_ISCHR(now.st_mode)); break;
             case At::ReadOnlyFile:
-            case At::FullDisk: EXPECT_EQ(contentsOf(path), before); break;
+            case At::FullDisk: EXPECT_EQ(qel::test::fileContents(path), before); break;
             case At::LinkToAFile: break;
             }
             EXPECT_EQ(entriesIn(place), 1u);
