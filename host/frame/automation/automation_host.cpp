@@ -31,19 +31,35 @@ AutomationHost::AutomationHost(const std::string& product, bool automationOnly,
         return;
     }
     connectCoreEvents(vqbApp().GetVqbDllInstance(), automationObject());
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] { poll(); });
-    timer_.start(kPollPeriod);
+    timerAt(0).start(kPollPeriod);
 }
 
 AutomationHost::~AutomationHost() {
-    timer_.stop();
+    timers_.clear();
     if (server_) disconnectCoreEvents(vqbApp().GetVqbDllInstance());
     server_.reset();
 }
 
-void AutomationHost::poll() {
+QTimer& AutomationHost::timerAt(std::size_t depth) {
+    while (timers_.size() <= depth) {
+        auto timer = std::make_unique<QTimer>();
+        const std::size_t level = timers_.size();
+        QObject::connect(timer.get(), &QTimer::timeout, this, [this, level] { poll(level); });
+        timers_.push_back(std::move(timer));
+    }
+    return *timers_[depth];
+}
+
+void AutomationHost::poll(std::size_t depth) {
+    // A call served here may run a modal loop: a message box it shows, or
+    // one the person opens while the call waits for the target. Qt fires no
+    // timer again while its own handler runs, so without the next timer no
+    // client, and no Stop_exe, would be heard until someone closed the box.
+    QTimer& nested = timerAt(depth + 1);
+    nested.start(kPollPeriod);
     server_->poll(std::chrono::milliseconds(0));
-    if (!automationOnly_) return;
+    nested.stop();
+    if (!automationOnly_ || depth > 0) return;
     const bool done = server_->hadClient()
                           ? server_->clientCount() == 0
                           : std::chrono::steady_clock::now() - started_ > firstClientWait_;

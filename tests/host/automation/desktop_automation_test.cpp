@@ -6,6 +6,7 @@
 #include "tests/host/automation/automation_process_fixture.h"
 
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -127,6 +128,45 @@ TEST_F(DesktopAutomationTest, ACallThatNeverEndsLeavesTheOtherClientsServedAndTh
 
     other.close();
     EXPECT_EQ(waitFor(server, 10s), 0) << "the program ends with its last client";
+}
+
+// A person's desktop: a box a call shows waits for OK. Meanwhile every other
+// client is served, and a Stop_exe stops the target whether the box belongs
+// to the call that waits for it or opened on top of that wait.
+TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndTheirStopAnswered) {
+    startTarget();
+    if (HasFatalFailure()) return;
+    const pid_t desktop = startServing({"-INITDIR=" + init_.string()});
+    SocketClient waiting(socket_);
+    SocketClient shower(socket_);
+    SocketClient other(socket_);
+    ASSERT_TRUE(waiting.connected() && shower.connected() && other.connected());
+    // An address beyond the target's memory leaves its error behind, for
+    // DispErrMsg to show in a box that nobody closes.
+    ASSERT_EQ(shower.call("Get_Mem", {0x7FFFFFFF, 1}).value("hr").toInt(-1), 1) << lastErr();
+
+    // The box is the call's own.
+    const int shown = shower.send("DispErrMsg");
+    EXPECT_TRUE(shower.reply(shown, 500ms).isEmpty()) << "no box held DispErrMsg up";
+    EXPECT_EQ(other.call("Get_PC").value("hr").toInt(-1), 0) << "no client is served under the box";
+    EXPECT_FALSE(other.call("Stop_exe").isEmpty()) << "Stop_exe got no answer under the box";
+
+    // The box opens while another call waits for the target.
+    ASSERT_EQ(other.call("Put_PC", {0}).value("hr").toInt(-1), 0);
+    waiting.send("Return_exe");
+    ASSERT_EQ(runStateBecomes(other, kRunning, 5s), kRunning);
+    SocketClient second(socket_);
+    ASSERT_EQ(second.call("Get_Mem", {0x7FFFFFFF, 1}).value("hr").toInt(-1), 1);
+    const int again = second.send("DispErrMsg");
+    EXPECT_TRUE(second.reply(again, 500ms).isEmpty()) << "no box held DispErrMsg up";
+    const QJsonObject stop = other.call("Stop_exe");
+    ASSERT_FALSE(stop.isEmpty()) << "Stop_exe got no answer under the box";
+    EXPECT_EQ(stop.value("out").toObject().value("ret").toInt(), 1);
+    EXPECT_EQ(runStateBecomes(other, kStopped, 5s), kStopped);
+
+    // Nobody presses OK in a test.
+    ::kill(desktop, SIGKILL);
+    EXPECT_EQ(waitFor(desktop, 10s), 128);
 }
 
 // Without a window nobody could close an error box: it goes to standard
