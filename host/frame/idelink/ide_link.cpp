@@ -3,17 +3,20 @@
 #include "host/frame/automation/peer_credentials.h"
 #include "host/frame/idelink/editor_command.h"
 #include "host/frame/idelink/ide_records.h"
+#include "host/frame/idelink/link_options.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/ui/ui_services.h"
 
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstring>
 
 extern char** environ;
@@ -23,6 +26,15 @@ namespace {
 
 void tell(const std::string& text) {
     ui::uiServices().messageBox(text, vqbApp().ApplicationName(), ui::Buttons::Ok, ui::Icon::Warning);
+}
+
+// Sends and connects on `fd` give up at `deadline`; false once it has passed.
+bool withinDeadline(int fd, std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const timeval limit{time_t(left.count() / 1000000), suseconds_t(left.count() % 1000000)};
+    return ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
 }
 
 std::int32_t channelNumber(const std::string& text) {
@@ -35,9 +47,9 @@ std::int32_t channelNumber(const std::string& text) {
 
 int IdeLink::ParseCommandLine(const char* commandLine) {
     for (const std::string& word : splitWords(commandLine ? commandLine : "")) {
-        if (word.empty() || (word[0] != '-' && word[0] != '/')) continue;
+        const std::string name(optionName(word));
+        if (name.empty()) continue;
         const auto equals = word.find('=');
-        const std::string name = word.substr(1, equals == std::string::npos ? std::string::npos : equals - 1);
         const std::string value = equals == std::string::npos ? std::string() : word.substr(equals + 1);
         if (settings::equalsIgnoringCase(name, "ed")) {
             editor_ = value;
@@ -133,10 +145,17 @@ bool sendToPartner(const std::filesystem::path& socket, const std::string& frame
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+    // A partner that listens but never accepts (its queue full) or never
+    // reads would hold the whole desktop up: the connect and every send give
+    // up once the partner has had its time.
+    const auto deadline = std::chrono::steady_clock::now() + kPartnerWait;
+    bool sent = withinDeadline(fd, deadline) &&
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                 automation::peerAllowed(fd, ::getuid());
     for (std::size_t done = 0; sent && done < frameBytes.size();) {
-        const ssize_t n = ::send(fd, frameBytes.data() + done, frameBytes.size() - done, MSG_NOSIGNAL);
+        const ssize_t n = withinDeadline(fd, deadline)
+                              ? ::send(fd, frameBytes.data() + done, frameBytes.size() - done, MSG_NOSIGNAL)
+                              : -1;
         if (n <= 0) sent = false;
         else done += std::size_t(n);
     }
