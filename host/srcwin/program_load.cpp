@@ -5,9 +5,7 @@
 
 #include <sys/stat.h>
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 namespace qel::srcwin {
 
@@ -85,6 +83,9 @@ void ProgramViewModel::ReloadCheck() {
 }
 
 void ProgramViewModel::HandOver() {
+    // Whatever it asks, the person who started the program again looks for
+    // the running one.
+    if (ports_.activateMain) ports_.activateMain();
     if (ports_.takeEditRequest && ports_.takeEditRequest()) {
         if (ports_.openEditFile) ports_.openEditFile();
         return;
@@ -92,10 +93,8 @@ void ProgramViewModel::HandOver() {
     if (reloadInProgress || view_.running()) return;
     std::string path = ports_.handOverLoadFile ? ports_.handOverLoadFile() : "";
     if (path.empty() || path.size() > kLoadFileMax) return;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return;
+    // A file that is missing or no program is the loader's to report.
     reloadInProgress = true;
-    if (ports_.activateMain) ports_.activateMain();
     if (!ports_.loadFile || ports_.loadFile(path, kHandOverLoadKind) == 0) showError();
     reloadInProgress = false;
 }

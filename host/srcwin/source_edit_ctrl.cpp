@@ -153,6 +153,10 @@ int SourceEditCtrl::FindText(const std::string& pattern, std::int32_t flags, boo
 }
 
 void SourceEditCtrl::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Find)) {
+        emit command(cmd::kFind);
+        return;
+    }
     QPlainTextEdit::keyPressEvent(event);
     emit caretMoved();
 }

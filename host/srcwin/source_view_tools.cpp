@@ -1,6 +1,7 @@
 #include "host/srcwin/source_view_tools.h"
 
 #include "host/frame/idelink/editor_command.h"
+#include "core/symbols/native_path.h"
 #include "host/srcwin/source_view_model.h"
 #include "platform/system/atomic_file_write.h"
 
@@ -81,7 +82,7 @@ std::string CWatchTipText(const qel::host::CoreFunctions& core, const std::strin
 
 int WriteMixListing(SourceViewModel& model, const std::string& path, int addressDigits) {
     const std::size_t width = std::size_t(std::clamp(addressDigits, 1, 8));
-    std::string listing = model.file().GetFilename() + "\n\n";
+    std::string listing = qel::core::toNativePath(model.file().GetFilename()) + "\n\n";
     const auto row = [&](const std::string& a, const std::string& b, const std::string& c, const std::string& d,
                          const std::string& e) {
         listing.append(a).append("  ").append(b).append("  ").append(c).append("  ").append(d).append("  ");

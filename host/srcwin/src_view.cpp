@@ -7,6 +7,7 @@
 #include "host/frame/dialogs/find_dlg.h"
 #include "host/frame/views/font_description.h"
 #include "host/srcwin/source_edit_ctrl.h"
+#include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/src_wnd.h"
 
 #include <QApplication>
@@ -585,6 +586,10 @@ void CSrcView::OnDrawDisAsm(QPainter* painter) {
 }
 
 void CSrcView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Find)) {
+        OnCommand(qel::srcwin::cmd::kFind);
+        return;
+    }
     int code = -1;
     switch (event->key()) {
     case Qt::Key_PageUp: code = 2; break;

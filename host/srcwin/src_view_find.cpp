@@ -189,6 +189,7 @@ void CSrcView::SaveMix() {
     qel::host::FileDialogRequest request;
     request.title = "Save Mix Data";
     request.filter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||";
+    request.defaultExtension = "txt";
     auto chosen = vqbApp().Prompt().saveFile(request);
     if (!chosen) return;
     if (std::filesystem::path(*chosen).extension().empty()) *chosen += ".txt";

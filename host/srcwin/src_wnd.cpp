@@ -97,7 +97,9 @@ QMenu* CSrcWnd::MakeWindowMenu() {
               {cmd::kCoverageRefresh, "&Refresh"}}},
             {"", {{0, ""}}},
             {"&Edit",
-             {{cmd::kEditOn, "&On"}, {cmd::kEditSave, "&Save"}, {cmd::kEditSaveAs, "Save&As"}, {cmd::kEditSaveAll, "Save Al&l"}}},
+             {{cmd::kEditOn, "&On"}, {cmd::kEditSave, "&Save"}, {cmd::kEditSaveAs, "Save&As"}, {cmd::kEditSaveAll, "Save Al&l"},
+              // The main menu has no Edit popup of its own to hold it.
+              {0, ""}, {cmd::kFind, "&Find...\tCtrl+F"}}},
         };
         for (const Popup& popup : layout) {
             QMenu* target = option;

@@ -9,6 +9,7 @@ struct RecordingUiServices::State {
     std::deque<Answer> answers;
     std::vector<UiCall> calls;
     std::deque<std::optional<std::string>> dataLines;
+    std::deque<std::string> folders;
     std::vector<ProgressRecord> dialogs;
     int beeps = 0;
     bool controlHeld = false;
@@ -152,6 +153,18 @@ void RecordingUiServices::queueEndOfInput() { state_->dataLines.push_back(std::n
 bool RecordingUiServices::controlKeyHeld() { return state_->controlHeld; }
 
 void RecordingUiServices::setControlKeyHeld(bool held) { state_->controlHeld = held; }
+
+std::string RecordingUiServices::chooseFolder(std::string_view title, std::string_view startFolder) {
+    std::string folder;
+    if (!state_->folders.empty()) {
+        folder = std::move(state_->folders.front());
+        state_->folders.pop_front();
+    }
+    state_->record({.kind = UiCall::Kind::ChooseFolder, .text = std::string(startFolder), .title = std::string(title)});
+    return folder;
+}
+
+void RecordingUiServices::queueFolder(std::string folder) { state_->folders.push_back(std::move(folder)); }
 
 void RecordingUiServices::showHelp(int context) {
     state_->record({.kind = UiCall::Kind::Help, .percent = context});

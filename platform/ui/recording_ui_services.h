@@ -26,6 +26,7 @@ struct UiCall {
         CountDown,
         DataLine,
         Help,
+        ChooseFolder,
     };
     Kind kind = Kind::Beep;
     std::string text{};
@@ -74,6 +75,10 @@ public:
     bool controlKeyHeld() override;
     void setControlKeyHeld(bool held);
     void showHelp(int context) override;
+    // Answers from the folder queue, recorded with the title and (as the
+    // text) the start folder; cancelled when the queue is empty.
+    std::string chooseFolder(std::string_view title, std::string_view startFolder) override;
+    void queueFolder(std::string folder);
 
     // Answers for the coming message boxes and questions, first queued first
     // used. A question takes Yes or Ok as yes. With the queue empty, a

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <filesystem>
 #include <cstdlib>
 #include <poll.h>
 #include <sys/stat.h>
@@ -271,7 +272,8 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
     EXPECT_EQ(received[0].lParam, 1035);
     EXPECT_EQ(vqbApp().ReadEditRequest(), 9);
     EXPECT_EQ(vqbApp().Options().editRequest, 1);
-    EXPECT_EQ(vqbApp().Options().editFile, "src/main.c");
+    EXPECT_EQ(vqbApp().Options().editFile, (std::filesystem::current_path() / "src/main.c").string())
+        << "a name relative to the second start's folder arrives whole";
     EXPECT_EQ(second.wait(), 0) << "the second start ends";
     char answers[2] = {};
     ASSERT_EQ(::read(pipeFds[0], answers, 2), 2);

@@ -88,6 +88,33 @@ TEST_F(PromptPortDialogsTest, FileDialogsGiveTheChosenFiles) {
     EXPECT_EQ(prompt.openFile(request), std::nullopt);
 }
 
+// A name typed without an extension takes the request's default one, so
+// that the file shows under the filter it was saved for; a name with one
+// keeps it.
+TEST_F(PromptPortDialogsTest, ASavedNameWithoutExtensionTakesTheDefaultOne) {
+    FileDialogRequest request{"Save GUI Input Files", "Button Files (*.btn)|*.btn|All Files (*.*)|*.*||", "*.btn",
+                              folder_.path().string()};
+    request.defaultExtension = "btn";
+    PromptPort& prompt = vqbApp().Prompt();
+    struct Case {
+        const char* typed;
+        const char* saved;
+    };
+    for (const Case& c : {Case{"p1", "p1.btn"}, Case{"p2.txt", "p2.txt"}}) {
+        whenOpen<QFileDialog>([this, c](QFileDialog& dialog) {
+            dialog.selectFile(QString::fromStdString(path(c.typed)));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        EXPECT_EQ(prompt.saveFile(request), path(c.saved)) << c.typed;
+    }
+    std::ofstream(folder_.path() / "p3.btn") << "x";
+    whenOpen<QFileDialog>([](QFileDialog& dialog) {
+        dialog.selectFile(QStringLiteral("p3"));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_EQ(prompt.openFile(request), path("p3.btn"));
+}
+
 TEST_F(PromptPortDialogsTest, FontColourAndTextDialogsGiveTheChosenValues) {
     PromptPort& prompt = vqbApp().Prompt();
     const QFont chosen = fontFromDescription(defaultViewFont());

@@ -15,7 +15,9 @@
 #include "tests/host/srcwin/fake_core_fixture.h"
 #include "tests/support/file_contents.h"
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QMdiArea>
 #include <QTest>
 
@@ -228,6 +230,64 @@ TEST_F(SrcViewEditTest, AFailedSaveAtClosingKeepsTheWindowAndItsEdits) {
     // No lets it go.
     ui_->queueAnswer(ui::Answer::No);
     EXPECT_TRUE(frame->close());
+}
+
+// Find reaches a program or source window from its Option menu and by
+// Ctrl+F, in view mode and in edit mode; it is offered in source mode only.
+TEST_F(SrcViewEditTest, FindIsOfferedByTheMenuAndByCtrlF) {
+    auto [frame, view] = open();
+    main_->mdiArea()->setActiveSubWindow(frame);
+    QAction* find = nullptr;
+    for (QAction* popup : CSrcWnd::WindowMenu()->actions().value(0)->menu()->actions()) {
+        if (!popup->menu() || popup->text() != "&Edit") continue;
+        for (QAction* item : popup->menu()->actions())
+            if (item->data().toUInt() == cmd::kFind) find = item;
+    }
+    ASSERT_NE(find, nullptr) << "Option > Edit holds Find";
+    EXPECT_EQ(find->text(), "&Find...\tCtrl+F");
+    EXPECT_TRUE(view->OnUpdateCommand(cmd::kFind).enabled);
+
+    // The selected word is the text to find.
+    auto& model = view->Model();
+    model.selectionLine = 1;
+    model.selectionColumn = 4;
+    model.selectionLength = 7;
+    const auto closeFind = [view] {
+        view->FindDialog()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(view->FindDialog(), nullptr);
+    };
+    find->trigger();
+    ASSERT_NE(view->FindDialog(), nullptr);
+    EXPECT_EQ(view->FindDialog()->GetFindString(), "counter");
+    qel::host::test::saveScreenshot(*view->FindDialog(), "source-view-find.png");
+    closeFind();
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(view->FindDialog(), nullptr) << "Ctrl+F in view mode";
+    closeFind();
+
+    view->OnOptionEditOnoff();
+    ASSERT_EQ(view->IsEditMode(), 1);
+    view->EditCtrl()->setFocus();
+    QTest::keyClick(view->EditCtrl(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(view->FindDialog(), nullptr) << "Ctrl+F in edit mode";
+    closeFind();
+    view->OnOptionEditOnoff();
+
+    auto& core = fakeCore();
+    core.objects = {{"tick", 0x100, 0x10F}};
+    core.lineToAddr = {{3, 0x100}};
+    core.addrToLine = {{0x100, 3}};
+    for (std::uint32_t a = 0x100; a < 0x110; a += 4) core.instructionLength[a] = 4;
+    core.pc = 0x100;
+    view->SetDispMode(qel::srcwin::kDisasmMode);
+    ASSERT_EQ(view->Model().displayMode(), qel::srcwin::kDisasmMode);
+    EXPECT_FALSE(view->OnUpdateCommand(cmd::kFind).enabled);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(view->FindDialog(), nullptr) << "nothing to find in disassembly";
 }
 
 }  // namespace

@@ -126,5 +126,5 @@ void CGinView::CommandStatesChanged() {
 
 qel::host::FileDialogRequest CGinView::fileRequest(bool save) const {
     return {save ? "Save GUI Input Files" : "Load GUI Input Files", "Button Files (*.btn)|*.btn|All Files (*.*)|*.*||",
-            "*.btn", {}};
+            "*.btn", {}, true, "btn"};
 }

@@ -277,5 +277,5 @@ void CGoutView::CommandStatesChanged() {
 
 qel::host::FileDialogRequest CGoutView::fileRequest(bool save) const {
     return {save ? "Save GUI Output Files" : "Load GUI Output Files",
-            "GUI Output Files (*.gof)|*.gof|All Files (*.*)|*.*||", "*.gof", {}};
+            "GUI Output Files (*.gof)|*.gof|All Files (*.*)|*.*||", "*.gof", {}, true, "gof"};
 }

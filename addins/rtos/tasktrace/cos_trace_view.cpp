@@ -95,7 +95,7 @@ void COSTraceView::OnInitialUpdate() {
             dialog.exec();
         }
         TaskTrace& trace = model_.Trace();
-        LoadRtosInfo([&trace] { trace.errors.current(); });
+        LoadRtosInfo();
         trace.conditions().SaveTaskTraceSettings();
         if (trace.SetTaskTraceConditions() != 1) trace.conditions().RestoreTaskTraceSettings();
         LoadTaskTraceColors();
@@ -132,7 +132,7 @@ void COSTraceView::OnUpdate(CVqbDocView*, long hint, void*) {
             model_.ReadAfterStop(this);
             break;
         case 1010:
-            LoadRtosInfo([this] { model_.Trace().errors.current(); });
+            LoadRtosInfo();
             model_.Trace().SetTaskTraceConditions();
             model_.Reset(this);
             break;
@@ -184,7 +184,7 @@ void COSTraceView::OnColor() {
 void COSTraceView::OnRtos() {
     CRtosInfoDlg dialog(this);
     if (dialog.exec() == QDialog::Accepted) {
-        LoadRtosInfo([this] { model_.Trace().errors.current(); });
+        LoadRtosInfo();
         model_.Trace().SetTaskTraceConditions();
         model_.Reset(this);
     } else if (!IsRtosInfoSet()) {

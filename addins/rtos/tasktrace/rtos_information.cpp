@@ -2,7 +2,6 @@
 
 #include "addins/rtos/library/rtos_library.h"
 #include "addins/rtos/library/target_values.h"
-#include "host/frame/errors/err_functions.h"
 #include "host/frame/profile/profile_functions.h"
 
 #include <algorithm>
@@ -61,23 +60,17 @@ int IsRtosInfoSet() {
     return !AfxGetProfileString(kRtosInfoSection, kPidAddressKey, "").empty() && ReadPidAccessSize() != -1 ? 1 : 0;
 }
 
-void LoadRtosInfo(const std::function<void()>& showError) {
+void LoadRtosInfo() {
     Loaded& s = loaded();
     const std::string address = AfxGetProfileString(kRtosInfoSection, kPidAddressKey, "");
     std::uint32_t value = 0;
     const bool bound = rtosLibrary().bound();
+    // An address that does not evaluate (a program without the kernel)
+    // matches no write: the trace shows no task switches, and says nothing.
     if (bound && rtosCore().EXP_Eval(address.c_str(), 0, 0, &value) == 1) {
         s.pidAddress = value;
     } else {
         s.pidAddress = bound ? static_cast<std::uint32_t>(rtosCore().IN1_Get_mcu_info(kTopAddressQuery)) + 1 : 0;
-        // Without a word the trace would just stay empty.
-        if (bound && !address.empty()) {
-            if (showError) {
-                showError();
-            } else {
-                ERR_DispErrMsg();
-            }
-        }
     }
     s.size = ReadPidAccessSize();
     s.entryExpression = AfxGetProfileString(kRtosInfoSection, kTaskEntryKey, "");

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,9 @@ inline constexpr int kTaskEntrySlots = 256;
 
 int IsRtosInfoSet();
 // Loads the three settings and forgets the cached entries. An address that
-// does not evaluate shows the evaluator's error here, once, and leaves an
-// address no trace write can match.
-// The error is shown through showError (the host's ERR_DispErrMsg without one).
-void LoadRtosInfo(const std::function<void()>& showError = {});
+// does not evaluate leaves, without a word, an address no trace write can
+// match.
+void LoadRtosInfo();
 int ReadPidAccessSize();
 void WritePidAccessSize(int size);
 std::uint32_t GetPidAddress();

@@ -120,6 +120,9 @@ int CVqbCoreApp::CreateMDIChildFrame(CVqbDocTemplate* docTemplate) {
     // Everything made here belongs to the frame, which goes on any failure.
     QPointer<QMdiSubWindow> frame = makeInstance<QMdiSubWindow>(docTemplate->GetFrameClass());
     if (!frame) return 0;
+    // A closed window is gone, its view out of the document: opened again it
+    // is made afresh, and it no longer counts against its kind's limits.
+    frame->setAttribute(Qt::WA_DeleteOnClose);
     mdiClient_->addSubWindow(frame);
     QWidget* view = makeInstance<QWidget>(docTemplate->GetViewClass());
     auto* docView = dynamic_cast<CVqbDocView*>(view);

@@ -8,13 +8,23 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 namespace {
 
 constexpr std::int32_t kAlreadyRunning = 202;
 constexpr std::int32_t kSeveralInstancesService = 1037;
 constexpr long kSecondInstanceLoad = 1035;
+
+// A path named relative to this start's working folder, made whole.
+std::string fromThisFolder(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code error;
+    const auto whole = std::filesystem::absolute(path, error);
+    return error ? path : whole.lexically_normal().string();
+}
 
 }  // namespace
 
@@ -43,6 +53,9 @@ long CVqbCoreApp::CheckMultiBoot(const char*) {
     if (options_.loadFile.empty() && !options_.editRequest)
         ERR_DispErrMsg(kAlreadyRunning, title.c_str());
     WriteEditRequest();
+    // The running instance works in a folder of its own.
+    handOver_.loadFile = fromThisFolder(handOver_.loadFile);
+    handOver_.editFile = fromThisFolder(handOver_.editFile);
     handOverReply_ = qel::host::InstanceGuard::handOver(folder, handOver_);
     return 0;
 }

@@ -31,6 +31,8 @@ struct FileDialogRequest {
     // Saving: whether choosing an existing file asks first (a file that is
     // appended to is not replaced, so nothing needs asking).
     bool confirmOverwrite = true;
+    // Added (without its dot) to a name typed without an extension.
+    std::string defaultExtension{};
 };
 
 struct TextRequest {

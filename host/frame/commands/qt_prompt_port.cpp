@@ -17,10 +17,12 @@ namespace qel::host {
 
 namespace {
 
-// The request's title, folder, name filters and initial name.
+// The request's title, folder, name filters, default extension and initial
+// name.
 void prepare(QFileDialog& dialog, const FileDialogRequest& request) {
     const QString filters = QString::fromStdString(qtNameFilters(request.filter));
     if (!filters.isEmpty()) dialog.setNameFilters(filters.split(QStringLiteral(";;")));
+    dialog.setDefaultSuffix(QString::fromStdString(request.defaultExtension));
     // A pattern is the filter's business, not a name to offer.
     if (!request.initialName.empty() && request.initialName.find_first_of("*?") == std::string::npos)
         dialog.selectFile(QString::fromStdString(request.initialName));

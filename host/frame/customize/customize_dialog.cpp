@@ -49,6 +49,25 @@ QCheckBox* box(const char* text, bool on, const char* id, QWidget* parent) {
 
 std::string text(const QLineEdit* edit) { return edit->text().toStdString(); }
 
+// A "Refer..." button whose folder dialog, when confirmed, replaces the
+// field's text.
+QPushButton* referFolderButton(QLineEdit* edit, const char* id, const char* title, QWidget* parent) {
+    auto* refer = new QPushButton("Refer...", parent);
+    refer->setObjectName(id);
+    QObject::connect(refer, &QPushButton::clicked, edit, [edit, title] {
+        CFolderSelectDlg chooser(title, edit->text().toLocal8Bit().constData());
+        if (chooser.DoModal() == CFolderSelectDlg::kOk) edit->setText(chooser.GetPathName());
+    });
+    return refer;
+}
+
+QHBoxLayout* withButton(QWidget* edit, QWidget* button) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    return row;
+}
+
 // Moves a list's selection by the keys the search-path list knows; other
 // keys go on to the list.
 class ListKeys final : public QObject {
@@ -302,14 +321,20 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         form->addRow("File Search Path", list);
         form->addRow(QString(), buttons);
         auto* watch = field(model.watchPointFolder, "1264", page);
+        auto* referWatch = referFolderButton(watch, "1262", "Save C/ASM Watch Point to...", page);
         auto* same = box("Use the same directory as the absolute module file.", model.watchPointsWithProgram, "1255",
                          page);
         watch->setEnabled(!model.watchPointsWithProgram);
-        connect(same, &QCheckBox::toggled, watch, [watch](bool on) { watch->setEnabled(!on); });
+        referWatch->setEnabled(!model.watchPointsWithProgram);
+        connect(same, &QCheckBox::toggled, watch, [watch, referWatch](bool on) {
+            watch->setEnabled(!on);
+            referWatch->setEnabled(!on);
+        });
         auto* other = field(model.otherFolder, "1257", page);
-        form->addRow("Watch Points :", watch);
+        auto* referOther = referFolderButton(other, "1263", "Save Other Settings to...", page);
+        form->addRow("Watch Points :", withButton(watch, referWatch));
         form->addRow(same);
-        form->addRow("Other Settings :", other);
+        form->addRow("Other Settings :", withButton(other, referOther));
         takers_[2] = [&model, list, watch, same, other] {
             model.folders.clear();
             for (int i = 0; i < list->count(); ++i) model.folders.push_back(list->item(i)->text().toStdString());
@@ -326,24 +351,13 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         auto* editor = field(model.editor, "1095", page);
         auto* arguments = field(model.editorArguments, "1098", page);
         arguments->setPlaceholderText(kEditorArgumentHint);
-        auto* referFolder = new QPushButton("Refer...", page);
-        referFolder->setObjectName("1091");
-        connect(referFolder, &QPushButton::clicked, page, [folder] {
-            CFolderSelectDlg chooser("Select Directory", folder->text().toUtf8().constData());
-            if (chooser.DoModal() == CFolderSelectDlg::kOk) folder->setText(chooser.GetPathName());
-        });
+        auto* referFolder = referFolderButton(folder, "1091", "Select Directory", page);
         auto* referEditor = new QPushButton("Refer...", page);
         referEditor->setObjectName("1168");
         connect(referEditor, &QPushButton::clicked, page, [page, editor] {
             const QString file = QFileDialog::getOpenFileName(page, "Select Editor", editor->text());
             if (!file.isEmpty()) editor->setText(file);
         });
-        auto withButton = [](QWidget* left, QWidget* right) {
-            auto* row = new QHBoxLayout;
-            row->addWidget(left, 1);
-            row->addWidget(right);
-            return row;
-        };
         form->addRow("Make Directory:", withButton(folder, referFolder));
         form->addRow("Make Command:", command);
         form->addRow("Editor Path:", withButton(editor, referEditor));

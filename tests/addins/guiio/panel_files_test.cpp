@@ -149,6 +149,8 @@ TEST_P(GuiPanelFilesTest, LoadAndSaveGoThroughThePromptsAndAFailureKeepsWhatWasT
     ASSERT_EQ(prompt_->asked.size(), 1u);
     EXPECT_EQ(prompt_->asked[0].title, "Load GUI Input Files");
     EXPECT_EQ(prompt_->asked[0].filter, "Button Files (*.btn)|*.btn|All Files (*.*)|*.*||");
+    // A name typed without one gets it, so the Load filter shows the file.
+    EXPECT_EQ(prompt_->asked[0].defaultExtension, "btn");
     ASSERT_EQ(view->Model().items().size(), 2u);
     EXPECT_EQ(view->CurrentPath(), panel.string());
 
@@ -173,6 +175,7 @@ TEST_P(GuiPanelFilesTest, LoadAndSaveGoThroughThePromptsAndAFailureKeepsWhatWasT
     prompt_->save = copy.string();
     view->OnCommand(cmd::kSave);
     EXPECT_EQ(prompt_->asked.back().title, "Save GUI Input Files");
+    EXPECT_EQ(prompt_->asked.back().defaultExtension, "btn");
     EXPECT_EQ(contents(copy), contents(panel));
 
     // A save that cannot be made says so with the path; nothing else changes.

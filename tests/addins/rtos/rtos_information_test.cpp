@@ -11,6 +11,8 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/profile/profile_functions.h"
 
+#include "platform/ui/recording_ui_services.h"
+
 #include <gtest/gtest.h>
 
 namespace qel::rtos::test {
@@ -122,16 +124,18 @@ TEST_P(RtosInformationTest, EntriesResolveThroughTaskIdOnce) {
     ASSERT_EQ(GetCachedTaskEntry(2, entry), 1);
     EXPECT_EQ(entry, kCodeBase + 1);
 
-    // An address that does not evaluate matches no write, and says why once.
+    // An address that does not evaluate (a program without the kernel)
+    // matches no write, and no message is shown.
     store("no_such_symbol", "1B", "");
-    std::vector<std::uint32_t> shown;
-    LoadRtosInfo([&] { shown.push_back(ERR_GetErrID()); });
+    auto ui = std::make_shared<qel::ui::RecordingUiServices>();
+    qel::ui::installUiServices(ui);
+    LoadRtosInfo();
+    qel::ui::installUiServices(nullptr);
     EXPECT_EQ(GetPidAddress(), 0x1000000u);
     EXPECT_EQ(GetCachedTaskEntry(2, entry), 0);
     ResolveTaskEntry(2);  // an empty expression resolves nothing
     EXPECT_EQ(GetCachedTaskEntry(2, entry), 0);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0], 0u);
+    EXPECT_TRUE(ui->callsOf(qel::ui::UiCall::Kind::MessageBox).empty());
 }
 
 TEST_P(RtosInformationTest, ColoursLoadHexadecimalAndSaveTheSectionAfresh) {

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");
         storeRtosInformation("pid", "2B", "");
-        LoadRtosInfo([] {});
+        LoadRtosInfo();
         resetFakeTraceCore();
         core_ = fakeTraceCore().functions();
         trace_.setCore(&core_);
@@ -77,7 +77,7 @@ TEST_F(TaskTraceModelsTest, EachBusWidthYieldsTheWrittenIdentifiers) {
     // A 4-byte variable cannot be traced: the conditions are refused and a
     // stop reads nothing.
     storeRtosInformation("pid", "4B", "");
-    LoadRtosInfo([] {});
+    LoadRtosInfo();
     EXPECT_EQ(trace_.SetTaskTraceConditions(), 0);
     read({{1, 10}, {2, 20}});
     EXPECT_FALSE(view_.Ready());

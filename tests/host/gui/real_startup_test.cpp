@@ -6,6 +6,7 @@
 // the files the build ships.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
+#include "host/frame/app/instance_guard.h"
 #include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/mainframe/main_frame.h"
@@ -40,12 +41,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 namespace qel::host::test {
 namespace {
@@ -249,6 +252,60 @@ private slots:
         std::uint32_t address = 0;
         QCOMPARE(coreFunctions().LOAD_SymToVal(1, "dulo_sub", &address), 1);
         QCOMPARE(address, kDuloSub);
+        QCOMPARE(startup.ExitInstance(), 0);
+    }
+
+    // A second start hands its request over the per-user socket: whatever it
+    // asks, the running desktop comes to the front; a program that is not
+    // there is the loader's to report, in the running desktop.
+    void aSecondStartComesToTheFrontAndItsFailedLoadIsShown() {
+        const auto program = buildDuloProgram(root_.path() / "program");
+        if (!program) QSKIP("gcc -m32 is not usable here");
+        const auto bin = startSimulatorAndProfile();
+        QVERIFY(!bin.empty());
+        {
+            settings::PrivateProfile profile(settingsFolder() / "qelsim.ini");
+            profile.putString("OTHER", "FMT", "3");
+            profile.putString("OTHER", "OMF", "15");
+            profile.putString("OTHER", "LOADMODE", "4");
+            profile.putString("INIT", "MULTIBOOT", "0");
+        }
+        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), {"-LOAD", program->string()});
+        QVERIFY2(startup.InitInstance() == 1, (messages() + startup.steps().endedAt()).c_str());
+        QVERIFY(QTest::qWaitForWindowExposed(startup.frame()));
+        QVERIFY2(vqbApp().Instance(), "the first start listens for a second");
+        QCOMPARE(vqbApp().CountOpenMDIChildFrameByName("CPrgView"), 1);
+        const auto folder = InstanceGuard::folderFor(coreFunctions().ENV_Get_VQB_TITLE());
+        QVERIFY(!folder.empty());
+        QWidget elsewhere;
+        elsewhere.setWindowTitle("another program");
+
+        struct Case {
+            const char* name;
+            HandOverRequest request;
+            std::size_t messages;
+        };
+        const Case cases[] = {
+            {"a program that is not there", {(root_.path() / "missing.abs").string(), 0, "", 1}, 1},
+            {"a source line to edit", {"", 1, (root_.path() / "program" / "prog.c").string(), 3}, 0},
+        };
+        for (const Case& c : cases) {
+            elsewhere.show();
+            elsewhere.activateWindow();
+            QTRY_COMPARE(QApplication::activeWindow(), &elsewhere);
+            const std::size_t before = ui_->callsOf(ui::UiCall::Kind::MessageBox).size();
+            std::atomic<int> reply{0};
+            std::thread second([&] { reply = int(InstanceGuard::handOver(folder, c.request)); });
+            QTRY_VERIFY_WITH_TIMEOUT(reply != 0, 5000);
+            second.join();
+            QCOMPARE(reply.load(), int(HandOverReply::Taken));
+            QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(startup.frame()));
+            QVERIFY2(ui_->callsOf(ui::UiCall::Kind::MessageBox).size() == before + c.messages,
+                     (std::string(c.name) + ":\n" + messages()).c_str());
+            elsewhere.hide();
+        }
+        const auto shown = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+        QVERIFY2(shown.front().text.find("Can't open the target file") != std::string::npos, messages().c_str());
         QCOMPARE(startup.ExitInstance(), 0);
     }
 

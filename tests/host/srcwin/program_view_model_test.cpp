@@ -324,8 +324,9 @@ TEST_F(ProgramViewModelTest, AHandOverEditsOrLoadsOnlyWhenTheTargetAndTheLoaderA
         {"while a load is under way", false, true, false, program, 1, 0, 0, 0},
         {"while the target runs", false, false, true, program, 1, 0, 0, 0},
         {"nothing to load", false, false, false, "", 1, 0, 0, 0},
-        {"a file that is not there", false, false, false, (dir_ / "gone.abs").string(), 1, 0, 0, 0},
-        {"a folder", false, false, false, dir_.string(), 1, 0, 0, 0},
+        // The loader refuses them, and its error is shown.
+        {"a file that is not there", false, false, false, (dir_ / "gone.abs").string(), 0, 0, 1, 1},
+        {"a folder", false, false, false, dir_.string(), 0, 0, 1, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,7 +338,9 @@ TEST_F(ProgramViewModelTest, AHandOverEditsOrLoadsOnlyWhenTheTargetAndTheLoaderA
         editsOpened_ = 0;
         loads_.clear();
         errors_ = 0;
+        activated_ = 0;
         program_.HandOver();
+        EXPECT_EQ(activated_, 1) << "every hand-over brings the desktop to the front";
         EXPECT_EQ(editsOpened_, c.edits);
         ASSERT_EQ(loads_.size(), c.loads);
         if (c.loads) {

@@ -121,6 +121,20 @@ TEST_F(SourceViewToolsTest, SaveMixWritesEveryLineWithItsInstructions) {
     EXPECT_EQ(lines[7].substr(0, 7), "00003: ");
 }
 
+// The core keeps names with its own separators; the file shows them as
+// this system writes paths.
+TEST_F(SourceViewToolsTest, SaveMixNamesTheSourceByItsNativePath) {
+    write("int x;\n");
+    ASSERT_EQ(view_.ChgViewMix("work\\src\\scene.c", 1), 1);
+    ASSERT_EQ(view_.file().GetFilename(), "work\\src\\scene.c");
+    const auto path = dir_ / "mix.txt";
+    ASSERT_EQ(qel::srcwin::WriteMixListing(view_, path.string(), 6), 0);
+    std::ifstream in(path);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "work/src/scene.c");
+}
+
 TEST_F(SourceViewToolsTest, SaveMixThatCannotWriteGivesTheReasonAndKeepsTheOldFile) {
     write("int x;\n");
     ASSERT_EQ(view_.ChgViewMix("scene.c", 1), 1);

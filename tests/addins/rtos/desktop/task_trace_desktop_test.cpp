@@ -4,17 +4,22 @@
 // table the start-up downloaded, through %TaskID and the real evaluator;
 // with the real core library the window opens and stays empty.
 #include "addins/rtos/api/rtoswin.h"
+#include "addins/rtos/library/rtos_library.h"
+#include "addins/rtos/library/window_kinds.h"
 #include "addins/rtos/tasktrace/cos_analyze_view.h"
 #include "addins/rtos/tasktrace/cos_trace_view.h"
 #include "addins/rtos/tasktrace/rtos_information.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/app/vqb_doc.h"
+#include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/profile/profile_functions.h"
 #include "kernel_trace_desktop.h"
 #include "rtos_desktop_tests.h"
 
 #include <QApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QtTest>
 
 namespace qel::rtos::test {
@@ -39,6 +44,11 @@ private:
         if (create(id) != 1) return nullptr;
         QApplication::processEvents();
         return desktop_.frame() ? desktop_.frame()->findChild<View*>() : nullptr;
+    }
+    static CVqbCoreWnd* frameOf(QWidget* view) {
+        for (QWidget* w = view; w; w = w->parentWidget())
+            if (auto* frame = qobject_cast<CVqbCoreWnd*>(w)) return frame;
+        return nullptr;
     }
     static void stopped() { vqbApp().GetDocument()->UpdateAllViews(nullptr, 1002); }
 
@@ -93,6 +103,67 @@ private slots:
         QCOMPARE(desktop_.messageCount(), std::size_t{0});
         // The kernel trace windows are not offered while these are open.
         QCOMPARE(IsEnableToOpenKNTraceWindow(), 0);
+    }
+
+    // A closed window leaves the document: opened again it comes whole (a new
+    // frame with its view and tool bar), its close closes it, and the trace
+    // kinds it excludes are offered again once it is gone.
+    void eachWindowKindClosesAndReopensWhole() {
+        const std::string why = desktop_.start(DesktopCore::TraceDouble);
+        if (why.find("gcc -m32") == 0) QSKIP("gcc -m32 is not usable here");
+        QVERIFY2(why.empty(), why.c_str());
+        storeDefaults();
+        // The definition file lists the trace kinds only.
+        QCOMPARE(InitializeMDIChildFrame(), 1);
+        QCOMPARE(InitializeKNTskPauseWindow(), 1);
+        struct Kind {
+            RtosWindowKind kind;
+            std::int32_t (*create)(std::int32_t);
+            std::int32_t id;
+            std::int32_t (*othersOffered)();
+        };
+        const Kind kinds[] = {
+            {RtosWindowKind::KernelState, CreateMDIChildFrame, 41902, nullptr},
+            {RtosWindowKind::KernelTrace, CreateKNTraceWindow, kKernelTraceWindowId, IsEnableToOpenOSTraceWindow},
+            {RtosWindowKind::KernelAnalysis, CreateKNAnalyzeWindow, kKernelAnalysisWindowId, IsEnableToOpenOSTraceWindow},
+            {RtosWindowKind::TaskPause, CreateKNTskPauseWindow, 41905, nullptr},
+            {RtosWindowKind::TaskTrace, CreateOSTraceWindow, kTaskTraceWindowId, IsEnableToOpenKNTraceWindow},
+            {RtosWindowKind::TaskAnalysis, CreateOSAnalyzeWindow, kTaskAnalysisWindowId, IsEnableToOpenKNAnalyzeWindow},
+        };
+        for (const Kind& k : kinds) {
+            const char* viewClass = kindInfo(k.kind).viewClass;
+            QPointer<QWidget> previous;
+            for (int round = 0; round < 3; ++round) {
+                const QByteArray what = QByteArray(viewClass) + " round " + QByteArray::number(round);
+                QVERIFY2(k.create(k.id) == 1, what.constData());
+                QApplication::processEvents();
+                QCOMPARE(vqbApp().CountOpenMDIChildFrameByName(viewClass), 1);
+                QWidget* view = nullptr;
+                QVERIFY2(vqbApp().QueryOpenWindow(viewClass, 0, &view) == 1 && view, what.constData());
+                QVERIFY2(view != previous.data(), "a new view, not the closed one brought forward");
+                auto* frame = frameOf(view);
+                QVERIFY2(frame, what.constData());
+                QVERIFY(frame->View() == view || frame->View()->isAncestorOf(view));
+                QVERIFY2(frame->ToolBar() || !frame->HasToolBar(), what.constData());
+                if (k.othersOffered) QCOMPARE(k.othersOffered(), 0);
+                if (round == 2) break;
+                previous = view;
+                QPointer<QMdiSubWindow> closing = frame;
+                QVERIFY2(frame->close(), what.constData());
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                QApplication::processEvents();
+                QVERIFY2(!closing, "the frame goes when it closes");
+                QCOMPARE(vqbApp().CountOpenMDIChildFrameByName(viewClass), 0);
+                if (k.othersOffered) QCOMPARE(k.othersOffered(), 1);
+            }
+            // The last round's window goes before the next kind, which the
+            // trace kinds would refuse otherwise.
+            QWidget* view = nullptr;
+            QVERIFY(vqbApp().QueryOpenWindow(viewClass, 0, &view) == 1 && view);
+            CVqbCoreWnd* frame = frameOf(view);
+            QVERIFY(frame && frame->close());
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
 
     void withTheRealCoreTheWindowStaysEmpty() {

@@ -359,6 +359,59 @@ private slots:
         QVERIFY(coreFunctions().LOAD_SetSearchPath(""));
     }
 
+    // Each "Refer..." asks for a folder under its own title, starting at the
+    // field's folder; a confirmed folder replaces the field, a cancelled one
+    // leaves it; the watch-point button follows the "same directory" box.
+    void thePathPageReferButtonsFillTheirFields() {
+        const auto watchFolder = folder_.path() / "watch";
+        const auto otherFolder = folder_.path() / "other";
+        std::filesystem::create_directories(watchFolder);
+        std::filesystem::create_directories(otherFolder);
+        settings::PrivateProfile(profile_).putString("OTHER", "DefaultSavePath", folder_.path().string());
+        CustomizeDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.tabs()->setCurrentIndex(3);
+        QWidget* page = dialog.tabs()->currentWidget();
+        auto* same = page->findChild<QCheckBox*>("1255");
+        auto* watch = page->findChild<QLineEdit*>("1264");
+        auto* other = page->findChild<QLineEdit*>("1257");
+        auto* referWatch = page->findChild<QPushButton*>("1262");
+        auto* referOther = page->findChild<QPushButton*>("1263");
+        QVERIFY(same && watch && other && referWatch && referOther);
+        QCOMPARE(referWatch->text(), QStringLiteral("Refer..."));
+        same->setChecked(true);
+        QVERIFY(!referWatch->isEnabled());
+        QVERIFY(referOther->isEnabled());
+        same->setChecked(false);
+        QVERIFY(referWatch->isEnabled());
+        save(dialog, "customize-path.png");
+
+        const auto asked = ui_->callsOf(ui::UiCall::Kind::ChooseFolder).size();
+        ui_->queueFolder(watchFolder.string());
+        QTest::mouseClick(referWatch, Qt::LeftButton);
+        QCOMPARE(watch->text().toStdString(), watchFolder.string());
+        ui_->queueFolder(otherFolder.string());
+        QTest::mouseClick(referOther, Qt::LeftButton);
+        QCOMPARE(other->text().toStdString(), otherFolder.string());
+        QTest::mouseClick(referOther, Qt::LeftButton);  // cancelled
+        QCOMPARE(other->text().toStdString(), otherFolder.string());
+        const auto calls = ui_->callsOf(ui::UiCall::Kind::ChooseFolder);
+        QCOMPARE(calls.size(), asked + 3);
+        QCOMPARE(calls[asked].title, std::string("Save C/ASM Watch Point to..."));
+        QCOMPARE(calls[asked + 1].title, std::string("Save Other Settings to..."));
+        QCOMPARE(calls[asked + 1].text, folder_.path().string());
+        QCOMPARE(calls[asked + 2].text, otherFolder.string());
+
+        dialog.accept();
+        const settings::PrivateProfile stored(profile_);
+        QCOMPARE(stored.getString("Other", "WpSavePath", ""), watchFolder.string());
+        QCOMPARE(stored.getString("OTHER", "DefaultSavePath", ""), otherFolder.string());
+        QCOMPARE(stored.getInt("Other", "SaveWpWithAbs", 1), 0);
+        settings::PrivateProfile(profile_).putString("OTHER", "DefaultSavePath", "");
+        settings::PrivateProfile(profile_).putInt("Other", "SaveWpWithAbs", 1);
+    }
+
     void theFontButtonTakesTheChosenFont() {
         FontDescription kept{};
         std::int32_t keptPoints = 0;
