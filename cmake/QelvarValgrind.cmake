@@ -41,6 +41,8 @@ function(qelvar_valgrind_test name program)
   add_test(NAME valgrind.${name} COMMAND ${command})
   # A case takes up to some twenty-five times its time under memcheck: the
   # tests start first in a parallel run, so they do not finish last alone.
-  set_tests_properties(valgrind.${name} PROPERTIES LABELS valgrind ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT}"
+  # Screenshots are painted but not written as PNG (tests/support/screenshot.h).
+  set_tests_properties(valgrind.${name} PROPERTIES LABELS valgrind
+                       ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT};QELVAR_NO_SCREENSHOT_FILES=1"
                        COST 1000 TIMEOUT 300)
 endfunction()

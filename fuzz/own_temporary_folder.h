@@ -8,7 +8,9 @@
 // can remove them then. So the run is split in two at its start: the child
 // runs on with $TMPDIR a new folder, while the parent only waits, then
 // removes that folder and ends as the child ended (its exit status, or the
-// same signal).
+// same signal). A request to stop (SIGINT, SIGTERM, SIGHUP, SIGQUIT, and
+// SIGUSR1 and SIGUSR2, the fuzzing engine's) is passed on to the child; a
+// parent killed outright takes the child with it, but its folder stays.
 #pragma once
 
 namespace qel::fuzz {

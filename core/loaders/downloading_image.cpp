@@ -68,7 +68,7 @@ bool failAfterResync(LoadTarget& target) {
 
 bool DownloadingImage::Download() {
     EnvSettings& settings = coreFrame().settings();
-    const std::int32_t linkTimeOut = settings.read(load_settings::kLinkTimeOut);
+    const std::int32_t linkTimeOut = settings.linkTimeOut();
     const std::int32_t downloadTimeOut = settings.read(load_settings::kDownloadTimeOut);
     LoadTarget& target = loadTarget();
 

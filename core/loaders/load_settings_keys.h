@@ -11,7 +11,6 @@ inline constexpr settings::IntKey kUseEmulator{"INIT", "USE_EM9300", 0};
 inline constexpr settings::IntKey kCrossType{"OTHER", "OMF", -1};
 inline constexpr settings::IntKey kFileType{"OTHER", "FMT", -1};
 inline constexpr settings::IntKey kOnDemand{"OTHER", "ONDEMAND", 0};
-inline constexpr settings::IntKey kLinkTimeOut{"OTHER", "TIMEOUT", 30};
 inline constexpr settings::IntKey kDownloadTimeOut{"OTHER", "TimeOutOnDownload", 120};
 
 }  // namespace qel::core::loaders::load_settings

@@ -52,6 +52,12 @@ public:
     // The kept load file, read from the settings when none is kept.
     const LoadFile& loadFile(std::size_t maxChars);
 
+    // The link time-out the user chose, in seconds (link_time_out.h).
+    std::int32_t linkTimeOut() const {
+        return static_cast<std::int32_t>(
+            qel::settings::withinRangeOr(read(settings::kLinkTimeOut), kLinkTimeOutDefault, kLinkTimeOutSeconds));
+    }
+
     std::chrono::milliseconds runSampling() const { return sampling_; }
     // Periods outside 500 ms to 10 s are ignored.
     void setRunSampling(std::chrono::milliseconds period);

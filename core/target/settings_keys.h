@@ -2,6 +2,8 @@
 // default and, for texts, the number of characters read.
 #pragma once
 
+#include "core/api/link_time_out.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -37,6 +39,7 @@ inline constexpr IntKey kAutoLoad{"OTHER", "AutoLoad", 0};
 inline constexpr IntKey kAutoDownLoadType{"OTHER", "AutoDownLoadType", 2};
 inline constexpr TextKey kScriptRunFile{"OTHER", "ScriptRunFile", 1024};
 inline constexpr IntKey kPumpTimeLimit{"OTHER", "TimeOutOnQDB_EventLoop", 200};
+inline constexpr IntKey kLinkTimeOut{"OTHER", "TIMEOUT", kLinkTimeOutDefault};
 
 inline constexpr TextKey kEditorFile{"EDITOR", "FILENAME", 1024};
 inline constexpr TextKey kEditorParameter{"EDITOR", "PARAMETER", 1024};

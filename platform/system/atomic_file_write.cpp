@@ -15,16 +15,16 @@
 namespace qel::system {
 namespace {
 
-// Opens a new, unique file next to the target. Created with 0666 so that the
-// process's umask decides a new file's mode, as it would for a plain create.
-int openSibling(const std::filesystem::path& target, std::string& name) {
+// Opens a new, unique file next to the target, created with `mode` less the
+// process's umask.
+int openSibling(const std::filesystem::path& target, mode_t mode, std::string& name) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = (target.parent_path() /
                 ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
                  std::to_string(counter++)))
                    .string();
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
@@ -48,19 +48,49 @@ int writeInPlace(const std::filesystem::path& target, std::string_view contents,
 // be writable.
 bool folderRefused(int error) { return error == EACCES || error == EPERM; }
 
+// The process may not give a file this owner or group (EINVAL: an id the
+// user namespace cannot name).
+bool ownerRefused(int error) { return error == EPERM || error == EINVAL; }
+
+// Gives the replacement the old file's owner, group and mode, in that order:
+// a change of owner clears the set-id bits.
+int takeOwnerAndMode(int fd, const struct stat& old) {
+    struct stat now {};
+    errno = 0;
+    if (::fstat(fd, &now) != 0) return lastErrorNumber();
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return lastErrorNumber();
+    return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : lastErrorNumber();
+}
+
 // The old file's `head` bytes stay; `tail` follows them. Beside-then-rename
-// where the folder allows it, else in place.
+// where the folder allows it and the replacement can be what the old file
+// was, else in place.
 int replaceRegular(const std::filesystem::path& target, const struct stat* old, std::string_view head,
                    std::string_view tail) {
+    // Another name of the file would keep the old contents.
+    if (old && old->st_nlink > 1) return rewriteInPlace(target, head.size(), tail);
     std::string temporary;
     errno = 0;
-    UniqueFd fd(openSibling(target, temporary));
+    // A new file's mode is the umask's to decide, as for a plain create. A
+    // replacement is its maker's alone until it has the old file's owner,
+    // group and mode: the new contents are never open to anyone the old
+    // file kept out, not even for a moment.
+    UniqueFd fd(openSibling(target, old ? (old->st_mode & S_IRWXU) : 0666, temporary));
     if (!fd) {
         const int error = lastErrorNumber();
         if (old && folderRefused(error)) return rewriteInPlace(target, head.size(), tail);
         return error;
     }
-    if (old) ::fchmod(fd.get(), old->st_mode & 07777);
+    if (old) {
+        if (const int error = takeOwnerAndMode(fd.get(), *old); error != 0) {
+            fd.reset();
+            ::unlink(temporary.c_str());
+            // Someone else's file this process may write but not give them:
+            // written where it is, it stays theirs.
+            return ownerRefused(error) ? rewriteInPlace(target, head.size(), tail) : error;
+        }
+    }
 
     errno = 0;
     int error = writeAll(fd.get(), head.data(), head.size()) && writeAll(fd.get(), tail.data(), tail.size()) &&

@@ -12,6 +12,13 @@
 // folder where no file can be made beside it (a writable file in a folder
 // the user may not write) is written in place once the room for the new
 // contents is found.
+//
+// The replacement is what the old file was: its owner, group and mode, and
+// it is never open to more people than the old file while it is made. A
+// file the process may not give its owner or group (someone else's file
+// the user may write), and a file with more than one name (a hard link),
+// are written in place in the same way, so that the file stays its owner's
+// and every name sees the new contents.
 #pragma once
 
 #include <filesystem>

@@ -1,5 +1,6 @@
 #include "targetgui/startup/target_startup.h"
 
+#include "core/api/link_time_out.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
@@ -61,15 +62,11 @@ char clockCharacter(const char* key, int fallback) {
     return static_cast<char>('0' + iniBoundedInt("OTHER", key, fallback, {0, 9}));
 }
 
-// The core waits this long for the monitor and adds to it for slow
-// commands: a day is past any link that still answers.
-constexpr settings::SettingRange kMonitorTimeOutSeconds{0, 24 * 60 * 60};
-
 int startupSteps(SheetPresenter& presenter, InformationWindow& info) {
     // The retry decision reads the error number; it must not be an old one.
     coreEntry<fn::ErrSetErrId>("ERR_SetErrID")(0);
     const char kind = coreEntry<fn::CheckEmulatorType>("IN2_CheckEmulatorType")();
-    const int timeOut = iniBoundedInt("OTHER", "TIMEOUT", 30, kMonitorTimeOutSeconds);
+    const int timeOut = iniBoundedInt("OTHER", "TIMEOUT", core::kLinkTimeOutDefault, core::kLinkTimeOutSeconds);
     const int monitorCheck = iniInt("OTHER", "MonitorCheck", 1);
     const PortSettings port = ReadPortSettings();
 

@@ -7,6 +7,7 @@
 #include "tests/host/host_fixture.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_write_limits.h"
+#include "tests/support/scoped_environment.h"
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
@@ -130,6 +131,27 @@ TEST_F(ScriptWindowModelTest, HistoryWithoutASavePathStaysWithItsSettings) {
     EXPECT_THAT(model_->history().entries(), ElementsAre("old 1", "old 2", "mine"));
     vqbApp().SetProgramFolder(previous);
     EXPECT_EQ(qel::test::folderContents(program), shipped);
+}
+
+// Started with settings of its own ("-INITDIR"), a user still has the
+// history an earlier version kept in the per-user settings folder; the
+// history is saved beside the settings, and the old file stays as it was.
+TEST_F(ScriptWindowModelTest, HistoryKeptInThePerUserFolderIsReadWithSettingsElsewhere) {
+    namespace fs = std::filesystem;
+    const fs::path config = folder_.path() / "config";
+    const fs::path initDir = folder_.path() / "project";
+    fs::create_directories(config / "qelvar");
+    fs::create_directories(initDir);
+    qel::test::ScopedEnvironment configHome("XDG_CONFIG_HOME", config.c_str());
+    std::ofstream(config / "qelvar" / "ScrHist.lst") << "old 1\nold 2\n";
+    vqbApp().SetProfileFile(initDir / "qelvar.ini");
+    model_->history().load("/nonexistent", 1);
+    model_->loadHistory();
+    EXPECT_THAT(model_->history().entries(), ElementsAre("old 1", "old 2"));
+    model_->enter("mine");
+    ASSERT_EQ(model_->saveHistory(), 1);
+    EXPECT_EQ(read(initDir / "ScrHist.lst"), "old 1\nold 2\nmine\n");
+    EXPECT_EQ(read(config / "qelvar" / "ScrHist.lst"), "old 1\nold 2\n");
 }
 
 TEST_F(ScriptWindowModelTest, ListingFollowsNestedScriptsAndTheMarkStopsARun) {

@@ -12,19 +12,13 @@
 #include <thread>
 
 namespace qel::core::monitor {
-namespace {
-
-// The link time-out the user chose, in seconds.
-constexpr settings::IntKey kLinkTimeOut{"OTHER", "TIMEOUT", 30};
-
-}  // namespace
 
 void connectToCore(Monitor& monitor) {
     static ComLink link(coreFrame().transport());
     auto& context = monitor.context;
     context.protocol.setLink(&link);
     context.hooks.raiseEvent = [](std::int32_t code) { coreFrame().events().happen(code); };
-    context.hooks.linkTimeOut = [] { return coreFrame().settings().read(kLinkTimeOut); };
+    context.hooks.linkTimeOut = [] { return coreFrame().settings().linkTimeOut(); };
     context.hooks.serviceAvailable = [](std::int32_t query) { return targetServiceAvailable(query); };
     // The second layer's event-trigger read is not supported by any target.
     context.hooks.readEventTrigger = [](std::int32_t, std::int32_t, std::span<std::int32_t>) {

@@ -24,7 +24,7 @@ WatchPointPath WatchPointPath::current(const CoreFunctions& core) {
     path.userFolder = userOwnFolder(profile).string();
     const std::filesystem::path file = path.file();
     if (!file.empty() && file.parent_path() == std::filesystem::path(path.userFolder)) {
-        if (const auto kept = keptInProgramFolder(profile, vqbApp().ProgramFolder(), file.filename())) {
+        if (const auto kept = keptByEarlierVersion(profile, vqbApp().ProgramFolder(), file.filename())) {
             std::error_code error;
             std::filesystem::copy_file(*kept, file, error);
         }

@@ -35,20 +35,24 @@ std::filesystem::path userFileToWrite(const std::filesystem::path& profile, cons
     return userFileFolder(profile) / name;
 }
 
-std::optional<std::filesystem::path> keptInProgramFolder(const std::filesystem::path& profile,
-                                                         const std::filesystem::path& programFolder,
-                                                         const std::filesystem::path& name) {
-    if (programFolder.empty() || name.is_absolute() || anyEntryAt(userOwnFolder(profile) / name)) return std::nullopt;
-    const std::filesystem::path kept = programFolder / name;
-    if (!anyEntryAt(kept)) return std::nullopt;
-    return kept;
+std::optional<std::filesystem::path> keptByEarlierVersion(const std::filesystem::path& profile,
+                                                          const std::filesystem::path& programFolder,
+                                                          const std::filesystem::path& name) {
+    if (name.is_absolute() || anyEntryAt(userOwnFolder(profile) / name)) return std::nullopt;
+    // The user's own folder before the program's, which every user shares.
+    for (const std::filesystem::path& folder : {userSettingsRoot(), programFolder}) {
+        if (folder.empty()) continue;
+        std::filesystem::path kept = folder / name;
+        if (anyEntryAt(kept)) return kept;
+    }
+    return std::nullopt;
 }
 
 std::filesystem::path userFileToRead(const std::filesystem::path& profile,
                                      const std::filesystem::path& programFolder,
                                      const std::filesystem::path& name) {
     if (savePathSetting(profile).empty())
-        if (auto kept = keptInProgramFolder(profile, programFolder, name)) return *kept;
+        if (auto kept = keptByEarlierVersion(profile, programFolder, name)) return *kept;
     return userFileToWrite(profile, name);
 }
 

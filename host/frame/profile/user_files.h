@@ -4,8 +4,9 @@
 // folder, so that two users, or two desktops started with settings folders
 // of their own, never share them. The program's folder is shared by every
 // user of the build or installation and may be read-only: nothing of the
-// user's is written there, though a file a user kept there before is still
-// read while the user's folder has none.
+// user's is written there. A file an earlier version kept for the user, there
+// or in the per-user settings folder, is still read while the user's folder
+// has none.
 #pragma once
 
 #include "platform/portable_types.h"
@@ -28,14 +29,15 @@ QEL_EXPORT std::filesystem::path userFileFolder(const std::filesystem::path& pro
 QEL_EXPORT std::filesystem::path userFileToWrite(const std::filesystem::path& profile,
                                                  const std::filesystem::path& name);
 
-// `name` in the program's folder, kept there by an earlier version, when
-// userOwnFolder() has no such file and the program's folder has one.
-QEL_EXPORT std::optional<std::filesystem::path> keptInProgramFolder(const std::filesystem::path& profile,
-                                                                    const std::filesystem::path& programFolder,
-                                                                    const std::filesystem::path& name);
+// `name` where an earlier version kept it, when userOwnFolder() has no such
+// file: in the per-user settings folder (userSettingsRoot()), whatever folder
+// the settings are in, else in the program's folder.
+QEL_EXPORT std::optional<std::filesystem::path> keptByEarlierVersion(const std::filesystem::path& profile,
+                                                                     const std::filesystem::path& programFolder,
+                                                                     const std::filesystem::path& name);
 
 // Where the user's file `name` is read: as it is written, unless
-// "DefaultSavePath" is empty and the file is keptInProgramFolder().
+// "DefaultSavePath" is empty and the file is keptByEarlierVersion().
 QEL_EXPORT std::filesystem::path userFileToRead(const std::filesystem::path& profile,
                                                 const std::filesystem::path& programFolder,
                                                 const std::filesystem::path& name);

@@ -328,17 +328,13 @@ TEST_F(Commands, SelfCheckWithoutReplyDoesNotReportAnOldReply) {
 TEST_F(Commands, EmulationMemorySettingRaisesAndRestoresTheTimeOut) {
     monitor().context.hooks.linkTimeOut = [] { return 20; };
     link.reply("(0)");
-    std::int32_t bank = 0x12;
-    char mode = 'M';
-    std::int32_t values[4] = {1, 2, 3, 4};
-    char attributes[4] = {'a', 'b', 'c', 'd'};
-    EXPECT_EQ(in3_cmd_15(&bank, &mode, values, attributes, 2, '0'), '0');
+    EXPECT_EQ(emulationMemory(2, '0'), '0');
     EXPECT_EQ(link.sent.at(0), "(1512M01a02b)");
     EXPECT_EQ(link.timeOuts, (std::vector<std::int32_t>{80, 20}));
     link.timeOuts.clear();
     monitor().context.hooks.linkTimeOut = [] { return 40; };
     link.reply("(4)");
-    EXPECT_EQ(in3_cmd_15(&bank, &mode, values, attributes, 4, '1'), '4');
+    EXPECT_EQ(emulationMemory(4, '1'), '4');
     EXPECT_EQ(link.timeOuts, (std::vector<std::int32_t>{90, 40}));
 }
 

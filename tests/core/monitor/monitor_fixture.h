@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/api/err.h"
+#include "core/api/in3.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
 #include "scripted_link.h"
@@ -27,11 +28,24 @@ protected:
         m.context.hooks.raiseEvent = [this](std::int32_t e) { events.push_back(e); };
         errorState().clear();
     }
-    void TearDown() override { monitor().context.protocol.setLink(nullptr); }
+    void TearDown() override {
+        monitor().context.protocol.setLink(nullptr);
+        // A bank set here would change the reads of tests that use the monitor without this fixture.
+        monitor().memory.forgetMonitorBank();
+    }
 
     static std::uint32_t error() { return errorState().error(); }
     static std::int32_t word(MonitorState::Word w) { return monitor().context.state[w]; }
     static void setKind(char kind) { monitor().context.config.words[MonitorConfig::Kind] = kind; }
+    // The emulation memory command on bank 0x12, mode 'M' and the areas 1a,
+    // 2b, 3c, 4d, of which `areas` are sent.
+    static char emulationMemory(std::int32_t areas, char rw) {
+        std::int32_t bank = 0x12;
+        char mode = 'M';
+        std::int32_t values[4] = {1, 2, 3, 4};
+        char attributes[4] = {'a', 'b', 'c', 'd'};
+        return in3_cmd_15(&bank, &mode, values, attributes, areas, rw);
+    }
 
     ScriptedLink link;
     std::vector<std::int32_t> events;

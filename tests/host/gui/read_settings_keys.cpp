@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -79,6 +80,15 @@ std::optional<std::string> literal(std::string_view argument) {
     return std::string(inside);
 }
 
+// A plain string literal, or the name of a text constant that holds one.
+std::optional<std::string> textOf(std::string_view argument, const NamedTexts& named) {
+    if (const auto written = literal(argument)) return written;
+    if (argument.empty() || !std::all_of(argument.begin(), argument.end(), isIdentifier)) return std::nullopt;
+    const auto found = named.find(std::string(argument));
+    if (found == named.end()) return std::nullopt;
+    return found->second;
+}
+
 bool isNumberLiteral(std::string_view argument) {
     if (!argument.empty() && argument.front() == '-') argument.remove_prefix(1);
     return !argument.empty() && std::all_of(argument.begin(), argument.end(), [](unsigned char c) { return std::isdigit(c); });
@@ -107,7 +117,8 @@ std::string lineOf(std::string_view text, std::size_t at, const std::string& whe
     return where + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
-void readsOf(const Reader& reader, std::string_view text, const std::string& where, std::vector<ReadSettingsKey>& keys) {
+void readsOf(const Reader& reader, std::string_view text, const std::string& where, const NamedTexts& named,
+             std::vector<ReadSettingsKey>& keys) {
     for (std::size_t at = text.find(reader.name); at != std::string_view::npos; at = text.find(reader.name, at + 1)) {
         if (at > 0 && isIdentifier(text[at - 1])) continue;
         if (reader.member != (at > 0 && text[at - 1] == '.')) continue;
@@ -120,8 +131,8 @@ void readsOf(const Reader& reader, std::string_view text, const std::string& whe
         if (next >= text.size() || text[next] != reader.open) continue;
         const auto args = arguments(text, next + 1);
         if (!args || args->size() < 2) continue;
-        const auto section = literal((*args)[0]);
-        const auto key = literal((*args)[1]);
+        const auto section = textOf((*args)[0], named);
+        const auto key = textOf((*args)[1], named);
         if (!section || !key) continue;
         if (reader.fileArgument < args->size() && !namesNoFile((*args)[reader.fileArgument])) continue;
         if (reader.member && readsADefinition(receiver(text, at - 1))) continue;
@@ -135,6 +146,49 @@ void readsOf(const Reader& reader, std::string_view text, const std::string& whe
     }
 }
 
+// The text constants a file defines: `constexpr const char* kSection =
+// "ScriptWindow";`, `const char kName[] = "...";`.
+NamedTexts namedTextsIn(std::string_view text) {
+    NamedTexts named;
+    for (std::size_t at = text.find('='); at != std::string_view::npos; at = text.find('=', at + 1)) {
+        std::size_t end = at;
+        while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+        if (end >= 2 && text.substr(end - 2, 2) == "[]") end -= 2;
+        std::size_t begin = end;
+        while (begin > 0 && isIdentifier(text[begin - 1])) --begin;
+        if (begin == end || std::isdigit(static_cast<unsigned char>(text[begin]))) continue;
+        const std::size_t statement = text.find_last_of(";{}#", begin);
+        const std::string_view declaration = text.substr(statement == std::string_view::npos ? 0 : statement + 1,
+                                                         begin - (statement == std::string_view::npos ? 0 : statement + 1));
+        if (declaration.find("const") == std::string_view::npos || declaration.find("char") == std::string_view::npos)
+            continue;
+        const std::size_t semicolon = text.find(';', at);
+        if (semicolon == std::string_view::npos) continue;
+        if (const auto value = literal(trimmed(text.substr(at + 1, semicolon - at - 1))))
+            named.emplace(std::string(text.substr(begin, end - begin)), *value);
+    }
+    return named;
+}
+
+// The project's headers a file includes by their path from the root.
+std::vector<std::string> includedFiles(std::string_view text) {
+    std::vector<std::string> found;
+    constexpr std::string_view kInclude = "#include \"";
+    for (std::size_t at = text.find(kInclude); at != std::string_view::npos; at = text.find(kInclude, at + 1)) {
+        const std::size_t from = at + kInclude.size();
+        const std::size_t close = text.find_first_of("\"\n", from);
+        if (close != std::string_view::npos && text[close] == '"') found.emplace_back(text.substr(from, close - from));
+    }
+    return found;
+}
+
+std::optional<std::string> fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    if (!in || !(text << in.rdbuf())) return std::nullopt;
+    return text.str();
+}
+
 }  // namespace
 
 std::string foldedName(std::string text) {
@@ -142,30 +196,53 @@ std::string foldedName(std::string text) {
     return text;
 }
 
-std::vector<ReadSettingsKey> readSettingsKeysIn(const std::string& text, const std::string& where) {
+std::vector<ReadSettingsKey> readSettingsKeysIn(const std::string& text, const std::string& where,
+                                                const NamedTexts& included) {
+    NamedTexts named = namedTextsIn(text);
+    named.insert(included.begin(), included.end());
     std::vector<ReadSettingsKey> keys;
-    for (const Reader& reader : kReaders) readsOf(reader, text, where, keys);
+    for (const Reader& reader : kReaders) readsOf(reader, text, where, named, keys);
     return keys;
 }
 
-std::vector<ReadSettingsKey> readSettingsKeys(const fs::path& root) {
+std::optional<std::vector<ReadSettingsKey>> readSettingsKeys(const fs::path& root, std::string& why) {
     std::vector<fs::path> files;
     for (const char* folder : {"host", "addins", "targetgui", "core"}) {
         std::error_code error;
+        if (!fs::is_directory(root / folder, error)) {
+            why = (root / folder).string() + " is no folder";
+            return std::nullopt;
+        }
         for (auto it = fs::recursive_directory_iterator(root / folder, error); !error && it != fs::end(it);
              it.increment(error)) {
             const std::string extension = it->path().extension().string();
             if (it->is_regular_file() && (extension == ".cpp" || extension == ".h")) files.push_back(it->path());
+        }
+        if (error) {
+            why = "cannot read " + (root / folder).string() + ": " + error.message();
+            return std::nullopt;
         }
     }
     // The same order on every run, whatever the file system's.
     std::sort(files.begin(), files.end());
     std::vector<ReadSettingsKey> keys;
     std::set<std::pair<std::string, std::string>> seen;
+    std::map<fs::path, NamedTexts> headers;
     for (const fs::path& file : files) {
-        std::ostringstream text;
-        text << std::ifstream(file).rdbuf();
-        for (ReadSettingsKey& key : readSettingsKeysIn(text.str(), fs::relative(file, root).string()))
+        const std::optional<std::string> text = fileText(file);
+        if (!text) {
+            why = "cannot read " + file.string();
+            return std::nullopt;
+        }
+        // The constants of the headers it includes, each header read once.
+        NamedTexts included;
+        for (const std::string& header : includedFiles(*text)) {
+            auto [known, added] = headers.try_emplace(root / header);
+            if (added)
+                if (const auto headerText = fileText(known->first)) known->second = namedTextsIn(*headerText);
+            included.insert(known->second.begin(), known->second.end());
+        }
+        for (ReadSettingsKey& key : readSettingsKeysIn(*text, fs::relative(file, root).string(), included))
             if (seen.insert({foldedName(key.section), foldedName(key.key)}).second) keys.push_back(std::move(key));
     }
     return keys;

@@ -51,7 +51,13 @@ public:
         if (saved_) {
             std::vector<SavedSlot> savedSlots = sweptSlots(saved_->settingsFile());
             if (!settings_.sources.empty()) {
-                const std::vector<SavedSlot> unsaved = unsavedSlots(savedSlots, readSettingsKeys(settings_.sources));
+                const auto read = readKeysCheckedAgainst(settings_.sources, saved_->settingsFile(), outcome.notPrepared);
+                if (!read) {
+                    outcome.notPrepared = "the keys the program reads: " + outcome.notPrepared;
+                    return outcome;
+                }
+                log_ << "the sources read " << read->size() << " keys" << std::endl;
+                const std::vector<SavedSlot> unsaved = unsavedSlots(savedSlots, *read);
                 outcome.unsavedKeys = unsaved.size();
                 log_ << "read but saved by no session:";
                 for (const SavedSlot& slot : unsaved) log_ << " [" << slot.section << "] " << slot.key;

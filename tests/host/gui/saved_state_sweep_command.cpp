@@ -21,7 +21,7 @@ bool readCount(std::string_view text, unsigned& count) {
 }
 
 int usage() {
-    std::cerr << "usage: " << kSweepCommand << " reduced|whole [--jobs N] [--limit SECONDS] [--only TEXT] [--artifacts FOLDER]\n";
+    std::cerr << "usage: " << kSweepCommand << " reduced|whole [--jobs N] [--limit SECONDS] [--only TEXT] [--artifacts FOLDER] [--sources FOLDER]\n";
     return 2;
 }
 
@@ -50,6 +50,8 @@ int runSavedStateSweepCommand(int argc, char** argv) {
             settings.only = value;
         } else if (option == "--artifacts" && *value) {
             settings.artifacts = value;
+        } else if (option == "--sources" && *value) {
+            settings.sources = value;
         } else {
             return usage();
         }

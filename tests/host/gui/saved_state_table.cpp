@@ -78,6 +78,30 @@ std::vector<SavedSlot> sweptSlots(const std::filesystem::path& settings) {
     return savedSlots;
 }
 
+std::optional<std::vector<ReadSettingsKey>> readKeysCheckedAgainst(const std::filesystem::path& sources,
+                                                                   const std::filesystem::path& saved, std::string& why) {
+    std::optional<std::vector<ReadSettingsKey>> read = readSettingsKeys(sources, why);
+    if (!read) return std::nullopt;
+    std::set<std::pair<std::string, std::string>> found;
+    for (const ReadSettingsKey& key : *read) found.insert({foldedName(key.section), foldedName(key.key)});
+    // The sections whose every key is read by its own name: the windows'
+    // sections and [Resume] hold keys whose names are put together.
+    static const std::set<std::string> named{"other", "mainframe", "setting", "init", "mcu", "parlex", "emem"};
+    const settings::PrivateProfile profile(saved);
+    std::string missed;
+    for (const std::string& section : profile.sectionNames()) {
+        if (!named.count(foldedName(section))) continue;
+        for (const std::string& key : profile.keyNames(section))
+            if (!found.count({foldedName(section), foldedName(key)})) missed += " [" + section + "] " + key;
+    }
+    if (!missed.empty()) {
+        why = "the sources under " + sources.string() + " read " + std::to_string(read->size()) + " keys, but not" +
+              missed + " of " + saved.string();
+        return std::nullopt;
+    }
+    return read;
+}
+
 std::vector<SavedSlot> unsavedSlots(const std::vector<SavedSlot>& savedSlots, const std::vector<ReadSettingsKey>& read) {
     std::set<std::pair<std::string, std::string>> known;
     for (const SavedSlot& slot : savedSlots) known.insert({foldedName(slot.section), foldedName(slot.key)});

@@ -12,6 +12,7 @@
 #include "tests/host/gui/read_settings_keys.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ const std::vector<TriedValue>& triedValues();
 
 // The keys of the settings file, in file order.
 std::vector<SavedSlot> sweptSlots(const std::filesystem::path& settings);
+// The keys the program's sources under `sources` read (read_settings_keys.h);
+// none, and why, when the scan fails or misses a key that `saved`, the
+// settings file of a session that opened every window, holds in a section
+// whose keys are each read by name ([OTHER], [MainFrame] and the start-up
+// sheets'): such a scan missed the sources or a way they read, and would
+// leave keys no session writes untried.
+std::optional<std::vector<ReadSettingsKey>> readKeysCheckedAgainst(const std::filesystem::path& sources,
+                                                                   const std::filesystem::path& saved, std::string& why);
 // The keys read that are not among the saved ones, but for the start-up
 // sheets' sections, in the order found.
 std::vector<SavedSlot> unsavedSlots(const std::vector<SavedSlot>& savedSlots, const std::vector<ReadSettingsKey>& read);

@@ -70,24 +70,39 @@ private slots:
             inline constexpr IntKey kPumpTimeLimit{"OTHER", "TimeOutOnQDB_EventLoop", 200};
             inline constexpr TextKey kEditorFile{"EDITOR", "FILENAME", 1024};
             const int fromMcu = fileInt(path, "BreakPoint", "Count", 4);
+            constexpr const char* kSection = "ScriptWindow";
+            const char kHistory[] = "HistoryFile";
+            const std::string kNotAConstant = "Nothing";
+            return AfxGetProfileInt(kSection, "AddSameCommand", 0, nullptr) != 0;
+            return AfxGetProfileString(kSection, kHistory, "ScrHist.lst");
+            const std::string address = AfxGetProfileString(kRtosInfoSection, kPidAddressKey, "");
+            const unsigned seconds = AfxGetProfileInt(kTimeoutSection, key, 0, nullptr);
+            const auto count = profile.getInt(kNotAConstant, "Count", 0);
         )";
+        // The constants of a header it includes.
+        const NamedTexts included{{"kRtosInfoSection", "RTOS Information"}, {"kPidAddressKey", "PID::AddName"}};
+        const std::vector<ReadSettingsKey> read = readSettingsKeysIn(source, "x.cpp", included);
         std::vector<std::string> found;
-        for (const ReadSettingsKey& key : readSettingsKeysIn(source, "x.cpp"))
+        for (const ReadSettingsKey& key : read)
             found.push_back("[" + key.section + "] " + key.key + " = '" + key.fallback + (key.number ? "' number" : "' text"));
         std::sort(found.begin(), found.end());
         QCOMPARE(found, (std::vector<std::string>{
                             "[CWATCH] ARRAY_SIZE = '0' number", "[DumpWin] DispAddrColor = '255,255,0' text",
                             "[EDITOR] FILENAME = '' text", "[KANJI] BIGENDIAN = '1' number", "[OTHER] CONF = '1' number",
-                            "[OTHER] TimeOutOnQDB_EventLoop = '200' number", "[PARLEX] BAUDRATE = '2' number"}));
+                            "[OTHER] TimeOutOnQDB_EventLoop = '200' number", "[PARLEX] BAUDRATE = '2' number",
+                            "[RTOS Information] PID::AddName = '' text", "[ScriptWindow] AddSameCommand = '0' number",
+                            "[ScriptWindow] HistoryFile = 'ScrHist.lst' text"}));
 
         // Of those, the keys a session did not save, but for the start-up
         // sheets' sections; each tried as a number and as a text.
         const std::vector<SavedSlot> saved{{"other", "conf", "1"}};
-        const std::vector<SavedSlot> unsaved = unsavedSlots(saved, readSettingsKeysIn(source, "x.cpp"));
+        const std::vector<SavedSlot> unsaved = unsavedSlots(saved, read);
         std::set<std::string> keys;
         for (const SavedSlot& slot : unsaved) keys.insert("[" + slot.section + "] " + slot.key);
         QCOMPARE(keys, (std::set<std::string>{"[CWATCH] ARRAY_SIZE", "[DumpWin] DispAddrColor", "[EDITOR] FILENAME",
-                                              "[KANJI] BIGENDIAN", "[OTHER] TimeOutOnQDB_EventLoop"}));
+                                              "[KANJI] BIGENDIAN", "[OTHER] TimeOutOnQDB_EventLoop",
+                                              "[RTOS Information] PID::AddName", "[ScriptWindow] AddSameCommand",
+                                              "[ScriptWindow] HistoryFile"}));
         std::map<std::string, std::set<std::string>> written;
         for (const SweepBatch& batch : reducedTable(unsaved))
             for (const SweepCase& sweepCase : batch)
@@ -96,6 +111,41 @@ private slots:
                  (std::set<std::string>{"1024", "16777215", "-1", "2147483647", std::string(5000, '9')}));
         QVERIFY(written["[DumpWin] DispAddrColor"].count("255,2147483647,0"));
         QVERIFY(written["[DumpWin] DispAddrColor"].count(std::string(5000, '9')));
+    }
+
+    // Over a tree of sources: a constant comes from the header a file
+    // includes; a missing folder, or a key a session saved under a section
+    // read key by key that the scan did not find, is a scan that missed the
+    // sources, never a pass with nothing to try.
+    void scansATreeAndFailsWhenItFindsTooLittle() {
+        system::TemporaryFolder root("qelvar-sources-");
+        for (const char* folder : {"host/srcwin", "addins", "targetgui", "core"})
+            std::filesystem::create_directories(root.path() / folder);
+        std::ofstream(root.path() / "host/srcwin/names.h") << "inline constexpr const char* kSection = \"ScriptWindow\";\n";
+        std::ofstream(root.path() / "host/srcwin/reads.cpp")
+            << "#include \"host/srcwin/names.h\"\n"
+               "int a() { return AfxGetProfileInt(kSection, \"AddSameCommand\", 0, nullptr); }\n"
+               "int b() { return AfxGetProfileInt(\"OTHER\", \"HIDE\", 0, nullptr); }\n";
+        system::TemporaryFile saved("qelvar-saved-");
+        // A window's keys are put together at run time, the scan does not see them.
+        std::ofstream(saved.path()) << "[OTHER]\nHIDE=1\n[DumpWindow]\nWindowSize=300,200\n[ScriptWindow]\nAddSameCommand=0\n";
+
+        std::string why;
+        const auto read = readKeysCheckedAgainst(root.path(), saved.path(), why);
+        QVERIFY2(read, why.c_str());
+        std::set<std::string> keys;
+        for (const ReadSettingsKey& key : *read) keys.insert("[" + key.section + "] " + key.key + " " + key.where);
+        QCOMPARE(keys, (std::set<std::string>{"[OTHER] HIDE host/srcwin/reads.cpp:3",
+                                              "[ScriptWindow] AddSameCommand host/srcwin/reads.cpp:2"}));
+
+        std::ofstream(saved.path(), std::ios::app) << "[MainFrame]\nFlatButton=0\n[init]\nUSE_EM9300=1\n";
+        QVERIFY(!readKeysCheckedAgainst(root.path(), saved.path(), why));
+        QVERIFY2(why.find("read 2 keys, but not [MainFrame] FlatButton [init] USE_EM9300") != std::string::npos, why.c_str());
+
+        std::filesystem::remove_all(root.path() / "targetgui");
+        QVERIFY(!readSettingsKeys(root.path(), why));
+        QVERIFY2(why.find("targetgui") != std::string::npos, why.c_str());
+        QVERIFY(!readSettingsKeys(root.path() / "moved", why));
     }
 };
 

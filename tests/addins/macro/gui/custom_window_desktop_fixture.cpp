@@ -2,9 +2,9 @@
 
 #include "host/frame/app/vqb_core_app.h"
 #include "tests/support/loaded_library.h"
+#include "tests/support/screenshot.h"
 
 #include <QApplication>
-#include <QPixmap>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -51,7 +51,7 @@ std::filesystem::path screenshot(QWidget& widget, const std::string& name) {
     const std::filesystem::path folder(QEL_TEST_ARTIFACTS);
     std::filesystem::create_directories(folder);
     const auto path = folder / name;
-    EXPECT_TRUE(widget.grab().save(QString::fromStdString(path.string())));
+    EXPECT_TRUE(saveScreenshot(widget, path)) << path;
     return path;
 }
 
