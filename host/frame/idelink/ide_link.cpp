@@ -9,11 +9,13 @@
 
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <cstring>
 
 extern char** environ;
@@ -23,6 +25,15 @@ namespace {
 
 void tell(const std::string& text) {
     ui::uiServices().messageBox(text, vqbApp().ApplicationName(), ui::Buttons::Ok, ui::Icon::Warning);
+}
+
+// Sends and connects on `fd` give up at `deadline`; false once it has passed.
+bool withinDeadline(int fd, std::chrono::steady_clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const timeval limit{time_t(left.count() / 1000000), suseconds_t(left.count() % 1000000)};
+    return ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) == 0;
 }
 
 std::int32_t channelNumber(const std::string& text) {
@@ -133,10 +144,17 @@ bool sendToPartner(const std::filesystem::path& socket, const std::string& frame
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    bool sent = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+    // A partner that listens but never accepts (its queue full) or never
+    // reads would hold the whole desktop up: the connect and every send give
+    // up once the partner has had its time.
+    const auto deadline = std::chrono::steady_clock::now() + kPartnerWait;
+    bool sent = withinDeadline(fd, deadline) &&
+                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
                 automation::peerAllowed(fd, ::getuid());
     for (std::size_t done = 0; sent && done < frameBytes.size();) {
-        const ssize_t n = ::send(fd, frameBytes.data() + done, frameBytes.size() - done, MSG_NOSIGNAL);
+        const ssize_t n = withinDeadline(fd, deadline)
+                              ? ::send(fd, frameBytes.data() + done, frameBytes.size() - done, MSG_NOSIGNAL)
+                              : -1;
         if (n <= 0) sent = false;
         else done += std::size_t(n);
     }

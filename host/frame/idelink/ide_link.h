@@ -13,6 +13,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -61,8 +62,12 @@ private:
 
 QEL_EXPORT IdeLink& ideLink();
 
+// How long a request may wait for the partner to take it.
+inline constexpr std::chrono::milliseconds kPartnerWait{2000};
+
 // Connects to the partner's socket and sends one frame; false when nobody
-// answers there or the socket belongs to another user.
+// answers there, the socket belongs to another user, or the partner did not
+// take the frame within kPartnerWait.
 QEL_EXPORT bool sendToPartner(const std::filesystem::path& socket, const std::string& frame);
 
 }  // namespace qel::host::idelink

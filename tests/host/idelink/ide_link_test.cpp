@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <sstream>
 #include <thread>
 
@@ -221,6 +223,40 @@ TEST_F(IdeLinkTest, NobodyListeningIsNoError) {
     EXPECT_EQ(link.OpenFile("a.c", 1, 1), 0);
     EXPECT_TRUE(messages().empty());
     EXPECT_FALSE(IdeLink().IsActive());
+}
+
+TEST_F(IdeLinkTest, APartnerThatNeverAcceptsHoldsNothingUp) {
+    const auto socket = folder_.path() / "stuck";
+    StuckPartner partner(socket);
+    ASSERT_TRUE(partner.full());
+    IdeLink text;
+    text.ParseCommandLine(("-zim=" + socket.string()).c_str());
+    IdeLink records;
+    records.ParseCommandLine(("-zim=" + socket.string() + " -zdi=3").c_str());
+    struct Case {
+        const char* name;
+        std::function<int()> request;
+    };
+    const Case cases[] = {
+        {"a text request", [&] { return text.OpenFile("a.c", 1, 1); }},
+        {"a record", [&] { return records.OpenFile("a.c", 1, 1); }},
+        {"the start record", [&] {
+             records.NotifyStart();
+             return 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        auto done = std::async(std::launch::async, c.request);
+        if (done.wait_for(kPartnerWait * 5) != std::future_status::ready) {
+            ADD_FAILURE() << c.name << " waits for the partner without a bound";
+            partner.end();
+            done.wait();
+            return;
+        }
+        EXPECT_EQ(done.get(), 0) << c.name << ": the partner never took it";
+    }
+    // Not shown here, as when nobody listens: the caller says so.
+    EXPECT_TRUE(messages().empty());
 }
 
 TEST_F(IdeLinkTest, APartnerOfAnotherUserGetsNothing) {

@@ -1,14 +1,17 @@
 // The development environment's end of the IDE link, for tests.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qel::host::idelink::test {
 
@@ -42,6 +45,48 @@ public:
 private:
     std::filesystem::path path_;
     int fd_ = -1;
+};
+
+// A partner that listens but never accepts, with its queue of connections
+// full: a connect waits until the partner accepts or ends.
+class StuckPartner {
+public:
+    explicit StuckPartner(const std::filesystem::path& path) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 0) != 0) return;
+        for (int i = 0; i < 64; ++i) {
+            const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+            const bool queued = ::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            if (!queued) {
+                full_ = errno == EAGAIN;
+                ::close(waiting);
+                return;
+            }
+            queued_.push_back(waiting);
+        }
+    }
+    ~StuckPartner() {
+        end();
+        for (const int fd : queued_) ::close(fd);
+    }
+    StuckPartner(const StuckPartner&) = delete;
+    StuckPartner& operator=(const StuckPartner&) = delete;
+
+    // True when one more connect would have to wait.
+    bool full() const { return full_; }
+    // The partner ends; whoever waits for it gives up.
+    void end() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+    bool full_ = false;
+    std::vector<int> queued_;
 };
 
 }  // namespace qel::host::idelink::test
