@@ -20,6 +20,8 @@ namespace qel::host::automation {
 namespace {
 
 constexpr std::chrono::milliseconds kNestedWait{1};
+// Raised by the host every 10 ms while the target runs.
+constexpr std::int32_t kRunTick = 1204;
 
 bool fillAddress(const std::filesystem::path& path, sockaddr_un& address) {
     address = {};
@@ -331,11 +333,17 @@ void AutomationServer::writeTo(Client& client, AutomationObject::ConnectionId id
 void AutomationServer::deliverEvent(AutomationObject::ConnectionId id, const Notification& notification) {
     Client* client = find(id);
     if (!client || client->closed) return;
+    std::string body = notificationBody(notification);
+    // A tick says no more than "still running": one the client has not read
+    // yet stands for those after it, so a client that reads slowly during a
+    // long run is not dropped for ticks.
+    const auto* code = std::get_if<std::int32_t>(&notification);
+    if (code && *code == kRunTick && !client->events.empty() && client->events.back() == body) return;
     if (client->events.size() >= limits_.maxQueuedEvents) {
         close(id);
         return;
     }
-    client->events.push_back(notificationBody(notification));
+    client->events.push_back(std::move(body));
     writeTo(*client, id);
 }
 

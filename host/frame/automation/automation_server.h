@@ -14,9 +14,10 @@
 //     process's message pump, so every wait that pumps serves it;
 //   - a client that leaves during its own call ends that call as STOP would,
 //     where the call said how;
-//   - events wait in a queue of at most maxQueuedEvents; a client that lets
-//     it overflow, or lets replies (or its own unread requests) pile up past
-//     maxPendingBytes, is dropped instead of holding the host up;
+//   - events wait in a queue of at most maxQueuedEvents, where a run tick
+//     still unread stands for the ticks after it; a client that lets the
+//     queue overflow, or lets replies (or its own unread requests) pile up
+//     past maxPendingBytes, is dropped instead of holding the host up;
 //   - a message announcing more than 1 MiB ends the connection.
 #pragma once
 

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace qel::host::automation::test {
 namespace {
 
@@ -192,6 +194,26 @@ TEST_F(AutomationServerTest, AClientThatNeverReadsIsDroppedAndTheOthersGoOn) {
     reader->takeEvents();
     automationObject().fireEvent(1005);
     EXPECT_EQ(reader->takeEvents(), std::vector<std::int32_t>({1005}));
+}
+
+// "advise; Go_exe; wait; Stop_exe": while the target runs the host ticks
+// every 10 ms, and a client that reads only after the stop keeps its
+// connection and misses nothing but repeated ticks.
+TEST_F(AutomationServerTest, AClientThatReadsAfterALongRunKeepsItsConnection) {
+    auto slow = client();
+    slow->call("advise");
+    automationObject().fireEvent(1001);
+    for (int i = 0; i < 100000; ++i) {
+        automationObject().fireEvent(1204);
+        if (i % 64 == 0) server_->poll(std::chrono::milliseconds(0));
+    }
+    automationObject().fireEvent(1002);
+    EXPECT_EQ(server_->clientCount(), 1u);
+    const std::vector<std::int32_t> events = slow->takeEvents();
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), 1001);
+    EXPECT_EQ(events.back(), 1002);
+    EXPECT_EQ(std::count(events.begin(), events.end(), 1204), std::ptrdiff_t(events.size() - 2));
 }
 
 TEST_F(AutomationServerTest, ClientsThatPileUpRequestsOrRepliesAreDropped) {
