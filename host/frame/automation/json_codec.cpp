@@ -100,6 +100,10 @@ std::optional<Request> parseRequest(const std::string& body, QJsonValue& id, std
         why = "\"params\" must be an array";
         return std::nullopt;
     }
+    if (object.contains("slot") && object.contains("method")) {
+        why = "a request names either a \"method\" or a \"slot\", not both";
+        return std::nullopt;
+    }
     if (object.contains("slot")) {
         const auto slot = toInteger(object.value("slot"));
         request.method = slot ? methodBySlot(*slot) : nullptr;
@@ -132,6 +136,12 @@ std::optional<std::vector<Value>> methodInputs(const MethodRow& method, const QJ
         const ParamKind kind = method.params[i].kind;
         if (!takesInput(kind)) continue;
         const auto value = next < given.size() ? fromJson(given.at(next), kind) : std::nullopt;
+        // The method hands texts on as C strings, which would end at a NUL.
+        if (value && kind == ParamKind::Text && std::get<std::string>(*value).find('\0') != std::string::npos) {
+            why = std::string(method.name) + ": parameter " + std::to_string(next + 1) + " (" +
+                  method.params[i].name + ") holds a NUL character";
+            return std::nullopt;
+        }
         if (!value) {
             why = std::string(method.name) + ": parameter " + std::to_string(next + 1) + " (" +
                   method.params[i].name + ") must be " + kindName(kind);

@@ -72,6 +72,8 @@ TEST_F(AutomationServerTest, RequestsThatAreNotCallsGetAnErrorAndTheConnectionSt
         {R"({"id":7,"method":"Get_Mem","params":[4294967296,1]})", "must be int"},
         {R"({"id":8,"method":"SendBlock","params":["*not base64*",1]})", "must be bytes"},
         {R"({"id":9,"method":"Put_reg","params":{"register":1}})", "must be an array"},
+        {R"({"id":10,"slot":20,"method":"Stop_exe"})", "either"},
+        {R"({"id":11,"method":"StorSym","params":["main\u0000junk",1]})", "NUL"},
     };
     for (const auto& test : cases) {
         c->sendRaw(encodeFrame(test.body));
