@@ -94,6 +94,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"bare_other_file_is_ignored", {"{dir}/notes.txt"}, "", "", 0, 0, "", 0, {"{dir}/notes.txt"}},
         OptionCase{"missing_scr_file_is_ignored", {"{dir}/gone.scr"}, "", "", 0, 0, "", 0, {"{dir}/gone.scr"}},
         OptionCase{"unknown_option_is_ignored", {"-VERBOSE"}, "", "", 0, 0, "", 0, {"-VERBOSE"}},
+        // The IDE link reads its own options from the same command line.
+        OptionCase{"ide_link_options_are_taken", {"-zim=/run/ide", "/ZDI=7", "-ed=vi", "-Op=%file%"}, "", "", 0, 0, "",
+                   0, {}},
+        OptionCase{"near_ide_link_option_is_ignored", {"-zimx=1"}, "", "", 0, 0, "", 0, {"-zimx=1"}},
         OptionCase{"stray_equals_word_ignored", {"=junk", "-LOAD=/b.abs"}, "/b.abs", "", 0, 0, "", 0, {"=junk"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

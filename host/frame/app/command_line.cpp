@@ -1,5 +1,6 @@
 #include "host/frame/app/command_line.h"
 
+#include "host/frame/idelink/link_options.h"
 #include "platform/settings/ascii_case.h"
 
 #include <charconv>
@@ -138,7 +139,7 @@ void ParseOptions(const std::vector<std::string>& arguments, CommandLineOptions&
             // Only a script is worth running unasked; anything else a user
             // typed by mistake is named and left alone.
             const std::string word = trimmed(words.word());
-            if (word.empty() || isAutomationWord(word)) continue;
+            if (word.empty() || isAutomationWord(word) || idelink::isLinkOption(word)) continue;
             if (isScriptFile(word)) {
                 options.startupScript = word;
                 options.scriptGiven = 1;

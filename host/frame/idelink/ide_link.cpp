@@ -3,6 +3,7 @@
 #include "host/frame/automation/peer_credentials.h"
 #include "host/frame/idelink/editor_command.h"
 #include "host/frame/idelink/ide_records.h"
+#include "host/frame/idelink/link_options.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/ui/ui_services.h"
@@ -46,9 +47,9 @@ std::int32_t channelNumber(const std::string& text) {
 
 int IdeLink::ParseCommandLine(const char* commandLine) {
     for (const std::string& word : splitWords(commandLine ? commandLine : "")) {
-        if (word.empty() || (word[0] != '-' && word[0] != '/')) continue;
+        const std::string name(optionName(word));
+        if (name.empty()) continue;
         const auto equals = word.find('=');
-        const std::string name = word.substr(1, equals == std::string::npos ? std::string::npos : equals - 1);
         const std::string value = equals == std::string::npos ? std::string() : word.substr(equals + 1);
         if (settings::equalsIgnoringCase(name, "ed")) {
             editor_ = value;
