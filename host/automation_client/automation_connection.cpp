@@ -11,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -35,6 +37,24 @@ int connectTo(const std::filesystem::path& socket) {
         return -1;
     }
     return fd;
+}
+
+// Servers of other products with a socket beside `socket`'s product folder,
+// as a hint for a client that asked the wrong one; empty when there are none.
+std::string otherProducts(const std::filesystem::path& socket) {
+    const auto products = socket.parent_path().parent_path();
+    std::vector<std::string> names;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(products, error), end; !error && it != end; it.increment(error)) {
+        std::error_code kind;
+        if (it->path() != socket.parent_path() && std::filesystem::is_socket(it->path() / socket.filename(), kind))
+            names.push_back(it->path().filename().string());
+    }
+    if (names.empty()) return {};
+    std::sort(names.begin(), names.end());
+    std::string hint = "; servers of other products have their sockets in " + products.string() + ":";
+    for (const auto& name : names) hint += " " + name;
+    return hint + " (name one with --product)";
 }
 
 // The registered program, started on its own so that it outlives us.
@@ -69,7 +89,10 @@ std::optional<AutomationConnection> AutomationConnection::open(const std::filesy
                                                                std::string& why) {
     int fd = connectTo(socket);
     if (fd < 0 && startServer) {
-        if (!startRegisteredServer(why)) return std::nullopt;
+        if (!startRegisteredServer(why)) {
+            why += otherProducts(socket);
+            return std::nullopt;
+        }
         const auto deadline = std::chrono::steady_clock::now() + kServerStartWait;
         while (fd < 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -77,7 +100,7 @@ std::optional<AutomationConnection> AutomationConnection::open(const std::filesy
         }
     }
     if (fd < 0) {
-        why = "no automation server answers at " + socket.string();
+        why = "no automation server answers at " + socket.string() + otherProducts(socket);
         return std::nullopt;
     }
     // A socket in our private folder should be ours; make sure of it.

@@ -83,6 +83,22 @@ TEST_F(ProcessTest, TheClientStartsTheRegisteredServerWhichEndsWithItsLastClient
     EXPECT_NE(none.err.find("not registered"), std::string::npos) << none.err;
 }
 
+// The desktop of the shipped definition file serves as "qelvar": a client
+// that asks the default product is told where to look.
+TEST_F(ProcessTest, AClientThatFindsNobodyNamesTheProductsThatHaveASocket) {
+    const auto other = socket_.parent_path().parent_path() / "qelvar" / "automation";
+    std::filesystem::create_directories(other.parent_path());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, other.c_str(), sizeof address.sun_path - 1);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const Finished client = run({program("qelvar-automation"), "--no-start", R"({"method":"Get_PC"})"});
+    ::close(listener);
+    EXPECT_EQ(client.status, 1);
+    EXPECT_NE(client.err.find(": qelvar (name one with --product)"), std::string::npos) << client.err;
+}
+
 TEST_F(ProcessTest, APythonClientSpeaksTheProtocolWithTheStandardLibraryAlone) {
     const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation"});
     ASSERT_TRUE(socketUpWithin(5s));
