@@ -394,6 +394,13 @@ void CVqbCoreWnd::OnDestroy() {
 void CVqbCoreWnd::closeEvent(QCloseEvent* event) {
     OnDestroy();
     QMdiSubWindow::closeEvent(event);
+    // A frame deleted on close leaves the document at once, not when the
+    // event loop gets to deleting it: a command that opens its kind before
+    // then makes a new window, and the closed one hears no more events.
+    CVqbDoc* document = vqbApp().GetDocument();
+    if (!event->isAccepted() || !testAttribute(Qt::WA_DeleteOnClose) || !document) return;
+    for (QWidget* child : findChildren<QWidget*>())
+        if (auto* view = dynamic_cast<CVqbDocView*>(child)) document->RemoveView(view);
 }
 
 void CVqbCoreWnd::moveEvent(QMoveEvent* event) {

@@ -150,6 +150,7 @@ private slots:
                 previous = view;
                 QPointer<QMdiSubWindow> closing = frame;
                 QVERIFY2(frame->close(), what.constData());
+                QVERIFY2(vqbApp().CountOpenMDIChildFrameByName(viewClass) == 0, "out of the document at the close");
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 QApplication::processEvents();
                 QVERIFY2(!closing, "the frame goes when it closes");
