@@ -1,6 +1,7 @@
 #include "host/srcwin/script_output.h"
 
 #include "host/frame/app/core_functions.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/app/run_state.h"
 #include "host/srcwin/script_console.h"
@@ -54,9 +55,18 @@ const char* ScriptOutput::readLine() {
 }
 
 bool ScriptOutput::checkStop() {
+    // A held close of the desktop waits for what runs here to return, with
+    // or without a script window.
+    const auto closing = [this] {
+        if (!closeHeld()) return false;
+        if (window_) window_->breakLine();
+        return true;
+    };
+    if (closing()) return true;
     win::MessagePump& pump = win::messagePump();
     while (!pump.queueEmpty()) {
         pump.pumpPending();
+        if (closing()) return true;
         if (!window_) return false;
         if (!window_->busy()) {
             window_->breakLine();
@@ -143,6 +153,8 @@ void ScriptOutput::programEnded() {
     if (programs_ > 0) --programs_;
     if (programs_ == 0) programStop_ = false;
 }
+
+bool ScriptOutput::programStopRequested() const { return programStop_ || closeHeld(); }
 
 bool ScriptOutput::stopButtonPressed() const {
     return window_ && window_->stopButtonPressed();

@@ -44,7 +44,7 @@ public:
     void programEnded();
     bool programRunning() const { return programs_ > 0; }
     void requestProgramStop() { programStop_ = programRunning(); }
-    bool programStopRequested() const { return programStop_; }
+    bool programStopRequested() const;
 
     ScriptConsole* window() const { return window_; }
     void setWindow(ScriptConsole* window) { window_ = window; }

@@ -119,7 +119,10 @@ void CustomViewModel::deliver(std::uint32_t code, std::initializer_list<std::opt
         port_->handlersReturned();
     }
     // A stopped program is released below; the window remembers the stop.
-    if (heldEngine() == engine && engine->state().Cancelled) stopped_ = true;
+    if (heldEngine() == engine && engine->state().Cancelled) {
+        stopped_ = true;
+        stoppedProgram_ = engine->ModulePath();
+    }
     engineAlive();
 }
 

@@ -101,6 +101,8 @@ public:
     void stopTimers();
     // The program was stopped (by the person or a fault), not ended.
     bool programStopped() const { return stopped_; }
+    // The module of the program that was stopped.
+    const std::string& stoppedProgram() const { return stoppedProgram_; }
     // Delivers the destroy message (code 3) and releases the engine.
     void detach();
     // The window is gone: a program still running is stopped, the engine
@@ -208,6 +210,7 @@ private:
     // The library owns the engine; a program that ends releases it there.
     std::weak_ptr<MacroMachine> engine_;
     bool stopped_ = false;
+    std::string stoppedProgram_;
     std::uint64_t handlerRunsEnded_ = 0;
     bool inCreate_ = false;
 

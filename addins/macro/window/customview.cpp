@@ -2,6 +2,7 @@
 
 #include "addins/macro/library/macro_library.h"
 #include "addins/macro/window/input_translation.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "platform/settings/private_profile.h"
@@ -70,8 +71,10 @@ std::shared_ptr<MacroMachine> customview::resumeProgram() {
     engine->Run(1);
     // Only a program that waits for its window gets one.
     if (!engines.alive(engine.get()) || !engine->IsWindowMode() || !engine->IsLive()) {
-        // A program stopped while it started is not run at the next start.
-        if (engines.alive(engine.get()) && engine->state().Cancelled)
+        // A program stopped while it started is not run at the next start,
+        // unless the desktop's close stopped it: that start keeps what the
+        // last session saved.
+        if (engines.alive(engine.get()) && engine->state().Cancelled && !qel::host::closeHeld())
             qel::settings::PrivateProfile(profile).deleteKey(kResumeSection, ResumeKey().toStdString());
         engines.release(engine.get());
         return nullptr;
@@ -137,6 +140,10 @@ void customview::saveResumeEntry() {
         const std::string key = ResumeKey().toStdString();
         if (program) {
             settings.putString(kResumeSection, key, model_->engine()->ModulePath());
+        } else if (model_->programStopped() && qel::host::closeHeld()) {
+            // Stopped by the desktop's close, as the close stops whatever
+            // runs: the window comes back with its program.
+            settings.putString(kResumeSection, key, model_->stoppedProgram());
         } else if (model_->programStopped()) {
             // Not run again at the next start: it may be the loop that had
             // to be stopped.

@@ -39,15 +39,9 @@ void customwnd::destroyWindow() {
 
 void customwnd::closeEvent(QCloseEvent* event) {
     customview* view = customView();
+    // The desktop's own close never comes here under a handler: it waits
+    // for the handler to return.
     if (InUse()) {
-        if (vqbApp().GetQuitFlag() != 0) {
-            // The desktop closes: the window is saved and its program
-            // stopped now, and the frame goes once the handler has returned.
-            destroyWindow();
-            hide();
-            event->ignore();
-            return;
-        }
         // The window stays while its handler runs. A second request before
         // the handler ends stops its program, so a handler that never
         // returns cannot hold the desktop; once it has ended, the next

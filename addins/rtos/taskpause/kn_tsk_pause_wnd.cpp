@@ -4,6 +4,7 @@
 #include "addins/rtos/taskpause/kn_tsk_pause_view.h"
 #include "addins/rtos/taskpause/kn_tsk_src_view.h"
 #include "addins/rtos/taskpause/task_pause_commands.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/dialogs/window_disabler.h"
 #include "host/frame/views/fixed_font.h"
@@ -120,6 +121,7 @@ CKnTskPauseWnd::CKnTskPauseWnd(QWidget* parent) : CSrcWnd(parent), kernel_(std::
         disabled.disable(qel::host::mainWindowOf(nullptr));
         disabled.disable(this);
         const std::uint32_t start = qel::system::tickCount();
+        const qel::host::WorkBelowLoop below;
         while (qel::system::tickCount() - start < milliseconds) {
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             qel::system::sleepMs(1);

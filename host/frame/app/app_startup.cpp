@@ -1,6 +1,7 @@
 #include "host/frame/app/app_startup.h"
 
 #include "host/frame/app/core_functions.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/shortcuts/startup_shortcuts.h"
@@ -73,7 +74,10 @@ int AppStartup::InitInstance() {
     result_ = 1;
     endedAt_.clear();
     for (const Named& step : kSteps) {
-        const StepResult outcome = (this->*step.step)();
+        StepResult outcome = (this->*step.step)();
+        // A close that came while a step ran is carried out from the event
+        // loop: the steps after it are left, as after a quit.
+        if (outcome == StepResult::GoOn && closeHeld()) outcome = StepResult::Done;
         if (outcome == StepResult::GoOn) continue;
         endedAt_ = step.name;
         return outcome == StepResult::Done ? 1 : 0;
@@ -227,7 +231,8 @@ StepResult AppStartup::loadProgram() {
         coreFunctions().ENV_Read_AutoLoad(&autoLoad);
         if (autoLoad == 1 && hooks_.autoLoad) loaded = hooks_.autoLoad();
     }
-    if (!loaded) ERR_DispErrMsg();
+    // A download the desktop's close cancelled is no failure to show.
+    if (!loaded && !closeHeld()) ERR_DispErrMsg();
     return StepResult::GoOn;
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/definition_dialog.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/download/load_file.h"
 #include "host/frame/drops/drop_rules.h"
@@ -104,7 +105,13 @@ StartupHooks DesktopStartup::hooks() {
 }
 
 int DesktopStartup::InitInstance() {
-    const int result = startup_.InitInstance();
+    int result = 0;
+    {
+        // Start-up runs before the application's event loop: a close that
+        // its pumps deliver waits for that loop.
+        const WorkBelowLoop below;
+        result = startup_.InitInstance();
+    }
     // The target's events during start-up leave the commands as they were
     // built; the first window a person sees shows what each can do now.
     if (frame_) frame_->updateCommands();

@@ -1,5 +1,6 @@
 #include "host/frame/app/qt_ui_services.h"
 
+#include "host/frame/app/held_close.h"
 #include "host/frame/app/help_file.h"
 
 #include <QApplication>
@@ -79,8 +80,12 @@ public:
     }
     void setPercent(int percent) override { dialog_.setValue(percent); }
     bool cancelled() const override {
-        QApplication::processEvents();
-        return dialog_.wasCanceled();
+        {
+            const WorkBelowLoop below;
+            QApplication::processEvents();
+        }
+        // A close of the desktop cancels what it waits for.
+        return dialog_.wasCanceled() || closeHeld();
     }
 
 private:
@@ -89,6 +94,7 @@ private:
     // just shown is painted once the window system has exposed it, which
     // takes a few round trips, so those are waited for (briefly).
     void paintNow(QWidget& part) {
+        const WorkBelowLoop below;
         QElapsedTimer waited;
         waited.start();
         QWindow* window = dialog_.windowHandle();

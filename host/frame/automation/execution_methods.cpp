@@ -1,6 +1,7 @@
 // Run control and registers.
 #include "core/api/in1.h"
 #include "host/frame/automation/method_handlers.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/app/vqb_core_app.h"
 
 namespace qel::host::automation::methods {
@@ -86,8 +87,9 @@ std::int32_t waitRun(MethodCall& call) {
         std::int32_t state = 0;
         const std::int32_t result = QEL_AUTOMATION_BIND(core(), IN1_Check_run)(&state);
         if (result == 0 || state == kStopped) return call.ret(result);
-        // Nobody is left to hear the answer: stop asking.
-        if (!call.context.callerConnected()) return call.ret(0);
+        // Nobody is left to hear the answer, or the desktop closes and
+        // waits for this call to return: stop asking.
+        if (!call.context.callerConnected() || closeHeld()) return call.ret(0);
         call.context.pump();
     }
 }

@@ -1,5 +1,6 @@
 #include "host/frame/dialogs/cancel_dlg.h"
 
+#include "host/frame/app/held_close.h"
 #include "host/frame/dialogs/progress_bar.h"
 
 #include <QApplication>
@@ -46,6 +47,7 @@ int CCancelDlg::CheckCancel(std::int32_t position) {
     position_ = position;
     if (const auto percent = percent_.update(position)) bar_->setPercent(*percent);
     qel::host::pumpWhileBusy(false);
+    if (qel::host::closeHeld()) cancelled_ = 1;
     return cancelled_;
 }
 

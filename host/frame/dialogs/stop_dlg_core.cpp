@@ -1,5 +1,6 @@
 #include "host/frame/dialogs/stop_dlg_core.h"
 
+#include "host/frame/app/held_close.h"
 #include "host/frame/views/option_menu.h"
 
 #include <QMainWindow>
@@ -32,6 +33,8 @@ int CStopDlgCore::Create() {
 
 int CStopDlgCore::Check_Stop() {
     qel::host::pumpWhileBusy(qel::host::targetRunning());
+    // The desktop's close stops the work as the button does.
+    if (qel::host::closeHeld()) stop_ = 1;
     return stop_;
 }
 

@@ -1,5 +1,6 @@
 #include "host/frame/dialogs/window_disabler.h"
 
+#include "host/frame/app/held_close.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/window/message_pump.h"
@@ -54,6 +55,7 @@ void WindowDisabler::release() {
 }
 
 void pumpWhileBusy(bool running) {
+    const WorkBelowLoop below;
     win::messagePump().pumpPending();
     if (running) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);

@@ -53,6 +53,12 @@ void call(const F& f) {
 }  // namespace
 
 bool runCloseSequence(const ClosePorts& ports) {
+    if (!runCloseChecks(ports)) return false;
+    finishCloseSequence(ports);
+    return true;
+}
+
+bool runCloseChecks(const ClosePorts& ports) {
     // The tool bar is kept at every attempt, also one that is refused.
     call(ports.saveToolBar);
     auto& ui = ui::uiServices();
@@ -61,7 +67,7 @@ bool runCloseSequence(const ClosePorts& ports) {
         ui.messageBox("Step execution, now.", "Wait a moment.", ui::Buttons::Ok, ui::Icon::Information);
         return false;
     }
-    settings::PrivateProfile profile(ports.profile);
+    const settings::PrivateProfile profile(ports.profile);
     const bool quitting = ports.quitFlag && ports.quitFlag();
     if (!quitting && profile.getInt("OTHER", "CONF", 1) == 1) {
         if (ui.messageBox("Do you really want to exit?", "Exit", ui::Buttons::OkCancel, ui::Icon::Question) !=
@@ -78,6 +84,11 @@ bool runCloseSequence(const ClosePorts& ports) {
             if (source.setSaveOnClose) source.setSaveOnClose(answer == ui::Answer::Yes);
         }
     }
+    return true;
+}
+
+void finishCloseSequence(const ClosePorts& ports) {
+    settings::PrivateProfile profile(ports.profile);
     call(ports.raiseExit);
     const bool started = !(ports.starting && ports.starting());
     if (started) {
@@ -97,7 +108,6 @@ bool runCloseSequence(const ClosePorts& ports) {
     call(ports.stopRunTimer);
     call(ports.saveAliases);
     call(ports.releaseExpressions);
-    return true;
 }
 
 }  // namespace qel::host

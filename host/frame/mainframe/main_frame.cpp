@@ -5,6 +5,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/qt_prompt_port.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/mainframe/child_windows.h"
 #include "host/frame/mainframe/main_frame_support.h"
@@ -197,6 +198,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     poller_ = RunPoller(pollerPort());
     runTimer_.setInterval(10);
     connect(&runTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
+    heldClose_.setInterval(20);
+    connect(&heldClose_, &QTimer::timeout, this, [this] { carryOutHeldClose(); });
 
     registration_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& message) {
         if (message.id == kDropFilesMessage) {
@@ -235,6 +238,8 @@ CMainFrame::CMainFrame(QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    heldClose_.stop();
+    setCloseHeld(false);
     // The windows go before the members: the add-in table unloads the
     // libraries some of them came from.
     destroyChildWindows(mdi_);

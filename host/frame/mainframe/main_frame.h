@@ -177,6 +177,7 @@ protected:
 private:
     void buildMenus();
     void buildStatusBar();
+    void carryOutHeldClose();
     void loadToolBar();
     void useAccelTable(const AccelTable* table);
     void showPanes();
@@ -202,6 +203,8 @@ private:
     std::function<std::uint32_t()> clock_;
     RunPoller poller_;
     QTimer runTimer_;
+    // Asks, while a close is held, whether the work below has returned.
+    QTimer heldClose_;
     win::WindowRegistration registration_;
     std::vector<QShortcut*> shortcuts_;
     DropAssociations associations_;

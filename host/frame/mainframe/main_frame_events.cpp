@@ -2,16 +2,22 @@
 
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/run_state.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/child_windows.h"
 #include "host/frame/mainframe/main_frame_support.h"
 #include "host/frame/mainframe/status_texts.h"
 #include "host/frame/views/vqb_core_wnd.h"
+#include "host/srcwin/script_console.h"
+#include "host/srcwin/script_output.h"
 #include "platform/module/module.h"
 #include "platform/window/message_ids.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
+#include <QMessageBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -32,8 +38,53 @@ constexpr win::WParam kTargetEventParameter = 0x400;
 
 }  // namespace
 
+namespace {
+
+// Dialogs still open below a held close would keep their callers waiting
+// for a person who has chosen to leave: each ends as cancelled.
+void endModalDialogs() {
+    while (QWidget* modal = QApplication::activeModalWidget()) {
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        if (!dialog || !dialog->isVisible()) break;
+        // A box ends with its escape answer; other dialogs, those that take
+        // only OK among them, as rejected.
+        if (auto* box = qobject_cast<QMessageBox*>(dialog)) box->reject();
+        else dialog->done(QDialog::Rejected);
+        if (QApplication::activeModalWidget() == modal) break;
+    }
+}
+
+// What runs below the held close is asked to stop as the STOP button and
+// the Stop command ask it; the checks it makes read the held close too.
+void askRunningWorkToStop() {
+    if (ScriptConsole* console = scriptOutput().window()) console->pressStop();
+    scriptOutput().requestProgramStop();
+    endModalDialogs();
+}
+
+}  // namespace
+
+void CMainFrame::carryOutHeldClose() {
+    // Also while the close is carried out: the exit event may run a
+    // program's handler into a dialog.
+    if (workRunningBelowLoop()) {
+        endModalDialogs();
+        return;
+    }
+    // Not from this timer's own slot, which Qt does not enter again while
+    // it runs: the timer must go on ending dialogs under the close.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
     CVqbCoreApp& app = vqbApp();
+    // Asked once: a held close is carried out without a second question,
+    // and only from the event loop with nothing running below it.
+    const bool held = closeHeld();
+    if (held && workRunningBelowLoop()) {
+        event->ignore();
+        return;
+    }
     ClosePorts ports;
     ports.profile = app.ProfilePath();
     ports.saveToolBar = [this, &app] {
@@ -69,11 +120,24 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         if (const auto release = coreFunctions().CEXP_Destractor) release();
     };
     // A frame without a profile (no start-up ran) has nothing to keep.
-    if (!app.ProfilePath().empty() && !runCloseSequence(ports)) {
+    const bool keeps = !app.ProfilePath().empty();
+    if (!held && keeps && !runCloseChecks(ports)) {
+        // A quit that is refused leaves no quit behind.
+        app.SetQuitFlag(0);
         event->ignore();
         return;
     }
+    if (!held && workRunningBelowLoop()) {
+        setCloseHeld(true);
+        askRunningWorkToStop();
+        heldClose_.start();
+        event->ignore();
+        return;
+    }
+    if (keeps) finishCloseSequence(ports);
     destroyChildWindows(mdi_);
+    heldClose_.stop();
+    setCloseHeld(false);
     QMainWindow::closeEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/mainframe/main_frame_support.h"
 #include "host/frame/resume/resume_windows.h"
 #include "host/frame/views/vqb_core_wnd.h"
@@ -86,6 +87,8 @@ int CMainFrame::ResumeWindows() {
     for (const std::uint32_t id : windowsToReopen(saved, [this](std::uint32_t command) {
              return router_.has(command);
          })) {
+        // The rest stay as the last session saved them.
+        if (closeHeld()) return 1;
         router_.run(id);
     }
     // A maximised child fills the area again with its restored layout.

@@ -1,5 +1,6 @@
 #include "host/frame/pump/qt_message_pump.h"
 
+#include "host/frame/app/held_close.h"
 #include "host/frame/pump/idle_delivery.h"
 #include "platform/window/window_registry.h"
 
@@ -44,6 +45,7 @@ QtMessagePump::~QtMessagePump() {
 }
 
 void QtMessagePump::pumpPending() {
+    const WorkBelowLoop below;
     win::WindowRegistry& registry = win::windowRegistry();
     PumpPasses::Pass pass(passes_);
     pass.delivered(!registry.queueEmpty());

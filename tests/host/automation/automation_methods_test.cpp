@@ -4,7 +4,9 @@
 
 #include "core/api/err.h"
 #include "host/frame/automation/frame_codec.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "platform/window/message_pump.h"
 #include "tests/support/loaded_library.h"
 
 #include <QJsonDocument>
@@ -127,6 +129,39 @@ TEST_F(AutomationTargetTest, WaitRunEndsWhenItsClientLeaves) {
     auto next = client();
     EXPECT_EQ(out(next->call("Check_run")).value("state").toInt(), 260);
     EXPECT_EQ(hr(next->call("Stop_exe")), 0);
+}
+
+// The desktop's close, held while the call runs below its event loop,
+// arrives through a pass of the pump the call runs; the wait returns its
+// reply and leaves the target running.
+TEST_F(AutomationTargetTest, WaitRunReturnsWhenTheDesktopsCloseIsHeld) {
+    class ClosingPump final : public win::MessagePump {
+    public:
+        explicit ClosingPump(win::MessagePump& inner) : inner_(inner) {}
+        void pumpPending() override {
+            if (++passes_ == 3) setCloseHeld(true);
+            inner_.pumpPending();
+        }
+        bool queueEmpty() const override { return inner_.queueEmpty(); }
+
+    private:
+        win::MessagePump& inner_;
+        int passes_ = 0;
+    };
+    auto c = client();
+    writeLoopProgram(*c);
+    ASSERT_EQ(hr(c->call("Go_exe")), 0);
+    win::MessagePump& before = win::messagePump();
+    ClosingPump closing(before);
+    win::setMessagePump(&closing);
+    const QJsonObject wait = c->call("Wait_run");
+    win::setMessagePump(&before);
+    const bool held = closeHeld();
+    setCloseHeld(false);
+    EXPECT_TRUE(held);
+    EXPECT_EQ(out(wait).value("ret").toInt(-1), 0);
+    EXPECT_EQ(out(c->call("Check_run")).value("state").toInt(), 260);
+    EXPECT_EQ(hr(c->call("Stop_exe")), 0);
 }
 
 TEST_F(AutomationTargetTest, MemoryUnitsReadAndWriteWholeValues) {

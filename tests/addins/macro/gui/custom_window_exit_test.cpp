@@ -215,6 +215,47 @@ TEST_P(CustomWindowExit, StopsTheHandlerSavesTheWindowAndEnds) {
     EXPECT_EQ(confirmed, c.closing != Closing::ByTheProgram);
 }
 
+// A quit whose close is refused (Cancel for a changed source) leaves no
+// quit behind: a custom window's close under its running handler is then
+// refused as at any other time, and its program goes on.
+using CustomWindowRefusedQuit = CustomWindowExit;
+
+TEST_F(CustomWindowRefusedQuit, LeavesNoQuitAndTheHandlersWindowRefusesItsClose) {
+    main_->setChangedSources([] { return std::vector<host::ChangedSource>{{"edited.c", {}, {}}}; });
+    ui_->queueAnswer(ui::Answer::Cancel);
+    // As the quit command closes the desktop.
+    vqbApp().SetQuitFlag(1);
+    main_->close();
+    EXPECT_TRUE(main_->isVisible());
+    EXPECT_EQ(vqbApp().GetQuitFlag(), 0);
+    main_->setChangedSources({});
+
+    const std::string file =
+        writeProgram(folder_.path() / "program.p", WindowProgram({}, withHandler(w::kMsgHostEvent, {}, true)));
+    const QPointer<customview> view = open(file);
+    ASSERT_FALSE(view.isNull());
+    const QPointer<QWidget> frame = view->Frame();
+    bool refusedUnderTheHandler = false;
+    QTimer whileItRuns;
+    QObject::connect(&whileItRuns, &QTimer::timeout, [&] {
+        if (!view || !view->Model() || !view->Model()->handlerBusy()) return;
+        whileItRuns.stop();
+        frame->close();
+        refusedUnderTheHandler = frame && frame->isVisible() && view && view->Model()->handlerBusy() &&
+                                 !view->Model()->programStopped() &&
+                                 qel::macro::macroLibrary().engines().liveEngines() == 1;
+        closeDesktop(Closing::FileExit);
+    });
+    const int status = runEventLoop([&] {
+        whileItRuns.start(5);
+        if (view) view->OnUpdate(nullptr, 1002, nullptr);
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(refusedUnderTheHandler);
+    const settings::PrivateProfile profile(vqbApp().ProfilePath());
+    EXPECT_EQ(profile.getString("Resume", "CustomWindow1File", ""), file);
+}
+
 INSTANTIATE_TEST_SUITE_P(, CustomWindowExit, testing::ValuesIn(exitCases()),
                          [](const testing::TestParamInfo<ExitCase>& info) { return std::string(info.param.name); });
 

@@ -1,0 +1,25 @@
+#include "host/frame/app/held_close.h"
+
+#include <QThread>
+
+namespace qel::host {
+namespace {
+
+int workBelowLoopDepth = 0;
+bool desktopCloseHeld = false;
+
+}  // namespace
+
+WorkBelowLoop::WorkBelowLoop() { ++workBelowLoopDepth; }
+WorkBelowLoop::~WorkBelowLoop() { --workBelowLoopDepth; }
+
+bool workRunningBelowLoop() {
+    // The application's own loop is level 1; a test or a start-up without
+    // one has level 0 and nothing below it unless marked.
+    return workBelowLoopDepth > 0 || QThread::currentThread()->loopLevel() > 1;
+}
+
+bool closeHeld() { return desktopCloseHeld; }
+void setCloseHeld(bool held) { desktopCloseHeld = held; }
+
+}  // namespace qel::host
