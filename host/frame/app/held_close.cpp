@@ -1,6 +1,10 @@
 #include "host/frame/app/held_close.h"
 
+#include <QObject>
 #include <QThread>
+#include <QTimer>
+
+#include <chrono>
 
 namespace qel::host {
 namespace {
@@ -21,5 +25,15 @@ bool workRunningBelowLoop() {
 
 bool closeHeld() { return desktopCloseHeld; }
 void setCloseHeld(bool held) { desktopCloseHeld = held; }
+
+void deleteOnceWorkHasReturned(QObject* object) {
+    using namespace std::chrono_literals;
+    // The timer belongs to the object: if something else deletes it first
+    // (the desktop's own close), nothing is left to fire.
+    QTimer::singleShot(20ms, object, [object] {
+        if (workRunningBelowLoop()) deleteOnceWorkHasReturned(object);
+        else object->deleteLater();
+    });
+}
 
 }  // namespace qel::host

@@ -13,6 +13,8 @@
 
 #include "platform/portable_types.h"
 
+class QObject;
+
 namespace qel::host {
 
 class QEL_EXPORT WorkBelowLoop {
@@ -31,5 +33,10 @@ QEL_EXPORT bool workRunningBelowLoop();
 // what runs meanwhile reads it as a stop request.
 QEL_EXPORT bool closeHeld();
 QEL_EXPORT void setCloseHeld(bool held);
+
+// Deletes the object from the application's own event loop once no work
+// runs below it: a window closed from a pump inside a command is hidden
+// there and goes when that command has returned, never under it.
+QEL_EXPORT void deleteOnceWorkHasReturned(QObject* object);
 
 }  // namespace qel::host

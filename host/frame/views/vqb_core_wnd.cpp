@@ -7,6 +7,7 @@
 #include "host/frame/toolbar/toolbar_context_menu.h"
 #include "host/frame/toolbar/toolbar_layout.h"
 #include "host/frame/app/frame_count.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/menu_merge.h"
@@ -397,10 +398,17 @@ void CVqbCoreWnd::closeEvent(QCloseEvent* event) {
     // A frame deleted on close leaves the document at once, not when the
     // event loop gets to deleting it: a command that opens its kind before
     // then makes a new window, and the closed one hears no more events.
-    CVqbDoc* document = vqbApp().GetDocument();
-    if (!event->isAccepted() || !testAttribute(Qt::WA_DeleteOnClose) || !document) return;
-    for (QWidget* child : findChildren<QWidget*>())
-        if (auto* view = dynamic_cast<CVqbDocView*>(child)) document->RemoveView(view);
+    if (!event->isAccepted() || !testAttribute(Qt::WA_DeleteOnClose)) return;
+    if (CVqbDoc* document = vqbApp().GetDocument())
+        for (QWidget* child : findChildren<QWidget*>())
+            if (auto* view = dynamic_cast<CVqbDocView*>(child)) document->RemoveView(view);
+    // Closed from a pump inside running work (its own command, a load, a
+    // program), the frame is only hidden here: that work may still be on
+    // the stack in this window's code.
+    if (workRunningBelowLoop()) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        deleteOnceWorkHasReturned(this);
+    }
 }
 
 void CVqbCoreWnd::moveEvent(QMoveEvent* event) {

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -203,6 +204,46 @@ private slots:
         const settings::PrivateProfile profile(settings() / "qelvar.ini");
         const std::string windows = profile.getString("Resume", "WindowID", "");
         QVERIFY2(windows.find("41262,") != std::string::npos, windows.c_str());
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // A window closed from the pump of a command that runs in it is hidden
+    // at once and deleted once the command has returned: the listing ends
+    // into the closed window, then the window goes, from the event loop.
+    void aWindowClosedUnderItsOwnCommandGoesWhenTheCommandHasReturned() {
+        QVERIFY(writeSettings());
+        auto startup = desktop();
+        QVERIFY2(startup->InitInstance() == 1, (messages() + startup->steps().failureReason()).c_str());
+        CMainFrame& frame = *startup->frame();
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        QPointer<CScrWnd> window = CScrWnd::Current();
+        QVERIFY(window);
+        int goneUnderWork = 0;
+        watchWindows(frame, goneUnderWork);
+        bool hiddenWhenClosed = false;
+        QTimer whileItRuns;
+        QObject::connect(&whileItRuns, &QTimer::timeout, [&] {
+            if (!window || !window->Model().console().busy()) return;
+            whileItRuns.stop();
+            window->close();
+            hiddenWhenClosed = window && window->isHidden();
+        });
+        QTimer whenGone;
+        QObject::connect(&whenGone, &QTimer::timeout, [&] {
+            if (window) return;
+            whenGone.stop();
+            closeFrame(frame, false);
+        });
+        const int status = runEventLoop([&] {
+            whileItRuns.start(20);
+            whenGone.start(20);
+            enter(*window, "db 0,ffff");
+        });
+
+        QCOMPARE(status, 0);
+        QVERIFY(hiddenWhenClosed);
+        QVERIFY(!window);
+        QCOMPARE(goneUnderWork, 0);
         QCOMPARE(startup->ExitInstance(), 0);
     }
 
