@@ -79,7 +79,7 @@ protected:
     // Where the font draws the line's characters: the left edge of column c
     // is the advance of the text before it.
     double drawnX(int column, int scrolled = 0) const {
-        const QFontMetricsF metrics(qel::host::fontFromDescription(view_->FontDescription()));
+        const QFontMetricsF metrics(qel::host::fontFromDescription(view_->FontDescription()), view_->viewport());
         QRect cell;
         view_->GetRectColumn(CSrcView::kColText, kRow, cell);
         const QString line = QString::fromLatin1(kLines[3]);
@@ -108,14 +108,14 @@ protected:
 };
 
 TEST_F(SrcViewGridTest, TheFontAdvancesAFractionOfAPixel) {
-    const QFontMetricsF metrics(qel::host::fontFromDescription(view_->FontDescription()));
+    const QFontMetricsF metrics(qel::host::fontFromDescription(view_->FontDescription()), view_->viewport());
     const double advance = metrics.horizontalAdvance(QLatin1Char('0'));
     EXPECT_NE(advance, std::floor(advance)) << advance;
 }
 
 TEST_F(SrcViewGridTest, ADoubleClickSelectsTheWordUnderTheMouseAndHighlightsIt) {
     const std::string line = kLines[3];
-    const QFontMetricsF metrics(qel::host::fontFromDescription(view_->FontDescription()));
+    const QFontMetricsF metrics(qel::host::fontFromDescription(view_->FontDescription()), view_->viewport());
     const double advance = metrics.horizontalAdvance(QLatin1Char('0'));
     QRect cell;
     view_->GetRectColumn(CSrcView::kColText, kRow, cell);
@@ -153,7 +153,7 @@ TEST_F(SrcViewGridTest, ScrolledTextKeepsClicksOnTheCharacterDrawn) {
     ASSERT_EQ(view_->HScrollPosition(), 6);
     QRect cell;
     view_->GetRectColumn(CSrcView::kColText, kRow, cell);
-    const QFontMetricsF metrics(qel::host::fontFromDescription(view_->FontDescription()));
+    const QFontMetricsF metrics(qel::host::fontFromDescription(view_->FontDescription()), view_->viewport());
     const double advance = metrics.horizontalAdvance(QLatin1Char('0'));
     for (const char* word : {"counter", "7", "=", "counter;"}) {
         const std::string w = std::string(word) == "counter;" ? "counter" : word;

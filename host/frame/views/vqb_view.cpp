@@ -146,7 +146,7 @@ int CVqbView::ScrollTextOut(int id, QPainter* painter, int line, const QString& 
     if (!painter || !GetRectColumn(id, line, cell) || cell.width() <= 0) return 1;
     painter->fillRect(cell, painter->background());
     const TextGrid grid{charAdvance_, cell.left(), hPosition_};
-    const int baseline = cell.top() + QFontMetrics(painter->font()).ascent();
+    const int baseline = cell.top() + painter->fontMetrics().ascent();
     QString run;
     int runColumn = 0;
     const auto flush = [&] {
@@ -203,8 +203,11 @@ void CVqbView::ReleaseFont(QPainter* painter) {
 }
 
 void CVqbView::CalcFont() {
-    const QFontMetrics metrics(font_);
-    const QFontMetricsF exact(font_);
+    // Measured on the view itself: a screen whose resolution is not the
+    // application's default draws the font at other sizes than a font
+    // measured on its own says.
+    const QFontMetrics metrics(font_, viewport());
+    const QFontMetricsF exact(font_, viewport());
     charAdvance_ = exact.horizontalAdvance(QLatin1Char('0'));
     if (charAdvance_ <= 0) charAdvance_ = std::max(1, metrics.averageCharWidth());
     charWidth_ = std::max(1, int(std::ceil(charAdvance_)));
