@@ -197,6 +197,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     poller_ = RunPoller(pollerPort());
     runTimer_.setInterval(10);
     connect(&runTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
+    watchCommandChanges();
 
     registration_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& message) {
         if (message.id == kDropFilesMessage) {

@@ -173,8 +173,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Asks for an update pass whenever the commands' states may have
+    // changed: a click or a key anywhere, another window active, a window
+    // closed. The pass runs once the events so far are handled.
+    void watchCommandChanges();
     void buildMenus();
     void buildStatusBar();
     void loadToolBar();
@@ -202,6 +207,7 @@ private:
     std::function<std::uint32_t()> clock_;
     RunPoller poller_;
     QTimer runTimer_;
+    QTimer idleUpdate_;
     win::WindowRegistration registration_;
     std::vector<QShortcut*> shortcuts_;
     DropAssociations associations_;
