@@ -1,6 +1,7 @@
 #include "core/target/font_setting.h"
 
 #include "core/target/settings_keys.h"
+#include "platform/font_units.h"
 
 #include <algorithm>
 #include <array>
@@ -107,6 +108,7 @@ StoredFont readFont(const ProfileFile& file, std::string_view section, std::stri
     StoredFont result;
     if (auto parsed = parseFont(text)) {
         result = *parsed;
+        result.font.height = storedFontHeight(result.font.height, result.points);
     } else {
         result = stock();
     }

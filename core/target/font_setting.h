@@ -29,7 +29,9 @@ std::string formatFont(const FontDescription& font, std::int32_t points);
 std::optional<StoredFont> parseFont(std::string_view text);
 
 // Reads the font of a key; a missing one falls back to the Resume/Font key,
-// then to the stock font. A font of 73 points or more is refused.
+// then to the stock font. A font of 73 points or more is refused. A record
+// of an earlier version, its point size in the height, gets the height of
+// its point size.
 StoredFont readFont(const ProfileFile& file, std::string_view section, std::string_view key);
 bool writeFont(const ProfileFile& file, std::string_view section, std::string_view key,
                const FontDescription& font, std::int32_t points);

@@ -107,15 +107,15 @@ QAction* addCommandItem(QMenu* into, View* view, std::uint32_t id, const QString
 }
 
 // The frame's tool buttons for the commands first..last run the view's
-// commands and follow its states whenever it says they changed.
+// commands and follow its states whenever it says they changed, and after
+// each press: a press on a checked button unchecks it, though the command
+// changes nothing.
 template <class View>
 void followToolButtons(QMdiSubWindow* frame, View* view, std::uint32_t first, std::uint32_t last) {
     std::vector<QAction*> buttons;
     for (QAction* action : frame->template findChildren<QAction*>()) {
         const auto id = action->data().toUInt();
-        if (id < first || id > last) continue;
-        buttons.push_back(action);
-        QObject::connect(action, &QAction::triggered, view, [view, id] { view->OnCommand(id); });
+        if (id >= first && id <= last) buttons.push_back(action);
     }
     auto follow = [view, buttons] {
         for (QAction* action : buttons) {
@@ -125,6 +125,12 @@ void followToolButtons(QMdiSubWindow* frame, View* view, std::uint32_t first, st
             action->setChecked(state.checked);
         }
     };
+    for (QAction* action : buttons) {
+        QObject::connect(action, &QAction::triggered, view, [view, follow, id = action->data().toUInt()] {
+            view->OnCommand(id);
+            follow();
+        });
+    }
     QObject::connect(view, &View::CommandStatesChanged, frame, follow);
     follow();
 }

@@ -206,6 +206,7 @@ void CScrWnd::RunConfiguredScript() {
 
 void CScrWnd::started() {
     // Menus and tool bars show the busy state at once.
+    followToolBar();
     if (auto* main = qobject_cast<qel::host::CMainFrame*>(window())) main->updateCommands();
     if (!stop_) {
         stop_ = new CStopDlg(this);
@@ -218,6 +219,7 @@ void CScrWnd::ended() {
         stop_->DestroyWindow();
         delete stop_.data();
     }
+    followToolBar();
     if (auto* main = qobject_cast<qel::host::CMainFrame*>(window())) main->updateCommands();
 }
 
@@ -380,7 +382,29 @@ void CScrWnd::BuildClient(CHisCmdView* history) {
     splitter_->setSizes({rows * 70 / 100, rows * 30 / 100});
     setFocusProxy(edit_);
     readSettings();
+    connectToolBar();
     Refresh();
+}
+
+void CScrWnd::connectToolBar() {
+    for (QAction* action : findChildren<QAction*>()) {
+        const auto id = action->data().toUInt();
+        // The buttons' actions are the frame's own; the menu's items are
+        // connected already.
+        const bool button = std::any_of(m_ButtonTexts.begin(), m_ButtonTexts.end(),
+                                        [id](const auto& text) { return text.first == id; });
+        if (!button || action->parent() != this) continue;
+        toolButtons_.push_back(action);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    }
+    // A run started elsewhere (a script command, the automation link) or a
+    // log another window opened changes the states too.
+    if (auto* main = qobject_cast<qel::host::CMainFrame*>(window()))
+        connect(main, &qel::host::CMainFrame::commandsUpdating, this, &CScrWnd::followToolBar);
+}
+
+void CScrWnd::followToolBar() {
+    for (QAction* action : toolButtons_) action->setEnabled(Enabled(action->data().toUInt()));
 }
 
 bool CScrWnd::Enabled(std::uint32_t id) const {
@@ -467,6 +491,7 @@ void CScrWnd::Refresh() {
     logField_->setText(QString::fromStdString(model_->console().currentLog()));
     if (output_) output_->viewport()->update();
     if (history_) history_->viewport()->update();
+    followToolBar();
 }
 
 // ---- output view -----------------------------------------------------------

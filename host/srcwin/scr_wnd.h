@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QSplitter;
@@ -88,6 +89,10 @@ private:
     void applyStoredSplit();
     void started();
     void ended();
+    // The frame's tool buttons run the window's commands and show their
+    // states: after each command and on every command-update pass.
+    void connectToolBar();
+    void followToolBar();
     // Around a command line another library runs here; gives the undoing.
     std::function<void()> foreignStarted();
     std::optional<std::string> askDataLine();
@@ -107,6 +112,7 @@ private:
     QLabel* commandLabel_ = nullptr;
     qel::FontDescription font_{};
     QPointer<CStopDlg> stop_;
+    std::vector<QAction*> toolButtons_;
     QString section_;
     QString key_;
     bool saved_ = false;

@@ -494,10 +494,9 @@ void CSrcView::invertSelection(QPainter* painter, int row) {
     const auto& m = *model_;
     QRect cell;
     if (!GetRectColumn(kColText, row, cell) || !IsDisp(kColText)) return;
-    const int cx = GetcxChar();
-    const int left = std::max(cell.left(), cell.left() + (m.selectionColumn - HScrollPosition()) * cx);
-    const int right = std::max(cell.left(), std::min(cell.right() + 1, cell.left() + (m.selectionColumn + m.selectionLength -
-                                                                                     HScrollPosition()) * cx));
+    const qel::host::TextGrid grid = ScrolledGrid(kColText);
+    const int left = std::max(cell.left(), qRound(grid.xOf(m.selectionColumn)));
+    const int right = std::max(cell.left(), std::min(cell.right() + 1, qRound(grid.xOf(m.selectionColumn + m.selectionLength))));
     if (right <= left) return;
     selectionRect_ = QRect(left, cell.top(), right - left, cell.height());
     painter->save();

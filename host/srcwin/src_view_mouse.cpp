@@ -34,11 +34,7 @@ constexpr int kLongestDroppedPath = 260;
 
 int CSrcView::rowAt(QPoint point) const { return GetcyChar() > 0 ? point.y() / GetcyChar() : 0; }
 
-int CSrcView::textColumnAt(QPoint point) const {
-    QRect cell;
-    GetRectColumn(kColText, 0, cell);
-    return (point.x() - cell.left()) / std::max(1, GetcxChar()) + HScrollPosition();
-}
+int CSrcView::textColumnAt(QPoint point) const { return ScrolledGrid(kColText).columnAt(point.x()); }
 
 bool CSrcView::RowAddress(int row, std::uint32_t* address) {
     return model_->SelectedRowAddress(row, address) == 1;

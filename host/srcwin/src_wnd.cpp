@@ -4,6 +4,7 @@
 #include "host/srcwin/src_view.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/mainframe/main_frame.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/templates/built_in_windows.h"
 #include "host/frame/views/window_menus.h"
@@ -159,9 +160,25 @@ void CSrcWnd::ConnectToolBar() {
     for (QAction* action : findChildren<QAction*>()) {
         const auto id = action->data().toUInt();
         if (id < cmd::kFont || id > cmd::kEditSaveAll || action->parent() != this) continue;
+        toolButtons_.push_back(action);
         connect(action, &QAction::triggered, this, [this, id] {
             if (auto* view = qobject_cast<CSrcView*>(View())) view->OnCommand(id);
+            followToolBar();
         });
+    }
+    followToolBar();
+    if (auto* main = qobject_cast<qel::host::CMainFrame*>(window()))
+        connect(main, &qel::host::CMainFrame::commandsUpdating, this, &CSrcWnd::followToolBar);
+}
+
+void CSrcWnd::followToolBar() {
+    auto* view = qobject_cast<CSrcView*>(View());
+    if (!view) return;
+    for (QAction* action : toolButtons_) {
+        const auto state = view->OnUpdateCommand(action->data().toUInt());
+        action->setEnabled(state.enabled);
+        action->setCheckable(state.checked || action->isChecked());
+        action->setChecked(state.checked);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "host/frame/views/vqb_core_wnd.h"
 
 #include <string>
+#include <vector>
 
 class QMenu;
 
@@ -28,6 +29,8 @@ public:
     static void TrimMenu(QMenu* menu, const qel::host::CoreFunctions& core);
     // The tool bar's buttons run the view's commands.
     void ConnectToolBar();
+    // The buttons show the view's command states, as the menu items do.
+    void followToolBar();
     // Takes the cycling Mode item out of the window's "&Option" > "&Mode"
     // popup: the three modes have items of their own, and the cycle stays
     // reachable through shortcut keys.
@@ -49,6 +52,7 @@ protected:
 private:
     std::string filename_;
     bool toolBarConnected_ = false;
+    std::vector<QAction*> toolButtons_;
 };
 
 class QEL_EXPORT CPrgWnd : public CSrcWnd {

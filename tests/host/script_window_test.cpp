@@ -28,10 +28,15 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <QLabel>
 #include <QDialogButtonBox>
 
 #include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -223,6 +228,92 @@ TEST_F(ScriptWindowQtTest, FileCommandsAskThroughThePromptAndTheWindowKeepsItsSe
     const std::string split = AfxGetProfileString("ScriptWindow", "ScriptWindowSplitWidth", "");
     ASSERT_EQ(std::sscanf(split.c_str(), "%d,%d", &ideal, &minimum), 2) << split;
     EXPECT_EQ(ideal, frame_->OutputView()->height());
+}
+
+// Each tool button pressed as a person presses it runs its command; after
+// every press each button is enabled exactly when its menu item is.
+TEST_F(ScriptWindowQtTest, ToolButtonsRunTheirCommandsAndFollowTheMenusStates) {
+    auto prompt = std::make_shared<QueuedScriptPrompt>();
+    vqbApp().SetPromptPort(prompt);
+    writeFile("scene.scr", "cmd 1\ncmd 2\n");
+    const auto in = [&](const char* name) { return (folder_.path() / name).string(); };
+    prompt->files = {in("scene.scr"), in("session.log"), in("rec"), in("view"), in("scene.scr")};
+    const auto button = [this](const QString& label) -> QToolButton* {
+        for (QAction* action : frame_->ToolBar()->actions())
+            if (action->text() == label) return qobject_cast<QToolButton*>(frame_->ToolBar()->widgetForAction(action));
+        return nullptr;
+    };
+    const auto expectStatesAsTheMenus = [&](const char* after) {
+        std::map<std::uint32_t, bool> menu;
+        for (QAction* popup : CScrWnd::WindowMenu()->actions().front()->menu()->actions()) {
+            if (!popup->menu()) continue;
+            emit popup->menu()->aboutToShow();
+            for (QAction* item : popup->menu()->actions()) menu[item->data().toUInt()] = item->isEnabled();
+        }
+        for (QAction* action : frame_->ToolBar()->actions()) {
+            if (action->isSeparator()) continue;
+            ASSERT_TRUE(menu.contains(action->data().toUInt())) << action->text().toStdString();
+            EXPECT_EQ(action->isEnabled(), menu[action->data().toUInt()])
+                << action->text().toStdString() << " after " << after;
+        }
+    };
+    struct Press {
+        const char* label;
+        std::function<bool()> done;
+        std::vector<const char*> enabled;  // the buttons enabled afterwards
+    };
+    const std::vector<Press> presses{
+        {"Open", [&] { return frame_->Model().listingMode(); },
+         {"Run", "Step", "Open", "Close", "Log On", "Save", "Clear", "Record On"}},
+        {"Step", [&] { return record_->commands == std::vector<std::string>{"cmd 1"}; },
+         {"Run", "Step", "Open", "Close", "Log On", "Save", "Clear", "Record On"}},
+        {"Run", [&] { return record_->commands.size() == 2 && !frame_->Model().console().scriptOpen(); },
+         {"Open", "Log On", "Save", "Clear", "Record On"}},
+        {"Log On", [&] { return frame_->Model().console().currentLog() == in("session.log"); },
+         {"Open", "Log On", "Log Off", "Save", "Clear", "Record On"}},
+        {"Log Off", [&] { return frame_->Model().console().logCount() == 0; },
+         {"Open", "Log On", "Save", "Clear", "Record On"}},
+        {"Record On", [&] { return frame_->Model().recording(); }, {"Open", "Log On", "Save", "Clear", "Record Off"}},
+        {"Record Off", [&] { return !frame_->Model().recording(); }, {"Open", "Log On", "Save", "Clear", "Record On"}},
+        {"Save", [&] { return std::filesystem::exists(in("view.viw")); }, {"Open", "Log On", "Save", "Clear", "Record On"}},
+        // The cleared output holds the prompt alone.
+        {"Clear", [&] { return frame_->Model().console().lines().size() == 1; },
+         {"Open", "Log On", "Save", "Clear", "Record On"}},
+        {"Open", [&] { return frame_->Model().listingMode(); },
+         {"Run", "Step", "Open", "Close", "Log On", "Save", "Clear", "Record On"}},
+        {"Close", [&] { return !frame_->Model().console().scriptOpen(); },
+         {"Open", "Log On", "Save", "Clear", "Record On"}},
+    };
+    expectStatesAsTheMenus("opening");
+    for (const Press& press : presses) {
+        QToolButton* pressed = button(QString::fromLatin1(press.label));
+        ASSERT_NE(pressed, nullptr) << press.label;
+        ASSERT_TRUE(pressed->isEnabled()) << press.label;
+        QTest::mouseClick(pressed, Qt::LeftButton);
+        EXPECT_TRUE(press.done()) << press.label;
+        std::vector<std::string> enabled;
+        for (QAction* action : frame_->ToolBar()->actions())
+            if (!action->isSeparator() && action->isEnabled()) enabled.push_back(action->text().toStdString());
+        EXPECT_EQ(enabled, std::vector<std::string>(press.enabled.begin(), press.enabled.end())) << press.label;
+        expectStatesAsTheMenus(press.label);
+    }
+    saveScreenshot(*frame_, "script-window-tool-bar.png");
+
+    // While a run goes on, nothing of the bar can be pressed.
+    writeFile("loop.scr", "while (1)\ncmd tick\nendw\n");
+    ASSERT_EQ(frame_->Model().open("loop.scr"), 1);
+    frame_->Refresh();
+    QtMessagePump pump;
+    std::vector<std::string> enabledWhileBusy{"none seen"};
+    QTimer::singleShot(0, [&] {
+        enabledWhileBusy.clear();
+        for (QAction* action : frame_->ToolBar()->actions())
+            if (!action->isSeparator() && action->isEnabled()) enabledWhileBusy.push_back(action->text().toStdString());
+        if (CStopDlg* stop = frame_->StopDialog()) stop->StopButton()->click();
+    });
+    QTest::mouseClick(button("Run"), Qt::LeftButton);
+    EXPECT_TRUE(enabledWhileBusy.empty()) << enabledWhileBusy.front();
+    EXPECT_TRUE(button("Run")->isEnabled());
 }
 
 TEST_F(ScriptWindowQtTest, StopDialogEndsAnEndlessLoopAfterItsStep) {

@@ -68,7 +68,9 @@ protected:
     QPoint textPoint(int row, int column) {
         QRect cell;
         view_->GetRectColumn(CSrcView::kColText, row, &cell);
-        return {cell.left() + column * view_->GetcxChar() + view_->GetcxChar() / 2, cell.center().y()};
+        // The middle of the character as drawn.
+        const qel::host::TextGrid grid = view_->ScrolledGrid(CSrcView::kColText);
+        return {int(grid.xOf(column) + grid.advance / 2), cell.center().y()};
     }
 
     qel::host::CoreFunctions core_ = qel::test::fakeCoreFunctions();

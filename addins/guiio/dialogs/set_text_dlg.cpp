@@ -115,7 +115,7 @@ void CSetTextDlg::showSettings() {
 }
 
 void CSetTextDlg::OnFont() {
-    const auto chosen = vqbApp().Prompt().chooseFont(toDescription(m_Text.font));
+    const auto chosen = vqbApp().Prompt().chooseFontWithoutEffects(toDescription(m_Text.font));
     if (!chosen) return;
     m_Text.font = fromDescription(chosen->font);
     m_Text.pointSize = chosen->pointTenths / 10;

@@ -1,6 +1,7 @@
 #include "addins/guiio/model/panel_file_reader.h"
 
 #include "addins/guiio/model/panel_tokenizer.h"
+#include "platform/font_units.h"
 
 #include <string>
 
@@ -78,6 +79,7 @@ public:
         text.font.weight = int(t_.number());
         text.font.italic = std::uint8_t(t_.number() & 0xFF);
         text.pointSize = int(t_.number());
+        text.font.height = storedFontHeight(text.font.height, text.pointSize);
         text.textColour = std::uint32_t(t_.number());
         text.backColour = std::uint32_t(t_.number());
     }

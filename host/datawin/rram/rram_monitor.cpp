@@ -147,6 +147,10 @@ RramMonitor::CommandState RramMonitor::State(std::uint32_t id) const {
     case rram_cmd::kSjis:
     case rram_cmd::kJis: return {japanese_, characterKind_ == id};
     case rram_cmd::kCharacterColumn: return {true, characters_};
+    // What the target cannot do has no menu item; its button is greyed.
+    case rram_cmd::kColour: return {Service(kRramColourQuery) != 0, false};
+    case rram_cmd::kArea: return {Service(kRramAreaQuery) != 0, false};
+    case rram_cmd::kClear: return {Service(kRramClearQuery) != 0, false};
     default: return {};
     }
 }

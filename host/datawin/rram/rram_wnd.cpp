@@ -3,6 +3,7 @@
 #include "host/datawin/rram/rram_monitor.h"
 #include "host/datawin/rram/rram_view.h"
 #include "host/frame/app/core_functions.h"
+#include "host/frame/mainframe/main_frame.h"
 #include "host/frame/templates/built_in_windows.h"
 #include "host/frame/views/window_menus.h"
 
@@ -102,6 +103,7 @@ CRramWnd::CRramWnd(QWidget* parent) : CVqbCoreWnd(parent) {
 
 void CRramWnd::dispatch(std::uint32_t id) {
     if (auto* view = qobject_cast<CRramView*>(View())) view->OnCommand(id);
+    followToolBar();
 }
 
 void CRramWnd::followView(QMenu* popup) {
@@ -139,25 +141,28 @@ void CRramWnd::TrimMenu(const qel::host::RramMonitor& monitor) {
 }
 
 void CRramWnd::ConnectToolBar() {
-    auto* view = qobject_cast<CRramView*>(View());
-    if (!view) return;
-    std::vector<QAction*> buttons;
+    if (!qobject_cast<CRramView*>(View()) || !toolButtons_.empty()) return;
     for (QAction* action : findChildren<QAction*>()) {
         const auto id = action->data().toUInt();
         // The buttons' actions are the frame's own; the menu's items are
         // connected already.
         if (id < rram_cmd::kFont || id > rram_cmd::kLogOff || action->parent() != this) continue;
-        buttons.push_back(action);
+        toolButtons_.push_back(action);
         action->setCheckable(rramCheckable(id));
         connect(action, &QAction::triggered, this, [this, id] { dispatch(id); });
     }
-    const auto follow = [view, buttons] {
-        for (QAction* action : buttons) {
-            const auto state = view->CommandState(action->data().toUInt());
-            action->setEnabled(state.enabled);
-            if (action->isCheckable()) action->setChecked(state.checked);
-        }
-    };
-    follow();
-    connect(ToolBar(), &QToolBar::actionTriggered, this, follow);
+    followToolBar();
+    // Asked again on every update pass, as the main tool bar is.
+    if (auto* main = qobject_cast<qel::host::CMainFrame*>(window()))
+        connect(main, &qel::host::CMainFrame::commandsUpdating, this, &CRramWnd::followToolBar);
+}
+
+void CRramWnd::followToolBar() {
+    auto* view = qobject_cast<CRramView*>(View());
+    if (!view) return;
+    for (QAction* action : toolButtons_) {
+        const auto state = view->CommandState(action->data().toUInt());
+        action->setEnabled(state.enabled);
+        if (action->isCheckable()) action->setChecked(state.checked);
+    }
 }

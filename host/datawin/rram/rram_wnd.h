@@ -5,6 +5,8 @@
 #include "host/frame/views/vqb_core_wnd.h"
 #include "platform/portable_types.h"
 
+#include <vector>
+
 namespace qel::host {
 class RramMonitor;
 }
@@ -23,7 +25,10 @@ public:
 
 private:
     void followView(QMenu* popup);
+    // Runs the view's command; the buttons then show the state it left.
     void dispatch(std::uint32_t id);
+    void followToolBar();
 
     QMenu* option_ = nullptr;
+    std::vector<QAction*> toolButtons_;
 };

@@ -7,6 +7,9 @@ std::optional<std::vector<std::string>> PromptPort::openFiles(const FileDialogRe
 std::optional<std::string> PromptPort::saveFile(const FileDialogRequest&) { return std::nullopt; }
 std::optional<std::string> PromptPort::chooseFolder(const std::string&, const std::string&) { return std::nullopt; }
 std::optional<FontChoice> PromptPort::chooseFont(const FontDescription&) { return std::nullopt; }
+std::optional<FontChoice> PromptPort::chooseFontWithoutEffects(const FontDescription& start) {
+    return chooseFont(start);
+}
 std::optional<std::uint32_t> PromptPort::chooseColor(std::uint32_t) { return std::nullopt; }
 std::optional<std::string> PromptPort::getText(const TextRequest&) { return std::nullopt; }
 int PromptPort::messageBox(const MessageBoxRequest&) { return 0; }
@@ -25,6 +28,9 @@ std::optional<std::string> ForwardingPromptPort::chooseFolder(const std::string&
 }
 std::optional<FontChoice> ForwardingPromptPort::chooseFont(const FontDescription& start) {
     return installed_ ? installed_->chooseFont(start) : std::nullopt;
+}
+std::optional<FontChoice> ForwardingPromptPort::chooseFontWithoutEffects(const FontDescription& start) {
+    return installed_ ? installed_->chooseFontWithoutEffects(start) : std::nullopt;
 }
 std::optional<std::uint32_t> ForwardingPromptPort::chooseColor(std::uint32_t start) {
     return installed_ ? installed_->chooseColor(start) : std::nullopt;

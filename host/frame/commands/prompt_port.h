@@ -66,6 +66,9 @@ public:
     virtual std::optional<std::string> chooseFolder(const std::string& title, const std::string& start);
     // A screen font of fixed pitch, the dialog starting at `start`.
     virtual std::optional<FontChoice> chooseFont(const FontDescription& start);
+    // The same without effects to choose (no underline, no strike-out); a
+    // port without such a dialog asks `chooseFont`.
+    virtual std::optional<FontChoice> chooseFontWithoutEffects(const FontDescription& start);
     // A colour as 0x00BBGGRR, the dialog starting at `start`.
     virtual std::optional<std::uint32_t> chooseColor(std::uint32_t start);
     // A line of text.
@@ -87,6 +90,7 @@ public:
     std::optional<std::string> saveFile(const FileDialogRequest& request) override;
     std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
     std::optional<FontChoice> chooseFont(const FontDescription& start) override;
+    std::optional<FontChoice> chooseFontWithoutEffects(const FontDescription& start) override;
     std::optional<std::uint32_t> chooseColor(std::uint32_t start) override;
     std::optional<std::string> getText(const TextRequest& request) override;
     int messageBox(const MessageBoxRequest& request) override;

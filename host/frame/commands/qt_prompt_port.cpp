@@ -3,10 +3,12 @@
 #include "host/frame/views/fixed_font.h"
 #include "host/frame/views/font_description.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -75,13 +77,30 @@ std::optional<std::string> QtPromptPort::chooseFolder(const std::string& title, 
     return folders->front();
 }
 
-std::optional<FontChoice> QtPromptPort::chooseFont(const FontDescription& start) {
-    // With no face yet the dialog opens on the fixed-pitch font of the views.
-    QFontDialog dialog(start.faceName[0] != '\0' ? fontFromDescription(start) : fixedPitchFont(), owner_);
+std::optional<FontChoice> QtPromptPort::chooseFont(const FontDescription& start) { return askFont(start, true); }
+
+std::optional<FontChoice> QtPromptPort::chooseFontWithoutEffects(const FontDescription& start) {
+    return askFont(start, false);
+}
+
+std::optional<FontChoice> QtPromptPort::askFont(const FontDescription& start, bool effects) {
+    QFontDialog dialog(owner_);
     // Only fixed-pitch fonts keep the columns of the data windows aligned.
+    // The dialog fills its list of faces when it is given the font, so the
+    // options come first; a desktop's own dialog would not keep to them.
+    dialog.setOption(QFontDialog::DontUseNativeDialog);
     dialog.setOption(QFontDialog::MonospacedFonts);
+    // With no face yet the dialog opens on the fixed-pitch font of the views.
+    dialog.setCurrentFont(start.faceName[0] != '\0' ? fontFromDescription(start) : fixedPitchFont());
+    if (!effects)
+        for (auto* group : dialog.findChildren<QGroupBox*>())
+            if (group->findChild<QCheckBox*>()) group->hide();
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QFont chosen = dialog.selectedFont();
+    QFont chosen = dialog.selectedFont();
+    if (!effects) {
+        chosen.setUnderline(false);
+        chosen.setStrikeOut(false);
+    }
     return FontChoice{descriptionFromFont(chosen), qRound(chosen.pointSizeF() * 10)};
 }
 

@@ -15,11 +15,14 @@ public:
     std::optional<std::string> saveFile(const FileDialogRequest& request) override;
     std::optional<std::string> chooseFolder(const std::string& title, const std::string& start) override;
     std::optional<FontChoice> chooseFont(const FontDescription& start) override;
+    std::optional<FontChoice> chooseFontWithoutEffects(const FontDescription& start) override;
     std::optional<std::uint32_t> chooseColor(std::uint32_t start) override;
     std::optional<std::string> getText(const TextRequest& request) override;
     int messageBox(const MessageBoxRequest& request) override;
 
 private:
+    std::optional<FontChoice> askFont(const FontDescription& start, bool effects);
+
     QWidget* owner_;
 };
 

@@ -201,7 +201,7 @@ void CustomizeDialog::acceptShortcuts() {
 
 QWidget* CustomizeDialog::buildShortcutPage() {
     const std::filesystem::path profile = vqbApp().ProfilePath();
-    std::vector<ShortcutCategory> categories = optionMenuCategories(vqbApp().GetVqbGuiDllInstance());
+    std::vector<ShortcutCategory> categories = optionMenuCategories(vqbApp().GetVqbGuiDllInstance(), addIns_);
     if (addIns_) std::ranges::move(addInCategories(*addIns_), std::back_inserter(categories));
     if (vqbApp().GetYBEngineDllInstance()) categories.push_back(customWindowCategory(profile));
     categories.push_back(scriptCommandCategory(profile));

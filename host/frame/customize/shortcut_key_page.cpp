@@ -1,11 +1,13 @@
 #include "host/frame/customize/shortcut_key_page.h"
 
+#include "host/frame/addins/add_in_menu.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/lists/command_list_entry.h"
 #include "host/frame/lists/custom_commands.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "host/frame/shortcuts/virtual_keys.h"
+#include "host/frame/templates/window_kinds.h"
 #include "host/frame/views/window_menus.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/atomic_file_write.h"
@@ -49,7 +51,48 @@ std::vector<ShortcutCommand> windowCommands(std::uint32_t menuId) {
 
 }  // namespace
 
-std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui) {
+std::vector<ShortcutCommand> mainMenuCommands(const AddInWindowTable* addIns) {
+    std::vector<ShortcutCommand> commands;
+    const auto add = [&commands](std::uint32_t id, std::string_view text) {
+        commands.push_back({std::uint16_t(id), cleanedMenuText(std::string(text))});
+    };
+    // A menu's items in their order, each popup inside it in its place; the
+    // add-in windows' popup stands before the first separator of
+    // "O&ptionalWindows".
+    const auto walk = [&](const auto& self, FrameMenu menu) -> void {
+        const auto popupsBefore = [&](std::uint32_t id) {
+            for (const SubMenu& sub : kFrameSubMenus)
+                if (sub.parent == menu && sub.before == id) self(self, sub.menu);
+        };
+        popupsBefore(0);
+        bool addInsShown = menu != FrameMenu::OptionalWindows || !addIns;
+        for (const MenuCommand& command : kFrameMenus) {
+            if (command.menu != menu) continue;
+            if (command.id == 0 && !addInsShown) {
+                for (const AddInMenuItem& item : addInMenuItems(*addIns)) add(item.id, item.title);
+                addInsShown = true;
+            }
+            if (command.id == 0) continue;
+            popupsBefore(command.id);
+            add(command.id, command.text);
+        }
+    };
+    for (const auto& [menu, title] : kFrameMenuTitles) {
+        const bool inner = std::any_of(kFrameSubMenus.begin(), kFrameSubMenus.end(),
+                                       [of = menu](const SubMenu& sub) { return sub.menu == of; });
+        if (inner) continue;
+        // "&BasicWindows" stands before "O&ptionalWindows", the software
+        // break window's item in the Debug menu.
+        if (menu == FrameMenu::OptionalWindows) {
+            for (const WindowKind& kind : kWindowKinds)
+                if (kind.id != kCmdSoftwareBreakWindow) add(kind.id, kind.menuText);
+        }
+        walk(walk, menu);
+    }
+    return commands;
+}
+
+std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui, const AddInWindowTable* addIns) {
     constexpr std::int32_t kMainMenu = 129;
     // A list without its end marker stops here rather than reading on.
     constexpr std::size_t kMostMenus = 256;
@@ -59,15 +102,8 @@ std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui) 
     const QelOptionMenuEntry* entry = list ? list() : nullptr;
     for (std::size_t i = 0; entry && i < kMostMenus && entry[i].menuId != 0 && entry[i].name; ++i) {
         ShortcutCategory category{std::uint32_t(entry[i].menuId), entry[i].name, {}};
-        if (entry[i].menuId == kMainMenu) {
-            for (const MenuCommand& command : kFrameMenus) {
-                // Commands of the tool bar alone are in no menu.
-                if (command.id == 0 || command.menu == FrameMenu::ToolBarOnly) continue;
-                category.commands.push_back({std::uint16_t(command.id), cleanedMenuText(std::string(command.text))});
-            }
-        } else {
-            category.commands = windowCommands(std::uint32_t(entry[i].menuId));
-        }
+        if (entry[i].menuId == kMainMenu) category.commands = mainMenuCommands(addIns);
+        else category.commands = windowCommands(std::uint32_t(entry[i].menuId));
         categories.push_back(std::move(category));
     }
     return categories;

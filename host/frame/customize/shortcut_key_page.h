@@ -39,10 +39,16 @@ inline constexpr std::uint32_t kScriptCommandCategory = 40256;
 QEL_EXPORT ShortcutCategory customWindowCategory(const std::filesystem::path& profile);
 QEL_EXPORT ShortcutCategory scriptCommandCategory(const std::filesystem::path& profile);
 
+// The main menu's commands as its menus show them, from "&File" to "&Help":
+// the window kinds of "&BasicWindows" and, with the table, the add-in
+// windows of "O&ptionalWindows" among them.
+QEL_EXPORT std::vector<ShortcutCommand> mainMenuCommands(const AddInWindowTable* addIns);
+
 // The target GUI library's option-menu categories, in its order; the main
 // menu's commands are the main window's. Nothing when the library gives no
 // list.
-QEL_EXPORT std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui);
+QEL_EXPORT std::vector<ShortcutCategory> optionMenuCategories(qel::ModuleHandle targetGui,
+                                                              const AddInWindowTable* addIns = nullptr);
 
 // One category per add-in window whose option menu has an id, in the
 // registry's order, named by the window's title. The host keeps no table of

@@ -200,6 +200,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     connect(&runTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
     heldClose_.setInterval(20);
     connect(&heldClose_, &QTimer::timeout, this, [this] { carryOutHeldClose(); });
+    watchCommandChanges();
 
     registration_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& message) {
         if (message.id == kDropFilesMessage) {

@@ -173,8 +173,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Asks for an update pass whenever the commands' states may have
+    // changed: a click or a key anywhere, another window active, a window
+    // closed. The pass runs once the events so far are handled.
+    void watchCommandChanges();
     void buildMenus();
     void buildStatusBar();
     void carryOutHeldClose();
@@ -205,6 +210,7 @@ private:
     QTimer runTimer_;
     // Asks, while a close is held, whether the work below has returned.
     QTimer heldClose_;
+    QTimer idleUpdate_;
     win::WindowRegistration registration_;
     std::vector<QShortcut*> shortcuts_;
     DropAssociations associations_;

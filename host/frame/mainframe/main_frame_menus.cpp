@@ -251,7 +251,13 @@ void CMainFrame::useAccelTable(const AccelTable* table) {
         const std::uint32_t id = accel.cmd;
         connect(shortcut, &QShortcut::activated, this, [this, id] {
             updateCommands();
-            router_.run(id);
+            if (router_.has(id)) {
+                router_.run(id);
+                return;
+            }
+            // A command of a window's own menu goes to the active window,
+            // as that menu's item sends it.
+            if (auto* child = qobject_cast<CVqbCoreWnd*>(mdi_->activeSubWindow())) child->RunMenuCommand(id);
         });
         shortcuts_.push_back(shortcut);
     }

@@ -11,6 +11,8 @@
 #include "host/frame/views/vqb_core_wnd.h"
 #include "platform/settings/private_profile.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +21,29 @@
 #include <QToolBar>
 
 namespace qel::host {
+
+void CMainFrame::watchCommandChanges() {
+    idleUpdate_.setSingleShot(true);
+    idleUpdate_.setInterval(0);
+    connect(&idleUpdate_, &QTimer::timeout, this, [this] { updateCommands(); });
+    connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { idleUpdate_.start(); });
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    // A command run from a menu, a button or a key changes states (the
+    // editor mode, a window's), as does a window closing; neither timers
+    // nor paints nor the mouse's moves do.
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+    case QEvent::Close:
+        if (!idleUpdate_.isActive()) idleUpdate_.start();
+        break;
+    default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
 
 WindowCommandPorts CMainFrame::windowCommandPorts() {
     WindowCommandPorts ports;

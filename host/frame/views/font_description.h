@@ -7,8 +7,9 @@
 
 namespace qel::host {
 
-// A negative height is the character height in pixels, a positive one the
-// cell height; 0 leaves the default size.
+// The height counts logical units of a 96-dot-per-inch screen
+// (platform/font_units.h): the font takes the point size it stands for, and a
+// font's point size gives the height back.
 QEL_EXPORT QFont fontFromDescription(const FontDescription& description);
 QEL_EXPORT FontDescription descriptionFromFont(const QFont& font);
 // The fixed-pitch font a view shows when no font is set anywhere.

@@ -452,6 +452,33 @@ void CVqbCoreWnd::onActivated(bool active) {
     }
 }
 
+namespace {
+QAction* menuItemOf(QMenu* popup, std::uint32_t id) {
+    // The popup is opened as a person opens it: its items take their states.
+    emit popup->aboutToShow();
+    for (QAction* action : popup->actions()) {
+        if (QMenu* inner = action->menu()) {
+            if (QAction* found = menuItemOf(inner, id)) return found;
+        } else if (!action->isSeparator() && action->data().toUInt() == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+bool CVqbCoreWnd::RunMenuCommand(std::uint32_t id) {
+    if (!m_pWindowMenu || id == 0) return false;
+    for (QAction* top : m_pWindowMenu->actions()) {
+        if (!top->menu()) continue;
+        QAction* item = menuItemOf(top->menu(), id);
+        if (!item || !item->isEnabled()) return false;
+        item->trigger();
+        return true;
+    }
+    return false;
+}
+
 void CVqbCoreWnd::styleChanged() {
     applyToolBarStyle();
     m_bPrevBarFlat = style_.flat;

@@ -113,6 +113,10 @@ public:
 
     // The tool bar's context menu; null when the window has no tool bar.
     QMenu* ToolBarContextMenu();
+    // Runs the command of an item of the kind's "&Option" menu as a click on
+    // the item does, the item's state asked first; false when no item has
+    // the id or it is greyed.
+    bool RunMenuCommand(std::uint32_t id);
 
     // The tool bar's buttons as command ids, 0 for a separator; empty
     // without a tool bar. Setting them shows the commands of the kind's

@@ -6,9 +6,12 @@
 #include "host/frame/views/font_description.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+
+#include <cmath>
 
 using namespace qel::host;
 
@@ -129,9 +132,48 @@ int CVqbView::TextOutA(int id, QPainter* painter, int line, const QString& text)
     return 1;
 }
 
+TextGrid CVqbView::ScrolledGrid(int id) const {
+    QRect cell;
+    GetRectColumn(id, 0, cell);
+    return TextGrid{charAdvance_, cell.left(), hPosition_};
+}
+
+// Each character at its column, so that what is drawn is what a click or a
+// highlight counts: runs of ASCII as one string where the font advances
+// them evenly, any other character on its own.
 int CVqbView::ScrollTextOut(int id, QPainter* painter, int line, const QString& text) {
-    return TextOutA(id, painter, line,
-                    QString::fromStdString(scrolledText(text.toStdString(), hPosition_)));
+    QRect cell;
+    if (!painter || !GetRectColumn(id, line, cell) || cell.width() <= 0) return 1;
+    painter->fillRect(cell, painter->background());
+    const TextGrid grid{charAdvance_, cell.left(), hPosition_};
+    const int baseline = cell.top() + painter->fontMetrics().ascent();
+    QString run;
+    int runColumn = 0;
+    const auto flush = [&] {
+        if (!run.isEmpty()) painter->drawText(QPointF(grid.xOf(runColumn), baseline), run);
+        run.clear();
+    };
+    int column = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        i += length;
+        const char16_t code = character[0].unicode();
+        const int at = column;
+        column += code < 0x80 ? 1 : std::max<int>(1, int(character.toUtf8().size()));
+        if (at < grid.first) continue;
+        if (grid.xOf(at) > cell.right()) break;
+        const bool printable = code > 0x20 && code < 0x7F;
+        if (printable && evenAdvances_) {
+            if (run.isEmpty()) runColumn = at;
+            run += character;
+            continue;
+        }
+        flush();
+        if (code > 0x20 && code != 0x7F) painter->drawText(QPointF(grid.xOf(at), baseline), character);
+    }
+    flush();
+    return 1;
 }
 
 int CVqbView::Draw3DTextOut(int id, QPainter* painter, int line, const QString& text, int pressed,
@@ -161,8 +203,17 @@ void CVqbView::ReleaseFont(QPainter* painter) {
 }
 
 void CVqbView::CalcFont() {
-    const QFontMetrics metrics(font_);
-    charWidth_ = std::max(1, metrics.averageCharWidth());
+    // Measured on the view itself: a screen whose resolution is not the
+    // application's default draws the font at other sizes than a font
+    // measured on its own says.
+    const QFontMetrics metrics(font_, viewport());
+    const QFontMetricsF exact(font_, viewport());
+    charAdvance_ = exact.horizontalAdvance(QLatin1Char('0'));
+    if (charAdvance_ <= 0) charAdvance_ = std::max(1, metrics.averageCharWidth());
+    charWidth_ = std::max(1, int(std::ceil(charAdvance_)));
+    evenAdvances_ = true;
+    for (char16_t code = 0x21; code < 0x7F && evenAdvances_; ++code)
+        evenAdvances_ = exact.horizontalAdvance(QChar(code)) == charAdvance_;
     lineHeight_ = std::max(1, metrics.height() + metrics.leading());
 }
 

@@ -8,6 +8,7 @@
 
 #include "host/frame/views/column_layout.h"
 #include "host/frame/views/core_view.h"
+#include "host/frame/views/text_grid.h"
 #include "host/frame/controls/draw_3d.h"
 
 #include <QFont>
@@ -54,7 +55,12 @@ public:
     int ScrollDraw3DTextOut(int id, QPainter* painter, int line, const QString& text, int pressed,
                             unsigned alignment);
 
+    // The width of a character rounded up to whole pixels: a cell of n
+    // characters holds them.
     int GetcxChar() const { return charWidth_; }
+    // Where the characters of the column's cells stand, scrolled as
+    // `ScrollTextOut` draws them.
+    qel::host::TextGrid ScrolledGrid(int id) const;
     int GetcyChar() const { return lineHeight_; }
     QFont SelectFont(QPainter* painter);
     void ReleaseFont(QPainter* painter);
@@ -90,6 +96,11 @@ private:
     int clientRight() const;
 
     int charWidth_ = 8;
+    // The font's real advance of a character, with its fraction.
+    double charAdvance_ = 8;
+    // Whether every printable ASCII character advances by it, so that a run
+    // of them drawn as one string keeps to the columns.
+    bool evenAdvances_ = true;
     int lineHeight_ = 16;
     int hPosition_ = 0;
     qel::host::ColumnLayout columns_;

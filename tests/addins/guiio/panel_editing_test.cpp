@@ -1,7 +1,7 @@
 // Editing a panel in its window: copy and paste cascading, Tab, the arrow
 // keys and Delete in the selection mode, the delete and copy modes, a band
 // that selects, and the dialogs of a text and an LED opened by a double
-// click.
+// click; a text's font through a real file and the Set Text font dialog.
 #include "tests/host/frame/frame_target_fixture.h"
 #include "tests/host/frame/qt_input.h"
 
@@ -12,12 +12,21 @@
 #include "addins/guiio/library/panel_ports.h"
 #include "addins/guiio/view/gin_view.h"
 #include "addins/guiio/view/gout_view.h"
+#include "addins/guiio/view/panel_text_control.h"
 #include "addins/guiio/window/panel_menus.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/views/font_description.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontDialog>
+#include <QFontInfo>
+#include <QListView>
+#include <QPushButton>
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
@@ -213,6 +222,136 @@ TEST_P(GuiPanelEditingTest, AnLedSetInItsDialogWatchesItsAddress) {
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_TRUE(view->Watches().entries().empty());
     EXPECT_FALSE(view->Model().modes().selecting);
+}
+
+// The font of a panel's text in the face and size, as the Set Text dialog
+// keeps it.
+PanelFont panelFont(const char* face, int points) {
+    const FontDescription chosen = descriptionFromFont(QFont(QString::fromLatin1(face), points));
+    PanelFont font;
+    font.face = face;
+    font.height = chosen.height;
+    font.pitchAndFamily = chosen.pitchAndFamily;
+    return font;
+}
+
+// The panel's one text item, loaded from a file holding `line`.
+GuiInputItem& loadText(CGinView* view, const std::filesystem::path& file, const std::string& line) {
+    std::ofstream(file) << line;
+    EXPECT_TRUE(view->LoadFile(file.string()));
+    EXPECT_EQ(view->Model().items().size(), 1u);
+    return view->Model().items().front();
+}
+
+QFont shownFont(CGinView* view, const GuiInputItem& item) {
+    auto* label = qobject_cast<QLabel*>(view->Control(item.controlId));
+    EXPECT_NE(label, nullptr);
+    return label ? label->font() : QFont();
+}
+
+constexpr const char* kDefaultText = "GIF01 70 270 10 60 4 5 Motor 8 FixedSys 0 14 400 0 11 0 12632256\n";
+
+TEST_P(GuiPanelEditingTest, ATextFontComesBackAsSavedFromARealFile) {
+    const struct {
+        const char* face;
+        int points;
+        const char* drawnFamily;
+    } cases[] = {
+        {"Sans Serif", 16, "DejaVu Sans"},
+        {"DejaVu Sans", 16, "DejaVu Sans"},
+        {"DejaVu Serif", 12, "DejaVu Serif"},
+        {"DejaVu Sans Mono", 11, "DejaVu Sans Mono"},
+    };
+    ASSERT_EQ(InitializeGuiInputWindow(), 1);
+    ASSERT_EQ(CreateGuiInputWindow(41900), 1);
+    CGinView* view = CGinView::Current();
+    ASSERT_NE(view, nullptr);
+    const auto start = folder_.path() / "start.btn";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        GuiInputItem& item = loadText(view, start, kDefaultText);
+        item.text.font = panelFont(c.face, c.points);
+        item.text.pointSize = c.points;
+        applyText(qobject_cast<QLabel*>(view->Control(item.controlId)), item.text);
+        const GuiPanelText saved = item.text;
+        const QFont before = shownFont(view, item);
+        ASSERT_EQ(QFontInfo(before).family(), QString::fromLatin1(c.drawnFamily));
+
+        const auto file = folder_.path() / "saved.btn";
+        ASSERT_TRUE(view->SaveFile(file.string()));
+        ASSERT_TRUE(view->LoadFile(start.string()));
+        ASSERT_TRUE(view->LoadFile(file.string()));
+        ASSERT_EQ(view->Model().items().size(), 1u);
+        const GuiInputItem& loaded = view->Model().items().front();
+        EXPECT_EQ(loaded.text.font.face, saved.font.face);
+        EXPECT_EQ(loaded.text.font.height, saved.font.height);
+        EXPECT_EQ(loaded.text.pointSize, c.points);
+        const QFont after = shownFont(view, loaded);
+        EXPECT_EQ(QFontInfo(after).family(), QString::fromLatin1(c.drawnFamily));
+        EXPECT_EQ(after.pointSize(), c.points);
+        EXPECT_EQ(QFontInfo(after).pointSize(), QFontInfo(before).pointSize());
+    }
+    main_->grab().save(QString::fromStdString(artifact("panel-text-font-after-load.png").string()));
+    EXPECT_TRUE(shown_.empty());
+}
+
+TEST_P(GuiPanelEditingTest, TheDefaultFaceStaysFixedPitchAndOldFilesKeepTheirPointSize) {
+    ASSERT_EQ(InitializeGuiInputWindow(), 1);
+    ASSERT_EQ(CreateGuiInputWindow(41900), 1);
+    CGinView* view = CGinView::Current();
+    ASSERT_NE(view, nullptr);
+    // "FixedSys" is not there: the text is drawn in the fixed-pitch font.
+    const GuiInputItem& fixed = loadText(view, folder_.path() / "default.btn", kDefaultText);
+    EXPECT_TRUE(QFontDatabase::isFixedPitch(QFontInfo(shownFont(view, fixed)).family()));
+    EXPECT_EQ(shownFont(view, fixed).pointSize(), 11);
+
+    // An earlier version wrote 16 points as the height -16.
+    const GuiInputItem& old =
+        loadText(view, folder_.path() / "old.btn", "GIF01 70 270 10 60 4 5 Motor 10 Sans Serif 0 -16 400 0 16 0 12632256\n");
+    EXPECT_EQ(old.text.font.height, -21);
+    EXPECT_EQ(shownFont(view, old).pointSize(), 16);
+    EXPECT_EQ(QFontInfo(shownFont(view, old)).family(), QStringLiteral("DejaVu Sans"));
+}
+
+TEST_P(GuiPanelEditingTest, TheSetTextFontDialogOffersFixedPitchFacesWithoutEffects) {
+    vqbApp().SetPromptPort(std::make_shared<QtPromptPort>(nullptr));
+    CSetTextDlg dialog(main_.get());
+    dialog.m_Text.font = panelFont("DejaVu Sans Mono", 11);
+    dialog.show();
+    QStringList faces;
+    int visibleEffects = -1;
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+        auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!fonts) return;
+        opened = true;
+        visibleEffects = 0;
+        for (auto* box : fonts->findChildren<QCheckBox*>())
+            if (box->isVisibleTo(fonts)) ++visibleEffects;
+        for (auto* list : fonts->findChildren<QListView*>()) {
+            QStringList entries;
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                entries << list->model()->index(row, 0).data().toString();
+            if (entries.contains(QStringLiteral("DejaVu Sans Mono"))) faces = entries;
+        }
+        fonts->grab().save(QString::fromStdString(artifact("set-text-font-dialog.png").string()));
+        QFont font(QStringLiteral("DejaVu Sans Mono"), 14);
+        font.setUnderline(true);
+        fonts->setCurrentFont(font);
+        fonts->accept();
+    });
+    auto* button = dialog.findChild<QPushButton*>(QStringLiteral("2175"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(visibleEffects, 0);
+    ASSERT_FALSE(faces.isEmpty());
+    for (const QString& face : faces) EXPECT_TRUE(QFontDatabase::isFixedPitch(face)) << face.toStdString();
+    EXPECT_EQ(dialog.m_Text.pointSize, 14);
+    EXPECT_EQ(dialog.m_Text.font.underline, 0);
+    EXPECT_EQ(fontFromDescription(FontDescription{dialog.m_Text.font.height}).pointSize(), 14);
+    dialog.reject();
+    vqbApp().SetPromptPort(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, GuiPanelEditingTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);

@@ -524,7 +524,8 @@ TEST_P(TaskPauseWindowTest, FontViewContextMenuAndResetServeThePanes) {
 
     // Font...: both panes take the chosen font.
     QFont big = QFont(frame->font());
-    big.setPointSize(big.pointSize() + 8);
+    // Larger, and still narrow enough for the pane to show its text column.
+    big.setPointSize(big.pointSize() + 4);
     prompt->choice = host::FontChoice{host::descriptionFromFont(big), 0};
     const int rowBefore = view->Layout().rowHeight();
     frame->OnCommand(cmd::kFont);

@@ -244,6 +244,33 @@ TEST_F(EnvSettingsTest, FontsRoundTripAsTextAndBadOnesFallBackToTheStockFont) {
     }
 }
 
+// Earlier versions wrote the point size into the height ("-11" beside 11
+// points); such a record is read as the size the user chose. A record
+// without a point size, and one whose height is that of its point size,
+// keep their height.
+TEST_F(EnvSettingsTest, AFontStoredWithItsPointSizeAsHeightIsReadByItsPointSize) {
+    const struct {
+        const char* value;
+        std::int32_t height;
+        std::int32_t points;
+    } cases[] = {
+        {"DejaVu Sans Mono,-11,400,0,11, 0,0,0,0,0,0,0,0,0,49", -15, 11},
+        {"DejaVu Sans Mono,-9,400,0,9, 0,0,0,0,0,0,0,0,0,49", -12, 9},
+        {"DejaVu Sans Mono,-15,400,0,11, 0,0,0,0,0,0,0,0,0,49", -15, 11},
+        {"DejaVu Sans Mono,-11,400,0,0, 0,0,0,0,0,0,0,0,0,49", -11, 0},
+        {"DejaVu Sans Mono,16,400,0,12, 0,0,0,0,0,0,0,0,0,49", 16, 12},
+    };
+    for (const auto& c : cases) {
+        replaceFile(std::string("[Resume]\nFont=") + c.value + "\n");
+        qel::FontDescription read{};
+        std::int32_t points = 0;
+        ENV_Read_Font(&read, &points);
+        EXPECT_STREQ(read.faceName, "DejaVu Sans Mono") << c.value;
+        EXPECT_EQ(read.height, c.height) << c.value;
+        EXPECT_EQ(points, c.points) << c.value;
+    }
+}
+
 TEST_F(EnvSettingsTest, WritingTabAndFontTellsTheHost) {
     std::vector<std::intptr_t> codes;
     auto frame = qel::win::windowRegistry().registerWindow([&](const qel::win::WindowMessage& m) {

@@ -4,6 +4,8 @@
 // application's table, and the command numbering the menus use.
 #include "host/frame/customize/shortcut_key_page.h"
 #include "host/frame/views/window_menus.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/templates/window_kinds.h"
 #include "host/frame/lists/custom_commands.h"
 #include "host/frame/shortcuts/shortcut_file.h"
 #include "platform/system/temporary_files.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -268,6 +271,55 @@ TEST(ShortcutCategories, AddInWindowsWithAnOptionMenuInRegistryOrder) {
     EXPECT_EQ(categories[0].commands[0].name, "Font...");
     EXPECT_EQ(categories[0].commands[1].name, "Context...");
     EXPECT_TRUE(addInCategories(AddInWindowTable()).empty());
+}
+
+// The main menu's list holds every command its menus show, in their order:
+// the window kinds of "&BasicWindows" after "&Environment", the add-in
+// windows' items in "O&ptionalWindows", the software break window in the
+// Debug menu's "Break Point" popup before Animate.
+TEST(ShortcutCategories, TheMainMenuListsEveryMenuOfTheBarInItsOrder) {
+    system::TemporaryFolder folder{"qelvar-shortcut-main-"};
+    const auto definition = folder.path() / "board.def";
+    std::ofstream(definition) << "[GENERAL]\nWindowCount=2\n"
+                              << "[Window0]\nModule=" QEL_HOST_STUB_ADD_IN "\nTitle=KN Window\nID=41500\nAppend=1\n"
+                              << "Initialize=AddInInitialize\nCreate=AddInCreate\nIsEnableToOpen=AddInIsEnableToOpen\n"
+                              << "GetOptionMenuID=AddInGetNoOptionMenuID\n"
+                              << "[Window1]\nModule=" QEL_HOST_STUB_ADD_IN "\nTitle=Hidden Window\nID=41501\nAppend=0\n"
+                              << "Initialize=AddInInitialize\nCreate=AddInCreate\nIsEnableToOpen=AddInIsEnableToOpen\n"
+                              << "GetOptionMenuID=AddInGetNoOptionMenuID\n";
+    AddInWindowTable addIns;
+    addIns.Read(definition, folder.path() / "qelvar.ini", [](const std::string& module) { return module; });
+    ASSERT_EQ(addIns.entries().size(), 2u);
+
+    const auto commands = mainMenuCommands(&addIns);
+    std::vector<std::uint32_t> ids;
+    for (const auto& command : commands) ids.push_back(command.command);
+    const auto at = [&ids](std::uint32_t id) {
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1) << id;
+        return std::find(ids.begin(), ids.end(), id) - ids.begin();
+    };
+    EXPECT_EQ(commands.front().name, "Load Module...");
+    EXPECT_EQ(commands.back().name, "About...");
+    for (const WindowKind& kind : kWindowKinds) at(kind.id);
+    EXPECT_EQ(commands[std::size_t(at(41250))].name, "Program Window");
+    EXPECT_EQ(commands[std::size_t(at(41262))].name, "Script Window");
+    struct Order {
+        std::uint32_t before;
+        std::uint32_t after;
+    };
+    // Environment < BasicWindows < OptionalWindows < Window; the break
+    // window's popup stands before Animate; within Debug, Make comes last.
+    for (const Order& order : {Order{kCmdEnvCustomize, 41250}, Order{41250, 41262}, Order{41262, kCmdCustomWindowOption},
+                               Order{kCmdCustomWindowOption, 41500}, Order{41500, kCmdCascade},
+                               Order{kCmdReset, kCmdSoftwareBreakWindow}, Order{kCmdSoftwareBreakWindow, kCmdAnimate},
+                               Order{kCmdScope, kCmdMake}, Order{kCmdMake, kCmdEnvInit}, Order{kCmdArrangeIcons, kCmdHelpIndex}})
+        EXPECT_LT(at(order.before), at(order.after)) << order.before << " " << order.after;
+    EXPECT_EQ(commands[std::size_t(at(41500))].name, "KN Window");
+    // An add-in that asks for no item, and the commands of the tool bar alone, are in no menu.
+    for (const std::uint32_t none : {41501u, kCmdHelpActiveWindow, kCmdHelpContents})
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), none), 0) << none;
+    // Without the table the rest stays.
+    EXPECT_EQ(mainMenuCommands(nullptr).size(), commands.size() - 1);
 }
 
 }  // namespace

@@ -31,6 +31,8 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <fstream>
 #include <iterator>
@@ -348,6 +350,38 @@ TEST_P(RramWindowTest, KindAKeepsItsOwnSection) {
     const settings::PrivateProfile profile(profile_);
     EXPECT_NE(profile.getString("RramWindow TQX", "RramWindow TQXView"), "");
     EXPECT_EQ(profile.getString("RramWindow", "RramWindowView"), "");
+}
+
+// The radix buttons pressed as a person presses them: the data and the
+// buttons show the radix the click chose, and the menu items agree; the
+// buttons of what the target cannot do are greyed.
+TEST_P(RramWindowTest, RadixButtonsShowTheRadixTheirClickChose) {
+    ASSERT_TRUE(connect({}));
+    CRramView* view = open();
+    ASSERT_NE(view, nullptr);
+    const auto button = [this](std::uint32_t id) -> QToolButton* {
+        for (QAction* action : ramFrame_->ToolBar()->actions())
+            if (action->data().toUInt() == id)
+                return qobject_cast<QToolButton*>(ramFrame_->ToolBar()->widgetForAction(action));
+        return nullptr;
+    };
+    QToolButton* dec = button(cmd::kDec);
+    QToolButton* hex = button(cmd::kHex);
+    ASSERT_TRUE(dec && hex);
+    // The simulator has no area or clear service: no menu item, a greyed button.
+    for (std::uint32_t id : {cmd::kArea, cmd::kClear}) {
+        ASSERT_NE(button(id), nullptr) << id;
+        EXPECT_FALSE(button(id)->isEnabled()) << id;
+    }
+    for (std::uint32_t chosen : {cmd::kDec, cmd::kHex, cmd::kHex, cmd::kDec}) {
+        QTest::mouseClick(chosen == cmd::kDec ? dec : hex, Qt::LeftButton);
+        EXPECT_EQ(view->Monitor().Radix(), chosen);
+        EXPECT_EQ(dec->isChecked(), chosen == cmd::kDec) << chosen;
+        EXPECT_EQ(hex->isChecked(), chosen == cmd::kHex) << chosen;
+        EXPECT_EQ(view->CommandState(cmd::kDec).checked, dec->isChecked());
+    }
+    ramFrame_->grab().save(QString::fromStdString(artifact("rram-window-dec-button.png").string()));
+    ramFrame_->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, RramWindowTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);

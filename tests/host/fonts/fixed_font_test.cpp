@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 
 #include <cstdlib>
@@ -52,6 +53,12 @@ qel::FontDescription describe(const char* face, std::uint8_t pitchAndFamily) {
     return description;
 }
 
+qel::FontDescription describeSized(const char* face, std::int32_t height) {
+    qel::FontDescription description = describe(face, 0x31);
+    description.height = height;
+    return description;
+}
+
 TEST(FixedPitchFont, FixedPitchDescriptionsDrawOneWidth) {
     const struct {
         const char* what;
@@ -67,7 +74,7 @@ TEST(FixedPitchFont, FixedPitchDescriptionsDrawOneWidth) {
         SCOPED_TRACE(c.what);
         const QFont font = fontFromDescription(c.description);
         EXPECT_TRUE(drawsOneWidth(font)) << font.family().toStdString();
-        EXPECT_EQ(font.pixelSize(), std::abs(c.description.height));
+        EXPECT_EQ(descriptionFromFont(font).height, c.description.height);
     }
     EXPECT_EQ(fontFromDescription(describe("DejaVu Sans Mono", 0x31)).family(),
               QStringLiteral("DejaVu Sans Mono"));
@@ -83,6 +90,40 @@ TEST(FixedPitchFont, DescriptionsSayWhetherTheFontDrawsOneWidth) {
     QFont unflagged(QStringLiteral("DejaVu Sans Mono"));
     ASSERT_FALSE(unflagged.fixedPitch());
     EXPECT_EQ(descriptionFromFont(unflagged).pitchAndFamily & 1, 1);
+}
+
+// A size chosen is the size drawn and the size given back; the heights are
+// those of a 96-dot-per-inch screen, where 9 points are 12 pixels high.
+TEST(FontDescriptionSize, APointSizeGoesToItsHeightAndBack) {
+    const struct {
+        int points;
+        std::int32_t height;
+    } sizes[] = {{6, -8}, {7, -9}, {8, -11}, {9, -12}, {10, -13}, {11, -15}, {12, -16},
+                 {14, -19}, {16, -21}, {20, -27}, {28, -37}, {36, -48}, {48, -64}, {72, -96}};
+    int previousHeight = 0;
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.points);
+        const QFont chosen(QStringLiteral("DejaVu Sans Mono"), size.points);
+        const qel::FontDescription description = descriptionFromFont(chosen);
+        EXPECT_EQ(description.height, size.height);
+        const QFont drawn = fontFromDescription(description);
+        EXPECT_EQ(drawn.pointSize(), size.points);
+        EXPECT_EQ(descriptionFromFont(drawn).height, size.height);
+        // A larger size draws taller.
+        EXPECT_GT(QFontMetrics(drawn).height(), previousHeight);
+        previousHeight = QFontMetrics(drawn).height();
+    }
+    // The cell height of the core's stock font stands for the same size.
+    EXPECT_EQ(fontFromDescription(describeSized("Monospace", 12)).pointSize(), 9);
+}
+
+// A face the font database knows is drawn as named, the fixed-pitch flag
+// notwithstanding (a panel's text read back from its file carries the flag);
+// only a face that is not there gives way to the fixed-pitch font.
+TEST(FixedPitchFont, AnInstalledFaceIsKeptWhateverItsPitch) {
+    for (const char* face : {"DejaVu Sans", "DejaVu Serif", "Sans Serif"})
+        EXPECT_FALSE(drawsOneWidth(fontFromDescription(describe(face, 0x31)))) << face;
+    EXPECT_TRUE(drawsOneWidth(fontFromDescription(describe("FixedSys", 0x31))));
 }
 
 // Only the system's font folders; "monospace" strongly bound to a

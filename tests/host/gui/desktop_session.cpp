@@ -3,6 +3,7 @@
 // or started again to see them come back.
 #define QTEST_QPA_MOUSE_HANDLING  // clicks travel as the window system's do: grabs count
 #include "tests/host/gui/desktop_session.h"
+#include "tests/host/gui/desktop_controls.h"
 
 #include "host/datawin/dialogs/disp_address_dlg.h"
 #include "host/datawin/dump/dump_view.h"
@@ -29,6 +30,7 @@
 #include <fstream>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace qel::host::test {
 namespace {
@@ -76,6 +78,7 @@ public:
                 frame.resize(1280, 900);
                 if (!QTest::qWaitForWindowExposed(&frame)) report_ << "unopened\tmain window\tnot exposed\n";
                 if (play_ == SessionPlay::OpenAll) openEveryWindow(frame);
+                if (play_ == SessionPlay::PressControls) pressControls(frame);
                 if (play_ == SessionPlay::Restore) stayUp(frame);
                 QApplication::processEvents();
                 recordWindows(frame);
@@ -106,6 +109,7 @@ private:
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal) return;
             report_ << "asked\t" << oneLine(modal->windowTitle().toStdString()) << "\n";
+            askedTitles_ << modal->windowTitle();
             if (auto* address = qobject_cast<CDispAddressDlg*>(modal); address && pendingAddress_) {
                 address->AddressBox()->setEditText(hexAddress(*pendingAddress_));
                 address->LengthBox()->setCurrentIndex(0);
@@ -164,6 +168,16 @@ private:
         click(*made);
     }
 
+    void pressControls(CMainFrame& frame) {
+        // A modal dialog a press opens is closed by the watch before the
+        // press returns.
+        const AskedDialogs asked = [this] { return std::exchange(askedTitles_, {}); };
+        pressWindowKeys(frame, report_, asked);
+        openEveryWindow(frame);
+        pressEveryToolButton(frame, report_, asked);
+        pressBoundKeys(frame, report_, asked);
+    }
+
     // A press and a release in the middle of the window's main area; then
     // nothing may hold the mouse or the keyboard.
     void click(QMdiSubWindow& window) {
@@ -219,6 +233,7 @@ private:
     std::shared_ptr<ui::RecordingUiServices> ui_;
     QTimer watch_;
     std::optional<std::uint32_t> pendingAddress_;
+    QStringList askedTitles_;
 };
 
 }  // namespace

@@ -30,6 +30,10 @@ enum class SessionPlay {
     // Starts again with the settings the last session kept, stays up a
     // moment, then quits.
     Restore,
+    // Presses keys bound to "&BasicWindows" items, opens every window,
+    // presses every button of their tool bars and a key bound to a command
+    // of each window category (desktop_controls.h), then quits.
+    PressControls,
 };
 
 struct SessionFiles {

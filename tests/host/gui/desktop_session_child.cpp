@@ -17,7 +17,14 @@ namespace {
 
 constexpr const char* kSessionCommand = "--desktop-session";
 
-const char* playWord(SessionPlay play) { return play == SessionPlay::OpenAll ? "open" : "restore"; }
+const char* playWord(SessionPlay play) {
+    switch (play) {
+    case SessionPlay::OpenAll: return "open";
+    case SessionPlay::Restore: return "restore";
+    case SessionPlay::PressControls: return "press";
+    }
+    return "open";
+}
 
 // The inherited environment with the child's own entries put over it.
 std::vector<std::string> childEnvironment(const std::vector<std::string>& own) {
@@ -54,7 +61,9 @@ std::vector<std::string> sessionArguments(SessionPlay play, const SessionFiles& 
 bool isSessionCommand(int argc, char** argv) { return argc == 7 && std::strcmp(argv[1], kSessionCommand) == 0; }
 
 int runSessionCommand(char** argv) {
-    const SessionPlay play = std::strcmp(argv[2], "open") == 0 ? SessionPlay::OpenAll : SessionPlay::Restore;
+    SessionPlay play = SessionPlay::Restore;
+    if (std::strcmp(argv[2], "open") == 0) play = SessionPlay::OpenAll;
+    if (std::strcmp(argv[2], "press") == 0) play = SessionPlay::PressControls;
     return runDesktopSession(play, {argv[3], argv[4], argv[5], argv[6]});
 }
 

@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <system_error>
 
 namespace qel::host::test {
@@ -88,6 +89,60 @@ private slots:
                                     .arg(window.place.height())));
             QCOMPARE(back->second.address, window.address);
         }
+    }
+
+    // A newcomer presses every button of every window's tool bar: each one
+    // is enabled as its menu item is, runs its command (the window changes,
+    // or the dialog of its menu item opens) and shows the state that
+    // command leaves. Keys bound to a "&BasicWindows" item open the window;
+    // a key bound to a command of each window category runs it in that
+    // window.
+    void everyToolButtonAndBoundKeyRunsItsCommand() {
+        system::TemporaryFolder root("qelvar-controls-");
+        std::string why;
+        auto home = DesktopHome::make(root.path(), why);
+        if (!home) QSKIP(why.c_str());
+        auto sim = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+        QVERIFY2(sim && sim->tcpPort(), sim ? sim->firstLine().c_str() : why.c_str());
+        QVERIFY(home->writeNewcomerSettings(sim->firstLine()));
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        SessionFiles files = home->sessionFiles(root.path() / "controls.txt", QEL_TEST_ARTIFACTS "/desktop-controls.png");
+        QCOMPARE(runSessionChild({SessionPlay::PressControls, files, home->environment(), {}, {}, std::chrono::seconds(120)}),
+                 0);
+        std::ifstream in(files.report);
+        QStringList table;
+        QStringList wrong;
+        int pressed = 0;
+        std::set<QString> windows;
+        QStringList keysRan;
+        for (std::string line; std::getline(in, line);) {
+            const QStringList fields = QString::fromStdString(line).split(QLatin1Char('\t'));
+            const bool button = fields.front() == QStringLiteral("button") && fields.size() == 6;
+            const bool key = fields.front() == QStringLiteral("key") && fields.size() == 7;
+            if (!button && !key) continue;
+            table << QString::fromStdString(line);
+            const QString& verdict = fields.at(button ? 4 : 5);
+            // Windows this target cannot open (the trace kinds) and a
+            // category without a mode or a dialog to try are listed only.
+            const QStringList fine = button ? QStringList{"ok", "greyed"} : QStringList{"ok", "no window", "nothing to try"};
+            if (!fine.contains(verdict)) wrong << QString::fromStdString(line);
+            if (key && verdict == QStringLiteral("ok")) keysRan << fields.at(1);
+            if (button && verdict == QStringLiteral("ok")) ++pressed;
+            if (button) windows.insert(fields.at(1));
+        }
+        qInfo("%s", qPrintable(table.join(QLatin1Char('\n'))));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+        // The script window's bar among the others; most buttons do
+        // something in a newcomer's session.
+        QVERIFY2(windows.contains(QStringLiteral("Script Window")), qPrintable(table.join(QLatin1Char('\n'))));
+        QVERIFY2(windows.size() >= 8, qPrintable(table.join(QLatin1Char('\n'))));
+        QVERIFY2(pressed >= 30, qPrintable(table.join(QLatin1Char('\n'))));
+        QCOMPARE(keysRan.count(QStringLiteral("Main Menu")), 2);
+        for (const char* category : {"Program Window", "Register Window", "Memory Window", "Dump Window",
+                                     "RAM Monitor Window", "ASM Watch Window", "C Watch Window", "Local Window",
+                                     "File Local Window", "Global Window", "Call Stack Window", "Script Window",
+                                     "KN Window"})
+            QVERIFY2(keysRan.contains(QLatin1String(category)), category);
     }
 
     // Two users' desktops from one build, each with settings of its own: the

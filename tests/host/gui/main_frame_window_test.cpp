@@ -8,6 +8,7 @@
 #include "host/frame/pump/qt_message_pump.h"
 #include "host/frame/toolbar/toolbar_customize_dialog.h"
 #include "host/frame/toolbar/toolbar_layout.h"
+#include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "platform/settings/private_profile.h"
@@ -46,6 +47,27 @@ void saveScreenshot(QWidget& widget, const char* name) {
     QDir().mkpath(folder);
     QVERIFY(widget.grab().save(folder + "/" + name));
 }
+
+// A data window whose "&Option" menu holds a mode item and an item its
+// menu greys when it opens; it keeps the commands its items ran.
+class KeyedWindow : public CVqbCoreWnd {
+public:
+    static constexpr std::uint32_t kMode = 42501;
+    static constexpr std::uint32_t kGreyed = 42502;
+    KeyedWindow() {
+        m_strWndName = QStringLiteral("KeyedWindow");
+        m_pWindowMenu = new QMenu(this);
+        QMenu* mode = m_pWindowMenu->addMenu(QStringLiteral("&Option"))->addMenu(QStringLiteral("&Mode"));
+        for (const std::uint32_t id : {kMode, kGreyed}) {
+            QAction* item = mode->addAction(QString::number(id));
+            item->setData(id);
+            connect(item, &QAction::triggered, this, [this, id] { ran.push_back(id); });
+        }
+        connect(mode, &QMenu::aboutToShow, this, [mode] { mode->actions().at(1)->setEnabled(false); });
+        SetView(new QWidget);
+    }
+    std::vector<std::uint32_t> ran;
+};
 
 }  // namespace
 
@@ -192,6 +214,67 @@ private slots:
         QVERIFY(!frame.mainToolBar()->isVisible());
         keys.CreateAccelTable();
         QCOMPARE(frame.shortcuts().size(), std::size_t{2});
+    }
+
+    // A key bound to a command of a window's own menu runs it in the active
+    // window as the menu's item does, and not while the item is greyed; a
+    // frame command's key stays the frame's.
+    void keysOfAWindowsCommandsGoToTheActiveWindow() {
+        CMainFrame frame;
+        auto& keys = vqbApp().Shortcuts();
+        keys.table().clear();
+        keys.table().emplace(0x0077, CAccelData(KeyedWindow::kMode, 130, 0x77, 0, 0));
+        keys.table().emplace(0x0277, CAccelData(KeyedWindow::kGreyed, 130, 0x77, 2, 0));
+        keys.table().emplace(0x0076, CAccelData(kCmdToolBar, 129, 0x76, 0, 0));
+        keys.BuildAccelTable();
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.activateWindow();
+        QTest::keyClick(&frame, Qt::Key_F8);  // no window: nothing to run it
+
+        auto* window = new KeyedWindow;
+        frame.mdiArea()->addSubWindow(window);
+        window->show();
+        frame.mdiArea()->setActiveSubWindow(window);
+        QTest::keyClick(&frame, Qt::Key_F8);
+        QCOMPARE(window->ran, std::vector<std::uint32_t>{KeyedWindow::kMode});
+        QTest::keyClick(&frame, Qt::Key_F8, Qt::ControlModifier);
+        QCOMPARE(window->ran, std::vector<std::uint32_t>{KeyedWindow::kMode});
+        QTest::keyClick(&frame, Qt::Key_F7);
+        QVERIFY(!frame.mainToolBar()->isVisible());
+        QCOMPARE(window->ran.size(), std::size_t{1});
+        keys.table().clear();
+        keys.BuildAccelTable();
+    }
+
+    // The tool bar follows what changes the commands' states without a
+    // menu being opened: another window coming to the front, a window
+    // closing, a click; time alone asks nothing.
+    void anUpdatePassFollowsActivationsClosesAndClicks() {
+        CMainFrame frame;
+        int passes = 0;
+        connect(&frame, &CMainFrame::commandsUpdating, [&] { ++passes; });
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        std::vector<QMdiSubWindow*> open;
+        for (int i = 0; i < 2; ++i) {
+            open.push_back(frame.mdiArea()->addSubWindow(new QWidget));
+            open.back()->show();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(passes > 0, 2000);
+        QTest::qWait(50);
+        int before = passes;
+        QTest::qWait(100);
+        QCOMPARE(passes, before);
+
+        frame.mdiArea()->setActiveSubWindow(open[0]);
+        QTRY_VERIFY_WITH_TIMEOUT(passes > before, 2000);
+        before = passes;
+        open[1]->close();
+        QTRY_VERIFY_WITH_TIMEOUT(passes > before, 2000);
+        before = passes;
+        QTest::mouseClick(frame.mdiArea()->viewport(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(passes > before, 2000);
     }
 
     void aDropHandlesItsFirstFileOnly() {

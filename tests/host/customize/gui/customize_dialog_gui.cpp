@@ -11,6 +11,7 @@
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/views/font_description.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
@@ -24,7 +25,10 @@
 #include <QTreeWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QListView>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -468,6 +472,72 @@ private slots:
                  metrics.horizontalAdvance(QStringLiteral("WWWWWWWW")));
         QVERIFY(chosen);
         QVERIFY(chosen->pointTenths > 0);
+    }
+
+    // Sizes chosen in the desktop's font dialog from the Font page: the page
+    // shows the size chosen, the windows draw the font at it, the settings
+    // give it back, and the dialog opens at it the next time. The dialog
+    // lists fixed-pitch faces only.
+    void aFontSizeChosenIsTheSizeShownDrawnAndReadBack() {
+        FontDescription kept{};
+        std::int32_t keptPoints = 0;
+        coreFunctions().ENV_Read_Font(&kept, &keptPoints);
+        QtPromptPort prompt(nullptr);
+        int previous = -1;
+        for (const int points : {9, 11, 7, 10, 12, 14, 16, 20, 28, 36, 72}) {
+            const QString trace = QStringLiteral("size %1").arg(points);
+            CustomizeDialog dialog;
+            dialog.setPromptPort(&prompt);
+            dialog.tabs()->setCurrentIndex(2);
+            QWidget* page = dialog.tabs()->currentWidget();
+            int openedAt = -1;
+            QStringList faces;
+            QTimer::singleShot(0, [&] {
+                auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+                if (!fonts) return;
+                openedAt = fonts->currentFont().pointSize();
+                // The list of faces: the one that holds the views' face.
+                for (auto* list : fonts->findChildren<QListView*>()) {
+                    QStringList entries;
+                    for (int row = 0; row < list->model()->rowCount(); ++row)
+                        entries << list->model()->index(row, 0).data().toString();
+                    if (entries.contains(QStringLiteral("DejaVu Sans Mono"))) faces = entries;
+                }
+                QFont font(QStringLiteral("DejaVu Sans Mono"));
+                font.setPointSize(points);
+                fonts->setCurrentFont(font);
+                if (points == 11) save(*fonts, "customize-font-dialog-11.png");
+                fonts->accept();
+            });
+            page->findChild<QPushButton*>("1259")->click();
+            QVERIFY2(!faces.isEmpty(), qPrintable(trace));
+            for (const QString& face : faces)
+                QVERIFY2(QFontDatabase::isFixedPitch(face), qPrintable(trace + QStringLiteral(": ") + face));
+            QVERIFY2(faces.contains(QStringLiteral("DejaVu Sans Mono")), qPrintable(trace));
+            if (previous > 0) QCOMPARE(openedAt, previous);
+            QCOMPARE(page->findChild<QLabel*>("1261")->text(), QString::number(points));
+            if (points == 11) {
+                dialog.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+                save(dialog, "customize-font-11.png");
+            }
+            dialog.accept();
+
+            FontDescription stored{};
+            std::int32_t storedPoints = 0;
+            coreFunctions().ENV_Read_Font(&stored, &storedPoints);
+            QCOMPARE(storedPoints, points);
+            const QFont drawn = fontFromDescription(stored);
+            QCOMPARE(drawn.pointSize(), points);
+            QCOMPARE(QFontInfo(drawn).family(), QStringLiteral("DejaVu Sans Mono"));
+            if (points == 11) {
+                // The larger size draws larger than the one before it.
+                const FontDescription nine = descriptionFromFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+                QVERIFY(QFontMetrics(drawn).height() > QFontMetrics(fontFromDescription(nine)).height());
+            }
+            previous = points;
+        }
+        coreFunctions().ENV_Write_Font(kept, keptPoints);
     }
 
     // The desktop's help: the core's help file in the program folder, the
