@@ -45,6 +45,12 @@ CSrcView::CSrcView(QWidget* parent) : CVqbView(parent) {
     makeModel(qel::host::coreFunctions());
     createColumns();
     tipTimer_.setSingleShot(true);
+    loadRedraw_.setSingleShot(true);
+    loadRedraw_.setInterval(kLoadRedrawMs);
+    connect(&loadRedraw_, &QTimer::timeout, this, [this] {
+        if (loading()) loadRedraw_.start();
+        else viewport()->update();
+    });
     connect(&tipTimer_, &QTimer::timeout, this, [this] {
         if (viewport()->mapFromGlobal(QCursor::pos()) == tipPoint_) PrintCwatch(tipPoint_);
     });
@@ -321,6 +327,20 @@ void CSrcView::Refill() {
     else if (model_->displayMode() == kDisasmMode) model_->ChgViewAddr(model_->topAddress());
 }
 
+bool CSrcView::loading() const {
+    const auto& core = Core();
+    return core.LOAD_IsLoading && core.LOAD_IsLoading() == 1;
+}
+
+// Marks and pass counts are left blank while a program is being loaded, and
+// the views hear the load's final events (and may be drawn, when a wait
+// for the target runs the events) before the load is over: a view drawn
+// during a load is drawn again once it is over, whatever the load was.
+void CSrcView::drawAgainAfterLoad() {
+    if (loadRedraw_.isActive()) return;
+    loadRedraw_.start();
+}
+
 // The program's run state through the frame's cache; a view given a core
 // of its own asks that core.
 std::int32_t CSrcView::runState() const {
@@ -442,6 +462,7 @@ void CSrcView::draw3D(QPainter* painter, int id, int row, const QString& text, u
 
 void CSrcView::OnDraw(QPainter* painter) {
     if (edit_) return;
+    if (loading()) drawAgainAfterLoad();
     CalcFont();
     SelectFont(painter);
     switch (model_->displayMode()) {

@@ -214,6 +214,10 @@ private:
     void draw3D(QPainter* painter, int id, int row, const QString& text, unsigned alignment);
     QString addressText(std::uint32_t address) const;
     std::int32_t runState() const;
+    bool loading() const;
+    void drawAgainAfterLoad();
+    static constexpr int kLoadRedrawMs = 20;
+    QTimer loadRedraw_;
 
     CSrcWnd* frame() const;
     bool runToolCommand(std::uint32_t id);

@@ -74,6 +74,16 @@ std::filesystem::path FrameTargetTest::artifact(const std::string& name) const {
     return folder / name;
 }
 
+void FirstProgramTest::SetUp() {
+    FrameTargetTest::SetUp();
+    if (IsSkipped()) return;
+    program_ = (folder_.path() / "first_program.elf").string();
+    const std::string build =
+        "'" QELVAR_SOURCE_DIR "/examples/build_first_program.sh' '" + program_ + "' 2>/dev/null";
+    built_ = std::system(build.c_str()) == 0;
+    useElfSettings();
+}
+
 void FrameTargetTest::useElfSettings() {
     std::ofstream(folder_.path() / "qelvar.ini") << "[OTHER]\nFMT=3\nOMF=15\n";
     vqbApp().SetProfileFile(folder_.path() / "qelvar.ini");

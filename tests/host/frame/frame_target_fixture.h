@@ -46,6 +46,16 @@ protected:
     system::TemporaryFolder folder_{"qelvar-frame-"};
 };
 
+// A test over the example program (examples/first_program.c), built by its
+// own script into the test's folder, with the settings that read it.
+class FirstProgramTest : public FrameTargetTest {
+protected:
+    void SetUp() override;
+
+    std::string program_;
+    bool built_ = false;  // false when gcc -m32 cannot build it
+};
+
 // A test that loads gcc-built programs into the core and leaves none behind.
 class ProgramTargetTest : public FrameTargetTest {
 protected:

@@ -27,7 +27,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -50,18 +49,8 @@ constexpr std::uint32_t kCallLine = 0x10024;     // line 27
 constexpr std::uint32_t kLoopLine = 0x10027;     // line 28
 constexpr std::uint32_t kCounter = 0x400;
 
-class ProgramWindowStep : public FrameTargetTest {
+class ProgramWindowStep : public FirstProgramTest {
 protected:
-    void SetUp() override {
-        FrameTargetTest::SetUp();
-        if (IsSkipped()) return;
-        program_ = (folder_.path() / "first_program.elf").string();
-        const std::string build =
-            "'" QELVAR_SOURCE_DIR "/examples/build_first_program.sh' '" + program_ + "' 2>/dev/null";
-        built_ = std::system(build.c_str()) == 0;
-        useElfSettings();
-    }
-
     // The frame with the program window open and the example loaded: the
     // load resets the target, which starts at its start-up code.
     void start(CMainFrame& frame) {
@@ -101,8 +90,6 @@ protected:
         return IN1_Check_run(&state) == 1 && state != kTargetRunning;
     }
 
-    std::string program_;
-    bool built_ = false;
     int errors_ = 0;
     CPrgView* program = nullptr;
 };
