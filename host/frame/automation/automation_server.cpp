@@ -217,7 +217,8 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
             Client* client = find(ids[i]);
             if (!client || client->closed) continue;
             if (revents & POLLOUT) writeTo(*client, ids[i]);
-            if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(ids[i]);
+            // A write that failed has closed it.
+            if ((revents & (POLLIN | POLLHUP | POLLERR)) && !client->closed) readFrom(ids[i]);
         }
         if (fds[0].revents & POLLIN) accept();
     }
