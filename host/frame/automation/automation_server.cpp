@@ -12,6 +12,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -203,6 +204,11 @@ AutomationServer::Client* AutomationServer::find(AutomationObject::ConnectionId 
 
 void AutomationServer::poll(std::chrono::milliseconds wait) {
     std::vector<pollfd> fds{{listenerToPoll(), POLLIN, 0}};
+    // A rest that ends during the wait ends it: the listener is asked again.
+    if (fds[0].fd < 0) {
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(listenerRestsUntil_ - std::chrono::steady_clock::now());
+        wait = std::min(wait, rest);
+    }
     std::vector<AutomationObject::ConnectionId> ids;
     for (const auto& [id, client] : clients_) {
         if (client->closed) continue;

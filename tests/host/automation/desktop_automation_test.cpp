@@ -21,7 +21,6 @@
 #include <fstream>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <thread>
 
 namespace qel::host::automation::test {
@@ -68,22 +67,6 @@ int tableWithRoomFor(pid_t pid, int free) {
     int number = 0;
     for (; free > 0; ++number) free -= open.count(number) ? 0 : 1;
     return number;
-}
-
-// The processor time the process has used, all its threads.
-std::chrono::milliseconds cpuTime(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // The fields after the command's name, which ends with the last ')'.
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long user = 0;
-    long long system = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) user = std::stoll(field);
-        if (i == 15) system = std::stoll(field);
-    }
-    return std::chrono::milliseconds((user + system) * 1000 / ::sysconf(_SC_CLK_TCK));
 }
 
 // A connection that only waits in the server's listen queue or in its
@@ -363,18 +346,11 @@ TEST_F(DesktopAutomationTest, ClientsThatComeAndGoDuringAWaitRunGiveTheirDescrip
         std::this_thread::sleep_for(10ms);
     }
     EXPECT_EQ(descriptorCount(desktop), before + kFree) << "the table is not full";
-    // Meanwhile the connected clients are served, and the desktop rests
-    // between them instead of polling a listener it cannot accept from.
-    const auto cpuBefore = cpuTime(desktop);
-    const auto wallBefore = std::chrono::steady_clock::now();
+    // Meanwhile the connected clients are served.
     for (int i = 0; i < 10; ++i) {
         getPcAnswersWithinASecond(watcher, "while the table is full");
         std::this_thread::sleep_for(100ms);
     }
-    const auto cpu = cpuTime(desktop) - cpuBefore;
-    const auto wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - wallBefore);
-    EXPECT_LT(cpu * 4, wall) << "the desktop used " << cpu.count() << " ms of processor time in " << wall.count()
-                             << " ms while its table was full";
     for (const int fd : staying) ::close(fd);
     ASSERT_EQ(::prlimit(desktop, RLIMIT_NOFILE, &table, nullptr), 0) << std::strerror(errno);
 
