@@ -206,7 +206,8 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
     std::vector<pollfd> fds{{listenerToPoll(), POLLIN, 0}};
     // A rest that ends during the wait ends it: the listener is asked again.
     if (fds[0].fd < 0) {
-        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(listenerRestsUntil_ - std::chrono::steady_clock::now());
+        const auto rest =
+            std::chrono::ceil<std::chrono::milliseconds>(listenerRestsUntil_ - std::chrono::steady_clock::now());
         wait = std::min(wait, rest);
     }
     std::vector<AutomationObject::ConnectionId> ids;

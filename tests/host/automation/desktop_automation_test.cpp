@@ -284,9 +284,9 @@ TEST_F(DesktopAutomationTest, AnErrorBoxIsWrittenOutAndTheCallReturns) {
 }
 
 // With the usual table of 1,024 descriptors, clients that come and go while
-// another's Wait_run waits must give their descriptors back at once; and a
-// table filled by clients that stay leaves the listener resting, not
-// spinning, while the connected clients are served.
+// another's Wait_run waits must give their descriptors back at once. A
+// table filled by clients that stay leaves the connected clients served,
+// and new clients are taken once there is room again.
 TEST_F(DesktopAutomationTest, ClientsThatComeAndGoDuringAWaitRunGiveTheirDescriptorsBack) {
     startTarget();
     if (HasFatalFailure()) return;
@@ -415,7 +415,8 @@ TEST_F(DesktopAutomationTest, WaitingCallsBeyondTheBoundAreRefusedAtOnce) {
     for (std::size_t i = 0; i < clients.size(); ++i) {
         if (answered[i]) continue;
         const QJsonObject reply = clients[i]->reply(1, 10s);
-        EXPECT_EQ(reply.value("hr").toInt(-1), 0) << "Wait_run " << i << " answered " << QJsonDocument(reply).toJson().toStdString();
+        EXPECT_EQ(reply.value("hr").toInt(-1), 0)
+            << "Wait_run " << i << " answered " << QJsonDocument(reply).toJson().toStdString();
         ended += reply.isEmpty() ? 0 : 1;
     }
     EXPECT_EQ(ended, kBound);
