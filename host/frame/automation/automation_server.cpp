@@ -12,14 +12,20 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace qel::host::automation {
 namespace {
 
 constexpr std::chrono::milliseconds kNestedWait{1};
+// How long the listener rests when the process has no descriptor left for a
+// new connection: the connection waits in the listen queue meanwhile, and a
+// listener that stays readable would otherwise wake every poll at once.
+constexpr std::chrono::milliseconds kListenerRest{50};
 // Raised by the host every 10 ms while the target runs.
 constexpr std::int32_t kRunTick = 1204;
 
@@ -48,13 +54,21 @@ bool someoneListens(const sockaddr_un& address) {
 // commands, and the event loop's timer that polls the server at other times
 // does not fire again inside its own handler, so without this a step that
 // never ends would hold every other client up, Stop_exe included.
+//
+// One is enough however deep calls nest: a pump per call, each around the
+// one before, would poll the server once per call running at every pass.
 class AutomationServer::ServingPump final : public win::MessagePump {
 public:
-    explicit ServingPump(AutomationServer& server) : server_(server), inner_(win::messagePump()) {
+    explicit ServingPump(AutomationServer& server)
+        : server_(server), inner_(win::messagePump()), outer_(server.servingPump_) {
         win::setMessagePump(this);
+        server_.servingPump_ = this;
     }
     // Calls nest strictly, so the pump found is the one to put back.
-    ~ServingPump() override { win::setMessagePump(&inner_); }
+    ~ServingPump() override {
+        win::setMessagePump(&inner_);
+        server_.servingPump_ = outer_;
+    }
     ServingPump(const ServingPump&) = delete;
     ServingPump& operator=(const ServingPump&) = delete;
 
@@ -67,18 +81,28 @@ public:
 private:
     AutomationServer& server_;
     win::MessagePump& inner_;
+    ServingPump* outer_;
 };
 
 // Marks a client busy for the time of its call, serves the other clients
 // from the message pump meanwhile, and lets the call ask whether its client
 // is still there.
+//
+// Every call that waits holds a few frames of the stack until the target
+// stops, and serves the next call from above them. The call that comes
+// when maxWaitingCalls already wait may run, but not wait: it is stopped
+// the moment it would (a wait, or a run that needs a way to end it), before
+// it has started anything, and nothing is served from above it.
 class AutomationServer::CallScope final : public CallContext {
 public:
     CallScope(AutomationServer& server, AutomationObject::ConnectionId id)
-        : server_(server), id_(id), pump_(server) {
+        : server_(server), id_(id), mayWait_(server.calls_ < server.limits_.maxWaitingCalls) {
+        if (&win::messagePump() != server_.servingPump_) pump_.emplace(server_);
+        ++server_.calls_;
         if (auto* client = server_.find(id_)) client->busy = true;
     }
     ~CallScope() override {
+        --server_.calls_;
         if (auto* client = server_.find(id_)) {
             client->busy = false;
             client->endCall = nullptr;
@@ -88,6 +112,7 @@ public:
     CallScope& operator=(const CallScope&) = delete;
 
     void pump() override {
+        if (!mayWait_) throw TooManyWaitingCalls{};
         win::messagePump().pumpPending();
         server_.poll(kNestedWait);
     }
@@ -96,13 +121,15 @@ public:
         return client && !client->closed;
     }
     void whenCallerLeaves(std::function<void()> end) override {
+        if (!mayWait_) throw TooManyWaitingCalls{};
         if (auto* client = server_.find(id_)) client->endCall = std::move(end);
     }
 
 private:
     AutomationServer& server_;
     AutomationObject::ConnectionId id_;
-    ServingPump pump_;
+    bool mayWait_;
+    std::optional<ServingPump> pump_;
 };
 
 std::unique_ptr<AutomationServer> AutomationServer::listen(const std::filesystem::path& socket,
@@ -144,14 +171,18 @@ AutomationServer::~AutomationServer() {
     object_.setEventDelivery({});
     for (auto& [id, client] : clients_) {
         object_.dropConnection(id);
-        ::close(client->fd);
+        if (client->fd >= 0) ::close(client->fd);
     }
     ::close(listener_);
     ::unlink(path_.c_str());
 }
 
+int AutomationServer::listenerToPoll() const {
+    return std::chrono::steady_clock::now() < listenerRestsUntil_ ? -1 : listener_;
+}
+
 bool AutomationServer::waiting() const {
-    std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+    std::vector<pollfd> fds{{listenerToPoll(), POLLIN, 0}};
     for (const auto& [id, client] : clients_) {
         if (client->closed) continue;
         const bool pending = !client->output.empty() || !client->events.empty();
@@ -172,8 +203,13 @@ AutomationServer::Client* AutomationServer::find(AutomationObject::ConnectionId 
 }
 
 void AutomationServer::poll(std::chrono::milliseconds wait) {
-    ++depth_;
-    std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+    std::vector<pollfd> fds{{listenerToPoll(), POLLIN, 0}};
+    // A rest that ends during the wait ends it: the listener is asked again.
+    if (fds[0].fd < 0) {
+        const auto rest =
+            std::chrono::ceil<std::chrono::milliseconds>(listenerRestsUntil_ - std::chrono::steady_clock::now());
+        wait = std::min(wait, rest);
+    }
     std::vector<AutomationObject::ConnectionId> ids;
     for (const auto& [id, client] : clients_) {
         if (client->closed) continue;
@@ -188,27 +224,36 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
             Client* client = find(ids[i]);
             if (!client || client->closed) continue;
             if (revents & POLLOUT) writeTo(*client, ids[i]);
-            if (revents & (POLLIN | POLLHUP | POLLERR)) readFrom(ids[i]);
+            // A write that failed has closed it.
+            if ((revents & (POLLIN | POLLHUP | POLLERR)) && !client->closed) readFrom(ids[i]);
         }
         if (fds[0].revents & POLLIN) accept();
     }
     // A client whose call waits further up the stack gets no second call
     // until that one has answered: replies keep the order of the requests.
+    // Above a call that may not wait, requests stay read until it returns.
     for (const auto id : ids) {
+        if (calls_ > limits_.maxWaitingCalls) break;
         if (Client* client = find(id); client && !client->closed && !client->busy) dispatch(id);
     }
     for (const auto id : ids) {
         if (Client* client = find(id); client && !client->closed) writeTo(*client, id);
     }
     endCallsOfLeavers();
-    --depth_;
     sweep();
 }
 
 void AutomationServer::endCallsOfLeavers() {
-    for (auto& [id, client] : clients_) {
-        if (!client->closed || !client->busy || !client->endCall) continue;
-        // Taken first: ending the call may pump and come back here.
+    // Ending a call may pump and come back here, adding and removing clients
+    // under a loop over the map: the ids are taken first.
+    std::vector<AutomationObject::ConnectionId> leavers;
+    for (const auto& [id, client] : clients_) {
+        if (client->closed && client->busy && client->endCall) leavers.push_back(id);
+    }
+    for (const auto id : leavers) {
+        Client* client = find(id);
+        if (!client || !client->endCall) continue;
+        // Taken first, so that it runs once.
         const auto end = std::move(client->endCall);
         client->endCall = nullptr;
         end();
@@ -218,7 +263,13 @@ void AutomationServer::endCallsOfLeavers() {
 void AutomationServer::accept() {
     for (;;) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) return;
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                listenerRestsUntil_ = std::chrono::steady_clock::now() + kListenerRest;
+            }
+            return;
+        }
         if (!peerAllowed(fd, ownUid_)) {
             ::close(fd);
             continue;
@@ -266,45 +317,55 @@ void AutomationServer::dispatch(AutomationObject::ConnectionId id) {
         std::string why;
         const auto request = parseRequest(body, requestId, why);
         if (!request) {
-            answer(id, failureBody(requestId, why));
+            answer(id, requestId, failureBody(requestId, why));
             continue;
         }
         if (request->name == "describe") {
-            answer(id, describeBody(request->id));
+            answer(id, request->id, describeBody(request->id));
             continue;
         }
         if (request->name == "advise") {
             CallResult result;
             result.out.emplace_back("cookie", object_.advise(id));
-            answer(id, replyBody(request->id, result));
+            answer(id, request->id, replyBody(request->id, result));
             continue;
         }
         if (request->name == "unadvise") {
             const auto cookie = integerParam(request->params, 0);
             CallResult result;
             result.hr = cookie && object_.unadvise(*cookie, id) ? kSOk : kSFalse;
-            answer(id, replyBody(request->id, result));
+            answer(id, request->id, replyBody(request->id, result));
             continue;
         }
         auto inputs = methodInputs(*request->method, request->params, why);
         if (!inputs) {
-            answer(id, failureBody(request->id, why));
+            answer(id, request->id, failureBody(request->id, why));
             continue;
         }
         std::optional<CallResult> result;
-        {
+        try {
             CallScope scope(*this, id);
             result = object_.invoke(request->method->slot, std::move(*inputs), scope, why);
+        } catch (const TooManyWaitingCalls&) {
+            why = "too many calls wait: " + std::to_string(limits_.maxWaitingCalls) +
+                  " calls wait one inside the other already, and this one would wait too; it was refused "
+                  "before it waited";
         }
-        answer(id, result ? replyBody(request->id, *result) : failureBody(request->id, why));
+        answer(id, request->id, result ? replyBody(request->id, *result) : failureBody(request->id, why));
     }
 }
 
-void AutomationServer::answer(AutomationObject::ConnectionId id, const std::string& body) {
+void AutomationServer::answer(AutomationObject::ConnectionId id, const QJsonValue& requestId,
+                              const std::string& body) {
     Client* client = find(id);
     if (!client || client->closed) return;
     if (body.size() > kMaxMessage) {
-        client->output += encodeFrame(failureBody(QJsonValue(), "the reply would exceed 1 MiB"));
+        const std::string why = "the reply would exceed 1 MiB and is not sent; the call ran";
+        std::string failure = failureBody(requestId, why);
+        // An id that takes nearly the whole request leaves no room for the
+        // failure around it.
+        if (failure.size() > kMaxMessage) failure = failureBody(QJsonValue(), why);
+        client->output += encodeFrame(failure);
     } else {
         client->output += encodeFrame(body);
     }
@@ -347,19 +408,24 @@ void AutomationServer::deliverEvent(AutomationObject::ConnectionId id, const Not
     writeTo(*client, id);
 }
 
+// The descriptor goes at once, whatever waits on the stack: clients that
+// come and go during one long call must not use up the process's table.
+// Every frame below finds its client again by id after a nested poll, so
+// only a client whose own call still runs is kept, closed, until it returns.
 void AutomationServer::close(AutomationObject::ConnectionId id) {
     Client* client = find(id);
     if (!client || client->closed) return;
     client->closed = true;
     object_.dropConnection(id);
-    ::shutdown(client->fd, SHUT_RDWR);
+    ::close(client->fd);
+    client->fd = -1;
+    client->output.clear();
+    client->events.clear();
 }
 
 void AutomationServer::sweep() {
-    if (depth_ > 0) return;
     for (auto it = clients_.begin(); it != clients_.end();) {
         if (it->second->closed && !it->second->busy) {
-            ::close(it->second->fd);
             it = clients_.erase(it);
         } else {
             ++it;

@@ -18,6 +18,15 @@
 //     still unread stands for the ticks after it; a client that lets the
 //     queue overflow, or lets replies (or its own unread requests) pile up
 //     past maxPendingBytes, is dropped instead of holding the host up;
+//   - a client that leaves gives its descriptor back at once, even while
+//     other clients' calls wait; what is left of it goes once its own call
+//     has returned;
+//   - at most maxWaitingCalls calls wait one inside the other (each waiting
+//     call serves the next from its own stack frame); a call beyond them
+//     runs only if it does not wait, and one that would is refused with
+//     "too many calls wait" before it waits;
+//   - when the process has no descriptor left for a new connection, the
+//     listener rests for a moment while the connected clients are served;
 //   - a message announcing more than 1 MiB ends the connection.
 #pragma once
 
@@ -36,11 +45,14 @@
 #include <memory>
 #include <string>
 
+class QJsonValue;
+
 namespace qel::host::automation {
 
 struct ServerLimits {
     std::size_t maxQueuedEvents = 1024;
     std::size_t maxPendingBytes = std::size_t(8) << 20;
+    int maxWaitingCalls = 64;
 };
 
 class QEL_EXPORT AutomationServer {
@@ -72,7 +84,7 @@ public:
 
 private:
     struct Client {
-        int fd = -1;
+        int fd = -1;                     // -1 once closed
         FrameReader reader;
         std::string output;               // reply and event bytes not yet written
         std::deque<std::string> events;  // notifications waiting for the output to drain
@@ -82,18 +94,21 @@ private:
     };
     class CallScope;
     class ServingPump;
+    struct TooManyWaitingCalls {};
 
     AutomationServer(int listener, std::filesystem::path path, AutomationObject& object, Limits limits);
     void accept();
     void readFrom(AutomationObject::ConnectionId id);
     void dispatch(AutomationObject::ConnectionId id);
-    void answer(AutomationObject::ConnectionId id, const std::string& body);
+    void answer(AutomationObject::ConnectionId id, const QJsonValue& requestId, const std::string& body);
     void writeTo(Client& client, AutomationObject::ConnectionId id);
     void deliverEvent(AutomationObject::ConnectionId id, const Notification& notification);
     void endCallsOfLeavers();
     void close(AutomationObject::ConnectionId id);
     void sweep();
     Client* find(AutomationObject::ConnectionId id);
+    // The listener's place in a poll: left out while it rests.
+    int listenerToPoll() const;
 
     int listener_ = -1;
     std::filesystem::path path_;
@@ -102,7 +117,9 @@ private:
     uid_t ownUid_;
     AutomationObject::ConnectionId nextId_ = 1;
     std::map<AutomationObject::ConnectionId, std::unique_ptr<Client>> clients_;
-    int depth_ = 0;  // nested polls from waiting calls
+    int calls_ = 0;  // calls running, each inside the one before
+    ServingPump* servingPump_ = nullptr;  // the one installed by the outermost call
+    std::chrono::steady_clock::time_point listenerRestsUntil_{};
 };
 
 }  // namespace qel::host::automation

@@ -21,7 +21,9 @@ class CallContext {
 public:
     virtual ~CallContext() = default;
     // Lets window messages and other clients' calls through while a call
-    // waits for the target.
+    // waits for the target. Where too many calls wait already, this and
+    // whenCallerLeaves() throw instead, before the call has waited or
+    // started a run, and the server refuses the call.
     virtual void pump() = 0;
     // False once the client that made the call has gone.
     virtual bool callerConnected() const = 0;

@@ -141,9 +141,13 @@ void SocketClient::close() {
 int SocketClient::send(const std::string& method, const QJsonArray& params) {
     const int id = nextId_++;
     const QJsonObject request{{"id", id}, {"method", QString::fromStdString(method)}, {"params", params}};
-    const std::string frame = encodeFrame(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString());
-    ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
+    sendBody(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString());
     return id;
+}
+
+void SocketClient::sendBody(const std::string& body) {
+    const std::string frame = encodeFrame(body);
+    ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
 }
 
 QJsonObject SocketClient::next(std::chrono::milliseconds wait) {

@@ -81,6 +81,8 @@ public:
     bool connected() const { return fd_ >= 0; }
     // Sends the request and returns its id.
     int send(const std::string& method, const QJsonArray& params = {});
+    // Sends one message with `body` as it stands.
+    void sendBody(const std::string& body);
     // The next message; an empty object when none came in time or the
     // connection ended.
     QJsonObject next(std::chrono::milliseconds wait = std::chrono::seconds(5));

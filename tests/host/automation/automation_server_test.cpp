@@ -7,8 +7,14 @@
 
 #include <QJsonDocument>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include <algorithm>
 
@@ -236,6 +242,53 @@ TEST_F(AutomationServerTest, ClientsThatPileUpRequestsOrRepliesAreDropped) {
     EXPECT_TRUE(endless->closedByServer());
     auto polite = client();
     EXPECT_EQ(polite->call("UnLock").value("hr").toInt(-1), 0);
+}
+
+// A connection the process has no descriptor for waits in the listen queue
+// and keeps the listener readable: the server must not wake for it on every
+// poll while it cannot take it, nor stop serving the clients it has.
+TEST_F(AutomationServerTest, WithNoDescriptorLeftTheListenerRestsAndTheConnectedClientsAreServed) {
+    auto served = client();
+    ASSERT_EQ(served->call("UnLock").value("hr").toInt(-1), 0);
+    // The next client's socket is made while there is room for it.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+    const int queued = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(queued, 0);
+    rlimit own{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &own), 0);
+    int lowestFree = 0;
+    while (::fcntl(lowestFree, F_GETFD) != -1) ++lowestFree;
+    const rlimit full{rlim_t(lowestFree), own.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &full), 0);
+    const bool queuedIn = ::connect(queued, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    server_->poll(std::chrono::milliseconds(0));
+    // Nothing but the listener could wake this poll; it sleeps its time.
+    const auto asleep = std::chrono::steady_clock::now();
+    server_->poll(std::chrono::milliseconds(30));
+    const auto slept = std::chrono::steady_clock::now() - asleep;
+    const QJsonObject reply = served->call("UnLock");
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &own), 0);
+    ASSERT_TRUE(queuedIn) << std::strerror(errno);
+    EXPECT_GE(slept, std::chrono::milliseconds(25)) << "the listener woke the poll while nothing could be accepted";
+    EXPECT_EQ(reply.value("hr").toInt(-1), 0) << "the connected client was not served";
+
+    // With room again the waiting connection is taken and served.
+    const std::string request = encodeFrame(R"({"id":7,"method":"UnLock"})");
+    ASSERT_EQ(::send(queued, request.data(), request.size(), MSG_NOSIGNAL), ssize_t(request.size()));
+    std::string bytes;
+    FrameReader reader;
+    std::string body;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (reader.next(body) != FrameReader::Next::Message && std::chrono::steady_clock::now() < deadline) {
+        server_->poll(std::chrono::milliseconds(5));
+        char chunk[4096];
+        const ssize_t got = ::recv(queued, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got > 0) reader.append(std::string_view(chunk, std::size_t(got)));
+    }
+    ::close(queued);
+    EXPECT_NE(body.find("\"id\":7"), std::string::npos) << body;
 }
 
 TEST_F(AutomationServerTest, APeerOfAnotherUserIsRefused) {

@@ -5,14 +5,22 @@
 // for a person, and a start that fails ends the program with its reason.
 #include "tests/host/automation/automation_process_fixture.h"
 
+#include <QJsonDocument>
+
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <thread>
 
 namespace qel::host::automation::test {
@@ -34,6 +42,50 @@ int closedPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+// Descriptors the process holds open now.
+int descriptorCount(pid_t pid) {
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error)) {
+        ++count;
+    }
+    return count;
+}
+
+// The table size that leaves the process `free` more descriptors: new
+// ones take the lowest numbers not open.
+int tableWithRoomFor(pid_t pid, int free) {
+    std::set<int> open;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error)) {
+        open.insert(std::atoi(it->path().filename().c_str()));
+    }
+    int number = 0;
+    for (; free > 0; ++number) free -= open.count(number) ? 0 : 1;
+    return number;
+}
+
+// A connection that only waits in the server's listen queue or in its
+// table: non-blocking, so a full queue answers EAGAIN instead of holding
+// the caller; -1 when the queue stayed full for `patience`.
+int connectWithin(const std::filesystem::path& socket, std::chrono::milliseconds patience) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+        const int why = errno;
+        ::close(fd);
+        if (why != EAGAIN || std::chrono::steady_clock::now() > deadline) return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 class DesktopAutomationTest : public ProcessTest {
@@ -92,6 +144,36 @@ protected:
             std::this_thread::sleep_for(10ms);
         } while (std::chrono::steady_clock::now() < deadline);
         return state;
+    }
+
+    // Starts the target in a loop that calls a function for ever.
+    static void runForEver(SocketClient& client) {
+        const QJsonArray loop{0xCD, 0x00, 0x20, 0x00, 0xA1, 0x8E, 0xCC, 0x00, 0x10, 0x00};
+        ASSERT_EQ(client.call("Put_Mem_Array", {0x1000, loop.size(), 1, loop}).value("hr").toInt(-1), 0);
+        ASSERT_EQ(client.call("Put_Mem_Array", {0x2000, 2, 1, QJsonArray{0xDE, 0xDF}}).value("hr").toInt(-1), 0);
+        ASSERT_EQ(client.call("Put_reg", {17, 0x4000}).value("hr").toInt(-1), 0);
+        ASSERT_EQ(client.call("Put_PC", {0x1000}).value("hr").toInt(-1), 0);
+        ASSERT_EQ(client.call("Go_exe").value("hr").toInt(-1), 0);
+        ASSERT_EQ(runStateBecomes(client, kRunning, 5s), kRunning);
+    }
+
+    // The target running for ever and `waiter`'s Wait_run waiting for it.
+    static void runAndWait(SocketClient& waiter, SocketClient& other) {
+        runForEver(other);
+        if (::testing::Test::HasFatalFailure()) return;
+        const int waiting = waiter.send("Wait_run");
+        ASSERT_TRUE(waiter.reply(waiting, 200ms).isEmpty()) << "Wait_run did not wait";
+    }
+
+    // `client`'s Get_PC, failing the test unless it is answered within a
+    // second.
+    static void getPcAnswersWithinASecond(SocketClient& client, const char* when) {
+        const auto asked = std::chrono::steady_clock::now();
+        const QJsonObject reply = client.call("Get_PC", {}, 5s);
+        const auto took = std::chrono::steady_clock::now() - asked;
+        EXPECT_EQ(reply.value("hr").toInt(-1), 0) << when;
+        EXPECT_LT(took, 1s) << "Get_PC took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+                            << " ms " << when;
     }
 
     std::filesystem::path init_;
@@ -199,6 +281,175 @@ TEST_F(DesktopAutomationTest, AnErrorBoxIsWrittenOutAndTheCallReturns) {
     client.close();
     EXPECT_EQ(waitFor(server, 10s), 0);
     EXPECT_NE(lastErr().find(text.substr(0, text.find('\n'))), std::string::npos) << lastErr();
+}
+
+// With the usual table of 1,024 descriptors, clients that come and go while
+// another's Wait_run waits must give their descriptors back at once. A
+// table filled by clients that stay leaves the connected clients served,
+// and new clients are taken once there is room again.
+TEST_F(DesktopAutomationTest, ClientsThatComeAndGoDuringAWaitRunGiveTheirDescriptorsBack) {
+    startTarget();
+    if (HasFatalFailure()) return;
+    const pid_t desktop = startServing({"-INITDIR=" + init_.string(), "-Automation"});
+    const rlimit table{1024, 1024};
+    ASSERT_EQ(::prlimit(desktop, RLIMIT_NOFILE, &table, nullptr), 0) << std::strerror(errno);
+    SocketClient waiter(socket_);
+    SocketClient watcher(socket_);
+    ASSERT_TRUE(waiter.connected() && watcher.connected());
+    runAndWait(waiter, watcher);
+    if (HasFatalFailure()) return;
+    const int before = descriptorCount(desktop);
+
+    // 1,100 short clients, four at a time, as four shell loops would run.
+    constexpr int kLoops = 4;
+    constexpr int kPerLoop = 275;
+    std::atomic<int> answered{0};
+    std::atomic<int> running{kLoops};
+    std::vector<std::thread> loops;
+    for (int loop = 0; loop < kLoops; ++loop) {
+        loops.emplace_back([&] {
+            for (int i = 0; i < kPerLoop; ++i) {
+                SocketClient shortClient(socket_);
+                // One left unanswered means the table is full: the rest
+                // would only wait as long.
+                if (shortClient.call("Check_run").value("out").toObject().value("state").toInt() != kRunning) break;
+                ++answered;
+            }
+            --running;
+        });
+    }
+    while (running > 0) {
+        getPcAnswersWithinASecond(watcher, "while short clients come and go");
+        std::this_thread::sleep_for(20ms);
+    }
+    for (auto& loop : loops) loop.join();
+    EXPECT_EQ(answered, kLoops * kPerLoop);
+    const auto settled = std::chrono::steady_clock::now() + 5s;
+    while (descriptorCount(desktop) != before && std::chrono::steady_clock::now() < settled) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(descriptorCount(desktop), before);
+
+    // Clients that stay fill a table left with three free places; the
+    // next ones wait in the listen queue, which keeps the listener readable.
+    constexpr int kFree = 3;
+    const rlimit small{rlim_t(tableWithRoomFor(desktop, kFree)), 1024};
+    ASSERT_EQ(::prlimit(desktop, RLIMIT_NOFILE, &small, nullptr), 0) << std::strerror(errno);
+    std::vector<int> staying;
+    while (staying.size() < 40) {
+        const int fd = connectWithin(socket_, 300ms);
+        if (fd < 0) break;
+        staying.push_back(fd);
+    }
+    const auto filled = std::chrono::steady_clock::now() + 5s;
+    while (descriptorCount(desktop) < before + kFree && std::chrono::steady_clock::now() < filled) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(descriptorCount(desktop), before + kFree) << "the table is not full";
+    // Meanwhile the connected clients are served.
+    for (int i = 0; i < 10; ++i) {
+        getPcAnswersWithinASecond(watcher, "while the table is full");
+        std::this_thread::sleep_for(100ms);
+    }
+    for (const int fd : staying) ::close(fd);
+    ASSERT_EQ(::prlimit(desktop, RLIMIT_NOFILE, &table, nullptr), 0) << std::strerror(errno);
+
+    // The listener takes new clients again, and the table empties.
+    SocketClient late(socket_);
+    EXPECT_EQ(late.call("Check_run").value("out").toObject().value("state").toInt(), kRunning);
+    late.close();
+    const auto emptied = std::chrono::steady_clock::now() + 5s;
+    while (descriptorCount(desktop) != before && std::chrono::steady_clock::now() < emptied) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(descriptorCount(desktop), before);
+
+    EXPECT_EQ(watcher.call("Stop_exe").value("hr").toInt(-1), 0);
+    EXPECT_EQ(waiter.reply(1, 5s).value("hr").toInt(-1), 0) << "Wait_run never answered";
+    waiter.close();
+    watcher.close();
+    EXPECT_EQ(waitFor(desktop, 10s), 0);
+}
+
+// Each waiting call serves the next from its own stack frame: beyond the
+// bound a call that would wait is refused at once, while calls that do not
+// wait, Stop_exe among them, are still answered.
+TEST_F(DesktopAutomationTest, WaitingCallsBeyondTheBoundAreRefusedAtOnce) {
+    constexpr int kBound = 64;
+    constexpr int kSurplus = 6;
+    startTarget();
+    if (HasFatalFailure()) return;
+    const pid_t desktop = startServing({"-INITDIR=" + init_.string(), "-Automation"});
+    SocketClient watcher(socket_);
+    ASSERT_TRUE(watcher.connected());
+    runForEver(watcher);
+    if (HasFatalFailure()) return;
+
+    std::vector<std::unique_ptr<SocketClient>> clients;
+    for (int i = 0; i < kBound + kSurplus; ++i) {
+        clients.push_back(std::make_unique<SocketClient>(socket_));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    for (auto& client : clients) client->send("Wait_run");
+    // The surplus is answered without waiting for the target.
+    std::vector<bool> answered(clients.size(), false);
+    int refused = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (refused < kSurplus && std::chrono::steady_clock::now() < deadline) {
+        for (std::size_t i = 0; i < clients.size(); ++i) {
+            if (answered[i]) continue;
+            const QJsonObject reply = clients[i]->reply(1, 5ms);
+            if (reply.isEmpty()) continue;
+            answered[i] = true;
+            const std::string error = reply.value("error").toString().toStdString();
+            EXPECT_NE(error.find("too many calls wait"), std::string::npos) << error;
+            ++refused;
+        }
+    }
+    EXPECT_EQ(refused, kSurplus);
+    getPcAnswersWithinASecond(watcher, "with the waiting calls at their bound");
+    EXPECT_EQ(runStateBecomes(watcher, kRunning, 1s), kRunning);
+
+    EXPECT_EQ(watcher.call("Stop_exe").value("hr").toInt(-1), 0);
+    int ended = 0;
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+        if (answered[i]) continue;
+        const QJsonObject reply = clients[i]->reply(1, 10s);
+        EXPECT_EQ(reply.value("hr").toInt(-1), 0)
+            << "Wait_run " << i << " answered " << QJsonDocument(reply).toJson().toStdString();
+        ended += reply.isEmpty() ? 0 : 1;
+    }
+    EXPECT_EQ(ended, kBound);
+    clients.clear();
+    watcher.close();
+    EXPECT_EQ(waitFor(desktop, 10s), 0);
+}
+
+// A reply past the 1 MiB a message may hold is not sent; its client still
+// learns which call ran.
+TEST_F(DesktopAutomationTest, AReplyTooLongToSendFailsUnderItsRequestsId) {
+    startTarget();
+    if (HasFatalFailure()) return;
+    const pid_t desktop = startServing({"-INITDIR=" + init_.string(), "-Automation"});
+    SocketClient client(socket_);
+    ASSERT_TRUE(client.connected());
+    // 60,000 values of a byte and an id of a million characters: the reply
+    // needs room for both.
+    const QJsonArray read{0xF80000, 60000, 1};
+    ASSERT_EQ(client.call("Get_Mem_Array", read).value("hr").toInt(-1), 0) << lastErr();
+    const QString id(1000000, QChar('x'));
+    const QJsonObject request{{"id", id}, {"method", "Get_Mem_Array"}, {"params", read}};
+    client.sendBody(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString());
+    const QJsonObject reply = client.next(10s);
+    ASSERT_FALSE(reply.isEmpty()) << "no reply came";
+    EXPECT_EQ(reply.value("id").toString(), id);
+    const std::string error = reply.value("error").toString().toStdString();
+    EXPECT_NE(error.find("1 MiB"), std::string::npos) << error;
+    EXPECT_NE(error.find("the call ran"), std::string::npos) << error;
+    // The connection goes on.
+    EXPECT_EQ(client.call("Get_PC").value("hr").toInt(-1), 0);
+    client.close();
+    EXPECT_EQ(waitFor(desktop, 10s), 0);
 }
 
 TEST_F(DesktopAutomationTest, AStartThatFailsEndsWithItsReasonAndStatusOne) {
