@@ -40,8 +40,8 @@ protected:
 private:
     QPointer<QWidget> parent_;
     int stop_ = 0;
-    bool destroying_ = false;
     QString caption_;
     QPushButton* stopButton_ = nullptr;
     qel::host::WindowDisabler disabled_;
+    bool destroying_ = false;
 };
