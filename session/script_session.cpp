@@ -135,6 +135,9 @@ bool ScriptSession::startTarget() {
 
 bool ScriptSession::runScript(const std::string& file) {
     if (console_->open(file) != 1) return false;
+    // Each command is echoed after the prompt the one before it left; the
+    // first one's is given here, as a typed session starts with it.
+    console_->prompt();
     console_->run();
     std::fputc('\n', out_);
     return true;

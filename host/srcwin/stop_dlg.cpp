@@ -7,8 +7,10 @@
 CStopDlg::CStopDlg(QWidget* parent) : CStopDlgCore(parent, "") {}
 
 void CStopDlg::reject() {
-    // The owner's destroying closes the dialog; only then does it go.
-    if (closing_) {
+    // Only the owner's DestroyWindow, once the work has ended, closes the
+    // dialog; a close the person asks for is a STOP, and the dialog stays
+    // until the work has seen it.
+    if (destroyedByOwner()) {
         CStopDlgCore::reject();
         return;
     }
@@ -17,10 +19,4 @@ void CStopDlg::reject() {
     } else if (qel::host::coreFunctions().EVT_Cancel) {
         qel::host::coreFunctions().EVT_Cancel();
     }
-}
-
-void CStopDlg::closeEvent(QCloseEvent* event) {
-    closing_ = true;
-    CStopDlgCore::closeEvent(event);
-    closing_ = false;
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace qel::test {
 namespace {
@@ -44,6 +45,36 @@ TEST_F(SessionCommandLine, ScriptGoesOnAfterAFailedCommandAndEndsWithStatusZero)
     }
     EXPECT_EQ(bodies, 3u) << out.output;
     EXPECT_THAT(out.output, HasSubstr("db 1000,1003\nADDRESS:"));
+}
+
+// A script's lines are echoed as typed commands are, each after the prompt,
+// the first one too: a script's log reads like the session it stands for.
+TEST_F(SessionCommandLine, EveryScriptLineIsEchoedAfterThePrompt) {
+    const std::vector<std::string> commands = {"version", "db 1000,1001", "nosuchcommand", "r pc"};
+    std::string typed;
+    for (const std::string& command : commands) typed += command + "\n";
+    // A comment is echoed by a script, and is no command to type.
+    const std::string comment = "; a comment first";
+    std::vector<std::string> scriptLines = {comment};
+    scriptLines.insert(scriptLines.end(), commands.begin(), commands.end());
+    struct Case {
+        std::string arguments;
+        std::filesystem::path input;
+        const std::vector<std::string>& echoed;
+    };
+    const Case cases[] = {
+        {"--script " + quoted(write("run.scr", comment + "\n" + typed)), {}, scriptLines},
+        {"--interactive", write("typed.txt", typed), commands},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const SessionOutcome out = runSession(c.arguments, c.input, Streams::OutputOnly);
+        EXPECT_EQ(out.status, 0) << out.output;
+        for (const std::string& line : c.echoed) {
+            EXPECT_THAT(out.output, HasSubstr("\n>" + line + "\n")) << out.output;
+            EXPECT_THAT(out.output, Not(HasSubstr("\n" + line + "\n"))) << out.output;
+        }
+    }
 }
 
 // A script as a CI job's test: with --strict any failed command fails the

@@ -24,7 +24,9 @@ CStopDlgCore::~CStopDlgCore() = default;
 
 int CStopDlgCore::Create() {
     QWidget* anchor = parent_ ? parent_.data() : qel::host::mainWindowOf(nullptr);
-    if (anchor) move(anchor->window()->frameGeometry().topLeft());
+    // A child window, such as the script window in the main window's
+    // windows area, has its frame inside its own rectangle.
+    if (anchor) move(anchor->isWindow() ? anchor->frameGeometry().topLeft() : anchor->mapToGlobal(QPoint(0, 0)));
     if (!caption_.isEmpty()) setWindowTitle(caption_);
     setModal(false);
     show();
@@ -40,7 +42,9 @@ int CStopDlgCore::Check_Stop() {
 
 int CStopDlgCore::DestroyWindow() {
     disabled_.release();
+    destroying_ = true;
     close();
+    destroying_ = false;
     return 1;
 }
 

@@ -19,8 +19,9 @@ public:
     explicit CStopDlgCore(QWidget* parent = nullptr, const char* caption = "");
     ~CStopDlgCore() override;
 
-    // Shows the modeless dialog at its parent's (or the main window's)
-    // top-left corner; 1.
+    // Shows the modeless dialog at the top-left corner of its parent's
+    // window rectangle (a child window's own, frame included), or of the
+    // main window's without a parent; 1.
     int Create();
     // Delivers what waits and returns 1 once STOP was pressed.
     virtual int Check_Stop();
@@ -32,6 +33,9 @@ public:
 protected:
     // STOP or Escape: remembered, the dialog hidden.
     void reject() override;
+    // True while DestroyWindow closes the dialog: the work has ended, and
+    // the close is no STOP of the person's.
+    bool destroyedByOwner() const { return destroying_; }
 
 private:
     QPointer<QWidget> parent_;
@@ -39,4 +43,5 @@ private:
     QString caption_;
     QPushButton* stopButton_ = nullptr;
     qel::host::WindowDisabler disabled_;
+    bool destroying_ = false;
 };
