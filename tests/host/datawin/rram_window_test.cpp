@@ -23,11 +23,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +69,26 @@ std::vector<std::string> itemIds(QMenu* menu) {
         }
     }
     return ids;
+}
+
+// The heading's address cell as the screen holds it: what was painted there
+// last, not drawn again for the picture.
+QImage headingOnScreen(CRramView& view) {
+    QApplication::processEvents();
+    QWidget* top = view.window();
+    const QPoint at = view.viewport()->mapTo(top, QPoint(0, 0));
+    return top->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), kRramAddressColumn * view.CharWidth(), view.LineHeight())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The same cell drawn afresh from what the window holds now.
+QImage headingDrawn(CRramView& view) {
+    return view.viewport()
+        ->grab(QRect(0, 0, kRramAddressColumn * view.CharWidth(), view.LineHeight()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 class RramWindowTest : public FrameTargetTest {
@@ -173,12 +195,23 @@ TEST_P(RramWindowTest, SamplesWhileRunningDrawsOnlyChangesAndLogs) {
     EXPECT_EQ(view->Sampler().logTime(), at);
     view->grab().save(QString::fromStdString(artifact("rram-window.png").string()));
 
+    // The heading shows the last interval while the target runs.
+    const QImage runningHeading = headingOnScreen(*view);
+    EXPECT_EQ(runningHeading, headingDrawn(*view));
+
     ASSERT_EQ(IN1_Stop_exe(), 1);
     ASSERT_TRUE(waitStopped());
     document.UpdateAllViews(nullptr, 1002);
-    for (int i = 1; i <= 3; ++i) tick(at + period * std::uint32_t(i), false);
-    // Stopping draws the whole window once.
+    // No tick follows a stop: the stop itself draws the whole window once,
+    // the heading as stopped.
     EXPECT_EQ(view->FullRedraws(), fullBefore + 1);
+    const QImage stoppedHeading = headingOnScreen(*view);
+    EXPECT_NE(stoppedHeading, runningHeading);
+    EXPECT_EQ(stoppedHeading, headingDrawn(*view));
+    frame_->pollRunState();
+    for (int i = 1; i <= 3; ++i) tick(at + period * std::uint32_t(i), false);
+    EXPECT_EQ(view->FullRedraws(), fullBefore + 1);
+    EXPECT_EQ(headingOnScreen(*view), stoppedHeading);
     view->OnCommand(cmd::kLogOff);
     EXPECT_TRUE(view->CommandState(cmd::kLogOn).enabled);
 
