@@ -79,7 +79,8 @@ std::optional<BitAddWatchAnswer> BitAddWatchCheck::accept(const std::string& sym
         while (start < symbol.size() && blank(symbol[start])) ++start;
         std::size_t end = start;
         while (end < symbol.size() && !blank(symbol[end])) ++end;
-        if (start == end || !onlyBlanks(std::string_view(symbol).substr(end))) return ui::uiServices().beep(), std::nullopt;
+        if (start == end || !onlyBlanks(std::string_view(symbol).substr(end)))
+            return ui::uiServices().beep(), std::nullopt;
         answer.symbol = symbol.substr(start, end - start);
         if (!target_.bitSymbol(answer.symbol) && !continueAfterWarning(kUndefinedBitSymbolWarning))
             return std::nullopt;

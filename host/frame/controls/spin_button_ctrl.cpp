@@ -46,6 +46,7 @@ CSpinButtonCtrl::CSpinButtonCtrl(QLineEdit* buddy, qel::host::SpinRange range, Q
 }
 
 void CSpinButtonCtrl::step(int steps) {
+    if (!buddy_) return;
     last_ = qel::host::steppedSpinValue(buddy_->text().toStdString(), last_, range_, steps);
     buddy_->setText(QString::fromStdString(qel::host::spinText(last_)));
 }
@@ -67,7 +68,7 @@ QHBoxLayout* CSpinButtonCtrl::attach(QLineEdit* buddy, CSpinButtonCtrl* spin) {
 }
 
 bool CSpinButtonCtrl::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != buddy_) return false;
+    if (!buddy_ || watched != buddy_.data()) return false;
     if (event->type() == QEvent::EnabledChange) {
         setEnabled(buddy_->isEnabled());
         return false;

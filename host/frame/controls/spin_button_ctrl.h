@@ -7,17 +7,18 @@
 #include "host/frame/controls/spin_value.h"
 #include "platform/portable_types.h"
 
+#include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 class QHBoxLayout;
-class QLineEdit;
 class QToolButton;
 
 class QEL_EXPORT CSpinButtonCtrl : public QWidget {
 public:
     CSpinButtonCtrl(QLineEdit* buddy, qel::host::SpinRange range, QWidget* parent = nullptr);
 
-    QLineEdit* buddy() const { return buddy_; }
+    QLineEdit* buddy() const { return buddy_.data(); }
     qel::host::SpinRange range() const { return range_; }
     QToolButton* upArrow() const { return up_; }
     QToolButton* downArrow() const { return down_; }
@@ -31,7 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QLineEdit* buddy_;
+    // The field goes first when the page that holds both is deleted.
+    QPointer<QLineEdit> buddy_;
     qel::host::SpinRange range_;
     // The value last shown, stepped from when the field holds no number.
     int last_;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -94,6 +95,10 @@ TEST(SpinStep, TheFieldsNumberStepsWithinTheRange) {
         {"30000", 0, {0, 30000}, 1, 30000}, {"30000", 0, {0, 30000}, -1, 29999},
         {"9999", 0, {0, 30000}, 1, 10000},  {"2147483647", 30, {0, 30000}, 1, 31},
         {"99999999999", 8, {1, 32}, 1, 9},  {"32", 8, {1, 32}, 3, 32},        {"5", 8, {32, 1}, -10, 1},
+        // Numbers from the settings file at the edges of 32 bits.
+        {"0", 5, {0, 100}, 0, 0},           {"-1", 7, {0, 100}, 1, 8},
+        {"2147483648", INT32_MAX, {0, 30000}, 1, 30000},  {"4294967295", -1, {0, 30000}, -1, 0},
+        {"x", INT32_MAX, {INT32_MIN, INT32_MAX}, 1, INT32_MAX}, {"", INT32_MIN, {INT32_MIN, INT32_MAX}, -1, INT32_MIN},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(steppedSpinValue(c.text, c.last, c.range, c.steps), c.value)

@@ -646,7 +646,8 @@ private slots:
         CustomizeDialog again;
         for (std::size_t i = 0; i < std::size(spins); ++i) {
             again.tabs()->setCurrentIndex(spins[i].tab);
-            QCOMPARE(again.tabs()->currentWidget()->findChild<QLineEdit*>(spins[i].field)->text(), chosen[qsizetype(i)]);
+            const auto* field = again.tabs()->currentWidget()->findChild<QLineEdit*>(spins[i].field);
+            QCOMPARE(field->text(), chosen[qsizetype(i)]);
         }
         const settings::PrivateProfile stored(profile_);
         QCOMPARE(stored.getInt("Recent File", "FileNum", 0), 14);
