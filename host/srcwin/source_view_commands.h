@@ -51,3 +51,10 @@ inline constexpr std::uint32_t kPaste = 57637;
 inline constexpr std::uint32_t kUndo = 57643;
 
 }  // namespace qel::srcwin::cmd
+
+// The core's capability queries that both the windows' menus and their
+// commands ask.
+namespace qel::srcwin {
+inline constexpr std::int32_t kServiceCoverage = 279;
+inline constexpr std::int32_t kServiceLineAssembler = 1023;
+}  // namespace qel::srcwin

@@ -37,14 +37,14 @@ using qel::srcwin::kGroupAddress;
 using qel::srcwin::kGroupCode;
 using qel::srcwin::kGroupLine;
 using qel::srcwin::kMixMode;
+using qel::srcwin::kServiceCoverage;
+using qel::srcwin::kServiceLineAssembler;
 using qel::srcwin::kSourceMode;
 
 namespace {
 
-constexpr std::int32_t kServiceCoverage = 279;
 constexpr std::int32_t kServiceCoverageBase = 1001;
 constexpr std::int32_t kServiceCoverageSize = 1002;
-constexpr std::int32_t kServiceLineAssembler = 1023;
 constexpr std::int32_t kServicePassCounts = 1030;
 constexpr long kHintColors = 1205;
 

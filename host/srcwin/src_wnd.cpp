@@ -68,8 +68,6 @@ void followView(QMenu* popup) {
     });
 }
 
-constexpr std::int32_t kServiceCoverage = 279;
-constexpr std::int32_t kServiceLineAssembler = 1023;
 // 1: the target lets the program window be closed.
 constexpr std::int32_t kServiceProgramWindowOptional = 1018;
 
@@ -120,7 +118,7 @@ void CSrcWnd::TrimMenu(QMenu* menu, const qel::host::CoreFunctions& core) {
     if (!core.IN1_Get_service_info || !menu) return;
     QMenu* option = menu->actions().value(0) ? menu->actions().value(0)->menu() : nullptr;
     if (!option) return;
-    if (core.IN1_Get_service_info(kServiceCoverage) == 0) {
+    if (core.IN1_Get_service_info(qel::srcwin::kServiceCoverage) == 0) {
         const auto actions = option->actions();
         for (qsizetype i = 0; i < actions.size(); ++i) {
             if (actions[i]->text() != QStringLiteral("Co&verage")) continue;
@@ -129,7 +127,7 @@ void CSrcWnd::TrimMenu(QMenu* menu, const qel::host::CoreFunctions& core) {
             break;
         }
     }
-    if (core.IN1_Get_service_info(kServiceLineAssembler) == 0)
+    if (core.IN1_Get_service_info(qel::srcwin::kServiceLineAssembler) == 0)
         for (QAction* action : option->actions())
             if (action->data().toUInt() == cmd::kLineAssemble) option->removeAction(action);
 }

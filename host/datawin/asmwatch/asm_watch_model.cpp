@@ -2,6 +2,7 @@
 
 #include "host/datawin/asmwatch/asm_watch_point_file.h"
 #include "host/datawin/asmwatch/watch_value_format.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/frame/templates/window_kinds.h"
 #include "platform/ui/ui_services.h"
 
@@ -14,9 +15,6 @@ namespace {
 constexpr int kErrorWatchLimit = 1600;
 constexpr int kErrorSaveFailed = 1604;
 constexpr int kErrorAreaRange = 1401;
-constexpr std::int32_t kErrorKindFatal = 2;
-
-void beep() { ui::uiServices().beep(); }
 
 }  // namespace
 
@@ -175,7 +173,7 @@ void AsmWatchModel::refreshEntry(AsmWatchRow& row) {
 
 void AsmWatchModel::DeleteEntry() {
     if (!cursorOnEntry()) {
-        beep();
+        ui::uiServices().beep();
         return;
     }
     rows_.erase(rows_.begin() + cursor_);
@@ -186,7 +184,7 @@ void AsmWatchModel::DeleteEntry() {
 
 void AsmWatchModel::DeleteAll() {
     if (rows_.empty()) {
-        beep();
+        ui::uiServices().beep();
         return;
     }
     if (!prompts_.confirmDeleteAll()) return;
@@ -214,7 +212,7 @@ bool sameEntry(const AsmWatchRow& now, const AsmWatchRow& asked) {
 
 void AsmWatchModel::SetEntryValue() {
     if (!cursorOnValidEntry()) {
-        beep();
+        ui::uiServices().beep();
         return;
     }
     const AsmWatchRow asked = rows_[std::size_t(cursor_)];
@@ -228,7 +226,7 @@ void AsmWatchModel::SetEntryValue() {
     if (!answer || !cursorOnValidEntry()) return;
     const AsmWatchRow& now = rows_[std::size_t(cursor_)];
     if (!sameEntry(now, asked)) {
-        beep();
+        ui::uiServices().beep();
         return;
     }
     const std::uint32_t address = now.value.address;
@@ -258,7 +256,7 @@ void AsmWatchModel::SetEntryValue() {
 
 void AsmWatchModel::setRadix(WatchRadix radix) {
     if (!cursorOnValidMemoryEntry()) {
-        beep();
+        ui::uiServices().beep();
         return;
     }
     AsmWatchRow& row = rows_[std::size_t(cursor_)];
@@ -407,7 +405,7 @@ void AsmWatchModel::askRamMonitorArea() {
         const auto value = target_.eval(*text, 16, kLabelsFirst);
         if (!value) {
             if (showCurrentError() == kErrorKindFatal) return;
-            beep();
+            ui::uiServices().beep();
             continue;
         }
         std::uint32_t start = *value & ~0xFu;

@@ -1,6 +1,7 @@
 #include "host/datawin/cwatch/cwatch_view_model.h"
 
 #include "host/datawin/asmwatch/watch_target.h"
+#include "host/frame/errors/err_functions.h"
 #include "host/frame/templates/window_kinds.h"
 #include "host/srcwin/str_find.h"
 
@@ -13,7 +14,6 @@ namespace cwatch_cmd = cwatch_command;
 namespace {
 
 constexpr int kErrorAreaRange = 1401;
-constexpr std::int32_t kErrorKindFatal = 2;
 constexpr std::size_t kFindLimit = 255;
 
 // The part of a path after its last folder separator.

@@ -21,8 +21,6 @@ bool onlyBlanks(std::string_view text) {
     return true;
 }
 
-void beep() { ui::uiServices().beep(); }
-
 // The warning of the add dialog: a message box with no owner.
 bool continueAfterAddWarning() {
     return ui::uiServices().messageBox(kIllegalExpressionWarning, "Warning", ui::Buttons::YesNo,
@@ -55,7 +53,7 @@ std::vector<WatchSizeChoice> watchSizeChoices(const WatchTarget& target) {
 
 bool AddWatchCheck::accept(const std::string& expression) const {
     if (expression.size() >= kWatchTextLimit || onlyBlanks(expression)) {
-        beep();
+        ui::uiServices().beep();
         return false;
     }
     const auto address = target_.eval(expression, 16, kLabelsFirst);
@@ -76,12 +74,13 @@ std::optional<BitAddWatchAnswer> BitAddWatchCheck::accept(const std::string& sym
                                                           WatchSizeCode size) const {
     BitAddWatchAnswer answer;
     if (!symbol.empty()) {
-        if (symbol.size() >= kWatchTextLimit) return beep(), std::nullopt;
+        if (symbol.size() >= kWatchTextLimit) return ui::uiServices().beep(), std::nullopt;
         std::size_t start = 0;
         while (start < symbol.size() && blank(symbol[start])) ++start;
         std::size_t end = start;
         while (end < symbol.size() && !blank(symbol[end])) ++end;
-        if (start == end || !onlyBlanks(std::string_view(symbol).substr(end))) return beep(), std::nullopt;
+        if (start == end || !onlyBlanks(std::string_view(symbol).substr(end)))
+            return ui::uiServices().beep(), std::nullopt;
         answer.symbol = symbol.substr(start, end - start);
         if (!target_.bitSymbol(answer.symbol) && !continueAfterWarning(kUndefinedBitSymbolWarning))
             return std::nullopt;
@@ -89,8 +88,8 @@ std::optional<BitAddWatchAnswer> BitAddWatchCheck::accept(const std::string& sym
         answer.size = WatchSizeCode::Byte;
         return answer;
     }
-    if (bitText.empty() || addressText.empty()) return beep(), std::nullopt;
-    if (bitText.size() >= kWatchTextLimit) return beep(), std::nullopt;
+    if (bitText.empty() || addressText.empty()) return ui::uiServices().beep(), std::nullopt;
+    if (bitText.size() >= kWatchTextLimit) return ui::uiServices().beep(), std::nullopt;
     const auto bit = target_.evalAsm(bitText, 10, kSymbolsFirst);
     if (bit) {
         const std::uint32_t bits =
@@ -102,7 +101,7 @@ std::optional<BitAddWatchAnswer> BitAddWatchCheck::accept(const std::string& sym
     } else if (!confirmed(bit, kIllegalExpressionWarning)) {
         return std::nullopt;
     }
-    if (addressText.size() >= kWatchTextLimit) return beep(), std::nullopt;
+    if (addressText.size() >= kWatchTextLimit) return ui::uiServices().beep(), std::nullopt;
     const auto address = target_.evalAsm(addressText, 16, kLabelsFirst);
     if (address && aboveTop(target_, *address)) {
         errors_.number(kErrorWatchAddressRange);
@@ -117,7 +116,7 @@ std::optional<BitAddWatchAnswer> BitAddWatchCheck::accept(const std::string& sym
 }
 
 std::optional<std::int32_t> SetWatchCheck::accept(const std::string& text) const {
-    if (text.size() >= kWatchTextLimit) return beep(), std::nullopt;
+    if (text.size() >= kWatchTextLimit) return ui::uiServices().beep(), std::nullopt;
     const auto evaluated = target_.evalAsm(text, radix_, kSymbolsFirst);
     if (!evaluated) {
         errors_.current();

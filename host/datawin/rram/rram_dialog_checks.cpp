@@ -1,10 +1,11 @@
 #include "host/datawin/rram/rram_dialog_checks.h"
 
+#include "host/frame/errors/err_functions.h"
+
 namespace qel::host {
 
 namespace {
 constexpr int kErrorPeriodRange = 1400;
-constexpr std::int32_t kErrorKindFatal = 2;
 constexpr std::size_t kAddressTextLimit = 255;
 }  // namespace
 

@@ -147,10 +147,12 @@ RramMonitor::CommandState RramMonitor::State(std::uint32_t id) const {
     case rram_cmd::kSjis:
     case rram_cmd::kJis: return {japanese_, characterKind_ == id};
     case rram_cmd::kCharacterColumn: return {true, characters_};
-    // What the target cannot do has no menu item; its button is greyed.
-    case rram_cmd::kColour: return {Service(kRramColourQuery) != 0, false};
-    case rram_cmd::kArea: return {Service(kRramAreaQuery) != 0, false};
-    case rram_cmd::kClear: return {Service(kRramClearQuery) != 0, false};
+    // Always on, whatever the target answers: the main menu loses the items
+    // of what it cannot do (CRramWnd::TrimMenu), the tool bar keeps its
+    // buttons, and Clear is what starts sampling again after a failed sample.
+    case rram_cmd::kColour:
+    case rram_cmd::kArea:
+    case rram_cmd::kClear: return {true, false};
     default: return {};
     }
 }

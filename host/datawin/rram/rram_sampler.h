@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace qel::host {
 
@@ -39,6 +40,9 @@ public:
     // Execution started (1001) and stopped (1002).
     void started();
     void stopped();
+    // Whether the full redraw a start or stop left for the next tick is
+    // still due; it is then taken, and that tick draws no second one.
+    bool takePendingRedraw() { return std::exchange(pending_, false); }
     // The host's tick (1204). `loading`: a program load runs. `rowBytes`
     // gives the bytes to log from the view address on.
     Tick tick(bool loading, std::uint32_t viewAddress, const std::function<std::vector<std::uint8_t>()>& rowBytes);

@@ -245,7 +245,12 @@ void CRramView::OnUpdate(CVqbDocView*, long hint, void*) {
     case 1002:
         sampler_->stopped();
         showInterval_ = false;
-        [[fallthrough]];
+        data_->SetMode(1);
+        refresh();
+        // The host ticks only while the target runs, so the stop's full
+        // redraw (the heading without the interval) is drawn now.
+        if (sampler_->takePendingRedraw()) redrawAll();
+        return;
     case 1003: case 1004: case 1005: case 1006: case 1009: case 1010: case 1021: case 1025:
         data_->SetMode(1);
         refresh();

@@ -1,6 +1,7 @@
 #include "host/frame/customize/customize_dialog.h"
 
 #include "host/frame/commands/qt_prompt_port.h"
+#include "host/frame/controls/spin_button_ctrl.h"
 #include "host/frame/customize/shortcut_page_widget.h"
 #include "host/frame/lists/custom_commands.h"
 
@@ -59,6 +60,13 @@ QPushButton* referFolderButton(QLineEdit* edit, const char* id, const char* titl
         if (chooser.DoModal() == CFolderSelectDlg::kOk) edit->setText(chooser.GetPathName());
     });
     return refer;
+}
+
+// The number field with its spin control on its right.
+QHBoxLayout* withSpin(QLineEdit* edit, const char* id, SpinRange range, QWidget* parent) {
+    auto* spin = new CSpinButtonCtrl(edit, range, parent);
+    spin->setObjectName(id);
+    return CSpinButtonCtrl::attach(edit, spin);
 }
 
 QHBoxLayout* withButton(QWidget* edit, QWidget* button) {
@@ -233,7 +241,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         }
         if (auto* chosen = group->button(model.autoDownload)) chosen->setChecked(true);
         auto* count = field(model.fileCount, "1222", page);
-        form->addRow("Number of Files (1-16) :", count);
+        form->addRow("Number of Files (1-16) :", withSpin(count, "1209", {1, 16}, page));
         auto* remove = box("Remove the file name from the MRU file list when error occured.", model.removeFailed,
                            "1300", page);
         form->addRow(remove);
@@ -247,7 +255,7 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
     case 1: {
         auto& model = dynamic_cast<CTabFontPage&>(sheet_.show(1));
         auto* tab = field(model.tab, "1223", page);
-        form->addRow("TAB(1-32) :", tab);
+        form->addRow("TAB(1-32) :", withSpin(tab, "1224", {1, 32}, page));
         auto* name = new QLabel(faceName(model.font), page);
         name->setObjectName("1260");
         auto* size = new QLabel(QString::number(model.points), page);
@@ -398,8 +406,8 @@ QWidget* CustomizeDialog::buildPage(std::size_t index) {
         form->setRowVisible(boxes[5].first, model.multiBootShown);
         auto* history = field(model.historyCount, "1265", page);
         auto* labels = field(model.labelCount, "1299", page);
-        form->addRow("Number of Commands (0 - 100) :", history);
-        form->addRow("Number of labels (0 - 30000) :", labels);
+        form->addRow("Number of Commands (0 - 100) :", withSpin(history, "1258", {0, 100}, page));
+        form->addRow("Number of labels (0 - 30000) :", withSpin(labels, "1298", {0, 30000}, page));
         history->setEnabled(model.saveHistory);
         labels->setEnabled(model.displayLabels);
         connect(boxes[6].first, &QCheckBox::toggled, history, &QWidget::setEnabled);

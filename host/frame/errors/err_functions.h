@@ -17,6 +17,11 @@ QEL_EXPORT void ERR_SetErrMsg(int number, const char* text);
 QEL_EXPORT void ERR_SetErrMsg(int number, std::uint32_t value, const char* text);
 QEL_EXPORT void ERR_SetErrMsg(int number, const char* text, std::uint32_t value);
 
+namespace qel::host {
+// The kind ERR_DispErrMsg answers for a fatal error.
+inline constexpr std::int32_t kErrorKindFatal = 2;
+}  // namespace qel::host
+
 // Each shows the current error (after setting it, in the forms with
 // arguments) and returns its kind, 0 for a number no row holds.
 QEL_EXPORT std::int32_t ERR_DispErrMsg();

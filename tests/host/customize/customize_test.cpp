@@ -1,3 +1,4 @@
+#include "host/frame/controls/spin_value.h"
 #include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/customize/customize_checks.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -72,6 +74,38 @@ TEST(ListKeys, PagesOfTenThatStopAtTheEnds) {
         EXPECT_EQ(movedSelection(c.key, c.selected, c.count), c.moved)
             << int(c.key) << " from " << (c.selected ? int(*c.selected) : -1) << " of " << c.count;
     }
+}
+
+// The spins of the number fields: each press steps the field's number and
+// stays inside the range; a field holding no number steps from the value the
+// spin knew last.
+TEST(SpinStep, TheFieldsNumberStepsWithinTheRange) {
+    struct Case {
+        const char* text;
+        int last;
+        SpinRange range;
+        int steps;
+        int value;
+    };
+    const Case cases[] = {
+        {"100", 10, {0, 100}, -1, 99},      {"100", 10, {0, 100}, 1, 100},    {"0", 10, {0, 100}, -1, 0},
+        {" 7 ", 10, {0, 100}, 1, 8},        {"08", 4, {1, 16}, 1, 9},         {"16", 4, {1, 16}, 1, 16},
+        {"1", 4, {1, 16}, -1, 1},           {"17", 4, {1, 16}, -1, 16},       {"0", 4, {1, 16}, 1, 1},
+        {"", 4, {1, 16}, 1, 5},             {"1a", 4, {1, 16}, -1, 3},        {"-3", 4, {1, 16}, 1, 5},
+        {"30000", 0, {0, 30000}, 1, 30000}, {"30000", 0, {0, 30000}, -1, 29999},
+        {"9999", 0, {0, 30000}, 1, 10000},  {"2147483647", 30, {0, 30000}, 1, 31},
+        {"99999999999", 8, {1, 32}, 1, 9},  {"32", 8, {1, 32}, 3, 32},        {"5", 8, {32, 1}, -10, 1},
+        // Numbers from the settings file at the edges of 32 bits.
+        {"0", 5, {0, 100}, 0, 0},           {"-1", 7, {0, 100}, 1, 8},
+        {"2147483648", INT32_MAX, {0, 30000}, 1, 30000},  {"4294967295", -1, {0, 30000}, -1, 0},
+        {"x", INT32_MAX, {INT32_MIN, INT32_MAX}, 1, INT32_MAX}, {"", INT32_MIN, {INT32_MIN, INT32_MAX}, -1, INT32_MIN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(steppedSpinValue(c.text, c.last, c.range, c.steps), c.value)
+            << "'" << c.text << "' " << c.steps << " in " << c.range.low << "-" << c.range.high;
+    }
+    EXPECT_EQ(spinText(30000), "30000");
+    EXPECT_EQ(spinText(0), "0");
 }
 
 class CustomizeTest : public ::testing::Test {

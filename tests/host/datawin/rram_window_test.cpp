@@ -23,11 +23,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -67,6 +69,26 @@ std::vector<std::string> itemIds(QMenu* menu) {
         }
     }
     return ids;
+}
+
+// The heading's address cell as the screen holds it: what was painted there
+// last, not drawn again for the picture.
+QImage headingOnScreen(CRramView& view) {
+    QApplication::processEvents();
+    QWidget* top = view.window();
+    const QPoint at = view.viewport()->mapTo(top, QPoint(0, 0));
+    return top->screen()
+        ->grabWindow(top->winId(), at.x(), at.y(), kRramAddressColumn * view.CharWidth(), view.LineHeight())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The same cell drawn afresh from what the window holds now.
+QImage headingDrawn(CRramView& view) {
+    return view.viewport()
+        ->grab(QRect(0, 0, kRramAddressColumn * view.CharWidth(), view.LineHeight()))
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
 }
 
 class RramWindowTest : public FrameTargetTest {
@@ -173,12 +195,23 @@ TEST_P(RramWindowTest, SamplesWhileRunningDrawsOnlyChangesAndLogs) {
     EXPECT_EQ(view->Sampler().logTime(), at);
     view->grab().save(QString::fromStdString(artifact("rram-window.png").string()));
 
+    // The heading shows the last interval while the target runs.
+    const QImage runningHeading = headingOnScreen(*view);
+    EXPECT_EQ(runningHeading, headingDrawn(*view));
+
     ASSERT_EQ(IN1_Stop_exe(), 1);
     ASSERT_TRUE(waitStopped());
     document.UpdateAllViews(nullptr, 1002);
-    for (int i = 1; i <= 3; ++i) tick(at + period * std::uint32_t(i), false);
-    // Stopping draws the whole window once.
+    // No tick follows a stop: the stop itself draws the whole window once,
+    // the heading as stopped.
     EXPECT_EQ(view->FullRedraws(), fullBefore + 1);
+    const QImage stoppedHeading = headingOnScreen(*view);
+    EXPECT_NE(stoppedHeading, runningHeading);
+    EXPECT_EQ(stoppedHeading, headingDrawn(*view));
+    frame_->pollRunState();
+    for (int i = 1; i <= 3; ++i) tick(at + period * std::uint32_t(i), false);
+    EXPECT_EQ(view->FullRedraws(), fullBefore + 1);
+    EXPECT_EQ(headingOnScreen(*view), stoppedHeading);
     view->OnCommand(cmd::kLogOff);
     EXPECT_TRUE(view->CommandState(cmd::kLogOn).enabled);
 
@@ -353,8 +386,7 @@ TEST_P(RramWindowTest, KindAKeepsItsOwnSection) {
 }
 
 // The radix buttons pressed as a person presses them: the data and the
-// buttons show the radix the click chose, and the menu items agree; the
-// buttons of what the target cannot do are greyed.
+// buttons show the radix the click chose, and the menu items agree.
 TEST_P(RramWindowTest, RadixButtonsShowTheRadixTheirClickChose) {
     ASSERT_TRUE(connect({}));
     CRramView* view = open();
@@ -368,11 +400,6 @@ TEST_P(RramWindowTest, RadixButtonsShowTheRadixTheirClickChose) {
     QToolButton* dec = button(cmd::kDec);
     QToolButton* hex = button(cmd::kHex);
     ASSERT_TRUE(dec && hex);
-    // The simulator has no area or clear service: no menu item, a greyed button.
-    for (std::uint32_t id : {cmd::kArea, cmd::kClear}) {
-        ASSERT_NE(button(id), nullptr) << id;
-        EXPECT_FALSE(button(id)->isEnabled()) << id;
-    }
     for (std::uint32_t chosen : {cmd::kDec, cmd::kHex, cmd::kHex, cmd::kDec}) {
         QTest::mouseClick(chosen == cmd::kDec ? dec : hex, Qt::LeftButton);
         EXPECT_EQ(view->Monitor().Radix(), chosen);
@@ -382,6 +409,61 @@ TEST_P(RramWindowTest, RadixButtonsShowTheRadixTheirClickChose) {
     }
     ramFrame_->grab().save(QString::fromStdString(artifact("rram-window-dec-button.png").string()));
     ramFrame_->close();
+}
+
+// On a target that answers 0 to the area and clear queries (every kind
+// of the simulator), the menu has no Area or Clear item, but the tool bar's
+// buttons work: Clear starts sampling again after a sample failed, Area
+// moves the area.
+TEST_P(RramWindowTest, ClearAndAreaButtonsWorkWhereTheMenuHasNoItems) {
+    ASSERT_TRUE(connect({}));
+    CRramView* view = open();
+    ASSERT_NE(view, nullptr);
+    const auto ids = itemIds(ramFrame_->OptionMenu());
+    const auto button = [this](std::uint32_t id) -> QToolButton* {
+        for (QAction* action : ramFrame_->ToolBar()->actions())
+            if (action->data().toUInt() == id)
+                return qobject_cast<QToolButton*>(ramFrame_->ToolBar()->widgetForAction(action));
+        return nullptr;
+    };
+    for (std::uint32_t id : {cmd::kArea, cmd::kClear}) {
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), std::to_string(id)), 0) << id;
+        ASSERT_NE(button(id), nullptr) << id;
+        EXPECT_TRUE(button(id)->isEnabled()) << id;
+    }
+    std::uint32_t base = 0;
+    ASSERT_EQ(IN1_Get_rram_area(&base), 1);
+
+    // The link is lost: the next sample fails once, says why, and sampling stops.
+    disconnect();
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1009);
+    EXPECT_FALSE(view->Sampler().enabled());
+    ASSERT_EQ(refusals_.size(), 1u);
+    EXPECT_EQ(refusals_.front().rfind("current", 0), 0u) << refusals_.front();
+    refusals_.clear();
+    // Back again, with new bytes: only Clear samples them.
+    ASSERT_TRUE(connect({}));
+    ASSERT_EQ(IN1_Set_rram_area(base), 1);
+    poke(base, {0xC3, 0x5A});
+    vqbApp().GetDocument()->UpdateAllViews(nullptr, 1009);
+    EXPECT_NE(view->Data().GetData(base), 0xC3);
+    QTest::mouseClick(button(cmd::kClear), Qt::LeftButton);
+    EXPECT_TRUE(view->Sampler().enabled());
+    EXPECT_EQ(view->Data().GetData(base), 0xC3);
+    const auto runs = view->Monitor().Runs(false);
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.front().cells.substr(0, 8), " C3  5A ");
+    EXPECT_TRUE(refusals_.empty());
+
+    answerNext<CRramAddressDlg>([](CRramAddressDlg& dialog) { dialog.AddressBox()->setEditText("2000"); });
+    QTest::mouseClick(button(cmd::kArea), Qt::LeftButton);
+    std::uint32_t area = 0;
+    ASSERT_EQ(IN1_Get_rram_area(&area), 1);
+    EXPECT_EQ(area, 0x2000u);
+    EXPECT_EQ(view->Monitor().AreaStart(), 0x2000u);
+    ramFrame_->grab().save(QString::fromStdString(artifact("rram-window-cleared.png").string()));
+    ramFrame_->close();
+    ASSERT_EQ(IN1_Set_rram_area(0), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, RramWindowTest, ::testing::Values(qel::test::Link::Tcp), qel::test::linkName);

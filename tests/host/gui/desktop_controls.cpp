@@ -2,6 +2,7 @@
 #include "tests/host/gui/desktop_controls.h"
 
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/app/vqb_doc.h"
 #include "host/frame/customize/shortcut_key_page.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/views/menu_merge.h"
@@ -23,6 +24,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel::host::test {
@@ -116,9 +118,39 @@ void bind(std::uint16_t command, std::uint32_t category, std::uint32_t modifiers
     keys.BuildAccelTable();
 }
 
+// The target's events the windows hear while the buttons are pressed: a
+// command that changes nothing on the screen (Clear over a target whose
+// samples carry no access marks) still has the target report what it did.
+class HeardEvents final : public CVqbDocView {
+public:
+    HeardEvents() {
+        if (CVqbDoc* document = vqbApp().GetDocument()) document->AddView(this);
+    }
+    ~HeardEvents() override {
+        if (CVqbDoc* document = vqbApp().GetDocument()) document->RemoveView(this);
+    }
+    HeardEvents(const HeardEvents&) = delete;
+    HeardEvents& operator=(const HeardEvents&) = delete;
+
+    void OnUpdate(CVqbDocView*, long hint, void*) override {
+        // The host's own: the run poll's tick and the main window's activation.
+        if (hint != 1204 && hint != 1208) codes_.push_back(hint);
+    }
+    // The codes heard since the last call.
+    std::string taken() {
+        std::string text;
+        for (const long code : std::exchange(codes_, {})) text += (text.empty() ? "" : ",") + std::to_string(code);
+        return text;
+    }
+
+private:
+    std::vector<long> codes_;
+};
+
 // Presses the button as a person does; "ok" and how it showed, or what
 // went wrong.
-std::string pressButton(CMainFrame& frame, CVqbCoreWnd& window, QAction* action, const AskedDialogs& asked) {
+std::string pressButton(CMainFrame& frame, CVqbCoreWnd& window, QAction* action, const AskedDialogs& asked,
+                        HeardEvents& heard) {
     const std::uint32_t id = action->data().toUInt();
     auto* button = qobject_cast<QToolButton*>(window.ToolBar()->widgetForAction(action));
     if (!button) return "no button\t";
@@ -131,9 +163,11 @@ std::string pressButton(CMainFrame& frame, CVqbCoreWnd& window, QAction* action,
     const QPointer<CVqbCoreWnd> alive(&window);
     const Look before = lookAt(frame, window);
     asked();
+    heard.taken();
     QTest::mouseClick(button, Qt::LeftButton);
     QApplication::processEvents();
     const QStringList titles = asked();
+    const std::string reported = heard.taken();
     if (!alive) return "ok\tthe window closed";
     activate(frame, &window);
     const Look after = lookAt(frame, window);
@@ -144,7 +178,11 @@ std::string pressButton(CMainFrame& frame, CVqbCoreWnd& window, QAction* action,
                std::to_string(button->isChecked()) + " while its item shows " + std::to_string(item->isEnabled()) +
                " " + std::to_string(item->isChecked()) + "\t";
     const bool changed = !(after == before);
-    if (!item) return titles.isEmpty() && !changed ? "did nothing\tno item" : "ok\tno item";
+    // A button of a command whose item the target's menu lacks.
+    if (!item) {
+        if (!titles.isEmpty() || changed) return "ok\tno item";
+        return reported.empty() ? "did nothing\tno item" : "ok\tno item, the target reported " + reported;
+    }
     if (titles.isEmpty() && changed) return "ok\tchanged";
     // The item of the id asks the same, or leaves the window as it is too.
     item->trigger();
@@ -159,6 +197,7 @@ std::string pressButton(CMainFrame& frame, CVqbCoreWnd& window, QAction* action,
 }  // namespace
 
 void pressEveryToolButton(CMainFrame& frame, std::ostream& report, const AskedDialogs& asked) {
+    HeardEvents heard;
     for (const QPointer<CVqbCoreWnd>& window : openWindows(frame)) {
         if (!window || !window->HasToolBar() || window->ToolBar()->isHidden()) continue;
         const std::string title = window->windowTitle().toStdString();
@@ -169,7 +208,7 @@ void pressEveryToolButton(CMainFrame& frame, std::ostream& report, const AskedDi
             // Whole lines: the dialog watch writes to the report too.
             std::ostringstream line;
             line << "button\t" << title << "\t" << labelOf(action->text()) << "\t" << action->data().toUInt() << "\t"
-                 << pressButton(frame, *window, action, asked) << "\n";
+                 << pressButton(frame, *window, action, asked, heard) << "\n";
             report << line.str();
         }
     }

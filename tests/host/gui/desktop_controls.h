@@ -7,7 +7,8 @@
 //   button  window  label  id  verdict  detail
 //   key     category  command  id  window  verdict  detail
 // The verdict is "ok", "greyed" (a button its menu item greys too) or what
-// went wrong.
+// went wrong; a button without a menu item passes when it changes the
+// window, asks something, or the target reports an event.
 #pragma once
 
 #include <QStringList>

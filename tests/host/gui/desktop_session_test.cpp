@@ -94,7 +94,9 @@ private slots:
     // A newcomer presses every button of every window's tool bar: each one
     // is enabled as its menu item is, runs its command (the window changes,
     // or the dialog of its menu item opens) and shows the state that
-    // command leaves. Keys bound to a "&BasicWindows" item open the window;
+    // command leaves. A button whose item the target's menu lacks (the RAM
+    // monitor's Area and Clear here) works all the same: it changes the
+    // window, asks, or has the target report what it did. Keys bound to a "&BasicWindows" item open the window;
     // a key bound to a command of each window category runs it in that
     // window.
     void everyToolButtonAndBoundKeyRunsItsCommand() {

@@ -3,6 +3,7 @@
 // their boxes, OK writing only the pages that were shown, and Help without
 // a help file. Grabbed to build/test-artifacts.
 #include "host/frame/app/core_functions.h"
+#include "host/frame/controls/spin_button_ctrl.h"
 #include "host/frame/customize/customize_dialog.h"
 #include "host/frame/customize/shortcut_hot_key_ctrl.h"
 #include "host/frame/customize/shortcut_page_widget.h"
@@ -31,6 +32,8 @@
 #include <QListView>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLocale>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -538,6 +541,120 @@ private slots:
             previous = points;
         }
         coreFunctions().ENV_Write_Font(kept, keptPoints);
+    }
+
+    // Every number field has its spin on its right: the arrows, held or
+    // clicked, and the Up and Down keys in the field step the number inside
+    // the range and write it without separators; the spin greys with its
+    // field; OK keeps what the arrows chose for the next opening.
+    void everyNumberFieldStepsWithItsSpin() {
+        struct Spin {
+            int tab;
+            const char* field;
+            const char* spin;
+            int low;
+            int high;
+            const char* picture;
+        };
+        const Spin spins[] = {
+            {1, "1222", "1209", 1, 16, "customize-download-spin.png"},
+            {2, "1223", "1224", 1, 32, "customize-font-spin.png"},
+            {5, "1265", "1258", 0, 100, nullptr},
+            {5, "1299", "1298", 0, 30000, "customize-other-spin.png"},
+        };
+        // A locale that groups thousands, which the fields must not show.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        QStringList chosen;
+        {
+            CustomizeDialog dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            for (const Spin& row : spins) {
+                const QString trace = QStringLiteral("spin %1").arg(row.spin);
+                dialog.tabs()->setCurrentIndex(row.tab);
+                QCOMPARE(dialog.tabs()->currentIndex(), row.tab);
+                QWidget* page = dialog.tabs()->currentWidget();
+                for (const char* box : {"1236", "1297"})
+                    if (auto* check = page->findChild<QCheckBox*>(box)) check->setChecked(true);
+                QApplication::processEvents();
+                auto* field = page->findChild<QLineEdit*>(row.field);
+                auto* spin = page->findChild<CSpinButtonCtrl*>(row.spin);
+                QVERIFY2(field && spin, qPrintable(trace));
+                QVERIFY2(spin->isVisible() && spin->upArrow()->isVisible() && spin->downArrow()->isVisible(),
+                         qPrintable(trace));
+                // Right beside the field, on its right, as tall as the field.
+                const QRect edit(field->mapTo(page, QPoint(0, 0)), field->size());
+                const QRect arrows(spin->mapTo(page, QPoint(0, 0)), spin->size());
+                QVERIFY2(arrows.left() > edit.right() && arrows.left() - edit.right() <= 4, qPrintable(trace));
+                QVERIFY2(arrows.top() <= edit.center().y() && arrows.bottom() >= edit.center().y(), qPrintable(trace));
+                QVERIFY2(spin->upArrow()->height() >= 6 && spin->upArrow()->width() >= 12, qPrintable(trace));
+
+                field->setFocus();
+                const QString high = QString::number(row.high);
+                const QString low = QString::number(row.low);
+                struct Press {
+                    std::function<void()> press;
+                    QString before;
+                    QString after;
+                };
+                auto key = [field](Qt::Key k) { return [field, k] { QTest::keyClick(field, k); }; };
+                auto click = [](QToolButton* b) { return [b] { QTest::mouseClick(b, Qt::LeftButton); }; };
+                const Press presses[] = {
+                    {key(Qt::Key_Down), high, QString::number(row.high - 1)},
+                    {key(Qt::Key_Up), high, high},
+                    {click(spin->downArrow()), high, QString::number(row.high - 1)},
+                    {click(spin->upArrow()), QString::number(row.high - 1), high},
+                    {key(Qt::Key_Down), low, low},
+                    {click(spin->upArrow()), low, QString::number(row.low + 1)},
+                    {key(Qt::Key_Up), QStringLiteral(" 9 "), QStringLiteral("10")},
+                    // No number in the field: from the value shown last.
+                    {key(Qt::Key_Up), QStringLiteral("x"), QStringLiteral("11")},
+                    {key(Qt::Key_Down), QString::number(row.high + 1), high},
+                };
+                for (const Press& p : presses) {
+                    field->setText(p.before);
+                    p.press();
+                    QVERIFY2(field->text() == p.after,
+                             qPrintable(trace + QStringLiteral(": '%1' became '%2', not '%3'")
+                                                    .arg(p.before, field->text(), p.after)));
+                }
+                if (row.high >= 10000) {
+                    field->setText("9999");
+                    QTest::keyClick(field, Qt::Key_Up);
+                    QCOMPARE(field->text(), QStringLiteral("10000"));
+                }
+                if (row.picture) save(dialog, row.picture);
+                // The value OK keeps: two below the top, by the arrows.
+                field->setText(high);
+                QTest::mouseClick(spin->downArrow(), Qt::LeftButton);
+                QTest::keyClick(field, Qt::Key_Down);
+                chosen << field->text();
+            }
+            // The spin is greyed with its field.
+            QWidget* other = dialog.tabs()->currentWidget();
+            auto* keepHistory = other->findChild<QCheckBox*>("1236");
+            keepHistory->setChecked(false);
+            QVERIFY(!other->findChild<CSpinButtonCtrl*>("1258")->isEnabled());
+            keepHistory->setChecked(true);
+            QVERIFY(other->findChild<CSpinButtonCtrl*>("1258")->isEnabled());
+            dialog.accept();
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        }
+        QLocale::setDefault(before);
+        QCOMPARE(chosen, (QStringList{"14", "30", "98", "29998"}));
+        CustomizeDialog again;
+        for (std::size_t i = 0; i < std::size(spins); ++i) {
+            again.tabs()->setCurrentIndex(spins[i].tab);
+            const auto* field = again.tabs()->currentWidget()->findChild<QLineEdit*>(spins[i].field);
+            QCOMPARE(field->text(), chosen[qsizetype(i)]);
+        }
+        const settings::PrivateProfile stored(profile_);
+        QCOMPARE(stored.getInt("Recent File", "FileNum", 0), 14);
+        QCOMPARE(stored.getInt("INIT", "TAB", 0), 30);
+        QCOMPARE(stored.getString("ScriptWindow", "HistroyCount", ""), std::string("98"));
+        QCOMPARE(stored.getInt("AddressCombobox", "DisplayItemsCount", 0), 29998);
+        again.reject();
     }
 
     // The desktop's help: the core's help file in the program folder, the
