@@ -20,16 +20,44 @@ bool stillNamed(int fd, const std::filesystem::path& path) {
            held.st_ino == named.st_ino;
 }
 
+// Gives a lock file made for `guarded` that file's group, and read access
+// to each class of users that may write it. Where the group cannot be given
+// (a group the process is not in), those users are refused the lock file
+// and lock the guarded file itself.
+void openToWritersOf(int fd, const std::filesystem::path& guarded) {
+    struct stat file {};
+    if (guarded.empty() || ::stat(guarded.c_str(), &file) != 0) return;
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (file.st_mode & S_IWGRP) mode |= S_IRGRP;
+    if (file.st_mode & S_IWOTH) mode |= S_IROTH;
+    if (mode & S_IRGRP) (void)!::fchown(fd, static_cast<uid_t>(-1), file.st_gid);
+    (void)!::fchmod(fd, mode);
+}
+
+// The existing lock file, opened for reading (all a lock needs, and all
+// another user may have), else one made anew: made by this writer alone,
+// so between the two another writer may have made it (EEXIST).
+int openOwnFile(const std::filesystem::path& path, const std::filesystem::path& guarded) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 || errno != ENOENT) return fd;
+    const int made = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made >= 0) openToWritersOf(made, guarded);
+    return made;
+}
+
 }  // namespace
 
-LockFile::LockFile(std::filesystem::path path, std::chrono::milliseconds wait, LockOn on)
+LockFile::LockFile(std::filesystem::path path, std::chrono::milliseconds wait, LockOn on,
+                   const std::filesystem::path& guarded)
     : path_(std::move(path)), on_(on) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const int fd = on_ == LockOn::OwnFile ? ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+        const int fd = on_ == LockOn::OwnFile ? openOwnFile(path_, guarded)
                                               : ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
             error_ = errno;
+            // Made by another writer just now: open theirs.
+            if (error_ == EEXIST && std::chrono::steady_clock::now() < deadline) continue;
             return;
         }
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
