@@ -1,6 +1,8 @@
 #include "platform/system/lock_file.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,14 +37,24 @@ void openToWritersOf(int fd, const std::filesystem::path& guarded) {
 }
 
 // The existing lock file, opened for reading (all a lock needs, and all
-// another user may have), else one made anew: made by this writer alone,
-// so between the two another writer may have made it (EEXIST).
+// another user may have), else one made anew. A new one is made under a
+// name of its own and linked into place once it is open to the file's
+// writers, so that none of them ever finds it closed to them. Another
+// writer may make it first (EEXIST): then theirs is the one to open.
 int openOwnFile(const std::filesystem::path& path, const std::filesystem::path& guarded) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd >= 0 || errno != ENOENT) return fd;
-    const int made = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (made >= 0) openToWritersOf(made, guarded);
-    return made;
+    std::string making = path.string() + ".XXXXXX";
+    const int made = ::mkostemp(making.data(), O_CLOEXEC);
+    if (made < 0) return -1;
+    openToWritersOf(made, guarded);
+    const int linked = ::link(making.c_str(), path.c_str());
+    const int error = errno;
+    ::unlink(making.c_str());
+    if (linked == 0) return made;
+    ::close(made);
+    errno = error;
+    return -1;
 }
 
 }  // namespace
