@@ -12,8 +12,9 @@
 // Writers of a shared file may be different users. A lock needs no more
 // than read access, so an existing lock file is opened for reading only, and
 // one made for a file that exists gets that file's group and is readable by
-// each class of users (group, others) that may write the file: another user
-// who may write the file can wait on its lock instead of being refused it.
+// each class of users (group, others) that may write the file before it
+// appears under its name: another user who may write the file can wait on
+// its lock instead of being refused it.
 #pragma once
 
 #include <chrono>

@@ -48,6 +48,13 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// A quote that separates digits (1'000) rather than opening a character.
+bool isDigitSeparator(std::string_view text, std::size_t at) {
+    std::size_t begin = at;
+    while (begin > 0 && (isIdentifier(text[begin - 1]) || text[begin - 1] == '\'')) --begin;
+    return begin < at && std::isdigit(static_cast<unsigned char>(text[begin]));
+}
+
 // The arguments from just after the opening bracket to its match, split at
 // commas outside brackets and literals; none when the text ends first.
 std::optional<std::vector<std::string_view>> arguments(std::string_view text, std::size_t from) {
@@ -56,7 +63,7 @@ std::optional<std::vector<std::string_view>> arguments(std::string_view text, st
     std::size_t start = from;
     for (std::size_t at = from; at < text.size(); ++at) {
         const char c = text[at];
-        if (c == '"' || c == '\'') {
+        if (c == '"' || (c == '\'' && !isDigitSeparator(text, at))) {
             for (++at; at < text.size() && text[at] != c; ++at)
                 if (text[at] == '\\') ++at;
         } else if (c == '(' || c == '{' || c == '[') {
@@ -109,13 +116,6 @@ std::string lineOf(std::string_view text, std::size_t at, const std::string& whe
 }
 
 constexpr std::size_t kNowhere = std::string_view::npos;
-
-// A quote that separates digits (1'000) rather than opening a character.
-bool isDigitSeparator(std::string_view text, std::size_t at) {
-    std::size_t begin = at;
-    while (begin > 0 && (isIdentifier(text[begin - 1]) || text[begin - 1] == '\'')) --begin;
-    return begin < at && std::isdigit(static_cast<unsigned char>(text[begin]));
-}
 
 // Just past the literal that opens at `at` (a quote), or the text's end.
 std::size_t pastLiteral(std::string_view text, std::size_t at) {
