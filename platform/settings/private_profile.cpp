@@ -2,6 +2,7 @@
 
 #include "platform/system/atomic_file_write.h"
 #include "platform/system/bounded_file_reader.h"
+#include "platform/system/in_place_write.h"
 #include "platform/system/lock_file.h"
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_int.h"
@@ -9,6 +10,7 @@
 #include "platform/settings/settings_write_notice.h"
 #include "platform/system/write_target.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -61,17 +63,31 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
     auto real = system::writeTarget(path_, error);
     if (error != 0) return failedFor(error, std::strerror(error));
     auto lockPath = std::filesystem::path(real) += ".lock";
+    const auto deadline = std::chrono::steady_clock::now() + lockWait_;
+    const auto waitLeft = [&] {
+        return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           deadline - std::chrono::steady_clock::now()));
+    };
     std::optional<system::LockFile> lock;
-    lock.emplace(lockPath, lockWait_);
-    // Where no lock file can be made beside the file, no new file can
-    // replace it either: it is rewritten in place and stays the same file,
-    // which then carries the lock itself.
+    std::optional<system::LockFile> fileLock;
+    lock.emplace(lockPath, lockWait_, system::LockOn::OwnFile, real);
+    // A writer refused the lock file (no file can be made beside the file,
+    // or another user's lock file it may not open) locks the file itself.
+    // A rename would give the next writer a new file to lock, so it writes
+    // the file in place, and it stays the file every such writer locks.
+    bool inPlace = false;
     if (!*lock && (lock->error() == EACCES || lock->error() == EPERM || lock->error() == EROFS)) {
         const int refusal = lock->error();
         std::string refused = lockFailure(*lock, lockPath);
         lockPath = real;
-        lock.emplace(lockPath, lockWait_, system::LockOn::TheFile);
+        lock.emplace(lockPath, waitLeft(), system::LockOn::TheFile);
         if (!*lock && lock->error() != EWOULDBLOCK) return failedFor(refusal, std::move(refused));
+        inPlace = true;
+    } else if (*lock) {
+        // A holder of the lock file also waits for writers that lock the
+        // file itself; a file not there yet has none.
+        fileLock.emplace(real, waitLeft(), system::LockOn::TheFile);
+        if (!*fileLock && fileLock->error() == EWOULDBLOCK) return failedFor(EWOULDBLOCK, lockFailure(*fileLock, real));
     }
     if (!*lock) return failedFor(lock->error(), lockFailure(*lock, lockPath));
     system::FileWriteResult unread{path_, {}, 0, {}};
@@ -85,7 +101,7 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
     // text as it was (a value written again) is not worth one.
     case Outcome::Changed: {
         if (doc->serialise() == before) return true;
-        const auto stored = store(*doc);
+        const auto stored = inPlace ? storeInPlace(*doc, real) : store(*doc);
         if (!stored) return failed(stored);
         noteSettingsWrite(path_, {});
         return true;
@@ -106,6 +122,11 @@ std::optional<IniDocument> PrivateProfile::load(system::FileWriteResult* failure
 
 system::FileWriteResult PrivateProfile::store(const IniDocument& document) const {
     return system::writeFileContents(path_, document.serialise());
+}
+
+system::FileWriteResult PrivateProfile::storeInPlace(const IniDocument& document,
+                                                     const std::filesystem::path& target) const {
+    return system::FileWriteResult::of(path_, target, system::rewriteInPlace(target, 0, document.serialise()));
 }
 
 std::optional<std::string> PrivateProfile::find(std::string_view section,

@@ -8,10 +8,13 @@
 // temporary file in the same folder, which then replaces the old one in one
 // rename. A file that exists but cannot be read is never overwritten, and
 // a write that leaves the text as it was does not replace the file.
-// Writers hold a lock file beside the settings file ("<name>.lock"; in a folder where none can be made,
-// the file itself, then rewritten in place) from reading to replacing, so changes that processes make
-// at the same time are applied one after the other, none lost. A writer waits for the lock only a
-// bounded time: a process that keeps it makes writes fail, never hang.
+// Writers hold a lock file beside the settings file ("<name>.lock") and a lock on the file itself
+// from reading to replacing, so changes that processes make at the same time, as one user or as
+// several sharing the file, are applied one after the other, none lost. The lock file is open to
+// every user who may write the settings file; a writer refused it (a folder where none can be made,
+// another user's lock file it may not read) locks the file alone and rewrites it in place, so that
+// it stays the file the others lock. A writer waits for the locks only a bounded time: a process
+// that keeps one makes writes fail, never hang.
 // A write that fails for the file's sake (it cannot be read, locked or
 // written) is named to the person once (settings_write_notice.h).
 #pragma once
@@ -92,6 +95,9 @@ private:
     // Nothing when the file exists but cannot be read, with why in `failure`.
     std::optional<IniDocument> load(system::FileWriteResult* failure = nullptr) const;
     system::FileWriteResult store(const IniDocument& document) const;
+    // Writes the file where it is, so that it stays the file a lock on it
+    // holds; `target` is the file behind any link.
+    system::FileWriteResult storeInPlace(const IniDocument& document, const std::filesystem::path& target) const;
 
     std::filesystem::path path_;
     std::chrono::milliseconds lockWait_;

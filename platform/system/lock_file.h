@@ -8,6 +8,13 @@
 // new one, so removal never lets two writers in at once. A holder that dies
 // leaves the file behind, but the kernel drops its lock, and the next writer
 // takes it over.
+//
+// Writers of a shared file may be different users. A lock needs no more
+// than read access, so an existing lock file is opened for reading only, and
+// one made for a file that exists gets that file's group and is readable by
+// each class of users (group, others) that may write the file before it
+// appears under its name: another user who may write the file can wait on
+// its lock instead of being refused it.
 #pragma once
 
 #include <chrono>
@@ -26,8 +33,10 @@ class LockFile {
 public:
     // Creates `path` as needed (with LockOn::OwnFile) and takes the lock,
     // waiting at most `wait`. Unlocked (false) when another holder keeps it
-    // that long, or when the file cannot be made or opened.
-    LockFile(std::filesystem::path path, std::chrono::milliseconds wait, LockOn on = LockOn::OwnFile);
+    // that long, or when the file cannot be made or opened. A lock file made
+    // for `guarded`, the file the lock guards, is open to its writers.
+    LockFile(std::filesystem::path path, std::chrono::milliseconds wait, LockOn on = LockOn::OwnFile,
+             const std::filesystem::path& guarded = {});
     ~LockFile();
     LockFile(const LockFile&) = delete;
     LockFile& operator=(const LockFile&) = delete;

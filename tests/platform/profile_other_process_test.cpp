@@ -8,7 +8,9 @@
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +72,82 @@ TEST_F(ProfileFolder, WritersInSeveralProcessesAtOnceLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(PrivateProfile(path).keyNames("Shared").size(), std::size_t(kWriters * kKeysEach));
+}
+
+// Two users writing one shared settings file (0666, in a folder anyone may
+// write) at the same time, each writer a process of its own under its own
+// user and group: every key of both is kept, both report success, and the
+// file keeps its owner and mode. Only root can become other users.
+TEST_F(ProfileFolder, WritersUnderDifferentUsersLoseNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root (id -u is not 0) to run writers as two other users";
+    constexpr uid_t kRoot = 0;
+    constexpr uid_t kNobody = 65534;
+    constexpr uid_t kOther = 4242;
+    constexpr int kKeysEach = 200;
+    struct Case {
+        const char* what;
+        uid_t owner;  // of the settings file, its group the same number
+        uid_t writers[2];
+        // A lock file the first writer left behind, open to them alone.
+        bool leftLockFile;
+    };
+    const Case cases[] = {
+        {"two users, the file a third's", kRoot, {kNobody, kOther}, false},
+        {"the file's owner and another user", kOther, {kOther, kNobody}, false},
+        {"root and another user", kNobody, {kRoot, kNobody}, false},
+        {"a lock file the other user may not open", kOther, {kOther, kNobody}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        system::TemporaryFolder shared("qelshared");
+        ASSERT_TRUE(shared);
+        std::filesystem::permissions(shared.path(), std::filesystem::perms::all);
+        const std::string path = (shared.path() / "qelvar.ini").string();
+        std::ofstream(path) << "[Shared]\n";
+        ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
+        ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+        if (c.leftLockFile) {
+            const std::string lock = path + ".lock";
+            std::ofstream{lock};
+            ASSERT_EQ(::chown(lock.c_str(), c.writers[0], c.writers[0]), 0);
+            ASSERT_EQ(::chmod(lock.c_str(), 0600), 0);
+        }
+        // Both start at once: when the start pipe closes.
+        int start[2];
+        ASSERT_EQ(::pipe(start), 0);
+        std::vector<pid_t> writers;
+        for (int w = 0; w < 2; ++w) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(start[1]);
+                const uid_t user = c.writers[w];
+                if (user != kRoot && (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0))
+                    ::_exit(2);
+                char go = 0;
+                (void)!::read(start[0], &go, 1);
+                int failed = 0;
+                PrivateProfile profile(path);
+                for (int k = 0; k < kKeysEach; ++k)
+                    if (!profile.putString("Shared", "w" + std::to_string(w) + "k" + std::to_string(k), "1")) ++failed;
+                ::_exit(failed == 0 ? 0 : 1);
+            }
+            writers.push_back(pid);
+        }
+        ::close(start[0]);
+        ::close(start[1]);
+        for (const pid_t pid : writers) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer failed or ended with " << status;
+        }
+        EXPECT_EQ(PrivateProfile(path).keyNames("Shared").size(), std::size_t(2 * kKeysEach));
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, c.owner);
+        EXPECT_EQ(after.st_gid, c.owner);
+        EXPECT_EQ(after.st_mode & 07777, 0666u);
+    }
 }
 
 // Another writer that keeps the lock, as a process stuck in the middle of

@@ -121,6 +121,10 @@ private slots:
         system::TemporaryFolder root("qelvar-sources-");
         for (const char* folder : {"host/srcwin", "addins", "targetgui", "core"})
             std::filesystem::create_directories(root.path() / folder);
+        // Each folder of the program reads some key.
+        std::ofstream(root.path() / "addins/reads.cpp") << "int c() { return iniInt(\"OTHER\", \"CONF\", 1); }\n";
+        std::ofstream(root.path() / "targetgui/reads.cpp") << "int d() { return iniInt(\"PARLEX\", \"IF\", 0); }\n";
+        std::ofstream(root.path() / "core/keys.h") << "inline constexpr IntKey kTimeOut{\"OTHER\", \"TimeOut\", 30};\n";
         std::ofstream(root.path() / "host/srcwin/names.h") << "inline constexpr const char* kSection = \"ScriptWindow\";\n";
         std::ofstream(root.path() / "host/srcwin/reads.cpp")
             << "#include \"host/srcwin/names.h\"\n"
@@ -136,16 +140,125 @@ private slots:
         std::set<std::string> keys;
         for (const ReadSettingsKey& key : *read) keys.insert("[" + key.section + "] " + key.key + " " + key.where);
         QCOMPARE(keys, (std::set<std::string>{"[OTHER] HIDE host/srcwin/reads.cpp:3",
-                                              "[ScriptWindow] AddSameCommand host/srcwin/reads.cpp:2"}));
+                                              "[ScriptWindow] AddSameCommand host/srcwin/reads.cpp:2",
+                                              "[OTHER] CONF addins/reads.cpp:1", "[PARLEX] IF targetgui/reads.cpp:1",
+                                              "[OTHER] TimeOut core/keys.h:1"}));
 
         std::ofstream(saved.path(), std::ios::app) << "[MainFrame]\nFlatButton=0\n[init]\nUSE_EM9300=1\n";
         QVERIFY(!readKeysCheckedAgainst(root.path(), saved.path(), why));
-        QVERIFY2(why.find("read 2 keys, but not [MainFrame] FlatButton [init] USE_EM9300") != std::string::npos, why.c_str());
+        QVERIFY2(why.find("read 5 keys, but not [MainFrame] FlatButton [init] USE_EM9300") != std::string::npos, why.c_str());
 
         std::filesystem::remove_all(root.path() / "targetgui");
         QVERIFY(!readSettingsKeys(root.path(), why));
         QVERIFY2(why.find("targetgui") != std::string::npos, why.c_str());
         QVERIFY(!readSettingsKeys(root.path() / "moved", why));
+    }
+
+    // A read's section or key named through a constant, in the shapes the
+    // sources use: each is followed to its text. A folder of the program
+    // that yields no read fails the scan, be it emptied or left with
+    // files that read nothing.
+    void followsTheConstantsAReadNames() {
+        system::TemporaryFolder root("qelvar-sources-");
+        const auto put = [&](const char* name, const char* text) {
+            std::filesystem::create_directories((root.path() / name).parent_path());
+            std::ofstream(root.path() / name) << text;
+        };
+        put("host/lineasm/line_asm_model.h", "inline constexpr const char* kLineAsmSection = \"LINEASM\";\n");
+        put("host/lineasm/line_asm_model.cpp", R"(#include "host/lineasm/line_asm_model.h"
+void LineAsmModel::LoadSettings() {
+    const char* s = kLineAsmSection;
+    mFlag = AfxGetProfileInt(s, "M_FLAG", 0, nullptr) != 0;
+}
+void LineAsmModel::RunMode() {
+    const char* s = "RUNMODE";
+    mode = AfxGetProfileInt(s, "MODE", 0, nullptr);
+    // AfxGetProfileInt("GONE", "KEY", 0, nullptr);
+    /* AfxGetProfileInt("GONE", "KEY", 0, nullptr); */
+}
+)");
+        put("host/lists/command_list_entry.h", R"(namespace qel::host::lists {
+struct ListKind {
+    const char* section;
+    const char* countKey;  // read as a number; kept as text
+    int (*compare)(const char*, const char*);
+    std::function<void(int)> changed;
+    static constexpr int kMost = 256;
+    bool operator==(const ListKind&) const = default;
+    const char* caption() const { return section; }
+    const char* listCaption;
+    bool hasMenuFlag{false};
+};
+inline constexpr ListKind kCustomWindows{"Custom Window", "Window Cnt", nullptr, {}, "Custom Window Option", true};
+inline constexpr ListKind kScriptCommands = {"Script Command", "Count", nullptr, {}, "Script Command Setting"};
+inline constexpr ListKind kDesignated{.section = "Designated", .listCaption = "Shown"};
+}
+)");
+        put("host/lists/custom_commands.cpp", R"(#include "host/lists/command_list_entry.h"
+std::string countText() { return file.getString(kCustomWindows.section, kCustomWindows.countKey, "0"); }
+std::string shown() { return file.getString(kDesignated.section, kDesignated.listCaption); }
+)");
+        put("host/customize/shortcut_key_page.cpp", R"(#include "host/lists/command_list_entry.h"
+namespace names { inline constexpr char kRunSection[] = "RUNMODE"; }
+#define TOOL_SECTION "TOOL"
+#define MAKE_DIR_KEY kMakeDir
+constexpr const char* kMakeDir = "MAKE_DIR";
+constexpr std::string_view kEditor = "EDITOR";
+constexpr std::string_view kFileName{"FILENAME"};
+long count() { return std::strtol(file.getString(lists::kScriptCommands.section, lists::kScriptCommands.countKey, "0").c_str(), nullptr, 10); }
+int stat() { return AfxGetProfileInt(names::kRunSection, "STAT", 0, nullptr); }
+std::string dir() { return AfxGetProfileString(TOOL_SECTION, MAKE_DIR_KEY, ""); }
+std::string editor() { return AfxGetProfileString(kEditor.data(), kFileName.data(), ""); }
+)");
+        // A header included by a header, by its path from that header.
+        put("addins/rtos/rtos_keys.h", "inline constexpr const char* kRtos = \"RTOS Information\";\n");
+        put("addins/rtos/rtos_names.h", "#include \"rtos_keys.h\"\nconstexpr const char* kPid = \"PID::AddName\";\n");
+        put("addins/rtos/kernel/reader.cpp",
+            "#include \"addins/rtos/rtos_names.h\"\nstd::string p() { return AfxGetProfileString(kRtos, kPid, \"\"); }\n");
+        // A header beside the file, by its name alone.
+        put("targetgui/startup/port_keys.h", "constexpr char kParlex[] = \"PARLEX\";\n");
+        put("targetgui/startup/port.cpp", "#include \"port_keys.h\"\nint b() { return iniInt(kParlex, \"BAUDRATE\", 2); }\n");
+        put("core/keys.h", "inline constexpr IntKey kTimeOut{\"OTHER\", \"TimeOut\", 30};\n");
+
+        std::string why;
+        const auto read = readSettingsKeys(root.path(), why);
+        QVERIFY2(read, why.c_str());
+        std::set<std::string> keys;
+        for (const ReadSettingsKey& key : *read) keys.insert("[" + key.section + "] " + key.key + " " + key.where);
+        QCOMPARE(keys, (std::set<std::string>{"[LINEASM] M_FLAG host/lineasm/line_asm_model.cpp:4",
+                                              "[RUNMODE] MODE host/lineasm/line_asm_model.cpp:8",
+                                              "[Custom Window] Window Cnt host/lists/custom_commands.cpp:2",
+                                              "[Designated] Shown host/lists/custom_commands.cpp:3",
+                                              "[Script Command] Count host/customize/shortcut_key_page.cpp:8",
+                                              "[RUNMODE] STAT host/customize/shortcut_key_page.cpp:9",
+                                              "[TOOL] MAKE_DIR host/customize/shortcut_key_page.cpp:10",
+                                              "[EDITOR] FILENAME host/customize/shortcut_key_page.cpp:11",
+                                              "[RTOS Information] PID::AddName addins/rtos/kernel/reader.cpp:2",
+                                              "[PARLEX] BAUDRATE targetgui/startup/port.cpp:2",
+                                              "[OTHER] TimeOut core/keys.h:1"}));
+
+        // A folder whose files read nothing, and one emptied.
+        put("core/keys.h", "");
+        QVERIFY(!readSettingsKeys(root.path(), why));
+        QCOMPARE(why, (root.path() / "core").string() + ": no read of a settings key found in its 1 C++ file");
+        put("core/keys.h", "inline constexpr IntKey kTimeOut{\"OTHER\", \"TimeOut\", 30};\n");
+        for (const char* name : {"addins/rtos/rtos_keys.h", "addins/rtos/rtos_names.h", "addins/rtos/kernel/reader.cpp"})
+            std::filesystem::remove(root.path() / name);
+        QVERIFY(!readSettingsKeys(root.path(), why));
+        QCOMPARE(why, (root.path() / "addins").string() + " holds no C++ source");
+    }
+
+    // The program's own sources: the keys read through an alias or an
+    // object's member are among those the sweep tries.
+    void findsTheKeysTheProgramReadsThroughConstants() {
+        std::string why;
+        const auto read = readSettingsKeys(QELVAR_SOURCE_DIR, why);
+        QVERIFY2(read, why.c_str());
+        std::set<std::string> keys;
+        for (const ReadSettingsKey& key : *read) keys.insert("[" + key.section + "] " + key.key);
+        for (const char* key : {"[LINEASM] M_FLAG", "[LINEASM] X_FLAG", "[LINEASM] WARNING", "[LINEASM] NOP",
+                                "[LINEASM] POS", "[Custom Window] Window Cnt", "[Script Command] Count"})
+            QVERIFY2(keys.count(key), key);
     }
 };
 
