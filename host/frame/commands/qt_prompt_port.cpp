@@ -57,12 +57,13 @@ void narrowFaces(QListView* list) {
     if (!model) return;
     const QStringList all = model->stringList();
     const QStringList kept = familiesWithEqualAdvances(all);
-    if (kept == all) return;
+    // A machine without any such face still gets a face to choose.
+    if (kept.isEmpty() || kept == all) return;
     const QString chosen = list->currentIndex().data().toString();
     model->setStringList(kept);
     const int row = kept.indexOf(chosen);
     // Making a row current is what makes the dialog take its face.
-    if (!kept.isEmpty()) list->setCurrentIndex(model->index(row < 0 ? 0 : row));
+    list->setCurrentIndex(model->index(row < 0 ? 0 : row));
 }
 
 // Narrows the list now and whenever the dialog fills it again (another font
