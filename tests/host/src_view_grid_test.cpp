@@ -225,14 +225,18 @@ struct OtherEncoding {
     // in the first of its columns; otherwise each of them is a column drawn
     // as a replacement character.
     bool decodes;
+    // A character of the comment: a double click on any of its columns
+    // selects its bytes, all of them.
+    const char* character;
     const char* screenshot;
 };
 constexpr OtherEncoding kOtherEncodings[] = {
-    {"Latin-1", "    /* caf\xE9 */ total = total + counter;", false, "source-view-grid-latin-1.png"},
-    {"UTF-8", "    /* caf\xC3\xA9 \xE2\x86\x92 */ total = total + counter;", true, "source-view-grid-utf-8.png"},
-    {"Shift-JIS", "    /* \x83\x52\x83\x81\x83\x93\x83\x67 */ total = total + counter;", false,
+    {"Latin-1", "    /* caf\xE9 */ total = total + counter;", false, "\xE9", "source-view-grid-latin-1.png"},
+    {"UTF-8", "    /* caf\xC3\xA9 \xE2\x86\x92 */ total = total + counter;", true, "\xE2\x86\x92",
+     "source-view-grid-utf-8.png"},
+    {"Shift-JIS", "    /* \x83\x52\x83\x81\x83\x93\x83\x67 */ total = total + counter;", false, "\x93",
      "source-view-grid-shift-jis.png"},
-    {"UTF-8 cut short", "    /* \xE2\x86 */ total = total + counter;", false, "source-view-grid-utf-8-cut.png"},
+    {"UTF-8 cut short", "    /* \xE2\x86 */ total = total + counter;", false, "\x86", "source-view-grid-utf-8-cut.png"},
 };
 
 bool outsideAscii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
@@ -288,6 +292,22 @@ TEST_F(SrcViewGridTest, EveryByteIsAColumnWhateverTheEncoding) {
             const auto ink = inkRuns(kOtherRow, left);
             ASSERT_FALSE(ink.empty()) << "column " << column;
             EXPECT_LT(ink.front().first, drawnX(ascii, column + 1, kOtherRow)) << "column " << column;
+        }
+
+        // A double click on the comment's character selects it whole and
+        // highlights its columns.
+        const std::string character = encoding.character;
+        const int at = int(line.find(character));
+        for (int column = at; column < at + int(character.size()); ++column) {
+            SCOPED_TRACE("the character's column " + std::to_string(column));
+            const int x = int(drawnX(ascii, column, kOtherRow) + 0.5 * width);
+            QTest::mouseDClick(view_->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+            std::string selected;
+            ASSERT_TRUE(view_->Model().GetFindString(selected));
+            EXPECT_EQ(selected, character);
+            const auto [left, right] = highlightedSpan(kOtherRow);
+            EXPECT_NEAR(left, drawnX(ascii, at, kOtherRow), 1.0);
+            EXPECT_NEAR(right, drawnX(ascii, at + int(character.size()), kOtherRow), 1.0);
         }
 
         // A double click anywhere on the second "total" selects it and
