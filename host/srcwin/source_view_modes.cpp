@@ -2,6 +2,7 @@
 // and the selection of text in source mode.
 #include "host/srcwin/source_view_model.h"
 #include "host/srcwin/str_find.h"
+#include "host/frame/views/text_cells.h"
 
 #include <algorithm>
 #include <cctype>
@@ -228,6 +229,17 @@ void SourceViewModel::SelectWord() {
         while (last + 1 < std::min<std::size_t>(text.size(), 256) && wordCharacter(text[last + 1])) ++last;
         selectionColumn = std::int32_t(first);
         selectionLength = std::int32_t(last - first + 1);
+    } else if (at < text.size()) {
+        // Any other character is selected whole: all the columns of a
+        // character of several bytes, as it is drawn.
+        for (std::size_t start = 0; start <= at;) {
+            const std::size_t bytes = std::size_t(qel::host::textCellAt(text, start).bytes);
+            if (at < start + bytes) {
+                selectionColumn = std::int32_t(start);
+                selectionLength = std::int32_t(bytes);
+            }
+            start += bytes;
+        }
     }
     if (selectionLength < 1) selectionLength = 1;
     std::uint32_t address = 0;

@@ -449,11 +449,16 @@ QString CSrcView::addressText(std::uint32_t address) const {
 }
 
 void CSrcView::drawCell(QPainter* painter, int id, int row, const QString& text,
-                        const ColorPair& colors, bool scrolled) {
+                        const ColorPair& colors) {
     painter->setBackground(qel::host::colourFromRef(colors.background));
     painter->setPen(qel::host::colourFromRef(colors.text));
-    if (scrolled) ScrollTextOut(id, painter, row, text.isEmpty() ? QStringLiteral(" ") : text);
-    else TextOutA(id, painter, row, text.isEmpty() ? QStringLiteral(" ") : text);
+    TextOutA(id, painter, row, text.isEmpty() ? QStringLiteral(" ") : text);
+}
+
+void CSrcView::drawTextCell(QPainter* painter, int row, const std::string& bytes, const ColorPair& colors) {
+    painter->setBackground(qel::host::colourFromRef(colors.background));
+    painter->setPen(qel::host::colourFromRef(colors.text));
+    ScrollTextOut(kColText, painter, row, bytes.empty() ? std::string_view(" ") : std::string_view(bytes));
 }
 
 void CSrcView::draw3D(QPainter* painter, int id, int row, const QString& text, unsigned alignment) {
@@ -486,7 +491,8 @@ void CSrcView::OnDrawSrc(QPainter* painter) {
     const auto& colors = m.colors();
     for (int r = 1; r <= rows; ++r) {
         const std::int32_t n = m.topLine() + r - 1;
-        QString line, address, mark, pass, text;
+        QString line, address, mark, pass;
+        std::string text;
         ColorPair pair{colors.m_ColorText, colors.m_BkColorText};
         if (r < rows && n >= 1 && n <= m.file().GetFileMaxLine()) {
             line = QString("%1").arg(n, 5, 10, QLatin1Char('0'));
@@ -497,14 +503,14 @@ void CSrcView::OnDrawSrc(QPainter* painter) {
                 mark = QString::fromStdString(m.BreakMark(a));
                 pass = QString::fromStdString(m.PassText(a));
             }
-            text = QString::fromLocal8Bit(m.file().GetLine(n).c_str());
+            text = m.file().GetLine(n);
             SetSrcColor(pair, n);
         }
         draw3D(painter, kColLine, r, line, kLeft);
         draw3D(painter, kColAddress, r, address, kLeft);
         draw3D(painter, kColBreak, r, mark, kCentre);
         draw3D(painter, kColPass, r, pass, kRight);
-        drawCell(painter, kColText, r, text, pair, true);
+        drawTextCell(painter, r, text, pair);
         if (n == m.selectionLine && r < rows) invertSelection(painter, r);
     }
 }
@@ -541,7 +547,8 @@ void CSrcView::OnDrawMix(QPainter* painter) {
     const auto& colors = m.colors();
     for (int r = 1; r <= rows; ++r) {
         const std::int32_t p = p0 + r - 1;
-        QString line, address, mark, pass, code, label, text;
+        QString line, address, mark, pass, code, label;
+        std::string text;
         ColorPair pair{colors.m_ColorText, colors.m_BkColorText};
         std::uint32_t n = 0;
         if (r < rows && m.mix().BuffPosToLine(p, &n)) {
@@ -555,7 +562,7 @@ void CSrcView::OnDrawMix(QPainter* painter) {
                 code = QString::fromStdString(m.mix().GetCode(p));
                 label = QString::fromStdString(m.mix().GetLabel(p));
             }
-            text = QString::fromLocal8Bit(m.mix().GetText(p).c_str());
+            text = m.mix().GetText(p);
             SetMixColor(pair, n, a);
         }
         draw3D(painter, kColLine, r, line, kLeft);
@@ -564,7 +571,7 @@ void CSrcView::OnDrawMix(QPainter* painter) {
         draw3D(painter, kColPass, r, pass, kRight);
         drawCell(painter, kColCode, r, code, pair);
         drawCell(painter, kColLabel, r, label, pair);
-        drawCell(painter, kColText, r, text, pair, true);
+        drawTextCell(painter, r, text, pair);
     }
 }
 
@@ -584,7 +591,8 @@ void CSrcView::OnDrawDisAsm(QPainter* painter) {
         const std::int32_t p = p0 + r - 1;
         QString address, mark, pass;
         ColorPair pair{colors.m_ColorText, colors.m_BkColorText};
-        QString code, label, mnemonic;
+        QString code, label;
+        std::string mnemonic;
         std::uint32_t a = 0;
         // The partly shown last row stays empty, as in the other modes.
         if (r < rows && m.disasm().BuffPosToAddr(p, &a)) {
@@ -593,7 +601,7 @@ void CSrcView::OnDrawDisAsm(QPainter* painter) {
             pass = QString::fromStdString(m.PassText(a));
             code = QString::fromStdString(m.disasm().GetCode(p));
             label = QString::fromStdString(m.disasm().GetLabel(p));
-            mnemonic = QString::fromStdString(m.disasm().GetMnemonic(p));
+            mnemonic = m.disasm().GetMnemonic(p);
             SetDisAsmColor(pair, a);
         }
         draw3D(painter, kColAddress, r, address, kLeft);
@@ -601,7 +609,7 @@ void CSrcView::OnDrawDisAsm(QPainter* painter) {
         draw3D(painter, kColPass, r, pass, kRight);
         drawCell(painter, kColCode, r, code, pair);
         drawCell(painter, kColLabel, r, label, pair);
-        drawCell(painter, kColText, r, mnemonic, pair, true);
+        drawTextCell(painter, r, mnemonic, pair);
     }
 }
 

@@ -209,7 +209,10 @@ private:
     void OnDrawMix(QPainter* painter);
     void OnDrawDisAsm(QPainter* painter);
     void drawCell(QPainter* painter, int id, int row, const QString& text,
-                  const qel::srcwin::ColorPair& colors, bool scrolled = false);
+                  const qel::srcwin::ColorPair& colors);
+    // The text column: the line's bytes as the file holds them.
+    void drawTextCell(QPainter* painter, int row, const std::string& bytes,
+                      const qel::srcwin::ColorPair& colors);
     void invertSelection(QPainter* painter, int row);
     void draw3D(QPainter* painter, int id, int row, const QString& text, unsigned alignment);
     QString addressText(std::uint32_t address) const;

@@ -1,6 +1,10 @@
 #include "host/frame/views/column_layout.h"
+#include "host/frame/views/text_cells.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -123,6 +127,59 @@ TEST(ColumnLayout, ScrolledTextAndHeaderPlacement) {
     EXPECT_EQ(headerTextX(1, 100, 200, 8, 40), 130);
     EXPECT_EQ(headerTextX(2, 100, 200, 8, 40), 152);
     EXPECT_EQ(headerTextX(7, 100, 200, 8, 40), 152);
+}
+
+// The cells of a line of bytes: well-formed UTF-8 characters take their
+// bytes' columns, every other byte a column of its own.
+struct ByteCell {
+    char32_t code;
+    int bytes;
+    bool operator==(const ByteCell&) const = default;
+};
+
+std::vector<ByteCell> byteCellsOf(std::string_view line) {
+    std::vector<ByteCell> cells;
+    for (std::size_t at = 0; at < line.size();) {
+        const auto cell = textCellAt(line, at);
+        cells.push_back({cell.code, cell.bytes});
+        at += std::size_t(cell.bytes);
+    }
+    return cells;
+}
+
+void PrintTo(const ByteCell& cell, std::ostream* out) { *out << "U+" << std::hex << unsigned(cell.code) << "/" << cell.bytes; }
+
+constexpr char32_t kR = qel::host::kReplacementCharacter;
+
+TEST(TextCells, EachByteIsAColumnWhateverTheEncoding) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<ByteCell> cells;
+    };
+    const Case cases[] = {
+        {"ASCII", "a=1", {{'a', 1}, {'=', 1}, {'1', 1}}},
+        {"UTF-8 e acute", "\xC3\xA9x", {{0xE9, 2}, {'x', 1}}},
+        {"UTF-8 arrow", "\xE2\x86\x92", {{0x2192, 3}}},
+        {"UTF-8 kanji", "\xE8\xA1\xA8", {{0x8868, 3}}},
+        {"UTF-8 outside the first plane", "\xF0\x9F\x98\x80", {{0x1F600, 4}}},
+        {"highest code point", "\xF4\x8F\xBF\xBF", {{0x10FFFF, 4}}},
+        {"Latin-1 e acute", "caf\xE9 ", {{'c', 1}, {'a', 1}, {'f', 1}, {kR, 1}, {' ', 1}}},
+        {"Latin-1 at the end", "\xE9", {{kR, 1}}},
+        // "Kome" in Shift-JIS: lead bytes never start UTF-8 here, the second
+        // byte 0x52 is an ASCII letter of its own.
+        {"Shift-JIS", "\x83\x52\x83\x81", {{kR, 1}, {'R', 1}, {kR, 1}, {kR, 1}}},
+        {"a sequence cut short", "\xE2\x86 ", {{kR, 1}, {kR, 1}, {' ', 1}}},
+        {"cut short by the end", "\xF0\x9F\x98", {{kR, 1}, {kR, 1}, {kR, 1}}},
+        {"overlong slash", "\xC0\xAF", {{kR, 1}, {kR, 1}}},
+        {"overlong three bytes", "\xE0\x80\xAF", {{kR, 1}, {kR, 1}, {kR, 1}}},
+        {"surrogate", "\xED\xA0\x80", {{kR, 1}, {kR, 1}, {kR, 1}}},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", {{kR, 1}, {kR, 1}, {kR, 1}, {kR, 1}}},
+        {"never a lead", "\xFF\xFE", {{kR, 1}, {kR, 1}}},
+        {"a lone continuation", "\x80", {{kR, 1}}},
+        {"NUL", std::string("a\0b", 3), {{'a', 1}, {0, 1}, {'b', 1}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(byteCellsOf(c.bytes), c.cells) << c.what;
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QInputDialog>
+#include <QListView>
 #include <QMessageBox>
+#include <QStringListModel>
 
 #include <array>
 #include <utility>
@@ -35,6 +38,47 @@ std::optional<std::vector<std::string>> run(QFileDialog& dialog) {
     std::vector<std::string> files;
     for (const QString& file : dialog.selectedFiles()) files.push_back(file.toStdString());
     return files;
+}
+
+// Qt's own font dialog offers faces narrowed to those whose glyphs draw
+// with one advance. Its own filter for monospaced faces asks fontconfig's
+// fixed-pitch flag, which some monospaced faces lack (Noto Sans Mono, the
+// "monospace" of a desktop that has it), so it would hide the very face the
+// views draw in. The dialog lays out its lists of faces, styles and sizes
+// in that order.
+QListView* faceList(QFontDialog& dialog) {
+    const auto lists = dialog.findChildren<QListView*>(Qt::FindDirectChildrenOnly);
+    if (lists.isEmpty() || !qobject_cast<QStringListModel*>(lists.front()->model())) return nullptr;
+    return lists.front();
+}
+
+void narrowFaces(QListView* list) {
+    auto* model = qobject_cast<QStringListModel*>(list->model());
+    if (!model) return;
+    const QStringList all = model->stringList();
+    const QStringList kept = familiesWithEqualAdvances(all);
+    // A machine without any such face still gets a face to choose.
+    if (kept.isEmpty() || kept == all) return;
+    const QString chosen = list->currentIndex().data().toString();
+    model->setStringList(kept);
+    const int row = kept.indexOf(chosen);
+    // Making a row current is what makes the dialog take its face.
+    list->setCurrentIndex(model->index(row < 0 ? 0 : row));
+}
+
+// Narrows the list now and whenever the dialog fills it again (another font
+// set, another writing system), keeping the face chosen. False when the
+// dialog has no list of faces to narrow.
+bool offerFacesOfOneAdvance(QFontDialog& dialog) {
+    QListView* list = faceList(dialog);
+    if (!list) return false;
+    narrowFaces(list);
+    // The dialog picks its face by the row in the list it has just filled,
+    // so the list is narrowed only once it has done so.
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, [list] {
+        QMetaObject::invokeMethod(list, [list] { narrowFaces(list); }, Qt::QueuedConnection);
+    });
+    return true;
 }
 
 }  // namespace
@@ -85,13 +129,22 @@ std::optional<FontChoice> QtPromptPort::chooseFontWithoutEffects(const FontDescr
 
 std::optional<FontChoice> QtPromptPort::askFont(const FontDescription& start, bool effects) {
     QFontDialog dialog(owner_);
-    // Only fixed-pitch fonts keep the columns of the data windows aligned.
-    // The dialog fills its list of faces when it is given the font, so the
-    // options come first; a desktop's own dialog would not keep to them.
+    // Only faces that draw with one advance keep the columns of the data
+    // windows aligned; a desktop's own dialog would offer any.
     dialog.setOption(QFontDialog::DontUseNativeDialog);
-    dialog.setOption(QFontDialog::MonospacedFonts);
     // With no face yet the dialog opens on the fixed-pitch font of the views.
-    dialog.setCurrentFont(start.faceName[0] != '\0' ? fontFromDescription(start) : fixedPitchFont());
+    QFont opening = start.faceName[0] != '\0' ? fontFromDescription(start) : fixedPitchFont();
+    // The dialog looks the style up by its name, which a font described by
+    // weight and slant does not carry ("Normal" where the face says "Book"
+    // or "Regular"); without the face's own name it would take the first
+    // style it lists, the oblique or the bold one.
+    opening.setStyleName(QFontInfo(opening).styleName());
+    dialog.setCurrentFont(opening);
+    if (!offerFacesOfOneAdvance(dialog)) {
+        // The dialog fills its list of faces when it is given the font.
+        dialog.setOption(QFontDialog::MonospacedFonts);
+        dialog.setCurrentFont(opening);
+    }
     if (!effects)
         for (auto* group : dialog.findChildren<QGroupBox*>())
             if (group->findChild<QCheckBox*>()) group->hide();

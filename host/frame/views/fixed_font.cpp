@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHash>
 
 #include <array>
 
@@ -19,6 +20,17 @@ bool hasEqualAdvances(const QFont& font) {
     for (const char glyph : {'W', 'M', '0'})
         if (metrics.horizontalAdvance(QLatin1Char(glyph)) != advance) return false;
     return advance > 0;
+}
+
+QStringList familiesWithEqualAdvances(const QStringList& families) {
+    static QHash<QString, bool> measured;
+    QStringList kept;
+    for (const QString& family : families) {
+        auto known = measured.find(family);
+        if (known == measured.end()) known = measured.insert(family, hasEqualAdvances(QFont(family)));
+        if (*known) kept << family;
+    }
+    return kept;
 }
 
 QFont fixedPitchFont() {

@@ -13,6 +13,10 @@ namespace qel::host {
 // trusted, since fontconfig leaves it unset for some monospaced faces.
 QEL_EXPORT bool hasEqualAdvances(const QFont& font);
 
+// The families of the list whose glyphs draw with one advance, in its order;
+// each family is measured once in a run of the program.
+QEL_EXPORT QStringList familiesWithEqualAdvances(const QStringList& families);
+
 // The desktop's fixed font when its glyphs have one advance, else the first
 // installed of a few monospaced families, else a typewriter style hint.
 QEL_EXPORT QFont fixedPitchFont();

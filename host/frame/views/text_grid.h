@@ -3,7 +3,8 @@
 // rarely advances a whole number of pixels), so that the column a click or
 // a highlight counts is the column the character was drawn in. Columns count
 // the bytes of the line as the file holds it: a character of several bytes
-// takes as many columns.
+// takes as many columns and a byte that does not decode takes one
+// (`text_cells.h`).
 #pragma once
 
 #include <cmath>

@@ -4,6 +4,7 @@
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/views/font_description.h"
+#include "host/frame/views/text_cells.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -138,10 +139,10 @@ TextGrid CVqbView::ScrolledGrid(int id) const {
     return TextGrid{charAdvance_, cell.left(), hPosition_};
 }
 
-// Each character at its column, so that what is drawn is what a click or a
-// highlight counts: runs of ASCII as one string where the font advances
-// them evenly, any other character on its own.
-int CVqbView::ScrollTextOut(int id, QPainter* painter, int line, const QString& text) {
+// Each character at its first column, so that what is drawn is what a
+// click or a highlight counts: runs of ASCII as one string where the font
+// advances them evenly, any other character on its own.
+int CVqbView::ScrollTextOut(int id, QPainter* painter, int line, std::string_view bytes) {
     QRect cell;
     if (!painter || !GetRectColumn(id, line, cell) || cell.width() <= 0) return 1;
     painter->fillRect(cell, painter->background());
@@ -153,24 +154,22 @@ int CVqbView::ScrollTextOut(int id, QPainter* painter, int line, const QString& 
         if (!run.isEmpty()) painter->drawText(QPointF(grid.xOf(runColumn), baseline), run);
         run.clear();
     };
-    int column = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString character = text.mid(i, length);
-        i += length;
-        const char16_t code = character[0].unicode();
-        const int at = column;
-        column += code < 0x80 ? 1 : std::max<int>(1, int(character.toUtf8().size()));
-        if (at < grid.first) continue;
-        if (grid.xOf(at) > cell.right()) break;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const TextCell character = textCellAt(bytes, at);
+        const int column = int(at);
+        at += std::size_t(character.bytes);
+        if (column < grid.first) continue;
+        if (grid.xOf(column) > cell.right()) break;
+        const char32_t code = character.code;
         const bool printable = code > 0x20 && code < 0x7F;
         if (printable && evenAdvances_) {
-            if (run.isEmpty()) runColumn = at;
-            run += character;
+            if (run.isEmpty()) runColumn = column;
+            run += QChar(char16_t(code));
             continue;
         }
         flush();
-        if (code > 0x20 && code != 0x7F) painter->drawText(QPointF(grid.xOf(at), baseline), character);
+        if (code > 0x20 && code != 0x7F)
+            painter->drawText(QPointF(grid.xOf(column), baseline), QString::fromUcs4(&code, 1));
     }
     flush();
     return 1;

@@ -15,6 +15,8 @@
 #include <QRect>
 #include <QString>
 
+#include <string_view>
+
 class CVqbCoreWnd;
 
 class QEL_EXPORT CVqbView : public CCoreView {
@@ -49,7 +51,9 @@ public:
 
     // Text in a cell (line 0 is the header line).
     int TextOutA(int id, QPainter* painter, int line, const QString& text);
-    int ScrollTextOut(int id, QPainter* painter, int line, const QString& text);
+    // The bytes of a line as the file holds them, one column each
+    // (`text_cells.h`), shifted by the horizontal position.
+    int ScrollTextOut(int id, QPainter* painter, int line, std::string_view bytes);
     int Draw3DTextOut(int id, QPainter* painter, int line, const QString& text, int pressed,
                       unsigned alignment);
     int ScrollDraw3DTextOut(int id, QPainter* painter, int line, const QString& text, int pressed,

@@ -18,11 +18,12 @@
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/views/fixed_font.h"
 #include "host/frame/views/font_description.h"
+#include "tests/support/font_advances.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QListView>
@@ -302,7 +303,7 @@ TEST_P(GuiPanelEditingTest, TheDefaultFaceStaysFixedPitchAndOldFilesKeepTheirPoi
     ASSERT_NE(view, nullptr);
     // "FixedSys" is not there: the text is drawn in the fixed-pitch font.
     const GuiInputItem& fixed = loadText(view, folder_.path() / "default.btn", kDefaultText);
-    EXPECT_TRUE(QFontDatabase::isFixedPitch(QFontInfo(shownFont(view, fixed)).family()));
+    EXPECT_TRUE(qel::test::drawsWithOneAdvance(shownFont(view, fixed))) << QFontInfo(shownFont(view, fixed)).family().toStdString();
     EXPECT_EQ(shownFont(view, fixed).pointSize(), 11);
 
     // An earlier version wrote 16 points as the height -16.
@@ -321,10 +322,12 @@ TEST_P(GuiPanelEditingTest, TheSetTextFontDialogOffersFixedPitchFacesWithoutEffe
     QStringList faces;
     int visibleEffects = -1;
     bool opened = false;
+    QFont openedOn;
     QTimer::singleShot(0, [&] {
         auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
         if (!fonts) return;
         opened = true;
+        openedOn = fonts->currentFont();
         visibleEffects = 0;
         for (auto* box : fonts->findChildren<QCheckBox*>())
             if (box->isVisibleTo(fonts)) ++visibleEffects;
@@ -344,9 +347,17 @@ TEST_P(GuiPanelEditingTest, TheSetTextFontDialogOffersFixedPitchFacesWithoutEffe
     ASSERT_NE(button, nullptr);
     button->click();
     ASSERT_TRUE(opened);
+    // It opens on the text's face as it is drawn, upright and of normal
+    // weight, not on the first style the face lists.
+    EXPECT_EQ(QFontInfo(openedOn).family(), QStringLiteral("DejaVu Sans Mono"));
+    EXPECT_FALSE(QFontInfo(openedOn).italic()) << openedOn.styleName().toStdString();
+    EXPECT_EQ(QFontInfo(openedOn).weight(), QFont::Normal) << openedOn.styleName().toStdString();
     EXPECT_EQ(visibleEffects, 0);
     ASSERT_FALSE(faces.isEmpty());
-    for (const QString& face : faces) EXPECT_TRUE(QFontDatabase::isFixedPitch(face)) << face.toStdString();
+    for (const QString& face : faces) EXPECT_TRUE(qel::test::drawsWithOneAdvance(QFont(face))) << face.toStdString();
+    // The face the views draw in is among them, whether fontconfig flags it
+    // fixed-pitch or not.
+    EXPECT_TRUE(faces.contains(QFontInfo(fixedPitchFont()).family())) << QFontInfo(fixedPitchFont()).family().toStdString();
     EXPECT_EQ(dialog.m_Text.pointSize, 14);
     EXPECT_EQ(dialog.m_Text.font.underline, 0);
     EXPECT_EQ(fontFromDescription(FontDescription{dialog.m_Text.font.height}).pointSize(), 14);

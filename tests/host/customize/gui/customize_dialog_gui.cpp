@@ -12,10 +12,12 @@
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/views/fixed_font.h"
 #include "host/frame/views/font_description.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "tests/support/font_advances.h"
 #include "tests/support/loaded_library.h"
 
 #include <QApplication>
@@ -26,7 +28,6 @@
 #include <QTreeWidget>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QListView>
@@ -43,6 +44,17 @@
 #include <fstream>
 
 namespace qel::host::customize::test {
+
+// The faces the font dialog lists: the list that holds DejaVu Sans Mono.
+QStringList faceList(QFontDialog& dialog) {
+    for (auto* list : dialog.findChildren<QListView*>()) {
+        QStringList entries;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            entries << list->model()->index(row, 0).data().toString();
+        if (entries.contains(QStringLiteral("DejaVu Sans Mono"))) return entries;
+    }
+    return {};
+}
 
 // Answers the font dialog for a person: each call takes the next answer.
 class AnsweringPrompt final : public PromptPort {
@@ -458,22 +470,25 @@ private slots:
 
     void theDesktopFontDialogOffersFixedPitchFonts() {
         QtPromptPort prompt(nullptr);
-        bool monospaced = false;
+        QStringList faces;
         QFont shown;
-        QTimer::singleShot(0, [&monospaced, &shown] {
+        QTimer::singleShot(0, [&faces, &shown] {
             if (auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget())) {
-                monospaced = dialog->testOption(QFontDialog::MonospacedFonts);
+                faces = faceList(*dialog);
                 shown = dialog->currentFont();
                 dialog->accept();
             }
         });
         const auto chosen = prompt.chooseFont(FontDescription{});
-        QVERIFY(monospaced);
-        // With no font yet it opens on one whose narrow and wide glyphs draw alike.
-        const QFontMetrics metrics(shown);
-        QCOMPARE(metrics.horizontalAdvance(QStringLiteral("iiiiiiii")),
-                 metrics.horizontalAdvance(QStringLiteral("WWWWWWWW")));
+        // With no font yet it opens on the views' face, which it lists with
+        // others whose narrow and wide glyphs draw alike, whether fontconfig
+        // flags them fixed-pitch or not.
+        QCOMPARE(QFontInfo(shown).family(), QFontInfo(fixedPitchFont()).family());
+        QVERIFY(faces.contains(QFontInfo(fixedPitchFont()).family()));
+        for (const QString& face : faces) QVERIFY2(qel::test::drawsWithOneAdvance(QFont(face)), qPrintable(face));
+        QVERIFY(qel::test::drawsWithOneAdvance(shown));
         QVERIFY(chosen);
+        QCOMPARE(QFontInfo(fontFromDescription(chosen->font)).family(), QFontInfo(fixedPitchFont()).family());
         QVERIFY(chosen->pointTenths > 0);
     }
 
@@ -494,20 +509,18 @@ private slots:
             dialog.tabs()->setCurrentIndex(2);
             QWidget* page = dialog.tabs()->currentWidget();
             int openedAt = -1;
+            QFont openedOn;
             QStringList faces;
             QTimer::singleShot(0, [&] {
                 auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
                 if (!fonts) return;
-                openedAt = fonts->currentFont().pointSize();
-                // The list of faces: the one that holds the views' face.
-                for (auto* list : fonts->findChildren<QListView*>()) {
-                    QStringList entries;
-                    for (int row = 0; row < list->model()->rowCount(); ++row)
-                        entries << list->model()->index(row, 0).data().toString();
-                    if (entries.contains(QStringLiteral("DejaVu Sans Mono"))) faces = entries;
-                }
+                openedOn = fonts->currentFont();
+                openedAt = openedOn.pointSize();
+                faces = faceList(*fonts);
+                // A person picks the upright face at another size.
                 QFont font(QStringLiteral("DejaVu Sans Mono"));
                 font.setPointSize(points);
+                font.setStyleName(QFontInfo(font).styleName());
                 fonts->setCurrentFont(font);
                 if (points == 11) save(*fonts, "customize-font-dialog-11.png");
                 fonts->accept();
@@ -515,9 +528,16 @@ private slots:
             page->findChild<QPushButton*>("1259")->click();
             QVERIFY2(!faces.isEmpty(), qPrintable(trace));
             for (const QString& face : faces)
-                QVERIFY2(QFontDatabase::isFixedPitch(face), qPrintable(trace + QStringLiteral(": ") + face));
+                QVERIFY2(qel::test::drawsWithOneAdvance(QFont(face)), qPrintable(trace + QStringLiteral(": ") + face));
             QVERIFY2(faces.contains(QStringLiteral("DejaVu Sans Mono")), qPrintable(trace));
-            if (previous > 0) QCOMPARE(openedAt, previous);
+            if (previous > 0) {
+                // It opens on the font chosen the last time, upright as it
+                // was chosen, not on the first style the face lists.
+                QCOMPARE(openedAt, previous);
+                QCOMPARE(QFontInfo(openedOn).family(), QStringLiteral("DejaVu Sans Mono"));
+                QVERIFY2(!QFontInfo(openedOn).italic(), qPrintable(trace + QStringLiteral(": ") + openedOn.styleName()));
+                QCOMPARE(QFontInfo(openedOn).weight(), int(QFont::Normal));
+            }
             QCOMPARE(page->findChild<QLabel*>("1261")->text(), QString::number(points));
             if (points == 11) {
                 dialog.show();
