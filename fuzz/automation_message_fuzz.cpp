@@ -1,11 +1,23 @@
 // Random bytes as what a client sends on the automation socket: cut into
 // frames however the reads split them, each body read as a request, its
-// inputs taken as the method's parameters and a reply or failure written.
-// Every frame written reads back whole, every inputs list reads back from
-// the reply it is echoed in, and every body written is one JSON object.
+// inputs taken as the method's parameters and the method run, as the
+// server runs it, against the real core, whose target requests a simulated
+// board in this process answers (fuzz/board_transport.h). Every frame
+// written reads back whole, every inputs list reads back from the reply it
+// is echoed in, every body written is one JSON object, and a method hands
+// back only its own out-parameters. A buffer sized otherwise than the core
+// fills it is found here by AddressSanitizer.
+#include "core/api/env.h"
+#include "core/api/in1.h"
+#include "core/api/load.h"
+#include "fuzz/board_transport.h"
 #include "fuzz/fuzz_input_file.h"
+#include "fuzz/silent_ui.h"
+#include "host/frame/automation/automation_modules.h"
+#include "host/frame/automation/automation_object.h"
 #include "host/frame/automation/frame_codec.h"
 #include "host/frame/automation/json_codec.h"
+#include "host/frame/automation/method_call.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,7 +25,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -25,6 +41,68 @@ QJsonObject object(const std::string& body) {
     const auto document = QJsonDocument::fromJson(QByteArray(body.data(), qsizetype(body.size())));
     check(document.isObject());
     return document.object();
+}
+
+// The core set up as the desktop sets it up for a target on a LAN link,
+// once per process.
+bool coreReady() {
+    static const bool ready = [] {
+        qel::ui::installUiServices(std::make_shared<qel::fuzz::SilentUi>());
+        // Settings that are never written: every one keeps its default.
+        const auto ini = std::filesystem::temp_directory_path() / "automation_message_fuzz.ini";
+        ENV_SetInitFile(ini.c_str());
+        ENV_SetParlexInstance(automation::automationModules().transport);
+        char host[] = "127.0.0.1";
+        char port[] = "1";
+        return IN1_SetEnv("MONTIVO", 5, 0) == 1 && IN1_Init(282, host, port) == 1 && IN1_init_inter() == 1 &&
+               LOAD_Init() == 1;
+    }();
+    return ready;
+}
+
+// A client that waits for its answer a few passes of the pump, then leaves:
+// a call that waits on is ended as the server ends it.
+class LeavingClient final : public automation::CallContext {
+public:
+    void pump() override {
+        if (++passes_ == kPatience && end_) std::exchange(end_, nullptr)();
+    }
+    bool callerConnected() const override { return passes_ < kPatience; }
+    void whenCallerLeaves(std::function<void()> end) override { end_ = std::move(end); }
+
+private:
+    static constexpr int kPatience = 4;
+    int passes_ = 0;
+    std::function<void()> end_;
+};
+
+// Methods that start the target or read files: they take no numbers, and
+// the run would go on past the input.
+bool leftOut(std::string_view name) {
+    for (const std::string_view running : {"Go_exe", "Gb_exe", "Step_exe", "Over_exe", "SrcStep_exe",
+                                           "SrcOver_exe", "Return_exe", "Wait_run", "LoadFile"}) {
+        if (name == running) return true;
+    }
+    return false;
+}
+
+// The method run as the server runs it: whatever it hands back is one of
+// its own out-parameters.
+void run(const automation::MethodRow& method, std::vector<automation::Value> inputs, const QJsonValue& id) {
+    if (leftOut(method.name) || !coreReady()) return;
+    LeavingClient client;
+    std::string why;
+    const auto result = automation::automationObject().invoke(method.slot, std::move(inputs), client, why);
+    check(result.has_value());
+    check(result->hr == automation::kSOk || result->hr == automation::kSFalse);
+    for (const auto& [name, value] : result->out) {
+        bool own = false;
+        for (std::size_t i = 0; i < method.paramCount(); ++i) {
+            own = own || (name == method.params[i].name && !automation::takesInput(method.params[i].kind));
+        }
+        check(own);
+    }
+    object(automation::replyBody(id, *result));
 }
 
 void answer(const std::string& body) {
@@ -52,12 +130,17 @@ void answer(const std::string& body) {
     for (std::size_t i = 0; i < inputs->size(); ++i) result.out.emplace_back("p" + std::to_string(i), (*inputs)[i]);
     const QJsonObject reply = object(automation::replyBody(id, result));
     check(reply.value("out").toObject().size() == qsizetype(inputs->size()));
+    run(*request->method, std::move(*inputs), id);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
+    // Each input starts with the gate open and no raw block of the last one
+    // left on the link.
+    automation::automationObject().unlock();
+    qel::fuzz::resetBoardTransport();
     // The first byte says where the first read ends in the rest.
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t split = std::size_t(data[0]) % (bytes.size() + 1);
