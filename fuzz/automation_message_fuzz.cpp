@@ -23,6 +23,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -98,7 +99,9 @@ void run(const automation::MethodRow& method, std::vector<automation::Value> inp
     for (const auto& [name, value] : result->out) {
         bool own = false;
         for (std::size_t i = 0; i < method.paramCount(); ++i) {
-            own = own || (name == method.params[i].name && !automation::takesInput(method.params[i].kind));
+            const automation::ParamKind kind = method.params[i].kind;
+            const bool handedBack = kind == automation::ParamKind::IntInOut || !automation::takesInput(kind);
+            own = own || (name == method.params[i].name && handedBack);
         }
         check(own);
     }
@@ -133,6 +136,21 @@ void answer(const std::string& body) {
     run(*request->method, std::move(*inputs), id);
 }
 
+
+// With the first byte's top bit set, the rest is one request body a line,
+// each framed here: a mutation that changes a number's length then keeps
+// its request whole, where in the raw stream it would break the frame's
+// length and nothing after it would be read.
+std::string framedLines(std::string_view lines) {
+    std::string frames;
+    while (!lines.empty()) {
+        const std::size_t end = std::min(lines.find('\n'), lines.size());
+        frames += automation::encodeFrame(std::string(lines.substr(0, end)));
+        lines.remove_prefix(std::min(end + 1, lines.size()));
+    }
+    return frames;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -141,9 +159,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // left on the link.
     automation::automationObject().unlock();
     qel::fuzz::resetBoardTransport();
-    // The first byte says where the first read ends in the rest.
-    const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
-    const std::size_t split = std::size_t(data[0]) % (bytes.size() + 1);
+    std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    std::string framed;
+    if (data[0] & 0x80) {
+        framed = framedLines(bytes);
+        bytes = framed;
+    }
+    // The first byte also says where the first read ends in the rest.
+    const std::size_t split = std::size_t(data[0] & 0x7F) % (bytes.size() + 1);
     automation::FrameReader reader;
     std::string body;
     int messages = 0;
