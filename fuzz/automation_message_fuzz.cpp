@@ -77,11 +77,12 @@ private:
     std::function<void()> end_;
 };
 
-// Methods that start the target or read files: they take no numbers, and
-// the run would go on past the input.
+// Methods that start or reset the target, or read files: they take no
+// numbers, a run would go on past the input, and a reset waits for the
+// board tens of milliseconds each time.
 bool leftOut(std::string_view name) {
     for (const std::string_view running : {"Go_exe", "Gb_exe", "Step_exe", "Over_exe", "SrcStep_exe",
-                                           "SrcOver_exe", "Return_exe", "Wait_run", "LoadFile"}) {
+                                           "SrcOver_exe", "Return_exe", "Wait_run", "Reset", "LoadFile"}) {
         if (name == running) return true;
     }
     return false;
@@ -151,6 +152,64 @@ std::string framedLines(std::string_view lines) {
     return frames;
 }
 
+// With the first byte's top bits 01, the rest is calls in binary, each
+// made a request body: a slot byte (taken modulo the 85 methods), then for
+// each input parameter a 32-bit little-endian number, or a length byte and
+// that many bytes (texts and blocks) or numbers (arrays). The engine's
+// mutations of binary numbers then reach every value of every method's
+// numbers, 0xFFFFFFFF and 0x80000000 among them.
+class BinaryCalls {
+public:
+    explicit BinaryCalls(std::string_view bytes) : bytes_(bytes) {}
+
+    std::string frames() {
+        std::string out;
+        while (!bytes_.empty()) {
+            const auto& row = automation::kMethodTable[take() % automation::kMethodTable.size()];
+            QJsonArray params;
+            for (std::size_t i = 0; i < row.paramCount(); ++i) {
+                switch (row.params[i].kind) {
+                case automation::ParamKind::Int:
+                case automation::ParamKind::IntInOut: params.append(qint64(word())); break;
+                case automation::ParamKind::Text: params.append(QString::fromLatin1(text())); break;
+                case automation::ParamKind::Bytes: params.append(QString::fromLatin1(text().toBase64())); break;
+                case automation::ParamKind::Ints: {
+                    QJsonArray values;
+                    for (std::uint8_t n = take(); n > 0; --n) values.append(qint64(std::int32_t(word())));
+                    params.append(values);
+                    break;
+                }
+                default: break;
+                }
+            }
+            const QJsonObject request{{"id", 1}, {"slot", row.slot}, {"params", params}};
+            out += automation::encodeFrame(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString());
+        }
+        return out;
+    }
+
+private:
+    std::uint8_t take() {
+        if (bytes_.empty()) return 0;
+        const auto byte = std::uint8_t(bytes_.front());
+        bytes_.remove_prefix(1);
+        return byte;
+    }
+    std::uint32_t word() {
+        std::uint32_t value = 0;
+        for (int shift = 0; shift < 32; shift += 8) value |= std::uint32_t(take()) << shift;
+        return value;
+    }
+    QByteArray text() {
+        const std::size_t length = std::min<std::size_t>(take(), bytes_.size());
+        QByteArray out(bytes_.data(), qsizetype(length));
+        bytes_.remove_prefix(length);
+        return out;
+    }
+
+    std::string_view bytes_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -164,9 +223,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (data[0] & 0x80) {
         framed = framedLines(bytes);
         bytes = framed;
+    } else if (data[0] & 0x40) {
+        framed = BinaryCalls(bytes).frames();
+        bytes = framed;
     }
     // The first byte also says where the first read ends in the rest.
-    const std::size_t split = std::size_t(data[0] & 0x7F) % (bytes.size() + 1);
+    const std::size_t split = std::size_t(data[0] & 0x3F) % (bytes.size() + 1);
     automation::FrameReader reader;
     std::string body;
     int messages = 0;
