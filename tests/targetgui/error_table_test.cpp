@@ -90,11 +90,13 @@ TEST(ErrorTable, NumbersAreUniqueAndEveryRowHasBothTexts) {
     }
 }
 
-// 419 rows of the components and 16380 for the firmware look-up failure: a
-// row lost or doubled in the transcription changes the count.
+// 419 rows of the components, 16380 for the firmware look-up failure and 211
+// for an automation client's memory array beyond its limit: a row lost or
+// doubled in the transcription changes the count.
 TEST(ErrorTable, HoldsEveryComponentRowPlusTheFirmwareLookupRow) {
-    EXPECT_EQ(errorTableRows().size(), 419u + 1u);
+    EXPECT_EQ(errorTableRows().size(), 419u + 2u);
     EXPECT_NE(searchErrTable(16380), nullptr);
+    EXPECT_NE(searchErrTable(211), nullptr);
 }
 
 std::set<std::uint32_t> numbersOfKind(ErrorKind kind) {

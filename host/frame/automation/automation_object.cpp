@@ -2,7 +2,7 @@
 
 #include "host/frame/automation/automation_method_table.h"
 #include "host/frame/automation/method_handlers.h"
-#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/automation/automation_modules.h"
 #include "platform/module/missing_entry_point.h"
 
 namespace qel::host::automation {
@@ -20,12 +20,12 @@ bool holds(const Value& value, ParamKind kind) {
 }
 
 bool librariesBound(Needs needs, bool commandsReady) {
-    const auto& app = vqbApp();
+    const AutomationModules modules = automationModules();
     switch (needs) {
     case Needs::Nothing: return true;
-    case Needs::Core: return app.GetVqbDllInstance() != nullptr;
-    case Needs::CoreAndTransport: return app.GetVqbDllInstance() && app.GetParlexDllInstance();
-    case Needs::CoreAndTargetGui: return app.GetVqbDllInstance() && app.GetVqbGuiDllInstance() && commandsReady;
+    case Needs::Core: return modules.core != nullptr;
+    case Needs::CoreAndTransport: return modules.core && modules.transport;
+    case Needs::CoreAndTargetGui: return modules.core && modules.targetGui && commandsReady;
     }
     return false;
 }

@@ -1,8 +1,8 @@
 // RAM monitor, breakpoints, real-time trace and coverage.
 #include "core/api/in1.h"
 #include "core/api/in2.h"
+#include "host/frame/automation/argument_ranges.h"
 #include "host/frame/automation/method_handlers.h"
-#include "host/frame/app/vqb_core_app.h"
 
 namespace qel::host::automation::methods {
 namespace {
@@ -130,16 +130,19 @@ std::int32_t getRttDataSeparate(MethodCall& call) {
     return kSOk;
 }
 
+// The array has as many bytes as the core writes for the range, counted
+// unsigned as the core counts it: [0, 0xFFFFFFFF] is 512 MiB of coverage,
+// not the single byte a signed count gives.
 std::int32_t getCvData(MethodCall& call) {
-    const std::int32_t start = call.integer(0);
-    const std::int32_t end = call.integer(1);
-    const std::int64_t units = std::int64_t(end / 8) - std::int64_t(start / 8) + 1;
-    if (units < 1 || units > kCoverageByteLimit) return call.refuse(kErrOutOfRange);
-    std::vector<std::uint8_t> bits(std::size_t(units), 0);
+    const auto start = std::uint32_t(call.integer(0));
+    const auto end = std::uint32_t(call.integer(1));
+    const auto units = coverageBytes(start, end);
+    if (!units || *units > std::uint32_t(kCoverageByteLimit)) return call.refuse(kErrOutOfRange);
+    std::vector<std::uint8_t> bits(*units, 0);
     std::uint32_t first = 0;
     std::uint32_t last = 0;
-    const std::int32_t result = QEL_AUTOMATION_BIND(core(), IN1_Get_cv_data)(
-        std::uint32_t(start), std::uint32_t(end), &first, &last, bits.data());
+    const std::int32_t result =
+        QEL_AUTOMATION_BIND(core(), IN1_Get_cv_data)(start, end, &first, &last, bits.data());
     std::vector<std::int32_t> elements;
     elements.reserve(bits.size());
     for (const std::uint8_t byte : bits) elements.push_back(std::int32_t(std::int8_t(byte)));

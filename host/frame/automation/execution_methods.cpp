@@ -2,7 +2,6 @@
 #include "core/api/in1.h"
 #include "host/frame/automation/method_handlers.h"
 #include "host/frame/app/held_close.h"
-#include "host/frame/app/vqb_core_app.h"
 
 namespace qel::host::automation::methods {
 namespace {

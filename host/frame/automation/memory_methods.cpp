@@ -1,14 +1,11 @@
 // Target memory: single values, arrays, fill, move and single bits.
 #include "core/api/in1.h"
+#include "host/frame/automation/argument_ranges.h"
 #include "host/frame/automation/method_handlers.h"
 #include "host/frame/errors/err_functions.h"
-#include "host/frame/app/vqb_core_app.h"
 
 namespace qel::host::automation::methods {
 namespace {
-
-// Units other than 2 and 4 read and write single bytes.
-std::uint32_t effectiveUnit(std::int32_t unit) { return unit == 2 || unit == 4 ? std::uint32_t(unit) : 1; }
 
 using Reader = int (*)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t*);
 using Writer = int (*)(std::uint32_t, std::uint32_t, std::uint32_t, const std::uint32_t*);
@@ -25,7 +22,14 @@ Writer writerFor(std::int32_t unit) {
     return QEL_AUTOMATION_BIND(core(), IN1_Put_Mem_Endian);
 }
 
-bool arrayCountFits(std::int32_t count) { return count >= 0 && count <= kMemoryArrayLimit; }
+// A count the core would refuse is refused here, by an error that names the
+// unit's limit; -1 is 4294967295 values, as the core would count it.
+bool arrayCountFits(std::int32_t count, std::int32_t unit) {
+    const std::int32_t limit = memoryArrayLimit(unit);
+    if (std::uint32_t(count) <= std::uint32_t(limit)) return true;
+    ERR_SetErrMsg(kErrTooManyValues, std::uint32_t(limit));
+    return false;
+}
 
 constexpr bool bitInByte(std::int32_t bit) { return bit >= 0 && bit <= 7; }
 
@@ -58,8 +62,8 @@ std::int32_t getMem(MethodCall& call) {
 
 std::int32_t getMemArray(MethodCall& call) {
     const std::int32_t count = call.integer(1);
-    if (!arrayCountFits(count)) return call.refuse(kErrOutOfRange);
     const std::int32_t unit = call.integer(2);
+    if (!arrayCountFits(count, unit)) return kSFalse;
     auto reader = readerFor(unit);
     std::vector<std::uint32_t> buffer(std::size_t(count), 0);
     const std::int32_t result = reader(std::uint32_t(call.integer(0)), std::uint32_t(count), effectiveUnit(unit),
@@ -76,10 +80,11 @@ std::int32_t putMem(MethodCall& call) {
 
 std::int32_t putMemArray(MethodCall& call) {
     const std::int32_t count = call.integer(1);
-    const auto& values = call.integers(3);
-    // An array shorter than the count would make the write read past it.
-    if (!arrayCountFits(count) || std::size_t(count) > values.size()) return call.refuse(kErrOutOfRange);
     const std::int32_t unit = call.integer(2);
+    const auto& values = call.integers(3);
+    if (!arrayCountFits(count, unit)) return kSFalse;
+    // An array shorter than the count would make the write read past it.
+    if (std::size_t(count) > values.size()) return call.refuse(kErrOutOfRange);
     auto writer = writerFor(unit);
     // Every value keeps its full 32 bits: unit 4 writes whole words.
     const std::vector<std::uint32_t> buffer(values.begin(), values.begin() + count);
@@ -87,26 +92,30 @@ std::int32_t putMemArray(MethodCall& call) {
         writer(std::uint32_t(call.integer(0)), std::uint32_t(count), effectiveUnit(unit), buffer.data()));
 }
 
+// A range of no values, or one past 0xFFFFFFFF, would reach the core as a
+// different range once its end wrapped: Fill refuses it as it refuses a
+// bad unit, with ret 0.
 std::int32_t fill(MethodCall& call) {
     const std::int32_t unit = call.integer(2);
-    if (unit != 1 && unit != 2 && unit != 4) {
+    const auto address = std::uint32_t(call.integer(0));
+    const auto last = lastAddress(address, std::uint32_t(call.integer(1)), std::uint32_t(unit));
+    if ((unit != 1 && unit != 2 && unit != 4) || !last) {
         ERR_SetErrMsg(kErrOutOfRange);
         return call.ret(0);
     }
-    const auto address = std::uint32_t(call.integer(0));
-    const auto last = address + std::uint32_t(call.integer(1)) * std::uint32_t(unit) - 1;
-    return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Fill)(address, last, std::uint32_t(call.integer(3)),
+    return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Fill)(address, *last, std::uint32_t(call.integer(3)),
                                                          std::uint32_t(std::uint16_t(unit))));
 }
 
 std::int32_t move(MethodCall& call) {
     const auto source = std::uint32_t(call.integer(0));
-    const auto count = std::uint32_t(call.integer(1));
     const auto destination = std::uint32_t(call.integer(2));
     const std::int32_t unit = call.integer(3);
-    if (unit == 2) return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Move2)(source, source + 2 * count - 1, destination));
-    if (unit == 4) return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Move4)(source, source + 4 * count - 1, destination));
-    return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Move)(source, source + count - 1, destination));
+    const auto last = lastAddress(source, std::uint32_t(call.integer(1)), effectiveUnit(unit));
+    if (!last) return call.refuse(kErrOutOfRange);
+    if (unit == 2) return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Move2)(source, *last, destination));
+    if (unit == 4) return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Move4)(source, *last, destination));
+    return call.ret(QEL_AUTOMATION_BIND(core(), IN1_Move)(source, *last, destination));
 }
 
 std::int32_t getBit(MethodCall& call) {

@@ -1,7 +1,7 @@
 #include "host/frame/automation/method_handlers.h"
 
-#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/automation/automation_method_table.h"
+#include "host/frame/automation/automation_modules.h"
 
 #include <array>
 
@@ -42,6 +42,6 @@ const HandlerRow* handlerFor(std::int32_t slot) {
     return &kHandlers[std::size_t(slot - kFirstSlot)];
 }
 
-ModuleHandle methods::core() { return vqbApp().GetVqbDllInstance(); }
+ModuleHandle methods::core() { return automationModules().core; }
 
 }  // namespace qel::host::automation

@@ -5,10 +5,10 @@
 #include "core/api/exp.h"
 #include "core/api/in1.h"
 #include "core/api/load.h"
+#include "host/frame/automation/automation_modules.h"
 #include "host/frame/automation/automation_object.h"
 #include "host/frame/automation/method_handlers.h"
 #include "host/frame/errors/err_functions.h"
-#include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_console.h"
 #include "targetgui/api/cmd.h"
@@ -19,7 +19,7 @@
 namespace qel::host::automation::methods {
 namespace {
 
-ModuleHandle transport() { return vqbApp().GetParlexDllInstance(); }
+ModuleHandle transport() { return automationModules().transport; }
 
 constexpr std::int32_t kErrShortReceive = 16009;
 
@@ -144,7 +144,7 @@ std::int32_t puts(MethodCall& call) {
 
 std::int32_t cmdParse(MethodCall& call) {
     if (call.text(0).size() > kLineTextLimit) return call.refuse(kErrOutOfRange);
-    auto parse = QEL_AUTOMATION_BIND(vqbApp().GetVqbGuiDllInstance(), CMD_parse);
+    auto parse = QEL_AUTOMATION_BIND(automationModules().targetGui, CMD_parse);
     // A command line may step or wait for ever: stopped as STOP would stop
     // it once nobody waits for its answer.
     auto stop = QEL_AUTOMATION_BIND(core(), IN1_Stop_exe);

@@ -2,7 +2,6 @@
 #include "core/api/evt.h"
 #include "core/api/load.h"
 #include "host/frame/automation/method_handlers.h"
-#include "host/frame/app/vqb_core_app.h"
 
 namespace qel::host::automation::methods {
 namespace {
@@ -95,8 +94,9 @@ std::int32_t showFile(MethodCall& call) {
     if (textTooLong(call, 0)) return call.refuse(kErrOutOfRange);
     auto setFile = QEL_AUTOMATION_BIND(core(), EVT_SetFile);
     auto happen = QEL_AUTOMATION_BIND(core(), EVT_Happen);
-    // The caller counts lines from 0, the core from 1.
-    setFile(std::uint16_t(call.integer(1) + 1), call.text(0).c_str(), std::uint32_t(call.integer(2)));
+    // The caller counts lines from 0, the core from 1; the line is 16 bits,
+    // and 0x7FFFFFFF + 1 wraps as unsigned arithmetic, not as a signed overflow.
+    setFile(std::uint16_t(std::uint32_t(call.integer(1)) + 1), call.text(0).c_str(), std::uint32_t(call.integer(2)));
     return call.ret(happen(kFileRequestEvent) == 1 ? 1 : 0);
 }
 

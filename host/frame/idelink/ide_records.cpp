@@ -23,8 +23,9 @@ std::string record(std::int32_t channel, std::uint32_t line, std::uint32_t colum
     putWord(out, std::uint32_t(channel));
     putWord(out, line);
     putWord(out, column);
-    // The partner reads the name as a terminated text: keep room for the zero.
-    out.append(file.substr(0, kRecordNameSize - 1));
+    // A name that fills the field has no terminator: the partner reads at
+    // most the field's 260 bytes.
+    out.append(file.substr(0, kRecordNameSize));
     out.resize(kRecordSize, '\0');
     return out;
 }

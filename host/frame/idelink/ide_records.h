@@ -22,8 +22,8 @@ inline constexpr std::size_t kRecordNameSize = 260;
 // zero-terminated.
 std::string textRequest(std::string_view file, std::uint32_t line);
 
-// Size, channel, line, column, then the file name: at most 259 bytes of it,
-// always terminated, the rest zero.
+// Size, channel, line, column, then the file name: its first 260 bytes, the
+// rest of the field zero (no terminator when the name fills it).
 std::string record(std::int32_t channel, std::uint32_t line, std::uint32_t column, std::string_view file);
 
 std::string frame(std::uint32_t kind, std::string_view data);

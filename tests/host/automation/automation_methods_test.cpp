@@ -230,12 +230,15 @@ TEST_F(AutomationTargetTest, BufferLimitsAreRefusedWith6605AndNothingHandedBack)
         QJsonArray params;
     };
     const Case cases[] = {
-        {"Get_Mem_Array", {0, 65537, 1}},
-        {"Get_Mem_Array", {0, -1, 1}},
         {"Put_Mem_Array", {0, 3, 1, QJsonArray{1, 2}}},
         {"Get_rram", {0, 4097}},
         {"Get_cv_data", {0, 32768}},
         {"Get_cv_data", {16, 0}},
+        // Counted unsigned, as the core counts them: 512 MiB of coverage.
+        {"Get_cv_data", {0, qint64(0xFFFFFFFFu)}},
+        {"Get_cv_data", {0, -1}},
+        {"Get_cv_data", {7, qint64(4294967289u)}},
+        {"Get_cv_data", {qint64(0x80000000u), qint64(0xFFFFFFF8u)}},
         {"ReceiveBlock", {8193}},
         {"SendBlock", {"AAAA", 4}},
         {"StorSym", {longText, 1}},
@@ -250,8 +253,73 @@ TEST_F(AutomationTargetTest, BufferLimitsAreRefusedWith6605AndNothingHandedBack)
         EXPECT_EQ(reinterpret_cast<decltype(&::ERR_GetErrID)>(core("ERR_GetErrID"))(), 6605u) << test.method;
     }
     // At the limits themselves the calls go through.
-    EXPECT_EQ(out(c->call("Get_Mem_Array", {0, 65536, 1})).value("values").toArray().size(), 65536);
+    EXPECT_EQ(out(c->call("Get_cv_data", {0x1000, 0x1000 + 32767})).value("bits").toArray().size(), 4096);
     EXPECT_EQ(hr(c->call("Puts", {QString(254, QChar('p'))})), 0);
+}
+
+// One array is one target request of fewer than 65,536 bytes, counted as
+// values x unit x access width: a count the core would refuse is refused
+// before, by an error that names the unit's limit.
+TEST_F(AutomationTargetTest, MemoryArraysStopAtTheLimitOfOneTargetRequest) {
+    auto c = client();
+    struct Case {
+        int unit;
+        int limit;
+    };
+    for (const Case& test : {Case{1, 65535}, Case{2, 16383}, Case{3, 65535}, Case{4, 4095}}) {
+        SCOPED_TRACE(test.unit);
+        const QJsonObject read = c->call("Get_Mem_Array", {0x10000, test.limit, test.unit});
+        EXPECT_EQ(hr(read), 0);
+        EXPECT_EQ(out(read).value("values").toArray().size(), test.limit);
+        QJsonArray values;
+        for (int i = 0; i <= test.limit; ++i) values.append(i & 0x7F);
+        EXPECT_EQ(hr(c->call("Put_Mem_Array", {0x10000, test.limit, test.unit, values})), 0);
+
+        const std::string named = "ERROR 211: The number of values is over the limit (" + std::to_string(test.limit) + ").\n";
+        for (const QJsonArray& params : {QJsonArray{0x10000, test.limit + 1, test.unit},
+                                         QJsonArray{0x10000, -1, test.unit},
+                                         QJsonArray{0x10000, test.limit + 1, test.unit, values},
+                                         QJsonArray{0x10000, -1, test.unit, values}}) {
+            const char* method = params.size() == 3 ? "Get_Mem_Array" : "Put_Mem_Array";
+            SCOPED_TRACE(method + QJsonDocument(params).toJson(QJsonDocument::Compact).left(40).toStdString());
+            const QJsonObject refused = c->call(method, params);
+            EXPECT_EQ(hr(refused), 1);
+            EXPECT_TRUE(out(refused).isEmpty());
+            EXPECT_EQ(reinterpret_cast<decltype(&::ERR_GetErrID)>(core("ERR_GetErrID"))(), 211u);
+            EXPECT_EQ(hr(c->call("DispErrMsg")), 0);
+            const auto shown = ui_->callsOf(ui::UiCall::Kind::MessageBox);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back().text, named);
+        }
+    }
+}
+
+// Fill and Move take the range's end as address + count x unit - 1: with a
+// count of 0 or one past 0xFFFFFFFF, 32-bit arithmetic would hand the core a
+// different range, which it would fill or copy.
+TEST_F(AutomationTargetTest, FillAndMoveRefuseRangesThatWouldWrap) {
+    auto c = client();
+    ASSERT_EQ(hr(c->call("Fill", {0x3600, 4, 1, 0x55})), 0);
+    struct Case {
+        const char* method;
+        QJsonArray params;
+    };
+    const Case cases[] = {
+        {"Fill", {0x3600, qint64(0x80000001u), 2, 0xBEEF}},
+        {"Fill", {0x3600, 0x40000001, 4, 0x12345678}},
+        {"Fill", {0x3600, 0, 1, 0xAA}},
+        {"Move", {0x3600, qint64(0x80000001u), 0x3700, 2}},
+        {"Move", {0x3600, qint64(0xFFFFFFFFu), 0x3700, 1}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(QJsonDocument(test.params).toJson(QJsonDocument::Compact).toStdString());
+        const QJsonObject reply = c->call(test.method, test.params);
+        EXPECT_EQ(hr(reply), 1);
+        EXPECT_EQ(reinterpret_cast<decltype(&::ERR_GetErrID)>(core("ERR_GetErrID"))(), 6605u);
+    }
+    EXPECT_EQ(ints(out(c->call("Get_Mem_Array", {0x3600, 4, 1})).value("values")),
+              (std::vector<qint64>{0x55, 0x55, 0x55, 0x55}));
+    EXPECT_EQ(ints(out(c->call("Get_Mem_Array", {0x3700, 2, 1})).value("values")), (std::vector<qint64>{0, 0}));
 }
 
 TEST_F(AutomationTargetTest, CoverageArrayCoversWholeUnitsOfEightAddresses) {
@@ -356,6 +424,29 @@ TEST_F(ReceiveBlockTest, BlocksArrivingInPartsAreGatheredWhole) {
     int length = 0;
     auto sent = reinterpret_cast<const char* (*)(int*)>(::dlsym(stub_.get(), "StubTransport_Sent"))(&length);
     EXPECT_EQ(QByteArray(sent, length), block);
+}
+
+// The raw blocks' lengths and counts from the table of numbers a client may
+// send: each is refused or served within the block, never beyond the data.
+TEST_F(ReceiveBlockTest, BlockLengthsFromEveryNumberGetADefinedReply) {
+    ASSERT_TRUE(stub_) << stub_.error();
+    vqbApp().SetModules(core_.get(), gui_.get(), stub_.get(), nullptr);
+    auto script = reinterpret_cast<void (*)(const int*, int)>(::dlsym(stub_.get(), "StubTransport_Script"));
+    auto c = client();
+    const QString eight = QString::fromLatin1(QByteArray(8, '\x5A').toBase64());
+    for (const qint64 number : {qint64(0), qint64(1), qint64(7), qint64(0x7FFFFFFF), qint64(0x80000000),
+                                qint64(0xFFFFFFF8), qint64(0xFFFFFFFF), qint64(-1)}) {
+        SCOPED_TRACE(number);
+        const int parts[] = {3, 4, 9000};
+        script(parts, 3);
+        const QJsonObject received = c->call("ReceiveBlock", {number});
+        const bool fits = number >= 0 && number <= 8192;
+        EXPECT_EQ(hr(received), fits ? 0 : 1);
+        EXPECT_EQ(QByteArray::fromBase64(out(received).value("data").toString().toLatin1()).size(),
+                  fits ? number : 0);
+        const QJsonObject sent = c->call("SendBlock", {eight, number});
+        EXPECT_EQ(hr(sent), number >= 0 && number <= 8 ? 0 : 1);
+    }
 }
 
 }  // namespace

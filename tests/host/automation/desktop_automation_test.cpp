@@ -5,6 +5,8 @@
 // for a person, and a start that fails ends the program with its reason.
 #include "tests/host/automation/automation_process_fixture.h"
 
+#include "host/frame/automation/automation_method_table.h"
+
 #include <QJsonDocument>
 
 #include <netinet/in.h>
@@ -450,6 +452,73 @@ TEST_F(DesktopAutomationTest, AReplyTooLongToSendFailsUnderItsRequestsId) {
     EXPECT_EQ(client.call("Get_PC").value("hr").toInt(-1), 0);
     client.close();
     EXPECT_EQ(waitFor(desktop, 10s), 0);
+}
+
+// The numbers a careless or hostile client sends where a method takes one:
+// the ends of the signed and unsigned 32-bit ranges and the last whole unit
+// of eight below the top.
+constexpr qint64 kNumbers[] = {0, 1, 7, 0x7FFFFFFF, 0x80000000, 0xFFFFFFF8, 0xFFFFFFFF, -1};
+
+// The method's inputs with `value` as its numeric input number `which`
+// and plain values elsewhere; nothing when it has no such input.
+std::optional<QJsonArray> inputsWith(const MethodRow& row, std::size_t which, qint64 value) {
+    QJsonArray params;
+    std::size_t numeric = 0;
+    bool placed = false;
+    for (std::size_t i = 0; i < row.paramCount(); ++i) {
+        switch (row.params[i].kind) {
+        case ParamKind::Int:
+        case ParamKind::IntInOut:
+            placed = placed || numeric == which;
+            params.append(numeric++ == which ? value : 1);
+            break;
+        case ParamKind::Text: params.append("tbl"); break;
+        case ParamKind::Ints: params.append(QJsonArray{1, 2, 3, 4, 5, 6, 7, 8}); break;
+        case ParamKind::Bytes: params.append("AQIDBAUGBwg="); break;
+        default: break;
+        }
+    }
+    if (!placed) return std::nullopt;
+    return params;
+}
+
+// Every method that takes a number, with every number of the table in each
+// of its numeric inputs, over qelvarsim: each call gets S_OK or S_FALSE and
+// the desktop stays up. [0, 0xFFFFFFFF] for Get_cv_data once ended it: the
+// coverage array was sized from a signed count, the core wrote 512 MiB.
+TEST_F(DesktopAutomationTest, EveryNumberInEveryNumericInputGetsADefinedReply) {
+    startTarget();
+    if (HasFatalFailure()) return;
+    const pid_t server = startServing({"-INITDIR=" + init_.string(), "-Automation"});
+    SocketClient client(socket_);
+    ASSERT_TRUE(client.connected());
+    for (const MethodRow& row : kMethodTable) {
+        // Raw blocks would reach the monitor as commands on this link, or
+        // wait for bytes it never sends: their table runs over a stub.
+        const std::string_view name = row.name;
+        if (name == "SendBlock" || name == "ReceiveBlock") continue;
+        for (std::size_t which = 0;; ++which) {
+            const auto first = inputsWith(row, which, 0);
+            if (!first) break;
+            for (const qint64 number : kNumbers) {
+                const QJsonArray params = *inputsWith(row, which, number);
+                const std::string call =
+                    std::string(name) + QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString();
+                const QJsonObject reply = client.call(row.name, params, 30s);
+                ASSERT_FALSE(reply.isEmpty()) << call << " got no reply\n" << lastErr();
+                const int hr = reply.value("hr").toInt(-1);
+                EXPECT_TRUE(hr == 0 || hr == 1) << call << " " << QJsonDocument(reply).toJson().toStdString();
+            }
+        }
+    }
+    for (const QJsonArray& range : {QJsonArray{0, qint64(4294967295)}, QJsonArray{7, qint64(4294967289)}}) {
+        const QJsonObject reply = client.call("Get_cv_data", range);
+        EXPECT_EQ(reply.value("hr").toInt(-1), 1);
+        EXPECT_TRUE(reply.value("out").toObject().isEmpty());
+    }
+    EXPECT_EQ(client.call("Get_PC").value("hr").toInt(-1), 0);
+    client.close();
+    EXPECT_EQ(waitFor(server, 20s), 0) << lastErr();
 }
 
 TEST_F(DesktopAutomationTest, AStartThatFailsEndsWithItsReasonAndStatusOne) {

@@ -197,12 +197,12 @@ TEST_F(IdeLinkTest, RecordsReachTheEnvironmentByteForByte) {
     name.resize(260, '\0');
     EXPECT_EQ(partner.receive(), words({102, 276, 276, std::uint32_t(-5), 12, 3}) + name);
 
-    // A 300-character name keeps 259 of them and its terminator.
+    // A 300-character name keeps its first 260 characters, unterminated.
     const std::string longName(300, 'n');
     records.OpenFile(longName.c_str(), 1, 1);
     const std::string received = partner.receive();
     ASSERT_EQ(received.size(), 8u + 276u);
-    EXPECT_EQ(received.substr(8 + 16), std::string(259, 'n') + '\0');
+    EXPECT_EQ(received.substr(8 + 16), std::string(260, 'n'));
 }
 
 TEST_F(IdeLinkTest, TextRequestIsCutToItsBuffer) {

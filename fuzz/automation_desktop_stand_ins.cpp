@@ -1,0 +1,48 @@
+// The few desktop functions the automation methods call, without the
+// desktop: the libraries are this program itself (the real core linked in,
+// the board transport beside it, no command language), errors go to the
+// core's real error state and are shown nowhere, no script window is open
+// and no close is ever held.
+#include "core/api/err.h"
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/held_close.h"
+#include "host/frame/automation/automation_modules.h"
+#include "host/frame/errors/err_functions.h"
+#include "host/srcwin/scri_functions.h"
+
+#include <dlfcn.h>
+
+namespace qel::host {
+
+const CoreFunctions& coreFunctions() {
+    static const CoreFunctions table = [] {
+        CoreFunctions functions;
+        functions.ERR_SetErrID = &::ERR_SetErrID;
+        functions.ERR_GetErrID = &::ERR_GetErrID;
+        functions.ERR_SetErrdata = &::ERR_SetErrdata;
+        functions.ERR_GetErrdata = &::ERR_GetErrdata;
+        functions.ERR_SetErrstr = &::ERR_SetErrstr;
+        functions.ERR_GetErrstr = &::ERR_GetErrstr;
+        return functions;
+    }();
+    return table;
+}
+
+namespace automation {
+
+AutomationModules automationModules() {
+    static const ModuleHandle self = ::dlopen(nullptr, RTLD_NOW);
+    return {self, nullptr, self};
+}
+
+}  // namespace automation
+
+bool closeHeld() { return false; }
+
+}  // namespace qel::host
+
+std::int32_t ERR_DispErrMsg() { return ERR_GetErrID() != 0 ? 1 : 0; }
+
+void SCRI_Puts(const char*) {}
+
+qel::host::ScriptConsole* GetScrWnd() { return nullptr; }
