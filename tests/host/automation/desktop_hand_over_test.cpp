@@ -160,7 +160,8 @@ TEST_F(DesktopHandOverTest, OverADesktopThatDoesNotLetEventsThroughRefusedIsNotR
             EXPECT_TRUE(loadedWithin(client, 30s)) << readAll(desktopErr_);
         } else {
             EXPECT_EQ(refusedSentinel(), 3);
-            EXPECT_EQ(dulo(client), 0) << "a request its sender withdrew was carried out";
+            // A load begun by then would have ended within the wait.
+            EXPECT_FALSE(loadedWithin(client, 3s)) << "a request its sender withdrew was carried out";
         }
     }
 }
