@@ -32,15 +32,17 @@ void HandOverWatch::settle() {
     reception_.serve(now);
     reception_.expire(now);
     // A request is carried out from the application's own loop only: below
-    // a command that pumps events it would run inside that command.
-    if (!carrying_ && !workRunningBelowLoop()) {
+    // a command that pumps events it would run inside that command. A
+    // desktop being closed takes nothing more: its senders hear it end.
+    if (!workRunningBelowLoop() && !closeHeld()) {
         reception_.offer(startingUp_ && startingUp_(), now);
-        while (!carrying_ && !workRunningBelowLoop()) {
+        while (!workRunningBelowLoop() && !closeHeld()) {
             auto request = reception_.takeConfirmed();
             if (!request) break;
-            carrying_ = true;
+            // A load lets events through: a close meanwhile waits for it,
+            // and so do the requests after it.
+            const WorkBelowLoop below;
             carryOut_(std::move(*request));
-            carrying_ = false;
         }
     }
     arm();

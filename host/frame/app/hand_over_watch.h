@@ -32,7 +32,6 @@ private:
     CarryOut carryOut_;
     QSocketNotifier notifier_;
     QTimer timer_;
-    bool carrying_ = false;
 };
 
 }  // namespace qel::host
