@@ -252,7 +252,7 @@ TEST_F(SrcViewEditTest, FindIsOfferedByTheMenuAndByCtrlF) {
     model.selectionLine = 1;
     model.selectionColumn = 4;
     model.selectionLength = 7;
-    const auto closeFind = [view] {
+    const auto closeFind = [view = view] {
         view->FindDialog()->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_EQ(view->FindDialog(), nullptr);
