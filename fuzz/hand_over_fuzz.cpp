@@ -1,7 +1,7 @@
 // Random bytes as the record a second instance sends and as the program's
 // command line: both come from outside the running debugger.
 #include "host/frame/app/command_line.h"
-#include "host/frame/app/instance_guard.h"
+#include "host/frame/app/hand_over_record.h"
 
 #include <cstdint>
 #include <cstdlib>

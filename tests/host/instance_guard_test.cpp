@@ -11,11 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
-#include <filesystem>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,14 +42,57 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     ~ChildProcess() { wait(); }
+    pid_t pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
 };
 
+using namespace std::chrono_literals;
+using Clock = HandOverReception::Clock;
+
 bool readable(int fd, int milliseconds = 5000) {
     pollfd ready{fd, POLLIN, 0};
     return ::poll(&ready, 1, milliseconds) == 1;
+}
+
+// The running instance's loop cut down to the hand-over, free to carry
+// requests out (or still starting up): the first request a sender
+// confirmed, or nothing once what came has been served and closed (or
+// `limit` has passed).
+std::optional<HandOverRequest> receive(HandOverReception& reception, bool startingUp = false,
+                                       std::chrono::milliseconds limit = 5s) {
+    const auto end = Clock::now() + limit;
+    bool served = false;
+    while (Clock::now() < end) {
+        const bool woke = readable(reception.watchFd(), 20);
+        served = served || woke;
+        const auto now = Clock::now();
+        reception.serve(now);
+        reception.expire(now);
+        reception.offer(startingUp, now);
+        if (auto request = reception.takeConfirmed()) return request;
+        if (served && reception.connections() == 0 && !readable(reception.watchFd(), 0)) break;
+    }
+    return std::nullopt;
+}
+
+// A connection to the instance's socket that says what a test makes it say.
+system::UniqueFd connectTo(const std::filesystem::path& folder) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (folder / "handover.sock").string();
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    system::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) fd.reset();
+    return fd;
+}
+
+// The next byte from the instance; -1 once it closed the connection.
+int nextByte(int fd, int milliseconds = 5000) {
+    if (!readable(fd, milliseconds)) return -2;
+    std::uint8_t byte = 0;
+    return ::recv(fd, &byte, 1, 0) == 1 ? byte : -1;
 }
 
 class RuntimeFolder {
@@ -166,8 +214,7 @@ TEST(InstanceHandOver, SecondProcessRequestReachesTheFirst) {
         return static_cast<int>(
             InstanceGuard::handOver(folder, {"/work/prog.abs", 1, "main.c", 42}));
     });
-    ASSERT_TRUE(readable(first->listeningFd()));
-    const auto request = first->accept(::getuid(), false);
+    const auto request = receive(*first->reception());
     ASSERT_TRUE(request);
     EXPECT_EQ(request->loadFile, "/work/prog.abs");
     EXPECT_EQ(request->editFile, "main.c");
@@ -183,8 +230,7 @@ TEST(InstanceHandOver, StillStartingAnswersBusyAndKeepsNothing) {
     ChildProcess second([&] {
         return static_cast<int>(InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1}));
     });
-    ASSERT_TRUE(readable(first->listeningFd()));
-    EXPECT_FALSE(first->accept(::getuid(), true));
+    EXPECT_FALSE(receive(*first->reception(), true));
     EXPECT_EQ(second.wait(), static_cast<int>(HandOverReply::Busy));
 }
 
@@ -192,6 +238,201 @@ TEST(InstanceHandOver, NobodyListeningIsRefusedAtOnce) {
     RuntimeFolder runtime;
     const auto folder = InstanceGuard::folderFor("qeltest");
     EXPECT_EQ(InstanceGuard::handOver(folder, {}), HandOverReply::Refused);
+}
+
+// The instance is busy (it serves nothing) until its sender has said that
+// it waits: what the sender then reports is what becomes of its request.
+TEST(InstanceHandOver, ABusyInstanceCarriesOutOnlyWhatItsSenderWasToldWasTaken) {
+    const struct {
+        const char* name;
+        int signal;  // sent to the waiting sender; 0 for none
+        HandOverReply reply;
+        bool carriedOut;
+    } cases[] = {
+        {"waits until the instance is free", 0, HandOverReply::Taken, true},
+        {"interrupted from its terminal", SIGINT, HandOverReply::Withdrawn, false},
+        {"terminated", SIGTERM, HandOverReply::Withdrawn, false},
+        {"its terminal hung up", SIGHUP, HandOverReply::Withdrawn, false},
+    };
+    RuntimeFolder runtime;
+    const auto folder = InstanceGuard::folderFor("qeltest");
+    auto first = InstanceGuard::acquire(folder);
+    ASSERT_TRUE(first);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int notes[2];
+        ASSERT_EQ(::pipe(notes), 0);
+        ChildProcess second([&] {
+            return static_cast<int>(InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1}, [&] {
+                (void)!::write(notes[1], "w", 1);
+            }));
+        });
+        EXPECT_TRUE(readable(notes[0])) << "the sender did not say that it waits";
+        if (c.signal != 0) {
+            ::kill(second.pid(), c.signal);
+            EXPECT_EQ(second.wait(), static_cast<int>(c.reply));
+        }
+        const auto request = receive(*first->reception());
+        EXPECT_EQ(request.has_value(), c.carriedOut);
+        if (c.signal == 0) {
+            EXPECT_EQ(second.wait(), static_cast<int>(c.reply));
+        }
+        ::close(notes[0]);
+        ::close(notes[1]);
+    }
+}
+
+TEST(InstanceHandOver, AnInstanceThatEndsWhileItsSenderWaitsLeavesItUntaken) {
+    RuntimeFolder runtime;
+    const auto folder = InstanceGuard::folderFor("qeltest");
+    auto first = InstanceGuard::acquire(folder);
+    ASSERT_TRUE(first);
+    int notes[2];
+    ASSERT_EQ(::pipe(notes), 0);
+    ChildProcess second([&] {
+        // Its copy of the listening socket would keep it open.
+        ::close(first->listeningFd());
+        return static_cast<int>(
+            InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1}, [&] { (void)!::write(notes[1], "w", 1); }));
+    });
+    ASSERT_TRUE(readable(notes[0]));
+    first.reset();
+    EXPECT_EQ(second.wait(), static_cast<int>(HandOverReply::Ended));
+    ::close(notes[0]);
+    ::close(notes[1]);
+}
+
+// Connections that do not follow the exchange, each alone: none blocks the
+// instance, each is closed (at its deadline when it falls silent), and no
+// request of theirs is carried out.
+TEST(HandOverReception, APeerOutOfStepIsDroppedAndNothingOfItsIsCarriedOut) {
+    enum class Then { Silent, Leaves, SaysJunk };
+    const struct {
+        const char* name;
+        std::size_t sent;  // bytes of the record sent; 0 for all
+        bool lengthTooLarge;
+        bool offered;  // the instance is free and tells it Ready
+        Then then;
+        int answer;  // the last the peer hears: a byte, -1 for a closed connection
+    } cases[] = {
+        {"a record cut short", 5, false, false, Then::Silent, -1},
+        {"a length no record has", 4, true, false, Then::Silent, hand_over_byte::kRefused},
+        {"a record, then gone before Ready", 0, false, false, Then::Leaves, -1},
+        {"a record, then a byte out of turn", 0, false, false, Then::SaysJunk, -1},
+        {"Ready, then silence", 0, false, true, Then::Silent, -1},
+        {"Ready, then gone", 0, false, true, Then::Leaves, -1},
+        {"Ready, then not the confirmation", 0, false, true, Then::SaysJunk, -1},
+    };
+    RuntimeFolder runtime;
+    const auto folder = InstanceGuard::folderFor("qeltest");
+    auto first = InstanceGuard::acquire(folder);
+    ASSERT_TRUE(first);
+    auto& reception = *first->reception();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto record = encodeHandOver({"/p.abs", 0, "", 1});
+        if (c.lengthTooLarge) std::memset(record.data(), 0xFF, 4);
+        if (c.sent != 0) record.resize(c.sent);
+        auto peer = connectTo(folder);
+        ASSERT_TRUE(peer);
+        ASSERT_EQ(::send(peer.get(), record.data(), record.size(), MSG_NOSIGNAL), ssize_t(record.size()));
+        const auto start = Clock::now();
+        ASSERT_TRUE(readable(reception.watchFd()));
+        reception.serve(start);
+        if (c.offered) {
+            reception.offer(false, start);
+            ASSERT_EQ(nextByte(peer.get()), hand_over_byte::kReady);
+        }
+        if (c.then == Then::Leaves) peer.reset();
+        if (c.then == Then::SaysJunk) {
+            const std::uint8_t junk = hand_over_byte::kConfirm + 1;
+            ASSERT_EQ(::send(peer.get(), &junk, 1, MSG_NOSIGNAL), 1);
+        }
+        if (c.then != Then::Silent) {
+            ASSERT_TRUE(readable(reception.watchFd()));
+            reception.serve(start);
+        } else if (reception.connections() > 0) {
+            reception.expire(start + HandOverReception::kDeadline - 1ms);
+            EXPECT_EQ(reception.connections(), 1u) << "dropped before its deadline";
+            reception.expire(start + HandOverReception::kDeadline);
+        }
+        EXPECT_EQ(reception.connections(), 0u);
+        reception.offer(false, start);
+        EXPECT_FALSE(reception.takeConfirmed());
+        if (peer) {
+            EXPECT_EQ(nextByte(peer.get()), c.answer);
+        }
+    }
+}
+
+// A peer that sends its record a byte at a time keeps none of the instance's
+// time between its bytes: a second start meanwhile is taken, and the
+// trickle is cut at the deadline, its bytes read up to then.
+TEST(HandOverReception, ATricklingPeerIsCutAtTheDeadlineWhileOthersAreTaken) {
+    RuntimeFolder runtime;
+    const auto folder = InstanceGuard::folderFor("qeltest");
+    auto first = InstanceGuard::acquire(folder);
+    ASSERT_TRUE(first);
+    auto& reception = *first->reception();
+    const auto record = encodeHandOver({"/trickled/" + std::string(200, 'x'), 0, "", 1});
+    auto trickler = connectTo(folder);
+    ASSERT_TRUE(trickler);
+    const auto start = Clock::now();
+    std::size_t sent = 0;
+    const auto trickle = [&] {
+        ASSERT_EQ(::send(trickler.get(), record.data() + sent, 1, MSG_NOSIGNAL), 1);
+        ++sent;
+        ASSERT_TRUE(readable(reception.watchFd()));
+    };
+    trickle();
+    reception.serve(start);
+    ChildProcess second([&] { return static_cast<int>(InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1})); });
+    std::optional<HandOverRequest> taken;
+    for (int i = 0; i < 500 && !taken; ++i) {
+        trickle();
+        const auto now = start + HandOverReception::kDeadline / 2;
+        reception.serve(now);
+        reception.expire(now);
+        reception.offer(false, now);
+        taken = reception.takeConfirmed();
+        if (!taken) readable(reception.watchFd(), 10);
+    }
+    ASSERT_TRUE(taken);
+    EXPECT_EQ(taken->loadFile, "/p.abs");
+    EXPECT_EQ(second.wait(), static_cast<int>(HandOverReply::Taken));
+    ASSERT_LT(sent, record.size()) << "the record came whole";
+    trickle();
+    reception.expire(start + HandOverReception::kDeadline);
+    EXPECT_EQ(reception.connections(), 0u);
+    EXPECT_EQ(nextByte(trickler.get()), -1);
+    EXPECT_FALSE(reception.takeConfirmed());
+}
+
+// More connections than are served at a time wait unaccepted, not refused,
+// and are taken once places are free.
+TEST(HandOverReception, ConnectionsBeyondThoseServedWaitTheirTurn) {
+    RuntimeFolder runtime;
+    const auto folder = InstanceGuard::folderFor("qeltest");
+    auto first = InstanceGuard::acquire(folder);
+    ASSERT_TRUE(first);
+    auto& reception = *first->reception();
+    std::vector<system::UniqueFd> silent;
+    const auto start = Clock::now();
+    for (std::size_t i = 0; i < HandOverReception::kMaxConnections; ++i) {
+        silent.push_back(connectTo(folder));
+        ASSERT_TRUE(silent.back());
+        ASSERT_TRUE(readable(reception.watchFd()));
+        reception.serve(start);
+    }
+    ASSERT_EQ(reception.connections(), HandOverReception::kMaxConnections);
+    ChildProcess second([&] { return static_cast<int>(InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1})); });
+    EXPECT_FALSE(readable(reception.watchFd(), 300)) << "a connection beyond the places woke the instance";
+    reception.expire(start + HandOverReception::kDeadline);
+    const auto request = receive(reception);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->loadFile, "/p.abs");
+    EXPECT_EQ(second.wait(), static_cast<int>(HandOverReply::Taken));
+    for (const auto& peer : silent) EXPECT_EQ(nextByte(peer.get()), -1);
 }
 
 TEST(InstanceHandOver, AnotherUsersRequestIsRefused) {
@@ -209,8 +450,7 @@ TEST(InstanceHandOver, AnotherUsersRequestIsRefused) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) return 100;
         return static_cast<int>(InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1}));
     });
-    ASSERT_TRUE(readable(first->listeningFd()));
-    EXPECT_FALSE(first->accept(::getuid(), false));
+    EXPECT_FALSE(receive(*first->reception()));
     EXPECT_EQ(other.wait(), static_cast<int>(HandOverReply::Refused));
 }
 
@@ -241,7 +481,6 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
     settings::PrivateProfile(profile_).putInt("INIT", "MULTIBOOT", 0);
     ASSERT_EQ(vqbApp().CheckMultiBoot(nullptr), 1) << "the first start runs";
     ASSERT_NE(vqbApp().Instance(), nullptr);
-    const int listening = vqbApp().Instance()->listeningFd();
     // The running instance has finished starting and has its main window.
     vqbApp().SetInitial(0);
     std::vector<win::WindowMessage> received;
@@ -263,8 +502,9 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
         (void)!::write(pipeFds[1], answers, 2);
         return static_cast<int>(goOn);
     });
-    ASSERT_TRUE(readable(listening));
-    ASSERT_EQ(vqbApp().TakeHandOver(), 1);
+    const auto request = receive(*vqbApp().Instance()->reception());
+    ASSERT_TRUE(request);
+    ASSERT_EQ(vqbApp().TakeHandOver(*request), 1);
     EXPECT_EQ(vqbApp().HandOver().loadFile, "/work/prog.abs");
     ASSERT_EQ(received.size(), 1u) << "the load request is raised at the main window";
     EXPECT_EQ(received[0].id, win::kTargetEventMessage);
@@ -285,10 +525,40 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
     vqbApp().SetMainWindow(nullptr);
 }
 
+TEST_F(MultiBoot, ASecondStartOverABusyInstanceSaysOnItsTerminalThatItWaits) {
+    settings::PrivateProfile(profile_).putInt("INIT", "MULTIBOOT", 0);
+    ASSERT_EQ(vqbApp().CheckMultiBoot(nullptr), 1);
+    int terminal[2];
+    ASSERT_EQ(::pipe(terminal), 0);
+    ChildProcess second([&] {
+        ::dup2(terminal[1], 2);
+        vqbApp().ParseOptions({"-LOAD=/work/prog.abs"});
+        const long goOn = vqbApp().CheckMultiBoot(nullptr);
+        const auto reply = vqbApp().HandOverOutcome();
+        return static_cast<int>(goOn) * 16 + (reply ? static_cast<int>(*reply) : 0);
+    });
+    // Busy: nothing is served until the second start has said that it waits.
+    std::string said;
+    while (said.find('\n') == std::string::npos && readable(terminal[0])) {
+        char text[256];
+        const ssize_t got = ::read(terminal[0], text, sizeof text);
+        if (got <= 0) break;
+        said.append(text, std::size_t(got));
+    }
+    EXPECT_NE(said.find("busy; waiting for it to take the request"), std::string::npos) << said;
+    vqbApp().SetInitial(0);
+    const auto request = receive(*vqbApp().Instance()->reception());
+    vqbApp().SetInitial(1);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->loadFile, "/work/prog.abs");
+    EXPECT_EQ(second.wait(), static_cast<int>(HandOverReply::Taken));
+    ::close(terminal[0]);
+    ::close(terminal[1]);
+}
+
 TEST_F(MultiBoot, SecondStartWithNothingToHandOverSaysSoAndEnds) {
     settings::PrivateProfile(profile_).putInt("INIT", "MULTIBOOT", 0);
     ASSERT_EQ(vqbApp().CheckMultiBoot(nullptr), 1);
-    const int listening = vqbApp().Instance()->listeningFd();
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     ChildProcess second([&] {
@@ -300,8 +570,7 @@ TEST_F(MultiBoot, SecondStartWithNothingToHandOverSaysSoAndEnds) {
         return static_cast<int>(goOn) * 16 + (reply ? static_cast<int>(*reply) : 0);
     });
     // Still starting: the request is answered busy and kept nowhere.
-    ASSERT_TRUE(readable(listening));
-    EXPECT_EQ(vqbApp().TakeHandOver(), 0);
+    EXPECT_FALSE(receive(*vqbApp().Instance()->reception(), vqbApp().IsInitial() != 0));
     EXPECT_EQ(second.wait(), static_cast<int>(HandOverReply::Busy)) << "it ends, knowing it was not taken";
     char text[256] = {};
     ASSERT_GT(::read(pipeFds[0], text, sizeof text - 1), 0);

@@ -2,6 +2,7 @@
 
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/definition_dialog.h"
+#include "host/frame/app/hand_over_watch.h"
 #include "host/frame/app/held_close.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/download/load_file.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/ui_services.h"
 
 #include <QGuiApplication>
-#include <QSocketNotifier>
 
 #include <filesystem>
 #include <string>
@@ -115,11 +115,11 @@ int DesktopStartup::InitInstance() {
     // The target's events during start-up leave the commands as they were
     // built; the first window a person sees shows what each can do now.
     if (frame_) frame_->updateCommands();
-    if (InstanceGuard* instance = app_.Instance(); instance && instance->listeningFd() >= 0) {
-        handOver_ = std::make_unique<QSocketNotifier>(instance->listeningFd(),
-                                                      QSocketNotifier::Read);
-        QObject::connect(handOver_.get(), &QSocketNotifier::activated,
-                         [this] { app_.TakeHandOver(); });
+    if (InstanceGuard* instance = app_.Instance(); instance && instance->reception()) {
+        // Still starting up, a request would meet no window to open it in.
+        handOver_ = std::make_unique<HandOverWatch>(
+            *instance->reception(), [this] { return app_.IsInitial() != 0; },
+            [this](HandOverRequest request) { app_.TakeHandOver(std::move(request)); });
     }
     return result;
 }

@@ -15,10 +15,9 @@
 #include <string>
 #include <vector>
 
-class QSocketNotifier;
-
 namespace qel::host {
 
+class HandOverWatch;
 class QtMessagePump;
 
 class QEL_EXPORT DesktopStartup {
@@ -47,7 +46,7 @@ private:
     // Before the frame, so that it outlives the windows.
     std::unique_ptr<QtMessagePump> pump_;
     std::unique_ptr<CMainFrame> frame_;
-    std::unique_ptr<QSocketNotifier> handOver_;
+    std::unique_ptr<HandOverWatch> handOver_;
     AppStartup startup_;
 };
 

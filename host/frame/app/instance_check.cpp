@@ -6,8 +6,6 @@
 #include "platform/window/message_ids.h"
 #include "platform/window/window_registry.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -56,7 +54,12 @@ long CVqbCoreApp::CheckMultiBoot(const char*) {
     // The running instance works in a folder of its own.
     handOver_.loadFile = fromThisFolder(handOver_.loadFile);
     handOver_.editFile = fromThisFolder(handOver_.editFile);
-    handOverReply_ = qel::host::InstanceGuard::handOver(folder, handOver_);
+    // The running instance may be busy (a download, a dialog, a script);
+    // whoever started this one learns why it has not ended yet.
+    handOverReply_ = qel::host::InstanceGuard::handOver(folder, handOver_, [] {
+        std::cerr << "qelvar: the running instance is busy; waiting for it to take the request "
+                     "(Ctrl+C withdraws it)\n";
+    });
     return 0;
 }
 
@@ -74,13 +77,9 @@ int CVqbCoreApp::ReadEditRequest() {
     return static_cast<int>(options_.editLine);
 }
 
-int CVqbCoreApp::TakeHandOver() {
-    if (!instance_) return 0;
-    // Still starting up: the request would meet no window to open it in.
-    auto request = instance_->accept(::getuid(), initial_ != 0);
-    if (!request) return 0;
-    handOver_ = std::move(*request);
-    if (mainWindow_)
-        qel::win::sendMessage(mainWindow_, qel::win::kTargetEventMessage, 0x400, kSecondInstanceLoad);
+int CVqbCoreApp::TakeHandOver(qel::host::HandOverRequest request) {
+    handOver_ = std::move(request);
+    if (!mainWindow_) return 0;
+    qel::win::sendMessage(mainWindow_, qel::win::kTargetEventMessage, 0x400, kSecondInstanceLoad);
     return 1;
 }

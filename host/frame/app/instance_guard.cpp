@@ -4,7 +4,7 @@
 #include "platform/system/write_all.h"
 
 #include <cerrno>
-#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -15,31 +15,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+
 namespace qel::host {
 namespace {
 
-constexpr int kReadWaitMs = 500;
-constexpr std::uint32_t kMaxText = PATH_MAX;
-
-void putWord(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-bool takeWord(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint32_t& value) {
-    if (in.size() - at < 4) return false;
-    value = 0;
-    for (int i = 0; i < 4; ++i) value |= std::uint32_t{in[at + i]} << (8 * i);
-    at += 4;
-    return true;
-}
-
-bool takeText(const std::vector<std::uint8_t>& in, std::size_t& at, std::string& text) {
-    std::uint32_t length = 0;
-    if (!takeWord(in, at, length) || length > kMaxText || in.size() - at < length) return false;
-    text.assign(reinterpret_cast<const char*>(in.data() + at), length);
-    at += length;
-    return text.find('\0') == std::string::npos;
-}
+constexpr auto kQuietWait = std::chrono::seconds(1);
 
 // A folder only this user can reach: created 0700 when missing, refused
 // when it is a link, another user's, or open to others.
@@ -66,48 +49,62 @@ bool socketAddress(const std::filesystem::path& path, sockaddr_un& address) {
     return true;
 }
 
-bool readAll(int fd, std::uint8_t* data, std::size_t size) {
-    while (size > 0) {
-        pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, kReadWaitMs) <= 0) return false;
-        const ssize_t got = ::read(fd, data, size);
-        if (got <= 0) return false;
-        data += got;
-        size -= static_cast<std::size_t>(got);
+// While a second start waits, the signals that would end it (an interrupt
+// from the terminal, a termination, a hang-up) end the wait instead, so that
+// it can withdraw its request and say so. The handler only wakes the wait.
+class WithdrawSignals {
+public:
+    WithdrawSignals() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        read_.reset(ends[0]);
+        write_.reset(ends[1]);
+        wakeFd = ends[1];
+        struct sigaction action {};
+        action.sa_handler = &wake;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            ::sigaction(kSignals[i], nullptr, &previous_[i]);
+            // A start told to ignore one keeps ignoring it.
+            if (previous_[i].sa_handler == SIG_IGN) continue;
+            installed_[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+        }
     }
-    return true;
-}
+    ~WithdrawSignals() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) {
+            if (installed_[i]) ::sigaction(kSignals[i], &previous_[i], nullptr);
+        }
+        wakeFd = -1;
+    }
+    WithdrawSignals(const WithdrawSignals&) = delete;
+    WithdrawSignals& operator=(const WithdrawSignals&) = delete;
+
+    int fd() const { return read_.get(); }
+    void drain() const {
+        char bytes[16];
+        while (::read(read_.get(), bytes, sizeof bytes) > 0) {
+        }
+    }
+
+private:
+    static void wake(int) {
+        const int saved = errno;
+        const char byte = 1;
+        if (wakeFd >= 0) (void)!::write(wakeFd, &byte, 1);
+        errno = saved;
+    }
+
+    static constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+    static inline volatile std::sig_atomic_t wakeFd = -1;
+    system::UniqueFd read_;
+    system::UniqueFd write_;
+    std::array<struct sigaction, 3> previous_{};
+    std::array<bool, 3> installed_{};
+};
+
+bool sendByte(int fd, std::uint8_t byte) { return system::writeAll(fd, &byte, 1); }
 
 }  // namespace
-
-std::vector<std::uint8_t> encodeHandOver(const HandOverRequest& request) {
-    std::vector<std::uint8_t> body;
-    putWord(body, static_cast<std::uint32_t>(request.editFlag));
-    putWord(body, request.editLine);
-    putWord(body, static_cast<std::uint32_t>(request.loadFile.size()));
-    body.insert(body.end(), request.loadFile.begin(), request.loadFile.end());
-    putWord(body, static_cast<std::uint32_t>(request.editFile.size()));
-    body.insert(body.end(), request.editFile.begin(), request.editFile.end());
-    std::vector<std::uint8_t> record;
-    putWord(record, static_cast<std::uint32_t>(body.size()));
-    record.insert(record.end(), body.begin(), body.end());
-    return record;
-}
-
-std::optional<HandOverRequest> decodeHandOver(const std::vector<std::uint8_t>& record) {
-    std::size_t at = 0;
-    std::uint32_t length = 0;
-    if (!takeWord(record, at, length) || record.size() - at != length) return std::nullopt;
-    HandOverRequest request;
-    std::uint32_t flag = 0;
-    if (!takeWord(record, at, flag) || flag > 1 || !takeWord(record, at, request.editLine) ||
-        !takeText(record, at, request.loadFile) || !takeText(record, at, request.editFile) ||
-        at != record.size())
-        return std::nullopt;
-    request.editFlag = static_cast<int>(flag);
-    if (request.editLine == 0) request.editLine = 1;
-    return request;
-}
 
 std::filesystem::path InstanceGuard::folderFor(std::string_view product, std::string* error) {
     if (product.empty() || product.find('/') != std::string_view::npos || product == "." ||
@@ -154,75 +151,73 @@ std::optional<InstanceGuard> InstanceGuard::acquire(const std::filesystem::path&
         // Still the one instance; it only cannot be handed requests.
         if (error) *error = guard.socketPath_.string() + ": " + std::strerror(errno);
         guard.listener_.reset();
+        return guard;
     }
+    guard.reception_.emplace(guard.listener_.get(), ::getuid());
     return guard;
-}
-
-std::string_view handOverOutcomeText(HandOverReply reply) {
-    switch (reply) {
-        case HandOverReply::Taken:
-            return "already running: the request went to the running instance";
-        case HandOverReply::Busy:
-            return "already running and still starting up: the request was not taken; "
-                   "try again once its window is open";
-        case HandOverReply::Refused:
-            break;
-    }
-    return "another instance holds the lock but did not take the request";
 }
 
 InstanceGuard::~InstanceGuard() {
     if (listener_) ::unlink(socketPath_.c_str());
 }
 
-HandOverReply InstanceGuard::handOver(const std::filesystem::path& folder,
-                                      const HandOverRequest& request) {
+HandOverReply InstanceGuard::handOver(const std::filesystem::path& folder, const HandOverRequest& request,
+                                      const std::function<void()>& stillWaiting) {
+    using Clock = std::chrono::steady_clock;
+    const WithdrawSignals withdraw;
     sockaddr_un address{};
     system::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd || !socketAddress(folder / "handover.sock", address) ||
-        ::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        return HandOverReply::Refused;
+    if (!fd || !socketAddress(folder / "handover.sock", address)) return HandOverReply::Refused;
+    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        // A full queue keeps a connect waiting; a signal then withdraws.
+        return errno == EINTR ? HandOverReply::Withdrawn : HandOverReply::Refused;
+    // An instance that refuses the sender at once may close before the
+    // record is through: its answer is read all the same.
     const auto record = encodeHandOver(request);
-    if (!system::writeAll(fd.get(), record.data(), record.size())) return HandOverReply::Refused;
-    std::uint8_t reply = 0;
-    if (!readAll(fd.get(), &reply, 1)) return HandOverReply::Refused;
-    if (reply == static_cast<std::uint8_t>(HandOverReply::Taken)) return HandOverReply::Taken;
-    if (reply == static_cast<std::uint8_t>(HandOverReply::Busy)) return HandOverReply::Busy;
-    return HandOverReply::Refused;
-}
+    system::writeAll(fd.get(), record.data(), record.size());
 
-std::optional<HandOverRequest> InstanceGuard::accept(unsigned uid, bool busy) {
-    if (!listener_) return std::nullopt;
-    system::UniqueFd peer(::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC));
-    if (!peer) return std::nullopt;
-    auto answer = [&](HandOverReply reply) {
-        const auto byte = static_cast<std::uint8_t>(reply);
-        system::writeAll(peer.get(), &byte, 1);
-    };
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
-        !peerAllowed(credentials.uid, uid)) {
-        answer(HandOverReply::Refused);
-        return std::nullopt;
+    const auto quietUntil = Clock::now() + kQuietWait;
+    bool told = !stillWaiting;
+    bool confirmed = false;
+    for (;;) {
+        pollfd ready[2] = {{fd.get(), POLLIN, 0}, {withdraw.fd(), POLLIN, 0}};
+        int timeout = -1;
+        if (!told) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(quietUntil - Clock::now());
+            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+        }
+        const int count = ::poll(ready, withdraw.fd() >= 0 ? 2 : 1, timeout);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return HandOverReply::Ended;
+        if (count == 0) {
+            told = true;
+            stillWaiting();
+            continue;
+        }
+        if (ready[1].revents != 0) {
+            // Until it has confirmed, the request can still be withdrawn;
+            // after that the answer is moments away and tells what happens.
+            if (!confirmed) return HandOverReply::Withdrawn;
+            withdraw.drain();
+        }
+        if (ready[0].revents == 0) continue;
+        std::uint8_t byte = 0;
+        const ssize_t got = ::recv(fd.get(), &byte, 1, 0);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return HandOverReply::Ended;
+        switch (byte) {
+            case hand_over_byte::kReady:
+                if (confirmed || !sendByte(fd.get(), hand_over_byte::kConfirm)) return HandOverReply::Ended;
+                confirmed = true;
+                continue;
+            case hand_over_byte::kTaken:
+                return HandOverReply::Taken;
+            case hand_over_byte::kBusy:
+                return HandOverReply::Busy;
+            default:
+                return HandOverReply::Refused;
+        }
     }
-    std::vector<std::uint8_t> record(4);
-    if (!readAll(peer.get(), record.data(), 4)) return std::nullopt;
-    const std::uint32_t length = std::uint32_t{record[0]} | std::uint32_t{record[1]} << 8 |
-                                 std::uint32_t{record[2]} << 16 | std::uint32_t{record[3]} << 24;
-    if (length > 12 + 2 * kMaxText) {
-        answer(HandOverReply::Refused);
-        return std::nullopt;
-    }
-    record.resize(4 + length);
-    if (!readAll(peer.get(), record.data() + 4, length)) return std::nullopt;
-    if (busy) {
-        answer(HandOverReply::Busy);
-        return std::nullopt;
-    }
-    auto request = decodeHandOver(record);
-    answer(request ? HandOverReply::Taken : HandOverReply::Refused);
-    return request;
 }
 
 }  // namespace qel::host

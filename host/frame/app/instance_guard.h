@@ -1,7 +1,8 @@
 // One debugger owns the connection to the target, so one instance runs per
 // user and product. The first takes a lock file and listens on a socket
 // beside it; a second start hands its request (program to load, source
-// position to open) to the first over that socket and ends.
+// position to open) to the first over that socket, waits until the first
+// has taken it (or stops waiting and withdraws it), and ends.
 //
 // The folder is $XDG_RUNTIME_DIR/qelvar/<product>, else
 // /tmp/qelvar-<uid>/<product>, with ".<scope>" added under an IPC scope; it
@@ -9,38 +10,18 @@
 // it.
 #pragma once
 
+#include "host/frame/app/hand_over_reception.h"
+#include "host/frame/app/hand_over_record.h"
 #include "platform/portable_types.h"
 #include "platform/system/unique_fd.h"
 
-#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace qel::host {
-
-// What a second start asks of the running instance.
-struct HandOverRequest {
-    std::string loadFile;
-    int editFlag = 0;
-    std::string editFile;
-    std::uint32_t editLine = 1;
-};
-
-// The bytes of one request: a 32-bit length, then the edit flag and line
-// and the two texts, each with its 32-bit length (all little-endian).
-QEL_EXPORT std::vector<std::uint8_t> encodeHandOver(const HandOverRequest& request);
-// Nothing for a record that is cut, too long, or has texts with a zero byte
-// or over the path length the system allows.
-QEL_EXPORT std::optional<HandOverRequest> decodeHandOver(const std::vector<std::uint8_t>& record);
-
-// The running instance's answer to a hand-over.
-enum class HandOverReply : std::uint8_t { Taken = 1, Busy = 2, Refused = 3 };
-
-// What a second start tells its user of the answer it got.
-QEL_EXPORT std::string_view handOverOutcomeText(HandOverReply reply);
 
 class QEL_EXPORT InstanceGuard {
 public:
@@ -53,31 +34,33 @@ public:
     static std::optional<InstanceGuard> acquire(const std::filesystem::path& folder,
                                                 std::string* error = nullptr);
     // A second start: sends the request to the instance that listens in
-    // `folder` and returns its answer (Refused when none answers).
-    static HandOverReply handOver(const std::filesystem::path& folder,
-                                  const HandOverRequest& request);
+    // `folder` and waits for its answer for as long as that instance lives
+    // and keeps the connection; `stillWaiting` is called once when no answer
+    // has come within a second. An interrupt, a termination or a hang-up
+    // signal while it waits withdraws the request (Withdrawn), unless it has
+    // already been confirmed. Refused when nobody listens.
+    static HandOverReply handOver(const std::filesystem::path& folder, const HandOverRequest& request,
+                                  const std::function<void()>& stillWaiting = {});
 
     InstanceGuard(InstanceGuard&&) = default;
     InstanceGuard& operator=(InstanceGuard&&) = default;
     ~InstanceGuard();
 
-    // The listening socket, for the event loop to watch.
-    int listeningFd() const { return listener_.get(); }
-
-    // Takes one waiting hand-over: the request when its sender runs as
-    // `uid` and it is well formed; nothing otherwise. `busy` answers Busy
-    // and takes nothing (still starting up). Never blocks longer than a
-    // short bounded read.
-    std::optional<HandOverRequest> accept(unsigned uid, bool busy);
-
     // What a peer is allowed: only the instance's own user.
-    static bool peerAllowed(unsigned peerUid, unsigned ownUid) { return peerUid == ownUid; }
+    static bool peerAllowed(unsigned peerUid, unsigned ownUid) { return handOverPeerAllowed(peerUid, ownUid); }
+
+    // The listening socket.
+    int listeningFd() const { return listener_.get(); }
+    // What reads the hand-overs, for the event loop to drive; none when
+    // nothing listens.
+    HandOverReception* reception() { return reception_ ? &*reception_ : nullptr; }
 
 private:
     InstanceGuard() = default;
     system::UniqueFd lock_;
     system::UniqueFd listener_;
     std::filesystem::path socketPath_;
+    std::optional<HandOverReception> reception_;  // reads from listener_
 };
 
 }  // namespace qel::host

@@ -191,10 +191,10 @@ public:
     std::optional<qel::host::HandOverReply> HandOverOutcome() const { return handOverReply_; }
     void WriteEditRequest();
     int ReadEditRequest();
-    // Takes a waiting hand-over from the socket; when one is taken, raises
-    // the second-instance load event (1035) at the main window. 1 when one
-    // was taken.
-    int TakeHandOver();
+    // Carries out a request a second start handed over (and was told was
+    // taken): keeps it and raises the second-instance load event (1035) at
+    // the main window. 1 when there was a main window to raise it at.
+    int TakeHandOver(qel::host::HandOverRequest request);
     // Lets the next start be the one instance.
     void ReleaseInstance() { instance_.reset(); }
 

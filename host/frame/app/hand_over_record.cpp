@@ -1,0 +1,81 @@
+#include "host/frame/app/hand_over_record.h"
+
+#include <climits>
+
+namespace qel::host {
+namespace {
+
+constexpr std::uint32_t kMaxText = PATH_MAX;
+
+void putWord(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+bool takeWord(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint32_t& value) {
+    if (in.size() - at < 4) return false;
+    value = 0;
+    for (int i = 0; i < 4; ++i) value |= std::uint32_t{in[at + i]} << (8 * i);
+    at += 4;
+    return true;
+}
+
+bool takeText(const std::vector<std::uint8_t>& in, std::size_t& at, std::string& text) {
+    std::uint32_t length = 0;
+    if (!takeWord(in, at, length) || length > kMaxText || in.size() - at < length) return false;
+    text.assign(reinterpret_cast<const char*>(in.data() + at), length);
+    at += length;
+    return text.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+std::uint32_t handOverBodyLimit() { return 16 + 2 * kMaxText; }
+
+std::vector<std::uint8_t> encodeHandOver(const HandOverRequest& request) {
+    std::vector<std::uint8_t> body;
+    putWord(body, static_cast<std::uint32_t>(request.editFlag));
+    putWord(body, request.editLine);
+    putWord(body, static_cast<std::uint32_t>(request.loadFile.size()));
+    body.insert(body.end(), request.loadFile.begin(), request.loadFile.end());
+    putWord(body, static_cast<std::uint32_t>(request.editFile.size()));
+    body.insert(body.end(), request.editFile.begin(), request.editFile.end());
+    std::vector<std::uint8_t> record;
+    putWord(record, static_cast<std::uint32_t>(body.size()));
+    record.insert(record.end(), body.begin(), body.end());
+    return record;
+}
+
+std::optional<HandOverRequest> decodeHandOver(const std::vector<std::uint8_t>& record) {
+    std::size_t at = 0;
+    std::uint32_t length = 0;
+    if (!takeWord(record, at, length) || record.size() - at != length) return std::nullopt;
+    HandOverRequest request;
+    std::uint32_t flag = 0;
+    if (!takeWord(record, at, flag) || flag > 1 || !takeWord(record, at, request.editLine) ||
+        !takeText(record, at, request.loadFile) || !takeText(record, at, request.editFile) ||
+        at != record.size())
+        return std::nullopt;
+    request.editFlag = static_cast<int>(flag);
+    if (request.editLine == 0) request.editLine = 1;
+    return request;
+}
+
+std::string_view handOverOutcomeText(HandOverReply reply) {
+    switch (reply) {
+        case HandOverReply::Taken:
+            return "already running: the request went to the running instance";
+        case HandOverReply::Busy:
+            return "already running and still starting up: the request was not taken; "
+                   "try again once its window is open";
+        case HandOverReply::Withdrawn:
+            return "stopped waiting: the request was withdrawn and the running instance will not "
+                   "carry it out";
+        case HandOverReply::Ended:
+            return "the running instance ended the hand-over without taking the request";
+        case HandOverReply::Refused:
+            break;
+    }
+    return "another instance holds the lock but did not take the request";
+}
+
+}  // namespace qel::host

@@ -1,0 +1,63 @@
+// What a second start hands to the running instance, and the bytes the two
+// exchange about it.
+//
+// The exchange over one connection: the second start sends the record; the
+// running instance answers Busy or Refused at once, or, once it is free to
+// carry the request out, Ready; the second start, if it still waits,
+// answers Confirm; the running instance answers Taken and carries the
+// request out. A sender that leaves before Confirm has left nothing behind:
+// a request is carried out only when its sender was there to be told so.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::host {
+
+// What a second start asks of the running instance.
+struct HandOverRequest {
+    std::string loadFile;
+    int editFlag = 0;
+    std::string editFile;
+    std::uint32_t editLine = 1;
+};
+
+// The bytes of one request: a 32-bit length, then the edit flag and line
+// and the two texts, each with its 32-bit length (all little-endian).
+QEL_EXPORT std::vector<std::uint8_t> encodeHandOver(const HandOverRequest& request);
+// Nothing for a record that is cut, too long, or has texts with a zero byte
+// or over the path length the system allows.
+QEL_EXPORT std::optional<HandOverRequest> decodeHandOver(const std::vector<std::uint8_t>& record);
+// The longest body a length word may announce.
+QEL_EXPORT std::uint32_t handOverBodyLimit();
+
+// Who may hand a request over: only the instance's own user.
+inline bool handOverPeerAllowed(unsigned peerUid, unsigned ownUid) { return peerUid == ownUid; }
+
+// The single bytes after the record.
+namespace hand_over_byte {
+inline constexpr std::uint8_t kTaken = 1;
+inline constexpr std::uint8_t kBusy = 2;
+inline constexpr std::uint8_t kRefused = 3;
+inline constexpr std::uint8_t kReady = 4;    // the running instance can carry it out now
+inline constexpr std::uint8_t kConfirm = 5;  // the sender still waits for it
+}  // namespace hand_over_byte
+
+// What became of a second start's request.
+enum class HandOverReply : std::uint8_t {
+    Taken = 1,      // the running instance carries it out
+    Busy = 2,       // the running instance is still starting up
+    Refused = 3,    // nobody listens, or the record was refused
+    Withdrawn = 4,  // this start stopped waiting before it was taken
+    Ended = 5,      // the running instance closed the connection unanswered
+};
+
+// What a second start tells its user of the answer it got.
+QEL_EXPORT std::string_view handOverOutcomeText(HandOverReply reply);
+
+}  // namespace qel::host

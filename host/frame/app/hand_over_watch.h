@@ -1,0 +1,37 @@
+// The event loop's side of the hand-over: it serves the reception when its
+// descriptor wakes and at its deadlines, and carries the confirmed requests
+// out from the application's own loop once no work runs below it (a
+// download, a script, a dialog, an automation call that waits). Until then
+// the second starts are not told Ready and go on waiting.
+#pragma once
+
+#include "host/frame/app/hand_over_reception.h"
+#include "platform/portable_types.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <functional>
+
+namespace qel::host {
+
+class QEL_EXPORT HandOverWatch {
+public:
+    using CarryOut = std::function<void(HandOverRequest)>;
+    // `startingUp` answers Busy instead of taking; `carryOut` runs a request.
+    HandOverWatch(HandOverReception& reception, std::function<bool()> startingUp, CarryOut carryOut);
+    HandOverWatch(const HandOverWatch&) = delete;
+    HandOverWatch& operator=(const HandOverWatch&) = delete;
+
+private:
+    void settle();
+    void arm();
+
+    HandOverReception& reception_;
+    std::function<bool()> startingUp_;
+    CarryOut carryOut_;
+    QSocketNotifier notifier_;
+    QTimer timer_;
+};
+
+}  // namespace qel::host

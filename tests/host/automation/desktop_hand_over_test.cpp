@@ -1,0 +1,263 @@
+// A person's desktop (its own process, offscreen, qelvarsim as the target)
+// and the second starts that hand their requests to it over the real
+// socket: what a second start reports is what the desktop does, however
+// busy the desktop is, and a peer that sends its record a byte at a time
+// never holds the desktop up.
+#include "tests/host/automation/automation_process_fixture.h"
+#include "tests/host/frame/dulo_program_fixture.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+namespace qel::host::automation::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kTargetRuns = 260;
+constexpr const char* kWaits = "waiting for it to take the request";
+constexpr const char* kTaken = "the request went to the running instance";
+constexpr const char* kWithdrawn = "the request was withdrawn";
+
+class DesktopHandOverTest : public ProcessTest {
+protected:
+    void SetUp() override {
+        ProcessTest::SetUp();
+        init_ = folder_.path() / "init";
+        std::filesystem::create_directories(init_);
+        const auto program = qel::host::test::buildDuloProgram(folder_.path() / "program");
+        if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
+        program_ = *program;
+        std::string why;
+        sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+        ASSERT_TRUE(sim_) << why;
+        const auto port = sim_->tcpPort();
+        ASSERT_TRUE(port) << sim_->firstLine();
+        // One instance only, a LAN link to the simulator, no start-up
+        // sheets, ELF programs.
+        const auto definition = init_ / "board.def";
+        std::ofstream(init_ / "qelvar.ini") << "[Setting]\nNextHide=1\nDefFileName=" << definition.string() << "\n";
+        std::ofstream(definition) << "[DLLNAME]\nVQBDLL=libqelvardll.so\nVQBGUI=libqelvargui.so\nPARLEX=libparlex.so\n";
+        const auto mcu = init_ / "dulo.mcu";
+        std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n";
+        char portText[16];
+        std::snprintf(portText, sizeof portText, "%X", unsigned(*port));
+        std::ofstream(init_ / "vq_dove.ini")
+            << "[PARLEX]\nIF=2\nIPADDR=127.0.0.1\nLANPORT=" << portText << "\n[MCU]\nPATH=" << mcu.string()
+            << "\n[OTHER]\nHIDE=1\nFMT=3\nOMF=15\nLOADMODE=4\nAutoLoad=0\n[EMEM]\nNextHide=1\n[INIT]\nMULTIBOOT=0\n";
+    }
+
+    // The desktop, serving automation clients and listening for second starts.
+    void startDesktop() {
+        desktop_ = spawn({program("qelvar"), "-INITDIR=" + init_.string()});
+        desktopErr_ = outputs_.second;
+        ASSERT_TRUE(socketUpWithin(30s)) << readAll(desktopErr_);
+        for (const auto& entry : std::filesystem::directory_iterator(runtime_ / "qelvar")) {
+            if (std::filesystem::exists(entry.path() / "handover.sock")) handOver_ = entry.path() / "handover.sock";
+        }
+        ASSERT_FALSE(handOver_.empty()) << "the desktop does not listen for second starts";
+    }
+
+    pid_t secondStart() { return spawn({program("qelvar"), "-INITDIR=" + init_.string(), "-LOAD=" + program_.string()}); }
+
+    // What the last program spawned wrote to standard error once it says
+    // `text`, or all it wrote when it did not within the wait.
+    std::string lastErrOnceItSays(const char* text, std::chrono::milliseconds wait = 30s) const {
+        const auto end = Clock::now() + wait;
+        std::string said = lastErr();
+        while (said.find(text) == std::string::npos && Clock::now() < end) {
+            std::this_thread::sleep_for(20ms);
+            said = lastErr();
+        }
+        return said;
+    }
+
+    // The program's entry point as the desktop's symbols have it; 0 when no
+    // program is loaded.
+    static int dulo(SocketClient& client) {
+        const QJsonObject reply = client.call("SymToVal", {1, "dulo_sub"});
+        return reply.value("hr").toInt(-1) == 0 ? reply.value("out").toObject().value("value").toInt() : 0;
+    }
+    static bool loadedWithin(SocketClient& client, std::chrono::milliseconds wait) {
+        const auto end = Clock::now() + wait;
+        while (dulo(client) != int(qel::host::test::kDuloSub)) {
+            if (Clock::now() > end) return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+
+    // A hand-over the desktop refuses at once (its record announces more
+    // than any record holds): answered, it shows that the connections queued
+    // before it have been read.
+    int refusedSentinel() const {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, handOver_.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        std::uint8_t answer = 0;
+        const std::uint8_t length[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        pollfd ready{fd, POLLIN, 0};
+        const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                              ::send(fd, length, 4, MSG_NOSIGNAL) == 4 && ::poll(&ready, 1, 10000) == 1 &&
+                              ::recv(fd, &answer, 1, 0) == 1;
+        ::close(fd);
+        return answered ? answer : -1;
+    }
+
+    std::filesystem::path init_;
+    std::filesystem::path program_;
+    std::filesystem::path handOver_;
+    std::filesystem::path desktopErr_;
+    std::optional<qel::test::SimProcess> sim_;
+    pid_t desktop_ = -1;
+};
+
+// The desktop stopped (SIGSTOP) stands for one that runs long work without
+// letting events through: a slow download.
+TEST_F(DesktopHandOverTest, OverADesktopThatDoesNotLetEventsThroughRefusedIsNotRunAndTakenIsRun) {
+    startDesktop();
+    if (HasFatalFailure()) return;
+    SocketClient client(socket_);
+    ASSERT_TRUE(client.connected());
+    ASSERT_EQ(dulo(client), 0) << "a program is loaded already";
+    const struct {
+        const char* name;
+        bool stopsWaiting;  // Ctrl+C on its terminal
+        int status;
+        const char* says;
+        bool loaded;
+    } cases[] = {
+        {"a second start that stops waiting", true, 1, kWithdrawn, false},
+        {"a second start that waits", false, 0, kTaken, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::kill(desktop_, SIGSTOP), 0);
+        const pid_t second = secondStart();
+        const std::string waits = lastErrOnceItSays(kWaits);
+        EXPECT_NE(waits.find(kWaits), std::string::npos) << waits;
+        if (c.stopsWaiting) {
+            ::kill(second, SIGINT);
+            EXPECT_EQ(waitFor(second, 10s), c.status);
+        }
+        ASSERT_EQ(::kill(desktop_, SIGCONT), 0);
+        if (!c.stopsWaiting) {
+            EXPECT_EQ(waitFor(second, 30s), c.status);
+        }
+        EXPECT_NE(lastErr().find(c.says), std::string::npos) << lastErr();
+        if (c.loaded) {
+            EXPECT_TRUE(loadedWithin(client, 30s)) << readAll(desktopErr_);
+        } else {
+            EXPECT_EQ(refusedSentinel(), 3);
+            // A load begun by then would have ended within the wait.
+            EXPECT_FALSE(loadedWithin(client, 3s)) << "a request its sender withdrew was carried out";
+        }
+    }
+}
+
+// An automation call that waits for the target lets events through while
+// it runs (from PC 0 on zeroed memory Return_exe steps until a stop): a
+// request is taken only once the call has returned, and then carried out.
+TEST_F(DesktopHandOverTest, OverADesktopInAWaitingCallTheRequestIsTakenAfterItAndRun) {
+    startDesktop();
+    if (HasFatalFailure()) return;
+    SocketClient waiting(socket_);
+    SocketClient other(socket_);
+    ASSERT_TRUE(waiting.connected() && other.connected());
+    ASSERT_EQ(other.call("Put_PC", {0}).value("hr").toInt(-1), 0) << readAll(desktopErr_);
+    const int waited = waiting.send("Return_exe");
+    const auto end = Clock::now() + 5s;
+    int state = 0;
+    while ((state = other.call("Check_run").value("out").toObject().value("state").toInt()) != kTargetRuns &&
+           Clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(state, kTargetRuns);
+
+    const pid_t second = secondStart();
+    const std::string waits = lastErrOnceItSays(kWaits);
+    EXPECT_NE(waits.find(kWaits), std::string::npos) << waits;
+    EXPECT_EQ(dulo(other), 0) << "loaded under the waiting call";
+
+    EXPECT_EQ(other.call("Stop_exe").value("out").toObject().value("ret").toInt(), 1);
+    EXPECT_FALSE(waiting.reply(waited, 10s).isEmpty()) << "Return_exe did not return";
+    EXPECT_EQ(waitFor(second, 30s), 0) << lastErr();
+    EXPECT_NE(lastErr().find(kTaken), std::string::npos) << lastErr();
+    EXPECT_TRUE(loadedWithin(other, 30s)) << readAll(desktopErr_);
+}
+
+// A same-user peer that announces a record and sends it a byte every 0.4 s:
+// the desktop answers Get_PC within 1.5 s all along, and closes the peer's
+// connection at the deadline without an answer.
+TEST_F(DesktopHandOverTest, APeerThatTricklesItsRecordNeitherFreezesTheDesktopNorStays) {
+    startDesktop();
+    if (HasFatalFailure()) return;
+    SocketClient client(socket_);
+    ASSERT_TRUE(client.connected());
+    ASSERT_EQ(client.call("Get_PC").value("hr").toInt(-1), 0);
+
+    std::atomic<bool> done{false};
+    std::atomic<long> closedAfterMs{-1};
+    std::atomic<int> answers{0};
+    std::thread trickler([&] {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, handOver_.c_str(), sizeof address.sun_path - 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+        const auto start = Clock::now();
+        const std::uint8_t length[4] = {0xF4, 0x01, 0x00, 0x00};  // 500 bytes
+        ::send(fd, length, sizeof length, MSG_NOSIGNAL);
+        while (!done && Clock::now() - start < 5s) {
+            pollfd ready{fd, POLLIN, 0};
+            if (::poll(&ready, 1, 400) == 1) {
+                std::uint8_t byte = 0;
+                if (::recv(fd, &byte, 1, 0) == 1) {
+                    ++answers;
+                    continue;
+                }
+                closedAfterMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+                break;
+            }
+            const std::uint8_t byte = 'x';
+            ::send(fd, &byte, 1, MSG_NOSIGNAL);
+        }
+        ::close(fd);
+    });
+    const auto start = Clock::now();
+    std::chrono::milliseconds slowest{0};
+    int calls = 0;
+    while (Clock::now() - start < 4s) {
+        const auto asked = Clock::now();
+        const QJsonObject reply = client.call("Get_PC", {}, 10s);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+        slowest = std::max(slowest, took);
+        ++calls;
+        ASSERT_EQ(reply.value("hr").toInt(-1), 0) << "Get_PC unanswered";
+        std::this_thread::sleep_for(100ms);
+    }
+    done = true;
+    trickler.join();
+    EXPECT_LT(slowest, 1500ms) << "the slowest of " << calls << " Get_PC calls";
+    EXPECT_GE(closedAfterMs.load(), 900) << "closed before the deadline";
+    EXPECT_LE(closedAfterMs.load(), 2000) << "kept past the deadline (-1: never closed)";
+    EXPECT_EQ(answers.load(), 0) << "a record never whole was answered";
+
+    // The desktop still takes a second start's request.
+    const pid_t second = secondStart();
+    EXPECT_EQ(waitFor(second, 30s), 0) << lastErr();
+    EXPECT_TRUE(loadedWithin(client, 30s)) << readAll(desktopErr_);
+}
+
+}  // namespace
+}  // namespace qel::host::automation::test
