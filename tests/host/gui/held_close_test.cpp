@@ -793,19 +793,23 @@ private slots:
         CScrWnd* window = CScrWnd::Current();
         QVERIFY(window);
         const ScriptConsole& console = window->Model().console();
+        // A run for another event first: where the program's file service
+        // cannot open files (valgrind does not know openat2), it cannot
+        // report.
+        vqbApp().GetDocument()->UpdateAllViews(nullptr, 1204);
+        if (!std::filesystem::exists(ran)) QSKIP("the program's file service cannot open files in this run");
+        std::filesystem::remove(ran);
 
         bool heldWhenClosed = false;
         QTimer whileItRuns;
         QObject::connect(&whileItRuns, &QTimer::timeout, [&] {
             if (!console.busy()) return;
             whileItRuns.stop();
-            std::filesystem::remove(ran);
             closeFrame(frame, false);
             heldWhenClosed = closeHeld();
         });
         const int status = runEventLoop([&] {
             if (!held) {
-                std::filesystem::remove(ran);
                 closeFrame(frame, false);
                 return;
             }
