@@ -284,16 +284,20 @@ private:
     std::vector<Shown> shown_;
 };
 
-// A custom window's program whose host-event handler makes a few thousand
-// service calls (enough for the engine to look for a stop request), then
-// appends the event it ran for to `ran`, beside the program.
+// A custom window's program whose host-event handler runs a system
+// command (which a stop request ends early), then appends the event it
+// ran for and whether the command ran to its end to `ran`, beside the
+// program.
 m::Bytes exitHandlerProgram(const std::filesystem::path& ran) {
-    std::vector<m::ServiceCallSpec> calls(3000, m::svc(m::kSprintf, {m::At{"buffer"}, std::string("%d"), 7u}));
+    std::vector<m::ServiceCallSpec> calls;
+    calls.push_back({m::SYSCOM, 1, {std::string("sleep 0.3")}});
     calls.push_back(m::svc(m::kOpen, {ran.string(), std::string("a")}));
-    calls.push_back(m::svc(m::kFprintf, {1u, std::string("%d\n"), m::WordAt{m::WindowProgram::word(5, 0)}}));
+    calls.push_back(m::svc(m::kFprintf, {1u, std::string("%d %d\n"), m::WordAt{m::WindowProgram::word(5, 0)},
+                                         m::WordAt{"result0"}}));
     calls.push_back(m::svc(m::kClose, {1u}));
     std::vector<m::HandlerSpec> handlers;
-    for (std::uint32_t code = 0; code < 19; ++code) handlers.push_back({code, code == 5 ? calls : std::vector<m::ServiceCallSpec>{}});
+    for (std::uint32_t code = 0; code < 19; ++code)
+        handlers.push_back({code, code == 5 ? calls : std::vector<m::ServiceCallSpec>{}});
     return m::WindowProgram({}, handlers).module;
 }
 
@@ -762,10 +766,10 @@ private slots:
     }
 
     // A custom window reopened at the start, whose program's handler of the
-    // desktop's events is long enough for the engine to look for a stop
-    // request and appends the event it ran for: the exit event's run goes
-    // to its end whether the close went through at once or was held under
-    // a long listing first.
+    // desktop's events runs a system command and notes whether it ran to
+    // its end: the exit event's run goes as at any close (nothing asks it to
+    // stop) whether the close went through at once or was held under a
+    // long listing first.
     void aCustomWindowsExitHandlerRunsToItsEnd_data() {
         QTest::addColumn<bool>("held");
         QTest::newRow("an ordinary close") << false;
@@ -781,6 +785,7 @@ private slots:
         QVERIFY(writeSettings([&](settings::PrivateProfile& profile) {
             profile.putString("Resume", "WindowID", "40623,");
             profile.putString("Resume", "CustomWindow1File", program.string());
+            profile.putString("MacroEngine", "SystemCommands", "sleep");
         }));
         std::string why;
         auto startup = started(why);
@@ -825,7 +830,7 @@ private slots:
         // Other events may come between the close and the exit event; the
         // exit event's run is the last, and ends.
         const std::string text = runs.str();
-        QVERIFY2(text.size() >= 5 && text.substr(text.size() - 5) == "1028\n", text.c_str());
+        QVERIFY2(text.size() >= 7 && text.substr(text.size() - 7) == "1028 1\n", text.c_str());
         QCOMPARE(closedAskingOnce(frame), std::string());
         QCOMPARE(savedState().getString("Resume", "CustomWindow1File", ""), program.string());
         QCOMPARE(startup->ExitInstance(), 0);
