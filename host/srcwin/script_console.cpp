@@ -192,11 +192,16 @@ void ScriptConsole::sleep(int seconds) {
     ui::uiServices().countDown(seconds);
 }
 
+// The STOP belongs to the run it was pressed in: a macro program's handler
+// that runs later (the exit event's, once a held close has stopped the
+// window's command) is not stopped by it.
 void ScriptConsole::begin() {
+    stopButton_ = false;
     if (started_) started_();
 }
 
 void ScriptConsole::end() {
+    stopButton_ = false;
     if (ended_) ended_();
 }
 

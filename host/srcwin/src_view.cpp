@@ -1,5 +1,6 @@
 #include "host/srcwin/src_view.h"
 
+#include "host/frame/app/held_close.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/controls/colour_ref.h"
@@ -45,12 +46,6 @@ CSrcView::CSrcView(QWidget* parent) : CVqbView(parent) {
     makeModel(qel::host::coreFunctions());
     createColumns();
     tipTimer_.setSingleShot(true);
-    loadRedraw_.setSingleShot(true);
-    loadRedraw_.setInterval(kLoadRedrawMs);
-    connect(&loadRedraw_, &QTimer::timeout, this, [this] {
-        if (loading()) loadRedraw_.start();
-        else viewport()->update();
-    });
     connect(&tipTimer_, &QTimer::timeout, this, [this] {
         if (viewport()->mapFromGlobal(QCursor::pos()) == tipPoint_) PrintCwatch(tipPoint_);
     });
@@ -335,10 +330,15 @@ bool CSrcView::loading() const {
 // Marks and pass counts are left blank while a program is being loaded, and
 // the views hear the load's final events (and may be drawn, when a wait
 // for the target runs the events) before the load is over: a view drawn
-// during a load is drawn again once it is over, whatever the load was.
+// during a load is drawn again once the load (work below the event loop,
+// whatever it was) has returned.
 void CSrcView::drawAgainAfterLoad() {
-    if (loadRedraw_.isActive()) return;
-    loadRedraw_.start();
+    if (drawAgainAfterLoad_) return;
+    drawAgainAfterLoad_ = true;
+    qel::host::whenWorkHasReturned(this, [this] {
+        drawAgainAfterLoad_ = false;
+        viewport()->update();
+    });
 }
 
 // The program's run state through the frame's cache; a view given a core

@@ -219,8 +219,7 @@ private:
     std::int32_t runState() const;
     bool loading() const;
     void drawAgainAfterLoad();
-    static constexpr int kLoadRedrawMs = 20;
-    QTimer loadRedraw_;
+    bool drawAgainAfterLoad_ = false;
 
     CSrcWnd* frame() const;
     bool runToolCommand(std::uint32_t id);

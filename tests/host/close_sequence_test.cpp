@@ -12,6 +12,13 @@
 namespace qel::host::test {
 namespace {
 
+// The whole close as the main window runs it when nothing runs below it.
+bool closes(const ClosePorts& ports) {
+    if (!runCloseChecks(ports)) return false;
+    finishCloseSequence(ports);
+    return true;
+}
+
 class CloseSequence : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -55,7 +62,7 @@ protected:
 
 TEST_F(CloseSequence, AConfirmedCloseKeepsTheWindowStateAndEndsTheLibraries) {
     ui_->queueAnswer(ui::Answer::Ok);
-    EXPECT_TRUE(runCloseSequence(ports_));
+    EXPECT_TRUE(closes(ports_));
     EXPECT_EQ(boxes(), std::vector<std::string>{"Exit: Do you really want to exit?"});
     EXPECT_EQ(log_, (std::vector<std::string>{"tool bar", "1028", "timer", "aliases", "expressions"}));
     EXPECT_TRUE(quit_);
@@ -98,7 +105,7 @@ TEST_F(CloseSequence, RefusalsStopWhereTheyHappen) {
             return list;
         };
         for (ui::Answer a : c.answers) ui_->queueAnswer(a);
-        EXPECT_FALSE(runCloseSequence(ports_));
+        EXPECT_FALSE(closes(ports_));
         EXPECT_EQ(boxes(), c.boxes);
         // The tool bar was kept nonetheless; nothing after the refusal ran.
         EXPECT_EQ(log_, std::vector<std::string>{"tool bar"});
@@ -125,21 +132,21 @@ TEST_F(CloseSequence, AChangedFileThatCannotBeSavedKeepsTheProgramOpen) {
         return list;
     };
     for (ui::Answer a : {ui::Answer::Ok, ui::Answer::Yes, ui::Answer::Yes}) ui_->queueAnswer(a);
-    EXPECT_FALSE(runCloseSequence(ports_));
+    EXPECT_FALSE(closes(ports_));
     EXPECT_EQ(saved, (std::vector<std::string>{"/w/a.c", "/w/b.c"}));
     EXPECT_FALSE(quit_);
     // Once the save works, the closing goes on.
     failing = false;
     saved.clear();
     for (ui::Answer a : {ui::Answer::Ok, ui::Answer::No, ui::Answer::Yes}) ui_->queueAnswer(a);
-    EXPECT_TRUE(runCloseSequence(ports_));
+    EXPECT_TRUE(closes(ports_));
     EXPECT_EQ(saved, std::vector<std::string>{"/w/b.c"});
 }
 
 TEST_F(CloseSequence, AQuitOrAnUnconfirmedSettingAsksNothingAndStartUpWritesNothing) {
     quit_ = true;
     starting_ = true;
-    EXPECT_TRUE(runCloseSequence(ports_));
+    EXPECT_TRUE(closes(ports_));
     EXPECT_TRUE(boxes().empty());
     const settings::PrivateProfile profile(profile_);
     EXPECT_EQ(profile.getString("Resume", "OldKey"), "1");

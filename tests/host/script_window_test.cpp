@@ -321,16 +321,20 @@ TEST_F(ScriptWindowQtTest, StopDialogEndsAnEndlessLoopAfterItsStep) {
     ASSERT_EQ(frame_->Model().open("loop.scr"), 1);
     QtMessagePump pump;
     bool shown = false;
+    bool pressed = false;
     QTimer::singleShot(0, [&] {
         CStopDlg* stop = frame_->StopDialog();
         shown = stop && stop->isVisible() && stop->windowTitle() == "Running...";
         if (stop) stop->StopButton()->click();
+        pressed = frame_->Model().console().stopButtonPressed();
         // The button does not close the dialog; its owner does.
         if (stop) shown = shown && stop->isVisible();
     });
     frame_->OnCommand(script_command::kRun);
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(frame_->Model().console().stopButtonPressed());
+    EXPECT_TRUE(pressed);
+    // The press belongs to the run it ended.
+    EXPECT_FALSE(frame_->Model().console().stopButtonPressed());
     EXPECT_FALSE(frame_->Model().console().busy());
     EXPECT_EQ(frame_->StopDialog(), nullptr);
     // The press came before the first step: that step was the last.

@@ -114,10 +114,7 @@ void CustomViewModel::deliver(std::uint32_t code, std::initializer_list<std::opt
     library_.deliverMessage(engine.get(), code);
     if (scope) closeScope();
     // A message that arrived while a handler ran was only queued.
-    if (!handlerBusy()) {
-        ++handlerRunsEnded_;
-        port_->handlersReturned();
-    }
+    if (!handlerBusy()) ++handlerRunsEnded_;
     // A stopped program is released below; the window remembers the stop.
     if (heldEngine() == engine && engine->state().Cancelled) {
         stopped_ = true;

@@ -112,23 +112,8 @@ void customview::OnDestroy() {
     if (destroyed_ || !model_) return;
     destroyed_ = true;
     saveResumeEntry();
-    if (model_->handlerBusy()) {
-        // The desktop closes under a running handler: deleted now, the window
-        // would be freed under the handler's callers.
-        model_->stopProgram();
-        model_->stopTimers();
-        goesWhenHandlersReturn_ = true;
-        return;
-    }
     model_->detach();
     model_->orphan();
-}
-
-void customview::handlersReturned() {
-    if (!goesWhenHandlersReturn_) return;
-    goesWhenHandlersReturn_ = false;
-    // From the event loop, once the event that ran the handler is done.
-    if (QWidget* frame = Frame()) frame->deleteLater();
 }
 
 void customview::saveResumeEntry() {
@@ -140,7 +125,7 @@ void customview::saveResumeEntry() {
         const std::string key = ResumeKey().toStdString();
         if (program) {
             settings.putString(kResumeSection, key, model_->engine()->ModulePath());
-        } else if (model_->programStopped() && qel::host::closeHeld()) {
+        } else if (model_->programStopped() && qel::host::closeWasHeld()) {
             // Stopped by the desktop's close, as the close stops whatever
             // runs: the window comes back with its program.
             settings.putString(kResumeSection, key, model_->stoppedProgram());

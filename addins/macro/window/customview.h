@@ -18,13 +18,10 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CVqbDocView* sender, long hint, void* hintObject) override;
     // Writes the resume entry, delivers the destroy message and lets the
-    // engine go; once, when the window goes. Under a running handler (the
-    // desktop closes) the program is stopped instead, and the window goes
-    // once the handler has returned.
+    // engine go; once, when the window goes.
     void OnDestroy();
     // A handler of the program is on the call stack.
     bool HandlerRunning() const { return model_ && model_->handlerBusy(); }
-    void handlersReturned() override;
     // The profile key of the program's path: "CustomWindow<n>File".
     QString ResumeKey() const;
 
@@ -48,6 +45,4 @@ private:
 
     bool shown_ = false;
     bool destroyed_ = false;
-    // Closed under a running handler: the frame goes once it has returned.
-    bool goesWhenHandlersReturn_ = false;
 };

@@ -25,7 +25,7 @@ int customwnd::ResumeWnd() { return vqbApp().IsResume() == 1 ? CVqbCoreWnd::Resu
 // a window could get a number of 0 or less.
 int customwnd::GetWindowNumber() { return CVqbCoreWnd::GetWindowNumber(); }
 
-bool customwnd::InUse() {
+bool customwnd::InUse() const {
     const customview* view = customView();
     return view && view->HandlerRunning();
 }

@@ -1,7 +1,7 @@
 // The frame of a custom window. Its number among the custom windows names
 // the profile keys of its placement and its program; a close waits while a
-// handler of the program runs, and at shut-down stops the program and
-// lets the window go once the handler has returned.
+// handler of the program runs (the desktop's own close is held until the
+// handler has returned).
 #pragma once
 
 #include "host/frame/views/vqb_core_wnd.h"
@@ -21,7 +21,7 @@ public:
     int ResumeWnd() override;
     int GetWindowNumber() override;
     // While a handler of its program runs.
-    bool InUse() override;
+    bool InUse() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -34,9 +34,6 @@ public:
     virtual void statusBarChanged() {}
     // The earliest timer changed.
     virtual void timersChanged() {}
-    // A delivery has returned with no handler of the program left on the
-    // call stack.
-    virtual void handlersReturned() {}
     // False when the frame cannot be moved or sized so.
     virtual bool moveFrame(int, int) { return true; }
     virtual bool sizeFrame(int, int) { return true; }

@@ -13,6 +13,8 @@
 
 #include "platform/portable_types.h"
 
+#include <functional>
+
 class QObject;
 
 namespace qel::host {
@@ -20,6 +22,8 @@ namespace qel::host {
 class QEL_EXPORT WorkBelowLoop {
 public:
     WorkBelowLoop();
+    // The last one to end lets what waits for the work run (one posted
+    // event).
     ~WorkBelowLoop();
     WorkBelowLoop(const WorkBelowLoop&) = delete;
     WorkBelowLoop& operator=(const WorkBelowLoop&) = delete;
@@ -29,14 +33,33 @@ public:
 // loop, or an event loop runs nested in it.
 QEL_EXPORT bool workRunningBelowLoop();
 
-// Set from the moment a close has been held until it has been carried out:
-// what runs meanwhile reads it as a stop request.
-QEL_EXPORT bool closeHeld();
-QEL_EXPORT void setCloseHeld(bool held);
+// Where the desktop's close stands. Held: the close has been asked (and
+// confirmed) while work ran below; that work is being asked to stop.
+// CarryingOut: the close's own work (the exit event and its handlers, the
+// saves, the windows' end) runs, held before or not; nothing is asked to
+// stop, and what it shows waits for the person like anything else.
+enum class DesktopClose { None, Held, CarryingOut };
+QEL_EXPORT DesktopClose desktopClose();
+// Only the main window moves it. Entering Held ends the modal dialogs open
+// below the close and, until it is left, each one that shows, with the
+// answer the person's Escape gives.
+QEL_EXPORT void setDesktopClose(DesktopClose stage);
 
-// Deletes the object from the application's own event loop once no work
-// runs below it: a window closed from a pump inside a command is hidden
-// there and goes when that command has returned, never under it.
+// Held: what runs reads it as a stop request.
+QEL_EXPORT bool closeHeld();
+// The close under way (held or carried out) was held: a program stopped
+// meanwhile was stopped by the close, not by the person.
+QEL_EXPORT bool closeWasHeld();
+
+// Runs `job` from the application's own event loop once no work runs below
+// it: from one posted event when the last WorkBelowLoop has ended and no
+// event loop runs nested (at once, when none runs now). Jobs run in the
+// order they came; one whose context has gone is dropped.
+QEL_EXPORT void whenWorkHasReturned(QObject* context, std::function<void()> job);
+
+// Deletes the object once no work runs below the loop: a window closed from
+// a pump inside a command is hidden there and goes when that command has
+// returned, never under it.
 QEL_EXPORT void deleteOnceWorkHasReturned(QObject* object);
 
 }  // namespace qel::host

@@ -1,8 +1,10 @@
 #include "host/frame/app/qt_ui_services.h"
 
+#include "host/frame/app/escape_answer.h"
 #include "host/frame/app/held_close.h"
 #include "host/frame/app/help_file.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -122,7 +124,12 @@ ui::Answer QtUiServices::messageBox(std::string_view text, std::string_view titl
                                     ui::Buttons buttons, ui::Icon icon) {
     QMessageBox box(boxIcon(icon), toQString(title), toQString(text), boxButtons(buttons),
                     boxOwner());
-    return answerOf(box.exec());
+    box.exec();
+    // A box ended with no button pressed (its loop told to quit) answers
+    // as its Escape does, never with a consent nobody gave.
+    QAbstractButton* pressed = box.clickedButton();
+    if (!pressed) pressed = escapeButtonOf(box);
+    return answerOf(box.standardButton(pressed));
 }
 
 void QtUiServices::beep() { QApplication::beep(); }

@@ -33,18 +33,21 @@ void destroyChildWindows(QMdiArea* area) {
         for (CVqbDocView* view : document->Views()) add(frameOf(view));
     }
     for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::CreationOrder)) add(frame);
+    // Frames closed under running work and waiting for it to return: the
+    // area no longer lists them, but they are still its children, made by
+    // the libraries about to be unloaded.
+    std::vector<QPointer<QMdiSubWindow>> closed;
+    for (QMdiSubWindow* frame : area->viewport()->findChildren<QMdiSubWindow*>(Qt::FindDirectChildrenOnly))
+        if (std::find(order.begin(), order.end(), frame) == order.end()) closed.emplace_back(frame);
     for (const QPointer<QMdiSubWindow>& frame : order) {
         if (!frame) continue;
         // The frame's own save comes first: it fixes the window's number
         // among its kind, under which its views then save theirs.
-        auto* core = qobject_cast<CVqbCoreWnd*>(frame.data());
-        if (core) core->OnDestroy();
+        if (auto* core = qobject_cast<CVqbCoreWnd*>(frame.data())) core->OnDestroy();
         frame->close();
-        // Deleted under the code that runs for it, that code would return
-        // into freed memory.
-        if (frame && core && core->InUse()) continue;
         delete frame.data();
     }
+    for (const QPointer<QMdiSubWindow>& frame : closed) delete frame.data();
 }
 
 }  // namespace qel::host

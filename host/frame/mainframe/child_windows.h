@@ -12,10 +12,11 @@ namespace qel::host {
 // frame saves its place first (and, while the program quits, its resume
 // entry), then its views save theirs while the frame is whole, then it
 // goes. The frames of the document's views go in the order the views
-// joined the document, any other frame after them. Runs while the
-// libraries the windows came from are still loaded. A frame in use (a
-// custom window's handler still on the call stack) is saved and closed
-// here but goes by itself once that has returned.
+// joined the document, any other frame after them; a frame already closed
+// under running work and waiting for it to return just goes. Runs while
+// the libraries the windows came from are still loaded, and only with no
+// code of a window below it (a close that comes under running work is held
+// until that work has returned).
 QEL_EXPORT void destroyChildWindows(QMdiArea* area);
 
 }  // namespace qel::host

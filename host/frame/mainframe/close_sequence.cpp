@@ -52,12 +52,6 @@ void call(const F& f) {
 
 }  // namespace
 
-bool runCloseSequence(const ClosePorts& ports) {
-    if (!runCloseChecks(ports)) return false;
-    finishCloseSequence(ports);
-    return true;
-}
-
 bool runCloseChecks(const ClosePorts& ports) {
     // The tool bar is kept at every attempt, also one that is refused.
     call(ports.saveToolBar);

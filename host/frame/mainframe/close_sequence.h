@@ -68,11 +68,10 @@ struct ClosePorts {
     std::function<void()> releaseExpressions;
 };
 
-// True when the window may close; every step before the refusal has run.
-QEL_EXPORT bool runCloseSequence(const ClosePorts& ports);
-// The same in two parts: the checks that may refuse (the person's answers
-// included), true when the window may close; then what the close does once
-// it is carried out, which refuses nothing.
+// The close in two parts: the checks that may refuse (the person's answers
+// included), true when the window may close, every step before a refusal
+// having run; then what the close does once it is carried out, which
+// refuses nothing.
 QEL_EXPORT bool runCloseChecks(const ClosePorts& ports);
 QEL_EXPORT void finishCloseSequence(const ClosePorts& ports);
 

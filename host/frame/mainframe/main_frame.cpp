@@ -198,8 +198,6 @@ CMainFrame::CMainFrame(QWidget* parent)
     poller_ = RunPoller(pollerPort());
     runTimer_.setInterval(10);
     connect(&runTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
-    heldClose_.setInterval(20);
-    connect(&heldClose_, &QTimer::timeout, this, [this] { carryOutHeldClose(); });
     watchCommandChanges();
 
     registration_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& message) {
@@ -239,8 +237,9 @@ CMainFrame::CMainFrame(QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
-    heldClose_.stop();
-    setCloseHeld(false);
+    // A held close whose carry-out never came (its work never returned)
+    // ends with the window.
+    setDesktopClose(DesktopClose::None);
     // The windows go before the members: the add-in table unloads the
     // libraries some of them came from.
     destroyChildWindows(mdi_);

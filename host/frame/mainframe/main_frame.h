@@ -182,7 +182,14 @@ private:
     void watchCommandChanges();
     void buildMenus();
     void buildStatusBar();
-    void carryOutHeldClose();
+    ClosePorts closePorts();
+    // Holds a close that came while work runs below the event loop: that
+    // work is asked to stop, and the close is carried out once it has
+    // returned.
+    void holdClose();
+    // What a close that went through does: the exit event, the saves, the
+    // child windows' end.
+    void carryOutClose();
     void loadToolBar();
     void useAccelTable(const AccelTable* table);
     void showPanes();
@@ -208,8 +215,8 @@ private:
     std::function<std::uint32_t()> clock_;
     RunPoller poller_;
     QTimer runTimer_;
-    // Asks, while a close is held, whether the work below has returned.
-    QTimer heldClose_;
+    // Set while the held close, its work below returned, closes the window.
+    bool closingHeld_ = false;
     QTimer idleUpdate_;
     win::WindowRegistration registration_;
     std::vector<QShortcut*> shortcuts_;

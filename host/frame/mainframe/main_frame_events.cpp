@@ -16,8 +16,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDialog>
-#include <QMessageBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -40,51 +38,17 @@ constexpr win::WParam kTargetEventParameter = 0x400;
 
 namespace {
 
-// Dialogs still open below a held close would keep their callers waiting
-// for a person who has chosen to leave: each ends as cancelled.
-void endModalDialogs() {
-    while (QWidget* modal = QApplication::activeModalWidget()) {
-        auto* dialog = qobject_cast<QDialog*>(modal);
-        if (!dialog || !dialog->isVisible()) break;
-        // A box ends with its escape answer; other dialogs, those that take
-        // only OK among them, as rejected.
-        if (auto* box = qobject_cast<QMessageBox*>(dialog)) box->reject();
-        else dialog->done(QDialog::Rejected);
-        if (QApplication::activeModalWidget() == modal) break;
-    }
-}
-
 // What runs below the held close is asked to stop as the STOP button and
 // the Stop command ask it; the checks it makes read the held close too.
 void askRunningWorkToStop() {
     if (ScriptConsole* console = scriptOutput().window()) console->pressStop();
     scriptOutput().requestProgramStop();
-    endModalDialogs();
 }
 
 }  // namespace
 
-void CMainFrame::carryOutHeldClose() {
-    // Also while the close is carried out: the exit event may run a
-    // program's handler into a dialog.
-    if (workRunningBelowLoop()) {
-        endModalDialogs();
-        return;
-    }
-    // Not from this timer's own slot, which Qt does not enter again while
-    // it runs: the timer must go on ending dialogs under the close.
-    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
-}
-
-void CMainFrame::closeEvent(QCloseEvent* event) {
+ClosePorts CMainFrame::closePorts() {
     CVqbCoreApp& app = vqbApp();
-    // Asked once: a held close is carried out without a second question,
-    // and only from the event loop with nothing running below it.
-    const bool held = closeHeld();
-    if (held && workRunningBelowLoop()) {
-        event->ignore();
-        return;
-    }
     ClosePorts ports;
     ports.profile = app.ProfilePath();
     ports.saveToolBar = [this, &app] {
@@ -119,25 +83,55 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     ports.releaseExpressions = [] {
         if (const auto release = coreFunctions().CEXP_Destractor) release();
     };
+    return ports;
+}
+
+void CMainFrame::holdClose() {
+    setDesktopClose(DesktopClose::Held);
+    askRunningWorkToStop();
+    whenWorkHasReturned(this, [this] {
+        closingHeld_ = true;
+        close();
+        closingHeld_ = false;
+    });
+}
+
+void CMainFrame::carryOutClose() {
+    // Not a stop request: the exit event's handlers run as at any close,
+    // and a box the saves show waits for the person.
+    setDesktopClose(DesktopClose::CarryingOut);
     // A frame without a profile (no start-up ran) has nothing to keep.
-    const bool keeps = !app.ProfilePath().empty();
-    if (!held && keeps && !runCloseChecks(ports)) {
-        // A quit that is refused leaves no quit behind.
-        app.SetQuitFlag(0);
-        event->ignore();
-        return;
-    }
-    if (!held && workRunningBelowLoop()) {
-        setCloseHeld(true);
-        askRunningWorkToStop();
-        heldClose_.start();
-        event->ignore();
-        return;
-    }
-    if (keeps) finishCloseSequence(ports);
+    if (!vqbApp().ProfilePath().empty()) finishCloseSequence(closePorts());
     destroyChildWindows(mdi_);
-    heldClose_.stop();
-    setCloseHeld(false);
+    setDesktopClose(DesktopClose::None);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!closingHeld_) {
+        // A close under way was asked once and is carried out once; one
+        // that comes again while it is carried out (the exit event's
+        // handlers let events through) asks what runs there to stop.
+        if (desktopClose() != DesktopClose::None) {
+            if (desktopClose() == DesktopClose::CarryingOut) askRunningWorkToStop();
+            event->ignore();
+            return;
+        }
+        CVqbCoreApp& app = vqbApp();
+        if (!app.ProfilePath().empty() && !runCloseChecks(closePorts())) {
+            // A quit that is refused leaves no quit behind.
+            app.SetQuitFlag(0);
+            event->ignore();
+            return;
+        }
+        // The checks ran where the close came; the rest waits until
+        // nothing of ours runs below the event loop.
+        if (workRunningBelowLoop()) {
+            holdClose();
+            event->ignore();
+            return;
+        }
+    }
+    carryOutClose();
     QMainWindow::closeEvent(event);
 }
 

@@ -59,12 +59,6 @@ public:
     virtual int GetWindowNumber();
     // Hands files dropped on the window to its view as a DropFilesEvent.
     virtual void DropFilesInChildWnd(const QStringList& files);
-    // True while code that runs for the window is on the call stack (a
-    // handler of a custom window's program), so that nobody may delete it
-    // now; its close at shut-down then saves it and leaves it to go by
-    // itself once that code has returned.
-    virtual bool InUse() { return false; }
-
     // Builds the tool bar and applies the saved settings; -1 when the tool
     // bar cannot be made (the window must not be shown then), else 0.
     int OnCreate();

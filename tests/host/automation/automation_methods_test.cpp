@@ -139,7 +139,7 @@ TEST_F(AutomationTargetTest, WaitRunReturnsWhenTheDesktopsCloseIsHeld) {
     public:
         explicit ClosingPump(win::MessagePump& inner) : inner_(inner) {}
         void pumpPending() override {
-            if (++passes_ == 3) setCloseHeld(true);
+            if (++passes_ == 3) setDesktopClose(DesktopClose::Held);
             inner_.pumpPending();
         }
         bool queueEmpty() const override { return inner_.queueEmpty(); }
@@ -157,7 +157,7 @@ TEST_F(AutomationTargetTest, WaitRunReturnsWhenTheDesktopsCloseIsHeld) {
     const QJsonObject wait = c->call("Wait_run");
     win::setMessagePump(&before);
     const bool held = closeHeld();
-    setCloseHeld(false);
+    setDesktopClose(DesktopClose::None);
     EXPECT_TRUE(held);
     EXPECT_EQ(out(wait).value("ret").toInt(-1), 0);
     EXPECT_EQ(out(c->call("Check_run")).value("state").toInt(), 260);

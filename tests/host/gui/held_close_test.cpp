@@ -6,12 +6,17 @@
 // client's Wait_run over the desktop's socket. The close asks
 // the work to stop and is carried out from the application's own event
 // loop once the work has returned: the loop ends with status 0, no window
-// goes while work runs below, the question is asked once and the settings
-// are saved as for any close (a close during the start-up keeps the last
-// session's window list).
+// goes before the case's own work (its command, the start-up, the client's
+// call) has returned, the question is asked once and the settings are
+// saved as for any close (a close during the start-up keeps the last
+// session's window list). With the real boxes: a question asked below the
+// held close gets the answer the person's Escape gives, a box of the
+// close's own saves waits for the person, and a custom window's exit
+// handler runs to its end as at an ordinary close.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/held_close.h"
+#include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/automation/automation_host.h"
 #include "host/frame/automation/automation_object.h"
@@ -29,15 +34,20 @@
 #include "support/service_numbers.h"
 #include "support/window_program.h"
 #include "tests/support/desktop_start_files.h"
+#include "tests/support/screenshot.h"
 #include "tests/support/sim_process.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 #include <QtTest>
@@ -55,7 +65,9 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 namespace qel::host::test {
@@ -94,6 +106,11 @@ m::Bytes longStartingWindowProgram() {
     return m::WindowProgram(longStart, handlers).module;
 }
 
+}  // namespace
+
+// Used in the cases' lambdas, so not of the file alone.
+namespace helpers {
+
 // What an automation client heard after its request.
 enum class Heard { Reply, End, Nothing };
 
@@ -120,37 +137,176 @@ public:
         const QJsonObject request{{"id", id}, {"method", method}, {"params", QJsonArray{}}};
         const std::string frame =
             qel::host::automation::encodeFrame(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString());
+        {
+            const std::lock_guard lock(mutex_);
+            answered_ = false;
+        }
         if (::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size())) return Heard::End;
         const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
-            while (buffer_.size() >= 4) {
-                std::uint32_t size = 0;
-                for (int i = 0; i < 4; ++i) size = (size << 8) | std::uint8_t(buffer_[std::size_t(i)]);
-                if (buffer_.size() < 4 + std::size_t(size)) break;
-                const QJsonObject message =
-                    QJsonDocument::fromJson(QByteArray::fromStdString(buffer_.substr(4, size))).object();
-                buffer_.erase(0, 4 + std::size_t(size));
-                if (message.value("id").toInt() == id) return Heard::Reply;
+            {
+                const std::lock_guard lock(mutex_);
+                if (replyIn(id)) {
+                    answered_ = true;
+                    return Heard::Reply;
+                }
             }
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return Heard::Nothing;
             pollfd ready{fd_, POLLIN, 0};
             if (::poll(&ready, 1, int(left.count())) <= 0) return Heard::Nothing;
+            const std::lock_guard lock(mutex_);
             char chunk[4096];
             const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
-            if (got <= 0) return Heard::End;
+            if (got <= 0) {
+                answered_ = true;
+                return Heard::End;
+            }
             buffer_.append(chunk, std::size_t(got));
         }
     }
 
+    // From another thread: whether the server has answered the call under
+    // way (its reply taken, or waiting in the socket, or the connection's
+    // end), so whatever happens in the desktop after this comes after the
+    // call has returned.
+    bool answered() {
+        const std::lock_guard lock(mutex_);
+        if (answered_) return true;
+        pollfd ready{fd_, POLLIN, 0};
+        return ::poll(&ready, 1, 0) > 0;
+    }
+
 private:
+    // Takes the frames received so far; true once the one answering `id`
+    // was among them.
+    bool replyIn(int id) {
+        while (buffer_.size() >= 4) {
+            std::uint32_t size = 0;
+            for (int i = 0; i < 4; ++i) size = (size << 8) | std::uint8_t(buffer_[std::size_t(i)]);
+            if (buffer_.size() < 4 + std::size_t(size)) break;
+            const QJsonObject message =
+                QJsonDocument::fromJson(QByteArray::fromStdString(buffer_.substr(4, size))).object();
+            buffer_.erase(0, 4 + std::size_t(size));
+            if (message.value("id").toInt() == id) return true;
+        }
+        return false;
+    }
+
     int fd_ = -1;
     int nextId_ = 1;
+    std::mutex mutex_;
     std::string buffer_;
+    bool answered_ = false;
 };
 
-}  // namespace
+// Stands in for the person at the desktop once the real boxes are in use:
+// notes each box and dialog that shows, and answers only the boxes it is
+// told of, by their default button, once each has been on the screen for
+// its reading time (a picture of it is saved first). Any other box is left
+// to whatever ends it.
+class Person final : public QObject {
+public:
+    struct Shown {
+        std::string text;
+        QPointer<QDialog> dialog;
+        std::chrono::steady_clock::time_point at;
+        bool answered = false;
+        bool pictured = false;
+    };
+
+    Person() {
+        QApplication::instance()->installEventFilter(this);
+        QObject::connect(&look_, &QTimer::timeout, this, [this] { answerWhatIsRead(); });
+        look_.start(10);
+    }
+    ~Person() override { QApplication::instance()->removeEventFilter(this); }
+
+    // Boxes whose text starts with `text` are answered after `readFor`.
+    void answers(std::string text, std::chrono::milliseconds readFor, std::string picture = {}) {
+        reads_.push_back({std::move(text), readFor, std::move(picture)});
+    }
+
+    const std::vector<Shown>& shown() const { return shown_; }
+    const Shown* first(const std::string& text) const {
+        for (const Shown& one : shown_)
+            if (one.text.rfind(text, 0) == 0) return &one;
+        return nullptr;
+    }
+    std::string report() const {
+        std::string text;
+        for (const Shown& one : shown_) text += (one.answered ? "answered: " : "not answered: ") + one.text + "\n";
+        return text;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (!dialog || !dialog->isWindow() || !(dialog->isModal() || dialog->testAttribute(Qt::WA_ShowModal)))
+            return false;
+        const auto* box = qobject_cast<QMessageBox*>(dialog);
+        const QString text = box ? box->text() : dialog->windowTitle();
+        shown_.push_back({text.toStdString(), dialog, std::chrono::steady_clock::now()});
+        return false;
+    }
+
+private:
+    struct Read {
+        std::string text;
+        std::chrono::milliseconds readFor;
+        std::string picture;
+    };
+
+    void answerWhatIsRead() {
+        for (Shown& one : shown_) {
+            auto* box = qobject_cast<QMessageBox*>(one.dialog.data());
+            if (one.answered || !box || !box->isVisible()) continue;
+            for (const Read& read : reads_) {
+                if (one.text.rfind(read.text, 0) != 0) continue;
+                if (std::chrono::steady_clock::now() - one.at < read.readFor) break;
+                if (!read.picture.empty()) {
+                    std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+                    one.pictured = qel::test::saveScreenshot(*box, std::filesystem::path(QEL_TEST_ARTIFACTS) / read.picture);
+                }
+                one.answered = true;
+                QAbstractButton* press = box->defaultButton();
+                if (!press && !box->buttons().isEmpty()) press = box->buttons().front();
+                if (press) press->click();
+                return;
+            }
+        }
+    }
+
+    QTimer look_;
+    std::vector<Read> reads_;
+    std::vector<Shown> shown_;
+};
+
+// A custom window's program whose host-event handler runs a system
+// command (which a stop request ends early), then appends the event it
+// ran for and whether the command ran to its end to `ran`, beside the
+// program.
+m::Bytes exitHandlerProgram(const std::filesystem::path& ran) {
+    std::vector<m::ServiceCallSpec> calls;
+    calls.push_back({m::SYSCOM, 1, {std::string("sleep 0.3")}});
+    calls.push_back(m::svc(m::kOpen, {ran.string(), std::string("a")}));
+    calls.push_back(m::svc(m::kFprintf, {1u, std::string("%d %d\n"), m::WordAt{m::WindowProgram::word(5, 0)},
+                                         m::WordAt{"result0"}}));
+    calls.push_back(m::svc(m::kClose, {1u}));
+    std::vector<m::HandlerSpec> handlers;
+    for (std::uint32_t code = 0; code < 19; ++code)
+        handlers.push_back({code, code == 5 ? calls : std::vector<m::ServiceCallSpec>{}});
+    return m::WindowProgram({}, handlers).module;
+}
+
+}  // namespace helpers
+
+using helpers::AutomationClient;
+using helpers::Heard;
+using helpers::Person;
+using helpers::exitHandlerProgram;
 
 class HeldClose : public QObject {
     Q_OBJECT
@@ -160,8 +316,11 @@ private:
     std::filesystem::path program_;
     std::optional<qel::test::SimProcess> sim_;
     std::shared_ptr<ui::RecordingUiServices> ui_;
+    // Each case's settings in a folder of their own: a settings file that
+    // could not be written is named once until a write to it succeeds.
+    int run_ = 0;
 
-    std::filesystem::path settings() const { return root_.path() / "desktop-run"; }
+    std::filesystem::path settings() const { return root_.path() / ("desktop-run-" + std::to_string(run_)); }
 
     std::string messages() const {
         std::string text;
@@ -224,13 +383,44 @@ private:
         return QApplication::exec();
     }
 
-    // Counts the windows that go while work still runs below the loop.
-    static void watchWindows(CMainFrame& frame, int& goneUnderWork) {
+    // Counts the windows that go before the case's own work (its command,
+    // the start-up, a client's call) has returned, as `underWay` tells from
+    // that work's own start and end. The count lives as long as `counter`.
+    static void watchWindows(CMainFrame& frame, QObject& counter, std::function<bool()> underWay, int& goneUnderWork,
+                             const char* except = nullptr) {
         for (QMdiSubWindow* child : frame.findChildren<QMdiSubWindow*>()) {
-            QObject::connect(child, &QObject::destroyed, [&goneUnderWork] {
-                if (workRunningBelowLoop()) ++goneUnderWork;
+            bool excepted = false;
+            if (except)
+                for (QObject* object : child->findChildren<QObject*>()) excepted = excepted || object->inherits(except);
+            if (excepted) continue;
+            QObject::connect(child, &QObject::destroyed, &counter, [underWay, &goneUnderWork] {
+                if (underWay()) ++goneUnderWork;
             });
         }
+    }
+
+    static void picture(QWidget& window, const QString& name) {
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        QVERIFY(qel::test::saveScreenshot(window, std::filesystem::path(QEL_TEST_ARTIFACTS) / name.toStdString()));
+    }
+
+    // A command of the script window (after `before`, when given);
+    // `whileItRuns` runs once, from the command's own pump. The event loop's
+    // status.
+    int whileRunning(CScrWnd& window, const char* before, const char* command,
+                     const std::function<void()>& whileItRuns) {
+        if (before) enter(window, before);
+        const ScriptConsole& console = window.Model().console();
+        QTimer running;
+        QObject::connect(&running, &QTimer::timeout, [&] {
+            if (!console.busy()) return;
+            running.stop();
+            whileItRuns();
+        });
+        return runEventLoop([&] {
+            running.start(20);
+            enter(window, command);
+        });
     }
 
     static void closeFrame(CMainFrame& frame, bool windowSystem) {
@@ -245,14 +435,14 @@ private:
 
 private slots:
     void initTestCase() {
-        program_ = settings() / "first_program.elf";
-        std::filesystem::create_directories(settings());
+        program_ = root_.path() / "first_program.elf";
         const std::string build =
             "'" QELVAR_SOURCE_DIR "/examples/build_first_program.sh' '" + program_.string() + "' 2>/dev/null";
         if (std::system(build.c_str()) != 0) QSKIP("gcc -m32 is not usable here");
     }
 
     void init() {
+        ++run_;
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root_.path() / "config").string()));
         const auto runtime = root_.path() / "runtime";
         std::filesystem::create_directories(runtime);
@@ -300,29 +490,32 @@ private slots:
             enter(*window, "macro spin");
         }
 
+        QObject counter;
         int goneUnderWork = 0;
-        watchWindows(frame, goneUnderWork);
+        bool commandRunning = false;
+        watchWindows(frame, counter, [&commandRunning] { return commandRunning; }, goneUnderWork);
         bool heldWhenClosed = false;
         QTimer whileItRuns;
         QObject::connect(&whileItRuns, &QTimer::timeout, [&] {
             if (!console.busy()) return;
             whileItRuns.stop();
-            std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
-            frame.grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/held-close-%1.png").arg(work));
+            picture(frame, QStringLiteral("held-close-%1.png").arg(work));
             closeFrame(frame, windowSystem);
             heldWhenClosed = closeHeld();
         });
         const int status = runEventLoop([&] {
             whileItRuns.start(20);
+            commandRunning = true;
             switch (Work(work)) {
                 case Work::Wait: enter(*window, "wait"); break;
                 case Work::Listing: enter(*window, "db 0,ffffff"); break;
                 case Work::ScriptFile:
-                    QCOMPARE(window->Model().open(script.string()), 1);
-                    window->OnCommand(script_command::kRun);
+                    if (window->Model().open(script.string()) == 1) window->OnCommand(script_command::kRun);
+                    else QApplication::exit(kNeverEnded);
                     break;
                 case Work::MacroProgram: enter(*window, "spin"); break;
             }
+            commandRunning = false;
         });
 
         QCOMPARE(status, 0);
@@ -350,8 +543,10 @@ private slots:
         QVERIFY(frame.router().run(kCmdScriptWindow));
         QPointer<CScrWnd> window = CScrWnd::Current();
         QVERIFY(window);
+        QObject counter;
         int goneUnderWork = 0;
-        watchWindows(frame, goneUnderWork);
+        bool commandRunning = false;
+        watchWindows(frame, counter, [&commandRunning] { return commandRunning; }, goneUnderWork);
         bool hiddenWhenClosed = false;
         QTimer whileItRuns;
         QObject::connect(&whileItRuns, &QTimer::timeout, [&] {
@@ -369,7 +564,9 @@ private slots:
         const int status = runEventLoop([&] {
             whileItRuns.start(20);
             whenGone.start(20);
+            commandRunning = true;
             enter(*window, "db 0,ffff");
+            commandRunning = false;
         });
 
         QCOMPARE(status, 0);
@@ -413,18 +610,26 @@ private slots:
             if (download) return core.LOAD_IsLoading && core.LOAD_IsLoading() != 0;
             return workRunningBelowLoop() && customWindows() > 0;
         };
+        QObject counter;
+        int goneUnderWork = 0;
+        bool starting = false;
         bool heldWhenClosed = false;
         QTimer whileItStarts;
         QObject::connect(&whileItStarts, &QTimer::timeout, [&] {
             if (!startup->frame() || !underWay()) return;
             whileItStarts.stop();
-            std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
-            startup->frame()->grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/held-close-start-%1.png").arg(during));
+            // A custom window whose program stops before it waits is
+            // taken back by its own start, as unmade.
+            watchWindows(*startup->frame(), counter, [&starting] { return starting; }, goneUnderWork, "customview");
+            picture(*startup->frame(), QStringLiteral("held-close-start-%1.png").arg(during));
             closeFrame(*startup->frame(), download);
             heldWhenClosed = closeHeld();
         });
         whileItStarts.start(1);
-        QVERIFY2(startup->InitInstance() == 1, (messages() + startup->steps().failureReason()).c_str());
+        starting = true;
+        const int started = startup->InitInstance();
+        starting = false;
+        QVERIFY2(started == 1, (messages() + startup->steps().failureReason()).c_str());
         whileItStarts.stop();
         QVERIFY(heldWhenClosed);
         QCOMPARE(startup->steps().endedAt(), std::string(download ? "loadProgram" : "resumeWindows"));
@@ -434,8 +639,6 @@ private slots:
         if (download)
             QVERIFY2(frame.windowTitle().contains(QStringLiteral("first_program.elf")), qPrintable(frame.windowTitle()));
         QCOMPARE(customWindows(), 0);
-        int goneUnderWork = 0;
-        watchWindows(frame, goneUnderWork);
 
         QCOMPARE(runEventLoop({}), 0);
         QCOMPARE(goneUnderWork, 0);
@@ -443,6 +646,193 @@ private slots:
         const settings::PrivateProfile profile = savedState();
         QCOMPARE(profile.getString("Resume", "WindowID", ""), saved);
         QCOMPARE(profile.getString("Resume", "CustomWindow1File", ""), download ? std::string() : program.string());
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // A question asked below the held close (here under a long listing), as
+    // a program, a script or a command asks it while it winds down, with
+    // the real boxes: each ends
+    // with the answer the person's Escape gives it, never a consent (OK,
+    // Yes) they did not give. A dialog that is not a box ends as rejected.
+    // A box that reports a failure is left to the person, who reads it.
+    void aQuestionBelowAHeldCloseTakesItsEscapeAnswer_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("icon");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<bool>("personAnswers");
+        using ui::Answer;
+        using ui::Buttons;
+        using ui::Icon;
+        QTest::newRow("OK and Cancel") << int(Buttons::OkCancel) << int(Icon::Question) << int(Answer::Cancel) << false;
+        QTest::newRow("Yes and No") << int(Buttons::YesNo) << int(Icon::Question) << int(Answer::No) << false;
+        QTest::newRow("Yes, No and Cancel") << int(Buttons::YesNoCancel) << int(Icon::Warning) << int(Answer::Cancel)
+                                            << false;
+        QTest::newRow("OK, telling") << int(Buttons::Ok) << int(Icon::Information) << int(Answer::Ok) << false;
+        QTest::newRow("OK, reporting a failure") << int(Buttons::Ok) << int(Icon::Error) << int(Answer::Ok) << true;
+        QTest::newRow("a data line") << -1 << 0 << 0 << false;
+    }
+    void aQuestionBelowAHeldCloseTakesItsEscapeAnswer() {
+        QFETCH(int, buttons);
+        QFETCH(int, icon);
+        QFETCH(int, expected);
+        QFETCH(bool, personAnswers);
+        QVERIFY(writeSettings([](settings::PrivateProfile& profile) { profile.putInt("OTHER", "CONF", 0); }));
+        std::string why;
+        auto startup = started(why);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        CScrWnd* window = CScrWnd::Current();
+        QVERIFY(window);
+        ui::installUiServices(std::make_shared<QtUiServices>());
+        constexpr const char* kQuestion = "Do you really delete all?";
+        Person person;
+        person.answers(kQuestion, std::chrono::milliseconds(500), "held-close-failure-box.png");
+
+        bool heldWhenAsked = false;
+        std::optional<int> answer;
+        std::optional<std::string> line{"not asked"};
+        const int status = whileRunning(*window, nullptr, "db 0,ffffff", [&] {
+            closeFrame(frame, true);
+            heldWhenAsked = closeHeld();
+            if (buttons < 0) {
+                line = ui::uiServices().readDataLine("Value?");
+            } else {
+                answer = int(ui::uiServices().messageBox(kQuestion, "Question", ui::Buttons(buttons), ui::Icon(icon)));
+            }
+        });
+
+        QVERIFY2(status == 0, person.report().c_str());
+        QVERIFY(heldWhenAsked);
+        QVERIFY2(person.shown().size() == 1, person.report().c_str());
+        if (buttons < 0) {
+            QCOMPARE(line, std::optional<std::string>());
+        } else {
+            QCOMPARE(answer, std::optional<int>(expected));
+            const Person::Shown* box = person.first(kQuestion);
+            QVERIFY(box);
+            QCOMPARE(box->answered, personAnswers);
+            if (personAnswers) QVERIFY(box->pictured);
+        }
+        QVERIFY(!frame.isVisible());
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // The close's own saves fail (the settings file has become a folder
+    // just before the close): their box waits for the person, whether the
+    // close was carried out at once or held under a `wait` first, and the
+    // desktop then ends with status 0.
+    void aBoxOfTheClosesOwnSavesWaitsForThePerson_data() {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("an idle desktop's close") << false;
+        QTest::newRow("a close held under wait") << true;
+    }
+    void aBoxOfTheClosesOwnSavesWaitsForThePerson() {
+        QFETCH(bool, held);
+        QVERIFY(writeSettings());
+        std::string why;
+        auto startup = started(why);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        CScrWnd* window = CScrWnd::Current();
+        QVERIFY(window);
+        ui::installUiServices(std::make_shared<QtUiServices>());
+        constexpr const char* kSettingsFailed = "Settings could not be saved.";
+        constexpr auto kReading = std::chrono::milliseconds(1500);
+        Person person;
+        person.answers(kExitQuestion, std::chrono::milliseconds(0));
+        person.answers(kSettingsFailed, kReading,
+                       held ? "held-close-settings-box-wait.png" : "held-close-settings-box-idle.png");
+        const auto ini = settings() / "qelvar.ini";
+        const auto closeOverAFolder = [&] {
+            std::filesystem::remove(ini);
+            std::filesystem::create_directory(ini);
+            closeFrame(frame, true);
+        };
+        int status = kNeverEnded;
+        if (held) status = whileRunning(*window, "g", "wait", closeOverAFolder);
+        else status = runEventLoop(closeOverAFolder);
+        std::filesystem::remove_all(ini);
+
+        QCOMPARE(status, 0);
+        QVERIFY(!frame.isVisible());
+        const Person::Shown* box = person.first(kSettingsFailed);
+        QVERIFY2(box, person.report().c_str());
+        QVERIFY2(box->answered, person.report().c_str());
+        QVERIFY(box->pictured);
+        for (const Person::Shown& shown : person.shown()) QVERIFY2(shown.answered, person.report().c_str());
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // A custom window reopened at the start, whose program's handler of the
+    // desktop's events runs a system command and notes whether it ran to
+    // its end: the exit event's run goes as at any close (nothing asks it to
+    // stop) whether the close went through at once or was held under a
+    // long listing first.
+    void aCustomWindowsExitHandlerRunsToItsEnd_data() {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("an ordinary close") << false;
+        QTest::newRow("a close held under a listing") << true;
+    }
+    void aCustomWindowsExitHandlerRunsToItsEnd() {
+        QFETCH(bool, held);
+        const auto folder = root_.path() / ("custom-" + std::to_string(run_));
+        std::filesystem::create_directories(folder);
+        const auto program = folder / "exits.p";
+        const auto ran = folder / "ran.txt";
+        writeModule(program, exitHandlerProgram(ran));
+        QVERIFY(writeSettings([&](settings::PrivateProfile& profile) {
+            profile.putString("Resume", "WindowID", "40623,");
+            profile.putString("Resume", "CustomWindow1File", program.string());
+            profile.putString("MacroEngine", "SystemCommands", "sleep");
+        }));
+        std::string why;
+        auto startup = started(why);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        int customWindows = 0;
+        for (QObject* object : frame.findChildren<QObject*>()) customWindows += object->inherits("customview");
+        QCOMPARE(customWindows, 1);
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        CScrWnd* window = CScrWnd::Current();
+        QVERIFY(window);
+        const ScriptConsole& console = window->Model().console();
+        // A run for another event first: where the program's file service
+        // cannot open files (valgrind does not know openat2), it cannot
+        // report.
+        vqbApp().GetDocument()->UpdateAllViews(nullptr, 1204);
+        if (!std::filesystem::exists(ran)) QSKIP("the program's file service cannot open files in this run");
+        std::filesystem::remove(ran);
+
+        bool heldWhenClosed = false;
+        QTimer whileItRuns;
+        QObject::connect(&whileItRuns, &QTimer::timeout, [&] {
+            if (!console.busy()) return;
+            whileItRuns.stop();
+            closeFrame(frame, false);
+            heldWhenClosed = closeHeld();
+        });
+        const int status = runEventLoop([&] {
+            if (!held) {
+                closeFrame(frame, false);
+                return;
+            }
+            whileItRuns.start(20);
+            enter(*window, "db 0,ffffff");
+        });
+
+        QCOMPARE(status, 0);
+        QCOMPARE(heldWhenClosed, held);
+        std::ifstream file(ran);
+        std::stringstream runs;
+        runs << file.rdbuf();
+        // Other events may come between the close and the exit event; the
+        // exit event's run is the last, and ends.
+        const std::string text = runs.str();
+        QVERIFY2(text.size() >= 7 && text.substr(text.size() - 7) == "1028 1\n", text.c_str());
+        QCOMPARE(closedAskingOnce(frame), std::string());
+        QCOMPARE(savedState().getString("Resume", "CustomWindow1File", ""), program.string());
         QCOMPARE(startup->ExitInstance(), 0);
     }
 
@@ -468,8 +858,8 @@ private slots:
         std::atomic<int> started{-1};
         std::atomic<int> heard{-1};
         std::atomic<bool> gaveUp{false};
+        AutomationClient c(*socket);
         std::thread client([&] {
-            AutomationClient c(*socket);
             if (c.connected()) started = int(c.call("Go_exe", std::chrono::seconds(30)));
             if (started != int(Heard::Reply)) {
                 gaveUp = true;
@@ -478,16 +868,16 @@ private slots:
             waiting = true;
             heard = int(c.call("Wait_run", std::chrono::seconds(30)));
         });
+        QObject counter;
         int goneUnderWork = 0;
-        watchWindows(frame, goneUnderWork);
+        watchWindows(frame, counter, [&] { return !waiting || !c.answered(); }, goneUnderWork);
         bool heldWhenClosed = false;
         QTimer whileItWaits;
         QObject::connect(&whileItWaits, &QTimer::timeout, [&] {
             if (gaveUp) QApplication::exit(kNeverEnded);
             if (!waiting || !workRunningBelowLoop()) return;
             whileItWaits.stop();
-            std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
-            frame.grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/held-close-automation-wait-run.png"));
+            picture(frame, QStringLiteral("held-close-automation-wait-run.png"));
             closeFrame(frame, false);
             heldWhenClosed = closeHeld();
         });

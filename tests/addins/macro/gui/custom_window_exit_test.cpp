@@ -10,6 +10,7 @@
 #include "addins/macro/window/customwnd.h"
 #include "addins/macro/window/window_tables.h"
 #include "custom_window_desktop_fixture.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
@@ -23,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -195,13 +197,29 @@ TEST_P(CustomWindowExit, StopsTheHandlerSavesTheWindowAndEnds) {
         }
         closeDesktop(c.closing);
     });
+    // The close's own work runs the exit event's handlers as any close
+    // does: one that asks (as the handler in its dialog asks at every
+    // event) waits for the person, who cancels it.
+    int answeredWhileCarriedOut = 0;
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (host::desktopClose() != host::DesktopClose::CarryingOut) return;
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+            ++answeredWhileCarriedOut;
+            dialog->reject();
+        }
+    });
     const int status = runEventLoop([&] {
         whileItRuns.start(5);
+        person.start(20);
         if (c.start && view) c.start(*view);
     });
 
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(closedUnderTheHandler);
+    // Only the program left running (its dialog ended by the held close)
+    // hears the exit event; the looping ones were stopped.
+    EXPECT_EQ(answeredWhileCarriedOut, std::string(c.name) == "FileExitUnderAHandlerInItsDialog" ? 1 : 0);
     EXPECT_FALSE(main_->isVisible());
     EXPECT_TRUE(frame.isNull());
     EXPECT_TRUE(area()->subWindowList().isEmpty());
