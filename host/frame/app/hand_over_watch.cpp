@@ -7,12 +7,6 @@
 #include <optional>
 
 namespace qel::host {
-namespace {
-
-// How often a request that waits for the desktop to be free looks again.
-constexpr std::chrono::milliseconds kBusyRecheck{50};
-
-}  // namespace
 
 HandOverWatch::HandOverWatch(HandOverReception& reception, std::function<bool()> startingUp,
                              CarryOut carryOut)
@@ -53,10 +47,19 @@ void HandOverWatch::arm() {
     std::optional<milliseconds> wait;
     if (const auto deadline = reception_.nextDeadline())
         wait = std::max(ceil<milliseconds>(*deadline - HandOverReception::Clock::now()), milliseconds{0});
-    if (reception_.recordsWaiting() || reception_.confirmedWaiting())
-        wait = wait ? std::min(*wait, kBusyRecheck) : kBusyRecheck;
     if (wait) timer_.start(*wait);
     else timer_.stop();
+    // Senders that wait for a busy desktop are looked at again when its work
+    // has returned. A held close needs no second look: the desktop ends, and
+    // its senders hear it.
+    const bool waiting = reception_.recordsWaiting() || reception_.confirmedWaiting();
+    if (waiting && workRunningBelowLoop() && !recheckQueued_) {
+        recheckQueued_ = true;
+        whenWorkHasReturned(&notifier_, [this] {
+            recheckQueued_ = false;
+            settle();
+        });
+    }
 }
 
 }  // namespace qel::host

@@ -32,6 +32,8 @@ private:
     CarryOut carryOut_;
     QSocketNotifier notifier_;
     QTimer timer_;
+    // A look once the work below the loop has returned is asked for already.
+    bool recheckQueued_ = false;
 };
 
 }  // namespace qel::host
