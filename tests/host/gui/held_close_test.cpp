@@ -9,7 +9,8 @@
 // goes before the case's own work (its command, the start-up, the client's
 // call) has returned, the question is asked once and the settings are
 // saved as for any close (a close during the start-up keeps the last
-// session's window list). With the real boxes: a question asked below the
+// session's window list); a window closed under the held close goes with
+// the close's carry-out. With the real boxes: a question asked below the
 // held close gets the answer the person's Escape gives, a box of the
 // close's own saves waits for the person, and a custom window's exit
 // handler runs to its end as at an ordinary close.
@@ -573,6 +574,63 @@ private slots:
         QVERIFY(hiddenWhenClosed);
         QVERIFY(!window);
         QCOMPARE(goneUnderWork, 0);
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // The desktop's close held under a long listing, then the script window
+    // running it closed from the same pump: the window is hidden and waits
+    // behind the close. It is still the frame's, so the close's carry-out
+    // deletes it with the other windows, while the main window still shows
+    // and before the libraries it came from are unloaded, not after.
+    void aWindowHiddenUnderAHeldCloseGoesWithTheClosesCarryOut() {
+        QVERIFY(writeSettings());
+        std::string why;
+        auto startup = started(why);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        QPointer<CScrWnd> window = CScrWnd::Current();
+        QVERIFY(window);
+        bool commandRunning = false;
+        bool heldWhenClosed = false;
+        bool hiddenWhenClosed = false;
+        struct WhenGone {
+            bool commandRunning = false;
+            bool frameShown = false;
+            int questionsAsked = 0;
+        };
+        std::optional<WhenGone> gone;
+        QObject watcher;
+        QObject::connect(window.data(), &QObject::destroyed, &watcher, [&] {
+            gone = WhenGone{commandRunning, frame.isVisible(), questionsAsked()};
+        });
+        QTimer whileItRuns;
+        QObject::connect(&whileItRuns, &QTimer::timeout, [&] {
+            if (!window || !window->Model().console().busy()) return;
+            whileItRuns.stop();
+            closeFrame(frame, false);
+            heldWhenClosed = closeHeld();
+            window->close();
+            hiddenWhenClosed = window && window->isHidden();
+        });
+        const int status = runEventLoop([&] {
+            whileItRuns.start(20);
+            commandRunning = true;
+            enter(*window, "db 0,ffffff");
+            commandRunning = false;
+        });
+
+        QCOMPARE(status, 0);
+        QVERIFY(heldWhenClosed);
+        QVERIFY(hiddenWhenClosed);
+        QVERIFY(!window);
+        QVERIFY(gone);
+        QVERIFY(!gone->commandRunning);
+        // The close was under way (asked), and not yet through: the main
+        // window hides only once its close has been carried out.
+        QCOMPARE(gone->questionsAsked, 1);
+        QVERIFY(gone->frameShown);
+        QVERIFY(!frame.isVisible());
         QCOMPARE(startup->ExitInstance(), 0);
     }
 
