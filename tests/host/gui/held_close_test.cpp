@@ -34,7 +34,7 @@
 #include "support/module_builder.h"
 #include "support/service_numbers.h"
 #include "support/window_program.h"
-#include "tests/support/desktop_start_files.h"
+#include "tests/host/gui/desktop_over_simulator.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/sim_process.h"
 
@@ -339,10 +339,7 @@ private:
     // case adds; false when the simulator did not start.
     bool writeSettings(const std::function<void(settings::PrivateProfile&)>& saved = {}) {
         std::string why;
-        sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
-        if (!sim_ || !sim_->tcpPort()) return false;
-        std::filesystem::create_directories(settings());
-        std::ofstream(settings() / "qelvar.ini") << qel::test::desktopRunSettings(QELVAR_BIN_DIR, sim_->firstLine());
+        if (!startSimulatorWithSettings(sim_, settings(), why)) return false;
         if (saved) {
             settings::PrivateProfile profile(settings() / "qelvar.ini");
             saved(profile);
@@ -369,9 +366,8 @@ private:
     }
 
     std::unique_ptr<DesktopStartup> desktop() {
-        return std::make_unique<DesktopStartup>(
-            vqbApp(), QELVAR_BIN_DIR "/qelvar",
-            std::vector<std::string>{"-INITDIR=\"" + settings().string() + "\"", "-LOAD=\"" + program_.string() + "\""});
+        return std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
+                                                desktopRunArguments(settings(), program_));
     }
 
     // The application's event loop as the program runs it; its status.
@@ -437,18 +433,12 @@ private:
 private slots:
     void initTestCase() {
         program_ = root_.path() / "first_program.elf";
-        const std::string build =
-            "'" QELVAR_SOURCE_DIR "/examples/build_first_program.sh' '" + program_.string() + "' 2>/dev/null";
-        if (std::system(build.c_str()) != 0) QSKIP("gcc -m32 is not usable here");
+        if (!buildExampleProgram(program_)) QSKIP("gcc -m32 is not usable here");
     }
 
     void init() {
         ++run_;
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root_.path() / "config").string()));
-        const auto runtime = root_.path() / "runtime";
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+        useOwnUserFolders(root_.path());
         vqbApp().Reset();
         ui_ = std::make_shared<ui::RecordingUiServices>();
         ui::installUiServices(ui_);

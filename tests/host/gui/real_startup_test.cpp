@@ -20,6 +20,7 @@
 #include "platform/ui/recording_ui_services.h"
 #include "platform/window/message_pump.h"
 #include "tests/host/frame/dulo_program_fixture.h"
+#include "tests/host/gui/desktop_over_simulator.h"
 #include "tests/host/gui/gui_test_runner.h"
 #include "tests/support/desktop_start_files.h"
 #include "tests/support/sim_process.h"
@@ -115,13 +116,7 @@ private:
 
 private slots:
     void init() {
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root_.path() / "config").string()));
-        // The single-instance folder of the test's own: a desktop someone
-        // runs on this machine must not take the start-up's hand-over.
-        const auto runtime = root_.path() / "runtime";
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+        useOwnUserFolders(root_.path());
         vqbApp().Reset();
         ui_ = std::make_shared<ui::RecordingUiServices>();
         ui::installUiServices(ui_);
@@ -389,22 +384,13 @@ private slots:
     // settings do not answer.
     void theShippedFilesConnectToTheSimulatorAndLoadTheExample() {
         const auto settings = settingsFolder() / "desktop-run";
-        std::filesystem::create_directories(settings);
         const auto program = settings / "first_program.elf";
-        const std::string build = "'" QELVAR_SOURCE_DIR "/examples/build_first_program.sh' '" + program.string() +
-                                  "' 2>/dev/null";
-        if (std::system(build.c_str()) != 0) QSKIP("gcc -m32 is not usable here");
+        if (!buildExampleProgram(program)) QSKIP("gcc -m32 is not usable here");
 
         std::string why;
-        sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
-        QVERIFY2(sim_ && sim_->tcpPort(), sim_ ? sim_->firstLine().c_str() : why.c_str());
-        // The settings take the port as the simulator prints it in brackets.
-        const std::string text = qel::test::desktopRunSettings(QELVAR_BIN_DIR, sim_->firstLine());
-        QVERIFY(!text.empty());
-        std::ofstream(settings / "qelvar.ini") << text;
+        QVERIFY2(startSimulatorWithSettings(sim_, settings, why), why.c_str());
 
-        DesktopStartup startup(vqbApp(), QELVAR_BIN_DIR "/qelvar",
-                               {"-INITDIR=\"" + settings.string() + "\"", "-LOAD=\"" + program.string() + "\""});
+        DesktopStartup startup(vqbApp(), QELVAR_BIN_DIR "/qelvar", desktopRunArguments(settings, program));
         QVERIFY2(startup.InitInstance() == 1, (messages() + modalsClosed_.join(", ").toStdString() + "\n" + vqbApp().ProfilePath().string() + "\n" +
                                                 startup.steps().failureReason())
                                                    .c_str());

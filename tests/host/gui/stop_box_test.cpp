@@ -17,7 +17,7 @@
 #include "host/srcwin/stop_dlg.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
-#include "tests/support/desktop_start_files.h"
+#include "tests/host/gui/desktop_over_simulator.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/sim_process.h"
 
@@ -107,17 +107,9 @@ private:
     // The desktop as `scripts/run --desktop` starts it, over a fresh
     // simulator; null with `why` when it did not start.
     std::unique_ptr<DesktopStartup> started(std::string& why) {
-        std::string simulator;
-        sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, simulator);
-        if (!sim_ || !sim_->tcpPort()) {
-            why = "qelvarsim did not start: " + simulator;
-            return nullptr;
-        }
-        std::filesystem::create_directories(settings());
-        std::ofstream(settings() / "qelvar.ini") << qel::test::desktopRunSettings(QELVAR_BIN_DIR, sim_->firstLine());
-        auto startup = std::make_unique<DesktopStartup>(
-            vqbApp(), QELVAR_BIN_DIR "/qelvar",
-            std::vector<std::string>{"-INITDIR=\"" + settings().string() + "\"", "-LOAD=\"" + program_.string() + "\""});
+        if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
+        auto startup = std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
+                                                        desktopRunArguments(settings(), program_));
         if (startup->InitInstance() == 1) return startup;
         why = messages() + startup->steps().failureReason();
         return nullptr;
@@ -126,18 +118,11 @@ private:
 private slots:
     void initTestCase() {
         program_ = settings() / "first_program.elf";
-        std::filesystem::create_directories(settings());
-        const std::string build =
-            "'" QELVAR_SOURCE_DIR "/examples/build_first_program.sh' '" + program_.string() + "' 2>/dev/null";
-        if (std::system(build.c_str()) != 0) QSKIP("gcc -m32 is not usable here");
+        if (!buildExampleProgram(program_)) QSKIP("gcc -m32 is not usable here");
     }
 
     void init() {
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root_.path() / "config").string()));
-        const auto runtime = root_.path() / "runtime";
-        std::filesystem::create_directories(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+        useOwnUserFolders(root_.path());
         vqbApp().Reset();
         // A target left running by the case before is not this desktop's.
         runStateCache().reset();

@@ -1,0 +1,70 @@
+// A desktop as `scripts/run --desktop` starts it, in a test's own folders:
+// the example program built by gcc -m32, the per-user folders the test
+// owns, a fresh qelvarsim, the shipped settings written for its port, and
+// the start-up's -INITDIR and -LOAD.
+#pragma once
+
+#include "tests/support/desktop_start_files.h"
+#include "tests/support/sim_process.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qel::host::test {
+
+// The example program built into `program`; false where gcc -m32 is not
+// usable here.
+inline bool buildExampleProgram(const std::filesystem::path& program) {
+    std::filesystem::create_directories(program.parent_path());
+    const std::string build =
+        "'" QELVAR_SOURCE_DIR "/examples/build_first_program.sh' '" + program.string() + "' 2>/dev/null";
+    return std::system(build.c_str()) == 0;
+}
+
+// The per-user settings and single-instance folders of the test's own,
+// under `root`: a desktop someone runs on this machine must not take the
+// start-up's hand-over, nor the test its settings.
+inline void useOwnUserFolders(const std::filesystem::path& root) {
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").string()));
+    const auto runtime = root / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+}
+
+// A fresh qelvarsim in `sim`, and the shipped settings linked to it as
+// `settings`/qelvar.ini; false with `why` when the simulator did not start
+// or the settings could not be made.
+inline bool startSimulatorWithSettings(std::optional<qel::test::SimProcess>& sim,
+                                       const std::filesystem::path& settings, std::string& why) {
+    std::string simulator;
+    sim = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, simulator);
+    if (!sim || !sim->tcpPort()) {
+        why = "qelvarsim did not start: " + (sim ? sim->firstLine() : simulator);
+        return false;
+    }
+    // The settings take the port as the simulator prints it in brackets.
+    const std::string text = qel::test::desktopRunSettings(QELVAR_BIN_DIR, sim->firstLine());
+    if (text.empty()) {
+        why = "the shipped settings could not be read";
+        return false;
+    }
+    std::filesystem::create_directories(settings);
+    std::ofstream(settings / "qelvar.ini") << text;
+    return true;
+}
+
+// The start-up's arguments: the settings' folder and the program to load.
+inline std::vector<std::string> desktopRunArguments(const std::filesystem::path& settings,
+                                                    const std::filesystem::path& program) {
+    return {"-INITDIR=\"" + settings.string() + "\"", "-LOAD=\"" + program.string() + "\""};
+}
+
+}  // namespace qel::host::test
