@@ -14,20 +14,6 @@
 
 namespace qel::host {
 
-const CoreFunctions& coreFunctions() {
-    static const CoreFunctions table = [] {
-        CoreFunctions functions;
-        functions.ERR_SetErrID = &::ERR_SetErrID;
-        functions.ERR_GetErrID = &::ERR_GetErrID;
-        functions.ERR_SetErrdata = &::ERR_SetErrdata;
-        functions.ERR_GetErrdata = &::ERR_GetErrdata;
-        functions.ERR_SetErrstr = &::ERR_SetErrstr;
-        functions.ERR_GetErrstr = &::ERR_GetErrstr;
-        return functions;
-    }();
-    return table;
-}
-
 namespace automation {
 
 AutomationModules automationModules() {

@@ -22,24 +22,9 @@
 #include <span>
 #include <string>
 
-// The frame library's two functions the reader calls, without the frame: the
-// core's table holds just the core's own error functions (the real error
-// state, linked in), and echoed lines go nowhere, as with no script window.
+// The frame's script output, without the frame: echoed lines go nowhere, as
+// with no script window (the core table is core_error_table.cpp's).
 namespace qel::host {
-
-const CoreFunctions& coreFunctions() {
-    static const CoreFunctions table = [] {
-        CoreFunctions functions;
-        functions.ERR_SetErrID = &::ERR_SetErrID;
-        functions.ERR_GetErrID = &::ERR_GetErrID;
-        functions.ERR_SetErrdata = &::ERR_SetErrdata;
-        functions.ERR_GetErrdata = &::ERR_GetErrdata;
-        functions.ERR_SetErrstr = &::ERR_SetErrstr;
-        functions.ERR_GetErrstr = &::ERR_GetErrstr;
-        return functions;
-    }();
-    return table;
-}
 
 void ScriptOutput::print(std::string_view) {}
 
