@@ -6,6 +6,7 @@
 #include "tests/host/automation/automation_process_fixture.h"
 
 #include "host/frame/automation/automation_method_table.h"
+#include "tests/support/automation_edge_inputs.h"
 
 #include <QJsonDocument>
 
@@ -24,6 +25,8 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <type_traits>
+#include <variant>
 
 namespace qel::host::automation::test {
 namespace {
@@ -454,31 +457,30 @@ TEST_F(DesktopAutomationTest, AReplyTooLongToSendFailsUnderItsRequestsId) {
     EXPECT_EQ(waitFor(desktop, 10s), 0);
 }
 
-// The numbers a careless or hostile client sends where a method takes one:
-// the ends of the signed and unsigned 32-bit ranges and the last whole unit
-// of eight below the top.
-constexpr qint64 kNumbers[] = {0, 1, 7, 0x7FFFFFFF, 0x80000000, 0xFFFFFFF8, 0xFFFFFFFF, -1};
-
-// The method's inputs with `value` as its numeric input number `which`
-// and plain values elsewhere; nothing when it has no such input.
+// The call's inputs as the client sends them.
 std::optional<QJsonArray> inputsWith(const MethodRow& row, std::size_t which, qint64 value) {
+    const auto inputs = qel::test::automation_edges::inputsWith(row, which, value);
+    if (!inputs) return std::nullopt;
     QJsonArray params;
-    std::size_t numeric = 0;
-    bool placed = false;
-    for (std::size_t i = 0; i < row.paramCount(); ++i) {
-        switch (row.params[i].kind) {
-        case ParamKind::Int:
-        case ParamKind::IntInOut:
-            placed = placed || numeric == which;
-            params.append(numeric++ == which ? value : 1);
-            break;
-        case ParamKind::Text: params.append("tbl"); break;
-        case ParamKind::Ints: params.append(QJsonArray{1, 2, 3, 4, 5, 6, 7, 8}); break;
-        case ParamKind::Bytes: params.append("AQIDBAUGBwg="); break;
-        default: break;
-        }
+    for (const auto& input : *inputs) {
+        std::visit(
+            [&](const auto& v) {
+                using V = std::decay_t<decltype(v)>;
+                if constexpr (std::is_same_v<V, std::int64_t>) {
+                    params.append(qint64(v));
+                } else if constexpr (std::is_same_v<V, std::string>) {
+                    params.append(QString::fromStdString(v));
+                } else if constexpr (std::is_same_v<V, std::vector<std::int32_t>>) {
+                    QJsonArray values;
+                    for (const std::int32_t n : v) values.append(n);
+                    params.append(values);
+                } else {
+                    const QByteArray bytes(v.bytes.data(), qsizetype(v.bytes.size()));
+                    params.append(QString::fromLatin1(bytes.toBase64()));
+                }
+            },
+            input);
     }
-    if (!placed) return std::nullopt;
     return params;
 }
 
@@ -500,7 +502,7 @@ TEST_F(DesktopAutomationTest, EveryNumberInEveryNumericInputGetsADefinedReply) {
         for (std::size_t which = 0;; ++which) {
             const auto first = inputsWith(row, which, 0);
             if (!first) break;
-            for (const qint64 number : kNumbers) {
+            for (const qint64 number : qel::test::automation_edges::kNumbers) {
                 const QJsonArray params = *inputsWith(row, which, number);
                 const std::string call =
                     std::string(name) + QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString();
