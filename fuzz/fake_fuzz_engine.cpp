@@ -11,6 +11,9 @@
 //              ends with 72
 //   silent     a long log with no report and its reason in its last line,
 //              as a program that cannot start leaves; ends with 1
+//   stuck      never reaches its first input (as a target that hangs while
+//              it sets itself up): sleeps five minutes, ignoring -timeout,
+//              then ends with 0
 // Once it runs it creates the file $QELVAR_FAKE_FUZZER_READY names, if any.
 #include <unistd.h>
 
@@ -85,6 +88,13 @@ int interrupt() {
     return 72;
 }
 
+int stuck() {
+    std::printf("INFO: setting up the target\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::minutes(5));
+    return 0;
+}
+
 int silent() {
     for (int line = 1; line <= 60; ++line) std::printf("INFO: loading part %d of the seed corpus\n", line);
     std::printf("fake_fuzz_engine: cannot map 17592186044416 bytes of shadow memory: the reason is at the end\n");
@@ -105,6 +115,7 @@ int main(int argc, char** argv) {
     else if (how == "crash") status = crash(options);
     else if (how == "interrupt") status = interrupt();
     else if (how == "silent") status = silent();
+    else if (how == "stuck") status = stuck();
     else std::printf("Done 1234 runs in 1 second(s)\nstat::number_of_executed_units: 1234\n");
     std::fflush(stdout);
     return status;

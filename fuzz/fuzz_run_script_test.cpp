@@ -52,7 +52,8 @@ protected:
 
     // The runner over the stand-in behaving as `how`; `meanwhile` gets the
     // process group while it runs. A run still going after `bound` is ended.
-    Ended run(const char* how, const std::function<void(pid_t)>& meanwhile = {}, std::chrono::seconds bound = 90s) {
+    Ended run(const char* how, const std::function<void(pid_t)>& meanwhile = {}, std::chrono::seconds bound = 90s,
+              const char* seconds = "1") {
         const fs::path output = folder_ / "output";
         const auto start = std::chrono::steady_clock::now();
         const pid_t pid = ::fork();
@@ -63,7 +64,7 @@ protected:
             if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) ::_exit(120);
             ::setenv("QELVAR_FAKE_FUZZER", how, 1);
             ::setenv("QELVAR_FAKE_FUZZER_READY", ready().c_str(), 1);
-            ::setenv("QELVAR_FUZZ_SECONDS", "1", 1);
+            ::setenv("QELVAR_FUZZ_SECONDS", seconds, 1);
             ::execl("/bin/bash", "bash", QELVAR_SOURCE_DIR "/scripts/fuzz-run", faults().c_str(), QELVAR_FAKE_FUZZER,
                     static_cast<char*>(nullptr));
             ::_exit(121);
@@ -160,6 +161,50 @@ TEST_F(FuzzRunScript, AnEndWithoutAReportShowsTheLogsTail) {
     EXPECT_TRUE(holds(ended.output, "fuzz: fuzz_fake_engine ended with status 1 without a report")) << ended.output;
     EXPECT_FALSE(holds(ended.output, "found a fault")) << ended.output;
     EXPECT_FALSE(keptNamed("fuzz.log").empty());
+}
+
+// A target that never reaches its first input is out of the fuzzer's own
+// reach: its per-input timeout never starts.
+TEST_F(FuzzRunScript, ATargetThatHangsBeforeItsFirstInputIsEndedAndReportedWithinAMinute) {
+    const Ended ended = run("stuck", {}, 90s);
+    ASSERT_EQ(ended.status, 1) << "not reported as it should be:\n" << ended.output;
+    EXPECT_LT(ended.took, 60s);
+    EXPECT_TRUE(holds(ended.output, "INFO: setting up the target")) << ended.output;
+    EXPECT_TRUE(holds(ended.output, "fuzz: fuzz_fake_engine was still running after 42s")) << ended.output;
+    EXPECT_TRUE(holds(ended.output, "hangs before its first input")) << ended.output;
+    EXPECT_FALSE(keptNamed("fuzz.log").empty());
+}
+
+TEST_F(FuzzRunScript, TheRunsLengthIsDecimalSecondsWithinADay) {
+    struct Case {
+        const char* given;
+        const char* runs;  // what the run prints, or nothing when refused
+    };
+    const Case cases[] = {
+        {"010", "fuzz: fuzz_fake_engine 10s,"},
+        {"08", "fuzz: fuzz_fake_engine 8s,"},
+        {"86400", "fuzz: fuzz_fake_engine 86400s,"},
+        {"0", nullptr},
+        {"86401", nullptr},
+        {"-1", nullptr},
+        {"4294967296", nullptr},
+        {"18446744073709551616", nullptr},
+        {"5s", nullptr},
+        {"", "fuzz: fuzz_fake_engine 5s,"},  // unset or empty: the default
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("QELVAR_FUZZ_SECONDS=") + c.given);
+        const Ended ended = run("pass", {}, 90s, c.given);
+        if (c.runs) {
+            EXPECT_EQ(ended.status, 0) << ended.output;
+            EXPECT_TRUE(holds(ended.output, c.runs)) << ended.output;
+        } else {
+            EXPECT_EQ(ended.status, 2) << ended.output;
+            EXPECT_TRUE(holds(ended.output, "takes a whole number of seconds from 1 to 86400, not '" +
+                                                std::string(c.given) + "'"))
+                << ended.output;
+        }
+    }
 }
 
 }  // namespace
