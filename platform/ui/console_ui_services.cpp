@@ -52,7 +52,10 @@ void ConsoleUiServices::countDown(int seconds) {
 }
 
 std::optional<std::string> ConsoleUiServices::readDataLine(std::string_view prompt) {
-    std::fprintf(stderr, "%.*s ", int(prompt.size()), prompt.data());
+    // On the stream the question before it went to, so that a piped
+    // transcript holds the whole prompt in its place.
+    std::fprintf(stdout, "%.*s ", int(prompt.size()), prompt.data());
+    std::fflush(stdout);
     std::string line;
     if (!std::getline(std::cin, line)) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -77,6 +77,14 @@ TEST_F(SessionCommandLine, EveryScriptLineIsEchoedAfterThePrompt) {
     }
 }
 
+// The quit question and its data prompt are one prompt on one stream, so a
+// piped transcript reads as the terminal showed it.
+TEST_F(SessionCommandLine, TheQuitQuestionIsOnePromptOnStandardOutput) {
+    const SessionOutcome out = runSession("--interactive", write("typed.txt", "quit\ny\n"), Streams::OutputOnly);
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_THAT(out.output, HasSubstr("Do you really want to exit ? (y/n) -> Enter Command Data: ")) << out.output;
+}
+
 // A script as a CI job's test: with --strict any failed command fails the
 // run, and the script still runs to its end.
 TEST_F(SessionCommandLine, StrictScriptEndsWithStatusThreeWhenACommandFailed) {

@@ -1,0 +1,189 @@
+// What scripts/run builds before it runs: the programs it starts and the
+// libraries and files they load, and nothing of the tests; and how it shows
+// that build, through scripts/build-progress, on a terminal and through a
+// pipe, from the build tool's own output.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kBuild = fs::path(QELVAR_BIN_DIR).parent_path();
+
+std::string output(const std::string& command) {
+    std::string text;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return text;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, got);
+    ::pclose(pipe);
+    return text;
+}
+
+// Every file the build of run_programs reads or makes, by its path in the
+// build folder: the target's own inputs (ninja's query) and all that they
+// are made from (its inputs tool, which leaves the target's own out).
+std::set<std::string> runInputs() {
+    std::set<std::string> inputs;
+    const std::string in = "cd '" + kBuild.string() + "' && ";
+    std::istringstream lines(output(in + "ninja -t inputs run_programs && ninja -t query run_programs"));
+    for (std::string line; std::getline(lines, line);) {
+        const auto first = line.find_first_not_of(' ');
+        if (first == std::string::npos || line.back() == ':') continue;
+        inputs.insert(line.substr(first));
+    }
+    return inputs;
+}
+
+// The libraries the definition file names ("libqelvardll.so").
+std::set<std::string> librariesNamedBy(const fs::path& definition) {
+    std::ifstream in(definition);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string all = text.str();
+    std::set<std::string> names;
+    const std::regex library(R"(([A-Za-z0-9_.-]+\.so)\b)");
+    for (std::sregex_iterator it(all.begin(), all.end(), library), end; it != end; ++it) names.insert((*it)[1]);
+    return names;
+}
+
+TEST(RunBuild, BuildsWhatTheRunStartsAndLoadsAndNoTestBenchmarkOrFuzzTarget) {
+    if (::system("command -v ninja >/dev/null") != 0) GTEST_SKIP() << "the build tool ninja is not on the path";
+    const std::set<std::string> inputs = runInputs();
+    ASSERT_FALSE(inputs.empty()) << "ninja listed nothing for run_programs in " << kBuild;
+    for (const char* program : {"bin/qelvar", "bin/qelvar-session", "bin/qelvarsim", "bin/qelvar-automation"})
+        EXPECT_EQ(inputs.count(program), 1u) << program;
+    const std::set<std::string> libraries = librariesNamedBy(fs::path(QELVAR_BIN_DIR) / "dulosim.def");
+    EXPECT_GE(libraries.size(), 4u) << "the definition file names the core, GUI, transport and add-in libraries";
+    for (const std::string& library : libraries) EXPECT_EQ(inputs.count("lib/" + library), 1u) << library;
+    // The simulator's firmware files, which it serves to a firmware download.
+    EXPECT_EQ(inputs.count("simtarget/qelvarsim_firmware_files"), 1u);
+    // Configured beside the programs rather than built.
+    for (const char* file : {"dulosim.def", "dulosim.mcu"}) EXPECT_TRUE(fs::exists(fs::path(QELVAR_BIN_DIR) / file));
+    for (const std::string& input : inputs) {
+        const bool tests = input.rfind("tests/", 0) == 0 || input.rfind("bench/", 0) == 0 ||
+                           input.rfind("fuzz/", 0) == 0 || input.rfind("lib/test/", 0) == 0;
+        const bool program = input.rfind("bin/", 0) == 0;
+        EXPECT_FALSE(tests) << input;
+        if (program) {
+            EXPECT_TRUE(input == "bin/qelvar" || input == "bin/qelvar-session" || input == "bin/qelvarsim" ||
+                        input == "bin/qelvar-automation")
+                << "the run builds a program it does not start: " << input;
+        }
+    }
+}
+
+struct Shown {
+    std::string err;  // what the filter wrote on standard error
+    int status = -1;
+};
+
+fs::path sample(const std::string& name, const std::string& text) {
+    const fs::path file = fs::temp_directory_path() / ("qelvar-run-build-" + std::to_string(::getpid()) + "-" + name);
+    std::ofstream(file, std::ios::binary) << text;
+    return file;
+}
+
+const std::string kFilter = std::string(QELVAR_SOURCE_DIR) + "/scripts/build-progress";
+
+// The filter with its standard error on a pipe.
+Shown piped(const fs::path& input) {
+    Shown shown;
+    const std::string command = "'" + kFilter + "' build < '" + input.string() + "' 2>&1 >/dev/null";
+    shown.err = output(command);
+    shown.status = 0;
+    return shown;
+}
+
+// The filter with its standard error on a pseudo-terminal, as in a person's
+// terminal.
+Shown onATerminal(const fs::path& input) {
+    Shown shown;
+    int master = -1;
+    winsize size{};
+    size.ws_col = 100;
+    size.ws_row = 30;
+    const pid_t child = ::forkpty(&master, nullptr, nullptr, &size);
+    if (child < 0) return shown;
+    if (child == 0) {
+        const int in = ::open(input.c_str(), O_RDONLY);
+        const int out = ::open("/dev/null", O_WRONLY);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0) ::_exit(120);
+        ::execl("/bin/bash", "bash", kFilter.c_str(), "build", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got > 0) {
+            shown.err.append(buffer, std::size_t(got));
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EIO once the child has gone
+        }
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    shown.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return shown;
+}
+
+const std::string kUpToDate = "[0/2] Re-checking globbed directories...\nninja: no work to do.\n";
+const std::string kBuilt =
+    "[0/2] Re-checking globbed directories...\n"
+    "[1/3] Building CXX object simtarget/CMakeFiles/qelvarsim.dir/Unity/unity_0_cxx.cxx.o\n"
+    "[2/3] Building CXX object session/CMakeFiles/qelvar-session.dir/main.cpp.o\n"
+    "session/main.cpp:12:1: warning: a compiler's message\n"
+    "[3/3] Linking CXX executable bin/qelvarsim\n";
+const std::string kBanner = "scripts/run: building what the run needs into build/";
+
+TEST(RunBuild, NothingIsShownWhenNothingWasBuilt) {
+    const fs::path input = sample("up-to-date", kUpToDate);
+    EXPECT_EQ(piped(input).err, "");
+    const Shown terminal = onATerminal(input);
+    EXPECT_EQ(terminal.status, 0);
+    EXPECT_EQ(terminal.err, "");
+    fs::remove(input);
+}
+
+TEST(RunBuild, ThroughAPipeEachStepIsALineOfItsOwn) {
+    const fs::path input = sample("piped", kBuilt);
+    const Shown shown = piped(input);
+    EXPECT_EQ(shown.err.rfind(kBanner, 0), 0u) << shown.err;
+    const std::string steps = shown.err.substr(shown.err.find('\n') + 1);
+    EXPECT_EQ(steps, kBuilt.substr(kBuilt.find('\n') + 1));
+    fs::remove(input);
+}
+
+TEST(RunBuild, OnATerminalOneLineIsUpdatedInPlaceAndMessagesStay) {
+    const fs::path input = sample("terminal", kBuilt);
+    const Shown shown = onATerminal(input);
+    EXPECT_EQ(shown.status, 0);
+    // The terminal turns each line end into CR LF.
+    EXPECT_EQ(shown.err.rfind(kBanner, 0), 0u) << shown.err;
+    const std::string steps = shown.err.substr(shown.err.find('\n') + 1);
+    EXPECT_EQ(steps,
+              "\r\033[K[1/3] Building CXX object simtarget/CMakeFiles/qelvarsim.dir/Unity/unity_0_cxx.cxx.o"
+              "\r\033[K[2/3] Building CXX object session/CMakeFiles/qelvar-session.dir/main.cpp.o\r\n"
+              "session/main.cpp:12:1: warning: a compiler's message\r\n"
+              "\r\033[K[3/3] Linking CXX executable bin/qelvarsim\r\n");
+    fs::remove(input);
+}
+
+}  // namespace
