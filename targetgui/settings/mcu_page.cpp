@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 namespace qel::targetgui {
 namespace {
@@ -34,10 +35,11 @@ std::string formatDouble(double value) {
     return buffer;
 }
 
-bool folderHoldsAFile(const std::filesystem::path& folder) {
+// A regular file, or one with the extension given (".mcu").
+bool folderHoldsAFile(const std::filesystem::path& folder, std::string_view extension = {}) {
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        if (entry.is_regular_file(ec)) return true;
+        if (entry.is_regular_file(ec) && (extension.empty() || entry.path().extension() == extension)) return true;
     }
     return false;
 }
@@ -174,8 +176,12 @@ void McuPage::onChanged(int id) {
 void McuPage::onPressed(int id, SheetPresenter& presenter) {
     if (id == kRefer) {
         FileChoice choice{.title = "Select MCU File", .filter = "MCU Files (*.mcu)", .defaultExtension = "mcu"};
-        const std::filesystem::path folder = std::filesystem::path(AfxGetModuleDirectory()) / "McuFiles";
+        const std::filesystem::path programs = AfxGetModuleDirectory();
+        const std::filesystem::path folder = programs / "McuFiles";
         if (folderHoldsAFile(folder)) choice.initialFolder = folder.string();
+        // Else where a build or an installation puts its MCU files, beside
+        // the programs, rather than whatever folder the desktop started in.
+        else if (folderHoldsAFile(programs, ".mcu")) choice.initialFolder = programs.string();
         if (auto path = presenter.chooseFile(choice)) {
             mcuPath_ = *path;
             mutableField(kFileName).text = std::filesystem::path(*path).filename().string();

@@ -1,7 +1,10 @@
 // The MCU page: what it shows for the stored settings, what it refuses when
 // it is left, and what its OK writes.
 #include "settings_fixture.h"
+#include "host/frame/profile/profile_functions.h"
 #include "targetgui/settings/init_sheet.h"
+
+#include <filesystem>
 
 namespace qel::targetgui::test {
 namespace {
@@ -197,6 +200,12 @@ TEST_F(McuPageTest, TheChosenMcuFileIsKeptUntilOk) {
     ASSERT_EQ(presenter_->fileChoices.size(), 1u);
     EXPECT_EQ(presenter_->fileChoices[0].title, "Select MCU File");
     EXPECT_EQ(presenter_->fileChoices[0].defaultExtension, "mcu");
+    // No McuFiles folder beside the programs: the dialog opens where the
+    // build put the simulated board's MCU file.
+    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(QELVAR_BIN_DIR) / "dulosim.mcu"));
+    ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(QELVAR_BIN_DIR) / "McuFiles"));
+    EXPECT_EQ(std::filesystem::path(presenter_->fileChoices[0].initialFolder),
+              std::filesystem::path(AfxGetModuleDirectory()));
     EXPECT_EQ(sheet.mcuPage().field(kFileName).text, "m32.mcu");
     EXPECT_FALSE(key("MCU", "PATH"));
     ASSERT_TRUE(pressOk(sheet));
