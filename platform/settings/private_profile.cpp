@@ -7,6 +7,7 @@
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_int.h"
 #include "platform/settings/settings_file_limit.h"
+#include "platform/settings/settings_read_record.h"
 #include "platform/settings/settings_write_notice.h"
 #include "platform/system/write_target.h"
 
@@ -129,22 +130,29 @@ system::FileWriteResult PrivateProfile::storeInPlace(const IniDocument& document
     return system::FileWriteResult::of(path_, target, system::rewriteInPlace(target, 0, document.serialise()));
 }
 
-std::optional<std::string> PrivateProfile::find(std::string_view section,
-                                                 std::string_view key) const {
+std::optional<std::string> PrivateProfile::lookup(std::string_view section, std::string_view key) const {
     const auto doc = load();
     if (!doc) return std::nullopt;
     return doc->value(section, key);
 }
 
+std::optional<std::string> PrivateProfile::find(std::string_view section,
+                                                 std::string_view key) const {
+    recordSettingsRead(path_, section, key, ReadAs::Text, {});
+    return lookup(section, key);
+}
+
 std::string PrivateProfile::getString(std::string_view section, std::string_view key,
                                       std::string_view fallback) const {
-    auto value = find(section, key);
+    recordSettingsRead(path_, section, key, ReadAs::Text, fallback);
+    auto value = lookup(section, key);
     return value ? std::move(*value) : std::string(fallback);
 }
 
 std::int32_t PrivateProfile::getInt(std::string_view section, std::string_view key,
                                     std::int32_t fallback) const {
-    const auto value = find(section, key);
+    recordSettingsRead(path_, section, key, ReadAs::Number, std::to_string(fallback));
+    const auto value = lookup(section, key);
     if (!value || value->empty()) return fallback;
     return parseProfileInt(*value);
 }

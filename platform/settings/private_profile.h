@@ -45,7 +45,8 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
     // The value (trimmed, one pair of double quotes removed), or nothing when
-    // the file, the section or the key is absent.
+    // the file, the section or the key is absent. Each of the three reads of
+    // a key is recorded when the checks ask for it (settings_read_record.h).
     std::optional<std::string> find(std::string_view section, std::string_view key) const;
     std::string getString(std::string_view section, std::string_view key,
                           std::string_view fallback = {}) const;
@@ -94,6 +95,8 @@ private:
     bool rewrite(Change change, system::FileWriteResult* failure = nullptr);
     // Nothing when the file exists but cannot be read, with why in `failure`.
     std::optional<IniDocument> load(system::FileWriteResult* failure = nullptr) const;
+    // find() without a record of the read (settings_read_record.h).
+    std::optional<std::string> lookup(std::string_view section, std::string_view key) const;
     system::FileWriteResult store(const IniDocument& document) const;
     // Writes the file where it is, so that it stays the file a lock on it
     // holds; `target` is the file behind any link.

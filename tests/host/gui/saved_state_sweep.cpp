@@ -1,16 +1,19 @@
 #include "tests/host/gui/saved_state_sweep.h"
 
 #include "platform/settings/private_profile.h"
+#include "platform/settings/settings_read_record.h"
 #include "platform/system/temporary_files.h"
 #include "tests/host/gui/desktop_home.h"
 #include "tests/host/gui/desktop_session_child.h"
 #include "tests/host/gui/desktop_session_report.h"
 #include "tests/host/gui/saved_state_table.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/sim_process.h"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -50,23 +53,32 @@ public:
         saved_ = prepare(outcome.notPrepared);
         if (saved_) {
             std::vector<SavedSlot> savedSlots = sweptSlots(saved_->settingsFile());
+            // The keys the programs read as they ran, whatever code read
+            // them; the scan of the sources adds those read only on paths
+            // the session did not take.
+            std::vector<ReadSettingsKey> read =
+                recordedKeys(qel::test::fileContents(recordFile()), saved_->settingsFile().filename().string());
+            log_ << "the programs read " << read.size() << " keys of the settings file as they ran" << std::endl;
+            outcome.recordedKeys = read.size();
             if (!settings_.sources.empty()) {
-                const auto read = readKeysCheckedAgainst(settings_.sources, saved_->settingsFile(), outcome.notPrepared);
-                if (!read) {
+                const auto scanned = readKeysCheckedAgainst(settings_.sources, saved_->settingsFile(), outcome.notPrepared);
+                if (!scanned) {
                     outcome.notPrepared = "the keys the program reads: " + outcome.notPrepared;
                     return outcome;
                 }
-                log_ << "the sources read " << read->size() << " keys" << std::endl;
-                const std::vector<SavedSlot> unsaved = unsavedSlots(savedSlots, *read);
+                log_ << "the sources read " << scanned->size() << " keys" << std::endl;
+                read.insert(read.end(), scanned->begin(), scanned->end());
+            }
+            {
+                const std::vector<SavedSlot> unsaved = unsavedSlots(savedSlots, read);
                 outcome.unsavedKeys = unsaved.size();
                 log_ << "read but saved by no session:";
                 for (const SavedSlot& slot : unsaved) log_ << " [" << slot.section << "] " << slot.key;
                 log_ << std::endl;
                 savedSlots.insert(savedSlots.end(), unsaved.begin(), unsaved.end());
             }
-            std::set<std::string> keys;
-            for (const SavedSlot& slot : savedSlots) keys.insert(slot.section + "\n" + slot.key);
-            outcome.keys = keys.size();
+            for (const SavedSlot& slot : savedSlots) outcome.triedKeys.insert("[" + slot.section + "] " + slot.key);
+            outcome.keys = outcome.triedKeys.size();
             std::vector<std::pair<std::string, std::shared_ptr<Batch::Origin>>> origins;
             for (SweepBatch& cases : settings_.wholeTable ? wholeTable(savedSlots) : reducedTable(savedSlots)) {
                 std::erase_if(cases, [this](const SweepCase& c) { return describe(c).find(settings_.only) == std::string::npos; });
@@ -104,8 +116,8 @@ private:
                 return std::nullopt;
             }
             const SessionFiles files = home->sessionFiles(root_.path() / "opened.txt", settings_.artifacts / "saved-state-session.png");
-            const int status = runSessionChild({SessionPlay::OpenAll, files, home->environment(), root_.path(),
-                                                root_.path() / "opened-output.txt", std::chrono::seconds(120)});
+            const int status = runSessionChild({SessionPlay::OpenAll, files, recording(home->environment()),
+                                                root_.path(), root_.path() / "opened-output.txt", std::chrono::seconds(120)});
             const Report opened = readReport(files.report);
             if (const std::string failure = startFailure(status, opened, std::chrono::seconds(120)); !failure.empty()) {
                 why = "the session that opens every window: " + failure;
@@ -113,22 +125,42 @@ private:
             }
             log_ << "the saved state: " << opened.windows.size() << " windows" << std::endl;
         }
-        if (const std::string failure = start(*home, "unchanged", settings_.artifacts / "saved-state-resumed.png");
+        if (const std::string failure =
+                start(*home, "unchanged", settings_.artifacts / "saved-state-resumed.png", /*record=*/true);
             !failure.empty()) {
             why = "the saved state started unchanged: " + failure;
+            return std::nullopt;
+        }
+        // The terminal session over the same settings, which reads them too.
+        const std::string session = "cd '" + root_.path().string() + "' && env " + recordVariable() + " " +
+                                    "XDG_CONFIG_HOME='" + (home->folder() / "config").string() + "' timeout 60 '" +
+                                    QELVAR_BIN_DIR "/qelvar-session' --settings '" + home->settingsFile().string() +
+                                    "' --script /dev/null >'" + (root_.path() / "session-output.txt").string() + "' 2>&1";
+        if (std::system(session.c_str()) != 0) {
+            why = "the terminal session over the saved state failed; see " + (root_.path() / "session-output.txt").string();
             return std::nullopt;
         }
         return home;
     }
 
+    // Where the programs of the session and the unchanged start record the
+    // keys they read.
+    fs::path recordFile() const { return root_.path() / "reads.txt"; }
+    std::string recordVariable() const { return std::string(settings::kRecordSettingsReads) + "=" + recordFile().string(); }
+    std::vector<std::string> recording(std::vector<std::string> environment) const {
+        environment.push_back(recordVariable());
+        return environment;
+    }
+
     // A start from this home, with a simulator of its own.
-    std::string start(DesktopHome& home, const std::string& name, const fs::path& screenshot) {
+    std::string start(DesktopHome& home, const std::string& name, const fs::path& screenshot, bool record = false) {
         std::string why;
         auto sim = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
         if (!sim || !sim->tcpPort()) return "qelvarsim did not start: " + (sim ? sim->firstLine() : why);
         if (!home.relink(sim->firstLine())) return "cannot link the settings to the simulator";
         const SessionFiles files = home.sessionFiles(home.folder() / (name + "-report.txt"), screenshot);
-        const int status = runSessionChild({SessionPlay::Restore, files, home.environment(), home.folder(),
+        const int status = runSessionChild({SessionPlay::Restore, files,
+                                            record ? recording(home.environment()) : home.environment(), home.folder(),
                                             home.folder() / (name + "-output.txt"), settings_.limit});
         return startFailure(status, readReport(files.report), settings_.limit);
     }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct SweepOutcome {
     std::string notPrepared;
     std::size_t keys = 0;
     std::size_t unsavedKeys = 0;  // of them, read but written by no session
+    std::size_t recordedKeys = 0;  // read by the programs as they ran
+    std::set<std::string> triedKeys;  // "[Section] Key" of each key tried
     std::size_t starts = 0;  // besides the session and the unchanged start
     // One line a failed case: the section, key and value, and what happened.
     std::vector<std::string> failures;

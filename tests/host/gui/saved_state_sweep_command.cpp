@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qel::host::test {
 namespace {
@@ -21,7 +23,7 @@ bool readCount(std::string_view text, unsigned& count) {
 }
 
 int usage() {
-    std::cerr << "usage: " << kSweepCommand << " reduced|whole [--jobs N] [--limit SECONDS] [--only TEXT] [--artifacts FOLDER] [--sources FOLDER]\n";
+    std::cerr << "usage: " << kSweepCommand << " reduced|whole [--jobs N] [--limit SECONDS] [--only TEXT] [--artifacts FOLDER] [--sources FOLDER] [--expect-tried \"[SECTION] KEY\"]...\n";
     return 2;
 }
 
@@ -32,6 +34,8 @@ bool isSavedStateSweepCommand(int argc, char** argv) { return argc >= 2 && std::
 int runSavedStateSweepCommand(int argc, char** argv) {
     if (argc < 3) return usage();
     SweepSettings settings;
+    // Keys the run must try, whoever saved or read them.
+    std::vector<std::string> expected;
     settings.artifacts = QEL_TEST_ARTIFACTS "/saved-state";
     settings.sources = QELVAR_SOURCE_DIR;
     const std::string_view table = argv[2];
@@ -52,6 +56,8 @@ int runSavedStateSweepCommand(int argc, char** argv) {
             settings.artifacts = value;
         } else if (option == "--sources" && *value) {
             settings.sources = value;
+        } else if (option == "--expect-tried" && *value) {
+            expected.emplace_back(value);
         } else {
             return usage();
         }
@@ -62,10 +68,16 @@ int runSavedStateSweepCommand(int argc, char** argv) {
         return 2;
     }
     std::cout << outcome.starts << " starts over " << outcome.keys << " keys (" << outcome.unsavedKeys
-              << " saved by no session) in " << outcome.wall.count() / 1000.0
-              << " s, " << outcome.failures.size() << " failed\n";
+              << " saved by no session; " << outcome.recordedKeys << " read as the programs ran) in "
+              << outcome.wall.count() / 1000.0 << " s, " << outcome.failures.size() << " failed\n";
     for (const std::string& failure : outcome.failures) std::cout << "  " << failure << "\n";
-    return outcome.failures.empty() ? 0 : 1;
+    bool untried = false;
+    for (const std::string& key : expected) {
+        if (outcome.triedKeys.count(key)) continue;
+        std::cout << "  not tried: " << key << "\n";
+        untried = true;
+    }
+    return outcome.failures.empty() && !untried ? 0 : 1;
 }
 
 }  // namespace qel::host::test

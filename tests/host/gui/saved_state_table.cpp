@@ -1,6 +1,7 @@
 #include "tests/host/gui/saved_state_table.h"
 
 #include "platform/settings/private_profile.h"
+#include "platform/settings/settings_read_record.h"
 
 #include <algorithm>
 #include <cctype>
@@ -100,6 +101,19 @@ std::optional<std::vector<ReadSettingsKey>> readKeysCheckedAgainst(const std::fi
         return std::nullopt;
     }
     return read;
+}
+
+std::vector<ReadSettingsKey> recordedKeys(std::string_view record, const std::string& settingsName) {
+    std::vector<ReadSettingsKey> keys;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const settings::RecordedRead& read : settings::parseRecordedReads(record)) {
+        if (std::filesystem::path(read.file).filename() != settingsName) continue;
+        if (!seen.insert({foldedName(read.section), foldedName(read.key)}).second) continue;
+        const bool number = read.as == settings::ReadAs::Number;
+        keys.push_back({read.section, read.key, number && read.fallback.empty() ? "0" : read.fallback, number,
+                        "read by a running program"});
+    }
+    return keys;
 }
 
 std::vector<SavedSlot> unsavedSlots(const std::vector<SavedSlot>& savedSlots, const std::vector<ReadSettingsKey>& read) {

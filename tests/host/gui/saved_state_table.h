@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qel::host::test {
@@ -58,6 +59,11 @@ std::vector<SavedSlot> sweptSlots(const std::filesystem::path& settings);
 // leave keys no session writes untried.
 std::optional<std::vector<ReadSettingsKey>> readKeysCheckedAgainst(const std::filesystem::path& sources,
                                                                    const std::filesystem::path& saved, std::string& why);
+// The keys of settings files named `settingsName` ("qelvar.ini") that a
+// record of the reads of running programs holds (settings_read_record.h),
+// each once, in the order first read: whatever shape of code read them.
+std::vector<ReadSettingsKey> recordedKeys(std::string_view record, const std::string& settingsName);
+
 // The keys read that are not among the saved ones, but for the start-up
 // sheets' sections, in the order found.
 std::vector<SavedSlot> unsavedSlots(const std::vector<SavedSlot>& savedSlots, const std::vector<ReadSettingsKey>& read);

@@ -3,7 +3,11 @@
 // key alone with each of its values, and which keys the sources read.
 #include "tests/host/gui/saved_state_table.h"
 
+#include "platform/settings/private_profile.h"
+#include "platform/settings/settings_read_record.h"
 #include "platform/system/temporary_files.h"
+#include "tests/host/gui/planted_settings_reads.h"
+#include "tests/support/file_contents.h"
 
 #include <QObject>
 #include <QtTest>
@@ -50,6 +54,40 @@ private slots:
         QCOMPARE(written["[Resume] DumpWindow1Placement"].size(), std::size_t{16});
         QVERIFY(written["[Resume] DumpWindow1Placement"].count("44,0,1,16777215"));
         QCOMPARE(written["[DumpWindow] Font"], (std::set<std::string>{tooLong}));
+    }
+
+    // A read in a shape no scan of the sources follows is recorded as it
+    // runs and tried by the table like any other; a read of another file is
+    // not.
+    void triesTheKeysReadInShapesNoScanFollows() {
+        system::TemporaryFolder folder("qelvar-planted-");
+        const auto file = folder.path() / "qelvar.ini";
+        std::ofstream(file) << "[OTHER]\nHIDE=1\n";
+        const auto record = folder.path() / "reads.txt";
+        qputenv(settings::kRecordSettingsReads, QByteArray::fromStdString(record.string()));
+        readInEveryPlantedShape(file);
+        settings::PrivateProfile(folder.path() / "other.ini").getInt("Planted", "OfAnotherFile", 0);
+        qunsetenv(settings::kRecordSettingsReads);
+        // Off again: nothing more is recorded.
+        settings::PrivateProfile(file).getInt("Planted", "AfterTheRecord", 0);
+
+        const std::vector<ReadSettingsKey> read = recordedKeys(qel::test::fileContents(record), "qelvar.ini");
+        const std::vector<SavedSlot> saved = sweptSlots(file);
+        std::vector<SavedSlot> everyKey = saved;
+        for (const SavedSlot& slot : unsavedSlots(saved, read)) everyKey.push_back(slot);
+        std::set<std::string> tried;
+        for (const SweepBatch& batch : reducedTable(everyKey))
+            for (const SweepCase& sweepCase : batch) tried.insert("[" + sweepCase.slot.section + "] " + sweepCase.slot.key);
+        for (const std::string& key : plantedKeys())
+            QVERIFY2(tried.count("[Planted] " + key), ("not tried: " + key + "; the record:\n" + qel::test::fileContents(record)).c_str());
+        QVERIFY(!tried.count("[Planted] OfAnotherFile"));
+        QVERIFY(!tried.count("[Planted] AfterTheRecord"));
+        QVERIFY(tried.count("[OTHER] HIDE"));
+        // The default a number was read with is what the key is tried from.
+        const auto rows = std::find_if(read.begin(), read.end(), [](const ReadSettingsKey& k) { return k.key == "ThroughAPointer"; });
+        QVERIFY(rows != read.end());
+        QVERIFY(rows->number);
+        QCOMPARE(rows->fallback, std::string("3"));
     }
 
     // Reads of the application's file with a literal section and key are

@@ -1,0 +1,55 @@
+#include "tests/host/gui/planted_settings_reads.h"
+
+#include "platform/settings/private_profile.h"
+#include "platform/settings/profile_buffers.h"
+
+#include <array>
+#include <string_view>
+
+namespace qel::host::test {
+namespace {
+
+constexpr const char* kPlanted = "Planted";
+
+struct PlantedRow {
+    const char* key;
+    int fallback;
+};
+const std::array<PlantedRow, 2> kPlantedRows{{{"ArrayOfStructs", 1}, {"ArrayOfStructsToo", 2}}};
+constexpr const char* kPlantedTable[] = {"RangeForOverATable"};
+
+constexpr const char* plantedKeyOf(int n) { return n == 0 ? "ConstexprFunction" : "Other"; }
+
+const std::string kPlantedString = "ConstStdString";
+constexpr auto kPlantedAuto = "ConstexprAuto";
+
+}  // namespace
+
+const char* const kPlantedKeyElsewhere = "ConstantOfAnotherFile";
+
+std::vector<std::string> plantedKeys() {
+    return {"ArrayOfStructs", "ArrayOfStructsToo", "RangeForOverATable", "ConstexprFunction",
+            "Concatenated", "AdjacentLiterals", "ThroughAPointer", "ObjectNamedDef",
+            "ConstStdString", "ConstexprAuto", "ProfileFind", "ConstantOfAnotherFile", "ReadInPlatform"};
+}
+
+void readInEveryPlantedShape(const std::filesystem::path& file) {
+    const settings::PrivateProfile profile(file);
+    for (std::size_t i = 0; i < kPlantedRows.size(); ++i) profile.getInt(kPlanted, kPlantedRows[i].key, kPlantedRows[i].fallback);
+    for (const char* key : kPlantedTable) profile.getString(kPlanted, key);
+    profile.getInt(kPlanted, plantedKeyOf(0), 0);
+    profile.getString(kPlanted, std::string("Concat") + "enated");
+    profile.getString(kPlanted, "Adjacent" "Literals");
+    const settings::PrivateProfile* pointer = &profile;
+    pointer->getInt(kPlanted, "ThroughAPointer", 3);
+    const settings::PrivateProfile defaults(file);
+    defaults.getString(kPlanted, "ObjectNamedDef", "x");
+    profile.getString(kPlanted, kPlantedString);
+    profile.getString(kPlanted, kPlantedAuto);
+    (void)profile.find(kPlanted, "ProfileFind");
+    profile.getString(kPlanted, kPlantedKeyElsewhere);
+    char buffer[16] = {};
+    settings::getPrivateProfileString(kPlanted, "ReadInPlatform", "", buffer, sizeof buffer, file.c_str());
+}
+
+}  // namespace qel::host::test
