@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace qel::host::test {
@@ -27,6 +29,18 @@ TEST(ToolBarLayout, LayoutsGoThereAndBack) {
     EXPECT_EQ(readToolBarLayout(file), (ToolBarButtons{41200, 41210}));
     std::ofstream(file) << "[TOOLBAR]\nMAINFRAME=abc\n";
     EXPECT_FALSE(readToolBarLayout(file));
+}
+
+// The file's folders are the user's alone, like the settings folder.
+TEST(ToolBarLayout, TheFoldersMadeForTheFileAreTheUsersAlone) {
+    system::TemporaryFolder folder("qelvar-toolbar-");
+    const auto file = folder.path() / "config" / "qelvar" / "app" / "toolbar.ini";
+    ASSERT_TRUE(writeToolBarLayout(file, {41200, 0, 41204}));
+    for (const auto& made : {file.parent_path(), file.parent_path().parent_path()}) {
+        struct stat status {};
+        ASSERT_EQ(::stat(made.c_str(), &status), 0) << made;
+        EXPECT_EQ(status.st_mode & 0777, 0700u) << made;
+    }
 }
 
 TEST(ToolBarLayout, EachBarKeepsItsOwnKey) {

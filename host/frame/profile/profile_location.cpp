@@ -30,16 +30,20 @@ std::filesystem::path userSettingsRoot() {
     return {};
 }
 
+void makePrivateFolders(const std::filesystem::path& folder) {
+    // Outermost first; a folder that exists keeps the mode its owner gave it.
+    std::filesystem::path made;
+    for (const auto& part : folder) {
+        made /= part;
+        if (made == made.root_path()) continue;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) break;
+    }
+}
+
 std::filesystem::path userSettingsFolder() {
     const std::filesystem::path root = userSettingsRoot();
     if (root.empty()) return {};
-    // Outermost first; a folder that exists keeps the mode its owner gave it.
-    std::filesystem::path folder;
-    for (const auto& part : root) {
-        folder /= part;
-        if (folder == folder.root_path()) continue;
-        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) break;
-    }
+    makePrivateFolders(root);
     return root;
 }
 

@@ -23,6 +23,11 @@ QEL_EXPORT std::filesystem::path profilePathFor(const CommandLineOptions& option
 // set.
 QEL_EXPORT std::filesystem::path userSettingsRoot();
 
+// The folder, made with its missing parents, each readable by the user
+// alone (0700); folders that exist keep their modes. A folder that cannot be
+// made shows when its files cannot be written.
+QEL_EXPORT void makePrivateFolders(const std::filesystem::path& folder);
+
 // userSettingsRoot(), made with its missing parents, each readable by the
 // user alone (0700), when it does not exist. Empty when there is no root;
 // a folder that cannot be made shows when its files cannot be written.

@@ -48,8 +48,9 @@ bool writeToolBarLayout(const std::filesystem::path& file, ToolBarButtons button
     if (file.empty() || buttons.empty() || !isToolBarKey(key)) return false;
     // One button alone would be read back as a bar the person emptied.
     if (buttons.size() == 1) buttons.push_back(0);
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
+    // The layouts stand where a user's own registry keys stood: readable by
+    // that user alone.
+    makePrivateFolders(file.parent_path());
     std::string text;
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (i > 0) text += ',';
