@@ -11,11 +11,13 @@ const char* const kSessionUsage =
     "       qelvar-session [OPTIONS] --script FILE [--strict]\n"
     "                                              run a script of commands; with --strict\n"
     "                                              the status is 3 when a command failed\n"
-    "options:\n"
+    "options (either of the first two alone starts the interactive session too):\n"
     "  --settings FILE        start from a copy of FILE instead of the per-user settings\n"
     "                         ($XDG_CONFIG_HOME/qelvar/); FILE itself is never written\n"
     "  --link sim|settings    sim (the default): start the simulated target and connect\n"
-    "                         to it; settings: connect through the link the settings name\n";
+    "                         to it; settings: connect through the link the settings name\n"
+    "exit status: 0 done; 1 the settings or the script could not be read or the target\n"
+    "was not reached; 2 a usage error; 3 a command of a --strict script failed\n";
 
 std::optional<SessionOptions> parseSessionOptions(std::span<const char* const> arguments,
                                                   std::string& error) {
