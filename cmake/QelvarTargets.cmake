@@ -153,3 +153,18 @@ function(qelvar_register_gtest name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" ${ARGN})
   endif()
 endfunction()
+
+# Every target defined in the source folder dir and the folders below it, in
+# out_var.
+function(qelvar_targets_below dir out_var)
+  set(found)
+  set(folders ${dir})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND found ${targets})
+    get_property(below DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${below})
+  endwhile()
+  set(${out_var} ${found} PARENT_SCOPE)
+endfunction()
