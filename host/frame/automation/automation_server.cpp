@@ -22,11 +22,13 @@ namespace {
 constexpr std::chrono::milliseconds kNestedWait{1};
 // Raised by the host every 10 ms while the target runs.
 constexpr std::int32_t kRunTick = 1204;
-// Requests of one client answered in a turn: few enough that a queue of
-// thousands holds no other client up (one round serves every client a turn
-// and writes the replies out), enough that a turn costs more than the poll
-// around it.
+// A client's turn: at most so many requests, and none begun once the turn
+// has lasted so long. Short enough that a queue of thousands holds no other
+// client up (a round serves every client a turn and writes the replies
+// out), even when each request waits for a slow target; long enough that a
+// turn costs more than the poll around it.
 constexpr int kRequestsPerTurn = 32;
+constexpr std::chrono::milliseconds kTurnTime{2};
 
 // True when a server answers at the path now.
 bool someoneListens(const sockaddr_un& address) {
@@ -313,7 +315,9 @@ void AutomationServer::readFrom(AutomationObject::ConnectionId id) {
 }
 
 void AutomationServer::dispatch(AutomationObject::ConnectionId id) {
-    for (int taken = 0; taken < kRequestsPerTurn; ++taken) {
+    const auto turnEnds = std::chrono::steady_clock::now() + kTurnTime;
+    for (int taken = 0; taken < kRequestsPerTurn && (taken == 0 || std::chrono::steady_clock::now() < turnEnds);
+         ++taken) {
         // A call may have pumped, and this client left or replies piled up
         // meanwhile.
         Client* client = find(id);

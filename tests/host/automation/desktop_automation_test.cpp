@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -398,8 +399,12 @@ int readReplies(int fd, int count, bool ids, std::size_t chunk, std::chrono::mil
     int answered = 0;
     while (answered < count) {
         while (answered < count && reader.next(body) == FrameReader::Next::Message) {
-            const QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
-            if (ids && reply.value("id").toInt() != answered + 1) return answered;
+            // Read by hand: parsing each reply whole would take the time
+            // the desktop needs on a machine of two busy cores.
+            const auto at = body.find("\"id\":");
+            int id = 0;
+            if (at != std::string::npos) std::from_chars(body.data() + at + 5, body.data() + body.size(), id);
+            if (ids && id != answered + 1) return answered;
             ++answered;
         }
         if (answered == count) break;
