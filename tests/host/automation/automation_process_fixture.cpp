@@ -65,6 +65,9 @@ pid_t ProcessTest::spawn(const std::vector<std::string>& argv, const std::string
     outputs_ = {out, err};
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A test run from a background job ignores interrupts; the
+        // programs it starts must not inherit that.
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
         ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);

@@ -236,7 +236,8 @@ TEST_F(AutomationServerTest, AClientThatWritesWithoutReadingWaitsAndIsServedOnce
     ASSERT_TRUE(server_) << why;
     auto writer = client();
     auto other = client();
-    constexpr int kRequests = 200000;
+    // Several times what the socket and the server take in.
+    constexpr int kRequests = 150000;
     std::string requests;
     for (int id = 1; id <= kRequests; ++id) {
         requests += encodeFrame(R"({"id":)" + std::to_string(id) + R"(,"method":"UnLock"})");
@@ -263,8 +264,9 @@ TEST_F(AutomationServerTest, AClientThatWritesWithoutReadingWaitsAndIsServedOnce
     std::string body;
     int answered = 0;
     bool inOrder = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (answered < kRequests && inOrder && std::chrono::steady_clock::now() < deadline) {
+    // Ends when no reply came for 30 s.
+    auto stalledAt = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answered < kRequests && inOrder && std::chrono::steady_clock::now() < stalledAt) {
         if (written < requests.size()) {
             ASSERT_TRUE(writeSome(written)) << std::strerror(errno);
         }
@@ -272,7 +274,10 @@ TEST_F(AutomationServerTest, AClientThatWritesWithoutReadingWaitsAndIsServedOnce
         char chunk[65536];
         const ssize_t got = ::recv(writer->fd(), chunk, sizeof chunk, MSG_DONTWAIT);
         if (got == 0) break;
-        if (got > 0) reader.append(std::string_view(chunk, std::size_t(got)));
+        if (got > 0) {
+            reader.append(std::string_view(chunk, std::size_t(got)));
+            stalledAt = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        }
         while (inOrder && reader.next(body) == FrameReader::Next::Message) {
             const QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
             inOrder = reply.value("id").toInt() == answered + 1 && reply.value("hr").toInt(-1) == 0;

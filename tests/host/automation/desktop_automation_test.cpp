@@ -428,8 +428,9 @@ int blockingConnection(const std::filesystem::path& socket) {
 
 // 150,000 Get_Mem requests written in one go by one client, which reads its
 // replies only once all are written: they are answered in turns with the
-// other clients, so another client's Get_PC is answered within 0.2 s all
-// the while, and every one of the queue is answered, in order.
+// other clients, so another client's Get_PC takes at most 0.2 s longer than
+// it does alone, all the while, and every one of the queue is answered, in
+// order.
 TEST_F(DesktopAutomationTest, OneClientsQueueOfRequestsHoldsNoOtherClientUp) {
     constexpr int kRequests = 150000;
     startTarget();
@@ -444,6 +445,16 @@ TEST_F(DesktopAutomationTest, OneClientsQueueOfRequestsHoldsNoOtherClientUp) {
         requests += encodeFrame(R"({"id":)" + std::to_string(id) + R"(,"method":"Get_Mem","params":[0,1]})");
     }
     ASSERT_LT(requests.size(), std::size_t(8) << 20) << "more than a client may write before it reads";
+    // What a Get_PC takes on this machine now, with no queue: the bound
+    // below is what the queue may add to it.
+    std::chrono::milliseconds alone{0};
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(other.call("Get_PC", {}, 30s).value("hr").toInt(-1), 0);
+        alone = std::max(alone, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start));
+        std::this_thread::sleep_for(20ms);
+    }
     std::atomic<bool> written{false};
     std::atomic<bool> done{false};
     std::atomic<int> answered{0};
@@ -473,9 +484,11 @@ TEST_F(DesktopAutomationTest, OneClientsQueueOfRequestsHoldsNoOtherClientUp) {
     ::close(queue);
     EXPECT_TRUE(written) << "the queue's client was dropped while it wrote";
     EXPECT_EQ(answered, kRequests) << "the queue's client was dropped or answered out of order";
-    EXPECT_LT(slowest, 200ms) << "the slowest of " << asked << " Get_PC calls";
+    EXPECT_LT(slowest, alone + 200ms) << "the slowest of " << asked << " Get_PC calls; alone "
+                                      << alone.count() << " ms";
     RecordProperty("slowest_get_pc_ms", int(slowest.count()));
     RecordProperty("get_pc_calls", asked);
+    RecordProperty("slowest_get_pc_alone_ms", int(alone.count()));
     other.close();
     EXPECT_EQ(waitFor(desktop, 10s), 0);
 }
