@@ -135,12 +135,6 @@ TEST(HandOverRecord, RoundTripsAndRefusesEveryDamagedForm) {
     EXPECT_EQ(decodeHandOver(encodeHandOver({"", 0, "", 0}))->editLine, 1u);
 }
 
-TEST(HandOverPeer, OnlyTheSameUserIsAllowed) {
-    EXPECT_TRUE(InstanceGuard::peerAllowed(1000, 1000));
-    EXPECT_FALSE(InstanceGuard::peerAllowed(0, 1000));
-    EXPECT_FALSE(InstanceGuard::peerAllowed(1001, 1000));
-}
-
 // Sets or clears the IPC scope for one test and puts the test process's back.
 class IpcScope {
 public:

@@ -1,5 +1,8 @@
 #include "host/frame/app/hand_over_reception.h"
 
+#include "host/frame/automation/local_socket.h"
+#include "host/frame/automation/peer_credentials.h"
+
 #include <cerrno>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -11,21 +14,12 @@
 namespace qel::host {
 namespace {
 
-constexpr auto kListenerRest = std::chrono::milliseconds(100);
-
 bool answerByte(int fd, std::uint8_t byte) {
     ssize_t sent = 0;
     do {
         sent = ::send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
     } while (sent < 0 && errno == EINTR);
     return sent == 1;
-}
-
-bool peerIsUser(int fd, unsigned uid) {
-    ucred credentials{};
-    socklen_t size = sizeof credentials;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0 &&
-           handOverPeerAllowed(credentials.uid, uid);
 }
 
 void watchDescriptor(int watch, int fd, int operation) {
@@ -55,11 +49,10 @@ void HandOverReception::acceptWaiting(Clock::time_point now) {
         system::UniqueFd fd(::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (!fd) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                listenerRests_ = now + kListenerRest;
+            if (const auto rest = automation::listenerRestAfter(errno, now)) listenerRests_ = rest;
             break;
         }
-        if (!peerIsUser(fd.get(), uid_)) {
+        if (!automation::peerAllowed(fd.get(), uid_)) {
             answerByte(fd.get(), hand_over_byte::kRefused);
             continue;
         }
@@ -132,12 +125,9 @@ void HandOverReception::sweep(Keep keep) {
     peers_ = std::move(kept);
 }
 
+// The watch is level-triggered: it stays readable for as long as a
+// descriptor it watches is, so reading them all is what quiets it.
 void HandOverReception::serve(Clock::time_point now) {
-    if (watch_) {
-        epoll_event events[kMaxConnections + 1];
-        while (::epoll_wait(watch_.get(), events, int(std::size(events)), 0) == int(std::size(events))) {
-        }
-    }
     acceptWaiting(now);
     sweep([this](Peer& peer) { return read(peer); });
     // Places freed take the connections that waited for them.

@@ -36,9 +36,6 @@ QEL_EXPORT std::optional<HandOverRequest> decodeHandOver(const std::vector<std::
 // The longest body a length word may announce.
 QEL_EXPORT std::uint32_t handOverBodyLimit();
 
-// Who may hand a request over: only the instance's own user.
-inline bool handOverPeerAllowed(unsigned peerUid, unsigned ownUid) { return peerUid == ownUid; }
-
 // The single bytes after the record.
 namespace hand_over_byte {
 inline constexpr std::uint8_t kTaken = 1;

@@ -1,5 +1,6 @@
 #include "host/frame/app/instance_guard.h"
 
+#include "host/frame/automation/local_socket.h"
 #include "platform/ipc/ipc_name.h"
 #include "platform/system/write_all.h"
 
@@ -40,14 +41,7 @@ bool safeFolder(const std::filesystem::path& folder, std::string* error) {
     return true;
 }
 
-bool socketAddress(const std::filesystem::path& path, sockaddr_un& address) {
-    address = {};
-    address.sun_family = AF_UNIX;
-    const std::string text = path.string();
-    if (text.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return true;
-}
+using automation::socketAddress;
 
 // While a second start waits, the signals that would end it (an interrupt
 // from the terminal, a termination, a hang-up) end the wait instead, so that

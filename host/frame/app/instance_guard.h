@@ -46,9 +46,6 @@ public:
     InstanceGuard& operator=(InstanceGuard&&) = default;
     ~InstanceGuard();
 
-    // What a peer is allowed: only the instance's own user.
-    static bool peerAllowed(unsigned peerUid, unsigned ownUid) { return handOverPeerAllowed(peerUid, ownUid); }
-
     // The listening socket.
     int listeningFd() const { return listener_.get(); }
     // What reads the hand-overs, for the event loop to drive; none when

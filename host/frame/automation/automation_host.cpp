@@ -59,6 +59,11 @@ void AutomationHost::poll(std::size_t depth) {
     nested.start(kPollPeriod);
     server_->poll(std::chrono::milliseconds(0));
     nested.stop();
+    // Requests left for the next round come back as soon as the window's
+    // own events have been handled, not a period later.
+    QTimer& own = timerAt(depth);
+    const auto next = server_->requestsWait() ? std::chrono::milliseconds(0) : kPollPeriod;
+    if (own.intervalAsDuration() != next) own.setInterval(next);
     if (!automationOnly_ || depth > 0) return;
     const bool done = server_->hadClient()
                           ? server_->clientCount() == 0

@@ -1,20 +1,18 @@
 #include "host/frame/automation/automation_server.h"
 
 #include "host/frame/automation/json_codec.h"
+#include "host/frame/automation/local_socket.h"
 #include "host/frame/automation/peer_credentials.h"
 #include "host/frame/automation/socket_path.h"
 #include "platform/window/message_pump.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -22,21 +20,15 @@ namespace qel::host::automation {
 namespace {
 
 constexpr std::chrono::milliseconds kNestedWait{1};
-// How long the listener rests when the process has no descriptor left for a
-// new connection: the connection waits in the listen queue meanwhile, and a
-// listener that stays readable would otherwise wake every poll at once.
-constexpr std::chrono::milliseconds kListenerRest{50};
 // Raised by the host every 10 ms while the target runs.
 constexpr std::int32_t kRunTick = 1204;
-
-bool fillAddress(const std::filesystem::path& path, sockaddr_un& address) {
-    address = {};
-    address.sun_family = AF_UNIX;
-    const std::string text = path.string();
-    if (text.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return true;
-}
+// A client's turn: at most so many requests, and none begun once the turn
+// has lasted so long. Short enough that a queue of thousands holds no other
+// client up (a round serves every client a turn and writes the replies
+// out), even when each request waits for a slow target; long enough that a
+// turn costs more than the poll around it.
+constexpr int kRequestsPerTurn = 32;
+constexpr std::chrono::milliseconds kTurnTime{2};
 
 // True when a server answers at the path now.
 bool someoneListens(const sockaddr_un& address) {
@@ -136,7 +128,7 @@ std::unique_ptr<AutomationServer> AutomationServer::listen(const std::filesystem
                                                            AutomationObject& object, std::string& why, Limits limits) {
     if (!prepareSocketFolder(socket, why)) return nullptr;
     sockaddr_un address{};
-    if (!fillAddress(socket, address)) {
+    if (!socketAddress(socket, address)) {
         why = "the socket path " + socket.string() + " is too long";
         return nullptr;
     }
@@ -146,17 +138,9 @@ std::unique_ptr<AutomationServer> AutomationServer::listen(const std::filesystem
     }
     // What is left there belongs to a server that ended without removing it.
     ::unlink(socket.c_str());
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (listener < 0) {
-        why = std::string("cannot make a socket: ") + std::strerror(errno);
-        return nullptr;
-    }
-    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(socket.c_str(), 0600) != 0 || ::listen(listener, 16) != 0) {
-        why = "cannot listen at " + socket.string() + ": " + std::strerror(errno);
-        ::close(listener);
-        return nullptr;
-    }
+    auto listening = listenAt(socket, 16, why);
+    if (!listening) return nullptr;
+    const int listener = listening.release();
     return std::unique_ptr<AutomationServer>(new AutomationServer(listener, socket, object, limits));
 }
 
@@ -177,16 +161,39 @@ AutomationServer::~AutomationServer() {
     ::unlink(path_.c_str());
 }
 
-int AutomationServer::listenerToPoll() const {
-    return std::chrono::steady_clock::now() < listenerRestsUntil_ ? -1 : listener_;
+int AutomationServer::listenerToPoll(std::chrono::steady_clock::time_point now) const {
+    return now < listenerRestsUntil_ ? -1 : listener_;
+}
+
+std::size_t AutomationServer::readLimit() const {
+    // Never below one whole message, or the server would wait for the rest
+    // of a request it does not read.
+    return std::max(limits_.maxPendingBytes, kMaxMessage + 4);
+}
+
+std::size_t AutomationServer::replyBacklog() const { return limits_.maxPendingBytes / 8; }
+
+short AutomationServer::eventsFor(const Client& client) const {
+    const bool reading = client.reader.buffered() < readLimit();
+    const bool pending = !client.output.empty() || !client.events.empty();
+    return short((reading ? POLLIN : 0) | (pending ? POLLOUT : 0));
+}
+
+bool AutomationServer::turnWaits(const Client& client) const {
+    return !client.closed && !client.busy && client.output.size() < replyBacklog() &&
+           client.reader.peek() != FrameReader::Next::NeedMore;
+}
+
+bool AutomationServer::requestsWait() const {
+    if (calls_ > limits_.maxWaitingCalls) return false;
+    return std::any_of(clients_.begin(), clients_.end(), [this](const auto& entry) { return turnWaits(*entry.second); });
 }
 
 bool AutomationServer::waiting() const {
-    std::vector<pollfd> fds{{listenerToPoll(), POLLIN, 0}};
+    if (requestsWait()) return true;
+    std::vector<pollfd> fds{{listenerToPoll(std::chrono::steady_clock::now()), POLLIN, 0}};
     for (const auto& [id, client] : clients_) {
-        if (client->closed) continue;
-        const bool pending = !client->output.empty() || !client->events.empty();
-        fds.push_back({client->fd, short(POLLIN | (pending ? POLLOUT : 0)), 0});
+        if (!client->closed) fds.push_back({client->fd, eventsFor(*client), 0});
     }
     return ::poll(fds.data(), nfds_t(fds.size()), 0) > 0;
 }
@@ -203,18 +210,19 @@ AutomationServer::Client* AutomationServer::find(AutomationObject::ConnectionId 
 }
 
 void AutomationServer::poll(std::chrono::milliseconds wait) {
-    std::vector<pollfd> fds{{listenerToPoll(), POLLIN, 0}};
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<pollfd> fds{{listenerToPoll(now), POLLIN, 0}};
     // A rest that ends during the wait ends it: the listener is asked again.
     if (fds[0].fd < 0) {
-        const auto rest =
-            std::chrono::ceil<std::chrono::milliseconds>(listenerRestsUntil_ - std::chrono::steady_clock::now());
-        wait = std::min(wait, rest);
+        const auto rest = std::chrono::ceil<std::chrono::milliseconds>(listenerRestsUntil_ - now);
+        wait = std::clamp(rest, std::chrono::milliseconds(0), wait);
     }
+    // Requests left from the last round are served now.
+    if (requestsWait()) wait = std::chrono::milliseconds(0);
     std::vector<AutomationObject::ConnectionId> ids;
     for (const auto& [id, client] : clients_) {
         if (client->closed) continue;
-        const bool pending = !client->output.empty() || !client->events.empty();
-        fds.push_back({client->fd, short(POLLIN | (pending ? POLLOUT : 0)), 0});
+        fds.push_back({client->fd, eventsFor(*client), 0});
         ids.push_back(id);
     }
     const int ready = ::poll(fds.data(), nfds_t(fds.size()), int(wait.count()));
@@ -223,20 +231,25 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
             const short revents = fds[i + 1].revents;
             Client* client = find(ids[i]);
             if (!client || client->closed) continue;
+            // Gone for good: nothing it sent can be answered any more.
+            if (revents & (POLLHUP | POLLERR)) {
+                close(ids[i]);
+                continue;
+            }
             if (revents & POLLOUT) writeTo(*client, ids[i]);
             // A write that failed has closed it.
-            if ((revents & (POLLIN | POLLHUP | POLLERR)) && !client->closed) readFrom(ids[i]);
+            if ((revents & POLLIN) && !client->closed) readFrom(ids[i]);
         }
         if (fds[0].revents & POLLIN) accept();
     }
+    // Each client a turn, its replies on their way before the next one's.
     // A client whose call waits further up the stack gets no second call
     // until that one has answered: replies keep the order of the requests.
     // Above a call that may not wait, requests stay read until it returns.
     for (const auto id : ids) {
-        if (calls_ > limits_.maxWaitingCalls) break;
-        if (Client* client = find(id); client && !client->closed && !client->busy) dispatch(id);
-    }
-    for (const auto id : ids) {
+        if (Client* client = find(id); client && calls_ <= limits_.maxWaitingCalls && turnWaits(*client)) {
+            dispatch(id);
+        }
         if (Client* client = find(id); client && !client->closed) writeTo(*client, id);
     }
     endCallsOfLeavers();
@@ -265,8 +278,8 @@ void AutomationServer::accept() {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
-                listenerRestsUntil_ = std::chrono::steady_clock::now() + kListenerRest;
+            if (const auto rest = listenerRestAfter(errno, std::chrono::steady_clock::now())) {
+                listenerRestsUntil_ = *rest;
             }
             return;
         }
@@ -280,19 +293,18 @@ void AutomationServer::accept() {
     }
 }
 
+// Requests are read only so far ahead of their answers: what a client
+// writes beyond that waits in its socket, and its write waits for the
+// server instead of the server dropping it.
 void AutomationServer::readFrom(AutomationObject::ConnectionId id) {
     Client* client = find(id);
     char buffer[65536];
     for (;;) {
-        const ssize_t got = ::recv(client->fd, buffer, sizeof buffer, 0);
+        const std::size_t room = readLimit() - std::min(readLimit(), client->reader.buffered());
+        if (room == 0) return;
+        const ssize_t got = ::recv(client->fd, buffer, std::min(room, sizeof buffer), 0);
         if (got > 0) {
             client->reader.append(std::string_view(buffer, std::size_t(got)));
-            // Requests piling up behind a waiting call are bounded as the
-            // replies are.
-            if (client->reader.buffered() > limits_.maxPendingBytes) {
-                close(id);
-                return;
-            }
             continue;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -303,9 +315,13 @@ void AutomationServer::readFrom(AutomationObject::ConnectionId id) {
 }
 
 void AutomationServer::dispatch(AutomationObject::ConnectionId id) {
-    for (;;) {
+    const auto turnEnds = std::chrono::steady_clock::now() + kTurnTime;
+    for (int taken = 0; taken < kRequestsPerTurn && (taken == 0 || std::chrono::steady_clock::now() < turnEnds);
+         ++taken) {
+        // A call may have pumped, and this client left or replies piled up
+        // meanwhile.
         Client* client = find(id);
-        if (!client || client->closed || client->busy) return;
+        if (!client || !turnWaits(*client)) return;
         std::string body;
         const auto next = client->reader.next(body);
         if (next == FrameReader::Next::NeedMore) return;

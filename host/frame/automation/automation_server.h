@@ -14,10 +14,18 @@
 //     process's message pump, so every wait that pumps serves it;
 //   - a client that leaves during its own call ends that call as STOP would,
 //     where the call said how;
+//   - clients are served in turns: a round gives every client with requests
+//     waiting a turn of a few of them and writes its replies out before the
+//     next client's turn, and the host comes back for the next round once
+//     its window's events and timers have had theirs (requestsWait());
+//   - a client's requests are read at most maxPendingBytes ahead of their
+//     answers, and answered only while less than an eighth of that of its
+//     replies waits to be written: a client that writes without reading
+//     waits in its own write, and one that reads as it goes is never
+//     dropped, however much it sends;
 //   - events wait in a queue of at most maxQueuedEvents, where a run tick
 //     still unread stands for the ticks after it; a client that lets the
-//     queue overflow, or lets replies (or its own unread requests) pile up
-//     past maxPendingBytes, is dropped instead of holding the host up;
+//     queue overflow is dropped instead of holding the host up;
 //   - a client that leaves gives its descriptor back at once, even while
 //     other clients' calls wait; what is left of it goes once its own call
 //     has returned;
@@ -74,6 +82,9 @@ public:
     // True when a client or a new connection waits to be served now; asks
     // the sockets without waiting.
     bool waiting() const;
+    // True when requests already read wait for a client's turn: the next
+    // poll should come as soon as the host's own events allow.
+    bool requestsWait() const;
 
     std::size_t clientCount() const;
     // True once any client was accepted.
@@ -108,7 +119,14 @@ private:
     void sweep();
     Client* find(AutomationObject::ConnectionId id);
     // The listener's place in a poll: left out while it rests.
-    int listenerToPoll() const;
+    int listenerToPoll(std::chrono::steady_clock::time_point now) const;
+    // Request bytes read ahead of their answers at most.
+    std::size_t readLimit() const;
+    // Reply bytes not yet written past which a client's requests wait.
+    std::size_t replyBacklog() const;
+    short eventsFor(const Client& client) const;
+    // The client has a request, or a bad frame, that its turn would take.
+    bool turnWaits(const Client& client) const;
 
     int listener_ = -1;
     std::filesystem::path path_;

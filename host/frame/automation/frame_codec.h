@@ -15,18 +15,30 @@ inline constexpr std::size_t kMaxMessage = std::size_t(1) << 20;
 std::string encodeFrame(std::string_view body);
 
 // Cuts a byte stream back into bodies, however the reads split it.
+//
+// A client may queue many thousands of requests in one write: taking one
+// must not move the rest, or each costs as much as the whole queue. Bodies
+// handed out stay in front of the buffer until they are at least half of
+// it, so every byte is moved at most about once.
 class FrameReader {
 public:
     enum class Next { Message, NeedMore, TooLong };
 
-    void append(std::string_view bytes) { buffer_.append(bytes); }
+    void append(std::string_view bytes);
     // The next whole body into `body`; TooLong when the peer announced a body
     // beyond the limit: the stream cannot be trusted after that.
     Next next(std::string& body);
-    std::size_t buffered() const { return buffer_.size(); }
+    // What next() would answer, without taking anything.
+    Next peek() const;
+    // Bytes received and not yet handed out.
+    std::size_t buffered() const { return buffer_.size() - start_; }
 
 private:
-    std::string buffer_;  // received bytes not yet handed out
+    // The length word at start_; the caller knows it is there.
+    std::uint32_t announced() const;
+
+    std::string buffer_;     // received bytes; those before start_ are handed out
+    std::size_t start_ = 0;  // where the next body's length begins
 };
 
 }  // namespace qel::host::automation

@@ -7,11 +7,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -55,7 +57,7 @@ void ProcessTest::TearDown() {
     running_.clear();
 }
 
-pid_t ProcessTest::spawn(const std::vector<std::string>& argv, const std::string& input) {
+pid_t ProcessTest::spawn(const std::vector<std::string>& argv, const std::string& input, bool traced) {
     const auto out = folder_.path() / ("out" + std::to_string(serial_));
     const auto err = folder_.path() / ("err" + std::to_string(serial_));
     const auto in = folder_.path() / ("in" + std::to_string(serial_++));
@@ -63,6 +65,9 @@ pid_t ProcessTest::spawn(const std::vector<std::string>& argv, const std::string
     outputs_ = {out, err};
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A test run from a background job ignores interrupts; the
+        // programs it starts must not inherit that.
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
         ::setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         ::setenv("XDG_DATA_HOME", data_.c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
@@ -72,6 +77,7 @@ pid_t ProcessTest::spawn(const std::vector<std::string>& argv, const std::string
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
+        if (traced && (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0 || ::raise(SIGSTOP) != 0)) ::_exit(126);
         ::execv(args[0], args.data());
         ::_exit(127);
     }
@@ -114,21 +120,19 @@ bool ProcessTest::socketGoneWithin(std::chrono::milliseconds limit) const {
     return true;
 }
 
-bool ProcessTest::socketUpWithin(std::chrono::milliseconds limit) const {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!std::filesystem::exists(socket_)) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(5ms);
-    }
-    return true;
-}
-
-SocketClient::SocketClient(const std::filesystem::path& socket) {
+SocketClient::SocketClient(const std::filesystem::path& socket, std::chrono::milliseconds patience) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) close();
+    const auto deadline = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return;
+        const int why = errno;
+        close();
+        if ((why != ENOENT && why != ECONNREFUSED) || std::chrono::steady_clock::now() > deadline) return;
+        std::this_thread::sleep_for(5ms);
+    }
 }
 
 SocketClient::~SocketClient() { close(); }

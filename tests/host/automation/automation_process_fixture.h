@@ -41,8 +41,9 @@ protected:
     void TearDown() override;
 
     // Starts the program with standard input from `input`; its output goes
-    // to files read by finish().
-    pid_t spawn(const std::vector<std::string>& argv, const std::string& input = {});
+    // to files read by finish(). A `traced` program stops before it starts,
+    // traced by this process.
+    pid_t spawn(const std::vector<std::string>& argv, const std::string& input = {}, bool traced = false);
     // The exit status, 128 for a signal, -1 when it did not end in time (it
     // is then killed).
     int waitFor(pid_t pid, std::chrono::milliseconds limit);
@@ -53,7 +54,6 @@ protected:
     std::string lastErr() const;
 
     bool socketGoneWithin(std::chrono::milliseconds limit) const;
-    bool socketUpWithin(std::chrono::milliseconds limit) const;
 
     static std::string program(const char* name) { return qel::test::binDir() + "/" + name; }
     std::filesystem::path registrationFile() const {
@@ -73,7 +73,11 @@ protected:
 // One client connection over the real socket; every wait is bounded.
 class SocketClient {
 public:
-    explicit SocketClient(const std::filesystem::path& socket);
+    // Tries again while nobody listens at `socket` yet, for at most
+    // `patience`: a server that is starting is waited for by connecting to
+    // it, never by looking for its file.
+    explicit SocketClient(const std::filesystem::path& socket,
+                          std::chrono::milliseconds patience = std::chrono::milliseconds(0));
     ~SocketClient();
     SocketClient(const SocketClient&) = delete;
     SocketClient& operator=(const SocketClient&) = delete;

@@ -15,15 +15,18 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -101,7 +104,10 @@ TEST_F(ProcessTest, AClientThatFindsNobodyNamesTheProductsThatHaveASocket) {
 
 TEST_F(ProcessTest, APythonClientSpeaksTheProtocolWithTheStandardLibraryAlone) {
     const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation"});
-    ASSERT_TRUE(socketUpWithin(5s));
+    // Waits for the server by connecting, and keeps it serving until the
+    // Python client is done.
+    SocketClient holder(socket_, 5s);
+    ASSERT_TRUE(holder.connected()) << lastErr();
     const std::string script = R"PY(
 import base64, json, socket, struct, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -143,15 +149,57 @@ print("ok")
     const Finished python = run({"/usr/bin/python3", (folder_.path() / "client.py").string(), socket_.string()});
     EXPECT_EQ(python.status, 0) << python.err;
     EXPECT_EQ(python.out, "ok\n");
-    EXPECT_EQ(waitFor(server, 3s), 0) << "the server ends once its client has gone";
+    holder.close();
+    EXPECT_EQ(waitFor(server, 3s), 0) << "the server ends once its clients have gone";
     EXPECT_FALSE(std::filesystem::exists(socket_));
 }
 
 TEST_F(ProcessTest, AServerThatNoClientReachesEndsAfterItsWait) {
+    // Any connection would be a client that reached it: the server is not
+    // looked at until it has ended, with status 0 only if it listened.
     const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation", "150"});
-    ASSERT_TRUE(socketUpWithin(5s));
-    EXPECT_EQ(waitFor(server, 3s), 0);
+    EXPECT_EQ(waitFor(server, 5s), 0) << lastErr();
     EXPECT_FALSE(std::filesystem::exists(socket_));
+}
+
+// Stopped at every system call of its start, the server never shows a
+// path that a client cannot connect to: a client that finds the file (the
+// project's own client, or one that waits for the file) is served, and is
+// never refused into thinking that nobody serves.
+TEST_F(ProcessTest, TheSocketsPathIsThereOnlyOnceItListens) {
+    const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation"}, {}, true);
+    int status = 0;
+    ASSERT_EQ(::waitpid(server, &status, 0), server);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 126) GTEST_SKIP() << "this process may not trace its children";
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_EQ(::ptrace(PTRACE_SETOPTIONS, server, nullptr,
+                       PTRACE_O_TRACESYSGOOD | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL),
+              0)
+        << std::strerror(errno);
+    std::optional<SocketClient> first;
+    int refusedAt = 0;
+    int signal = 0;
+    for (int stop = 1; !first && stop < 1000000; ++stop) {
+        ASSERT_EQ(::ptrace(PTRACE_SYSCALL, server, nullptr, signal), 0) << std::strerror(errno);
+        ASSERT_EQ(::waitpid(server, &status, 0), server);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the server ended before it listened: " << lastErr();
+        // Signals the server gets are its own; the tracer's stops are not.
+        const int stoppedBy = WSTOPSIG(status);
+        signal = stoppedBy == (SIGTRAP | 0x80) || stoppedBy == SIGTRAP ? 0 : stoppedBy;
+        if (!std::filesystem::exists(socket_)) continue;
+        first.emplace(socket_);
+        if (!first->connected()) {
+            refusedAt = stop;
+            first.reset();
+            break;
+        }
+    }
+    ::ptrace(PTRACE_DETACH, server, nullptr, 0);
+    EXPECT_EQ(refusedAt, 0) << "the path was there and refused a client at system call stop " << refusedAt;
+    ASSERT_TRUE(first) << "the server never listened";
+    EXPECT_EQ(first->call("UnLock").value("hr").toInt(-1), 0);
+    first->close();
+    EXPECT_EQ(waitFor(server, 5s), 0) << lastErr();
 }
 
 // As root the test can make a process of another user and open the way to
@@ -160,7 +208,10 @@ TEST_F(ProcessTest, PeersOfAnotherUserAreRefusedByServerAndClient) {
     if (::getuid() != 0) GTEST_SKIP() << "needs root to act as another user";
     constexpr uid_t kNobody = 65534;
     const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation"});
-    ASSERT_TRUE(socketUpWithin(5s));
+    // Waits for the server by connecting, and keeps it serving until our
+    // own client below has been.
+    SocketClient holder(socket_, 5s);
+    ASSERT_TRUE(holder.connected()) << lastErr();
     ::chmod(folder_.path().c_str(), 0711);
     ::chmod(runtime_.c_str(), 0711);
     for (const auto& folder : {socket_.parent_path().parent_path(), socket_.parent_path()}) {
@@ -187,6 +238,7 @@ TEST_F(ProcessTest, PeersOfAnotherUserAreRefusedByServerAndClient) {
     // Our own client is still served; when it leaves, the server ends.
     const Finished own = run({program("qelvar-automation"), "--no-start", R"({"method":"Lock"})"});
     EXPECT_EQ(own.status, 0) << own.err;
+    holder.close();
     EXPECT_EQ(waitFor(server, 3s), 0);
 
     // The client's side: a socket served by another user is not talked to.

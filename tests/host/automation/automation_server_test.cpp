@@ -14,6 +14,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <algorithm>
@@ -224,24 +225,67 @@ TEST_F(AutomationServerTest, AClientThatReadsAfterALongRunKeepsItsConnection) {
     EXPECT_EQ(std::count(events.begin(), events.end(), 1204), std::ptrdiff_t(events.size() - 2));
 }
 
-TEST_F(AutomationServerTest, ClientsThatPileUpRequestsOrRepliesAreDropped) {
+// A client that writes and never reads is not dropped: once the server has
+// read as far ahead of its answers as it goes, and answered as far ahead of
+// the client's reading, the client's write waits, while the others are
+// served. Once it reads, every request is answered, in order.
+TEST_F(AutomationServerTest, AClientThatWritesWithoutReadingWaitsAndIsServedOnceItReads) {
     server_.reset();
     std::string why;
-    server_ = AutomationServer::listen(socket_, automationObject(), why, ServerLimits{16, 4096});
+    server_ = AutomationServer::listen(socket_, automationObject(), why, ServerLimits{16, 64 << 10});
     ASSERT_TRUE(server_) << why;
-    // Replies nobody reads.
-    auto deaf = client();
-    const std::string describe = encodeFrame(R"({"id":1,"method":"describe"})");
-    deaf->sendRaw(describe);
-    EXPECT_TRUE(deaf->closedByServer());
-    // A request that never ends.
-    auto endless = client();
-    const std::uint32_t size = 1u << 20;
-    endless->sendRaw(std::string{char(size >> 24), char(size >> 16), char(size >> 8), char(size)} +
-                     std::string(5000, ' '));
-    EXPECT_TRUE(endless->closedByServer());
-    auto polite = client();
-    EXPECT_EQ(polite->call("UnLock").value("hr").toInt(-1), 0);
+    auto writer = client();
+    auto other = client();
+    // Several times what the socket and the server take in.
+    constexpr int kRequests = 150000;
+    std::string requests;
+    for (int id = 1; id <= kRequests; ++id) {
+        requests += encodeFrame(R"({"id":)" + std::to_string(id) + R"(,"method":"UnLock"})");
+    }
+    auto writeSome = [&](std::size_t& written) {
+        const ssize_t sent = ::send(writer->fd(), requests.data() + written, requests.size() - written,
+                                    MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent > 0) written += std::size_t(sent);
+        return sent > 0 || errno == EAGAIN;
+    };
+    // Until nothing more goes in while the server goes round 200 times.
+    std::size_t written = 0;
+    for (int still = 0; still < 200 && written < requests.size(); ++still) {
+        const std::size_t before = written;
+        ASSERT_TRUE(writeSome(written)) << std::strerror(errno) << " after " << written << " bytes";
+        if (written > before) still = 0;
+        server_->poll(std::chrono::milliseconds(0));
+    }
+    EXPECT_LT(written, requests.size()) << "nothing held the writer back";
+    EXPECT_EQ(server_->clientCount(), 2u) << "the writer was dropped";
+    EXPECT_EQ(other->call("UnLock").value("hr").toInt(-1), 0) << "the other client was not served";
+
+    FrameReader reader;
+    std::string body;
+    int answered = 0;
+    bool inOrder = true;
+    // Ends when no reply came for 30 s.
+    auto stalledAt = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answered < kRequests && inOrder && std::chrono::steady_clock::now() < stalledAt) {
+        if (written < requests.size()) {
+            ASSERT_TRUE(writeSome(written)) << std::strerror(errno);
+        }
+        server_->poll(std::chrono::milliseconds(0));
+        char chunk[65536];
+        const ssize_t got = ::recv(writer->fd(), chunk, sizeof chunk, MSG_DONTWAIT);
+        if (got == 0) break;
+        if (got > 0) {
+            reader.append(std::string_view(chunk, std::size_t(got)));
+            stalledAt = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        }
+        while (inOrder && reader.next(body) == FrameReader::Next::Message) {
+            const QJsonObject reply = QJsonDocument::fromJson(QByteArray::fromStdString(body)).object();
+            inOrder = reply.value("id").toInt() == answered + 1 && reply.value("hr").toInt(-1) == 0;
+            answered += inOrder ? 1 : 0;
+        }
+    }
+    EXPECT_TRUE(inOrder) << "reply " << answered + 1 << ": " << body;
+    EXPECT_EQ(answered, kRequests);
 }
 
 // A connection the process has no descriptor for waits in the listen queue
@@ -333,6 +377,36 @@ TEST(FrameReader, BodiesComeBackWholeHoweverTheBytesAreSplit) {
     reader.append(std::string("\x00\x10\x00\x01", 4));
     std::string body;
     EXPECT_EQ(reader.next(body), FrameReader::Next::TooLong);
+}
+
+// Thousands of bodies queued at once, taken one by one while more arrive:
+// each comes back whole and in order, whatever was taken before.
+TEST(FrameReader, AQueueOfBodiesComesOutInOrderWhileMoreArrives) {
+    constexpr int kBodies = 20000;
+    auto bodyOf = [](int i) { return std::to_string(i) + std::string(std::size_t(i % 97), 'x'); };
+    std::string stream;
+    for (int i = 0; i < kBodies; ++i) stream += encodeFrame(bodyOf(i));
+    FrameReader reader;
+    int taken = 0;
+    std::string body;
+    // A piece that ends inside a length, one that ends inside a body, the rest.
+    const std::size_t cuts[] = {stream.size() / 2 + 1, stream.size() / 2 + 1000, stream.size()};
+    std::size_t at = 0;
+    for (const std::size_t cut : cuts) {
+        reader.append(std::string_view(stream).substr(at, cut - at));
+        at = cut;
+        // Leave some waiting for the next piece.
+        for (int i = 0; i < kBodies / 4 && reader.next(body) == FrameReader::Next::Message; ++i) {
+            ASSERT_EQ(body, bodyOf(taken)) << taken;
+            ++taken;
+        }
+    }
+    while (reader.next(body) == FrameReader::Next::Message) {
+        ASSERT_EQ(body, bodyOf(taken)) << taken;
+        ++taken;
+    }
+    EXPECT_EQ(taken, kBodies);
+    EXPECT_EQ(reader.buffered(), 0u);
 }
 
 }  // namespace

@@ -6,18 +6,24 @@
 #include "tests/host/automation/automation_process_fixture.h"
 
 #include "host/frame/automation/automation_method_table.h"
+#include "host/frame/automation/frame_codec.h"
+#include "platform/system/write_all.h"
 #include "tests/support/automation_edge_inputs.h"
 
 #include <QJsonDocument>
 
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -127,14 +133,15 @@ protected:
         configure(*port);
     }
 
-    // Starts the program for automation and waits until it serves.
+    // Starts the program; the test's first client waits for it to serve
+    // (kStartUp), by connecting: one that came and went would end a start
+    // for automation.
     pid_t startServing(const std::vector<std::string>& arguments) {
         std::vector<std::string> argv{program("qelvar")};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        const pid_t pid = spawn(argv);
-        EXPECT_TRUE(socketUpWithin(20s)) << lastErr();
-        return pid;
+        return spawn(argv);
     }
+    static constexpr auto kStartUp = 20s;
 
     // Check_run's state as another client sees it, asked until it is
     // `wanted` or the wait is over.
@@ -192,7 +199,7 @@ TEST_F(DesktopAutomationTest, ACallThatNeverEndsLeavesTheOtherClientsServedAndTh
     if (HasFatalFailure()) return;
     // The folder as a word of its own after the option.
     const pid_t server = startServing({"-INITDIR", init_.string(), "-Automation"});
-    SocketClient first(socket_);
+    SocketClient first(socket_, kStartUp);
     SocketClient other(socket_);
     ASSERT_TRUE(first.connected() && other.connected());
     ASSERT_EQ(first.call("Put_PC", {0}).value("hr").toInt(-1), 0) << lastErr();
@@ -224,7 +231,7 @@ TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndThei
     startTarget();
     if (HasFatalFailure()) return;
     const pid_t desktop = startServing({"-INITDIR=" + init_.string()});
-    SocketClient waiting(socket_);
+    SocketClient waiting(socket_, kStartUp);
     SocketClient shower(socket_);
     SocketClient other(socket_);
     ASSERT_TRUE(waiting.connected() && shower.connected() && other.connected());
@@ -262,7 +269,7 @@ TEST_F(DesktopAutomationTest, AnErrorBoxIsWrittenOutAndTheCallReturns) {
     startTarget();
     if (HasFatalFailure()) return;
     const pid_t server = startServing({"-INITDIR=" + init_.string(), "-Automation"});
-    SocketClient client(socket_);
+    SocketClient client(socket_, kStartUp);
     ASSERT_TRUE(client.connected());
     ASSERT_EQ(client.call("advise").value("hr").toInt(-1), 0);
     // An address beyond the target's memory leaves its error behind.
@@ -297,8 +304,16 @@ TEST_F(DesktopAutomationTest, ClientsThatComeAndGoDuringAWaitRunGiveTheirDescrip
     if (HasFatalFailure()) return;
     const pid_t desktop = startServing({"-INITDIR=" + init_.string(), "-Automation"});
     const rlimit table{1024, 1024};
-    ASSERT_EQ(::prlimit(desktop, RLIMIT_NOFILE, &table, nullptr), 0) << std::strerror(errno);
-    SocketClient waiter(socket_);
+    if (::prlimit(desktop, RLIMIT_NOFILE, &table, nullptr) != 0) {
+        const int why = errno;
+        rlimit given{};
+        if (why == EPERM && ::prlimit(desktop, RLIMIT_NOFILE, nullptr, &given) == 0 && given.rlim_max < 1024) {
+            GTEST_SKIP() << "needs the usual table of 1,024 descriptors, and the hard limit here is "
+                         << given.rlim_max << ", which this process may not raise";
+        }
+        FAIL() << std::strerror(why);
+    }
+    SocketClient waiter(socket_, kStartUp);
     SocketClient watcher(socket_);
     ASSERT_TRUE(waiter.connected() && watcher.connected());
     runAndWait(waiter, watcher);
@@ -376,6 +391,153 @@ TEST_F(DesktopAutomationTest, ClientsThatComeAndGoDuringAWaitRunGiveTheirDescrip
     EXPECT_EQ(waitFor(desktop, 10s), 0);
 }
 
+// The replies to `count` requests read from `fd` as they come, `pause`
+// after each read of at most `chunk` bytes; fewer when the connection ended
+// or nothing came for 30 s. Counted only while each reply's id is the next
+// one wanted, when `ids` says so.
+int readReplies(int fd, int count, bool ids, std::size_t chunk, std::chrono::milliseconds pause) {
+    FrameReader reader;
+    std::string body;
+    std::vector<char> bytes(chunk);
+    int answered = 0;
+    while (answered < count) {
+        while (answered < count && reader.next(body) == FrameReader::Next::Message) {
+            // Read by hand: parsing each reply whole would take the time
+            // the desktop needs on a machine of two busy cores.
+            const auto at = body.find("\"id\":");
+            int id = 0;
+            if (at != std::string::npos) std::from_chars(body.data() + at + 5, body.data() + body.size(), id);
+            if (ids && id != answered + 1) return answered;
+            ++answered;
+        }
+        if (answered == count) break;
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 30000) != 1) break;
+        const ssize_t got = ::recv(fd, bytes.data(), bytes.size(), 0);
+        if (got <= 0) break;
+        reader.append(std::string_view(bytes.data(), std::size_t(got)));
+        if (pause.count() > 0) std::this_thread::sleep_for(pause);
+    }
+    return answered;
+}
+
+// A blocking connection the test reads and writes by descriptor from two
+// threads at once; -1 when none.
+int blockingConnection(const std::filesystem::path& socket) {
+    const int fd = connectWithin(socket, std::chrono::seconds(5));
+    if (fd >= 0) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// 150,000 Get_Mem requests written in one go by one client, which reads its
+// replies only once all are written: they are answered in turns with the
+// other clients, so another client's Get_PC takes a fraction of a second
+// at most all the while, and every one of the queue is answered, in order.
+TEST_F(DesktopAutomationTest, OneClientsQueueOfRequestsHoldsNoOtherClientUp) {
+    constexpr int kRequests = 150000;
+    startTarget();
+    if (HasFatalFailure()) return;
+    const pid_t desktop = startServing({"-INITDIR=" + init_.string(), "-Automation"});
+    SocketClient other(socket_, kStartUp);
+    ASSERT_TRUE(other.connected()) << lastErr();
+    const int queue = blockingConnection(socket_);
+    ASSERT_GE(queue, 0);
+    std::string requests;
+    for (int id = 1; id <= kRequests; ++id) {
+        requests += encodeFrame(R"({"id":)" + std::to_string(id) + R"(,"method":"Get_Mem","params":[0,1]})");
+    }
+    ASSERT_LT(requests.size(), std::size_t(8) << 20) << "more than a client may write before it reads";
+    // What a Get_PC takes on this machine now, with no queue: the bound
+    // below is what the queue may add to it.
+    std::chrono::milliseconds alone{0};
+    for (int i = 0; i < 20; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(other.call("Get_PC", {}, 30s).value("hr").toInt(-1), 0);
+        alone = std::max(alone, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                    std::chrono::steady_clock::now() - start));
+        std::this_thread::sleep_for(20ms);
+    }
+    std::atomic<bool> written{false};
+    std::atomic<bool> done{false};
+    std::atomic<int> answered{0};
+    std::thread queuer([&] {
+        written = system::writeAll(queue, requests.data(), requests.size());
+        if (written) answered = readReplies(queue, kRequests, true, 65536, 0ms);
+        done = true;
+    });
+    std::chrono::milliseconds slowest{0};
+    int asked = 0;
+    const auto limit = std::chrono::steady_clock::now() + 180s;
+    while (!done && std::chrono::steady_clock::now() < limit) {
+        const auto start = std::chrono::steady_clock::now();
+        const QJsonObject reply = other.call("Get_PC", {}, 30s);
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        slowest = std::max(slowest, took);
+        ++asked;
+        if (reply.value("hr").toInt(-1) != 0) {
+            ADD_FAILURE() << "Get_PC " << asked << " got no answer";
+            break;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    // A write the server never takes ends here.
+    ::shutdown(queue, SHUT_RDWR);
+    queuer.join();
+    ::close(queue);
+    EXPECT_TRUE(written) << "the queue's client was dropped while it wrote";
+    EXPECT_EQ(answered, kRequests) << "the queue's client was dropped or answered out of order";
+    // Typically below 0.2 s; the margin is for two cores shared with
+    // other builds, where the scheduler alone has held a call 0.2 s.
+    EXPECT_LT(slowest, alone + 500ms) << "the slowest of " << asked << " Get_PC calls; alone "
+                                      << alone.count() << " ms";
+    RecordProperty("slowest_get_pc_ms", int(slowest.count()));
+    RecordProperty("get_pc_calls", asked);
+    RecordProperty("slowest_get_pc_alone_ms", int(alone.count()));
+    other.close();
+    EXPECT_EQ(waitFor(desktop, 10s), 0);
+}
+
+// A client that reads every reply as it comes is never dropped, however
+// much it writes at once and however slowly it reads: 300,000 requests
+// (that are not calls, so each is answered with an error) in one write.
+TEST_F(DesktopAutomationTest, AClientThatReadsAsItGoesIsNeverDropped) {
+    constexpr int kRequests = 300000;
+    const struct {
+        const char* name;
+        std::size_t chunk;
+        std::chrono::milliseconds pause;
+    } readers[] = {
+        {"a reader as fast as it can", 65536, 0ms},
+        {"a reader of 64 KiB every 10 ms", 65536, 10ms},
+    };
+    startTarget();
+    if (HasFatalFailure()) return;
+    const pid_t desktop = startServing({"-INITDIR=" + init_.string(), "-Automation"});
+    SocketClient watcher(socket_, kStartUp);
+    ASSERT_TRUE(watcher.connected()) << lastErr();
+    std::string requests;
+    for (int i = 0; i < kRequests; ++i) requests += encodeFrame("{}");
+    for (const auto& reader : readers) {
+        SCOPED_TRACE(reader.name);
+        const int client = blockingConnection(socket_);
+        ASSERT_GE(client, 0);
+        int answered = 0;
+        std::thread reading([&] {
+            answered = readReplies(client, kRequests, false, reader.chunk, reader.pause);
+            // A write the server no longer takes ends with the reading.
+            ::shutdown(client, SHUT_RDWR);
+        });
+        const bool written = system::writeAll(client, requests.data(), requests.size());
+        reading.join();
+        EXPECT_TRUE(written) << "dropped while it wrote";
+        EXPECT_EQ(answered, kRequests) << "dropped after " << answered << " replies";
+        ::close(client);
+    }
+    EXPECT_EQ(watcher.call("Get_PC").value("hr").toInt(-1), 0);
+    watcher.close();
+    EXPECT_EQ(waitFor(desktop, 10s), 0);
+}
+
 // Each waiting call serves the next from its own stack frame: beyond the
 // bound a call that would wait is refused at once, while calls that do not
 // wait, Stop_exe among them, are still answered.
@@ -385,7 +547,7 @@ TEST_F(DesktopAutomationTest, WaitingCallsBeyondTheBoundAreRefusedAtOnce) {
     startTarget();
     if (HasFatalFailure()) return;
     const pid_t desktop = startServing({"-INITDIR=" + init_.string(), "-Automation"});
-    SocketClient watcher(socket_);
+    SocketClient watcher(socket_, kStartUp);
     ASSERT_TRUE(watcher.connected());
     runForEver(watcher);
     if (HasFatalFailure()) return;
@@ -436,7 +598,7 @@ TEST_F(DesktopAutomationTest, AReplyTooLongToSendFailsUnderItsRequestsId) {
     startTarget();
     if (HasFatalFailure()) return;
     const pid_t desktop = startServing({"-INITDIR=" + init_.string(), "-Automation"});
-    SocketClient client(socket_);
+    SocketClient client(socket_, kStartUp);
     ASSERT_TRUE(client.connected());
     // 60,000 values of a byte and an id of a million characters: the reply
     // needs room for both.
@@ -492,7 +654,7 @@ TEST_F(DesktopAutomationTest, EveryNumberInEveryNumericInputGetsADefinedReply) {
     startTarget();
     if (HasFatalFailure()) return;
     const pid_t server = startServing({"-INITDIR=" + init_.string(), "-Automation"});
-    SocketClient client(socket_);
+    SocketClient client(socket_, kStartUp);
     ASSERT_TRUE(client.connected());
     for (const MethodRow& row : kMethodTable) {
         // Raw blocks would reach the monitor as commands on this link, or

@@ -61,7 +61,9 @@ protected:
     void startDesktop() {
         desktop_ = spawn({program("qelvar"), "-INITDIR=" + init_.string()});
         desktopErr_ = outputs_.second;
-        ASSERT_TRUE(socketUpWithin(30s)) << readAll(desktopErr_);
+        // A person's desktop does not end with its last client: a probe may
+        // come and go.
+        ASSERT_TRUE(SocketClient(socket_, 30s).connected()) << readAll(desktopErr_);
         for (const auto& entry : std::filesystem::directory_iterator(runtime_ / "qelvar")) {
             if (std::filesystem::exists(entry.path() / "handover.sock")) handOver_ = entry.path() / "handover.sock";
         }
