@@ -45,6 +45,7 @@ CSrcView::CSrcView(QWidget* parent) : CVqbView(parent) {
     (void)colorsSet;
     makeModel(qel::host::coreFunctions());
     createColumns();
+    tip_.Create(this);
     tipTimer_.setSingleShot(true);
     connect(&tipTimer_, &QTimer::timeout, this, [this] {
         if (viewport()->mapFromGlobal(QCursor::pos()) == tipPoint_) PrintCwatch(tipPoint_);

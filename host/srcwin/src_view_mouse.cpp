@@ -174,6 +174,8 @@ void CSrcView::contextMenuEvent(QContextMenuEvent* event) {
         return;
     }
     event->accept();
+    tipPoint_ = QPoint(-1, -1);
+    tip_.ShowWindow(CVqbTip::kHide);
     if (QMenu* menu = ContextMenu(event->pos())) menu->popup(event->globalPos());
 }
 
@@ -330,6 +332,16 @@ bool CSrcView::event(QEvent* event) {
         return true;
     }
     return CVqbView::event(event);
+}
+
+// The mouse gone from the text leaves no tip behind: no move over the view
+// follows to hide it.
+bool CSrcView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        tipTimer_.stop();
+        tip_.ShowWindow(CVqbTip::kHide);
+    }
+    return CVqbView::viewportEvent(event);
 }
 
 void CSrcView::focusInEvent(QFocusEvent* event) {

@@ -28,6 +28,7 @@
 #include <QRubberBand>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -288,6 +289,8 @@ protected:
             const GridStep g = model_.grid();
             drag_ = Drag::Make;
             dragStart_ = {floorTo(x, g.x) - model_.scroll().x, floorTo(y, g.y) - model_.scroll().y};
+            pressedAt_ = p;
+            bandDragged_ = false;
             band_->setGeometry(QRect(dragStart_, QSize()));
             band_->show();
         } else if (leftAlone && !m.selecting && !m.deleting && !m.copying) {
@@ -309,6 +312,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override {
         const QPoint p = event->position().toPoint();
         if (drag_ == Drag::Make || drag_ == Drag::Band) {
+            if (p != pressedAt_) bandDragged_ = true;
             band_->setGeometry(QRect(dragStart_, p).normalized());
             return;
         }
@@ -324,7 +328,12 @@ protected:
         const Drag drag = drag_;
         drag_ = Drag::None;
         band_->hide();
-        if (drag == Drag::Make) finishMake(QRect(dragStart_, p).normalized());
+        if (drag == Drag::Make) {
+            // The band runs from the snapped press to the mouse; a press and
+            // release on one spot drew none, wherever the grid put its start.
+            if (bandDragged_ || p != pressedAt_) finishMake(spanned(dragStart_, p));
+            else clickedWithoutBand();
+        }
         if (drag == Drag::Band) finishBand(QRect(dragStart_, p).normalized());
         if (drag == Drag::Track) finishTrack(p);
         overlay_->update();
@@ -556,18 +565,23 @@ private:
         modesChanged();
     }
 
-    void finishMake(QRect band) {
-        PanelModes& m = model_.modes();
-        if (band.width() == 0 && band.height() == 0) {
-            if (!model_.empty()) model_.setCurrent(model_.items().front().controlId);
-            return;
-        }
+    // The canvas rectangle between two client points, the points its corners.
+    PanelRect spanned(QPoint a, QPoint b) const {
         const ScrollPosition s = model_.scroll();
+        return {std::min(a.x(), b.x()) + s.x, std::min(a.y(), b.y()) + s.y, std::max(a.x(), b.x()) + s.x,
+                std::max(a.y(), b.y()) + s.y};
+    }
+
+    // A click in a make mode makes nothing: the mode stays for the drag.
+    void clickedWithoutBand() {
+        if (!model_.empty()) model_.setCurrent(model_.items().front().controlId);
+    }
+
+    void finishMake(PanelRect band) {
+        PanelModes& m = model_.modes();
         const GridStep g = model_.grid();
         const PanelRect v = model_.visible();
-        PanelRect r{band.left() + s.x, band.top() + s.y, band.left() + band.width() + s.x,
-                    band.top() + band.height() + s.y};
-        r = snap(clamp(r, r.width(), r.height(), v, g, true), g);
+        PanelRect r = snap(clamp(band, band.width(), band.height(), v, g, true), g);
         if (r.right + g.x > v.right) r.right = floorTo(v.right - g.x, g.x);
         if (r.bottom + g.y > v.bottom) r.bottom = floorTo(v.bottom - g.y, g.y);
         if (r.right <= r.left || r.bottom <= r.top) return;
@@ -759,6 +773,9 @@ private:
     QRubberBand* band_ = nullptr;
     Drag drag_ = Drag::None;
     QPoint dragStart_;
+    // Where a make mode's press was, and whether the mouse left it since.
+    QPoint pressedAt_;
+    bool bandDragged_ = false;
     int trackHit_ = kHitMiddle;
     PanelRect trackOrig_;
     PanelRect trackNow_;

@@ -15,7 +15,7 @@ QColor qcolour(qel::Colour c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF
 class CVqbTip::TipWindow : public QWidget {
 public:
     explicit TipWindow(QWidget* owner)
-        : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
+        : QWidget(owner, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus) {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::ArrowCursor);

@@ -1,7 +1,8 @@
 // Editing a panel in its window: copy and paste cascading, Tab, the arrow
 // keys and Delete in the selection mode, the delete and copy modes, a band
-// that selects, and the dialogs of a text and an LED opened by a double
-// click; a text's font through a real file and the Set Text font dialog.
+// that selects, a click without a drag in each make mode, and the dialogs
+// of a text and an LED opened by a double click; a text's font through a
+// real file and the Set Text font dialog.
 #include "tests/host/frame/frame_target_fixture.h"
 #include "tests/host/frame/qt_input.h"
 
@@ -20,7 +21,9 @@
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/views/fixed_font.h"
 #include "host/frame/views/font_description.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/font_advances.h"
+#include "tests/support/screenshot.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -223,6 +226,68 @@ TEST_P(GuiPanelEditingTest, AnLedSetInItsDialogWatchesItsAddress) {
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_TRUE(view->Watches().entries().empty());
     EXPECT_FALSE(view->Model().modes().selecting);
+}
+
+// A click in a make mode without a drag, on a grid point and between grid
+// lines: no item is made, the mode stays for the drag that will make one,
+// the head item becomes current, and the automatic file is written back at
+// closing as it was read.
+TEST_P(GuiPanelEditingTest, AClickWithoutADragInAMakeModeMakesNothing) {
+    struct Case {
+        const char* what;
+        bool output;
+        std::uint32_t command;
+    };
+    const Case cases[] = {
+        {"input, Make Button", false, cmd::kMakeButton}, {"input, Make Text", false, cmd::kMakeText},
+        {"output, Make Label", true, cmd::kMakeLabel},   {"output, Make LED", true, cmd::kMakeLed},
+        {"output, Make Text", true, cmd::kMakeText},
+    };
+    const std::string inputFile = "GIF01 10 60 10 40 3 4 Stop\n";
+    const std::string outputFile = "GOF01 10 60 10 40 0 0 \n";
+    ASSERT_EQ(InitializeGuiInputWindow(), 1);
+    ASSERT_EQ(InitializeGuiOutputWindow(), 1);
+    int shot = 0;
+    for (const Case& c : cases) {
+        for (const QPoint click : {QPoint(200, 150), QPoint(207, 153)}) {
+            SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(click.x()) + "," + std::to_string(click.y()));
+            const auto automatic = folder_.path() / (c.output ? "PrevGout.gof" : "PrevGin.btn");
+            const std::string& file = c.output ? outputFile : inputFile;
+            std::ofstream(automatic) << file;
+            if (!main_) {
+                main_ = std::make_unique<CMainFrame>();
+                main_->resize(900, 600);
+                main_->show();
+            }
+            ASSERT_EQ(c.output ? CreateGuiOutputWindow(41901) : CreateGuiInputWindow(41900), 1);
+            sizeFrame();
+            const auto check = [&](auto* view) {
+                ASSERT_NE(view, nullptr);
+                auto& model = view->Model();
+                ASSERT_EQ(model.items().size(), 1u);
+                // The mode as a person chooses it, from the window's tool bar.
+                QAction* mode = nullptr;
+                for (QAction* action : main_->mdiArea()->activeSubWindow()->findChildren<QAction*>())
+                    if (action->data().toUInt() == c.command) mode = action;
+                ASSERT_NE(mode, nullptr);
+                mode->trigger();
+                ASSERT_TRUE(view->State(c.command).checked);
+
+                QTest::mouseClick(view->Overlay(), Qt::LeftButton, {}, click);
+                EXPECT_EQ(model.items().size(), 1u);
+                EXPECT_TRUE(view->State(c.command).checked);
+                EXPECT_TRUE(mode->isChecked());
+                EXPECT_FALSE(model.modes().selecting);
+                EXPECT_EQ(model.currentId(), model.items().front().controlId);
+                qel::test::saveScreenshot(*main_, QEL_TEST_ARTIFACTS "/panel-click-in-make-mode-" +
+                                                      std::to_string(shot++) + ".png");
+            };
+            if (c.output) check(CGoutView::Current());
+            else check(CGinView::Current());
+            main_.reset();
+            EXPECT_EQ(qel::test::fileContents(automatic), file);
+        }
+    }
 }
 
 // The font of a panel's text in the face and size, as the Set Text dialog

@@ -15,16 +15,11 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "host/srcwin/stop_dlg.h"
-#include "platform/system/temporary_files.h"
-#include "platform/ui/recording_ui_services.h"
-#include "tests/host/gui/desktop_over_simulator.h"
-#include "tests/support/screenshot.h"
-#include "tests/support/sim_process.h"
+#include "tests/host/gui/simulator_desktop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -73,68 +68,20 @@ void enter(CScrWnd& window, const char* line) {
     QTest::keyClick(window.CommandEdit(), Qt::Key_Return);
 }
 
-// The main window with the box drawn over it where it shows on the screen.
-void saveWithBox(CMainFrame& frame, CStopDlg& box, const char* name) {
-    QImage picture = frame.grab().toImage();
-    {
-        QPainter painter(&picture);
-        painter.drawPixmap(box.frameGeometry().topLeft() - frame.frameGeometry().topLeft(), box.grab());
-    }
-    if (!qel::test::screenshotFilesWritten()) return;
-    std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
-    picture.save(QStringLiteral(QEL_TEST_ARTIFACTS "/%1").arg(QString::fromLatin1(name)));
-}
-
 }  // namespace
 
 class StopBox : public QObject {
     Q_OBJECT
 
 private:
-    system::TemporaryFolder root_{"qelvar-stop-box-"};
-    std::filesystem::path program_;
-    std::optional<qel::test::SimProcess> sim_;
-    std::shared_ptr<ui::RecordingUiServices> ui_;
-
-    std::filesystem::path settings() const { return root_.path() / "desktop-run"; }
-
-    std::string messages() const {
-        std::string text;
-        for (const auto& call : ui_->callsOf(ui::UiCall::Kind::MessageBox)) text += call.text + "\n";
-        return text;
-    }
-
-    // The desktop as `scripts/run --desktop` starts it, over a fresh
-    // simulator; null with `why` when it did not start.
-    std::unique_ptr<DesktopStartup> started(std::string& why) {
-        if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
-        auto startup = std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
-                                                        desktopRunArguments(settings(), program_));
-        if (startup->InitInstance() == 1) return startup;
-        why = messages() + startup->steps().failureReason();
-        return nullptr;
-    }
+    SimulatorDesktop desktop_{"qelvar-stop-box-"};
 
 private slots:
     void initTestCase() {
-        program_ = settings() / "first_program.elf";
-        if (!buildExampleProgram(program_)) QSKIP("gcc -m32 is not usable here");
+        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
     }
-
-    void init() {
-        useOwnUserFolders(root_.path());
-        vqbApp().Reset();
-        // A target left running by the case before is not this desktop's.
-        runStateCache().reset();
-        ui_ = std::make_shared<ui::RecordingUiServices>();
-        ui::installUiServices(ui_);
-    }
-
-    void cleanup() {
-        sim_.reset();
-        vqbApp().Reset();
-        ui::installUiServices(nullptr);
-    }
+    void init() { desktop_.begin(); }
+    void cleanup() { desktop_.end(); }
 
     void aCloseByThePersonStopsTheCommand_data() {
         QTest::addColumn<QString>("command");
@@ -150,7 +97,7 @@ private slots:
         QFETCH(bool, targetRunning);
         QFETCH(int, how);
         std::string why;
-        auto startup = started(why);
+        auto startup = desktop_.started(why);
         QVERIFY2(startup, why.c_str());
         CMainFrame& frame = *startup->frame();
         QVERIFY(frame.router().run(kCmdScriptWindow));
@@ -175,7 +122,8 @@ private slots:
                 mainAt = frame.frameGeometry().topLeft();
                 mainEnabledUnderWork = frame.isEnabled();
                 if (Close(how) == Close::WindowSystem)
-                    saveWithBox(frame, *box, targetRunning ? "stop-box-over-wait.png" : "stop-box-over-listing.png");
+                    saveMainWindowWith(frame, *box, targetRunning ? QStringLiteral("stop-box-over-wait.png")
+                                                                   : QStringLiteral("stop-box-over-listing.png"));
                 closeBox(*box, Close(how));
                 closed = true;
                 sinceClose.start();

@@ -1,0 +1,101 @@
+// What a Qt Test case over a fresh desktop holds: its own folders, the
+// example program, the simulator, and the boxes the desktop showed the
+// person; and the main window's picture with a window of its own drawn over
+// it where the window shows on the screen.
+#pragma once
+
+#include "host/frame/app/desktop_startup.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "platform/system/temporary_files.h"
+#include "platform/ui/recording_ui_services.h"
+#include "tests/host/gui/desktop_over_simulator.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/sim_process.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qel::host::test {
+
+class SimulatorDesktop {
+public:
+    explicit SimulatorDesktop(const char* folderPrefix) : root_(folderPrefix) {}
+
+    const std::filesystem::path& root() const { return root_.path(); }
+    std::filesystem::path settings() const { return root_.path() / "desktop-run"; }
+
+    // Once for all cases; false where gcc -m32 is not usable here.
+    bool buildProgram() {
+        program_ = settings() / "first_program.elf";
+        return buildExampleProgram(program_);
+    }
+
+    // Before each case: the user folders, a fresh application and the
+    // person's boxes recorded.
+    void begin() {
+        useOwnUserFolders(root_.path());
+        vqbApp().Reset();
+        // A target left running by the case before is not this desktop's.
+        runStateCache().reset();
+        ui_ = std::make_shared<ui::RecordingUiServices>();
+        ui::installUiServices(ui_);
+    }
+
+    void end() {
+        sim_.reset();
+        vqbApp().Reset();
+        ui::installUiServices(nullptr);
+    }
+
+    ui::RecordingUiServices& ui() const { return *ui_; }
+
+    // The texts of the boxes shown so far, a line each.
+    std::string messages() const {
+        std::string text;
+        for (const auto& call : ui_->callsOf(ui::UiCall::Kind::MessageBox)) text += call.text + "\n";
+        return text;
+    }
+
+    // The desktop as `scripts/run --desktop` starts it, over a fresh
+    // simulator; null with `why` when it did not start.
+    std::unique_ptr<DesktopStartup> started(std::string& why) {
+        if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
+        auto startup = std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
+                                                        desktopRunArguments(settings(), program_));
+        if (startup->InitInstance() == 1) return startup;
+        why = messages() + startup->steps().failureReason();
+        return nullptr;
+    }
+
+private:
+    system::TemporaryFolder root_;
+    std::filesystem::path program_;
+    std::optional<qel::test::SimProcess> sim_;
+    std::shared_ptr<ui::RecordingUiServices> ui_;
+};
+
+// The main window with `over` drawn where it shows on the screen, whole
+// where it reaches past the main window, saved as a test artifact.
+inline void saveMainWindowWith(QWidget& main, QWidget& over, const QString& name) {
+    const QRect area = main.frameGeometry().united(over.frameGeometry());
+    QImage picture(area.size(), QImage::Format_RGB32);
+    picture.fill(Qt::darkGray);
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(main.frameGeometry().topLeft() - area.topLeft(), main.grab());
+        painter.drawPixmap(over.frameGeometry().topLeft() - area.topLeft(), over.grab());
+    }
+    if (!qel::test::screenshotFilesWritten()) return;
+    std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+    picture.save(QStringLiteral(QEL_TEST_ARTIFACTS "/") + name);
+}
+
+}  // namespace qel::host::test
