@@ -197,11 +197,14 @@ struct Definitions {
     std::vector<Text> texts;
     std::vector<Object> objects;
     std::map<std::string, std::vector<std::string>> members;
+    // Arrays of text constants by name: `const char* kKeys[2] = {"A", "B"};`.
+    std::map<std::string, std::vector<std::string>> arrays;
 
     void add(const Definitions& other) {
         texts.insert(texts.end(), other.texts.begin(), other.texts.end());
         objects.insert(objects.end(), other.objects.begin(), other.objects.end());
         members.insert(other.members.begin(), other.members.end());
+        arrays.insert(other.arrays.begin(), other.arrays.end());
     }
 };
 
@@ -234,6 +237,24 @@ void assignedTexts(std::string_view text, std::size_t (*where)(std::size_t), Def
         if (at > 0 && std::string_view("=!<>+-*/%&|^").find(text[at - 1]) != std::string_view::npos) continue;
         std::size_t end = at;
         while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1]))) --end;
+        // An array of texts: `kKeys[kCount] = {"A", "B"}` names each of them.
+        if (end > 0 && text[end - 1] == ']') {
+            const std::size_t open = text.rfind('[', end - 1);
+            std::size_t brace = at + 1;
+            while (brace < text.size() && std::isspace(static_cast<unsigned char>(text[brace]))) ++brace;
+            std::size_t begin = open == std::string_view::npos ? 0 : open;
+            while (begin > 0 && isIdentifier(text[begin - 1])) --begin;
+            if (open != std::string_view::npos && begin < open && brace < text.size() && text[brace] == '{' &&
+                declaresText(declarationBefore(text, begin))) {
+                if (const auto values = arguments(text, brace + 1)) {
+                    std::vector<std::string> literals;
+                    for (const std::string_view value : *values)
+                        if (auto written = literal(value)) literals.push_back(std::move(*written));
+                    if (!literals.empty()) into.arrays[std::string(text.substr(begin, open - begin))] = literals;
+                }
+            }
+            if (text.substr(end - 2, 2) != "[]") continue;
+        }
         if (end >= 2 && text.substr(end - 2, 2) == "[]") end -= 2;
         std::size_t begin = end;
         while (begin > 0 && isIdentifier(text[begin - 1])) --begin;
@@ -432,6 +453,18 @@ public:
         return resolve(argument, at, true, 0);
     }
 
+    // The texts an element of an array of texts may be (`kKeys[i]`): each
+    // of the array's; none for any other argument.
+    std::vector<std::string> elements(std::string_view argument) const {
+        argument = trimmed(argument);
+        const std::size_t open = argument.find('[');
+        if (open == std::string_view::npos || argument.back() != ']') return {};
+        const std::string name(withoutScope(trimmed(argument.substr(0, open))));
+        for (const Definitions* definitions : {&file_, &included_})
+            if (const auto found = definitions->arrays.find(name); found != definitions->arrays.end()) return found->second;
+        return {};
+    }
+
 private:
     static constexpr int kDeepest = 16;  // aliases of aliases; a loop ends here
 
@@ -525,8 +558,10 @@ void readsOf(const Reader& reader, std::string_view text, const std::string& whe
         const auto args = arguments(text, next + 1);
         if (!args || args->size() < 2) continue;
         const auto section = resolver.text((*args)[0], at);
-        const auto key = resolver.text((*args)[1], at);
-        if (!section || !key) continue;
+        std::vector<std::string> names;
+        if (const auto key = resolver.text((*args)[1], at)) names.push_back(*key);
+        else names = resolver.elements((*args)[1]);
+        if (!section || names.empty()) continue;
         if (reader.fileArgument < args->size() && !namesNoFile((*args)[reader.fileArgument])) continue;
         if (reader.member && readsADefinition(receiver(text, at - 1))) continue;
         std::string fallback = reader.number ? "0" : "";
@@ -535,7 +570,7 @@ void readsOf(const Reader& reader, std::string_view text, const std::string& whe
             if (const auto given = literal((*args)[2])) fallback = *given;
             else if (isNumberLiteral((*args)[2])) fallback = std::string((*args)[2]);
         }
-        keys.push_back({*section, *key, fallback, reader.number, lineOf(text, at, where)});
+        for (const std::string& key : names) keys.push_back({*section, key, fallback, reader.number, lineOf(text, at, where)});
     }
 }
 

@@ -6,7 +6,8 @@
 // root or from the file's folder, or through another header), reached
 // through a local alias (`const char* s = kSection;`), a scope
 // (`lists::kScriptCommands.section`), a member of a constant object of a
-// struct, a `#define` or a `std::string_view` with `.data()`. A read of
+// struct, a `#define` or a `std::string_view` with `.data()`; an element of
+// an array of texts (`kColorKeys[i]`) stands for each of its texts. A read of
 // another file (the definition file, a file named by an argument) is left
 // out. Keys whose names are put together at run time (a window's section
 // and suffixes) are not found here; a session that opens every window

@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -132,10 +133,12 @@ private:
             return std::nullopt;
         }
         // The terminal session over the same settings, which reads them too.
+        const fs::path script = root_.path() / "session.scr";
+        std::ofstream(script) << "version\n";
         const std::string session = "cd '" + root_.path().string() + "' && env " + recordVariable() + " " +
                                     "XDG_CONFIG_HOME='" + (home->folder() / "config").string() + "' timeout 60 '" +
                                     QELVAR_BIN_DIR "/qelvar-session' --settings '" + home->settingsFile().string() +
-                                    "' --script /dev/null >'" + (root_.path() / "session-output.txt").string() + "' 2>&1";
+                                    "' --script '" + script.string() + "' >'" + (root_.path() / "session-output.txt").string() + "' 2>&1";
         if (std::system(session.c_str()) != 0) {
             why = "the terminal session over the saved state failed; see " + (root_.path() / "session-output.txt").string();
             return std::nullopt;

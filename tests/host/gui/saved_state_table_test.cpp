@@ -257,6 +257,10 @@ std::string editor() { return AfxGetProfileString(kEditor.data(), kFileName.data
         put("targetgui/startup/port_keys.h", "constexpr char kParlex[] = \"PARLEX\";\n");
         put("targetgui/startup/port.cpp", "#include \"port_keys.h\"\nint b() { return iniInt(kParlex, \"BAUDRATE\", 2); }\n");
         put("core/keys.h", "inline constexpr IntKey kTimeOut{\"OTHER\", \"TimeOut\", 30};\n");
+        // An element of an array of texts stands for each of them.
+        put("addins/rtos/colors.h", "inline constexpr const char* kColorKeys[kCount] = {\"COLOR_A\", \"COLOR_B\"};\n");
+        put("addins/rtos/colors.cpp", "#include \"addins/rtos/colors.h\"\n"
+                                      "void load() { for (int i = 0; i < 2; ++i) AfxGetProfileString(\"Colors\", kColorKeys[i], \"\", t, 9, nullptr); }\n");
 
         std::string why;
         const auto read = readSettingsKeys(root.path(), why);
@@ -273,14 +277,17 @@ std::string editor() { return AfxGetProfileString(kEditor.data(), kFileName.data
                                               "[EDITOR] FILENAME host/customize/shortcut_key_page.cpp:11",
                                               "[RTOS Information] PID::AddName addins/rtos/kernel/reader.cpp:2",
                                               "[PARLEX] BAUDRATE targetgui/startup/port.cpp:2",
-                                              "[OTHER] TimeOut core/keys.h:1"}));
+                                              "[OTHER] TimeOut core/keys.h:1",
+                                              "[Colors] COLOR_A addins/rtos/colors.cpp:2",
+                                              "[Colors] COLOR_B addins/rtos/colors.cpp:2"}));
 
         // A folder whose files read nothing, and one emptied.
         put("core/keys.h", "");
         QVERIFY(!readSettingsKeys(root.path(), why));
         QCOMPARE(why, (root.path() / "core").string() + ": no read of a settings key found in its 1 C++ file");
         put("core/keys.h", "inline constexpr IntKey kTimeOut{\"OTHER\", \"TimeOut\", 30};\n");
-        for (const char* name : {"addins/rtos/rtos_keys.h", "addins/rtos/rtos_names.h", "addins/rtos/kernel/reader.cpp"})
+        for (const char* name : {"addins/rtos/rtos_keys.h", "addins/rtos/rtos_names.h", "addins/rtos/kernel/reader.cpp",
+                                 "addins/rtos/colors.h", "addins/rtos/colors.cpp"})
             std::filesystem::remove(root.path() / name);
         QVERIFY(!readSettingsKeys(root.path(), why));
         QCOMPARE(why, (root.path() / "addins").string() + " holds no C++ source");
@@ -295,7 +302,8 @@ std::string editor() { return AfxGetProfileString(kEditor.data(), kFileName.data
         std::set<std::string> keys;
         for (const ReadSettingsKey& key : *read) keys.insert("[" + key.section + "] " + key.key);
         for (const char* key : {"[LINEASM] M_FLAG", "[LINEASM] X_FLAG", "[LINEASM] WARNING", "[LINEASM] NOP",
-                                "[LINEASM] POS", "[Custom Window] Window Cnt", "[Script Command] Count"})
+                                "[LINEASM] POS", "[Custom Window] Window Cnt", "[Script Command] Count",
+                                "[Task Trace Window : Color] COLOR_RUN", "[Task Trace Window : Color] COLOR_TIP_MCUEXE"})
             QVERIFY2(keys.count(key), key);
     }
 };
