@@ -431,7 +431,11 @@ void CScrWnd::OnCommand(std::uint32_t id) {
         break;
     case script_cmd::kRun:
     case script_cmd::kStep:
-        // While the script has the control, nothing can be typed.
+        // While the script has the control, nothing can be typed. A hidden
+        // edit would hand the focus on along the main window's chain, into
+        // another data window, which would then come to the front: it waits
+        // in this window's output instead.
+        if (edit_->hasFocus() && output_) output_->setFocus();
         edit_->hide();
         commandLabel_->clear();
         if (id == script_cmd::kRun) model_->run();
@@ -468,8 +472,13 @@ void CScrWnd::OnCommand(std::uint32_t id) {
     }
     if (history_) history_->Follow();
     Refresh();
-    // The focus returns to the window that had it.
-    if (focused) focused->setFocus();
+    // The focus returns to the window that had it, and that window is made
+    // the active one again when a box that came and went (the stop box, a
+    // file dialog) took the activation with it.
+    if (focused) {
+        if (!QApplication::activeWindow()) focused->activateWindow();
+        focused->setFocus();
+    }
 }
 
 void CScrWnd::Enter() {

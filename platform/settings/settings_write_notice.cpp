@@ -4,24 +4,51 @@
 
 #include <mutex>
 #include <set>
+#include <system_error>
 
 namespace qel::settings {
+namespace {
+
+struct NamedFiles {
+    std::mutex guard;
+    std::set<std::filesystem::path> files;
+};
+
+NamedFiles& namedFiles() {
+    static NamedFiles named;
+    return named;
+}
+
+// One file however a writer spells its path.
+std::filesystem::path sameFile(const std::filesystem::path& file) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+    return (error ? file : absolute).lexically_normal();
+}
+
+}  // namespace
 
 void noteSettingsWrite(const std::filesystem::path& file, const std::string& failure) {
-    static std::mutex guard;
-    static std::set<std::filesystem::path> named;
+    NamedFiles& named = namedFiles();
+    const std::filesystem::path key = sameFile(file);
     {
-        const std::lock_guard lock(guard);
+        const std::lock_guard lock(named.guard);
         if (failure.empty()) {
-            named.erase(file);
+            named.files.erase(key);
             return;
         }
-        if (!named.insert(file).second) return;
+        if (!named.files.insert(key).second) return;
     }
     // Shown outside the lock: a message box runs the event loop, where
     // another settings write may come.
     ui::uiServices().messageBox("Settings could not be saved.\n" + failure, kSettingsWriteTitle, ui::Buttons::Ok,
                                 ui::Icon::Warning);
+}
+
+void nameSettingsFailuresAgain() {
+    NamedFiles& named = namedFiles();
+    const std::lock_guard lock(named.guard);
+    named.files.clear();
 }
 
 }  // namespace qel::settings

@@ -2,11 +2,15 @@
 #include "host/frame/views/font_description.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/views/vqb_view.h"
+#include "host/frame/views/text_cells.h"
 #include "qt_application_fixture.h"
+#include "tests/support/screenshot.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QImage>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
@@ -14,7 +18,11 @@
 #include <QPainter>
 #include <QTest>
 
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -103,6 +111,84 @@ TEST_F(VqbViewTest, FontChangeScalesColumnsAndLaysOut) {
     view.OnUpdate(nullptr, 1201, nullptr);
     EXPECT_EQ(view.sizes, sizes + 1);
 }
+
+// One line of bytes in a text column, drawn as the source view draws it.
+class OneLineView : public CVqbView {
+public:
+    OneLineView() { CreateColumn(1, 40 * GetcxChar()); }
+    std::string line;
+    void OnDraw(QPainter* painter) override {
+        SelectFont(painter);
+        painter->setBackground(Qt::white);
+        painter->fillRect(viewport()->rect(), Qt::white);
+        painter->setPen(Qt::black);
+        ScrollTextOut(1, painter, 1, line);
+        ReleaseFont(painter);
+    }
+};
+
+class GlyphsInCells : public VqbViewTest, public ::testing::WithParamInterface<const char*> {};
+
+// Every character of a line that holds bytes that do not decode (Latin-1
+// letters, half of a Shift-JIS character) is drawn within its own cells:
+// each cell drawn alone leaves ink only in the pixel columns of its cells,
+// so none covers its neighbour.
+TEST_P(GlyphsInCells, EveryCharacterInkStaysInItsCells) {
+    const QString face = QString::fromLatin1(GetParam());
+    if (!QFontDatabase::families().contains(face)) GTEST_SKIP() << GetParam() << " is not installed here";
+    OneLineView view;
+    qel::FontDescription font = view.FontDescription();
+    std::snprintf(font.faceName, sizeof font.faceName, "%s", GetParam());
+    font.height = -12;  // 9 points on a 96-dpi screen
+    view.SetFontDescription(font);
+    view.resize(600, 80);
+    view.show();
+    const TextGrid grid = view.ScrolledGrid(1);
+    QStringList outside;
+    for (const std::string& line : {std::string("d\xe9j\xe0 vu"), std::string("/*\xe9\xe8\xe0*/"),
+                                   std::string("x = \x95\x5c;"), std::string("\xff\xfe\x81\x40ok")}) {
+        for (std::size_t at = 0; at < line.size();) {
+            const TextCell cell = textCellAt(line, at);
+            view.line.assign(line.size(), ' ');
+            view.line.replace(at, std::size_t(cell.bytes), line, at, std::size_t(cell.bytes));
+            view.viewport()->repaint();
+            const QImage image = view.viewport()->grab().toImage();
+            QRect row;
+            view.GetRectColumn(1, 1, row);
+            const int first = int(std::floor(grid.xOf(int(at))));
+            const int last = int(std::ceil(grid.xOf(int(at) + cell.bytes))) - 1;
+            int inkLeft = image.width(), inkRight = -1;
+            for (int y = row.top(); y <= row.bottom() && y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    if (image.pixelColor(x, y) != QColor(Qt::white)) {
+                        inkLeft = std::min(inkLeft, x);
+                        inkRight = std::max(inkRight, x);
+                    }
+            if (inkRight >= 0 && (inkLeft < first || inkRight > last))
+                outside << QStringLiteral("byte %1 of \"%2\": ink %3..%4, cell %5..%6")
+                               .arg(at)
+                               .arg(QString::fromLatin1(line.data(), qsizetype(line.size())))
+                               .arg(inkLeft)
+                               .arg(inkRight)
+                               .arg(first)
+                               .arg(last);
+            at += std::size_t(cell.bytes);
+        }
+    }
+    view.line = "d\xe9j\xe0 vu /*\xe9\xe8\xe0*/ x = \x95\x5c;";
+    view.viewport()->repaint();
+    const auto folder = std::filesystem::path(QELVAR_BIN_DIR).parent_path() / "test-artifacts";
+    std::filesystem::create_directories(folder);
+    qel::test::saveScreenshot(view, folder / ("glyphs-in-cells-" + face.toStdString() + ".png"));
+    EXPECT_TRUE(outside.isEmpty()) << outside.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, GlyphsInCells, ::testing::Values("DejaVu Sans Mono", "Noto Sans Mono"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, ' ');
+                             return name;
+                         });
 
 TEST_F(VqbViewTest, PointsInCellsAndHorizontalScrolling) {
     SourceLikeView view;

@@ -294,5 +294,24 @@ TEST_F(ProfileFolder, AFailedWriteIsNamedOncePerFile) {
     ui::installUiServices(nullptr);
 }
 
+// A file named once is not named again for another spelling of its path;
+// a close that saves everything anew names it once more.
+TEST_F(ProfileFolder, AFailingFileIsNamedOnceUntilTheNextClose) {
+    auto recorder = std::make_shared<ui::RecordingUiServices>();
+    ui::installUiServices(recorder);
+    std::filesystem::create_directory(file("qelvar.ini"));
+    nameSettingsFailuresAgain();
+    EXPECT_FALSE(PrivateProfile(file("qelvar.ini")).putString("Resume", "WindowID", ""));
+    EXPECT_FALSE(PrivateProfile(file("./qelvar.ini")).putString("ALIAS", "a", "b"));
+    std::filesystem::create_directory(file("sub"));
+    EXPECT_FALSE(PrivateProfile(file("sub/../qelvar.ini")).putString("ALIAS", "a", "b"));
+    EXPECT_EQ(recorder->callsOf(ui::UiCall::Kind::MessageBox).size(), 1u);
+    nameSettingsFailuresAgain();
+    EXPECT_FALSE(PrivateProfile(file("qelvar.ini")).putString("Resume", "WindowID", ""));
+    EXPECT_FALSE(PrivateProfile(file("qelvar.ini")).putString("ALIAS", "a", "b"));
+    EXPECT_EQ(recorder->callsOf(ui::UiCall::Kind::MessageBox).size(), 2u);
+    ui::installUiServices(nullptr);
+}
+
 }  // namespace
 }  // namespace qel::settings

@@ -75,10 +75,12 @@ void CMemwinCoreView::OnInitialUpdate() {
     qel::host::openingSection(frame, QStringLiteral("MemoryWindow"), section_, key_);
     const std::string s = section_.toStdString();
     const std::string k = key_.toStdString();
-    model_->LoadView(AfxGetProfileString(s.c_str(), (k + "View").c_str(), ""), screenWidth());
+    // The saved font first: the saved border is in its pixels already, and a
+    // font change after it would scale it again at every start.
     qel::FontDescription font = fontDescription_;
     qel::host::readWindowFont(section_, key_, font);
     ApplyFont(font);
+    model_->LoadView(AfxGetProfileString(s.c_str(), (k + "View").c_str(), ""), screenWidth());
     // Following is taken over only when the windows of the last run reopen.
     if (vqbApp().IsInitial() && vqbApp().IsResume()) {
         if (const auto follow = qel::host::parseRegisterFollow(

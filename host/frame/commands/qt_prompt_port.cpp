@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QListView>
 #include <QMessageBox>
+#include <QSizePolicy>
 #include <QStringListModel>
 
 #include <array>
@@ -146,8 +147,16 @@ std::optional<FontChoice> QtPromptPort::askFont(const FontDescription& start, bo
         dialog.setCurrentFont(opening);
     }
     if (!effects)
-        for (auto* group : dialog.findChildren<QGroupBox*>())
-            if (group->findChild<QCheckBox*>()) group->hide();
+        for (auto* group : dialog.findChildren<QGroupBox*>()) {
+            if (!group->findChild<QCheckBox*>()) continue;
+            // The Sample box beside it is as high as the rows it shares with
+            // the effects: the effects keep their place, unseen, or the
+            // sample would be squeezed to nothing.
+            QSizePolicy policy = group->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            group->setSizePolicy(policy);
+            group->hide();
+        }
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     QFont chosen = dialog.selectedFont();
     if (!effects) {

@@ -29,10 +29,16 @@ void destroyChildWindows(QMdiArea* area) {
         if (frame && frame->mdiArea() == area && std::find(order.begin(), order.end(), frame) == order.end())
             order.emplace_back(frame);
     };
+    // Top-most first, as the window system ends a parent's children: each
+    // frame appends itself to the resume list as it goes, and the next start
+    // opens that list from its end, so the window on top now is opened last,
+    // on top and active again.
+    const QList<QMdiSubWindow*> stacked = area->subWindowList(QMdiArea::StackingOrder);
+    for (auto frame = stacked.rbegin(); frame != stacked.rend(); ++frame) add(*frame);
+    // Then a frame of the document's views that the area does not list.
     if (const CVqbDoc* document = vqbApp().GetDocument()) {
         for (CVqbDocView* view : document->Views()) add(frameOf(view));
     }
-    for (QMdiSubWindow* frame : area->subWindowList(QMdiArea::CreationOrder)) add(frame);
     // Frames closed under running work and waiting for it to return: the
     // area no longer lists them, but they are still its children, made by
     // the libraries about to be unloaded.

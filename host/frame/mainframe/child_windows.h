@@ -11,8 +11,8 @@ namespace qel::host {
 // Destroys every window of the area as closing would: each data window's
 // frame saves its place first (and, while the program quits, its resume
 // entry), then its views save theirs while the frame is whole, then it
-// goes. The frames of the document's views go in the order the views
-// joined the document, any other frame after them; a frame already closed
+// goes. The frames go in their stacking order, top-most first, as the
+// window system ends a parent's children; a frame already closed
 // under running work and waiting for it to return just goes. Runs while
 // the libraries the windows came from are still loaded, and only with no
 // code of a window below it (a close that comes under running work is held

@@ -1,6 +1,7 @@
 #include "host/frame/mainframe/close_sequence.h"
 
 #include "platform/settings/private_profile.h"
+#include "platform/settings/settings_write_notice.h"
 #include "platform/ui/ui_services.h"
 
 #include <charconv>
@@ -82,6 +83,9 @@ bool runCloseChecks(const ClosePorts& ports) {
 }
 
 void finishCloseSequence(const ClosePorts& ports) {
+    // This close's saves name each file that fails once, whichever library
+    // writes it, also a file an earlier save named already.
+    settings::nameSettingsFailuresAgain();
     settings::PrivateProfile profile(ports.profile);
     call(ports.raiseExit);
     const bool started = !(ports.starting && ports.starting());

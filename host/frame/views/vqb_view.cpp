@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace qel::host;
@@ -169,10 +170,32 @@ int CVqbView::ScrollTextOut(int id, QPainter* painter, int line, std::string_vie
         }
         flush();
         if (code > 0x20 && code != 0x7F)
-            painter->drawText(QPointF(grid.xOf(column), baseline), QString::fromUcs4(&code, 1));
+            drawInCell(painter, QRectF(grid.xOf(column), cell.top(), character.bytes * grid.advance, cell.height()),
+                       baseline, QString::fromUcs4(&code, 1));
     }
     flush();
     return 1;
+}
+
+// A character the face lacks comes from another face, often wider than the
+// cell (the replacement character of a byte that does not decode, a letter
+// of another script): drawn as it is, it would cover the next character.
+// Its ink is narrowed to the cell, and centred in it, where it would reach
+// past.
+void CVqbView::drawInCell(QPainter* painter, const QRectF& cell, int baseline, const QString& text) {
+    const QRectF ink = QFontMetricsF(painter->font(), viewport()).tightBoundingRect(text);
+    // Half a pixel each side for the antialiased edge.
+    const double room = cell.width() - 1;
+    if (ink.isEmpty() || (ink.left() >= 0.5 && ink.right() <= cell.width() - 0.5) || room <= 0) {
+        painter->drawText(QPointF(cell.left(), baseline), text);
+        return;
+    }
+    const double scale = std::min(1.0, room / ink.width());
+    painter->save();
+    painter->translate(cell.left() + (cell.width() - ink.width() * scale) / 2 - ink.left() * scale, baseline);
+    painter->scale(scale, 1);
+    painter->drawText(QPointF(0, 0), text);
+    painter->restore();
 }
 
 int CVqbView::Draw3DTextOut(int id, QPainter* painter, int line, const QString& text, int pressed,

@@ -13,6 +13,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 #include <string_view>
@@ -97,6 +98,8 @@ protected:
 
 private:
     void fontChanged(const qel::FontDescription& description);
+    // One character drawn at the baseline, its ink kept inside the cell.
+    void drawInCell(QPainter* painter, const QRectF& cell, int baseline, const QString& text);
     int clientRight() const;
 
     int charWidth_ = 8;

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontDialog>
+#include <QGroupBox>
 #include <QFontInfo>
 #include <QListView>
 #include <QPushButton>
@@ -388,6 +389,8 @@ TEST_P(GuiPanelEditingTest, TheSetTextFontDialogOffersFixedPitchFacesWithoutEffe
     int visibleEffects = -1;
     bool opened = false;
     QFont openedOn;
+    QString sample;
+    int sampleHeight = 0;
     QTimer::singleShot(0, [&] {
         auto* fonts = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
         if (!fonts) return;
@@ -402,6 +405,13 @@ TEST_P(GuiPanelEditingTest, TheSetTextFontDialogOffersFixedPitchFacesWithoutEffe
                 entries << list->model()->index(row, 0).data().toString();
             if (entries.contains(QStringLiteral("DejaVu Sans Mono"))) faces = entries;
         }
+        // The Sample box shows the sample text in the font chosen.
+        for (auto* group : fonts->findChildren<QGroupBox*>())
+            if (group->isVisibleTo(fonts))
+                for (auto* edit : group->findChildren<QLineEdit*>()) {
+                    sample = edit->text();
+                    sampleHeight = edit->height();
+                }
         fonts->grab().save(QString::fromStdString(artifact("set-text-font-dialog.png").string()));
         QFont font(QStringLiteral("DejaVu Sans Mono"), 14);
         font.setUnderline(true);
@@ -418,6 +428,8 @@ TEST_P(GuiPanelEditingTest, TheSetTextFontDialogOffersFixedPitchFacesWithoutEffe
     EXPECT_FALSE(QFontInfo(openedOn).italic()) << openedOn.styleName().toStdString();
     EXPECT_EQ(QFontInfo(openedOn).weight(), QFont::Normal) << openedOn.styleName().toStdString();
     EXPECT_EQ(visibleEffects, 0);
+    EXPECT_FALSE(sample.isEmpty());
+    EXPECT_GE(sampleHeight, QFontMetrics(openedOn).height());
     ASSERT_FALSE(faces.isEmpty());
     for (const QString& face : faces) EXPECT_TRUE(qel::test::drawsWithOneAdvance(QFont(face))) << face.toStdString();
     // The face the views draw in is among them, whether fontconfig flags it

@@ -79,6 +79,7 @@ public:
                 if (!QTest::qWaitForWindowExposed(&frame)) report_ << "unopened\tmain window\tnot exposed\n";
                 if (play_ == SessionPlay::OpenAll) openEveryWindow(frame);
                 if (play_ == SessionPlay::PressControls) pressControls(frame);
+                if (play_ == SessionPlay::OpenFew) openFewAndRaiseTheFirst(frame);
                 if (play_ == SessionPlay::Restore) stayUp(frame);
                 QApplication::processEvents();
                 recordWindows(frame);
@@ -143,6 +144,23 @@ private:
         for (QAction* item : items) open(frame, item);
     }
 
+    void openFewAndRaiseTheFirst(CMainFrame& frame) {
+        const QList<QAction*> items = itemsOf(popupOf(frame.menuBar()->actions(), QStringLiteral("BasicWindows")));
+        QString first;
+        for (const char* name : kFewWindows) {
+            for (QAction* item : items) {
+                if (plain(item->text()) != QLatin1String(name)) continue;
+                open(frame, item);
+                if (first.isEmpty() && frame.mdiArea()->activeSubWindow())
+                    first = frame.mdiArea()->activeSubWindow()->windowTitle();
+            }
+        }
+        // The Window menu lists the open windows as "<n> <title>".
+        for (QAction* item : itemsOf(popupOf(frame.menuBar()->actions(), QStringLiteral("Window"))))
+            if (!first.isEmpty() && plain(item->text()).endsWith(QLatin1Char(' ') + first)) item->trigger();
+        QApplication::processEvents();
+    }
+
     void open(CMainFrame& frame, QAction* item) {
         const std::string text = plain(item->text()).toStdString();
         // An item the window's own rule greys (a trace window over a target
@@ -205,6 +223,15 @@ private:
     }
 
     void recordWindows(CMainFrame& frame) {
+        const auto idOf = [](QMdiSubWindow* window) {
+            auto* core = qobject_cast<CVqbCoreWnd*>(window);
+            return core ? core->GetWinID() : 0;
+        };
+        report_ << "stack";
+        for (QMdiSubWindow* window : frame.mdiArea()->subWindowList(QMdiArea::StackingOrder))
+            report_ << "\t" << idOf(window);
+        report_ << "\n";
+        if (QMdiSubWindow* active = frame.mdiArea()->activeSubWindow()) report_ << "active\t" << idOf(active) << "\n";
         for (QMdiSubWindow* window : frame.mdiArea()->subWindowList(QMdiArea::CreationOrder)) {
             auto* core = qobject_cast<CVqbCoreWnd*>(window);
             QString address = QStringLiteral("-");

@@ -16,6 +16,9 @@
 //   asked   dialog-title                              (a dialog that opened on
 //                                                     its own)
 //   message text                                      (a message box)
+//   stack   id  id ...                                (the windows' ids from
+//                                                     the bottom to the top)
+//   active  id                                        (the active window)
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,9 @@ enum class SessionPlay {
     // Starts again with the settings the last session kept, stays up a
     // moment, then quits.
     Restore,
+    // Opens five windows that keep a size or a font (kFewWindows), then
+    // brings the first of them to the front from the Window menu, then quits.
+    OpenFew,
     // Presses keys bound to "&BasicWindows" items, opens every window,
     // presses every button of their tool bars and a key bound to a command
     // of each window category (desktop_controls.h), then quits.
@@ -42,6 +48,10 @@ struct SessionFiles {
     std::filesystem::path report;
     std::filesystem::path screenshot;
 };
+
+// The "&BasicWindows" items OpenFew opens, in this order.
+inline constexpr const char* kFewWindows[] = {"Memory Window", "Dump Window", "Register Window", "RAM Monitor Window",
+                                              "C Watch Window"};
 
 // The address the dump window is opened at.
 inline constexpr std::uint32_t kDumpAddress = 0x13000;

@@ -22,6 +22,7 @@ const char* playWord(SessionPlay play) {
     case SessionPlay::OpenAll: return "open";
     case SessionPlay::Restore: return "restore";
     case SessionPlay::PressControls: return "press";
+    case SessionPlay::OpenFew: return "few";
     }
     return "open";
 }
@@ -64,6 +65,7 @@ int runSessionCommand(char** argv) {
     SessionPlay play = SessionPlay::Restore;
     if (std::strcmp(argv[2], "open") == 0) play = SessionPlay::OpenAll;
     if (std::strcmp(argv[2], "press") == 0) play = SessionPlay::PressControls;
+    if (std::strcmp(argv[2], "few") == 0) play = SessionPlay::OpenFew;
     return runDesktopSession(play, {argv[3], argv[4], argv[5], argv[6]});
 }
 

@@ -12,6 +12,10 @@ Report readReport(const std::filesystem::path& path) {
         const QStringList f = QString::fromStdString(line).split(QLatin1Char('\t'));
         if (f[0] == "window" && f.size() >= 8) {
             report.windows[f[1].toInt()] = {QRect(f[2].toInt(), f[3].toInt(), f[4].toInt(), f[5].toInt()), f[6], f[7]};
+        } else if (f[0] == "stack") {
+            for (const QString& id : f.mid(1)) report.stack << id.toInt();
+        } else if (f[0] == "active" && f.size() >= 2) {
+            report.active = f[1].toInt();
         } else if (f[0] == "grabbed") {
             report.grabbed << f.mid(1).join(' ');
         } else if (f[0] == "unopened") {
@@ -38,6 +42,9 @@ QString described(const Report& report) {
                      .arg(window.place.width())
                      .arg(window.place.height())
                      .arg(window.address);
+    QStringList stack;
+    for (const int id : report.stack) stack << QString::number(id);
+    lines << "stack (bottom to top): " + stack.join(' ') + ", active: " + QString::number(report.active);
     for (const QString& text : report.unopened) lines << "unopened: " + text;
     for (const QString& text : report.disabled) lines << "disabled: " + text;
     for (const QString& text : report.asked) lines << "asked: " + text;

@@ -1,6 +1,7 @@
 // The report a desktop session (desktop_session.h) writes, read back.
 #pragma once
 
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,8 @@ struct Report {
         QString title;
     };
     std::map<int, Window> windows;  // by window id
+    QList<int> stack;               // from the bottom to the top
+    int active = 0;
     QStringList grabbed, unopened, disabled, asked, messages;
 };
 

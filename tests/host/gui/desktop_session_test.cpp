@@ -20,8 +20,10 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -33,13 +35,10 @@ class DesktopSession : public QObject {
 private slots:
     void everyWindowOpensTakesAClickAndComesBackAfterAQuit() {
         system::TemporaryFolder root("qelvar-desktop-");
-        std::string why;
-        auto home = DesktopHome::make(root.path(), why);
-        if (!home) QSKIP(why.c_str());
-        auto sim = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
-        QVERIFY2(sim && sim->tcpPort(), sim ? sim->firstLine().c_str() : why.c_str());
-        QVERIFY(home->writeNewcomerSettings(sim->firstLine()));
-        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        std::optional<DesktopHome> home;
+        std::optional<qel::test::SimProcess> sim;
+        if (const std::string why = newcomerOverSimulator(root.path(), home, sim); !home) QSKIP(why.c_str());
+        else QVERIFY2(why.empty(), why.c_str());
         const auto runSession = [&home](SessionPlay play, const SessionFiles& files) {
             return runSessionChild({play, files, home->environment(), {}, {}, std::chrono::seconds(90)});
         };
@@ -91,6 +90,71 @@ private slots:
         }
     }
 
+    // Five windows that keep a size or a font, the first brought to the
+    // front last; the windows' fonts are then changed in the settings to a
+    // face of another width. Every start brings the windows back in the
+    // order they were stacked, the front one active, and, with nothing
+    // touched, leaves what the windows keep (their list, places, sizes,
+    // columns and borders) as it found it, start after start.
+    void windowsComeBackStackedAndSizedAsTheyWereLeft() {
+        system::TemporaryFolder root("qelvar-stacked-");
+        std::optional<DesktopHome> home;
+        std::optional<qel::test::SimProcess> sim;
+        if (const std::string why = newcomerOverSimulator(root.path(), home, sim); !home) QSKIP(why.c_str());
+        else QVERIFY2(why.empty(), why.c_str());
+        const auto runSession = [&home, &root](SessionPlay play, const std::string& name) {
+            SessionFiles files = home->sessionFiles(root.path() / (name + ".txt"),
+                                                    QEL_TEST_ARTIFACTS "/desktop-stacked-" + name + ".png");
+            const int status =
+                runSessionChild({play, files, home->environment(), {}, {}, std::chrono::seconds(90)});
+            Report report = readReport(files.report);
+            qInfo("%s: %s", name.c_str(), qPrintable(described(report)));
+            return std::make_pair(status, report);
+        };
+        const settings::PrivateProfile profile(home->settingsFile());
+        const auto resume = [&profile] {
+            std::map<std::string, std::string> kept;
+            for (const std::string& key : profile.keyNames("Resume")) kept[key] = profile.getString("Resume", key);
+            return kept;
+        };
+
+        const auto [openStatus, opened] = runSession(SessionPlay::OpenFew, "opened");
+        QCOMPARE(openStatus, 0);
+        QVERIFY2(opened.unopened.isEmpty(), qPrintable(opened.unopened.join("\n")));
+        QVERIFY2(opened.stack.size() >= int(std::size(kFewWindows)), qPrintable(described(opened)));
+        // The Memory window, opened first, was brought to the front.
+        QVERIFY2(opened.windows.count(opened.active) && opened.windows.at(opened.active).title.contains("Memory"),
+                 qPrintable(described(opened)));
+        QCOMPARE(opened.stack.back(), opened.active);
+
+        // Every font the windows keep becomes one of another width.
+        int fonts = 0;
+        for (const auto& [key, value] : resume()) {
+            if (!key.ends_with("Font") || key == "Font") continue;
+            QVERIFY(settings::PrivateProfile(home->settingsFile())
+                        .putString("Resume", key, "DejaVu Sans Mono,-19,400,0,0, 0,0,0,0,0,0,0,0,0,49"));
+            ++fonts;
+        }
+        QVERIFY2(fonts >= 3, "the windows keep no fonts");
+        const auto left = resume();
+        QStringList table;
+        for (int start = 1; start <= 3; ++start) {
+            const std::string name = "start-" + std::to_string(start);
+            const auto [status, restored] = runSession(SessionPlay::Restore, name);
+            QCOMPARE(status, 0);
+            QVERIFY2(restored.stack == opened.stack, qPrintable(QString::fromStdString(name) + " " + described(restored)));
+            QCOMPARE(restored.active, opened.active);
+            const auto now = resume();
+            for (const auto& [key, value] : left) {
+                const auto found = now.find(key);
+                const std::string after = found == now.end() ? "(gone)" : found->second;
+                if (after != value)
+                    table << QString::fromStdString(name + " " + key + ": " + value + " -> " + after);
+            }
+        }
+        QVERIFY2(table.isEmpty(), qPrintable(table.join('\n')));
+    }
+
     // A newcomer presses every button of every window's tool bar: each one
     // is enabled as its menu item is, runs its command (the window changes,
     // or the dialog of its menu item opens) and shows the state that
@@ -101,13 +165,10 @@ private slots:
     // window.
     void everyToolButtonAndBoundKeyRunsItsCommand() {
         system::TemporaryFolder root("qelvar-controls-");
-        std::string why;
-        auto home = DesktopHome::make(root.path(), why);
-        if (!home) QSKIP(why.c_str());
-        auto sim = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
-        QVERIFY2(sim && sim->tcpPort(), sim ? sim->firstLine().c_str() : why.c_str());
-        QVERIFY(home->writeNewcomerSettings(sim->firstLine()));
-        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        std::optional<DesktopHome> home;
+        std::optional<qel::test::SimProcess> sim;
+        if (const std::string why = newcomerOverSimulator(root.path(), home, sim); !home) QSKIP(why.c_str());
+        else QVERIFY2(why.empty(), why.c_str());
         SessionFiles files = home->sessionFiles(root.path() / "controls.txt", QEL_TEST_ARTIFACTS "/desktop-controls.png");
         QCOMPARE(runSessionChild({SessionPlay::PressControls, files, home->environment(), {}, {}, std::chrono::seconds(120)}),
                  0);
@@ -183,6 +244,21 @@ private slots:
     }
 
 private:
+    // A newcomer's settings in `root` for a fresh simulator: empty when both
+    // are there; else why not, with no home when this machine cannot make
+    // one (the case is skipped) and a home when the rest failed.
+    static std::string newcomerOverSimulator(const std::filesystem::path& root, std::optional<DesktopHome>& home,
+                                             std::optional<qel::test::SimProcess>& sim) {
+        std::string why;
+        home = DesktopHome::make(root, why);
+        if (!home) return why;
+        sim = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+        if (!sim || !sim->tcpPort()) return sim ? sim->firstLine() : why;
+        if (!home->writeNewcomerSettings(sim->firstLine())) return "the newcomer's settings could not be written";
+        std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+        return {};
+    }
+
     // The files kept for a user as they lie beside the programs, if at all:
     // each one's time of last writing.
     static std::map<std::string, std::filesystem::file_time_type> usersFilesBesidePrograms() {

@@ -59,6 +59,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -597,7 +598,8 @@ private slots:
     // The close's own saves fail (the settings file has become a folder
     // just before the close): their box waits for the person, whether the
     // close was carried out at once or held under a `wait` first, and the
-    // desktop then ends with status 0.
+    // desktop then ends with status 0. The desktop's and the command
+    // library's saves both fail on that file: it is named once.
     void aBoxOfTheClosesOwnSavesWaitsForThePerson_data() {
         QTest::addColumn<bool>("held");
         QTest::newRow("an idle desktop's close") << false;
@@ -638,6 +640,10 @@ private slots:
         QVERIFY2(box->answered, person.report().c_str());
         QVERIFY(box->pictured);
         for (const Person::Shown& shown : person.shown()) QVERIFY2(shown.answered, person.report().c_str());
+        const auto boxes = std::count_if(person.shown().begin(), person.shown().end(), [](const Person::Shown& shown) {
+            return shown.text.rfind(kSettingsFailed, 0) == 0;
+        });
+        QVERIFY2(boxes == 1, person.report().c_str());
         QCOMPARE(startup->ExitInstance(), 0);
     }
 

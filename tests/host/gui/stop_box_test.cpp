@@ -18,6 +18,10 @@
 #include "tests/host/gui/simulator_desktop.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolButton>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
@@ -164,6 +168,68 @@ private slots:
         enter(*window, "echo \"after the stop\"");
         const auto& lines = window->Model().console().lines();
         QVERIFY(std::find(lines.begin(), lines.end(), std::string("after the stop")) != lines.end());
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // A script opened from the Open dialog in a maximised script window,
+    // then run by its tool bar's Step and Run buttons: the target steps, the
+    // program window follows it, and the script window stays in front and
+    // active, maximised, with the focus where it was.
+    void stepAndRunGiveTheFocusBack() {
+        std::string why;
+        auto startup = started(why);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        CScrWnd* window = CScrWnd::Current();
+        QVERIFY(window);
+        window->showMaximized();
+        QApplication::processEvents();
+        const auto script = root_.path() / "steps.scr";
+        std::ofstream(script) << "s\ns\ns\n";
+        // The person names the script in the Open dialog and presses Enter.
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                dialog->selectFile(QString::fromStdString(script.string()));
+                QTest::keyClick(dialog, Qt::Key_Return);
+            }
+        });
+        const auto button = [window](int id) -> QToolButton* {
+            for (QToolButton* press : window->findChildren<QToolButton*>())
+                if (press->defaultAction() && press->defaultAction()->data().toUInt() == unsigned(id)) return press;
+            return nullptr;
+        };
+        answer.start(20);
+        QVERIFY(button(script_command::kOpen));
+        QTest::mouseClick(button(script_command::kOpen), Qt::LeftButton);
+        answer.stop();
+        QVERIFY2(window->Model().console().scriptOpen(), messages().c_str());
+        // As the window system gives the main window back its activation
+        // when the dialog has gone.
+        frame.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&frame));
+        QVERIFY(window->isAncestorOf(QApplication::focusWidget()));
+        for (const int id : {script_command::kStep, script_command::kRun}) {
+            QToolButton* press = button(id);
+            QVERIFY(press);
+            QTest::mouseClick(press, Qt::LeftButton);
+            QApplication::processEvents();
+            const QList<QMdiSubWindow*> stacked = frame.mdiArea()->subWindowList(QMdiArea::StackingOrder);
+            QVERIFY2(frame.mdiArea()->activeSubWindow() == window, qPrintable(frame.mdiArea()->activeSubWindow()
+                                                                                 ? frame.mdiArea()->activeSubWindow()->windowTitle()
+                                                                                 : QStringLiteral("none")));
+            QVERIFY(!stacked.isEmpty() && stacked.back() == window);
+            QVERIFY(window->isMaximized());
+            QVERIFY(window->isAncestorOf(QApplication::focusWidget()));
+        }
+        if (qel::test::screenshotFilesWritten()) {
+            std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+            frame.grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/script-step-keeps-front.png"));
+        }
         QCOMPARE(startup->ExitInstance(), 0);
     }
 };
