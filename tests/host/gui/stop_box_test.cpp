@@ -4,8 +4,11 @@
 // the command it stands for as its STOP button and Escape do: a `wait` on
 // the running example and a long listing end, the main window is enabled
 // again and takes commands. Stopping a `wait` ends the command, not the
-// target's run.
+// target's run: a second start that waited through it is told that its
+// program is not loaded because the target runs, and nothing is loaded.
+#include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
+#include "host/frame/app/instance_guard.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
@@ -15,6 +18,7 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "host/srcwin/stop_dlg.h"
+#include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 #include "tests/host/gui/desktop_over_simulator.h"
@@ -32,6 +36,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -39,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace qel::host::test {
 namespace {
@@ -106,8 +112,10 @@ private:
 
     // The desktop as `scripts/run --desktop` starts it, over a fresh
     // simulator; null with `why` when it did not start.
-    std::unique_ptr<DesktopStartup> started(std::string& why) {
+    std::unique_ptr<DesktopStartup> started(std::string& why, bool oneInstance = false) {
         if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
+        // The one desktop that second starts hand their requests to.
+        if (oneInstance) settings::PrivateProfile(settings() / "qelvar.ini").putInt("INIT", "MULTIBOOT", 0);
         auto startup = std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
                                                         desktopRunArguments(settings(), program_));
         if (startup->InitInstance() == 1) return startup;
@@ -216,6 +224,69 @@ private slots:
         enter(*window, "echo \"after the stop\"");
         const auto& lines = window->Model().console().lines();
         QVERIFY(std::find(lines.begin(), lines.end(), std::string("after the stop")) != lines.end());
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // `g`, then `wait`; a second start asks for another program while the
+    // box shows, and says that it waits; the person presses STOP. The
+    // target runs on, so the program is not loaded, and the second start
+    // is told why; nor is it loaded once the target has stopped.
+    void aSecondStartThroughAWaitEndedByStopIsToldTheTargetRuns() {
+        std::string why;
+        auto startup = started(why, true);
+        QVERIFY2(startup, why.c_str());
+        QVERIFY2(vqbApp().Instance(), "the desktop listens for second starts");
+        CMainFrame& frame = *startup->frame();
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        CScrWnd* window = CScrWnd::Current();
+        QVERIFY(window);
+        const auto folder = InstanceGuard::folderFor(coreFunctions().ENV_Get_VQB_TITLE());
+        QVERIFY(!folder.empty());
+        const auto other = root_.path() / "second_program.elf";
+        QVERIFY(std::filesystem::copy_file(program_, other, std::filesystem::copy_options::overwrite_existing));
+        enter(*window, "g");
+
+        std::atomic<int> reply{0};
+        std::atomic<bool> waits{false};
+        std::thread second;
+        bool stopped = false;
+        QTimer whileItRuns;
+        QObject::connect(&whileItRuns, &QTimer::timeout, [&] {
+            CStopDlg* box = window->StopDialog();
+            if (!box || !box->isVisible()) return;
+            if (!second.joinable()) {
+                second = std::thread([&] {
+                    reply = int(InstanceGuard::handOver(folder, {other.string(), 0, "", 1}, [&] { waits = true; }));
+                });
+            } else if (waits && !stopped) {
+                box->StopButton()->click();
+                stopped = true;
+            }
+        });
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [&] {
+            if (CStopDlg* box = window->StopDialog()) box->StopButton()->click();
+        });
+        stuck.start(std::chrono::minutes(1));
+        QTimer::singleShot(0, [&] {
+            whileItRuns.start(20);
+            enter(*window, "wait");
+            whileItRuns.stop();
+            QApplication::exit(0);
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY2(stopped, "the second start never said that it waits");
+        QVERIFY(second.joinable());
+        QTRY_VERIFY_WITH_TIMEOUT(reply.load() != 0, 20000);
+        second.join();
+        QCOMPARE(HandOverReply(reply.load()), HandOverReply::TargetRuns);
+        QVERIFY(handOverOutcomeText(HandOverReply::TargetRuns).find("the target program runs") != std::string_view::npos);
+        QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QStringLiteral(" MCU : RUN "));
+        enter(*window, "stop");
+        QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QStringLiteral(" MCU : STOP "));
+        QTest::qWait(500);
+        QVERIFY2(!frame.windowTitle().contains("second_program"), qPrintable(frame.windowTitle()));
         QCOMPARE(startup->ExitInstance(), 0);
     }
 };
