@@ -1,36 +1,14 @@
 // The desktop started where no display can be had: it says so and how else
 // to run, and ends with status 1, instead of Qt's abort.
 #include "tests/host/automation/automation_process_fixture.h"
+#include "tests/support/scoped_environment.h"
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace qel::host::automation::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Sets or clears an environment variable for the programs a test starts,
-// and puts the test process's value back.
-class Variable {
-public:
-    Variable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
-    }
-    ~Variable() {
-        if (previous_) ::setenv(name_, previous_->c_str(), 1);
-        else ::unsetenv(name_);
-    }
-    Variable(const Variable&) = delete;
-    Variable& operator=(const Variable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
 
 TEST_F(ProcessTest, ADesktopWithoutADisplaySaysSoAndEndsWithStatusOne) {
     const struct {
@@ -45,9 +23,9 @@ TEST_F(ProcessTest, ADesktopWithoutADisplaySaysSoAndEndsWithStatusOne) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Variable display("DISPLAY", c.display);
-        const Variable wayland("WAYLAND_DISPLAY", nullptr);
-        const Variable platform("QT_QPA_PLATFORM", c.platform);
+        const qel::test::ScopedEnvironment display("DISPLAY", c.display);
+        const qel::test::ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+        const qel::test::ScopedEnvironment platform("QT_QPA_PLATFORM", c.platform);
         const Finished finished = run({program("qelvar")}, {}, 30s);
         EXPECT_EQ(finished.status, 1) << finished.err;
         EXPECT_NE(finished.err.find("qelvar: start-up failed: no display was found"), std::string::npos)

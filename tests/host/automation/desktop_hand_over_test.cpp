@@ -102,6 +102,15 @@ protected:
         return true;
     }
 
+    static bool runsWithin(SocketClient& client, std::chrono::milliseconds wait) {
+        const auto end = Clock::now() + wait;
+        while (client.call("Check_run").value("out").toObject().value("state").toInt() != kTargetRuns) {
+            if (Clock::now() > end) return false;
+            std::this_thread::sleep_for(10ms);
+        }
+        return true;
+    }
+
     // A hand-over the desktop refuses at once (its record announces more
     // than any record holds): answered, it shows that the connections queued
     // before it have been read.
@@ -182,12 +191,7 @@ TEST_F(DesktopHandOverTest, OverADesktopInAWaitingCallTheRequestIsTakenAfterItAn
     ASSERT_TRUE(waiting.connected() && other.connected());
     ASSERT_EQ(other.call("Put_PC", {0}).value("hr").toInt(-1), 0) << readAll(desktopErr_);
     const int waited = waiting.send("Return_exe");
-    const auto end = Clock::now() + 5s;
-    int state = 0;
-    while ((state = other.call("Check_run").value("out").toObject().value("state").toInt()) != kTargetRuns &&
-           Clock::now() < end)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(state, kTargetRuns);
+    ASSERT_TRUE(runsWithin(other, 5s));
 
     const pid_t second = secondStart();
     const std::string waits = lastErrOnceItSays(kWaits);
@@ -216,12 +220,7 @@ TEST_F(DesktopHandOverTest, WhileTheTargetRunsASecondStartIsToldItsProgramIsNotL
         ASSERT_EQ(client.call("Put_Mem", {0x1000 + i, 1, jumpToItself[i]}).value("hr").toInt(-1), 0);
     ASSERT_EQ(client.call("Put_PC", {0x1000}).value("hr").toInt(-1), 0) << readAll(desktopErr_);
     ASSERT_EQ(client.call("Go_exe").value("hr").toInt(-1), 0) << readAll(desktopErr_);
-    const auto end = Clock::now() + 5s;
-    int state = 0;
-    while ((state = client.call("Check_run").value("out").toObject().value("state").toInt()) != kTargetRuns &&
-           Clock::now() < end)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(state, kTargetRuns);
+    ASSERT_TRUE(runsWithin(client, 5s));
 
     const pid_t second = secondStart();
     EXPECT_EQ(waitFor(second, 30s), 1) << lastErr();
