@@ -4,6 +4,7 @@
 #include "host/frame/automation/automation_ui_services.h"
 #include "host/frame/app/command_line.h"
 #include "host/frame/app/desktop_startup.h"
+#include "host/frame/app/display_check.h"
 #include "host/frame/idelink/ide_link.h"
 #include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/vqb_core_app.h"
@@ -21,7 +22,15 @@
 int main(int argc, char** argv) {
     // Registration needs neither a window nor the libraries.
     if (const auto status = qel::host::automation::runRegistrationSwitches(argc, argv)) return *status;
+    // Without a display Qt would end the program with an abort and advice
+    // that does not fit; whoever started it learns what to do instead.
+    if (const auto reason = qel::host::missingDisplay(argc, argv)) {
+        std::fprintf(stderr, "qelvar: start-up failed: %s\n", qel::host::noDisplayMessage(*reason).c_str());
+        return 1;
+    }
+    std::optional<qel::host::DisplayFailureGuard> displayFailure(std::in_place);
     QApplication application(argc, argv);
+    displayFailure.reset();
     std::error_code error;
     auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) program = argv[0];

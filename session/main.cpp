@@ -71,8 +71,18 @@ int runCommands(const std::filesystem::path& bin, const session::SessionOptions&
             return 1;
         }
         if (!commands.connectToSimulator(port)) return 1;
-    } else if (!commands.connectThroughSettings()) {
-        return 1;
+    } else {
+        // Without a link of their own the settings would send the session
+        // to the first serial port, which is not what was asked for.
+        const settings::PrivateProfile chosen(workFolder.path() / session::kSessionSettingsName);
+        if (!chosen.find("PARLEX", "IF")) {
+            std::fprintf(stderr,
+                         "qelvar-session: no link to the target is set in the settings ([PARLEX] IF): "
+                         "choose one on the desktop's Environment > Init sheet, or name settings that have "
+                         "one with --settings FILE\n");
+            return 1;
+        }
+        if (!commands.connectThroughSettings()) return 1;
     }
     if (options.mode == session::SessionMode::Interactive) {
         commands.runInteractive(std::cin, ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO));

@@ -78,6 +78,7 @@ qel::srcwin::ProgramViewModel& CPrgView::Program() {
             vqbApp().WriteEditRequest();
         };
         ports.handOverLoadFile = [] { return vqbApp().HandOver().loadFile; };
+        ports.answerHandOver = [](qel::host::HandOverReply reply) { vqbApp().AnswerHandOver(reply); };
         programOf_ = &Model();
         program_ = std::make_unique<qel::srcwin::ProgramViewModel>(Core(), Model(), std::move(ports));
     }

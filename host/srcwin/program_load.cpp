@@ -83,16 +83,27 @@ void ProgramViewModel::ReloadCheck() {
 }
 
 void ProgramViewModel::HandOver() {
+    using qel::host::HandOverReply;
+    // The second start learns what is done before it is done: a close of
+    // the desktop meanwhile waits for the work, so what it was told holds.
+    const auto answer = [this](HandOverReply reply) {
+        if (ports_.answerHandOver) ports_.answerHandOver(reply);
+    };
     // Whatever it asks, the person who started the program again looks for
     // the running one.
     if (ports_.activateMain) ports_.activateMain();
     if (ports_.takeEditRequest && ports_.takeEditRequest()) {
+        answer(HandOverReply::Taken);
         if (ports_.openEditFile) ports_.openEditFile();
         return;
     }
-    if (reloadInProgress || view_.running()) return;
     std::string path = ports_.handOverLoadFile ? ports_.handOverLoadFile() : "";
-    if (path.empty() || path.size() > kLoadFileMax) return;
+    // Nothing to load: coming to the front was all it asked.
+    if (path.empty()) return answer(HandOverReply::Taken);
+    if (reloadInProgress) return answer(HandOverReply::LoadUnderWay);
+    if (view_.running()) return answer(HandOverReply::TargetRuns);
+    if (path.size() > kLoadFileMax) return answer(HandOverReply::PathTooLong);
+    answer(HandOverReply::Taken);
     // A file that is missing or no program is the loader's to report.
     reloadInProgress = true;
     if (!ports_.loadFile || ports_.loadFile(path, kHandOverLoadKind) == 0) showError();

@@ -4,6 +4,7 @@
 // requests to show a function, a file or a frame's caller or callee.
 #pragma once
 
+#include "host/frame/app/hand_over_record.h"
 #include "host/srcwin/source_view_model.h"
 
 #include <functional>
@@ -45,6 +46,8 @@ struct ProgramViewPorts {
     std::function<bool()> takeEditRequest;
     std::function<void()> openEditFile;
     std::function<std::string()> handOverLoadFile;
+    // Tells the second start what becomes of its request.
+    std::function<void(qel::host::HandOverReply)> answerHandOver;
 };
 
 class QEL_EXPORT ProgramViewModel {

@@ -9,11 +9,10 @@
 
 namespace qel::targetgui {
 
-// 419 messages of the components; 16380 for a firmware-information file
+// 419 messages of the components, and 16380 for a firmware-information file
 // without an entry for the connected firmware, which used to show only as an
-// internal error with its number; and 211, an automation client's memory
-// array beyond its limit, which the error names.
-inline constexpr std::size_t kErrorTableRowCount = 421;
+// internal error with its number.
+inline constexpr std::size_t kErrorTableRowCount = 420;
 
 // Every row, in table order (by component, not by number).
 std::span<const ErrorTableRow, kErrorTableRowCount> errorTableRows();

@@ -145,10 +145,6 @@ constexpr ErrorTableRow kRows[]{
     row(207, Error, "Can't execute.\n"),
     row(209, Error, "Failed to read/write data to the archive %s (CODE: %d).\n"),
     row(210, Error, "Failed to read/write data to the file %s (CODE: %d).\n"),
-    // An automation client's memory array beyond what one target request
-    // moves; the limit in slot 0.
-    row(211, Error, "The number of values is over the limit (%d).\n",
-        "データの個数が上限(%d)を超えています。\n"),
 
     // Source display.
     row(400, Error, "Can't change view mode.\n"),

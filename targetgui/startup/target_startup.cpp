@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace qel::targetgui {
 namespace {
@@ -41,9 +42,21 @@ private:
     std::unique_ptr<ui::ProgressDialog> window_;
 };
 
+// Why the target was not started, for whoever started the program: the
+// boxes that said so may have been closed unread or gone nowhere.
+void noteFailure(const std::string& reason) { vqbApp().NoteTargetStartFailure(reason); }
+
+std::string withError(const std::string& reason) {
+    return reason + " (error " + std::to_string(currentError()) + ")";
+}
+
 bool showInitSheet(SheetPresenter& presenter) {
     InitSheet sheet(false, [] { return system::listSerialDevices(); });
-    return presenter.runSheet(sheet);
+    if (presenter.runSheet(sheet)) return true;
+    const std::string before = vqbApp().TargetStartFailure();
+    noteFailure(before.empty() ? "the start-up settings were cancelled"
+                               : before + ", and the start-up settings offered again were cancelled");
+    return false;
 }
 
 // A FIFO or device named as the MCU file would hold start-up until someone
@@ -53,7 +66,8 @@ bool mcuFileOpens(const std::string& path) {
     return bool(system::openRegularFile(path, reason));
 }
 
-void cantOpenMcuFile() {
+void cantOpenMcuFile(const std::string& path) {
+    noteFailure(path.empty() ? "no MCU file is set" : "the MCU file \"" + path + "\" could not be opened");
     ui::uiServices().messageBox(kCantOpenMcu, "Error", ui::Buttons::Ok, ui::Icon::Warning);
 }
 
@@ -72,7 +86,7 @@ int startupSteps(SheetPresenter& presenter, InformationWindow& info) {
 
     const std::string mcuPath = iniText("MCU", "PATH", "", 259);
     if (!mcuFileOpens(mcuPath)) {
-        cantOpenMcuFile();
+        cantOpenMcuFile(mcuPath);
         return 0;
     }
     if (defInt("GENERAL", "DownloadWithMonitor", 0) == 1) {
@@ -89,7 +103,7 @@ int startupSteps(SheetPresenter& presenter, InformationWindow& info) {
     if (defInt("INIT", "USE_EM9300", 0) != 0) {
         const auto words = readMcuWords(iniText("MCU", "PATH", "", 254));
         if (!words) {
-            cantOpenMcuFile();
+            cantOpenMcuFile(mcuPath);
             return 0;
         }
         for (std::size_t i = 0; i < words->size(); ++i) record[i] = static_cast<std::int32_t>((*words)[i]);
@@ -100,25 +114,35 @@ int startupSteps(SheetPresenter& presenter, InformationWindow& info) {
     std::string first = port.text;
     std::string second = portNumberArgument(port);
     if (coreEntry<fn::Init>("IN1_Init")(port.kind, first.data(), second.data()) != 1) {
+        noteFailure(withError("no link to the target: the link the settings name did not connect"));
         ERR_DispErrMsg();
         info.close();
         return 0;
     }
     if (coreEntry<fn::McuRecordIn>("IN1_Put_mcu")(record.data()) != 1) {
+        noteFailure(withError("the target did not take the MCU file's settings"));
         ERR_DispErrMsg();
         return 0;
     }
     if (kind != 'A') {
         info.close();
-        if (!ememDialogAtStartup(record, presenter)) return 0;
+        if (!ememDialogAtStartup(record, presenter)) {
+            noteFailure("the start-up settings were cancelled");
+            return 0;
+        }
         info.show();
-        if (!ememApplyAtStartup()) return 0;
+        if (!ememApplyAtStartup()) {
+            noteFailure(withError("the target did not take its memory settings"));
+            return 0;
+        }
     }
     if (coreEntry<fn::ChangeClock>("IN2_ChangeClock")(clockCharacter("CLOCK1", 0), clockCharacter("CLOCK2", 1)) != 1) {
+        noteFailure(withError("the target did not take its clock settings"));
         ERR_DispErrMsg();
         return 0;
     }
     if (coreEntry<fn::NoArgs>("IN1_init_inter")() != 1) {
+        noteFailure(withError("the target did not start"));
         ERR_DispErrMsg();
         return 0;
     }
@@ -140,6 +164,7 @@ int targetStartup(SheetPresenter& presenter) {
 int vqbInitInstance(SheetPresenter& presenter) {
     try {
         ERR_Init();
+        noteFailure({});
         vqbApp().SetHelpPath();
         vqbApp().SetProfilePath();
         if (vqbApp().CheckMultiBoot(nullptr) == 0) return 0;
@@ -148,7 +173,10 @@ int vqbInitInstance(SheetPresenter& presenter) {
             if (!showInitSheet(presenter)) return 0;
         }
         if (targetStartup(presenter)) return 1;
-        if (currentError() == kFirmwareDownloadFailed) return 0;
+        if (currentError() == kFirmwareDownloadFailed) {
+            noteFailure(withError("the target's firmware could not be downloaded"));
+            return 0;
+        }
         coreEntry<fn::NoArgs>("IN1_Dis_Connect")();
         const auto close = transportEntryOrNull<fn::ComClose>("COM_Close");
         if (!close) return 0;

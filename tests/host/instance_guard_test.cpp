@@ -1,5 +1,7 @@
 // One instance per user and product: the lock, the hand-over record, and a
 // second process handing its request to the first over the real socket.
+#include "host/frame/app/hand_over_watch.h"
+#include "host/frame/app/held_close.h"
 #include "host/frame/app/instance_guard.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/ipc/ipc_name.h"
@@ -8,8 +10,12 @@
 #include "platform/window/message_ids.h"
 #include "platform/window/window_registry.h"
 #include "tests/host/host_fixture.h"
+#include "tests/host/qt_application_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
 
 #include <chrono>
 #include <climits>
@@ -17,6 +23,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -58,10 +69,10 @@ bool readable(int fd, int milliseconds = 5000) {
 
 // The running instance's loop cut down to the hand-over, free to carry
 // requests out (or still starting up): the first request a sender
-// confirmed, or nothing once what came has been served and closed (or
-// `limit` has passed).
-std::optional<HandOverRequest> receive(HandOverReception& reception, bool startingUp = false,
-                                       std::chrono::milliseconds limit = 5s) {
+// confirmed, still to be answered, or nothing once what came has been
+// served and closed (or `limit` has passed).
+std::optional<ConfirmedHandOver> receiveConfirmed(HandOverReception& reception, bool startingUp = false,
+                                                  std::chrono::milliseconds limit = 5s) {
     const auto end = Clock::now() + limit;
     bool served = false;
     while (Clock::now() < end) {
@@ -71,10 +82,20 @@ std::optional<HandOverRequest> receive(HandOverReception& reception, bool starti
         reception.serve(now);
         reception.expire(now);
         reception.offer(startingUp, now);
-        if (auto request = reception.takeConfirmed()) return request;
+        if (auto confirmed = reception.takeConfirmed()) return confirmed;
         if (served && reception.connections() == 0 && !readable(reception.watchFd(), 0)) break;
     }
     return std::nullopt;
+}
+
+// The same, its sender answered as the desktop answers one it carries out.
+std::optional<HandOverRequest> receive(HandOverReception& reception, bool startingUp = false,
+                                       std::chrono::milliseconds limit = 5s,
+                                       HandOverReply reply = HandOverReply::Taken) {
+    auto confirmed = receiveConfirmed(reception, startingUp, limit);
+    if (!confirmed) return std::nullopt;
+    confirmed->answer(reply);
+    return confirmed->request();
 }
 
 // A connection to the instance's socket that says what a test makes it say.
@@ -296,6 +317,146 @@ TEST(InstanceHandOver, AnInstanceThatEndsWhileItsSenderWaitsLeavesItUntaken) {
     ::close(notes[1]);
 }
 
+// What the sender reports is the instance's answer, given once it has
+// decided what it does with the request: Taken only for one it carries out,
+// the reason for one it will not, and a request left unanswered (the
+// desktop closed before it came to it) was not carried out.
+TEST(InstanceHandOver, TheSenderReportsWhatTheInstanceAnswered) {
+    const struct {
+        const char* name;
+        std::optional<HandOverReply> answer;  // none: left unanswered
+        HandOverReply reported;
+    } cases[] = {
+        {"carried out", HandOverReply::Taken, HandOverReply::Taken},
+        {"the target runs", HandOverReply::TargetRuns, HandOverReply::TargetRuns},
+        {"a load under way", HandOverReply::LoadUnderWay, HandOverReply::LoadUnderWay},
+        {"a path too long", HandOverReply::PathTooLong, HandOverReply::PathTooLong},
+        {"no program window", HandOverReply::NoProgramWindow, HandOverReply::NoProgramWindow},
+        {"left unanswered", std::nullopt, HandOverReply::Ended},
+    };
+    RuntimeFolder runtime;
+    const auto folder = InstanceGuard::folderFor("qeltest");
+    auto first = InstanceGuard::acquire(folder);
+    ASSERT_TRUE(first);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildProcess second([&] {
+            ::close(first->listeningFd());
+            return static_cast<int>(InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1}));
+        });
+        {
+            auto confirmed = receiveConfirmed(*first->reception());
+            ASSERT_TRUE(confirmed);
+            if (c.answer) confirmed->answer(*c.answer);
+        }
+        EXPECT_EQ(second.wait(), static_cast<int>(c.reported));
+    }
+    EXPECT_EQ(handOverReplyOf(hand_over_byte::kReady), HandOverReply::Refused) << "no answer";
+    EXPECT_EQ(handOverReplyOf(0xFF), HandOverReply::Refused);
+}
+
+// Many second starts at once over an instance that serves nothing (busy):
+// those beyond its queue of connections cannot connect yet, and each of
+// them, too, says within a second or so that it waits; withdrawn, each ends
+// so.
+TEST(InstanceHandOver, EverySecondStartOverAFullQueueSaysThatItWaits) {
+    constexpr int kStarts = 30;
+    RuntimeFolder runtime;
+    const auto folder = InstanceGuard::folderFor("qeltest");
+    auto first = InstanceGuard::acquire(folder);
+    ASSERT_TRUE(first);
+    int notes[2];
+    ASSERT_EQ(::pipe(notes), 0);
+    std::vector<std::unique_ptr<ChildProcess>> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        starts.push_back(std::make_unique<ChildProcess>([&] {
+            ::close(first->listeningFd());
+            const auto began = Clock::now();
+            return static_cast<int>(InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1}, [&] {
+                // How long after its start it said so, in milliseconds.
+                const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began);
+                const std::int32_t said = std::int32_t(after.count());
+                (void)!::write(notes[1], &said, sizeof said);
+            }));
+        }));
+    }
+    std::vector<std::int32_t> said;
+    const auto end = Clock::now() + 20s;
+    while (int(said.size()) < kStarts && Clock::now() < end) {
+        if (!readable(notes[0], 100)) continue;
+        std::int32_t after = 0;
+        if (::read(notes[0], &after, sizeof after) == ssize_t(sizeof after)) said.push_back(after);
+    }
+    EXPECT_EQ(int(said.size()), kStarts) << "second starts that said nothing while they waited";
+    for (const std::int32_t after : said) EXPECT_LT(after, 2000) << "said it waits only after " << after << " ms";
+    for (const auto& start : starts) ::kill(start->pid(), SIGINT);
+    for (const auto& start : starts) EXPECT_EQ(start->wait(), static_cast<int>(HandOverReply::Withdrawn));
+    ::close(notes[0]);
+    ::close(notes[1]);
+}
+
+// The desktop's close comes while a request told Taken is carried out (a
+// load lets events through meanwhile): that request is carried out all the
+// same, and another whose sender confirmed meanwhile is not told Taken; its
+// sender hears the desktop end. Every sender told Taken had its request
+// carried out, and no other.
+TEST(HandOverWatch, ACloseDuringACarryOutLeavesEveryAnswerTrue) {
+    ensureQApplication();
+    RuntimeFolder runtime;
+    const auto folder = InstanceGuard::folderFor("qeltest");
+    auto first = InstanceGuard::acquire(folder);
+    ASSERT_TRUE(first);
+    const auto sender = [&](const char* file) {
+        return [&, file] {
+            ::close(first->listeningFd());
+            return static_cast<int>(InstanceGuard::handOver(folder, {file, 0, "", 1}));
+        };
+    };
+    ChildProcess a(sender("/a.abs"));
+    ChildProcess b(sender("/b.abs"));
+    // Both records in before the desktop is free to offer.
+    auto& reception = *first->reception();
+    const auto end = Clock::now() + 10s;
+    while ((reception.connections() < 2 || !reception.recordsWaiting()) && Clock::now() < end) {
+        readable(reception.watchFd(), 20);
+        reception.serve(Clock::now());
+    }
+    std::this_thread::sleep_for(200ms);
+    reception.serve(Clock::now());
+    ASSERT_EQ(reception.connections(), 2u);
+
+    std::vector<std::string> carried;
+    const auto pumpFor = [](std::chrono::milliseconds time) {
+        const auto until = Clock::now() + time;
+        while (Clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    {
+        HandOverWatch watch(
+            reception, [] { return false; },
+            [&](HandOverRequest request, const HandOverWatch::Answer& answer) {
+                answer(HandOverReply::Taken);
+                // The person closes the desktop while the load runs.
+                setDesktopClose(DesktopClose::Held);
+                pumpFor(500ms);
+                carried.push_back(request.loadFile);
+            });
+        const auto limit = Clock::now() + 10s;
+        while (carried.empty() && Clock::now() < limit) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        // Nothing more is carried out under the held close.
+        pumpFor(500ms);
+    }
+    // The desktop ends.
+    first.reset();
+    setDesktopClose(DesktopClose::None);
+    ASSERT_EQ(carried.size(), 1u);
+    const int replyA = a.wait();
+    const int replyB = b.wait();
+    const int taken = static_cast<int>(HandOverReply::Taken);
+    EXPECT_EQ(replyA == taken, carried[0] == "/a.abs") << replyA;
+    EXPECT_EQ(replyB == taken, carried[0] == "/b.abs") << replyB;
+    EXPECT_EQ(carried[0] == "/a.abs" ? replyB : replyA, static_cast<int>(HandOverReply::Ended));
+}
+
 // Connections that do not follow the exchange, each alone: none blocks the
 // instance, each is closed (at its deadline when it falls silent), and no
 // request of theirs is carried out.
@@ -388,7 +549,10 @@ TEST(HandOverReception, ATricklingPeerIsCutAtTheDeadlineWhileOthersAreTaken) {
         reception.serve(now);
         reception.expire(now);
         reception.offer(false, now);
-        taken = reception.takeConfirmed();
+        if (auto confirmed = reception.takeConfirmed()) {
+            confirmed->answer(HandOverReply::Taken);
+            taken = confirmed->request();
+        }
         if (!taken) readable(reception.watchFd(), 10);
     }
     ASSERT_TRUE(taken);
@@ -480,6 +644,8 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
     std::vector<win::WindowMessage> received;
     auto frame = win::windowRegistry().registerWindow([&](const win::WindowMessage& message) {
         received.push_back(message);
+        // As the program window answers one it carries out.
+        vqbApp().AnswerHandOver(HandOverReply::Taken);
         return win::LResult{1};
     });
     vqbApp().SetMainWindow(frame.handle());
@@ -496,9 +662,10 @@ TEST_F(MultiBoot, SecondStartHandsItsProgramToTheRunningOne) {
         (void)!::write(pipeFds[1], answers, 2);
         return static_cast<int>(goOn);
     });
-    const auto request = receive(*vqbApp().Instance()->reception());
-    ASSERT_TRUE(request);
-    ASSERT_EQ(vqbApp().TakeHandOver(*request), 1);
+    auto confirmed = receiveConfirmed(*vqbApp().Instance()->reception());
+    ASSERT_TRUE(confirmed);
+    ASSERT_EQ(vqbApp().TakeHandOver(confirmed->request(), [&](HandOverReply reply) { confirmed->answer(reply); }), 1);
+    EXPECT_TRUE(confirmed->answered());
     EXPECT_EQ(vqbApp().HandOver().loadFile, "/work/prog.abs");
     ASSERT_EQ(received.size(), 1u) << "the load request is raised at the main window";
     EXPECT_EQ(received[0].id, win::kTargetEventMessage);

@@ -1,6 +1,7 @@
 // The desktop's prompt port: each kind of question asked through the
 // application reaches a real Qt dialog, answered the way a person would; and
 // a view's font command asks the port in force.
+#include "host/frame/app/escape_answer.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/views/font_description.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QtTest>
 
 #include <cstring>
 #include <fstream>
@@ -201,6 +203,60 @@ TEST(PromptPortMessageBox, ShowsTheButtonsOfItsStyleAndAnswersTheIdPressed) {
         });
         EXPECT_EQ(prompt.messageBox({"Save the log?", "Gauges", c.style}), c.id) << c.style;
         EXPECT_EQ(shown, c.buttons) << c.style;
+    }
+}
+
+// A box ended for the person (a held close, a close from the window system)
+// answers as their Escape would: over the real boxes of every button set, what
+// Escape pressed on the box gives and what escapeButtonOf names are the
+// same button, and one of the box's own.
+TEST(EscapeAnswer, IsTheButtonTheBoxsEscapePressesForEveryButtonSet) {
+    ensureQApplication();
+    using B = QMessageBox;
+    const struct {
+        const char* name;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton escape;  // NoButton: Escape does nothing
+    } cases[] = {
+        {"OK", B::Ok, B::Ok},
+        {"OK, Cancel", B::Ok | B::Cancel, B::Cancel},
+        {"Abort, Retry, Ignore", B::Abort | B::Retry | B::Ignore, B::Abort},
+        {"Yes, No, Cancel", B::Yes | B::No | B::Cancel, B::Cancel},
+        {"Yes, No", B::Yes | B::No, B::No},
+        {"Retry, Cancel", B::Retry | B::Cancel, B::Cancel},
+        {"Save, Discard, Close", B::Save | B::Discard | B::Close, B::Close},
+        {"Yes to all, No to all", B::YesToAll | B::NoToAll, B::NoToAll},
+        {"Retry, Ignore", B::Retry | B::Ignore, B::NoButton},
+        {"Apply, Reset", B::Apply | B::Reset, B::NoButton},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QMessageBox box(QMessageBox::Question, "Question", "Go on?", c.buttons);
+        QAbstractButton* named = escapeButtonOf(box);
+        EXPECT_EQ(box.standardButton(named), c.escape);
+        box.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+        QTest::keyClick(&box, Qt::Key_Escape);
+        // Qt's box presses its escape button as a short animated click.
+        if (c.escape != B::NoButton) EXPECT_TRUE(QTest::qWaitFor([&] { return !box.isVisible(); }, 5000));
+        else QTest::qWait(300);
+        EXPECT_EQ(box.clickedButton(), named);
+        box.hide();
+    }
+}
+
+// A macro program's box ended for the person answers its Escape button's id,
+// never one that is not among its buttons.
+TEST(PromptPortMessageBox, EndedForThePersonAnswersItsEscapeButtonsId) {
+    ensureQApplication();
+    QtPromptPort prompt(nullptr);
+    const struct {
+        std::uint32_t style;
+        int id;
+    } cases[] = {{0x0, 1}, {0x1, 2}, {0x2, 3}, {0x3, 2}, {0x4, 7}, {0x5, 2}};
+    for (const auto& c : cases) {
+        whenOpen<QMessageBox>([](QMessageBox& box) { endWithEscapeAnswer(box); });
+        EXPECT_EQ(prompt.messageBox({"Stop the gauge?", "Gauges", c.style}), c.id) << c.style;
     }
 }
 

@@ -86,5 +86,19 @@ TEST_F(SettingsLink, APortWhereNothingListensEndsTheSessionWithStatusOneAndTheEr
     EXPECT_LT(took, std::chrono::seconds(15));
 }
 
+// Settings that name no link would send the session to a serial port
+// nobody chose: it says that no link is set, and ends with status 1.
+TEST_F(SettingsLink, SettingsWithoutALinkSayNoLinkIsSet) {
+    const auto script = write("version.scr", "version\n");
+    for (const char* text : {"", "[OTHER]\nFMT=3\n", "[PARLEX]\nIPADDR=127.0.0.1\n"}) {
+        const auto settings = write("nolink.ini", text);
+        const SessionOutcome out =
+            runSession("--settings " + quoted(settings) + " --link settings --script " + quoted(script));
+        EXPECT_EQ(out.status, 1) << text << out.output;
+        EXPECT_THAT(out.output, HasSubstr("no link to the target is set in the settings")) << text;
+        EXPECT_THAT(out.output, Not(HasSubstr("ERROR(16005)"))) << text;
+    }
+}
+
 }  // namespace
 }  // namespace qel::test

@@ -90,13 +90,19 @@ TEST(ErrorTable, NumbersAreUniqueAndEveryRowHasBothTexts) {
     }
 }
 
-// 419 rows of the components, 16380 for the firmware look-up failure and 211
-// for an automation client's memory array beyond its limit: a row lost or
-// doubled in the transcription changes the count.
+// 419 rows of the components and 16380 for the firmware look-up failure: a
+// row lost, doubled or added changes the count that getVqbErrTable reports.
 TEST(ErrorTable, HoldsEveryComponentRowPlusTheFirmwareLookupRow) {
-    EXPECT_EQ(errorTableRows().size(), 419u + 2u);
+    std::uint32_t count = 0;
+    getVqbErrTable(&count);
+    EXPECT_EQ(count, 420u);
     EXPECT_NE(searchErrTable(16380), nullptr);
-    EXPECT_NE(searchErrTable(211), nullptr);
+    // The application frame's own numbers, and no other in their hundred.
+    const std::set<std::uint32_t> frame{200, 201, 202, 203, 204, 205, 206, 207, 209, 210};
+    std::set<std::uint32_t> found;
+    for (const ErrorTableRow& row : errorTableRows())
+        if (row.number >= 200 && row.number < 300) found.insert(row.number);
+    EXPECT_EQ(found, frame);
 }
 
 std::set<std::uint32_t> numbersOfKind(ErrorKind kind) {

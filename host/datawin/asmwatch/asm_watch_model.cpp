@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kErrorWatchLimit = 1600;
 constexpr int kErrorSaveFailed = 1604;
-constexpr int kErrorAreaRange = 1401;
 
 }  // namespace
 

@@ -22,6 +22,8 @@ inline constexpr std::int32_t kServiceRamMonitorArea = 1024;
 inline constexpr std::int32_t kServiceRamMonitorColour = 1025;
 inline constexpr std::int32_t kServiceRamMonitorClear = 1026;
 inline constexpr std::int32_t kServiceSlowSampling = 1031;
+// The RAM monitor area's start typed past the top of the address space.
+inline constexpr int kErrorAreaRange = 1401;
 // The evaluators' look-up order.
 inline constexpr int kLabelsFirst = 0;
 inline constexpr int kSymbolsFirst = 1;

@@ -13,7 +13,6 @@ namespace cwatch_cmd = cwatch_command;
 
 namespace {
 
-constexpr int kErrorAreaRange = 1401;
 constexpr std::size_t kFindLimit = 255;
 
 // The part of a path after its last folder separator.

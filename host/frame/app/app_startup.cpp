@@ -272,6 +272,9 @@ std::string AppStartup::failureReason() const {
         {"initCommands", "the command language did not start"},
         {"createMainFrame", "the main window could not be made"},
     };
+    // The target GUI library knows which of its steps failed.
+    if (endedAt_ == "initTargetGui" && !app_.TargetStartFailure().empty())
+        return "the target was not started: " + app_.TargetStartFailure();
     for (const Reason& reason : kReasons)
         if (reason.step == endedAt_) return std::string(reason.words);
     if (endedAt_.empty()) return "the windows of the last session could not be reopened";

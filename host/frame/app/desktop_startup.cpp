@@ -119,7 +119,9 @@ int DesktopStartup::InitInstance() {
         // Still starting up, a request would meet no window to open it in.
         handOver_ = std::make_unique<HandOverWatch>(
             *instance->reception(), [this] { return app_.IsInitial() != 0; },
-            [this](HandOverRequest request) { app_.TakeHandOver(std::move(request)); });
+            [this](HandOverRequest request, const HandOverWatch::Answer& answer) {
+                app_.TakeHandOver(std::move(request), answer);
+            });
     }
     return result;
 }

@@ -5,13 +5,30 @@
 #include <QMessageBox>
 
 namespace qel::host {
+namespace {
 
+// The one button of the role, or null when there is none or more than one.
+QAbstractButton* onlyOfRole(const QMessageBox& box, QMessageBox::ButtonRole role) {
+    QAbstractButton* found = nullptr;
+    for (QAbstractButton* button : box.buttons()) {
+        if (box.buttonRole(button) != role) continue;
+        if (found) return nullptr;
+        found = button;
+    }
+    return found;
+}
+
+}  // namespace
+
+// The order Qt's own box follows when Escape is pressed, so that a box ended
+// for the person answers as their Escape would have, whatever its buttons.
 QAbstractButton* escapeButtonOf(const QMessageBox& box) {
     if (QAbstractButton* named = box.escapeButton()) return named;
-    for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::No})
-        if (QAbstractButton* button = box.button(answer)) return button;
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel)) return cancel;
     const QList<QAbstractButton*> buttons = box.buttons();
-    return buttons.size() == 1 ? buttons.front() : nullptr;
+    if (buttons.size() == 1) return buttons.front();
+    if (QAbstractButton* reject = onlyOfRole(box, QMessageBox::RejectRole)) return reject;
+    return onlyOfRole(box, QMessageBox::NoRole);
 }
 
 void endWithEscapeAnswer(QDialog& dialog) {

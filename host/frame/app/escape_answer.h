@@ -12,8 +12,9 @@ class QMessageBox;
 namespace qel::host {
 
 // The button a box's Escape presses: the one the box names, else Cancel,
-// else No, else the only button of a box that has one (OK); null when the
-// box has none of these.
+// else the only button of a box that has one (OK), else its one button that
+// rejects (Abort, Close), else its one button without a role (No); null
+// when the box has none of these (Escape then does nothing).
 QEL_EXPORT QAbstractButton* escapeButtonOf(const QMessageBox& box);
 
 // Ends the dialog with its Escape answer: a box by its escape button (as

@@ -108,7 +108,9 @@ bool HandOverReception::read(Peer& peer) {
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
         // The sender has gone, or speaks out of turn: its request goes too.
         if (got <= 0 || peer.stage != Stage::Offered || byte != hand_over_byte::kConfirm) return false;
-        if (answerByte(peer.fd.get(), hand_over_byte::kTaken)) confirmed_.push_back(std::move(peer.request));
+        // Its connection now waits for the desktop's answer, unwatched.
+        if (watch_) ::epoll_ctl(watch_.get(), EPOLL_CTL_DEL, peer.fd.get(), nullptr);
+        confirmed_.emplace_back(std::move(peer.request), std::move(peer.fd));
         return false;
     }
 }
@@ -173,11 +175,17 @@ void HandOverReception::offer(bool startingUp, Clock::time_point now) {
     watchListener(now);
 }
 
-std::optional<HandOverRequest> HandOverReception::takeConfirmed() {
+std::optional<ConfirmedHandOver> HandOverReception::takeConfirmed() {
     if (confirmed_.empty()) return std::nullopt;
-    HandOverRequest request = std::move(confirmed_.front());
+    ConfirmedHandOver request = std::move(confirmed_.front());
     confirmed_.pop_front();
     return request;
+}
+
+void ConfirmedHandOver::answer(HandOverReply reply) {
+    if (!sender_) return;
+    answerByte(sender_.get(), handOverReplyByte(reply));
+    sender_.reset();
 }
 
 }  // namespace qel::host

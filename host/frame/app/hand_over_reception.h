@@ -4,7 +4,10 @@
 // must confirm within a second, or the connection is closed; a sender that
 // leaves is forgotten with its request. Records wait, complete, until the
 // desktop is free to carry them out (offer()); only then is the sender told
-// Ready, so a second start waits for as long as the desktop is busy.
+// Ready, so a second start waits for as long as the desktop is busy. A
+// confirmed request keeps its connection until the desktop answers it (what
+// it does with the request); one left unanswered closes unanswered, which
+// tells its sender that it was not carried out.
 //
 // The event loop watches one descriptor (watchFd) and calls serve() when it
 // is readable and expire() at nextDeadline().
@@ -17,9 +20,26 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qel::host {
+
+// A request its sender confirmed, with the connection that is to hear what
+// becomes of it.
+class QEL_EXPORT ConfirmedHandOver {
+public:
+    ConfirmedHandOver(HandOverRequest request, system::UniqueFd sender)
+        : request_(std::move(request)), sender_(std::move(sender)) {}
+    const HandOverRequest& request() const { return request_; }
+    // Tells the sender, the first time only; the connection then closes.
+    void answer(HandOverReply reply);
+    bool answered() const { return !sender_; }
+
+private:
+    HandOverRequest request_;
+    system::UniqueFd sender_;
+};
 
 class QEL_EXPORT HandOverReception {
 public:
@@ -51,8 +71,8 @@ public:
     // The desktop is free: every complete record's sender is told Ready, or
     // Busy (and forgotten) while `startingUp`.
     void offer(bool startingUp, Clock::time_point now);
-    // The next request its sender confirmed (and was told Taken), in order.
-    std::optional<HandOverRequest> takeConfirmed();
+    // The next request its sender confirmed, in order, to be answered.
+    std::optional<ConfirmedHandOver> takeConfirmed();
     bool confirmedWaiting() const { return !confirmed_.empty(); }
 
     std::size_t connections() const { return peers_.size(); }
@@ -84,7 +104,7 @@ private:
     // the loop again and again.
     std::optional<Clock::time_point> listenerRests_;
     std::vector<Peer> peers_;
-    std::deque<HandOverRequest> confirmed_;
+    std::deque<ConfirmedHandOver> confirmed_;
 };
 
 }  // namespace qel::host

@@ -60,10 +60,30 @@ std::optional<HandOverRequest> decodeHandOver(const std::vector<std::uint8_t>& r
     return request;
 }
 
+std::uint8_t handOverReplyByte(HandOverReply reply) {
+    // Ready and Confirm take the bytes of the two replies never sent.
+    if (reply == HandOverReply::Withdrawn || reply == HandOverReply::Ended) return hand_over_byte::kRefused;
+    return static_cast<std::uint8_t>(reply);
+}
+
+HandOverReply handOverReplyOf(std::uint8_t byte) {
+    switch (byte) {
+        case hand_over_byte::kTaken:
+        case hand_over_byte::kBusy:
+        case static_cast<std::uint8_t>(HandOverReply::TargetRuns):
+        case static_cast<std::uint8_t>(HandOverReply::LoadUnderWay):
+        case static_cast<std::uint8_t>(HandOverReply::PathTooLong):
+        case static_cast<std::uint8_t>(HandOverReply::NoProgramWindow):
+            return static_cast<HandOverReply>(byte);
+        default:
+            return HandOverReply::Refused;
+    }
+}
+
 std::string_view handOverOutcomeText(HandOverReply reply) {
     switch (reply) {
         case HandOverReply::Taken:
-            return "already running: the request went to the running instance";
+            return "already running: the running instance carries out the request";
         case HandOverReply::Busy:
             return "already running and still starting up: the request was not taken; "
                    "try again once its window is open";
@@ -72,6 +92,17 @@ std::string_view handOverOutcomeText(HandOverReply reply) {
                    "carry it out";
         case HandOverReply::Ended:
             return "the running instance ended the hand-over without taking the request";
+        case HandOverReply::TargetRuns:
+            return "not loaded: the target program runs; stop it and start again";
+        case HandOverReply::LoadUnderWay:
+            return "not loaded: the running instance is loading a program; start again once it has "
+                   "finished";
+        case HandOverReply::PathTooLong:
+            return "not loaded: the program's path is longer than the running instance takes (2047 "
+                   "characters)";
+        case HandOverReply::NoProgramWindow:
+            return "not loaded: the running instance has no program window open; open it and start "
+                   "again";
         case HandOverReply::Refused:
             break;
     }

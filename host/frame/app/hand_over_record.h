@@ -4,9 +4,11 @@
 // The exchange over one connection: the second start sends the record; the
 // running instance answers Busy or Refused at once, or, once it is free to
 // carry the request out, Ready; the second start, if it still waits,
-// answers Confirm; the running instance answers Taken and carries the
-// request out. A sender that leaves before Confirm has left nothing behind:
-// a request is carried out only when its sender was there to be told so.
+// answers Confirm; the running instance then either answers Taken and
+// carries the request out, or answers why it will not (the target runs, a
+// load is under way...). A sender that leaves before Confirm has left
+// nothing behind: a request is carried out only when its sender was there
+// to be told so, and one whose answer never came was not carried out.
 #pragma once
 
 #include "platform/portable_types.h"
@@ -45,14 +47,25 @@ inline constexpr std::uint8_t kReady = 4;    // the running instance can carry i
 inline constexpr std::uint8_t kConfirm = 5;  // the sender still waits for it
 }  // namespace hand_over_byte
 
-// What became of a second start's request.
+// What became of a second start's request. Only Taken means it is carried
+// out.
 enum class HandOverReply : std::uint8_t {
     Taken = 1,      // the running instance carries it out
     Busy = 2,       // the running instance is still starting up
     Refused = 3,    // nobody listens, or the record was refused
     Withdrawn = 4,  // this start stopped waiting before it was taken
     Ended = 5,      // the running instance closed the connection unanswered
+    // The running instance will not load the program it names:
+    TargetRuns = 6,       // the target runs
+    LoadUnderWay = 7,     // a load of its own is under way
+    PathTooLong = 8,      // the path is longer than it takes
+    NoProgramWindow = 9,  // no program window is open to load it
 };
+
+// The byte that tells a sender the reply; the reply a byte tells (Refused
+// for a byte that tells none).
+QEL_EXPORT std::uint8_t handOverReplyByte(HandOverReply reply);
+QEL_EXPORT HandOverReply handOverReplyOf(std::uint8_t byte);
 
 // What a second start tells its user of the answer it got.
 QEL_EXPORT std::string_view handOverOutcomeText(HandOverReply reply);

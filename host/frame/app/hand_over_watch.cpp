@@ -31,12 +31,12 @@ void HandOverWatch::settle() {
     if (!workRunningBelowLoop() && !closeHeld()) {
         reception_.offer(startingUp_ && startingUp_(), now);
         while (!workRunningBelowLoop() && !closeHeld()) {
-            auto request = reception_.takeConfirmed();
-            if (!request) break;
+            auto confirmed = reception_.takeConfirmed();
+            if (!confirmed) break;
             // A load lets events through: a close meanwhile waits for it,
             // and so do the requests after it.
             const WorkBelowLoop below;
-            carryOut_(std::move(*request));
+            carryOut_(confirmed->request(), [&confirmed](HandOverReply reply) { confirmed->answer(reply); });
         }
     }
     arm();

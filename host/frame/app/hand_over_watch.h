@@ -2,7 +2,10 @@
 // descriptor wakes and at its deadlines, and carries the confirmed requests
 // out from the application's own loop once no work runs below it (a
 // download, a script, a dialog, an automation call that waits). Until then
-// the second starts are not told Ready and go on waiting.
+// the second starts are not told Ready and go on waiting. Whoever carries a
+// request out answers its sender (Taken before the work, or why not); one
+// left unanswered, or still waiting when the desktop closes, is told
+// nothing and hears its connection close: not carried out.
 #pragma once
 
 #include "host/frame/app/hand_over_reception.h"
@@ -17,8 +20,10 @@ namespace qel::host {
 
 class QEL_EXPORT HandOverWatch {
 public:
-    using CarryOut = std::function<void(HandOverRequest)>;
-    // `startingUp` answers Busy instead of taking; `carryOut` runs a request.
+    using Answer = std::function<void(HandOverReply)>;
+    using CarryOut = std::function<void(HandOverRequest, const Answer&)>;
+    // `startingUp` answers Busy instead of taking; `carryOut` runs a request
+    // and answers it.
     HandOverWatch(HandOverReception& reception, std::function<bool()> startingUp, CarryOut carryOut);
     HandOverWatch(const HandOverWatch&) = delete;
     HandOverWatch& operator=(const HandOverWatch&) = delete;

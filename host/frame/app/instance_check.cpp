@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -77,9 +78,19 @@ int CVqbCoreApp::ReadEditRequest() {
     return static_cast<int>(options_.editLine);
 }
 
-int CVqbCoreApp::TakeHandOver(qel::host::HandOverRequest request) {
+int CVqbCoreApp::TakeHandOver(qel::host::HandOverRequest request,
+                              const std::function<void(qel::host::HandOverReply)>& answer) {
     handOver_ = std::move(request);
-    if (!mainWindow_) return 0;
-    qel::win::sendMessage(mainWindow_, qel::win::kTargetEventMessage, 0x400, kSecondInstanceLoad);
-    return 1;
+    handOverAnswer_ = answer;
+    if (mainWindow_)
+        qel::win::sendMessage(mainWindow_, qel::win::kTargetEventMessage, 0x400, kSecondInstanceLoad);
+    // Nobody took the event: no program window is open to carry it out.
+    AnswerHandOver(qel::host::HandOverReply::NoProgramWindow);
+    return mainWindow_ ? 1 : 0;
+}
+
+void CVqbCoreApp::AnswerHandOver(qel::host::HandOverReply reply) {
+    if (!handOverAnswer_) return;
+    const auto answer = std::exchange(handOverAnswer_, nullptr);
+    answer(reply);
 }

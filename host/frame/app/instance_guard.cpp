@@ -24,6 +24,8 @@ namespace qel::host {
 namespace {
 
 constexpr auto kQuietWait = std::chrono::seconds(1);
+// Milliseconds between tries to reach an instance whose queue is full.
+constexpr int kConnectRetry = 50;
 
 // A folder only this user can reach: created 0700 when missing, refused
 // when it is a link, another user's, or open to others.
@@ -159,27 +161,43 @@ HandOverReply InstanceGuard::handOver(const std::filesystem::path& folder, const
                                       const std::function<void()>& stillWaiting) {
     using Clock = std::chrono::steady_clock;
     const WithdrawSignals withdraw;
+    // The second counts from the start, whether the instance has let this
+    // start in yet or not.
+    const auto quietUntil = Clock::now() + kQuietWait;
+    bool told = !stillWaiting;
+    const auto quietLeft = [&] {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(quietUntil - Clock::now());
+        return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
+    };
     sockaddr_un address{};
-    system::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    system::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!fd || !socketAddress(folder / "handover.sock", address)) return HandOverReply::Refused;
-    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        // A full queue keeps a connect waiting; a signal then withdraws.
-        return errno == EINTR ? HandOverReply::Withdrawn : HandOverReply::Refused;
+    // While the instance's queue of connections is full (many second starts
+    // at once) a connect that does not wait is refused: it is tried again a
+    // moment later, so that a signal withdraws and the waiting line comes on
+    // time meanwhile.
+    while (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN) return HandOverReply::Refused;
+        pollfd wake{withdraw.fd(), POLLIN, 0};
+        const int pause = told ? kConnectRetry : std::min(kConnectRetry, quietLeft());
+        if (::poll(&wake, withdraw.fd() >= 0 ? 1 : 0, pause) > 0) return HandOverReply::Withdrawn;
+        if (!told && Clock::now() >= quietUntil) {
+            told = true;
+            stillWaiting();
+        }
+    }
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return HandOverReply::Refused;
     // An instance that refuses the sender at once may close before the
     // record is through: its answer is read all the same.
     const auto record = encodeHandOver(request);
     system::writeAll(fd.get(), record.data(), record.size());
 
-    const auto quietUntil = Clock::now() + kQuietWait;
-    bool told = !stillWaiting;
     bool confirmed = false;
     for (;;) {
         pollfd ready[2] = {{fd.get(), POLLIN, 0}, {withdraw.fd(), POLLIN, 0}};
-        int timeout = -1;
-        if (!told) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(quietUntil - Clock::now());
-            timeout = static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
-        }
+        const int timeout = told ? -1 : quietLeft();
         const int count = ::poll(ready, withdraw.fd() >= 0 ? 2 : 1, timeout);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return HandOverReply::Ended;
@@ -204,12 +222,8 @@ HandOverReply InstanceGuard::handOver(const std::filesystem::path& folder, const
                 if (confirmed || !sendByte(fd.get(), hand_over_byte::kConfirm)) return HandOverReply::Ended;
                 confirmed = true;
                 continue;
-            case hand_over_byte::kTaken:
-                return HandOverReply::Taken;
-            case hand_over_byte::kBusy:
-                return HandOverReply::Busy;
             default:
-                return HandOverReply::Refused;
+                return handOverReplyOf(byte);
         }
     }
 }

@@ -35,10 +35,11 @@ public:
                                                 std::string* error = nullptr);
     // A second start: sends the request to the instance that listens in
     // `folder` and waits for its answer for as long as that instance lives
-    // and keeps the connection; `stillWaiting` is called once when no answer
-    // has come within a second. An interrupt, a termination or a hang-up
-    // signal while it waits withdraws the request (Withdrawn), unless it has
-    // already been confirmed. Refused when nobody listens.
+    // and keeps the connection (also while the instance's queue of
+    // connections is full); `stillWaiting` is called once when no answer
+    // has come within a second of the call. An interrupt, a termination or a
+    // hang-up signal while it waits withdraws the request (Withdrawn),
+    // unless it has already been confirmed. Refused when nobody listens.
     static HandOverReply handOver(const std::filesystem::path& folder, const HandOverRequest& request,
                                   const std::function<void()>& stillWaiting = {});
 

@@ -97,6 +97,8 @@ void CVqbCoreApp::Reset() {
     templates_.clear();
     instance_.reset();
     handOver_ = {};
+    handOverAnswer_ = nullptr;
+    targetStartFailure_.clear();
     shortcuts_ = qel::host::ShortcutKeys();
     recentDownloads_ = qel::host::CRecentDownloadList();
     mainWindow_ = nullptr;

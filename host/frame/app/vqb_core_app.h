@@ -191,12 +191,24 @@ public:
     std::optional<qel::host::HandOverReply> HandOverOutcome() const { return handOverReply_; }
     void WriteEditRequest();
     int ReadEditRequest();
-    // Carries out a request a second start handed over (and was told was
-    // taken): keeps it and raises the second-instance load event (1035) at
-    // the main window. 1 when there was a main window to raise it at.
-    int TakeHandOver(qel::host::HandOverRequest request);
+    // Carries out a request a second start handed over and still waits to
+    // hear about: keeps it and raises the second-instance load event (1035)
+    // at the main window, whose program window answers the sender through
+    // AnswerHandOver (Taken before it carries the request out, or why it
+    // will not). With no program window to answer, the sender hears that.
+    // 1 when there was a main window to raise the event at.
+    int TakeHandOver(qel::host::HandOverRequest request,
+                     const std::function<void(qel::host::HandOverReply)>& answer);
+    // Answers the sender of the request being carried out; the first answer
+    // only counts.
+    void AnswerHandOver(qel::host::HandOverReply reply);
     // Lets the next start be the one instance.
     void ReleaseInstance() { instance_.reset(); }
+    // Why the target GUI library's start-up did not start the target (no
+    // MCU file, no link, the settings cancelled...); empty while nothing
+    // failed.
+    void NoteTargetStartFailure(std::string reason) { targetStartFailure_ = std::move(reason); }
+    const std::string& TargetStartFailure() const { return targetStartFailure_; }
 
     // The class library's recent-file list has no counterpart here; kept for
     // the target GUI library, which calls it during its start-up.
@@ -245,6 +257,9 @@ private:
     std::optional<qel::host::InstanceGuard> instance_;
     qel::host::HandOverRequest handOver_;
     std::optional<qel::host::HandOverReply> handOverReply_;
+    // Tells the sender of the request being carried out; empty once told.
+    std::function<void(qel::host::HandOverReply)> handOverAnswer_;
+    std::string targetStartFailure_;
     qel::host::ShortcutKeys shortcuts_;
     qel::host::CRecentDownloadList recentDownloads_;
     qel::WindowHandle mainWindow_ = nullptr;

@@ -22,13 +22,10 @@ Writer writerFor(std::int32_t unit) {
     return QEL_AUTOMATION_BIND(core(), IN1_Put_Mem_Endian);
 }
 
-// A count the core would refuse is refused here, by an error that names the
-// unit's limit; -1 is 4294967295 values, as the core would count it.
+// A count the core would refuse is refused here, as every other argument
+// out of range is; -1 is 4294967295 values, as the core would count it.
 bool arrayCountFits(std::int32_t count, std::int32_t unit) {
-    const std::int32_t limit = memoryArrayLimit(unit);
-    if (std::uint32_t(count) <= std::uint32_t(limit)) return true;
-    ERR_SetErrMsg(kErrTooManyValues, std::uint32_t(limit));
-    return false;
+    return std::uint32_t(count) <= std::uint32_t(memoryArrayLimit(unit));
 }
 
 constexpr bool bitInByte(std::int32_t bit) { return bit >= 0 && bit <= 7; }
@@ -63,7 +60,7 @@ std::int32_t getMem(MethodCall& call) {
 std::int32_t getMemArray(MethodCall& call) {
     const std::int32_t count = call.integer(1);
     const std::int32_t unit = call.integer(2);
-    if (!arrayCountFits(count, unit)) return kSFalse;
+    if (!arrayCountFits(count, unit)) return call.refuse(kErrOutOfRange);
     auto reader = readerFor(unit);
     std::vector<std::uint32_t> buffer(std::size_t(count), 0);
     const std::int32_t result = reader(std::uint32_t(call.integer(0)), std::uint32_t(count), effectiveUnit(unit),
@@ -82,7 +79,7 @@ std::int32_t putMemArray(MethodCall& call) {
     const std::int32_t count = call.integer(1);
     const std::int32_t unit = call.integer(2);
     const auto& values = call.integers(3);
-    if (!arrayCountFits(count, unit)) return kSFalse;
+    if (!arrayCountFits(count, unit)) return call.refuse(kErrOutOfRange);
     // An array shorter than the count would make the write read past it.
     if (std::size_t(count) > values.size()) return call.refuse(kErrOutOfRange);
     auto writer = writerFor(unit);

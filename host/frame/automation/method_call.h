@@ -76,8 +76,8 @@ F bindNow(ModuleHandle module, const char* name) {
 #define QEL_AUTOMATION_BIND(module, name) ::qel::host::automation::bindNow<decltype(&::name)>(module, #name)
 
 // The limits callers must keep to; beyond them a method refuses with 6605
-// instead of cutting or overrunning a buffer (memory arrays: with 211 and
-// their limit, argument_ranges.h).
+// instead of cutting or overrunning a buffer (memory arrays: their limit in
+// argument_ranges.h).
 inline constexpr std::size_t kTextLimit = 255;
 inline constexpr std::size_t kLineTextLimit = 254;  // Puts and Cmd_parse append a line feed
 inline constexpr std::size_t kScopeTextLimit = 8191;
@@ -86,7 +86,6 @@ inline constexpr std::int32_t kRamMonitorLimit = 4096;
 inline constexpr std::int32_t kCoverageByteLimit = 4096;
 
 inline constexpr std::int32_t kErrOutOfRange = 6605;
-inline constexpr std::int32_t kErrTooManyValues = 211;
 inline constexpr std::int32_t kErrBitOutOfRange = 1603;
 inline constexpr std::int32_t kErrCannotOpenTarget = 1551;
 

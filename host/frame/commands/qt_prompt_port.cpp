@@ -1,5 +1,6 @@
 #include "host/frame/commands/qt_prompt_port.h"
 
+#include "host/frame/app/escape_answer.h"
 #include "host/frame/views/fixed_font.h"
 #include "host/frame/views/font_description.h"
 
@@ -224,12 +225,14 @@ int QtPromptPort::messageBox(const MessageBoxRequest& request) {
     for (int i = 0; i < set.count; ++i) box.addButton(set.buttons[std::size_t(i)].first);
     const int defaultIndex = std::min(int((request.style >> 8) & 0xF), set.count - 1);
     box.setDefaultButton(set.buttons[std::size_t(defaultIndex)].first);
-    const int pressed = box.exec();
+    int pressed = box.exec();
+    // Ended with no button pressed: the answer its Escape gives.
+    if (!box.clickedButton())
+        if (QAbstractButton* escape = escapeButtonOf(box)) pressed = box.standardButton(escape);
     for (int i = 0; i < set.count; ++i) {
         if (set.buttons[std::size_t(i)].first == pressed) return set.buttons[std::size_t(i)].second;
     }
-    // Closed by its title bar: Cancel where there is one, else the only button.
-    return set.count == 1 ? set.buttons[0].second : 2;
+    return 2;
 }
 
 }  // namespace qel::host

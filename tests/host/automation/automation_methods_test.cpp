@@ -259,7 +259,7 @@ TEST_F(AutomationTargetTest, BufferLimitsAreRefusedWith6605AndNothingHandedBack)
 
 // One array is one target request of fewer than 65,536 bytes, counted as
 // values x unit x access width: a count the core would refuse is refused
-// before, by an error that names the unit's limit.
+// before, with the parameter error of the methods' other refusals.
 TEST_F(AutomationTargetTest, MemoryArraysStopAtTheLimitOfOneTargetRequest) {
     auto c = client();
     struct Case {
@@ -275,7 +275,7 @@ TEST_F(AutomationTargetTest, MemoryArraysStopAtTheLimitOfOneTargetRequest) {
         for (int i = 0; i <= test.limit; ++i) values.append(i & 0x7F);
         EXPECT_EQ(hr(c->call("Put_Mem_Array", {0x10000, test.limit, test.unit, values})), 0);
 
-        const std::string named = "ERROR 211: The number of values is over the limit (" + std::to_string(test.limit) + ").\n";
+        const std::string named = "ERROR 6605: Data value is out of range.\n";
         for (const QJsonArray& params : {QJsonArray{0x10000, test.limit + 1, test.unit},
                                          QJsonArray{0x10000, -1, test.unit},
                                          QJsonArray{0x10000, test.limit + 1, test.unit, values},
@@ -285,7 +285,7 @@ TEST_F(AutomationTargetTest, MemoryArraysStopAtTheLimitOfOneTargetRequest) {
             const QJsonObject refused = c->call(method, params);
             EXPECT_EQ(hr(refused), 1);
             EXPECT_TRUE(out(refused).isEmpty());
-            EXPECT_EQ(reinterpret_cast<decltype(&::ERR_GetErrID)>(core("ERR_GetErrID"))(), 211u);
+            EXPECT_EQ(reinterpret_cast<decltype(&::ERR_GetErrID)>(core("ERR_GetErrID"))(), 6605u);
             EXPECT_EQ(hr(c->call("DispErrMsg")), 0);
             const auto shown = ui_->callsOf(ui::UiCall::Kind::MessageBox);
             ASSERT_FALSE(shown.empty());

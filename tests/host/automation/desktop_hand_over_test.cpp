@@ -1,8 +1,10 @@
 // A person's desktop (its own process, offscreen, qelvarsim as the target)
 // and the second starts that hand their requests to it over the real
 // socket: what a second start reports is what the desktop does, however
-// busy the desktop is, and a peer that sends its record a byte at a time
-// never holds the desktop up.
+// busy the desktop is (a program is not loaded while the target runs, and
+// the second start says so), every one of many second starts at once says
+// that it waits, and a peer that sends its record a byte at a time never
+// holds the desktop up.
 #include "tests/host/automation/automation_process_fixture.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 
@@ -17,6 +19,8 @@
 #include <cstring>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace qel::host::automation::test {
 namespace {
@@ -26,7 +30,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTargetRuns = 260;
 constexpr const char* kWaits = "waiting for it to take the request";
-constexpr const char* kTaken = "the request went to the running instance";
+constexpr const char* kTaken = "the running instance carries out the request";
+constexpr const char* kTargetRunsText = "not loaded: the target program runs; stop it and start again";
 constexpr const char* kWithdrawn = "the request was withdrawn";
 
 class DesktopHandOverTest : public ProcessTest {
@@ -95,6 +100,15 @@ protected:
         while (dulo(client) != int(qel::host::test::kDuloSub)) {
             if (Clock::now() > end) return false;
             std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+
+    static bool runsWithin(SocketClient& client, std::chrono::milliseconds wait) {
+        const auto end = Clock::now() + wait;
+        while (client.call("Check_run").value("out").toObject().value("state").toInt() != kTargetRuns) {
+            if (Clock::now() > end) return false;
+            std::this_thread::sleep_for(10ms);
         }
         return true;
     }
@@ -179,12 +193,7 @@ TEST_F(DesktopHandOverTest, OverADesktopInAWaitingCallTheRequestIsTakenAfterItAn
     ASSERT_TRUE(waiting.connected() && other.connected());
     ASSERT_EQ(other.call("Put_PC", {0}).value("hr").toInt(-1), 0) << readAll(desktopErr_);
     const int waited = waiting.send("Return_exe");
-    const auto end = Clock::now() + 5s;
-    int state = 0;
-    while ((state = other.call("Check_run").value("out").toObject().value("state").toInt()) != kTargetRuns &&
-           Clock::now() < end)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_EQ(state, kTargetRuns);
+    ASSERT_TRUE(runsWithin(other, 5s));
 
     const pid_t second = secondStart();
     const std::string waits = lastErrOnceItSays(kWaits);
@@ -196,6 +205,70 @@ TEST_F(DesktopHandOverTest, OverADesktopInAWaitingCallTheRequestIsTakenAfterItAn
     EXPECT_EQ(waitFor(second, 30s), 0) << lastErr();
     EXPECT_NE(lastErr().find(kTaken), std::string::npos) << lastErr();
     EXPECT_TRUE(loadedWithin(other, 30s)) << readAll(desktopErr_);
+}
+
+// After `g` the target runs: a second start is told that its program is not
+// loaded and why, ends with status 1, and nothing is loaded, then or after
+// the target has stopped.
+TEST_F(DesktopHandOverTest, WhileTheTargetRunsASecondStartIsToldItsProgramIsNotLoaded) {
+    startDesktop();
+    if (HasFatalFailure()) return;
+    SocketClient client(socket_);
+    ASSERT_TRUE(client.connected());
+    ASSERT_EQ(dulo(client), 0) << "a program is loaded already";
+    // JMP 0x001000 at 0x1000: the target runs until it is stopped.
+    const int jumpToItself[] = {0xCC, 0x00, 0x10, 0x00};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(client.call("Put_Mem", {0x1000 + i, 1, jumpToItself[i]}).value("hr").toInt(-1), 0);
+    ASSERT_EQ(client.call("Put_PC", {0x1000}).value("hr").toInt(-1), 0) << readAll(desktopErr_);
+    ASSERT_EQ(client.call("Go_exe").value("hr").toInt(-1), 0) << readAll(desktopErr_);
+    ASSERT_TRUE(runsWithin(client, 5s));
+
+    const pid_t second = secondStart();
+    EXPECT_EQ(waitFor(second, 30s), 1) << lastErr();
+    EXPECT_NE(lastErr().find(kTargetRunsText), std::string::npos) << lastErr();
+    EXPECT_EQ(client.call("Check_run").value("out").toObject().value("state").toInt(), kTargetRuns)
+        << "the target stopped by itself: the case shows nothing";
+    EXPECT_EQ(dulo(client), 0) << "loaded while the target runs";
+    EXPECT_EQ(client.call("Stop_exe").value("out").toObject().value("ret").toInt(), 1);
+    EXPECT_FALSE(loadedWithin(client, 3s)) << "loaded once the target stopped";
+}
+
+// Thirty second starts at once over a desktop that lets no events through
+// (stopped): more than it serves and queues, yet every one says that it
+// waits; each withdrawn ends with status 1, and the desktop, going on, still
+// takes the next second start.
+TEST_F(DesktopHandOverTest, EveryOneOfManySecondStartsOverABusyDesktopSaysThatItWaits) {
+    constexpr int kStarts = 30;
+    startDesktop();
+    if (HasFatalFailure()) return;
+    SocketClient client(socket_);
+    ASSERT_TRUE(client.connected());
+    ASSERT_EQ(::kill(desktop_, SIGSTOP), 0);
+    std::vector<std::pair<pid_t, std::filesystem::path>> starts;
+    for (int i = 0; i < kStarts; ++i) {
+        const pid_t pid = secondStart();
+        starts.emplace_back(pid, outputs_.second);
+    }
+    // How long each takes to start up is the machine's; the second after
+    // its hand-over began is the instance test's.
+    const auto end = Clock::now() + 60s;
+    int waiting = 0;
+    for (const auto& [pid, err] : starts) {
+        while (readAll(err).find(kWaits) == std::string::npos && Clock::now() < end) std::this_thread::sleep_for(20ms);
+        if (readAll(err).find(kWaits) != std::string::npos) ++waiting;
+    }
+    EXPECT_EQ(waiting, kStarts) << "second starts that waited without a word";
+    for (const auto& [pid, err] : starts) ::kill(pid, SIGINT);
+    for (const auto& [pid, err] : starts) {
+        EXPECT_EQ(waitFor(pid, 10s), 1);
+        EXPECT_NE(readAll(err).find(kWithdrawn), std::string::npos) << readAll(err);
+    }
+    ASSERT_EQ(::kill(desktop_, SIGCONT), 0);
+    EXPECT_FALSE(loadedWithin(client, 3s)) << "a withdrawn request was carried out";
+    const pid_t next = secondStart();
+    EXPECT_EQ(waitFor(next, 30s), 0) << lastErr();
+    EXPECT_TRUE(loadedWithin(client, 30s)) << readAll(desktopErr_);
 }
 
 // A same-user peer that announces a record and sends it a byte every 0.4 s:

@@ -213,8 +213,28 @@ private slots:
         QVERIFY2(shown.find("Can't connect with the target.") != std::string::npos, shown.c_str());
         QVERIFY2(shown.find("Target is already used.") == std::string::npos, shown.c_str());
         QCOMPARE(startup.steps().endedAt(), std::string("initTargetGui"));
-        QVERIFY2(startup.steps().failureReason().find("target") != std::string::npos,
-                 startup.steps().failureReason().c_str());
+        // The reason names what happened: the link, then the sheet closed.
+        const std::string reason = startup.steps().failureReason();
+        QVERIFY2(reason.find("no link to the target") != std::string::npos, reason.c_str());
+        QVERIFY2(reason.find("error 16005") != std::string::npos, reason.c_str());
+        QVERIFY2(reason.find("no MCU file") == std::string::npos, reason.c_str());
+        QCOMPARE(startup.ExitInstance(), 0);
+    }
+
+    // An MCU file that is not there: start-up ends, and its reason names the
+    // file, not a link or a cancelled sheet.
+    void startUpWithoutItsMcuFileNamesIt() {
+        const auto bin = startSimulatorAndProfile();
+        QVERIFY(!bin.empty());
+        const auto missing = root_.path() / "no-such.mcu";
+        settings::PrivateProfile(settingsFolder() / "qelsim.ini").putString("MCU", "PATH", missing.string());
+        DesktopStartup startup(vqbApp(), (bin / "qelvar").string(), {});
+        QCOMPARE(startup.InitInstance(), 0);
+        QCOMPARE(startup.steps().endedAt(), std::string("initTargetGui"));
+        const std::string reason = startup.steps().failureReason();
+        QVERIFY2(reason.find("the MCU file \"" + missing.string() + "\" could not be opened") != std::string::npos,
+                 reason.c_str());
+        QVERIFY2(reason.find("link") == std::string::npos, reason.c_str());
         QCOMPARE(startup.ExitInstance(), 0);
     }
 

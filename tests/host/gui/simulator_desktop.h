@@ -7,6 +7,7 @@
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 #include "tests/host/gui/desktop_over_simulator.h"
@@ -31,6 +32,7 @@ public:
 
     const std::filesystem::path& root() const { return root_.path(); }
     std::filesystem::path settings() const { return root_.path() / "desktop-run"; }
+    const std::filesystem::path& program() const { return program_; }
 
     // Once for all cases; false where gcc -m32 is not usable here.
     bool buildProgram() {
@@ -65,9 +67,11 @@ public:
     }
 
     // The desktop as `scripts/run --desktop` starts it, over a fresh
-    // simulator; null with `why` when it did not start.
-    std::unique_ptr<DesktopStartup> started(std::string& why) {
+    // simulator; null with `why` when it did not start. With `oneInstance`
+    // it is the one desktop that second starts hand their requests to.
+    std::unique_ptr<DesktopStartup> started(std::string& why, bool oneInstance = false) {
         if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
+        if (oneInstance) settings::PrivateProfile(settings() / "qelvar.ini").putInt("INIT", "MULTIBOOT", 0);
         auto startup = std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
                                                         desktopRunArguments(settings(), program_));
         if (startup->InitInstance() == 1) return startup;

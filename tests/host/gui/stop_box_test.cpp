@@ -4,8 +4,11 @@
 // the command it stands for as its STOP button and Escape do: a `wait` on
 // the running example and a long listing end, the main window is enabled
 // again and takes commands. Stopping a `wait` ends the command, not the
-// target's run.
+// target's run: a second start that waited through it is told that its
+// program is not loaded because the target runs, and nothing is loaded.
+#include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
+#include "host/frame/app/instance_guard.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
@@ -31,6 +34,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +42,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace qel::host::test {
 namespace {
@@ -177,7 +182,7 @@ private slots:
     // active, maximised, with the focus where it was.
     void stepAndRunGiveTheFocusBack() {
         std::string why;
-        auto startup = started(why);
+        auto startup = desktop_.started(why);
         QVERIFY2(startup, why.c_str());
         CMainFrame& frame = *startup->frame();
         frame.resize(1000, 700);
@@ -188,7 +193,7 @@ private slots:
         QVERIFY(window);
         window->showMaximized();
         QApplication::processEvents();
-        const auto script = root_.path() / "steps.scr";
+        const auto script = desktop_.root() / "steps.scr";
         std::ofstream(script) << "s\ns\ns\n";
         // The person names the script in the Open dialog and presses Enter.
         QTimer answer;
@@ -207,7 +212,7 @@ private slots:
         QVERIFY(button(script_command::kOpen));
         QTest::mouseClick(button(script_command::kOpen), Qt::LeftButton);
         answer.stop();
-        QVERIFY2(window->Model().console().scriptOpen(), messages().c_str());
+        QVERIFY2(window->Model().console().scriptOpen(), desktop_.messages().c_str());
         // As the window system gives the main window back its activation
         // when the dialog has gone.
         frame.activateWindow();
@@ -230,6 +235,69 @@ private slots:
             std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
             frame.grab().save(QStringLiteral(QEL_TEST_ARTIFACTS "/script-step-keeps-front.png"));
         }
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // `g`, then `wait`; a second start asks for another program while the
+    // box shows, and says that it waits; the person presses STOP. The
+    // target runs on, so the program is not loaded, and the second start
+    // is told why; nor is it loaded once the target has stopped.
+    void aSecondStartThroughAWaitEndedByStopIsToldTheTargetRuns() {
+        std::string why;
+        auto startup = desktop_.started(why, true);
+        QVERIFY2(startup, why.c_str());
+        QVERIFY2(vqbApp().Instance(), "the desktop listens for second starts");
+        CMainFrame& frame = *startup->frame();
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        CScrWnd* window = CScrWnd::Current();
+        QVERIFY(window);
+        const auto folder = InstanceGuard::folderFor(coreFunctions().ENV_Get_VQB_TITLE());
+        QVERIFY(!folder.empty());
+        const auto other = desktop_.root() / "second_program.elf";
+        QVERIFY(std::filesystem::copy_file(desktop_.program(), other, std::filesystem::copy_options::overwrite_existing));
+        enter(*window, "g");
+
+        std::atomic<int> reply{0};
+        std::atomic<bool> waits{false};
+        std::thread second;
+        bool stopped = false;
+        QTimer whileItRuns;
+        QObject::connect(&whileItRuns, &QTimer::timeout, [&] {
+            CStopDlg* box = window->StopDialog();
+            if (!box || !box->isVisible()) return;
+            if (!second.joinable()) {
+                second = std::thread([&] {
+                    reply = int(InstanceGuard::handOver(folder, {other.string(), 0, "", 1}, [&] { waits = true; }));
+                });
+            } else if (waits && !stopped) {
+                box->StopButton()->click();
+                stopped = true;
+            }
+        });
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [&] {
+            if (CStopDlg* box = window->StopDialog()) box->StopButton()->click();
+        });
+        stuck.start(std::chrono::minutes(1));
+        QTimer::singleShot(0, [&] {
+            whileItRuns.start(20);
+            enter(*window, "wait");
+            whileItRuns.stop();
+            QApplication::exit(0);
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY2(stopped, "the second start never said that it waits");
+        QVERIFY(second.joinable());
+        QTRY_VERIFY_WITH_TIMEOUT(reply.load() != 0, 20000);
+        second.join();
+        QCOMPARE(HandOverReply(reply.load()), HandOverReply::TargetRuns);
+        QVERIFY(handOverOutcomeText(HandOverReply::TargetRuns).find("the target program runs") != std::string_view::npos);
+        QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QStringLiteral(" MCU : RUN "));
+        enter(*window, "stop");
+        QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QStringLiteral(" MCU : STOP "));
+        QTest::qWait(500);
+        QVERIFY2(!frame.windowTitle().contains("second_program"), qPrintable(frame.windowTitle()));
         QCOMPARE(startup->ExitInstance(), 0);
     }
 };

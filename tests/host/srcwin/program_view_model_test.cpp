@@ -14,6 +14,7 @@
 
 namespace {
 
+using qel::host::HandOverReply;
 using qel::srcwin::kDisasmMode;
 using qel::srcwin::kMixMode;
 using qel::srcwin::kSourceMode;
@@ -69,6 +70,7 @@ protected:
     int autoLoads_ = 0;
     std::int32_t loadResult_ = 1;
     std::vector<std::pair<std::string, std::int32_t>> loads_;
+    std::vector<std::pair<qel::host::HandOverReply, std::size_t>> answers_;
     bool editPending_ = false;
     int editsOpened_ = 0;
     std::string handOver_;
@@ -112,6 +114,8 @@ protected:
         p.takeEditRequest = [this] { return editPending_; };
         p.openEditFile = [this] { ++editsOpened_; };
         p.handOverLoadFile = [this] { return handOver_; };
+        // With what was loaded by then: the answer comes before the work.
+        p.answerHandOver = [this](qel::host::HandOverReply reply) { answers_.emplace_back(reply, loads_.size()); };
         return p;
     }
     ProgramViewModel program_{core_, view_, ports()};
@@ -316,17 +320,22 @@ TEST_F(ProgramViewModelTest, AHandOverEditsOrLoadsOnlyWhenTheTargetAndTheLoaderA
         int edits;
         std::size_t loads;
         int errors;
+        HandOverReply answer;
     };
+    using R = HandOverReply;
     const Case cases[] = {
-        {"an edit request", true, false, false, program, 1, 1, 0, 0},
-        {"a load", false, false, false, program, 1, 0, 1, 0},
-        {"a failed load shows the error", false, false, false, program, 0, 0, 1, 1},
-        {"while a load is under way", false, true, false, program, 1, 0, 0, 0},
-        {"while the target runs", false, false, true, program, 1, 0, 0, 0},
-        {"nothing to load", false, false, false, "", 1, 0, 0, 0},
+        {"an edit request", true, false, false, program, 1, 1, 0, 0, R::Taken},
+        {"an edit request while the target runs", true, false, true, program, 1, 1, 0, 0, R::Taken},
+        {"a load", false, false, false, program, 1, 0, 1, 0, R::Taken},
+        {"a failed load shows the error", false, false, false, program, 0, 0, 1, 1, R::Taken},
+        {"while a load is under way", false, true, false, program, 1, 0, 0, 0, R::LoadUnderWay},
+        {"while the target runs", false, false, true, program, 1, 0, 0, 0, R::TargetRuns},
+        {"a path over 2047 characters", false, false, false, "/" + std::string(2047, 'p'), 1, 0, 0, 0,
+         R::PathTooLong},
+        {"nothing to load", false, false, false, "", 1, 0, 0, 0, R::Taken},
         // The loader refuses them, and its error is shown.
-        {"a file that is not there", false, false, false, (dir_ / "gone.abs").string(), 0, 0, 1, 1},
-        {"a folder", false, false, false, dir_.string(), 0, 0, 1, 1},
+        {"a file that is not there", false, false, false, (dir_ / "gone.abs").string(), 0, 0, 1, 1, R::Taken},
+        {"a folder", false, false, false, dir_.string(), 0, 0, 1, 1, R::Taken},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -337,6 +346,7 @@ TEST_F(ProgramViewModelTest, AHandOverEditsOrLoadsOnlyWhenTheTargetAndTheLoaderA
         loadResult_ = c.result;
         editsOpened_ = 0;
         loads_.clear();
+        answers_.clear();
         errors_ = 0;
         activated_ = 0;
         program_.HandOver();
@@ -348,6 +358,10 @@ TEST_F(ProgramViewModelTest, AHandOverEditsOrLoadsOnlyWhenTheTargetAndTheLoaderA
         }
         EXPECT_EQ(errors_, c.errors);
         EXPECT_EQ(ProgramViewModel::reloadInProgress, c.busyLoading);
+        // One answer, before any work.
+        ASSERT_EQ(answers_.size(), 1u);
+        EXPECT_EQ(answers_[0].first, c.answer);
+        EXPECT_EQ(answers_[0].second, 0u);
     }
     ProgramViewModel::reloadInProgress = false;
 }
