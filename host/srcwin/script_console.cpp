@@ -192,16 +192,11 @@ void ScriptConsole::sleep(int seconds) {
     ui::uiServices().countDown(seconds);
 }
 
-// The STOP belongs to the run it was pressed in: a macro program's handler
-// that runs later (the exit event's, once a held close has stopped the
-// window's command) is not stopped by it.
 void ScriptConsole::begin() {
-    stopButton_ = false;
     if (started_) started_();
 }
 
 void ScriptConsole::end() {
-    stopButton_ = false;
     if (ended_) ended_();
 }
 
@@ -292,7 +287,9 @@ int ScriptConsole::runForeign(const std::string& line, const std::function<int(s
     SCRI_Printf("%s\n", line.c_str());
     std::string buffer = line;
     const int result = parse(buffer);
-    busy_ = wasBusy;
+    // A stop of the line stops what runs it too: the person sees one run,
+    // whichever of its boxes they end.
+    busy_ = wasBusy && busy_;
     if (result == 0) ERR_DispErrMsg();
     SCRI_Printf(">");
     ERR_ClearErrFunc();
@@ -300,10 +297,14 @@ int ScriptConsole::runForeign(const std::string& line, const std::function<int(s
     return result;
 }
 
-void ScriptConsole::pressStop() {
+void ScriptConsole::requestStop() {
     busy_ = false;
-    stopButton_ = true;
     if (coreFunctions().EVT_Cancel) coreFunctions().EVT_Cancel();
+}
+
+void ScriptConsole::pressStop() {
+    requestStop();
+    stopButton_ = true;
 }
 
 }  // namespace qel::host

@@ -109,9 +109,15 @@ public:
     void setInControl(bool inControl) { inControl_ = inControl; }
     bool inControl() const { return inControl_; }
     bool scriptOpen() const { return scriptOpen_; }
+    // Set by the stop dialog's button and kept while the window lives.
     bool stopButtonPressed() const { return stopButton_; }
-    // What the stop dialog's button does.
+    // What the stop dialog's button does: a stop request, and the flag.
     void pressStop();
+    // The running command or script ends after its step and the core's
+    // wait is cancelled; the stop-button flag is left as it is, so what
+    // runs later (the exit event's handlers under a held close) does not
+    // take this stop for the person's.
+    void requestStop();
 
     ScriptInterpreter& interpreter() { return interpreter_; }
     const std::string& shownScript() const { return shownScript_; }

@@ -333,8 +333,8 @@ TEST_F(ScriptWindowQtTest, StopDialogEndsAnEndlessLoopAfterItsStep) {
     frame_->OnCommand(script_command::kRun);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(pressed);
-    // The press belongs to the run it ended.
-    EXPECT_FALSE(frame_->Model().console().stopButtonPressed());
+    // The press is kept while the window lives.
+    EXPECT_TRUE(frame_->Model().console().stopButtonPressed());
     EXPECT_FALSE(frame_->Model().console().busy());
     EXPECT_EQ(frame_->StopDialog(), nullptr);
     // The press came before the first step: that step was the last.

@@ -1,6 +1,8 @@
 #include "host/frame/errors/error_display.h"
 
 #include "host/frame/app/core_functions.h"
+#include "host/frame/app/held_close.h"
+#include "host/frame/errors/cancel_reports.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/srcwin/script_output.h"
 #include "platform/module/proc_binder.h"
@@ -101,12 +103,15 @@ std::int32_t ErrorDisplay::show(const std::string& detail) {
         }
         return static_cast<std::int32_t>(kFatal);
     }
-    deliver(row->kind == kNotice ? text : numberedText(number, text), row->kind);
+    // The cancel of work the held close stopped is the close's own doing:
+    // no box of it may keep the desktop from ending.
+    const bool closesOwnCancel = closeHeld() && reportsCancel(number);
+    deliver(row->kind == kNotice ? text : numberedText(number, text), row->kind, closesOwnCancel);
     return static_cast<std::int32_t>(row->kind);
 }
 
-void ErrorDisplay::deliver(const std::string& text, std::uint32_t kind) {
-    if (toScript_ && kind != kFatal) {
+void ErrorDisplay::deliver(const std::string& text, std::uint32_t kind, bool toScript) {
+    if ((toScript_ || toScript) && kind != kFatal) {
         scriptOutput().print(text);
         return;
     }

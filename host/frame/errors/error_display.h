@@ -18,7 +18,8 @@ public:
     // MissingEntryPoint).
     void init();
 
-    // While set, every message but a fatal one goes to the script output.
+    // While set, every message but a fatal one goes to the script output;
+    // under a held close, the messages that report a cancel go there too.
     void routeToScript(bool toScript) { toScript_ = toScript; }
     bool routedToScript() const { return toScript_; }
 
@@ -35,7 +36,9 @@ private:
     void bindTable();
     // The filled template of a row, in the language of the core's setting.
     std::string rowText(const ErrorTableRow& row, bool japanese) const;
-    void deliver(const std::string& text, std::uint32_t kind);
+    // To the script output while errors are routed there or `toScript`
+    // asks it, else in a box; a fatal error always in a box.
+    void deliver(const std::string& text, std::uint32_t kind, bool toScript = false);
 
     bool toScript_ = false;
     SearchErrTableFunction search_ = nullptr;

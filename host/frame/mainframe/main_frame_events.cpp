@@ -38,10 +38,12 @@ constexpr win::WParam kTargetEventParameter = 0x400;
 
 namespace {
 
-// What runs below the held close is asked to stop as the STOP button and
-// the Stop command ask it; the checks it makes read the held close too.
+// What runs below the held close is asked to stop as the Stop command asks
+// it, without the mark of the person's STOP: the exit event's handlers run
+// later and must not take the close's stop for theirs. The checks of the
+// work read the held close too.
 void askRunningWorkToStop() {
-    if (ScriptConsole* console = scriptOutput().window()) console->pressStop();
+    if (ScriptConsole* console = scriptOutput().window()) console->requestStop();
     scriptOutput().requestProgramStop();
 }
 
