@@ -1,5 +1,7 @@
 #include "session/settings_start.h"
 
+#include "platform/system/regular_file.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,8 +23,9 @@ void copyStartingSettings(const std::filesystem::path& source,
     if (source.empty()) return;
     std::string text;
     {
-        const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) throw std::runtime_error("cannot read the settings " + source.string() + ": " + reason(errno));
+        std::string refused;
+        const int fd = system::openRegularFile(source, refused).release();
+        if (fd < 0) throw std::runtime_error("cannot read the settings " + source.string() + ": " + refused);
         char buffer[4096];
         for (;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);

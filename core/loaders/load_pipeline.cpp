@@ -1,6 +1,5 @@
 #include "core/loaders/load_pipeline.h"
 
-#include <fstream>
 #include <new>
 
 #include "core/api/env.h"
@@ -14,6 +13,7 @@
 #include "core/symbols/srcline.h"
 #include "core/symbols/symtab.h"
 #include "core/target/error_state.h"
+#include "platform/system/regular_file.h"
 
 namespace qel::core::loaders {
 namespace {
@@ -94,7 +94,9 @@ void LoadPipeline::inval() {
 
 bool LoadPipeline::load(const LoadArguments& load) {
     if (!SRCINFO_Edit_IsNotExistedEditMode()) return false;
-    if (!std::ifstream(load.path, std::ios::binary)) {
+    // Refused before the load begins: a FIFO, a device or a folder named as
+    // the program would hold the load up or give it nothing to read.
+    if (std::string reason; !system::openRegularFile(load.path, reason)) {
         raise(load_errors::kCannotOpen, load.path);
         return false;
     }

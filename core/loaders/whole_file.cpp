@@ -7,16 +7,17 @@
 #include <sys/stat.h>
 
 #include "core/loaders/load_error.h"
+#include "platform/system/regular_file.h"
 #include "platform/system/unique_file.h"
 
 namespace qel::core::loaders {
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-    system::UniqueFile file(std::fopen(path.c_str(), "rb"));
+    std::string reason;
+    system::UniqueFile file(system::openRegularStream(path, reason));
     if (!file) return std::nullopt;
-    // Only a regular file has a size to trust (a folder opens too).
     struct stat status {};
-    if (fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (fstat(fileno(file.get()), &status) != 0) return std::nullopt;
     // Read straight into a buffer of the file's size: a load file can be tens
     // of megabytes, and a second copy would double what the load holds. A file
     // that shrank since fstat gives just the bytes it still has.

@@ -1,5 +1,7 @@
 #include "core/target/portable_file.h"
 
+#include "platform/system/regular_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -43,8 +45,15 @@ std::optional<PortableFile::Access> accessOf(std::string_view mode) {
     return std::nullopt;
 }
 
+// Every open of the named file, the first and those for each block: a FIFO
+// or a device put in its place is refused, never waited on.
+int openRegular(const std::string& path, int access) {
+    std::string reason;
+    return system::openRegularFile(path, reason, access).release();
+}
+
 bool createEmpty(const std::string& path) {
-    Descriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    Descriptor fd(openRegular(path, O_WRONLY | O_CREAT | O_TRUNC));
     return bool(fd);
 }
 
@@ -60,8 +69,7 @@ std::optional<PortableFile> PortableFile::open(std::string_view path, std::strin
         (*access == Access::Append && ::access(name.c_str(), F_OK) != 0)) {
         if (!createEmpty(name)) return std::nullopt;
     }
-    const int flags = (*access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    Descriptor fd(::open(name.c_str(), flags));
+    Descriptor fd(openRegular(name, *access == Access::Read ? O_RDONLY : O_RDWR));
     if (!fd) return std::nullopt;
     struct stat status {};
     if (::fstat(fd.get(), &status) != 0) return std::nullopt;
@@ -77,7 +85,7 @@ bool PortableFile::loadPartialLastBlock() {
     index_ = std::size_t(size_ % std::int64_t(kBlockSize));
     validCount_ = 0;
     if (index_ == 0) return true;
-    Descriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor fd(openRegular(path_, O_RDONLY));
     if (!fd) return false;
     const ssize_t got = ::pread(fd.get(), buffer_.data(), index_, bufferPosition_);
     return got == ssize_t(index_);
@@ -89,7 +97,7 @@ bool PortableFile::refill() {
         end_ = true;
         return false;
     }
-    Descriptor fd(::open(path_.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor fd(openRegular(path_, O_RDONLY));
     const ssize_t got = fd ? ::pread(fd.get(), buffer_.data(), kBlockSize, next) : -1;
     if (got <= 0) {
         error_ = true;
@@ -150,7 +158,7 @@ std::size_t PortableFile::read(std::span<std::byte> out, std::size_t itemSize,
 
 bool PortableFile::close() {
     if (access_ == Access::Read || index_ == 0) return true;
-    Descriptor fd(::open(path_.c_str(), O_WRONLY | O_CLOEXEC));
+    Descriptor fd(openRegular(path_, O_WRONLY));
     if (!fd) return false;
     const std::int64_t at = bufferPosition_ + std::int64_t(validCount_);
     return ::pwrite(fd.get(), buffer_.data(), index_, at) == ssize_t(index_);

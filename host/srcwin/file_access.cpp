@@ -1,5 +1,7 @@
 #include "host/srcwin/file_access.h"
 
+#include "platform/system/regular_file.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +22,8 @@ struct flock wholeFile(short type) {
 }  // namespace
 
 bool FileAccess::IsAlreadyOpenFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string reason;
+    const int fd = system::openRegularFile(path, reason).release();
     if (fd < 0) return false;
     // The lock a read lock of ours would meet.
     struct flock lock = wholeFile(F_RDLCK);
@@ -39,7 +42,8 @@ bool FileAccess::IsReadOnlyFile(const std::string& path) {
 
 bool FileAccess::SetShareReadFile(const std::string& path) {
     Release();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string reason;
+    const int fd = system::openRegularFile(path, reason).release();
     if (fd < 0) return false;
     struct flock lock = wholeFile(F_RDLCK);
     if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {

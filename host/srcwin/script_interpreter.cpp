@@ -4,7 +4,7 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/errors/error_snapshot.h"
 #include "host/srcwin/script_output.h"
-#include "platform/system/bounded_file_reader.h"
+#include "platform/system/regular_file.h"
 #include "platform/system/unique_file.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 #include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/str_find.h"
 #include "platform/system/atomic_file_write.h"
+#include "platform/system/regular_file.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -32,8 +33,11 @@ SourceEditCtrl::SourceEditCtrl(QWidget* parent) : QPlainTextEdit(parent) {
 }
 
 int SourceEditCtrl::LoadFile(const std::string& path) {
-    QFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) return 0;
+    std::string reason;
+    qel::system::UniqueFd fd = qel::system::openRegularFile(path, reason);
+    QFile file;
+    if (!fd || !file.open(fd.get(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return 0;
+    fd.release();  // the QFile closes it now
     const QByteArray bytes = file.readAll();
     setPlainText(QString::fromLocal8Bit(bytes));
     path_ = path;

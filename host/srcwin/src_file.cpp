@@ -1,6 +1,6 @@
 #include "host/srcwin/src_file.h"
 
-#include "platform/system/bounded_file_reader.h"
+#include "platform/system/regular_file.h"
 
 #include <unistd.h>
 

@@ -4,6 +4,7 @@
 #include "platform/system/bounded_file_reader.h"
 #include "platform/system/in_place_write.h"
 #include "platform/system/lock_file.h"
+#include "platform/system/read_lock.h"
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_int.h"
 #include "platform/settings/settings_file_limit.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <variant>
 
 
 namespace qel::settings {
@@ -22,10 +24,14 @@ namespace {
 
 // The file's text; an empty text for a file that does not exist; nothing for
 // one that exists but cannot be read, is no regular file (a FIFO would hold
-// every settings read up) or is beyond any settings file's size, with why in
-// `failure`.
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, system::FileWriteResult* failure) {
-    system::BoundedFileReader reader(path, kMaxSettingsFileBytes);
+// every settings read up), is beyond any settings file's size or stays
+// locked by a writer, with why in `failure`. A writer reads it under the
+// exclusive lock it holds; any other reader takes the shared one for `wait`
+// at most, so that it never reads a write made in place half done.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, system::FileWriteResult* failure,
+                                         std::optional<std::chrono::milliseconds> wait) {
+    system::BoundedFileReader reader(wait ? system::openSharedLocked(path, *wait) : system::openRegularFile(path), path,
+                                     kMaxSettingsFileBytes);
     if (reader.missing()) return std::string();
     auto text = reader.readAll();
     if (!text && failure) {
@@ -35,11 +41,11 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, syst
     return text;
 }
 
-std::string lockFailure(const system::LockFile& lock, const std::filesystem::path& lockPath) {
-    if (lock.error() == EWOULDBLOCK) return "another program keeps " + lockPath.string() + " locked";
-    // The lock is made beside the file: what refuses it refuses the file.
-    return std::strerror(lock.error());
-}
+// The lock file cannot be had for what the writer may do, not for what is
+// at its name: it may not make or write one (a folder closed to it, another
+// user's lock file), or it could open one only for reading on a file system
+// that locks only files open for writing (NFS).
+bool lockFileOutOfReach(int error) { return error == EACCES || error == EPERM || error == EROFS || error == EBADF; }
 
 }  // namespace
 
@@ -55,60 +61,72 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
             noteSettingsWrite(path_, result.failure());
         return false;
     };
-    const auto failedFor = [&](int error, std::string reason) {
-        return failed(system::FileWriteResult{path_, {}, error, std::move(reason)});
+    const auto refusal = [&](int error, std::string reason) {
+        return system::FileWriteResult{path_, {}, error, std::move(reason)};
     };
     // Where the write lands, through a symbolic link, so that every writer
     // of one file, whatever name it knows it by, takes the same lock.
     int error = 0;
     auto real = system::writeTarget(path_, error);
-    if (error != 0) return failedFor(error, std::strerror(error));
-    auto lockPath = std::filesystem::path(real) += ".lock";
-    const auto deadline = std::chrono::steady_clock::now() + lockWait_;
-    const auto waitLeft = [&] {
-        return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                           deadline - std::chrono::steady_clock::now()));
-    };
-    std::optional<system::LockFile> lock;
-    std::optional<system::LockFile> fileLock;
-    lock.emplace(lockPath, lockWait_, system::LockOn::OwnFile, real);
-    // A writer refused the lock file (no file can be made beside the file,
-    // or another user's lock file it may not open) locks the file itself.
-    // A rename would give the next writer a new file to lock, so it writes
-    // the file in place, and it stays the file every such writer locks.
-    bool inPlace = false;
-    if (!*lock && (lock->error() == EACCES || lock->error() == EPERM || lock->error() == EROFS)) {
-        const int refusal = lock->error();
-        std::string refused = lockFailure(*lock, lockPath);
-        lockPath = real;
-        lock.emplace(lockPath, waitLeft(), system::LockOn::TheFile);
-        if (!*lock && lock->error() != EWOULDBLOCK) return failedFor(refusal, std::move(refused));
-        inPlace = true;
-    } else if (*lock) {
-        // A holder of the lock file also waits for writers that lock the
-        // file itself; a file not there yet has none.
-        fileLock.emplace(real, waitLeft(), system::LockOn::TheFile);
-        if (!*fileLock && fileLock->error() == EWOULDBLOCK) return failedFor(EWOULDBLOCK, lockFailure(*fileLock, real));
-    }
-    if (!*lock) return failedFor(lock->error(), lockFailure(*lock, lockPath));
-    system::FileWriteResult unread{path_, {}, 0, {}};
-    auto doc = load(&unread);
-    if (!doc) return failed(unread);
-    const std::string before = doc->serialise();
-    switch (change(*doc)) {
-    case Outcome::Refused: return false;
-    case Outcome::Unchanged: return true;
-    // Replacing a file costs a flush to the disk: a change that leaves the
-    // text as it was (a value written again) is not worth one.
-    case Outcome::Changed: {
-        if (doc->serialise() == before) return true;
-        const auto stored = inPlace ? storeInPlace(*doc, real) : store(*doc);
-        if (!stored) return failed(stored);
-        noteSettingsWrite(path_, {});
-        return true;
-    }
-    }
-    return false;
+    if (error != 0) return failed(refusal(error, std::strerror(error)));
+    // The change's own answer (false: refused, true: nothing to write), or
+    // the write's outcome. The locks are let go before a failure is named:
+    // naming it shows a box that runs the event loop, and readers of the
+    // file there must not wait for this writer.
+    const auto outcome = [&]() -> std::variant<bool, system::FileWriteResult> {
+        auto lockPath = std::filesystem::path(real) += ".lock";
+        const auto deadline = std::chrono::steady_clock::now() + lockWait_;
+        const auto waitLeft = [&] {
+            return std::max(std::chrono::milliseconds(0), std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                               deadline - std::chrono::steady_clock::now()));
+        };
+        std::optional<system::LockFile> lock;
+        std::optional<system::LockFile> fileLock;
+        lock.emplace(lockPath, lockWait_, system::LockOn::OwnFile, real);
+        // A writer refused the lock file (no file can be made beside the
+        // file, another user's lock file it may not open, or may open only
+        // for reading where that takes no lock) locks the file itself. A
+        // rename would give the next writer a new file to lock, so it
+        // writes the file in place, and it stays the file every such writer
+        // locks. Something else at the lock's name (a FIFO, a device, a
+        // link) is refused with its reason.
+        bool inPlace = false;
+        if (!*lock && lockFileOutOfReach(lock->error())) {
+            const int refusedError = lock->error();
+            std::string refused = lock->reason();
+            lockPath = real;
+            lock.emplace(lockPath, waitLeft(), system::LockOn::TheFile);
+            if (!*lock && lock->error() != EWOULDBLOCK) return refusal(refusedError, std::move(refused));
+            inPlace = true;
+        } else if (*lock) {
+            // A holder of the lock file also waits for writers that lock the
+            // file itself; a file not there yet has none.
+            fileLock.emplace(real, waitLeft(), system::LockOn::TheFile);
+            if (!*fileLock && fileLock->error() == EWOULDBLOCK) return refusal(EWOULDBLOCK, fileLock->reason());
+        }
+        if (!*lock) return refusal(lock->error(), lock->reason());
+        system::FileWriteResult unread{path_, {}, 0, {}};
+        // Read under the exclusive lock this writer holds, not the readers'.
+        auto text = readWholeFile(path_, &unread, std::nullopt);
+        if (!text) return unread;
+        IniDocument doc = IniDocument::parse(*text);
+        const std::string before = doc.serialise();
+        switch (change(doc)) {
+        case Outcome::Refused: return false;
+        case Outcome::Unchanged: return true;
+        // Replacing a file costs a flush to the disk: a change that leaves
+        // the text as it was (a value written again) is not worth one.
+        case Outcome::Changed:
+            if (doc.serialise() == before) return true;
+            return inPlace ? storeInPlace(doc, real) : store(doc);
+        }
+        return false;
+    }();
+    if (const bool* answer = std::get_if<bool>(&outcome)) return *answer;
+    const auto& stored = std::get<system::FileWriteResult>(outcome);
+    if (!stored) return failed(stored);
+    noteSettingsWrite(path_, {});
+    return true;
 }
 
 PrivateProfile::PrivateProfile(std::filesystem::path file, std::chrono::milliseconds lockWait)
@@ -116,7 +134,7 @@ PrivateProfile::PrivateProfile(std::filesystem::path file, std::chrono::millisec
 
 std::optional<IniDocument> PrivateProfile::load(system::FileWriteResult* failure) const {
     if (path_.empty()) return std::nullopt;
-    auto text = readWholeFile(path_, failure);
+    auto text = readWholeFile(path_, failure, lockWait_);
     if (!text) return std::nullopt;
     return IniDocument::parse(*text);
 }

@@ -12,9 +12,13 @@
 // from reading to replacing, so changes that processes make at the same time, as one user or as
 // several sharing the file, are applied one after the other, none lost. The lock file is open to
 // every user who may write the settings file; a writer refused it (a folder where none can be made,
-// another user's lock file it may not read) locks the file alone and rewrites it in place, so that
-// it stays the file the others lock. A writer waits for the locks only a bounded time: a process
-// that keeps one makes writes fail, never hang.
+// another user's lock file it may not read, or may open only for reading on a file system that
+// locks only what is open for writing) locks the file alone and rewrites it in place, so that
+// it stays the file the others lock. Anything but a regular file at the lock's name (a FIFO, a
+// device, a symbolic link) fails the write at once with that reason. Readers take a shared lock
+// on the file while they read it, so that none sees half of a write made in place. Writers and
+// readers wait for the locks only a bounded time: a process that keeps one makes them fail, never
+// hang.
 // A write that fails for the file's sake (it cannot be read, locked or
 // written) is named to the person once (settings_write_notice.h).
 #pragma once

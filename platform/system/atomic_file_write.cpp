@@ -7,6 +7,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <sys/random.h>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,13 +20,20 @@ namespace qel::system {
 namespace {
 
 // Opens a new, unique file next to the target, created with `mode` less the
-// process's umask.
+// process's umask. Its name ends in a number nobody can foresee: in a folder
+// others may write, names made ready in advance (links, files) would
+// otherwise be taken before the writer comes to them.
 int openSibling(const std::filesystem::path& target, mode_t mode, std::string& name) {
     static std::atomic<unsigned> counter{0};
     for (int attempt = 0; attempt < 100; ++attempt) {
+        std::uint32_t unforeseen = 0;
+        if (::getrandom(&unforeseen, sizeof unforeseen, GRND_NONBLOCK) != sizeof unforeseen)
+            unforeseen = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", unforeseen);
         name = (target.parent_path() /
                 ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                 std::to_string(counter++)))
+                 std::to_string(counter++) + "-" + suffix))
                    .string();
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -79,7 +90,8 @@ int replaceRegular(const std::filesystem::path& target, const struct stat* old, 
     UniqueFd fd(openSibling(target, old ? (old->st_mode & S_IRWXU) : 0666, temporary));
     if (!fd) {
         const int error = lastErrorNumber();
-        if (old && folderRefused(error)) return rewriteInPlace(target, head.size(), tail);
+        // Every name tried was taken: the file is written where it is.
+        if (old && (folderRefused(error) || error == EEXIST)) return rewriteInPlace(target, head.size(), tail);
         return error;
     }
     if (old) {

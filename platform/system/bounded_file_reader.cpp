@@ -1,5 +1,7 @@
 #include "platform/system/bounded_file_reader.h"
 
+#include "platform/system/regular_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -23,55 +25,14 @@ std::string tooLarge(std::uint64_t maxBytes) { return "larger than " + sizeText(
 
 }  // namespace
 
-UniqueFd openRegularFile(const std::filesystem::path& path, std::string& reason) {
-    // Not blocking, so that opening a FIFO returns at once; what it opened
-    // is then refused unless it is a regular file.
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    struct stat status {};
-    if (!fd || ::fstat(fd.get(), &status) != 0) {
-        reason = std::strerror(errno);
-        return {};
-    }
-    if (S_ISDIR(status.st_mode)) {
-        reason = "a folder, not a file";
-        fd.reset();
-        errno = EISDIR;
-        return {};
-    }
-    if (!S_ISREG(status.st_mode)) {
-        reason = "not a regular file";
-        fd.reset();
-        errno = EINVAL;
-        return {};
-    }
-    // Reads of it block again as they would have, for the readers that
-    // take it over as a stream.
-    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
-    return fd;
-}
-
-std::FILE* openRegularStream(const std::filesystem::path& path, std::string& reason) {
-    const UniqueFd fd = openRegularFile(path, reason);
-    if (!fd) return nullptr;
-    // The stream takes a descriptor of its own; this one closes here.
-    const int own = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
-    std::FILE* stream = own < 0 ? nullptr : ::fdopen(own, "r");
-    if (!stream) {
-        const int cause = errno;
-        reason = std::strerror(cause);
-        if (own >= 0) ::close(own);
-        errno = cause;
-    }
-    return stream;
-}
-
 BoundedFileReader::BoundedFileReader(const std::filesystem::path& path, std::uint64_t maxBytes)
-    : path_(path), maxBytes_(maxBytes) {
-    std::string reason;
-    fd_ = openRegularFile(path, reason);
+    : BoundedFileReader(openRegularFile(path), path, maxBytes) {}
+
+BoundedFileReader::BoundedFileReader(FileForReading opened, const std::filesystem::path& path, std::uint64_t maxBytes)
+    : fd_(std::move(opened.fd)), path_(path), maxBytes_(maxBytes) {
     if (!fd_) {
-        missing_ = errno == ENOENT;
-        fail(std::move(reason), errno);
+        missing_ = opened.error == ENOENT;
+        fail(std::move(opened.reason), opened.error);
         return;
     }
     struct stat status {};

@@ -7,6 +7,7 @@
 // being held, so one endless line costs no more memory than a short one.
 #pragma once
 
+#include "platform/system/regular_file.h"
 #include "platform/system/unique_fd.h"
 
 #include <cstddef>
@@ -22,6 +23,8 @@ namespace qel::system {
 class BoundedFileReader {
 public:
     BoundedFileReader(const std::filesystem::path& path, std::uint64_t maxBytes);
+    // Reads what the caller opened (or names why it could not) as `path`.
+    BoundedFileReader(FileForReading opened, const std::filesystem::path& path, std::uint64_t maxBytes);
 
     // Open, and nothing has failed since.
     explicit operator bool() const { return failure_.empty(); }
@@ -60,13 +63,6 @@ private:
     std::string reason_;
     int error_ = 0;
 };
-
-// The file opened for reading when it is a regular file, without waiting on
-// a FIFO or device on the way; else nothing, with why in `reason`.
-UniqueFd openRegularFile(const std::filesystem::path& path, std::string& reason);
-// The same as a stream for reading, which the caller closes; errno tells a
-// file that is not there (ENOENT) or a folder (EISDIR) from the rest.
-std::FILE* openRegularStream(const std::filesystem::path& path, std::string& reason);
 
 // The whole of a regular file of at most maxBytes, or nothing with the
 // reader's failure in `failure`.

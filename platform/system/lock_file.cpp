@@ -1,9 +1,13 @@
 #include "platform/system/lock_file.h"
 
+#include "platform/system/regular_file.h"
+
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
-#include <string>
+#include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -14,12 +18,34 @@ namespace {
 
 constexpr auto kRetryPause = std::chrono::milliseconds(2);
 
-// True while the name still leads to the file behind the descriptor.
+std::atomic<LockCall> lockCall{&::flock};
+
+// True while the name still leads to the file behind the descriptor, the
+// name itself, not what a link put there since would lead to.
 bool stillNamed(int fd, const std::filesystem::path& path) {
     struct stat held {};
     struct stat named {};
-    return ::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+    return ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
            held.st_ino == named.st_ino;
+}
+
+// Waits a little before the next try; false once the deadline has passed.
+bool pauseBefore(std::chrono::steady_clock::time_point deadline) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
+    return true;
+}
+
+bool writingRefused(int error) { return error == EACCES || error == EPERM || error == EROFS; }
+
+// The regular file at `path`, never a link, opened without waiting: for
+// writing where the writer may, else for reading.
+int openForLocking(const std::filesystem::path& path) {
+    std::string reason;
+    UniqueFd fd = openRegularFile(path, reason, O_RDWR | O_NOFOLLOW);
+    if (!fd && writingRefused(errno)) fd = openRegularFile(path, reason, O_RDONLY | O_NOFOLLOW);
+    return fd.release();
 }
 
 // Gives a lock file made for `guarded` that file's group, and read access
@@ -36,13 +62,12 @@ void openToWritersOf(int fd, const std::filesystem::path& guarded) {
     (void)!::fchmod(fd, mode);
 }
 
-// The existing lock file, opened for reading (all a lock needs, and all
-// another user may have), else one made anew. A new one is made under a
+// The existing lock file, else one made anew. A new one is made under a
 // name of its own and linked into place once it is open to the file's
 // writers, so that none of them ever finds it closed to them. Another
 // writer may make it first (EEXIST): then theirs is the one to open.
 int openOwnFile(const std::filesystem::path& path, const std::filesystem::path& guarded) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openForLocking(path);
     if (fd >= 0 || errno != ENOENT) return fd;
     std::string making = path.string() + ".XXXXXX";
     const int made = ::mkostemp(making.data(), O_CLOEXEC);
@@ -59,35 +84,40 @@ int openOwnFile(const std::filesystem::path& path, const std::filesystem::path& 
 
 }  // namespace
 
+LockCall replaceLockCall(LockCall call) { return lockCall.exchange(call); }
+
+int lockDescriptor(int fd, int operation) { return lockCall.load()(fd, operation); }
+
 LockFile::LockFile(std::filesystem::path path, std::chrono::milliseconds wait, LockOn on,
                    const std::filesystem::path& guarded)
     : path_(std::move(path)), on_(on) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
-        const int fd = on_ == LockOn::OwnFile ? openOwnFile(path_, guarded)
-                                              : ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = on_ == LockOn::OwnFile ? openOwnFile(path_, guarded) : openForLocking(path_);
         if (fd < 0) {
             error_ = errno;
             // Made by another writer just now: open theirs.
-            if (error_ == EEXIST && std::chrono::steady_clock::now() < deadline) continue;
+            if (error_ == EEXIST && pauseBefore(deadline)) continue;
             return;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (lockDescriptor(fd, LOCK_EX | LOCK_NB) == 0) {
             if (stillNamed(fd, path_)) {
                 fd_ = fd;
+                error_ = 0;
                 return;
             }
-            // Its last holder removed it while we waited: take the new one.
+            // Its last holder removed or replaced it while we waited: take
+            // the new one.
             ::close(fd);
+            error_ = EWOULDBLOCK;
+            if (!pauseBefore(deadline)) return;
             continue;
         }
         const int error = errno;
         ::close(fd);
         error_ = error == EINTR ? EWOULDBLOCK : error;
         if (error != EWOULDBLOCK && error != EINTR) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) return;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
+        if (!pauseBefore(deadline)) return;
     }
 }
 
@@ -97,6 +127,19 @@ LockFile::~LockFile() {
     // current; closing then lets go.
     if (on_ == LockOn::OwnFile) ::unlink(path_.c_str());
     ::close(fd_);
+}
+
+std::string LockFile::reason() const {
+    if (fd_ >= 0) return {};
+    const std::string name = path_.string();
+    switch (error_) {
+    case EWOULDBLOCK: return "another program keeps " + name + " locked";
+    case ELOOP: return name + " is a symbolic link, not a lock file";
+    case EINVAL: return name + " is not a regular file";
+    case EISDIR: return name + " is a folder, not a lock file";
+    case EBADF: return name + " cannot be locked: its file system locks only files open for writing";
+    default: return std::strerror(error_);
+    }
 }
 
 }  // namespace qel::system

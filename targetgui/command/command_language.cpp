@@ -3,7 +3,7 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/module/missing_entry_point.h"
-#include "platform/system/bounded_file_reader.h"
+#include "platform/system/regular_file.h"
 #include "platform/module/module.h"
 #include "targetgui/command/command_errors.h"
 #include "targetgui/command/core_functions.h"

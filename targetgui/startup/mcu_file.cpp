@@ -4,7 +4,7 @@
 #include "targetgui/settings/link_tables.h"
 #include "targetgui/settings/port_settings.h"
 #include "targetgui/settings/settings_store.h"
-#include "platform/system/bounded_file_reader.h"
+#include "platform/system/regular_file.h"
 
 #include <cstdio>
 #include <memory>

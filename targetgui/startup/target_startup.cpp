@@ -5,7 +5,7 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/module/missing_entry_point.h"
-#include "platform/system/bounded_file_reader.h"
+#include "platform/system/regular_file.h"
 #include "platform/system/serial_devices.h"
 #include "platform/ui/ui_services.h"
 #include "targetgui/settings/core_entry.h"

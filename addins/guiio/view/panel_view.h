@@ -18,6 +18,7 @@
 #include "host/frame/views/core_scroll_view.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/frame/views/vqb_core_wnd.h"
+#include "platform/system/regular_file_stream.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,7 +31,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <type_traits>
 #include <map>
@@ -125,7 +125,7 @@ public:
     // Loads the file: the panel is emptied first only once the file opens.
     // False when it cannot be opened.
     bool LoadFile(const std::string& path) {
-        std::ifstream in(std::filesystem::path(path), std::ios::binary);
+        system::RegularFileStream in{std::filesystem::path(path)};
         if (!in) return false;
         deleteAll();
         currentPath_ = path;
@@ -161,7 +161,7 @@ public:
         if (!remembered.isEmpty()) currentPath_ = remembered.toStdString();
         const auto automatic = panel_files::automaticFile(names_, automaticFileName());
         const auto kept = panel_files::automaticFileToRead(names_, automaticFileName());
-        std::ifstream in(kept, std::ios::binary);
+        system::RegularFileStream in(kept);
         if (in) {
             // A file kept in the program's folder is only read, never written
             // over: it needs no copy, and what it held moves to the user's file.

@@ -3,6 +3,7 @@
 // the parameter block written.
 #include "addins/macro/engine/macro_machine.h"
 #include "addins/macro/engine/module_reader.h"
+#include "platform/system/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,14 +25,12 @@ constexpr std::uint32_t kKindArray = 5;
 // The module's bytes, or nothing when the file cannot be read as a regular
 // file of at most kMaxModuleBytes.
 std::optional<std::vector<std::uint8_t>> readWhole(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    std::string reason;
+    const system::UniqueFd file = system::openRegularFile(path, reason);
+    if (!file) return std::nullopt;
+    const int fd = file.get();
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    if (::fstat(fd, &status) != 0) return std::nullopt;
     if (status.st_size < 0 || std::uint64_t(status.st_size) > kMaxModuleBytes) return std::nullopt;
     std::vector<std::uint8_t> bytes(std::size_t(status.st_size));
     std::size_t done = 0;

@@ -8,14 +8,16 @@
 #include <unistd.h>
 
 #include "core/loaders/load_error.h"
+#include "platform/system/regular_file.h"
 
 namespace qel::core::loaders {
 
 ElfFileBytes::ElfFileBytes(const std::string& path) {
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    std::string reason;
+    fd_ = system::openRegularFile(path, reason).release();
     if (fd_ < 0) throw CLoadError(load_errors::kCannotOpen);
     struct stat status {};
-    if (::fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
+    if (::fstat(fd_, &status) != 0) {
         ::close(fd_);
         throw CLoadError(load_errors::kCannotOpen);
     }

@@ -10,6 +10,7 @@
 #include "core/loaders/ieee695/ieee695_file_parts.h"
 #include "core/loaders/load_error.h"
 #include "core/loaders/load_kinds.h"
+#include "platform/system/regular_file.h"
 #include "platform/system/unique_file.h"
 
 namespace qel::core::loaders {
@@ -49,9 +50,10 @@ std::uint64_t dataPartEnd(const Ieee695PartOffsets& offsets, std::uint64_t fileS
 }  // namespace
 
 bool Ieee695_Load(const std::string& path, std::int32_t crossType, DownloadImage* image) {
-    const File file(std::fopen(path.c_str(), "rb"));
+    std::string reason;
+    const File file(system::openRegularStream(path, reason));
     struct stat status {};
-    if (!file || ::fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!file || ::fstat(fileno(file.get()), &status) != 0)
         throw CLoadError(load_errors::kCannotOpen);
     const auto size = static_cast<std::uint64_t>(status.st_size);
 

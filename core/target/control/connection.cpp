@@ -10,6 +10,7 @@
 #include "core/target/core_frame.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor_state.h"
+#include "platform/system/regular_file.h"
 #include "platform/system/unique_file.h"
 
 #include <algorithm>
@@ -81,7 +82,8 @@ using File = system::UniqueFile;
 }  // namespace
 
 std::optional<FirmwareIdentity> readFirmwareIdentity(const std::string& path) {
-    File file(std::fopen(path.c_str(), "r"));
+    std::string reason;
+    File file(system::openRegularStream(path, reason));
     if (!file) return std::nullopt;
     while (auto line = readRecordLine(file.get())) {
         const SRecordLine record = parseSRecordLine(*line);
@@ -162,7 +164,8 @@ bool Connection::downloadMonitorFirmware() {
     WindowHandle dialog = dialogs.createMonitorDialog(dialogs.toplevel());
     if (!dialog) return false;
     const std::string path = firmwarePath();
-    File file(std::fopen(path.c_str(), "r"));
+    std::string reason;
+    File file(system::openRegularStream(path, reason));
     if (!file) {
         errorState().raise(err::kFirmwareFile, path);
         dialogs.destroyGeneric(dialog);

@@ -4,7 +4,8 @@
 #include "core/target/monitor/firmware_info_file.h"
 #include "core/target/monitor/monitor_command_codes.h"
 
-#include <fstream>
+#include "platform/system/regular_file_stream.h"
+
 #include <system_error>
 #include <filesystem>
 
@@ -51,7 +52,7 @@ bool ConfigurationCommand::lookUpFirmware(std::uint32_t kindIdentifier,
     // An earlier name must not stand in for firmware this monitor did not name.
     firmwareName_.clear();
     const std::string path = firmwareInfoPath(programPath());
-    std::ifstream in(path);
+    system::RegularFileStream in(path);
     if (!in) {
         errors.setText(0, path);
         errors.setError(kErrFileNotFound);

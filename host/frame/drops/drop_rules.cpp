@@ -1,7 +1,7 @@
 #include "host/frame/drops/drop_rules.h"
 
 #include "platform/settings/private_profile.h"
-#include "platform/system/bounded_file_reader.h"
+#include "platform/system/regular_file.h"
 
 #include <strings.h>
 

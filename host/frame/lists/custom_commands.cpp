@@ -5,13 +5,13 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/module/module.h"
 #include "platform/settings/private_profile.h"
+#include "platform/system/regular_file.h"
 #include "platform/ui/ui_services.h"
 
 #include <spawn.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <fstream>
 
 extern char** environ;
 
@@ -45,7 +45,7 @@ std::vector<ListEntry> customWindowMenu(const std::filesystem::path& profile) {
 }
 
 void runCustomWindow(const std::string& path) {
-    if (!std::ifstream(path)) {
+    if (std::string reason; !system::openRegularFile(path, reason)) {
         ui::uiServices().beep();
         return;
     }

@@ -1,6 +1,7 @@
 #include "host/frame/shortcuts/shortcut_file.h"
 
 #include "platform/system/atomic_file_write.h"
+#include "platform/system/regular_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -131,9 +132,8 @@ ShortcutFileError decodeShortcuts(const std::vector<std::uint8_t>& bytes, Shortc
 }
 
 ShortcutFileError readShortcutFile(const std::filesystem::path& path, ShortcutTable& table) {
-    // Not blocking: a FIFO named as the file must not hold the program up
-    // until someone writes to it; what is no regular file is refused below.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    std::string reason;
+    const int fd = system::openRegularFile(path, reason).release();
     if (fd < 0) return file(errno);
     if (const int cause = notAShortcutFile(fd)) {
         ::close(fd);

@@ -17,6 +17,7 @@
 
 #include "core/api/in1.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/fifo_trap.h"
 #include "tests/support/file_write_limits.h"
 
 #include <gmock/gmock.h>
@@ -113,6 +114,13 @@ protected:
         return program;
     }
 
+    // The input panel's window, made through the library's entry points;
+    // null when it could not be made.
+    static CGinView* openInputPanel() {
+        if (InitializeGuiInputWindow() != 1 || CreateGuiInputWindow(41900) != 1) return nullptr;
+        return CGinView::Current();
+    }
+
     std::vector<std::string> shown_;
     std::optional<std::filesystem::path> previousProgramFolder_;
     std::shared_ptr<AnsweringPrompt> prompt_;
@@ -206,6 +214,30 @@ TEST_P(GuiPanelFilesTest, LoadAndSaveGoThroughThePromptsAndAFailureKeepsWhatWasT
     EXPECT_EQ(contents(locked / "old.btn"), contents(panel));
     fs::permissions(locked, fs::perms::owner_all);
     fs::permissions(folder_.path(), fs::perms::owner_all);
+}
+
+// A FIFO, a folder or a device named as the panel's file is refused at once
+// with the file's error, the panel as it was: a FIFO would otherwise hold
+// the desktop in open() until some other program wrote to it.
+TEST_P(GuiPanelFilesTest, APipeAFolderOrADeviceIsRefusedAtOnceAndThePanelKept) {
+    CGinView* view = openInputPanel();
+    ASSERT_NE(view, nullptr);
+    const auto panel = folder_.path() / "one.btn";
+    std::ofstream(panel) << "GIF01 10 60 10 40 3 4 Stop\n";
+    ASSERT_TRUE(view->LoadFile(panel.string()));
+    qel::test::FifoTrap fifo(folder_.path() / "pipe.btn");
+    ASSERT_TRUE(fifo);
+    const auto folder = folder_.path() / "folder.btn";
+    std::filesystem::create_directory(folder);
+    for (const std::filesystem::path& name : {fifo.path(), folder, std::filesystem::path("/dev/zero")}) {
+        SCOPED_TRACE(name.string());
+        shown_.clear();
+        prompt_->open = name.string();
+        EXPECT_TRUE(fifo.returnsByItself([&] { view->OnCommand(cmd::kLoad); })) << "the load waited in open()";
+        EXPECT_EQ(shown_, std::vector<std::string>{"10600 " + name.string()});
+        ASSERT_EQ(view->Model().items().size(), 1u);
+        EXPECT_EQ(view->CurrentPath(), panel.string());
+    }
 }
 
 // The automatic file is written at closing through a link, and a failure
