@@ -42,8 +42,6 @@
 namespace qel::host::test {
 namespace {
 
-// What the event loop gives when the case never ended it.
-constexpr int kNeverEnded = 99;
 constexpr const char* kExitQuestion = "Do you really want to exit?";
 // How quickly the desktop must answer the person.
 constexpr qint64 kResponseMs = 1000;
@@ -119,15 +117,6 @@ private:
         if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
         return std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
                                                 desktopRunArguments(settings(), program));
-    }
-
-    static int runEventLoop(const std::function<void()>& first) {
-        QTimer stuck;
-        stuck.setSingleShot(true);
-        QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(kNeverEnded); });
-        stuck.start(std::chrono::minutes(1));
-        if (first) QTimer::singleShot(0, first);
-        return QApplication::exec();
     }
 
 private slots:
