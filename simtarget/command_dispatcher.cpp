@@ -354,6 +354,7 @@ std::string MonitorDispatcher::breakpoint(FieldReader args) {
 std::string MonitorDispatcher::download(const MonitorRequest& request) {
     if (request.status == DownloadStatus::BadChecksum) return reply(state::ChecksumError);
     if (request.status == DownloadStatus::Malformed) return reply(state::ArgumentError);
+    if (request.status == DownloadStatus::TooLarge) return reply(state::AreaRefused);
     if (request.text == "04") {
         // The monitor's own firmware: only its head matters to this board.
         for (const auto& record : request.records)

@@ -53,6 +53,10 @@ bool FrameParser::takeDigit(uint8_t byte, int digits) {
     return ++fieldDigits_ == digits;
 }
 
+void FrameParser::keep(uint8_t byte) {
+    if (keepData_) request_.records.back().data.push_back(byte);
+}
+
 std::optional<MonitorRequest> FrameParser::finishDownload() {
     MonitorRequest done = std::move(request_);
     done.kind = MonitorRequest::Kind::Download;
@@ -90,6 +94,7 @@ std::optional<MonitorRequest> FrameParser::feed(uint8_t byte) {
             if (byte == kEndMark) { state_ = State::EndMark; return std::nullopt; }
             if (hexDigitValue(static_cast<char>(byte))) {
                 downloadBytes_ = 0;
+                keepData_ = true;
                 field_ = 0;
                 fieldDigits_ = 0;
                 state_ = State::RecordAddress;
@@ -138,7 +143,7 @@ std::optional<MonitorRequest> FrameParser::feedBinary(uint8_t byte) {
 
     case State::RecordAddress:
         if (takeDigit(byte, 6)) {
-            request_.records.push_back(DownloadRecord{field_, {}});
+            if (keepData_) request_.records.push_back(DownloadRecord{field_, {}});
             field_ = 0;
             fieldDigits_ = 0;
             state_ = State::RecordCount;
@@ -149,11 +154,12 @@ std::optional<MonitorRequest> FrameParser::feedBinary(uint8_t byte) {
         if (takeDigit(byte, 4)) {
             remaining_ = field_ == 0 ? 0x10000u : field_;
             downloadBytes_ += remaining_;
-            if (downloadBytes_ > kMaxDownloadBytes) {
-                breakDownload();
-                return std::nullopt;
+            if (downloadBytes_ > kMaxDownloadBytes && keepData_) {
+                keepData_ = false;
+                request_.status = DownloadStatus::TooLarge;
+                request_.records.clear();
             }
-            request_.records.back().data.reserve(remaining_);
+            if (keepData_) request_.records.back().data.reserve(remaining_);
             sum_ = 0;
             escape_ = false;
             state_ = State::RecordData;
@@ -164,18 +170,14 @@ std::optional<MonitorRequest> FrameParser::feedBinary(uint8_t byte) {
         if (escape_) {
             escape_ = false;
             auto plain = unescape(byte);
-            if (plain) {
-                sum_ += kLinkEscape + byte;
-                request_.records.back().data.push_back(*plain);
-            } else {
-                request_.records.back().data.push_back(byte);
-            }
+            if (plain) sum_ += kLinkEscape + byte;
+            keep(plain.value_or(byte));
         } else if (byte == kLinkEscape) {
             escape_ = true;
             return std::nullopt;
         } else {
             sum_ += byte;
-            request_.records.back().data.push_back(byte);
+            keep(byte);
         }
         if (--remaining_ == 0) {
             field_ = 0;
@@ -187,7 +189,8 @@ std::optional<MonitorRequest> FrameParser::feedBinary(uint8_t byte) {
 
     case State::RecordChecksum:
         if (takeDigit(byte, 2)) {
-            if (field_ != ((0u - sum_) & 0xFFu)) request_.status = DownloadStatus::BadChecksum;
+            if (field_ != ((0u - sum_) & 0xFFu) && request_.status == DownloadStatus::Ok)
+                request_.status = DownloadStatus::BadChecksum;
             state_ = State::AfterRecord;
         }
         return std::nullopt;

@@ -17,9 +17,10 @@ class FrameParser {
 public:
     // The host's command buffer holds 1024 characters with its terminator.
     static constexpr std::size_t kMaxCommandText = 1023;
-    // Bound on the data of one download frame; the host sends at most 64 KB
-    // plus a split record per frame.
-    static constexpr std::size_t kMaxDownloadBytes = 4u << 20;
+    // Bound on the data of one download frame. The host sends a whole
+    // program in one frame, so the bound is the address space; a frame past
+    // it is read to its end without keeping its data, and refused.
+    static constexpr std::size_t kMaxDownloadBytes = std::size_t{1} << 24;
 
     // Feeds one byte; a request is returned when it completes a frame.
     std::optional<MonitorRequest> feed(uint8_t byte);
@@ -48,6 +49,7 @@ private:
     void breakDownload();
     bool isDownloadCode() const;
     bool takeDigit(uint8_t byte, int digits);
+    void keep(uint8_t byte);
 
     State state_ = State::Idle;
     MonitorRequest request_;
@@ -57,6 +59,7 @@ private:
     uint32_t sum_ = 0;          // travelling characters of the record's data
     bool escape_ = false;
     std::size_t downloadBytes_ = 0;
+    bool keepData_ = true;      // false once the frame has passed the bound
 };
 
 }  // namespace qel::sim

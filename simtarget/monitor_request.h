@@ -15,7 +15,8 @@ struct DownloadRecord {
 enum class DownloadStatus {
     Ok,
     BadChecksum,  // a record's checksum did not match: nothing is stored
-    Malformed,    // digits where none belong, a missing end mark, too much data
+    Malformed,    // digits where none belong, a missing end mark
+    TooLarge,     // more data than the address space holds: nothing is stored
 };
 
 struct MonitorRequest {

@@ -11,10 +11,12 @@ namespace qel::core::loaders {
 void DownloadImage::Add(DownloadBlock&& block) {
     const std::size_t length = block.GetData().size();
     if (!fitsAddressSpace(block.GetStart(), length)) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%zu bytes at 0x%X lie beyond address 0x%06X", length,
-                      block.GetStart(), kTopAddress);
-        throw CLoadError(load_errors::kBrokenFile, text);
+        // A well-formed file the target cannot hold: the error names what
+        // does not fit rather than calling the file broken.
+        char text[128];
+        std::snprintf(text, sizeof text, "%zu bytes at 0x%X reach past the target's last address 0x%06X.",
+                      length, block.GetStart(), kTopAddress);
+        throw CLoadError(load_errors::kReadFailed, text);
     }
     total_ += block.GetLength();
     ++count_;

@@ -21,8 +21,9 @@ public:
     DownloadImage& operator=(const DownloadImage&) = delete;
 
     // Takes the block's bytes over. A block that would reach past the 24-bit
-    // address space is refused with CLoadError 1554: its address could not
-    // be carried by the download frame and would wrap onto low memory.
+    // address space is refused with CLoadError 1552 naming it: its address
+    // could not be carried by the download frame and would wrap onto low
+    // memory.
     void Add(DownloadBlock&& block);
 
     const std::list<DownloadBlock>& blocks() const { return blocks_; }

@@ -15,6 +15,12 @@ namespace qel::core::loaders {
 namespace {
 
 constexpr std::uint32_t kStopped = 16203;
+// The most one download frame carries before it is ended and the next one
+// begun. A link buffers what it is given (a TCP connection takes megabytes
+// before its peer has read any), so the end's answer says what the target
+// has taken: the bar shows that, and a cancel waits for one frame at most,
+// not for the whole program queued in the link.
+constexpr std::uint64_t kFrameBytes = 0x40000;
 constexpr std::uint32_t kResetVector = 0xFFFFFC;
 
 // The link time-out of the download, set back to the ordinary one however
@@ -92,24 +98,39 @@ bool DownloadingImage::Download() {
 
     ResetVector resetVector;
     std::uint64_t sent = 0;
+    std::uint64_t inFrame = 0;
+    bool frameOpen = true;
     for (const DownloadBlock* block : order) {
         if (block->GetLength() == 0) continue;
         const auto data = block->GetData();
         for (const DownloadPiece& piece : downloadPieces(block->GetStart(), block->GetLength())) {
+            if (!frameOpen) {
+                if (target.download(0, {}, download_modes::kBegin) != kMonitorOk) return false;
+                frameOpen = true;
+                inFrame = 0;
+            }
             const auto bytes = data.subspan(piece.offset, piece.length);
             if (target.download(piece.address, bytes, download_modes::kRecord) != kMonitorOk)
                 return failAfterResync(target);
             if (throughEmulator) resetVector.take(piece.address, bytes);
-        }
-        sent += block->GetLength();
-        if (throughEmulator && !progress.Update(sent)) {
-            if (target.download(0, {}, download_modes::kEnd) != kMonitorOk) target.resynchronise();
-            errorState().raise(kStopped);
-            return false;
+            inFrame += piece.length;
+            if (inFrame >= kFrameBytes) {
+                if (target.download(0, {}, download_modes::kEnd) != kMonitorOk) return failAfterResync(target);
+                frameOpen = false;
+            }
+            // After every piece, not every block: a block may be the whole
+            // program, and the person's Cancel or close is seen here.
+            sent += piece.length;
+            if (!progress.Update(sent)) {
+                if (frameOpen && target.download(0, {}, download_modes::kEnd) != kMonitorOk)
+                    target.resynchronise();
+                errorState().raise(kStopped);
+                return false;
+            }
         }
     }
 
-    if (target.download(0, {}, download_modes::kEnd) != kMonitorOk) return failAfterResync(target);
+    if (frameOpen && target.download(0, {}, download_modes::kEnd) != kMonitorOk) return failAfterResync(target);
     if (throughEmulator) {
         if (auto start = resetVector.address();
             start && target.writeResetAddress(*start) != kMonitorOk)

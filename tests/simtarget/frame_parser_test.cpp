@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,59 @@ TEST(SimFrameParser, CountZeroMeansSixtyFourKilobytes) {
     ASSERT_EQ(requests[0].records.size(), 1u);
     EXPECT_EQ(requests[0].records[0].data.size(), 0x10000u);
 }
+
+// A program download is one frame however big the program: frames of whole
+// 64 KB records whose data holds ")" bytes, then a command. Up to the 16 MB
+// address space the records are kept; a frame past it is read to its end
+// mark without keeping anything and refused, and the command after it is
+// still seen.
+struct BigFrameCase {
+    const char* name;
+    std::uint32_t records;
+    DownloadStatus status;
+};
+
+void PrintTo(const BigFrameCase& c, std::ostream* os) { *os << c.name; }
+
+class SimBigDownloadFrames : public testing::TestWithParam<BigFrameCase> {};
+
+TEST_P(SimBigDownloadFrames, KeepTheirFramingWhateverTheirSize) {
+    std::string data(0x10000, 'x');
+    for (std::size_t i = 0; i < data.size(); i += 4099) data[i] = ')';
+    std::uint32_t sum = 0;
+    for (char c : data) sum += static_cast<uint8_t>(c);
+    char checksum[3];
+    std::snprintf(checksum, sizeof checksum, "%02X", (0u - sum) & 0xFF);
+    std::string input = "(0B";
+    for (std::uint32_t i = 0; i < GetParam().records; ++i) {
+        char head[11];
+        std::snprintf(head, sizeof head, "%06X0000", (i << 16) & 0xFFFFFF);
+        input += head + data + checksum;
+    }
+    input += ".)(34)";
+
+    FrameParser parser;
+    const auto requests = parseAll(parser, input);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].kind, MonitorRequest::Kind::Download);
+    EXPECT_EQ(requests[0].status, GetParam().status);
+    const std::size_t kept = GetParam().status == DownloadStatus::Ok ? GetParam().records : 0;
+    ASSERT_EQ(requests[0].records.size(), kept);
+    if (kept) {
+        EXPECT_EQ(requests[0].records.back().address, ((kept - 1) << 16) & 0xFFFFFF);
+        EXPECT_EQ(requests[0].records.back().data, std::vector<uint8_t>(data.begin(), data.end()));
+    }
+    EXPECT_EQ(requests[1].kind, MonitorRequest::Kind::Command);
+    EXPECT_EQ(requests[1].text, "34");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SimBigDownloadFrames,
+    testing::Values(BigFrameCase{"four_megabytes", 64, DownloadStatus::Ok},
+                    BigFrameCase{"six_megabytes", 96, DownloadStatus::Ok},
+                    BigFrameCase{"the_whole_address_space", 256, DownloadStatus::Ok},
+                    BigFrameCase{"past_the_address_space", 257, DownloadStatus::TooLarge}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SimFrameParser, RawAbortInsideBinaryDataDropsTheFrame) {
     FrameParser parser;

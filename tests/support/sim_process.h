@@ -36,6 +36,8 @@ public:
 
     // The first line the process printed, without the newline.
     const std::string& firstLine() const { return firstLine_; }
+    // The running process's id; -1 once it was reaped.
+    pid_t pid() const { return pid_; }
     // The TCP port of "listening on 127.0.0.1:NNNN (HHHH)", the port in
     // decimal and then in hexadecimal; nullopt for any other line.
     std::optional<int> tcpPort() const;

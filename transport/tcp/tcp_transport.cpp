@@ -2,6 +2,7 @@
 
 #include "transport/deadline.h"
 #include "transport/ipv4_address.h"
+#include "transport/tcp/pumping_poll.h"
 #include "transport/transport_error.h"
 
 #include <algorithm>
@@ -117,9 +118,7 @@ int TcpTransport::Send(const char* data, int length) {
             return fail(error::kCannotSend);
         // The peer is not reading: wait for room, but not past the time-out.
         if (deadline.passed()) return fail(error::kCannotSend);
-        pollfd p{socket_.get(), POLLOUT, 0};
-        if (::poll(&p, 1, deadline.pollMilliseconds()) < 0 && errno != EINTR)
-            return fail(error::kCannotSend);
+        if (pollPumping(socket_.get(), POLLOUT, deadline) < 0) return fail(error::kCannotSend);
     }
     return 1;
 }
@@ -132,9 +131,7 @@ int TcpTransport::Receive(char* buffer, int length) {
     }
     const Deadline deadline{std::chrono::milliseconds(timeOut_)};
     for (;;) {
-        pollfd p{socket_.get(), POLLIN, 0};
-        const int ready = ::poll(&p, 1, deadline.pollMilliseconds());
-        if (ready < 0 && errno == EINTR) continue;
+        const int ready = pollPumping(socket_.get(), POLLIN, deadline);
         if (ready <= 0) {
             lastReceiveSize_ = -1;
             return fail(error::kCannotReceive);

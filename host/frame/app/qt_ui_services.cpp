@@ -3,6 +3,7 @@
 #include "host/frame/app/escape_answer.h"
 #include "host/frame/app/held_close.h"
 #include "host/frame/app/help_file.h"
+#include "host/frame/dialogs/window_disabler.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -68,6 +69,10 @@ public:
         dialog_.setAutoClose(false);
         dialog_.setAutoReset(false);
         label_ = dialog_.findChild<QLabel*>();
+        // Every event is let through while the work runs, so that Cancel
+        // and a close are seen; the window under the box takes no commands
+        // meanwhile.
+        ownerDisabled_.disable(dialog_.parentWidget());
         dialog_.show();
         paintNow(dialog_);
     }
@@ -91,23 +96,27 @@ public:
     }
 
 private:
-    // The caller goes on to wait for the target without pumping: the text
+    // The caller may go on to wait for the target without pumping: the text
     // must be on the screen before that, not once the wait is over. A window
     // just shown is painted once the window system has exposed it, which
-    // takes a few round trips, so those are waited for (briefly).
+    // takes a few round trips, so those are waited for (briefly). All events
+    // go through, the person's too: a click on Cancel or a close of the
+    // desktop is what the work must hear of (a close is held until the work
+    // has returned).
     void paintNow(QWidget& part) {
         const WorkBelowLoop below;
         QElapsedTimer waited;
         waited.start();
         QWindow* window = dialog_.windowHandle();
         while (window && dialog_.isVisible() && !window->isExposed() && waited.elapsed() < kExposeWaitMs)
-            QApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
         part.repaint();
-        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QApplication::processEvents();
     }
 
     static constexpr qint64 kExposeWaitMs = 500;
     QProgressDialog dialog_;
+    WindowDisabler ownerDisabled_;
     QLabel* label_ = nullptr;  // the dialog's own
 };
 

@@ -69,7 +69,7 @@ TEST_F(PipelineServicesTest, SegmentBeyondTheAddressSpaceIsRefused) {
         recordedElfLoadBytes(file.bytes, 3, 1, services, database);
         ADD_FAILURE();
     } catch (const core::loaders::CLoadError& e) {
-        EXPECT_EQ(e.number(), 1554);
+        EXPECT_EQ(e.number(), 1552);
     }
 }
 

@@ -330,17 +330,40 @@ TEST_F(PipelineTest, ThroughTheEmulatorTheResetVectorGivesTheStartAddress) {
                             "disable breaks"));
 }
 
-TEST_F(PipelineTest, ThroughTheEmulatorCancelStopsTheDownloadWith16203) {
-    setting("INIT", "USE_EM9300", "1");
-    const std::string hex = folder_.path("two.hex");
-    test::writeText(hex, ":0100000041BE\n:01200000429D\n:00000001FF\n");
+// Cancel ends the download with 16203 after the piece under way, with or
+// without the emulator: a block of three pieces (one 64 KB window each) is
+// left after its first, and the end command closes the frame.
+class DownloadCancel : public PipelineTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DownloadCancel, StopsAfterThePieceUnderWayWith16203) {
+    setting("INIT", "USE_EM9300", GetParam());
+    const std::string bin = folder_.path("three.bin");
+    test::writeText(bin, std::string(0x30000, 'x'));
     // Cancel is pressed once the download's own dialog is open.
     target_->onBegin = [this] { ui_->cancelProgress(); };
-    EXPECT_EQ(loadFile(hex, 4, 0), 0);
+    const std::uint32_t at = 0x20000;
+    EXPECT_EQ(loadFile(bin, 8, 9, &at), 0);
     EXPECT_EQ(errorState().error(), 16203u);
+    std::vector<std::string> expected = {"check stopped", "clear caches", "timeout 120", "begin",
+                                         "record 020000 65536", "end", "timeout 30"};
+    if (std::string(GetParam()) == "0") expected.insert(expected.begin() + 1, "reset");
+    EXPECT_EQ(target_->transcript, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(EmulatorOrNot, DownloadCancel, ::testing::Values("0", "1"));
+
+// A program goes in frames of at most 256 KB, each ended (and answered)
+// before the next begins: what the bar shows is what the target has taken.
+TEST_F(PipelineTest, ABigProgramGoesInFramesOf256KB) {
+    const std::string bin = folder_.path("five.bin");
+    test::writeText(bin, std::string(0x50000, 'x'));
+    const std::uint32_t at = 0x20000;
+    ASSERT_EQ(loadFile(bin, 8, 9, &at), 1) << errorState().error();
     EXPECT_THAT(target_->transcript,
-                ElementsAre("check stopped", "clear caches", "timeout 120", "begin",
-                            "record 000000 1", "end", "timeout 30"));
+                ElementsAre("check stopped", "reset", "clear caches", "timeout 120", "begin", "record 020000 65536",
+                            "record 030000 65536", "record 040000 65536", "record 050000 65536", "end", "begin",
+                            "record 060000 65536", "end", "timeout 30", "disable breaks"));
+    EXPECT_EQ(target_->memory.size(), 0x50000u);
 }
 
 // ---- file types chosen by the settings-driven load ------------------------

@@ -2,6 +2,7 @@
 #include "core/loaders/download_image.h"
 #include "core/loaders/load_error.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -56,7 +57,8 @@ TEST_P(ProgramImageRange, BlocksPastTheAddressSpaceAreRefused) {
             image.Add(std::move(block));
             FAIL() << "block accepted";
         } catch (const CLoadError& e) {
-            EXPECT_EQ(e.number(), 1554);
+            EXPECT_EQ(e.number(), 1552);
+            EXPECT_THAT(e.text(), ::testing::HasSubstr("past the target's last address 0xFFFFFF"));
         }
         EXPECT_EQ(image.count(), 0u);
         EXPECT_EQ(image.total(), 0u);

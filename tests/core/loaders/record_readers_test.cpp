@@ -169,7 +169,7 @@ TEST_F(LoaderTest, BinaryFilePastTheAddressSpaceIsRefused) {
         BinaryReader(&image).read(path, 0xFFFFFE);
         FAIL() << "accepted";
     } catch (const CLoadError& e) {
-        EXPECT_EQ(e.number(), 1554);
+        EXPECT_EQ(e.number(), 1552);
     }
     EXPECT_EQ(image.count(), 0u);
 }

@@ -7,12 +7,16 @@
 #include "tests/support/desktop_start_files.h"
 #include "tests/support/sim_process.h"
 
+#include <QApplication>
 #include <QByteArray>
+#include <QTimer>
 #include <QtGlobal>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +69,18 @@ inline bool startSimulatorWithSettings(std::optional<qel::test::SimProcess>& sim
 inline std::vector<std::string> desktopRunArguments(const std::filesystem::path& settings,
                                                     const std::filesystem::path& program) {
     return {"-INITDIR=\"" + settings.string() + "\"", "-LOAD=\"" + program.string() + "\""};
+}
+
+// The application's event loop as the program runs it, `first` run from it
+// once it runs; its status, or `neverEnded` when nothing ended it within a
+// minute.
+inline int runEventLoop(const std::function<void()>& first, int neverEnded = 99) {
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [neverEnded] { QApplication::exit(neverEnded); });
+    stuck.start(std::chrono::minutes(1));
+    if (first) QTimer::singleShot(0, first);
+    return QApplication::exec();
 }
 
 }  // namespace qel::host::test

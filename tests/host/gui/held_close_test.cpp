@@ -199,16 +199,6 @@ private:
                                                 desktopRunArguments(settings(), program_));
     }
 
-    // The application's event loop as the program runs it; its status.
-    static int runEventLoop(const std::function<void()>& first) {
-        QTimer stuck;
-        stuck.setSingleShot(true);
-        QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(kNeverEnded); });
-        stuck.start(std::chrono::minutes(1));
-        if (first) QTimer::singleShot(0, first);
-        return QApplication::exec();
-    }
-
     // Counts the windows that go before the case's own work (its command,
     // the start-up, a client's call) has returned, as `underWay` tells from
     // that work's own start and end. The count lives as long as `counter`.

@@ -1,0 +1,265 @@
+// A program download over a slow link, on the real desktop with its real
+// boxes: qelvarsim stopped and continued in turns while `l` in the script
+// window, or the start-up, sends a program of 24 segments of 128 KB. The
+// "Loading program" box shows the real progress, its Cancel ends the
+// download with 16203 within a second, and a close of the desktop during
+// the download asks its question at once and, answered OK, ends the
+// download and the desktop (status 0) within a second.
+#include "host/frame/app/desktop_startup.h"
+#include "host/frame/app/held_close.h"
+#include "host/frame/app/qt_ui_services.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/script_console.h"
+#include "host/srcwin/script_window_model.h"
+#include "platform/system/temporary_files.h"
+#include "tests/host/gui/close_test_stand_ins.h"
+#include "tests/host/gui/desktop_over_simulator.h"
+#include "tests/support/screenshot.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/slowed_process.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+#include <QtTest>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qel::host::test {
+namespace {
+
+constexpr const char* kExitQuestion = "Do you really want to exit?";
+// How quickly the desktop must answer the person.
+constexpr qint64 kResponseMs = 1000;
+// The simulator runs this long out of every run and stop.
+constexpr auto kRunning = std::chrono::milliseconds(5);
+constexpr auto kStopped = std::chrono::milliseconds(100);
+
+// 24 segments of 128 KB, each section at its own address; the program's own
+// code at 010000h.
+bool buildManySegments(const std::filesystem::path& program) {
+    const auto folder = program.parent_path();
+    std::filesystem::create_directories(folder);
+    std::ofstream source(folder / "many.c");
+    std::string link;
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = "s" + std::to_string(i);
+        source << "__attribute__((section(\"." << name << "\"), used))\nconst unsigned char " << name
+               << "[0x20000] = { [0] = " << i + 1 << ", [0x1FFFF] = " << i + 1 << " };\n";
+        char address[16];
+        std::snprintf(address, sizeof address, "0x%X", 0x100000 + i * 0x20000);
+        link += " -Wl,--section-start=." + name + "=" + address;
+    }
+    source << "int main(void) { for (;;) {} }\n";
+    source.close();
+    const std::string build = "cd '" + folder.string() +
+                              "' && gcc -m32 -O0 -ffreestanding -fno-pie -no-pie -nostdlib -static -Wl,-e,main "
+                              "-Wl,-Ttext=0x10000 -Wl,--build-id=none -Wl,-n" +
+                              link + " many.c -o '" + program.string() + "' 2>/dev/null";
+    return std::system(build.c_str()) == 0;
+}
+
+// The download's box while it shows.
+QProgressDialog* loadingBox() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QProgressDialog*>(widget);
+        if (box && box->isVisible() && box->windowTitle() == QStringLiteral("Loading program")) return box;
+    }
+    return nullptr;
+}
+
+// The bar's value as drawn (-1 before it was ever set).
+int barShows(QProgressDialog& box) {
+    auto* bar = box.findChild<QProgressBar*>();
+    return bar ? bar->value() : -1;
+}
+
+void enter(CScrWnd& window, const std::string& line) {
+    QTest::keyClicks(window.CommandEdit(), QString::fromStdString(line));
+    QTest::keyClick(window.CommandEdit(), Qt::Key_Return);
+}
+
+void picture(QWidget& window, const char* name) {
+    std::filesystem::create_directories(QEL_TEST_ARTIFACTS);
+    qel::test::saveScreenshot(window, std::filesystem::path(QEL_TEST_ARTIFACTS) / name);
+}
+
+}  // namespace
+
+class DownloadProgress : public QObject {
+    Q_OBJECT
+
+private:
+    system::TemporaryFolder root_{"qelvar-download-progress-"};
+    std::filesystem::path program_;
+    std::filesystem::path many_;
+    std::optional<qel::test::SimProcess> sim_;
+    int run_ = 0;
+
+    std::filesystem::path settings() const { return root_.path() / ("desktop-run-" + std::to_string(run_)); }
+
+    // The desktop over a fresh simulator, loading `program` at its start.
+    std::unique_ptr<DesktopStartup> desktop(const std::filesystem::path& program, std::string& why) {
+        if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
+        return std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
+                                                desktopRunArguments(settings(), program));
+    }
+
+private slots:
+    void initTestCase() {
+        program_ = root_.path() / "first_program.elf";
+        many_ = root_.path() / "many" / "many.elf";
+        if (!buildExampleProgram(program_) || !buildManySegments(many_)) QSKIP("gcc -m32 is not usable here");
+    }
+
+    void init() {
+        ++run_;
+        useOwnUserFolders(root_.path());
+        vqbApp().Reset();
+        runStateCache().reset();
+        ui::installUiServices(std::make_shared<QtUiServices>());
+    }
+
+    void cleanup() {
+        sim_.reset();
+        vqbApp().Reset();
+        ui::installUiServices(nullptr);
+    }
+
+    // `l` in the script window; once the box shows some progress, the
+    // person presses Cancel, or closes the desktop through the window
+    // system and answers the question with OK.
+    void thePersonIsHeardDuringTheDownload_data() {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("Cancel on the box") << false;
+        QTest::newRow("a close of the desktop, held below the command") << true;
+    }
+    void thePersonIsHeardDuringTheDownload() {
+        QFETCH(bool, close);
+        std::string why;
+        auto startup = desktop(program_, why);
+        QVERIFY2(startup, why.c_str());
+        QVERIFY2(startup->InitInstance() == 1, startup->steps().failureReason().c_str());
+        CMainFrame& frame = *startup->frame();
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        CScrWnd* window = CScrWnd::Current();
+        QVERIFY(window);
+        helpers::Person person;
+        person.answers(kExitQuestion, std::chrono::milliseconds(0));
+
+        int barAtAction = -1;
+        bool acted = false;
+        QElapsedTimer sinceAction;
+        QTimer whileItLoads;
+        QObject::connect(&whileItLoads, &QTimer::timeout, [&] {
+            QProgressDialog* box = loadingBox();
+            if (acted || !box || barShows(*box) <= 0) return;
+            acted = true;
+            barAtAction = barShows(*box);
+            picture(*box, close ? "download-progress-close.png" : "download-progress-cancel.png");
+            sinceAction.start();
+            if (close) {
+                frame.QWidget::windowHandle()->close();
+            } else {
+                auto* cancel = box->findChild<QPushButton*>();
+                QVERIFY(cancel);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        qint64 commandReturnedAfter = -1;
+        std::optional<qel::test::SlowedProcess> slowed;
+        const int status = runEventLoop([&] {
+            slowed.emplace(sim_->pid(), kRunning, kStopped);
+            whileItLoads.start(10);
+            enter(*window, "l " + many_.string());
+            if (acted) commandReturnedAfter = sinceAction.elapsed();
+            slowed.reset();
+            whileItLoads.stop();
+            if (!close) QApplication::exit(0);
+        });
+        slowed.reset();
+
+        QVERIFY2(acted, "the box never showed progress");
+        QVERIFY2(barAtAction > 0 && barAtAction < 100, std::to_string(barAtAction).c_str());
+        QVERIFY2(commandReturnedAfter >= 0 && commandReturnedAfter < kResponseMs,
+                 std::to_string(commandReturnedAfter).c_str());
+        QCOMPARE(status, 0);
+        if (close) {
+            const helpers::Person::Shown* question = person.first(kExitQuestion);
+            QVERIFY2(question && question->answered, person.report().c_str());
+            QVERIFY(!frame.isVisible());
+        } else {
+            bool stopped = false;
+            for (const std::string& line : window->Model().console().lines())
+                stopped = stopped || line.find("ERROR 16203") != std::string::npos;
+            QVERIFY2(stopped, "no ERROR 16203 in the script window");
+            QVERIFY(frame.isEnabled());
+        }
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // The start-up's download of the program named by -LOAD: a close
+    // through the window system asks at once and, with OK, the start-up
+    // returns within a second and the desktop ends with status 0.
+    void aCloseDuringTheStartupsDownloadEndsIt() {
+        std::string why;
+        auto startup = desktop(many_, why);
+        QVERIFY2(startup, why.c_str());
+        helpers::Person person;
+        person.answers(kExitQuestion, std::chrono::milliseconds(0));
+        // Where the stopped download's error shows in a box, the person
+        // reads it at once.
+        person.answers("STOP execution.", std::chrono::milliseconds(0));
+        bool acted = false;
+        QElapsedTimer sinceAction;
+        qint64 askedAfter = -1;
+        QTimer whileItLoads;
+        QObject::connect(&whileItLoads, &QTimer::timeout, [&] {
+            QProgressDialog* box = loadingBox();
+            if (acted || !startup->frame() || !box || barShows(*box) <= 0) return;
+            acted = true;
+            sinceAction.start();
+            startup->frame()->QWidget::windowHandle()->close();
+            if (person.first(kExitQuestion)) askedAfter = sinceAction.elapsed();
+        });
+        std::optional<qel::test::SlowedProcess> slowed;
+        slowed.emplace(sim_->pid(), kRunning, kStopped);
+        whileItLoads.start(10);
+        startup->InitInstance();
+        const qint64 startupReturnedAfter = acted ? sinceAction.elapsed() : -1;
+        slowed.reset();
+        whileItLoads.stop();
+
+        QVERIFY2(acted, "the box never showed progress");
+        QVERIFY2(askedAfter >= 0 && askedAfter < kResponseMs, person.report().c_str());
+        QVERIFY2(startupReturnedAfter >= 0 && startupReturnedAfter < kResponseMs,
+                 std::to_string(startupReturnedAfter).c_str());
+        QCOMPARE(runEventLoop({}), 0);
+        QVERIFY(!startup->frame()->isVisible());
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+};
+
+}  // namespace qel::host::test
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    qel::host::test::DownloadProgress tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+#include "download_progress_test.moc"

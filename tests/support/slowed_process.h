@@ -1,0 +1,33 @@
+// A process made slow from outside, as a target behind a slow link is: it is
+// stopped (SIGSTOP) and continued (SIGCONT) in turns from a thread of the
+// test until the helper goes, which leaves it running.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace qel::test {
+
+class SlowedProcess {
+public:
+    // `running` out of every `running` + `stopped`.
+    SlowedProcess(pid_t pid, std::chrono::milliseconds running, std::chrono::milliseconds stopped);
+    ~SlowedProcess();
+    SlowedProcess(const SlowedProcess&) = delete;
+    SlowedProcess& operator=(const SlowedProcess&) = delete;
+
+private:
+    void turns(std::chrono::milliseconds running, std::chrono::milliseconds stopped);
+
+    pid_t pid_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool ending_ = false;
+    std::thread thread_;
+};
+
+}  // namespace qel::test
