@@ -29,7 +29,11 @@ void connectToCore(Monitor& monitor) {
     // operation that asked for the wait.
     TickSource ticks = systemTicks();
     ticks.pause = [] {
-        win::messagePump().pumpPending();
+        {
+            // In the middle of an exchange with the monitor.
+            const win::LinkWaitPumping marked;
+            win::messagePump().pumpPending();
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     context.protocol.setTicks(std::move(ticks));

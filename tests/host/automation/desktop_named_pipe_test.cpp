@@ -40,8 +40,8 @@ protected:
         settings::PrivateProfile profile(init_ / "vq_dove.ini");
         qel::test::putTcpLink(profile, *port, qel::test::writeMcuFile(init_));
         profile.putStrings("OTHER", {{"FMT", "3"}, {"OMF", "15"}, {"LOADMODE", "4"}, {"AutoLoad", "0"}});
+        // The first client waits for the server by connecting to it.
         spawn({program("qelvar"), "-INITDIR=" + init_.string(), "-Automation"});
-        ASSERT_TRUE(socketUpWithin(30s)) << lastErr();
     }
 
     // Sends `method` from `caller` and, until its reply comes (at most
@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(DesktopNamedPipeTest, AProgramNamedAsAPipeIsRefusedAtOnce) {
-    SocketClient loader(socket_);
+    SocketClient loader(socket_, 30s);
     SocketClient other(socket_);
     ASSERT_TRUE(loader.connected() && other.connected());
     qel::test::FifoTrap fifo(folder_.path() / "f.fifo");
@@ -91,7 +91,7 @@ TEST_F(DesktopNamedPipeTest, AProgramNamedAsAPipeIsRefusedAtOnce) {
 }
 
 TEST_F(DesktopNamedPipeTest, ADownloadWithAPipeAtTheSettingsLockEndsAndNamesTheFailedWrite) {
-    SocketClient loader(socket_);
+    SocketClient loader(socket_, 30s);
     SocketClient other(socket_);
     ASSERT_TRUE(loader.connected() && other.connected());
     qel::test::FifoTrap fifo(init_ / "vq_dove.ini.lock");
