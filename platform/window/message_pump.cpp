@@ -30,16 +30,4 @@ MessagePump& messagePump() { return *installed().load(); }
 
 void setMessagePump(MessagePump* pump) { installed().store(pump ? pump : &defaultPump()); }
 
-// Visible, as the pump is, so that the links' waits and the host share one
-// count; links pump on the user-interface thread only.
-QEL_EXPORT int& sharedLinkWaitsPumping();
-int& sharedLinkWaitsPumping() {
-    static int count = 0;
-    return count;
-}
-
-LinkWaitPumping::LinkWaitPumping() { ++sharedLinkWaitsPumping(); }
-LinkWaitPumping::~LinkWaitPumping() { --sharedLinkWaitsPumping(); }
-bool linkWaitPumping() { return sharedLinkWaitsPumping() > 0; }
-
 }  // namespace qel::win

@@ -23,18 +23,4 @@ QEL_EXPORT MessagePump& messagePump();
 // Replaces the pump for the whole process; null restores the default one.
 QEL_EXPORT void setMessagePump(MessagePump* pump);
 
-// A link to the target pumps while it waits for its peer, in the middle of
-// an exchange: what that pump delivers must not start another exchange on
-// the same link (an automation call would read this one's answer as its
-// own). The links mark such waits; work that talks to the target waits
-// until none is under way.
-class LinkWaitPumping {
-public:
-    LinkWaitPumping();
-    ~LinkWaitPumping();
-    LinkWaitPumping(const LinkWaitPumping&) = delete;
-    LinkWaitPumping& operator=(const LinkWaitPumping&) = delete;
-};
-QEL_EXPORT bool linkWaitPumping();
-
 }  // namespace qel::win

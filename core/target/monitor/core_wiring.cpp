@@ -29,11 +29,7 @@ void connectToCore(Monitor& monitor) {
     // operation that asked for the wait.
     TickSource ticks = systemTicks();
     ticks.pause = [] {
-        {
-            // In the middle of an exchange with the monitor.
-            const win::LinkWaitPumping marked;
-            win::messagePump().pumpPending();
-        }
+        win::messagePump().pumpPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     context.protocol.setTicks(std::move(ticks));

@@ -4,7 +4,6 @@
 #include "host/frame/automation/core_event_sink.h"
 #include "host/frame/automation/socket_path.h"
 #include "host/frame/app/vqb_core_app.h"
-#include "platform/window/message_pump.h"
 
 #include <QCoreApplication>
 
@@ -52,9 +51,6 @@ QTimer& AutomationHost::timerAt(std::size_t depth) {
 }
 
 void AutomationHost::poll(std::size_t depth) {
-    // Inside a link's wait for its peer no call may start: it would talk to
-    // the target in the middle of another exchange. The timer comes back.
-    if (win::linkWaitPumping()) return;
     // A call served here may run a modal loop: a message box it shows, or
     // one the person opens while the call waits for the target. Qt fires no
     // timer again while its own handler runs, so without the next timer no
