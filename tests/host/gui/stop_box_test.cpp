@@ -27,6 +27,7 @@
 #include <QToolButton>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -198,9 +199,15 @@ private slots:
         // The person names the script in the Open dialog and presses Enter.
         QTimer answer;
         QObject::connect(&answer, &QTimer::timeout, [&] {
-            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
-                dialog->selectFile(QString::fromStdString(script.string()));
-                QTest::keyClick(dialog, Qt::Key_Return);
+            // Typed into the file name's field, where the Enter goes, not
+            // to whatever the dialog's list, still filling on a busy
+            // machine, has made current.
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (name && name->isVisible()) {
+                name->setFocus();
+                name->setText(QString::fromStdString(script.string()));
+                QTest::keyClick(name, Qt::Key_Return);
             }
         });
         const auto button = [window](int id) -> QToolButton* {
