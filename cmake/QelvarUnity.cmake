@@ -3,7 +3,7 @@
 # the files share (Qt's above all) are parsed once a batch instead of once a
 # file. Third-party code and the test programs are left as they are.
 option(QELVAR_UNITY_BUILD "Compile the project's libraries and programs in batches of files" ON)
-set(QELVAR_UNITY_BATCH_SIZE 16 CACHE STRING
+set(QELVAR_UNITY_BATCH_SIZE 32 CACHE STRING
     "Source files in one batch of a unity build (see docs/build-time.md)")
 
 # Turns the batches on for every library and program defined in the given

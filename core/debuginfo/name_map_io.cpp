@@ -3,11 +3,6 @@
 #include "core/debuginfo/unit_image.h"
 #include "core/debuginfo/unit_writer.h"
 
-namespace {
-// Each entry is at least its zero byte and its id.
-constexpr std::size_t kMinEntry = 5;
-}  // namespace
-
 std::uint32_t firstWithName(const CVNameIdMap& map, const char* name) {
     auto it = map.lower_bound(name ? name : "");
     return it != map.end() && sameName(it->first, name) ? it->second : 0;
@@ -23,7 +18,7 @@ void writeNameMap(const CVNameIdMap& map, UnitWriter& out) {
 
 bool readNameMap(UnitImage& image, CVNameIdMap& map) {
     std::uint32_t count = 0;
-    if (!image.readCount(kMinEntry, count)) return false;
+    if (!image.readCount(kNameEntryMinSize, count)) return false;
     for (std::uint32_t i = 0; i < count; ++i) {
         const char* name = nullptr;
         std::uint32_t id = 0;

@@ -2,12 +2,16 @@
 // the scope-name tables.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/debuginfo/name_map.h"
 
 class UnitImage;
 class UnitWriter;
+
+// Each entry of a name map is at least its zero byte and its id.
+inline constexpr std::size_t kNameEntryMinSize = 5;
 
 // The id of the first entry with the name; 0 when there is none.
 std::uint32_t firstWithName(const CVNameIdMap& map, const char* name);

@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "core/debuginfo/block_arena.h"
+#include "core/debuginfo/name_map_io.h"
 
 #include "core/debuginfo/unit_image.h"
 #include "core/debuginfo/unit_writer.h"
 
 namespace {
-// Each entry is at least its zero byte and its id.
-constexpr std::size_t kMinEntry = 5;
 // Names added since the last merge that a look-up reads one by one before
 // it merges them in.
 constexpr std::uint32_t kUnmergedScan = 16;
@@ -143,7 +142,7 @@ void ScopeNameList::write(UnitWriter& out) {
 
 bool ScopeNameList::read(UnitImage& image) {
     std::uint32_t count = 0;
-    if (!image.readCount(kMinEntry, count)) return false;
+    if (!image.readCount(kNameEntryMinSize, count)) return false;
     entries_.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const char* name = nullptr;

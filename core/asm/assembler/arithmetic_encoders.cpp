@@ -10,7 +10,6 @@ using namespace cls;
 
 constexpr std::int32_t kStackPointer = kControl + 1;
 
-bool isR0(std::int32_t c) { return c == kRegR0L || c == kRegR0; }
 
 AsmStatus addToStackPointer(Encoding& e, const AsmOperand& a, char format) {
     if (!e.is(op::kADD)) return err::kOperandType;

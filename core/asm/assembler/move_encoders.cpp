@@ -8,7 +8,6 @@ namespace {
 
 using namespace cls;
 
-bool isR0(std::int32_t c) { return c == kRegR0L || c == kRegR0; }
 bool isR1(std::int32_t c) { return c == kRegR1L || c == kRegR1; }
 
 // The memory forms that have a displacement or an address.

@@ -40,9 +40,9 @@ constexpr bool isMemory(std::int32_t c) { return isGeneral(c) && !isRegister(c);
 constexpr bool isControl(std::int32_t c) { return c >= kControl && c < kControl + 24; }
 constexpr bool isFlag(std::int32_t c) { return c >= kFlag && c < kFlag + 8; }
 constexpr int shortCode(std::int32_t c) { return isGeneral(c) ? (c >> 7) & 3 : 0; }
-constexpr bool isShortCapable(std::int32_t c) {
-    return shortCode(c) != 0 || c == kRegR0L || c == kRegR0;
-}
+// R0 as a word or as the low half of R0L.
+constexpr bool isR0(std::int32_t c) { return c == kRegR0L || c == kRegR0; }
+constexpr bool isShortCapable(std::int32_t c) { return shortCode(c) != 0 || isR0(c); }
 // The 5-bit addressing-mode field.
 constexpr int modeField(std::int32_t c) { return ((c >> 4) & 7) << 2 | (c & 3); }
 

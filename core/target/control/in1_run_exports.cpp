@@ -11,35 +11,35 @@ using qel::core::control::targetControl;
 
 namespace {
 
-RunControl& run() { return targetControl().run(); }
+RunControl& runControl() { return targetControl().run(); }
 
 }  // namespace
 
 extern "C" {
 
-int IN1_Go_exe(std::uint32_t start) { return run().go(RunControl::Start::Go, start); }
-int IN1_Gb_exe(std::uint32_t start) { return run().go(RunControl::Start::GoBreak, start); }
-int IN1_Come_exe(std::uint32_t start, std::uint32_t stopAt) { return run().come(start, stopAt); }
-int IN1_Go_program_break(std::uint32_t start, std::uint32_t stopAt) { return run().goProgramBreak(start, stopAt); }
-int IN1_Stop_exe() { return run().stop(); }
+int IN1_Go_exe(std::uint32_t start) { return runControl().go(RunControl::Start::Go, start); }
+int IN1_Gb_exe(std::uint32_t start) { return runControl().go(RunControl::Start::GoBreak, start); }
+int IN1_Come_exe(std::uint32_t start, std::uint32_t stopAt) { return runControl().come(start, stopAt); }
+int IN1_Go_program_break(std::uint32_t start, std::uint32_t stopAt) { return runControl().goProgramBreak(start, stopAt); }
+int IN1_Stop_exe() { return runControl().stop(); }
 
 int IN1_Step_exe(std::uint32_t* pc, std::int32_t count) {
     std::uint32_t value = 0;
-    const int result = run().step(value, count);
+    const int result = runControl().step(value, count);
     putOut(pc, value);
     return result;
 }
 
 int IN1_Over_exe(std::uint32_t* pc, std::int32_t count) {
     std::uint32_t value = 0;
-    const int result = run().over(value, count);
+    const int result = runControl().over(value, count);
     putOut(pc, value);
     return result;
 }
 
 int IN1_Return_exe(std::uint32_t* pc) {
     std::uint32_t value = 0;
-    const int result = run().returnFromFunction(value);
+    const int result = runControl().returnFromFunction(value);
     putOut(pc, value);
     return result;
 }
@@ -47,7 +47,7 @@ int IN1_Return_exe(std::uint32_t* pc) {
 int IN1_SrcStep_exe(std::uint32_t* pc, std::int32_t count, std::int32_t, std::int32_t* zero) {
     putOut(zero, 0);
     std::uint32_t value = 0;
-    const int result = run().sourceStep(value, count);
+    const int result = runControl().sourceStep(value, count);
     putOut(pc, value);
     return result;
 }
@@ -57,7 +57,7 @@ int IN1_SrcOver_exe(std::uint32_t* pc, std::int32_t count, std::uint16_t* line, 
     std::uint16_t l = 0;
     const char* f = nullptr;
     putOut(file, f);
-    const int result = run().sourceOver(value, count, l, f);
+    const int result = runControl().sourceOver(value, count, l, f);
     putOut(pc, value);
     putOut(line, l);
     putOut(file, f);
@@ -69,7 +69,7 @@ int IN1_SrcReturn_exe(std::uint32_t* pc, std::uint16_t* line, const char** file)
     std::uint16_t l = 0;
     const char* f = nullptr;
     putOut(file, f);
-    const int result = run().sourceReturn(value, l, f);
+    const int result = runControl().sourceReturn(value, l, f);
     putOut(pc, value);
     putOut(line, l);
     putOut(file, f);
@@ -78,17 +78,17 @@ int IN1_SrcReturn_exe(std::uint32_t* pc, std::uint16_t* line, const char** file)
 
 int IN1_Check_run(std::int32_t* state) {
     std::int32_t value = 0;
-    if (!run().checkRun(value)) return 0;
+    if (!runControl().checkRun(value)) return 0;
     putOut(state, value);
     return 1;
 }
 
-std::int32_t IN1_IsStep() { return run().stepping() ? 1 : 0; }
-int IN1_Reset() { return run().reset(); }
-int IN1_Check_running() { return run().checkRunning() ? 1 : 0; }
-int IN2_check_running() { return run().checkRunning() ? 1 : 0; }
-std::int32_t IN1_Is_FreeRunMode() { return run().freeRun() ? 1 : 0; }
-std::int32_t IN2_Set_FreeRunMode(std::int32_t flag) { return run().setFreeRun(flag); }
+std::int32_t IN1_IsStep() { return runControl().stepping() ? 1 : 0; }
+int IN1_Reset() { return runControl().reset(); }
+int IN1_Check_running() { return runControl().checkRunning() ? 1 : 0; }
+int IN2_check_running() { return runControl().checkRunning() ? 1 : 0; }
+std::int32_t IN1_Is_FreeRunMode() { return runControl().freeRun() ? 1 : 0; }
+std::int32_t IN2_Set_FreeRunMode(std::int32_t flag) { return runControl().setFreeRun(flag); }
 void IN1_Get_Break_reason(std::int32_t* reason) { putOut(reason, 0); }
 
 int IN1_Get_Measure(std::int32_t* value) {

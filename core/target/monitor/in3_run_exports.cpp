@@ -9,27 +9,27 @@
 using namespace qel::core::monitor;
 
 namespace {
-RunCommands& run() { return monitor().run; }
+RunCommands& runCommands() { return monitor().run; }
 TraceCommands& trace() { return monitor().trace; }
 }  // namespace
 
 extern "C" {
 
-char in3_GO(std::uint32_t start) { return run().go(start); }
-char in3_GPB(std::uint32_t start, std::uint32_t stopAt) { return run().goProgramBreak(start, stopAt); }
-char in3_GB(std::uint32_t start) { return run().goBreak(start); }
-char in3_STEP(std::int32_t count) { return run().step(count); }
+char in3_GO(std::uint32_t start) { return runCommands().go(start); }
+char in3_GPB(std::uint32_t start, std::uint32_t stopAt) { return runCommands().goProgramBreak(start, stopAt); }
+char in3_GB(std::uint32_t start) { return runCommands().goBreak(start); }
+char in3_STEP(std::int32_t count) { return runCommands().step(count); }
 
 char in3_PROG_L(std::int32_t* runState) {
     RunStateLow out;
-    const char state = run().runStateLow(out);
+    const char state = runCommands().runStateLow(out);
     if (state == '0') store(runState, out.runState);
     return state;
 }
 
 char in3_PROG_H(std::int32_t* runState, std::int32_t* status, std::uint32_t* pc) {
     RunStateHigh out;
-    const char state = run().runStateHigh(out);
+    const char state = runCommands().runStateHigh(out);
     if (state == '0') {
         store(runState, out.runState);
         if (status) std::copy(out.status.begin(), out.status.end(), status);
@@ -42,7 +42,7 @@ char in3_STOP_L(std::int32_t* cause, std::uint32_t* pc, std::int32_t* runState) 
     std::int32_t c = 0;
     std::uint32_t p = 0;
     RunStateLow out;
-    const char state = run().stopLow(c, p, out);
+    const char state = runCommands().stopLow(c, p, out);
     if (state == '0') {
         store(cause, c);
         store(pc, p);
@@ -55,7 +55,7 @@ char in3_STOP_H(std::int32_t* status, std::uint32_t* pc, std::int32_t* runState)
     std::array<std::int32_t, 9> digits{};
     std::uint32_t p = 0;
     RunStateHigh out;
-    const char state = run().stopHigh(digits, p, out);
+    const char state = runCommands().stopHigh(digits, p, out);
     if (state == '0') {
         if (status) std::copy(digits.begin(), digits.end(), status);
         store(pc, p);
@@ -64,16 +64,16 @@ char in3_STOP_H(std::int32_t* status, std::uint32_t* pc, std::int32_t* runState)
     return state;
 }
 
-char in3_REST() { return run().reset(); }
-char in3_CLR() { return run().clear(); }
-char in3_MAPC() { return run().mapClear(); }
+char in3_REST() { return runCommands().reset(); }
+char in3_CLR() { return runCommands().clear(); }
+char in3_MAPC() { return runCommands().mapClear(); }
 
-char in3_PB(char operation, std::uint32_t address) { return run().softwareBreak(operation, address); }
-char in3_PBCL() { return run().clearBreaks(); }
+char in3_PB(char operation, std::uint32_t address) { return runCommands().softwareBreak(operation, address); }
+char in3_PBCL() { return runCommands().clearBreaks(); }
 
 char in3_BM_L(std::int32_t* mode, char rw) {
     std::int32_t m = load(mode);
-    const char state = run().breakModeLow(m, rw);
+    const char state = runCommands().breakModeLow(m, rw);
     if (state == '0') store(mode, m);
     return state;
 }
@@ -81,7 +81,7 @@ char in3_BM_L(std::int32_t* mode, char rw) {
 char in3_BM_H(std::int32_t* mode, std::int32_t* value, char rw) {
     std::int32_t m = load(mode);
     std::int32_t v = load(value);
-    const char state = run().breakModeHigh(m, v, rw);
+    const char state = runCommands().breakModeHigh(m, v, rw);
     if (state == '0') {
         store(mode, m);
         store(value, v);
@@ -92,7 +92,7 @@ char in3_BM_H(std::int32_t* mode, std::int32_t* value, char rw) {
 char in3_HB(std::uint32_t* address, std::int32_t* a, std::int32_t* b, char* c1, char* c2,
             std::int32_t* d, char rw) {
     HardwareBreak hb{load(address), load(a), load(b), load(c1, '0'), load(c2, '0'), load(d)};
-    const char state = run().hardwareBreak(hb, rw);
+    const char state = runCommands().hardwareBreak(hb, rw);
     if (state == '0') {
         store(address, hb.address);
         store(a, hb.a);

@@ -30,16 +30,16 @@ constexpr int kSlots = 10;
 // storage may change while the message is built.
 struct CurrentParameters {
     std::array<std::string, kSlots> texts;
-    std::array<ErrorParameter, kSlots> slots;
+    std::array<ErrorParameter, kSlots> values;
 
     CurrentParameters() {
         const CoreFunctions& core = coreFunctions();
         for (int i = 0; i < kSlots; ++i) {
             const char* text = core.ERR_GetErrstr(i);
             texts[i] = text ? text : "";
-            slots[i].value = core.ERR_GetErrdata(i);
+            values[i].value = core.ERR_GetErrdata(i);
         }
-        for (int i = 0; i < kSlots; ++i) slots[i].text = texts[i];
+        for (int i = 0; i < kSlots; ++i) values[i].text = texts[i];
     }
 };
 
@@ -78,7 +78,7 @@ void ErrorDisplay::bindTable() {
 
 std::string ErrorDisplay::rowText(const ErrorTableRow& row, bool japanese) const {
     const CurrentParameters parameters;
-    return targetgui::fillErrorTemplate(japanese ? row.japanese : row.english, parameters.slots);
+    return targetgui::fillErrorTemplate(japanese ? row.japanese : row.english, parameters.values);
 }
 
 std::int32_t ErrorDisplay::show(const std::string& detail) {
