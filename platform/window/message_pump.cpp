@@ -24,10 +24,32 @@ std::atomic<MessagePump*>& installed() {
     return pump;
 }
 
+// Shared, as the installed pump is, by every library of the process: the
+// links that pump and the server that waits live in different ones.
+int& exchangesPumping() {
+    static int count = 0;
+    return count;
+}
+
+class ExchangePumping {
+public:
+    ExchangePumping() { ++exchangesPumping(); }
+    ~ExchangePumping() { --exchangesPumping(); }
+    ExchangePumping(const ExchangePumping&) = delete;
+    ExchangePumping& operator=(const ExchangePumping&) = delete;
+};
+
 }  // namespace
 
 MessagePump& messagePump() { return *installed().load(); }
 
 void setMessagePump(MessagePump* pump) { installed().store(pump ? pump : &defaultPump()); }
+
+void pumpWithinExchange() {
+    const ExchangePumping marked;
+    messagePump().pumpPending();
+}
+
+bool exchangeUnderWay() { return exchangesPumping() > 0; }
 
 }  // namespace qel::win

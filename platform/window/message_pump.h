@@ -23,4 +23,16 @@ QEL_EXPORT MessagePump& messagePump();
 // Replaces the pump for the whole process; null restores the default one.
 QEL_EXPORT void setMessagePump(MessagePump* pump);
 
+// Pumps from inside an exchange with the target: a link that waits for its
+// peer between a command and its reply, or the pause a target needs before
+// the next command. Events are delivered as by messagePump().pumpPending(),
+// so Cancel and STOP are seen, but what they start must not begin another
+// exchange on the link: it would send its command into this one and take
+// this one's reply as its own. Requests that would (an automation call) wait
+// while exchangeUnderWay() and are served once the exchange has returned.
+QEL_EXPORT void pumpWithinExchange();
+// True while pumpWithinExchange() runs, at any depth. The target's links
+// and their pumps live on the user-interface thread only.
+QEL_EXPORT bool exchangeUnderWay();
+
 }  // namespace qel::win

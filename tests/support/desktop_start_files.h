@@ -42,6 +42,17 @@ inline std::string desktopRunSettings(const std::string& binFolder, const std::s
 }
 #endif
 
+// The desktop's profile in the folder, naming a definition file beside it
+// that binds the built libraries (`coreLibrary` as the core), both start-up
+// sheets hidden.
+inline void writeDefinitionFiles(const std::filesystem::path& folder,
+                                 const std::string& coreLibrary = "libqelvardll.so") {
+    const auto definition = folder / "board.def";
+    std::ofstream(folder / "qelvar.ini") << "[Setting]\nNextHide=1\nDefFileName=" << definition.string() << "\n";
+    std::ofstream(definition) << "[DLLNAME]\nVQBDLL=" << coreLibrary
+                              << "\nVQBGUI=libqelvargui.so\nPARLEX=libparlex.so\n";
+}
+
 // The product's "dulo.mcu" in the folder: its memory map and eight
 // breakpoints.
 inline std::filesystem::path writeMcuFile(const std::filesystem::path& folder) {

@@ -1,6 +1,7 @@
 // Waits of the simulator link. The link runs on the user-interface thread, so
 // every wait keeps the message pump going while it lasts, and every wait ends
-// at a deadline.
+// at a deadline. The waits are inside an exchange, so what the pump delivers
+// starts no exchange of its own meanwhile.
 #pragma once
 
 #include "platform/ipc/named_event.h"

@@ -1,7 +1,8 @@
 // The TCP link's waits for its peer. The link runs on the user-interface
 // thread, so a wait that the peer does not end at once keeps the message
 // pump going: a close, a click on Cancel or Stop is seen while a slow target
-// takes its time, not once it has answered.
+// takes its time, not once it has answered. The wait is inside an exchange,
+// so what the pump delivers starts no exchange of its own meanwhile.
 #pragma once
 
 #include "transport/deadline.h"

@@ -26,10 +26,12 @@ void connectToCore(Monitor& monitor) {
         return false;
     };
     // Waits keep the windows alive; a cancel request stays pending for the
-    // operation that asked for the wait.
+    // operation that asked for the wait. The operation is still under way
+    // (its next command must come after the pause), so nothing the pump
+    // delivers may start one of its own.
     TickSource ticks = systemTicks();
     ticks.pause = [] {
-        win::messagePump().pumpPending();
+        win::pumpWithinExchange();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     context.protocol.setTicks(std::move(ticks));

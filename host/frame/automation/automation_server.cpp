@@ -184,8 +184,12 @@ bool AutomationServer::turnWaits(const Client& client) const {
            client.reader.peek() != FrameReader::Next::NeedMore;
 }
 
+bool AutomationServer::callsMayStart() const {
+    return calls_ <= limits_.maxWaitingCalls && !win::exchangeUnderWay();
+}
+
 bool AutomationServer::requestsWait() const {
-    if (calls_ > limits_.maxWaitingCalls) return false;
+    if (!callsMayStart()) return false;
     return std::any_of(clients_.begin(), clients_.end(), [this](const auto& entry) { return turnWaits(*entry.second); });
 }
 
@@ -245,9 +249,10 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
     // Each client a turn, its replies on their way before the next one's.
     // A client whose call waits further up the stack gets no second call
     // until that one has answered: replies keep the order of the requests.
-    // Above a call that may not wait, requests stay read until it returns.
+    // Above a call that may not wait, or inside an exchange with the target,
+    // requests stay read until it returns.
     for (const auto id : ids) {
-        if (Client* client = find(id); client && calls_ <= limits_.maxWaitingCalls && turnWaits(*client)) {
+        if (Client* client = find(id); client && callsMayStart() && turnWaits(*client)) {
             dispatch(id);
         }
         if (Client* client = find(id); client && !client->closed) writeTo(*client, id);
@@ -257,6 +262,9 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
 }
 
 void AutomationServer::endCallsOfLeavers() {
+    // What ends a call talks to the target: inside an exchange it waits, kept
+    // for a poll between two exchanges.
+    if (win::exchangeUnderWay()) return;
     // Ending a call may pump and come back here, adding and removing clients
     // under a loop over the map: the ids are taken first.
     std::vector<AutomationObject::ConnectionId> leavers;

@@ -33,6 +33,11 @@
 //     call serves the next from its own stack frame); a call beyond them
 //     runs only if it does not wait, and one that would is refused with
 //     "too many calls wait" before it waits;
+//   - no call starts, and no leaver's call is ended, while the link to the
+//     target is in the middle of an exchange (a wait for a reply pumps
+//     events): the call would send its command into that exchange and take
+//     its reply. Requests are still read, and wait until the exchange has
+//     returned, to the call that waits between two exchanges or to the loop;
 //   - when the process has no descriptor left for a new connection, the
 //     listener rests for a moment while the connected clients are served;
 //   - a message announcing more than 1 MiB ends the connection.
@@ -127,6 +132,9 @@ private:
     short eventsFor(const Client& client) const;
     // The client has a request, or a bad frame, that its turn would take.
     bool turnWaits(const Client& client) const;
+    // A call may start now: no call above the bound runs, and the target's
+    // link is not in the middle of an exchange.
+    bool callsMayStart() const;
 
     int listener_ = -1;
     std::filesystem::path path_;

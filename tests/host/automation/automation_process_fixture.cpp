@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -152,6 +154,13 @@ int SocketClient::send(const std::string& method, const QJsonArray& params) {
 void SocketClient::sendBody(const std::string& body) {
     const std::string frame = encodeFrame(body);
     ::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL);
+}
+
+int SocketClient::unread() const {
+    // What a Unix-domain socket holds for its peer is charged to the sender
+    // until the peer has read it.
+    int queued = -1;
+    return fd_ >= 0 && ::ioctl(fd_, SIOCOUTQ, &queued) == 0 ? queued : -1;
 }
 
 QJsonObject SocketClient::next(std::chrono::milliseconds wait) {

@@ -96,6 +96,9 @@ public:
                      std::chrono::milliseconds wait = std::chrono::seconds(5)) {
         return reply(send(method, params), wait);
     }
+    // Bytes this client sent that the server has not read yet; -1 when the
+    // socket cannot tell.
+    int unread() const;
     // Messages that came before a reply waited for.
     std::vector<QJsonObject> takeEarlier() { return std::exchange(earlier_, {}); }
     void close();

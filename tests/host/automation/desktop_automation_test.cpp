@@ -9,6 +9,7 @@
 #include "host/frame/automation/frame_codec.h"
 #include "platform/system/write_all.h"
 #include "tests/support/automation_edge_inputs.h"
+#include "tests/support/desktop_start_files.h"
 
 #include <QJsonDocument>
 
@@ -111,10 +112,7 @@ protected:
     // The settings the start-up dialogs would have saved for a LAN link to
     // `port`, with both start-up sheets hidden.
     void configure(int port, const std::string& coreLibrary = "libqelvardll.so") {
-        const auto definition = init_ / "board.def";
-        std::ofstream(init_ / "qelvar.ini") << "[Setting]\nNextHide=1\nDefFileName=" << definition.string() << "\n";
-        std::ofstream(definition) << "[DLLNAME]\nVQBDLL=" << coreLibrary
-                                  << "\nVQBGUI=libqelvargui.so\nPARLEX=libparlex.so\n";
+        qel::test::writeDefinitionFiles(init_, coreLibrary);
         const auto mcu = init_ / "dulo.mcu";
         std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n";
         char portText[16];

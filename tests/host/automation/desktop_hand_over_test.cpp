@@ -7,6 +7,7 @@
 // holds the desktop up.
 #include "tests/host/automation/automation_process_fixture.h"
 #include "tests/host/frame/dulo_program_fixture.h"
+#include "tests/support/desktop_start_files.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -50,9 +51,7 @@ protected:
         ASSERT_TRUE(port) << sim_->firstLine();
         // One instance only, a LAN link to the simulator, no start-up
         // sheets, ELF programs.
-        const auto definition = init_ / "board.def";
-        std::ofstream(init_ / "qelvar.ini") << "[Setting]\nNextHide=1\nDefFileName=" << definition.string() << "\n";
-        std::ofstream(definition) << "[DLLNAME]\nVQBDLL=libqelvardll.so\nVQBGUI=libqelvargui.so\nPARLEX=libparlex.so\n";
+        qel::test::writeDefinitionFiles(init_);
         const auto mcu = init_ / "dulo.mcu";
         std::ofstream(mcu) << "0\n3FF\n400\n2BFF\nF80000\nFFFFFF\n";
         char portText[16];

@@ -34,9 +34,7 @@ protected:
         const auto port = sim_->tcpPort();
         ASSERT_TRUE(port) << sim_->firstLine();
         // The link to the simulator, no start-up sheets, ELF programs.
-        const auto definition = init_ / "board.def";
-        std::ofstream(init_ / "qelvar.ini") << "[Setting]\nNextHide=1\nDefFileName=" << definition.string() << "\n";
-        std::ofstream(definition) << "[DLLNAME]\nVQBDLL=libqelvardll.so\nVQBGUI=libqelvargui.so\nPARLEX=libparlex.so\n";
+        qel::test::writeDefinitionFiles(init_);
         settings::PrivateProfile profile(init_ / "vq_dove.ini");
         qel::test::putTcpLink(profile, *port, qel::test::writeMcuFile(init_));
         profile.putStrings("OTHER", {{"FMT", "3"}, {"OMF", "15"}, {"LOADMODE", "4"}, {"AutoLoad", "0"}});
