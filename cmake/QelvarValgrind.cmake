@@ -39,6 +39,10 @@ function(qelvar_valgrind_test name program)
     set(command sh -c "echo 'valgrind is not installed (scripts/setup installs it)' >&2 && exit 1")
   endif()
   add_test(NAME valgrind.${name} COMMAND ${command})
+  # Under memcheck the program's own code runs some twenty-five times slower
+  # too: unoptimised, as the other tests' code is, these tests took a half to
+  # twice as long again (docs/build-time.md).
+  target_compile_options(${program} PRIVATE -O1)
   # A case takes up to some twenty-five times its time under memcheck: the
   # tests start first in a parallel run, so they do not finish last alone.
   # Screenshots are painted but not written as PNG (tests/support/screenshot.h).
