@@ -1,0 +1,23 @@
+#include "platform/window/target_work.h"
+
+#include "platform/window/message_pump.h"
+
+namespace qel::win {
+namespace {
+
+// Shared, as the message pump is, by every library of the process: the
+// work is marked in the core and asked about in the host and the add-ins.
+int& workUnderWay() {
+    static int count = 0;
+    return count;
+}
+
+}  // namespace
+
+TargetWork::TargetWork() { ++workUnderWay(); }
+
+TargetWork::~TargetWork() { --workUnderWay(); }
+
+bool targetWorkUnderWay() { return workUnderWay() > 0 || exchangeUnderWay(); }
+
+}  // namespace qel::win
