@@ -6,6 +6,7 @@
 #include "platform/system/temporary_files.h"
 #include "session/core_entry_points.h"
 #include "session/debug_session.h"
+#include "session/ending_signals.h"
 #if QELVAR_SESSION_COMMANDS
 #include "host/frame/profile/profile_location.h"
 #include "session/script_session.h"
@@ -59,11 +60,13 @@ int runCommands(const std::filesystem::path& bin, const session::SessionOptions&
 
     // Declared first: the target outlives the session's disconnection.
     std::optional<session::SimulatorProcess> simulator;
+    session::EndingSignals ending(workFolder.path());
     session::ScriptSession commands((bin.parent_path() / "lib").string(), workFolder.path(), stdout);
     if (options.link == session::LinkChoice::Simulator) {
         std::printf("starting the simulated target\n");
         simulator.emplace((bin / "qelvarsim").string(), std::vector<std::string>{"--tcp", "0"},
                           std::chrono::seconds(5));
+        ending.alsoEnd(simulator->pid());
         std::printf("%s\n", simulator->firstLine().c_str());
         const int port = listeningPort(simulator->firstLine());
         if (port <= 0) {
@@ -112,6 +115,8 @@ int runLog(const std::filesystem::path& bin) {
     }
     session::CoreLibraries libraries((bin.parent_path() / "lib").string());
     system::TemporaryFolder workFolder("qelvar-session-");
+    session::EndingSignals ending(workFolder.path());
+    ending.alsoEnd(simulator.pid());
     const auto settings = workFolder.path() / "qelvar.ini";
     // What the start-up settings dialog records for a LAN link.
     settings::PrivateProfile(settings).putString("PARLEX", "IPADDR", "127.0.0.1");

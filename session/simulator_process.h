@@ -21,6 +21,7 @@ public:
     SimulatorProcess& operator=(const SimulatorProcess&) = delete;
 
     const std::string& firstLine() const { return firstLine_; }
+    pid_t pid() const { return pid_; }
 
 private:
     void stop();

@@ -27,11 +27,20 @@ namespace {
 // every settings read up), is beyond any settings file's size or stays
 // locked by a writer, with why in `failure`. A writer reads it under the
 // exclusive lock it holds; any other reader takes the shared one for `wait`
-// at most, so that it never reads a write made in place half done.
+// at most, so that it never reads a write made in place half done. Another
+// program found keeping the file locked is named to the person once.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, system::FileWriteResult* failure,
                                          std::optional<std::chrono::milliseconds> wait) {
-    system::BoundedFileReader reader(wait ? system::openSharedLocked(path, *wait) : system::openRegularFile(path), path,
-                                     kMaxSettingsFileBytes);
+    if (wait) {
+        system::ConsistentRead read = system::readConsistently(path, kMaxSettingsFileBytes, *wait);
+        if (read.keptLockFound) noteSettingsLockKept(path);
+        if (!read.text && failure) {
+            failure->error = read.error != 0 ? read.error : EIO;
+            failure->reason = std::move(read.reason);
+        }
+        return std::move(read.text);
+    }
+    system::BoundedFileReader reader(system::openRegularFile(path), path, kMaxSettingsFileBytes);
     if (reader.missing()) return std::string();
     auto text = reader.readAll();
     if (!text && failure) {
@@ -73,6 +82,7 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
     // the write's outcome. The locks are let go before a failure is named:
     // naming it shows a box that runs the event loop, and readers of the
     // file there must not wait for this writer.
+    bool keptLockFound = false;
     const auto outcome = [&]() -> std::variant<bool, system::FileWriteResult> {
         auto lockPath = std::filesystem::path(real) += ".lock";
         const auto deadline = std::chrono::steady_clock::now() + lockWait_;
@@ -83,6 +93,12 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
         std::optional<system::LockFile> lock;
         std::optional<system::LockFile> fileLock;
         lock.emplace(lockPath, lockWait_, system::LockOn::OwnFile, real);
+        // The file's own lock, kept by another program past any writer's
+        // time, is not waited for again.
+        const auto fileLockWait = [&] {
+            return system::lockKeptElsewhere(real) ? std::chrono::milliseconds(0)
+                                                   : std::min(waitLeft(), system::kKeptLockPatience);
+        };
         // A writer refused the lock file (no file can be made beside the
         // file, another user's lock file it may not open, or may open only
         // for reading where that takes no lock) locks the file itself. A
@@ -91,23 +107,39 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
         // locks. Something else at the lock's name (a FIFO, a device, a
         // link) is refused with its reason.
         bool inPlace = false;
+        // The holder of the lock file who could not have the file's own
+        // lock: another program keeps it, and no writer can be writing in
+        // place meanwhile. The file is replaced by a rename, which readers
+        // see whole, and the new file is free of that lock.
+        bool renameOnly = false;
         if (!*lock && lockFileOutOfReach(lock->error())) {
             const int refusedError = lock->error();
             std::string refused = lock->reason();
             lockPath = real;
-            lock.emplace(lockPath, waitLeft(), system::LockOn::TheFile);
+            lock.emplace(lockPath, fileLockWait(), system::LockOn::TheFile);
             if (!*lock && lock->error() != EWOULDBLOCK) return refusal(refusedError, std::move(refused));
+            if (*lock)
+                system::forgetLockKeptElsewhere(real);
+            else
+                keptLockFound = system::markLockKeptElsewhere(real);
             inPlace = true;
         } else if (*lock) {
             // A holder of the lock file also waits for writers that lock the
             // file itself; a file not there yet has none.
-            fileLock.emplace(real, waitLeft(), system::LockOn::TheFile);
-            if (!*fileLock && fileLock->error() == EWOULDBLOCK) return refusal(EWOULDBLOCK, fileLock->reason());
+            fileLock.emplace(real, fileLockWait(), system::LockOn::TheFile);
+            if (*fileLock) {
+                system::forgetLockKeptElsewhere(real);
+            } else if (fileLock->error() == EWOULDBLOCK) {
+                keptLockFound = system::markLockKeptElsewhere(real);
+                renameOnly = true;
+            }
         }
         if (!*lock) return refusal(lock->error(), lock->reason());
         system::FileWriteResult unread{path_, {}, 0, {}};
-        // Read under the exclusive lock this writer holds, not the readers'.
-        auto text = readWholeFile(path_, &unread, std::nullopt);
+        // Read under the exclusive lock this writer holds, not the readers';
+        // without it, as any reader reads.
+        auto text = readWholeFile(path_, &unread,
+                                  renameOnly ? std::optional(std::chrono::milliseconds(0)) : std::nullopt);
         if (!text) return unread;
         IniDocument doc = IniDocument::parse(*text);
         const std::string before = doc.serialise();
@@ -116,12 +148,18 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
         case Outcome::Unchanged: return true;
         // Replacing a file costs a flush to the disk: a change that leaves
         // the text as it was (a value written again) is not worth one.
-        case Outcome::Changed:
+        case Outcome::Changed: {
             if (doc.serialise() == before) return true;
-            return inPlace ? storeInPlace(doc, real) : store(doc);
+            if (inPlace) return storeInPlace(doc, real);
+            auto stored = store(doc, renameOnly ? system::InPlace::Refused : system::InPlace::WhereNeeded);
+            if (stored.error == EWOULDBLOCK)
+                stored.reason = "another program keeps " + real.string() + " locked, and it can only be written in place";
+            return stored;
+        }
         }
         return false;
     }();
+    if (keptLockFound) noteSettingsLockKept(path_);
     if (const bool* answer = std::get_if<bool>(&outcome)) return *answer;
     const auto& stored = std::get<system::FileWriteResult>(outcome);
     if (!stored) return failed(stored);
@@ -139,8 +177,8 @@ std::optional<IniDocument> PrivateProfile::load(system::FileWriteResult* failure
     return IniDocument::parse(*text);
 }
 
-system::FileWriteResult PrivateProfile::store(const IniDocument& document) const {
-    return system::writeFileContents(path_, document.serialise());
+system::FileWriteResult PrivateProfile::store(const IniDocument& document, system::InPlace inPlace) const {
+    return system::writeFileContents(path_, document.serialise(), system::OtherFiles::WrittenInPlace, inPlace);
 }
 
 system::FileWriteResult PrivateProfile::storeInPlace(const IniDocument& document,

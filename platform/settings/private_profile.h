@@ -16,9 +16,11 @@
 // locks only what is open for writing) locks the file alone and rewrites it in place, so that
 // it stays the file the others lock. Anything but a regular file at the lock's name (a FIFO, a
 // device, a symbolic link) fails the write at once with that reason. Readers take a shared lock
-// on the file while they read it, so that none sees half of a write made in place. Writers and
-// readers wait for the locks only a bounded time: a process that keeps one makes them fail, never
-// hang.
+// on the file while they read it, so that none sees half of a write made in place. Anyone who
+// may read the file may also lock it: a lock on the file itself kept past any writer's time
+// (read_lock.h) is waited for once, half a second, and named to the person once; from then on
+// the file is read without it and replaced by a rename, which leaves that lock behind on the old
+// file, so nothing waits again, no value is read as absent and no key is lost.
 // A write that fails for the file's sake (it cannot be read, locked or
 // written) is named to the person once (settings_write_notice.h).
 #pragma once
@@ -101,7 +103,7 @@ private:
     std::optional<IniDocument> load(system::FileWriteResult* failure = nullptr) const;
     // find() without a record of the read (settings_read_record.h).
     std::optional<std::string> lookup(std::string_view section, std::string_view key) const;
-    system::FileWriteResult store(const IniDocument& document) const;
+    system::FileWriteResult store(const IniDocument& document, system::InPlace inPlace) const;
     // Writes the file where it is, so that it stays the file a lock on it
     // holds; `target` is the file behind any link.
     system::FileWriteResult storeInPlace(const IniDocument& document, const std::filesystem::path& target) const;

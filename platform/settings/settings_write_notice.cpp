@@ -19,6 +19,11 @@ NamedFiles& namedFiles() {
     return named;
 }
 
+NamedFiles& lockedFiles() {
+    static NamedFiles named;
+    return named;
+}
+
 // One file however a writer spells its path.
 std::filesystem::path sameFile(const std::filesystem::path& file) {
     std::error_code error;
@@ -43,6 +48,17 @@ void noteSettingsWrite(const std::filesystem::path& file, const std::string& fai
     // another settings write may come.
     ui::uiServices().messageBox("Settings could not be saved.\n" + failure, kSettingsWriteTitle, ui::Buttons::Ok,
                                 ui::Icon::Warning);
+}
+
+void noteSettingsLockKept(const std::filesystem::path& file) {
+    NamedFiles& named = lockedFiles();
+    {
+        const std::lock_guard lock(named.guard);
+        if (!named.files.insert(sameFile(file)).second) return;
+    }
+    ui::uiServices().messageBox("Another program keeps " + file.string() +
+                                    " locked.\nSettings are read and saved without waiting for it.",
+                                kSettingsWriteTitle, ui::Buttons::Ok, ui::Icon::Warning);
 }
 
 void nameSettingsFailuresAgain() {

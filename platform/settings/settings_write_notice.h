@@ -23,6 +23,11 @@ inline constexpr const char* kSettingsWriteTitle = "Settings";
 // it failed, empty when it succeeded.
 QEL_EXPORT void noteSettingsWrite(const std::filesystem::path& file, const std::string& failure);
 
+// Another program keeps the file locked past any writer's time: named to
+// the person once per file, since the settings are read and saved on
+// without waiting for it (read_lock.h).
+QEL_EXPORT void noteSettingsLockKept(const std::filesystem::path& file);
+
 // A close saves the settings of every window and library: from here on, a
 // file that fails is named once more, whichever library writes it.
 QEL_EXPORT void nameSettingsFailuresAgain();

@@ -76,11 +76,15 @@ int takeOwnerAndMode(int fd, const struct stat& old) {
 
 // The old file's `head` bytes stay; `tail` follows them. Beside-then-rename
 // where the folder allows it and the replacement can be what the old file
-// was, else in place.
+// was, else in place where that is allowed (EWOULDBLOCK where not).
 int replaceRegular(const std::filesystem::path& target, const struct stat* old, std::string_view head,
-                   std::string_view tail) {
+                   std::string_view tail, InPlace inPlace) {
+    const auto writeWhereItIs = [inPlace](const std::filesystem::path& file, std::uint64_t offset,
+                                          std::string_view text) {
+        return inPlace == InPlace::Refused ? EWOULDBLOCK : system::rewriteInPlace(file, offset, text);
+    };
     // Another name of the file would keep the old contents.
-    if (old && old->st_nlink > 1) return rewriteInPlace(target, head.size(), tail);
+    if (old && old->st_nlink > 1) return writeWhereItIs(target, head.size(), tail);
     std::string temporary;
     errno = 0;
     // A new file's mode is the umask's to decide, as for a plain create. A
@@ -91,7 +95,7 @@ int replaceRegular(const std::filesystem::path& target, const struct stat* old, 
     if (!fd) {
         const int error = lastErrorNumber();
         // Every name tried was taken: the file is written where it is.
-        if (old && (folderRefused(error) || error == EEXIST)) return rewriteInPlace(target, head.size(), tail);
+        if (old && (folderRefused(error) || error == EEXIST)) return writeWhereItIs(target, head.size(), tail);
         return error;
     }
     if (old) {
@@ -100,7 +104,7 @@ int replaceRegular(const std::filesystem::path& target, const struct stat* old, 
             ::unlink(temporary.c_str());
             // Someone else's file this process may write but not give them:
             // written where it is, it stays theirs.
-            return ownerRefused(error) ? rewriteInPlace(target, head.size(), tail) : error;
+            return ownerRefused(error) ? writeWhereItIs(target, head.size(), tail) : error;
         }
     }
 
@@ -116,7 +120,7 @@ int replaceRegular(const std::filesystem::path& target, const struct stat* old, 
     if (error != 0) {
         ::unlink(temporary.c_str());
         // A sticky folder lets only the file's owner replace it.
-        if (old && folderRefused(error)) return rewriteInPlace(target, head.size(), tail);
+        if (old && folderRefused(error)) return writeWhereItIs(target, head.size(), tail);
         return error;
     }
     // Make the rename itself survive a crash.
@@ -146,18 +150,19 @@ int readWhole(const std::filesystem::path& file, std::string& text) {
 
 enum class Mode { Replace, Append };
 
-FileWriteResult write(const std::filesystem::path& path, std::string_view text, OtherFiles others, Mode mode) {
+FileWriteResult write(const std::filesystem::path& path, std::string_view text, OtherFiles others, Mode mode,
+                      InPlace inPlace = InPlace::WhereNeeded) {
     const WriteTargetCheck check = checkWriteTarget(path, others);
     if (check.result.error != 0) return check.result;
     const std::filesystem::path& target = check.result.target;
     const auto finished = [&](int error) { return FileWriteResult::of(path, target, error); };
-    if (!check.exists) return finished(replaceRegular(target, nullptr, {}, text));
+    if (!check.exists) return finished(replaceRegular(target, nullptr, {}, text, inPlace));
     if (!S_ISREG(check.status.st_mode))
         return finished(writeInPlace(target, text, mode == Mode::Append ? O_APPEND : O_TRUNC));
-    if (mode == Mode::Replace) return finished(replaceRegular(target, &check.status, {}, text));
+    if (mode == Mode::Replace) return finished(replaceRegular(target, &check.status, {}, text, inPlace));
     std::string before;
     if (const int readError = readWhole(target, before); readError != 0) return finished(readError);
-    return finished(replaceRegular(target, &check.status, before, text));
+    return finished(replaceRegular(target, &check.status, before, text, inPlace));
 }
 
 }  // namespace
@@ -175,8 +180,9 @@ std::string FileWriteResult::failure() const {
     return text + ": " + reason;
 }
 
-FileWriteResult writeFileContents(const std::filesystem::path& path, std::string_view contents, OtherFiles others) {
-    return write(path, contents, others, Mode::Replace);
+FileWriteResult writeFileContents(const std::filesystem::path& path, std::string_view contents, OtherFiles others,
+                                  InPlace inPlace) {
+    return write(path, contents, others, Mode::Replace, inPlace);
 }
 
 FileWriteResult appendToFile(const std::filesystem::path& path, std::string_view text, OtherFiles others) {

@@ -49,10 +49,18 @@ enum class OtherFiles {
     Refused,         // only a regular file is written; anything else fails with "not a regular file"
 };
 
+// Whether a regular file may be written in place where no rename can
+// replace it.
+enum class InPlace {
+    WhereNeeded,
+    Refused,  // fails with EWOULDBLOCK instead: a writer that could not lock the file out of readers' way
+};
+
 // Replaces the contents. On failure the old file is untouched and no
 // temporary file is left behind.
 FileWriteResult writeFileContents(const std::filesystem::path& path, std::string_view contents,
-                                  OtherFiles others = OtherFiles::WrittenInPlace);
+                                  OtherFiles others = OtherFiles::WrittenInPlace,
+                                  InPlace inPlace = InPlace::WhereNeeded);
 // Adds the text at the end of the file (created when absent) in the same
 // way: the old contents and the text together replace the file, so a
 // failure leaves the file as it was. An existing file that cannot be read is

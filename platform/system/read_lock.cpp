@@ -1,16 +1,76 @@
 #include "platform/system/read_lock.h"
 
+#include "platform/system/bounded_file_reader.h"
 #include "platform/system/lock_file.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <map>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
+#include <utility>
 
 namespace qel::system {
 namespace {
 
 constexpr auto kReaderRetryPause = std::chrono::milliseconds(1);
+// Tries at a copy that two reads agree on, a millisecond apart.
+constexpr int kSteadyTries = 50;
+
+using FileId = std::pair<dev_t, ino_t>;
+
+// A file's change time tells the file from a later one given its number
+// once it is gone.
+using ChangeTime = std::pair<time_t, long>;
+
+// The files this process found kept locked by another program.
+struct KeptLocks {
+    std::mutex guard;
+    std::map<FileId, ChangeTime> files;
+};
+
+KeptLocks& keptLocks() {
+    static KeptLocks kept;
+    return kept;
+}
+
+FileId idOf(const struct stat& status) { return {status.st_dev, status.st_ino}; }
+ChangeTime changeTimeOf(const struct stat& status) { return {status.st_ctim.tv_sec, status.st_ctim.tv_nsec}; }
+
+bool isMarked(const struct stat& status) {
+    KeptLocks& kept = keptLocks();
+    const std::lock_guard lock(kept.guard);
+    const auto found = kept.files.find(idOf(status));
+    return found != kept.files.end() && found->second == changeTimeOf(status);
+}
+
+bool mark(const struct stat& status) {
+    KeptLocks& kept = keptLocks();
+    const std::lock_guard lock(kept.guard);
+    const auto [at, added] = kept.files.try_emplace(idOf(status), changeTimeOf(status));
+    if (added || at->second != changeTimeOf(status)) {
+        at->second = changeTimeOf(status);
+        return true;
+    }
+    return false;
+}
+
+void forget(const struct stat& status) {
+    KeptLocks& kept = keptLocks();
+    const std::lock_guard lock(kept.guard);
+    kept.files.erase(idOf(status));
+}
+
+std::optional<struct stat> statusOf(const std::filesystem::path& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return status;
+}
 
 bool nameLeadsToHeldFile(int fd, const std::filesystem::path& path) {
     struct stat held {};
@@ -19,24 +79,92 @@ bool nameLeadsToHeldFile(int fd, const std::filesystem::path& path) {
            held.st_ino == named.st_ino;
 }
 
+ConsistentRead failed(int error, std::string reason) { return ConsistentRead{std::nullopt, false, error, std::move(reason), false}; }
+
+// The whole file from its start, through a descriptor of its own so that
+// `fd` stays open (and keeps any lock it holds).
+ConsistentRead readFromStart(int fd, const std::filesystem::path& path, std::uint64_t maxBytes) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) return failed(errno, std::strerror(errno));
+    UniqueFd own(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (!own) return failed(errno, std::strerror(errno));
+    BoundedFileReader reader(FileForReading{std::move(own), 0, {}}, path, maxBytes);
+    auto text = reader.readAll();
+    if (!text) return failed(reader.error() != 0 ? reader.error() : EIO, reader.reason());
+    return ConsistentRead{std::move(text), false, 0, {}, false};
+}
+
+bool sameState(const struct stat& a, const struct stat& b) {
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+           a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// A copy of a file read without its lock: two reads that agree, the file's
+// size and times as they were before the first. Nothing once the name
+// leads to another file: that one is the file to read.
+std::optional<ConsistentRead> readSteadily(int fd, const std::filesystem::path& path, std::uint64_t maxBytes) {
+    for (int attempt = 0; attempt < kSteadyTries; ++attempt) {
+        struct stat before {};
+        struct stat after {};
+        if (::fstat(fd, &before) != 0) return failed(errno, std::strerror(errno));
+        ConsistentRead first = readFromStart(fd, path, maxBytes);
+        if (!first.text) return first;
+        ConsistentRead second = readFromStart(fd, path, maxBytes);
+        if (!second.text) return second;
+        if (::fstat(fd, &after) != 0) return failed(errno, std::strerror(errno));
+        if (!nameLeadsToHeldFile(fd, path)) return std::nullopt;
+        if (sameState(before, after) && *first.text == *second.text) return first;
+        std::this_thread::sleep_for(kReaderRetryPause);
+    }
+    return failed(EWOULDBLOCK, "another program keeps " + path.string() + " locked while it changes");
+}
+
 }  // namespace
 
-FileForReading openSharedLocked(const std::filesystem::path& path, std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+bool lockKeptElsewhere(const std::filesystem::path& path) {
+    const auto status = statusOf(path);
+    return status && isMarked(*status);
+}
+
+bool markLockKeptElsewhere(const std::filesystem::path& path) {
+    const auto status = statusOf(path);
+    return status && mark(*status);
+}
+
+void forgetLockKeptElsewhere(const std::filesystem::path& path) {
+    if (const auto status = statusOf(path)) forget(*status);
+}
+
+ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + std::min(wait, kKeptLockPatience);
     for (;;) {
         FileForReading opened = openRegularFile(path);
-        if (!opened) return opened;
-        if (lockDescriptor(opened.fd.get(), LOCK_SH | LOCK_NB) != 0) {
-            const int error = errno;
-            if (error != EWOULDBLOCK && error != EINTR) return opened;  // no locks here: read as it is
-        } else if (nameLeadsToHeldFile(opened.fd.get(), path)) {
-            return opened;
+        if (!opened) {
+            if (opened.error == ENOENT) return ConsistentRead{std::string(), true, ENOENT, std::move(opened.reason), false};
+            return failed(opened.error, std::move(opened.reason));
         }
+        const int fd = opened.fd.get();
+        struct stat status {};
+        if (::fstat(fd, &status) != 0) return failed(errno, std::strerror(errno));
+        if (lockDescriptor(fd, LOCK_SH | LOCK_NB) == 0) {
+            // Replaced while this reader came to it: the new file is the one to read.
+            if (!nameLeadsToHeldFile(fd, path)) continue;
+            return readFromStart(fd, path, maxBytes);
+        }
+        const int error = errno;
+        if (error != EWOULDBLOCK && error != EINTR) return readFromStart(fd, path, maxBytes);  // no locks here
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
-            return FileForReading{UniqueFd(), EWOULDBLOCK, "another program keeps " + path.string() + " locked"};
+        if (!isMarked(status) && now < deadline) {
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(kReaderRetryPause, deadline - now));
+            continue;
         }
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kReaderRetryPause, deadline - now));
+        // Kept past any writer's time: by a program that writes nothing.
+        const bool first = mark(status);
+        std::optional<ConsistentRead> read = readSteadily(fd, path, maxBytes);
+        if (!read) continue;
+        read->keptLockFound = first;
+        return std::move(*read);
     }
 }
 

@@ -6,22 +6,58 @@
 // old file whole), and a reader that finds the name leading to another file
 // once it holds the lock reads that one instead.
 //
-// The locks are advisory: a program that holds the exclusive lock for long
-// makes readers give up after their wait, as one that holds a shared lock
-// makes writers give up after theirs.
+// The locks are advisory, and anyone who may read the file may take one:
+// another user can keep the exclusive lock (or a shared one) for as long as
+// they like. A writer holds its lock for a few milliseconds, so a lock kept
+// longer than `kKeptLockPatience` is taken for one that no writer keeps.
+// From then on this process waits for that file's lock no more (each later
+// reader or writer tries once, without waiting), and reads it without the
+// lock: two reads that agree, of a file whose size and times stayed as they
+// were, make one whole copy. Nobody who writes in place can write it while
+// the lock is kept, so that copy is as good as a locked one. The mark goes
+// once a writer has the exclusive lock again; a file replaced by a rename is
+// a new file, free of the lock.
 #pragma once
 
 #include "platform/system/regular_file.h"
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace qel::system {
 
-// The regular file opened for reading with the shared lock held until the
-// descriptor is closed; or why not, EWOULDBLOCK when a writer kept the
-// exclusive lock for all of `wait`. Where the file system takes no locks,
-// the file is read without one.
-FileForReading openSharedLocked(const std::filesystem::path& path, std::chrono::milliseconds wait);
+// Far longer than any writer holds the lock; short enough that a person at
+// start-up or exit hardly notices it once.
+inline constexpr std::chrono::milliseconds kKeptLockPatience{500};
+
+// One whole copy of a file read under the readers' lock, or why not.
+struct ConsistentRead {
+    std::optional<std::string> text;  // an empty text for a file that is not there
+    bool missing = false;             // the file is not there
+    int error = 0;                    // the system's error number, when there is no text
+    std::string reason;               // the same in words
+    // This read found, first in this process, that another program keeps
+    // the file locked: the caller names it to the person once.
+    bool keptLockFound = false;
+};
+
+// The whole regular file of at most `maxBytes`, taken under the shared
+// lock, which it waits for at most `wait` (and kKeptLockPatience at most),
+// or without it once another program is found to keep the exclusive lock.
+// Where the file system takes no locks, the file is read without one.
+ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t maxBytes,
+                                std::chrono::milliseconds wait);
+
+// Whether another program is known to keep the file at `path` locked, so
+// that a writer does not wait for its lock either.
+bool lockKeptElsewhere(const std::filesystem::path& path);
+// Marks the file at `path` as kept locked by another program; true when it
+// was not marked yet.
+bool markLockKeptElsewhere(const std::filesystem::path& path);
+// The writer has the file's exclusive lock: nobody keeps it any more.
+void forgetLockKeptElsewhere(const std::filesystem::path& path);
 
 }  // namespace qel::system

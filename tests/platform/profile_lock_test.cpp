@@ -12,15 +12,18 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace qel::settings {
 namespace {
@@ -119,17 +122,50 @@ TEST_P(LockPath, TheWriteEndsAtOnceWithoutFollowingOrSpinning) {
 INSTANTIATE_TEST_SUITE_P(WhatIsThere, LockPath, ::testing::ValuesIn(kLockPaths),
                          [](const ::testing::TestParamInfo<LockPathCase>& info) { return "Case" + std::to_string(info.index); });
 
-// Links at the temporary names a writer of this process would try: it
-// takes a name nobody could make ready.
+// The name of the temporary file the next write of the settings file makes
+// beside it, as the folder's watch saw it made.
+std::string temporaryNameOfAWrite(const std::string& file, const std::filesystem::path& folder) {
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (watch < 0 || ::inotify_add_watch(watch, folder.c_str(), IN_CREATE) < 0) return {};
+    const bool written = bool(writeKey(file).result);
+    alignas(inotify_event) char events[16384];
+    std::string name;
+    const ssize_t n = ::read(watch, events, sizeof events);
+    for (ssize_t at = 0; written && at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0 && std::string_view(event->name).starts_with(".qelvar.ini.tmp")) name = event->name;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+    ::close(watch);
+    return name;
+}
+
+// Links at the temporary names the next write of this process would take,
+// were they foreseeable: the names of the last write's temporary file with
+// the count that follows it. The write goes to a name nobody could make
+// ready, and replaces the file by a rename, not in place.
 TEST_F(ProfileFolder, SquattedTemporaryNamesLeaveTheWriteToAnotherName) {
     putText("[OTHER]\nTimeOut=5\n");
+    const std::string seen = temporaryNameOfAWrite(file(), folder_.path());
     const std::string prefix = ".qelvar.ini.tmp" + std::to_string(::getpid()) + "-";
-    for (int n = 0; n < 5000; ++n)
-        std::filesystem::create_symlink(folder_.path() / "elsewhere", folder_.path() / (prefix + std::to_string(n)));
+    ASSERT_TRUE(seen.starts_with(prefix)) << "no temporary file of the write was seen: " << seen;
+    std::size_t digits = prefix.size();
+    while (digits < seen.size() && std::isdigit(static_cast<unsigned char>(seen[digits]))) ++digits;
+    ASSERT_GT(digits, prefix.size()) << seen;
+    const unsigned long count = std::stoul(seen.substr(prefix.size(), digits - prefix.size()));
+    const std::string rest = seen.substr(digits);
+    for (unsigned long n = count + 1; n <= count + 1000; ++n)
+        std::filesystem::create_symlink(folder_.path() / "elsewhere", folder_.path() / (prefix + std::to_string(n) + rest));
+    putText("[OTHER]\nTimeOut=5\n");
+    struct stat before {};
+    ASSERT_EQ(::stat(file().c_str(), &before), 0);
     const Written written = writeKey(file());
     EXPECT_TRUE(written.result) << written.result.failure();
     EXPECT_EQ(text(), "[OTHER]\nTimeOut=7\n");
     EXPECT_FALSE(std::filesystem::exists(folder_.path() / "elsewhere"));
+    struct stat after {};
+    ASSERT_EQ(::stat(file().c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "every name the write tried was taken: it wrote the file in place";
 }
 
 // NFS grants an exclusive flock only on a descriptor open for writing.

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -11,8 +12,12 @@ namespace qel::test {
 
 void SessionProcessTest::SetUp() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // A case of a table is named "Case/N": one folder, not a folder in a
+    // folder that the removal would leave behind.
+    std::string name = info->name();
+    std::replace(name.begin(), name.end(), '/', '-');
     folder_ = std::filesystem::temp_directory_path() /
-              ("qelvar-session-test-" + std::to_string(::getpid()) + "-" + info->name());
+              ("qelvar-session-test-" + std::to_string(::getpid()) + "-" + name);
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_);
 }

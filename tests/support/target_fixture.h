@@ -85,6 +85,7 @@ private:
         NameLock& operator=(const NameLock&) = delete;
 
     private:
+        std::filesystem::path path_;
         int fd_ = -1;
     };
 

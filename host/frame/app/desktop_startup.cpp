@@ -13,9 +13,11 @@
 #include "host/frame/templates/window_kinds.h"
 #include "host/srcwin/edit_request.h"
 #include "host/srcwin/scri_functions.h"
+#include "host/frame/profile/profile_location.h"
 #include "platform/ui/ui_services.h"
 
 #include <QGuiApplication>
+#include <QSettings>
 
 #include <filesystem>
 #include <string>
@@ -35,6 +37,18 @@ CVqbCoreApp& prepared(CVqbCoreApp& app, const std::string& programFile,
     return app;
 }
 
+// Qt's file dialogs keep their history (the folders last visited, the side
+// bar) in Qt's own settings of the user, a "QtProject.conf" among the
+// user's other programs' settings; it is kept with this program's settings
+// instead, where the user looks for what the program keeps.
+void keepQtSettingsWithOurs() {
+    const std::filesystem::path folder = userSettingsFolder();
+    if (folder.empty()) return;
+    const QString path = QString::fromStdString(folder.string());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);
+}
+
 }  // namespace
 
 DesktopStartup::DesktopStartup(CVqbCoreApp& app, const std::string& programFile,
@@ -43,7 +57,9 @@ DesktopStartup::DesktopStartup(CVqbCoreApp& app, const std::string& programFile,
       automationOnly_(startedForAutomation(arguments)),
       // Start-up already connects to the target and may download.
       pump_(std::make_unique<QtMessagePump>()),
-      startup_(app, hooks()) {}
+      startup_(app, hooks()) {
+    keepQtSettingsWithOurs();
+}
 
 DesktopStartup::~DesktopStartup() = default;
 

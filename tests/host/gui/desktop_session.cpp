@@ -18,6 +18,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -66,6 +67,8 @@ public:
         ui::installUiServices(ui_);
         watchDialogs();
         int status = 0;
+        QElapsedTimer clock;
+        clock.start();
         {
             DesktopStartup startup(vqbApp(), QELVAR_BIN_DIR "/qelvar",
                                    {"-INITDIR=\"" + files_.settings.string() + "\"",
@@ -77,17 +80,21 @@ public:
                 CMainFrame& frame = *startup.frame();
                 frame.resize(1280, 900);
                 if (!QTest::qWaitForWindowExposed(&frame)) report_ << "unopened\tmain window\tnot exposed\n";
+                report_ << "took\tstart-up\t" << clock.restart() << "\n";
                 if (play_ == SessionPlay::OpenAll) openEveryWindow(frame);
                 if (play_ == SessionPlay::PressControls) pressControls(frame);
                 if (play_ == SessionPlay::OpenFew) openFewAndRaiseTheFirst(frame);
                 if (play_ == SessionPlay::Restore) stayUp(frame);
+                if (play_ == SessionPlay::LoadModuleDialog) chooseFileItem(frame, QStringLiteral("Load Module..."));
                 QApplication::processEvents();
                 recordWindows(frame);
                 frame.grab().save(QString::fromStdString(files_.screenshot.string()));
+                clock.restart();
                 quit(frame);
             }
             const int code = startup.ExitInstance();
             if (status == 0) status = code;
+            if (status == 0) report_ << "took\texit\t" << clock.elapsed() << "\n";
         }
         for (const auto& call : ui_->callsOf(ui::UiCall::Kind::MessageBox)) report_ << "message\t" << oneLine(call.text) << "\n";
         ui::installUiServices(nullptr);
@@ -115,6 +122,10 @@ private:
                 address->AddressBox()->setEditText(hexAddress(*pendingAddress_));
                 address->LengthBox()->setCurrentIndex(0);
                 address->accept();
+                return;
+            }
+            if (play_ == SessionPlay::LoadModuleDialog) {
+                QTest::keyClick(modal, Qt::Key_Escape);
                 return;
             }
             // A start-up sheet that a saved setting brings up is answered
@@ -244,6 +255,16 @@ private:
                     << place.width() << "\t" << place.height() << "\t" << address.toStdString() << "\t"
                     << window->windowTitle().toStdString() << "\n";
         }
+    }
+
+    // The File menu's item of that text (without its '&').
+    void chooseFileItem(CMainFrame& frame, const QString& text) {
+        for (QAction* item : itemsOf(popupOf(frame.menuBar()->actions(), QStringLiteral("File"))))
+            if (plain(item->text()) == text) {
+                item->trigger();
+                return;
+            }
+        report_ << "unopened\t" << text.toStdString() << "\tno such item\n";
     }
 
     // File > Exit, as a person quits.

@@ -19,6 +19,9 @@
 //   stack   id  id ...                                (the windows' ids from
 //                                                     the bottom to the top)
 //   active  id                                        (the active window)
+//   took    start-up|exit  milliseconds               (from the start to the
+//                                                     main window shown; from
+//                                                     File > Exit to the end)
 #pragma once
 
 #include <cstdint>
@@ -40,6 +43,9 @@ enum class SessionPlay {
     // presses every button of their tool bars and a key bound to a command
     // of each window category (desktop_controls.h), then quits.
     PressControls,
+    // Chooses File > Load Module..., presses Escape in the file dialog it
+    // opens, then quits.
+    LoadModuleDialog,
 };
 
 struct SessionFiles {

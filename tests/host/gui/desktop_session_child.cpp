@@ -23,6 +23,7 @@ const char* playWord(SessionPlay play) {
     case SessionPlay::Restore: return "restore";
     case SessionPlay::PressControls: return "press";
     case SessionPlay::OpenFew: return "few";
+    case SessionPlay::LoadModuleDialog: return "load-dialog";
     }
     return "open";
 }
@@ -66,6 +67,7 @@ int runSessionCommand(char** argv) {
     if (std::strcmp(argv[2], "open") == 0) play = SessionPlay::OpenAll;
     if (std::strcmp(argv[2], "press") == 0) play = SessionPlay::PressControls;
     if (std::strcmp(argv[2], "few") == 0) play = SessionPlay::OpenFew;
+    if (std::strcmp(argv[2], "load-dialog") == 0) play = SessionPlay::LoadModuleDialog;
     return runDesktopSession(play, {argv[3], argv[4], argv[5], argv[6]});
 }
 

@@ -24,6 +24,8 @@ Report readReport(const std::filesystem::path& path) {
             report.disabled << f.mid(1).join(' ');
         } else if (f[0] == "asked") {
             report.asked << f.mid(1).join(' ');
+        } else if (f[0] == "took" && f.size() >= 3) {
+            (f[1] == "exit" ? report.exitTook : report.startupTook) = f[2].toLongLong();
         } else if (f[0] == "message") {
             report.messages << f.mid(1).join(' ');
         }
@@ -49,6 +51,7 @@ QString described(const Report& report) {
     for (const QString& text : report.disabled) lines << "disabled: " + text;
     for (const QString& text : report.asked) lines << "asked: " + text;
     for (const QString& text : report.messages) lines << "message: " + text;
+    lines << QStringLiteral("start-up took %1 ms, exit %2 ms").arg(report.startupTook).arg(report.exitTook);
     return lines.join('\n');
 }
 

@@ -21,6 +21,8 @@ struct Report {
     QList<int> stack;               // from the bottom to the top
     int active = 0;
     QStringList grabbed, unopened, disabled, asked, messages;
+    // Milliseconds the start-up and the exit took, -1 when not reported.
+    qint64 startupTook = -1, exitTook = -1;
 };
 
 // An unreadable report reads as an empty one.

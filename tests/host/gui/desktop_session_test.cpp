@@ -12,6 +12,7 @@
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/kept_lock.h"
 #include "tests/support/sim_process.h"
 
 #include <QObject>
@@ -241,6 +242,75 @@ private slots:
         QVERIFY2(std::filesystem::exists(bob->settingsFolder() / "PrevGin.btn"), "Bob's panel was not kept");
         QVERIFY(qel::test::fileContents(bob->settingsFolder() / "PrevGin.btn").find("Ann") == std::string::npos);
         QVERIFY2(usersFilesBesidePrograms() == besidePrograms, "a user's file beside the programs was written");
+    }
+
+    // A neighbour who may only read the settings file keeps a lock on it,
+    // exclusive, then shared: the desktop comes up and closes each time in
+    // a moment, ends with status 0, says so once and keeps every key.
+    void anotherUsersLockCostsAMomentAndOneMessage() {
+        if (const std::string why = qel::test::KeptLock::unavailable(); !why.empty()) QSKIP(why.c_str());
+        system::TemporaryFolder root("qelvar-kept-lock-");
+        std::optional<DesktopHome> home;
+        std::optional<qel::test::SimProcess> sim;
+        if (const std::string why = newcomerOverSimulator(root.path(), home, sim); !home) QSKIP(why.c_str());
+        else QVERIFY2(why.empty(), why.c_str());
+        // The neighbour reaches the file and may read it, no more.
+        for (auto folder = home->settingsFolder(); folder != root.path().parent_path(); folder = folder.parent_path())
+            std::filesystem::permissions(folder, std::filesystem::perms(0755));
+        std::filesystem::permissions(home->settingsFile(), std::filesystem::perms(0644));
+        const auto everyKey = [&home] {
+            const settings::PrivateProfile profile(home->settingsFile());
+            std::set<std::string> keys;
+            for (const std::string& section : profile.sectionNames())
+                for (const std::string& key : profile.keyNames(section)) keys.insert(section + "]" + key);
+            return keys;
+        };
+        const auto before = everyKey();
+        QVERIFY(before.size() > 10);
+        for (const auto kind : {qel::test::KeptLock::Kind::Exclusive, qel::test::KeptLock::Kind::Shared}) {
+            const std::string name = kind == qel::test::KeptLock::Kind::Exclusive ? "exclusive" : "shared";
+            std::string why;
+            auto held = qel::test::KeptLock::hold(home->settingsFile(), kind, why);
+            QVERIFY2(held, why.c_str());
+            SessionFiles files = home->sessionFiles(root.path() / (name + ".txt"),
+                                                    QEL_TEST_ARTIFACTS "/desktop-kept-lock-" + name + ".png");
+            const int status = runSessionChild({SessionPlay::Restore, files, home->environment(), {}, {}, std::chrono::seconds(90)});
+            const Report report = readReport(files.report);
+            qInfo("%s: %s", name.c_str(), qPrintable(described(report)));
+            QCOMPARE(status, 0);
+            // A start-up or exit that waits for the lock at each read or
+            // write takes minutes; one that does not, a few seconds.
+            QVERIFY2(report.startupTook >= 0 && report.startupTook < 20000, qPrintable(described(report)));
+            QVERIFY2(report.exitTook >= 0 && report.exitTook < 20000, qPrintable(described(report)));
+            QCOMPARE(report.messages.filter(QStringLiteral("Another program keeps")).size(), 1);
+            QVERIFY2(report.messages.filter(QStringLiteral("could not be saved")).isEmpty(), qPrintable(described(report)));
+            const auto after = everyKey();
+            QStringList lost;
+            for (const std::string& key : before)
+                if (!after.count(key)) lost << QString::fromStdString(key);
+            QVERIFY2(lost.isEmpty(), qPrintable("keys lost: " + lost.join(", ")));
+        }
+    }
+
+    // A file dialog, opened from File > Load Module... and closed with
+    // Escape, keeps its history with the program's settings: nothing of
+    // Qt's own name is written among the user's other programs' settings.
+    void theFileDialogKeepsItsHistoryWithTheProgramsSettings() {
+        system::TemporaryFolder root("qelvar-file-dialog-");
+        std::optional<DesktopHome> home;
+        std::optional<qel::test::SimProcess> sim;
+        if (const std::string why = newcomerOverSimulator(root.path(), home, sim); !home) QSKIP(why.c_str());
+        else QVERIFY2(why.empty(), why.c_str());
+        SessionFiles files = home->sessionFiles(root.path() / "dialog.txt", QEL_TEST_ARTIFACTS "/desktop-file-dialog.png");
+        QCOMPARE(runSessionChild({SessionPlay::LoadModuleDialog, files, home->environment(), {}, {}, std::chrono::seconds(90)}),
+                 0);
+        const Report report = readReport(files.report);
+        qInfo("%s", qPrintable(described(report)));
+        QVERIFY2(report.unopened.isEmpty(), qPrintable(described(report)));
+        QVERIFY2(!report.asked.isEmpty(), "no dialog opened");
+        const auto config = home->folder() / "config";
+        QVERIFY2(!std::filesystem::exists(config / "QtProject.conf"), "QtProject.conf was written in XDG_CONFIG_HOME");
+        QVERIFY2(std::filesystem::exists(config / "qelvar" / "QtProject.conf"), "the dialog kept no history");
     }
 
 private:
