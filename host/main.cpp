@@ -4,6 +4,7 @@
 #include "host/frame/automation/automation_ui_services.h"
 #include "host/frame/app/command_line.h"
 #include "host/frame/app/desktop_startup.h"
+#include "host/frame/app/desktop_usage.h"
 #include "host/frame/app/display_check.h"
 #include "host/frame/idelink/ide_link.h"
 #include "host/frame/app/qt_ui_services.h"
@@ -16,10 +17,17 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // The usage needs no display, no settings and no libraries.
+    if (qel::host::asksForUsage(qel::host::argumentWords(argc, argv))) {
+        const std::string_view usage = qel::host::desktopUsage();
+        std::fwrite(usage.data(), 1, usage.size(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
     // Registration needs neither a window nor the libraries.
     if (const auto status = qel::host::automation::runRegistrationSwitches(argc, argv)) return *status;
     // Without a display Qt would end the program with an abort and advice

@@ -1,7 +1,9 @@
 // What scripts/run builds before it runs: the programs it starts and the
-// libraries and files they load, and nothing of the tests; and how it shows
-// that build, through scripts/build-progress, on a terminal and through a
-// pipe, from the build tool's own output.
+// libraries and files they load, and nothing of the tests, for the terminal
+// session nothing of the desktop either; and how it shows that build,
+// through scripts/build-progress, on a terminal and through a pipe, from the
+// build tool's own output, with the first build's time only when a build of
+// that size is ahead.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -34,13 +36,13 @@ std::string output(const std::string& command) {
     return text;
 }
 
-// Every file the build of run_programs reads or makes, by its path in the
+// Every file the build of the target reads or makes, by its path in the
 // build folder: the target's own inputs (ninja's query) and all that they
 // are made from (its inputs tool, which leaves the target's own out).
-std::set<std::string> runInputs() {
+std::set<std::string> runInputs(const std::string& target = "run_programs") {
     std::set<std::string> inputs;
     const std::string in = "cd '" + kBuild.string() + "' && ";
-    std::istringstream lines(output(in + "ninja -t inputs run_programs && ninja -t query run_programs"));
+    std::istringstream lines(output(in + "ninja -t inputs " + target + " && ninja -t query " + target));
     for (std::string line; std::getline(lines, line);) {
         const auto first = line.find_first_not_of(' ');
         if (first == std::string::npos || line.back() == ':') continue;
@@ -87,6 +89,29 @@ TEST(RunBuild, BuildsWhatTheRunStartsAndLoadsAndNoTestBenchmarkOrFuzzTarget) {
     }
 }
 
+// The terminal session's build: the session, the simulator with its
+// firmware files and the three libraries the session loads; no other
+// program, and not the desktop's add-in windows or macro engine, which only
+// the desktop loads.
+TEST(RunBuild, TheTerminalSessionBuildsNothingOfTheDesktop) {
+    if (::system("command -v ninja >/dev/null") != 0) GTEST_SKIP() << "the build tool ninja is not on the path";
+    const std::set<std::string> inputs = runInputs("session_programs");
+    ASSERT_FALSE(inputs.empty()) << "ninja listed nothing for session_programs in " << kBuild;
+    for (const char* needed : {"bin/qelvar-session", "bin/qelvarsim", "lib/libqelvardll.so", "lib/libparlex.so",
+                               "lib/libqelvargui.so", "simtarget/qelvarsim_firmware_files"})
+        EXPECT_EQ(inputs.count(needed), 1u) << needed;
+    for (const std::string& input : inputs) {
+        EXPECT_FALSE(input.rfind("tests/", 0) == 0 || input.rfind("bench/", 0) == 0 || input.rfind("fuzz/", 0) == 0 ||
+                     input.rfind("lib/test/", 0) == 0)
+            << input;
+        if (input.rfind("bin/", 0) == 0) {
+            EXPECT_TRUE(input == "bin/qelvar-session" || input == "bin/qelvarsim") << input;
+        }
+    }
+    for (const char* desktopOnly : {"lib/libqelvarRTOSWin.so", "lib/libqelvarGuiIoWin.so", "lib/libqelvarYBEngine.so"})
+        EXPECT_EQ(inputs.count(desktopOnly), 0u) << desktopOnly;
+}
+
 struct Shown {
     std::string err;  // what the filter wrote on standard error
     int status = -1;
@@ -100,10 +125,11 @@ fs::path sample(const std::string& name, const std::string& text) {
 
 const std::string kFilter = std::string(QELVAR_SOURCE_DIR) + "/scripts/build-progress";
 
-// The filter with its standard error on a pipe.
-Shown piped(const fs::path& input) {
+// The filter with its standard error on a pipe; `words` follow the folder.
+Shown piped(const fs::path& input, const std::string& words = "") {
     Shown shown;
-    const std::string command = "'" + kFilter + "' build < '" + input.string() + "' 2>&1 >/dev/null";
+    const std::string command =
+        "'" + kFilter + "' build " + words + " < '" + input.string() + "' 2>&1 >/dev/null";
     shown.err = output(command);
     shown.status = 0;
     return shown;
@@ -184,6 +210,42 @@ TEST(RunBuild, OnATerminalOneLineIsUpdatedInPlaceAndMessagesStay) {
               "session/main.cpp:12:1: warning: a compiler's message\r\n"
               "\r\033[K[3/3] Linking CXX executable bin/qelvarsim\r\n");
     fs::remove(input);
+}
+
+// The first build's time is said when a build of at least half the whole
+// target's steps is ahead, and never for a few steps, an unknown target or
+// a step count that is no number.
+TEST(RunBuild, TheFirstBuildsTimeIsSaidOnlyWhenABuildThatLongIsAhead) {
+    const auto steps = [](int ahead) {
+        std::string text = "[0/2] Re-checking globbed directories...\n";
+        for (int i = 1; i <= 2; ++i)
+            text += "[" + std::to_string(i) + "/" + std::to_string(ahead) + "] Building CXX object x.o\n";
+        return text;
+    };
+    const struct {
+        const char* words;  // the target and the whole build's steps
+        int ahead;
+        const char* said;  // after the banner, up to the line's end
+    } cases[] = {
+        {"session_programs 60", 60, " (60 steps: 6 to 7 minutes on 2 cores without the compiler cache)"},
+        {"session_programs 60", 30, " (30 steps: 6 to 7 minutes on 2 cores without the compiler cache)"},
+        {"session_programs 60", 29, ""},
+        {"session_programs 60", 2, ""},
+        {"run_programs 90", 90, " (90 steps: about 8 minutes on 2 cores without the compiler cache)"},
+        {"other_target 60", 60, ""},
+        {"session_programs 0", 60, ""},
+        {"session_programs -1", 60, ""},
+        {"session_programs 4294967296", 60, ""},
+        {"session_programs many", 60, ""},
+        {"", 60, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.words) + ", " + std::to_string(c.ahead) + " ahead");
+        const fs::path input = sample("estimate", steps(c.ahead));
+        const Shown shown = piped(input, c.words);
+        EXPECT_EQ(shown.err.substr(0, shown.err.find('\n')), kBanner + c.said);
+        fs::remove(input);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+// What `qelvar --help` prints: the desktop program's options, the second
+// start that hands a request to the running desktop, and the exit statuses.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qel::host {
+
+// True when a word of the arguments (without the program's own name) is
+// "--help" or "-h". A value written after "=" ("-LOAD=--help") is a value.
+QEL_EXPORT bool asksForUsage(const std::vector<std::string>& arguments);
+
+// The usage text, ending with a line end.
+QEL_EXPORT std::string_view desktopUsage();
+
+}  // namespace qel::host
