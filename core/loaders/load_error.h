@@ -26,6 +26,10 @@ inline constexpr std::int32_t kNoDownloadInfo = 1584;
 inline constexpr std::int32_t kDatabaseRegistration = 1585;
 }  // namespace load_errors
 
+// The reason given with kReadFailed to a load begun while another one, or
+// other target work, is under way.
+inline constexpr const char* kLoadUnderWay = "a load is under way";
+
 class CLoadError : public std::exception {
 public:
     explicit CLoadError(std::int32_t number, std::string text = {})

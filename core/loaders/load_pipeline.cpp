@@ -14,6 +14,7 @@
 #include "core/symbols/symtab.h"
 #include "core/target/error_state.h"
 #include "platform/system/regular_file.h"
+#include "platform/window/target_work.h"
 
 namespace qel::core::loaders {
 namespace {
@@ -93,6 +94,13 @@ void LoadPipeline::inval() {
 }
 
 bool LoadPipeline::load(const LoadArguments& load) {
+    // A load begun by a handler that other target work let run (a client's
+    // call, a dropped file) would empty the tables the load under way fills
+    // and clear its flags: refused before anything is touched.
+    if (loading_ || win::insideTargetWork()) {
+        raise(load_errors::kReadFailed, kLoadUnderWay);
+        return false;
+    }
     if (!SRCINFO_Edit_IsNotExistedEditMode()) return false;
     // Refused before the load begins: a FIFO, a device or a folder named as
     // the program would hold the load up or give it nothing to read.
@@ -101,6 +109,7 @@ bool LoadPipeline::load(const LoadArguments& load) {
         return false;
     }
     try {
+        const win::TargetWork work;
         Session session(loading_);
         return loadInSession(session, load);
     } catch (const std::bad_alloc&) {

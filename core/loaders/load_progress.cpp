@@ -4,14 +4,18 @@
 
 #include "core/loaders/load_cancel_flag.h"
 #include "core/loaders/load_error.h"
+#include "core/target/core_frame.h"
 #include "core/target/error_state.h"
 #include "platform/window/message_pump.h"
+#include "platform/window/target_work.h"
 
 namespace qel::core::loaders {
 
 LoadProgress::LoadProgress(std::uint64_t total, std::string_view title, std::string_view message)
     : total_(total) {
     loadCancelFlag().clear();
+    // Only a stop given while this load runs is meant for it.
+    coreFrame().pump().takeCancelRequest();
     dialog_ = ui::uiServices().openProgress(title, message, true);
 }
 
@@ -26,7 +30,13 @@ bool LoadProgress::Update(std::uint64_t position) {
     const int percent = percentOf(position, total_);
     char text[32];
     std::snprintf(text, sizeof text, "            %d %%", percent);
-    win::messagePump().pumpPending();
+    {
+        const win::PumpWithinWork marked;
+        win::messagePump().pumpPending();
+    }
+    // A stop given meanwhile (EVT_Cancel, or STOP while the load runs)
+    // ends the load as its Cancel button does.
+    if (coreFrame().pump().takeCancelRequest()) loadCancelFlag().set();
     if (dialog_) {
         if (dialog_->cancelled()) loadCancelFlag().set();
         dialog_->setText(text);

@@ -6,6 +6,8 @@
 #include "core/loaders/intel_hex_writer.h"
 #include "core/loaders/srecord_writer.h"
 #include "core/loaders/target_memory_source.h"
+#include "core/target/target_work_gate.h"
+#include "platform/window/target_work.h"
 
 using namespace qel::core::loaders;
 
@@ -14,6 +16,8 @@ namespace {
 template <class Writer>
 std::int32_t upload(std::uint32_t start, std::uint32_t end, const char* path) {
     return guardedExport(0, [&] {
+        if (qel::core::refusedInsideTargetWork()) return 0;
+        const qel::win::TargetWork work;
         TargetMemorySource memory;
         return Writer(memory).write(UploadRange{start, end}, path ? path : "") ? 1 : 0;
     });

@@ -1,5 +1,7 @@
 #include "core/target/busy_wait_pump.h"
 
+#include "platform/window/target_work.h"
+
 namespace qel::core {
 
 bool BusyWaitPump::run(win::MessagePump& pump) {
@@ -7,7 +9,10 @@ bool BusyWaitPump::run(win::MessagePump& pump) {
     if (!limit_) limit_ = readLimit_();
     for (;;) {
         if (pump.queueEmpty()) return false;
-        pump.pumpPending();
+        {
+            const win::PumpWithinWork marked;
+            pump.pumpPending();
+        }
         if (cancelRequested_) {
             cancelRequested_ = false;
             return true;

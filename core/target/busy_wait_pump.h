@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace qel::core {
 
@@ -29,6 +30,9 @@ public:
     bool run(win::MessagePump& pump);
 
     void requestCancel() { cancelRequested_ = true; }
+    // True (and the request forgotten) when a cancel was requested: for the
+    // long operations that pump through their own progress and stop there.
+    bool takeCancelRequest() { return std::exchange(cancelRequested_, false); }
 
     // The host's shortcut table; the installed message pump does the
     // translation, the core only keeps what the host handed over.

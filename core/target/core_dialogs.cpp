@@ -3,6 +3,7 @@
 #include "core/target/core_frame.h"
 #include "core/target/progress_text.h"
 #include "platform/window/message_pump.h"
+#include "platform/window/target_work.h"
 
 #include <algorithm>
 
@@ -22,7 +23,10 @@ WindowHandle CoreDialogs::createGeneric(WindowHandle owner, std::string_view tit
 }
 
 void CoreDialogs::pumpAndWatchCancel() {
-    win::messagePump().pumpPending();
+    {
+        const win::PumpWithinWork marked;
+        win::messagePump().pumpPending();
+    }
     // The pump may have run a handler that closed the dialog.
     if (!generic_ || generic_->cancelReported || !generic_->onCancel) return;
     if (generic_->dialog->cancelled()) {

@@ -12,6 +12,11 @@ int& workUnderWay() {
     return count;
 }
 
+int& pumpsWithinWork() {
+    static int count = 0;
+    return count;
+}
+
 }  // namespace
 
 TargetWork::TargetWork() { ++workUnderWay(); }
@@ -19,5 +24,15 @@ TargetWork::TargetWork() { ++workUnderWay(); }
 TargetWork::~TargetWork() { --workUnderWay(); }
 
 bool targetWorkUnderWay() { return workUnderWay() > 0 || exchangeUnderWay(); }
+
+PumpWithinWork::PumpWithinWork() : counted_(workUnderWay() > 0) {
+    if (counted_) ++pumpsWithinWork();
+}
+
+PumpWithinWork::~PumpWithinWork() {
+    if (counted_) --pumpsWithinWork();
+}
+
+bool insideTargetWork() { return pumpsWithinWork() > 0 || exchangeUnderWay(); }
 
 }  // namespace qel::win

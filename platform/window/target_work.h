@@ -26,4 +26,25 @@ public:
 // (pumpWithinExchange), at any depth.
 QEL_EXPORT bool targetWorkUnderWay();
 
+// Held by target work around each pump it runs itself (a progress bar, the
+// wait between steps). The work's own commands come before and after the
+// pump; whatever starts while it runs is a handler's, and the core refuses
+// it. Outside target work it marks nothing: a pump of the script's own
+// wait, with the target running freely, leaves every command free.
+class QEL_EXPORT PumpWithinWork {
+public:
+    PumpWithinWork();
+    ~PumpWithinWork();
+    PumpWithinWork(const PumpWithinWork&) = delete;
+    PumpWithinWork& operator=(const PumpWithinWork&) = delete;
+
+private:
+    bool counted_;
+};
+
+// True inside a pump that target work runs (PumpWithinWork or a link's
+// pumpWithinExchange): the caller is a handler that work under way let
+// through, and what it would send to the target is a second conversation.
+QEL_EXPORT bool insideTargetWork();
+
 }  // namespace qel::win

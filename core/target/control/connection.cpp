@@ -12,6 +12,7 @@
 #include "core/target/monitor/monitor_state.h"
 #include "platform/system/regular_file.h"
 #include "platform/system/unique_file.h"
+#include "platform/window/target_work.h"
 
 #include <algorithm>
 #include <array>
@@ -159,6 +160,8 @@ bool Connection::checkFirmware() {
 }
 
 bool Connection::downloadMonitorFirmware() {
+    // The firmware goes frame by frame with its progress pumping between.
+    const win::TargetWork work;
     auto& frame = coreFrame();
     auto& dialogs = frame.dialogs();
     WindowHandle dialog = dialogs.createMonitorDialog(dialogs.toplevel());

@@ -8,7 +8,9 @@
 #include "core/target/core_frame.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/target_work_gate.h"
 #include "platform/window/message_pump.h"
+#include "platform/window/target_work.h"
 
 namespace qel::core::control {
 namespace {
@@ -46,6 +48,9 @@ std::optional<int> RunControl::startWhenStopped() {
 
 std::int32_t RunControl::poll() {
     auto& state = t_.monitor().context.state;
+    // Asked by a handler that target work under way let run: the target is
+    // busy with that work, and reads as running until it returns.
+    if (win::insideTargetWork()) return kRunning;
     const std::int32_t cached = state[MonitorState::TargetRunning] == 1 ? kRunning : kStoppedState;
     // Asked from inside another command's wait (a handler run by the pump):
     // the monitor cannot be asked now. A flag left set by a failed command
@@ -76,7 +81,7 @@ std::int32_t RunControl::poll() {
 bool RunControl::readPc(std::uint32_t& pc) { return t_.registers().pc(pc); }
 
 bool RunControl::checkRun(std::int32_t& result) {
-    if (stepping_) {
+    if (stepping_ || win::insideTargetWork()) {
         result = kRunning;
         return true;
     }
@@ -117,6 +122,8 @@ bool RunControl::checkRunning() {
 }
 
 int RunControl::go(Start kind, std::uint32_t start) {
+    if (refusedInsideTargetWork()) return 0;
+    const win::TargetWork work;
     if (const auto early = startWhenStopped()) return *early;
     if (start > kTopAddress) return raiseFailure(err::kAddressRange);
     t_.raise(event::kBeforeGo);
@@ -133,6 +140,8 @@ int RunControl::go(Start kind, std::uint32_t start) {
 }
 
 int RunControl::goProgramBreak(std::uint32_t start, std::uint32_t stopAt) {
+    if (refusedInsideTargetWork()) return 0;
+    const win::TargetWork work;
     const std::int32_t state = poll();
     if (state == 0) return 0;
     if (state == kRunning) return 1;
@@ -149,6 +158,8 @@ int RunControl::goProgramBreak(std::uint32_t start, std::uint32_t stopAt) {
 }
 
 int RunControl::come(std::uint32_t start, std::uint32_t stopAt) {
+    if (refusedInsideTargetWork()) return 0;
+    const win::TargetWork work;
     if (const auto early = startGate()) return *early;
     return goProgramBreak(start, stopAt) != 0 ? 1 : 0;
 }
@@ -161,6 +172,14 @@ int RunControl::stop() {
         stepping_ = false;
         return 1;
     }
+    // A stop while other target work is under way (a download, a memory
+    // dump) ends that work as its Cancel would; no command goes out.
+    if (win::insideTargetWork()) {
+        coreFrame().pump().requestCancel();
+        coreFrame().dialogs().requestCancel();
+        return 1;
+    }
+    const win::TargetWork work;
     auto& run = t_.monitor().run;
     char reply = '0';
     if (t_.highFunction()) {
@@ -195,6 +214,8 @@ bool RunControl::stepInstructions(std::uint32_t& pc, std::uint32_t n) {
 }
 
 int RunControl::step(std::uint32_t& pc, std::int32_t count) {
+    if (refusedInsideTargetWork()) return 0;
+    const win::TargetWork work;
     if (const auto early = startWhenStopped()) return *early;
     if (count == 0) return 1;
     if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
@@ -306,6 +327,8 @@ int RunControl::abandonStepping(std::int32_t done) {
 }
 
 int RunControl::over(std::uint32_t& pc, std::int32_t count) {
+    if (refusedInsideTargetWork()) return 0;
+    const win::TargetWork work;
     if (const auto early = startGate()) return *early;
     if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
     beginStepping(event::kBeforeOver);
@@ -345,6 +368,8 @@ bool RunControl::returnLoop(std::uint32_t& pc) {
 }
 
 int RunControl::returnFromFunction(std::uint32_t& pc) {
+    if (refusedInsideTargetWork()) return 0;
+    const win::TargetWork work;
     if (const auto early = startGate()) return *early;
     beginStepping(event::kBeforeReturn);
     const bool ok = returnLoop(pc);
@@ -364,6 +389,8 @@ bool RunControl::onSourceLine(std::uint32_t pc, std::uint16_t* line, const char*
 }
 
 int RunControl::sourceStep(std::uint32_t& pc, std::int32_t count) {
+    if (refusedInsideTargetWork()) return 0;
+    const win::TargetWork work;
     if (const auto early = startWhenStopped()) return *early;
     if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
     if (!readPc(pc)) return 0;
@@ -390,6 +417,8 @@ int RunControl::sourceStep(std::uint32_t& pc, std::int32_t count) {
 int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t& line, const char*& file) {
     file = nullptr;
     line = 0;
+    if (refusedInsideTargetWork()) return 0;
+    const win::TargetWork work;
     if (const auto early = startWhenStopped()) return *early;
     if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
     if (!readPc(pc)) return 0;
@@ -412,6 +441,8 @@ int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t&
 int RunControl::sourceReturn(std::uint32_t& pc, std::uint16_t& line, const char*& file) {
     file = nullptr;
     line = 0;
+    if (refusedInsideTargetWork()) return 0;
+    const win::TargetWork work;
     if (const auto early = startWhenStopped()) return *early;
     beginStepping(event::kBeforeReturn);
     if (!returnLoop(pc)) return abandonStepping(event::kReturnDone);
@@ -431,6 +462,8 @@ int RunControl::sourceReturn(std::uint32_t& pc, std::uint16_t& line, const char*
 }
 
 int RunControl::reset() {
+    if (refusedInsideTargetWork()) return 0;
+    const win::TargetWork work;
     if (!notEditing()) return 0;
     if (t_.serviceInfo(kServiceResetWhileRunning) == 0) {
         const std::int32_t state = poll();

@@ -2,6 +2,7 @@
 
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor_state_table.h"
+#include "platform/window/target_work.h"
 
 #include <algorithm>
 #include <chrono>
@@ -30,12 +31,35 @@ private:
     MonitorProtocol& protocol_;
 };
 
+// A call into the link: target work for its length, and the mark that
+// tells a command begun meanwhile that it runs inside this one.
+class MonitorProtocol::LinkCall {
+public:
+    explicit LinkCall(int& calls) : calls_(calls) { ++calls_; }
+    ~LinkCall() { --calls_; }
+    LinkCall(const LinkCall&) = delete;
+    LinkCall& operator=(const LinkCall&) = delete;
+
+private:
+    int& calls_;
+    const win::TargetWork work_;
+};
+
+bool MonitorProtocol::nested() const { return linkCalls_ > 0 || win::insideTargetWork(); }
+
+bool MonitorProtocol::refusedAsNested() const {
+    if (!nested()) return false;
+    errorState().setError(kErrExchangeUnderWay);
+    return true;
+}
+
 MonitorProtocol::MonitorProtocol(MonitorState& state)
     : state_(state), link_(&unbound_), ticks_(systemTicks()) {}
 
 void MonitorProtocol::setLink(MonitorLink* link) { link_ = link ? link : &unbound_; }
 
 void MonitorProtocol::sendCommand(std::uint16_t code) {
+    if (refusedAsNested()) return;
     linkState_ = kLinkReady;
     state_[MonitorState::CommandInProgress] = 1;
     command_[0] = static_cast<char>(code >> 8);
@@ -61,11 +85,13 @@ void MonitorProtocol::append(char c) {
     command_[commandLength_] = '\0';
 }
 
-void MonitorProtocol::sendByte(char c) { append(c); }
+void MonitorProtocol::sendByte(char c) {
+    if (!nested()) append(c);
+}
 
 void MonitorProtocol::sendHex(std::uint32_t value, int digits) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
-    if (digits <= 0) return;
+    if (digits <= 0 || nested()) return;
     if (static_cast<std::size_t>(digits) >= kCommandSize) {
         commandOverflow_ = true;
         return;
@@ -77,13 +103,20 @@ void MonitorProtocol::sendHex(std::uint32_t value, int digits) {
 }
 
 bool MonitorProtocol::sendRaw(std::span<const char> data) {
-    if (link_->sendBlock(data)) return true;
+    if (refusedAsNested()) return false;
+    bool sent = false;
+    {
+        const LinkCall call(linkCalls_);
+        sent = link_->sendBlock(data);
+    }
+    if (sent) return true;
     errorState().setError(link_->lastError());
     linkState_ = kLinkFailed;
     return false;
 }
 
 std::int32_t MonitorProtocol::sendAction() {
+    if (refusedAsNested()) return kNoReply;
     if (linkState_ != kLinkReady && linkState_ != kLinkInterrupted) return kNoReply;
     if (commandOverflow_) {
         errorState().setError(kErrParameter);
@@ -100,6 +133,8 @@ std::int32_t MonitorProtocol::sendAction() {
 }
 
 void MonitorProtocol::startReplyDeadline() {
+    // The deadline is the one of the reply under way.
+    if (nested()) return;
     // At least a second, so that a time-out the transport ignores as too
     // short still leaves a reply the time to arrive.
     const std::int64_t seconds = std::max<std::int32_t>(link_->timeOut(), 1);
@@ -108,6 +143,7 @@ void MonitorProtocol::startReplyDeadline() {
 }
 
 std::optional<char> MonitorProtocol::readChar() {
+    if (refusedAsNested()) return std::nullopt;
     if (chunkPosition_ >= chunkCount_) {
         chunkCount_ = chunkPosition_ = 0;
         // Each receive waits at most the time-out by itself; a peer that keeps
@@ -116,7 +152,12 @@ std::optional<char> MonitorProtocol::readChar() {
             errorState().setError(kErrTimeOut);
             return std::nullopt;
         }
-        if (link_->receiveBlock(chunk_)) {
+        bool filled = false;
+        {
+            const LinkCall call(linkCalls_);
+            filled = link_->receiveBlock(chunk_);
+        }
+        if (filled) {
             chunkCount_ = kChunkSize;
         } else {
             const std::uint32_t error = link_->lastError();
@@ -145,6 +186,7 @@ bool MonitorProtocol::answerNak() {
 }
 
 FrameRead MonitorProtocol::readReplyOnce() {
+    if (refusedAsNested()) return FrameRead::LinkFailed;
     startReplyDeadline();
     ChunkSource source(*this);
     const FrameRead read = readReplyFrame(source, reply_);
@@ -202,6 +244,7 @@ char MonitorProtocol::mapState(char state) {
 }
 
 char MonitorProtocol::receiveState() {
+    if (refusedAsNested()) return kNoReply;
     if (linkState_ != kLinkReady) return kNoReply;
     ReplyOutcome outcome;
     if (replyPending_) {
@@ -245,6 +288,7 @@ char MonitorProtocol::receiveState() {
 }
 
 char MonitorProtocol::receiveByte() {
+    if (nested()) return '\0';
     const char c = reply_.at(replyPosition_);
     if (replyPosition_ < reply_.length()) ++replyPosition_;
     return c;
@@ -252,6 +296,7 @@ char MonitorProtocol::receiveByte() {
 
 std::uint32_t MonitorProtocol::receiveHex(int digits) {
     std::uint32_t value = 0;
+    if (nested()) return value;
     // Digits past the end of the reply count as zero; past eight of them the
     // value is zero anyway, so a huge count does not spin.
     const std::size_t remaining = reply_.length() - std::min(replyPosition_, reply_.length());

@@ -1,11 +1,19 @@
 // The text layer of the monitor protocol and the state the binary layer shares
 // with it: one command at a time is built in the command buffer, sent as
 // "(" command ")", and its reply frame read back through the receive chunk.
+//
+// One command at a time also when the link pumps events while it waits: a
+// handler run there (or in any pump that target work runs) that begins a
+// command of its own is refused with kErrExchangeUnderWay. Its primitives
+// then send nothing, read nothing and leave the command buffer, the reply
+// and the link state of the command under way as they were, so that one
+// still gets its own reply.
 #pragma once
 
 #include "core/target/monitor/monitor_link.h"
 #include "core/target/monitor/monitor_state.h"
 #include "core/target/monitor/reply_frame_reader.h"
+#include "core/target/target_work_gate.h"
 
 #include <array>
 #include <cstdint>
@@ -28,6 +36,8 @@ inline constexpr char kBinaryRefused = '|';
 inline constexpr std::uint32_t kErrFrameMark = 16315;   // wrong opening or closing mark
 inline constexpr std::uint32_t kErrSecondNak = 16316;   // "!" twice
 inline constexpr std::uint32_t kErrChecksumTwice = 16232;
+// A command begun while another exchange is under way.
+inline constexpr std::uint32_t kErrExchangeUnderWay = kErrTargetWorkUnderWay;
 
 // Milliseconds of the system tick count, and a short pause between looks at it.
 struct TickSource {
@@ -60,8 +70,10 @@ public:
     std::uint32_t waitMsec(std::uint32_t milliseconds);
 
     // --- shared with the binary layer ---
-    std::int32_t linkState() const { return linkState_; }
-    void setLinkState(std::int32_t state) { linkState_ = state; }
+    std::int32_t linkState() const { return nested() ? kLinkFailed : linkState_; }
+    void setLinkState(std::int32_t state) {
+        if (!nested()) linkState_ = state;
+    }
     std::string_view command() const { return {command_.data(), commandLength_}; }
     // False when an argument did not fit: such a command is never sent.
     bool commandComplete() const { return !commandOverflow_; }
@@ -82,17 +94,27 @@ public:
     // Maps a reply's state character to its error; unknown ones become kNoReply.
     static char mapState(char state);
 
+    // True for a caller that runs inside the link's call of another
+    // exchange, or in a pump that target work runs: it may not use the link.
+    bool nested() const;
+
 private:
     enum class ReplyOutcome { Success, SendAgain, Failure };
+    // nested(), with the refusal recorded as the current error.
+    bool refusedAsNested() const;
     ReplyOutcome readReply();
     void append(char c);
 
     class ChunkSource;
+    class LinkCall;
 
     MonitorState& state_;
     UnboundLink unbound_;
     MonitorLink* link_;
     TickSource ticks_;
+    // Calls into the link under way: anything that runs meanwhile was let
+    // through by the link's own wait.
+    int linkCalls_ = 0;
 
     std::int32_t linkState_ = kLinkFailed;
     std::array<char, kCommandSize> command_{};

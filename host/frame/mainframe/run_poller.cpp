@@ -1,10 +1,15 @@
 #include "host/frame/mainframe/run_poller.h"
 
 #include "host/frame/app/run_state.h"
+#include "platform/window/target_work.h"
 
 namespace qel::host {
 
 void RunPoller::tick() {
+    // Target work under way (this tick runs in its pump): neither the poll
+    // nor what the periodic event starts may go to the target now. The
+    // poll is not counted as made, so the next tick after the work asks.
+    if (win::targetWorkUnderWay()) return;
     const std::uint32_t interval = static_cast<std::uint32_t>(port_.samplingInterval());
     const std::uint32_t now = port_.now();
     // The time since the last poll, so that a clock wrapping around (every

@@ -2,7 +2,8 @@
 // is asked whether the target still runs at most once per sampling interval
 // (never while the free-run mode is on or a program loads: then the cached
 // state answers), and every tick that finds the target running raises the
-// periodic event the memory-sampling windows count.
+// periodic event the memory-sampling windows count. While target work is
+// under way a tick does nothing; the next one after the work polls.
 #pragma once
 
 #include "platform/portable_types.h"

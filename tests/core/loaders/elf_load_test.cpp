@@ -19,36 +19,7 @@ using test::kSectionsCrossType;
 
 class ElfLoadTest : public test::PipelineTest {
 protected:
-    // Built once per test process; empty when the compiler cannot build
-    // 32-bit programs here.
-    static std::string build() {
-        static const test::TempFolder folder;
-        static const std::string built = compile(folder);
-        return built;
-    }
-
-    static std::string compile(const test::TempFolder& folder) {
-        const std::string source = folder.path("prog.c");
-        test::writeText(source,
-                        "int counter;\n"
-                        "static int twice(int v) { return v * 2; }\n"
-                        "int main(void) {\n"
-                        "    for (int i = 0; i < 2; i++) {\n"
-                        "        int step = twice(i);\n"
-                        "        {\n"
-                        "            int inner = step + 1;\n"
-                        "            counter += inner;\n"
-                        "        }\n"
-                        "    }\n"
-                        "    return counter;\n"
-                        "}\n");
-        const std::string elf = folder.path("prog.elf");
-        if (!test::run("gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
-                       "-Wl,-Ttext=0x10000 -Wl,--build-id=none '" + source + "' -o '" + elf +
-                       "' 2>/dev/null"))
-            return {};
-        return elf;
-    }
+    static std::string build() { return test::dwarfProgram(); }
 };
 
 TEST_F(ElfLoadTest, ProgramIsReadDownloadedAndQueryable) {

@@ -57,6 +57,11 @@ private:
 // The program, compiled once per test process.
 const ToolProgram& toolProgram();
 
+// A small C program with DWARF 2 information (a global `counter`, nested
+// lexical blocks in `main`) built by gcc -m32 with its code at 0x10000,
+// once per test process; empty when 32-bit programs cannot be built here.
+const std::string& dwarfProgram();
+
 // Installs recording UI services for one test and puts the console ones back.
 class LoaderTest : public ::testing::Test {
 protected:

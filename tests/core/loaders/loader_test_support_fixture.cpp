@@ -73,6 +73,38 @@ std::string ToolProgram::convert(const std::string& arguments, const std::string
     return out;
 }
 
+namespace {
+
+std::string buildDwarfProgram(const TempFolder& folder) {
+    const std::string source = folder.path("prog.c");
+    writeText(source,
+              "int counter;\n"
+              "static int twice(int v) { return v * 2; }\n"
+              "int main(void) {\n"
+              "    for (int i = 0; i < 2; i++) {\n"
+              "        int step = twice(i);\n"
+              "        {\n"
+              "            int inner = step + 1;\n"
+              "            counter += inner;\n"
+              "        }\n"
+              "    }\n"
+              "    return counter;\n"
+              "}\n");
+    const std::string elf = folder.path("prog.elf");
+    if (!run("gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
+             "-Wl,-Ttext=0x10000 -Wl,--build-id=none '" + source + "' -o '" + elf + "' 2>/dev/null"))
+        return {};
+    return elf;
+}
+
+}  // namespace
+
+const std::string& dwarfProgram() {
+    static const TempFolder folder;
+    static const std::string built = buildDwarfProgram(folder);
+    return built;
+}
+
 const ToolProgram& toolProgram() {
     static const TempFolder folder;
     static const ToolProgram program(folder);

@@ -2,6 +2,7 @@
 // monitor's download command and the real transport library to the
 // simulated target in its own process, and are read back from its memory.
 #include "core/api/env.h"
+#include "core/api/in1.h"
 #include "core/api/in3.h"
 #include "core/api/load.h"
 #include "core/loaders/intel_hex_reader.h"
@@ -9,8 +10,12 @@
 #include "core/target/core_frame.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/core_wiring.h"
+#include "core/target/monitor/com_link.h"
 #include "core/target/monitor/monitor.h"
+#include "core/target/target_work_gate.h"
 #include "loader_test_support.h"
+#include "pipeline_fixture.h"
+#include "tests/support/counting_monitor_link.h"
 #include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +122,118 @@ TEST_F(SimulatedDownloadTest, UploadedTargetMemoryReadsBackTheSame) {
         else IntelHexReader(&image).read(file);
         EXPECT_EQ(test::bytesOf(image), test::bytesAt(at, data)) << file;
     }
+}
+
+// The program's data has begun to go to the target: the download command
+// is out, and its frame is open until the load ends it.
+bool downloading(const qel::test::CountingMonitorLink& link) {
+    return link.sent.find("(0B") != std::string::npos;
+}
+
+// What the handlers a load's pump runs got back, and what they sent.
+struct InsideTheLoad {
+    std::int32_t load = -1;
+    std::uint32_t loadError = 0;
+    std::string loadReason;
+    std::int32_t stillLoading = -1;
+    int go = -1;
+    std::uint32_t goError = 0;
+    int stopped = -1;
+    std::uint32_t stoppedError = 0;
+    int polled = -1;
+    std::int32_t pollState = 0;
+    std::size_t sent = 1;
+};
+
+// A load holds the target for its length: a second load, a Go and the run
+// state queries that a client or a window starts inside the load's pump
+// find it busy. None of them sends a byte; the first load completes with
+// its program in the target and its symbols known.
+TEST_F(SimulatedDownloadTest, WorkBegunInsideALoadIsRefusedAndTheLoadCompletes) {
+    const std::string& elf = test::dwarfProgram();
+    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    const std::string text = folder_.path("text.bin");
+    ASSERT_TRUE(test::run("objcopy -O binary -j .text '" + elf + "' '" + text + "'"));
+    const std::vector<std::uint8_t> code = test::readBytes(text);
+    ASSERT_FALSE(code.empty());
+
+    monitor::ComLink transport(coreFrame().transport());
+    qel::test::CountingMonitorLink link(transport, false);
+    monitor::monitor().context.protocol.setLink(&link);
+    InsideTheLoad inside;
+    qel::test::OnceHandlerPump pump([&] {
+        const std::size_t before = link.sent.size();
+        inside.load = LOAD_File(elf.c_str(), "", 4, 3, test::kSectionsCrossType, nullptr, 0, "", "Qelvar");
+        inside.loadError = errorState().error();
+        inside.loadReason = errorState().text(0) ? errorState().text(0) : "";
+        inside.stillLoading = LOAD_IsLoading();
+        inside.go = IN1_Go_exe(0x10000);
+        inside.goError = errorState().error();
+        inside.stopped = IN1_Check_running();
+        inside.stoppedError = errorState().error();
+        inside.polled = IN1_Check_run(&inside.pollState);
+        inside.sent = link.sent.size() - before;
+    }, [&] { return downloading(link); });
+    win::setMessagePump(&pump);
+    const std::int32_t outer = LOAD_File(elf.c_str(), "", 4, 3, test::kSectionsCrossType, nullptr, 0, "", "Qelvar");
+    win::setMessagePump(nullptr);
+    monitor::connectToCore(monitor::monitor());
+
+    ASSERT_TRUE(pump.ran());
+    EXPECT_EQ(inside.load, 0);
+    EXPECT_EQ(inside.loadError, std::uint32_t(load_errors::kReadFailed));
+    EXPECT_EQ(inside.loadReason, kLoadUnderWay);
+    EXPECT_EQ(inside.stillLoading, 1);
+    EXPECT_EQ(inside.go, 0);
+    EXPECT_EQ(inside.goError, kErrTargetWorkUnderWay);
+    EXPECT_EQ(inside.stopped, 0);
+    EXPECT_EQ(inside.stoppedError, kErrTargetWorkUnderWay);
+    EXPECT_EQ(inside.polled, 1);
+    EXPECT_EQ(inside.pollState, 260);
+    EXPECT_EQ(inside.sent, 0u);
+
+    ASSERT_EQ(outer, 1) << errorState().error() << " " << errorState().text(0);
+    EXPECT_EQ(LOAD_IsLoading(), 0);
+    std::uint32_t counter = 0;
+    EXPECT_EQ(LOAD_SymToVal(0, "counter", &counter), 1);
+    EXPECT_TRUE(targetBytes(0x10000, code.size()) == code);
+    // Nothing was started behind the load: the target is stopped.
+    EXPECT_EQ(IN1_Check_running(), 1) << errorState().error();
+}
+
+// A stop given while a load downloads ends the load as its Cancel does,
+// without a stop command in the download; the next load runs whole.
+TEST_F(SimulatedDownloadTest, StopDuringALoadCancelsIt) {
+    const std::string& elf = test::dwarfProgram();
+    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    monitor::ComLink transport(coreFrame().transport());
+    qel::test::CountingMonitorLink link(transport, false);
+    monitor::monitor().context.protocol.setLink(&link);
+    int stopped = -1;
+    std::size_t sentByStop = 1;
+    qel::test::OnceHandlerPump pump([&] {
+        const std::size_t before = link.sent.size();
+        stopped = IN1_Stop_exe();
+        sentByStop = link.sent.size() - before;
+    }, [&] { return downloading(link); });
+    win::setMessagePump(&pump);
+    const std::int32_t cancelled = LOAD_File(elf.c_str(), "", 4, 3, test::kSectionsCrossType, nullptr, 0, "", "");
+    const std::uint32_t cancelError = errorState().error();
+    win::setMessagePump(nullptr);
+    monitor::connectToCore(monitor::monitor());
+
+    ASSERT_TRUE(pump.ran());
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(sentByStop, 0u);
+    EXPECT_EQ(cancelled, 0);
+    // The download's own answer to its Cancel button.
+    constexpr std::uint32_t kDownloadCancelled = 16203;
+    EXPECT_EQ(cancelError, kDownloadCancelled);
+    EXPECT_EQ(LOAD_IsLoading(), 0);
+    ASSERT_EQ(LOAD_File(elf.c_str(), "", 4, 3, test::kSectionsCrossType, nullptr, 0, "", ""), 1)
+        << errorState().error();
+    std::uint32_t counter = 0;
+    EXPECT_EQ(LOAD_SymToVal(0, "counter", &counter), 1);
 }
 
 }  // namespace

@@ -6,13 +6,18 @@
 #include "core/target/error_state.h"
 #include "core/target/monitor/core_wiring.h"
 #include "core/target/monitor/monitor.h"
+#include "core/target/monitor/com_link.h"
+#include "core/target/target_work_gate.h"
+#include "tests/support/counting_monitor_link.h"
 #include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -50,6 +55,8 @@ protected:
         }
         sim_.reset();
     }
+
+    pid_t simPid() const { return sim_ ? sim_->pid() : -1; }
 
 private:
     std::optional<qel::test::SimProcess> sim_;
@@ -109,6 +116,91 @@ TEST_F(SimulatedTargetTest, FirmwareOfKindAComesFromTheInformationFile) {
     EXPECT_EQ(in3_CONF(), '0') << errorState().error();
     EXPECT_EQ(monitor().configuration.firmwareName(), "FIRMA.S");
     fs::remove_all(folder);
+}
+
+namespace {
+
+// Lets a target held with SIGSTOP go on however the test ends.
+class HeldTarget {
+public:
+    explicit HeldTarget(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
+    ~HeldTarget() { release(); }
+    HeldTarget(const HeldTarget&) = delete;
+    HeldTarget& operator=(const HeldTarget&) = delete;
+    void release() {
+        if (pid_ > 0) ::kill(pid_, SIGCONT);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_;
+};
+
+struct NestingCase {
+    const char* where;
+    // The link delivers events itself, without marking its wait.
+    bool pumpsUnmarked;
+};
+
+}  // namespace
+
+// A handler run while a command waits for its reply (a tip's timer, a
+// client's read) begins a command of its own: it is refused with 16213
+// before a byte goes out, and the command under way gets its own reply.
+TEST_F(SimulatedTargetTest, CommandBegunInsideAnotherIsRefusedAndTheFirstGetsItsOwnReply) {
+    connect();
+    if (IsSkipped() || HasFatalFailure()) return;
+    std::vector<std::uint8_t> first(16), second(16);
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        first[i] = static_cast<std::uint8_t>(0x10 + i);
+        second[i] = static_cast<std::uint8_t>(0xA0 + i);
+    }
+    ASSERT_EQ(in3_DWNH(0, 0, nullptr, 265), '0');
+    ASSERT_EQ(in3_DWNH(0x120000, 16, first.data(), 266), '0');
+    ASSERT_EQ(in3_DWNH(0x130000, 16, second.data(), 266), '0');
+    ASSERT_EQ(in3_DWNH(0, 0, nullptr, 267), '0');
+
+    ComLink transport(coreFrame().transport());
+    for (const NestingCase& c : {NestingCase{"the transport's own wait", false},
+                                 NestingCase{"a link that pumps unmarked", true}}) {
+        SCOPED_TRACE(c.where);
+        qel::test::CountingMonitorLink link(transport, c.pumpsUnmarked);
+        auto& protocol = monitor().context.protocol;
+        protocol.setLink(&link);
+        // The target answers nothing until the handler has run: the first
+        // command is surely still waiting for its reply then.
+        HeldTarget held(simPid());
+        char nestedState = '0';
+        std::uint32_t nestedError = 0;
+        std::size_t sentByNested = 1;
+        std::vector<std::uint8_t> nestedBytes(16, 0);
+        qel::test::OnceHandlerPump pump([&] {
+            const std::size_t before = link.sent.size();
+            nestedState = in3_DUMP(0x130000, '0', 16, nestedBytes.data());
+            nestedError = errorState().error();
+            sentByNested = link.sent.size() - before;
+            held.release();
+        });
+        win::setMessagePump(&pump);
+        std::vector<std::uint8_t> back(16, 0);
+        const char outerState = in3_DUMP(0x120000, '0', 16, back.data());
+        win::setMessagePump(nullptr);
+        held.release();
+
+        ASSERT_TRUE(pump.ran());
+        EXPECT_NE(nestedState, '0');
+        EXPECT_EQ(nestedError, kErrTargetWorkUnderWay);
+        EXPECT_EQ(sentByNested, 0u) << link.sent;
+        EXPECT_EQ(std::count(link.sent.begin(), link.sent.end(), '('), 1) << link.sent;
+        EXPECT_TRUE(nestedBytes == std::vector<std::uint8_t>(16, 0));
+        ASSERT_EQ(outerState, '0') << errorState().error();
+        EXPECT_TRUE(back == first);
+        // The link is in step: the refused read, asked again, is answered.
+        ASSERT_EQ(in3_DUMP(0x130000, '0', 16, nestedBytes.data()), '0') << errorState().error();
+        EXPECT_TRUE(nestedBytes == second);
+        protocol.setLink(nullptr);
+    }
+    connectToCore(monitor());
 }
 
 }  // namespace

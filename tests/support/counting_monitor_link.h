@@ -1,0 +1,64 @@
+// A link in front of the real one that keeps every byte the protocol sends,
+// so a test can tell that nothing went out. It can also deliver events
+// itself before each receive, as a link written without saying that it
+// waits inside an exchange would.
+#pragma once
+
+#include "core/target/monitor/monitor_link.h"
+#include "platform/window/message_pump.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <utility>
+
+namespace qel::test {
+
+class CountingMonitorLink final : public core::monitor::MonitorLink {
+public:
+    CountingMonitorLink(core::monitor::MonitorLink& inner, bool pumpsUnmarked)
+        : inner_(inner), pumpsUnmarked_(pumpsUnmarked) {}
+
+    std::string sent;
+
+    bool isOpen() override { return inner_.isOpen(); }
+    bool sendBlock(std::span<const char> data) override {
+        sent.append(data.begin(), data.end());
+        return inner_.sendBlock(data);
+    }
+    bool receiveBlock(std::span<char> buffer) override {
+        if (pumpsUnmarked_) win::messagePump().pumpPending();
+        return inner_.receiveBlock(buffer);
+    }
+    std::int32_t dataSize() override { return inner_.dataSize(); }
+    std::uint32_t lastError() override { return inner_.lastError(); }
+    bool setTimeOut(std::int32_t seconds) override { return inner_.setTimeOut(seconds); }
+    std::int32_t timeOut() override { return inner_.timeOut(); }
+
+private:
+    core::monitor::MonitorLink& inner_;
+    bool pumpsUnmarked_;
+};
+
+// Stands for the user interface inside a long exchange: the first delivery
+// once `when` holds runs the handler once, as a tip's timer or a client's
+// call would.
+class OnceHandlerPump final : public win::MessagePump {
+public:
+    explicit OnceHandlerPump(std::function<void()> handler, std::function<bool()> when = {})
+        : handler_(std::move(handler)), when_(std::move(when)) {}
+    void pumpPending() override {
+        if (ran_ || (when_ && !when_())) return;
+        ran_ = true;
+        handler_();
+    }
+    bool queueEmpty() const override { return ran_; }
+    bool ran() const { return ran_; }
+
+private:
+    std::function<void()> handler_;
+    std::function<bool()> when_;
+    bool ran_ = false;
+};
+
+}  // namespace qel::test
