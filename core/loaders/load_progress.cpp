@@ -6,8 +6,8 @@
 #include "core/loaders/load_error.h"
 #include "core/target/core_frame.h"
 #include "core/target/error_state.h"
+#include "core/target/target_work_gate.h"
 #include "platform/window/message_pump.h"
-#include "platform/window/target_work.h"
 
 namespace qel::core::loaders {
 
@@ -31,7 +31,7 @@ bool LoadProgress::Update(std::uint64_t position) {
     char text[32];
     std::snprintf(text, sizeof text, "            %d %%", percent);
     {
-        const win::PumpWithinWork marked;
+        const PumpInsideWork marked;
         win::messagePump().pumpPending();
     }
     // A stop given meanwhile (EVT_Cancel, or STOP while the load runs)

@@ -4,8 +4,8 @@
 
 #include "core/loaders/load_cancel_flag.h"
 #include "core/target/core_frame.h"
+#include "core/target/target_work_gate.h"
 #include "platform/window/message_pump.h"
-#include "platform/window/target_work.h"
 
 namespace qel::core::loaders {
 
@@ -20,7 +20,7 @@ void UploadProgress::show(int percent) {
     char text[32];
     std::snprintf(text, sizeof text, "           %d %%", percent);
     {
-        const win::PumpWithinWork marked;
+        const PumpInsideWork marked;
         win::messagePump().pumpPending();
     }
     if (dialog_) {

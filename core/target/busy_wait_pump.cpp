@@ -1,6 +1,6 @@
 #include "core/target/busy_wait_pump.h"
 
-#include "platform/window/target_work.h"
+#include "core/target/target_work_gate.h"
 
 namespace qel::core {
 
@@ -10,7 +10,7 @@ bool BusyWaitPump::run(win::MessagePump& pump) {
     for (;;) {
         if (pump.queueEmpty()) return false;
         {
-            const win::PumpWithinWork marked;
+            const PumpInsideWork marked;
             pump.pumpPending();
         }
         if (cancelRequested_) {

@@ -2,8 +2,8 @@
 
 #include "core/target/core_frame.h"
 #include "core/target/progress_text.h"
+#include "core/target/target_work_gate.h"
 #include "platform/window/message_pump.h"
-#include "platform/window/target_work.h"
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ WindowHandle CoreDialogs::createGeneric(WindowHandle owner, std::string_view tit
 
 void CoreDialogs::pumpAndWatchCancel() {
     {
-        const win::PumpWithinWork marked;
+        const PumpInsideWork marked;
         win::messagePump().pumpPending();
     }
     // The pump may have run a handler that closed the dialog.
@@ -55,8 +55,13 @@ int CoreDialogs::destroyGeneric(WindowHandle dialog) {
 }
 
 WindowHandle CoreDialogs::createMonitorDialog(WindowHandle owner) {
-    const auto answer = ui::uiServices().messageBox("We should download new firmware.", "Warning",
-                                                    ui::Buttons::OkCancel, ui::Icon::Warning);
+    ui::Answer answer = ui::Answer::Cancel;
+    {
+        // Asked with the firmware download already holding the target.
+        const PumpInsideWork marked;
+        answer = ui::uiServices().messageBox("We should download new firmware.", "Warning",
+                                             ui::Buttons::OkCancel, ui::Icon::Warning);
+    }
     if (answer != ui::Answer::Ok) return nullptr;
     return createGeneric(owner, "Monitor Downloading", "Now downloading new Monitor firmware.",
                          kMonitorTextLength, nullptr);

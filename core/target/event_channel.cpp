@@ -2,6 +2,7 @@
 
 #include "core/target/error_state.h"
 #include "platform/window/message_ids.h"
+#include "platform/window/target_work.h"
 
 #include <optional>
 
@@ -38,6 +39,7 @@ void EventChannel::happen(std::int32_t code) {
     if (errorState().error() != 0) pending.emplace(errorState());
 
     if (delivering() && window_ && send_) {
+        const win::WorkHandedOver handedOver;
         send_(window_, win::kTargetEventMessage, win::kTargetEventWParam, std::intptr_t(code));
     }
 

@@ -1,7 +1,5 @@
 #include "core/target/target_work_gate.h"
 
-#include "core/target/error_state.h"
-#include "platform/window/target_work.h"
 
 namespace qel::core {
 

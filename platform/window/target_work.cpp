@@ -35,4 +35,12 @@ PumpWithinWork::~PumpWithinWork() {
 
 bool insideTargetWork() { return pumpsWithinWork() > 0 || exchangeUnderWay(); }
 
+WorkHandedOver::WorkHandedOver() : held_(0) {
+    if (insideTargetWork()) return;
+    held_ = workUnderWay();
+    workUnderWay() = 0;
+}
+
+WorkHandedOver::~WorkHandedOver() { workUnderWay() += held_; }
+
 }  // namespace qel::win

@@ -42,6 +42,22 @@ private:
     bool counted_;
 };
 
+// Held by target work while it tells the host of an event directly, between
+// two of its own commands: nothing is in flight then, and the handlers are
+// meant to look at the target (a view refreshed after a step or a load), so
+// for them no work is under way. Given inside a pump of target work (the
+// teller is itself a handler there), it hands nothing over.
+class QEL_EXPORT WorkHandedOver {
+public:
+    WorkHandedOver();
+    ~WorkHandedOver();
+    WorkHandedOver(const WorkHandedOver&) = delete;
+    WorkHandedOver& operator=(const WorkHandedOver&) = delete;
+
+private:
+    int held_;
+};
+
 // True inside a pump that target work runs (PumpWithinWork or a link's
 // pumpWithinExchange): the caller is a handler that work under way let
 // through, and what it would send to the target is a second conversation.

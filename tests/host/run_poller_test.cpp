@@ -3,6 +3,7 @@
 // every tick that finds the target running raises the periodic event.
 #include "host/frame/mainframe/run_poller.h"
 #include "host/frame/app/run_state.h"
+#include "platform/window/target_work.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,28 @@ TEST(RunPoller, AsksTheMonitorOncePerSamplingInterval) {
     const int ticks = r.ticks;
     poller.tick();
     EXPECT_EQ(r.ticks, ticks);
+}
+
+// Ticks that come while target work is under way (a download's progress,
+// a step's wait) neither ask nor raise the periodic event, whose windows
+// would read memory; the first tick after the work asks at once.
+TEST(RunPoller, TicksInsideTargetWorkWaitForItsEnd) {
+    PollRecord r;
+    r.now = 1000;
+    r.cached = r.target = kTargetRunning;
+    RunPoller poller = pollerOver(r);
+    {
+        const win::TargetWork work;
+        for (int tick = 0; tick < 100; ++tick, r.now += 10) poller.tick();
+    }
+    EXPECT_EQ(r.queries, 0);
+    EXPECT_EQ(r.ticks, 0);
+    EXPECT_EQ(r.updates, 0);
+    EXPECT_TRUE(r.shown.empty());
+    poller.tick();
+    EXPECT_EQ(r.queries, 1);
+    EXPECT_EQ(r.ticks, 1);
+    EXPECT_EQ(r.shown, std::vector<int>{1});
 }
 
 TEST(RunPoller, FreeRunModeAndLoadingAnswerFromTheCache) {

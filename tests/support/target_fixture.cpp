@@ -62,7 +62,10 @@ void TargetTest::SetUp() {
     std::ofstream(iniFile_) << "[OTHER]\nSTOPEMULATOR=1\n";
     ENV_SetInitFile(iniFile_.c_str());
     frame_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& m) {
-        if (m.id == 0x501) events_.push_back(std::int32_t(m.lParam));
+        if (m.id == 0x501) {
+            events_.push_back(std::int32_t(m.lParam));
+            if (onEvent_) onEvent_(std::int32_t(m.lParam));
+        }
         return win::LResult{0};
     });
     EVT_SetHWND(frame_->handle());

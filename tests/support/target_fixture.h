@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,6 +73,8 @@ protected:
 
     std::optional<SimProcess> sim_;
     std::shared_ptr<ui::RecordingUiServices> ui_;
+    // Runs as the host's handler of each target event, while it is told.
+    std::function<void(std::int32_t)> onEvent_;
     std::filesystem::path iniFile_;
 
 private:

@@ -32,16 +32,21 @@ private:
 };
 
 // A call into the link: target work for its length, and the mark that
-// tells a command begun meanwhile that it runs inside this one.
+// tells a command begun meanwhile that it runs inside this one. What such
+// a command raises is its own: the current error is as it was before.
 class MonitorProtocol::LinkCall {
 public:
-    explicit LinkCall(int& calls) : calls_(calls) { ++calls_; }
-    ~LinkCall() { --calls_; }
+    explicit LinkCall(int& calls) : calls_(calls), saved_(errorState()) { ++calls_; }
+    ~LinkCall() {
+        --calls_;
+        saved_.restore(errorState());
+    }
     LinkCall(const LinkCall&) = delete;
     LinkCall& operator=(const LinkCall&) = delete;
 
 private:
     int& calls_;
+    const SavedErrorState saved_;
     const win::TargetWork work_;
 };
 

@@ -2,9 +2,15 @@
 // qelvarsim executes: a loop that calls a function.
 #include "core/api/in1.h"
 #include "core/api/in2.h"
+#include "core/api/qdb.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
+#include "core/target/target_work_gate.h"
+#include "platform/window/target_work.h"
+#include "tests/support/counting_monitor_link.h"
 #include "tests/support/target_fixture.h"
+
+#include <array>
 
 namespace qel::test {
 namespace {
@@ -107,6 +113,49 @@ TEST_P(RunTest, StepOverRunsTheCallAndReturnRunsToTheCaller) {
     EXPECT_EQ(reg(4), 120u);
 }
 
+// A step holds the target for its length: a read that a handler starts in
+// the step's pump is refused without a frame, and the step ends where it
+// should. Its done event hands the target to the host's handlers, which
+// read it as a view refreshed after a step does.
+TEST_P(RunTest, AStepHoldsTheTargetUntilItsDoneEvent) {
+    ASSERT_TRUE(connect({}));
+    writeLoopProgram();
+    ASSERT_EQ(IN1_Put_PC(0x1000), 1);
+    int readInside = -1;
+    std::uint32_t errorInside = 0;
+    std::uint64_t framesInside = 1;
+    OnceHandlerPump pump([&] {
+        const auto before = framesSent();
+        std::array<std::uint8_t, 4> bytes{};
+        readInside = IN1_Get_MemNC(0x1000, 4, bytes.data());
+        errorInside = errorState().error();
+        framesInside = framesSent() - before;
+    });
+    bool busyAtDone = true;
+    int readAtDone = -1;
+    onEvent_ = [&](std::int32_t code) {
+        if (code != 1004) return;
+        busyAtDone = win::targetWorkUnderWay();
+        std::array<std::uint8_t, 4> bytes{};
+        readAtDone = IN1_Get_MemNC(0x1000, 4, bytes.data());
+    };
+    win::setMessagePump(&pump);
+    std::uint32_t at = 0;
+    const int stepped = IN1_Step_exe(&at, 600);
+    win::setMessagePump(nullptr);
+    onEvent_ = nullptr;
+
+    ASSERT_TRUE(pump.ran());
+    EXPECT_EQ(readInside, 0);
+    EXPECT_EQ(errorInside, core::kErrTargetWorkUnderWay);
+    EXPECT_EQ(framesInside, 0u);
+    ASSERT_EQ(stepped, 1) << errorState().error();
+    EXPECT_EQ(reg(4), 120u);
+    EXPECT_FALSE(busyAtDone);
+    EXPECT_EQ(readAtDone, 1);
+    EXPECT_FALSE(win::targetWorkUnderWay());
+}
+
 TEST_P(RunTest, APassCountLetsTheTargetRunThroughTheBreakpoint) {
     ASSERT_TRUE(connect({}));
     writeLoopProgram();
@@ -142,6 +191,25 @@ TEST_P(RunTest, StopEndsAFreeRun) {
     EXPECT_EQ(state, 261);
     const std::uint32_t stoppedAt = pc();
     EXPECT_TRUE(stoppedAt >= 0x1000 && stoppedAt <= 0x2001) << stoppedAt;
+}
+
+// The script's wait pumps while the target runs freely, with no target
+// work under way: a STOP pressed there stops the target, and is not taken
+// for the cancel of some work.
+TEST_P(RunTest, StopPressedDuringTheScriptsWaitStopsTheTarget) {
+    ASSERT_TRUE(connect({}));
+    writeLoopProgram();
+    ASSERT_EQ(IN1_Go_exe(0x1000), 1);
+    int stopped = -1;
+    OnceHandlerPump pump([&] { stopped = IN1_Stop_exe(); });
+    win::setMessagePump(&pump);
+    QDB_EventLoop();
+    win::setMessagePump(nullptr);
+    ASSERT_TRUE(pump.ran());
+    EXPECT_EQ(stopped, 1) << errorState().error();
+    std::int32_t state = 0;
+    ASSERT_EQ(IN1_Check_run(&state), 1);
+    EXPECT_EQ(state, 261);
 }
 
 TEST_P(RunTest, TheRamMonitorAreaIsReadWhileTheTargetRuns) {

@@ -170,6 +170,7 @@ TEST_F(SimulatedTargetTest, CommandBegunInsideAnotherIsRefusedAndTheFirstGetsIts
         // The target answers nothing until the handler has run: the first
         // command is surely still waiting for its reply then.
         HeldTarget held(simPid());
+        errorState().clear();
         char nestedState = '0';
         std::uint32_t nestedError = 0;
         std::size_t sentByNested = 1;
@@ -195,6 +196,8 @@ TEST_F(SimulatedTargetTest, CommandBegunInsideAnotherIsRefusedAndTheFirstGetsIts
         EXPECT_TRUE(nestedBytes == std::vector<std::uint8_t>(16, 0));
         ASSERT_EQ(outerState, '0') << errorState().error();
         EXPECT_TRUE(back == first);
+        // The refusal was the handler's: the first command's error is its own.
+        EXPECT_EQ(errorState().error(), 0u);
         // The link is in step: the refused read, asked again, is answered.
         ASSERT_EQ(in3_DUMP(0x130000, '0', 16, nestedBytes.data()), '0') << errorState().error();
         EXPECT_TRUE(nestedBytes == second);
