@@ -142,12 +142,14 @@ struct InsideTheLoad {
     std::uint32_t stoppedError = 0;
     int polled = -1;
     std::int32_t pollState = 0;
+    int exited = -1;
+    std::uint32_t exitError = 0;
     std::size_t sent = 1;
 };
 
-// A load holds the target for its length: a second load, a Go and the run
-// state queries that a client or a window starts inside the load's pump
-// find it busy. None of them sends a byte; the first load completes with
+// A load holds the target for its length: a second load, a Go, the run
+// state queries and the detach at exit that a client or a window starts
+// inside the load's pump find it busy. None of them sends a byte; the first load completes with
 // its program in the target and its symbols known.
 TEST_F(SimulatedDownloadTest, WorkBegunInsideALoadIsRefusedAndTheLoadCompletes) {
     const std::string& elf = test::dwarfProgram();
@@ -172,6 +174,9 @@ TEST_F(SimulatedDownloadTest, WorkBegunInsideALoadIsRefusedAndTheLoadCompletes) 
         inside.stopped = IN1_Check_running();
         inside.stoppedError = errorState().error();
         inside.polled = IN1_Check_run(&inside.pollState);
+        // The desktop closed meanwhile: its detach would empty the tables.
+        inside.exited = IN1_Clear_OnExit();
+        inside.exitError = errorState().error();
         inside.sent = link.sent.size() - before;
     }, [&] { return downloading(link); });
     win::setMessagePump(&pump);
@@ -190,6 +195,8 @@ TEST_F(SimulatedDownloadTest, WorkBegunInsideALoadIsRefusedAndTheLoadCompletes) 
     EXPECT_EQ(inside.stoppedError, kErrTargetWorkUnderWay);
     EXPECT_EQ(inside.polled, 1);
     EXPECT_EQ(inside.pollState, 260);
+    EXPECT_EQ(inside.exited, 0);
+    EXPECT_EQ(inside.exitError, kErrTargetWorkUnderWay);
     EXPECT_EQ(inside.sent, 0u);
 
     ASSERT_EQ(outer, 1) << errorState().error() << " " << errorState().text(0);
