@@ -1,7 +1,5 @@
 #include "core/target/busy_wait_pump.h"
 
-#include "core/target/target_work_gate.h"
-
 namespace qel::core {
 
 bool BusyWaitPump::run(win::MessagePump& pump) {
@@ -9,10 +7,7 @@ bool BusyWaitPump::run(win::MessagePump& pump) {
     if (!limit_) limit_ = readLimit_();
     for (;;) {
         if (pump.queueEmpty()) return false;
-        {
-            const PumpInsideWork marked;
-            pump.pumpPending();
-        }
+        pump.pumpPending();
         if (cancelRequested_) {
             cancelRequested_ = false;
             return true;

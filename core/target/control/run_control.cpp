@@ -30,6 +30,17 @@ void RunControl::resetState() {
     t_.monitor().context.state[MonitorState::TargetRunning] = 0;
 }
 
+// Between the blocks of a step the pump lets handlers run with nothing in
+// flight; they find the stepping flag set and the target running, so a
+// run command of theirs is refused as on a running target. Inside other
+// work's pump every run command is refused.
+bool RunControl::refusedAsNested() {
+    if (refusedInsideTargetWork()) return true;
+    if (!stepping_) return false;
+    errorState().raise(err::kRunningRefused);
+    return true;
+}
+
 bool RunControl::notEditing() { return SRCINFO_Edit_IsNotExistedEditMode() != 0; }
 
 std::optional<int> RunControl::startGate() {
@@ -122,7 +133,7 @@ bool RunControl::checkRunning() {
 }
 
 int RunControl::go(Start kind, std::uint32_t start) {
-    if (refusedInsideTargetWork()) return 0;
+    if (refusedAsNested()) return 0;
     const win::TargetWork work;
     if (const auto early = startWhenStopped()) return *early;
     if (start > kTopAddress) return raiseFailure(err::kAddressRange);
@@ -140,7 +151,7 @@ int RunControl::go(Start kind, std::uint32_t start) {
 }
 
 int RunControl::goProgramBreak(std::uint32_t start, std::uint32_t stopAt) {
-    if (refusedInsideTargetWork()) return 0;
+    if (refusedAsNested()) return 0;
     const win::TargetWork work;
     const std::int32_t state = poll();
     if (state == 0) return 0;
@@ -158,7 +169,7 @@ int RunControl::goProgramBreak(std::uint32_t start, std::uint32_t stopAt) {
 }
 
 int RunControl::come(std::uint32_t start, std::uint32_t stopAt) {
-    if (refusedInsideTargetWork()) return 0;
+    if (refusedAsNested()) return 0;
     const win::TargetWork work;
     if (const auto early = startGate()) return *early;
     return goProgramBreak(start, stopAt) != 0 ? 1 : 0;
@@ -214,7 +225,7 @@ bool RunControl::stepInstructions(std::uint32_t& pc, std::uint32_t n) {
 }
 
 int RunControl::step(std::uint32_t& pc, std::int32_t count) {
-    if (refusedInsideTargetWork()) return 0;
+    if (refusedAsNested()) return 0;
     const win::TargetWork work;
     if (const auto early = startWhenStopped()) return *early;
     if (count == 0) return 1;
@@ -327,7 +338,7 @@ int RunControl::abandonStepping(std::int32_t done) {
 }
 
 int RunControl::over(std::uint32_t& pc, std::int32_t count) {
-    if (refusedInsideTargetWork()) return 0;
+    if (refusedAsNested()) return 0;
     const win::TargetWork work;
     if (const auto early = startGate()) return *early;
     if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
@@ -368,7 +379,7 @@ bool RunControl::returnLoop(std::uint32_t& pc) {
 }
 
 int RunControl::returnFromFunction(std::uint32_t& pc) {
-    if (refusedInsideTargetWork()) return 0;
+    if (refusedAsNested()) return 0;
     const win::TargetWork work;
     if (const auto early = startGate()) return *early;
     beginStepping(event::kBeforeReturn);
@@ -389,7 +400,7 @@ bool RunControl::onSourceLine(std::uint32_t pc, std::uint16_t* line, const char*
 }
 
 int RunControl::sourceStep(std::uint32_t& pc, std::int32_t count) {
-    if (refusedInsideTargetWork()) return 0;
+    if (refusedAsNested()) return 0;
     const win::TargetWork work;
     if (const auto early = startWhenStopped()) return *early;
     if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
@@ -417,7 +428,7 @@ int RunControl::sourceStep(std::uint32_t& pc, std::int32_t count) {
 int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t& line, const char*& file) {
     file = nullptr;
     line = 0;
-    if (refusedInsideTargetWork()) return 0;
+    if (refusedAsNested()) return 0;
     const win::TargetWork work;
     if (const auto early = startWhenStopped()) return *early;
     if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
@@ -441,7 +452,7 @@ int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t&
 int RunControl::sourceReturn(std::uint32_t& pc, std::uint16_t& line, const char*& file) {
     file = nullptr;
     line = 0;
-    if (refusedInsideTargetWork()) return 0;
+    if (refusedAsNested()) return 0;
     const win::TargetWork work;
     if (const auto early = startWhenStopped()) return *early;
     beginStepping(event::kBeforeReturn);
@@ -462,7 +473,7 @@ int RunControl::sourceReturn(std::uint32_t& pc, std::uint16_t& line, const char*
 }
 
 int RunControl::reset() {
-    if (refusedInsideTargetWork()) return 0;
+    if (refusedAsNested()) return 0;
     const win::TargetWork work;
     if (!notEditing()) return 0;
     if (t_.serviceInfo(kServiceResetWhileRunning) == 0) {

@@ -59,6 +59,9 @@ private:
     // already running (1).
     std::optional<int> startWhenStopped();
     bool notEditing();
+    // True, with 16213 set, for a run command that a handler begins inside
+    // target work or between the blocks of a step.
+    bool refusedAsNested();
     bool stepInstructions(std::uint32_t& pc, std::uint32_t n);
     bool stepOverOne(std::uint32_t& pc, bool& cancelled);
     bool waitUntilStopped(bool& cancelled);

@@ -113,21 +113,23 @@ TEST_P(RunTest, StepOverRunsTheCallAndReturnRunsToTheCaller) {
     EXPECT_EQ(reg(4), 120u);
 }
 
-// A step holds the target for its length: a read that a handler starts in
-// the step's pump is refused without a frame, and the step ends where it
-// should. Its done event hands the target to the host's handlers, which
-// read it as a view refreshed after a step does.
+// A step holds the target for its length: a handler that its pump lets run
+// between two blocks finds the target running, and its Go is refused
+// without a frame; the step ends where it should. The step's done event
+// hands the target to the host's handlers, which read it as a view
+// refreshed after a step does.
 TEST_P(RunTest, AStepHoldsTheTargetUntilItsDoneEvent) {
     ASSERT_TRUE(connect({}));
     writeLoopProgram();
     ASSERT_EQ(IN1_Put_PC(0x1000), 1);
-    int readInside = -1;
+    std::int32_t stateInside = 0;
+    int goInside = -1;
     std::uint32_t errorInside = 0;
     std::uint64_t framesInside = 1;
     OnceHandlerPump pump([&] {
         const auto before = framesSent();
-        std::array<std::uint8_t, 4> bytes{};
-        readInside = IN1_Get_MemNC(0x1000, 4, bytes.data());
+        IN1_Check_run(&stateInside);
+        goInside = IN1_Go_exe(0x1000);
         errorInside = errorState().error();
         framesInside = framesSent() - before;
     });
@@ -146,7 +148,8 @@ TEST_P(RunTest, AStepHoldsTheTargetUntilItsDoneEvent) {
     onEvent_ = nullptr;
 
     ASSERT_TRUE(pump.ran());
-    EXPECT_EQ(readInside, 0);
+    EXPECT_EQ(stateInside, 260);
+    EXPECT_EQ(goInside, 0);
     EXPECT_EQ(errorInside, core::kErrTargetWorkUnderWay);
     EXPECT_EQ(framesInside, 0u);
     ASSERT_EQ(stepped, 1) << errorState().error();
