@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qel::host::automation {
@@ -106,12 +107,16 @@ private:
 class AutomationServer::CallScope final : public CallContext {
 public:
     CallScope(AutomationServer& server, AutomationObject::ConnectionId id)
-        : server_(server), id_(id), mayWait_(server.calls_ < server.limits_.maxWaitingCalls) {
+        : server_(server),
+          id_(id),
+          mayWait_(server.calls_ < server.limits_.maxWaitingCalls),
+          outer_(std::exchange(server.innermostCall_, this)) {
         if (&win::messagePump() != server_.servingPump_) pump_.emplace(server_);
         ++server_.calls_;
         if (auto* client = server_.find(id_)) client->busy = true;
     }
     ~CallScope() override {
+        server_.innermostCall_ = outer_;
         --server_.calls_;
         if (auto* client = server_.find(id_)) {
             client->busy = false;
@@ -121,8 +126,14 @@ public:
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 
+    // The call waits for the target (Wait_run, a step, a return, a command
+    // line): as long as it is the innermost, the target reads as running to
+    // the calls served meanwhile.
+    bool waitsForTarget() const { return waitsForTarget_; }
+
     void pump() override {
         if (!mayWait_) throw TooManyWaitingCalls{};
+        waitsForTarget_ = true;
         win::messagePump().pumpPending();
         server_.poll(kNestedWait);
     }
@@ -132,6 +143,7 @@ public:
     }
     void whenCallerLeaves(std::function<void()> end) override {
         if (!mayWait_) throw TooManyWaitingCalls{};
+        waitsForTarget_ = true;
         if (auto* client = server_.find(id_)) client->endCall = std::move(end);
     }
 
@@ -139,6 +151,8 @@ private:
     AutomationServer& server_;
     AutomationObject::ConnectionId id_;
     bool mayWait_;
+    bool waitsForTarget_ = false;
+    CallScope* outer_;
     std::optional<ServingPump> pump_;
 };
 
@@ -208,10 +222,17 @@ bool AutomationServer::turnWaits(const Client& client) const {
            client.reader.peek() != FrameReader::Next::NeedMore;
 }
 
+// Target work that is not a call waiting for the target (a load, a
+// download, a command and its reply) holds every call until it returns,
+// to be answered then as if it had come after it. A call that waits for
+// the target (a step that may never end) holds none: calls served from its
+// wait find the target running, as the core answers them while it runs.
+// A stop always comes between two exchanges: the core makes it a cancel.
 bool AutomationServer::nextMayRun(const Client& client) const {
     if (calls_ > limits_.maxWaitingCalls) return false;
     if (!win::targetWorkUnderWay()) return true;
-    return !win::exchangeUnderWay() && isStop(client.reader.peekBody());
+    if (win::exchangeUnderWay()) return false;
+    return (innermostCall_ && innermostCall_->waitsForTarget()) || isStop(client.reader.peekBody());
 }
 
 bool AutomationServer::finished(const Client& client) const {

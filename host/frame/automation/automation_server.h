@@ -39,10 +39,12 @@
 //   - no call starts while target work is under way (a command and its
 //     reply, a download, a load: each pumps events): the call would send its
 //     command into that work and take its reply. Requests are still read,
-//     and wait until the work has returned. Only a stop comes through
-//     between two exchanges of the work, as the STOP button does, where the
-//     core makes it a cancel of the work; a stop, and the end of a leaver's
-//     call, still wait while an exchange is in the middle of its reply;
+//     and wait until the work has returned. Between two exchanges of the
+//     work a stop comes through, as the STOP button does, where the core
+//     makes it a cancel of the work; and while the innermost call is one
+//     that waits for the target (a step that may never end), every call
+//     does, and the core answers it as for a running target. Nothing starts,
+//     and no leaver's call is ended, while an exchange waits for its reply;
 //   - when the process has no descriptor left for a new connection, the
 //     listener rests for a moment while the connected clients are served;
 //   - a message announcing more than 1 MiB ends the connection.
@@ -171,6 +173,7 @@ private:
     std::map<AutomationObject::ConnectionId, std::unique_ptr<Client>> clients_;
     int calls_ = 0;  // calls running, each inside the one before
     ServingPump* servingPump_ = nullptr;  // the one installed by the outermost call
+    CallScope* innermostCall_ = nullptr;  // the call running deepest on the stack
     std::chrono::steady_clock::time_point listenerRestsUntil_{};
 };
 

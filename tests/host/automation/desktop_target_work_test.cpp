@@ -1,6 +1,6 @@
-// The desktop started for automation over qelvarsim, and clients whose
-// calls arrive while another client's load is under way: the load pumps
-// events between its pieces, so they are read then. None of them may talk
+// A person's desktop (offscreen) over qelvarsim, and clients whose calls
+// arrive while another client's load is under way: the load's progress box
+// pumps events between its pieces, so they are read then. None of them may talk
 // to the target inside the load: each waits until the load has returned, or
 // is refused, and never takes the load's replies. The load completes, the
 // program is there, and every answer is right.
@@ -41,7 +41,10 @@ protected:
         if (!sim_) return;
         settings::PrivateProfile profile(init_ / "vq_dove.ini");
         profile.putStrings("OTHER", {{"FMT", "3"}, {"OMF", "15"}, {"LOADMODE", "4"}, {"AutoLoad", "0"}});
-        spawn({program("qelvar"), "-INITDIR=" + init_.string(), "-Automation"});
+        // A person's desktop: its download shows a progress box that lets
+        // events through. It does not end with its last client; the fixture
+        // ends it.
+        spawn({program("qelvar"), "-INITDIR=" + init_.string()});
     }
 
     // The example program with a block of 5 MiB of bytes that are no
@@ -117,32 +120,37 @@ TEST_F(DesktopTargetWorkTest, TwoLoadsAtOnceLoadTheProgramOnceOrOneAfterTheOther
     EXPECT_EQ(checker.call("Get_PC", {}, 10s).value("hr").toInt(-1), 0);
 }
 
-// One client loads 5 MiB while another reads memory and asks the PC: the
-// reads wait until the load has returned, so the load succeeds, the
-// target holds the file's bytes, and the read gives them too.
+// One client loads 5 MiB while another reads memory and asks the PC, one
+// call after another for as long as the load runs: each call waits until
+// the load has returned (the first read gives the block's bytes) or is
+// refused; the load succeeds and the target holds the file's bytes.
 TEST_F(DesktopTargetWorkTest, ReadsDuringAnotherClientsLoadAreAnsweredAfterItAndTheLoadIsWhole) {
     const auto big = bigProgram();
     if (big.empty()) GTEST_SKIP() << "objcopy or gcc -m32 is not usable here";
     SocketClient loader(socket_, 30s);
     SocketClient reader(socket_);
     ASSERT_TRUE(loader.connected() && reader.connected()) << lastErr();
+    QJsonArray head;
+    for (int i = 0; i < 16; ++i) head.append(int(std::uint8_t(block_[std::size_t(i)])));
     const int load = loader.send("LoadFile", {QString::fromStdString(big.string()), 4});
     ASSERT_TRUE(takenWithin(loader, 10s));
-    // Well into the download, which takes seconds.
-    std::this_thread::sleep_for(300ms);
-    const int pc = reader.send("Get_PC");
-    const int read = reader.send("Get_Mem_Array", {int(kBlockAddress), 16, 1});
-    ASSERT_TRUE(takenWithin(reader, 10s));
-    const QJsonObject loaded = loader.reply(load, 300s);
+    QJsonObject loaded;
+    int reads = 0;
+    int answeredBefore = 0;
+    for (const auto limit = Clock::now() + 300s; loaded.isEmpty() && Clock::now() < limit;) {
+        const bool pc = reads % 2 == 1;
+        const QJsonObject reply = pc ? reader.call("Get_PC", {}, 300s)
+                                     : reader.call("Get_Mem_Array", {int(kBlockAddress), 16, 1}, 300s);
+        ++reads;
+        ASSERT_FALSE(reply.isEmpty()) << "call " << reads << " unanswered " << lastErr();
+        loaded = loader.reply(load, 1ms);
+        // Answered, a read shows the whole block: it came after the load.
+        if (!pc && ret(reply) == 1 && reply.value("out").toObject().value("values").toArray() != head) ++answeredBefore;
+    }
+    if (loaded.isEmpty()) loaded = loader.reply(load, 300s);
     ASSERT_FALSE(loaded.isEmpty()) << "the load never answered " << lastErr();
     EXPECT_EQ(ret(loaded), 1) << "the load failed " << lastErr();
-    EXPECT_EQ(reader.reply(pc, 60s).value("hr").toInt(-1), 0) << "Get_PC unanswered";
-    const QJsonObject head = reader.reply(read, 60s);
-    EXPECT_EQ(ret(head), 1) << "the read failed";
-    QJsonArray expected;
-    for (int i = 0; i < 16; ++i) expected.append(int(std::uint8_t(block_[std::size_t(i)])));
-    EXPECT_EQ(head.value("out").toObject().value("values").toArray(), expected)
-        << "the read was answered before the load had written the block";
+    EXPECT_EQ(answeredBefore, 0) << "reads answered inside the load, of " << reads;
     EXPECT_TRUE(blockOnTarget(reader) == block_) << "the target's memory differs from the program's block";
     expectTheProgramKnown(reader);
 }
