@@ -126,10 +126,15 @@ public:
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 
-    // The call waits for the target (Wait_run, a step, a return, a command
-    // line): as long as it is the innermost, the target reads as running to
-    // the calls served meanwhile.
-    bool waitsForTarget() const { return waitsForTarget_; }
+    // This call or one it runs inside waits for the target (Wait_run, a
+    // step, a return, a command line): the target reads as running to the
+    // calls served meanwhile, also under a box one of them shows.
+    bool withinWaitForTarget() const {
+        for (const CallScope* call = this; call; call = call->outer_) {
+            if (call->waitsForTarget_) return true;
+        }
+        return false;
+    }
 
     void pump() override {
         if (!mayWait_) throw TooManyWaitingCalls{};
@@ -226,13 +231,14 @@ bool AutomationServer::turnWaits(const Client& client) const {
 // download, a command and its reply) holds every call until it returns,
 // to be answered then as if it had come after it. A call that waits for
 // the target (a step that may never end) holds none: calls served from its
-// wait find the target running, as the core answers them while it runs.
+// wait, or from a box shown above it, find the target running, as the core
+// answers them while it runs.
 // A stop always comes between two exchanges: the core makes it a cancel.
 bool AutomationServer::nextMayRun(const Client& client) const {
     if (calls_ > limits_.maxWaitingCalls) return false;
     if (!win::targetWorkUnderWay()) return true;
     if (win::exchangeUnderWay()) return false;
-    return (innermostCall_ && innermostCall_->waitsForTarget()) || isStop(client.reader.peekBody());
+    return (innermostCall_ && innermostCall_->withinWaitForTarget()) || isStop(client.reader.peekBody());
 }
 
 bool AutomationServer::finished(const Client& client) const {

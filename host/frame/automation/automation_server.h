@@ -41,9 +41,9 @@
 //     command into that work and take its reply. Requests are still read,
 //     and wait until the work has returned. Between two exchanges of the
 //     work a stop comes through, as the STOP button does, where the core
-//     makes it a cancel of the work; and while the innermost call is one
-//     that waits for the target (a step that may never end), every call
-//     does, and the core answers it as for a running target. Nothing starts,
+//     makes it a cancel of the work; and while a call that waits for the
+//     target runs (a step that may never end), every call does, and the
+//     core answers it as for a running target. Nothing starts,
 //     and no leaver's call is ended, while an exchange waits for its reply;
 //   - when the process has no descriptor left for a new connection, the
 //     listener rests for a moment while the connected clients are served;

@@ -223,8 +223,10 @@ TEST_F(DesktopAutomationTest, ACallThatNeverEndsLeavesTheOtherClientsServedAndTh
 }
 
 // A person's desktop: a box a call shows waits for OK. Meanwhile every other
-// client is served, and a Stop_exe stops the target whether the box belongs
-// to the call that waits for it or opened on top of that wait.
+// client is served, and a Stop_exe is answered whether the box belongs to
+// the call that waits for it or opened on top of that wait. A stop under
+// the box cancels the wait below it, which returns once the box is closed:
+// until then the target reads as running, and the call has not answered.
 TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndTheirStopAnswered) {
     startTarget();
     if (HasFatalFailure()) return;
@@ -245,7 +247,7 @@ TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndThei
 
     // The box opens while another call waits for the target.
     ASSERT_EQ(other.call("Put_PC", {0}).value("hr").toInt(-1), 0);
-    waiting.send("Return_exe");
+    const int returning = waiting.send("Return_exe");
     ASSERT_EQ(runStateBecomes(other, kRunning, 5s), kRunning);
     SocketClient second(socket_);
     ASSERT_EQ(second.call("Get_Mem", {0x7FFFFFFF, 1}).value("hr").toInt(-1), 1);
@@ -254,7 +256,9 @@ TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndThei
     const QJsonObject stop = other.call("Stop_exe");
     ASSERT_FALSE(stop.isEmpty()) << "Stop_exe got no answer under the box";
     EXPECT_EQ(stop.value("out").toObject().value("ret").toInt(), 1);
-    EXPECT_EQ(runStateBecomes(other, kStopped, 5s), kStopped);
+    EXPECT_FALSE(other.call("Check_run").isEmpty()) << "Check_run got no answer under the box";
+    EXPECT_FALSE(other.call("Get_PC").isEmpty()) << "Get_PC got no answer under the box";
+    EXPECT_TRUE(waiting.reply(returning, 200ms).isEmpty()) << "Return_exe answered under the box";
 
     // Nobody presses OK in a test.
     ::kill(desktop, SIGKILL);

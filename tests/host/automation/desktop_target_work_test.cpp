@@ -122,8 +122,8 @@ TEST_F(DesktopTargetWorkTest, TwoLoadsAtOnceLoadTheProgramOnceOrOneAfterTheOther
 
 // One client loads 5 MiB while another reads memory and asks the PC, one
 // call after another for as long as the load runs: each call waits until
-// the load has returned (the first read gives the block's bytes) or is
-// refused; the load succeeds and the target holds the file's bytes.
+// the load has returned and is then answered, a read with the block's
+// bytes; the load succeeds and the target holds the file's bytes.
 TEST_F(DesktopTargetWorkTest, ReadsDuringAnotherClientsLoadAreAnsweredAfterItAndTheLoadIsWhole) {
     const auto big = bigProgram();
     if (big.empty()) GTEST_SKIP() << "objcopy or gcc -m32 is not usable here";
@@ -136,21 +136,23 @@ TEST_F(DesktopTargetWorkTest, ReadsDuringAnotherClientsLoadAreAnsweredAfterItAnd
     ASSERT_TRUE(takenWithin(loader, 10s));
     QJsonObject loaded;
     int reads = 0;
-    int answeredBefore = 0;
+    int wrong = 0;
     for (const auto limit = Clock::now() + 300s; loaded.isEmpty() && Clock::now() < limit;) {
         const bool pc = reads % 2 == 1;
         const QJsonObject reply = pc ? reader.call("Get_PC", {}, 300s)
                                      : reader.call("Get_Mem_Array", {int(kBlockAddress), 16, 1}, 300s);
         ++reads;
         ASSERT_FALSE(reply.isEmpty()) << "call " << reads << " unanswered " << lastErr();
-        loaded = loader.reply(load, 1ms);
-        // Answered, a read shows the whole block: it came after the load.
-        if (!pc && ret(reply) == 1 && reply.value("out").toObject().value("values").toArray() != head) ++answeredBefore;
+        loaded = loader.reply(load, 50ms);
+        // A read answered inside the load, or refused, shows something else.
+        const bool right = pc ? reply.value("hr").toInt(-1) == 0
+                              : ret(reply) == 1 && reply.value("out").toObject().value("values").toArray() == head;
+        if (!right) ++wrong;
     }
     if (loaded.isEmpty()) loaded = loader.reply(load, 300s);
     ASSERT_FALSE(loaded.isEmpty()) << "the load never answered " << lastErr();
     EXPECT_EQ(ret(loaded), 1) << "the load failed " << lastErr();
-    EXPECT_EQ(answeredBefore, 0) << "reads answered inside the load, of " << reads;
+    EXPECT_EQ(wrong, 0) << "calls refused or answered inside the load, of " << reads;
     EXPECT_TRUE(blockOnTarget(reader) == block_) << "the target's memory differs from the program's block";
     expectTheProgramKnown(reader);
 }
