@@ -6,7 +6,8 @@
 //   - one client and 4 clients, each asking one request at a time (each
 //     waits for its reply before it asks the next);
 //   - one, 4 and 100 clients, each writing all of its requests while a
-//     thread of its own reads the replies as they come.
+//     thread of its own reads the replies as they come;
+// and the seconds one Put_Mem_Array of 65,535 bytes holds the others.
 // Prints per figure the median, lowest and highest of the rounds.
 // Run by hand: automation_server_bench [--rounds N] [--program PATH]
 // (PATH: another build's qelvar, to compare; the settings and the
@@ -150,7 +151,7 @@ struct Figure {
 void print(const Figure& figure) {
     auto sorted = figure.rounds;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("%-44s %10.0f   (%.0f .. %.0f)\n", figure.name.c_str(), sorted[sorted.size() / 2], sorted.front(),
+    std::printf("%-44s %10.1f   (%.1f .. %.1f)\n", figure.name.c_str(), sorted[sorted.size() / 2], sorted.front(),
                 sorted.back());
 }
 
@@ -223,9 +224,25 @@ int main(int argc, char** argv) {
         for (std::size_t i = 0; i < rows.size(); ++i) rows[i].name = method + "/s, " + shapes[i];
         figures.insert(figures.end(), rows.begin(), rows.end());
     }
+    // The longest call that holds every other connection: 65,535 single
+    // bytes, one exchange with the target each.
+    std::string values;
+    for (int i = 0; i < 65535; ++i) values += (i ? "," : "") + std::to_string(i & 0xFF);
+    Figure longest{"s, one Put_Mem_Array of 65,535 bytes", {}};
+    for (int round = 0; round < rounds; ++round) {
+        const int fd = connectTo(socket);
+        const std::string request =
+            encodeFrame(R"({"id":1,"method":"Put_Mem_Array","params":[1048576,65535,1,[)" + values + "]]}");
+        const auto start = Clock::now();
+        const bool answered = fd >= 0 && qel::system::writeAll(fd, request.data(), request.size()) &&
+                              readReplies(fd, 1) == 1;
+        longest.rounds.push_back(answered ? std::chrono::duration<double>(Clock::now() - start).count() : 0);
+        if (fd >= 0) ::close(fd);
+    }
     std::printf("requests answered per second: median (lowest .. highest) of %d rounds; 0: replies missing\n",
                 rounds);
     for (const auto& figure : figures) print(figure);
+    print(longest);
 
     ::close(keeper);
     int status = 0;
