@@ -3,9 +3,11 @@
 // process, over TCP), started once, and clients on its real socket. For
 // requests that stay in the program (UnLock) and requests that ask the
 // target (Get_PC), it prints the requests answered per second:
-//   - one client, one request at a time (each waits for its reply);
-//   - one client and 100 clients, each writing all of its requests while a
-//     thread of its own reads the replies as they come.
+//   - one client and 4 clients, each asking one request at a time (each
+//     waits for its reply before it asks the next);
+//   - one, 4 and 100 clients, each writing all of its requests while a
+//     thread of its own reads the replies as they come;
+// and the seconds one Put_Mem_Array of 65,535 bytes holds the others.
 // Prints per figure the median, lowest and highest of the rounds.
 // Run by hand: automation_server_bench [--rounds N] [--program PATH]
 // (PATH: another build's qelvar, to compare; the settings and the
@@ -79,17 +81,28 @@ std::string requestsOf(const std::string& method, int count) {
     return bytes;
 }
 
+// `count` connections; fewer when one could not be made (those made are
+// closed then).
+std::vector<int> connectAll(const fs::path& socket, int count) {
+    std::vector<int> fds;
+    for (int i = 0; i < count; ++i) {
+        const int fd = connectTo(socket);
+        if (fd < 0) {
+            for (const int made : fds) ::close(made);
+            return {};
+        }
+        fds.push_back(fd);
+    }
+    return fds;
+}
+
 // Requests per second of `clients` connections that each write `each`
 // requests at once and read the replies as they come; 0 when a reply is
 // missing.
 double pipelined(const fs::path& socket, const std::string& method, int clients, int each) {
     const std::string requests = requestsOf(method, each);
-    std::vector<int> fds;
-    for (int i = 0; i < clients; ++i) {
-        const int fd = connectTo(socket);
-        if (fd < 0) return 0;
-        fds.push_back(fd);
-    }
+    const std::vector<int> fds = connectAll(socket, clients);
+    if (int(fds.size()) < clients) return 0;
     std::atomic<int> answered{0};
     const auto start = Clock::now();
     std::vector<std::thread> threads;
@@ -103,11 +116,8 @@ double pipelined(const fs::path& socket, const std::string& method, int clients,
     return answered == clients * each ? answered / seconds : 0;
 }
 
-// Requests per second of one connection that waits for each reply.
-double oneAtATime(const fs::path& socket, const std::string& method, int count) {
-    const int fd = connectTo(socket);
-    if (fd < 0) return 0;
-    const auto start = Clock::now();
+// Requests answered of one connection that waits for each reply.
+int askOneByOne(int fd, const std::string& method, int count) {
     int answered = 0;
     for (int id = 1; id <= count; ++id) {
         const std::string request = encodeFrame(R"({"id":)" + std::to_string(id) + R"(,"method":")" + method + R"("})");
@@ -115,20 +125,33 @@ double oneAtATime(const fs::path& socket, const std::string& method, int count) 
         if (readReplies(fd, 1) != 1) break;
         ++answered;
     }
+    return answered;
+}
+
+// Requests per second of `clients` connections that each wait for every
+// reply before they ask again; 0 when a reply is missing.
+double oneAtATime(const fs::path& socket, const std::string& method, int clients, int each) {
+    const std::vector<int> fds = connectAll(socket, clients);
+    if (int(fds.size()) < clients) return 0;
+    std::atomic<int> answered{0};
+    const auto start = Clock::now();
+    std::vector<std::thread> threads;
+    for (const int fd : fds) threads.emplace_back([&, fd] { answered += askOneByOne(fd, method, each); });
+    for (auto& thread : threads) thread.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    ::close(fd);
-    return answered == count ? answered / seconds : 0;
+    for (const int fd : fds) ::close(fd);
+    return answered == clients * each ? answered / seconds : 0;
 }
 
 struct Figure {
-    const char* name;
+    std::string name;
     std::vector<double> rounds;
 };
 
 void print(const Figure& figure) {
     auto sorted = figure.rounds;
     std::sort(sorted.begin(), sorted.end());
-    std::printf("%-44s %10.0f   (%.0f .. %.0f)\n", figure.name, sorted[sorted.size() / 2], sorted.front(),
+    std::printf("%-44s %10.1f   (%.1f .. %.1f)\n", figure.name.c_str(), sorted[sorted.size() / 2], sorted.front(),
                 sorted.back());
 }
 
@@ -183,25 +206,43 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Figure> figures;
-    for (const char* method : {"UnLock", "Get_PC"}) {
-        const bool local = std::strcmp(method, "UnLock") == 0;
-        const int total = local ? 200000 : 40000;
-        Figure single{nullptr, {}};
-        Figure one{nullptr, {}};
-        Figure hundred{nullptr, {}};
+    for (const std::string method : {"UnLock", "Get_PC"}) {
+        const int total = method == "UnLock" ? 200000 : 40000;
+        // A timer-bound server answers 200 one-at-a-time requests a second:
+        // few enough that a round stays short then too.
+        const int single = 1000;
+        std::vector<Figure> rows(5);
         for (int round = 0; round < rounds; ++round) {
-            single.rounds.push_back(oneAtATime(socket, method, total / 20));
-            one.rounds.push_back(pipelined(socket, method, 1, total));
-            hundred.rounds.push_back(pipelined(socket, method, 100, total / 100));
+            rows[0].rounds.push_back(oneAtATime(socket, method, 1, single));
+            rows[1].rounds.push_back(oneAtATime(socket, method, 4, single / 4));
+            rows[2].rounds.push_back(pipelined(socket, method, 1, total));
+            rows[3].rounds.push_back(pipelined(socket, method, 4, total / 4));
+            rows[4].rounds.push_back(pipelined(socket, method, 100, total / 100));
         }
-        single.name = local ? "UnLock/s, 1 client, one at a time" : "Get_PC/s, 1 client, one at a time";
-        one.name = local ? "UnLock/s, 1 client, all at once" : "Get_PC/s, 1 client, all at once";
-        hundred.name = local ? "UnLock/s, 100 clients, all at once" : "Get_PC/s, 100 clients, all at once";
-        figures.insert(figures.end(), {single, one, hundred});
+        const char* shapes[] = {"1 client, one at a time", "4 clients, one at a time", "1 client, all at once",
+                                "4 clients, all at once", "100 clients, all at once"};
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].name = method + "/s, " + shapes[i];
+        figures.insert(figures.end(), rows.begin(), rows.end());
+    }
+    // The longest call that holds every other connection: 65,535 single
+    // bytes, one exchange with the target each.
+    std::string values;
+    for (int i = 0; i < 65535; ++i) values += (i ? "," : "") + std::to_string(i & 0xFF);
+    Figure longest{"s, one Put_Mem_Array of 65,535 bytes", {}};
+    for (int round = 0; round < rounds; ++round) {
+        const int fd = connectTo(socket);
+        const std::string request =
+            encodeFrame(R"({"id":1,"method":"Put_Mem_Array","params":[1048576,65535,1,[)" + values + "]]}");
+        const auto start = Clock::now();
+        const bool answered = fd >= 0 && qel::system::writeAll(fd, request.data(), request.size()) &&
+                              readReplies(fd, 1) == 1;
+        longest.rounds.push_back(answered ? std::chrono::duration<double>(Clock::now() - start).count() : 0);
+        if (fd >= 0) ::close(fd);
     }
     std::printf("requests answered per second: median (lowest .. highest) of %d rounds; 0: replies missing\n",
                 rounds);
     for (const auto& figure : figures) print(figure);
+    print(longest);
 
     ::close(keeper);
     int status = 0;

@@ -5,17 +5,20 @@
 // line from standard input when none is given) to the automation server,
 // starting the registered server when none answers, and prints every reply
 // and event as one JSON line. After the last reply it goes on printing events
-// until N more have come or MS milliseconds have passed. Exit status: 0 when
-// every request was answered without an error, 1 otherwise, 2 for a usage
-// error.
+// until N more have come or MS milliseconds have passed. --help (-h) prints
+// the usage. Exit status: 0 when every request was answered without an
+// error, 1 otherwise, 2 for a usage error (the usage on standard error).
 #include "host/automation_client/automation_connection.h"
 #include "host/frame/automation/socket_path.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <cstdlib>
+#include <charconv>
+#include <cstdint>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,11 +29,33 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kReplyWait = std::chrono::seconds(60);
 
-int usage(const char* why) {
-    std::cerr << "qelvar-automation: " << why << "\n"
-              << "usage: qelvar-automation [--socket PATH] [--product NAME] [--no-start] [--events N] "
-                 "[--wait MS] [REQUEST...]\n";
+constexpr const char* kUsage =
+    "usage: qelvar-automation [--socket PATH] [--product NAME] [--no-start] [--events N] [--wait MS] "
+    "[REQUEST...]\n"
+    "  REQUEST     a JSON object such as {\"method\":\"Get_PC\"}; one a line from standard input when none\n"
+    "              is given\n"
+    "  --socket    the server's socket (default: the one of the product)\n"
+    "  --product   the product whose server to ask (default: vq_dove)\n"
+    "  --no-start  do not start the registered program when no server answers\n"
+    "  --events N  after the last reply, print events until N more have come\n"
+    "  --wait MS   after the last reply, print events for MS milliseconds\n"
+    "  --help, -h  print this and end\n"
+    "Exit status: 0 when every request was answered without an error, 1 otherwise, 2 for a usage error.\n";
+
+int usage(const std::string& why) {
+    std::cerr << "qelvar-automation: " << why << "\n" << kUsage;
     return 2;
+}
+
+// A count or a time in milliseconds: a whole number from 0 to 2147483647,
+// nothing else.
+std::optional<long> boundedNumber(std::string_view text) {
+    long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0 ||
+        value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return value;
 }
 
 bool isEvent(const QJsonObject& message) { return message.contains("event"); }
@@ -47,17 +72,28 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        if (argument == "--help" || argument == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
         if (argument == "--socket" || argument == "--product" || argument == "--events" || argument == "--wait") {
             const char* given = value();
-            if (!given) return usage("an option lacks its value");
+            if (!given) return usage(argument + " lacks its value");
             if (argument == "--socket") socketArgument = given;
             if (argument == "--product") product = given;
-            if (argument == "--events") eventsWanted = std::strtol(given, nullptr, 10);
-            if (argument == "--wait") waitMs = std::strtol(given, nullptr, 10);
+            if (argument == "--events" || argument == "--wait") {
+                const auto number = boundedNumber(given);
+                if (!number) return usage(argument + " takes a whole number from 0 to 2147483647, not \"" + given + "\"");
+                (argument == "--events" ? eventsWanted : waitMs) = *number;
+            }
         } else if (argument == "--no-start") {
             startServer = false;
-        } else {
+        } else if (!argument.empty() && argument[0] == '-') {
+            return usage("unknown option " + argument);
+        } else if (QJsonDocument::fromJson(QByteArray::fromStdString(argument)).isObject()) {
             requests.push_back(argument);
+        } else {
+            return usage("a request is a JSON object, not " + argument);
         }
     }
     if (requests.empty()) {
@@ -70,7 +106,7 @@ int main(int argc, char** argv) {
     std::filesystem::path socket = socketArgument;
     if (socket.empty()) {
         const auto path = host::automation::automationSocketPath(product, why);
-        if (!path) return usage(why.c_str());
+        if (!path) return usage(why);
         socket = *path;
     }
     auto connection = automation_client::AutomationConnection::open(socket, startServer, why);

@@ -152,7 +152,20 @@ TEST(HandOverRecord, RoundTripsAndRefusesEveryDamagedForm) {
     EXPECT_FALSE(decodeHandOver(badFlag));
     auto zeroInText = encodeHandOver({std::string("a\0b", 3), 0, "", 1});
     EXPECT_FALSE(decodeHandOver(zeroInText));
-    EXPECT_FALSE(decodeHandOver(encodeHandOver({std::string(PATH_MAX + 1, 'x'), 0, "", 1})));
+    // A path over what the record carries arrives cut, still too long to be
+    // loaded, instead of the record being refused.
+    const auto cut = decodeHandOver(encodeHandOver({std::string(PATH_MAX + 1, 'x'), 0, std::string(5000, 'y'), 1}));
+    ASSERT_TRUE(cut);
+    EXPECT_EQ(cut->loadFile, std::string(PATH_MAX, 'x'));
+    EXPECT_EQ(cut->editFile, std::string(PATH_MAX, 'y'));
+    std::vector<std::uint8_t> overLong = encodeHandOver({"", 0, "", 1});
+    overLong.resize(overLong.size() - 4);
+    const std::uint32_t tooLong = PATH_MAX + 1;
+    for (int i = 0; i < 4; ++i) overLong.push_back(std::uint8_t(tooLong >> (8 * i)));
+    overLong.insert(overLong.end(), tooLong, 'z');
+    const std::uint32_t body = std::uint32_t(overLong.size() - 4);
+    for (int i = 0; i < 4; ++i) overLong[i] = std::uint8_t(body >> (8 * i));
+    EXPECT_FALSE(decodeHandOver(overLong)) << "a text over the limit another sender wrote";
     EXPECT_EQ(decodeHandOver(encodeHandOver({"", 0, "", 0}))->editLine, 1u);
 }
 

@@ -1,14 +1,27 @@
 #include "host/frame/app/hand_over_record.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 
 namespace qel::host {
 namespace {
 
+// The longest text a record carries. The running instance loads no path
+// even half as long, so a longer one is sent cut to this length: still too
+// long, it is answered as such, whatever its length, instead of the whole
+// record being refused.
 constexpr std::uint32_t kMaxText = PATH_MAX;
+
 
 void putWord(std::vector<std::uint8_t>& out, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void putText(std::vector<std::uint8_t>& out, const std::string& text) {
+    const std::size_t length = std::min<std::size_t>(text.size(), kMaxText);
+    putWord(out, static_cast<std::uint32_t>(length));
+    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 bool takeWord(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint32_t& value) {
@@ -35,10 +48,8 @@ std::vector<std::uint8_t> encodeHandOver(const HandOverRequest& request) {
     std::vector<std::uint8_t> body;
     putWord(body, static_cast<std::uint32_t>(request.editFlag));
     putWord(body, request.editLine);
-    putWord(body, static_cast<std::uint32_t>(request.loadFile.size()));
-    body.insert(body.end(), request.loadFile.begin(), request.loadFile.end());
-    putWord(body, static_cast<std::uint32_t>(request.editFile.size()));
-    body.insert(body.end(), request.editFile.begin(), request.editFile.end());
+    putText(body, request.loadFile);
+    putText(body, request.editFile);
     std::vector<std::uint8_t> record;
     putWord(record, static_cast<std::uint32_t>(body.size()));
     record.insert(record.end(), body.begin(), body.end());

@@ -31,6 +31,8 @@ struct HandOverRequest {
 
 // The bytes of one request: a 32-bit length, then the edit flag and line
 // and the two texts, each with its 32-bit length (all little-endian).
+// A text over the path length the system allows is sent cut to that length:
+// the running instance takes no path that long, and says so.
 QEL_EXPORT std::vector<std::uint8_t> encodeHandOver(const HandOverRequest& request);
 // Nothing for a record that is cut, too long, or has texts with a zero byte
 // or over the path length the system allows.

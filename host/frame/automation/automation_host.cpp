@@ -6,21 +6,21 @@
 #include "host/frame/app/vqb_core_app.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <fcntl.h>
 
 #include <iostream>
 
 namespace qel::host::automation {
-namespace {
 
-// Often enough that a client does not notice the wait, seldom enough to cost
-// nothing while nobody calls.
-constexpr std::chrono::milliseconds kPollPeriod{5};
-
-}  // namespace
+AutomationHost::Level::Level() = default;
+AutomationHost::Level::~Level() = default;
 
 AutomationHost::AutomationHost(const std::string& product, bool automationOnly,
                                std::chrono::milliseconds firstClientWait)
-    : automationOnly_(automationOnly), started_(std::chrono::steady_clock::now()), firstClientWait_(firstClientWait) {
+    : automationOnly_(automationOnly) {
     std::string why;
     const auto socket = automationSocketPath(product.empty() ? kDefaultProduct : product, why);
     if (socket) server_ = AutomationServer::listen(*socket, automationObject(), why);
@@ -31,44 +31,74 @@ AutomationHost::AutomationHost(const std::string& product, bool automationOnly,
         return;
     }
     connectCoreEvents(vqbApp().GetVqbDllInstance(), automationObject());
-    timerAt(0).start(kPollPeriod);
+    levelAt(0).wake->setEnabled(true);
+    if (automationOnly_) {
+        QTimer::singleShot(firstClientWait, this, [this] {
+            if (!server_->hadClient()) QCoreApplication::quit();
+        });
+    }
 }
 
 AutomationHost::~AutomationHost() {
-    timers_.clear();
+    levels_.clear();
     if (server_) disconnectCoreEvents(vqbApp().GetVqbDllInstance());
     server_.reset();
 }
 
-QTimer& AutomationHost::timerAt(std::size_t depth) {
-    while (timers_.size() <= depth) {
-        auto timer = std::make_unique<QTimer>();
-        const std::size_t level = timers_.size();
-        QObject::connect(timer.get(), &QTimer::timeout, this, [this, level] { poll(level); });
-        timers_.push_back(std::move(timer));
+// Each level watches a descriptor of its own for the one watch set: the
+// toolkit takes one notifier per descriptor, and a notifier of a level
+// below, whose handler runs, may not be woken again inside it.
+AutomationHost::Level& AutomationHost::levelAt(std::size_t depth) {
+    while (levels_.size() <= depth) {
+        auto level = std::make_unique<Level>();
+        const std::size_t at = levels_.size();
+        level->watch.reset(::fcntl(server_->watchDescriptor(), F_DUPFD_CLOEXEC, 0));
+        level->wake = std::make_unique<QSocketNotifier>(level->watch.get(), QSocketNotifier::Read);
+        level->wake->setEnabled(false);
+        QObject::connect(level->wake.get(), &QSocketNotifier::activated, this, [this, at] { poll(at); });
+        level->again = std::make_unique<QTimer>();
+        level->again->setSingleShot(true);
+        QObject::connect(level->again.get(), &QTimer::timeout, this, [this, at] { poll(at); });
+        levels_.push_back(std::move(level));
     }
-    return *timers_[depth];
+    return *levels_[depth];
+}
+
+void AutomationHost::scheduleAt(Level& level) {
+    const auto again = server_->pollAgainIn();
+    if (!again) {
+        level.again->stop();
+    } else if (!level.again->isActive() || level.again->remainingTimeAsDuration() > *again) {
+        level.again->start(*again);
+    }
 }
 
 void AutomationHost::poll(std::size_t depth) {
     // A call served here may run a modal loop: a message box it shows, or
-    // one the person opens while the call waits for the target. Qt fires no
-    // timer again while its own handler runs, so without the next timer no
-    // client, and no Stop_exe, would be heard until someone closed the box.
-    QTimer& nested = timerAt(depth + 1);
-    nested.start(kPollPeriod);
+    // one the person opens while the call waits for the target. The toolkit
+    // does not wake this level again while its own handler runs, so without
+    // the next level no client, and no Stop_exe, would be heard until
+    // someone closed the box.
+    {
+        Level& nested = levelAt(depth + 1);
+        nested.wake->setEnabled(true);
+        scheduleAt(nested);
+    }
     server_->poll(std::chrono::milliseconds(0));
-    nested.stop();
+    {
+        // The vector may have grown under the call: found again by depth.
+        Level& nested = levelAt(depth + 1);
+        nested.wake->setEnabled(false);
+        nested.again->stop();
+    }
     // Requests left for the next round come back as soon as the window's
-    // own events have been handled, not a period later.
-    QTimer& own = timerAt(depth);
-    const auto next = server_->requestsWait() ? std::chrono::milliseconds(0) : kPollPeriod;
-    if (own.intervalAsDuration() != next) own.setInterval(next);
-    if (!automationOnly_ || depth > 0) return;
-    const bool done = server_->hadClient()
-                          ? server_->clientCount() == 0
-                          : std::chrono::steady_clock::now() - started_ > firstClientWait_;
-    if (done) QCoreApplication::quit();
+    // own events have been handled.
+    scheduleAt(levelAt(depth));
+    if (depth == 0) quitWhenDone();
+}
+
+void AutomationHost::quitWhenDone() {
+    if (automationOnly_ && server_->hadClient() && server_->clientCount() == 0) QCoreApplication::quit();
 }
 
 }  // namespace qel::host::automation

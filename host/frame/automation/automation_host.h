@@ -1,20 +1,24 @@
 // The automation server inside the running desktop program: it listens once
-// start-up has bound the libraries and is polled from the program's event
-// loop, also from every modal loop (a message box, a dialog) that runs while
-// a call is being served. Started for automation alone, the program ends when
-// its last client has gone, or when none came within the wait.
+// start-up has bound the libraries and is served from the program's event
+// loop, woken by its sockets, also from every modal loop (a message box, a
+// dialog) that runs while a call is being served. Started for automation
+// alone, the program ends when its last client has gone, or when none came
+// within the wait.
 #pragma once
 
 #include "host/frame/automation/automation_server.h"
 #include "platform/portable_types.h"
+#include "platform/system/unique_fd.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+class QSocketNotifier;
+class QTimer;
 
 namespace qel::host::automation {
 
@@ -27,16 +31,30 @@ public:
     bool listening() const { return server_ != nullptr; }
 
 private:
+    // What serves the server at one depth: a notifier on the server's watch
+    // descriptor, for when a socket has something, and a timer, for requests
+    // already read and a listener's rest.
+    struct Level {
+        system::UniqueFd watch;  // the server's descriptor, or a copy of it
+        std::unique_ptr<QSocketNotifier> wake;
+        std::unique_ptr<QTimer> again;
+        Level();
+        ~Level();
+        Level(const Level&) = delete;
+        Level& operator=(const Level&) = delete;
+    };
+
     void poll(std::size_t depth);
-    QTimer& timerAt(std::size_t depth);
+    Level& levelAt(std::size_t depth);
+    // The level's timer set for what the server asks.
+    void scheduleAt(Level& level);
+    void quitWhenDone();
 
     std::unique_ptr<AutomationServer> server_;
-    // timers_[0] polls from the program's own loop; timers_[n + 1] runs only
-    // while the poll of timers_[n] does.
-    std::vector<std::unique_ptr<QTimer>> timers_;
+    // levels_[0] serves from the program's own loop; levels_[n + 1] only
+    // while the poll of levels_[n] runs.
+    std::vector<std::unique_ptr<Level>> levels_;
     bool automationOnly_;
-    std::chrono::steady_clock::time_point started_;
-    std::chrono::milliseconds firstClientWait_;
 };
 
 }  // namespace qel::host::automation

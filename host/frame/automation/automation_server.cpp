@@ -5,8 +5,10 @@
 #include "host/frame/automation/peer_credentials.h"
 #include "host/frame/automation/socket_path.h"
 #include "platform/window/message_pump.h"
+#include "platform/window/target_work.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qel::host::automation {
@@ -29,6 +32,22 @@ constexpr std::int32_t kRunTick = 1204;
 // turn costs more than the poll around it.
 constexpr int kRequestsPerTurn = 32;
 constexpr std::chrono::milliseconds kTurnTime{2};
+// How soon requests held by target work are looked at again: the end of the
+// work wakes no socket.
+constexpr std::chrono::milliseconds kHeldRequestsAgain{1};
+
+// The request stops the target: it may come between two exchanges of
+// target work under way, as the STOP button does.
+bool isStop(std::string_view body) {
+    QJsonValue id;
+    std::string why;
+    const auto request = parseRequest(std::string(body), id, why);
+    return request && request->method && std::string_view(request->method->name) == "Stop_exe";
+}
+
+std::uint32_t epollEvents(short events) {
+    return ((events & POLLIN) ? EPOLLIN : 0u) | ((events & POLLOUT) ? EPOLLOUT : 0u);
+}
 
 // True when a server answers at the path now.
 bool someoneListens(const sockaddr_un& address) {
@@ -88,12 +107,16 @@ private:
 class AutomationServer::CallScope final : public CallContext {
 public:
     CallScope(AutomationServer& server, AutomationObject::ConnectionId id)
-        : server_(server), id_(id), mayWait_(server.calls_ < server.limits_.maxWaitingCalls) {
+        : server_(server),
+          id_(id),
+          mayWait_(server.calls_ < server.limits_.maxWaitingCalls),
+          outer_(std::exchange(server.innermostCall_, this)) {
         if (&win::messagePump() != server_.servingPump_) pump_.emplace(server_);
         ++server_.calls_;
         if (auto* client = server_.find(id_)) client->busy = true;
     }
     ~CallScope() override {
+        server_.innermostCall_ = outer_;
         --server_.calls_;
         if (auto* client = server_.find(id_)) {
             client->busy = false;
@@ -103,8 +126,19 @@ public:
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 
+    // This call or one it runs inside waits for the target (Wait_run, a
+    // step, a return, a command line): the target reads as running to the
+    // calls served meanwhile, also under a box one of them shows.
+    bool withinWaitForTarget() const {
+        for (const CallScope* call = this; call; call = call->outer_) {
+            if (call->waitsForTarget_) return true;
+        }
+        return false;
+    }
+
     void pump() override {
         if (!mayWait_) throw TooManyWaitingCalls{};
+        waitsForTarget_ = true;
         win::messagePump().pumpPending();
         server_.poll(kNestedWait);
     }
@@ -114,6 +148,7 @@ public:
     }
     void whenCallerLeaves(std::function<void()> end) override {
         if (!mayWait_) throw TooManyWaitingCalls{};
+        waitsForTarget_ = true;
         if (auto* client = server_.find(id_)) client->endCall = std::move(end);
     }
 
@@ -121,6 +156,8 @@ private:
     AutomationServer& server_;
     AutomationObject::ConnectionId id_;
     bool mayWait_;
+    bool waitsForTarget_ = false;
+    CallScope* outer_;
     std::optional<ServingPump> pump_;
 };
 
@@ -145,7 +182,13 @@ std::unique_ptr<AutomationServer> AutomationServer::listen(const std::filesystem
 }
 
 AutomationServer::AutomationServer(int listener, std::filesystem::path path, AutomationObject& object, Limits limits)
-    : listener_(listener), path_(std::move(path)), object_(object), limits_(limits), ownUid_(::getuid()) {
+    : listener_(listener),
+      watch_(::epoll_create1(EPOLL_CLOEXEC)),
+      path_(std::move(path)),
+      object_(object),
+      limits_(limits),
+      ownUid_(::getuid()) {
+    syncWatches();
     object_.setEventDelivery([this](AutomationObject::ConnectionId id, const Notification& notification) {
         deliverEvent(id, notification);
     });
@@ -174,7 +217,7 @@ std::size_t AutomationServer::readLimit() const {
 std::size_t AutomationServer::replyBacklog() const { return limits_.maxPendingBytes / 8; }
 
 short AutomationServer::eventsFor(const Client& client) const {
-    const bool reading = client.reader.buffered() < readLimit();
+    const bool reading = !client.inputEnded && client.reader.buffered() < readLimit();
     const bool pending = !client.output.empty() || !client.events.empty();
     return short((reading ? POLLIN : 0) | (pending ? POLLOUT : 0));
 }
@@ -184,13 +227,64 @@ bool AutomationServer::turnWaits(const Client& client) const {
            client.reader.peek() != FrameReader::Next::NeedMore;
 }
 
-bool AutomationServer::callsMayStart() const {
-    return calls_ <= limits_.maxWaitingCalls && !win::exchangeUnderWay();
+// Target work that is not a call waiting for the target (a load, a
+// download, a command and its reply) holds every call until it returns,
+// to be answered then as if it had come after it. A call that waits for
+// the target (a step that may never end) holds none: calls served from its
+// wait, or from a box shown above it, find the target running, as the core
+// answers them while it runs.
+// A stop always comes between two exchanges: the core makes it a cancel.
+bool AutomationServer::nextMayRun(const Client& client) const {
+    if (calls_ > limits_.maxWaitingCalls) return false;
+    if (!win::targetWorkUnderWay()) return true;
+    if (win::exchangeUnderWay()) return false;
+    return (innermostCall_ && innermostCall_->withinWaitForTarget()) || isStop(client.reader.peekBody());
+}
+
+bool AutomationServer::finished(const Client& client) const {
+    return client.inputEnded && !client.closed && !client.busy && client.output.empty() && client.events.empty() &&
+           client.reader.peek() != FrameReader::Next::Message;
 }
 
 bool AutomationServer::requestsWait() const {
-    if (!callsMayStart()) return false;
-    return std::any_of(clients_.begin(), clients_.end(), [this](const auto& entry) { return turnWaits(*entry.second); });
+    return std::any_of(clients_.begin(), clients_.end(), [this](const auto& entry) {
+        return turnWaits(*entry.second) && nextMayRun(*entry.second);
+    });
+}
+
+std::optional<std::chrono::milliseconds> AutomationServer::pollAgainIn() const {
+    if (requestsWait()) return std::chrono::milliseconds(0);
+    const bool held = std::any_of(clients_.begin(), clients_.end(),
+                                  [this](const auto& entry) { return turnWaits(*entry.second); });
+    if (held) return kHeldRequestsAgain;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < listenerRestsUntil_) return std::chrono::ceil<std::chrono::milliseconds>(listenerRestsUntil_ - now);
+    return std::nullopt;
+}
+
+void AutomationServer::setWatch(int fd, short& watched, short events) {
+    if (!watch_ || watched == events) return;
+    epoll_event wanted{};
+    wanted.events = epollEvents(events);
+    wanted.data.fd = fd;
+    if (events < 0) {
+        ::epoll_ctl(watch_.get(), EPOLL_CTL_DEL, fd, nullptr);
+    } else {
+        ::epoll_ctl(watch_.get(), watched < 0 ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &wanted);
+    }
+    watched = events;
+}
+
+// Level-triggered, and each socket watched only for what the server would
+// do with it now: a client whose requests wait unread, or whose input has
+// ended, would otherwise keep the descriptor readable and the loop awake.
+// A closed peer is reported whatever is asked.
+void AutomationServer::syncWatches() {
+    const bool resting = std::chrono::steady_clock::now() < listenerRestsUntil_;
+    setWatch(listener_, listenerWatched_, resting ? short(-1) : short(POLLIN));
+    for (auto& [id, client] : clients_) {
+        if (!client->closed) setWatch(client->fd, client->watched, eventsFor(*client));
+    }
 }
 
 bool AutomationServer::waiting() const {
@@ -249,21 +343,24 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
     // Each client a turn, its replies on their way before the next one's.
     // A client whose call waits further up the stack gets no second call
     // until that one has answered: replies keep the order of the requests.
-    // Above a call that may not wait, or inside an exchange with the target,
+    // Above a call that may not wait, or while target work is under way,
     // requests stay read until it returns.
     for (const auto id : ids) {
-        if (Client* client = find(id); client && callsMayStart() && turnWaits(*client)) {
+        if (Client* client = find(id); client && turnWaits(*client) && nextMayRun(*client)) {
             dispatch(id);
         }
         if (Client* client = find(id); client && !client->closed) writeTo(*client, id);
+        if (Client* client = find(id); client && finished(*client)) close(id);
     }
     endCallsOfLeavers();
     sweep();
+    syncWatches();
 }
 
 void AutomationServer::endCallsOfLeavers() {
-    // What ends a call talks to the target: inside an exchange it waits, kept
-    // for a poll between two exchanges.
+    // What ends a call stops the target as STOP does: inside an exchange it
+    // waits, kept for a poll between two exchanges; between them, during
+    // target work, the core makes it a cancel of that work.
     if (win::exchangeUnderWay()) return;
     // Ending a call may pump and come back here, adding and removing clients
     // under a loop over the map: the ids are taken first.
@@ -317,6 +414,12 @@ void AutomationServer::readFrom(AutomationObject::ConnectionId id) {
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (got < 0 && errno == EINTR) continue;
+        // The client has sent all it will (a half-close, or a close whose
+        // hang-up the poll has not seen yet): what it sent is answered first.
+        if (got == 0) {
+            client->inputEnded = true;
+            return;
+        }
         close(id);
         return;
     }
@@ -329,7 +432,7 @@ void AutomationServer::dispatch(AutomationObject::ConnectionId id) {
         // A call may have pumped, and this client left or replies piled up
         // meanwhile.
         Client* client = find(id);
-        if (!client || !turnWaits(*client)) return;
+        if (!client || !turnWaits(*client) || !nextMayRun(*client)) return;
         std::string body;
         const auto next = client->reader.next(body);
         if (next == FrameReader::Next::NeedMore) return;
@@ -430,6 +533,8 @@ void AutomationServer::deliverEvent(AutomationObject::ConnectionId id, const Not
     }
     client->events.push_back(std::move(body));
     writeTo(*client, id);
+    // Outside a poll: what is left to write is watched for from here.
+    syncWatches();
 }
 
 // The descriptor goes at once, whatever waits on the stack: clients that
@@ -441,6 +546,7 @@ void AutomationServer::close(AutomationObject::ConnectionId id) {
     if (!client || client->closed) return;
     client->closed = true;
     object_.dropConnection(id);
+    setWatch(client->fd, client->watched, -1);
     ::close(client->fd);
     client->fd = -1;
     client->output.clear();

@@ -2,9 +2,9 @@
 // user may use, polled from the thread that runs the object.
 //
 // No thread of its own: whoever runs the host calls poll() (the program's
-// loop, a timer of the message pump, or a call that waits for the target),
-// so every call runs on the one thread that owns the libraries, as calls
-// into them must.
+// loop when watchDescriptor() wakes it, or a call that waits for the
+// target), so every call runs on the one thread that owns the libraries, as
+// calls into them must.
 //
 // Semantics of a connection:
 //   - accepted only when the peer's user id is ours; others are closed at once;
@@ -14,6 +14,9 @@
 //     process's message pump, so every wait that pumps serves it;
 //   - a client that leaves during its own call ends that call as STOP would,
 //     where the call said how;
+//   - a client that ends its side of the connection (a half-close) has
+//     every request it sent answered, and is closed once the replies are
+//     written;
 //   - clients are served in turns: a round gives every client with requests
 //     waiting a turn of a few of them and writes its replies out before the
 //     next client's turn, and the host comes back for the next round once
@@ -33,11 +36,15 @@
 //     call serves the next from its own stack frame); a call beyond them
 //     runs only if it does not wait, and one that would is refused with
 //     "too many calls wait" before it waits;
-//   - no call starts, and no leaver's call is ended, while the link to the
-//     target is in the middle of an exchange (a wait for a reply pumps
-//     events): the call would send its command into that exchange and take
-//     its reply. Requests are still read, and wait until the exchange has
-//     returned, to the call that waits between two exchanges or to the loop;
+//   - no call starts while target work is under way (a command and its
+//     reply, a download, a load: each pumps events): the call would send its
+//     command into that work and take its reply. Requests are still read,
+//     and wait until the work has returned. Between two exchanges of the
+//     work a stop comes through, as the STOP button does, where the core
+//     makes it a cancel of the work; and while a call that waits for the
+//     target runs (a step that may never end), every call does, and the
+//     core answers it as for a running target. Nothing starts,
+//     and no leaver's call is ended, while an exchange waits for its reply;
 //   - when the process has no descriptor left for a new connection, the
 //     listener rests for a moment while the connected clients are served;
 //   - a message announcing more than 1 MiB ends the connection.
@@ -46,6 +53,7 @@
 #include "host/frame/automation/automation_object.h"
 #include "host/frame/automation/frame_codec.h"
 #include "platform/portable_types.h"
+#include "platform/system/unique_fd.h"
 
 #include <sys/types.h>
 
@@ -56,6 +64,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QJsonValue;
@@ -90,6 +99,15 @@ public:
     // True when requests already read wait for a client's turn: the next
     // poll should come as soon as the host's own events allow.
     bool requestsWait() const;
+    // Readable whenever poll() has something to do on the sockets: a new
+    // connection, a request, room for replies, a client gone. The host
+    // watches it instead of polling on a timer.
+    int watchDescriptor() const { return watch_.get(); }
+    // When the host must poll again although watchDescriptor() may not wake
+    // it: at once for requests read that wait for a turn, a moment later for
+    // requests that wait for target work to end, at the end of the
+    // listener's rest; nothing when only the sockets can bring work.
+    std::optional<std::chrono::milliseconds> pollAgainIn() const;
 
     std::size_t clientCount() const;
     // True once any client was accepted.
@@ -106,6 +124,8 @@ private:
         std::deque<std::string> events;  // notifications waiting for the output to drain
         bool busy = false;               // a call of this client is running
         bool closed = false;             // gone; removed once no call of it runs
+        bool inputEnded = false;         // the client has sent all it will
+        short watched = -1;              // the events watch_ waits for; -1: not watched
         std::function<void()> endCall;   // ends the running call when the client leaves
     };
     class CallScope;
@@ -132,11 +152,19 @@ private:
     short eventsFor(const Client& client) const;
     // The client has a request, or a bad frame, that its turn would take.
     bool turnWaits(const Client& client) const;
-    // A call may start now: no call above the bound runs, and the target's
-    // link is not in the middle of an exchange.
-    bool callsMayStart() const;
+    // The client's next request may run now: no call above the bound runs,
+    // and no target work is under way, or only between two exchanges of it
+    // for a stop.
+    bool nextMayRun(const Client& client) const;
+    // The client sent all it will and has every answer: its turn is over.
+    bool finished(const Client& client) const;
+    // watch_ waits for what eventsFor() asks of each socket now.
+    void syncWatches();
+    void setWatch(int fd, short& watched, short events);
 
     int listener_ = -1;
+    system::UniqueFd watch_;  // an epoll set of the listener and the clients
+    short listenerWatched_ = -1;
     std::filesystem::path path_;
     AutomationObject& object_;
     Limits limits_;
@@ -145,6 +173,7 @@ private:
     std::map<AutomationObject::ConnectionId, std::unique_ptr<Client>> clients_;
     int calls_ = 0;  // calls running, each inside the one before
     ServingPump* servingPump_ = nullptr;  // the one installed by the outermost call
+    CallScope* innermostCall_ = nullptr;  // the call running deepest on the stack
     std::chrono::steady_clock::time_point listenerRestsUntil_{};
 };
 

@@ -37,6 +37,11 @@ FrameReader::Next FrameReader::peek() const {
     return buffered() - kLengthBytes < size ? Next::NeedMore : Next::Message;
 }
 
+std::string_view FrameReader::peekBody() const {
+    if (peek() != Next::Message) return {};
+    return std::string_view(buffer_).substr(start_ + kLengthBytes, announced());
+}
+
 FrameReader::Next FrameReader::next(std::string& body) {
     const Next next = peek();
     if (next != Next::Message) return next;

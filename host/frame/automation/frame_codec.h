@@ -30,6 +30,9 @@ public:
     Next next(std::string& body);
     // What next() would answer, without taking anything.
     Next peek() const;
+    // The body next() would hand out, left in place; empty unless peek()
+    // answers Message.
+    std::string_view peekBody() const;
     // Bytes received and not yet handed out.
     std::size_t buffered() const { return buffer_.size() - start_; }
 

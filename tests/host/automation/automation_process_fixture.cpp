@@ -1,6 +1,7 @@
 #include "tests/host/automation/automation_process_fixture.h"
 
 #include "host/frame/automation/frame_codec.h"
+#include "tests/support/desktop_start_files.h"
 
 #include <QJsonDocument>
 
@@ -24,6 +25,29 @@
 namespace qel::host::automation::test {
 
 using namespace std::chrono_literals;
+
+std::optional<qel::test::SimProcess> startSimulatorFor(const std::filesystem::path& init) {
+    std::string why;
+    auto sim = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+    const auto port = sim ? sim->tcpPort() : std::nullopt;
+    if (!port) {
+        ADD_FAILURE() << "qelvarsim: " << (sim ? sim->firstLine() : why);
+        return std::nullopt;
+    }
+    qel::test::writeDefinitionFiles(init);
+    settings::PrivateProfile profile(init / "vq_dove.ini");
+    qel::test::putTcpLink(profile, *port, qel::test::writeMcuFile(init));
+    return sim;
+}
+
+bool takenWithin(const SocketClient& client, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (client.unread() != 0) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
 
 std::string readAll(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

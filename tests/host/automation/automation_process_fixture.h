@@ -34,6 +34,11 @@ std::string readAll(const std::filesystem::path& file);
 // nullopt while it has not come in whole.
 std::optional<QJsonObject> takeMessage(std::string& buffer);
 
+// qelvarsim over TCP, and in `init` the desktop's settings for a link to it
+// (definition files, MCU file, start-up sheets hidden); nothing, with a
+// failure recorded, when the simulator does not start.
+std::optional<qel::test::SimProcess> startSimulatorFor(const std::filesystem::path& init);
+
 class ProcessTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -109,5 +114,9 @@ private:
     std::string buffer_;
     std::vector<QJsonObject> earlier_;
 };
+
+// True once the desktop has read everything `client` sent (at most `limit`
+// later).
+bool takenWithin(const SocketClient& client, std::chrono::milliseconds limit);
 
 }  // namespace qel::host::automation::test

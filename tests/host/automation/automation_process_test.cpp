@@ -86,6 +86,54 @@ TEST_F(ProcessTest, TheClientStartsTheRegisteredServerWhichEndsWithItsLastClient
     EXPECT_NE(none.err.find("not registered"), std::string::npos) << none.err;
 }
 
+// The client's own arguments: --help prints the usage and ends well; every
+// mistake in them ends with status 2 and the usage before anything is sent
+// or started. Those it takes reach the connection (no server: status 1).
+TEST_F(ProcessTest, TheClientGivesItsUsageForHelpAndStatusTwoForEveryUsageError) {
+    const std::string nobody = (folder_.path() / "nobody").string();
+    const std::string request = R"({"method":"Get_PC"})";
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+    } cases[] = {
+        {{"--help"}, 0},
+        {{"-h"}, 0},
+        {{"--no-start", "--help", request}, 0},
+        {{"--bogus", request}, 2},
+        {{"-x"}, 2},
+        {{"-"}, 2},
+        {{"Get_PC"}, 2},
+        {{"--events"}, 2},
+        {{"--wait"}, 2},
+        {{"--socket"}, 2},
+        {{"--events", "-1", request}, 2},
+        {{"--events", "x", request}, 2},
+        {{"--events", "", request}, 2},
+        {{"--events", "5x", request}, 2},
+        {{"--wait", "2147483648", request}, 2},
+        {{"--wait", "4294967295", request}, 2},
+        {{"--events", "-2147483648", request}, 2},
+        {{"--events", "0", request}, 1},
+        {{"--wait", "0", request}, 1},
+        {{"--events", "2147483647", request}, 1},
+        {{"--wait", "2147483647", request}, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{program("qelvar-automation"), "--socket", nobody, "--no-start"};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        std::string shown;
+        for (const auto& word : c.arguments) shown += "'" + word + "' ";
+        SCOPED_TRACE(shown);
+        const Finished client = run(argv);
+        EXPECT_EQ(client.status, c.status) << client.err;
+        const std::string& usage = c.status == 0 ? client.out : client.err;
+        EXPECT_EQ(usage.find("usage: qelvar-automation") == std::string::npos, c.status == 1) << usage;
+        if (c.status == 0) {
+            EXPECT_TRUE(client.err.empty()) << client.err;
+        }
+    }
+}
+
 // The desktop of the shipped definition file serves as "qelvar": a client
 // that asks the default product is told where to look.
 TEST_F(ProcessTest, AClientThatFindsNobodyNamesTheProductsThatHaveASocket) {

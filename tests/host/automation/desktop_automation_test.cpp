@@ -223,8 +223,10 @@ TEST_F(DesktopAutomationTest, ACallThatNeverEndsLeavesTheOtherClientsServedAndTh
 }
 
 // A person's desktop: a box a call shows waits for OK. Meanwhile every other
-// client is served, and a Stop_exe stops the target whether the box belongs
-// to the call that waits for it or opened on top of that wait.
+// client is served, and a Stop_exe is answered whether the box belongs to
+// the call that waits for it or opened on top of that wait. A stop under
+// the box cancels the wait below it, which returns once the box is closed:
+// until then the target reads as running, and the call has not answered.
 TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndTheirStopAnswered) {
     startTarget();
     if (HasFatalFailure()) return;
@@ -245,7 +247,7 @@ TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndThei
 
     // The box opens while another call waits for the target.
     ASSERT_EQ(other.call("Put_PC", {0}).value("hr").toInt(-1), 0);
-    waiting.send("Return_exe");
+    const int returning = waiting.send("Return_exe");
     ASSERT_EQ(runStateBecomes(other, kRunning, 5s), kRunning);
     SocketClient second(socket_);
     ASSERT_EQ(second.call("Get_Mem", {0x7FFFFFFF, 1}).value("hr").toInt(-1), 1);
@@ -254,7 +256,9 @@ TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndThei
     const QJsonObject stop = other.call("Stop_exe");
     ASSERT_FALSE(stop.isEmpty()) << "Stop_exe got no answer under the box";
     EXPECT_EQ(stop.value("out").toObject().value("ret").toInt(), 1);
-    EXPECT_EQ(runStateBecomes(other, kStopped, 5s), kStopped);
+    EXPECT_FALSE(other.call("Check_run").isEmpty()) << "Check_run got no answer under the box";
+    EXPECT_FALSE(other.call("Get_PC").isEmpty()) << "Get_PC got no answer under the box";
+    EXPECT_TRUE(waiting.reply(returning, 200ms).isEmpty()) << "Return_exe answered under the box";
 
     // Nobody presses OK in a test.
     ::kill(desktop, SIGKILL);
@@ -393,7 +397,8 @@ TEST_F(DesktopAutomationTest, ClientsThatComeAndGoDuringAWaitRunGiveTheirDescrip
 // after each read of at most `chunk` bytes; fewer when the connection ended
 // or nothing came for 30 s. Counted only while each reply's id is the next
 // one wanted, when `ids` says so.
-int readReplies(int fd, int count, bool ids, std::size_t chunk, std::chrono::milliseconds pause) {
+int readReplies(int fd, int count, bool ids, std::size_t chunk, std::chrono::milliseconds pause,
+                std::atomic<int>* progress = nullptr) {
     FrameReader reader;
     std::string body;
     std::vector<char> bytes(chunk);
@@ -408,6 +413,7 @@ int readReplies(int fd, int count, bool ids, std::size_t chunk, std::chrono::mil
             if (ids && id != answered + 1) return answered;
             ++answered;
         }
+        if (progress) *progress = answered;
         if (answered == count) break;
         pollfd ready{fd, POLLIN, 0};
         if (::poll(&ready, 1, 30000) != 1) break;
@@ -431,6 +437,8 @@ int blockingConnection(const std::filesystem::path& socket) {
 // replies only once all are written: they are answered in turns with the
 // other clients, so another client's Get_PC takes a fraction of a second
 // at most all the while, and every one of the queue is answered, in order.
+// Only Get_PC calls asked and answered while the queue's replies were
+// still coming show the turns: the test fails unless many were.
 TEST_F(DesktopAutomationTest, OneClientsQueueOfRequestsHoldsNoOtherClientUp) {
     constexpr int kRequests = 150000;
     startTarget();
@@ -458,17 +466,21 @@ TEST_F(DesktopAutomationTest, OneClientsQueueOfRequestsHoldsNoOtherClientUp) {
     std::atomic<bool> written{false};
     std::atomic<bool> done{false};
     std::atomic<int> answered{0};
+    std::atomic<int> progress{0};
     std::thread queuer([&] {
         written = system::writeAll(queue, requests.data(), requests.size());
-        if (written) answered = readReplies(queue, kRequests, true, 65536, 0ms);
+        if (written) answered = readReplies(queue, kRequests, true, 65536, 0ms, &progress);
         done = true;
     });
     std::chrono::milliseconds slowest{0};
     int asked = 0;
+    int amidQueue = 0;
     const auto limit = std::chrono::steady_clock::now() + 180s;
     while (!done && std::chrono::steady_clock::now() < limit) {
         const auto start = std::chrono::steady_clock::now();
+        const int before = progress;
         const QJsonObject reply = other.call("Get_PC", {}, 30s);
+        const int after = progress;
         const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
         slowest = std::max(slowest, took);
         ++asked;
@@ -476,6 +488,7 @@ TEST_F(DesktopAutomationTest, OneClientsQueueOfRequestsHoldsNoOtherClientUp) {
             ADD_FAILURE() << "Get_PC " << asked << " got no answer";
             break;
         }
+        if (before > 0 && after < kRequests) ++amidQueue;
         std::this_thread::sleep_for(20ms);
     }
     // A write the server never takes ends here.
@@ -488,6 +501,9 @@ TEST_F(DesktopAutomationTest, OneClientsQueueOfRequestsHoldsNoOtherClientUp) {
     // other builds, where the scheduler alone has held a call 0.2 s.
     EXPECT_LT(slowest, alone + 500ms) << "the slowest of " << asked << " Get_PC calls; alone "
                                       << alone.count() << " ms";
+    // A queue of 150,000 takes seconds; calls every 20 ms meet it many times.
+    EXPECT_GE(amidQueue, 10) << "Get_PC calls answered while the queue's replies came: the turns went unseen";
+    RecordProperty("get_pc_amid_queue", amidQueue);
     RecordProperty("slowest_get_pc_ms", int(slowest.count()));
     RecordProperty("get_pc_calls", asked);
     RecordProperty("slowest_get_pc_alone_ms", int(alone.count()));

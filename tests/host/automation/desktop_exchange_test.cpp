@@ -61,16 +61,6 @@ private:
     bool held_;
 };
 
-// True once the desktop has read everything `client` sent.
-bool takenWithin(const SocketClient& client, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (client.unread() != 0) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
 std::vector<int> values(const QJsonObject& reply) {
     std::vector<int> out;
     for (const auto& value : reply.value("out").toObject().value("values").toArray()) out.push_back(value.toInt());

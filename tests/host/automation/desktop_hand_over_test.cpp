@@ -34,6 +34,8 @@ constexpr const char* kWaits = "waiting for it to take the request";
 constexpr const char* kTaken = "the running instance carries out the request";
 constexpr const char* kTargetRunsText = "not loaded: the target program runs; stop it and start again";
 constexpr const char* kWithdrawn = "the request was withdrawn";
+constexpr const char* kPathTooLong =
+    "not loaded: the program's path is longer than the running instance takes (2047 characters)";
 
 class DesktopHandOverTest : public ProcessTest {
 protected:
@@ -74,7 +76,29 @@ protected:
         ASSERT_FALSE(handOver_.empty()) << "the desktop does not listen for second starts";
     }
 
-    pid_t secondStart() { return spawn({program("qelvar"), "-INITDIR=" + init_.string(), "-LOAD=" + program_.string()}); }
+    pid_t secondStart(const std::string& load = {}) {
+        return spawn({program("qelvar"), "-INITDIR=" + init_.string(), "-LOAD=" + (load.empty() ? program_.string() : load)});
+    }
+
+    // An absolute path of exactly `length` bytes; nothing is there.
+    std::string pathOfLength(std::size_t length) const {
+        std::string path = (folder_.path() / "p").string();
+        path.append(length - std::min(length, path.size()), 'p');
+        return path;
+    }
+
+    // Nothing was loaded, and nothing will be for a request made before:
+    // the desktop takes second starts' requests one after the other, so a
+    // second start it answers without loading (its path too long), once it
+    // has its answer, shows that any load carried out for an earlier
+    // request has ended. One under way still would have been said instead
+    // ("is loading a program").
+    void expectNothingLoadedAfterwards(SocketClient& client, const char* what) {
+        const pid_t sentinel = secondStart(pathOfLength(2048));
+        EXPECT_EQ(waitFor(sentinel, 60s), 1) << lastErr();
+        EXPECT_NE(lastErr().find(kPathTooLong), std::string::npos) << what << ": " << lastErr();
+        EXPECT_EQ(dulo(client), 0) << what;
+    }
 
     // What the last program spawned wrote to standard error once it says
     // `text`, or all it wrote when it did not within the wait.
@@ -175,8 +199,7 @@ TEST_F(DesktopHandOverTest, OverADesktopThatDoesNotLetEventsThroughRefusedIsNotR
             EXPECT_TRUE(loadedWithin(client, 30s)) << readAll(desktopErr_);
         } else {
             EXPECT_EQ(refusedSentinel(), 3);
-            // A load begun by then would have ended within the wait.
-            EXPECT_FALSE(loadedWithin(client, 3s)) << "a request its sender withdrew was carried out";
+            expectNothingLoadedAfterwards(client, "a request its sender withdrew was carried out");
         }
     }
 }
@@ -230,7 +253,7 @@ TEST_F(DesktopHandOverTest, WhileTheTargetRunsASecondStartIsToldItsProgramIsNotL
         << "the target stopped by itself: the case shows nothing";
     EXPECT_EQ(dulo(client), 0) << "loaded while the target runs";
     EXPECT_EQ(client.call("Stop_exe").value("out").toObject().value("ret").toInt(), 1);
-    EXPECT_FALSE(loadedWithin(client, 3s)) << "loaded once the target stopped";
+    expectNothingLoadedAfterwards(client, "loaded once the target stopped");
 }
 
 // Thirty second starts at once over a desktop that lets no events through
@@ -264,7 +287,7 @@ TEST_F(DesktopHandOverTest, EveryOneOfManySecondStartsOverABusyDesktopSaysThatIt
         EXPECT_NE(readAll(err).find(kWithdrawn), std::string::npos) << readAll(err);
     }
     ASSERT_EQ(::kill(desktop_, SIGCONT), 0);
-    EXPECT_FALSE(loadedWithin(client, 3s)) << "a withdrawn request was carried out";
+    expectNothingLoadedAfterwards(client, "a withdrawn request was carried out");
     const pid_t next = secondStart();
     EXPECT_EQ(waitFor(next, 30s), 0) << lastErr();
     EXPECT_TRUE(loadedWithin(client, 30s)) << readAll(desktopErr_);
@@ -330,6 +353,29 @@ TEST_F(DesktopHandOverTest, APeerThatTricklesItsRecordNeitherFreezesTheDesktopNo
     // The desktop still takes a second start's request.
     const pid_t second = secondStart();
     EXPECT_EQ(waitFor(second, 30s), 0) << lastErr();
+    EXPECT_TRUE(loadedWithin(client, 30s)) << readAll(desktopErr_);
+}
+
+// A second start whose path is longer than the desktop loads is told so,
+// however long: just over the limit, just over what the system allows in a
+// path, and far beyond. Nothing is loaded, and the desktop then loads a
+// path it takes.
+TEST_F(DesktopHandOverTest, EveryPathOverTheLimitIsToldItIsTooLongAndNotLoaded) {
+    startDesktop();
+    if (HasFatalFailure()) return;
+    SocketClient client(socket_);
+    ASSERT_TRUE(client.connected());
+    for (const std::size_t length : {std::size_t(2048), std::size_t(4097), std::size_t(5000)}) {
+        SCOPED_TRACE(std::to_string(length) + " bytes");
+        const std::string path = pathOfLength(length);
+        ASSERT_EQ(path.size(), length);
+        const pid_t second = secondStart(path);
+        EXPECT_EQ(waitFor(second, 60s), 1) << lastErr();
+        EXPECT_NE(lastErr().find(kPathTooLong), std::string::npos) << lastErr();
+        EXPECT_EQ(dulo(client), 0) << "a program was loaded";
+    }
+    const pid_t taken = secondStart();
+    EXPECT_EQ(waitFor(taken, 60s), 0) << lastErr();
     EXPECT_TRUE(loadedWithin(client, 30s)) << readAll(desktopErr_);
 }
 
