@@ -1,5 +1,6 @@
 #include "host/frame/mainframe/after_target_work.h"
 
+#include "host/frame/app/held_close.h"
 #include "platform/window/target_work.h"
 
 #include <QTimer>
@@ -15,7 +16,9 @@ constexpr auto kLookAgain = std::chrono::milliseconds(50);
 }  // namespace
 
 void afterTargetWork(QObject* owner, std::function<void()> call) {
-    if (!win::targetWorkUnderWay()) {
+    // Work that pumps between its exchanges (a listing between its reads)
+    // is under way too: what is asked for waits until all of it returned.
+    if (!win::targetWorkUnderWay() && !workRunningBelowLoop()) {
         call();
         return;
     }

@@ -12,8 +12,9 @@ class QObject;
 
 namespace qel::host {
 
-// Runs `call` at once when no target work is under way, otherwise once it
-// has returned; never when `owner` has gone by then.
+// Runs `call` at once when no target work is under way and nothing runs
+// below the event loop, otherwise once that has returned; never when
+// `owner` has gone by then.
 QEL_EXPORT void afterTargetWork(QObject* owner, std::function<void()> call);
 
 }  // namespace qel::host
