@@ -2,14 +2,19 @@
 // the real start-up, the shipped settings and qelvarsim stopped and
 // continued in turns, so that every exchange waits for its reply: a
 // download (`l` of the example program), a listing (`db 10000,10fff`) and a
-// step (Step Option of 10000 instructions) each run while the person clicks Go on the
-// tool bar, enters a line in the script window, drops the program on the
-// main window, comes back to the main window after the program file
-// changed, or clicks a button of the GUI input panel. The work completes
-// and reads back right; what the person asked for is refused with its
-// message, or runs after the work, and never goes into the work's exchange.
+// step (Step Option of 10000 instructions) and an automation client's
+// writes of a byte, one after another, each run while the person clicks
+// Go or Reset on the tool bar, enters a line in the script window, drops
+// the program on the main window, comes back to the main window after the
+// program file changed, or clicks a button of the GUI input panel. The
+// work completes and reads back right; what the person asked for is
+// refused with its message, or runs after the work, and never goes into
+// the work's exchange.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/automation/automation_host.h"
+#include "host/frame/automation/automation_object.h"
+#include "host/frame/automation/socket_path.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/mainframe/status_panes.h"
@@ -19,6 +24,7 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "platform/window/target_work.h"
+#include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/simulator_desktop.h"
 #include "tests/support/slowed_process.h"
 
@@ -35,6 +41,7 @@
 #include <QtTest>
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <deque>
@@ -42,13 +49,14 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qel::host::test {
 
 // The work in flight, and what the person does meanwhile.
-enum class Outer { Download, Listing, Step };
-enum class Inner { GoButton, ScriptLine, Drop, Activation, PanelClick };
+enum class Outer { Download, Listing, Step, ClientWrites };
+enum class Inner { GoButton, ResetButton, ScriptLine, Drop, Activation, PanelClick };
 
 namespace {
 
@@ -66,6 +74,8 @@ constexpr std::uint32_t kPanelAddress = 0x900;
 constexpr std::uint8_t kPanelValue = 0x5A;
 constexpr const char* kPanelFile = "GIF01 10 110 10 40 0 5 Write 0 3 900 2 5a 1 0\n";
 constexpr std::uint32_t kListedAddress = 0x10000;
+// The byte the client writes.
+constexpr std::uint32_t kClientAddress = 0x980;
 
 struct NamedOuter {
     const char* name;
@@ -75,9 +85,12 @@ struct NamedInner {
     const char* name;
     Inner inner;
 };
-constexpr NamedOuter kOuters[] = {
-    {"a download", Outer::Download}, {"a listing", Outer::Listing}, {"a step", Outer::Step}};
+constexpr NamedOuter kOuters[] = {{"a download", Outer::Download},
+                                  {"a listing", Outer::Listing},
+                                  {"a step", Outer::Step},
+                                  {"a client's writes", Outer::ClientWrites}};
 constexpr NamedInner kInners[] = {{"Go on the tool bar", Inner::GoButton},
+                                  {"Reset on the tool bar", Inner::ResetButton},
                                   {"a line entered in the script window", Inner::ScriptLine},
                                   {"the program dropped on the main window", Inner::Drop},
                                   {"the main window activated over a changed program", Inner::Activation},
@@ -208,10 +221,28 @@ private slots:
         std::uint32_t pcBefore = 0;
         QVERIFY(coreFunctions().IN1_Get_PC(&pcBefore) == 1);
         QToolButton* go = toolButton(frame, kCmdGo);
-        QVERIFY(go);
+        QToolButton* reset = toolButton(frame, kCmdReset);
+        QVERIFY(go && reset);
         const std::size_t reloadQuestionsBefore = boxesWith(desktop_.ui(), kReloadQuestion);
 
         std::optional<qel::test::SlowedProcess> slowed;
+        std::atomic<bool> acted{false};
+        // A client writes a byte the program leaves alone again and again,
+        // a few times more once the person has acted; the last value stays.
+        namespace a = qel::host::automation;
+        std::optional<a::AutomationHost> server;
+        std::optional<std::filesystem::path> socket;
+        if (work == Outer::ClientWrites) {
+            a::automationObject().setCommandsReady(startup->steps().commandsStarted());
+            server.emplace(vqbApp().ApplicationName(), false);
+            QVERIFY(server->listening());
+            socket = a::automationSocketPath(vqbApp().ApplicationName(), why);
+            QVERIFY2(socket, why.c_str());
+        }
+        std::atomic<int> unanswered{0};
+        std::atomic<std::uint8_t> lastWritten{0};
+        std::atomic<bool> clientDone{false};
+        std::thread client;
         // The person acts once the work waits for the target.
         enum class Stage { Waiting, Away, Done };
         Stage stage = Stage::Waiting;
@@ -231,9 +262,13 @@ private slots:
             stage = Stage::Done;
             frameEnabledAtAction = frame.isEnabled();
             // The rest of the work at full speed, once the person acted.
-            const auto fullSpeed = qScopeGuard([&] { slowed.reset(); });
+            const auto fullSpeed = qScopeGuard([&] {
+                slowed.reset();
+                acted = true;
+            });
             switch (action) {
                 case Inner::GoButton: QTest::mouseClick(go, Qt::LeftButton); break;
+                case Inner::ResetButton: QTest::mouseClick(reset, Qt::LeftButton); break;
                 case Inner::ScriptLine: enter(*window, "db 400,40f"); break;
                 case Inner::Drop: dropOn(frame, desktop_.program()); break;
                 case Inner::Activation: frame.activateWindow(); break;
@@ -256,10 +291,35 @@ private slots:
         stuck.setSingleShot(true);
         QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(kNeverEnded); });
         stuck.start(std::chrono::minutes(1));
+        const auto workEnded = [&] {
+            whileItRuns.stop();
+            slowed.reset();
+            reloadAskedDuringWork = boxesWith(desktop_.ui(), kReloadQuestion) != reloadQuestionsBefore;
+            QApplication::exit(0);
+        };
+        QTimer clientEnded;
+        QObject::connect(&clientEnded, &QTimer::timeout, [&] {
+            if (clientDone) workEnded();
+        });
         QTimer::singleShot(0, [&] {
             slowed.emplace(desktop_.simulatorPid(), kRunning, kStopped);
             whileItRuns.start(10);
             switch (work) {
+                case Outer::ClientWrites:
+                    client = std::thread([&] {
+                        helpers::AutomationClient c(*socket);
+                        int after = 0;
+                        for (int call = 0; call < 300 && after < 3; ++call) {
+                            lastWritten = std::uint8_t(call + 1);
+                            const QJsonArray params{int(kClientAddress), 1, int(lastWritten)};
+                            if (c.call("Put_Mem", std::chrono::seconds(30), params) != helpers::Heard::Reply)
+                                ++unanswered;
+                            if (acted) ++after;
+                        }
+                        clientDone = true;
+                    });
+                    clientEnded.start(10);
+                    return;
                 case Outer::Download: enter(*window, "l " + desktop_.program().string()); break;
                 case Outer::Listing: enter(*window, "db 10000,10fff"); break;
                 case Outer::Step:
@@ -269,12 +329,13 @@ private slots:
                     answerStepCount.stop();
                     break;
             }
-            whileItRuns.stop();
-            slowed.reset();
-            reloadAskedDuringWork = boxesWith(desktop_.ui(), kReloadQuestion) != reloadQuestionsBefore;
-            QApplication::exit(0);
+            workEnded();
         });
-        QCOMPARE(QApplication::exec(), 0);
+        const int status = QApplication::exec();
+        clientEnded.stop();
+        if (client.joinable()) client.join();
+        server.reset();
+        QCOMPARE(status, 0);
         slowed.reset();
         QVERIFY2(stage == Stage::Done, "the work ended before the person could act");
         saveMainWindowWith(frame, *window, QStringLiteral("commands-during-work-%1-%2.png").arg(outer).arg(inner));
@@ -300,6 +361,15 @@ private slots:
                 QVERIFY2(pc != pcBefore, "the step did not move the program counter");
                 break;
             }
+            case Outer::ClientWrites: {
+                QCOMPARE(unanswered.load(), 0);
+                QCOMPARE(targetBytes(kClientAddress, 1), std::vector<std::uint8_t>{lastWritten.load()});
+                // The target stayed where it was.
+                std::uint32_t pc = 0;
+                QVERIFY(core.IN1_Get_PC(&pc) == 1);
+                QCOMPARE(pc, pcBefore);
+                break;
+            }
         }
         // Nothing of the person's ran inside the work: the target was not
         // started, no reply went astray, the panel's byte is as it was.
@@ -309,10 +379,14 @@ private slots:
                 QFAIL(joined(lines).c_str());
         QVERIFY2(!hasLine(lines, " 00000400:") && !hasLine(lines, " 000400:"), joined(lines).c_str());
         QCOMPARE(targetBytes(kPanelAddress, 1), panelBefore);
+        for (const auto& call : desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox))
+            if (call.text.find(kRefusal) == std::string::npos && call.text.find(kReloadQuestion) == std::string::npos)
+                QFAIL(call.text.c_str());
 
         // What was asked for: refused with its message, or done after.
         switch (action) {
-            case Inner::GoButton: break;
+            case Inner::GoButton:
+            case Inner::ResetButton: break;
             case Inner::ScriptLine:
                 // A line of the script window's own command waits behind it;
                 // another's work refuses it with the running-target answer.
