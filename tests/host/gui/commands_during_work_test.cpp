@@ -218,6 +218,8 @@ private slots:
         const auto panelBefore = targetBytes(kPanelAddress, 1);
         QCOMPARE(panelBefore.size(), std::size_t(1));
         QVERIFY(panelBefore[0] != kPanelValue);
+        // Off the reset address, so that a reset would show.
+        QVERIFY(frame.router().run(kCmdStep));
         std::uint32_t pcBefore = 0;
         QVERIFY(coreFunctions().IN1_Get_PC(&pcBefore) == 1);
         QToolButton* go = toolButton(frame, kCmdGo);
