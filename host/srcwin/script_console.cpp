@@ -1,6 +1,7 @@
 #include "host/srcwin/script_console.h"
 
 #include "host/frame/app/core_functions.h"
+#include "host/frame/commands/work_refusal.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/errors/file_error.h"
 #include "host/frame/app/vqb_core_app.h"
@@ -12,6 +13,7 @@
 #include "platform/module/missing_entry_point.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/ui/ui_services.h"
+#include "platform/window/target_work.h"
 
 #include <filesystem>
 
@@ -257,6 +259,15 @@ int ScriptConsole::execute(const std::string& typed) {
         return 0;
     }
     if (typed.empty()) return 1;
+    const std::string line = typed.substr(0, kMaxScriptLine);
+    if (win::targetWorkUnderWay()) {
+        // Started inside that work's pump, the command would send into its
+        // exchange and take its reply: refused as on a running target.
+        append(line + "\n");
+        showRefusedWhileRunning(true);
+        prompt();
+        return 0;
+    }
     ScriptCommands& commands = interpreter_.commands();
     // Bound before anything shows the line as running: a library without
     // the command interpreter gets the binder's message and nothing more.
@@ -266,7 +277,6 @@ int ScriptConsole::execute(const std::string& typed) {
         return 0;
     }
     ERR_SetErrFunc();
-    const std::string line = typed.substr(0, kMaxScriptLine);
     append(line + "\n");
     busy_ = true;
     begin();

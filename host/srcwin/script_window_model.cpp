@@ -7,6 +7,7 @@
 #include "host/frame/profile/user_files.h"
 #include "host/srcwin/script_interpreter.h"
 #include "platform/system/atomic_file_write.h"
+#include "platform/window/target_work.h"
 
 #include <filesystem>
 
@@ -233,8 +234,9 @@ bool ScriptWindowModel::commandEnabled(int id) const {
     const bool open = console_.scriptOpen();
     switch (id) {
     case c::kOpen: return idle && interpreter_.openFiles() < kMaxOpenScripts;
+    // A script's lines would start inside the target work under way.
     case c::kRun:
-    case c::kStep:
+    case c::kStep: return idle && open && !win::targetWorkUnderWay();
     case c::kClose: return idle && open;
     case c::kStop: return console_.busy();
     case c::kViewSave:

@@ -4,6 +4,7 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/debug_commands.h"
 #include "host/frame/app/run_state.h"
+#include "platform/window/target_work.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ struct CoreRecord {
     std::int32_t resetWhileRunning = 0;
     int pcResult = 1;
     int runResult = 1;
+    std::int32_t stepping = 0;
 };
 CoreRecord g;
 
@@ -68,6 +70,8 @@ CoreFunctions recordingCore() {
         g.calls.push_back("reset");
         return g.runResult;
     };
+    core.IN1_IsStep = [] { return g.stepping; };
+    core.EVT_Cancel = [] { g.calls.push_back("cancel"); };
     return core;
 }
 
@@ -206,6 +210,38 @@ TEST_F(DebugCommandsTest, StopAsksARunningProgramToStop) {
     state_ = kTargetRunning;
     debug.stop();
     EXPECT_EQ(g.calls, (std::vector<std::string>{"stop program", "update", "wait", "stop", "unwait", "forced query"}));
+}
+
+// Handlers run inside target work see the target running (the run state
+// answers so); a reset has no place in the middle of an exchange even
+// where the target resets while it runs, and Stop ends the work as its
+// Cancel does instead of sending the stop command into the exchange.
+TEST_F(DebugCommandsTest, DuringTargetWorkResetIsOffAndStopCancels) {
+    struct Case {
+        const char* name;
+        std::int32_t stepping;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"a download or a read", 0, {"cancel"}},
+        // The core's stop during its own step only requests the cancel.
+        {"a step", 1, {"stop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g = {};
+        g.resetWhileRunning = 1;
+        g.stepping = c.stepping;
+        state_ = kTargetRunning;
+        DebugCommands debug(core_, hooks());
+        CommandRouter router;
+        debug.addTo(router);
+        const win::TargetWork work;
+        EXPECT_FALSE(router.enabled(kCmdReset));
+        EXPECT_FALSE(router.run(kCmdReset));
+        EXPECT_TRUE(router.run(kCmdStop));
+        EXPECT_EQ(g.calls, c.expected);
+    }
 }
 
 TEST_F(DebugCommandsTest, FailuresShowTheCoreError) {

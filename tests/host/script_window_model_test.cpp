@@ -4,6 +4,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/srcwin/script_window_model.h"
+#include "platform/window/target_work.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_write_limits.h"
@@ -70,6 +71,30 @@ TEST_F(ScriptWindowModelTest, EnterWhileBusyOnlyBeeps) {
     EXPECT_EQ(model_->enter("go"), EnterResult::Refused);
     EXPECT_TRUE(record_->commands.empty());
     EXPECT_EQ(ui_->callsOf(ui::UiCall::Kind::Beep).size(), 1u);
+}
+
+// A line entered inside target work (the window is not the one working)
+// would send into the exchange under way: it is refused with the
+// running-target answer, runs nothing and stays out of the history; the
+// open script cannot be run or stepped meanwhile.
+TEST_F(ScriptWindowModelTest, ALineEnteredDuringTargetWorkIsRefused) {
+    writeFile("a.scr", "cmd 1\n");
+    model_->open("a.scr");
+    model_->console().prompt();
+    {
+        const win::TargetWork work;
+        EXPECT_EQ(model_->enter("go"), EnterResult::Failed);
+        EXPECT_FALSE(model_->commandEnabled(c::kRun));
+        EXPECT_FALSE(model_->commandEnabled(c::kStep));
+    }
+    EXPECT_TRUE(record_->commands.empty());
+    EXPECT_TRUE(model_->history().entries().empty());
+    EXPECT_THAT(shown(), ::testing::MatchesRegex(
+                             ">go\nERROR 16213: Can't execute that command, when the target program is running.\n*>\n"));
+    // Once the work is over the same line runs.
+    EXPECT_TRUE(model_->commandEnabled(c::kRun));
+    EXPECT_EQ(model_->enter("go"), EnterResult::Succeeded);
+    EXPECT_EQ(record_->commands.size(), 1u);
 }
 
 TEST_F(ScriptWindowModelTest, RunningAHistoryEntryMovesItToTheEnd) {

@@ -5,6 +5,9 @@
 #include "addins/guiio/library/guiio_core.h"
 #include "addins/guiio/model/button_write.h"
 
+#include "platform/window/target_work.h"
+
+#include <QApplication>
 #include <QPushButton>
 
 #include <array>
@@ -75,6 +78,12 @@ GuiInputItem CGinView::newItem(int kind) {
 void CGinView::OnButton(int controlId) {
     const GuiInputItem* item = model_.find(controlId);
     if (!item || item->kind != kInputButton) return;
+    // A click delivered inside target work would send its read and write
+    // into that work's exchange: it is not carried out, as the beep says.
+    if (qel::win::targetWorkUnderWay()) {
+        QApplication::beep();
+        return;
+    }
     if (!writeButton(item->button)) showPanelError(0);
 }
 

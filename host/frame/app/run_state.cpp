@@ -1,10 +1,18 @@
 #include "host/frame/app/run_state.h"
 
 #include "host/frame/app/core_functions.h"
+#include "platform/window/target_work.h"
 
 namespace qel::host {
 
 int RunStateCache::check(std::int32_t* state, bool force) {
+    // Handlers that run inside target work see the target as running, as
+    // they do during a step, and the core is not asked in the middle of
+    // that work's exchange; what they skip is asked again once it is over.
+    if (win::targetWorkUnderWay()) {
+        if (state) *state = kTargetRunning;
+        return 1;
+    }
     const CoreFunctions& core = coreFunctions();
     if (!force && cache_ != 0) {
         // A step loop of the core runs the target without an event per stop.

@@ -2,6 +2,7 @@
 
 #include "host/frame/commands/command_table.h"
 #include "host/frame/app/run_state.h"
+#include "platform/window/target_work.h"
 
 namespace qel::host {
 
@@ -24,7 +25,9 @@ bool DebugCommands::canStop() const { return !editing() && (running() || program
 bool DebugCommands::programRunning() const { return hooks_.programRunning && hooks_.programRunning(); }
 
 bool DebugCommands::canReset() const {
-    if (editing()) return false;
+    // A reset while the target runs is the target's own; in the middle of
+    // an exchange there is none.
+    if (editing() || win::targetWorkUnderWay()) return false;
     const bool whileRunning = core_.IN1_Get_service_info &&
                               core_.IN1_Get_service_info(kResetWhileRunningService) != 0;
     return whileRunning || !running();
@@ -137,11 +140,25 @@ void DebugCommands::stop() {
         if (hooks_.stopProgram) hooks_.stopProgram();
         if (!running()) return;
     }
+    if (win::targetWorkUnderWay()) {
+        cancelWork();
+        return;
+    }
     prelude();
     waited([&] { return core_.IN1_Stop_exe && core_.IN1_Stop_exe() != 0; });
     // Renewed at once, so an unforced query sees the stop before the stop
     // event arrives.
     if (hooks_.checkRun) hooks_.checkRun(true);
+}
+
+void DebugCommands::cancelWork() {
+    // A stop command now would go into the exchange under way: the stop
+    // ends the work as its Cancel does. A step's own stop is that cancel.
+    if (core_.IN1_IsStep && core_.IN1_IsStep() == 1) {
+        if (core_.IN1_Stop_exe) core_.IN1_Stop_exe();
+        return;
+    }
+    if (core_.EVT_Cancel) core_.EVT_Cancel();
 }
 
 void DebugCommands::scope() {

@@ -5,6 +5,8 @@
 #include "host/frame/app/held_close.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
+#include "host/frame/commands/work_refusal.h"
+#include "host/frame/mainframe/after_target_work.h"
 #include "host/frame/mainframe/child_windows.h"
 #include "host/frame/mainframe/main_frame_support.h"
 #include "host/frame/mainframe/status_texts.h"
@@ -13,6 +15,7 @@
 #include "host/srcwin/script_output.h"
 #include "platform/module/module.h"
 #include "platform/window/message_ids.h"
+#include "platform/window/target_work.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -180,6 +183,16 @@ void CMainFrame::dropFile(const std::string& path) {
     loadable.memoryImages =
         extensionList(core.ENV_Get_LOADMEM_ENABLE_EXT_Num, core.ENV_Get_LOADMEM_ENABLE_EXT_Member);
     loadable.symbols = extensionList(core.ENV_Get_LOADSYM_ENABLE_EXT_Num, core.ENV_Get_LOADSYM_ENABLE_EXT_Member);
+    if (win::targetWorkUnderWay()) {
+        // A file the target would load cannot be, with work under way: the
+        // person hears so once that work has returned, as a box now would
+        // hold the work until it was answered. Any other file opens then.
+        if (decideDrop(path, true, loadable, associations_).kind == DropAction::Kind::Download)
+            afterTargetWork(this, [] { showRefusedWhileRunning(false); });
+        else
+            afterTargetWork(this, [this, path] { dropFile(path); });
+        return;
+    }
     const DropAction action = decideDrop(path, checkRun(false) == kTargetStopped, loadable, associations_);
     switch (action.kind) {
         case DropAction::Kind::Nothing:
@@ -260,11 +273,15 @@ void CMainFrame::changeEvent(QEvent* event) {
     if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
     // Posted, not raised through the core: the program window checks its
     // file on disk, and the automation clients do not hear of it.
+    // The program window may reload a changed file then: not inside target
+    // work, which the activation can come in the middle of.
     QMetaObject::invokeMethod(
         this,
         [this] {
-            win::sendMessage(registration_.handle(), win::kTargetEventMessage,
-                             kTargetEventParameter, kMainWindowActivatedEvent);
+            afterTargetWork(this, [this] {
+                win::sendMessage(registration_.handle(), win::kTargetEventMessage,
+                                 kTargetEventParameter, kMainWindowActivatedEvent);
+            });
         },
         Qt::QueuedConnection);
 }

@@ -52,9 +52,9 @@ public:
         fd_ = -1;
     }
 
-    Heard call(const char* method, std::chrono::milliseconds limit) {
+    Heard call(const char* method, std::chrono::milliseconds limit, const QJsonArray& params = {}) {
         const int id = nextId_++;
-        const QJsonObject request{{"id", id}, {"method", method}, {"params", QJsonArray{}}};
+        const QJsonObject request{{"id", id}, {"method", method}, {"params", params}};
         const std::string frame =
             qel::host::automation::encodeFrame(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString());
         {

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,7 +58,12 @@ public:
         ui::installUiServices(nullptr);
     }
 
+    // Called with the written settings before the desktop reads them.
+    std::function<void(const std::filesystem::path& file)> adjustSettings;
+
     ui::RecordingUiServices& ui() const { return *ui_; }
+    // The started simulator's process, to be slowed from outside; 0 before.
+    pid_t simulatorPid() const { return sim_ ? sim_->pid() : 0; }
 
     // The texts of the boxes shown so far, a line each.
     std::string messages() const {
@@ -72,6 +78,7 @@ public:
     std::unique_ptr<DesktopStartup> started(std::string& why, bool oneInstance = false) {
         if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
         if (oneInstance) settings::PrivateProfile(settings() / "qelvar.ini").putInt("INIT", "MULTIBOOT", 0);
+        if (adjustSettings) adjustSettings(settings() / "qelvar.ini");
         auto startup = std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
                                                         desktopRunArguments(settings(), program_));
         if (startup->InitInstance() == 1) return startup;
