@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -179,6 +180,12 @@ CSrcWnd* CSrcView::frame() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* found = qobject_cast<CSrcWnd*>(w)) return found;
     return nullptr;
+}
+
+bool CSrcView::inActiveFrame() const {
+    CSrcWnd* f = frame();
+    QMdiArea* area = f ? f->mdiArea() : nullptr;
+    return area && area->currentSubWindow() == f;
 }
 
 void CSrcView::SetFrameFilename(const std::string& path) {
@@ -364,6 +371,7 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
         m.disasm().Clear();
         Refill();
         m.readPc();
+        RefreshTip();
         viewport()->update();
         return;
     case 1008:
@@ -377,6 +385,7 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
             SetVScrollBar();
             viewport()->update();
         }
+        RefreshTip();
         return;
     }
     case 1010: case 1309:
@@ -415,6 +424,7 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
             m.setTabWidth(tab);
             if (m.displayMode() != kDisasmMode) viewport()->update();
         }
+        RefreshTip();
         if (edit_) edit_->SetTabStops(m.tabWidth());
         return;
     }
