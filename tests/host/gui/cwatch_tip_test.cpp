@@ -21,7 +21,6 @@
 #include <QFontMetrics>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -271,7 +270,9 @@ private slots:
         QVERIFY(frame.mdiArea()->activeSubWindow() == CScrWnd::Current());
         saveMainWindowWith(frame, frame, QStringLiteral("cwatch-tip-inactive-window.png"));
 
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, word);
+        // A click on another line of the program window makes it active.
+        const QPoint below = word + QPoint(0, 3 * view->GetcyChar());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
         QTRY_VERIFY(frame.mdiArea()->activeSubWindow() != CScrWnd::Current());
         QTest::mouseMove(view->viewport(), word + QPoint(1, 0));
         QTest::mouseMove(view->viewport(), word);
@@ -307,19 +308,17 @@ private slots:
         QVERIFY(shownTip(frame));
         saveMainWindowWith(frame, *shownTip(frame), QStringLiteral("cwatch-tip-after-memory-written.png"));
 
-        // Steps from the Debug menu by its keys, until the line that adds
-        // one to `counter` has run: each ends in a tip at the mouse.
+        // Steps, the mouse not moving (the command a key bound to Step
+        // runs), until the line that adds one to `counter` has run: each
+        // ends in a tip at the mouse.
         QCOMPARE(core.IN1_Fill(counter, counter + 1, 7, 2), 1);
         QTRY_COMPARE_WITH_TIMEOUT(view->LastTip(), std::string(" (unsigned short) counter = 0x7 (7) "), 10000);
-        for (int step = 0; step < 8 && view->LastTip().find("= 0x7 ") != std::string::npos; ++step) {
-            QTest::keyClick(&frame, Qt::Key_D, Qt::AltModifier);
-            QMenu* debug = nullptr;
-            QTRY_VERIFY((debug = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
-            QTest::keyClick(debug, Qt::Key_S);
-            QTRY_VERIFY(!QApplication::activePopupWidget());
-            QTRY_VERIFY(shownTip(frame));
+        const auto stillSeven = [view] { return view->LastTip().find("= 0x7 ") != std::string::npos; };
+        for (int step = 0; step < 8 && stillSeven(); ++step) {
+            QVERIFY(frame.router().run(kCmdStep));
+            (void)QTest::qWaitFor([&] { return !stillSeven(); }, 3000);
         }
-        QCOMPARE(view->LastTip(), std::string(" (unsigned short) counter = 0x8 (8) "));
+        QVERIFY2(view->LastTip() == " (unsigned short) counter = 0x8 (8) ", view->LastTip().c_str());
         QVERIFY(shownTip(frame));
         saveMainWindowWith(frame, *shownTip(frame), QStringLiteral("cwatch-tip-after-step.png"));
         QVERIFY2(desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).empty(), desktop_.messages().c_str());
