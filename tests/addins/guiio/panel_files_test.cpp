@@ -304,7 +304,9 @@ TEST_P(GuiPanelFilesTest, TheAutomaticSaveAtClosingGoesThroughALinkOrFailsInSile
             } else {
                 EXPECT_FALSE(fs::is_regular_file(automatic)) << "something was written";
                 EXPECT_FALSE(fs::exists(folder_.path() / "gone"));
-                if (fs::is_directory(automatic)) EXPECT_TRUE(fs::is_empty(automatic));
+                if (fs::is_directory(automatic)) {
+                    EXPECT_TRUE(fs::is_empty(automatic));
+                }
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "host/frame/mainframe/main_frame.h"
 #include "tests/host/gui/simulator_desktop.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -79,7 +80,12 @@ private slots:
         const auto program = desktop_.root() / "trace.p";
         std::ofstream(program) << "void main(void) {}\n";
 
-        // What the person does in each box as it comes up, in turn.
+        // What the person does in each box as it comes up, in turn. A press
+        // that opens a box of its own runs outside this look, so that the
+        // look goes on inside that box.
+        const auto press = [](QAbstractButton* button) {
+            QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        };
         enum class Step { Sheet, List, Entry, Close, Ok, Done };
         Step step = Step::Sheet;
         bool inMenuAtOk = false;
@@ -87,33 +93,34 @@ private slots:
         QObject::connect(&person, &QTimer::timeout, [&] {
             QWidget* box = QApplication::activeModalWidget();
             if (!box) return;
-            auto* sheet = qobject_cast<customize::CustomizeDialog*>(box);
-            auto* list = qobject_cast<lists::CCustomWindowListDlg*>(box);
-            auto* entry = qobject_cast<lists::CCustomWindowEntryDlg*>(box);
+            auto* sheet = dynamic_cast<customize::CustomizeDialog*>(box);
+            auto* list = dynamic_cast<lists::CCustomWindowListDlg*>(box);
+            auto* entry = dynamic_cast<lists::CCustomWindowEntryDlg*>(box);
             if (step == Step::Sheet && sheet) {
                 auto* windows = sheet->findChild<QPushButton*>("1241");
                 if (!windows || !windows->isVisible()) return;
                 step = Step::List;
-                QTest::mouseClick(windows, Qt::LeftButton);
+                press(windows);
             } else if (step == Step::List && list && list->isVisible()) {
                 step = Step::Entry;
-                QTest::mouseClick(list->findChild<QPushButton*>("1111"), Qt::LeftButton);
+                press(list->findChild<QPushButton*>("1111"));
             } else if (step == Step::Entry && entry && entry->isVisible()) {
                 step = Step::Close;
                 QTest::keyClicks(entry->findChild<QLineEdit*>("1115"), QString::fromStdString(program.string()));
                 QTest::keyClicks(entry->findChild<QLineEdit*>("1106"), QStringLiteral("Trace view"));
                 saveMainWindowWith(frame, *entry, QStringLiteral("custom-window-entry-on-the-sheet.png"));
-                QTest::mouseClick(entry->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                                  Qt::LeftButton);
+                press(entry->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
             } else if (step == Step::Close && list && list->isVisible()) {
                 step = Step::Ok;
-                QTest::mouseClick(list->findChild<QPushButton*>("1"), Qt::LeftButton);
+                press(list->findChild<QPushButton*>("1"));
             } else if (step == Step::Ok && sheet) {
                 step = Step::Done;
                 saveMainWindowWith(frame, *sheet, QStringLiteral("custom-window-sheet-ok.png"));
-                QTest::mouseClick(sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
-                                  Qt::LeftButton);
-                inMenuAtOk = itemsOf(*custom).contains(QStringLiteral("Trace view"));
+                QAbstractButton* ok = sheet->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+                QTimer::singleShot(0, ok, [&, ok] {
+                    QTest::mouseClick(ok, Qt::LeftButton);
+                    inMenuAtOk = itemsOf(*custom).contains(QStringLiteral("Trace view"));
+                });
             }
         });
         person.start(20);
