@@ -229,7 +229,8 @@ private slots:
         auto startup = desktop(many_, why);
         QVERIFY2(startup, why.c_str());
         helpers::Person person;
-        person.answers("STOP execution.", std::chrono::milliseconds(0));
+        // The stopped download is reported in a box, which the person reads.
+        person.answers("ERROR 16203: STOP execution.", std::chrono::milliseconds(0));
         bool acted = false;
         bool enabledAtAction = false;
         QElapsedTimer sinceAction;
@@ -263,7 +264,7 @@ private slots:
 
         QVERIFY2(acted, "the box never showed progress");
         QVERIFY2(enabledAtAction, "the box takes no input");
-        QVERIFY2(person.first("STOP execution."), person.report().c_str());
+        QVERIFY2(person.first("ERROR 16203: STOP execution."), person.report().c_str());
         QVERIFY(!loadingBox());
         qInfo("the start-up returned %lld ms after the %s", returnedAfter, escape ? "Escape" : "Cancel");
         QVERIFY2(returnedAfter >= 0 && returnedAfter < kSafetyMs, std::to_string(returnedAfter).c_str());
