@@ -289,7 +289,11 @@ TEST_P(GuiPanelFilesTest, TheAutomaticSaveAtClosingGoesThroughALinkOrFailsInSile
                 ASSERT_NE(window, nullptr);
                 const QPointer<CGinView> closing(view);
                 window->close();
-                for (int i = 0; i < 100 && closing; ++i) QApplication::processEvents();
+                // The closed window goes once its deferred deletion is run.
+                for (int i = 0; i < 100 && closing; ++i) {
+                    QApplication::processEvents();
+                    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
                 EXPECT_TRUE(closing.isNull()) << "the panel did not go";
                 EXPECT_TRUE(main_->mdiArea()->subWindowList().isEmpty());
                 fs::create_directories(QEL_TEST_ARTIFACTS);
