@@ -263,8 +263,8 @@ private slots:
         whileItLoads.stop();
 
         QVERIFY2(acted, "the box never showed progress");
-        QVERIFY2(enabledAtAction, "the box takes no input");
         QVERIFY2(person.first("ERROR 16203: STOP execution."), person.report().c_str());
+        QVERIFY2(enabledAtAction, "the box took no input");
         QVERIFY(!loadingBox());
         qInfo("the start-up returned %lld ms after the %s", returnedAfter, escape ? "Escape" : "Cancel");
         QVERIFY2(returnedAfter >= 0 && returnedAfter < kSafetyMs, std::to_string(returnedAfter).c_str());
