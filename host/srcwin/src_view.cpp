@@ -15,6 +15,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -183,9 +184,16 @@ CSrcWnd* CSrcView::frame() const {
 }
 
 bool CSrcView::inActiveFrame() const {
-    CSrcWnd* f = frame();
-    QMdiArea* area = f ? f->mdiArea() : nullptr;
-    return area && area->currentSubWindow() == f;
+    // The nearest child window counts, whatever window holds the view (the
+    // source pane of another library's window too). A view standing in no
+    // child window has no other window to give way to.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* child = qobject_cast<QMdiSubWindow*>(w)) {
+            QMdiArea* area = child->mdiArea();
+            return area && area->currentSubWindow() == child;
+        }
+    }
+    return true;
 }
 
 void CSrcView::SetFrameFilename(const std::string& path) {

@@ -227,7 +227,7 @@ private:
     bool drawAgainAfterLoad_ = false;
 
     CSrcWnd* frame() const;
-    // The view's frame is the main window's active child window.
+    // The child window holding the view is the main window's active one.
     bool inActiveFrame() const;
     bool runToolCommand(std::uint32_t id);
     std::function<void()> showError_;
