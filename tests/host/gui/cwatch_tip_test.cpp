@@ -256,29 +256,27 @@ private slots:
         ProgramOnScreen on;
         startOnProgram(on);
         if (QTest::currentTestFailed()) return;
-        auto& startup = on.startup;
-        CMainFrame& frame = *startup->frame();
+        CMainFrame& frame = *on.startup->frame();
         CSrcView* view = on.view;
-        const QPoint word = on.word;
         QVERIFY(frame.router().run(kCmdScriptWindow));
         QVERIFY(CScrWnd::Current());
         QTRY_VERIFY(frame.mdiArea()->activeSubWindow() == CScrWnd::Current());
 
-        QTest::mouseMove(view->viewport(), word);
+        QTest::mouseMove(view->viewport(), on.word);
         QTest::qWait(kTipDueMs);
         QVERIFY2(!shownTip(frame), "a tip shows in a window that is not active");
         QVERIFY(frame.mdiArea()->activeSubWindow() == CScrWnd::Current());
         saveMainWindowWith(frame, frame, QStringLiteral("cwatch-tip-inactive-window.png"));
 
         // A click on another line of the program window makes it active.
-        const QPoint below = word + QPoint(0, 3 * view->GetcyChar());
+        const QPoint below = on.word + QPoint(0, 3 * view->GetcyChar());
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
         QTRY_VERIFY(frame.mdiArea()->activeSubWindow() != CScrWnd::Current());
-        QTest::mouseMove(view->viewport(), word + QPoint(1, 0));
-        QTest::mouseMove(view->viewport(), word);
+        QTest::mouseMove(view->viewport(), on.word + QPoint(1, 0));
+        QTest::mouseMove(view->viewport(), on.word);
         QTRY_VERIFY_WITH_TIMEOUT(shownTip(frame), 10000);
         saveMainWindowWith(frame, *shownTip(frame), QStringLiteral("cwatch-tip-active-window.png"));
-        QCOMPARE(startup->ExitInstance(), 0);
+        QCOMPARE(on.startup->ExitInstance(), 0);
     }
 
     // The mouse resting on `counter`: memory written and a step taken from
@@ -290,15 +288,13 @@ private slots:
         ProgramOnScreen on;
         startOnProgram(on, true);
         if (QTest::currentTestFailed()) return;
-        auto& startup = on.startup;
-        CMainFrame& frame = *startup->frame();
+        CMainFrame& frame = *on.startup->frame();
         CSrcView* view = on.view;
-        const QPoint word = on.word;
         const auto& core = coreFunctions();
         std::uint32_t counter = 0;
         QCOMPARE(core.LOAD_SymToVal(1, "counter", &counter), 1);
         QCOMPARE(core.IN1_Fill(counter, counter + 1, 1234, 2), 1);
-        QTest::mouseMove(view->viewport(), word);
+        QTest::mouseMove(view->viewport(), on.word);
         QTRY_VERIFY_WITH_TIMEOUT(shownTip(frame), 10000);
         QCOMPARE(view->LastTip(), std::string(kTipText));
 
@@ -322,7 +318,7 @@ private slots:
         QVERIFY(shownTip(frame));
         saveMainWindowWith(frame, *shownTip(frame), QStringLiteral("cwatch-tip-after-step.png"));
         QVERIFY2(desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).empty(), desktop_.messages().c_str());
-        QCOMPARE(startup->ExitInstance(), 0);
+        QCOMPARE(on.startup->ExitInstance(), 0);
     }
 
     // While target work is under way the resting mouse's tip is not
@@ -332,13 +328,11 @@ private slots:
         ProgramOnScreen on;
         startOnProgram(on);
         if (QTest::currentTestFailed()) return;
-        auto& startup = on.startup;
-        CMainFrame& frame = *startup->frame();
+        CMainFrame& frame = *on.startup->frame();
         CSrcView* view = on.view;
-        const QPoint word = on.word;
         {
             const qel::win::TargetWork work;
-            QTest::mouseMove(view->viewport(), word);
+            QTest::mouseMove(view->viewport(), on.word);
             QTest::qWait(kTipDueMs);
             QVERIFY2(!shownTip(frame), "the tip was evaluated inside target work");
             QVERIFY(view->LastTip().empty());
@@ -346,7 +340,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownTip(frame), 10000);
         QVERIFY(view->LastTip().find(") counter = ") != std::string::npos);
         saveMainWindowWith(frame, *shownTip(frame), QStringLiteral("cwatch-tip-after-target-work.png"));
-        QCOMPARE(startup->ExitInstance(), 0);
+        QCOMPARE(on.startup->ExitInstance(), 0);
     }
 };
 
