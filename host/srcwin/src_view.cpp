@@ -14,6 +14,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -179,6 +181,19 @@ CSrcWnd* CSrcView::frame() const {
     for (QWidget* w = parentWidget(); w; w = w->parentWidget())
         if (auto* found = qobject_cast<CSrcWnd*>(w)) return found;
     return nullptr;
+}
+
+bool CSrcView::inActiveFrame() const {
+    // The nearest child window counts, whatever window holds the view (the
+    // source pane of another library's window too). A view standing in no
+    // child window has no other window to give way to.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+        if (auto* child = qobject_cast<QMdiSubWindow*>(w)) {
+            QMdiArea* area = child->mdiArea();
+            return area && area->currentSubWindow() == child;
+        }
+    }
+    return true;
 }
 
 void CSrcView::SetFrameFilename(const std::string& path) {
@@ -364,6 +379,7 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
         m.disasm().Clear();
         Refill();
         m.readPc();
+        RefreshTip();
         viewport()->update();
         return;
     case 1008:
@@ -377,6 +393,7 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
             SetVScrollBar();
             viewport()->update();
         }
+        RefreshTip();
         return;
     }
     case 1010: case 1309:
@@ -415,6 +432,7 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
             m.setTabWidth(tab);
             if (m.displayMode() != kDisasmMode) viewport()->update();
         }
+        RefreshTip();
         if (edit_) edit_->SetTabStops(m.tabWidth());
         return;
     }

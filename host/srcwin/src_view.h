@@ -101,8 +101,12 @@ public:
     // environment of the IDE link; 207 when it cannot be asked.
     void OnOptionOpenWithZat();
     void SaveMix();
-    // The C-watch tip for a viewport point; the text last shown.
+    // The C-watch tip for a viewport point; the text last shown. While
+    // target work is under way nothing is evaluated: the tip is tried again
+    // once the work has returned, if the mouse still rests there.
     void PrintCwatch(QPoint point);
+    // The tip evaluated again where the mouse is, after the target changed.
+    void RefreshTip();
     const std::string& LastTip() const { return lastTip_; }
     CFindDlg* FindDialog() const { return find_; }
 
@@ -223,6 +227,8 @@ private:
     bool drawAgainAfterLoad_ = false;
 
     CSrcWnd* frame() const;
+    // The child window holding the view is the main window's active one.
+    bool inActiveFrame() const;
     bool runToolCommand(std::uint32_t id);
     std::function<void()> showError_;
     QPointer<CFindDlg> find_;
@@ -233,6 +239,8 @@ private:
     std::string lastTip_;
     QPoint tipPoint_{-1, -1};
     QTimer tipTimer_;
+    // How soon a tip held back by target work is tried again.
+    static constexpr int kTipRetryMs = 100;
     QString KindName() const;
     void restoreSettings();
     void applyColumnWidths();

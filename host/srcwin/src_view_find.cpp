@@ -16,8 +16,10 @@
 #include "host/srcwin/source_edit_ctrl.h"
 #include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/source_view_tools.h"
+#include "platform/window/target_work.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QCursor>
 
 #include <spawn.h>
@@ -201,6 +203,14 @@ void CSrcView::SaveMix() {
 }
 
 void CSrcView::PrintCwatch(QPoint point) {
+    // An evaluation reads the target: inside running work it would take
+    // that work's replies. Once the work returns, the timer comes back here.
+    if (qel::win::targetWorkUnderWay()) {
+        tipPoint_ = point;
+        tipTimer_.start(kTipRetryMs);
+        return;
+    }
+    if (!inActiveFrame()) return;
     auto& m = *model_;
     if (GetcyChar() <= 0 || GetcxChar() <= 0) return;
     const std::int32_t line = point.y() / GetcyChar() + std::max(m.topLine(), 1) - 1;
@@ -223,4 +233,16 @@ void CSrcView::PrintCwatch(QPoint point) {
     if (lastTip_.empty()) return;
     QFont shown = qel::host::fontFromDescription(FontDescription());
     tip_.OpenWindow(viewport(), point, QString::fromLocal8Bit(lastTip_.c_str()), &shown);
+}
+
+void CSrcView::RefreshTip() {
+    const QPoint at = viewport()->mapFromGlobal(QCursor::pos());
+    // A tip left from before shows a value that may no longer hold.
+    tip_.ShowWindow(CVqbTip::kHide);
+    QRect cell;
+    if (!viewport()->rect().contains(at) || model_->displayMode() != qel::srcwin::kSourceMode ||
+        !GetRectColumn(kColText, 0, cell) || at.x() <= cell.left())
+        return;
+    tipPoint_ = at;
+    PrintCwatch(at);
 }

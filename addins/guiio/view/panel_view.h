@@ -185,8 +185,11 @@ protected:
         updateOverlay();
     }
 
-    // Saves the automatic file, naming a failure as a save does; the derived
-    // view's destructor calls it while its items are still whole.
+    // Saves the automatic file; the derived view's destructor calls it while
+    // its items are still whole. A file that cannot be written is passed over
+    // in silence: the window is going, and a box the person can do nothing
+    // about (shown once more for the start-up copy at a quit) would only
+    // hold up the close.
     void saveOnClose() {
         if (closed_) return;
         closed_ = true;
@@ -195,9 +198,7 @@ protected:
             const auto automatic = panel_files::automaticFile(names, automaticFileName());
             // A file refused whole on reading is never written over.
             if (refused_.contains(automatic.string())) continue;
-            // The panel's items are lost with the window: a failure must be named.
-            if (const int error = panel_files::writePanelFile(automatic, panelText(automatic.string())); error != 0)
-                showPanelError(panel_error::kCannotOpen, host::fileErrorText(automatic.string(), error));
+            panel_files::writePanelFile(automatic, panelText(automatic.string()));
         }
         deleteAll();
     }

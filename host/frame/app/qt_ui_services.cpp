@@ -73,6 +73,9 @@ public:
         // and a close are seen; the window under the box takes no commands
         // meanwhile.
         ownerDisabled_.disable(dialog_.parentWidget());
+        // The box is a window of the owner's and would go disabled with it:
+        // its Cancel and Escape must still reach it.
+        dialog_.setEnabled(true);
         dialog_.show();
         paintNow(dialog_);
     }

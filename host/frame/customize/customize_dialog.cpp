@@ -214,7 +214,11 @@ QWidget* CustomizeDialog::buildShortcutPage() {
     if (vqbApp().GetYBEngineDllInstance()) categories.push_back(customWindowCategory(profile));
     categories.push_back(scriptCommandCategory(profile));
     shortcuts_ = std::make_unique<CShortcutKeyPage>(vqbApp().Shortcuts(), std::move(categories));
-    return new ShortcutPageWidget(*shortcuts_, tabs_);
+    auto* page = new ShortcutPageWidget(*shortcuts_, tabs_);
+    page->customWindowsChanged = [this] {
+        if (customWindowsChanged_) customWindowsChanged_();
+    };
+    return page;
 }
 
 void CustomizeDialog::help() {

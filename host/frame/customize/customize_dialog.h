@@ -32,6 +32,9 @@ public:
     CShortcutKeyPage* shortcutPage() const { return shortcuts_.get(); }
     // Where the Font page's font dialog is asked; Qt's unless replaced.
     void setPromptPort(PromptPort* prompt) { prompt_ = prompt; }
+    // Run when the custom-window list was closed with Close on the Shortcut
+    // Key page: the application's menu of custom windows is built anew.
+    void setCustomWindowsChanged(std::function<void()> changed) { customWindowsChanged_ = std::move(changed); }
     void accept() override;
     void reject() override;
     // Help on the page in front, by its help context.
@@ -53,6 +56,7 @@ private:
     CustomizeSheet sheet_;
     std::unique_ptr<CShortcutKeyPage> shortcuts_;
     std::array<std::function<void()>, CustomizeSheet::kPageCount> takers_;
+    std::function<void()> customWindowsChanged_;
     int current_ = 0;
     bool switching_ = false;
 };

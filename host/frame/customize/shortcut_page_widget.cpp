@@ -143,6 +143,7 @@ void ShortcutPageWidget::editList(bool customWindows) {
     page_.replaceCategory(customWindows ? customWindowCategory(profile) : scriptCommandCategory(profile));
     fillMenu();
     fillKeys();
+    if (customWindows && customWindowsChanged) customWindowsChanged();
 }
 
 void ShortcutPageWidget::fillKeys() {

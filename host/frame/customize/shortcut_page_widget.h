@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QComboBox;
 class QPushButton;
 class QTreeWidget;
@@ -28,6 +30,9 @@ public:
     bool importFrom(const QString& file);
     // The key list as displayed.
     std::vector<ShortcutRow> shownRows() const;
+    // Told when the custom-window list was saved, so that the menus that
+    // list the custom windows follow it at once.
+    std::function<void()> customWindowsChanged;
 
 private:
     void fillMenu();

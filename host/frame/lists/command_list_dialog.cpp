@@ -32,14 +32,15 @@ CCustomWindowEntryDlg::CCustomWindowEntryDlg(const ListKind& kind, QWidget* pare
     path_ = new QLineEdit(this);
     path_->setObjectName("1115");
     path_->setMaxLength(int(kMaxPath));
+    // Made in the order of the dialog's control list, which Tab follows.
+    auto* refer = button("Refer...", "1105", this);
+    connect(refer, &QPushButton::clicked, this, [this] { this->refer(); });
     title_ = new QLineEdit(this);
     title_->setObjectName("1106");
     title_->setMaxLength(int(kMaxTitle));
     menu_ = new QCheckBox("Set menu bar", this);
     menu_->setObjectName("1107");
     menu_->setVisible(kind.hasMenuFlag);
-    auto* refer = button("Refer...", "1105", this);
-    connect(refer, &QPushButton::clicked, this, [this] { this->refer(); });
 
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(path_, 1);

@@ -50,6 +50,7 @@ ApplicationPorts CMainFrame::applicationPorts() {
     ports.customize = [this] {
         customize::CustomizeDialog sheet(this, &addIns_);
         sheet.setPromptPort(&vqbApp().Prompt());
+        sheet.setCustomWindowsChanged([this] { BuildCustomWindowMenu(); });
         sheet.exec();
     };
     ports.startUp = [this] {

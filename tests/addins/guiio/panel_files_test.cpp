@@ -19,12 +19,15 @@
 #include "tests/support/file_contents.h"
 #include "tests/support/fifo_trap.h"
 #include "tests/support/file_write_limits.h"
+#include "tests/support/screenshot.h"
 
 #include <gmock/gmock.h>
 
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QDialog>
+#include <QPointer>
 
 #include <unistd.h>
 
@@ -240,9 +243,11 @@ TEST_P(GuiPanelFilesTest, APipeAFolderOrADeviceIsRefusedAtOnceAndThePanelKept) {
     }
 }
 
-// The automatic file is written at closing through a link, and a failure
-// to write it is named as a save's would be.
-TEST_P(GuiPanelFilesTest, TheAutomaticSaveAtClosingGoesThroughALinkOrNamesItsFailure) {
+// The automatic file is written at closing through a link; one that cannot
+// be written is passed over in silence, whether the person closes the
+// panel's window or the desktop goes: no box, nothing written, the window
+// gone.
+TEST_P(GuiPanelFilesTest, TheAutomaticSaveAtClosingGoesThroughALinkOrFailsInSilence) {
     namespace fs = std::filesystem;
     const auto automatic = folder_.path() / "PrevGin.btn";
     const auto target = folder_.path() / "kept" / "panel.btn";
@@ -250,36 +255,63 @@ TEST_P(GuiPanelFilesTest, TheAutomaticSaveAtClosingGoesThroughALinkOrNamesItsFai
     struct Case {
         const char* what;
         std::function<void()> prepare;
-        std::vector<std::string> shown;
         fs::path written;  // holds the panel afterwards; empty: none
     };
     const Case cases[] = {
-        {"a dangling link", [&] { fs::create_symlink(target, automatic); }, {}, target},
-        {"a folder in the file's place", [&] { fs::create_directory(automatic); },
-         {"10600 " + automatic.string() + ": Is a directory"}, {}},
+        {"a dangling link", [&] { fs::create_symlink(target, automatic); }, target},
+        {"a folder in the file's place", [&] { fs::create_directory(automatic); }, {}},
+        {"a link into a folder that is not there",
+         [&] { fs::create_symlink(folder_.path() / "gone" / "panel.btn", automatic); }, {}},
     };
     ASSERT_EQ(InitializeGuiInputWindow(), 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(automatic);
-        fs::remove(target);
-        if (!main_) {
-            main_ = std::make_unique<CMainFrame>();
-            main_->show();
-        }
-        ASSERT_EQ(CreateGuiInputWindow(41900), 1);
-        CGinView* view = CGinView::Current();
-        ASSERT_NE(view, nullptr);
-        const auto panel = folder_.path() / "panel.btn";
-        std::ofstream(panel) << "GIF01 10 60 10 40 3 4 Stop\n";
-        ASSERT_TRUE(view->LoadFile(panel.string()));
-        c.prepare();
-        shown_.clear();
-        main_.reset();
-        EXPECT_EQ(shown_, c.shown);
-        if (!c.written.empty()) {
-            EXPECT_EQ(contents(c.written), contents(panel));
-            EXPECT_TRUE(fs::is_symlink(automatic));
+    for (const bool desktopGoes : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (desktopGoes ? ", the desktop going" : ", the window closed"));
+            fs::remove_all(automatic);
+            fs::remove(target);
+            if (!main_) {
+                main_ = std::make_unique<CMainFrame>();
+                main_->resize(900, 600);
+                main_->show();
+            }
+            ASSERT_EQ(CreateGuiInputWindow(41900), 1);
+            CGinView* view = CGinView::Current();
+            ASSERT_NE(view, nullptr);
+            const auto panel = folder_.path() / "panel.btn";
+            std::ofstream(panel) << "GIF01 10 60 10 40 3 4 Stop\n";
+            ASSERT_TRUE(view->LoadFile(panel.string()));
+            c.prepare();
+            shown_.clear();
+            if (desktopGoes) {
+                main_.reset();
+            } else {
+                QMdiSubWindow* window = main_->mdiArea()->activeSubWindow();
+                ASSERT_NE(window, nullptr);
+                const QPointer<CGinView> closing(view);
+                window->close();
+                // The closed window goes once its deferred deletion is run.
+                for (int i = 0; i < 100 && closing; ++i) {
+                    QApplication::processEvents();
+                    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                }
+                EXPECT_TRUE(closing.isNull()) << "the panel did not go";
+                EXPECT_TRUE(main_->mdiArea()->subWindowList().isEmpty());
+                fs::create_directories(QEL_TEST_ARTIFACTS);
+                qel::test::saveScreenshot(*main_, QEL_TEST_ARTIFACTS "/panel-closed-unwritable-automatic-file.png");
+            }
+            EXPECT_EQ(shown_, std::vector<std::string>{});
+            for (QWidget* top : QApplication::topLevelWidgets())
+                EXPECT_FALSE(top->isVisible() && qobject_cast<QDialog*>(top)) << "a box shows";
+            if (!c.written.empty()) {
+                EXPECT_EQ(contents(c.written), contents(panel));
+                EXPECT_TRUE(fs::is_symlink(automatic));
+            } else {
+                EXPECT_FALSE(fs::is_regular_file(automatic)) << "something was written";
+                EXPECT_FALSE(fs::exists(folder_.path() / "gone"));
+                if (fs::is_directory(automatic)) {
+                    EXPECT_TRUE(fs::is_empty(automatic));
+                }
+            }
         }
     }
 }

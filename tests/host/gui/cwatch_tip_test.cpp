@@ -6,11 +6,15 @@
 // takes the tip away. The mouse moves through the window system, as a
 // person's does.
 #include "host/frame/app/core_functions.h"
+#include "host/frame/commands/command_table.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/views/font_description.h"
 #include "host/srcwin/prg_view.h"
+#include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/src_view.h"
+#include "host/srcwin/src_wnd.h"
+#include "platform/window/target_work.h"
 #include "tests/host/gui/simulator_desktop.h"
 
 #include <QApplication>
@@ -70,6 +74,45 @@ QImage drawnText(const QString& text, const QFont& font, QSize size, QColor back
     return image;
 }
 
+// The program window's view, scrolled to its top.
+CSrcView* programView() {
+    QWidget* found = nullptr;
+    if (vqbApp().QueryOpenWindow("CPrgView", 1, &found) != 1) return nullptr;
+    auto* view = qobject_cast<CPrgView*>(found);
+    if (!view) return nullptr;
+    view->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    QApplication::processEvents();
+    return view;
+}
+
+// The middle of the first `counter` in sight in the view's text, in
+// viewport coordinates; (-1, -1) when none is in sight.
+QPoint counterIn(CSrcView& view) {
+    auto& model = view.Model();
+    const int top = std::max<int>(model.topLine(), 1);
+    for (int l = top; l <= model.file().GetFileMaxLine(); ++l) {
+        const std::string text = model.file().GetLine(l);
+        std::size_t column = text.find("counter;");
+        if (column == std::string::npos) column = text.find("counter ");
+        if (column == std::string::npos) continue;
+        QRect cell;
+        if (!view.GetRectColumn(CSrcView::kColText, l - top + 1, cell)) return {-1, -1};
+        const qel::host::TextGrid grid = view.ScrolledGrid(CSrcView::kColText);
+        const QPoint word(int(grid.xOf(int(column) + 3) + grid.advance / 2), cell.center().y());
+        return view.viewport()->rect().contains(word) ? word : QPoint(-1, -1);
+    }
+    return {-1, -1};
+}
+
+// The tip on the screen, null when none shows.
+QWidget* shownTip(const QWidget& main) {
+    const auto shown = shownTopLevelsBesides(main);
+    return shown.size() == 1 ? shown.front() : nullptr;
+}
+
+// Long enough for a resting mouse's tip to be due several times over.
+constexpr int kTipDueMs = 2000;
+
 }  // namespace
 
 class CwatchTip : public QObject {
@@ -77,6 +120,31 @@ class CwatchTip : public QObject {
 
 private:
     SimulatorDesktop desktop_{"qelvar-cwatch-tip-"};
+
+    // The started desktop's program window and a `counter` in its sight.
+    struct ProgramOnScreen {
+        std::unique_ptr<DesktopStartup> startup;
+        CSrcView* view = nullptr;
+        QPoint word{-1, -1};
+    };
+    // With `tall`, the program window fills a main window tall enough for
+    // every line of the example.
+    void startOnProgram(ProgramOnScreen& on, bool tall = false) {
+        std::string why;
+        on.startup = desktop_.started(why);
+        QVERIFY2(on.startup, why.c_str());
+        CMainFrame& frame = *on.startup->frame();
+        if (tall) frame.resize(1000, 1600);
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        on.view = programView();
+        QVERIFY(on.view);
+        if (tall) {
+            if (auto* program = qobject_cast<CSrcWnd*>(frame.mdiArea()->activeSubWindow())) program->showMaximized();
+            QTRY_VERIFY(on.view->GetLineMax() > 40);
+        }
+        on.word = counterIn(*on.view);
+        QVERIFY2(on.word.x() >= 0, "no counter in sight");
+    }
 
 private slots:
     void initTestCase() {
@@ -179,6 +247,100 @@ private slots:
         QVERIFY(shownTopLevelsBesides(frame).empty());
         QVERIFY2(desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).empty(), desktop_.messages().c_str());
         QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // With the script window active, the mouse resting on `counter` in the
+    // program window shows nothing; a click into the program window makes
+    // it the active one, and the resting mouse then shows the tip.
+    void theTipShowsOnlyInTheActiveWindow() {
+        ProgramOnScreen on;
+        startOnProgram(on);
+        if (QTest::currentTestFailed()) return;
+        CMainFrame& frame = *on.startup->frame();
+        CSrcView* view = on.view;
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        QVERIFY(CScrWnd::Current());
+        QTRY_VERIFY(frame.mdiArea()->activeSubWindow() == CScrWnd::Current());
+
+        QTest::mouseMove(view->viewport(), on.word);
+        QTest::qWait(kTipDueMs);
+        QVERIFY2(!shownTip(frame), "a tip shows in a window that is not active");
+        QVERIFY(frame.mdiArea()->activeSubWindow() == CScrWnd::Current());
+        saveMainWindowWith(frame, frame, QStringLiteral("cwatch-tip-inactive-window.png"));
+
+        // A click on another line of the program window makes it active.
+        const QPoint below = on.word + QPoint(0, 3 * view->GetcyChar());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
+        QTRY_VERIFY(frame.mdiArea()->activeSubWindow() != CScrWnd::Current());
+        QTest::mouseMove(view->viewport(), on.word + QPoint(1, 0));
+        QTest::mouseMove(view->viewport(), on.word);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTip(frame), 10000);
+        saveMainWindowWith(frame, *shownTip(frame), QStringLiteral("cwatch-tip-active-window.png"));
+        QCOMPARE(on.startup->ExitInstance(), 0);
+    }
+
+    // The mouse resting on `counter`: memory written and a step taken from
+    // the keyboard, the mouse not moving, show the tip again with the value
+    // the target now holds.
+    void theRestingTipFollowsTheTarget() {
+        // Tall enough that every line of the program stays in sight
+        // wherever it stops: the mouse keeps resting on the same word.
+        ProgramOnScreen on;
+        startOnProgram(on, true);
+        if (QTest::currentTestFailed()) return;
+        CMainFrame& frame = *on.startup->frame();
+        CSrcView* view = on.view;
+        const auto& core = coreFunctions();
+        std::uint32_t counter = 0;
+        QCOMPARE(core.LOAD_SymToVal(1, "counter", &counter), 1);
+        QCOMPARE(core.IN1_Fill(counter, counter + 1, 1234, 2), 1);
+        QTest::mouseMove(view->viewport(), on.word);
+        QTRY_VERIFY_WITH_TIMEOUT(shownTip(frame), 10000);
+        QCOMPARE(view->LastTip(), std::string(kTipText));
+
+        // Memory written: the core's fill, as `fillbyte` runs it.
+        QCOMPARE(core.IN1_Fill(counter, counter + 1, 5, 2), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(view->LastTip(), std::string(" (unsigned short) counter = 0x5 (5) "), 10000);
+        QVERIFY(shownTip(frame));
+        saveMainWindowWith(frame, *shownTip(frame), QStringLiteral("cwatch-tip-after-memory-written.png"));
+
+        // Steps, the mouse not moving (the command a key bound to Step
+        // runs), until the line that adds one to `counter` has run: each
+        // ends in a tip at the mouse.
+        QCOMPARE(core.IN1_Fill(counter, counter + 1, 7, 2), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(view->LastTip(), std::string(" (unsigned short) counter = 0x7 (7) "), 10000);
+        const auto stillSeven = [view] { return view->LastTip().find("= 0x7 ") != std::string::npos; };
+        for (int step = 0; step < 8 && stillSeven(); ++step) {
+            QVERIFY(frame.router().run(kCmdStep));
+            (void)QTest::qWaitFor([&] { return !stillSeven(); }, 3000);
+        }
+        QVERIFY2(view->LastTip() == " (unsigned short) counter = 0x8 (8) ", view->LastTip().c_str());
+        QVERIFY(shownTip(frame));
+        saveMainWindowWith(frame, *shownTip(frame), QStringLiteral("cwatch-tip-after-step.png"));
+        QVERIFY2(desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).empty(), desktop_.messages().c_str());
+        QCOMPARE(on.startup->ExitInstance(), 0);
+    }
+
+    // While target work is under way the resting mouse's tip is not
+    // evaluated (it would read the target inside that work); once the work
+    // has returned, the tip shows.
+    void theTipWaitsForTargetWork() {
+        ProgramOnScreen on;
+        startOnProgram(on);
+        if (QTest::currentTestFailed()) return;
+        CMainFrame& frame = *on.startup->frame();
+        CSrcView* view = on.view;
+        {
+            const qel::win::TargetWork work;
+            QTest::mouseMove(view->viewport(), on.word);
+            QTest::qWait(kTipDueMs);
+            QVERIFY2(!shownTip(frame), "the tip was evaluated inside target work");
+            QVERIFY(view->LastTip().empty());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(shownTip(frame), 10000);
+        QVERIFY(view->LastTip().find(") counter = ") != std::string::npos);
+        saveMainWindowWith(frame, *shownTip(frame), QStringLiteral("cwatch-tip-after-target-work.png"));
+        QCOMPARE(on.startup->ExitInstance(), 0);
     }
 };
 

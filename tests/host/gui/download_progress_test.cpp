@@ -45,6 +45,8 @@ namespace {
 constexpr const char* kExitQuestion = "Do you really want to exit?";
 // How quickly the desktop must answer the person.
 constexpr qint64 kResponseMs = 1000;
+// Far beyond any answer to the person, far below the whole download.
+constexpr qint64 kSafetyMs = 10000;
 // The simulator runs this long out of every run and stop.
 constexpr auto kRunning = std::chrono::milliseconds(5);
 constexpr auto kStopped = std::chrono::milliseconds(100);
@@ -209,6 +211,64 @@ private slots:
             QVERIFY2(stopped, "no ERROR 16203 in the script window");
             QVERIFY(frame.isEnabled());
         }
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // The start-up's download of the program named by -LOAD: once its box
+    // shows progress, the person presses Cancel on it or Escape. The
+    // download ends (its stop is reported) and the start-up returns, the
+    // box gone, well before the download could have run to its end.
+    void cancelOrEscapeEndsTheStartupsDownload_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Cancel") << false;
+        QTest::newRow("Escape") << true;
+    }
+    void cancelOrEscapeEndsTheStartupsDownload() {
+        QFETCH(bool, escape);
+        std::string why;
+        auto startup = desktop(many_, why);
+        QVERIFY2(startup, why.c_str());
+        helpers::Person person;
+        // The stopped download is reported in a box, which the person reads.
+        person.answers("ERROR 16203: STOP execution.", std::chrono::milliseconds(0));
+        bool acted = false;
+        bool enabledAtAction = false;
+        QElapsedTimer sinceAction;
+        QTimer whileItLoads;
+        QObject::connect(&whileItLoads, &QTimer::timeout, [&] {
+            QProgressDialog* box = loadingBox();
+            if (acted || !box || barShows(*box) <= 0) return;
+            acted = true;
+            enabledAtAction = box->isEnabled();
+            picture(*box, escape ? "download-startup-escape.png" : "download-startup-cancel.png");
+            sinceAction.start();
+            if (escape) {
+                // The box just shown is the window in front, as for a person.
+                box->activateWindow();
+                QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 5000);
+                sinceAction.start();
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                auto* cancel = box->findChild<QPushButton*>();
+                QVERIFY(cancel);
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            }
+        });
+        std::optional<qel::test::SlowedProcess> slowed;
+        slowed.emplace(sim_->pid(), kRunning, kStopped);
+        whileItLoads.start(10);
+        startup->InitInstance();
+        const qint64 returnedAfter = acted ? sinceAction.elapsed() : -1;
+        slowed.reset();
+        whileItLoads.stop();
+
+        QVERIFY2(acted, "the box never showed progress");
+        QVERIFY2(person.first("ERROR 16203: STOP execution."), person.report().c_str());
+        QVERIFY2(enabledAtAction, "the box took no input");
+        QVERIFY(!loadingBox());
+        qInfo("the start-up returned %lld ms after the %s", returnedAfter, escape ? "Escape" : "Cancel");
+        QVERIFY2(returnedAfter >= 0 && returnedAfter < kSafetyMs, std::to_string(returnedAfter).c_str());
+        if (startup->frame()) QVERIFY(startup->frame()->isEnabled());
         QCOMPARE(startup->ExitInstance(), 0);
     }
 

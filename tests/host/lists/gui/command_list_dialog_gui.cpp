@@ -6,6 +6,7 @@
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -85,6 +86,28 @@ private slots:
         QCOMPARE(stored.getString("Custom Window", "Window Cnt"), std::string("3"));
         QCOMPARE(stored.getString("Custom Window", "2"), std::string("+ Memory map,/m/map.p"));
         ui::installUiServices(nullptr);
+    }
+
+    // Tab walks the entry dialog's controls in the order of its list:
+    // the path, its "Refer...", the title, "Set menu bar", OK, Cancel.
+    void tabFollowsTheEntryDialogsControlList() {
+        CCustomWindowEntryDlg entry;
+        entry.show();
+        QVERIFY(QTest::qWaitForWindowActive(&entry));
+        auto* path = entry.findChild<QLineEdit*>("1115");
+        path->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(path));
+        QStringList reached;
+        for (int i = 0; i < 6; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            QVERIFY(at);
+            auto* button = qobject_cast<QPushButton*>(at);
+            reached << (button ? button->text().remove('&') : at->objectName());
+            QTest::keyClick(at, Qt::Key_Tab);
+        }
+        QCOMPARE(reached, (QStringList{"1115", "Refer...", "1106", "1107", "OK", "Cancel"}));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(path));
+        save(entry, "custom-window-entry.png");
     }
 
     void scriptCommandsHaveNoRunAndAreStoredWithPlus() {
