@@ -17,6 +17,7 @@
 #include "core/symbols/srcline.h"
 #include "core/symbols/symtab.h"
 #include "platform/system/temporary_files.h"
+#include "seed_patches.h"
 
 namespace qel::fuzz {
 
@@ -39,18 +40,14 @@ public:
 };
 
 // An input that is an ELF file is loaded as it is. Any other input is read
-// as patches (offset, byte) onto `seed`, so that the fuzzer reaches the
+// as patches onto `seed` (seed_patches.h), so that the fuzzer reaches the
 // DWARF readers from its first run without a corpus.
 inline std::vector<std::uint8_t> patchedFile(std::span<const std::uint8_t> seed, const std::uint8_t* data,
                                              std::size_t size) {
     if (size >= 4 && data[0] == 0x7F && data[1] == 'E' && data[2] == 'L' && data[3] == 'F')
         return {data, data + size};
     std::vector<std::uint8_t> file(seed.begin(), seed.end());
-    for (std::size_t i = 0; i + 2 < size; i += 3) {
-        const std::size_t at = (data[i] | data[i + 1] << 8) % file.size();
-        file[at] = data[i + 2];
-    }
-    if (size % 3 == 1) file.resize(file.size() * data[size - 1] / 256);
+    patchOntoSeed(file, data, size);
     return file;
 }
 

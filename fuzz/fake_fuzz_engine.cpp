@@ -14,8 +14,17 @@
 //   stuck      never reaches its first input (as a target that hangs while
 //              it sets itself up): sleeps five minutes, ignoring -timeout,
 //              then ends with 0
-// Once it runs it creates the file $QELVAR_FAKE_FUZZER_READY names, if any.
+//   between    runs a few inputs, then hangs outside any: sleeps five
+//              minutes, then ends with 0
+//   at-exit    runs a few inputs and prints its end as after its run's
+//              length, then hangs on its way out: sleeps five minutes,
+//              then ends with 0
+// Its inputs are counted in the heartbeat a real target keeps
+// (input_heartbeat.h). Once it runs it creates the file
+// $QELVAR_FAKE_FUZZER_READY names, if any.
 #include <unistd.h>
+
+#include "fuzz/input_heartbeat.h"
 
 #include <chrono>
 #include <csignal>
@@ -48,7 +57,18 @@ Options optionsOf(int argc, char** argv) {
 
 void writeUnit(const std::string& path, std::string_view bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
+// As many inputs as `count`, each begun and ended.
+void runInputs(int count) {
+    for (int i = 0; i < count; ++i) {
+        qel::fuzz::InputHeartbeat::instance().begin();
+        qel::fuzz::InputHeartbeat::instance().end();
+    }
+}
+
+void printDone() { std::printf("Done 1234 runs in 1 second(s)\nstat::number_of_executed_units: 1234\n"); }
+
 int hang(const Options& options) {
+    qel::fuzz::InputHeartbeat::instance().begin();
     std::this_thread::sleep_for(std::chrono::seconds(options.timeout));
     const std::string unit = options.artifactPrefix + "timeout-4f1b";
     writeUnit(unit, "H");
@@ -65,6 +85,7 @@ int hang(const Options& options) {
 }
 
 int crash(const Options& options) {
+    qel::fuzz::InputHeartbeat::instance().begin();
     const std::string unit = options.artifactPrefix + "crash-9c2e";
     writeUnit(unit, "C");
     std::printf("==%d==ERROR: AddressSanitizer: heap-buffer-overflow on address 0x602000000011\n"
@@ -80,6 +101,7 @@ int crash(const Options& options) {
 int interrupt() {
     std::signal(SIGINT, askStop);
     std::signal(SIGTERM, askStop);
+    qel::fuzz::InputHeartbeat::instance().begin();
     if (const char* ready = std::getenv("QELVAR_FAKE_FUZZER_READY")) std::ofstream{ready};
     // Never longer than a test waits.
     for (int tenths = 0; !stopAsked && tenths < 600; ++tenths) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -90,6 +112,15 @@ int interrupt() {
 
 int stuck() {
     std::printf("INFO: setting up the target\n");
+    std::fflush(stdout);
+    std::this_thread::sleep_for(std::chrono::minutes(5));
+    return 0;
+}
+
+int hangsAfter(bool done) {
+    runInputs(3);
+    std::printf("#3\tINITED cov: 42 ft: 50 corp: 1/1b exec/s: 0 rss: 30Mb\n");
+    if (done) printDone();
     std::fflush(stdout);
     std::this_thread::sleep_for(std::chrono::minutes(5));
     return 0;
@@ -108,6 +139,11 @@ int main(int argc, char** argv) {
     const char* named = std::getenv("QELVAR_FAKE_FUZZER");
     const std::string_view how = named ? named : "pass";
     std::printf("INFO: Running with entropic power schedule (0xFF, 100).\nINFO: Seed: 1\n");
+    std::fflush(stdout);
+    if (how == "stuck") return stuck();
+    if (how == "between") return hangsAfter(false);
+    if (how == "at-exit") return hangsAfter(true);
+    runInputs(2);
     std::printf("#2\tINITED cov: 42 ft: 50 corp: 1/1b exec/s: 0 rss: 30Mb\n");
     std::fflush(stdout);
     int status = 0;
@@ -115,8 +151,7 @@ int main(int argc, char** argv) {
     else if (how == "crash") status = crash(options);
     else if (how == "interrupt") status = interrupt();
     else if (how == "silent") status = silent();
-    else if (how == "stuck") status = stuck();
-    else std::printf("Done 1234 runs in 1 second(s)\nstat::number_of_executed_units: 1234\n");
+    else printDone();
     std::fflush(stdout);
     return status;
 }

@@ -163,16 +163,31 @@ TEST_F(FuzzRunScript, AnEndWithoutAReportShowsTheLogsTail) {
     EXPECT_FALSE(keptNamed("fuzz.log").empty());
 }
 
-// A target that never reaches its first input is out of the fuzzer's own
-// reach: its per-input timeout never starts.
-TEST_F(FuzzRunScript, ATargetThatHangsBeforeItsFirstInputIsEndedAndReportedWithinAMinute) {
-    const Ended ended = run("stuck", {}, 90s);
-    ASSERT_EQ(ended.status, 1) << "not reported as it should be:\n" << ended.output;
-    EXPECT_LT(ended.took, 60s);
-    EXPECT_TRUE(holds(ended.output, "INFO: setting up the target")) << ended.output;
-    EXPECT_TRUE(holds(ended.output, "fuzz: fuzz_fake_engine was still running after 42s")) << ended.output;
-    EXPECT_TRUE(holds(ended.output, "hangs before its first input")) << ended.output;
-    EXPECT_FALSE(keptNamed("fuzz.log").empty());
+// A hang outside any input is out of the fuzzer's own reach: its per-input
+// timeout never starts. Each is ended and reported with its place well
+// within a minute, in a run of two minutes as in one of a day.
+TEST_F(FuzzRunScript, AHangOutsideAnyInputIsEndedAndReportedWithItsPlaceWithinAMinute) {
+    struct Case {
+        const char* how;
+        const char* seconds;
+        const char* place;
+        const char* logged;  // a line of the log the report ends with
+    };
+    const Case cases[] = {
+        {"stuck", "120", "hangs before its first input", "INFO: setting up the target"},
+        {"between", "120", "hangs between inputs", "INITED"},
+        {"at-exit", "86400", "hangs at exit", "Done 1234 runs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.how) + " in a run of " + c.seconds + " s");
+        const Ended ended = run(c.how, {}, 90s, c.seconds);
+        ASSERT_EQ(ended.status, 1) << "not reported as it should be:\n" << ended.output;
+        EXPECT_LT(ended.took, 45s);
+        EXPECT_TRUE(holds(ended.output, "fuzz: fuzz_fake_engine " + std::string(c.place))) << ended.output;
+        EXPECT_TRUE(holds(ended.output, c.logged)) << ended.output;
+        EXPECT_FALSE(keptNamed("fuzz.log").empty());
+        fs::remove_all(faults());
+    }
 }
 
 TEST_F(FuzzRunScript, TheRunsLengthIsDecimalSecondsWithinADay) {

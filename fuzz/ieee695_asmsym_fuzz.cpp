@@ -18,6 +18,7 @@
 #include "core/symbols/symtab.h"
 #include "fuzz_input_file.h"
 #include "ieee695_asmsym_seed.h"
+#include "seed_patches.h"
 #include "silent_ui.h"
 
 namespace {
@@ -30,19 +31,15 @@ void write(const std::vector<std::uint8_t>& bytes) {
 }
 
 // After the choosing byte: an input that starts as a module or a symbol
-// file is taken as it is; any other is read as patches (offset, byte) onto
-// the seed of the chosen reader, so the fuzzer reaches deep blocks from
+// file is taken as it is; any other is read as patches onto the seed of
+// the chosen reader (seed_patches.h), so the fuzzer reaches deep blocks from
 // its first run without a corpus.
 std::vector<std::uint8_t> fileOf(bool symbolFile, const std::uint8_t* data, std::size_t size) {
     if (size > 0 && (data[0] == 0xE0 || data[0] == '#')) return {data, data + size};
     std::vector<std::uint8_t> file;
     if (symbolFile) file.assign(std::begin(kAsmSymSeed), std::end(kAsmSymSeed) - 1);
     else file.assign(std::begin(kIeee695Seed), std::end(kIeee695Seed));
-    for (std::size_t i = 0; i + 2 < size; i += 3) {
-        const std::size_t at = (data[i] | data[i + 1] << 8) % file.size();
-        file[at] = data[i + 2];
-    }
-    if (size % 3 == 1) file.resize(file.size() * data[size - 1] / 256);
+    qel::fuzz::patchOntoSeed(file, data, size);
     return file;
 }
 

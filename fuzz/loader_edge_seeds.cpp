@@ -1,0 +1,130 @@
+// Writes the seeds of the loaders' fuzz targets into the three folders
+// named on its command line: the DWARF 2 target's seed programs, the DWARF
+// 1.1 target's (the tests' builder, in both byte orders) and the IEEE-695
+// and symbol-file target's. Each ELF program is written whole and cut one
+// byte short of the end of each thing its tables place: the file header,
+// the program and section header tables, each segment and each section,
+// and the file itself. The IEEE-695 module is cut one byte short of each
+// record (before each command byte), the symbol file one byte short of
+// each line's end. The fuzzer tries these first, so a bounds check one
+// byte off shows at once.
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "dwarf1_builder.h"
+#include "elf_dwarf_seed.h"
+#include "elf_dwarf_shared_types_seed.h"
+#include "ieee695_asmsym_seed.h"
+#include "fuzz/seed_folder.h"
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 52;
+constexpr std::size_t kProgramHeaderSize = 32;
+constexpr std::size_t kSectionHeaderSize = 40;
+constexpr std::uint32_t kNoBits = 8;
+
+class Fields {
+public:
+    explicit Fields(std::span<const std::uint8_t> file) : file_(file), big_(file.size() > 5 && file[5] == 2) {}
+
+    std::uint64_t at(std::uint64_t offset, int size) const {
+        std::uint64_t value = 0;
+        for (int i = 0; i < size; ++i) {
+            if (offset + i >= file_.size()) return 0;
+            const std::uint64_t byte = file_[offset + i];
+            value |= big_ ? byte << (8 * (size - 1 - i)) : byte << (8 * i);
+        }
+        return value;
+    }
+
+private:
+    std::span<const std::uint8_t> file_;
+    bool big_;
+};
+
+// One byte short of each end the file's tables give, and of the file.
+std::vector<std::size_t> cuts(std::span<const std::uint8_t> file) {
+    const Fields f(file);
+    std::vector<std::size_t> out{0, kHeaderSize - 1, file.size() - 1};
+    const auto end = [&](std::uint64_t offset, std::uint64_t size) {
+        if (size > 0 && offset + size <= file.size()) out.push_back(static_cast<std::size_t>(offset + size - 1));
+    };
+    const std::uint64_t phoff = f.at(0x1C, 4), shoff = f.at(0x20, 4);
+    const std::uint64_t phnum = f.at(0x2C, 2), shnum = f.at(0x30, 2);
+    end(phoff, phnum * kProgramHeaderSize);
+    end(shoff, shnum * kSectionHeaderSize);
+    for (std::uint64_t i = 0; i < phnum; ++i) {
+        const std::uint64_t entry = phoff + i * kProgramHeaderSize;
+        end(entry, kProgramHeaderSize);
+        end(f.at(entry + 4, 4), f.at(entry + 16, 4));
+    }
+    for (std::uint64_t i = 0; i < shnum; ++i) {
+        const std::uint64_t entry = shoff + i * kSectionHeaderSize;
+        end(entry, kSectionHeaderSize);
+        if (f.at(entry + 4, 4) != kNoBits) end(f.at(entry + 16, 4), f.at(entry + 20, 4));
+    }
+    return out;
+}
+
+void writeProgram(qel::fuzz::SeedFolder& seeds, const std::string& name, std::span<const std::uint8_t> file) {
+    seeds.writeCuts(name, file, cuts(file));
+}
+
+// One byte short of each IEEE-695 record: a command byte starts each.
+std::vector<std::size_t> recordCuts(std::span<const std::uint8_t> file) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = 1; i < file.size(); ++i)
+        if (file[i] >= 0xE0) cuts.push_back(i - 1);
+    return cuts;
+}
+
+// One byte short of each line's end: the line without its CR and LF, and
+// without its LF.
+std::vector<std::size_t> lineCuts(std::span<const std::uint8_t> file) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t i = 0; i < file.size(); ++i)
+        if (file[i] == '\r' || file[i] == '\n') cuts.push_back(i);
+    return cuts;
+}
+
+// The IEEE-695 target's first byte chooses its reader (even: the module,
+// odd: the symbol file); a file after it is read as it is. `cuts` count the
+// file's bytes kept.
+void writeChosen(qel::fuzz::SeedFolder& seeds, const std::string& name, std::uint8_t reader,
+                 std::span<const std::uint8_t> file, const std::vector<std::size_t>& cuts) {
+    std::vector<std::uint8_t> input{reader};
+    input.insert(input.end(), file.begin(), file.end());
+    std::vector<std::size_t> sizes{input.size() - 1};
+    for (std::size_t cut : cuts) sizes.push_back(cut + 1);
+    seeds.writeCuts(name, input, sizes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: loader_edge_seeds DWARF2_FOLDER DWARF1_FOLDER IEEE695_FOLDER\n");
+        return 2;
+    }
+    qel::fuzz::SeedFolder dwarf2(argv[1]);
+    writeProgram(dwarf2, "one-unit", kElfDwarfSeed);
+    writeProgram(dwarf2, "shared-types", kElfDwarfSharedTypesSeed);
+
+    using qel::core::loaders::ByteOrder;
+    namespace dwarf1 = qel::test::dwarf1;
+    qel::fuzz::SeedFolder dwarf1Seeds(argv[2]);
+    for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
+        const std::vector<std::uint8_t> file = dwarf1::dwarf1Elf(order, dwarf1::dwarf1Program(order)).bytes;
+        writeProgram(dwarf1Seeds, order == ByteOrder::Little ? "little" : "big", file);
+    }
+    qel::fuzz::SeedFolder ieee695(argv[3]);
+    writeChosen(ieee695, "module", 0, kIeee695Seed, recordCuts(kIeee695Seed));
+    const std::span symbols(reinterpret_cast<const std::uint8_t*>(kAsmSymSeed), sizeof kAsmSymSeed - 1);
+    writeChosen(ieee695, "symbol-file", 1, symbols, lineCuts(symbols));
+    std::printf("loader_edge_seeds: %zu, %zu and %zu seeds\n", dwarf2.count(), dwarf1Seeds.count(), ieee695.count());
+    return 0;
+}
