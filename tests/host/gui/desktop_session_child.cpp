@@ -27,6 +27,7 @@ const char* playWord(SessionPlay play) {
     case SessionPlay::PressControls: return "press";
     case SessionPlay::OpenFew: return "few";
     case SessionPlay::LoadModuleDialog: return "load-dialog";
+    case SessionPlay::RestoreAndUse: return "restore-use";
     }
     return "open";
 }
@@ -71,6 +72,7 @@ int runSessionCommand(char** argv) {
     if (std::strcmp(argv[2], "press") == 0) play = SessionPlay::PressControls;
     if (std::strcmp(argv[2], "few") == 0) play = SessionPlay::OpenFew;
     if (std::strcmp(argv[2], "load-dialog") == 0) play = SessionPlay::LoadModuleDialog;
+    if (std::strcmp(argv[2], "restore-use") == 0) play = SessionPlay::RestoreAndUse;
     if (const char* planted = std::getenv(kPlantedReadsVariable); planted && *planted) {
         const std::filesystem::path settings = std::filesystem::path(argv[3]) / "qelvar.ini";
         readInEveryPlantedShape(settings);

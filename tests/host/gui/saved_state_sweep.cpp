@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -173,6 +174,10 @@ private:
             }
         }
         std::ofstream(script()) << "version\n";
+        if (!writeEndingMacro(home->settingsFolder())) {
+            why = "cannot write the macro program into " + home->settingsFolder().string();
+            return std::nullopt;
+        }
         auto sim = linkedSimulator(*home, why);
         if (!sim) return std::nullopt;
         if (const std::string failure = start(*home, "unchanged", settings_.artifacts / "saved-state-resumed.png",
@@ -224,7 +229,7 @@ private:
         std::vector<std::string> environment = recording(home.environment(), records.desktop);
         if (settings_.planted) environment.push_back(std::string(kPlantedReadsVariable) + "=1");
         const SessionFiles files = home.sessionFiles(home.folder() / (name + "-report.txt"), screenshot);
-        const int status = runSessionChild({SessionPlay::Restore, files, environment, home.folder(),
+        const int status = runSessionChild({SessionPlay::RestoreAndUse, files, environment, home.folder(),
                                             home.folder() / (name + "-output.txt"), settings_.limit});
         if (std::string failure = startFailure(status, readReport(files.report), settings_.limit, refusalPasses); !failure.empty())
             return failure;
@@ -296,13 +301,16 @@ private:
                 log_ << "FAILED " << failures_.back() << std::endl;
             } else if (!unread.empty() && batch->cases.size() > 1) {
                 for (const SweepCase& sweepCase : unread) retried_.insert(foldedKey(sweepCase.slot));
+                log_ << batchName << " did not read " << unread.size() << " of its " << batch->cases.size()
+                     << " keys: tried again" << std::endl;
                 if (unread.size() < batch->cases.size())
-                    queue_.push_back({std::move(unread), batch->origin});
+                    tryAgain(std::move(unread), batch->origin);
                 else
                     split(*batch);
             } else if (!unread.empty() && !batch->againAlone) {
                 // Alone and still not read: once more, in case a moment's
                 // timing kept the read back.
+                log_ << batchName << " did not read " << describe(batch->cases) << ": tried again alone" << std::endl;
                 retried_.insert(foldedKey(batch->cases.front().slot));
                 queue_.push_back({batch->cases, batch->origin, true});
             } else if (!unread.empty()) {
@@ -313,6 +321,33 @@ private:
             if (++done_ % 50 == 0) log_ << done_ << " starts" << std::endl;
             changed_.notify_all();
         }
+    }
+
+    // Cases a start did not read go along with starts still to come that
+    // change neither their keys nor keys of another kind, so that trying
+    // them again costs no start of its own, unless they went along twice
+    // already; the rest get a start of their own.
+    void tryAgain(SweepBatch unread, const std::shared_ptr<Batch::Origin>& origin) {
+        SweepBatch rest;
+        for (SweepCase& sweepCase : unread) {
+            const FoldedKey key = foldedKey(sweepCase.slot);
+            Batch* along = nullptr;
+            if (++goneAlong_[describe(sweepCase)] <= 2) {
+                for (Batch& queued : queue_) {
+                    if (queued.cases.size() < 2 || queued.cases.front().slot.startup != sweepCase.slot.startup) continue;
+                    if (std::none_of(queued.cases.begin(), queued.cases.end(),
+                                     [&](const SweepCase& c) { return foldedKey(c.slot) == key; })) {
+                        along = &queued;
+                        break;
+                    }
+                }
+            }
+            if (along)
+                along->cases.push_back(std::move(sweepCase));
+            else
+                rest.push_back(std::move(sweepCase));
+        }
+        if (!rest.empty()) queue_.push_back({std::move(rest), origin});
     }
 
     void split(const Batch& batch) {
@@ -391,6 +426,8 @@ private:
     std::vector<std::string> failures_;
     std::set<std::string> readKeys_;
     std::set<FoldedKey> retried_;
+    // How often each case went along with another start.
+    std::map<std::string, int> goneAlong_;
 };
 
 }  // namespace
