@@ -60,6 +60,20 @@ using FoldedKey = std::pair<std::string, std::string>;
 
 FoldedKey foldedKey(const SavedSlot& slot) { return {foldedName(slot.section), foldedName(slot.key)}; }
 
+// Of the cases, the one whose key a record holds last: a program that ends
+// badly most often does so on the last key it read. Nothing when the
+// record holds none of them.
+std::optional<SweepCase> lastRead(const fs::path& record, const std::string& settingsName, const SweepBatch& cases) {
+    std::optional<SweepCase> last;
+    for (const settings::RecordedRead& read : settings::parseRecordedReads(qel::test::fileContents(record))) {
+        if (fs::path(read.file).filename() != settingsName) continue;
+        const FoldedKey key{foldedName(read.section), foldedName(read.key)};
+        for (const SweepCase& sweepCase : cases)
+            if (foldedKey(sweepCase.slot) == key) last = sweepCase;
+    }
+    return last;
+}
+
 // The keys of the settings files named `settingsName` a record holds.
 std::set<FoldedKey> keysRead(const fs::path& record, const std::string& settingsName) {
     std::set<FoldedKey> keys;
@@ -73,7 +87,6 @@ public:
     Sweep(const SweepSettings& settings, std::ostream& log) : settings_(settings), log_(log) {}
 
     SweepOutcome run() {
-        const auto began = std::chrono::steady_clock::now();
         SweepOutcome outcome;
         if (!root_) {
             outcome.notPrepared = "no temporary folder";
@@ -125,7 +138,7 @@ public:
                 std::erase_if(cases, [this](const SweepCase& c) { return describe(c).find(settings_.only) == std::string::npos; });
                 if (cases.empty()) continue;
                 origins.emplace_back(describe(cases), std::make_shared<Batch::Origin>());
-                queue_.push_back({std::move(cases), origins.back().second});
+                queue_.push_back({std::move(cases), origins.back().second, false, {}});
             }
             log_ << outcome.keys << " keys (" << outcome.unsavedKeys << " read but saved by no session) in "
                  << queue_.size() << " starts, " << settings_.jobs << " at once" << std::endl;
@@ -140,7 +153,7 @@ public:
             log_ << "read in a start that changed them: " << readKeys_.size() << " of the " << outcome.keys
                  << " keys tried; " << retried_.size() << " tried again after a start that did not read them" << std::endl;
         }
-        outcome.wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        outcome.wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began_);
         return outcome;
     }
 
@@ -268,11 +281,16 @@ private:
         std::shared_ptr<Origin> origin;
         // Tried alone before and not read then either.
         bool againAlone = false;
+        // The rest of a failed batch whose last read key this one tries
+        // alone: tried again whole when it fails, else in halves.
+        SweepBatch rest;
     };
 
     struct Outcome {
         std::string failure;
         std::set<FoldedKey> read;
+        // The case whose key the programs read last.
+        std::optional<SweepCase> lastRead;
     };
 
     void work() {
@@ -291,14 +309,32 @@ private:
                 else if (unchangedRead_.count(key))
                     unread.push_back(sweepCase);
             }
+            if (!batch->rest.empty()) {
+                // A suspect that failed was the fault, and the rest may hold
+                // another; one that passed was not, so the rest is halved.
+                Batch rest{std::move(batch->rest), batch->origin, false, {}};
+                if (!outcome.failure.empty() || rest.cases.size() == 1)
+                    queue_.push_back(std::move(rest));
+                else
+                    split(rest);
+            }
             if (!outcome.failure.empty() && batch->cases.size() > 1) {
-                // Which keys: each half again, until a failing key is alone.
                 if (batch->origin->failure.empty()) batch->origin->failure = outcome.failure;
-                split(*batch);
+                if (outcome.lastRead) {
+                    // The key read last alone first, the rest after it.
+                    Batch suspect{{*outcome.lastRead}, batch->origin, false, {}};
+                    const FoldedKey key = foldedKey(outcome.lastRead->slot);
+                    for (const SweepCase& sweepCase : batch->cases)
+                        if (foldedKey(sweepCase.slot) != key) suspect.rest.push_back(sweepCase);
+                    queue_.push_front(std::move(suspect));
+                } else {
+                    // Which keys: each half again, until a failing key is alone.
+                    split(*batch);
+                }
             } else if (!outcome.failure.empty()) {
                 batch->origin->keyFound = true;
                 failures_.push_back(describe(batch->cases) + ": " + outcome.failure + " (" + batchName + " in " + settings_.artifacts.string() + ")");
-                log_ << "FAILED " << failures_.back() << std::endl;
+                log_ << "FAILED " << failures_.back() << ", found " << secondsSince(began_) << " s into the sweep" << std::endl;
             } else if (!unread.empty() && batch->cases.size() > 1) {
                 for (const SweepCase& sweepCase : unread) retried_.insert(foldedKey(sweepCase.slot));
                 log_ << batchName << " did not read " << unread.size() << " of its " << batch->cases.size()
@@ -312,7 +348,7 @@ private:
                 // timing kept the read back.
                 log_ << batchName << " did not read " << describe(batch->cases) << ": tried again alone" << std::endl;
                 retried_.insert(foldedKey(batch->cases.front().slot));
-                queue_.push_back({batch->cases, batch->origin, true});
+                queue_.push_back({batch->cases, batch->origin, true, {}});
             } else if (!unread.empty()) {
                 failures_.push_back(describe(batch->cases) + ": not read, though the unchanged start reads the key (" +
                                     batchName + ")");
@@ -347,13 +383,13 @@ private:
             else
                 rest.push_back(std::move(sweepCase));
         }
-        if (!rest.empty()) queue_.push_back({std::move(rest), origin});
+        if (!rest.empty()) queue_.push_back({std::move(rest), origin, false, {}});
     }
 
     void split(const Batch& batch) {
         const auto half = batch.cases.begin() + static_cast<std::ptrdiff_t>(batch.cases.size() / 2);
-        queue_.push_back({SweepBatch(batch.cases.begin(), half), batch.origin});
-        queue_.push_back({SweepBatch(half, batch.cases.end()), batch.origin});
+        queue_.push_back({SweepBatch(batch.cases.begin(), half), batch.origin, false, {}});
+        queue_.push_back({SweepBatch(half, batch.cases.end()), batch.origin, false, {}});
     }
 
     // The next batch; nothing once the queue is empty and no start can add to it.
@@ -388,6 +424,7 @@ private:
                                                   [this](const SweepCase& c) { return !desktopOnly_.count(foldedKey(c.slot)); });
             if (failure.empty()) failure = start(*home, name, screenshot, {record, record}, startupOnly, withSessions);
             outcome.read = keysRead(record, home->settingsFile().filename().string());
+            if (!failure.empty()) outcome.lastRead = lastRead(record, home->settingsFile().filename().string(), cases);
             std::error_code ignored;
             // What a failed key left: its screenshot, if it got so far, what
             // it printed, and the settings to start from again.
@@ -409,8 +446,13 @@ private:
             if (!origin->failure.empty() && !origin->keyFound) failures_.push_back(what + " together: " + origin->failure);
     }
 
+    static long long secondsSince(std::chrono::steady_clock::time_point then) {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - then).count();
+    }
+
     const SweepSettings& settings_;
     std::ostream& log_;
+    const std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
     system::TemporaryFolder root_{"qelvar-saved-state-"};
     std::optional<DesktopHome> saved_;
     // The keys the unchanged start read, and of them those only the
