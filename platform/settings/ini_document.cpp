@@ -1,6 +1,7 @@
 #include "platform/settings/ini_document.h"
 
 #include "platform/settings/ascii_case.h"
+#include "platform/settings/settings_read_record.h"
 
 #include <utility>
 
@@ -147,6 +148,7 @@ std::string IniDocument::serialise() const {
 }
 
 std::optional<std::string> IniDocument::value(std::string_view section, std::string_view key) const {
+    if (!recordedFile_.empty()) recordSettingsRead(recordedFile_, section, key, ReadAs::Text, {});
     const Section* found = findSection(section);
     if (!found) return std::nullopt;
     const Line* line = found->findKey(key);
@@ -167,6 +169,9 @@ std::vector<std::string> IniDocument::keyNames(std::string_view section) const {
     if (!found) return names;
     for (const Line& line : found->lines)
         if (line.kind == LineKind::Key) names.push_back(line.name);
+    // Each key a walk over the names finds counts as read.
+    if (!recordedFile_.empty())
+        for (const std::string& name : names) recordSettingsRead(recordedFile_, section, name, ReadAs::Text, {});
     return names;
 }
 

@@ -95,6 +95,12 @@ public:
     // The value a look-up gives for a key line whose text after '=' is this.
     static std::string valueOf(std::string_view text);
 
+    // From now on the document's look-ups (value, keyNames, sectionLines)
+    // are recorded as reads of `file` when the checks ask for it
+    // (settings_read_record.h): a reader that looks up many keys in one
+    // snapshot is seen as one that reads them one by one.
+    void recordReadsAs(std::string file) { recordedFile_ = std::move(file); }
+
 private:
     enum class LineKind { Other, Section, Key };
     struct Line {
@@ -137,6 +143,7 @@ private:
     std::vector<Line> preamble_;  // the lines before the first header
     std::vector<Section> sections_;
     NameIndex firstSection_;      // section name -> index in sections_ of its first header
+    std::string recordedFile_;    // empty: look-ups are not recorded
 };
 
 }  // namespace qel::settings

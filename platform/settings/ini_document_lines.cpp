@@ -1,5 +1,7 @@
 #include "platform/settings/ini_document.h"
 
+#include "platform/settings/settings_read_record.h"
+
 #include <utility>
 
 namespace qel::settings {
@@ -20,7 +22,12 @@ std::optional<std::vector<IniDocument::SectionLine>> IniDocument::sectionLines(s
     if (!found) return std::nullopt;
     std::vector<SectionLine> lines;
     lines.reserve(found->lines.size());
-    for (const Line& line : found->lines) lines.emplace_back(line.text, line.end);
+    for (const Line& line : found->lines) {
+        lines.emplace_back(line.text, line.end);
+        // Each key line handed to the reader counts as read.
+        if (!recordedFile_.empty() && line.kind == LineKind::Key)
+            recordSettingsRead(recordedFile_, section, line.name, ReadAs::Text, {});
+    }
     return lines;
 }
 

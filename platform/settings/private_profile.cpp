@@ -255,7 +255,11 @@ bool PrivateProfile::deleteSection(std::string_view section) {
     });
 }
 
-std::optional<IniDocument> PrivateProfile::snapshot() const { return load(); }
+std::optional<IniDocument> PrivateProfile::snapshot() const {
+    auto document = load();
+    if (document) document->recordReadsAs(path_.string());
+    return document;
+}
 
 bool PrivateProfile::replaceSection(std::string_view section,
                                     const std::vector<std::pair<std::string, std::string>>& entries) {

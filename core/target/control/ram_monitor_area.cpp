@@ -13,7 +13,8 @@ namespace qel::core::control {
 
 std::uint32_t RamMonitorArea::sizeBytes() {
     if (units_ == 0) {
-        const std::int32_t bytes = coreFrame().settings().read(keys::kRamMonitorSize);
+        const std::int64_t bytes = qel::settings::withinRangeOr(coreFrame().settings().read(keys::kRamMonitorSize),
+                                                                keys::kRamMonitorSize.fallback, keys::kRamMonitorBytes);
         units_ = bytes > 0 ? std::uint32_t(bytes) / 16 : 0;
     }
     return units_ * 16;

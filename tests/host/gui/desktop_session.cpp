@@ -10,9 +10,15 @@
 #include "host/datawin/memory/memwin_core_view.h"
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/dialogs/find_dlg.h"
 #include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/views/vqb_core_wnd.h"
+#include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/src_view.h"
+#include "support/module_builder.h"
+#include "support/service_program.h"
 #include "platform/ui/recording_ui_services.h"
 
 #include <QAbstractScrollArea>
@@ -84,7 +90,8 @@ public:
                 if (play_ == SessionPlay::OpenAll) openEveryWindow(frame);
                 if (play_ == SessionPlay::PressControls) pressControls(frame);
                 if (play_ == SessionPlay::OpenFew) openFewAndRaiseTheFirst(frame);
-                if (play_ == SessionPlay::Restore) stayUp(frame);
+                if (play_ == SessionPlay::Restore || play_ == SessionPlay::RestoreAndUse) stayUp(frame);
+                if (play_ == SessionPlay::RestoreAndUse) useTheRestoredDesktop(frame);
                 if (play_ == SessionPlay::LoadModuleDialog) chooseFileItem(frame, QStringLiteral("Load Module..."));
                 QApplication::processEvents();
                 recordWindows(frame);
@@ -130,7 +137,7 @@ private:
             }
             // A start-up sheet that a saved setting brings up is answered
             // as a person does who keeps what it shows.
-            if (play_ == SessionPlay::Restore) {
+            if (play_ == SessionPlay::Restore || play_ == SessionPlay::RestoreAndUse) {
                 for (auto* button : modal->findChildren<QPushButton*>())
                     if (plain(button->text()) == QStringLiteral("OK") && button->isEnabled()) {
                         button->click();
@@ -228,6 +235,30 @@ private:
 
     // A moment with the event loop running, so that the restored windows'
     // timers and the target's first events reach them.
+    // The macro program from the script window, as a person types it, until
+    // the window takes commands again; the Find dialog of each source window.
+    void useTheRestoredDesktop(CMainFrame& frame) {
+        if (frame.router().run(kCmdScriptWindow)) {
+            if (CScrWnd* window = CScrWnd::Current()) {
+                const std::string macros = (files_.settings / "macros").string();
+                for (const std::string& line : {"macropath " + macros, std::string("macro ") + kSweepMacro, std::string(kSweepMacro)}) {
+                    QTest::keyClicks(window->CommandEdit(), QString::fromStdString(line));
+                    QTest::keyClick(window->CommandEdit(), Qt::Key_Return);
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (window->StopDialog() && window->StopDialog()->isVisible() && waited.elapsed() < 10000)
+                        QTest::qWait(20);
+                }
+            }
+        }
+        for (CSrcView* view : frame.findChildren<CSrcView*>()) {
+            view->OnEditFind();
+            QApplication::processEvents();
+        }
+        for (CFindDlg* find : frame.findChildren<CFindDlg*>()) find->close();
+        QApplication::processEvents();
+    }
+
     void stayUp(CMainFrame& frame) {
         QTest::qWait(300);
         if (!frame.isVisible()) report_ << "unopened\tmain window\tclosed by itself\n";
@@ -287,5 +318,19 @@ private:
 }  // namespace
 
 int runDesktopSession(SessionPlay play, const SessionFiles& files) { return Session(play, files).run(); }
+
+bool writeEndingMacro(const std::filesystem::path& settingsFolder) {
+    namespace m = qel::test::macro;
+    m::ServiceProgram program({}, true);
+    program.finish();
+    m::ModuleBuilder builder;
+    builder.loadAddress(program.code.origin()).image(program.code.bytes());
+    const m::Bytes module = builder.build();
+    std::error_code error;
+    std::filesystem::create_directories(settingsFolder / "macros", error);
+    std::ofstream file(settingsFolder / "macros" / (std::string(kSweepMacro) + ".p"), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(module.data()), std::streamsize(module.size()));
+    return static_cast<bool>(file);
+}
 
 }  // namespace qel::host::test

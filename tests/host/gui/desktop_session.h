@@ -46,7 +46,17 @@ enum class SessionPlay {
     // Chooses File > Load Module..., presses Escape in the file dialog it
     // opens, then quits.
     LoadModuleDialog,
+    // As Restore, and before it quits runs the macro program kSweepMacro
+    // from the script window and opens the Find dialog of each source
+    // window: the paths a start alone does not take.
+    RestoreAndUse,
 };
+
+// The macro program RestoreAndUse runs, in the folder "macros" beside the
+// settings: one that ends at once (writeEndingMacro).
+inline constexpr const char* kSweepMacro = "sweepend";
+// Writes it; false when it cannot be written.
+bool writeEndingMacro(const std::filesystem::path& settingsFolder);
 
 struct SessionFiles {
     std::filesystem::path settings;  // folder of qelvar.ini

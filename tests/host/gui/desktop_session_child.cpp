@@ -1,11 +1,14 @@
 #include "tests/host/gui/desktop_session_child.h"
 
+#include "tests/host/gui/planted_settings_reads.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <thread>
@@ -24,6 +27,7 @@ const char* playWord(SessionPlay play) {
     case SessionPlay::PressControls: return "press";
     case SessionPlay::OpenFew: return "few";
     case SessionPlay::LoadModuleDialog: return "load-dialog";
+    case SessionPlay::RestoreAndUse: return "restore-use";
     }
     return "open";
 }
@@ -68,6 +72,12 @@ int runSessionCommand(char** argv) {
     if (std::strcmp(argv[2], "press") == 0) play = SessionPlay::PressControls;
     if (std::strcmp(argv[2], "few") == 0) play = SessionPlay::OpenFew;
     if (std::strcmp(argv[2], "load-dialog") == 0) play = SessionPlay::LoadModuleDialog;
+    if (std::strcmp(argv[2], "restore-use") == 0) play = SessionPlay::RestoreAndUse;
+    if (const char* planted = std::getenv(kPlantedReadsVariable); planted && *planted) {
+        const std::filesystem::path settings = std::filesystem::path(argv[3]) / "qelvar.ini";
+        readInEveryPlantedShape(settings);
+        readPlantedFaults(settings);
+    }
     return runDesktopSession(play, {argv[3], argv[4], argv[5], argv[6]});
 }
 
@@ -75,25 +85,36 @@ int runSessionChild(const SessionChild& child) {
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> words{self};
     for (std::string& word : sessionArguments(child.play, child.files)) words.push_back(std::move(word));
+    return runChildProgram(words, child);
+}
+
+int runChildProgram(std::vector<std::string> words, const SessionChild& child, const std::filesystem::path& input) {
     std::vector<std::string> environment = childEnvironment(child.environment);
     std::vector<char*> argv = pointers(words);
     std::vector<char*> envp = pointers(environment);
     posix_spawn_file_actions_t actions;
     ::posix_spawn_file_actions_init(&actions);
     if (!child.workingFolder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, child.workingFolder.c_str());
+    if (!input.empty()) ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, input.c_str(), O_RDONLY, 0);
     if (!child.output.empty()) {
         ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, child.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
+    // A group of its own: a child that hangs is ended with whatever it started.
+    posix_spawnattr_t attributes;
+    ::posix_spawnattr_init(&attributes);
+    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    ::posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    const int spawned = ::posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int spawned = ::posix_spawn(&pid, words.front().c_str(), &actions, &attributes, argv.data(), envp.data());
+    ::posix_spawnattr_destroy(&attributes);
     ::posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return kSessionNotStarted;
     const auto deadline = std::chrono::steady_clock::now() + child.limit;
     int status = 0;
     while (::waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
+            ::kill(-pid, SIGKILL);
             ::waitpid(pid, &status, 0);
             return kSessionHung;
         }

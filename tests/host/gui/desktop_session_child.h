@@ -31,6 +31,10 @@ inline constexpr int kSessionNotStarted = -2;
 // when it did not end within the limit, kSessionNotStarted when it could
 // not be started (this program's file replaced while it runs).
 int runSessionChild(const SessionChild& child);
+// Another program (`words`: its file and arguments) run as a child is, in
+// the child's environment, folder, output and limit, reading `input` (none
+// when empty); its status as above.
+int runChildProgram(std::vector<std::string> words, const SessionChild& child, const std::filesystem::path& input = {});
 
 // The words the child takes after the program's name, and back.
 std::vector<std::string> sessionArguments(SessionPlay play, const SessionFiles& files);

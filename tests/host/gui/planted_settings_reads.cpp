@@ -4,6 +4,7 @@
 #include "platform/settings/profile_buffers.h"
 
 #include <array>
+#include <stdexcept>
 #include <string_view>
 
 namespace qel::host::test {
@@ -50,6 +51,21 @@ void readInEveryPlantedShape(const std::filesystem::path& file) {
     profile.getString(kPlanted, kPlantedKeyElsewhere);
     char buffer[16] = {};
     settings::getPrivateProfileString(kPlanted, "ReadInPlatform", "", buffer, sizeof buffer, file.c_str());
+}
+
+std::vector<std::string> plantedFaultKeys() { return {"Divisor", "Hider", "Digits"}; }
+
+void readPlantedFaults(const std::filesystem::path& file) {
+    const settings::PrivateProfile profile(file);
+    volatile int divisor = profile.getInt(kPlanted, "Divisor", 1);
+    volatile int quotient = 1000 / divisor;
+    (void)quotient;
+    if (profile.getString(kPlanted, "Hider").size() > 4096) return;
+    try {
+        volatile int digits = std::stoi(profile.getString(kPlanted, "Digits", "2"));
+        (void)digits;
+    } catch (const std::invalid_argument&) {
+    }
 }
 
 }  // namespace qel::host::test

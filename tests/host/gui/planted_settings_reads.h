@@ -15,6 +15,20 @@ std::vector<std::string> plantedKeys();
 // Reads each of them from `file`, each in a shape of its own.
 void readInEveryPlantedShape(const std::filesystem::path& file);
 
+// Set in a desktop start's environment, the start reads every planted
+// shape and the planted faults from its settings file before it starts
+// (desktop_session_child.h), so that the sweep has keys to find.
+inline constexpr const char* kPlantedReadsVariable = "QELVAR_TEST_PLANTED_READS";
+
+// Faults of the kinds the sweep exists to find, each in the section
+// "Planted": "Divisor" divides by its number (a signal at 0); "Digits" is
+// read with a conversion that throws past its reader on a number too long
+// (an abort at 5,000 digits, nothing worse at a non-number); "Hider", 5,000
+// characters long, makes the reader give up before it reads "Digits", as a
+// window that deletes itself does.
+std::vector<std::string> plantedFaultKeys();
+void readPlantedFaults(const std::filesystem::path& file);
+
 // A constant defined in a file of its own, away from its read.
 extern const char* const kPlantedKeyElsewhere;
 

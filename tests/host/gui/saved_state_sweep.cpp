@@ -6,6 +6,8 @@
 #include "tests/host/gui/desktop_home.h"
 #include "tests/host/gui/desktop_session_child.h"
 #include "tests/host/gui/desktop_session_report.h"
+#include "tests/host/gui/planted_settings_reads.h"
+#include "tests/host/gui/read_settings_keys.h"
 #include "tests/host/gui/saved_state_table.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/sim_process.h"
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -28,14 +31,55 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// How one start went: empty when it came up, stayed and quit with status 0.
-std::string startFailure(int status, const Report& report, std::chrono::seconds limit) {
+// How one desktop start went: empty when it came up, stayed and quit with
+// status 0, or, when `refusalPasses`, when its start-up refused with a reason.
+std::string startFailure(int status, const Report& report, std::chrono::seconds limit, bool refusalPasses = false) {
     if (status == kSessionNotStarted) return "could not be started";
     if (status == kSessionHung) return "did not end within " + std::to_string(limit.count()) + " s";
     if (status > 128) return "ended by signal " + std::to_string(status - 128);
+    if (refusalPasses && status == 3 && report.unopened.size() == 1 && report.unopened.front().startsWith("start-up: ") &&
+        report.unopened.front().size() > 10)
+        return {};
     if (status != 0) return "ended with status " + std::to_string(status) + (report.unopened.isEmpty() ? "" : ": " + report.unopened.join("; ").toStdString());
     if (!report.unopened.isEmpty()) return report.unopened.join("; ").toStdString();
     return {};
+}
+
+// How one run of the terminal session went: empty when it ended by itself,
+// having run its commands (0), refused the settings or the link with a
+// reason (1), or seen a command fail (3).
+std::string sessionFailure(int status, std::chrono::seconds limit) {
+    if (status == 0 || status == 1 || status == 3) return {};
+    if (status == kSessionNotStarted) return "could not be started";
+    if (status == kSessionHung) return "did not end within " + std::to_string(limit.count()) + " s";
+    if (status > 128) return "ended by signal " + std::to_string(status - 128);
+    return "ended with status " + std::to_string(status);
+}
+
+using FoldedKey = std::pair<std::string, std::string>;
+
+FoldedKey foldedKey(const SavedSlot& slot) { return {foldedName(slot.section), foldedName(slot.key)}; }
+
+// Of the cases, the one whose key a record holds last: a program that ends
+// badly most often does so on the last key it read. Nothing when the
+// record holds none of them.
+std::optional<SweepCase> lastRead(const fs::path& record, const std::string& settingsName, const SweepBatch& cases) {
+    std::optional<SweepCase> last;
+    for (const settings::RecordedRead& read : settings::parseRecordedReads(qel::test::fileContents(record))) {
+        if (fs::path(read.file).filename() != settingsName) continue;
+        const FoldedKey key{foldedName(read.section), foldedName(read.key)};
+        for (const SweepCase& sweepCase : cases)
+            if (foldedKey(sweepCase.slot) == key) last = sweepCase;
+    }
+    return last;
+}
+
+// The keys of the settings files named `settingsName` a record holds.
+std::set<FoldedKey> keysRead(const fs::path& record, const std::string& settingsName) {
+    std::set<FoldedKey> keys;
+    for (const ReadSettingsKey& key : recordedKeys(qel::test::fileContents(record), settingsName))
+        keys.insert({foldedName(key.section), foldedName(key.key)});
+    return keys;
 }
 
 class Sweep {
@@ -43,7 +87,6 @@ public:
     Sweep(const SweepSettings& settings, std::ostream& log) : settings_(settings), log_(log) {}
 
     SweepOutcome run() {
-        const auto began = std::chrono::steady_clock::now();
         SweepOutcome outcome;
         if (!root_) {
             outcome.notPrepared = "no temporary folder";
@@ -57,9 +100,19 @@ public:
             // The keys the programs read as they ran, whatever code read
             // them; the scan of the sources adds those read only on paths
             // the session did not take.
-            std::vector<ReadSettingsKey> read =
-                recordedKeys(qel::test::fileContents(recordFile()), saved_->settingsFile().filename().string());
-            log_ << "the programs read " << read.size() << " keys of the settings file as they ran" << std::endl;
+            const std::string settingsName = saved_->settingsFile().filename().string();
+            std::vector<ReadSettingsKey> read = recordedKeys(qel::test::fileContents(openedRecord()) +
+                                                                 qel::test::fileContents(unchangedRecord()) +
+                                                                 qel::test::fileContents(sessionRecord()),
+                                                             settingsName);
+            desktopOnly_ = keysRead(unchangedRecord(), settingsName);
+            unchangedRead_ = desktopOnly_;
+            for (const FoldedKey& key : keysRead(sessionRecord(), settingsName)) {
+                unchangedRead_.insert(key);
+                desktopOnly_.erase(key);
+            }
+            log_ << "the programs read " << read.size() << " keys of the settings file as they ran, "
+                 << unchangedRead_.size() << " of them in the unchanged start" << std::endl;
             outcome.recordedKeys = read.size();
             if (!settings_.sources.empty()) {
                 const auto scanned = readKeysCheckedAgainst(settings_.sources, saved_->settingsFile(), outcome.notPrepared);
@@ -85,7 +138,7 @@ public:
                 std::erase_if(cases, [this](const SweepCase& c) { return describe(c).find(settings_.only) == std::string::npos; });
                 if (cases.empty()) continue;
                 origins.emplace_back(describe(cases), std::make_shared<Batch::Origin>());
-                queue_.push_back({std::move(cases), origins.back().second});
+                queue_.push_back({std::move(cases), origins.back().second, false, {}});
             }
             log_ << outcome.keys << " keys (" << outcome.unsavedKeys << " read but saved by no session) in "
                  << queue_.size() << " starts, " << settings_.jobs << " at once" << std::endl;
@@ -95,14 +148,19 @@ public:
             reportTogetherFailures(origins);
             outcome.starts = done_;
             outcome.failures = failures_;
+            outcome.readKeys = readKeys_;
+            outcome.retriedKeys = retried_.size();
+            log_ << "read in a start that changed them: " << readKeys_.size() << " of the " << outcome.keys
+                 << " keys tried; " << retried_.size() << " tried again after a start that did not read them" << std::endl;
         }
-        outcome.wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+        outcome.wall = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began_);
         return outcome;
     }
 
 private:
-    // The saved state of a session that opened every window, and proof that
-    // it starts again unchanged.
+    // The saved state of a session that opened every window (or of the
+    // newcomer's settings), and proof that the programs start again from it
+    // unchanged.
     std::optional<DesktopHome> prepare(std::string& why) {
         auto home = DesktopHome::make(root_.path() / "saved", why);
         if (!home) return std::nullopt;
@@ -116,59 +174,102 @@ private:
                 why = "cannot write " + home->settingsFile().string();
                 return std::nullopt;
             }
-            const SessionFiles files = home->sessionFiles(root_.path() / "opened.txt", settings_.artifacts / "saved-state-session.png");
-            const int status = runSessionChild({SessionPlay::OpenAll, files, recording(home->environment()),
-                                                root_.path(), root_.path() / "opened-output.txt", std::chrono::seconds(120)});
-            const Report opened = readReport(files.report);
-            if (const std::string failure = startFailure(status, opened, std::chrono::seconds(120)); !failure.empty()) {
-                why = "the session that opens every window: " + failure;
-                return std::nullopt;
+            if (settings_.openEveryWindow) {
+                const SessionFiles files = home->sessionFiles(root_.path() / "opened.txt", settings_.artifacts / "saved-state-session.png");
+                const int status = runSessionChild({SessionPlay::OpenAll, files, recording(home->environment(), openedRecord()),
+                                                    root_.path(), root_.path() / "opened-output.txt", std::chrono::seconds(120)});
+                const Report opened = readReport(files.report);
+                if (const std::string failure = startFailure(status, opened, std::chrono::seconds(120)); !failure.empty()) {
+                    why = "the session that opens every window: " + failure;
+                    return std::nullopt;
+                }
+                log_ << "the saved state: " << opened.windows.size() << " windows" << std::endl;
             }
-            log_ << "the saved state: " << opened.windows.size() << " windows" << std::endl;
         }
-        if (const std::string failure =
-                start(*home, "unchanged", settings_.artifacts / "saved-state-resumed.png", /*record=*/true);
-            !failure.empty()) {
-            why = "the saved state started unchanged: " + failure;
+        std::ofstream(script()) << "version\n";
+        if (!writeEndingMacro(home->settingsFolder())) {
+            why = "cannot write the macro program into " + home->settingsFolder().string();
             return std::nullopt;
         }
-        // The terminal session over the same settings, which reads them too.
-        const fs::path script = root_.path() / "session.scr";
-        std::ofstream(script) << "version\n";
-        const std::string session = "cd '" + root_.path().string() + "' && env " + recordVariable() + " " +
-                                    "XDG_CONFIG_HOME='" + (home->folder() / "config").string() + "' timeout 60 '" +
-                                    QELVAR_BIN_DIR "/qelvar-session' --settings '" + home->settingsFile().string() +
-                                    "' --script '" + script.string() + "' >'" + (root_.path() / "session-output.txt").string() + "' 2>&1";
-        if (std::system(session.c_str()) != 0) {
-            why = "the terminal session over the saved state failed; see " + (root_.path() / "session-output.txt").string();
+        auto sim = linkedSimulator(*home, why);
+        if (!sim) return std::nullopt;
+        if (const std::string failure = start(*home, "unchanged", settings_.artifacts / "saved-state-resumed.png",
+                                              {unchangedRecord(), sessionRecord()}, /*refusalPasses=*/false);
+            !failure.empty()) {
+            why = "the saved state started unchanged: " + failure + "; see " + home->folder().string();
             return std::nullopt;
         }
         return home;
     }
 
-    // Where the programs of the session and the unchanged start record the
-    // keys they read.
-    fs::path recordFile() const { return root_.path() / "reads.txt"; }
-    std::string recordVariable() const { return std::string(settings::kRecordSettingsReads) + "=" + recordFile().string(); }
-    std::vector<std::string> recording(std::vector<std::string> environment) const {
-        environment.push_back(recordVariable());
+    // Where the session that opens every window, and the unchanged start,
+    // record the keys they read.
+    fs::path openedRecord() const { return root_.path() / "opened-reads.txt"; }
+    fs::path unchangedRecord() const { return root_.path() / "unchanged-reads.txt"; }
+    fs::path sessionRecord() const { return root_.path() / "session-reads.txt"; }
+    // The commands the terminal session runs, from a script and typed.
+    fs::path script() const { return root_.path() / "session.scr"; }
+    std::vector<std::string> recording(std::vector<std::string> environment, const fs::path& record) const {
+        environment.push_back(std::string(settings::kRecordSettingsReads) + "=" + record.string());
         return environment;
     }
 
-    // A start from this home, with a simulator of its own.
-    std::string start(DesktopHome& home, const std::string& name, const fs::path& screenshot, bool record = false) {
-        std::string why;
+    // A simulator of the home's own, its settings linked to it; nothing,
+    // and why, when that fails.
+    static std::optional<qel::test::SimProcess> linkedSimulator(DesktopHome& home, std::string& why) {
         auto sim = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
-        if (!sim || !sim->tcpPort()) return "qelvarsim did not start: " + (sim ? sim->firstLine() : why);
-        if (!home.relink(sim->firstLine())) return "cannot link the settings to the simulator";
-        const SessionFiles files = home.sessionFiles(home.folder() / (name + "-report.txt"), screenshot);
-        const int status = runSessionChild({SessionPlay::Restore, files,
-                                            record ? recording(home.environment()) : home.environment(), home.folder(),
-                                            home.folder() / (name + "-output.txt"), settings_.limit});
-        return startFailure(status, readReport(files.report), settings_.limit);
+        if (!sim || !sim->tcpPort()) {
+            why = "qelvarsim did not start: " + (sim ? sim->firstLine() : why);
+            return std::nullopt;
+        }
+        if (!home.relink(sim->firstLine())) {
+            why = "cannot link the settings to the simulator";
+            return std::nullopt;
+        }
+        return sim;
     }
 
-    // A batch of the table, or a part of one that failed.
+    struct StartRecords {
+        fs::path desktop;
+        fs::path session;
+    };
+    // A start from this home: the desktop and the terminal session in its
+    // two modes, with a simulator of their own, each recording the keys it
+    // reads in `record`. Empty when every program passed.
+    // The terminal session is left out when `withSessions` is false.
+    std::string start(DesktopHome& home, const std::string& name, const fs::path& screenshot, const StartRecords& records,
+                      bool refusalPasses, bool withSessions = true) {
+        std::vector<std::string> environment = recording(home.environment(), records.desktop);
+        if (settings_.planted) environment.push_back(std::string(kPlantedReadsVariable) + "=1");
+        const SessionFiles files = home.sessionFiles(home.folder() / (name + "-report.txt"), screenshot);
+        const int status = runSessionChild({SessionPlay::RestoreAndUse, files, environment, home.folder(),
+                                            home.folder() / (name + "-output.txt"), settings_.limit});
+        if (std::string failure = startFailure(status, readReport(files.report), settings_.limit, refusalPasses); !failure.empty())
+            return failure;
+        if (!withSessions) return {};
+        environment = recording(home.environment(), records.session);
+        const std::string session = QELVAR_BIN_DIR "/qelvar-session";
+        const std::string settingsFile = home.settingsFile().string();
+        struct Mode {
+            const char* name;
+            std::vector<std::string> words;
+            fs::path input;
+        };
+        const Mode modes[] = {
+            {"script", {session, "--settings", settingsFile, "--script", script().string()}, {}},
+            {"typed", {session, "--settings", settingsFile, "--link", "settings", "--interactive"}, script()},
+        };
+        for (const Mode& mode : modes) {
+            const SessionChild child{SessionPlay::Restore, {}, environment, home.folder(),
+                                     home.folder() / (name + "-" + mode.name + ".txt"), settings_.limit};
+            if (std::string failure = sessionFailure(runChildProgram(mode.words, child, mode.input), settings_.limit);
+                !failure.empty())
+                return std::string("the terminal session (") + (mode.input.empty() ? "--script" : "--interactive") + "): " + failure;
+        }
+        return {};
+    }
+
+    // A batch of the table, or a part of one that failed or was not read.
     struct Batch {
         SweepBatch cases;
         // Shared by the parts of one batch of the table: what the batch as a
@@ -178,28 +279,117 @@ private:
             bool keyFound = false;
         };
         std::shared_ptr<Origin> origin;
+        // Tried alone before and not read then either.
+        bool againAlone = false;
+        // The rest of a failed batch whose last read key this one tries
+        // alone: tried again whole when it fails, else in halves.
+        SweepBatch rest;
+    };
+
+    struct Outcome {
+        std::string failure;
+        std::set<FoldedKey> read;
+        // The case whose key the programs read last.
+        std::optional<SweepCase> lastRead;
     };
 
     void work() {
         for (std::optional<Batch> batch; (batch = take());) {
             const std::string batchName = "start-" + std::to_string(++started_);
-            const std::string failure = tryBatch(batchName, batch->cases);
+            const Outcome outcome = tryBatch(batchName, batch->cases);
             const std::lock_guard lock(mutex_);
             --busy_;
-            if (!failure.empty() && batch->cases.size() > 1) {
-                // Which keys: each half again, until a failing key is alone.
-                if (batch->origin->failure.empty()) batch->origin->failure = failure;
-                const auto half = batch->cases.begin() + static_cast<std::ptrdiff_t>(batch->cases.size() / 2);
-                queue_.push_back({SweepBatch(batch->cases.begin(), half), batch->origin});
-                queue_.push_back({SweepBatch(half, batch->cases.end()), batch->origin});
-            } else if (!failure.empty()) {
+            // The keys the unchanged start reads that this one did not: their
+            // values were never tried, whatever the start's status says.
+            SweepBatch unread;
+            for (const SweepCase& sweepCase : batch->cases) {
+                const FoldedKey key = foldedKey(sweepCase.slot);
+                if (outcome.read.count(key))
+                    readKeys_.insert("[" + sweepCase.slot.section + "] " + sweepCase.slot.key);
+                else if (unchangedRead_.count(key))
+                    unread.push_back(sweepCase);
+            }
+            if (!batch->rest.empty()) {
+                // A suspect that failed was the fault, and the rest may hold
+                // another; one that passed was not, so the rest is halved.
+                Batch rest{std::move(batch->rest), batch->origin, false, {}};
+                if (!outcome.failure.empty() || rest.cases.size() == 1)
+                    queue_.push_back(std::move(rest));
+                else
+                    split(rest);
+            }
+            if (!outcome.failure.empty() && batch->cases.size() > 1) {
+                if (batch->origin->failure.empty()) batch->origin->failure = outcome.failure;
+                if (outcome.lastRead) {
+                    // The key read last alone first, the rest after it.
+                    Batch suspect{{*outcome.lastRead}, batch->origin, false, {}};
+                    const FoldedKey key = foldedKey(outcome.lastRead->slot);
+                    for (const SweepCase& sweepCase : batch->cases)
+                        if (foldedKey(sweepCase.slot) != key) suspect.rest.push_back(sweepCase);
+                    queue_.push_front(std::move(suspect));
+                } else {
+                    // Which keys: each half again, until a failing key is alone.
+                    split(*batch);
+                }
+            } else if (!outcome.failure.empty()) {
                 batch->origin->keyFound = true;
-                failures_.push_back(describe(batch->cases) + ": " + failure + " (" + batchName + " in " + settings_.artifacts.string() + ")");
+                failures_.push_back(describe(batch->cases) + ": " + outcome.failure + " (" + batchName + " in " + settings_.artifacts.string() + ")");
+                log_ << "FAILED " << failures_.back() << ", found " << secondsSince(began_) << " s into the sweep" << std::endl;
+            } else if (!unread.empty() && batch->cases.size() > 1) {
+                for (const SweepCase& sweepCase : unread) retried_.insert(foldedKey(sweepCase.slot));
+                log_ << batchName << " did not read " << unread.size() << " of its " << batch->cases.size()
+                     << " keys: tried again" << std::endl;
+                if (unread.size() < batch->cases.size())
+                    tryAgain(std::move(unread), batch->origin);
+                else
+                    split(*batch);
+            } else if (!unread.empty() && !batch->againAlone) {
+                // Alone and still not read: once more, in case a moment's
+                // timing kept the read back.
+                log_ << batchName << " did not read " << describe(batch->cases) << ": tried again alone" << std::endl;
+                retried_.insert(foldedKey(batch->cases.front().slot));
+                queue_.push_back({batch->cases, batch->origin, true, {}});
+            } else if (!unread.empty()) {
+                failures_.push_back(describe(batch->cases) + ": not read, though the unchanged start reads the key (" +
+                                    batchName + ")");
                 log_ << "FAILED " << failures_.back() << std::endl;
             }
             if (++done_ % 50 == 0) log_ << done_ << " starts" << std::endl;
             changed_.notify_all();
         }
+    }
+
+    // Cases a start did not read go along with starts still to come that
+    // change neither their keys nor keys of another kind, so that trying
+    // them again costs no start of its own, unless they went along twice
+    // already; the rest get a start of their own.
+    void tryAgain(SweepBatch unread, const std::shared_ptr<Batch::Origin>& origin) {
+        SweepBatch rest;
+        for (SweepCase& sweepCase : unread) {
+            const FoldedKey key = foldedKey(sweepCase.slot);
+            Batch* along = nullptr;
+            if (++goneAlong_[describe(sweepCase)] <= 2) {
+                for (Batch& queued : queue_) {
+                    if (queued.cases.size() < 2 || queued.cases.front().slot.startup != sweepCase.slot.startup) continue;
+                    if (std::none_of(queued.cases.begin(), queued.cases.end(),
+                                     [&](const SweepCase& c) { return foldedKey(c.slot) == key; })) {
+                        along = &queued;
+                        break;
+                    }
+                }
+            }
+            if (along)
+                along->cases.push_back(std::move(sweepCase));
+            else
+                rest.push_back(std::move(sweepCase));
+        }
+        if (!rest.empty()) queue_.push_back({std::move(rest), origin, false, {}});
+    }
+
+    void split(const Batch& batch) {
+        const auto half = batch.cases.begin() + static_cast<std::ptrdiff_t>(batch.cases.size() / 2);
+        queue_.push_back({SweepBatch(batch.cases.begin(), half), batch.origin, false, {}});
+        queue_.push_back({SweepBatch(half, batch.cases.end()), batch.origin, false, {}});
     }
 
     // The next batch; nothing once the queue is empty and no start can add to it.
@@ -213,28 +403,41 @@ private:
         return batch;
     }
 
-    // One start with the batch's keys changed: empty when it passed.
-    std::string tryBatch(const std::string& name, const SweepBatch& cases) {
-        std::string failure;
+    // One start with the batch's keys changed: empty when it passed, and
+    // the keys its programs read.
+    Outcome tryBatch(const std::string& name, const SweepBatch& cases) {
+        Outcome outcome;
+        std::string& failure = outcome.failure;
         if (auto home = saved_->copyTo(root_.path() / name, failure)) {
             const fs::path screenshot = home->folder() / "screen.png";
+            const fs::path record = home->folder() / "reads.txt";
+            // Linked first, so that a key of the link takes its tried value.
+            const auto sim = linkedSimulator(*home, failure);
             settings::PrivateProfile profile(home->settingsFile());
             for (const SweepCase& sweepCase : cases)
                 if (failure.empty() && !profile.putString(sweepCase.slot.section, sweepCase.slot.key, changedValue(sweepCase)))
                     failure = "cannot write " + describe(sweepCase);
-            if (failure.empty()) failure = start(*home, name, screenshot);
+            const bool startupOnly = std::all_of(cases.begin(), cases.end(), [](const SweepCase& c) { return c.slot.startup; });
+            // The terminal session only where it may read a key the start
+            // changed: it costs as much as the desktop.
+            const bool withSessions = std::any_of(cases.begin(), cases.end(),
+                                                  [this](const SweepCase& c) { return !desktopOnly_.count(foldedKey(c.slot)); });
+            if (failure.empty()) failure = start(*home, name, screenshot, {record, record}, startupOnly, withSessions);
+            outcome.read = keysRead(record, home->settingsFile().filename().string());
+            if (!failure.empty()) outcome.lastRead = lastRead(record, home->settingsFile().filename().string(), cases);
             std::error_code ignored;
             // What a failed key left: its screenshot, if it got so far, what
             // it printed, and the settings to start from again.
             if (!failure.empty() && cases.size() == 1) {
                 fs::copy_file(home->settingsFile(), settings_.artifacts / (name + ".ini"), fs::copy_options::overwrite_existing, ignored);
                 fs::copy_file(screenshot, settings_.artifacts / (name + ".png"), fs::copy_options::overwrite_existing, ignored);
-                fs::copy_file(home->folder() / (name + "-output.txt"), settings_.artifacts / (name + ".txt"),
-                              fs::copy_options::overwrite_existing, ignored);
+                for (const char* output : {"-output.txt", "-script.txt", "-typed.txt"})
+                    fs::copy_file(home->folder() / (name + output), settings_.artifacts / (name + output),
+                                  fs::copy_options::overwrite_existing, ignored);
             }
             fs::remove_all(home->folder(), ignored);
         }
-        return failure;
+        return outcome;
     }
 
     // Batches that failed while none of their keys failed alone.
@@ -243,10 +446,19 @@ private:
             if (!origin->failure.empty() && !origin->keyFound) failures_.push_back(what + " together: " + origin->failure);
     }
 
+    static long long secondsSince(std::chrono::steady_clock::time_point then) {
+        return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - then).count();
+    }
+
     const SweepSettings& settings_;
     std::ostream& log_;
+    const std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
     system::TemporaryFolder root_{"qelvar-saved-state-"};
     std::optional<DesktopHome> saved_;
+    // The keys the unchanged start read, and of them those only the
+    // desktop read.
+    std::set<FoldedKey> unchangedRead_;
+    std::set<FoldedKey> desktopOnly_;
     std::deque<Batch> queue_;
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -254,6 +466,10 @@ private:
     std::size_t done_ = 0;
     std::atomic<std::size_t> started_{0};
     std::vector<std::string> failures_;
+    std::set<std::string> readKeys_;
+    std::set<FoldedKey> retried_;
+    // How often each case went along with another start.
+    std::map<std::string, int> goneAlong_;
 };
 
 }  // namespace

@@ -1,9 +1,20 @@
 // The start-up over saved state: a real session opens every window and
 // quits, so that its settings file holds every section a session writes;
-// then the desktop starts from that state again and again, one saved key
+// then the programs start from that state again and again, saved keys
 // changed each time (saved_state_table.h), several starts at once, each in
-// a home and with a simulator of its own. Each start must show the main
-// window, stay up a moment and quit with status 0.
+// a home and with a simulator of its own. A start is the desktop's, which
+// must show the main window, stay up a moment and quit with status 0, then
+// the terminal session's over the same settings, once running a script
+// against a simulated target of its own and once reading typed commands
+// over the link the settings name, each of which must end by itself without
+// a signal. A start refused with a reason is a pass for a key of the
+// start-up sheets, never for another.
+//
+// Every program records the keys it reads as it runs. The keys the
+// unchanged start reads must be read in each start that changes them: a
+// start that passed without reading some of its keys (a window that gave
+// up early on a value of another key) tries those keys again in another,
+// and a key still unread alone is a failure.
 #pragma once
 
 #include <chrono>
@@ -28,6 +39,11 @@ struct SweepSettings {
     // The program's sources, where the keys it reads but no session writes
     // are found; none when empty.
     std::filesystem::path sources;
+    // The saved state made by a session that opens every window; else the
+    // newcomer's settings as they are, which costs far less.
+    bool openEveryWindow = true;
+    // Each desktop start also reads the planted keys (planted_settings_reads.h).
+    bool planted = false;
 };
 
 struct SweepOutcome {
@@ -38,6 +54,11 @@ struct SweepOutcome {
     std::size_t unsavedKeys = 0;  // of them, read but written by no session
     std::size_t recordedKeys = 0;  // read by the programs as they ran
     std::set<std::string> triedKeys;  // "[Section] Key" of each key tried
+    // Of them, those read in a start that changed them.
+    std::set<std::string> readKeys;
+    // Of the keys the unchanged start read, those a start that changed them
+    // did not read and that were tried again.
+    std::size_t retriedKeys = 0;
     std::size_t starts = 0;  // besides the session and the unchanged start
     // One line a failed case: the section, key and value, and what happened.
     std::vector<std::string> failures;

@@ -57,6 +57,7 @@ const std::vector<TriedValue>& triedValues() {
         {"-1", "-1"},
         {"16777215", "16777215"},
         {"2147483647", "2147483647"},
+        {"-2147483648", "-2147483648"},
         {"a non-number", "x"},
         {"empty", ""},
         // Digits: too long for a buffer and too large for any number.
@@ -70,10 +71,12 @@ std::vector<SavedSlot> sweptSlots(const std::filesystem::path& settings) {
     std::vector<SavedSlot> savedSlots;
     std::set<std::string> seen;
     for (const std::string& section : profile.sectionNames()) {
-        if (isStartupSection(section) || !seen.insert(foldedName(section)).second) continue;
+        if (!seen.insert(foldedName(section)).second) continue;
         for (const std::string& key : profile.keyNames(section)) {
             const std::string saved = profile.getString(section, key, "");
-            savedSlots.push_back({section, key, saved, isNumberList(saved)});
+            SavedSlot slot{section, key, saved, isNumberList(saved)};
+            slot.startup = isStartupSection(section);
+            savedSlots.push_back(std::move(slot));
         }
     }
     return savedSlots;
@@ -121,9 +124,10 @@ std::vector<SavedSlot> unsavedSlots(const std::vector<SavedSlot>& savedSlots, co
     for (const SavedSlot& slot : savedSlots) known.insert({foldedName(slot.section), foldedName(slot.key)});
     std::vector<SavedSlot> unsaved;
     for (const ReadSettingsKey& key : read) {
-        if (isStartupSection(key.section) || !known.insert({foldedName(key.section), foldedName(key.key)}).second) continue;
+        if (!known.insert({foldedName(key.section), foldedName(key.key)}).second) continue;
         SavedSlot slot{key.section, key.key, key.fallback, isNumberList(key.fallback)};
         slot.unsaved = true;
+        slot.startup = isStartupSection(key.section);
         unsaved.push_back(std::move(slot));
     }
     return unsaved;
@@ -137,28 +141,47 @@ std::vector<SweepBatch> wholeTable(const std::vector<SavedSlot>& savedSlots) {
 }
 
 std::vector<SweepBatch> reducedTable(const std::vector<SavedSlot>& savedSlots) {
-    // Batches by value and by the place of the number in its list (0 for
-    // a key of one number): no start changes a key twice.
-    std::map<std::pair<std::string, std::size_t>, SweepBatch> numbers;
-    SweepBatch texts;
+    static const char* const kSingle[] = {"0", "a non-number", "1024", "16777215", "-1", "2147483647", "-2147483648"};
+    // A list's numbers are many (a window for each in [Resume] WindowID):
+    // each alone takes the values that divide or overflow; the sizes go
+    // into every number at once, and a non-number into the whole value.
+    static const char* const kEachNumber[] = {"0", "-1", "2147483647", "-2147483648"};
+    static const char* const kEveryNumber[] = {"1024", "16777215"};
+    // Each key's cases; the n-th case of every key goes to the n-th start
+    // of its kind, so no start changes a key twice.
+    std::vector<SweepBatch> windows;
+    std::vector<SweepBatch> startup;
     for (const SavedSlot& slot : savedSlots) {
+        SweepBatch cases;
         const bool text = !slot.numberList && !isInteger(slot.saved);
         if (text || slot.unsaved) {
             // The text in place of the whole value, list or not.
             SavedSlot whole = slot;
             whole.numberList = false;
-            texts.push_back({whole, valueNamed("5,000 characters")});
+            cases.push_back({whole, valueNamed("5,000 characters")});
         }
-        if (text && !slot.unsaved) continue;
-        const std::size_t count = slot.numberList ? splitCommas(slot.saved).size() : 1;
-        for (const char* value : {"1024", "16777215", "-1", "2147483647"})
-            for (std::size_t number = 0; number < count; ++number)
-                if (!slot.numberList || !splitCommas(slot.saved)[number].empty())
-                    numbers[{value, number}].push_back({slot, valueNamed(value), slot.numberList ? static_cast<int>(number) : -1});
+        if (!text || slot.unsaved) {
+            if (slot.numberList) {
+                SavedSlot whole = slot;
+                whole.numberList = false;
+                cases.push_back({whole, valueNamed("a non-number")});
+                for (const char* value : kEveryNumber) cases.push_back({slot, valueNamed(value), -1});
+                const std::vector<std::string> parts = splitCommas(slot.saved);
+                for (const char* value : kEachNumber)
+                    for (std::size_t number = 0; number < parts.size(); ++number)
+                        if (!parts[number].empty()) cases.push_back({slot, valueNamed(value), static_cast<int>(number)});
+            } else {
+                for (const char* value : kSingle) cases.push_back({slot, valueNamed(value), -1});
+            }
+        }
+        std::vector<SweepBatch>& starts = slot.startup ? startup : windows;
+        if (starts.size() < cases.size()) starts.resize(cases.size());
+        for (std::size_t i = 0; i < cases.size(); ++i) starts[i].push_back(std::move(cases[i]));
     }
     std::vector<SweepBatch> batches;
-    if (!texts.empty()) batches.push_back(std::move(texts));
-    for (auto& [place, batch] : numbers) batches.push_back(std::move(batch));
+    for (std::vector<SweepBatch>* kind : {&windows, &startup})
+        for (SweepBatch& batch : *kind)
+            if (!batch.empty()) batches.push_back(std::move(batch));
     return batches;
 }
 

@@ -1,12 +1,14 @@
 // The table of the start-up over saved state: which saved keys a start is
 // tried with, and which values. The keys come from a settings file that a
 // real session wrote, so a key a window starts to save is tried without
-// anyone listing it: every key of "Resume", "MainFrame", "OTHER" and of
-// every other section but those the start-up sheets and the recent list
-// keep (the definition file, MCU file, link, emulation memory and library
-// addresses). A value that is a list of numbers ("1,2,3") takes the tried
-// value in each of its numbers. Keys the program reads but no session
-// writes come from its sources (read_settings_keys.h).
+// anyone listing it: every key of every section, those the start-up sheets
+// and the recent list keep (the definition file, MCU file, link, emulation
+// memory and library addresses) among them, though in starts of their own,
+// since a bad link or definition file is a refused start by design. A
+// value that is a list of numbers ("1,2,3") takes the tried value in each
+// of its numbers. Keys the program reads but no session writes come from
+// the record of the reads of the programs as they ran and from their
+// sources (read_settings_keys.h).
 #pragma once
 
 #include "tests/host/gui/read_settings_keys.h"
@@ -28,6 +30,9 @@ struct SavedSlot {
     // No session wrote the key: `saved` is its reader's default, and the
     // key is tried as a number and as a text alike.
     bool unsaved = false;
+    // A key of the start-up sheets or the recent list, which may refuse a
+    // start: tried in starts that change no other kind of key.
+    bool startup = false;
 };
 
 struct TriedValue {
@@ -46,7 +51,8 @@ struct SweepCase {
 // Keys changed together in one start.
 using SweepBatch = std::vector<SweepCase>;
 
-// 0, 1024, -1, 16777215, 2147483647, a non-number, empty and 5,000 characters.
+// 0, 1024, -1, 16777215, 2147483647, -2147483648, a non-number, empty and
+// 5,000 characters.
 const std::vector<TriedValue>& triedValues();
 
 // The keys of the settings file, in file order.
@@ -64,20 +70,22 @@ std::optional<std::vector<ReadSettingsKey>> readKeysCheckedAgainst(const std::fi
 // each once, in the order first read: whatever shape of code read them.
 std::vector<ReadSettingsKey> recordedKeys(std::string_view record, const std::string& settingsName);
 
-// The keys read that are not among the saved ones, but for the start-up
-// sheets' sections, in the order found.
+// The keys read that are not among the saved ones, in the order found.
 std::vector<SavedSlot> unsavedSlots(const std::vector<SavedSlot>& savedSlots, const std::vector<ReadSettingsKey>& read);
 
 // Every key with every tried value, one start each.
 std::vector<SweepBatch> wholeTable(const std::vector<SavedSlot>& savedSlots);
-// Every key once with the values that hurt most, in few starts: each
-// number of a list alone and each key that holds one number are set to
-// 1024 (a size that looks sane), 16777215, -1 and 2147483647 (which
-// overflows any multiplication), each text to 5,000 characters; a key no
-// session wrote takes both. One start changes
-// many keys (a number's place in every list at once, every single number
-// at once, every text at once); a start that fails is split until its
-// failing keys are alone.
+// Every key with the values that hurt most, in few starts: each key that
+// holds one number is set to 0 (a divisor), a non-number, 1024 (a size
+// that looks sane), 16777215, -1, 2147483647 (which overflows any
+// multiplication) and -2147483648; each number of a list alone to 0, -1,
+// 2147483647 and -2147483648, every number of it at once to 1024 and
+// 16777215, and the whole list to a non-number; each text to 5,000 characters; a key no session wrote takes
+// both kinds. One start changes many keys, each once: a key's cases are
+// spread over the starts so that no start holds two of one key, and the
+// keys of the start-up sheets get starts of their own. A start that fails
+// is split until its failing keys are alone; a key a start did not read
+// is tried again in another (saved_state_sweep.h).
 std::vector<SweepBatch> reducedTable(const std::vector<SavedSlot>& savedSlots);
 
 // The key's value with the case's value put in.

@@ -1,6 +1,7 @@
 // The saved-state table over a small settings file: which keys it tries,
 // that the few starts of the reduced table still try each number of each
 // key alone with each of its values, and which keys the sources read.
+#include "tests/host/gui/saved_state_sweep.h"
 #include "tests/host/gui/saved_state_table.h"
 
 #include "platform/settings/private_profile.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,41 +27,51 @@ class SavedStateTable : public QObject {
     Q_OBJECT
 
 private slots:
-    void triesTheWindowsKeysAndEachNumberOfAListAlone() {
+    void triesEveryKeyAndEachNumberOfAListAlone() {
         system::TemporaryFile file("qelvar-table-");
         std::ofstream(file.path()) << "[INIT]\nUSE_EM9300=1\n[OTHER]\nHIDE=1\n"
                                       "[Resume]\nWindowID=41250,41254,\nDumpWindow1Placement=44,0,1,2\n"
                                       "[DumpWindow]\nWindowSize=300,200\nFont=Mono,12\n[PARLEX]\nIF=2\n";
         std::set<std::string> keys;
         for (const SavedSlot& slot : sweptSlots(file.path())) keys.insert("[" + slot.section + "] " + slot.key);
-        // The start-up sheets' sections stay as the session saved them.
-        QCOMPARE(keys, (std::set<std::string>{"[OTHER] HIDE", "[Resume] WindowID", "[Resume] DumpWindow1Placement",
-                                              "[DumpWindow] WindowSize", "[DumpWindow] Font"}));
+        QCOMPARE(keys, (std::set<std::string>{"[INIT] USE_EM9300", "[OTHER] HIDE", "[Resume] WindowID",
+                                              "[Resume] DumpWindow1Placement", "[DumpWindow] WindowSize",
+                                              "[DumpWindow] Font", "[PARLEX] IF"}));
 
-        // What each start of the reduced table writes, by key.
+        // What each start of the reduced table writes, by key; the start-up
+        // sheets' keys never share a start with the others.
         std::map<std::string, std::set<std::string>> written;
-        for (const SweepBatch& batch : reducedTable(sweptSlots(file.path()))) {
+        const std::vector<SweepBatch> batches = reducedTable(sweptSlots(file.path()));
+        for (const SweepBatch& batch : batches) {
             std::set<std::string> inThisStart;
             for (const SweepCase& sweepCase : batch) {
                 const std::string key = "[" + sweepCase.slot.section + "] " + sweepCase.slot.key;
                 QVERIFY2(inThisStart.insert(key).second, ("one start changes a key twice: " + key).c_str());
+                QCOMPARE(sweepCase.slot.startup, batch.front().slot.startup);
                 written[key].insert(changedValue(sweepCase));
             }
         }
         const std::string tooLong(5000, '9');
-        QCOMPARE(written["[OTHER] HIDE"], (std::set<std::string>{"1024", "16777215", "-1", "2147483647"}));
+        const std::set<std::string> single{"0", "x", "1024", "16777215", "-1", "2147483647", "-2147483648"};
+        QCOMPARE(written["[OTHER] HIDE"], single);
+        QCOMPARE(written["[INIT] USE_EM9300"], single);
         QCOMPARE(written["[Resume] WindowID"],
-                 (std::set<std::string>{"1024,41254,", "41250,1024,", "16777215,41254,", "41250,16777215,", "-1,41254,",
-                                        "41250,-1,", "2147483647,41254,", "41250,2147483647,"}));
-        QCOMPARE(written["[Resume] DumpWindow1Placement"].size(), std::size_t{16});
-        QVERIFY(written["[Resume] DumpWindow1Placement"].count("44,0,1,16777215"));
+                 (std::set<std::string>{"x", "0,41254,", "41250,0,", "1024,1024,", "16777215,16777215,", "-1,41254,",
+                                        "41250,-1,", "2147483647,41254,", "41250,2147483647,", "-2147483648,41254,",
+                                        "41250,-2147483648,"}));
+        QCOMPARE(written["[Resume] DumpWindow1Placement"].size(), std::size_t{4 * 4 + 3});
+        QVERIFY(written["[Resume] DumpWindow1Placement"].count("44,0,1,2147483647"));
+        QVERIFY(written["[Resume] DumpWindow1Placement"].count("0,0,1,2"));
+        QVERIFY(written["[Resume] DumpWindow1Placement"].count("16777215,16777215,16777215,16777215"));
         QCOMPARE(written["[DumpWindow] Font"], (std::set<std::string>{tooLong}));
+        // As few starts as the key with the most cases needs, for each kind.
+        QCOMPARE(batches.size(), std::size_t{4 * 4 + 3 + 7});
     }
 
     // A read in a shape no scan of the sources follows is recorded as it
-    // runs and tried by the table like any other; a read of another file is
-    // not.
-    void triesTheKeysReadInShapesNoScanFollows() {
+    // runs; a read of another file, or one made once the record is off,
+    // is not; a number keeps the default it was read with.
+    void recordsTheKeysReadInShapesNoScanFollows() {
         system::TemporaryFolder folder("qelvar-planted-");
         const auto file = folder.path() / "qelvar.ini";
         std::ofstream(file) << "[OTHER]\nHIDE=1\n";
@@ -67,27 +79,53 @@ private slots:
         qputenv(settings::kRecordSettingsReads, QByteArray::fromStdString(record.string()));
         readInEveryPlantedShape(file);
         settings::PrivateProfile(folder.path() / "other.ini").getInt("Planted", "OfAnotherFile", 0);
+        // Looked up in a snapshot of the whole file.
+        settings::PrivateProfile(file).snapshot()->value("Planted", "InASnapshot");
         qunsetenv(settings::kRecordSettingsReads);
-        // Off again: nothing more is recorded.
         settings::PrivateProfile(file).getInt("Planted", "AfterTheRecord", 0);
 
+        std::set<std::string> keys;
         const std::vector<ReadSettingsKey> read = recordedKeys(qel::test::fileContents(record), "qelvar.ini");
-        const std::vector<SavedSlot> saved = sweptSlots(file);
-        std::vector<SavedSlot> everyKey = saved;
-        for (const SavedSlot& slot : unsavedSlots(saved, read)) everyKey.push_back(slot);
-        std::set<std::string> tried;
-        for (const SweepBatch& batch : reducedTable(everyKey))
-            for (const SweepCase& sweepCase : batch) tried.insert("[" + sweepCase.slot.section + "] " + sweepCase.slot.key);
-        for (const std::string& key : plantedKeys())
-            QVERIFY2(tried.count("[Planted] " + key), ("not tried: " + key + "; the record:\n" + qel::test::fileContents(record)).c_str());
-        QVERIFY(!tried.count("[Planted] OfAnotherFile"));
-        QVERIFY(!tried.count("[Planted] AfterTheRecord"));
-        QVERIFY(tried.count("[OTHER] HIDE"));
-        // The default a number was read with is what the key is tried from.
+        for (const ReadSettingsKey& key : read) keys.insert(key.key);
+        const std::vector<std::string> planted = plantedKeys();
+        std::set<std::string> expected(planted.begin(), planted.end());
+        expected.insert("InASnapshot");
+        QCOMPARE(keys, expected);
         const auto rows = std::find_if(read.begin(), read.end(), [](const ReadSettingsKey& k) { return k.key == "ThroughAPointer"; });
         QVERIFY(rows != read.end());
         QVERIFY(rows->number);
         QCOMPARE(rows->fallback, std::string("3"));
+    }
+
+    // The sweep itself over desktop starts that read the planted shapes and
+    // faults: every planted key is tried and read in a start that changed
+    // it; the divisor is found at 0 and the digits behind the hider at
+    // 5,000 characters, whatever else their starts changed.
+    void theSweepFindsThePlantedFaultsInTheStartsItRuns() {
+        SweepSettings settings;
+        settings.jobs = 2;
+        settings.limit = std::chrono::seconds(60);
+        settings.only = "[Planted] ";
+        settings.artifacts = QEL_TEST_ARTIFACTS "/saved-state-planted";
+        settings.openEveryWindow = false;
+        settings.planted = true;
+        std::ostringstream log;
+        const SweepOutcome outcome = runSavedStateSweep(settings, log);
+        QVERIFY2(outcome.notPrepared.empty(), (outcome.notPrepared + "\n" + log.str()).c_str());
+        std::vector<std::string> planted = plantedKeys();
+        for (const std::string& key : plantedFaultKeys()) planted.push_back(key);
+        for (const std::string& key : planted) {
+            QVERIFY2(outcome.triedKeys.count("[Planted] " + key), ("not tried: " + key + "\n" + log.str()).c_str());
+            QVERIFY2(outcome.readKeys.count("[Planted] " + key), ("never read where tried: " + key + "\n" + log.str()).c_str());
+        }
+        const auto found = [&](const std::string& start) {
+            return std::any_of(outcome.failures.begin(), outcome.failures.end(),
+                               [&](const std::string& failure) { return failure.starts_with(start); });
+        };
+        QVERIFY2(found("[Planted] Divisor = 0: ended by signal 8"), log.str().c_str());
+        QVERIFY2(found("[Planted] Digits = 5,000 characters: ended by signal 6"), log.str().c_str());
+        QVERIFY2(!found("[Planted] Digits = a non-number"), log.str().c_str());
+        QVERIFY2(outcome.retriedKeys >= 1, log.str().c_str());
     }
 
     // Reads of the application's file with a literal section and key are
