@@ -58,6 +58,8 @@ public:
     }
 
     ui::RecordingUiServices& ui() const { return *ui_; }
+    // The simulator of the desktop started last; -1 without one.
+    pid_t simulatorPid() const { return sim_ ? sim_->pid() : -1; }
 
     // The texts of the boxes shown so far, a line each.
     std::string messages() const {
