@@ -113,13 +113,15 @@ bool CustomViewModel::hold(std::uint32_t code, std::initializer_list<std::option
 
 void CustomViewModel::workEnded() {
     if (held_.empty()) return;
-    port_->post([weak = weak_from_this()] {
-        if (const auto self = weak.lock()) self->deliverHeld();
+    port_->post([this, alive = std::weak_ptr<int>(liveness_)] {
+        if (alive.lock()) deliverHeld();
     });
 }
 
 void CustomViewModel::deliverHeld() {
     if (deliveringHeld_) return;
+    // A handler may close the window: the model stays for the rest.
+    const auto keep = weak_from_this().lock();
     deliveringHeld_ = true;
     // A handler may start work of its own: what is left waits for its end.
     while (!held_.empty() && !win::targetWorkUnderWay() && engineAlive()) {

@@ -259,6 +259,8 @@ private:
     };
     std::vector<HeldMessage> held_;
     bool deliveringHeld_ = false;
+    // Posted calls find the model gone through it, however it is owned.
+    std::shared_ptr<int> liveness_ = std::make_shared<int>(0);
     // Last: it may call workEnded() only while the rest is whole.
     win::TargetWorkEndedListener workEndedListener_{[this] { workEnded(); }};
 };

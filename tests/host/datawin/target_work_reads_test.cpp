@@ -3,6 +3,10 @@
 // of the target, and read once after the work has ended. The models over
 // an in-memory target that records every call; the skipped read over the
 // platform's own marker and link pump.
+#include "asm_watch_fixture.h"
+#include "cwatch_fixture.h"
+
+#include "core/api/cexp.h"
 #include "host/datawin/dump/dump_view_model.h"
 #include "host/datawin/memory/memory_view_model.h"
 #include "host/datawin/skipped_read.h"
@@ -218,6 +222,65 @@ TEST_F(MemoryWindowInWork, AWindowGrownDuringTheWorkShowsNoBytesItDidNotRead) {
     EXPECT_TRUE(dump.holds(0x1130));
     EXPECT_TRUE(shown.empty());
 }
+
+TEST_F(AsmWatchTest, TicksAndStopsInsideTargetWorkReadNothingUntilItEnds) {
+    fakeWatchCore().monitorStart = 0x1000;
+    fakeWatchCore().monitorSize = 0x10;
+    fakeWatchCore().monitorAccess = 2;
+    model().InsertMemWatch("1002", WatchSizeCode::Word, WatchRadix::Hex);
+    model().InsertMemWatch("1020", WatchSizeCode::Word, WatchRadix::Hex);
+    const std::string shown = model().row(1).point.valueText;
+    fakeWatchCore().poke(0x1002, 0x5678, 2);
+    fakeWatchCore().poke(0x1020, 0x9ABC, 2);
+    fakeWatchCore().calls.clear();
+    {
+        const win::TargetWork step;
+        now_ = 100000;
+        model().OnUpdate(1204);
+        model().OnUpdate(1002);
+        EXPECT_TRUE(fakeWatchCore().calls.empty());
+        EXPECT_EQ(model().row(1).point.valueText, shown);
+    }
+    model().ReadAgain();
+    EXPECT_EQ(model().row(0).point.valueText, "9ABC");
+    EXPECT_EQ(model().row(1).point.valueText, "5678");
+}
+
+class CwatchInWork : public CwatchTest {
+protected:
+    std::string valueOfX() {
+        const int row = find(kCwatchWatch, "x");
+        return row < 0 ? "<no row>" : model().list(kCwatchWatch).items[std::size_t(row)].value;
+    }
+};
+
+TEST_P(CwatchInWork, EventsTicksScrollsAndResizesInsideTargetWorkKeepTheValuesUntilItEnds) {
+    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    CwatchViewModel& watch = open(kCwatchWatch, 2);
+    for (const char* name : {"x", "b", "A", "a"}) ASSERT_TRUE(model().AddItem(name, kCwatchWatch));
+    watch.OnUpdate(1002);
+    ASSERT_EQ(valueOfX(), "7");
+    model().ramMonitorEnabled = true;
+    model().samplingPeriod = 100;
+    std::uint32_t at = 0;
+    ASSERT_EQ(CEXP_Eval("&x", &at), 1);
+    poke(at, {42, 0, 0, 0});
+    const int topBefore = model().list(kCwatchWatch).topIndex;
+    {
+        const win::TargetWork fill;
+        watch.OnUpdate(1003);
+        now_ = 1000;
+        watch.OnUpdate(1204);
+        EXPECT_EQ(watch.scrollVertical(CwatchViewModel::Scroll::LineDown), 0);
+        watch.OnSize(4, 4, 40, true);
+        EXPECT_EQ(valueOfX(), "7");
+        EXPECT_EQ(model().list(kCwatchWatch).topIndex, topBefore);
+    }
+    watch.ReadAgain();
+    EXPECT_EQ(valueOfX(), "42");
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, CwatchInWork, ::testing::Values(qel::test::Link::SharedMemory), qel::test::linkName);
 
 }  // namespace
 }  // namespace qel::host::test

@@ -10,6 +10,7 @@
 #include "host/datawin/dump/dump_view.h"
 #include "host/datawin/memory/memwin_core_view.h"
 #include "host/frame/commands/command_table.h"
+#include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/srcwin/scr_wnd.h"
@@ -20,6 +21,7 @@
 #include "tests/support/slowed_process.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -34,6 +36,13 @@
 #include <vector>
 
 namespace qel::host::test {
+
+// What the window shows of its first line and where it stands.
+struct Shown {
+    std::uint32_t top = 0;
+    std::string first;
+};
+
 namespace {
 
 constexpr std::uint32_t kShownAddress = 0x1000;
@@ -109,13 +118,6 @@ void reach(QAbstractScrollArea& view, QMdiSubWindow& window, Reach how) {
         case Reach::Resize: window.resize(window.width() + 40, window.height() + 160); break;
     }
 }
-
-// What the window shows of its first line and where it stands.
-struct Shown {
-    std::uint32_t top = 0;
-    std::string first;
-    bool operator==(const Shown&) const = default;
-};
 
 Shown shownBy(QAbstractScrollArea& view) {
     if (auto* memory = qobject_cast<CMemwinCoreView*>(&view))
