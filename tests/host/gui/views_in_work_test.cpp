@@ -1,14 +1,17 @@
 // The memory and dump windows reached by the person while target work is
 // under way, over the real start-up, the shipped settings and qelvarsim
-// made slow from outside, so that each exchange of a command waits in the
-// link's pump: the wheel, Page Down, the scroll bar's arrow and a resize,
-// while a listing or a fill runs in the script window. The window keeps the
-// lines it shows and sends nothing into the running exchange; the command
-// completes as it does alone (the same listing, no box), and once it has
-// returned the window shows the memory as it is.
+// made slow from outside, so that each exchange waits in the link's pump:
+// the wheel, Page Down, the scroll bar's arrow and a selection dragged
+// below the window (its auto-scroll timer) during a step from the tool bar,
+// which leaves the main window enabled; a resize during a listing or a fill
+// in the script window, whose box disables the rest. The window keeps the
+// lines it shows and sends nothing into the running exchange; the work
+// completes as it does alone (the same listing, the step taken, no box),
+// and once it has returned the window shows the memory as it is.
 #include "host/datawin/dialogs/disp_address_dlg.h"
 #include "host/datawin/dump/dump_view.h"
 #include "host/datawin/memory/memwin_core_view.h"
+#include "host/frame/app/core_functions.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/mainframe/main_frame.h"
@@ -51,7 +54,8 @@ constexpr std::uint32_t kShownAddress = 0x1000;
 constexpr auto kRunning = std::chrono::milliseconds(5);
 constexpr auto kStopped = std::chrono::milliseconds(40);
 
-enum class Reach { Wheel, PageDown, BarArrow, Resize };
+enum class Reach { Wheel, PageDown, BarArrow, DragBelow, Resize };
+enum class Work { Listing, Fill, Step };
 
 QString plain(QString text) { return text.remove(QLatin1Char('&')); }
 
@@ -115,6 +119,13 @@ void reach(QAbstractScrollArea& view, QMdiSubWindow& window, Reach how) {
             QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() - 3));
             break;
         }
+        case Reach::DragBelow: {
+            // Held below the window: its timer scrolls on its own.
+            QWidget* lines = view.viewport();
+            QTest::mousePress(lines, Qt::LeftButton, {}, lines->rect().center());
+            QTest::mouseMove(lines, QPoint(lines->width() / 2, lines->height() + 20));
+            break;
+        }
         case Reach::Resize: window.resize(window.width() + 40, window.height() + 160); break;
     }
 }
@@ -145,21 +156,24 @@ private slots:
     void aWindowReachedDuringWorkKeepsItsLinesAndReadsAfter_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("how");
-        QTest::addColumn<QString>("command");
-        const QString listing = QStringLiteral("db 1000,13ff");
-        const QString fill = QStringLiteral("fillbyte 1000,13ff,5a");
-        QTest::addRow("memory, wheel, listing") << QStringLiteral("Memory Window") << int(Reach::Wheel) << listing;
-        QTest::addRow("memory, Page Down, listing") << QStringLiteral("Memory Window") << int(Reach::PageDown) << listing;
-        QTest::addRow("memory, bar arrow, fill") << QStringLiteral("Memory Window") << int(Reach::BarArrow) << fill;
-        QTest::addRow("memory, resize, fill") << QStringLiteral("Memory Window") << int(Reach::Resize) << fill;
-        QTest::addRow("dump, wheel, fill") << QStringLiteral("Dump Window") << int(Reach::Wheel) << fill;
-        QTest::addRow("dump, Page Down, listing") << QStringLiteral("Dump Window") << int(Reach::PageDown) << listing;
-        QTest::addRow("dump, resize, listing") << QStringLiteral("Dump Window") << int(Reach::Resize) << listing;
+        QTest::addColumn<int>("work");
+        const QString memory = QStringLiteral("Memory Window");
+        const QString dump = QStringLiteral("Dump Window");
+        QTest::addRow("memory, wheel, step") << memory << int(Reach::Wheel) << int(Work::Step);
+        QTest::addRow("memory, Page Down, step") << memory << int(Reach::PageDown) << int(Work::Step);
+        QTest::addRow("memory, bar arrow, step") << memory << int(Reach::BarArrow) << int(Work::Step);
+        QTest::addRow("memory, drag below, step") << memory << int(Reach::DragBelow) << int(Work::Step);
+        QTest::addRow("memory, resize, fill") << memory << int(Reach::Resize) << int(Work::Fill);
+        QTest::addRow("dump, wheel, step") << dump << int(Reach::Wheel) << int(Work::Step);
+        QTest::addRow("dump, Page Down, step") << dump << int(Reach::PageDown) << int(Work::Step);
+        QTest::addRow("dump, drag below, step") << dump << int(Reach::DragBelow) << int(Work::Step);
+        QTest::addRow("dump, resize, listing") << dump << int(Reach::Resize) << int(Work::Listing);
+        QTest::addRow("dump, resize, fill") << dump << int(Reach::Resize) << int(Work::Fill);
     }
     void aWindowReachedDuringWorkKeepsItsLinesAndReadsAfter() {
         QFETCH(QString, window);
         QFETCH(int, how);
-        QFETCH(QString, command);
+        QFETCH(int, work);
         std::string why;
         auto startup = desktop_.started(why);
         QVERIFY2(startup, why.c_str());
@@ -180,10 +194,13 @@ private slots:
         QApplication::processEvents();
         const Shown before = shownBy(*view);
         QCOMPARE(before.top, kShownAddress);
-        // The command alone, as it answers with nothing in its way.
-        const std::string line = command.toStdString();
-        const bool listing = line.rfind("db", 0) == 0;
-        const std::vector<std::string> alone = listing ? linesOf(*script, line) : std::vector<std::string>{};
+        const std::string line = Work(work) == Work::Listing ? "db 1000,13ff" : "fillbyte 1000,13ff,5a";
+        // The listing alone, as it answers with nothing in its way.
+        const std::vector<std::string> alone =
+            Work(work) == Work::Listing ? linesOf(*script, line) : std::vector<std::string>{};
+        const auto& target = coreFunctions();
+        std::uint32_t pcBefore = 0;
+        QCOMPARE(target.IN1_Get_PC(&pcBefore), 1);
 
         bool reached = false;
         Shown during;
@@ -199,13 +216,17 @@ private slots:
                                                                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
         });
         std::vector<std::string> inWork;
+        Shown afterWork;
         const int status = runEventLoop([&] {
             std::optional<qel::test::SlowedProcess> slowed;
             slowed.emplace(startupSimulatorPid(), kRunning, kStopped);
             person.start(5);
-            inWork = linesOf(*script, line);
+            if (Work(work) == Work::Step) frame.router().run(kCmdStep);
+            else inWork = linesOf(*script, line);
+            afterWork = shownBy(*view);
             person.stop();
             slowed.reset();
+            if (Reach(how) == Reach::DragBelow) QTest::mouseRelease(view->viewport(), Qt::LeftButton);
             QApplication::exit(0);
         });
         QCOMPARE(status, 0);
@@ -213,12 +234,16 @@ private slots:
         // The window kept its lines while the work ran.
         QCOMPARE(during.top, before.top);
         QCOMPARE(during.first, before.first);
+        QCOMPARE(afterWork.top, before.top);
         // The work completed as it does alone, with no box.
         QVERIFY2(desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).empty(), desktop_.messages().c_str());
-        if (listing) QCOMPARE(inWork, alone);
+        if (Work(work) == Work::Listing) QCOMPARE(inWork, alone);
         for (const std::string& said : inWork) QVERIFY2(said.find("ERROR") == std::string::npos, said.c_str());
+        std::uint32_t pcAfter = 0;
+        QCOMPARE(target.IN1_Get_PC(&pcAfter), 1);
+        if (Work(work) == Work::Step) QVERIFY2(pcAfter != pcBefore, "the step was not taken");
         // Once the work has returned, the memory as it is now.
-        if (!listing) {
+        if (Work(work) == Work::Fill) {
             const std::string filled =
                 qobject_cast<CMemwinCoreView*>(view) ? std::string("5A") : std::string(16, 'Z');
             QTRY_COMPARE_WITH_TIMEOUT(shownBy(*view).first, filled, 10000);
