@@ -52,7 +52,7 @@ constexpr std::uint32_t kShownAddress = 0x1000;
 // Each turn of the simulator: a moment running, then held stopped, so that
 // every reply is waited for in the link's pump.
 constexpr auto kRunning = std::chrono::milliseconds(5);
-constexpr auto kStopped = std::chrono::milliseconds(40);
+constexpr auto kStopped = std::chrono::milliseconds(120);
 
 enum class Reach { Wheel, PageDown, BarArrow, DragBelow, Resize };
 enum class Work { Listing, Fill, Step };
