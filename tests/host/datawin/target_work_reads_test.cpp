@@ -258,6 +258,8 @@ TEST_P(CwatchInWork, EventsTicksScrollsAndResizesInsideTargetWorkKeepTheValuesUn
     if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
     CwatchViewModel& watch = open(kCwatchWatch, 2);
     for (const char* name : {"x", "b", "A", "a"}) ASSERT_TRUE(model().AddItem(name, kCwatchWatch));
+    watch.scrollVertical(CwatchViewModel::Scroll::Top);
+    ASSERT_EQ(model().list(kCwatchWatch).topIndex, 0);
     watch.OnUpdate(1002);
     ASSERT_EQ(valueOfX(), "7");
     model().ramMonitorEnabled = true;
