@@ -210,7 +210,8 @@ private slots:
             reached = true;
             reach(*view, *opened, Reach(how));
             during = shownBy(*view);
-            saveMainWindowWith(frame, *opened,
+            // The window is a child of the main window's area: in its picture.
+            saveMainWindowWith(frame, frame,
                                QStringLiteral("views-in-work-%1.png").arg(QString::fromLatin1(QTest::currentDataTag())
                                                                              .replace(QLatin1String(", "), QLatin1String("-"))
                                                                              .replace(QLatin1Char(' '), QLatin1Char('-'))));
