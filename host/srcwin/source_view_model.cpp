@@ -226,6 +226,7 @@ std::int32_t scaledTop(std::int32_t position, std::int32_t span) {
 
 void SourceViewModel::VScroll(std::int32_t code, std::int32_t position) {
     if (code < 0 || code > 7) return;
+    if (mode_ != kSourceMode && ports_.mayRead && !ports_.mayRead()) return;
     const std::int32_t k = GetLineMax() - 2;
     const std::int32_t lines = file_.GetFileMaxLine();
     std::int32_t& top = topLine_;

@@ -63,6 +63,9 @@ struct SourceViewPorts {
     std::function<std::int32_t()> lineMax;
     // The target runs (run state 260).
     std::function<bool()> running;
+    // The target may be read now: no target work is under way. A scroll
+    // of mixed or disassembled lines, which reads, is skipped otherwise.
+    std::function<bool()> mayRead;
     // Shows an error of the error table by number; beeps.
     std::function<void(std::uint32_t)> showErrorId;
     std::function<void()> beep;
@@ -99,7 +102,8 @@ public:
     std::int32_t ChgViewAddr(std::uint32_t address);
     void ChgViewPC(std::uint32_t pc);
     void SetDispMode(std::int32_t mode);
-    // Vertical scrolling by the codes 0 line up .. 7 bottom.
+    // Vertical scrolling by the codes 0 line up .. 7 bottom; mixed and
+    // disassembled lines stay where they are while they may not be read.
     void VScroll(std::int32_t code, std::int32_t position);
     // Adjusts the top line to what the scroll bar can show and returns it.
     ScrollBarState SetVScrollBar();

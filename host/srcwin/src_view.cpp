@@ -93,6 +93,7 @@ void CSrcView::makeModel(const qel::host::CoreFunctions& core) {
     ports.showError = [this] { ShowError(); };
     ports.lineMax = [this] { return std::int32_t(GetLineMax()); };
     ports.running = [this] { return runState() == 260; };
+    ports.mayRead = [this] { return scrollRead_.mayRead(); };
     ports.showErrorId = [this](std::uint32_t id) { ShowError(int(id)); };
     ports.beep = [] { QApplication::beep(); };
     addQuestions(ports);

@@ -7,6 +7,8 @@
 // override the virtual operations, which keep their order.
 #pragma once
 
+#include "host/datawin/posted_call.h"
+#include "host/datawin/skipped_read.h"
 #include "host/frame/controls/vqb_tip.h"
 #include "host/frame/dialogs/find_dlg.h"
 #include "host/frame/views/vqb_core_wnd.h"
@@ -272,4 +274,11 @@ private:
     std::unique_ptr<qel::srcwin::SourceViewModel> model_;
     bool settingScrollBar_ = false;
     int addressDigits_ = 8;
+    // Last: a scroll skipped during target work; the lines are read again
+    // once the work has ended.
+    qel::host::SkippedRead scrollRead_{qel::host::postedTo(this), [this] {
+                                           Refill();
+                                           SetVScrollBar();
+                                           viewport()->update();
+                                       }};
 };

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "platform/window/target_work.h"
 #include "platform/window/window_registry.h"
 
 namespace qel::win {
@@ -46,6 +47,9 @@ MessagePump& messagePump() { return *installed().load(); }
 void setMessagePump(MessagePump* pump) { installed().store(pump ? pump : &defaultPump()); }
 
 void pumpWithinExchange() {
+    // Work of its own too, so that the end of the last such pump is heard
+    // as the end of work wherever the exchange is not marked as a whole.
+    const TargetWork work;
     const ExchangePumping marked;
     messagePump().pumpPending();
 }

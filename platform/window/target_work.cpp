@@ -2,6 +2,10 @@
 
 #include "platform/window/message_pump.h"
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 namespace qel::win {
 namespace {
 
@@ -21,7 +25,25 @@ int& pumpsWithinWork() {
 
 TargetWork::TargetWork() { ++workUnderWay(); }
 
-TargetWork::~TargetWork() { --workUnderWay(); }
+// Shared as the count is; the listeners live on the user-interface thread.
+static std::vector<const std::function<void()>*>& endedListeners() {
+    static std::vector<const std::function<void()>*> listeners;
+    return listeners;
+}
+
+TargetWork::~TargetWork() {
+    if (--workUnderWay() > 0) return;
+    // A copy: a listener may come or go while the others hear.
+    const auto listeners = endedListeners();
+    for (const auto* ended : listeners)
+        if (std::find(endedListeners().begin(), endedListeners().end(), ended) != endedListeners().end()) (*ended)();
+}
+
+TargetWorkEndedListener::TargetWorkEndedListener(std::function<void()> ended) : ended_(std::move(ended)) {
+    endedListeners().push_back(&ended_);
+}
+
+TargetWorkEndedListener::~TargetWorkEndedListener() { std::erase(endedListeners(), &ended_); }
 
 bool targetWorkUnderWay() { return workUnderWay() > 0 || exchangeUnderWay(); }
 

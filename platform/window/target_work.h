@@ -10,6 +10,8 @@
 
 #include "platform/portable_types.h"
 
+#include <functional>
+
 namespace qel::win {
 
 // Marks target work under way for its lifetime. Nested markers count, so
@@ -20,6 +22,20 @@ public:
     ~TargetWork();
     TargetWork(const TargetWork&) = delete;
     TargetWork& operator=(const TargetWork&) = delete;
+};
+
+// Hears, for its lifetime, each end of the outermost TargetWork: a window
+// that skipped a read meanwhile reads then. The call comes where the work
+// ends, inside the code that did it, so it only posts what it will do.
+class QEL_EXPORT TargetWorkEndedListener {
+public:
+    explicit TargetWorkEndedListener(std::function<void()> ended);
+    ~TargetWorkEndedListener();
+    TargetWorkEndedListener(const TargetWorkEndedListener&) = delete;
+    TargetWorkEndedListener& operator=(const TargetWorkEndedListener&) = delete;
+
+private:
+    std::function<void()> ended_;
 };
 
 // True while any TargetWork lives or a link pumps inside an exchange

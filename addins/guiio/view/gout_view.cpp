@@ -5,6 +5,7 @@
 #include "addins/guiio/library/guiio_core.h"
 #include "addins/guiio/model/indicator_choice.h"
 #include "addins/guiio/window/panel_menus.h"
+#include "host/datawin/posted_call.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -32,7 +33,12 @@ std::uint32_t now() { return panelPorts().clock ? panelPorts().clock() : 0; }
 
 }  // namespace
 
-CGoutView::CGoutView(QWidget* parent) : PanelView(PanelKind::Output, parent) {
+CGoutView::CGoutView(QWidget* parent)
+    : PanelView(PanelKind::Output, parent), skipped_(qel::host::postedTo(this), [this] {
+          readArea();
+          readAllBytes();
+          showStates();
+      }) {
     if (!g_currentGoutView) g_currentGoutView = this;
     setMenuTarget(PanelKind::Output, {[](std::uint32_t id) {
                                           return g_currentGoutView ? g_currentGoutView->State(id) : PanelCommandState{};
@@ -84,8 +90,17 @@ void CGoutView::sample() {
 }
 
 void CGoutView::OnUpdate(CVqbDocView*, long hint, void*) {
+    if (hint == kExecutionStarted) {
+        lastSample_ = now();
+        return;
+    }
+    // Every other hint reads the target; the owed read after the work is
+    // the whole of them.
+    const bool reading = hint == kExecutionStopped || hint == kReset || hint == kStepDone || hint == kStepDone + 1 ||
+                         hint == kReturnDone || hint == kMemoryWritten || hint == kRamMonitorCleared ||
+                         hint == kRamMonitorMoved || hint == kRamMonitorTick;
+    if (reading && !skipped_.mayRead()) return;
     switch (hint) {
-    case kExecutionStarted: lastSample_ = now(); break;
     case kExecutionStopped:
     case kReset:
     case kStepDone:

@@ -6,6 +6,7 @@
 #include "addins/guiio/model/panel_items.h"
 #include "addins/guiio/model/watch_list.h"
 #include "addins/guiio/view/panel_view.h"
+#include "host/datawin/skipped_read.h"
 
 class CGoutView : public qel::guiio::PanelView<qel::guiio::GuiOutputItem> {
     Q_OBJECT
@@ -53,4 +54,6 @@ private:
     std::uint32_t areaSize_ = 0;
     std::int32_t period_ = 10;
     std::uint32_t lastSample_ = 0;
+    // Last: a read owed from target work may arrive until it goes.
+    qel::host::SkippedRead skipped_;
 };

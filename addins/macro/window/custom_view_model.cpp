@@ -96,8 +96,51 @@ void CustomViewModel::stopTimers() {
     timerIds_.clear();
 }
 
+bool CustomViewModel::hold(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words,
+                           bool scope) {
+    // The program's birth and end are the window's own and come at once.
+    if (code == kMsgCreate || code == kMsgDestroy) return false;
+    // Behind those already waiting, so that the program hears them in order.
+    if (!win::targetWorkUnderWay() && (held_.empty() || deliveringHeld_)) return false;
+    const bool again = std::any_of(held_.begin(), held_.end(), [&](const HeldMessage& waiting) {
+        if (waiting.code != code) return false;
+        if (code == kMsgDraw) return true;
+        return code == kMsgTimer && !waiting.words.empty() && waiting.words.front() == *words.begin();
+    });
+    if (!again && held_.size() < kMaxHeld) held_.push_back({code, words, scope});
+    return true;
+}
+
+void CustomViewModel::workEnded() {
+    if (held_.empty()) return;
+    port_->post([this, alive = std::weak_ptr<int>(liveness_)] {
+        if (alive.lock()) deliverHeld();
+    });
+}
+
+void CustomViewModel::deliverHeld() {
+    if (deliveringHeld_) return;
+    // A handler may close the window: the model stays for the rest.
+    const auto keep = weak_from_this().lock();
+    deliveringHeld_ = true;
+    // A handler may start work of its own: what is left waits for its end.
+    while (!held_.empty() && !win::targetWorkUnderWay() && engineAlive()) {
+        HeldMessage next = std::move(held_.front());
+        held_.erase(held_.begin());
+        deliverNow(next.code, next.words, next.scope);
+    }
+    if (!engineAlive()) held_.clear();
+    deliveringHeld_ = false;
+}
+
 void CustomViewModel::deliver(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words,
                               bool scope) {
+    if (!engineAlive() || hold(code, words, scope)) return;
+    deliverNow(code, std::vector<std::optional<std::uint32_t>>(words), scope);
+}
+
+void CustomViewModel::deliverNow(std::uint32_t code, const std::vector<std::optional<std::uint32_t>>& words,
+                                 bool scope) {
     if (!engineAlive()) return;
     // The window may go while the handler runs; its model stays until then.
     const auto keep = weak_from_this().lock();

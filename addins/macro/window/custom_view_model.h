@@ -13,6 +13,7 @@
 #include "addins/macro/window/list_box_model.h"
 #include "addins/macro/window/window_port.h"
 #include "addins/macro/window/window_tables.h"
+#include "platform/window/target_work.h"
 #include "platform/window/timer_table.h"
 
 #include <array>
@@ -187,15 +188,27 @@ public:
     bool killTimer(std::uint32_t id);
     std::size_t timerCount() const { return timerIds_.size(); }
 
+    // --- messages held while target work is under way ---
+    // A handler may read the target: delivered then, it would send into
+    // the running exchange. Messages wait, in order, for the work's end;
+    // a paint or a timer already waiting is not held twice.
+    std::size_t heldMessages() const { return held_.size(); }
+    static constexpr std::size_t kMaxHeld = 256;
+
 private:
     // Writes the words into the program's message block and delivers the
     // code; `scope` opens a drawing scope around the delivery.
     void deliver(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words, bool scope);
+    void deliverNow(std::uint32_t code, const std::vector<std::optional<std::uint32_t>>& words, bool scope);
     bool engineAlive();
     // The engine, held for the call, while the library still has it.
     std::shared_ptr<MacroMachine> heldEngine() const;
     void forgetEngine();
     DrawingContext freshContext() const;
+    // True when the message was held for later.
+    bool hold(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words, bool scope);
+    void workEnded();
+    void deliverHeld();
 
     // What an orphaned window draws on and asks.
     class NoWindow : public WindowPort {
@@ -238,6 +251,18 @@ private:
 
     win::TimerTable timers_;
     std::vector<std::uint32_t> timerIds_;
+
+    struct HeldMessage {
+        std::uint32_t code = 0;
+        std::vector<std::optional<std::uint32_t>> words;
+        bool scope = false;
+    };
+    std::vector<HeldMessage> held_;
+    bool deliveringHeld_ = false;
+    // Posted calls find the model gone through it, however it is owned.
+    std::shared_ptr<int> liveness_ = std::make_shared<int>(0);
+    // Last: it may call workEnded() only while the rest is whole.
+    win::TargetWorkEndedListener workEndedListener_{[this] { workEnded(); }};
 };
 
 }  // namespace qel::macro::window

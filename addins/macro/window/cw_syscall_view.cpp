@@ -67,6 +67,10 @@ void CCWSysCallView::schedulePaint() {
     QMetaObject::invokeMethod(this, [this] { deliverPaint(); }, Qt::QueuedConnection);
 }
 
+void CCWSysCallView::post(std::function<void()> call) {
+    QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+}
+
 void CCWSysCallView::deliverPaint() {
     paintQueued_ = false;
     if (model_) model_->paint();

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -39,6 +40,8 @@ public:
     virtual bool sizeFrame(int, int) { return true; }
     virtual std::optional<CanvasRect> controlGeometry(std::uint32_t, GeometryQuery) { return std::nullopt; }
     virtual std::chrono::steady_clock::time_point now() { return std::chrono::steady_clock::now(); }
+    // Runs the call from the event loop, once what runs now has returned.
+    virtual void post(std::function<void()>) {}
 };
 
 }  // namespace qel::macro::window

@@ -1,6 +1,7 @@
 #include "addins/rtos/taskpause/task_pause_state.h"
 
 #include "addins/rtos/library/rtos_library.h"
+#include "platform/window/target_work.h"
 
 namespace qel::rtos {
 
@@ -71,6 +72,9 @@ int TaskPauseState::waitForPause(int id) {
 
 int TaskPauseState::Come(int id, std::uint32_t address) {
     if (!kernel_ || !rtosLibrary().bound()) return 0;
+    // From arming to the paused task's address, one conversation with the
+    // kernel: the waits between let timers run, not reads of the target.
+    const win::TargetWork work;
     if (!WriteComeAddress(address)) return 0;
     if (!ArmCome(1, 0)) return 0;
     if (IsPaused(id) == 1 && !Go(id)) return 0;

@@ -462,13 +462,22 @@ void AsmWatchModel::OnUpdate(std::int32_t code) {
 
 void AsmWatchModel::readMonitorArea() { area_ = target_.monitorArea(monitorAvailable_); }
 
+void AsmWatchModel::ReadAgain() {
+    if (!mayRead_()) return;
+    EvalAllAddresses();
+    MarkAllStale();
+    repaintRows();
+}
+
 void AsmWatchModel::EvalVisibleInvalid() {
+    if (!mayRead_()) return;
     const int end = std::min(top_ + visible_, entryCount());
     for (int i = top_; i < end; ++i)
         if (!rows_[std::size_t(i)].value.addressValid) evaluate(rows_[std::size_t(i)]);
 }
 
 void AsmWatchModel::EvalAllAddresses() {
+    if (!mayRead_()) return;
     for (auto& row : rows_) evaluate(row);
 }
 
@@ -477,6 +486,8 @@ void AsmWatchModel::MarkAllStale() {
 }
 
 void AsmWatchModel::readVisibleStale() {
+    // Stale rows stay stale, and so are read once the work has ended.
+    if (!mayRead_()) return;
     const int end = std::min(top_ + visible_, entryCount());
     for (int i = std::max(top_, 0); i < end; ++i)
         if (!rows_[std::size_t(i)].point.valueCurrent) refreshEntry(rows_[std::size_t(i)]);
@@ -497,7 +508,7 @@ void AsmWatchModel::rangesChanged() {
 }
 
 void AsmWatchModel::sampleTick() {
-    if (!monitorAvailable_) return;
+    if (!monitorAvailable_ || !mayRead_()) return;
     const std::uint32_t now = clock_ ? clock_() : 0;
     if (now - lastSample_ < static_cast<std::uint32_t>(period_)) return;
     lastSample_ = now;

@@ -14,6 +14,7 @@
 #include "host/datawin/numbered_section.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
+#include "platform/window/target_work.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,11 @@ public:
     void setRepaints(AsmWatchRepaints repaints) { repaints_ = std::move(repaints); }
     // The error module's display of the current error; its kind.
     void setCurrentErrorDisplay(std::function<std::int32_t()> show) { showCurrentKind_ = std::move(show); }
+    // Asked before the target is read: false while target work is under
+    // way, when the rows keep what they show and are read later.
+    void setReadGate(std::function<bool()> mayRead) { mayRead_ = std::move(mayRead); }
+    // The addresses evaluated and the rows shown read again.
+    void ReadAgain();
 
     // Rows: the entries, then the empty row.
     int entryCount() const { return static_cast<int>(rows_.size()); }
@@ -222,6 +228,7 @@ private:
     std::function<std::int32_t()> showCurrentKind_;
     std::function<std::string()> automaticFile_;
     AsmWatchRepaints repaints_;
+    std::function<bool()> mayRead_ = [] { return !win::targetWorkUnderWay(); };
 
     std::vector<AsmWatchRow> rows_;
     int top_ = 0;

@@ -6,6 +6,7 @@
 #include "host/datawin/dialogs/add_watch_dlg.h"
 #include "host/datawin/dialogs/bit_add_watch_dlg.h"
 #include "host/datawin/dialogs/set_watch_dlg.h"
+#include "host/datawin/posted_call.h"
 #include "host/datawin/rram/rram_address_dlg.h"
 #include "host/datawin/rram/rram_color_dlg.h"
 #include "host/datawin/rram/rram_sampling_dlg.h"
@@ -35,11 +36,14 @@ CWatchView* g_currentWatchView = nullptr;
 
 }  // namespace
 
-CWatchView::CWatchView(QWidget* parent) : CCoreView(parent), clock_([] { return qel::system::tickCount(); }) {
+CWatchView::CWatchView(QWidget* parent)
+    : CCoreView(parent), clock_([] { return qel::system::tickCount(); }),
+      skipped_(qel::host::postedTo(this), [this] { model_->ReadAgain(); }) {
     model_ = std::make_unique<AsmWatchModel>(coreFunctions(), *this, qel::host::standardDialogErrors(),
                                              [this] { return clock_(); });
     model_->setCurrentErrorDisplay([] { return ERR_DispErrMsg(); });
     model_->setAutomaticFile([] { return qel::host::GetWatchPointPath(coreFunctions()); });
+    model_->setReadGate([this] { return skipped_.mayRead(); });
     qel::host::AsmWatchRepaints repaints;
     repaints.rows = [this] {
         viewport()->update();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/datawin/asmwatch/asm_watch_model.h"
+#include "host/datawin/skipped_read.h"
 #include "host/frame/views/core_view.h"
 #include "platform/portable_types.h"
 
@@ -123,4 +124,6 @@ private:
     bool saved_ = false;
     QString section_;
     QString key_;
+    // Last: a read owed from target work may arrive until it goes.
+    qel::host::SkippedRead skipped_;
 };

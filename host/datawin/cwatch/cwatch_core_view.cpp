@@ -2,6 +2,7 @@
 
 #include "host/datawin/asmwatch/watch_point_path.h"
 #include "host/datawin/cwatch/cwatch_settings.h"
+#include "host/datawin/posted_call.h"
 #include "host/datawin/cwatch/cwatch_wnd.h"
 #include "host/datawin/dialogs/array_size_dlg.h"
 #include "host/datawin/dialogs/cwatch_expression_dlg.h"
@@ -66,7 +67,11 @@ CwatchModel& cwatchFamily() {
 
 }  // namespace qel::host
 
-CCwatchCoreView::CCwatchCoreView(int kind, QWidget* parent) : CCoreView(parent) {
+CCwatchCoreView::CCwatchCoreView(int kind, QWidget* parent)
+    : CCoreView(parent), skipped_(qel::host::postedTo(this), [this] {
+          model_->ReadAgain();
+          UpdateScrollBars();
+      }) {
     qel::host::CwatchModel& family = qel::host::cwatchFamily();
     qel::host::LoadCwatchSettings(family);
     model_ = std::make_unique<CwatchViewModel>(family, kind, *this);
@@ -75,6 +80,7 @@ CCwatchCoreView::CCwatchCoreView(int kind, QWidget* parent) : CCoreView(parent) 
     model_->setPanesChanged([this] { emit PanesChanged(); });
     model_->setCurrentErrorDisplay([] { return ERR_DispErrMsg(); });
     model_->setSaveSettings([this] { qel::host::SaveCwatchSettings(model_->model()); });
+    model_->setReadGate([this] { return skipped_.mayRead(); });
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     ApplyFont(qel::host::globalDisplayFont());

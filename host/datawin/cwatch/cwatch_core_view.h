@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/datawin/cwatch/cwatch_view_model.h"
+#include "host/datawin/skipped_read.h"
 #include "host/frame/dialogs/find_dlg.h"
 #include "host/frame/views/core_view.h"
 #include "platform/portable_types.h"
@@ -105,4 +106,6 @@ private:
     QPointer<CFindDlg> findDlg_;
     QString section_;
     QString key_;
+    // Last: a read owed from target work may arrive until it goes.
+    qel::host::SkippedRead skipped_;
 };

@@ -88,7 +88,7 @@ void CwatchViewModel::OnSize(int visibleLines, int fullLines, int columns, bool 
     if (!grew || list.count() == 0) return;
     const int free = fullLines_ - (list.count() - list.topIndex);
     if (free > 0) list.topIndex -= std::min(free, list.topIndex);
-    model_.RefreshVisible(kind_, visibleLines_);
+    if (mayRead_()) model_.RefreshVisible(kind_, visibleLines_);
 }
 
 int CwatchViewModel::verticalRange() const {
@@ -96,6 +96,8 @@ int CwatchViewModel::verticalRange() const {
 }
 
 int CwatchViewModel::scrollVertical(Scroll how, int thumb) {
+    // Rows come into view only with their values read.
+    if (!mayRead_()) return 0;
     CwatchList& list = rows();
     int n = 0;
     switch (how) {
@@ -167,12 +169,14 @@ void CwatchViewModel::OnUpdate(std::int32_t code) {
     case 1007:
     case 1008:
     case 1009:
+        if (!mayRead_()) return;
         if (model_.ramMonitorEnabled && kind_ != kCwatchLocal && core.CEXP_Get_RRAM) core.CEXP_Get_RRAM();
         [[fallthrough]];
     case 1019:
     case 1020:
     case 1021:
     case 1202:
+        if (!mayRead_()) return;
         model_.updatePC();
         maintainList();
         refresh();
@@ -181,8 +185,17 @@ void CwatchViewModel::OnUpdate(std::int32_t code) {
     }
 }
 
+void CwatchViewModel::ReadAgain() {
+    if (!mayRead_()) return;
+    const CoreFunctions& core = model_.core();
+    if (model_.ramMonitorEnabled && kind_ != kCwatchLocal && core.CEXP_Get_RRAM) core.CEXP_Get_RRAM();
+    model_.updatePC();
+    maintainList();
+    refresh();
+}
+
 void CwatchViewModel::sampleTick() {
-    if (kind_ == kCwatchLocal || !model_.ramMonitorEnabled) return;
+    if (kind_ == kCwatchLocal || !model_.ramMonitorEnabled || !mayRead_()) return;
     CwatchList& list = rows();
     const std::uint32_t now = model_.now();
     if (now - list.lastSampleTick < static_cast<std::uint32_t>(model_.samplingPeriod)) return;

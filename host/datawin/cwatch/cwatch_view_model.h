@@ -6,6 +6,7 @@
 
 #include "host/datawin/cwatch/cwatch_model.h"
 #include "host/datawin/cwatch/cwatch_prompts.h"
+#include "platform/window/target_work.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,12 @@ public:
     void setCurrentErrorDisplay(std::function<std::int32_t()> show) { showCurrentKind_ = std::move(show); }
     // Writes the family's settings (the RAM-monitor commands change them).
     void setSaveSettings(std::function<void()> save) { saveSettings_ = std::move(save); }
+    // Asked before the target is read: false while target work is under
+    // way, when the window keeps what it shows and reads later.
+    void setReadGate(std::function<bool()> mayRead) { mayRead_ = std::move(mayRead); }
+    // What a stop reads: the RAM-monitor copy, the program counter and the
+    // rows shown.
+    void ReadAgain();
 
     // The window is whole and opens: the RAM-monitor copy is refreshed, the
     // C watch's file loaded (its errors shown) and the program counter read.
@@ -151,6 +158,7 @@ private:
     int kind_;
     CwatchPrompts& prompts_;
     std::function<void()> repaint_;
+    std::function<bool()> mayRead_ = [] { return !win::targetWorkUnderWay(); };
     std::function<void()> panesChanged_;
     std::function<std::int32_t()> showCurrentKind_;
     std::function<void()> saveSettings_;

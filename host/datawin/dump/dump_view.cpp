@@ -3,6 +3,7 @@
 #include "host/datawin/dialogs/disp_address_dlg.h"
 #include "host/datawin/dialogs/scroll_area_dlg.h"
 #include "host/datawin/dump/dump_wnd.h"
+#include "host/datawin/posted_call.h"
 #include "host/datawin/window_settings.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
@@ -31,8 +32,15 @@ bool kanjiHighFirst() { return AfxGetProfileInt("KANJI", "BIGENDIAN", 1, nullptr
 
 }  // namespace
 
-CDumpView::CDumpView(QWidget* parent) : CCoreView(parent) {
+CDumpView::CDumpView(QWidget* parent)
+    : CCoreView(parent), skipped_(qel::host::postedTo(this), [this] {
+          // Setting the window again reads all of its lines.
+          if (initialised_) RunSize();
+          else model_->Refill();
+          viewport()->update();
+      }) {
     model_ = std::make_unique<DumpViewModel>(coreFunctions(), qel::host::standardDialogErrors(), kanjiHighFirst());
+    model_->setReadGate([this] { return skipped_.mayRead(); });
     model_->setExplicitEval(
         reinterpret_cast<DumpViewModel::ExplicitEval>(qel::host::findCoreEntryPoint("EXP_Eval_Express")));
     openDumpViews().add(this);

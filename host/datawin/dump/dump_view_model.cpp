@@ -106,7 +106,7 @@ int DumpViewModel::Resize(int clientLines, int columns, bool atStartUp) {
     visibleLines_ = linesBelowTitle(clientLines);
     if (top_ < areaStart_) top_ = areaStart_;
     fitTopToArea();
-    if (!window_.SetWindow(top_, static_cast<std::uint32_t>(visibleLines_) * kDumpBytesPerLine)) {
+    if (mayRead_() && !window_.SetWindow(top_, static_cast<std::uint32_t>(visibleLines_) * kDumpBytesPerLine)) {
         errors_.current();
         return 0;
     }
@@ -138,6 +138,7 @@ DumpViewModel::Outcome DumpViewModel::ScrollVertical(Scroll how, int thumb) {
     const std::int64_t first = lineOf(areaStart_);
     const std::int64_t last = lineOf(areaEnd_) + 1 - lines;
     std::int64_t line = current;
+    if (!mayRead_()) return Outcome::Unchanged;
     switch (how) {
         case Scroll::LineUp: line -= 1; break;
         case Scroll::LineDown: line += 1; break;
@@ -276,7 +277,7 @@ bool DumpViewModel::ToggleRadix() {
 }
 
 int DumpViewModel::Refill() {
-    if (window_.Refill()) return 1;
+    if (!mayRead_() || window_.Refill()) return 1;
     errors_.current();
     return 0;
 }

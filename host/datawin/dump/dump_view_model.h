@@ -12,6 +12,7 @@
 #include "host/datawin/memaccess/mem_access.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
+#include "platform/window/target_work.h"
 
 #include <cstdint>
 #include <functional>
@@ -84,6 +85,14 @@ public:
     static void ForgetChosenAddress();
 
     // ---- geometry and scrolling
+    // Asked before the lines are read: false while target work is under
+    // way, when the window keeps the bytes it holds (lines it does not hold
+    // show no bytes) and reads later.
+    void setReadGate(std::function<bool()> mayRead) { mayRead_ = std::move(mayRead); }
+    // Whether the byte window holds the line.
+    bool holds(std::uint32_t lineAddress) const {
+        return lineAddress >= window_.base() && std::uint64_t{lineAddress} - window_.base() < window_.length();
+    }
     // clientLines: client height / line height; columns: client width /
     // character width. 1, or 0 with the error shown.
     int Resize(int clientLines, int columns, bool atStartUp);
@@ -94,7 +103,8 @@ public:
     Bar verticalBar() const;
     using Scroll = ViewScroll;
     enum class Outcome { Unchanged, Changed, Failed };
-    // thumb: the bar's position for Thumb.
+    // thumb: the bar's position for Thumb. Unchanged while the gate puts
+    // reads off.
     Outcome ScrollVertical(Scroll how, int thumb = 0);
     // The change in columns.
     int ScrollHorizontal(Scroll how, int thumb = 0);
@@ -201,6 +211,7 @@ private:
     bool settingsLoaded_ = false;
     std::optional<DumpViewSettings> loaded_;
     ExplicitEval explicitEval_ = nullptr;
+    std::function<bool()> mayRead_ = [] { return !win::targetWorkUnderWay(); };
 };
 
 }  // namespace qel::host

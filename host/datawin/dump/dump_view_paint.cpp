@@ -105,6 +105,8 @@ void CDumpView::OnDraw(QPainter* painter) {
         }
         const auto line = static_cast<std::uint32_t>(address);
         draw.Draw3DButton(painter, addressCell, QString::fromStdString(model_->addressText(line)), 0, 1, viewport());
+        // Lines grown while target work kept the window from reading.
+        if (!model_->holds(line)) continue;
         painter->setClipRect(QRect(addressWidth, row * lineHeight_, data.width(), lineHeight_));
         painter->setPen(text);
         // Unit by unit at its own column, so that the cells above and the

@@ -138,6 +138,11 @@ int MemoryViewModel::Read() {
     std::uint32_t count = static_cast<std::uint32_t>(units) * unit;
     if (count == 0) count = static_cast<std::uint32_t>(visible_) * unit;
     // One byte more than the lines: the odd-address read's spare.
+    if (!mayRead_()) {
+        // Bytes of other addresses would show wrong values.
+        if (heldTop_ != top_ || heldUnit_ != unit_) bytesHeld_ = 0;
+        return 1;
+    }
     std::vector<std::uint8_t> fresh(static_cast<std::size_t>(visible_) * unit + 1, 0);
     reader_.SetCacheMode(cacheMode_);
     if (!reader_.Read(top_, count, fresh.data())) {
@@ -146,12 +151,23 @@ int MemoryViewModel::Read() {
     }
     data_ = std::move(fresh);
     bytesHeld_ = count;
+    heldTop_ = top_;
+    heldUnit_ = unit_;
     return 1;
+}
+
+void MemoryViewModel::ReadAgain() {
+    // Put off, the whole of it is owed: no half with an error box.
+    if (!mayRead_()) return;
+    ReadRegisters();
+    Read();
+    if (following_) FollowRegister(followRow_);
 }
 
 int MemoryViewModel::ReadRegisters() {
     registersRead_ = false;
     if (registerRows_ == 0) return 1;
+    if (!mayRead_()) return 0;
     std::array<std::uint32_t, kCoreRegisterCount> values{};
     if (!core_.IN1_Get_all_reg || !core_.IN1_Get_regtbl_no || !core_.IN1_Get_all_reg(values.data())) return 0;
     for (int row = 0; row < registerRows_; ++row) {
@@ -227,7 +243,7 @@ MemoryViewModel::Bar MemoryViewModel::verticalBar() const {
 
 bool MemoryViewModel::ScrollVertical(Scroll how, int thumb) {
     const Bar bar = verticalBar();
-    if (bar.maximum == 0) return false;
+    if (bar.maximum == 0 || !mayRead_()) return false;
     const i64 unit = unit_;
     const i64 window = static_cast<i64>(visible_) * unit;
     const i64 start = areaStart_;
@@ -423,9 +439,7 @@ MemoryViewModel::Reaction MemoryViewModel::OnUpdate(long hint) {
         case 1002: case 1003: case 1004: case 1005: case 1006: case 1007:
         case 1010: case 1011: case 1012: case 1309:
             stopped_ = true;
-            ReadRegisters();
-            Read();
-            if (following_) FollowRegister(followRow_);
+            ReadAgain();
             return Reaction::Repaint;
         case 1009:
         case 1021:

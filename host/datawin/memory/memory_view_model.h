@@ -12,6 +12,7 @@
 #include "host/datawin/memory/memory_view_settings.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
+#include "platform/window/target_work.h"
 
 #include <cstdint>
 #include <functional>
@@ -88,9 +89,16 @@ public:
     static void ForgetChosenAddress();
 
     // ---- reading, size and scrolling
+    // Asked before every read of the target: false while target work is
+    // under way, when the window keeps what it shows and reads later.
+    void setReadGate(std::function<bool()> mayRead) { mayRead_ = std::move(mayRead); }
     // Reads the lines' bytes at the top; 1, or 0 with the error shown and
-    // the old bytes kept.
+    // the old bytes kept. Put off by the gate, it keeps the old bytes where
+    // they are still those of the lines shown and drops them elsewhere.
     int Read();
+    // The registers, the lines and the followed register read again, as
+    // after the target stopped.
+    void ReadAgain();
     // One IN1_Get_all_reg; 1, or 0 when a register cannot be read.
     int ReadRegisters();
     // clientLines: client height / line height.
@@ -101,7 +109,8 @@ public:
     };
     Bar verticalBar() const;
     using Scroll = ViewScroll;
-    // True when the bar was not empty and the lines were read.
+    // True when the bar was not empty and the lines were read; false, not
+    // moved, while the gate puts reads off.
     bool ScrollVertical(Scroll how, int thumb = 0);
 
     // ---- commands
@@ -174,6 +183,10 @@ private:
     int visible_ = 1;
     std::vector<std::uint8_t> data_;
     std::uint32_t bytesHeld_ = 0;
+    // Where the held bytes were read and in which unit.
+    std::uint32_t heldTop_ = 0;
+    int heldUnit_ = 1;
+    std::function<bool()> mayRead_ = [] { return !win::targetWorkUnderWay(); };
     std::uint32_t selectionStart_ = 0;
     std::uint32_t selectionEnd_ = 0;
     int cacheMode_ = 0;

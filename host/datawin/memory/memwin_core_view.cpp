@@ -3,6 +3,7 @@
 #include "host/datawin/dialogs/disp_address_dlg.h"
 #include "host/datawin/dialogs/scroll_area_dlg.h"
 #include "host/datawin/memory/mem_wnd.h"
+#include "host/datawin/posted_call.h"
 #include "host/datawin/window_settings.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/run_state.h"
@@ -38,9 +39,14 @@ int screenWidth() {
 
 }  // namespace
 
-CMemwinCoreView::CMemwinCoreView(QWidget* parent) : CCoreView(parent) {
+CMemwinCoreView::CMemwinCoreView(QWidget* parent)
+    : CCoreView(parent), skipped_(qel::host::postedTo(this), [this] {
+          model_->ReadAgain();
+          Changed();
+      }) {
     model_ = std::make_unique<MemoryViewModel>(coreFunctions(), qel::host::standardDialogErrors(),
                                                AfxGetProfileInt("KANJI", "BIGENDIAN", 1, nullptr) != 0);
+    model_->setReadGate([this] { return skipped_.mayRead(); });
     model_->setExplicitEval(reinterpret_cast<qel::host::ExplicitEval>(qel::host::findCoreEntryPoint("EXP_Eval_Express")));
     std::int32_t state = 0;
     if (VQB_Check_run(&state, 0)) model_->setStopped(state != 260);
@@ -210,7 +216,8 @@ void CMemwinCoreView::OnVerticalAction(int action) {
 }
 
 void CMemwinCoreView::ScrollVertical(MemoryViewModel::Scroll how, int thumb) {
-    if (!model_->ScrollVertical(how, thumb)) return;
+    // Not moved (target work under way): the bar goes back to the lines shown.
+    if (!model_->ScrollVertical(how, thumb)) return UpdateBar();
     UpdateBar();
     viewport()->update(QRect(0, lineHeight_, viewport()->width(), viewport()->height()));
 }

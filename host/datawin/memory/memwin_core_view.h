@@ -6,6 +6,7 @@
 
 #include "host/datawin/memory/memory_view_model.h"
 #include "host/datawin/memory_view_support.h"
+#include "host/datawin/skipped_read.h"
 #include "host/frame/views/core_view.h"
 #include "platform/portable_types.h"
 
@@ -108,4 +109,6 @@ private:
     QPoint lastMouse_;
     QString section_;
     QString key_;
+    // Last: a read owed from target work may arrive until it goes.
+    qel::host::SkippedRead skipped_;
 };

@@ -1,6 +1,7 @@
 #include "host/datawin/rram/rram_view.h"
 
 #include "host/datawin/dialogs/disp_address_dlg.h"
+#include "host/datawin/posted_call.h"
 #include "host/datawin/rram/rram_address_dlg.h"
 #include "host/datawin/rram/rram_color_dlg.h"
 #include "host/datawin/rram/rram_sampling_dlg.h"
@@ -56,7 +57,9 @@ void CRramView::SetClock(std::function<std::uint32_t()> clock) {
 void CRramView::SetDialogErrors(std::optional<qel::host::DialogErrors> errors) { errorsOverride() = std::move(errors); }
 
 CRramView::CRramView(QWidget* parent)
-    : CCoreView(parent), errors_(errorsOverride() ? *errorsOverride() : qel::host::standardDialogErrors()) {
+    : CCoreView(parent),
+      errors_(errorsOverride() ? *errorsOverride() : qel::host::standardDialogErrors()),
+      skipped_(qel::host::postedTo(this), [this] { refresh(); }) {
     const qel::host::CoreFunctions& core = coreFunctions();
     data_ = std::make_unique<qel::host::CRramData>(core);
     monitor_ = std::make_unique<qel::host::RramMonitor>(core, *data_);
@@ -204,6 +207,7 @@ void CRramView::redrawAll() {
 }
 
 void CRramView::refresh() {
+    if (!skipped_.mayRead()) return;
     data_->ResetSamples();
     if (sampler_->enabled() && !loading() && !data_->Sample()) {
         sampler_->disable();
@@ -214,6 +218,8 @@ void CRramView::refresh() {
 }
 
 void CRramView::tick() {
+    // The sample after the work is a refresh of its own.
+    if (!skipped_.mayRead()) return;
     const bool logging = Logging();
     const auto result =
         sampler_->tick(loading(), monitor_->ViewAddress(), [this] { return monitor_->ShownBytes(); });

@@ -7,6 +7,7 @@
 #include "host/datawin/rram/rram_data.h"
 #include "host/datawin/rram/rram_monitor.h"
 #include "host/datawin/rram/rram_sampler.h"
+#include "host/datawin/skipped_read.h"
 #include "host/frame/dialogs/dialog_errors.h"
 #include "host/frame/views/core_view.h"
 #include "platform/portable_types.h"
@@ -118,4 +119,6 @@ private:
     bool scrolling_ = false;
     bool saved_ = false;
     bool created_ = false;
+    // Last: a read owed from target work may arrive until it goes.
+    qel::host::SkippedRead skipped_;
 };

@@ -15,6 +15,7 @@
 #include "core/api/in2.h"
 #include "core/api/load.h"
 #include "platform/system/tick_count.h"
+#include "platform/window/target_work.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,34 @@ TEST_P(TaskPauseTest, PauseAndGoFollowTheKernelsAnswer) {
         if (c.flag) { EXPECT_EQ(state_.GetPC(2), 0x123456u) << c.what; }
     }
     EXPECT_EQ(byteAt("__BRKtsk"), 2);
+    stop();
+}
+
+// The timers the waits let run see the kernel's conversation as target work
+// under way and read nothing of the target in its middle.
+TEST_P(TaskPauseTest, TheWaitsBetweenARequestAndItsAnswerAreTargetWork) {
+    ASSERT_TRUE(open(pauseKernel()));
+    poke(address("__TCB_stat") + 1, {0x02});
+    run();
+    std::vector<bool> inWork;
+    kernel_.setWait([&](std::uint32_t) {
+        inWork.push_back(qel::win::targetWorkUnderWay());
+        answer(0);
+    });
+    ASSERT_EQ(kernel_.WriteBreakTask(2), 1);
+    EXPECT_EQ(state_.Pause(2), 1);
+    EXPECT_EQ(state_.Go(2), 1);
+    const std::size_t calls = inWork.size();
+    EXPECT_GE(calls, 2u);
+    kernel_.setWait([&](std::uint32_t) {
+        inWork.push_back(qel::win::targetWorkUnderWay());
+        poke(address("__susPC"), {0x01, 0x00, 0x01, 0x99});
+        poke(address("__TCB_stat") + 1, {0x42});
+    });
+    EXPECT_EQ(state_.Come(2, 0x010001), 1);
+    EXPECT_GT(inWork.size(), calls);
+    for (std::size_t i = 0; i < inWork.size(); ++i) EXPECT_TRUE(inWork[i]) << i;
+    EXPECT_FALSE(qel::win::targetWorkUnderWay());
     stop();
 }
 

@@ -62,8 +62,8 @@ public:
     std::function<void(const std::filesystem::path& file)> adjustSettings;
 
     ui::RecordingUiServices& ui() const { return *ui_; }
-    // The started simulator's process, to be slowed from outside; 0 before.
-    pid_t simulatorPid() const { return sim_ ? sim_->pid() : 0; }
+    // The simulator of the desktop started last; -1 without one.
+    pid_t simulatorPid() const { return sim_ ? sim_->pid() : -1; }
 
     // The texts of the boxes shown so far, a line each.
     std::string messages() const {

@@ -60,8 +60,16 @@ public:
         return true;
     }
     std::chrono::steady_clock::time_point now() override { return clock; }
+    void post(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    // Runs the calls posted so far, as the event loop would.
+    void runPosted() {
+        auto calls = std::move(posted);
+        posted.clear();
+        for (auto& call : calls) call();
+    }
 
     RecordingCanvas recorded;
+    std::vector<std::function<void()>> posted;
     int paintRequests = 0;
     std::vector<std::string> captions;
     std::vector<std::uint32_t> added, changed;
