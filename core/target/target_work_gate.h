@@ -21,7 +21,7 @@ inline constexpr std::uint32_t kErrTargetWorkUnderWay = 16213;
 bool refusedInsideTargetWork();
 
 // Held by the core's target work around a pump it runs itself (progress,
-// the wait between steps, a box): the handlers delivered are inside the
+// a box): the handlers delivered are inside the
 // work, and the errors they raise for their own refused or failed calls
 // are theirs; the work's current error is as it was when the pump returns.
 // Outside target work (the script's wait) it changes nothing.

@@ -42,11 +42,11 @@ private:
 // (pumpWithinExchange), at any depth.
 QEL_EXPORT bool targetWorkUnderWay();
 
-// Held by target work around each pump it runs itself (a progress bar, the
-// wait between steps). The work's own commands come before and after the
-// pump; whatever starts while it runs is a handler's, and the core refuses
-// it. Outside target work it marks nothing: a pump of the script's own
-// wait, with the target running freely, leaves every command free.
+// Held by target work around each pump it runs itself (a progress bar, a
+// box it shows). The work's own commands come before and after the pump;
+// whatever starts while it runs is a handler's, and the core refuses it.
+// Outside target work it marks nothing: a pump of the script's own wait,
+// with the target running freely, leaves every command free.
 class QEL_EXPORT PumpWithinWork {
 public:
     PumpWithinWork();
