@@ -34,8 +34,11 @@
 #include <QtTest>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qel::host::test {
@@ -89,6 +92,20 @@ QMdiSubWindow* openAt(CMainFrame& frame, const QString& item, std::uint32_t addr
     for (QMdiSubWindow* window : frame.mdiArea()->subWindowList())
         if (!before.contains(window)) return window;
     return nullptr;
+}
+
+// Until the slowed simulator is held stopped, so that the work's first
+// exchange waits in the link's pump whatever the machine's speed.
+void waitUntilHeld(pid_t pid) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < limit) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // The state follows the parenthesised command name.
+        const auto close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void enter(CScrWnd& window, const std::string& line) {
@@ -221,6 +238,7 @@ private slots:
         const int status = runEventLoop([&] {
             std::optional<qel::test::SlowedProcess> slowed;
             slowed.emplace(startupSimulatorPid(), kRunning, kStopped);
+            waitUntilHeld(startupSimulatorPid());
             person.start(5);
             if (Work(work) == Work::Step) frame.router().run(kCmdStep);
             else inWork = linesOf(*script, line);
