@@ -105,12 +105,9 @@ public:
                                                                  qel::test::fileContents(unchangedRecord()) +
                                                                  qel::test::fileContents(sessionRecord()),
                                                              settingsName);
-            desktopOnly_ = keysRead(unchangedRecord(), settingsName);
-            unchangedRead_ = desktopOnly_;
-            for (const FoldedKey& key : keysRead(sessionRecord(), settingsName)) {
-                unchangedRead_.insert(key);
-                desktopOnly_.erase(key);
-            }
+            unchangedRead_ = keysRead(unchangedRecord(), settingsName);
+            sessionRead_ = keysRead(sessionRecord(), settingsName);
+            unchangedRead_.insert(sessionRead_.begin(), sessionRead_.end());
             log_ << "the programs read " << read.size() << " keys of the settings file as they ran, "
                  << unchangedRead_.size() << " of them in the unchanged start" << std::endl;
             outcome.recordedKeys = read.size();
@@ -312,9 +309,11 @@ private:
             if (!batch->rest.empty()) {
                 // A suspect that failed was the fault, and the rest may hold
                 // another; one that passed was not, so the rest is halved.
+                // Next, not behind every batch still to come, so that a
+                // failure is found soon after its start failed.
                 Batch rest{std::move(batch->rest), batch->origin, false, {}};
                 if (!outcome.failure.empty() || rest.cases.size() == 1)
-                    queue_.push_back(std::move(rest));
+                    queue_.push_front(std::move(rest));
                 else
                     split(rest);
             }
@@ -418,10 +417,10 @@ private:
                 if (failure.empty() && !profile.putString(sweepCase.slot.section, sweepCase.slot.key, changedValue(sweepCase)))
                     failure = "cannot write " + describe(sweepCase);
             const bool startupOnly = std::all_of(cases.begin(), cases.end(), [](const SweepCase& c) { return c.slot.startup; });
-            // The terminal session only where it may read a key the start
+            // The terminal session only where it reads a key the start
             // changed: it costs as much as the desktop.
             const bool withSessions = std::any_of(cases.begin(), cases.end(),
-                                                  [this](const SweepCase& c) { return !desktopOnly_.count(foldedKey(c.slot)); });
+                                                  [this](const SweepCase& c) { return sessionRead_.count(foldedKey(c.slot)); });
             if (failure.empty()) failure = start(*home, name, screenshot, {record, record}, startupOnly, withSessions);
             outcome.read = keysRead(record, home->settingsFile().filename().string());
             if (!failure.empty()) outcome.lastRead = lastRead(record, home->settingsFile().filename().string(), cases);
@@ -455,10 +454,10 @@ private:
     const std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
     system::TemporaryFolder root_{"qelvar-saved-state-"};
     std::optional<DesktopHome> saved_;
-    // The keys the unchanged start read, and of them those only the
-    // desktop read.
+    // The keys the unchanged start read, and of them those the terminal
+    // session read.
     std::set<FoldedKey> unchangedRead_;
-    std::set<FoldedKey> desktopOnly_;
+    std::set<FoldedKey> sessionRead_;
     std::deque<Batch> queue_;
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -169,14 +169,14 @@ private slots:
                             "[RTOS Information] PID::AddName = '' text", "[ScriptWindow] AddSameCommand = '0' number",
                             "[ScriptWindow] HistoryFile = 'ScrHist.lst' text"}));
 
-        // Of those, the keys a session did not save, but for the start-up
-        // sheets' sections; each tried as a number and as a text.
+        // Of those, the keys a session did not save, the start-up sheets'
+        // among them; each tried as a number and as a text.
         const std::vector<SavedSlot> saved{{"other", "conf", "1"}};
         const std::vector<SavedSlot> unsaved = unsavedSlots(saved, read);
         std::set<std::string> keys;
         for (const SavedSlot& slot : unsaved) keys.insert("[" + slot.section + "] " + slot.key);
         QCOMPARE(keys, (std::set<std::string>{"[CWATCH] ARRAY_SIZE", "[DumpWin] DispAddrColor", "[EDITOR] FILENAME",
-                                              "[KANJI] BIGENDIAN", "[OTHER] TimeOutOnQDB_EventLoop",
+                                              "[KANJI] BIGENDIAN", "[OTHER] TimeOutOnQDB_EventLoop", "[PARLEX] BAUDRATE",
                                               "[RTOS Information] PID::AddName", "[ScriptWindow] AddSameCommand",
                                               "[ScriptWindow] HistoryFile"}));
         std::map<std::string, std::set<std::string>> written;
@@ -184,7 +184,8 @@ private slots:
             for (const SweepCase& sweepCase : batch)
                 written["[" + sweepCase.slot.section + "] " + sweepCase.slot.key].insert(changedValue(sweepCase));
         QCOMPARE(written["[CWATCH] ARRAY_SIZE"],
-                 (std::set<std::string>{"1024", "16777215", "-1", "2147483647", std::string(5000, '9')}));
+                 (std::set<std::string>{"0", "x", "1024", "16777215", "-1", "2147483647", "-2147483648",
+                                        std::string(5000, '9')}));
         QVERIFY(written["[DumpWin] DispAddrColor"].count("255,2147483647,0"));
         QVERIFY(written["[DumpWin] DispAddrColor"].count(std::string(5000, '9')));
     }
