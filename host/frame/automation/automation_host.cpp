@@ -11,6 +11,8 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
+
 #include <iostream>
 
 namespace qel::host::automation {
@@ -91,6 +93,12 @@ void AutomationHost::poll(std::size_t depth) {
         nested.wake->setEnabled(false);
         nested.again->stop();
     }
+    // The levels above this call's own served only the loops it ran, which
+    // have returned: their descriptors go, so a call that once waited deep
+    // does not keep one for the rest of the session. The first nested level
+    // stays ready for the next call.
+    const std::size_t kept = std::max<std::size_t>(depth + 1, 2);
+    if (levels_.size() > kept) levels_.erase(levels_.begin() + static_cast<std::ptrdiff_t>(kept), levels_.end());
     // Requests left for the next round come back as soon as the window's
     // own events have been handled.
     scheduleAt(levelAt(depth));
