@@ -37,12 +37,7 @@ protected:
         DumpViewModel::ForgetChosenAddress();
     }
     FakeWatchCore& target() { return fakeWatchCore(); }
-    DialogErrors errors() {
-        DialogErrors e;
-        e.showCurrent = [this] { shown.push_back("current " + std::to_string(target().error)); };
-        e.show = [this](int n) { shown.push_back("error " + std::to_string(n)); };
-        return e;
-    }
+    DialogErrors errors() { return recordedErrors(shown); }
     // A model opened at address with the client's lines.
     void open(std::uint32_t address, int length = 1, int clientLines = 21) {
         ASSERT_TRUE(model.Open(false, [&](std::uint32_t, int) {

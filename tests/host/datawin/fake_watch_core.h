@@ -6,6 +6,7 @@
 
 #include "host/datawin/asmwatch/asm_watch_prompts.h"
 #include "host/frame/app/core_functions.h"
+#include "host/frame/dialogs/dialog_errors.h"
 
 #include <cstdint>
 #include <map>
@@ -46,6 +47,10 @@ struct FakeWatchCore {
 };
 
 FakeWatchCore& fakeWatchCore();
+
+// A window's refusals written to shown as a person would read them:
+// "current <the core's error>" or "error <number>".
+DialogErrors recordedErrors(std::vector<std::string>& shown);
 
 // Every dialog cancelled, for runs without a person.
 class DeclinedPrompts final : public AsmWatchPrompts {

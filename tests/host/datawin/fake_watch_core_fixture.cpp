@@ -252,4 +252,11 @@ CoreFunctions fakeMemoryCoreFunctions() {
     return core;
 }
 
+DialogErrors recordedErrors(std::vector<std::string>& shown) {
+    DialogErrors e;
+    e.showCurrent = [&shown] { shown.push_back("current " + std::to_string(fakeWatchCore().error)); };
+    e.show = [&shown](int n) { shown.push_back("error " + std::to_string(n)); };
+    return e;
+}
+
 }  // namespace qel::host::test

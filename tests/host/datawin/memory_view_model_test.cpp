@@ -30,12 +30,7 @@ struct FreshMemoryTarget {
 class MemoryViewModelTest : public ::testing::Test {
 protected:
     FakeWatchCore& target() { return fakeWatchCore(); }
-    DialogErrors errors() {
-        DialogErrors e;
-        e.showCurrent = [this] { shown.push_back("current " + std::to_string(target().error)); };
-        e.show = [this](int n) { shown.push_back("error " + std::to_string(n)); };
-        return e;
-    }
+    DialogErrors errors() { return recordedErrors(shown); }
     void open(std::uint32_t address, int length, int clientLines = 11) {
         ASSERT_TRUE(model.Open(false, [&](std::uint32_t, int) {
             return std::optional<MemoryViewModel::Choice>({address, length});

@@ -129,12 +129,7 @@ struct FreshTarget {
 class MemoryWindowInWork : public ::testing::Test {
 protected:
     FakeWatchCore& target() { return fakeWatchCore(); }
-    DialogErrors errors() {
-        DialogErrors e;
-        e.showCurrent = [this] { shown.push_back("current " + std::to_string(target().error)); };
-        e.show = [this](int n) { shown.push_back("error " + std::to_string(n)); };
-        return e;
-    }
+    DialogErrors errors() { return recordedErrors(shown); }
     void open() {
         ASSERT_TRUE(model.Open(false, [](std::uint32_t, int) {
             return std::optional<MemoryViewModel::Choice>({0x1000, 1});
