@@ -42,7 +42,9 @@ function(qelvar_valgrind_test name program)
   # Under memcheck the program's own code runs some twenty-five times slower
   # too: unoptimised, as the other tests' code is, these tests took a half to
   # twice as long again (docs/build-time.md).
+  # gcc compiles such a program at -O1 in less time than clang does.
   target_compile_options(${program} PRIVATE -O1)
+  qelvar_compile_with_project_compiler(${program})
   # A case takes up to some twenty-five times its time under memcheck: the
   # tests start first in a parallel run, so they do not finish last alone.
   # Screenshots are painted but not written as PNG (tests/support/screenshot.h).
