@@ -112,9 +112,12 @@ set(QELVAR_TEST_CONFIG_HOME "${CMAKE_BINARY_DIR}/test-config")
 set(QELVAR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${QELVAR_TEST_CONFIG_HOME}")
 
 # One test executable per test folder; every *_test.cpp in it belongs to it.
-# VARIANTS names the deliverables whose test variants it links.
+# VARIANTS names the deliverables whose test variants it links. COST is about
+# the seconds its cases take on 2 cores: ctest has no record of its tests'
+# times in a fresh clone, and starts the longest first by it, so that a run
+# does not end with one of them alone.
 function(qelvar_test name)
-  cmake_parse_arguments(ARG "" "" "LIBS;DEPENDS;VARIANTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "LIBS;DEPENDS;VARIANTS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/process_ipc_scope.cpp)
@@ -135,6 +138,9 @@ function(qelvar_test name)
   endif()
   qelvar_warnings(${name})
   qelvar_register_gtest(${name} ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
+  if(ARG_COST AND NOT QELVAR_TEST_CASE_PROCESSES)
+    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+  endif()
 endfunction()
 
 # A test program's cases run in one process by default: starting a test
