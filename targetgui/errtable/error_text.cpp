@@ -8,10 +8,10 @@ const char* errorTemplate(const ErrorTableRow& row, MessageLanguage language) {
     return language == MessageLanguage::Japanese ? row.japanese : row.english;
 }
 
-std::string errorText(std::uint32_t number, std::span<const ErrorParameter> slots,
+std::string errorText(std::uint32_t number, std::span<const ErrorParameter> values,
                       MessageLanguage language) {
     if (const ErrorTableRow* row = findErrorRow(number)) {
-        return fillErrorTemplate(errorTemplate(*row, language), slots);
+        return fillErrorTemplate(errorTemplate(*row, language), values);
     }
     return unknownErrorText(number);
 }

@@ -17,7 +17,7 @@ const char* errorTemplate(const ErrorTableRow& row, MessageLanguage language);
 
 // The filled text of a number's row, or "internal error (<number>)" when no
 // row has the number.
-std::string errorText(std::uint32_t number, std::span<const ErrorParameter> slots,
+std::string errorText(std::uint32_t number, std::span<const ErrorParameter> values,
                       MessageLanguage language);
 
 }  // namespace qel::targetgui

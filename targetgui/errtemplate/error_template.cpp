@@ -54,7 +54,7 @@ private:
 
 }  // namespace
 
-std::string fillErrorTemplate(std::string_view format, std::span<const ErrorParameter> slots) {
+std::string fillErrorTemplate(std::string_view format, std::span<const ErrorParameter> values) {
     BoundedText out;
     std::size_t next = 0;
     for (std::size_t i = 0; i < format.size(); ++i) {
@@ -64,7 +64,7 @@ std::string fillErrorTemplate(std::string_view format, std::span<const ErrorPara
             out.append(c);
             continue;
         }
-        const ErrorParameter slot = next < slots.size() ? slots[next] : ErrorParameter{};
+        const ErrorParameter slot = next < values.size() ? values[next] : ErrorParameter{};
         ++next;
         ++i;
         if (letter == 'd') out.appendNumber(static_cast<std::int32_t>(slot.value), 10);

@@ -22,12 +22,12 @@ struct ErrorParameter {
 // filled text keeps at most this many characters.
 inline constexpr std::size_t kMaxErrorTextLength = 511;
 
-// The k-th placeholder takes slots[k] whatever its letter: "%d" the value as a
+// The k-th placeholder takes values[k] whatever its letter: "%d" the value as a
 // signed decimal, "%x" in lower-case hexadecimal, "%s" the text. A placeholder
 // without a slot shows 0 or nothing; "%" before any other character stays as
 // it is. Longer results are cut at kMaxErrorTextLength, never inside a
 // multi-byte character.
-std::string fillErrorTemplate(std::string_view format, std::span<const ErrorParameter> slots);
+std::string fillErrorTemplate(std::string_view format, std::span<const ErrorParameter> values);
 
 // "internal error (<number>)": the text of a number no row has.
 std::string unknownErrorText(std::uint32_t number);

@@ -16,7 +16,7 @@ using qel::targetgui::MessageLanguage;
 struct FillCase {
     const char* name;
     const char* format;
-    std::vector<ErrorParameter> slots;
+    std::vector<ErrorParameter> values;
     const char* expected;
 };
 
@@ -38,14 +38,14 @@ const FillCase kFillCases[] = {
 
 TEST(FillErrorTemplate, FillsEveryPlaceholderKindFromTheSlotsInOrder) {
     for (const FillCase& c : kFillCases) {
-        EXPECT_EQ(fillErrorTemplate(c.format, c.slots), c.expected) << c.name;
+        EXPECT_EQ(fillErrorTemplate(c.format, c.values), c.expected) << c.name;
     }
 }
 
 struct TextCase {
     std::uint32_t number;
     MessageLanguage language;
-    std::vector<ErrorParameter> slots;
+    std::vector<ErrorParameter> values;
     const char* expected;
 };
 
@@ -67,7 +67,7 @@ const TextCase kTextCases[] = {
 
 TEST(ErrorText, FillsTheRowOfTheNumberInTheChosenLanguage) {
     for (const TextCase& c : kTextCases) {
-        EXPECT_EQ(errorText(c.number, c.slots, c.language), c.expected)
+        EXPECT_EQ(errorText(c.number, c.values, c.language), c.expected)
             << c.number << (c.language == MessageLanguage::Japanese ? " ja" : " en");
     }
 }
@@ -90,11 +90,11 @@ TEST(ErrorText, LongSlotTextsAreKeptWithinTheMessageLimit) {
 TEST(ErrorText, CutNeverSplitsAMultiByteCharacter) {
     // 509 ASCII characters leave room for two of the three bytes of "領".
     const std::string format = std::string(509, 'a') + "%s";
-    const std::vector<ErrorParameter> slots{{0, "領域"}};
-    EXPECT_EQ(fillErrorTemplate(format, slots), std::string(509, 'a'));
+    const std::vector<ErrorParameter> values{{0, "領域"}};
+    EXPECT_EQ(fillErrorTemplate(format, values), std::string(509, 'a'));
 
     const std::string exact = std::string(508, 'a') + "%s";
-    EXPECT_EQ(fillErrorTemplate(exact, slots), std::string(508, 'a') + "領");
+    EXPECT_EQ(fillErrorTemplate(exact, values), std::string(508, 'a') + "領");
 }
 
 }  // namespace
