@@ -23,6 +23,9 @@
 
 namespace qel::host::test {
 
+// What the event loop gives when the case never ended it.
+inline constexpr int kNeverEnded = 99;
+
 // The example program built into `program`; false where gcc -m32 is not
 // usable here.
 inline bool buildExampleProgram(const std::filesystem::path& program) {

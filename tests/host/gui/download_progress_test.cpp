@@ -18,6 +18,7 @@
 #include "platform/system/temporary_files.h"
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/desktop_over_simulator.h"
+#include "tests/host/gui/script_line.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
@@ -29,7 +30,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
-#include <QtTest>
+#include <QTest>
 
 #include <chrono>
 #include <cstdlib>
@@ -88,11 +89,6 @@ QProgressDialog* loadingBox() {
 int barShows(QProgressDialog& box) {
     auto* bar = box.findChild<QProgressBar*>();
     return bar ? bar->value() : -1;
-}
-
-void enter(CScrWnd& window, const std::string& line) {
-    QTest::keyClicks(window.CommandEdit(), QString::fromStdString(line));
-    QTest::keyClick(window.CommandEdit(), Qt::Key_Return);
 }
 
 void picture(QWidget& window, const char* name) {
