@@ -62,9 +62,6 @@ enum class Inner { GoButton, ResetButton, ScriptLine, Drop, Activation, PanelCli
 
 namespace {
 
-// The simulator runs this long out of every run and stop.
-constexpr auto kRunning = std::chrono::milliseconds(5);
-constexpr auto kStopped = std::chrono::milliseconds(100);
 
 constexpr const char* kRefusal = "Can't execute that command, when the target program is running.";
 constexpr const char* kReloadQuestion = "was updated.\nReload this file?";
@@ -300,7 +297,7 @@ private slots:
             if (clientDone) workEnded();
         });
         QTimer::singleShot(0, [&] {
-            slowed.emplace(desktop_.simulatorPid(), kRunning, kStopped);
+            slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
             whileItRuns.start(10);
             switch (work) {
                 case Outer::ClientWrites:

@@ -23,6 +23,7 @@ constexpr NamedClass kClasses[] = {
     {"CustomWindowMenu", qel::host::test::runCustomWindowMenuTests},
     {"ViewsInWork", qel::host::test::runViewsInWorkTests},
     {"StandaloneStart", qel::host::test::runStandaloneStartTests},
+    {"DownloadProgress", qel::host::test::runDownloadProgressTests},
 };
 
 int usage(const char* program) {

@@ -11,5 +11,6 @@ int runCwatchTipTests(int argc, char** argv);
 int runCustomWindowMenuTests(int argc, char** argv);
 int runViewsInWorkTests(int argc, char** argv);
 int runStandaloneStartTests(int argc, char** argv);
+int runDownloadProgressTests(int argc, char** argv);
 
 }  // namespace qel::host::test
