@@ -40,7 +40,7 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <fstream>
 

@@ -7,7 +7,7 @@
 // Clicks travel as the window system's do, so that a grab of the mouse
 // decides where the release goes.
 #define QTEST_QPA_MOUSE_HANDLING
-#include <QtTest>
+#include <QTest>
 
 #include "tests/host/datawin/answer_next.h"
 #include "tests/host/frame/dulo_program_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 namespace qel::host::test {
 

@@ -25,7 +25,9 @@
 #include "host/srcwin/script_window_model.h"
 #include "platform/window/target_work.h"
 #include "tests/host/gui/close_test_stand_ins.h"
+#include "tests/host/gui/script_line.h"
 #include "tests/host/gui/simulator_desktop.h"
+#include "tests/host/gui/simulator_gui_tests.h"
 #include "tests/support/slowed_process.h"
 
 #include <QApplication>
@@ -38,7 +40,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
-#include <QtTest>
+#include <QTest>
 
 #include <array>
 #include <atomic>
@@ -60,10 +62,6 @@ enum class Inner { GoButton, ResetButton, ScriptLine, Drop, Activation, PanelCli
 
 namespace {
 
-constexpr int kNeverEnded = 99;
-// The simulator runs this long out of every run and stop.
-constexpr auto kRunning = std::chrono::milliseconds(5);
-constexpr auto kStopped = std::chrono::milliseconds(100);
 
 constexpr const char* kRefusal = "Can't execute that command, when the target program is running.";
 constexpr const char* kReloadQuestion = "was updated.\nReload this file?";
@@ -95,11 +93,6 @@ constexpr NamedInner kInners[] = {{"Go on the tool bar", Inner::GoButton},
                                   {"the program dropped on the main window", Inner::Drop},
                                   {"the main window activated over a changed program", Inner::Activation},
                                   {"a click on the panel's button", Inner::PanelClick}};
-
-void enter(CScrWnd& window, const std::string& line) {
-    QTest::keyClicks(window.CommandEdit(), QString::fromStdString(line));
-    QTest::keyClick(window.CommandEdit(), Qt::Key_Return);
-}
 
 QToolButton* toolButton(CMainFrame& frame, std::uint32_t id) {
     QAction* action = frame.action(id);
@@ -304,7 +297,7 @@ private slots:
             if (clientDone) workEnded();
         });
         QTimer::singleShot(0, [&] {
-            slowed.emplace(desktop_.simulatorPid(), kRunning, kStopped);
+            slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
             whileItRuns.start(10);
             switch (work) {
                 case Outer::ClientWrites:
@@ -417,12 +410,11 @@ private slots:
     }
 };
 
-}  // namespace qel::host::test
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    qel::host::test::CommandsDuringWork tests;
+int runCommandsDuringWorkTests(int argc, char** argv) {
+    CommandsDuringWork tests;
     return QTest::qExec(&tests, argc, argv);
 }
+
+}  // namespace qel::host::test
 
 #include "commands_during_work_test.moc"

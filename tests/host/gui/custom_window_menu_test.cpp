@@ -7,6 +7,7 @@
 #include "host/frame/lists/command_list_dialog.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "tests/host/gui/simulator_desktop.h"
+#include "tests/host/gui/simulator_gui_tests.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -17,7 +18,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <fstream>
 #include <string>
@@ -136,12 +137,11 @@ private slots:
     }
 };
 
-}  // namespace qel::host::test
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    qel::host::test::CustomWindowMenu tests;
+int runCustomWindowMenuTests(int argc, char** argv) {
+    CustomWindowMenu tests;
     return QTest::qExec(&tests, argc, argv);
 }
+
+}  // namespace qel::host::test
 
 #include "custom_window_menu_test.moc"

@@ -16,6 +16,7 @@
 #include "host/srcwin/src_wnd.h"
 #include "platform/window/target_work.h"
 #include "tests/host/gui/simulator_desktop.h"
+#include "tests/host/gui/simulator_gui_tests.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -24,7 +25,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -344,12 +345,11 @@ private slots:
     }
 };
 
-}  // namespace qel::host::test
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    qel::host::test::CwatchTip tests;
+int runCwatchTipTests(int argc, char** argv) {
+    CwatchTip tests;
     return QTest::qExec(&tests, argc, argv);
 }
+
+}  // namespace qel::host::test
 
 #include "cwatch_tip_test.moc"

@@ -18,7 +18,7 @@
 #include <QPointer>
 #include <QToolBar>
 #include <QToolButton>
-#include <QtTest>
+#include <QTest>
 
 #include <map>
 #include <set>

@@ -23,6 +23,13 @@
 
 namespace qel::host::test {
 
+// What the event loop gives when the case never ended it.
+inline constexpr int kNeverEnded = 99;
+// A slowed simulator runs this long out of every run and stop, so that the
+// desktop waits for each reply in its pump.
+inline constexpr auto kSlowedRunning = std::chrono::milliseconds(5);
+inline constexpr auto kSlowedStopped = std::chrono::milliseconds(100);
+
 // The example program built into `program`; false where gcc -m32 is not
 // usable here.
 inline bool buildExampleProgram(const std::filesystem::path& program) {

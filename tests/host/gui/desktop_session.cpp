@@ -31,7 +31,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <cstdio>
 #include <fstream>

@@ -18,7 +18,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QtTest>
+#include <QTest>
 
 #include <filesystem>
 #include <iterator>

@@ -18,6 +18,8 @@
 #include "platform/system/temporary_files.h"
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/desktop_over_simulator.h"
+#include "tests/host/gui/script_line.h"
+#include "tests/host/gui/simulator_gui_tests.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
@@ -29,7 +31,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
-#include <QtTest>
+#include <QTest>
 
 #include <chrono>
 #include <cstdlib>
@@ -47,9 +49,6 @@ constexpr const char* kExitQuestion = "Do you really want to exit?";
 constexpr qint64 kResponseMs = 1000;
 // Far beyond any answer to the person, far below the whole download.
 constexpr qint64 kSafetyMs = 10000;
-// The simulator runs this long out of every run and stop.
-constexpr auto kRunning = std::chrono::milliseconds(5);
-constexpr auto kStopped = std::chrono::milliseconds(100);
 
 // 24 segments of 128 KB, each section at its own address; the program's own
 // code at 010000h.
@@ -88,11 +87,6 @@ QProgressDialog* loadingBox() {
 int barShows(QProgressDialog& box) {
     auto* bar = box.findChild<QProgressBar*>();
     return bar ? bar->value() : -1;
-}
-
-void enter(CScrWnd& window, const std::string& line) {
-    QTest::keyClicks(window.CommandEdit(), QString::fromStdString(line));
-    QTest::keyClick(window.CommandEdit(), Qt::Key_Return);
 }
 
 void picture(QWidget& window, const char* name) {
@@ -185,7 +179,7 @@ private slots:
         qint64 commandReturnedAfter = -1;
         std::optional<qel::test::SlowedProcess> slowed;
         const int status = runEventLoop([&] {
-            slowed.emplace(sim_->pid(), kRunning, kStopped);
+            slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
             whileItLoads.start(10);
             enter(*window, "l " + many_.string());
             if (acted) commandReturnedAfter = sinceAction.elapsed();
@@ -255,7 +249,7 @@ private slots:
             }
         });
         std::optional<qel::test::SlowedProcess> slowed;
-        slowed.emplace(sim_->pid(), kRunning, kStopped);
+        slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
         whileItLoads.start(10);
         startup->InitInstance();
         const qint64 returnedAfter = acted ? sinceAction.elapsed() : -1;
@@ -297,7 +291,7 @@ private slots:
             if (person.first(kExitQuestion)) askedAfter = sinceAction.elapsed();
         });
         std::optional<qel::test::SlowedProcess> slowed;
-        slowed.emplace(sim_->pid(), kRunning, kStopped);
+        slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
         whileItLoads.start(10);
         startup->InitInstance();
         const qint64 startupReturnedAfter = acted ? sinceAction.elapsed() : -1;
@@ -314,12 +308,11 @@ private slots:
     }
 };
 
-}  // namespace qel::host::test
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    qel::host::test::DownloadProgress tests;
+int runDownloadProgressTests(int argc, char** argv) {
+    DownloadProgress tests;
     return QTest::qExec(&tests, argc, argv);
 }
+
+}  // namespace qel::host::test
 
 #include "download_progress_test.moc"

@@ -52,7 +52,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
-#include <QtTest>
+#include <QTest>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -76,8 +76,6 @@
 namespace qel::host::test {
 namespace {
 
-// What the event loop gives when the case never ended it.
-constexpr int kNeverEnded = 99;
 constexpr const char* kExitQuestion = "Do you really want to exit?";
 
 enum class Work { Wait, Listing, ScriptFile, MacroProgram };

@@ -25,6 +25,7 @@
 #include "support/service_program.h"
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/desktop_over_simulator.h"
+#include "tests/host/gui/script_line.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/sim_process.h"
 
@@ -35,7 +36,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <chrono>
@@ -51,8 +52,6 @@ namespace {
 
 namespace m = qel::test::macro;
 
-// What the event loop gives when the case never ended it.
-constexpr int kNeverEnded = 99;
 constexpr const char* kExitQuestion = "Do you really want to exit?";
 constexpr const char* kListing = "db 0,ffffff";
 // How long the program may take to end once its box was closed.
@@ -89,11 +88,6 @@ void closeBox(CStopDlg& box, Close how) {
         case Close::StopButton: box.StopButton()->click(); break;
         case Close::Escape: QTest::keyClick(&box, Qt::Key_Escape); break;
     }
-}
-
-void enter(CScrWnd& window, const char* line) {
-    QTest::keyClicks(window.CommandEdit(), line);
-    QTest::keyClick(window.CommandEdit(), Qt::Key_Return);
 }
 
 // The box of the line the program runs now: the one over the typed

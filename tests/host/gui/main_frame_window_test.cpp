@@ -30,7 +30,7 @@
 #include <QShortcut>
 #include <QToolBar>
 #include <QDir>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <optional>

@@ -34,7 +34,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <arpa/inet.h>
 #include <dlfcn.h>

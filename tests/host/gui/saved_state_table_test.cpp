@@ -11,7 +11,7 @@
 #include "tests/support/file_contents.h"
 
 #include <QObject>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <fstream>

@@ -15,6 +15,7 @@
 #include "host/frame/mainframe/main_frame.h"
 #include "platform/system/temporary_files.h"
 #include "tests/host/gui/desktop_over_simulator.h"
+#include "tests/host/gui/simulator_gui_tests.h"
 #include "tests/support/sim_process.h"
 
 #include <QAbstractButton>
@@ -29,7 +30,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <chrono>
 #include <cstdio>
@@ -315,12 +316,11 @@ private slots:
     }
 };
 
-}  // namespace qel::host::test
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    qel::host::test::StandaloneStart tests;
+int runStandaloneStartTests(int argc, char** argv) {
+    StandaloneStart tests;
     return QTest::qExec(&tests, argc, argv);
 }
+
+}  // namespace qel::host::test
 
 #include "standalone_start_test.moc"

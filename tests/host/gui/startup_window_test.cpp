@@ -22,7 +22,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QProgressBar>
-#include <QtTest>
+#include <QTest>
 
 #include <filesystem>
 #include <fstream>

@@ -18,7 +18,9 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "host/srcwin/stop_dlg.h"
+#include "tests/host/gui/script_line.h"
 #include "tests/host/gui/simulator_desktop.h"
+#include "tests/host/gui/simulator_gui_tests.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -32,7 +34,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWindow>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <atomic>
@@ -48,8 +50,6 @@
 namespace qel::host::test {
 namespace {
 
-// What the event loop gives when the case never ended it.
-constexpr int kNeverEnded = 99;
 // How long a stopped command may take to return; one that has not by then
 // is ended by the STOP button, so that the case fails instead of hanging.
 constexpr auto kStopLimit = std::chrono::seconds(10);
@@ -71,11 +71,6 @@ void closeBox(CStopDlg& box, Close how) {
         case Close::StopButton: box.StopButton()->click(); break;
         case Close::Escape: QTest::keyClick(&box, Qt::Key_Escape); break;
     }
-}
-
-void enter(CScrWnd& window, const char* line) {
-    QTest::keyClicks(window.CommandEdit(), line);
-    QTest::keyClick(window.CommandEdit(), Qt::Key_Return);
 }
 
 }  // namespace
@@ -309,12 +304,11 @@ private slots:
     }
 };
 
-}  // namespace qel::host::test
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    qel::host::test::StopBox tests;
+int runStopBoxTests(int argc, char** argv) {
+    StopBox tests;
     return QTest::qExec(&tests, argc, argv);
 }
+
+}  // namespace qel::host::test
 
 #include "stop_box_test.moc"

@@ -20,7 +20,9 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "platform/window/target_work.h"
+#include "tests/host/gui/script_line.h"
 #include "tests/host/gui/simulator_desktop.h"
+#include "tests/host/gui/simulator_gui_tests.h"
 #include "tests/support/slowed_process.h"
 
 #include <QApplication>
@@ -31,7 +33,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWheelEvent>
-#include <QtTest>
+#include <QTest>
 
 #include <chrono>
 #include <fstream>
@@ -54,8 +56,8 @@ namespace {
 constexpr std::uint32_t kShownAddress = 0x1000;
 // Each turn of the simulator: a moment running, then held stopped, so that
 // every reply is waited for in the link's pump.
-constexpr auto kRunning = std::chrono::milliseconds(5);
-constexpr auto kStopped = std::chrono::milliseconds(120);
+constexpr auto kSimulatorRunning = std::chrono::milliseconds(5);
+constexpr auto kSimulatorHeld = std::chrono::milliseconds(120);
 
 enum class Reach { Wheel, PageDown, BarArrow, DragBelow, Resize };
 enum class Work { Listing, Fill, Step };
@@ -106,11 +108,6 @@ void waitUntilHeld(pid_t pid) {
         if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-}
-
-void enter(CScrWnd& window, const std::string& line) {
-    QTest::keyClicks(window.CommandEdit(), QString::fromStdString(line));
-    QTest::keyClick(window.CommandEdit(), Qt::Key_Return);
 }
 
 // The script window's lines that a command added.
@@ -237,7 +234,7 @@ private slots:
         Shown afterWork;
         const int status = runEventLoop([&] {
             std::optional<qel::test::SlowedProcess> slowed;
-            slowed.emplace(startupSimulatorPid(), kRunning, kStopped);
+            slowed.emplace(startupSimulatorPid(), kSimulatorRunning, kSimulatorHeld);
             waitUntilHeld(startupSimulatorPid());
             person.start(5);
             if (Work(work) == Work::Step) frame.router().run(kCmdStep);
@@ -275,12 +272,11 @@ private:
     pid_t startupSimulatorPid() const { return desktop_.simulatorPid(); }
 };
 
-}  // namespace qel::host::test
-
-int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    qel::host::test::ViewsInWork tests;
+int runViewsInWorkTests(int argc, char** argv) {
+    ViewsInWork tests;
     return QTest::qExec(&tests, argc, argv);
 }
+
+}  // namespace qel::host::test
 
 #include "views_in_work_test.moc"

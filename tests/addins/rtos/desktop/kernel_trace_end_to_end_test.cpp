@@ -28,7 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>

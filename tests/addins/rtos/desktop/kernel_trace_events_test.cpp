@@ -17,7 +17,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 #include <array>

@@ -20,7 +20,7 @@
 #include <QApplication>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QtTest>
+#include <QTest>
 
 namespace qel::rtos::test {
 

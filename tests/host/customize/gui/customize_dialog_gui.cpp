@@ -37,7 +37,7 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QtTest>
+#include <QTest>
 
 #include <cstring>
 #include <filesystem>

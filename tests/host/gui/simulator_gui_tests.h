@@ -1,0 +1,16 @@
+// The Qt Test classes of host_simulator_gui_tests: each runs the real
+// start-up over a fresh qelvarsim, and each is a ctest test of its own,
+// chosen by name on the program's command line.
+#pragma once
+
+namespace qel::host::test {
+
+int runStopBoxTests(int argc, char** argv);
+int runCommandsDuringWorkTests(int argc, char** argv);
+int runCwatchTipTests(int argc, char** argv);
+int runCustomWindowMenuTests(int argc, char** argv);
+int runViewsInWorkTests(int argc, char** argv);
+int runStandaloneStartTests(int argc, char** argv);
+int runDownloadProgressTests(int argc, char** argv);
+
+}  // namespace qel::host::test
