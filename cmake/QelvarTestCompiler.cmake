@@ -59,7 +59,9 @@ function(qelvar_qt_test_headers_donor)
   set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${definitions}")
   add_library(qel_qt_test_headers STATIC ${PROJECT_SOURCE_DIR}/tests/support/qt_test_headers.cpp)
   target_link_libraries(qel_qt_test_headers PRIVATE Qt6::Test Qt6::Widgets GTest::gtest GTest::gmock)
-  target_compile_options(qel_qt_test_headers PRIVATE -fPIC)
+  # Without the headers' times in it, an image the compiler cache gives
+  # back to a fresh build folder still agrees with that folder's headers.
+  target_compile_options(qel_qt_test_headers PRIVATE -fPIC "SHELL:-Xclang -fno-pch-timestamp")
   target_precompile_headers(qel_qt_test_headers PRIVATE
     <QtTest> <QtWidgets> <gtest/gtest.h> <gmock/gmock.h>
     <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory>
