@@ -38,16 +38,30 @@ function(qelvar_compile_with_project_compiler target)
   endif()
 endfunction()
 
-# The headers of the desktop's test code (Qt Test, the widgets, gtest, gmock
-# and some of the standard library) precompiled once with clang and used by
-# every Qt test program and library: parsing them is most of a small Qt test
-# program's compile, and clang loads its precompiled image as it needs it. A
-# user of the image must agree with it on every macro both define and on the
-# position-independent code model, so each user is compiled with -fPIC and
-# Qt Test's per-program folder macros are dropped (no test reads them). Call
-# it in the tests' folder before the test folders are added.
-function(qelvar_qt_test_headers_donor)
-  if(NOT QELVAR_TEST_LAUNCHER OR NOT TARGET Qt6::Widgets)
+# The headers of the test code precompiled once with clang, each image used
+# by every test program and library of its kind: with Qt (Qt Test, the
+# widgets, gtest, gmock and some of the standard library) for the desktop's
+# test code, where parsing them is most of a small program's compile, and
+# without Qt for the rest. clang loads a precompiled image as it needs it. A
+# user of an image must agree with it on every macro both define and on the
+# position-independent code model, so both and all their users are compiled
+# with -fPIC, and Qt Test's per-program folder macros are dropped (no test
+# reads them). Call it in the tests' folder before the
+# test folders are added.
+function(qelvar_test_headers_donors)
+  if(NOT QELVAR_TEST_LAUNCHER)
+    return()
+  endif()
+  set(standard <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory>
+               <optional> <set> <sstream> <string> <thread> <vector>)
+  # Without the headers' times in it, an image the compiler cache gives
+  # back to a fresh build folder still agrees with that folder's headers.
+  set(no_times "SHELL:-Xclang -fno-pch-timestamp")
+  add_library(qel_test_headers STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_headers.cpp)
+  target_link_libraries(qel_test_headers PRIVATE GTest::gtest GTest::gmock)
+  target_compile_options(qel_test_headers PRIVATE -fPIC ${no_times})
+  target_precompile_headers(qel_test_headers PRIVATE <gtest/gtest.h> <gmock/gmock.h> ${standard})
+  if(NOT TARGET Qt6::Widgets)
     return()
   endif()
   find_package(Qt6 COMPONENTS Test)
@@ -57,37 +71,40 @@ function(qelvar_qt_test_headers_donor)
   get_target_property(definitions Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
   list(FILTER definitions EXCLUDE REGEX "^QT_TESTCASE_")
   set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${definitions}")
-  add_library(qel_qt_test_headers STATIC ${PROJECT_SOURCE_DIR}/tests/support/qt_test_headers.cpp)
+  add_library(qel_qt_test_headers STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_headers.cpp)
   target_link_libraries(qel_qt_test_headers PRIVATE Qt6::Test Qt6::Widgets GTest::gtest GTest::gmock)
-  # Without the headers' times in it, an image the compiler cache gives
-  # back to a fresh build folder still agrees with that folder's headers.
-  target_compile_options(qel_qt_test_headers PRIVATE -fPIC "SHELL:-Xclang -fno-pch-timestamp")
-  target_precompile_headers(qel_qt_test_headers PRIVATE
-    <QtTest> <QtWidgets> <gtest/gtest.h> <gmock/gmock.h>
-    <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory>
-    <optional> <set> <sstream> <string> <thread> <vector>)
-  set(QELVAR_QT_TEST_HEADERS qel_qt_test_headers PARENT_SCOPE)
+  target_compile_options(qel_qt_test_headers PRIVATE -fPIC ${no_times})
+  target_precompile_headers(qel_qt_test_headers PRIVATE <QtTest> <QtWidgets> <gtest/gtest.h> <gmock/gmock.h>
+                            ${standard})
 endfunction()
 
-# Every C++ target below dir that links Qt directly and is compiled with
-# clang uses the precompiled headers; call it after the folders are added.
-function(qelvar_use_qt_test_headers dir)
-  if(NOT TARGET qel_qt_test_headers)
+# Every C++ target below dir compiled with clang uses the image of its kind:
+# the Qt image where it links Qt directly, the other where it is a program
+# that links gtest. Call it after the folders are added.
+function(qelvar_use_test_headers dir)
+  if(NOT TARGET qel_test_headers)
     return()
   endif()
   qelvar_targets_below(${dir} targets)
   foreach(target ${targets})
     get_target_property(type ${target} TYPE)
     if(NOT type MATCHES "^(OBJECT_LIBRARY|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$"
-       OR target STREQUAL "qel_qt_test_headers")
+       OR target MATCHES "^qel_(qt_)?test_headers$")
       continue()
     endif()
     get_target_property(launcher ${target} CXX_COMPILER_LAUNCHER)
-    get_target_property(libraries ${target} LINK_LIBRARIES)
-    if(NOT launcher STREQUAL QELVAR_TEST_LAUNCHER OR NOT libraries MATCHES "Qt6::(Test|Widgets|Gui)")
+    if(NOT launcher STREQUAL QELVAR_TEST_LAUNCHER)
       continue()
     endif()
-    target_compile_options(${target} PRIVATE -fPIC)
-    target_precompile_headers(${target} REUSE_FROM qel_qt_test_headers)
+    get_target_property(libraries ${target} LINK_LIBRARIES)
+    if(libraries MATCHES "Qt6::(Test|Widgets|Gui)")
+      if(TARGET qel_qt_test_headers)
+        target_compile_options(${target} PRIVATE -fPIC)
+        target_precompile_headers(${target} REUSE_FROM qel_qt_test_headers)
+      endif()
+    elseif(type STREQUAL "EXECUTABLE" AND libraries MATCHES "GTest::")
+      target_compile_options(${target} PRIVATE -fPIC)
+      target_precompile_headers(${target} REUSE_FROM qel_test_headers)
+    endif()
   endforeach()
 endfunction()
