@@ -1,10 +1,10 @@
 #include "host/srcwin/coverage_base.h"
 #include "host/srcwin/source_view_model.h"
+#include "platform/system/temporary_files.h"
 #include "tests/host/srcwin/fake_core_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -20,12 +20,9 @@ using qel::test::fakeCore;
 class SourceViewModesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qelvar-srcmodes-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        qel::test::useTickScene(dir_, 40);
+        ASSERT_TRUE(dir_);
+        qel::test::useTickScene(dir_.path(), 40);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     qel::srcwin::SourceViewPorts ports() {
         qel::srcwin::SourceViewPorts p;
@@ -37,7 +34,7 @@ protected:
         return p;
     }
 
-    std::filesystem::path dir_;
+    qel::system::TemporaryFolder dir_{"qelvar-srcmodes-"};
     qel::host::CoreFunctions core_ = qel::test::fakeCoreFunctions();
     int errors_ = 0;
     int beeps_ = 0;
@@ -138,7 +135,7 @@ TEST_F(SourceViewModesTest, ADoubleClickSelectsTheWordAroundTheColumn) {
 
 TEST_F(SourceViewModesTest, ViewSourceShowsTheFileOrTheFunctionAndFallsBackToItsAddress) {
     view_.ChgViewAddr(0x200);
-    fakeCore().fullPath = (dir_ / "scene.c").string();
+    fakeCore().fullPath = (dir_.path() / "scene.c").string();
     // In disassembly mode a chosen function is shown by its address.
     view_.ViewSourceChosen("scene.c", 3, 0x100);
     EXPECT_EQ(view_.displayMode(), kDisasmMode);

@@ -3,12 +3,12 @@
 // let through by the work's pump) leaves them where they are, and a scroll
 // after the work moves them. Source lines, read from the file, scroll.
 #include "host/srcwin/source_view_model.h"
+#include "platform/system/temporary_files.h"
 #include "platform/window/target_work.h"
 #include "tests/host/srcwin/fake_core_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -22,12 +22,9 @@ using qel::srcwin::SourceViewModel;
 class SourceViewScrollInWork : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qelvar-srcwork-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        qel::test::useTickScene(dir_, 40);
+        ASSERT_TRUE(dir_);
+        qel::test::useTickScene(dir_.path(), 40);
     }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
 
     qel::srcwin::SourceViewPorts ports() {
         qel::srcwin::SourceViewPorts p;
@@ -37,7 +34,7 @@ protected:
         return p;
     }
 
-    std::filesystem::path dir_;
+    qel::system::TemporaryFolder dir_{"qelvar-srcwork-"};
     qel::host::CoreFunctions core_ = qel::test::fakeCoreFunctions();
     SourceViewModel view_{core_, ports(), 64};
 };
