@@ -359,7 +359,11 @@ private slots:
             case Outer::ClientWrites: {
                 QCOMPARE(unanswered.load(), 0);
                 QCOMPARE(targetBytes(kClientAddress, 1), std::vector<std::uint8_t>{lastWritten.load()});
-                // The target stayed where it was.
+                // The target stayed where it was. An activation's held
+                // question may already have loaded the changed program again
+                // by now, which sets the counter to its start: that row is
+                // checked below by the reload itself.
+                if (action == Inner::Activation) break;
                 std::uint32_t pc = 0;
                 QVERIFY(core.IN1_Get_PC(&pc) == 1);
                 QCOMPARE(pc, pcBefore);
