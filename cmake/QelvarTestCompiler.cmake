@@ -55,7 +55,8 @@ function(qelvar_test_headers_donors)
   set(standard <algorithm> <chrono> <filesystem> <fstream> <functional> <map> <memory>
                <optional> <set> <sstream> <string> <thread> <vector>)
   # Without the headers' times in it, an image the compiler cache gives
-  # back to a fresh build folder still agrees with that folder's headers.
+  # back to a fresh build in the same folder still agrees with its headers
+  # (the launcher keeps images apart by folder).
   set(no_times "SHELL:-Xclang -fno-pch-timestamp")
   add_library(qel_test_headers STATIC ${PROJECT_SOURCE_DIR}/tests/support/test_headers.cpp)
   target_link_libraries(qel_test_headers PRIVATE GTest::gtest GTest::gmock)
