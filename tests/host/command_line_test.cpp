@@ -9,10 +9,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 namespace qel::host::test {
 namespace {
@@ -177,13 +180,6 @@ TEST_F(SettingsFolder, TheProfileLivesInThePerUserFolderMadeForTheUserAlone) {
         ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
         EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
     }
-    // A folder the user made keeps its mode.
-    ::chmod((config / "qelvar").c_str(), 0750);
-    profilePathFor(options, "product", "/opt/qelvar/bin");
-    struct stat info {};
-    ASSERT_EQ(::stat((config / "qelvar").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0750u);
-
     ::unsetenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
     const std::string savedHome = home ? home : "";
@@ -191,6 +187,63 @@ TEST_F(SettingsFolder, TheProfileLivesInThePerUserFolderMadeForTheUserAlone) {
     EXPECT_EQ(profilePathFor(options, "product", "/opt/qelvar/bin"),
               std::filesystem::path("/opt/qelvar/bin/product.ini"));
     if (home) ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+// A settings folder made by hand, as `mkdir -p` and `printf >>` make it
+// (0755, the file 0644), or copied from elsewhere, is closed to others at
+// the next start with the user's files in it; what is not the user's, what
+// a link in it leads to and the folder above it keep their modes.
+TEST_F(SettingsFolder, AFolderMadeByHandIsClosedToOthersWithTheFilesInIt) {
+    const auto root = config_.path() / "qelvar";
+    const auto outside = outside_.path() / "shared.ini";
+    const auto mode = [](const std::filesystem::path& path) {
+        struct stat info {};
+        return ::lstat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 01000000u;
+    };
+    ASSERT_EQ(::chmod(config_.path().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(root.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(root.c_str(), 0755), 0);  // whatever the umask
+    const struct {
+        const char* name;
+        unsigned before;
+        unsigned after;
+    } files[] = {
+        {"qelvar.ini", 0644, 0600},
+        {"QtProject.conf", 0664, 0600},
+        {"ScrHist.lst", 0606, 0600},
+        {"userkey.sck", 0600, 0600},
+        {"keys.sh", 0755, 0700},
+        {"read-only.ini", 0444, 0400},
+    };
+    for (const auto& file : files) {
+        std::ofstream(root / file.name) << "[INIT]\nUSE_EM9300=1\n";
+        ASSERT_EQ(::chmod((root / file.name).c_str(), file.before), 0) << file.name;
+    }
+    std::ofstream(outside) << "[INIT]\n";
+    ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
+    std::filesystem::create_symlink(outside, root / "linked.ini");
+    std::filesystem::create_directory(root / "desktop-run");
+    ASSERT_EQ(::chmod((root / "desktop-run").c_str(), 0755), 0);
+    // Another user's file, where this test may make one.
+    const bool others = ::geteuid() == 0;
+    if (others) {
+        std::ofstream(root / "theirs.ini") << "[INIT]\n";
+        ASSERT_EQ(::chmod((root / "theirs.ini").c_str(), 0644), 0);
+        ASSERT_EQ(::chown((root / "theirs.ini").c_str(), 65534, 65534), 0);
+    }
+
+    CommandLineOptions options;
+    EXPECT_EQ(profilePathFor(options, "qelvar", "/opt/qelvar/bin"), root / "qelvar.ini");
+
+    EXPECT_EQ(mode(root), 0700u);
+    for (const auto& file : files) EXPECT_EQ(mode(root / file.name), file.after) << file.name;
+    EXPECT_EQ(mode(outside), 0644u) << "a link is not followed";
+    EXPECT_EQ(mode(root / "desktop-run"), 0755u) << "closed by the folder above it";
+    EXPECT_EQ(mode(config_.path()), 0755u) << "other programs' settings folder";
+    if (others) EXPECT_EQ(mode(root / "theirs.ini"), 0644u) << "another user's file";
+    std::ifstream kept(root / "qelvar.ini");
+    const std::string text((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "[INIT]\nUSE_EM9300=1\n");
 }
 
 // The terminal session starts from the profile the desktop program reads

@@ -2,8 +2,11 @@
 
 #include "host/frame/app/definition_file.h"
 #include "platform/settings/private_profile.h"
+#include "platform/system/unique_fd.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,6 +14,32 @@
 #include <system_error>
 
 namespace qel::host {
+
+namespace {
+
+// The settings folder and the files in it readable by their owner alone,
+// however the folder came to be (made by hand with `mkdir -p`, copied,
+// left by an older version): they hold the target's address, the paths of
+// the user's programs and the command history. Only what is this user's
+// is changed; links in the folder are not followed, and its sub-folders
+// are closed by the folder itself.
+void closeToOthers(const std::filesystem::path& folder) {
+    const system::UniqueFd at(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat info {};
+    if (!at || ::fstat(at.get(), &info) != 0 || info.st_uid != ::geteuid()) return;
+    if ((info.st_mode & 077) != 0) ::fchmod(at.get(), info.st_mode & 07700);
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        struct stat file {};
+        if (::fstatat(at.get(), name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(file.st_mode) || file.st_uid != ::geteuid() || (file.st_mode & 077) == 0) continue;
+        ::fchmodat(at.get(), name.c_str(), file.st_mode & 07700, 0);
+    }
+}
+
+}  // namespace
 
 std::filesystem::path profilePathFor(const CommandLineOptions& options,
                                      std::string_view applicationName,
@@ -44,6 +73,7 @@ std::filesystem::path userSettingsFolder() {
     const std::filesystem::path root = userSettingsRoot();
     if (root.empty()) return {};
     makePrivateFolders(root);
+    closeToOthers(root);
     return root;
 }
 

@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -295,12 +297,23 @@ private slots:
     // A file dialog, opened from File > Load Module... and closed with
     // Escape, keeps its history with the program's settings: nothing of
     // Qt's own name is written among the user's other programs' settings.
+    // The settings folder, made as the README's recipe for a start on its
+    // own makes it (`mkdir -p`, `printf >>`: 0755, the file 0644), and the
+    // files in it are the user's alone after the start, the dialog's
+    // history too.
     void theFileDialogKeepsItsHistoryWithTheProgramsSettings() {
         system::TemporaryFolder root("qelvar-file-dialog-");
         std::optional<DesktopHome> home;
         std::optional<qel::test::SimProcess> sim;
         if (const std::string why = newcomerOverSimulator(root.path(), home, sim); !home) QSKIP(why.c_str());
         else QVERIFY2(why.empty(), why.c_str());
+        const auto settings = home->folder() / "config" / "qelvar";
+        const std::string recipe = "[INIT]\nUSE_EM9300=1\n";
+        std::ofstream(settings / "qelvar.ini", std::ios::app) << recipe;
+        std::ofstream(settings / "QtProject.conf") << "[General]\nkept=1\n";
+        for (const auto& [path, mode] : {std::pair{settings, 0755}, {settings / "qelvar.ini", 0644},
+                                         {settings / "QtProject.conf", 0644}})
+            QCOMPARE(::chmod(path.c_str(), mode), 0);
         SessionFiles files = home->sessionFiles(root.path() / "dialog.txt", QEL_TEST_ARTIFACTS "/desktop-file-dialog.png");
         QCOMPARE(runSessionChild({SessionPlay::LoadModuleDialog, files, home->environment(), {}, {}, std::chrono::seconds(90)}),
                  0);
@@ -310,10 +323,20 @@ private slots:
         QVERIFY2(!report.asked.isEmpty(), "no dialog opened");
         const auto config = home->folder() / "config";
         QVERIFY2(!std::filesystem::exists(config / "QtProject.conf"), "QtProject.conf was written in XDG_CONFIG_HOME");
-        QVERIFY2(std::filesystem::exists(config / "qelvar" / "QtProject.conf"), "the dialog kept no history");
+        const std::string history = qel::test::fileContents(settings / "QtProject.conf");
+        QVERIFY2(history.find("[FileDialog]") != std::string::npos, ("the dialog kept no history: " + history).c_str());
+        QCOMPARE(modeOf(settings), 0700u);
+        QCOMPARE(modeOf(settings / "qelvar.ini"), 0600u);
+        QCOMPARE(modeOf(settings / "QtProject.conf"), 0600u);
+        QCOMPARE(qel::test::fileContents(settings / "qelvar.ini"), recipe);
     }
 
 private:
+    static unsigned modeOf(const std::filesystem::path& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 01000000u;
+    }
+
     // A newcomer's settings in `root` for a fresh simulator: empty when both
     // are there; else why not, with no home when this machine cannot make
     // one (the case is skipped) and a home when the rest failed.
