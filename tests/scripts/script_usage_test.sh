@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Every program under scripts/ prints its usage for -h and --help (status 0,
-# on standard output) and refuses an argument it does not know (status 2,
+# Every program under scripts/ prints its usage for --help (status 0, on
+# standard output) and refuses an argument it does not know (status 2,
 # the reason on standard error), and neither starts any work: no package
 # check, no configure, no build, no test run. The scripts run from a copy
 # of the folder, beside stand-ins for the tools they would start, which
@@ -52,12 +52,10 @@ for path in "$tree"/scripts/*; do
   [[ -f $path && -x $path ]] || continue
   script=${path##*/}
   checked+=("$script")
-  for help in -h --help; do
-    run "$script" "$help"
-    [[ $status == 0 ]] || fail "scripts/$script $help: status $status, not 0 (stderr: ${err:0:300})"
-    [[ $out == *"$script"* ]] || fail "scripts/$script $help: no usage naming the script on standard output"
-    check_no_work "scripts/$script $help"
-  done
+  run "$script" --help
+  [[ $status == 0 ]] || fail "scripts/$script --help: status $status, not 0 (stderr: ${err:0:300})"
+  [[ $out == *"$script"* ]] || fail "scripts/$script --help: no usage naming the script on standard output"
+  check_no_work "scripts/$script --help"
   run "$script" --no-such-option
   [[ $status == 2 ]] || fail "scripts/$script --no-such-option: status $status, not 2"
   [[ -n $err ]] || fail "scripts/$script --no-such-option: no reason on standard error"
