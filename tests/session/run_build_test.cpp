@@ -227,11 +227,14 @@ TEST(RunBuild, TheFirstBuildsTimeIsSaidOnlyWhenABuildThatLongIsAhead) {
         int ahead;
         const char* said;  // after the banner, up to the line's end
     } cases[] = {
-        {"session_programs 60", 60, " (60 steps: 6 to 7 minutes on 2 cores without the compiler cache)"},
-        {"session_programs 60", 30, " (30 steps: 6 to 7 minutes on 2 cores without the compiler cache)"},
+        {"session_programs 60", 60,
+         " (60 steps: 2 to 3 minutes on 2 idle cores without the compiler cache, longer on a busy machine)"},
+        {"session_programs 60", 30,
+         " (30 steps: 2 to 3 minutes on 2 idle cores without the compiler cache, longer on a busy machine)"},
         {"session_programs 60", 29, ""},
         {"session_programs 60", 2, ""},
-        {"run_programs 90", 90, " (90 steps: about 8 minutes on 2 cores without the compiler cache)"},
+        {"run_programs 90", 90,
+         " (90 steps: 3 to 4 minutes on 2 idle cores without the compiler cache, longer on a busy machine)"},
         {"other_target 60", 60, ""},
         {"session_programs 0", 60, ""},
         {"session_programs -1", 60, ""},
