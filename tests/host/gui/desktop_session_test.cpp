@@ -256,10 +256,15 @@ private slots:
         std::optional<qel::test::SimProcess> sim;
         if (const std::string why = newcomerOverSimulator(root.path(), home, sim); !home) QSKIP(why.c_str());
         else QVERIFY2(why.empty(), why.c_str());
-        // The neighbour reaches the file and may read it, no more.
-        for (auto folder = home->settingsFolder(); folder != root.path().parent_path(); folder = folder.parent_path())
-            std::filesystem::permissions(folder, std::filesystem::perms(0755));
-        std::filesystem::permissions(home->settingsFile(), std::filesystem::perms(0644));
+        // The neighbour reaches the file and may read it, no more; let in
+        // again before each hold, as the desktop closes its settings folder
+        // to others at every start.
+        const auto letTheNeighbourRead = [&home, &root] {
+            for (auto folder = home->settingsFolder(); folder != root.path().parent_path();
+                 folder = folder.parent_path())
+                std::filesystem::permissions(folder, std::filesystem::perms(0755));
+            std::filesystem::permissions(home->settingsFile(), std::filesystem::perms(0644));
+        };
         const auto everyKey = [&home] {
             const settings::PrivateProfile profile(home->settingsFile());
             std::set<std::string> keys;
@@ -272,6 +277,7 @@ private slots:
         for (const auto kind : {qel::test::KeptLock::Kind::Exclusive, qel::test::KeptLock::Kind::Shared}) {
             const std::string name = kind == qel::test::KeptLock::Kind::Exclusive ? "exclusive" : "shared";
             std::string why;
+            letTheNeighbourRead();
             auto held = qel::test::KeptLock::hold(home->settingsFile(), kind, why);
             QVERIFY2(held, why.c_str());
             SessionFiles files = home->sessionFiles(root.path() / (name + ".txt"),
