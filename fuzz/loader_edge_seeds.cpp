@@ -6,10 +6,14 @@
 // the program and section header tables, each segment and each section,
 // and the file itself. The IEEE-695 module is cut one byte short of each
 // record (before each command byte), the symbol file one byte short of
-// each line's end. The fuzzer tries these first, so a bounds check one
-// byte off shows at once.
+// each line's end. Each ELF program is written too with each field of its
+// tables, each file index of its line program and each part index of the
+// IEEE-695 module at the edges of its range (fuzz/loader_field_edges.h).
+// The fuzzer tries these first, and the replay runs them under the
+// sanitizers, so a bounds check one off shows at once.
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +22,8 @@
 #include "elf_dwarf_seed.h"
 #include "elf_dwarf_shared_types_seed.h"
 #include "ieee695_asmsym_seed.h"
+#include "core/loaders/ieee695/ieee695_codes.h"
+#include "fuzz/loader_field_edges.h"
 #include "fuzz/seed_folder.h"
 
 namespace {
@@ -27,51 +33,34 @@ constexpr std::size_t kProgramHeaderSize = 32;
 constexpr std::size_t kSectionHeaderSize = 40;
 constexpr std::uint32_t kNoBits = 8;
 
-class Fields {
-public:
-    explicit Fields(std::span<const std::uint8_t> file) : file_(file), big_(file.size() > 5 && file[5] == 2) {}
-
-    std::uint64_t at(std::uint64_t offset, int size) const {
-        std::uint64_t value = 0;
-        for (int i = 0; i < size; ++i) {
-            if (offset + i >= file_.size()) return 0;
-            const std::uint64_t byte = file_[offset + i];
-            value |= big_ ? byte << (8 * (size - 1 - i)) : byte << (8 * i);
-        }
-        return value;
-    }
-
-private:
-    std::span<const std::uint8_t> file_;
-    bool big_;
-};
-
 // One byte short of each end the file's tables give, and of the file.
 std::vector<std::size_t> cuts(std::span<const std::uint8_t> file) {
-    const Fields f(file);
+    const qel::fuzz::ElfFields f({file.begin(), file.end()});
     std::vector<std::size_t> out{0, kHeaderSize - 1, file.size() - 1};
     const auto end = [&](std::uint64_t offset, std::uint64_t size) {
         if (size > 0 && offset + size <= file.size()) out.push_back(static_cast<std::size_t>(offset + size - 1));
     };
-    const std::uint64_t phoff = f.at(0x1C, 4), shoff = f.at(0x20, 4);
-    const std::uint64_t phnum = f.at(0x2C, 2), shnum = f.at(0x30, 2);
+    const std::uint64_t phoff = f.get(0x1C, 4), shoff = f.get(0x20, 4);
+    const std::uint64_t phnum = f.get(0x2C, 2), shnum = f.get(0x30, 2);
     end(phoff, phnum * kProgramHeaderSize);
     end(shoff, shnum * kSectionHeaderSize);
     for (std::uint64_t i = 0; i < phnum; ++i) {
         const std::uint64_t entry = phoff + i * kProgramHeaderSize;
         end(entry, kProgramHeaderSize);
-        end(f.at(entry + 4, 4), f.at(entry + 16, 4));
+        end(f.get(entry + 4, 4), f.get(entry + 16, 4));
     }
     for (std::uint64_t i = 0; i < shnum; ++i) {
         const std::uint64_t entry = shoff + i * kSectionHeaderSize;
         end(entry, kSectionHeaderSize);
-        if (f.at(entry + 4, 4) != kNoBits) end(f.at(entry + 16, 4), f.at(entry + 20, 4));
+        if (f.get(entry + 4, 4) != kNoBits) end(f.get(entry + 16, 4), f.get(entry + 20, 4));
     }
     return out;
 }
 
 void writeProgram(qel::fuzz::SeedFolder& seeds, const std::string& name, std::span<const std::uint8_t> file) {
     seeds.writeCuts(name, file, cuts(file));
+    qel::fuzz::writeElfFieldEdges(seeds, name, file);
+    qel::fuzz::writeLineFileEdges(seeds, name, file);
 }
 
 // One byte short of each IEEE-695 record: a command byte starts each.
@@ -123,6 +112,9 @@ int main(int argc, char** argv) {
     }
     qel::fuzz::SeedFolder ieee695(argv[3]);
     writeChosen(ieee695, "module", 0, kIeee695Seed, recordCuts(kIeee695Seed));
+    std::vector<std::uint8_t> module{0};
+    module.insert(module.end(), std::begin(kIeee695Seed), std::end(kIeee695Seed));
+    qel::fuzz::writePartIndexEdges(ieee695, "module", module, qel::core::loaders::ieee695::part::kCount);
     const std::span symbols(reinterpret_cast<const std::uint8_t*>(kAsmSymSeed), sizeof kAsmSymSeed - 1);
     writeChosen(ieee695, "symbol-file", 1, symbols, lineCuts(symbols));
     std::printf("loader_edge_seeds: %zu, %zu and %zu seeds\n", dwarf2.count(), dwarf1Seeds.count(), ieee695.count());

@@ -18,7 +18,6 @@
 namespace qel::settings {
 namespace {
 
-using namespace std::chrono_literals;
 using qel::test::KeptLock;
 using testing::ProfileFolder;
 
@@ -81,7 +80,12 @@ TEST_P(KeptLockOnTheFile, ReadsAndWritesGoOnAtOnceAndKeepEveryKey) {
     const auto took = std::chrono::steady_clock::now() - start;
 
     EXPECT_EQ(wrong, 0) << "values read as absent or wrong";
-    EXPECT_LT(took, 10s) << "the reads and writes waited for the other user's lock";
+    // Done right, one read or write waits the patience out (0.5 s) and the
+    // rest take milliseconds: 0.6 to 0.8 s in all on 2 busy cores. The lock
+    // waited for at each of the first 20 reads costs 20 patiences (10 s).
+    // Six patiences leave a loaded machine five for the work and fail a
+    // wait repeated six times.
+    EXPECT_LT(took, 6 * system::kKeptLockPatience) << "the reads and writes waited for the other user's lock";
     const auto document = reader.snapshot();
     ASSERT_TRUE(document);
     for (int s = 0; s < 3; ++s) EXPECT_EQ(document->keyNames("S" + std::to_string(s)).size(), 100u);

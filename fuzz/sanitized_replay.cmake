@@ -1,0 +1,108 @@
+# The replaying fuzz targets of the ordinary build run under AddressSanitizer
+# and UndefinedBehaviorSanitizer, so that a seed that reads one byte past a
+# record, or takes an index one too far, fails the test run instead of
+# passing unseen. A sanitizer checks only the code it instrumented: each
+# target's own files are compiled with it, and the libraries the targets
+# link (the platform, the core with its readers, the simulator, the script
+# reader) are compiled with it once more, into copies of their own that
+# every target shares. The shipped libraries keep their own flags.
+#
+# Included by fuzz/CMakeLists.txt in the ordinary build, after the test
+# code's compiler is set: the copies are compiled as the targets' own files
+# are (clang where the machine has it, -O0, in batches).
+
+set(QELVAR_REPLAY_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# The reports name the input (the replay prints it first) and the place;
+# leaks are reported too, as the fuzzer does.
+set(QELVAR_REPLAY_SANITIZER_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
+
+# Where the launcher compiles with clang, the programs are linked by clang
+# too, so that the sanitizers' runtime is the one the objects were made for.
+function(qelvar_link_like_compile target)
+  if(QELVAR_TEST_LAUNCHER)
+    set_target_properties(${target} PROPERTIES CXX_LINKER_LAUNCHER ${QELVAR_TEST_LAUNCHER})
+  endif()
+endfunction()
+
+# A library's name for its sanitized copy, or the name itself when it has
+# none; genexes naming a copied library's objects or link-only use name the
+# copy's.
+function(qelvar_sanitized_names out_var)
+  get_property(copied GLOBAL PROPERTY QELVAR_SANITIZED_LIBRARIES)
+  set(names)
+  foreach(item ${ARGN})
+    if(item MATCHES "^::@")
+      # The markers of a link made from another folder; target names are
+      # global, so the copy needs none.
+      continue()
+    endif()
+    foreach(lib ${copied})
+      if(item STREQUAL lib)
+        set(item ${lib}_sanitized)
+      elseif(item MATCHES "^\\$<(TARGET_OBJECTS|LINK_ONLY):${lib}>$")
+        set(item "$<${CMAKE_MATCH_1}:${lib}_sanitized>")
+      endif()
+    endforeach()
+    list(APPEND names ${item})
+  endforeach()
+  set(${out_var} ${names} PARENT_SCOPE)
+endfunction()
+
+# <lib>_sanitized: the library's sources compiled again with the sanitizers,
+# of the library's own kind (an object library stays one, so nothing that
+# only registers itself is left out of a program), with its include folders,
+# definitions and options, linking the copies of the libraries it links.
+# Copy a library after those it links.
+function(qelvar_sanitized_copy lib)
+  get_target_property(type ${lib} TYPE)
+  string(REGEX REPLACE "_LIBRARY$" "" kind ${type})
+  get_target_property(dir ${lib} SOURCE_DIR)
+  get_target_property(sources ${lib} SOURCES)
+  set(absolute)
+  foreach(source ${sources})
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
+    list(APPEND absolute ${source})
+  endforeach()
+  add_library(${lib}_sanitized ${kind} ${absolute})
+  set_property(GLOBAL APPEND PROPERTY QELVAR_SANITIZED_LIBRARIES ${lib})
+  foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS
+                   INTERFACE_COMPILE_DEFINITIONS POSITION_INDEPENDENT_CODE)
+    get_target_property(value ${lib} ${property})
+    if(value)
+      set_target_properties(${lib}_sanitized PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
+  # After this folder's own options (-O0), so theirs come first.
+  get_target_property(options ${lib} COMPILE_OPTIONS)
+  if(options)
+    target_compile_options(${lib}_sanitized PRIVATE ${options})
+  endif()
+  target_compile_options(${lib}_sanitized PRIVATE ${QELVAR_REPLAY_SANITIZERS})
+  foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+    get_target_property(value ${lib} ${property})
+    if(value)
+      qelvar_sanitized_names(value ${value})
+      set_target_properties(${lib}_sanitized PROPERTIES ${property} "${value}")
+    endif()
+  endforeach()
+endfunction()
+
+# Every replaying fuzz target (qelvar_fuzz_entry keeps their names) compiled
+# and linked with the sanitizers, on the copies of the libraries. Call it
+# once the targets are complete.
+function(qelvar_sanitize_replays)
+  get_property(targets GLOBAL PROPERTY QELVAR_REPLAYING_FUZZ_TARGETS)
+  foreach(target ${targets})
+    get_target_property(links ${target} LINK_LIBRARIES)
+    qelvar_sanitized_names(links ${links})
+    set_target_properties(${target} PROPERTIES LINK_LIBRARIES "${links}")
+    target_compile_options(${target} PRIVATE ${QELVAR_REPLAY_SANITIZERS})
+    target_link_options(${target} PRIVATE ${QELVAR_REPLAY_SANITIZERS})
+    qelvar_link_like_compile(${target})
+  endforeach()
+endfunction()
+
+# The libraries the targets link, each after those it links.
+foreach(lib qelplatform qeldecoder qelvardll_objs qelsim qelscriptreader)
+  qelvar_sanitized_copy(${lib})
+endforeach()
