@@ -25,6 +25,7 @@ constexpr NamedClass kClasses[] = {
     {"StandaloneStart", qel::host::test::runStandaloneStartTests},
     {"DownloadProgress", qel::host::test::runDownloadProgressTests},
     {"SourceChangedOnDisk", qel::host::test::runSourceChangedOnDiskTests},
+    {"ScriptWindowByKeyboard", qel::host::test::runScriptWindowByKeyboardTests},
 };
 
 int usage(const char* program) {
