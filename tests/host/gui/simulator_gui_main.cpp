@@ -26,6 +26,7 @@ constexpr NamedClass kClasses[] = {
     {"DownloadProgress", qel::host::test::runDownloadProgressTests},
     {"SourceChangedOnDisk", qel::host::test::runSourceChangedOnDiskTests},
     {"ScriptWindowByKeyboard", qel::host::test::runScriptWindowByKeyboardTests},
+    {"ToolEntryHint", qel::host::test::runToolEntryHintTests},
 };
 
 int usage(const char* program) {
