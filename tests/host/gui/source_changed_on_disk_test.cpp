@@ -81,9 +81,9 @@ int pcLine() {
 // sight a line number, the line's text ending where its last character
 // stands (or reaching the cell's edge when the line is longer than the
 // cell), nothing on a blank line, and the program counter's line, when it
-// is on one, in sight and in its colour. Empty when all holds, else what
-// did not.
-std::string drawnAgainst(CSrcView& view, const std::vector<std::string>& lines) {
+// is on one, in its colour (and, when wanted, in sight). Empty when all
+// holds, else what did not.
+std::string drawnAgainst(CSrcView& view, const std::vector<std::string>& lines, bool pcWanted = true) {
     auto& model = view.Model();
     if (model.displayMode() != qel::srcwin::kSourceMode) return "not in source mode";
     const QImage drawn = view.viewport()->grab().toImage();
@@ -118,9 +118,16 @@ std::string drawnAgainst(CSrcView& view, const std::vector<std::string>& lines) 
                 failures += where + "the program counter's line is not in its colour\n";
         }
     }
-    if (pc != 0 && !pcInSight) failures += "the program counter's line " + std::to_string(pc) + " is not in sight\n";
+    if (pcWanted && pc != 0 && !pcInSight) failures += "the program counter's line " + std::to_string(pc) + " is not in sight\n";
     return failures;
 }
+
+// The case fails with what the view draws wrong.
+#define VERIFY_DRAWN(view, lines)                           \
+    do {                                                    \
+        const std::string wrong = drawnAgainst(view, lines); \
+        QVERIFY2(wrong.empty(), wrong.c_str());             \
+    } while (false)
 
 // The right end of the ink of the text column's header.
 int headerInkRight(CSrcView& view) {
@@ -157,7 +164,13 @@ private:
             scene.program = qobject_cast<CSrcWnd*>(up);
         QVERIFY(scene.program);
         QCOMPARE(scene.view->Model().file().GetFilePath(), std::filesystem::canonical(desktop_.source()).string());
-        QVERIFY2(drawnAgainst(*scene.view, linesOf(original_)).empty(), drawnAgainst(*scene.view, linesOf(original_)).c_str());
+        VERIFY_DRAWN(*scene.view, linesOf(original_));
+        goAway(scene);
+    }
+
+    // Another window made the active one.
+    static void goAway(Scene& scene) {
+        CMainFrame& frame = *scene.startup->frame();
         QVERIFY(frame.router().run(kCmdScriptWindow));
         QTRY_VERIFY(frame.mdiArea()->activeSubWindow() != scene.program);
     }
@@ -172,13 +185,6 @@ private:
         QTRY_VERIFY(scene.view->hasFocus());
     }
 
-    // Another window made active, then back into the program window.
-    static void awayAndBack(Scene& scene) {
-        CMainFrame& frame = *scene.startup->frame();
-        QVERIFY(frame.router().run(kCmdScriptWindow));
-        QTRY_VERIFY(frame.mdiArea()->activeSubWindow() != scene.program);
-        clickBackInto(scene);
-    }
 
 private slots:
     void initTestCase() {
@@ -218,7 +224,7 @@ private slots:
 
         clickBackInto(scene);
         QCOMPARE(view.Model().file().GetFileMaxLine(), std::int32_t(lines.size()));
-        QVERIFY2(drawnAgainst(view, lines).empty(), drawnAgainst(view, lines).c_str());
+        VERIFY_DRAWN(view, lines);
         QVERIFY(view.Model().Unreadable().empty());
         saveMainWindowWith(frame, frame, screenshot);
 
@@ -231,8 +237,8 @@ private slots:
         // The end of the file: the appended line is drawn too.
         QTest::keyClick(view.viewport(), Qt::Key_End);
         QTRY_VERIFY(view.Model().topLine() + view.GetLineMax() - 2 >= std::int32_t(lines.size()));
-        const std::string end = drawnAgainst(view, lines);
-        QVERIFY2(end.empty() || end.find("program counter") != std::string::npos, end.c_str());
+        const std::string end = drawnAgainst(view, lines, false);
+        QVERIFY2(end.empty(), end.c_str());
         // The one box: the step's warning that the source is newer than the
         // program, which the person answers by going on.
         for (const auto& box : desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox))
@@ -263,7 +269,7 @@ private slots:
         // The lines read before stay, and the header says why they are not new.
         const std::string said = "first_program.c can't be read: " + why.toStdString();
         QCOMPARE(view.Model().Unreadable(), said);
-        QVERIFY2(drawnAgainst(view, linesOf(original_)).empty(), drawnAgainst(view, linesOf(original_)).c_str());
+        VERIFY_DRAWN(view, linesOf(original_));
         QRect header;
         QVERIFY(view.GetRectColumn(CSrcView::kColText, 0, header));
         const QFontMetrics metrics(qel::host::fontFromDescription(view.FontDescription()));
@@ -281,10 +287,11 @@ private slots:
         // The file back: at the next focus the saying goes.
         std::filesystem::remove(desktop_.source());
         std::ofstream(desktop_.source(), std::ios::binary) << original_;
-        awayAndBack(scene);
+        goAway(scene);
+        clickBackInto(scene);
         QVERIFY(view.Model().Unreadable().empty());
         QCOMPARE(headerInkRight(view), headerBefore);
-        QVERIFY2(drawnAgainst(view, linesOf(original_)).empty(), drawnAgainst(view, linesOf(original_)).c_str());
+        VERIFY_DRAWN(view, linesOf(original_));
         QVERIFY2(desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).empty(), desktop_.messages().c_str());
         QCOMPARE(scene.startup->ExitInstance(), 0);
     }
