@@ -121,6 +121,12 @@ CScrWnd::CScrWnd(QWidget* parent) : CVqbCoreWnd(parent) {
     m_dwHelpTopic = 1120;
     setWindowTitle(m_strTitle);
     if (!g_currentScrWnd) g_currentScrWnd = this;
+    // Whichever way the window becomes the active one (a click on its
+    // title, Ctrl+Tab, the Window menu), what the person types goes into
+    // the command edit; a click into a view focuses that view after this.
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && edit_ && edit_->isVisible()) edit_->setFocus();
+    });
 }
 
 CScrWnd::~CScrWnd() {
@@ -553,11 +559,12 @@ void CDspCmdView::OnDraw(QPainter* painter) {
 }
 
 void CDspCmdView::keyPressEvent(QKeyEvent* event) {
+    pressed_.pressed(*event);
     if (!scrollKey(this, event->key(), rows())) CCoreView::keyPressEvent(event);
 }
 
 void CDspCmdView::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Tab && !event->isAutoRepeat() && frame_->HistoryView()) {
+    if (pressed_.released(*event) && event->key() == Qt::Key_Tab && frame_->HistoryView()) {
         frame_->HistoryView()->setFocus();
         return;
     }
@@ -656,12 +663,13 @@ void CHisCmdView::OnDraw(QPainter* painter) {
 }
 
 void CHisCmdView::keyPressEvent(QKeyEvent* event) {
+    pressed_.pressed(*event);
     if (count() > 0 && scrollKey(this, event->key(), rows())) return;
     CCoreView::keyPressEvent(event);
 }
 
 void CHisCmdView::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Tab && !event->isAutoRepeat() && frame_ && frame_->CommandEdit()) {
+    if (pressed_.released(*event) && event->key() == Qt::Key_Tab && frame_ && frame_->CommandEdit()) {
         // Only while the focus is in this window.
         QWidget* focused = QApplication::focusWidget();
         if (focused == this || focused == frame_ || focused == frame_->OutputView())
@@ -708,6 +716,7 @@ CommandEditCtrl::CommandEditCtrl(CScrWnd* frame, QWidget* parent) : QLineEdit(pa
 }
 
 void CommandEditCtrl::keyPressEvent(QKeyEvent* event) {
+    pressed_.pressed(*event);
     auto& history = frame_->Model().history();
     std::optional<std::string> shown;
     switch (event->key()) {
@@ -727,6 +736,10 @@ void CommandEditCtrl::keyPressEvent(QKeyEvent* event) {
 
 void CommandEditCtrl::keyReleaseEvent(QKeyEvent* event) {
     if (event->isAutoRepeat()) return;
+    if (!pressed_.released(*event)) {
+        QLineEdit::keyReleaseEvent(event);
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: frame_->Enter(); return;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
@@ -119,6 +120,26 @@ private:
     int sleepTick_ = 0;
 };
 
+// The key whose press a widget of the window saw last. The window acts on a
+// key's release; a release whose press went elsewhere (the Tab of the
+// Ctrl+Tab that brought the window to the front, the Enter that chose it
+// in a menu) is no key the person gave this widget.
+class KeyPressedHere {
+public:
+    void pressed(const QKeyEvent& event) {
+        if (!event.isAutoRepeat()) key_ = event.key();
+    }
+    // True for the release of the key last pressed here, once.
+    bool released(const QKeyEvent& event) {
+        if (event.isAutoRepeat() || event.key() != key_) return false;
+        key_ = 0;
+        return true;
+    }
+
+private:
+    int key_ = 0;
+};
+
 class QEL_EXPORT CDspCmdView : public CCoreView {
     Q_OBJECT
 public:
@@ -142,6 +163,7 @@ private:
 
     CScrWnd* frame_;
     bool extraRow_ = false;
+    KeyPressedHere pressed_;
 };
 
 class QEL_EXPORT CHisCmdView : public CCoreView {
@@ -176,6 +198,7 @@ private:
     CScrWnd* frame_ = nullptr;
     int selected_ = -1;
     bool follow_ = true;
+    KeyPressedHere pressed_;
 };
 
 class QEL_EXPORT CommandEditCtrl : public QLineEdit {
@@ -191,4 +214,5 @@ protected:
 
 private:
     CScrWnd* frame_;
+    KeyPressedHere pressed_;
 };

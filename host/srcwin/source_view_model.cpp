@@ -81,18 +81,39 @@ std::int32_t SourceViewModel::switchMode(std::int32_t mode) {
     return mode;
 }
 
-// A failed read leaves the file shown as it was.
-static bool readInto(CSrcFile& file, const qel::host::CoreFunctions& core, const char* name) {
-    CSrcFile read(core);
-    read.SetTabStop(file.GetTabStop());
-    if (!read.ReadFile(name)) return false;
-    file = std::move(read);
+bool SourceViewModel::readFile(const std::string& name, std::string* failure) {
+    CSrcFile read(core_);
+    read.SetTabStop(file_.GetTabStop());
+    if (!read.ReadFile(name)) {
+        if (failure) *failure = read.ReadFailure();
+        return false;
+    }
+    file_ = std::move(read);
+    unreadable_.clear();
     return true;
 }
 
-std::int32_t SourceViewModel::ChgViewSource(const char* name, std::int32_t top) {
-    if (!name || !*name) return 0;
-    if (!readInto(file_, core_, name)) {
+bool SourceViewModel::ReadAgainIfChanged() {
+    if (mode_ == kDisasmMode || file_.GetFilePath().empty()) return false;
+    if (!file_.ChangedOnDisk() && unreadable_.empty()) return false;
+    const std::string name = file_.GetFilename();
+    std::string failure;
+    if (!readFile(name, &failure)) {
+        const std::string& path = file_.GetFilePath();
+        unreadable_ = path.substr(path.find_last_of('/') + 1) + " can't be read: " + failure;
+        return true;
+    }
+    lineToAddr_.SetFile(name, file_.GetFileMaxLine());
+    if (mode_ == kMixMode) RebuildMix();
+    SetVScrollBar();
+    return true;
+}
+
+std::int32_t SourceViewModel::ChgViewSource(const char* given, std::int32_t top) {
+    if (!given || !*given) return 0;
+    // A copy: the name may be the shown file's own, which the read replaces.
+    const std::string name = given;
+    if (!readFile(name)) {
         if (ports_.showError) ports_.showError();
         return 0;
     }
@@ -104,9 +125,10 @@ std::int32_t SourceViewModel::ChgViewSource(const char* name, std::int32_t top) 
     return 1;
 }
 
-std::int32_t SourceViewModel::ChgViewMix(const char* name, std::int32_t top) {
-    if (!name || !*name) return 1;
-    if (!readInto(file_, core_, name)) {
+std::int32_t SourceViewModel::ChgViewMix(const char* given, std::int32_t top) {
+    if (!given || !*given) return 1;
+    const std::string name = given;
+    if (!readFile(name)) {
         if (ports_.showError) ports_.showError();
         return 0;
     }
@@ -145,7 +167,7 @@ std::int32_t SourceViewModel::ChgViewAddr(std::uint32_t address) {
         const char* file = nullptr;
         if (lineToAddr_.SearchAddrToLine(address, &line, &file, -1) && file) {
             const std::string name = file;
-            if (readInto(file_, core_, name.c_str())) {
+            if (readFile(name)) {
                 ResetFindPos();
                 lineToAddr_.SetFile(name, file_.GetFileMaxLine());
                 if (ports_.setFilename) ports_.setFilename(file_.GetFilePath());

@@ -115,6 +115,17 @@ public:
     std::int32_t IsLabelLine(std::int32_t line, std::uint32_t address, const char* file);
     // Rebuilds the mixed lines from the top line for the current height.
     void RebuildMix();
+    // Outside disassembly mode, the file shown read again when it changed
+    // on disk since it was read, or could not be read last time; mixed mode
+    // rebuilds. True when it was read or tried: the view draws again. A
+    // file that cannot be read leaves the lines as they were read before,
+    // and why in Unreadable().
+    bool ReadAgainIfChanged();
+    // "<file> can't be read: <why>" while the file shown could not be read
+    // again; empty otherwise.
+    const std::string& Unreadable() const { return unreadable_; }
+    // The file shown was read again or dropped by other means.
+    void ForgetUnreadable() { unreadable_.clear(); }
 
     std::int32_t GetLineMax() const;
     void ResetFindPos();
@@ -256,6 +267,9 @@ private:
     bool disasmStep(std::uint32_t& address, std::string& code, std::string& mnemonic);
     std::uint32_t highestAddress() const;
     bool loading() const;
+    // Reads the named file in place of the one shown; a failed read leaves
+    // the file shown as it was and says why in `failure`.
+    bool readFile(const std::string& name, std::string* failure = nullptr);
 
     const qel::host::CoreFunctions& core_;
     SourceViewPorts ports_;
@@ -271,6 +285,7 @@ private:
     std::uint32_t m_ = 0;
     std::uint32_t x_ = 0;
     std::map<std::uint32_t, std::int32_t> coverage_;
+    std::string unreadable_;
     const SourceViewColors* colors_ = &SourceViewColors::shared();
 };
 

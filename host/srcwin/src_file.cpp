@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 
 CSrcFile::CSrcFile() = default;
@@ -23,7 +24,7 @@ void CSrcFile::setError(std::int32_t number, const std::string& text, std::int32
     if (value != 0 && core.ERR_SetErrdata) core.ERR_SetErrdata(1, static_cast<std::uint32_t>(value));
 }
 
-std::int32_t CSrcFile::ReadFile(const std::string& name) {
+std::int32_t CSrcFile::ReadFile(std::string name) {
     FreeFile();
     const char* full = nullptr;
     const auto& core = this->core();
@@ -36,6 +37,8 @@ std::int32_t CSrcFile::ReadFile(const std::string& name) {
     if (!fd) {
         const auto slash = name.find_last_of("/\\");
         setError(401, slash == std::string::npos ? name : name.substr(slash + 1), 0);
+        // A name the program's information does not find is not there.
+        failure_ = reason.empty() ? std::strerror(ENOENT) : reason;
         return 0;
     }
     path_ = full;
@@ -78,6 +81,7 @@ std::int32_t CSrcFile::ReadFile(const std::string& name) {
     if (static_cast<std::int32_t>(lines_.size()) > kMaxLines) {
         setError(403, name, kMaxLines);
         FreeFile();
+        failure_ = "more than " + std::to_string(kMaxLines) + " lines";
         return 0;
     }
     std::error_code ec;
@@ -90,6 +94,7 @@ void CSrcFile::FreeFile() {
     path_.clear();
     lines_.clear();
     time_ = {};
+    failure_.clear();
 }
 
 std::string CSrcFile::GetLine(std::int32_t line) const {

@@ -22,8 +22,11 @@ public:
     explicit CSrcFile(const qel::host::CoreFunctions& core);
 
     // 1 read; 0 with the core's current error 401 (the file is not found) or
-    // 403 (more than kMaxLines lines), the object left empty.
-    std::int32_t ReadFile(const std::string& name);
+    // 403 (more than kMaxLines lines), the object left empty and why in
+    // ReadFailure(). The name is copied first: it may be this file's own.
+    std::int32_t ReadFile(std::string name);
+    // Why the last read failed, in words; empty after a read that worked.
+    const std::string& ReadFailure() const { return failure_; }
     void FreeFile();
 
     // Line `line` (1-based) with tabs expanded to the tab stop; characters
@@ -39,11 +42,15 @@ public:
     const std::string& GetFilename() const { return name_; }
     const std::string& GetFilePath() const { return path_; }
     std::filesystem::file_time_type GetFileTime() const { return time_; }
-    // The file on disk was modified after it was read.
+    // The file on disk was modified after it was read, or is no longer a
+    // file there (removed, moved away, something else in its place); false
+    // for a file never read.
     bool ChangedOnDisk() const {
+        if (path_.empty()) return false;
         std::error_code error;
+        if (!std::filesystem::is_regular_file(path_, error) || error) return true;
         const auto time = std::filesystem::last_write_time(path_, error);
-        return !path_.empty() && !error && time > time_;
+        return error || time > time_;
     }
 
 private:
@@ -56,4 +63,5 @@ private:
     std::vector<std::string> lines_;  // line n at index n - 1
     std::int32_t tabStop_ = 8;
     std::filesystem::file_time_type time_{};
+    std::string failure_;
 };

@@ -404,6 +404,7 @@ void CSrcView::OnUpdate(CVqbDocView* sender, long hint, void* hintObject) {
         m.lineToAddr().Reset();
         if (m.displayMode() != kDisasmMode && !m.file().GetFilePath().empty()) {
             const std::string name = m.file().GetFilename();
+            m.ForgetUnreadable();
             if (m.file().ReadFile(name)) {
                 m.lineToAddr().SetFile(name, m.file().GetFileMaxLine());
             } else if (CSrcWnd* f = frame(); f && f->m_bCloseOnMissingFile) {
@@ -485,6 +486,13 @@ void CSrcView::draw3D(QPainter* painter, int id, int row, const QString& text, u
     Draw3DTextOut(id, painter, row, text.isEmpty() ? QStringLiteral(" ") : text, 0, alignment);
 }
 
+// The text column's header: its name, or why the file shown could not be
+// read again, which the lines below it still show as read before.
+QString CSrcView::textHeader(const char* name) const {
+    const std::string& unreadable = model_->Unreadable();
+    return unreadable.empty() ? QString::fromLatin1(name) : QString::fromLocal8Bit(unreadable);
+}
+
 void CSrcView::OnDraw(QPainter* painter) {
     if (edit_) return;
     if (loading()) drawAgainAfterLoad();
@@ -506,7 +514,7 @@ void CSrcView::OnDrawSrc(QPainter* painter) {
     draw3D(painter, kColAddress, 0, "Address", kLeft);
     draw3D(painter, kColBreak, 0, "BRK", kCentre);
     draw3D(painter, kColPass, 0, "PASS", kCentre);
-    draw3D(painter, kColText, 0, "Source", kLeft);
+    draw3D(painter, kColText, 0, textHeader("Source"), kLeft);
     const int rows = int(GetLineMax());
     const auto& colors = m.colors();
     for (int r = 1; r <= rows; ++r) {
@@ -560,7 +568,7 @@ void CSrcView::OnDrawMix(QPainter* painter) {
     draw3D(painter, kColPass, 0, "PASS", kCentre);
     draw3D(painter, kColCode, 0, "Objcode", kLeft);
     draw3D(painter, kColLabel, 0, "Label", kLeft);
-    draw3D(painter, kColText, 0, "Source/Mnemonic", kLeft);
+    draw3D(painter, kColText, 0, textHeader("Source/Mnemonic"), kLeft);
     std::int32_t p0 = 0;
     m.mix().LineToBuffPos(std::uint32_t(m.topLine()), &p0);
     const int rows = int(GetLineMax());

@@ -222,6 +222,7 @@ private:
                       const qel::srcwin::ColorPair& colors);
     void invertSelection(QPainter* painter, int row);
     void draw3D(QPainter* painter, int id, int row, const QString& text, unsigned alignment);
+    QString textHeader(const char* name) const;
     QString addressText(std::uint32_t address) const;
     std::int32_t runState() const;
     bool loading() const;

@@ -347,12 +347,10 @@ bool CSrcView::viewportEvent(QEvent* event) {
 void CSrcView::focusInEvent(QFocusEvent* event) {
     CVqbView::focusInEvent(event);
     DispCaret_StatusBar(1);
-    auto& m = *model_;
-    if (IsEditMode() || m.displayMode() == kDisasmMode || m.file().GetFilePath().empty()) return;
-    // A file changed on disk since it was read is read again.
-    if (m.file().ChangedOnDisk()) {
-        m.file().ReadFile(m.file().GetFilename());
-        if (m.displayMode() == kMixMode) m.RebuildMix();
+    // A file changed on disk since it was read is read again; one that
+    // can no longer be read is kept as it was, and the view says so.
+    if (!IsEditMode() && model_->ReadAgainIfChanged()) {
+        SetVScrollBar();
         viewport()->update();
     }
 }

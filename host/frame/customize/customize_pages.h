@@ -88,7 +88,7 @@ inline constexpr std::size_t kListPage = 10;
 QEL_EXPORT std::optional<std::size_t> movedSelection(ListKey key, std::optional<std::size_t> selected,
                                                      std::size_t count);
 
-inline constexpr const char* kEditorArgumentHint = "File = %file%  Line = %line%";
+inline constexpr const char* kEditorArgumentHint = "Filename = %F  Number = %L";
 
 class QEL_EXPORT CToolEntryPage final : public CustomizePage {
 public:

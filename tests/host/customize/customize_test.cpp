@@ -228,18 +228,18 @@ TEST_F(CustomizeTest, PagesNeverShownWriteNothing) {
     tools.makeFolder = "/src/board";
     tools.makeCommand = "make -j2";
     tools.editor = "vi";
-    tools.editorArguments = "+%line% %file%";
+    tools.editorArguments = "+%L %F";
     std::optional<int> failed;
     ASSERT_TRUE(sheet.accept(3, failed));
     const settings::PrivateProfile stored(profile_);
     EXPECT_EQ(stored.getString("TOOL", "MAKE_ARG"), "make -j2");
-    EXPECT_EQ(stored.getString("EDITOR", "PARAMETER"), "+%line% %file%");
+    EXPECT_EQ(stored.getString("EDITOR", "PARAMETER"), "+%L %F");
     for (const char* section : {"Recent File", "ScriptWindow", "AddressCombobox"}) {
         EXPECT_TRUE(stored.keyNames(section).empty()) << section;
     }
     EXPECT_FALSE(stored.find("INIT", "PATH").has_value());
     EXPECT_FALSE(stored.find("INIT", "TAB").has_value());
-    EXPECT_STREQ(kEditorArgumentHint, "File = %file%  Line = %line%");
+    EXPECT_STREQ(kEditorArgumentHint, "Filename = %F  Number = %L");
 }
 
 TEST_F(CustomizeTest, FontPageWritesOnlyWhatChanged) {

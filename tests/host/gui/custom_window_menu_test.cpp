@@ -44,15 +44,6 @@ QMenu* submenu(QMenuBar& bar, const QString& top, const QString& name) {
     return nullptr;
 }
 
-QAction* itemNamed(QMenuBar& bar, const QString& top, const QString& name) {
-    for (QAction* item : bar.actions()) {
-        if (item->text() != top || !item->menu()) continue;
-        for (QAction* inner : item->menu()->actions())
-            if (inner->text() == name) return inner;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 class CustomWindowMenu : public QObject {
@@ -125,7 +116,7 @@ private slots:
             }
         });
         person.start(20);
-        QAction* customize = itemNamed(bar, QStringLiteral("&Environment"), QStringLiteral("&Customize..."));
+        QAction* customize = menuBarItem(bar, QStringLiteral("&Environment"), QStringLiteral("&Customize..."));
         QVERIFY(customize);
         customize->trigger();
         person.stop();

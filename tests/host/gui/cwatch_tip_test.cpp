@@ -269,9 +269,15 @@ private slots:
         QVERIFY(frame.mdiArea()->activeSubWindow() == CScrWnd::Current());
         saveMainWindowWith(frame, frame, QStringLiteral("cwatch-tip-inactive-window.png"));
 
-        // A click on another line of the program window makes it active.
-        const QPoint below = on.word + QPoint(0, 3 * view->GetcyChar());
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
+        // A click on another line of the program window makes it active:
+        // on the text of the first row in sight, or of the second where the
+        // word is on the first.
+        QRect first, second;
+        QVERIFY(view->GetRectColumn(CSrcView::kColText, 1, first));
+        QVERIFY(view->GetRectColumn(CSrcView::kColText, 2, second));
+        const QPoint elsewhere = first.contains(on.word) ? second.center() : first.center();
+        QVERIFY(view->viewport()->rect().contains(elsewhere));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, elsewhere);
         QTRY_VERIFY(frame.mdiArea()->activeSubWindow() != CScrWnd::Current());
         QTest::mouseMove(view->viewport(), on.word + QPoint(1, 0));
         QTest::mouseMove(view->viewport(), on.word);

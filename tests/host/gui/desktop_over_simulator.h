@@ -39,6 +39,23 @@ inline bool buildExampleProgram(const std::filesystem::path& program) {
     return std::system(build.c_str()) == 0;
 }
 
+// The example program built into `program` from a copy of its source and
+// script in `folder`, so that a case may change the source its lines come
+// from; the copy's path, or empty where gcc -m32 is not usable here.
+inline std::filesystem::path buildExampleProgramFromCopy(const std::filesystem::path& folder,
+                                                         const std::filesystem::path& program) {
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path examples = QELVAR_SOURCE_DIR "/examples";
+    std::error_code error;
+    for (const char* name : {"first_program.c", "build_first_program.sh"})
+        std::filesystem::copy_file(examples / name, folder / name,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    if (error) return {};
+    std::filesystem::create_directories(program.parent_path());
+    const std::string build = "'" + (folder / "build_first_program.sh").string() + "' '" + program.string() + "' 2>/dev/null";
+    return std::system(build.c_str()) == 0 ? folder / "first_program.c" : std::filesystem::path();
+}
+
 // The per-user settings and single-instance folders of the test's own,
 // under `root`: a desktop someone runs on this machine must not take the
 // start-up's hand-over, nor the test its settings.

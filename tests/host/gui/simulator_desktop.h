@@ -14,7 +14,10 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/sim_process.h"
 
+#include <QAction>
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QString>
 #include <QWidget>
@@ -35,11 +38,16 @@ public:
     std::filesystem::path settings() const { return root_.path() / "desktop-run"; }
     const std::filesystem::path& program() const { return program_; }
 
-    // Once for all cases; false where gcc -m32 is not usable here.
-    bool buildProgram() {
+    // Once for all cases; false where gcc -m32 is not usable here. With
+    // `ownSource` the program comes from a copy of the example's source
+    // under root() (source()), which a case may change on disk.
+    bool buildProgram(bool ownSource = false) {
         program_ = settings() / "first_program.elf";
-        return buildExampleProgram(program_);
+        if (!ownSource) return buildExampleProgram(program_);
+        source_ = buildExampleProgramFromCopy(root() / "source", program_);
+        return !source_.empty();
     }
+    const std::filesystem::path& source() const { return source_; }
 
     // Before each case: the user folders, a fresh application and the
     // person's boxes recorded.
@@ -89,9 +97,21 @@ public:
 private:
     system::TemporaryFolder root_;
     std::filesystem::path program_;
+    std::filesystem::path source_;
     std::optional<qel::test::SimProcess> sim_;
     std::shared_ptr<ui::RecordingUiServices> ui_;
 };
+
+// The item `name` of the menu bar's menu `top`, as the texts show with
+// their "&"; null when absent.
+inline QAction* menuBarItem(QMenuBar& bar, const QString& top, const QString& name) {
+    for (QAction* item : bar.actions()) {
+        if (item->text() != top || !item->menu()) continue;
+        for (QAction* inner : item->menu()->actions())
+            if (inner->text() == name) return inner;
+    }
+    return nullptr;
+}
 
 // The main window with `over` drawn where it shows on the screen, whole
 // where it reaches past the main window, saved as a test artifact.

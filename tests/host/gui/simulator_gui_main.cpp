@@ -24,6 +24,9 @@ constexpr NamedClass kClasses[] = {
     {"ViewsInWork", qel::host::test::runViewsInWorkTests},
     {"StandaloneStart", qel::host::test::runStandaloneStartTests},
     {"DownloadProgress", qel::host::test::runDownloadProgressTests},
+    {"SourceChangedOnDisk", qel::host::test::runSourceChangedOnDiskTests},
+    {"ScriptWindowByKeyboard", qel::host::test::runScriptWindowByKeyboardTests},
+    {"ToolEntryHint", qel::host::test::runToolEntryHintTests},
 };
 
 int usage(const char* program) {

@@ -12,5 +12,8 @@ int runCustomWindowMenuTests(int argc, char** argv);
 int runViewsInWorkTests(int argc, char** argv);
 int runStandaloneStartTests(int argc, char** argv);
 int runDownloadProgressTests(int argc, char** argv);
+int runSourceChangedOnDiskTests(int argc, char** argv);
+int runScriptWindowByKeyboardTests(int argc, char** argv);
+int runToolEntryHintTests(int argc, char** argv);
 
 }  // namespace qel::host::test

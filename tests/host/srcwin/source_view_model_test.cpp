@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 namespace {
 
@@ -273,6 +276,73 @@ TEST_F(SourceViewModelTest, MovesToAFileByNameOnly) {
     // The file shown stays.
     EXPECT_EQ(m.file().GetFileMaxLine(), 10);
     EXPECT_EQ(m.file().GetLine(2), "line 2");
+}
+
+// What the view does whenever it gets the focus: a file saved since it was
+// read is read again (under its own name, which the read replaces), one
+// that can no longer be read keeps the lines read before and says why,
+// without a box, and is tried again at the next focus.
+TEST_F(SourceViewModelTest, AFileChangedOnDiskIsReadAgainAndAnUnreadableOneSaidSo) {
+    auto m = model();
+    ASSERT_EQ(m.ChgViewMix("scene.c", 1), 1);
+    const std::filesystem::path path = fakeCore().fullPath;
+    // Saved after it was read, whatever the file system's clock grain.
+    const auto save = [&](const std::string& text) {
+        std::filesystem::remove_all(path);
+        std::ofstream(path) << text;
+        std::filesystem::last_write_time(path, m.file().GetFileTime() + std::chrono::seconds(1));
+    };
+    const auto mixedTexts = [&] {
+        std::string texts;
+        for (const MixRow& row : rows(m))
+            if (row.line != 0) texts += row.text + "|";
+        return texts;
+    };
+    EXPECT_FALSE(m.ReadAgainIfChanged());
+
+    save("one\ntwo\nthree\nfour\nfive\nsix\n");
+    EXPECT_TRUE(m.ReadAgainIfChanged());
+    EXPECT_EQ(m.file().GetFilename(), "scene.c");
+    EXPECT_EQ(m.file().GetFileMaxLine(), 6);
+    EXPECT_EQ(mixedTexts().substr(0, 14), "one|two|three|");
+    EXPECT_EQ(m.Unreadable(), "");
+    EXPECT_FALSE(m.ReadAgainIfChanged());
+
+    std::string lines;
+    for (std::int32_t i = 0; i <= CSrcFile::kMaxLines; ++i) lines += "x\n";
+    struct Case {
+        const char* name;
+        std::function<void()> spoil;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"removed", [&] { std::filesystem::remove(path); }, "No such file or directory"},
+        {"a folder in its place", [&] { std::filesystem::remove(path); std::filesystem::create_directory(path); },
+         "a folder, not a file"},
+        {"over the line limit", [&] { save(lines); }, "more than 65000 lines"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.spoil();
+        EXPECT_TRUE(m.ReadAgainIfChanged());
+        EXPECT_EQ(m.Unreadable(), "scene.c can't be read: " + c.why);
+        EXPECT_EQ(m.file().GetFileMaxLine(), 6);
+        EXPECT_EQ(m.file().GetLine(1), "one");
+        EXPECT_EQ(errorsShown_, 0);
+        // Still not readable: tried again, said again.
+        EXPECT_TRUE(m.ReadAgainIfChanged());
+        EXPECT_EQ(m.Unreadable(), "scene.c can't be read: " + c.why);
+
+        save("one\ntwo\nthree\nfour\nfive\nsix\n");
+        EXPECT_TRUE(m.ReadAgainIfChanged());
+        EXPECT_EQ(m.Unreadable(), "");
+        EXPECT_EQ(m.file().GetFileMaxLine(), 6);
+    }
+
+    // Disassembly mode shows no file to read.
+    m.SetDispMode(kDisasmMode);
+    save("gone\n");
+    EXPECT_FALSE(m.ReadAgainIfChanged());
 }
 
 }  // namespace

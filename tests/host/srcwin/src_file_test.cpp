@@ -92,13 +92,14 @@ TEST_F(SrcFileTest, AFileNotFoundIsError401WithTheBaseNameAndEmptiesTheObject) {
     struct Case {
         const char* name;
         std::string fullPath;
+        const char* why;
     };
     const Case cases[] = {
-        {"the symbol tables know no path", ""},
-        {"the path is gone", (dir_ / "gone.c").string()},
-        {"the path is a folder", dir_.string()},
+        {"the symbol tables know no path", "", "No such file or directory"},
+        {"the path is gone", (dir_ / "gone.c").string(), "No such file or directory"},
+        {"the path is a folder", dir_.string(), "a folder, not a file"},
         // Opening it would wait for a writer.
-        {"the path is a FIFO", (dir_ / "fifo.c").string()},
+        {"the path is a FIFO", (dir_ / "fifo.c").string(), "not a regular file"},
     };
     ASSERT_EQ(::mkfifo((dir_ / "fifo.c").c_str(), 0600), 0);
     for (const Case& c : cases) {
@@ -110,7 +111,16 @@ TEST_F(SrcFileTest, AFileNotFoundIsError401WithTheBaseNameAndEmptiesTheObject) {
         EXPECT_EQ(fakeCore().errorText, "scene.c");
         EXPECT_EQ(file.GetFileMaxLine(), 0);
         EXPECT_EQ(file.GetLine(1), "");
+        EXPECT_EQ(file.ReadFailure(), c.why);
     }
+    // A read that works forgets why the last one failed; the file read
+    // again under its own name, which the read empties first, is found.
+    fakeCore().fullPath = (dir_ / "scene.c").string();
+    ASSERT_EQ(file.ReadFile("scene.c"), 1);
+    EXPECT_EQ(file.ReadFailure(), "");
+    ASSERT_EQ(file.ReadFile(file.GetFilename()), 1);
+    EXPECT_EQ(file.GetFilename(), "scene.c");
+    EXPECT_EQ(file.GetLine(1), "held");
 }
 
 TEST_F(SrcFileTest, ExpandsTabsToTheTabStopForDisplayOnly) {

@@ -337,7 +337,7 @@ private slots:
         dialog.tabs()->setCurrentIndex(4);
         QWidget* tools = dialog.tabs()->currentWidget();
         QCOMPARE(tools->findChild<QLineEdit*>("1098")->placeholderText(),
-                 QStringLiteral("File = %file%  Line = %line%"));
+                 QStringLiteral("Filename = %F  Number = %L"));
         QVERIFY(tools->findChild<QPushButton*>("1091"));
         QVERIFY(tools->findChild<QPushButton*>("1168"));
         dialog.show();
