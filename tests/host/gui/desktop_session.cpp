@@ -3,8 +3,8 @@
 // or started again to see them come back.
 #define QTEST_QPA_MOUSE_HANDLING  // clicks travel as the window system's do: grabs count
 #include "tests/host/gui/desktop_session.h"
-#include "tests/host/gui/awaited_reads.h"
 #include "tests/host/gui/desktop_controls.h"
+#include "tests/host/gui/stay_past_timers.h"
 
 #include "host/datawin/dialogs/disp_address_dlg.h"
 #include "host/datawin/dump/dump_layout.h"
@@ -100,7 +100,7 @@ public:
                 if (play_ == SessionPlay::RestoreAndUse) {
                     useTheRestoredDesktop(frame);
                     if (const char* open = std::getenv(kOpenEveryWindowVariable); open && *open) openEveryWindow(frame);
-                    awaitReads(files_.settings / "qelvar.ini", started);
+                    stayPastTheTimers(files_.settings / "qelvar.ini", started);
                 }
                 if (play_ == SessionPlay::LoadModuleDialog) chooseFileItem(frame, QStringLiteral("Load Module..."));
                 QApplication::processEvents();

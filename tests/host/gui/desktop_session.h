@@ -50,8 +50,8 @@ enum class SessionPlay {
     // from the script window, opens the Find dialog of each source window,
     // asks each dump window for the address it shows (which highlights its
     // unit), shows every page of Environment > Customize... and cancels it,
-    // paints every window, and stays until the keys its environment names
-    // are read (awaited_reads.h): the paths a start alone does not take.
+    // paints every window, and, asked to, stays past the start-up's timers
+    // (stay_past_timers.h): the paths a start alone does not take.
     RestoreAndUse,
 };
 

@@ -3,13 +3,13 @@
 #include "platform/settings/private_profile.h"
 #include "platform/settings/settings_read_record.h"
 #include "platform/system/temporary_files.h"
-#include "tests/host/gui/awaited_reads.h"
 #include "tests/host/gui/desktop_home.h"
 #include "tests/host/gui/desktop_session_child.h"
 #include "tests/host/gui/desktop_session_report.h"
 #include "tests/host/gui/planted_settings_reads.h"
 #include "tests/host/gui/read_settings_keys.h"
 #include "tests/host/gui/sanitizer_report.h"
+#include "tests/host/gui/stay_past_timers.h"
 #include "tests/host/gui/saved_state_table.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/sim_process.h"
@@ -119,7 +119,7 @@ public:
                                                                  qel::test::fileContents(sessionRecord()),
                                                              settingsName);
             unchangedRead_ = keysRead(unchangedRecord(), settingsName);
-            lateRead_ = awaitedReads(lateReads());
+            lateRead_ = lateKeys(lateReads());
             sessionRead_ = keysRead(sessionRecord(), settingsName);
             unchangedRead_.insert(sessionRead_.begin(), sessionRead_.end());
             for (const FoldedKey& key : keysRead(openedRecord(), settingsName))
@@ -254,9 +254,9 @@ private:
     struct StartRecords {
         fs::path desktop;
         fs::path session;
-        // The keys the desktop stays up to read, or the file it names the
-        // keys it read as it stayed in (awaited_reads.h); none when empty.
-        fs::path awaited;
+        // Where the desktop, staying past the start-up's timers, names the
+        // keys it read meanwhile (stay_past_timers.h); it quits at once when empty.
+        fs::path late;
         // The desktop opens a window of every kind besides those it restored.
         bool openEveryWindow = false;
     };
@@ -268,7 +268,7 @@ private:
                       bool refusalPasses, bool withSessions = true) {
         std::vector<std::string> environment = recording(home.environment(), records.desktop);
         if (settings_.planted) environment.push_back(std::string(kPlantedReadsVariable) + "=1");
-        if (!records.awaited.empty()) environment.push_back(std::string(kAwaitedReadsVariable) + "=" + records.awaited.string());
+        if (!records.late.empty()) environment.push_back(std::string(kStayPastTimersVariable) + "=" + records.late.string());
         if (records.openEveryWindow) environment.push_back(std::string(kOpenEveryWindowVariable) + "=1");
         const SessionFiles files = home.sessionFiles(home.folder() / (name + "-report.txt"), screenshot);
         const fs::path output = home.folder() / (name + "-output.txt");
@@ -456,21 +456,17 @@ private:
             // changed: it costs as much as the desktop.
             const bool withSessions = std::any_of(cases.begin(), cases.end(),
                                                   [this](const SweepCase& c) { return sessionRead_.count(foldedKey(c.slot)); });
-            // The desktop stays up until it read the keys it changed that the
-            // unchanged start read only while it stayed.
-            std::set<AwaitedKey> awaited;
-            for (const SweepCase& sweepCase : cases)
-                if (lateRead_.count(foldedKey(sweepCase.slot))) awaited.insert(foldedKey(sweepCase.slot));
-            const fs::path awaitedFile = home->folder() / "awaited.txt";
-            if (failure.empty() && !awaited.empty() && !writeAwaitedReads(awaitedFile, awaited))
-                failure = "cannot write " + awaitedFile.string();
+            // The desktop stays past the start-up's timers where it changed
+            // a key the unchanged start read only while it stayed.
+            const bool late = std::any_of(cases.begin(), cases.end(),
+                                          [this](const SweepCase& c) { return lateRead_.count(foldedKey(c.slot)); });
             // A window of every kind opened, where a key changed is read
             // only as a window opens.
             const bool opening = std::any_of(cases.begin(), cases.end(),
                                              [this](const SweepCase& c) { return openingRead_.count(foldedKey(c.slot)); });
             if (failure.empty())
                 failure = start(*home, name, screenshot,
-                                {record, record, awaited.empty() ? fs::path() : awaitedFile, opening}, startupOnly,
+                                {record, record, late ? home->folder() / "late-reads.txt" : fs::path(), opening}, startupOnly,
                                 withSessions);
             outcome.read = keysRead(record, home->settingsFile().filename().string());
             if (!failure.empty()) outcome.lastRead = lastRead(record, home->settingsFile().filename().string(), cases);

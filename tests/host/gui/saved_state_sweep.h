@@ -11,8 +11,8 @@
 // start-up sheets, never for another.
 //
 // Every program records the keys it reads as it runs. The unchanged start
-// stays up until the start-up's timers have run; a start with keys changed
-// stays until it has read those the unchanged desktop read. The keys the
+// stays up until the start-up's timers have run; a start that changed a
+// key it read only then stays as long. The keys the
 // unchanged start reads must be read in each start that changes them: a
 // start that passed without reading some of its keys (a window that gave
 // up early on a value of another key) tries those keys again in another,
