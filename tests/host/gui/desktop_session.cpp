@@ -4,8 +4,10 @@
 #define QTEST_QPA_MOUSE_HANDLING  // clicks travel as the window system's do: grabs count
 #include "tests/host/gui/desktop_session.h"
 #include "tests/host/gui/desktop_controls.h"
+#include "tests/host/gui/stay_past_timers.h"
 
 #include "host/datawin/dialogs/disp_address_dlg.h"
+#include "host/datawin/dump/dump_layout.h"
 #include "host/datawin/dump/dump_view.h"
 #include "host/datawin/memory/memwin_core_view.h"
 #include "host/frame/app/desktop_startup.h"
@@ -30,10 +32,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTest>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -73,6 +78,7 @@ public:
         ui::installUiServices(ui_);
         watchDialogs();
         int status = 0;
+        const auto started = std::chrono::steady_clock::now();
         QElapsedTimer clock;
         clock.start();
         {
@@ -91,7 +97,11 @@ public:
                 if (play_ == SessionPlay::PressControls) pressControls(frame);
                 if (play_ == SessionPlay::OpenFew) openFewAndRaiseTheFirst(frame);
                 if (play_ == SessionPlay::Restore || play_ == SessionPlay::RestoreAndUse) stayUp(frame);
-                if (play_ == SessionPlay::RestoreAndUse) useTheRestoredDesktop(frame);
+                if (play_ == SessionPlay::RestoreAndUse) {
+                    useTheRestoredDesktop(frame);
+                    if (const char* open = std::getenv(kOpenEveryWindowVariable); open && *open) openEveryWindow(frame);
+                    stayPastTheTimers(files_.settings / "qelvar.ini", started);
+                }
                 if (play_ == SessionPlay::LoadModuleDialog) chooseFileItem(frame, QStringLiteral("Load Module..."));
                 QApplication::processEvents();
                 recordWindows(frame);
@@ -125,6 +135,10 @@ private:
             if (!modal) return;
             report_ << "asked\t" << oneLine(modal->windowTitle().toStdString()) << "\n";
             askedTitles_ << modal->windowTitle();
+            if (modal->windowTitle() == QStringLiteral("Customize")) {
+                showEveryPageAndCancel(*modal);
+                return;
+            }
             if (auto* address = qobject_cast<CDispAddressDlg*>(modal); address && pendingAddress_) {
                 address->AddressBox()->setEditText(hexAddress(*pendingAddress_));
                 address->LengthBox()->setCurrentIndex(0);
@@ -147,6 +161,24 @@ private:
             modal->close();
         });
         watch_.start();
+    }
+
+    // Each tab clicked as a person does, so that each page reads what it
+    // shows (a page whose check fails keeps the front, as it would for the
+    // person); then Cancel, which writes nothing back.
+    static void showEveryPageAndCancel(QWidget& sheet) {
+        if (auto* tabs = sheet.findChild<QTabWidget*>()) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+                QApplication::processEvents();
+            }
+        }
+        for (auto* button : sheet.findChildren<QPushButton*>())
+            if (plain(button->text()) == QStringLiteral("Cancel")) {
+                button->click();
+                return;
+            }
+        sheet.close();
     }
 
     void openEveryWindow(CMainFrame& frame) {
@@ -257,6 +289,19 @@ private:
         }
         for (CFindDlg* find : frame.findChildren<CFindDlg*>()) find->close();
         QApplication::processEvents();
+        // Each dump window asked for the address it shows, which highlights
+        // that address's unit.
+        for (CDumpView* dump : frame.findChildren<CDumpView*>()) {
+            pendingAddress_ = dump->Model().top();
+            dump->OnCommand(qel::host::dump_command::kAddress);
+            QApplication::processEvents();
+        }
+        pendingAddress_.reset();
+        chooseMenuItem(frame, QStringLiteral("Environment"), QStringLiteral("Customize..."));
+        // Every window painted in the state the use left it in, shown or
+        // minimised, in front or behind.
+        for (QMdiSubWindow* window : frame.mdiArea()->subWindowList())
+            if (window->widget()) window->widget()->grab();
     }
 
     void stayUp(CMainFrame& frame) {
@@ -288,9 +333,11 @@ private:
         }
     }
 
-    // The File menu's item of that text (without its '&').
-    void chooseFileItem(CMainFrame& frame, const QString& text) {
-        for (QAction* item : itemsOf(popupOf(frame.menuBar()->actions(), QStringLiteral("File"))))
+    void chooseFileItem(CMainFrame& frame, const QString& text) { chooseMenuItem(frame, QStringLiteral("File"), text); }
+
+    // The item of that text in the menu bar's menu `menu` (both without their '&').
+    void chooseMenuItem(CMainFrame& frame, const QString& menu, const QString& text) {
+        for (QAction* item : itemsOf(popupOf(frame.menuBar()->actions(), menu)))
             if (plain(item->text()) == text) {
                 item->trigger();
                 return;

@@ -77,6 +77,7 @@ int runSessionCommand(char** argv) {
         const std::filesystem::path settings = std::filesystem::path(argv[3]) / "qelvar.ini";
         readInEveryPlantedShape(settings);
         readPlantedFaults(settings);
+        armPlantedLaterReads(settings);
     }
     return runDesktopSession(play, {argv[3], argv[4], argv[5], argv[6]});
 }

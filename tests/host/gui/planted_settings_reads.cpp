@@ -3,6 +3,10 @@
 #include "platform/settings/private_profile.h"
 #include "platform/settings/profile_buffers.h"
 
+#include <QApplication>
+#include <QTabWidget>
+#include <QTimer>
+
 #include <array>
 #include <stdexcept>
 #include <string_view>
@@ -66,6 +70,41 @@ void readPlantedFaults(const std::filesystem::path& file) {
         (void)digits;
     } catch (const std::invalid_argument&) {
     }
+}
+
+std::vector<std::string> plantedLaterKeys() { return {"Late", "OnAPage"}; }
+
+namespace {
+
+// Reads "OnAPage" whenever a page titled "Other" of a sheet titled
+// "Customize" is shown.
+class PageWatch final : public QObject {
+public:
+    explicit PageWatch(std::filesystem::path file) : QObject(qApp), file_(std::move(file)) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* page = static_cast<QWidget*>(watched);
+        auto* tabs = page->parentWidget() ? qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()) : nullptr;
+        if (tabs && tabs->window()->windowTitle() == QStringLiteral("Customize") &&
+            tabs->tabText(tabs->indexOf(page)) == QStringLiteral("Other"))
+            settings::PrivateProfile(file_).getString(kPlanted, "OnAPage");
+        return false;
+    }
+
+private:
+    std::filesystem::path file_;
+};
+
+}  // namespace
+
+void armPlantedLaterReads(const std::filesystem::path& file) {
+    QTimer::singleShot(2500, qApp, [file] {
+        volatile int divisor = settings::PrivateProfile(file).getInt(kPlanted, "Late", 1);
+        volatile int quotient = 1000 / divisor;
+        (void)quotient;
+    });
+    new PageWatch(file);
 }
 
 }  // namespace qel::host::test

@@ -29,6 +29,13 @@ inline constexpr const char* kPlantedReadsVariable = "QELVAR_TEST_PLANTED_READS"
 std::vector<std::string> plantedFaultKeys();
 void readPlantedFaults(const std::filesystem::path& file);
 
+// Reads a start makes only when it waits and looks: "Late", on a timer
+// 2.5 s after the start, divides by its number as "Divisor" does;
+// "OnAPage" is read when the Customize sheet shows its "Other" page. Armed
+// on the event loop of the desktop start to come.
+std::vector<std::string> plantedLaterKeys();
+void armPlantedLaterReads(const std::filesystem::path& file);
+
 // A constant defined in a file of its own, away from its read.
 extern const char* const kPlantedKeyElsewhere;
 

@@ -8,6 +8,8 @@
 #include "tests/host/gui/desktop_session_report.h"
 #include "tests/host/gui/planted_settings_reads.h"
 #include "tests/host/gui/read_settings_keys.h"
+#include "tests/host/gui/sanitizer_report.h"
+#include "tests/host/gui/stay_past_timers.h"
 #include "tests/host/gui/saved_state_table.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/sim_process.h"
@@ -56,7 +58,18 @@ std::string sessionFailure(int status, std::chrono::seconds limit) {
     return "ended with status " + std::to_string(status);
 }
 
+// A sanitizer's report in what a program printed fails it, whatever its
+// status: AddressSanitizer ends a program it caught on a signal with status
+// 1, and a report of undefined behaviour may leave it running to status 0.
+std::string reportedFailure(const fs::path& output) {
+    if (const auto report = sanitizerReport(qel::test::fileContents(output))) return "ended by a sanitizer report: " + *report;
+    return {};
+}
+
 using FoldedKey = std::pair<std::string, std::string>;
+
+// "[Section] Key"
+std::string keyName(const SavedSlot& slot) { return "[" + slot.section + "] " + slot.key; }
 
 FoldedKey foldedKey(const SavedSlot& slot) { return {foldedName(slot.section), foldedName(slot.key)}; }
 
@@ -106,10 +119,15 @@ public:
                                                                  qel::test::fileContents(sessionRecord()),
                                                              settingsName);
             unchangedRead_ = keysRead(unchangedRecord(), settingsName);
+            lateRead_ = lateKeys(lateReads());
             sessionRead_ = keysRead(sessionRecord(), settingsName);
             unchangedRead_.insert(sessionRead_.begin(), sessionRead_.end());
+            for (const FoldedKey& key : keysRead(openedRecord(), settingsName))
+                if (!unchangedRead_.count(key)) openingRead_.insert(key);
             log_ << "the programs read " << read.size() << " keys of the settings file as they ran, "
-                 << unchangedRead_.size() << " of them in the unchanged start" << std::endl;
+                 << unchangedRead_.size() << " of them in the unchanged start, " << lateRead_.size()
+                 << " only as it stayed past the start-up's timers; " << openingRead_.size()
+                 << " only as windows opened" << std::endl;
             outcome.recordedKeys = read.size();
             if (!settings_.sources.empty()) {
                 const auto scanned = readKeysCheckedAgainst(settings_.sources, saved_->settingsFile(), outcome.notPrepared);
@@ -128,21 +146,22 @@ public:
                 log_ << std::endl;
                 savedSlots.insert(savedSlots.end(), unsaved.begin(), unsaved.end());
             }
-            for (const SavedSlot& slot : savedSlots) outcome.triedKeys.insert("[" + slot.section + "] " + slot.key);
-            outcome.keys = outcome.triedKeys.size();
             std::vector<std::pair<std::string, std::shared_ptr<Batch::Origin>>> origins;
             for (SweepBatch& cases : settings_.wholeTable ? wholeTable(savedSlots) : reducedTable(savedSlots)) {
                 std::erase_if(cases, [this](const SweepCase& c) { return describe(c).find(settings_.only) == std::string::npos; });
                 if (cases.empty()) continue;
+                for (const SweepCase& sweepCase : cases) outcome.triedKeys.insert(keyName(sweepCase.slot));
                 origins.emplace_back(describe(cases), std::make_shared<Batch::Origin>());
                 queue_.push_back({std::move(cases), origins.back().second, false, {}});
             }
+            outcome.keys = outcome.triedKeys.size();
             log_ << outcome.keys << " keys (" << outcome.unsavedKeys << " read but saved by no session) in "
                  << queue_.size() << " starts, " << settings_.jobs << " at once" << std::endl;
             std::vector<std::thread> workers;
             for (unsigned i = 0; i < std::max(1u, settings_.jobs); ++i) workers.emplace_back([this] { work(); });
             for (std::thread& worker : workers) worker.join();
             reportTogetherFailures(origins);
+            reportUnreadKeys(outcome.triedKeys);
             outcome.starts = done_;
             outcome.failures = failures_;
             outcome.readKeys = readKeys_;
@@ -176,7 +195,9 @@ private:
                 const int status = runSessionChild({SessionPlay::OpenAll, files, recording(home->environment(), openedRecord()),
                                                     root_.path(), root_.path() / "opened-output.txt", std::chrono::seconds(120)});
                 const Report opened = readReport(files.report);
-                if (const std::string failure = startFailure(status, opened, std::chrono::seconds(120)); !failure.empty()) {
+                std::string failure = reportedFailure(root_.path() / "opened-output.txt");
+                if (failure.empty()) failure = startFailure(status, opened, std::chrono::seconds(120));
+                if (!failure.empty()) {
                     why = "the session that opens every window: " + failure;
                     return std::nullopt;
                 }
@@ -190,8 +211,10 @@ private:
         }
         auto sim = linkedSimulator(*home, why);
         if (!sim) return std::nullopt;
+        // It stays until the start-up's timers have run and says which keys
+        // it read meanwhile.
         if (const std::string failure = start(*home, "unchanged", settings_.artifacts / "saved-state-resumed.png",
-                                              {unchangedRecord(), sessionRecord()}, /*refusalPasses=*/false);
+                                              {unchangedRecord(), sessionRecord(), lateReads()}, /*refusalPasses=*/false);
             !failure.empty()) {
             why = "the saved state started unchanged: " + failure + "; see " + home->folder().string();
             return std::nullopt;
@@ -204,6 +227,8 @@ private:
     fs::path openedRecord() const { return root_.path() / "opened-reads.txt"; }
     fs::path unchangedRecord() const { return root_.path() / "unchanged-reads.txt"; }
     fs::path sessionRecord() const { return root_.path() / "session-reads.txt"; }
+    // The keys the unchanged start read only once its use was over.
+    fs::path lateReads() const { return root_.path() / "late-reads.txt"; }
     // The commands the terminal session runs, from a script and typed.
     fs::path script() const { return root_.path() / "session.scr"; }
     std::vector<std::string> recording(std::vector<std::string> environment, const fs::path& record) const {
@@ -229,6 +254,11 @@ private:
     struct StartRecords {
         fs::path desktop;
         fs::path session;
+        // Where the desktop, staying past the start-up's timers, names the
+        // keys it read meanwhile (stay_past_timers.h); it quits at once when empty.
+        fs::path late;
+        // The desktop opens a window of every kind besides those it restored.
+        bool openEveryWindow = false;
     };
     // A start from this home: the desktop and the terminal session in its
     // two modes, with a simulator of their own, each recording the keys it
@@ -238,9 +268,12 @@ private:
                       bool refusalPasses, bool withSessions = true) {
         std::vector<std::string> environment = recording(home.environment(), records.desktop);
         if (settings_.planted) environment.push_back(std::string(kPlantedReadsVariable) + "=1");
+        if (!records.late.empty()) environment.push_back(std::string(kStayPastTimersVariable) + "=" + records.late.string());
+        if (records.openEveryWindow) environment.push_back(std::string(kOpenEveryWindowVariable) + "=1");
         const SessionFiles files = home.sessionFiles(home.folder() / (name + "-report.txt"), screenshot);
-        const int status = runSessionChild({SessionPlay::RestoreAndUse, files, environment, home.folder(),
-                                            home.folder() / (name + "-output.txt"), settings_.limit});
+        const fs::path output = home.folder() / (name + "-output.txt");
+        const int status = runSessionChild({SessionPlay::RestoreAndUse, files, environment, home.folder(), output, settings_.limit});
+        if (std::string failure = reportedFailure(output); !failure.empty()) return failure;
         if (std::string failure = startFailure(status, readReport(files.report), settings_.limit, refusalPasses); !failure.empty())
             return failure;
         if (!withSessions) return {};
@@ -259,8 +292,9 @@ private:
         for (const Mode& mode : modes) {
             const SessionChild child{SessionPlay::Restore, {}, environment, home.folder(),
                                      home.folder() / (name + "-" + mode.name + ".txt"), settings_.limit};
-            if (std::string failure = sessionFailure(runChildProgram(mode.words, child, mode.input), settings_.limit);
-                !failure.empty())
+            std::string failure = sessionFailure(runChildProgram(mode.words, child, mode.input), settings_.limit);
+            if (const std::string reported = reportedFailure(child.output); !reported.empty()) failure = reported;
+            if (!failure.empty())
                 return std::string("the terminal session (") + (mode.input.empty() ? "--script" : "--interactive") + "): " + failure;
         }
         return {};
@@ -302,7 +336,7 @@ private:
             for (const SweepCase& sweepCase : batch->cases) {
                 const FoldedKey key = foldedKey(sweepCase.slot);
                 if (outcome.read.count(key))
-                    readKeys_.insert("[" + sweepCase.slot.section + "] " + sweepCase.slot.key);
+                    readKeys_.insert(keyName(sweepCase.slot));
                 else if (unchangedRead_.count(key))
                     unread.push_back(sweepCase);
             }
@@ -332,6 +366,7 @@ private:
                 }
             } else if (!outcome.failure.empty()) {
                 batch->origin->keyFound = true;
+                failedKeys_.insert(keyName(batch->cases.front().slot));
                 failures_.push_back(describe(batch->cases) + ": " + outcome.failure + " (" + batchName + " in " + settings_.artifacts.string() + ")");
                 log_ << "FAILED " << failures_.back() << ", found " << secondsSince(began_) << " s into the sweep" << std::endl;
             } else if (!unread.empty() && batch->cases.size() > 1) {
@@ -421,7 +456,18 @@ private:
             // changed: it costs as much as the desktop.
             const bool withSessions = std::any_of(cases.begin(), cases.end(),
                                                   [this](const SweepCase& c) { return sessionRead_.count(foldedKey(c.slot)); });
-            if (failure.empty()) failure = start(*home, name, screenshot, {record, record}, startupOnly, withSessions);
+            // The desktop stays past the start-up's timers where it changed
+            // a key the unchanged start read only while it stayed.
+            const bool late = std::any_of(cases.begin(), cases.end(),
+                                          [this](const SweepCase& c) { return lateRead_.count(foldedKey(c.slot)); });
+            // A window of every kind opened, where a key changed is read
+            // only as a window opens.
+            const bool opening = std::any_of(cases.begin(), cases.end(),
+                                             [this](const SweepCase& c) { return openingRead_.count(foldedKey(c.slot)); });
+            if (failure.empty())
+                failure = start(*home, name, screenshot,
+                                {record, record, late ? home->folder() / "late-reads.txt" : fs::path(), opening}, startupOnly,
+                                withSessions);
             outcome.read = keysRead(record, home->settingsFile().filename().string());
             if (!failure.empty()) outcome.lastRead = lastRead(record, home->settingsFile().filename().string(), cases);
             std::error_code ignored;
@@ -439,6 +485,25 @@ private:
         return outcome;
     }
 
+    // A key no start that changed it read was never tried, whatever its
+    // starts' statuses say: a failure of its own, unless a value of it
+    // failed.
+    void reportUnreadKeys(const std::set<std::string>& tried) {
+        std::size_t expected = 0;
+        for (const std::string& key : tried) {
+            const bool listed = settings_.expectedUnread.count(key) != 0;
+            expected += listed;
+            if (readKeys_.count(key) && listed)
+                failures_.push_back(key + ": read, though listed as read by no start");
+            else if (!readKeys_.count(key) && !listed && !failedKeys_.count(key))
+                failures_.push_back(key + ": read in no start that changed it");
+            else
+                continue;
+            log_ << "FAILED " << failures_.back() << std::endl;
+        }
+        if (expected) log_ << expected << " keys tried are listed as read by no start" << std::endl;
+    }
+
     // Batches that failed while none of their keys failed alone.
     void reportTogetherFailures(const std::vector<std::pair<std::string, std::shared_ptr<Batch::Origin>>>& origins) {
         for (const auto& [what, origin] : origins)
@@ -454,9 +519,13 @@ private:
     const std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
     system::TemporaryFolder root_{"qelvar-saved-state-"};
     std::optional<DesktopHome> saved_;
-    // The keys the unchanged start read, and of them those the terminal
-    // session read.
+    // The keys the unchanged start read, and of them those the desktop read
+    // only as it stayed up past the start-up's timers and those the
+    // terminal session read.
     std::set<FoldedKey> unchangedRead_;
+    std::set<FoldedKey> lateRead_;
+    // The keys only the session that opens every window read.
+    std::set<FoldedKey> openingRead_;
     std::set<FoldedKey> sessionRead_;
     std::deque<Batch> queue_;
     std::mutex mutex_;
@@ -466,6 +535,8 @@ private:
     std::atomic<std::size_t> started_{0};
     std::vector<std::string> failures_;
     std::set<std::string> readKeys_;
+    // The keys a value of which failed in a start of its own.
+    std::set<std::string> failedKeys_;
     std::set<FoldedKey> retried_;
     // How often each case went along with another start.
     std::map<std::string, int> goneAlong_;

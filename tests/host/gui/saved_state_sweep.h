@@ -10,11 +10,16 @@
 // a signal. A start refused with a reason is a pass for a key of the
 // start-up sheets, never for another.
 //
-// Every program records the keys it reads as it runs. The keys the
+// Every program records the keys it reads as it runs. The unchanged start
+// stays up until the start-up's timers have run; a start that changed a
+// key it read only then stays as long. The keys the
 // unchanged start reads must be read in each start that changes them: a
 // start that passed without reading some of its keys (a window that gave
 // up early on a value of another key) tries those keys again in another,
-// and a key still unread alone is a failure.
+// and a key still unread alone is a failure. So is a key tried that no
+// start changing it read at all: its values were never tried. A
+// sanitizer's report in a program's output fails its start, named by the
+// report, whatever the program's status.
 #pragma once
 
 #include <chrono>
@@ -44,6 +49,10 @@ struct SweepSettings {
     bool openEveryWindow = true;
     // Each desktop start also reads the planted keys (planted_settings_reads.h).
     bool planted = false;
+    // Keys ("[Section] Key") known to be read by no start, each for a
+    // reason its caller gives: not failures, but one of them read is, so
+    // that the list does not outlive its reasons.
+    std::set<std::string> expectedUnread;
 };
 
 struct SweepOutcome {
@@ -53,8 +62,9 @@ struct SweepOutcome {
     std::size_t keys = 0;
     std::size_t unsavedKeys = 0;  // of them, read but written by no session
     std::size_t recordedKeys = 0;  // read by the programs as they ran
-    std::set<std::string> triedKeys;  // "[Section] Key" of each key tried
-    // Of them, those read in a start that changed them.
+    std::set<std::string> triedKeys;  // "[Section] Key" of each key a case of which ran
+    // Of them, those read in a start that changed them; each of the others
+    // is a failure.
     std::set<std::string> readKeys;
     // Of the keys the unchanged start read, those a start that changed them
     // did not read and that were tried again.

@@ -4,7 +4,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +22,18 @@ bool readCount(std::string_view text, unsigned& count) {
     if (error != std::errc() || end != text.data() + text.size() || value == 0 || value > 256) return false;
     count = value;
     return true;
+}
+
+// The keys no start reads, each with its reason in a comment above it.
+constexpr const char* kReadByNoStart = QELVAR_SOURCE_DIR "/tests/host/gui/keys_read_by_no_start.txt";
+
+// The lines of the file that are neither empty nor comments ("# ...").
+std::set<std::string> listedKeys(const char* file) {
+    std::set<std::string> keys;
+    std::ifstream lines(file);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && line.front() != '#') keys.insert(line);
+    return keys;
 }
 
 int usage() {
@@ -62,6 +76,7 @@ int runSavedStateSweepCommand(int argc, char** argv) {
             return usage();
         }
     }
+    settings.expectedUnread = listedKeys(kReadByNoStart);
     const SweepOutcome outcome = runSavedStateSweep(settings, std::cout);
     if (!outcome.notPrepared.empty()) {
         std::cout << "not started: " << outcome.notPrepared << std::endl;

@@ -8,6 +8,7 @@
 #include "platform/settings/settings_read_record.h"
 #include "platform/system/temporary_files.h"
 #include "tests/host/gui/planted_settings_reads.h"
+#include "tests/host/gui/sanitizer_report.h"
 #include "tests/support/file_contents.h"
 
 #include <QObject>
@@ -99,8 +100,10 @@ private slots:
 
     // The sweep itself over desktop starts that read the planted shapes and
     // faults: every planted key is tried and read in a start that changed
-    // it; the divisor is found at 0 and the digits behind the hider at
-    // 5,000 characters, whatever else their starts changed.
+    // it, the one read on a timer seconds after the start and the one read
+    // on a Customize page among them; the divisors are found at 0 and the
+    // digits behind the hider at 5,000 characters, whatever else their
+    // starts changed.
     void theSweepFindsThePlantedFaultsInTheStartsItRuns() {
         SweepSettings settings;
         settings.jobs = 2;
@@ -114,6 +117,7 @@ private slots:
         QVERIFY2(outcome.notPrepared.empty(), (outcome.notPrepared + "\n" + log.str()).c_str());
         std::vector<std::string> planted = plantedKeys();
         for (const std::string& key : plantedFaultKeys()) planted.push_back(key);
+        for (const std::string& key : plantedLaterKeys()) planted.push_back(key);
         for (const std::string& key : planted) {
             QVERIFY2(outcome.triedKeys.count("[Planted] " + key), ("not tried: " + key + "\n" + log.str()).c_str());
             QVERIFY2(outcome.readKeys.count("[Planted] " + key), ("never read where tried: " + key + "\n" + log.str()).c_str());
@@ -122,10 +126,36 @@ private slots:
             return std::any_of(outcome.failures.begin(), outcome.failures.end(),
                                [&](const std::string& failure) { return failure.starts_with(start); });
         };
-        QVERIFY2(found("[Planted] Divisor = 0: ended by signal 8"), log.str().c_str());
+        // Under AddressSanitizer a division's signal is its report.
+        const std::string divided = kAddressSanitizerBuild ? " = 0: ended by a sanitizer report: AddressSanitizer: FPE"
+                                                           : " = 0: ended by signal 8";
+        QVERIFY2(found("[Planted] Divisor" + divided), log.str().c_str());
+        QVERIFY2(found("[Planted] Late" + divided), log.str().c_str());
         QVERIFY2(found("[Planted] Digits = 5,000 characters: ended by signal 6"), log.str().c_str());
         QVERIFY2(!found("[Planted] Digits = a non-number"), log.str().c_str());
         QVERIFY2(outcome.retriedKeys >= 1, log.str().c_str());
+    }
+
+    // A sanitizer's report names the failure by its first line, without
+    // the registers that differ from run to run; other output names none.
+    void namesTheSanitizersReport() {
+        const std::pair<std::string, std::string> rows[] = {
+            {"qelvar: loading\n==4242==ERROR: AddressSanitizer: FPE on unknown address 0x5581 (pc 0x5581 bp 0x7ffd sp 0x7ffc T0)\n"
+             "==4242==The signal is caused by a READ memory access.\nSUMMARY: AddressSanitizer: FPE x.cpp:12 in f\n",
+             "AddressSanitizer: FPE on unknown address 0x5581"},
+            {"==7==ERROR: AddressSanitizer: heap-use-after-free on address 0x6020 at pc 0x55 bp 0x7f sp 0x7e\nREAD of size 4\n",
+             "AddressSanitizer: heap-use-after-free on address 0x6020"},
+            {"host/dump.cpp:31:17: runtime error: division by zero\nSUMMARY: UndefinedBehaviorSanitizer: undefined-behavior\n",
+             "runtime error: division by zero (host/dump.cpp:31:17)"},
+            {"WARNING: ThreadSanitizer: data race (pid=12)\n", "ThreadSanitizer: data race"},
+            {"==9==ERROR: LeakSanitizer: detected memory leaks", "LeakSanitizer: detected memory leaks"},
+            // Nothing a sanitizer wrote.
+            {"", ""},
+            {"WARNING: the link is slow\nERROR: no target\n", ""},
+            {"ERROR: MySanitizer wrote: no\nruntime error: at the start of a line\n", ""},
+        };
+        for (const auto& [output, named] : rows)
+            QCOMPARE(sanitizerReport(output).value_or(""), named);
     }
 
     // Reads of the application's file with a literal section and key are
