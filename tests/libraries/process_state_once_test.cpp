@@ -21,8 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::array<std::string_view, 3> kStateAccessors = {
-    "qel::win::messagePump()", "qel::win::windowRegistry()", "qel::ui::uiServices()"};
+constexpr std::array<std::string_view, 6> kStateAccessors = {
+    "qel::win::deliveryDepth()",  "qel::win::targetTurnHeld()", "qel::win::requestStop()",
+    "qel::win::messagePump()",    "qel::win::windowRegistry()", "qel::ui::uiServices()"};
 
 // The defined dynamic symbols of one module, demangled, by the system's nm.
 std::set<std::string> definedSymbols(const fs::path& module) {
