@@ -23,6 +23,7 @@ constexpr NamedClass kClasses[] = {
     {"ViewsInWork", qel::host::test::runViewsInWorkTests},
     {"StandaloneStart", qel::host::test::runStandaloneStartTests},
     {"DownloadProgress", qel::host::test::runDownloadProgressTests},
+    {"TargetTurnGate", qel::host::test::runTargetTurnGateTests},
 };
 
 int usage(const char* program) {
