@@ -13,6 +13,9 @@ function(qelvar_shared_library name)
   qelvar_warnings(${name}_objs)
   add_library(${name} SHARED)
   target_link_libraries(${name} PRIVATE ${name}_objs)
+  # The platform's process-wide state is reached through the one platform
+  # library, by the deliverable and by whatever links it.
+  target_link_libraries(${name} PUBLIC qelplatform)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   qelvar_warnings(${name})
   if(ARG_TEST_VARIANT AND QELVAR_BUILD_TESTS)
@@ -37,6 +40,7 @@ function(qelvar_test_variant name)
   add_library(${name}_for_tests SHARED EXCLUDE_FROM_ALL)
   set_target_properties(${name}_for_tests PROPERTIES
     OUTPUT_NAME ${name}
+    LINKER_LANGUAGE CXX
     LIBRARY_OUTPUT_DIRECTORY ${QELVAR_TEST_LIB_DIR}
     BUILD_RPATH "$ORIGIN;$ORIGIN/..")
   target_include_directories(${name}_for_tests PUBLIC ${PROJECT_SOURCE_DIR})
