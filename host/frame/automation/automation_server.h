@@ -173,7 +173,6 @@ private:
     std::map<AutomationObject::ConnectionId, std::unique_ptr<Client>> clients_;
     int calls_ = 0;  // calls running, each inside the one before
     ServingPump* servingPump_ = nullptr;  // the one installed by the outermost call
-    CallScope* innermostCall_ = nullptr;  // the call running deepest on the stack
     std::chrono::steady_clock::time_point listenerRestsUntil_{};
 };
 

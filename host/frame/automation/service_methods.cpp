@@ -11,6 +11,7 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_console.h"
+#include "platform/window/target_work.h"
 #include "targetgui/api/cmd.h"
 #include "transport/api/com.h"
 
@@ -155,7 +156,14 @@ std::int32_t cmdParse(MethodCall& call) {
     SCRI_Puts(line.c_str());
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
-    const std::int32_t result = parse(buffer.data());
+    // The whole line is one piece of target work: other clients' calls wait
+    // until it returns, not only while one of its commands waits for its
+    // reply, and a STOP given meanwhile is the line's.
+    std::int32_t result = 0;
+    {
+        const win::TargetWork work;
+        result = parse(buffer.data());
+    }
     SCRI_Puts(">");
     // The command may have closed the window.
     if (window && GetScrWnd() == window) window->setBusy(false);

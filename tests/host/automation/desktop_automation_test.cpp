@@ -40,8 +40,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kRunning = 260;
-constexpr int kStopped = 261;
 
 // A port nothing listens on: bound once, then given up.
 int closedPort() {
@@ -141,35 +139,9 @@ protected:
     }
     static constexpr auto kStartUp = 20s;
 
-    // Check_run's state as another client sees it, asked until it is
-    // `wanted` or the wait is over.
-    static int runStateBecomes(SocketClient& client, int wanted, std::chrono::milliseconds wait) {
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        int state = -1;
-        do {
-            const QJsonObject reply = client.call("Check_run");
-            if (reply.isEmpty()) return -1;
-            state = reply.value("out").toObject().value("state").toInt();
-            if (state == wanted) break;
-            std::this_thread::sleep_for(10ms);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return state;
-    }
-
-    // Starts the target in a loop that calls a function for ever.
-    static void runForEver(SocketClient& client) {
-        const QJsonArray loop{0xCD, 0x00, 0x20, 0x00, 0xA1, 0x8E, 0xCC, 0x00, 0x10, 0x00};
-        ASSERT_EQ(client.call("Put_Mem_Array", {0x1000, loop.size(), 1, loop}).value("hr").toInt(-1), 0);
-        ASSERT_EQ(client.call("Put_Mem_Array", {0x2000, 2, 1, QJsonArray{0xDE, 0xDF}}).value("hr").toInt(-1), 0);
-        ASSERT_EQ(client.call("Put_reg", {17, 0x4000}).value("hr").toInt(-1), 0);
-        ASSERT_EQ(client.call("Put_PC", {0x1000}).value("hr").toInt(-1), 0);
-        ASSERT_EQ(client.call("Go_exe").value("hr").toInt(-1), 0);
-        ASSERT_EQ(runStateBecomes(client, kRunning, 5s), kRunning);
-    }
-
     // The target running for ever and `waiter`'s Wait_run waiting for it.
     static void runAndWait(SocketClient& waiter, SocketClient& other) {
-        runForEver(other);
+        startRunningForEver(other);
         if (::testing::Test::HasFatalFailure()) return;
         const int waiting = waiter.send("Wait_run");
         ASSERT_TRUE(waiter.reply(waiting, 200ms).isEmpty()) << "Wait_run did not wait";
@@ -563,7 +535,7 @@ TEST_F(DesktopAutomationTest, WaitingCallsBeyondTheBoundAreRefusedAtOnce) {
     const pid_t desktop = startServing({"-INITDIR=" + init_.string(), "-Automation"});
     SocketClient watcher(socket_, kStartUp);
     ASSERT_TRUE(watcher.connected());
-    runForEver(watcher);
+    startRunningForEver(watcher);
     if (HasFatalFailure()) return;
 
     std::vector<std::unique_ptr<SocketClient>> clients;

@@ -24,6 +24,7 @@ constexpr NamedClass kClasses[] = {
     {"ViewsInWork", qel::host::test::runViewsInWorkTests},
     {"StandaloneStart", qel::host::test::runStandaloneStartTests},
     {"DownloadProgress", qel::host::test::runDownloadProgressTests},
+    {"PersonAndClients", qel::host::test::runPersonAndClientsTests},
 };
 
 int usage(const char* program) {

@@ -12,5 +12,6 @@ int runCustomWindowMenuTests(int argc, char** argv);
 int runViewsInWorkTests(int argc, char** argv);
 int runStandaloneStartTests(int argc, char** argv);
 int runDownloadProgressTests(int argc, char** argv);
+int runPersonAndClientsTests(int argc, char** argv);
 
 }  // namespace qel::host::test
