@@ -5,7 +5,7 @@
 #include "host/frame/automation/peer_credentials.h"
 #include "host/frame/automation/socket_path.h"
 #include "platform/window/message_pump.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <poll.h>
 #include <sys/epoll.h>
@@ -38,7 +38,7 @@ constexpr std::chrono::milliseconds kHeldRequestsAgain{1};
 
 // True while target work holds the target's turn: a command and its reply,
 // a load, an upload, a step or a return with its waits, a command line.
-bool turnHeld() { return win::targetWorkUnderWay(); }
+bool turnHeld() { return win::targetTurnHeld(); }
 
 // The requests served while another's work holds the turn: a STOP, which
 // the work under way takes as its own end, and the run state, which the
@@ -223,11 +223,10 @@ bool AutomationServer::turnWaits(const Client& client) const {
 // returns, to be answered then as if it had come after it: a call served
 // inside it would send its command into the work, or run while the work
 // owns the target. Only a STOP for that work and the run state come
-// through, and not while an exchange waits for its reply.
+// through; served below the work, they send nothing into it.
 bool AutomationServer::nextMayRun(const Client& client) const {
     if (calls_ > limits_.maxWaitingCalls) return false;
     if (!turnHeld()) return true;
-    if (win::exchangeUnderWay()) return false;
     return servedDuringWork(client.reader.peekBody());
 }
 
@@ -298,6 +297,11 @@ AutomationServer::Client* AutomationServer::find(AutomationObject::ConnectionId 
 }
 
 void AutomationServer::poll(std::chrono::milliseconds wait) {
+    // What a poll serves is delivered as an event is: polled from the pump
+    // of work under way (its own, or a handler's that the work tells of an
+    // event), it runs below that work, where the turn is held, and the core
+    // refuses what it would send into the work.
+    const win::EventDelivery delivery;
     const auto now = std::chrono::steady_clock::now();
     std::vector<pollfd> fds{{listenerToPoll(now), POLLIN, 0}};
     // A rest that ends during the wait ends it: the listener is asked again.
@@ -348,10 +352,8 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
 }
 
 void AutomationServer::endCallsOfLeavers() {
-    // What ends a call stops the target as STOP does: inside an exchange it
-    // waits, kept for a poll between two exchanges; between them, during
-    // target work, the core makes it a cancel of that work.
-    if (win::exchangeUnderWay()) return;
+    // What ends a call stops the target as STOP does: a request bound to
+    // the work under way (the leaver's own run), which takes it.
     // Ending a call may pump and come back here, adding and removing clients
     // under a loop over the map: the ids are taken first.
     std::vector<AutomationObject::ConnectionId> leavers;

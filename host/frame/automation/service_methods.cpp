@@ -11,7 +11,7 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_console.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 #include "targetgui/api/cmd.h"
 #include "transport/api/com.h"
 
@@ -23,6 +23,8 @@ namespace {
 ModuleHandle transport() { return automationModules().transport; }
 
 constexpr std::int32_t kErrShortReceive = 16009;
+// "Can't execute that command, when the target program is running."
+constexpr std::int32_t kErrTargetBusy = 16213;
 
 }  // namespace
 
@@ -158,11 +160,12 @@ std::int32_t cmdParse(MethodCall& call) {
     buffer.push_back('\0');
     // The whole line is one piece of target work: other clients' calls wait
     // until it returns, not only while one of its commands waits for its
-    // reply, and a STOP given meanwhile is the line's.
+    // reply, and a STOP given meanwhile is the line's and ends it.
     std::int32_t result = 0;
-    {
-        const win::TargetWork work;
+    if (const win::TargetTurn turn; turn) {
         result = parse(buffer.data());
+    } else {
+        ERR_SetErrMsg(kErrTargetBusy);
     }
     SCRI_Puts(">");
     // The command may have closed the window.

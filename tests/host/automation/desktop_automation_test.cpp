@@ -195,10 +195,9 @@ TEST_F(DesktopAutomationTest, ACallThatNeverEndsLeavesTheOtherClientsServedAndTh
 }
 
 // A person's desktop: a box a call shows waits for OK. Meanwhile every other
-// client is served, and a Stop_exe is answered whether the box belongs to
-// the call that waits for it or opened on top of that wait. A stop under
-// the box cancels the wait below it, which returns once the box is closed:
-// until then the target reads as running, and the call has not answered.
+// client is served, and a Stop_exe is answered. A call that waits for the
+// target, served under the box, holds the other calls until it returns,
+// and a Stop_exe ends it.
 TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndTheirStopAnswered) {
     startTarget();
     if (HasFatalFailure()) return;
@@ -217,20 +216,27 @@ TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndThei
     EXPECT_EQ(other.call("Get_PC").value("hr").toInt(-1), 0) << "no client is served under the box";
     EXPECT_FALSE(other.call("Stop_exe").isEmpty()) << "Stop_exe got no answer under the box";
 
-    // The box opens while another call waits for the target.
+    // A call that waits for the target, served under the box, holds the
+    // other calls until it returns: a Stop_exe and Check_run come through,
+    // and the stop ends it.
     ASSERT_EQ(other.call("Put_PC", {0}).value("hr").toInt(-1), 0);
     const int returning = waiting.send("Return_exe");
     ASSERT_EQ(runStateBecomes(other, kRunning, 5s), kRunning);
     SocketClient second(socket_);
+    const int read = second.send("Get_PC");
+    EXPECT_TRUE(second.reply(read, 300ms).isEmpty()) << "Get_PC answered inside the return";
+    const QJsonObject stop = other.call("Stop_exe");
+    ASSERT_FALSE(stop.isEmpty()) << "Stop_exe got no answer during the return";
+    EXPECT_EQ(stop.value("out").toObject().value("ret").toInt(), 1);
+    EXPECT_FALSE(waiting.reply(returning, 5s).isEmpty()) << "the stop did not end Return_exe";
+    EXPECT_EQ(second.reply(read, 5s).value("hr").toInt(-1), 0) << "Get_PC never answered after the return";
+
+    // A second box over the first: the other clients are still served.
     ASSERT_EQ(second.call("Get_Mem", {0x7FFFFFFF, 1}).value("hr").toInt(-1), 1);
     const int again = second.send("DispErrMsg");
     EXPECT_TRUE(second.reply(again, 500ms).isEmpty()) << "no box held DispErrMsg up";
-    const QJsonObject stop = other.call("Stop_exe");
-    ASSERT_FALSE(stop.isEmpty()) << "Stop_exe got no answer under the box";
-    EXPECT_EQ(stop.value("out").toObject().value("ret").toInt(), 1);
     EXPECT_FALSE(other.call("Check_run").isEmpty()) << "Check_run got no answer under the box";
     EXPECT_FALSE(other.call("Get_PC").isEmpty()) << "Get_PC got no answer under the box";
-    EXPECT_TRUE(waiting.reply(returning, 200ms).isEmpty()) << "Return_exe answered under the box";
 
     // Nobody presses OK in a test.
     ::kill(desktop, SIGKILL);

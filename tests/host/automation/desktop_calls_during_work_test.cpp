@@ -96,9 +96,10 @@ protected:
                 startRunningForEver(*checker_);
                 waitRun_ = waiter_->send("Wait_run");
                 EXPECT_TRUE(waiter_->reply(*waitRun_, 200ms).isEmpty()) << "Wait_run did not wait";
-                // The stop and the load come together, so that the load is
-                // served where the stop is: inside the wait.
-                stop_ = stopper_->send("Stop_exe");
+                // The stop and the load come together, one after the other
+                // in one client's turn, so that the load is served where the
+                // stop is: inside the wait, before it has seen the stop.
+                worker_->send("Stop_exe");
                 const int id = worker_->send("LoadFile", {bigPath(), 4});
                 EXPECT_TRUE(takenWithin(*worker_, 5s));
                 return id;

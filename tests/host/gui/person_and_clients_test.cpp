@@ -171,23 +171,32 @@ private slots:
         std::atomic<Clock::time_point> stepAnswered{};
         std::thread loader;
         std::thread stepper;
+        std::atomic<int> clientsDone{0};
         Clock::time_point personsLoadReturned{};
+        // The desktop goes on serving once the person's load has returned,
+        // until both clients have their answers.
+        QTimer bothAnswered;
+        QObject::connect(&bothAnswered, &QTimer::timeout, [&] {
+            if (clientsDone == 2) QApplication::exit(0);
+        });
         const int status = runEventLoop([&] {
             // Sent now, read by the desktop once the load lets events in.
             loader = std::thread([&] {
                 helpers::AutomationClient client(socket_);
                 const QJsonArray load{QString::fromStdString(program_.string()), 4};
-                if (client.call("LoadFile", 60s, load) == helpers::Heard::Reply) loaded = client.ret();
+                if (client.call("LoadFile", 50s, load) == helpers::Heard::Reply) loaded = client.ret();
                 loadAnswered = Clock::now();
+                ++clientsDone;
             });
             stepper = std::thread([&] {
                 helpers::AutomationClient client(socket_);
-                if (client.call("Step_exe", 60s) == helpers::Heard::Reply) stepped = client.ret();
+                if (client.call("Step_exe", 50s) == helpers::Heard::Reply) stepped = client.ret();
                 stepAnswered = Clock::now();
+                ++clientsDone;
             });
             dropOn(*frame, sourceGone_);
             personsLoadReturned = Clock::now();
-            QApplication::exit(0);
+            bothAnswered.start(10);
         });
         loader.join();
         stepper.join();
