@@ -32,7 +32,7 @@ TEST(CustomWindowInWork, MessagesWaitForTheWorkAndComeInOrderAfterIt) {
     const auto start = harness.port.clock;
     harness.port.posted.clear();
     {
-        const win::TargetWork download;
+        const win::TargetTurn download;
         view->onKeyDown(0x41, 1, 0);
         view->paint();
         view->pollTimers(start + 10ms);
@@ -77,11 +77,11 @@ TEST(CustomWindowInWork, WorkBegunBeforeTheHeldMessagesComePutsThemOffAgain) {
     const auto keys = [&] { return harness.word(*view, program, WindowProgram::runs(7)); };
     harness.port.posted.clear();
     {
-        const win::TargetWork step;
+        const win::TargetTurn step;
         view->onKeyDown(0x41, 1, 0);
     }
     {
-        const win::TargetWork command;
+        const win::TargetTurn command;
         harness.port.runPosted();
         EXPECT_EQ(keys(), 0u);
     }
@@ -95,7 +95,7 @@ TEST(CustomWindowInWork, HeldMessagesAreBounded) {
     CustomViewModel* view = harness.open(program);
     ASSERT_NE(view, nullptr);
     {
-        const win::TargetWork download;
+        const win::TargetTurn download;
         for (int i = 0; i < 3 * int(CustomViewModel::kMaxHeld); ++i) view->onMouse(w::kMsgMouseMove, 0, i, i);
         EXPECT_EQ(view->heldMessages(), CustomViewModel::kMaxHeld);
     }

@@ -24,6 +24,7 @@ constexpr NamedClass kClasses[] = {
     {"StandaloneStart", qel::host::test::runStandaloneStartTests},
     {"DownloadProgress", qel::host::test::runDownloadProgressTests},
     {"PersonAndClients", qel::host::test::runPersonAndClientsTests},
+    {"TargetTurnGate", qel::host::test::runTargetTurnGateTests},
 };
 
 int usage(const char* program) {

@@ -13,5 +13,6 @@ int runViewsInWorkTests(int argc, char** argv);
 int runStandaloneStartTests(int argc, char** argv);
 int runDownloadProgressTests(int argc, char** argv);
 int runPersonAndClientsTests(int argc, char** argv);
+int runTargetTurnGateTests(int argc, char** argv);
 
 }  // namespace qel::host::test
