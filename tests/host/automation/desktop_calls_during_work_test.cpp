@@ -67,9 +67,11 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         big_ = bigProgram();
         if (big_.empty()) GTEST_SKIP() << "objcopy or gcc -m32 is not usable here";
-        worker_ = std::make_unique<SocketClient>(socket_, 30s);
-        ASSERT_TRUE(worker_->connected()) << lastErr();
-        stopper_ = std::make_unique<SocketClient>(socket_);
+        // The stopper before the worker: in a round of turns the stopper's
+        // request is served first.
+        stopper_ = std::make_unique<SocketClient>(socket_, 30s);
+        ASSERT_TRUE(stopper_->connected()) << lastErr();
+        worker_ = std::make_unique<SocketClient>(socket_);
         checker_ = std::make_unique<SocketClient>(socket_);
         waiter_ = std::make_unique<SocketClient>(socket_);
     }
@@ -96,12 +98,17 @@ protected:
                 startRunningForEver(*checker_);
                 waitRun_ = waiter_->send("Wait_run");
                 EXPECT_TRUE(waiter_->reply(*waitRun_, 200ms).isEmpty()) << "Wait_run did not wait";
-                // The stop and the load come together, one after the other
-                // in one client's turn, so that the load is served where the
-                // stop is: inside the wait, before it has seen the stop.
-                worker_->send("Stop_exe");
+                // The stop and the load come together, so that the load is
+                // served in the stopper's round: inside the wait, before it
+                // has seen the stop.
+                stop_ = stopper_->send("Stop_exe");
                 const int id = worker_->send("LoadFile", {bigPath(), 4});
                 EXPECT_TRUE(takenWithin(*worker_, 5s));
+                // Under way once the target reads as running again: the
+                // load owns it.
+                EXPECT_TRUE(answered(stopper_->reply(*stop_, 5s))) << "Stop_exe unanswered";
+                stop_.reset();
+                EXPECT_EQ(runStateBecomes(*checker_, kRunning, 5s), kRunning) << "the load is not under way";
                 return id;
             }
             case Outer::LoadCommand: {
