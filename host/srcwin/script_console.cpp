@@ -13,6 +13,7 @@
 #include "platform/module/missing_entry_point.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/ui/ui_services.h"
+#include "platform/window/target_turn.h"
 #include "platform/window/target_work.h"
 
 #include <filesystem>
@@ -280,7 +281,13 @@ int ScriptConsole::execute(const std::string& typed) {
     append(line + "\n");
     busy_ = true;
     begin();
-    const int result = commands.runCommand(line.c_str());
+    int result = 0;
+    {
+        // The whole line holds the target: an automation client's call waits
+        // until it has returned, and a STOP given meanwhile ends it.
+        const win::TargetTurn turn;
+        result = commands.runCommand(line.c_str());
+    }
     busy_ = false;
     if (result != 1) ERR_DispErrMsg();
     prompt();

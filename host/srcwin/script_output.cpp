@@ -9,6 +9,7 @@
 #include "platform/settings/ascii_case.h"
 #include "platform/ui/ui_services.h"
 #include "platform/window/message_pump.h"
+#include "platform/window/target_turn.h"
 
 #include <ctime>
 #include <filesystem>
@@ -62,11 +63,19 @@ bool ScriptOutput::checkStop() {
         if (window_) window_->breakLine();
         return true;
     };
-    if (closing()) return true;
+    // A STOP given to the line that holds the target (the tool bar's, a
+    // client's Stop_exe) ends it as the STOP button does; the target, if it
+    // runs, is stopped once the line has returned.
+    const auto stopped = [this] {
+        if (!win::stopRequested()) return false;
+        if (window_) window_->breakLine();
+        return true;
+    };
+    if (closing() || stopped()) return true;
     win::MessagePump& pump = win::messagePump();
     while (!pump.queueEmpty()) {
         pump.pumpPending();
-        if (closing()) return true;
+        if (closing() || stopped()) return true;
         if (!window_) return false;
         if (!window_->busy()) {
             window_->breakLine();

@@ -5,7 +5,7 @@
 #include "host/frame/automation/peer_credentials.h"
 #include "host/frame/automation/socket_path.h"
 #include "platform/window/message_pump.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <poll.h>
 #include <sys/epoll.h>
@@ -36,13 +36,20 @@ constexpr std::chrono::milliseconds kTurnTime{2};
 // work wakes no socket.
 constexpr std::chrono::milliseconds kHeldRequestsAgain{1};
 
-// The request stops the target: it may come between two exchanges of
-// target work under way, as the STOP button does.
-bool isStop(std::string_view body) {
+// True while target work holds the target's turn: a command and its reply,
+// a load, an upload, a step or a return with its waits, a command line.
+bool turnHeld() { return win::targetTurnHeld(); }
+
+// The requests served while another's work holds the turn: a STOP, which
+// the work under way takes as its own end, and the run state, which the
+// core answers from what it knows without a command of its own.
+bool servedDuringWork(std::string_view body) {
     QJsonValue id;
     std::string why;
     const auto request = parseRequest(std::string(body), id, why);
-    return request && request->method && std::string_view(request->method->name) == "Stop_exe";
+    if (!request || !request->method) return false;
+    const std::string_view name = request->method->name;
+    return name == "Stop_exe" || name == "Check_run";
 }
 
 std::uint32_t epollEvents(short events) {
@@ -112,14 +119,12 @@ public:
     CallScope(AutomationServer& server, AutomationObject::ConnectionId id)
         : server_(server),
           id_(id),
-          mayWait_(server.calls_ < server.limits_.maxWaitingCalls),
-          outer_(std::exchange(server.innermostCall_, this)) {
+          mayWait_(server.calls_ < server.limits_.maxWaitingCalls) {
         if (&win::messagePump() != server_.servingPump_) pump_.emplace(server_);
         ++server_.calls_;
         if (auto* client = server_.find(id_)) client->busy = true;
     }
     ~CallScope() override {
-        server_.innermostCall_ = outer_;
         --server_.calls_;
         if (auto* client = server_.find(id_)) {
             client->busy = false;
@@ -129,19 +134,8 @@ public:
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 
-    // This call or one it runs inside waits for the target (Wait_run, a
-    // step, a return, a command line): the target reads as running to the
-    // calls served meanwhile, also under a box one of them shows.
-    bool withinWaitForTarget() const {
-        for (const CallScope* call = this; call; call = call->outer_) {
-            if (call->waitsForTarget_) return true;
-        }
-        return false;
-    }
-
     void pump() override {
         if (!mayWait_) throw TooManyWaitingCalls{};
-        waitsForTarget_ = true;
         win::messagePump().pumpPending();
         server_.poll(kNestedWait);
     }
@@ -151,7 +145,6 @@ public:
     }
     void whenCallerLeaves(std::function<void()> end) override {
         if (!mayWait_) throw TooManyWaitingCalls{};
-        waitsForTarget_ = true;
         if (auto* client = server_.find(id_)) client->endCall = std::move(end);
     }
 
@@ -159,8 +152,6 @@ private:
     AutomationServer& server_;
     AutomationObject::ConnectionId id_;
     bool mayWait_;
-    bool waitsForTarget_ = false;
-    CallScope* outer_;
     std::optional<ServingPump> pump_;
 };
 
@@ -230,17 +221,16 @@ bool AutomationServer::turnWaits(const Client& client) const {
            client.reader.peek() != FrameReader::Next::NeedMore;
 }
 
-// Target work that is not a call waiting for the target (a load, a
-// download, a command and its reply) holds every call until it returns,
-// to be answered then as if it had come after it. A call that waits for
-// the target (a step that may never end) holds none: calls served from its
-// wait, or from a box shown above it, find the target running, as the core
-// answers them while it runs.
-// A stop may come at any moment: the core binds it to the work under way.
+// Work that holds the turn (a load, a command line, a step or a return and
+// their waits, a box shown inside any of them) holds every call until it
+// returns, to be answered then as if it had come after it: a call served
+// inside it would send its command into the work, or run while the work
+// owns the target. Only a STOP for that work and the run state come
+// through; served below the work, they send nothing into it.
 bool AutomationServer::nextMayRun(const Client& client) const {
     if (calls_ > limits_.maxWaitingCalls) return false;
-    if (!win::targetWorkUnderWay()) return true;
-    return (innermostCall_ && innermostCall_->withinWaitForTarget()) || isStop(client.reader.peekBody());
+    if (!turnHeld()) return true;
+    return servedDuringWork(client.reader.peekBody());
 }
 
 bool AutomationServer::finished(const Client& client) const {
@@ -310,6 +300,11 @@ AutomationServer::Client* AutomationServer::find(AutomationObject::ConnectionId 
 }
 
 void AutomationServer::poll(std::chrono::milliseconds wait) {
+    // What a poll serves is delivered as an event is: polled from the pump
+    // of work under way (its own, or a handler's that the work tells of an
+    // event), it runs below that work, where the turn is held, and the core
+    // refuses what it would send into the work.
+    const win::EventDelivery delivery;
     const auto now = std::chrono::steady_clock::now();
     std::vector<pollfd> fds{{listenerToPoll(now), POLLIN, 0}};
     // A rest that ends during the wait ends it: the listener is asked again.
@@ -360,9 +355,8 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
 }
 
 void AutomationServer::endCallsOfLeavers() {
-    // What ends a call stops the target as STOP does: during target work
-    // the core binds it to that work, which takes it or stops the target as
-    // it ends; nothing goes into an exchange under way.
+    // What ends a call stops the target as STOP does: a request bound to
+    // the work under way (the leaver's own run), which takes it.
     // Ending a call may pump and come back here, adding and removing clients
     // under a loop over the map: the ids are taken first.
     std::vector<AutomationObject::ConnectionId> leavers;

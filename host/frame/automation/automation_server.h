@@ -8,10 +8,10 @@
 //
 // Semantics of a connection:
 //   - accepted only when the peer's user id is ours; others are closed at once;
-//   - one call at a time: a call that waits for the target (Wait_run, a step,
-//     a return, a command line) lets other clients' calls run, never a second
-//     call of its own client: while a call runs, the server is part of the
-//     process's message pump, so every wait that pumps serves it;
+//   - one call at a time: a call that waits (Wait_run, a box) lets other
+//     clients' calls run, never a second call of its own client: while a
+//     call runs, the server is part of the process's message pump, so every
+//     wait that pumps serves it;
 //   - a client that leaves during its own call ends that call as STOP would,
 //     where the call said how;
 //   - a client that ends its side of the connection (a half-close) has
@@ -36,15 +36,14 @@
 //     call serves the next from its own stack frame); a call beyond them
 //     runs only if it does not wait, and one that would is refused with
 //     "too many calls wait" before it waits;
-//   - no call starts while target work is under way (a command and its
-//     reply, a download, a load: each pumps events): the call would send its
-//     command into that work and take its reply. Requests are still read,
-//     and wait until the work has returned. Between two exchanges of the
-//     work a stop comes through, as the STOP button does, where the core
-//     makes it a cancel of the work; and while a call that waits for the
-//     target runs (a step that may never end), every call does, and the
-//     core answers it as for a running target. Nothing starts,
-//     and no leaver's call is ended, while an exchange waits for its reply;
+//   - no call starts while work holds the target's turn (a command and its
+//     reply, a load, a step or a return and its waits, a command line, and
+//     a box any of them shows): the call would send its command into that
+//     work, or run while the work owns the target. Requests are still read,
+//     and wait until the work has returned. Only a Stop_exe (a STOP given
+//     to that work) and Check_run (answered from the owner's state) come
+//     through. What a poll serves is delivered below the work whose pump
+//     polls it, so the core refuses whatever it would send into the work;
 //   - when the process has no descriptor left for a new connection, the
 //     listener rests for a moment while the connected clients are served;
 //   - a message announcing more than 1 MiB ends the connection.
@@ -153,8 +152,8 @@ private:
     // The client has a request, or a bad frame, that its turn would take.
     bool turnWaits(const Client& client) const;
     // The client's next request may run now: no call above the bound runs,
-    // and no target work is under way, or only between two exchanges of it
-    // for a stop.
+    // and no work holds the target's turn, or the request is a stop for that
+    // work or asks the run state.
     bool nextMayRun(const Client& client) const;
     // The client sent all it will and has every answer: its turn is over.
     bool finished(const Client& client) const;
@@ -173,7 +172,6 @@ private:
     std::map<AutomationObject::ConnectionId, std::unique_ptr<Client>> clients_;
     int calls_ = 0;  // calls running, each inside the one before
     ServingPump* servingPump_ = nullptr;  // the one installed by the outermost call
-    CallScope* innermostCall_ = nullptr;  // the call running deepest on the stack
     std::chrono::steady_clock::time_point listenerRestsUntil_{};
 };
 

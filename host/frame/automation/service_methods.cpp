@@ -11,6 +11,7 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_console.h"
+#include "platform/window/target_turn.h"
 #include "targetgui/api/cmd.h"
 #include "transport/api/com.h"
 
@@ -22,6 +23,8 @@ namespace {
 ModuleHandle transport() { return automationModules().transport; }
 
 constexpr std::int32_t kErrShortReceive = 16009;
+// "Can't execute that command, when the target program is running."
+constexpr std::int32_t kErrTargetBusy = 16213;
 
 }  // namespace
 
@@ -155,7 +158,15 @@ std::int32_t cmdParse(MethodCall& call) {
     SCRI_Puts(line.c_str());
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
-    const std::int32_t result = parse(buffer.data());
+    // The whole line is one piece of target work: other clients' calls wait
+    // until it returns, not only while one of its commands waits for its
+    // reply, and a STOP given meanwhile is the line's and ends it.
+    std::int32_t result = 0;
+    if (const win::TargetTurn turn; turn) {
+        result = parse(buffer.data());
+    } else {
+        ERR_SetErrMsg(kErrTargetBusy);
+    }
     SCRI_Puts(">");
     // The command may have closed the window.
     if (window && GetScrWnd() == window) window->setBusy(false);

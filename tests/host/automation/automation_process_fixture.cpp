@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -47,6 +48,29 @@ bool takenWithin(const SocketClient& client, std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(1ms);
     }
     return true;
+}
+
+int runStateBecomes(SocketClient& client, int wanted, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    int state = -1;
+    do {
+        const QJsonObject reply = client.call("Check_run");
+        if (reply.isEmpty()) return -1;
+        state = reply.value("out").toObject().value("state").toInt();
+        if (state == wanted) break;
+        std::this_thread::sleep_for(10ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return state;
+}
+
+void startRunningForEver(SocketClient& client) {
+    const QJsonArray loop{0xCD, 0x00, 0x20, 0x00, 0xA1, 0x8E, 0xCC, 0x00, 0x10, 0x00};
+    ASSERT_EQ(client.call("Put_Mem_Array", {0x1000, loop.size(), 1, loop}).value("hr").toInt(-1), 0);
+    ASSERT_EQ(client.call("Put_Mem_Array", {0x2000, 2, 1, QJsonArray{0xDE, 0xDF}}).value("hr").toInt(-1), 0);
+    ASSERT_EQ(client.call("Put_reg", {17, 0x4000}).value("hr").toInt(-1), 0);
+    ASSERT_EQ(client.call("Put_PC", {0x1000}).value("hr").toInt(-1), 0);
+    ASSERT_EQ(client.call("Go_exe").value("hr").toInt(-1), 0);
+    ASSERT_EQ(runStateBecomes(client, kRunning, 5s), kRunning);
 }
 
 std::string readAll(const std::filesystem::path& file) {
@@ -192,9 +216,10 @@ QJsonObject SocketClient::next(std::chrono::milliseconds wait) {
     for (;;) {
         if (auto message = takeMessage(buffer_)) return *message;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (fd_ < 0 || left.count() <= 0) return {};
+        if (fd_ < 0) return {};
+        // A wait that is over still takes what has come.
         pollfd ready{fd_, POLLIN, 0};
-        if (::poll(&ready, 1, int(left.count())) <= 0) return {};
+        if (::poll(&ready, 1, int(std::max<std::int64_t>(left.count(), 0))) <= 0) return {};
         char chunk[65536];
         const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
         if (got <= 0) return {};

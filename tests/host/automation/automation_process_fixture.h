@@ -119,4 +119,16 @@ private:
 // later).
 bool takenWithin(const SocketClient& client, std::chrono::milliseconds limit);
 
+// Check_run's states.
+inline constexpr int kRunning = 260;
+inline constexpr int kStopped = 261;
+
+// Check_run's state as `client` sees it, asked until it is `wanted` or the
+// wait is over; -1 when a call went unanswered.
+int runStateBecomes(SocketClient& client, int wanted, std::chrono::milliseconds wait);
+
+// Starts the target at 1000h in a loop that calls a function for ever
+// (written there first), and sees it run; a failure is recorded.
+void startRunningForEver(SocketClient& client);
+
 }  // namespace qel::host::automation::test

@@ -40,8 +40,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kRunning = 260;
-constexpr int kStopped = 261;
 
 // A port nothing listens on: bound once, then given up.
 int closedPort() {
@@ -141,35 +139,9 @@ protected:
     }
     static constexpr auto kStartUp = 20s;
 
-    // Check_run's state as another client sees it, asked until it is
-    // `wanted` or the wait is over.
-    static int runStateBecomes(SocketClient& client, int wanted, std::chrono::milliseconds wait) {
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        int state = -1;
-        do {
-            const QJsonObject reply = client.call("Check_run");
-            if (reply.isEmpty()) return -1;
-            state = reply.value("out").toObject().value("state").toInt();
-            if (state == wanted) break;
-            std::this_thread::sleep_for(10ms);
-        } while (std::chrono::steady_clock::now() < deadline);
-        return state;
-    }
-
-    // Starts the target in a loop that calls a function for ever.
-    static void runForEver(SocketClient& client) {
-        const QJsonArray loop{0xCD, 0x00, 0x20, 0x00, 0xA1, 0x8E, 0xCC, 0x00, 0x10, 0x00};
-        ASSERT_EQ(client.call("Put_Mem_Array", {0x1000, loop.size(), 1, loop}).value("hr").toInt(-1), 0);
-        ASSERT_EQ(client.call("Put_Mem_Array", {0x2000, 2, 1, QJsonArray{0xDE, 0xDF}}).value("hr").toInt(-1), 0);
-        ASSERT_EQ(client.call("Put_reg", {17, 0x4000}).value("hr").toInt(-1), 0);
-        ASSERT_EQ(client.call("Put_PC", {0x1000}).value("hr").toInt(-1), 0);
-        ASSERT_EQ(client.call("Go_exe").value("hr").toInt(-1), 0);
-        ASSERT_EQ(runStateBecomes(client, kRunning, 5s), kRunning);
-    }
-
     // The target running for ever and `waiter`'s Wait_run waiting for it.
     static void runAndWait(SocketClient& waiter, SocketClient& other) {
-        runForEver(other);
+        startRunningForEver(other);
         if (::testing::Test::HasFatalFailure()) return;
         const int waiting = waiter.send("Wait_run");
         ASSERT_TRUE(waiter.reply(waiting, 200ms).isEmpty()) << "Wait_run did not wait";
@@ -223,10 +195,9 @@ TEST_F(DesktopAutomationTest, ACallThatNeverEndsLeavesTheOtherClientsServedAndTh
 }
 
 // A person's desktop: a box a call shows waits for OK. Meanwhile every other
-// client is served, and a Stop_exe is answered whether the box belongs to
-// the call that waits for it or opened on top of that wait. A stop under
-// the box cancels the wait below it, which returns once the box is closed:
-// until then the target reads as running, and the call has not answered.
+// client is served, and a Stop_exe is answered. A call that waits for the
+// target, served under the box, holds the other calls until it returns,
+// and a Stop_exe ends it.
 TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndTheirStopAnswered) {
     startTarget();
     if (HasFatalFailure()) return;
@@ -245,20 +216,27 @@ TEST_F(DesktopAutomationTest, WhileABoxWaitsForOkTheOtherClientsAreServedAndThei
     EXPECT_EQ(other.call("Get_PC").value("hr").toInt(-1), 0) << "no client is served under the box";
     EXPECT_FALSE(other.call("Stop_exe").isEmpty()) << "Stop_exe got no answer under the box";
 
-    // The box opens while another call waits for the target.
+    // A call that waits for the target, served under the box, holds the
+    // other calls until it returns: a Stop_exe and Check_run come through,
+    // and the stop ends it.
     ASSERT_EQ(other.call("Put_PC", {0}).value("hr").toInt(-1), 0);
     const int returning = waiting.send("Return_exe");
     ASSERT_EQ(runStateBecomes(other, kRunning, 5s), kRunning);
     SocketClient second(socket_);
+    const int read = second.send("Get_PC");
+    EXPECT_TRUE(second.reply(read, 300ms).isEmpty()) << "Get_PC answered inside the return";
+    const QJsonObject stop = other.call("Stop_exe");
+    ASSERT_FALSE(stop.isEmpty()) << "Stop_exe got no answer during the return";
+    EXPECT_EQ(stop.value("out").toObject().value("ret").toInt(), 1);
+    EXPECT_FALSE(waiting.reply(returning, 5s).isEmpty()) << "the stop did not end Return_exe";
+    EXPECT_EQ(second.reply(read, 5s).value("hr").toInt(-1), 0) << "Get_PC never answered after the return";
+
+    // A second box over the first: the other clients are still served.
     ASSERT_EQ(second.call("Get_Mem", {0x7FFFFFFF, 1}).value("hr").toInt(-1), 1);
     const int again = second.send("DispErrMsg");
     EXPECT_TRUE(second.reply(again, 500ms).isEmpty()) << "no box held DispErrMsg up";
-    const QJsonObject stop = other.call("Stop_exe");
-    ASSERT_FALSE(stop.isEmpty()) << "Stop_exe got no answer under the box";
-    EXPECT_EQ(stop.value("out").toObject().value("ret").toInt(), 1);
     EXPECT_FALSE(other.call("Check_run").isEmpty()) << "Check_run got no answer under the box";
     EXPECT_FALSE(other.call("Get_PC").isEmpty()) << "Get_PC got no answer under the box";
-    EXPECT_TRUE(waiting.reply(returning, 200ms).isEmpty()) << "Return_exe answered under the box";
 
     // Nobody presses OK in a test.
     ::kill(desktop, SIGKILL);
@@ -563,7 +541,7 @@ TEST_F(DesktopAutomationTest, WaitingCallsBeyondTheBoundAreRefusedAtOnce) {
     const pid_t desktop = startServing({"-INITDIR=" + init_.string(), "-Automation"});
     SocketClient watcher(socket_, kStartUp);
     ASSERT_TRUE(watcher.connected());
-    runForEver(watcher);
+    startRunningForEver(watcher);
     if (HasFatalFailure()) return;
 
     std::vector<std::unique_ptr<SocketClient>> clients;

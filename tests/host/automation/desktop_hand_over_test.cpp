@@ -206,7 +206,8 @@ TEST_F(DesktopHandOverTest, OverADesktopThatDoesNotLetEventsThroughRefusedIsNotR
 
 // An automation call that waits for the target lets events through while
 // it runs (from PC 0 on zeroed memory Return_exe steps until a stop): a
-// request is taken only once the call has returned, and then carried out.
+// request is taken only once the call has returned, and then carried out;
+// other clients' calls wait for it as well, and a Stop_exe ends it.
 TEST_F(DesktopHandOverTest, OverADesktopInAWaitingCallTheRequestIsTakenAfterItAndRun) {
     startDesktop();
     if (HasFatalFailure()) return;
@@ -220,10 +221,14 @@ TEST_F(DesktopHandOverTest, OverADesktopInAWaitingCallTheRequestIsTakenAfterItAn
     const pid_t second = secondStart();
     const std::string waits = lastErrOnceItSays(kWaits);
     EXPECT_NE(waits.find(kWaits), std::string::npos) << waits;
-    EXPECT_EQ(dulo(other), 0) << "loaded under the waiting call";
+    // A client's call waits for the running one too.
+    SocketClient reader(socket_);
+    const int asked = reader.send("SymToVal", {1, "dulo_sub"});
+    EXPECT_TRUE(reader.reply(asked, 300ms).isEmpty()) << "answered under the waiting call";
 
     EXPECT_EQ(other.call("Stop_exe").value("out").toObject().value("ret").toInt(), 1);
     EXPECT_FALSE(waiting.reply(waited, 10s).isEmpty()) << "Return_exe did not return";
+    EXPECT_FALSE(reader.reply(asked, 10s).isEmpty()) << "the waiting client's call never answered";
     EXPECT_EQ(waitFor(second, 30s), 0) << lastErr();
     EXPECT_NE(lastErr().find(kTaken), std::string::npos) << lastErr();
     EXPECT_TRUE(loadedWithin(other, 30s)) << readAll(desktopErr_);

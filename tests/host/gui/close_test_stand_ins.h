@@ -98,6 +98,14 @@ public:
         return ::poll(&ready, 1, 0) > 0;
     }
 
+    // The reply to the last call that heard one.
+    QJsonObject reply() {
+        const std::lock_guard lock(mutex_);
+        return reply_;
+    }
+    // Its ret; -1 when it had none.
+    int ret() { return reply().value("out").toObject().value("ret").toInt(-1); }
+
 private:
     // Takes the frames received so far; true once the one answering `id`
     // was among them.
@@ -109,7 +117,10 @@ private:
             const QJsonObject message =
                 QJsonDocument::fromJson(QByteArray::fromStdString(buffer_.substr(4, size))).object();
             buffer_.erase(0, 4 + std::size_t(size));
-            if (message.value("id").toInt() == id) return true;
+            if (message.value("id").toInt() == id) {
+                reply_ = message;
+                return true;
+            }
         }
         return false;
     }
@@ -118,6 +129,7 @@ private:
     int nextId_ = 1;
     std::mutex mutex_;
     std::string buffer_;
+    QJsonObject reply_;
     bool answered_ = false;
 };
 

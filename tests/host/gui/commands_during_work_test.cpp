@@ -25,6 +25,7 @@
 #include "host/srcwin/script_window_model.h"
 #include "platform/window/target_work.h"
 #include "tests/host/gui/close_test_stand_ins.h"
+#include "tests/host/gui/person_gestures.h"
 #include "tests/host/gui/script_line.h"
 #include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"
@@ -94,26 +95,10 @@ constexpr NamedInner kInners[] = {{"Go on the tool bar", Inner::GoButton},
                                   {"the main window activated over a changed program", Inner::Activation},
                                   {"a click on the panel's button", Inner::PanelClick}};
 
-QToolButton* toolButton(CMainFrame& frame, std::uint32_t id) {
-    QAction* action = frame.action(id);
-    return action ? qobject_cast<QToolButton*>(frame.mainToolBar()->widgetForAction(action)) : nullptr;
-}
-
 QPushButton* panelButton(CMainFrame& frame) {
     for (QPushButton* button : frame.findChildren<QPushButton*>())
         if (button->text() == QStringLiteral("Write")) return button;
     return nullptr;
-}
-
-// As the window system hands a drop of one file to the window.
-void dropOn(QWidget& window, const std::filesystem::path& file) {
-    QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
-    const QPoint at(window.width() / 2, window.height() / 2);
-    QDragEnterEvent enterEvent(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &enterEvent);
-    QDropEvent dropEvent(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &dropEvent);
 }
 
 std::vector<std::uint8_t> targetBytes(std::uint32_t address, std::uint32_t count) {

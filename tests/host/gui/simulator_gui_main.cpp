@@ -26,6 +26,7 @@ constexpr NamedClass kClasses[] = {
     {"SourceChangedOnDisk", qel::host::test::runSourceChangedOnDiskTests},
     {"ScriptWindowByKeyboard", qel::host::test::runScriptWindowByKeyboardTests},
     {"ToolEntryHint", qel::host::test::runToolEntryHintTests},
+    {"PersonAndClients", qel::host::test::runPersonAndClientsTests},
     {"TargetTurnGate", qel::host::test::runTargetTurnGateTests},
 };
 

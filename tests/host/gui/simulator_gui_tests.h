@@ -15,6 +15,7 @@ int runDownloadProgressTests(int argc, char** argv);
 int runSourceChangedOnDiskTests(int argc, char** argv);
 int runScriptWindowByKeyboardTests(int argc, char** argv);
 int runToolEntryHintTests(int argc, char** argv);
+int runPersonAndClientsTests(int argc, char** argv);
 int runTargetTurnGateTests(int argc, char** argv);
 
 }  // namespace qel::host::test

@@ -1,0 +1,327 @@
+// The person at the desktop and automation clients at its socket, over the
+// real start-up, the real boxes and qelvarsim: what one side starts, the
+// other waits for or stops. A box shown at the end of the person's load
+// keeps the clients' calls waiting until the load has returned; a client's
+// Stop_exe ends the person's listing; the person's Stop on the tool bar
+// ends a client's command line.
+#include "host/frame/app/desktop_startup.h"
+#include "host/frame/app/qt_ui_services.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/automation/automation_host.h"
+#include "host/frame/automation/automation_object.h"
+#include "host/frame/automation/socket_path.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/script_console.h"
+#include "host/srcwin/script_window_model.h"
+#include "platform/system/temporary_files.h"
+#include "platform/window/target_work.h"
+#include "tests/host/gui/close_test_stand_ins.h"
+#include "tests/host/gui/desktop_over_simulator.h"
+#include "tests/host/gui/person_gestures.h"
+#include "tests/host/gui/script_line.h"
+#include "tests/host/gui/simulator_gui_tests.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/slowed_process.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace qel::host::test {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr const char* kSourceGone = "ERROR 401";
+// How long the person reads the box before pressing OK.
+constexpr auto kReading = 1500ms;
+// How soon a stop must end what it was given to.
+constexpr auto kResponse = 2s;
+// The listing of 0-FFFh over the slowed target takes far longer than that.
+constexpr const char* kListing = "db 0,fff";
+
+bool consoleHas(const std::deque<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines)
+        if (line.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// The listing's last line, 0FF0h: there only when it ran to its end.
+bool listedToTheEnd(const std::deque<std::string>& lines) {
+    return consoleHas(lines, " 00000FF0:") || consoleHas(lines, " 000FF0:");
+}
+
+std::chrono::milliseconds between(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(to - from);
+}
+
+}  // namespace
+
+class PersonAndClients : public QObject {
+    Q_OBJECT
+
+private:
+    system::TemporaryFolder root_{"qelvar-person-and-clients-"};
+    std::filesystem::path program_;
+    std::filesystem::path sourceGone_;
+    std::optional<qel::test::SimProcess> sim_;
+    std::unique_ptr<DesktopStartup> startup_;
+    std::optional<automation::AutomationHost> server_;
+    std::filesystem::path socket_;
+    int run_ = 0;
+
+    std::filesystem::path settings() const { return root_.path() / ("desktop-run-" + std::to_string(run_)); }
+
+    // The example program built from a copy of its source, which is then
+    // removed: its lines name a file that is gone.
+    bool buildWithSourceGone() {
+        const auto folder = root_.path() / "gone";
+        std::filesystem::create_directories(folder);
+        for (const char* name : {"build_first_program.sh", "first_program.c"}) {
+            std::filesystem::copy_file(std::filesystem::path(QELVAR_SOURCE_DIR) / "examples" / name, folder / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        sourceGone_ = folder / "first_program.elf";
+        const std::string build = "'" + (folder / "build_first_program.sh").string() + "' '" +
+                                  sourceGone_.string() + "' 2>/dev/null";
+        if (std::system(build.c_str()) != 0) return false;
+        std::filesystem::remove(folder / "first_program.c");
+        return true;
+    }
+
+    // The desktop, started as the person starts it, and its automation
+    // server; its main window shown.
+    CMainFrame* startDesktop(std::string& why) {
+        if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
+        startup_ = std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
+                                                    desktopRunArguments(settings(), program_));
+        if (startup_->InitInstance() != 1) {
+            why = startup_->steps().failureReason();
+            return nullptr;
+        }
+        automation::automationObject().setCommandsReady(startup_->steps().commandsStarted());
+        server_.emplace(vqbApp().ApplicationName(), false);
+        const auto socket = automation::automationSocketPath(vqbApp().ApplicationName(), why);
+        if (!server_->listening() || !socket) return nullptr;
+        socket_ = *socket;
+        CMainFrame* frame = startup_->frame();
+        frame->resize(1000, 700);
+        frame->show();
+        return frame;
+    }
+
+    CScrWnd* scriptWindow(CMainFrame& frame) {
+        if (!frame.router().run(kCmdScriptWindow)) return nullptr;
+        return CScrWnd::Current();
+    }
+
+private slots:
+    void initTestCase() {
+        program_ = root_.path() / "first_program.elf";
+        if (!buildExampleProgram(program_) || !buildWithSourceGone()) QSKIP("gcc -m32 is not usable here");
+    }
+
+    void init() {
+        ++run_;
+        useOwnUserFolders(root_.path());
+        vqbApp().Reset();
+        runStateCache().reset();
+        ui::installUiServices(std::make_shared<QtUiServices>());
+    }
+
+    void cleanup() {
+        server_.reset();
+        if (startup_) startup_->ExitInstance();
+        startup_.reset();
+        sim_.reset();
+        vqbApp().Reset();
+        ui::installUiServices(nullptr);
+    }
+
+    // The person drops a program whose C file is gone on the main window;
+    // at the load's end "ERROR 401" comes up and the person reads it for a
+    // while. Two clients' LoadFile and Step_exe, sent as the load begins,
+    // wait until the person's load has returned, and are then carried out.
+    void aBoxAtTheEndOfThePersonsLoadKeepsTheClientsWaiting() {
+        std::string why;
+        CMainFrame* frame = startDesktop(why);
+        QVERIFY2(frame, why.c_str());
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        helpers::Person person;
+        person.answers(kSourceGone, std::chrono::duration_cast<std::chrono::milliseconds>(kReading));
+
+        std::atomic<int> loaded{-1};
+        std::atomic<int> stepped{-1};
+        std::atomic<Clock::time_point> loadAnswered{};
+        std::atomic<Clock::time_point> stepAnswered{};
+        std::thread loader;
+        std::thread stepper;
+        std::atomic<int> clientsDone{0};
+        Clock::time_point personsLoadReturned{};
+        // The desktop goes on serving once the person's load has returned,
+        // until both clients have their answers.
+        QTimer bothAnswered;
+        QObject::connect(&bothAnswered, &QTimer::timeout, [&] {
+            if (clientsDone == 2) QApplication::exit(0);
+        });
+        const int status = runEventLoop([&] {
+            // Sent now, read by the desktop once the load lets events in.
+            loader = std::thread([&] {
+                helpers::AutomationClient client(socket_);
+                const QJsonArray load{QString::fromStdString(program_.string()), 4};
+                if (client.call("LoadFile", 50s, load) == helpers::Heard::Reply) loaded = client.ret();
+                loadAnswered = Clock::now();
+                ++clientsDone;
+            });
+            stepper = std::thread([&] {
+                helpers::AutomationClient client(socket_);
+                if (client.call("Step_exe", 50s) == helpers::Heard::Reply) stepped = client.ret();
+                stepAnswered = Clock::now();
+                ++clientsDone;
+            });
+            dropOn(*frame, sourceGone_);
+            personsLoadReturned = Clock::now();
+            bothAnswered.start(10);
+        });
+        loader.join();
+        stepper.join();
+        QCOMPARE(status, 0);
+        const helpers::Person::Shown* box = person.first(kSourceGone);
+        QVERIFY2(box && box->answered, person.report().c_str());
+        QCOMPARE(loaded.load(), 1);
+        QCOMPARE(stepped.load(), 1);
+        QVERIFY2(loadAnswered.load() >= personsLoadReturned,
+                 ("LoadFile answered " + std::to_string(between(loadAnswered.load(), personsLoadReturned).count()) +
+                  " ms before the person's load returned")
+                     .c_str());
+        QVERIFY2(stepAnswered.load() >= personsLoadReturned,
+                 ("Step_exe answered " + std::to_string(between(stepAnswered.load(), personsLoadReturned).count()) +
+                  " ms before the person's load returned")
+                     .c_str());
+    }
+
+    // The person lists memory in the script window over a slowed target; a
+    // client's Stop_exe ends the listing at once.
+    void aClientsStopEndsThePersonsListing() {
+        std::string why;
+        CMainFrame* frame = startDesktop(why);
+        QVERIFY2(frame, why.c_str());
+        CScrWnd* window = scriptWindow(*frame);
+        QVERIFY(window);
+        std::atomic<int> stopped{-1};
+        std::atomic<Clock::time_point> stopAnswered{};
+        std::thread stopper;
+        Clock::time_point listingReturned{};
+        std::optional<qel::test::SlowedProcess> slowed;
+        QTimer whileItLists;
+        QObject::connect(&whileItLists, &QTimer::timeout, [&] {
+            if (stopper.joinable() || !win::targetWorkUnderWay()) return;
+            stopper = std::thread([&] {
+                std::this_thread::sleep_for(500ms);
+                helpers::AutomationClient client(socket_);
+                if (client.call("Stop_exe", 30s) == helpers::Heard::Reply) stopped = client.ret();
+                stopAnswered = Clock::now();
+            });
+        });
+        const int status = runEventLoop([&] {
+            slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
+            whileItLists.start(10);
+            enter(*window, kListing);
+            listingReturned = Clock::now();
+            whileItLists.stop();
+            slowed.reset();
+            QApplication::exit(0);
+        });
+        slowed.reset();
+        if (stopper.joinable()) stopper.join();
+        QCOMPARE(status, 0);
+        QVERIFY2(stopped.load() >= 0, "the client's Stop_exe was never sent or never answered");
+        const auto& lines = window->Model().console().lines();
+        QVERIFY2(!listedToTheEnd(lines), "the listing ran to its end after the client's Stop_exe");
+        QVERIFY2(listingReturned - stopAnswered.load() < kResponse,
+                 (std::to_string(between(stopAnswered.load(), listingReturned).count()) +
+                  " ms from the client's Stop_exe to the listing's end")
+                     .c_str());
+    }
+
+    // A client lists memory through Cmd_parse over a slowed target; the
+    // person's Stop on the tool bar ends the command line at once.
+    void thePersonsStopEndsAClientsCommandLine() {
+        std::string why;
+        CMainFrame* frame = startDesktop(why);
+        QVERIFY2(frame, why.c_str());
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        CScrWnd* window = scriptWindow(*frame);
+        QVERIFY(window);
+        QToolButton* stop = toolButton(*frame, kCmdStop);
+        QVERIFY(stop);
+        std::atomic<bool> answered{false};
+        std::atomic<Clock::time_point> lineAnswered{};
+        std::optional<qel::test::SlowedProcess> slowed;
+        std::thread client;
+        Clock::time_point clicked{};
+        bool stopEnabled = false;
+        QTimer whileItLists;
+        QObject::connect(&whileItLists, &QTimer::timeout, [&] {
+            if (answered) {
+                whileItLists.stop();
+                QApplication::exit(0);
+                return;
+            }
+            if (clicked != Clock::time_point{} || !win::targetWorkUnderWay()) return;
+            // A moment into the listing, the person clicks Stop.
+            QTimer::singleShot(500, [&] {
+                stopEnabled = stop->isEnabled();
+                clicked = Clock::now();
+                QTest::mouseClick(stop, Qt::LeftButton);
+            });
+            clicked = Clock::time_point::max();
+        });
+        const int status = runEventLoop([&] {
+            slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
+            client = std::thread([&] {
+                helpers::AutomationClient c(socket_);
+                c.call("Cmd_parse", 120s, QJsonArray{kListing});
+                lineAnswered = Clock::now();
+                answered = true;
+            });
+            whileItLists.start(10);
+        });
+        slowed.reset();
+        client.join();
+        QCOMPARE(status, 0);
+        QVERIFY2(clicked != Clock::time_point{} && clicked != Clock::time_point::max(),
+                 "the command line ended before the person could click");
+        QVERIFY2(stopEnabled, "Stop was greyed while the client's command line ran");
+        QVERIFY2(!listedToTheEnd(window->Model().console().lines()),
+                 "the client's listing ran to its end after the person's Stop");
+        QVERIFY2(lineAnswered.load() - clicked < kResponse,
+                 (std::to_string(between(clicked, lineAnswered.load()).count()) +
+                  " ms from the person's Stop to the command line's end")
+                     .c_str());
+    }
+};
+
+int runPersonAndClientsTests(int argc, char** argv) {
+    PersonAndClients tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+}  // namespace qel::host::test
+
+#include "person_and_clients_test.moc"
