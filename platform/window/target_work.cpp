@@ -23,21 +23,40 @@ int& pumpsWithinWork() {
 
 }  // namespace
 
-TargetWork::TargetWork() { ++workUnderWay(); }
+using Listeners = std::vector<const std::function<void()>*>;
 
 // Shared as the count is; the listeners live on the user-interface thread.
-static std::vector<const std::function<void()>*>& endedListeners() {
-    static std::vector<const std::function<void()>*> listeners;
+static Listeners& startedListeners() {
+    static Listeners listeners;
     return listeners;
+}
+
+static Listeners& endedListeners() {
+    static Listeners listeners;
+    return listeners;
+}
+
+static void tell(Listeners& registered) {
+    // A copy: a listener may come or go while the others hear.
+    const auto listeners = registered;
+    for (const auto* heard : listeners)
+        if (std::find(registered.begin(), registered.end(), heard) != registered.end()) (*heard)();
+}
+
+TargetWork::TargetWork() {
+    if (++workUnderWay() == 1) tell(startedListeners());
 }
 
 TargetWork::~TargetWork() {
     if (--workUnderWay() > 0) return;
-    // A copy: a listener may come or go while the others hear.
-    const auto listeners = endedListeners();
-    for (const auto* ended : listeners)
-        if (std::find(endedListeners().begin(), endedListeners().end(), ended) != endedListeners().end()) (*ended)();
+    tell(endedListeners());
 }
+
+TargetWorkStartedListener::TargetWorkStartedListener(std::function<void()> started) : started_(std::move(started)) {
+    startedListeners().push_back(&started_);
+}
+
+TargetWorkStartedListener::~TargetWorkStartedListener() { std::erase(startedListeners(), &started_); }
 
 TargetWorkEndedListener::TargetWorkEndedListener(std::function<void()> ended) : ended_(std::move(ended)) {
     endedListeners().push_back(&ended_);

@@ -38,6 +38,20 @@ private:
     std::function<void()> ended_;
 };
 
+// Hears, for its lifetime, each start of the outermost TargetWork, before
+// the work's first byte: what shows whether commands may run shows then
+// that they wait. It must not pump or reach the target.
+class QEL_EXPORT TargetWorkStartedListener {
+public:
+    explicit TargetWorkStartedListener(std::function<void()> started);
+    ~TargetWorkStartedListener();
+    TargetWorkStartedListener(const TargetWorkStartedListener&) = delete;
+    TargetWorkStartedListener& operator=(const TargetWorkStartedListener&) = delete;
+
+private:
+    std::function<void()> started_;
+};
+
 // True while any TargetWork lives or a link pumps inside an exchange
 // (pumpWithinExchange), at any depth.
 QEL_EXPORT bool targetWorkUnderWay();

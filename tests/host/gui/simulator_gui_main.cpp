@@ -24,6 +24,9 @@ constexpr NamedClass kClasses[] = {
     {"ViewsInWork", qel::host::test::runViewsInWorkTests},
     {"StandaloneStart", qel::host::test::runStandaloneStartTests},
     {"DownloadProgress", qel::host::test::runDownloadProgressTests},
+    {"ToolBarFollowsWork", qel::host::test::runToolBarFollowsWorkTests},
+    {"PersonsStop", qel::host::test::runPersonsStopTests},
+    {"CustomWindowInput", qel::host::test::runCustomWindowInputTests},
 };
 
 int usage(const char* program) {

@@ -12,5 +12,8 @@ int runCustomWindowMenuTests(int argc, char** argv);
 int runViewsInWorkTests(int argc, char** argv);
 int runStandaloneStartTests(int argc, char** argv);
 int runDownloadProgressTests(int argc, char** argv);
+int runToolBarFollowsWorkTests(int argc, char** argv);
+int runPersonsStopTests(int argc, char** argv);
+int runCustomWindowInputTests(int argc, char** argv);
 
 }  // namespace qel::host::test
