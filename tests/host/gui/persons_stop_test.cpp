@@ -171,7 +171,17 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kStoppedWithinMs);
             QTest::qWait(2000);
             QVERIFY(stop->isEnabled());
-            QTest::mouseClick(stop, Qt::LeftButton);
+            // Clicked while the run poll's query waits for its reply, where
+            // most of the time goes on this link.
+            bool clicked = false;
+            QTimer whileItPolls;
+            QObject::connect(&whileItPolls, &QTimer::timeout, [&] {
+                if (clicked || !win::exchangeUnderWay()) return;
+                clicked = true;
+                QTest::mouseClick(stop, Qt::LeftButton);
+            });
+            whileItPolls.start(5);
+            QCOMPARE(loopUntil([&] { return clicked; }, std::chrono::seconds(30)), 0);
             QTRY_VERIFY_WITH_TIMEOUT(frame().paneLabel(kRunStatePane)->text() == QString::fromLatin1(kStopText),
                                      kStoppedWithinMs);
             slowed.reset();
