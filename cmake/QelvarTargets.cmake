@@ -37,6 +37,7 @@ function(qelvar_test_variant name)
   add_library(${name}_for_tests SHARED EXCLUDE_FROM_ALL)
   set_target_properties(${name}_for_tests PROPERTIES
     OUTPUT_NAME ${name}
+    LINKER_LANGUAGE CXX
     LIBRARY_OUTPUT_DIRECTORY ${QELVAR_TEST_LIB_DIR}
     BUILD_RPATH "$ORIGIN;$ORIGIN/..")
   target_include_directories(${name}_for_tests PUBLIC ${PROJECT_SOURCE_DIR})

@@ -3,14 +3,13 @@
 #include "host/frame/automation/automation_object.h"
 #include "host/frame/automation/automation_ui_services.h"
 #include "host/frame/app/command_line.h"
+#include "host/frame/app/counting_application.h"
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/desktop_usage.h"
 #include "host/frame/app/display_check.h"
 #include "host/frame/idelink/ide_link.h"
 #include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/vqb_core_app.h"
-
-#include <QApplication>
 
 #include <cstdio>
 #include <filesystem>
@@ -37,7 +36,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::optional<qel::host::DisplayFailureGuard> displayFailure(std::in_place);
-    QApplication application(argc, argv);
+    qel::host::CountingApplication application(argc, argv);
     displayFailure.reset();
     std::error_code error;
     auto program = std::filesystem::read_symlink("/proc/self/exe", error);

@@ -2,20 +2,12 @@
 
 #include "platform/window/message_pump.h"
 
-#include <algorithm>
-#include <functional>
-#include <vector>
 
 namespace qel::win {
 namespace {
 
 // Shared, as the message pump is, by every library of the process: the
 // work is marked in the core and asked about in the host and the add-ins.
-int& workUnderWay() {
-    static int count = 0;
-    return count;
-}
-
 int& pumpsWithinWork() {
     static int count = 0;
     return count;
@@ -23,50 +15,17 @@ int& pumpsWithinWork() {
 
 }  // namespace
 
-using Listeners = std::vector<const std::function<void()>*>;
+TargetWork::TargetWork() = default;
 
-// Shared as the count is; the listeners live on the user-interface thread.
-static Listeners& startedListeners() {
-    static Listeners listeners;
-    return listeners;
-}
+TargetWork::~TargetWork() = default;
 
-static Listeners& endedListeners() {
-    static Listeners listeners;
-    return listeners;
-}
+TargetWorkEndedListener::TargetWorkEndedListener(std::function<void()> ended) : listener_(std::move(ended)) {}
 
-static void tell(Listeners& registered) {
-    // A copy: a listener may come or go while the others hear.
-    const auto listeners = registered;
-    for (const auto* heard : listeners)
-        if (std::find(registered.begin(), registered.end(), heard) != registered.end()) (*heard)();
-}
+TargetWorkEndedListener::~TargetWorkEndedListener() = default;
 
-TargetWork::TargetWork() {
-    if (++workUnderWay() == 1) tell(startedListeners());
-}
+bool targetWorkUnderWay() { return targetTurnHeld(); }
 
-TargetWork::~TargetWork() {
-    if (--workUnderWay() > 0) return;
-    tell(endedListeners());
-}
-
-TargetWorkStartedListener::TargetWorkStartedListener(std::function<void()> started) : started_(std::move(started)) {
-    startedListeners().push_back(&started_);
-}
-
-TargetWorkStartedListener::~TargetWorkStartedListener() { std::erase(startedListeners(), &started_); }
-
-TargetWorkEndedListener::TargetWorkEndedListener(std::function<void()> ended) : ended_(std::move(ended)) {
-    endedListeners().push_back(&ended_);
-}
-
-TargetWorkEndedListener::~TargetWorkEndedListener() { std::erase(endedListeners(), &ended_); }
-
-bool targetWorkUnderWay() { return workUnderWay() > 0 || exchangeUnderWay(); }
-
-PumpWithinWork::PumpWithinWork() : counted_(workUnderWay() > 0) {
+PumpWithinWork::PumpWithinWork() : counted_(targetTurnHeld()) {
     if (counted_) ++pumpsWithinWork();
 }
 
@@ -74,14 +33,6 @@ PumpWithinWork::~PumpWithinWork() {
     if (counted_) --pumpsWithinWork();
 }
 
-bool insideTargetWork() { return pumpsWithinWork() > 0 || exchangeUnderWay(); }
-
-WorkHandedOver::WorkHandedOver() : held_(0) {
-    if (insideTargetWork()) return;
-    held_ = workUnderWay();
-    workUnderWay() = 0;
-}
-
-WorkHandedOver::~WorkHandedOver() { workUnderWay() += held_; }
+bool insideTargetWork() { return pumpsWithinWork() > 0 || exchangeUnderWay() || turnRefusedHere(); }
 
 }  // namespace qel::win

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/portable_types.h"
+#include "platform/window/target_turn.h"
 
 #include <functional>
 
@@ -22,6 +23,9 @@ public:
     ~TargetWork();
     TargetWork(const TargetWork&) = delete;
     TargetWork& operator=(const TargetWork&) = delete;
+
+private:
+    const TargetTurn turn_;
 };
 
 // Hears, for its lifetime, each end of the outermost TargetWork: a window
@@ -35,21 +39,7 @@ public:
     TargetWorkEndedListener& operator=(const TargetWorkEndedListener&) = delete;
 
 private:
-    std::function<void()> ended_;
-};
-
-// Hears, for its lifetime, each start of the outermost TargetWork, before
-// the work's first byte: what shows whether commands may run shows then
-// that they wait. It must not pump or reach the target.
-class QEL_EXPORT TargetWorkStartedListener {
-public:
-    explicit TargetWorkStartedListener(std::function<void()> started);
-    ~TargetWorkStartedListener();
-    TargetWorkStartedListener(const TargetWorkStartedListener&) = delete;
-    TargetWorkStartedListener& operator=(const TargetWorkStartedListener&) = delete;
-
-private:
-    std::function<void()> started_;
+    const TargetTurnListener listener_;
 };
 
 // True while any TargetWork lives or a link pumps inside an exchange
@@ -72,21 +62,7 @@ private:
     bool counted_;
 };
 
-// Held by target work while it tells the host of an event directly, between
-// two of its own commands: nothing is in flight then, and the handlers are
-// meant to look at the target (a view refreshed after a step or a load), so
-// for them no work is under way. Given inside a pump of target work (the
-// teller is itself a handler there), it hands nothing over.
-class QEL_EXPORT WorkHandedOver {
-public:
-    WorkHandedOver();
-    ~WorkHandedOver();
-    WorkHandedOver(const WorkHandedOver&) = delete;
-    WorkHandedOver& operator=(const WorkHandedOver&) = delete;
-
-private:
-    int held_;
-};
+using WorkHandedOver = TurnHandedOver;
 
 // True inside a pump that target work runs (PumpWithinWork or a link's
 // pumpWithinExchange): the caller is a handler that work under way let

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/window/message_ids.h"
+#include "platform/window/target_turn.h"
 #include "platform/window/timer_table.h"
 
 namespace qel::win {
@@ -102,6 +103,7 @@ LResult WindowRegistry::sendMessage(WindowHandle window, MessageId id, WParam wP
         handler = state_->handlerOf(window);
     }
     if (!handler || !*handler) return 0;
+    const EventDelivery delivery;
     return (*handler)(WindowMessage{window, id, wParam, lParam});
 }
 
@@ -148,7 +150,10 @@ void WindowRegistry::pumpPending() {
             state.queue.pop_front();
             handler = state.handlerOf(message.window);
         }
-        if (handler && *handler) (*handler)(message);
+        if (handler && *handler) {
+            const EventDelivery delivery;
+            (*handler)(message);
+        }
     }
 
     const auto now = state.now();
@@ -164,7 +169,10 @@ void WindowRegistry::pumpPending() {
             if (!state.timers.claim(timer, now)) continue;
             handler = state.handlerOf(timer.window);
         }
-        if (handler && *handler) (*handler)(WindowMessage{timer.window, kTimerMessage, timer.id, 0});
+        if (handler && *handler) {
+            const EventDelivery delivery;
+            (*handler)(WindowMessage{timer.window, kTimerMessage, timer.id, 0});
+        }
     }
 }
 

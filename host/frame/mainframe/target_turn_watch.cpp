@@ -1,14 +1,12 @@
 #include "host/frame/mainframe/target_turn_watch.h"
 
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 namespace qel::host {
 
 struct TargetTurnWatch::Listeners {
-    Listeners(std::function<void()> onStart, std::function<void()> onEnd)
-        : started(std::move(onStart)), ended(std::move(onEnd)) {}
-    win::TargetWorkStartedListener started;
-    win::TargetWorkEndedListener ended;
+    Listeners(std::function<void()> onStart, std::function<void()> onEnd) : turn(std::move(onStart), std::move(onEnd)) {}
+    win::TargetTurnListener turn;
 };
 
 TargetTurnWatch::TargetTurnWatch(std::function<void()> started, std::function<void()> ended)
@@ -16,6 +14,6 @@ TargetTurnWatch::TargetTurnWatch(std::function<void()> started, std::function<vo
 
 TargetTurnWatch::~TargetTurnWatch() = default;
 
-bool TargetTurnWatch::held() { return win::targetWorkUnderWay(); }
+bool TargetTurnWatch::held() { return win::targetTurnHeld(); }
 
 }  // namespace qel::host

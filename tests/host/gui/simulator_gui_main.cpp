@@ -1,9 +1,8 @@
 // host_simulator_gui_tests <class> [Qt Test options]: runs the one Qt Test
 // class named, so that each class keeps a process, an application and a
 // simulator of its own as when it was a program by itself.
+#include "host/frame/app/counting_application.h"
 #include "tests/host/gui/simulator_gui_tests.h"
-
-#include <QApplication>
 
 #include <cstdio>
 #include <string_view>
@@ -48,7 +47,8 @@ int main(int argc, char** argv) {
         rest.insert(rest.end(), argv + 2, argv + argc);
         rest.push_back(nullptr);
         int restCount = int(rest.size()) - 1;
-        QApplication application(restCount, rest.data());
+        // The desktop's own application object, which counts each delivery.
+        qel::host::CountingApplication application(restCount, rest.data());
         return named.run(restCount, rest.data());
     }
     return usage(argv[0]);

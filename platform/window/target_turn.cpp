@@ -1,0 +1,152 @@
+#include "platform/window/target_turn.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace qel::win {
+namespace {
+
+// The one turn of the process. This library is shared by every deliverable
+// and test of a process, so there is exactly one; the turn and its handlers
+// live on the user-interface thread.
+struct TurnState {
+    int held = 0;  // TargetTurns alive, nested ones included
+    int runs = 0;  // of them, steps, goes and returns
+    // Depths at which a TargetTurn nests: the holder's, and while the work
+    // hands the turn over, the depth of the handlers it tells.
+    int low = 0;
+    int high = 0;
+    bool handedOver = false;
+    bool stopRequested = false;
+    StopSender stopSender;
+    NestedDeliveryHook nestedDelivery;
+    std::vector<const TargetTurnListener*> listeners;
+};
+
+TurnState& turn() {
+    static TurnState state;
+    return state;
+}
+
+thread_local int depth = 0;
+
+bool nests(const TurnState& state, int at) { return at >= state.low && at <= state.high; }
+
+// A copy: a listener may come or go while the others hear.
+template <typename Call>
+void tellListeners(Call call) {
+    const auto listeners = turn().listeners;
+    for (const auto* listener : listeners) {
+        const auto& now = turn().listeners;
+        if (std::find(now.begin(), now.end(), listener) != now.end()) call(*listener);
+    }
+}
+
+}  // namespace
+
+EventDelivery::EventDelivery() {
+    ++depth;
+    const auto& state = turn();
+    if (state.held > 0 && depth > state.high && state.nestedDelivery) restore_ = state.nestedDelivery();
+}
+
+EventDelivery::~EventDelivery() {
+    if (restore_) restore_();
+    --depth;
+}
+
+int deliveryDepth() { return depth; }
+
+TargetTurn::TargetTurn(TurnKind kind) : kind_(kind) {
+    auto& state = turn();
+    if (state.held > 0 && !nests(state, depth)) return;
+    taken_ = true;
+    const bool outermost = state.held == 0;
+    if (outermost) {
+        state.low = state.high = depth;
+        state.handedOver = false;
+    }
+    ++state.held;
+    if (kind_ == TurnKind::Run) ++state.runs;
+    if (outermost) tellListeners([](const TargetTurnListener& l) { l.started(); });
+}
+
+TargetTurn::~TargetTurn() {
+    if (!taken_) return;
+    auto& state = turn();
+    if (kind_ == TurnKind::Run) --state.runs;
+    if (--state.held > 0) return;
+    // The work has ended: a stop it did not take is carried out now, with
+    // the turn free, if the target still runs; it never waits for later work.
+    const bool stop = std::exchange(state.stopRequested, false);
+    tellListeners([](const TargetTurnListener& l) { l.ended(); });
+    if (stop && state.stopSender) {
+        const StopSender sender = state.stopSender;
+        sender();
+    }
+}
+
+bool targetTurnHeld() {
+    const auto& state = turn();
+    if (state.held == 0) return false;
+    return !(state.handedOver && depth > state.low && depth <= state.high);
+}
+
+bool turnRefusedHere() {
+    const auto& state = turn();
+    return state.held > 0 && !nests(state, depth);
+}
+
+bool runOwnsTarget() { return turn().runs > 0; }
+
+TurnHandedOver::TurnHandedOver() {
+    auto& state = turn();
+    if (state.held == 0 || !nests(state, depth)) return;
+    handed_ = true;
+    savedHigh_ = state.high;
+    state.high = std::max(state.high, depth + 1);
+    state.handedOver = true;
+}
+
+TurnHandedOver::~TurnHandedOver() {
+    if (!handed_) return;
+    auto& state = turn();
+    state.high = savedHigh_;
+    state.handedOver = state.high > state.low;
+}
+
+TargetTurnListener::TargetTurnListener(std::function<void()> started, std::function<void()> ended)
+    : started_(std::move(started)), ended_(std::move(ended)) {
+    turn().listeners.push_back(this);
+}
+
+TargetTurnListener::~TargetTurnListener() { std::erase(turn().listeners, this); }
+
+void setStopSender(StopSender sender) { turn().stopSender = std::move(sender); }
+
+StopOutcome requestStop() {
+    auto& state = turn();
+    if (state.held > 0) {
+        state.stopRequested = true;
+        return StopOutcome::Bound;
+    }
+    if (!state.stopSender) return StopOutcome::Nothing;
+    const StopSender sender = state.stopSender;
+    return sender() ? StopOutcome::Sent : StopOutcome::Nothing;
+}
+
+bool takeStop() {
+    auto& state = turn();
+    if (state.held == 0) return false;
+    return std::exchange(state.stopRequested, false);
+}
+
+bool stopRequested() {
+    const auto& state = turn();
+    return state.held > 0 && state.stopRequested;
+}
+
+void setNestedDeliveryHook(NestedDeliveryHook hook) { turn().nestedDelivery = std::move(hook); }
+
+}  // namespace qel::win

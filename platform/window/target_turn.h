@@ -1,0 +1,152 @@
+// The target's turn: one conversation with the target at a time, owned by
+// the work that has it.
+//
+// Target work (a command and its reply, a download, a load, an upload, a
+// step, go or return and its waits, opening and closing the link, raw
+// blocks) runs on the user-interface thread and keeps the windows alive
+// while it waits, so a timer, a tip, a click or a client's call can run
+// inside it, through whatever pump happens to deliver it: the link's wait,
+// a progress box, a message box, a dialog's exec, a stray processEvents.
+// Such a handler must not start a second conversation: it would send its
+// command into the running one and take that one's reply as its own.
+//
+// Rather than marking every pump, the process counts how deep event
+// delivery is (EventDelivery, held by the one place each event loop
+// delivers: the desktop's application object and the window registry).
+// The turn records the depth its holder took it at. The holder's own
+// nested calls take it again at that depth and nest; a handler some pump
+// delivered runs deeper, and its TargetTurn is refused before a byte is
+// sent, exactly as a command for a running target is.
+//
+// Semantics of the state (once per process, in this library only):
+// - holder depth: the delivery depth of the outermost TargetTurn held;
+// - handed over: while the work tells the host of an event synchronously
+//   (a view refreshed after a step), the handlers one delivery deeper work
+//   as part of it; a box or pump inside them is deeper still, and refused;
+// - run: a step, go or return holds it; nested handlers may only ask the
+//   run state (answered from the owner's state) or give a STOP;
+// - stop request: a STOP given while work holds the turn belongs to that
+//   work: it takes it (takeStop) or, when it ends without having taken it,
+//   the stop sender is called with the turn free. It never outlives its work.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <functional>
+
+namespace qel::win {
+
+// Counts one delivery of an event for its lifetime (per thread).
+class QEL_EXPORT EventDelivery {
+public:
+    EventDelivery();
+    ~EventDelivery();
+    EventDelivery(const EventDelivery&) = delete;
+    EventDelivery& operator=(const EventDelivery&) = delete;
+
+private:
+    // Put back when a handler nested inside target work returns: what it
+    // changed of the work's own state (the current error) is its own.
+    std::function<void()> restore_;
+};
+
+// How many deliveries run on this thread, one inside another.
+QEL_EXPORT int deliveryDepth();
+
+enum class TurnKind {
+    Work,  // any other target work
+    Run,   // a step, go or return and its waits: the target is running
+};
+
+// Held by target work for its length. Taken at the holder's own depth it
+// nests; taken by a handler delivered below the work it is refused (false),
+// and the caller sends nothing.
+class QEL_EXPORT TargetTurn {
+public:
+    explicit TargetTurn(TurnKind kind = TurnKind::Work);
+    ~TargetTurn();
+    TargetTurn(const TargetTurn&) = delete;
+    TargetTurn& operator=(const TargetTurn&) = delete;
+
+    explicit operator bool() const { return taken_; }
+
+private:
+    bool taken_ = false;
+    TurnKind kind_;
+};
+
+// True while any work holds the turn.
+QEL_EXPORT bool targetTurnHeld();
+// True when a TargetTurn taken here would be refused: the caller is a
+// handler that a pump below the work holding the turn delivered.
+QEL_EXPORT bool turnRefusedHere();
+// True while a step, go or return holds the turn.
+QEL_EXPORT bool runOwnsTarget();
+
+// Held by target work while it tells the host of an event directly, between
+// two of its own commands: the handlers one delivery deeper may look at the
+// target (a view refreshed after a step or a load). Nothing outside work.
+class QEL_EXPORT TurnHandedOver {
+public:
+    TurnHandedOver();
+    ~TurnHandedOver();
+    TurnHandedOver(const TurnHandedOver&) = delete;
+    TurnHandedOver& operator=(const TurnHandedOver&) = delete;
+
+private:
+    bool handed_ = false;
+    int savedHigh_ = 0;
+};
+
+// Hears, for its lifetime, the start and the end of the outermost turn:
+// the tool bar follows them, a window that skipped a read reads at the end.
+// The calls come from inside the work, so they only post what they will do.
+class QEL_EXPORT TargetTurnListener {
+public:
+    TargetTurnListener(std::function<void()> started, std::function<void()> ended);
+    explicit TargetTurnListener(std::function<void()> ended) : TargetTurnListener({}, std::move(ended)) {}
+    ~TargetTurnListener();
+    TargetTurnListener(const TargetTurnListener&) = delete;
+    TargetTurnListener& operator=(const TargetTurnListener&) = delete;
+
+    void started() const {
+        if (started_) started_();
+    }
+    void ended() const {
+        if (ended_) ended_();
+    }
+
+private:
+    std::function<void()> started_;
+    std::function<void()> ended_;
+};
+
+// --- STOP ---
+
+enum class StopOutcome {
+    Bound,    // work holds the turn: it takes the stop, or it is sent at its end
+    Sent,     // nothing under way: the stop sender stopped the running target
+    Nothing,  // nothing under way and nothing running
+};
+
+// Sends the stop command when the target runs; true when it stopped something.
+// The core installs it; it runs with the turn free.
+using StopSender = std::function<bool()>;
+QEL_EXPORT void setStopSender(StopSender sender);
+
+// The person's Stop, the STOP box, a client's Stop_exe and a leaving
+// client's implied stop: one request, bound to the work under way.
+QEL_EXPORT StopOutcome requestStop();
+// True once for a stop bound to the work under way, which takes it now.
+QEL_EXPORT bool takeStop();
+// True while a stop bound to the work under way waits to be taken.
+QEL_EXPORT bool stopRequested();
+
+// --- the work's own state around nested handlers ---
+
+// Called when a delivery begins below work holding the turn; what it returns
+// is called when that delivery ends. The core keeps its current error so.
+using NestedDeliveryHook = std::function<std::function<void()>()>;
+QEL_EXPORT void setNestedDeliveryHook(NestedDeliveryHook hook);
+
+}  // namespace qel::win

@@ -1,0 +1,250 @@
+// The target's turn as the process's window registry delivers events: work
+// holds it, a handler any pump delivers below the work is refused, the work's
+// own nested calls are not, the events the work tells the host of are handed
+// over, and a STOP belongs to the work under way and never outlives it.
+#include "platform/window/target_turn.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/window/message_pump.h"
+#include "platform/window/window_registry.h"
+
+namespace qel::win {
+namespace {
+
+// A window whose handler runs what the case gives it, posted or sent.
+class Handler {
+public:
+    Handler()
+        : window_(windowRegistry().registerWindow([this](const WindowMessage&) -> LResult {
+              if (run) run();
+              return 0;
+          })) {}
+    void post() { postMessage(window_.handle(), 0x400, 0, 0); }
+    void send() { sendMessage(window_.handle(), 0x400, 0, 0); }
+    void timer() { setTimer(window_.handle(), 1, std::chrono::milliseconds(1)); }
+    void killTimer() { win::killTimer(window_.handle(), 1); }
+
+    std::function<void()> run;
+
+private:
+    WindowRegistration window_;
+};
+
+// What a handler's attempt at target work came to.
+std::optional<bool> tryTurn() {
+    const TargetTurn turn;
+    return bool(turn);
+}
+
+TEST(TargetTurn, TheWorksOwnNestedCallsTakeItAndAHandlerAnyPumpDeliversIsRefused) {
+    ASSERT_FALSE(targetTurnHeld());
+    Handler handler;
+    std::optional<bool> posted, sent, timed;
+    {
+        const TargetTurn work;
+        ASSERT_TRUE(work);
+        EXPECT_TRUE(targetTurnHeld());
+        EXPECT_TRUE(tryTurn().value()) << "the work's own call, at its depth";
+        EXPECT_FALSE(turnRefusedHere());
+
+        handler.run = [&] { posted = tryTurn(); };
+        handler.post();
+        messagePump().pumpPending();
+        handler.run = [&] { sent = tryTurn(); };
+        handler.send();
+        handler.run = [&] {
+            timed = tryTurn();
+            handler.killTimer();
+        };
+        handler.timer();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!timed && std::chrono::steady_clock::now() < limit) messagePump().pumpPending();
+    }
+    EXPECT_EQ(posted, std::optional<bool>(false));
+    EXPECT_EQ(sent, std::optional<bool>(false));
+    EXPECT_EQ(timed, std::optional<bool>(false));
+    EXPECT_FALSE(targetTurnHeld());
+
+    // With no work under way the same handler takes it.
+    handler.run = [&] { posted = tryTurn(); };
+    handler.post();
+    messagePump().pumpPending();
+    EXPECT_EQ(posted, std::optional<bool>(true));
+}
+
+TEST(TargetTurn, WorkBegunInsideAHandlerOwnsItAndItsOwnHandlersAreRefused) {
+    Handler outer;
+    Handler inner;
+    std::optional<bool> took, innerTook;
+    outer.run = [&] {
+        const TargetTurn work;
+        took = bool(work);
+        inner.run = [&] { innerTook = tryTurn(); };
+        inner.post();
+        messagePump().pumpPending();
+    };
+    outer.post();
+    messagePump().pumpPending();
+    EXPECT_EQ(took, std::optional<bool>(true));
+    EXPECT_EQ(innerTook, std::optional<bool>(false));
+}
+
+TEST(TargetTurn, EventsTheWorkTellsAreHandedOverButABoxInsideThemIsNot) {
+    Handler told;
+    Handler box;
+    std::optional<bool> view, viewSawWork, insideView;
+    {
+        const TargetTurn work;
+        box.run = [&] { insideView = tryTurn(); };
+        told.run = [&] {
+            view = tryTurn();
+            viewSawWork = targetTurnHeld();
+            box.post();
+            messagePump().pumpPending();
+        };
+        const TurnHandedOver handedOver;
+        told.send();
+    }
+    EXPECT_EQ(view, std::optional<bool>(true));
+    EXPECT_EQ(viewSawWork, std::optional<bool>(false)) << "a view told of the event reads the target";
+    EXPECT_EQ(insideView, std::optional<bool>(false));
+}
+
+TEST(TargetTurn, AHandOverGivenByARefusedHandlerHandsNothingOver) {
+    Handler handler;
+    Handler told;
+    std::optional<bool> view;
+    const TargetTurn work;
+    told.run = [&] { view = tryTurn(); };
+    handler.run = [&] {
+        const TurnHandedOver handedOver;
+        told.send();
+    };
+    handler.post();
+    messagePump().pumpPending();
+    EXPECT_EQ(view, std::optional<bool>(false));
+}
+
+TEST(TargetTurn, ListenersHearTheOutermostStartAndEndOnly) {
+    std::vector<std::string> heard;
+    const TargetTurnListener listener([&] { heard.push_back("start"); }, [&] { heard.push_back("end"); });
+    {
+        const TargetTurn work;
+        const TargetTurn nested;
+        { const TargetTurn again; }
+        EXPECT_EQ(heard, (std::vector<std::string>{"start"}));
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"start", "end"}));
+}
+
+TEST(TargetTurn, ARunIsKnownForItsLength) {
+    EXPECT_FALSE(runOwnsTarget());
+    {
+        const TargetTurn work;
+        EXPECT_FALSE(runOwnsTarget());
+        {
+            const TargetTurn run(TurnKind::Run);
+            EXPECT_TRUE(runOwnsTarget());
+        }
+        EXPECT_FALSE(runOwnsTarget());
+    }
+}
+
+// The stop sender stands for the core: "running" until it is sent.
+class StopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setStopSender([this] {
+            const std::optional<bool> free = tryTurn();
+            sentWithTurnFree.push_back(free.value());
+            if (!running) return false;
+            running = false;
+            return true;
+        });
+    }
+    void TearDown() override { setStopSender({}); }
+
+    bool running = true;
+    std::vector<bool> sentWithTurnFree;
+};
+
+TEST_F(StopTest, AStopGivenDuringWorkIsTakenByItAndNeverSentAfter) {
+    Handler stop;
+    stop.run = [&] { EXPECT_EQ(requestStop(), StopOutcome::Bound); };
+    {
+        const TargetTurn work;
+        stop.post();
+        messagePump().pumpPending();
+        EXPECT_TRUE(stopRequested());
+        EXPECT_TRUE(takeStop());
+        EXPECT_FALSE(takeStop()) << "taken once";
+    }
+    EXPECT_TRUE(sentWithTurnFree.empty());
+    EXPECT_TRUE(running);
+}
+
+TEST_F(StopTest, AStopTheWorkDidNotTakeIsSentAtItsEndWithTheTurnFree) {
+    Handler stop;
+    stop.run = [&] { requestStop(); };
+    {
+        const TargetTurn work;
+        stop.post();
+        messagePump().pumpPending();
+    }
+    EXPECT_EQ(sentWithTurnFree, std::vector<bool>{true});
+    EXPECT_FALSE(running);
+}
+
+TEST_F(StopTest, AStopDoesNotOutliveItsWork) {
+    running = false;
+    {
+        const TargetTurn work;
+        requestStop();
+    }
+    // Sent once at the work's end (nothing ran); the next work knows nothing of it.
+    EXPECT_EQ(sentWithTurnFree.size(), 1u);
+    running = true;
+    {
+        const TargetTurn next;
+        EXPECT_FALSE(stopRequested());
+        EXPECT_FALSE(takeStop());
+    }
+    EXPECT_EQ(sentWithTurnFree.size(), 1u);
+    EXPECT_TRUE(running);
+}
+
+TEST_F(StopTest, WithNoWorkUnderWayTheStopIsSentAtOnce) {
+    EXPECT_EQ(requestStop(), StopOutcome::Sent);
+    EXPECT_FALSE(running);
+    EXPECT_EQ(requestStop(), StopOutcome::Nothing);
+    EXPECT_FALSE(takeStop());
+}
+
+TEST(TargetTurn, WhatANestedHandlerChangesOfTheWorksStateIsPutBack) {
+    int workState = 1;
+    setNestedDeliveryHook([&] {
+        const int saved = workState;
+        return [&workState, saved] { workState = saved; };
+    });
+    Handler handler;
+    handler.run = [&] { workState = 2; };
+    {
+        const TargetTurn work;
+        handler.post();
+        messagePump().pumpPending();
+        EXPECT_EQ(workState, 1);
+    }
+    handler.post();
+    messagePump().pumpPending();
+    EXPECT_EQ(workState, 2) << "outside work a handler's change is its own";
+    setNestedDeliveryHook({});
+}
+
+}  // namespace
+}  // namespace qel::win
