@@ -62,10 +62,11 @@ public:
     bool canReset() const;
 
 private:
+    // Target work holds the target's turn: nothing but Stop may start.
+    bool workUnderWay() const;
     bool editing() const;
     bool running() const;
     bool programRunning() const;
-    bool workUnderWay() const;
     void prelude();
     // Stop while target work is under way.
     void cancelWork();
