@@ -4,7 +4,9 @@
 
 #include <QThread>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace qel::host {
 
@@ -14,7 +16,10 @@ namespace {
 // notices; rarely enough that the pumps of long work do not spin on it.
 constexpr auto kLookAgain = std::chrono::milliseconds(50);
 
-int holdingWindows = 0;
+std::vector<const CommandsFollowWork*>& followers() {
+    static std::vector<const CommandsFollowWork*> all;
+    return all;
+}
 
 }  // namespace
 
@@ -22,41 +27,54 @@ CommandsFollowWork::CommandsFollowWork(QObject* owner, std::function<void()> gre
     : grey_(std::move(grey)), settled_(std::move(settled)),
       watch_([this] { started(); }, [this] { ended(); }) {
     settle_.setSingleShot(true);
-    settle_.setInterval(kLookAgain);
     QObject::connect(&settle_, &QTimer::timeout, owner, [this] { lookAgain(); });
+    followers().push_back(this);
 }
 
-CommandsFollowWork::~CommandsFollowWork() {
-    if (holding_) --holdingWindows;
+CommandsFollowWork::~CommandsFollowWork() { std::erase(followers(), this); }
+
+bool CommandsFollowWork::holding() const { return holding_ && !workReturned(); }
+
+bool CommandsFollowWork::workHolds() {
+    return std::any_of(followers().begin(), followers().end(),
+                       [](const CommandsFollowWork* follower) { return follower->holding(); });
 }
 
-bool CommandsFollowWork::workHolds() { return holdingWindows > 0; }
+bool CommandsFollowWork::workReturned() const {
+    if (TargetTurnWatch::held()) return false;
+    return !workRunningBelowLoop() ||
+           (startedBelowLoop_ && QThread::currentThread()->loopLevel() <= loopLevelAtStart_);
+}
 
 void CommandsFollowWork::started() {
-    if (holding_) return;
-    holding_ = true;
-    ++holdingWindows;
-    startedBelowLoop_ = workRunningBelowLoop();
-    loopLevelAtStart_ = QThread::currentThread()->loopLevel();
+    // Work that starts again before the last one's end was looked at is
+    // part of the same stretch; a pass in between may have shown the
+    // commands usable, so they are asked again either way.
+    if (!holding_) {
+        holding_ = true;
+        startedBelowLoop_ = workRunningBelowLoop();
+        loopLevelAtStart_ = QThread::currentThread()->loopLevel();
+    }
     grey_();
 }
 
 void CommandsFollowWork::ended() {
-    // Heard inside the code that did the work: looked at from the event
-    // loop, where what called that code has returned.
-    if (holding_ && !settle_.isActive()) settle_.start();
+    if (!holding_) return;
+    // Work no event started (a start-up step) has nothing below it that
+    // could pump: what it leaves is shown at once.
+    if (TargetTurnWatch::outsideEvents() && workReturned()) grey_();
+    // Else heard inside the code that did the work: looked at from the
+    // event loop, where what called that code has returned, at its next turn.
+    if (!settle_.isActive()) settle_.start(0);
 }
 
 void CommandsFollowWork::lookAgain() {
     if (!holding_) return;
-    const bool returned = !workRunningBelowLoop() ||
-                          (startedBelowLoop_ && QThread::currentThread()->loopLevel() <= loopLevelAtStart_);
-    if (TargetTurnWatch::held() || !returned) {
-        settle_.start();
+    if (!workReturned()) {
+        settle_.start(kLookAgain);
         return;
     }
     holding_ = false;
-    --holdingWindows;
     settled_();
 }
 

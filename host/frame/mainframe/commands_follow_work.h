@@ -20,15 +20,18 @@ namespace qel::host {
 class QEL_EXPORT CommandsFollowWork {
 public:
     // `grey` brings the window's own commands up to date inside the work
-    // (it must neither pump nor reach the target); `settled` runs the
+    // (it must neither pump nor reach the target): greyed at its start, as
+    // they stand at the end of work no event started; `settled` runs the
     // whole update pass once the work is over.
     CommandsFollowWork(QObject* owner, std::function<void()> grey, std::function<void()> settled);
     ~CommandsFollowWork();
     CommandsFollowWork(const CommandsFollowWork&) = delete;
     CommandsFollowWork& operator=(const CommandsFollowWork&) = delete;
 
-    // Work has taken the turn and what it started has not all returned.
-    bool holding() const { return holding_; }
+    // Work has taken the turn and what it started has not all returned;
+    // asked as things stand now, so that a pass right after the work
+    // returned finds it over before this window's look from the loop.
+    bool holding() const;
     // Any main window's commands see work holding the turn.
     static bool workHolds();
 
@@ -36,6 +39,7 @@ private:
     void started();
     void ended();
     void lookAgain();
+    bool workReturned() const;
 
     std::function<void()> grey_;
     std::function<void()> settled_;

@@ -16,4 +16,6 @@ TargetTurnWatch::~TargetTurnWatch() = default;
 
 bool TargetTurnWatch::held() { return win::targetTurnHeld(); }
 
+bool TargetTurnWatch::outsideEvents() { return win::deliveryDepth() == 0; }
+
 }  // namespace qel::host

@@ -23,6 +23,9 @@ public:
 
     // Work holds the turn now.
     static bool held();
+    // No event is being delivered: what runs now was not started by an
+    // event, and nothing of a handler is waiting below it.
+    static bool outsideEvents();
 
 private:
     struct Listeners;
