@@ -13,6 +13,9 @@ function(qelvar_shared_library name)
   qelvar_warnings(${name}_objs)
   add_library(${name} SHARED)
   target_link_libraries(${name} PRIVATE ${name}_objs)
+  # The platform's process-wide state is reached through the one platform
+  # library, by the deliverable and by whatever links it.
+  target_link_libraries(${name} PUBLIC qelplatform)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   qelvar_warnings(${name})
   if(ARG_TEST_VARIANT AND QELVAR_BUILD_TESTS)

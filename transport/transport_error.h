@@ -22,6 +22,9 @@ inline constexpr std::int32_t kTargetInUse = 16015;
 inline constexpr std::int32_t kNotSupported = 16016;
 inline constexpr std::int32_t kBadSetting = 16019;
 inline constexpr std::int32_t kOverrun = 16020;
+// A raw block, an open or a close begun by a handler that a pump below other
+// target work ran: refused as on a running target, nothing sent.
+inline constexpr std::int32_t kTargetBusy = 16213;
 }  // namespace error
 
 }  // namespace qel::transport

@@ -2,6 +2,7 @@
 
 #include "transport/transport_error.h"
 #include "transport/transport_factory.h"
+#include "platform/window/target_turn.h"
 
 namespace qel::transport {
 
@@ -21,7 +22,19 @@ int TransportLibrary::dropAfterFailure() {
     return 0;
 }
 
+int TransportLibrary::refusedBelowWork() {
+    if (open_) open_->setLastError(error::kTargetBusy);
+    else libraryError_ = error::kTargetBusy;
+    return 0;
+}
+
+// Each call that moves the link takes the target's turn: the core's own
+// calls nest in the turn of its command; a raw block of a macro program or
+// a client, an open or a close, begun by a handler below other work, would
+// cut into that work's exchange and is refused before anything is sent.
 int TransportLibrary::open(int kind, const char* text, int number) {
+    const win::TargetTurn turn;
+    if (!turn) return refusedBelowWork();
     if (open_) {
         open_->setLastError(error::kAlreadyConnected);
         return 0;
@@ -38,6 +51,8 @@ int TransportLibrary::open(int kind, const char* text, int number) {
 }
 
 int TransportLibrary::close() {
+    const win::TargetTurn turn;
+    if (!turn) return refusedBelowWork();
     if (!open_) return withoutLink();
     const int result = open_->Close();
     libraryError_ = open_->lastError();
@@ -59,6 +74,8 @@ int TransportLibrary::applyTimeOut(int seconds) {
 }
 
 int TransportLibrary::send(const char* data, int length) {
+    const win::TargetTurn turn;
+    if (!turn) return refusedBelowWork();
     if (!open_) return withoutLink();
     if (length < 0 || (!data && length > 0)) {
         open_->setLastError(error::kBadParameter);
@@ -68,6 +85,8 @@ int TransportLibrary::send(const char* data, int length) {
 }
 
 int TransportLibrary::receive(char* buffer, int length) {
+    const win::TargetTurn turn;
+    if (!turn) return refusedBelowWork();
     if (!open_) return withoutLink();
     if (length < 0 || (!buffer && length > 0)) {
         open_->setLastError(error::kBadParameter);
@@ -77,6 +96,8 @@ int TransportLibrary::receive(char* buffer, int length) {
 }
 
 int TransportLibrary::poll(int* pending) {
+    const win::TargetTurn turn;
+    if (!turn) return refusedBelowWork();
     if (!open_) return withoutLink();
     int waiting = 0;
     const int result = open_->Poll(&waiting);

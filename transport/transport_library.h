@@ -36,6 +36,8 @@ public:
 
 private:
     int withoutLink();
+    // The answer to a call begun below other target work: 0, kTargetBusy.
+    int refusedBelowWork();
     int applyTimeOut(int seconds);
     int dropAfterFailure();
 

@@ -14,7 +14,7 @@
 #include "core/symbols/symtab.h"
 #include "core/target/error_state.h"
 #include "platform/system/regular_file.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 namespace qel::core::loaders {
 namespace {
@@ -94,10 +94,11 @@ void LoadPipeline::inval() {
 }
 
 bool LoadPipeline::load(const LoadArguments& load) {
-    // A load begun by a handler that other target work let run (a client's
-    // call, a dropped file) would empty the tables the load under way fills
-    // and clear its flags: refused before anything is touched.
-    if (loading_ || win::insideTargetWork()) {
+    // A load begun by a handler that a pump below other target work ran (a
+    // client's call, a dropped file) would empty the tables the load under
+    // way fills and clear its flags: refused before anything is touched.
+    const win::TargetTurn turn;
+    if (loading_ || !turn) {
         raise(load_errors::kReadFailed, kLoadUnderWay);
         return false;
     }
@@ -109,7 +110,6 @@ bool LoadPipeline::load(const LoadArguments& load) {
         return false;
     }
     try {
-        const win::TargetWork work;
         Session session(loading_);
         return loadInSession(session, load);
     } catch (const std::bad_alloc&) {

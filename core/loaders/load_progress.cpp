@@ -4,18 +4,15 @@
 
 #include "core/loaders/load_cancel_flag.h"
 #include "core/loaders/load_error.h"
-#include "core/target/core_frame.h"
 #include "core/target/error_state.h"
-#include "core/target/target_work_gate.h"
 #include "platform/window/message_pump.h"
+#include "platform/window/target_turn.h"
 
 namespace qel::core::loaders {
 
 LoadProgress::LoadProgress(std::uint64_t total, std::string_view title, std::string_view message)
     : total_(total) {
     loadCancelFlag().clear();
-    // Only a stop given while this load runs is meant for it.
-    coreFrame().pump().takeCancelRequest();
     dialog_ = ui::uiServices().openProgress(title, message, true);
 }
 
@@ -30,18 +27,15 @@ bool LoadProgress::Update(std::uint64_t position) {
     const int percent = percentOf(position, total_);
     char text[32];
     std::snprintf(text, sizeof text, "            %d %%", percent);
-    {
-        const PumpInsideWork marked;
-        win::messagePump().pumpPending();
-    }
-    // A stop given meanwhile (EVT_Cancel, or STOP while the load runs)
-    // ends the load as its Cancel button does.
-    if (coreFrame().pump().takeCancelRequest()) loadCancelFlag().set();
+    win::messagePump().pumpPending();
     if (dialog_) {
         if (dialog_->cancelled()) loadCancelFlag().set();
         dialog_->setText(text);
         dialog_->setPercent(percent);
     }
+    // A STOP given while the load holds the target's turn, in any of the
+    // pumps above (the box's own too), is the load's: it ends as on Cancel.
+    if (win::takeStop()) loadCancelFlag().set();
     if (loadCancelFlag().isSet()) {
         errorState().raise(static_cast<std::uint32_t>(load_errors::kCancelled));
         return false;

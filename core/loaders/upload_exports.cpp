@@ -7,7 +7,6 @@
 #include "core/loaders/srecord_writer.h"
 #include "core/loaders/target_memory_source.h"
 #include "core/target/target_work_gate.h"
-#include "platform/window/target_work.h"
 
 using namespace qel::core::loaders;
 
@@ -16,8 +15,10 @@ namespace {
 template <class Writer>
 std::int32_t upload(std::uint32_t start, std::uint32_t end, const char* path) {
     return guardedExport(0, [&] {
-        if (qel::core::refusedInsideTargetWork()) return 0;
-        const qel::win::TargetWork work;
+        // Begun by a handler below other target work, it is refused before
+        // anything is read or the file is touched.
+        const qel::core::WorkTurn turn;
+        if (!turn) return 0;
         TargetMemorySource memory;
         return Writer(memory).write(UploadRange{start, end}, path ? path : "") ? 1 : 0;
     });

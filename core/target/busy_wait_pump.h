@@ -1,6 +1,7 @@
 // The busy-wait pump that long target operations call between monitor
 // commands: it delivers pending window messages so the windows stay alive, and
-// reports a cancel that someone requested meanwhile (EVT_Cancel).
+// reports a STOP given to the work under way (the target's turn), which the
+// work takes by it.
 #pragma once
 
 #include "platform/portable_types.h"
@@ -25,14 +26,9 @@ public:
         : clock_(std::move(clock)), readLimit_(std::move(readLimit)) {}
 
     // Delivers messages until the queue is empty or the time limit has passed.
-    // True (and the request forgotten) when a cancel was requested; the request
-    // is only looked at after something was delivered.
+    // True when a STOP was given to the work under way (before or during the
+    // run), which has taken it; outside work, never.
     bool run(win::MessagePump& pump);
-
-    void requestCancel() { cancelRequested_ = true; }
-    // True (and the request forgotten) when a cancel was requested: for the
-    // long operations that pump through their own progress and stop there.
-    bool takeCancelRequest() { return std::exchange(cancelRequested_, false); }
 
     // The host's shortcut table; the installed message pump does the
     // translation, the core only keeps what the host handed over.
@@ -46,8 +42,6 @@ private:
     LimitReader readLimit_;
     // Unknown until the first run reads it from the settings.
     std::optional<std::chrono::milliseconds> limit_;
-    // Set by EVT_Cancel, cleared when a run reports it.
-    bool cancelRequested_ = false;
     void* acceleratorTable_ = nullptr;
     WindowHandle acceleratorWindow_ = nullptr;
 };

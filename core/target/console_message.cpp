@@ -1,7 +1,6 @@
 #include "core/target/console_message.h"
 
 #include "platform/ui/ui_services.h"
-#include "core/target/target_work_gate.h"
 
 #include <array>
 #include <cstdio>
@@ -18,8 +17,7 @@ std::int32_t showConsoleText(std::string_view text, std::string_view caption) {
     auto& ui = ui::uiServices();
     ui.beep();
     // The box waits for the person with events flowing; shown during target
-    // work, what they start must find the target busy.
-    const PumpInsideWork marked;
+    // work, what they start is delivered below it and finds the target busy.
     return static_cast<std::int32_t>(
         ui.messageBox(text, caption, ui::Buttons::Ok, ui::Icon::None));
 }

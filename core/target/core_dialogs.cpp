@@ -2,7 +2,6 @@
 
 #include "core/target/core_frame.h"
 #include "core/target/progress_text.h"
-#include "core/target/target_work_gate.h"
 #include "platform/window/message_pump.h"
 
 #include <algorithm>
@@ -23,10 +22,7 @@ WindowHandle CoreDialogs::createGeneric(WindowHandle owner, std::string_view tit
 }
 
 void CoreDialogs::pumpAndWatchCancel() {
-    {
-        const PumpInsideWork marked;
-        win::messagePump().pumpPending();
-    }
+    win::messagePump().pumpPending();
     // The pump may have run a handler that closed the dialog.
     if (!generic_ || generic_->cancelReported || !generic_->onCancel) return;
     if (generic_->dialog->cancelled()) {
@@ -55,13 +51,9 @@ int CoreDialogs::destroyGeneric(WindowHandle dialog) {
 }
 
 WindowHandle CoreDialogs::createMonitorDialog(WindowHandle owner) {
-    ui::Answer answer = ui::Answer::Cancel;
-    {
-        // Asked with the firmware download already holding the target.
-        const PumpInsideWork marked;
-        answer = ui::uiServices().messageBox("We should download new firmware.", "Warning",
-                                             ui::Buttons::OkCancel, ui::Icon::Warning);
-    }
+    // Asked with the firmware download already holding the target's turn.
+    const ui::Answer answer = ui::uiServices().messageBox("We should download new firmware.", "Warning",
+                                                          ui::Buttons::OkCancel, ui::Icon::Warning);
     if (answer != ui::Answer::Ok) return nullptr;
     return createGeneric(owner, "Monitor Downloading", "Now downloading new Monitor firmware.",
                          kMonitorTextLength, nullptr);

@@ -2,7 +2,7 @@
 
 #include "core/target/error_state.h"
 #include "platform/window/message_ids.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <optional>
 
@@ -39,7 +39,9 @@ void EventChannel::happen(std::int32_t code) {
     if (errorState().error() != 0) pending.emplace(errorState());
 
     if (delivering() && window_ && send_) {
-        const win::WorkHandedOver handedOver;
+        // The handlers told are part of the work: a view refreshed after a
+        // step or a load reads the target; a box inside them does not.
+        const win::TurnHandedOver handedOver;
         send_(window_, win::kTargetEventMessage, win::kTargetEventWParam, std::intptr_t(code));
     }
 

@@ -1,6 +1,7 @@
 #include "core/api/automation_sink.h"
 #include "core/api/evt.h"
 #include "core/target/core_frame.h"
+#include "platform/window/target_turn.h"
 
 using qel::core::coreFrame;
 using qel::core::RequestKind;
@@ -75,7 +76,9 @@ void EVT_ChkLoadfile(const char** path, std::int32_t* mode) {
     if (mode) *mode = load.mode;
 }
 
-void EVT_Cancel() { coreFrame().pump().requestCancel(); }
+// The Cancel of a box or a script: a STOP bound to the work under way; with
+// none, a target running freely runs on (the STOP box ends its command only).
+void EVT_Cancel() { qel::win::requestStopOfWork(); }
 
 std::int32_t EVT_SetAccelData(void* table, qel::WindowHandle window) {
     coreFrame().pump().setAccelerators(table, window);

@@ -26,11 +26,4 @@ public:
 const NestedErrorsKept nestedErrorsKept;
 
 }  // namespace
-
-bool refusedInsideTargetWork() {
-    if (!win::insideTargetWork()) return false;
-    errorState().raise(kErrTargetWorkUnderWay);
-    return true;
-}
-
 }  // namespace qel::core

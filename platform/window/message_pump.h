@@ -1,7 +1,9 @@
 // The one replaceable message pump. Long target operations run on the caller's
-// thread and call this between steps so that windows stay alive; the desktop
-// program backs it with its own event loop, the default one delivers the
-// platform's posted messages and due timers.
+// thread and call this between steps, and the links while they wait for the
+// peer, so that windows stay alive; the desktop program backs it with its own
+// event loop, the default one delivers the platform's posted messages and due
+// timers. What it delivers below target work finds the target busy: the
+// target's turn knows it by the depth of delivery (target_turn.h).
 #pragma once
 
 #include "platform/portable_types.h"
@@ -22,17 +24,5 @@ public:
 QEL_EXPORT MessagePump& messagePump();
 // Replaces the pump for the whole process; null restores the default one.
 QEL_EXPORT void setMessagePump(MessagePump* pump);
-
-// Pumps from inside an exchange with the target: a link that waits for its
-// peer between a command and its reply, or the pause a target needs before
-// the next command. Events are delivered as by messagePump().pumpPending(),
-// so Cancel and STOP are seen, but what they start must not begin another
-// exchange on the link: it would send its command into this one and take
-// this one's reply as its own. Requests that would (an automation call) wait
-// while exchangeUnderWay() and are served once the exchange has returned.
-QEL_EXPORT void pumpWithinExchange();
-// True while pumpWithinExchange() runs, at any depth. The target's links
-// and their pumps live on the user-interface thread only.
-QEL_EXPORT bool exchangeUnderWay();
 
 }  // namespace qel::win

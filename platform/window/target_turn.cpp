@@ -136,6 +136,13 @@ StopOutcome requestStop() {
     return sender() ? StopOutcome::Sent : StopOutcome::Nothing;
 }
 
+bool requestStopOfWork() {
+    auto& state = turn();
+    if (state.held == 0) return false;
+    state.stopRequested = true;
+    return true;
+}
+
 bool takeStop() {
     auto& state = turn();
     if (state.held == 0) return false;

@@ -1,6 +1,8 @@
 #include "host/frame/errors/err_functions.h"
 #include "host/srcwin/scri_functions.h"
 #include "platform/system/tick_count.h"
+#include "platform/window/message_pump.h"
+#include "platform/window/target_turn.h"
 #include "targetgui/command/ascii_case.h"
 #include "targetgui/command/command_checks.h"
 #include "targetgui/command/command_errors.h"
@@ -202,13 +204,16 @@ int issue(const KernelRequest& request, const Link& link) {
     return core().IN1_Put_Mem(link.debugMode, 1, &mode) == 1 ? 1 : 0;
 }
 
-// Sleeps with the message pump going, so the program stays responsive.
-void pause(std::uint32_t milliseconds) {
+// Sleeps with the message pump going, so the program stays responsive;
+// false at once when a STOP is given meanwhile (it stays with the command's
+// turn, and stops the running target as the command ends).
+bool pause(std::uint32_t milliseconds) {
     const std::uint32_t start = system::tickCount();
     for (;;) {
-        core().QDB_EventLoop();
+        win::messagePump().pumpPending();
+        if (win::stopRequested()) return false;
         const std::uint32_t elapsed = system::tickCount() - start;
-        if (elapsed >= milliseconds) return;
+        if (elapsed >= milliseconds) return true;
         system::sleepMs(std::min(kSliceMs, milliseconds - elapsed));
     }
 }
@@ -257,7 +262,7 @@ int awaitResult(KernelRequest& request, const Link& link, bool running) {
             request.words[0] = 0xFFFF;
             return 1;
         }
-        if (poll + 1 < polls) pause(link.unitTimeMs);
+        if (poll + 1 < polls && !pause(link.unitTimeMs)) break;
     }
     return fail(kn_error::kNotCompleted);
 }
@@ -265,6 +270,11 @@ int awaitResult(KernelRequest& request, const Link& link, bool running) {
 }  // namespace
 
 int callKernelService(Arguments& args) {
+    // From the request written to its answer read, one conversation with the
+    // kernel: the target's turn is held, so what the waits between deliver
+    // finds the target busy, and a command begun by such a handler is refused.
+    const win::TargetTurn turn;
+    if (!turn) return fail(cmd_error::kStillRunning);
     const bool stopped = core().IN2_check_running() == 1;
     if (stopped && !kernelInitialised()) return 0;
     const auto link = linkSymbols();

@@ -214,33 +214,23 @@ TEST_F(DebugCommandsTest, StopAsksARunningProgramToStop) {
 
 // Handlers run inside target work see the target running (the run state
 // answers so); a reset has no place in the middle of an exchange even
-// where the target resets while it runs, and Stop ends the work as its
-// Cancel does instead of sending the stop command into the exchange.
-TEST_F(DebugCommandsTest, DuringTargetWorkResetIsOffAndStopCancels) {
-    struct Case {
-        const char* name;
-        std::int32_t stepping;
-        std::vector<std::string> expected;
-    };
-    const Case cases[] = {
-        {"a download or a read", 0, {"cancel"}},
-        // The core's stop during its own step only requests the cancel.
-        {"a step", 1, {"stop"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+// where the target resets while it runs, and Stop goes to the core as the
+// one STOP, which binds it to the work under way, whatever that work is.
+TEST_F(DebugCommandsTest, DuringTargetWorkResetIsOffAndStopIsTheCoresStop) {
+    for (const std::int32_t stepping : {0, 1}) {
+        SCOPED_TRACE(stepping ? "a step" : "a download or a read");
         g = {};
         g.resetWhileRunning = 1;
-        g.stepping = c.stepping;
+        g.stepping = stepping;
         state_ = kTargetRunning;
         DebugCommands debug(core_, hooks());
         CommandRouter router;
         debug.addTo(router);
-        const win::TargetWork work;
+        const win::TargetTurn work;
         EXPECT_FALSE(router.enabled(kCmdReset));
         EXPECT_FALSE(router.run(kCmdReset));
         EXPECT_TRUE(router.run(kCmdStop));
-        EXPECT_EQ(g.calls, c.expected);
+        EXPECT_EQ(g.calls, std::vector<std::string>{"stop"});
     }
 }
 

@@ -3,6 +3,8 @@
 #include "host/frame/profile/profile_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 
+#include "host/frame/app/counting_application.h"
+
 #include <QApplication>
 #include <QPixmap>
 #include <QWidget>
@@ -42,7 +44,7 @@ void ensureQApplication() {
     for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI",
                              "QT_ENABLE_HIGHDPI_SCALING", "QT_USE_PHYSICAL_DPI"})
         ::unsetenv(name);
-    environment->application = std::make_unique<QApplication>(argc, argv);
+    environment->application = std::make_unique<qel::host::CountingApplication>(argc, argv);
 }
 
 void QtWidgetTest::SetUp() {

@@ -75,7 +75,7 @@ TEST(RunPoller, TicksInsideTargetWorkWaitForItsEnd) {
     r.cached = r.target = kTargetRunning;
     RunPoller poller = pollerOver(r);
     {
-        const win::TargetWork work;
+        const win::TargetTurn work;
         for (int tick = 0; tick < 100; ++tick, r.now += 10) poller.tick();
     }
     EXPECT_EQ(r.queries, 0);

@@ -82,7 +82,7 @@ TEST_F(ScriptWindowModelTest, ALineEnteredDuringTargetWorkIsRefused) {
     model_->open("a.scr");
     model_->console().prompt();
     {
-        const win::TargetWork work;
+        const win::TargetTurn work;
         EXPECT_EQ(model_->enter("go"), EnterResult::Failed);
         EXPECT_FALSE(model_->commandEnabled(c::kRun));
         EXPECT_FALSE(model_->commandEnabled(c::kStep));

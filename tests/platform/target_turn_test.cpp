@@ -219,6 +219,18 @@ TEST_F(StopTest, AStopDoesNotOutliveItsWork) {
     EXPECT_TRUE(running);
 }
 
+TEST_F(StopTest, ACancelIsBoundToTheWorkUnderWayAndStopsNothingWithout) {
+    EXPECT_FALSE(requestStopOfWork());
+    EXPECT_TRUE(running);
+    {
+        const TargetTurn work;
+        EXPECT_TRUE(requestStopOfWork());
+        EXPECT_TRUE(takeStop());
+    }
+    EXPECT_TRUE(running);
+    EXPECT_TRUE(sentWithTurnFree.empty());
+}
+
 TEST_F(StopTest, WithNoWorkUnderWayTheStopIsSentAtOnce) {
     EXPECT_EQ(requestStop(), StopOutcome::Sent);
     EXPECT_FALSE(running);

@@ -6,6 +6,7 @@
 
 #include "core/target/monitor/monitor_link.h"
 #include "platform/window/message_pump.h"
+#include "platform/window/target_turn.h"
 
 #include <functional>
 #include <span>
@@ -50,6 +51,8 @@ public:
     void pumpPending() override {
         if (ran_ || (when_ && !when_())) return;
         ran_ = true;
+        // A delivery, as every event loop counts one.
+        const win::EventDelivery delivery;
         handler_();
     }
     bool queueEmpty() const override { return ran_; }

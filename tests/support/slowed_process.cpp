@@ -1,6 +1,10 @@
 #include "tests/support/slowed_process.h"
 
 #include <csignal>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 namespace qel::test {
 
@@ -14,6 +18,18 @@ SlowedProcess::~SlowedProcess() {
     }
     wake_.notify_all();
     thread_.join();
+}
+
+void SlowedProcess::waitUntilHeld(pid_t pid) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < limit) {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // The state follows the parenthesised command name.
+        const auto close = text.rfind(')');
+        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 void SlowedProcess::turns(std::chrono::milliseconds running, std::chrono::milliseconds stopped) {

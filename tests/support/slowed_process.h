@@ -20,6 +20,10 @@ public:
     SlowedProcess(const SlowedProcess&) = delete;
     SlowedProcess& operator=(const SlowedProcess&) = delete;
 
+    // Until the process is held stopped (at most 5 s), so that the next
+    // exchange with it surely waits in the link's pump.
+    static void waitUntilHeld(pid_t pid);
+
 private:
     void turns(std::chrono::milliseconds running, std::chrono::milliseconds stopped);
 

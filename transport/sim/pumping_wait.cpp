@@ -22,7 +22,7 @@ bool waitPumping(const Deadline& deadline, const std::function<bool()>& done) {
     for (;;) {
         if (done()) return true;
         if (deadline.passed()) return false;
-        qel::win::pumpWithinExchange();
+        qel::win::messagePump().pumpPending();
         std::this_thread::sleep_for(std::min<std::chrono::microseconds>(pause, deadline.left()));
         pause = std::min<std::chrono::microseconds>(pause * 2, kSlice);
     }
@@ -33,7 +33,7 @@ bool waitEventPumping(qel::ipc::NamedEvent& event, const Deadline& deadline,
     for (;;) {
         if (done()) return true;
         if (deadline.passed()) return false;
-        qel::win::pumpWithinExchange();
+        qel::win::messagePump().pumpPending();
         event.wait(std::min<std::chrono::milliseconds>(kSlice, deadline.left()));
     }
 }

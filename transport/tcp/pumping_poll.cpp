@@ -23,7 +23,7 @@ int pollPumping(int fd, short events, const Deadline& deadline) {
         const int ready = ::poll(&p, 1, std::min(slice, deadline.pollMilliseconds()));
         if (ready < 0 && errno == EINTR) continue;
         if (ready != 0 || deadline.passed()) return ready;
-        qel::win::pumpWithinExchange();
+        qel::win::messagePump().pumpPending();
         slice = kSliceMs;
     }
 }

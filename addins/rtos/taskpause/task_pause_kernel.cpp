@@ -4,7 +4,7 @@
 #include "addins/rtos/library/target_values.h"
 #include "host/frame/errors/err_functions.h"
 #include "platform/system/tick_count.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <algorithm>
 #include <string>
@@ -181,9 +181,14 @@ int TaskPauseKernel::IssueServiceCall(std::uint32_t function, int id, std::uint3
     const auto* c = core();
     if (!c || targetStopped()) return 0;
     if (function != kPauseTaskCall && function != kRunTaskCall) return 0;
-    // One conversation from the request to the answer: the timers that run
-    // in the waits between must not read the target in its middle.
-    const win::TargetWork work;
+    // One conversation from the request to the answer, the target's turn
+    // held: what the waits between deliver must not use the target in its
+    // middle, and a request begun by such a handler is refused itself.
+    const win::TargetTurn turn;
+    if (!turn) {
+        ERR_SetErrMsg(std::int32_t{kErrTargetBusy});
+        return 0;
+    }
     const std::uint32_t block[5] = {function, 0xFFFF, 0xFFFF, 0xFFFF, static_cast<std::uint32_t>(id) & 0xFFFF};
     std::uint8_t mode = 0;
     if (!readDebugMode(mode)) return 0;

@@ -17,6 +17,8 @@ inline constexpr std::uint32_t kPauseTaskCall = 0x6C;  // vbrk_tsk
 inline constexpr std::uint32_t kRunTaskCall = 0x6E;    // vrun_tsk
 inline constexpr std::uint32_t kErrRequestPending = 20812;
 inline constexpr std::uint32_t kErrRequestUnanswered = 20814;
+// Begun by a handler below other target work: refused as on a running target.
+inline constexpr std::uint32_t kErrTargetBusy = 16213;
 
 class TaskPauseKernel {
 public:

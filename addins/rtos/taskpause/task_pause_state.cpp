@@ -1,7 +1,8 @@
 #include "addins/rtos/taskpause/task_pause_state.h"
 
 #include "addins/rtos/library/rtos_library.h"
-#include "platform/window/target_work.h"
+#include "host/frame/errors/err_functions.h"
+#include "platform/window/target_turn.h"
 
 namespace qel::rtos {
 
@@ -64,6 +65,8 @@ int TaskPauseState::waitForPause(int id) {
         if (!kernel_->IsTaskPaused(id, paused)) return 0;
         if (paused) return 1;
         if (dialog && dialog->Check_Stop() == 1) return 0;
+        // A STOP given in the wait ends it; the stop goes out as the turn ends.
+        if (win::stopRequested()) return 0;
         // A stopped target runs no kernel that could pause the task.
         if (rtosCore().IN2_check_running() == 1) return 0;
         kernel_->waitOneUnit();
@@ -73,8 +76,13 @@ int TaskPauseState::waitForPause(int id) {
 int TaskPauseState::Come(int id, std::uint32_t address) {
     if (!kernel_ || !rtosLibrary().bound()) return 0;
     // From arming to the paused task's address, one conversation with the
-    // kernel: the waits between let timers run, not reads of the target.
-    const win::TargetWork work;
+    // kernel, the target's turn held: the waits between (the stop box's too)
+    // let timers run, not reads of the target.
+    const win::TargetTurn turn;
+    if (!turn) {
+        ERR_SetErrMsg(std::int32_t{kErrTargetBusy});
+        return 0;
+    }
     if (!WriteComeAddress(address)) return 0;
     if (!ArmCome(1, 0)) return 0;
     if (IsPaused(id) == 1 && !Go(id)) return 0;

@@ -12,7 +12,7 @@
 #include "core/target/monitor/monitor_state.h"
 #include "platform/system/regular_file.h"
 #include "platform/system/unique_file.h"
-#include "platform/window/target_work.h"
+#include "core/target/target_work_gate.h"
 
 #include <algorithm>
 #include <array>
@@ -160,8 +160,10 @@ bool Connection::checkFirmware() {
 }
 
 bool Connection::downloadMonitorFirmware() {
-    // The firmware goes frame by frame with its progress pumping between.
-    const win::TargetWork work;
+    // The firmware goes frame by frame with its progress pumping between,
+    // the turn held throughout: what the pumps deliver finds the target busy.
+    const WorkTurn turn;
+    if (!turn) return false;
     auto& frame = coreFrame();
     auto& dialogs = frame.dialogs();
     WindowHandle dialog = dialogs.createMonitorDialog(dialogs.toplevel());

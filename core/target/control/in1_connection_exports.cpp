@@ -4,7 +4,6 @@
 #include "core/target/control/firmware_download.h"
 #include "core/target/control/target_control.h"
 #include "core/target/target_work_gate.h"
-#include "platform/window/target_work.h"
 
 using qel::core::control::targetControl;
 
@@ -13,12 +12,12 @@ namespace {
 std::int16_t linkBusy = 0;
 
 // Opening, closing or replacing the link, or the firmware on the target,
-// from a handler that other target work let run would pull the link from
-// under that work: refused with the running-target answer.
+// from a handler that a pump below other target work ran would pull the
+// link from under that work: refused with the running-target answer.
 template <class Work>
 int connectionWork(Work work) {
-    if (qel::core::refusedInsideTargetWork()) return 0;
-    const qel::win::TargetWork held;
+    const qel::core::WorkTurn turn;
+    if (!turn) return 0;
     return work();
 }
 }  // namespace

@@ -10,7 +10,7 @@
 #include "core/target/monitor/monitor_command_codes.h"
 #include "core/target/target_work_gate.h"
 #include "platform/window/message_pump.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 namespace qel::core::control {
 namespace {
@@ -30,16 +30,6 @@ void RunControl::resetState() {
     t_.monitor().context.state[MonitorState::TargetRunning] = 0;
 }
 
-// Between the blocks of a step the pump lets handlers run with nothing in
-// flight; they find the stepping flag set and the target running, so a
-// run command of theirs is refused as on a running target. Inside other
-// work's pump every run command is refused.
-bool RunControl::refusedAsNested() {
-    if (refusedInsideTargetWork()) return true;
-    if (!stepping_) return false;
-    errorState().raise(err::kRunningRefused);
-    return true;
-}
 
 bool RunControl::notEditing() { return SRCINFO_Edit_IsNotExistedEditMode() != 0; }
 
@@ -59,9 +49,10 @@ std::optional<int> RunControl::startWhenStopped() {
 
 std::int32_t RunControl::poll() {
     auto& state = t_.monitor().context.state;
-    // Asked by a handler that target work under way let run: the target is
-    // busy with that work, and reads as running until it returns.
-    if (win::insideTargetWork()) return kRunning;
+    // Asked by a handler that a pump below target work delivered: the
+    // target is owned by that work (a run's target is running), and reads as
+    // running until it returns; nothing is asked of the monitor.
+    if (win::turnRefusedHere()) return kRunning;
     const std::int32_t cached = state[MonitorState::TargetRunning] == 1 ? kRunning : kStoppedState;
     // Asked from inside another command's wait (a handler run by the pump):
     // the monitor cannot be asked now. A flag left set by a failed command
@@ -92,7 +83,7 @@ std::int32_t RunControl::poll() {
 bool RunControl::readPc(std::uint32_t& pc) { return t_.registers().pc(pc); }
 
 bool RunControl::checkRun(std::int32_t& result) {
-    if (stepping_ || win::insideTargetWork()) {
+    if (stepping_ || win::turnRefusedHere()) {
         result = kRunning;
         return true;
     }
@@ -133,8 +124,8 @@ bool RunControl::checkRunning() {
 }
 
 int RunControl::go(Start kind, std::uint32_t start) {
-    if (refusedAsNested()) return 0;
-    const win::TargetWork work;
+    const WorkTurn turn(win::TurnKind::Run);
+    if (!turn) return 0;
     if (const auto early = startWhenStopped()) return *early;
     if (start > kTopAddress) return raiseFailure(err::kAddressRange);
     t_.raise(event::kBeforeGo);
@@ -151,8 +142,8 @@ int RunControl::go(Start kind, std::uint32_t start) {
 }
 
 int RunControl::goProgramBreak(std::uint32_t start, std::uint32_t stopAt) {
-    if (refusedAsNested()) return 0;
-    const win::TargetWork work;
+    const WorkTurn turn(win::TurnKind::Run);
+    if (!turn) return 0;
     const std::int32_t state = poll();
     if (state == 0) return 0;
     if (state == kRunning) return 1;
@@ -169,8 +160,8 @@ int RunControl::goProgramBreak(std::uint32_t start, std::uint32_t stopAt) {
 }
 
 int RunControl::come(std::uint32_t start, std::uint32_t stopAt) {
-    if (refusedAsNested()) return 0;
-    const win::TargetWork work;
+    const WorkTurn turn(win::TurnKind::Run);
+    if (!turn) return 0;
     if (const auto early = startGate()) return *early;
     return goProgramBreak(start, stopAt) != 0 ? 1 : 0;
 }
@@ -178,19 +169,22 @@ int RunControl::come(std::uint32_t start, std::uint32_t stopAt) {
 int RunControl::stop() {
     if (!notEditing()) return 0;
     t_.breakpoints().resetPassCounts();
-    if (stepping_) {
-        coreFrame().pump().requestCancel();
-        stepping_ = false;
+    // Given below work that holds the target's turn (a step's or a run's
+    // wait, a download, a listing's exchange), the STOP belongs to that
+    // work: it takes it (a step or return ends, a run's wait stops the
+    // target, a download ends with 16203), or the stop goes out as the work
+    // ends if the target still runs. Nothing goes into the work's exchange.
+    // A run sends its own stops; any other during it is someone's STOP.
+    if (win::turnRefusedHere() || win::runOwnsTarget()) {
+        win::requestStop();
         return 1;
     }
-    // A stop while other target work is under way (a download, a memory
-    // dump) ends that work as its Cancel would; no command goes out.
-    if (win::insideTargetWork()) {
-        coreFrame().pump().requestCancel();
-        coreFrame().dialogs().requestCancel();
-        return 1;
-    }
-    const win::TargetWork work;
+    return sendStop();
+}
+
+int RunControl::sendStop() {
+    const WorkTurn turn;
+    if (!turn) return 0;
     auto& run = t_.monitor().run;
     char reply = '0';
     if (t_.highFunction()) {
@@ -212,6 +206,17 @@ int RunControl::stop() {
     return 1;
 }
 
+bool RunControl::stopIfRunning() {
+    const auto& state = t_.monitor().context.state;
+    if (state[MonitorState::TargetRunning] != 1 && coreState_ != kRunning) return false;
+    // The work that has just ended keeps its reply and its error.
+    const monitor::MonitorProtocol::ExchangeAside aside(t_.monitor().context.protocol);
+    const SavedErrorState kept(errorState());
+    const bool stopped = sendStop() == 1;
+    kept.restore(errorState());
+    return stopped;
+}
+
 bool RunControl::pumpCancelled() { return coreFrame().pump().run(win::messagePump()); }
 
 bool RunControl::stepInstructions(std::uint32_t& pc, std::uint32_t n) {
@@ -225,8 +230,8 @@ bool RunControl::stepInstructions(std::uint32_t& pc, std::uint32_t n) {
 }
 
 int RunControl::step(std::uint32_t& pc, std::int32_t count) {
-    if (refusedAsNested()) return 0;
-    const win::TargetWork work;
+    const WorkTurn turn(win::TurnKind::Run);
+    if (!turn) return 0;
     if (const auto early = startWhenStopped()) return *early;
     if (count == 0) return 1;
     if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
@@ -272,7 +277,7 @@ bool RunControl::waitUntilStopped(bool& cancelled) {
         if (pumpCancelled()) break;
     }
     stepping_ = false;
-    if (stop() == 0 && errorState().error() != kAlreadyStopped) return false;
+    if (sendStop() == 0 && errorState().error() != kAlreadyStopped) return false;
     t_.monitor().context.state[MonitorState::TargetRunning] = 1;
     for (;;) {
         const std::int32_t state = poll();
@@ -338,8 +343,8 @@ int RunControl::abandonStepping(std::int32_t done) {
 }
 
 int RunControl::over(std::uint32_t& pc, std::int32_t count) {
-    if (refusedAsNested()) return 0;
-    const win::TargetWork work;
+    const WorkTurn turn(win::TurnKind::Run);
+    if (!turn) return 0;
     if (const auto early = startGate()) return *early;
     if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
     beginStepping(event::kBeforeOver);
@@ -379,8 +384,8 @@ bool RunControl::returnLoop(std::uint32_t& pc) {
 }
 
 int RunControl::returnFromFunction(std::uint32_t& pc) {
-    if (refusedAsNested()) return 0;
-    const win::TargetWork work;
+    const WorkTurn turn(win::TurnKind::Run);
+    if (!turn) return 0;
     if (const auto early = startGate()) return *early;
     beginStepping(event::kBeforeReturn);
     const bool ok = returnLoop(pc);
@@ -400,8 +405,8 @@ bool RunControl::onSourceLine(std::uint32_t pc, std::uint16_t* line, const char*
 }
 
 int RunControl::sourceStep(std::uint32_t& pc, std::int32_t count) {
-    if (refusedAsNested()) return 0;
-    const win::TargetWork work;
+    const WorkTurn turn(win::TurnKind::Run);
+    if (!turn) return 0;
     if (const auto early = startWhenStopped()) return *early;
     if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
     if (!readPc(pc)) return 0;
@@ -428,8 +433,8 @@ int RunControl::sourceStep(std::uint32_t& pc, std::int32_t count) {
 int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t& line, const char*& file) {
     file = nullptr;
     line = 0;
-    if (refusedAsNested()) return 0;
-    const win::TargetWork work;
+    const WorkTurn turn(win::TurnKind::Run);
+    if (!turn) return 0;
     if (const auto early = startWhenStopped()) return *early;
     if (count < 0 || count > kMaxCount) return raiseFailure(err::kCountTooLarge);
     if (!readPc(pc)) return 0;
@@ -452,8 +457,8 @@ int RunControl::sourceOver(std::uint32_t& pc, std::int32_t count, std::uint16_t&
 int RunControl::sourceReturn(std::uint32_t& pc, std::uint16_t& line, const char*& file) {
     file = nullptr;
     line = 0;
-    if (refusedAsNested()) return 0;
-    const win::TargetWork work;
+    const WorkTurn turn(win::TurnKind::Run);
+    if (!turn) return 0;
     if (const auto early = startWhenStopped()) return *early;
     beginStepping(event::kBeforeReturn);
     if (!returnLoop(pc)) return abandonStepping(event::kReturnDone);
@@ -473,8 +478,8 @@ int RunControl::sourceReturn(std::uint32_t& pc, std::uint16_t& line, const char*
 }
 
 int RunControl::reset() {
-    if (refusedAsNested()) return 0;
-    const win::TargetWork work;
+    const WorkTurn turn;
+    if (!turn) return 0;
     if (!notEditing()) return 0;
     if (t_.serviceInfo(kServiceResetWhileRunning) == 0) {
         const std::int32_t state = poll();
@@ -494,5 +499,24 @@ int RunControl::reset() {
     t_.raise(event::kReset);
     return 1;
 }
+
+namespace {
+
+// The stop a STOP asks for once the work it was given during has ended
+// without taking it, or at once when no work is under way: sent only to a
+// target that runs. Installed while the library is loaded.
+class StopSender {
+public:
+    StopSender() {
+        win::setStopSender([] { return targetControl().run().stopIfRunning(); });
+    }
+    ~StopSender() { win::setStopSender({}); }
+    StopSender(const StopSender&) = delete;
+    StopSender& operator=(const StopSender&) = delete;
+};
+
+const StopSender stopSender;
+
+}  // namespace
 
 }  // namespace qel::core::control

@@ -30,7 +30,12 @@ public:
     int go(Start kind, std::uint32_t start);
     int goProgramBreak(std::uint32_t start, std::uint32_t stopAt);
     int come(std::uint32_t start, std::uint32_t stopAt);
+    // The person's or a client's STOP: bound to the work under way when it
+    // is given below that work, else the stop command sent now.
     int stop();
+    // Sends the stop command to a target that runs; true when it stopped.
+    // The reply and the error of the command just answered are kept.
+    bool stopIfRunning();
     int step(std::uint32_t& pc, std::int32_t count);
     int over(std::uint32_t& pc, std::int32_t count);
     int returnFromFunction(std::uint32_t& pc);
@@ -59,9 +64,8 @@ private:
     // already running (1).
     std::optional<int> startWhenStopped();
     bool notEditing();
-    // True, with 16213 set, for a run command that a handler begins inside
-    // target work or between the blocks of a step.
-    bool refusedAsNested();
+    // The stop command itself.
+    int sendStop();
     bool stepInstructions(std::uint32_t& pc, std::uint32_t n);
     bool stepOverOne(std::uint32_t& pc, bool& cancelled);
     bool waitUntilStopped(bool& cancelled);

@@ -129,6 +129,13 @@ std::optional<char> BinaryFrames::readBinaryChar() {
 }
 
 char BinaryFrames::receiveBinState() {
+    const char state = readBinState();
+    // Only a frame that goes on with its data keeps the exchange going.
+    if (state != '0') protocol_.endExchange();
+    return state;
+}
+
+char BinaryFrames::readBinState() {
     auto& errors = errorState();
     checksumMismatch_ = false;
     protocol_.startReplyDeadline();
@@ -203,6 +210,12 @@ void BinaryFrames::receiveBinChecksum(std::uint32_t sum, int digits) {
 }
 
 std::int32_t BinaryFrames::receiveBinEnd() {
+    const std::int32_t state = readBinEnd();
+    protocol_.endExchange();
+    return state;
+}
+
+std::int32_t BinaryFrames::readBinEnd() {
     protocol_.state()[MonitorState::CommandInProgress] = 0;
     const bool mismatch = checksumMismatch_;
     checksumMismatch_ = false;

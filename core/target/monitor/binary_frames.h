@@ -54,6 +54,9 @@ public:
     MonitorProtocol& protocol() { return protocol_; }
 
 private:
+    // The reply's state character and its end mark, as read.
+    char readBinState();
+    std::int32_t readBinEnd();
     void appendControl(char c);
     void appendData(char c);
     // A raw character; "!" is answered at once and interrupts the link.

@@ -25,13 +25,13 @@ void connectToCore(Monitor& monitor) {
         errorState().setError(kErrNotSupported);
         return false;
     };
-    // Waits keep the windows alive; a cancel request stays pending for the
-    // operation that asked for the wait. The operation is still under way
-    // (its next command must come after the pause), so nothing the pump
-    // delivers may start one of its own.
+    // Waits keep the windows alive; a STOP given meanwhile stays bound to
+    // the operation that asked for the wait. The operation holds the
+    // target's turn (its next command must come after the pause), so what
+    // the pump delivers finds the target busy.
     TickSource ticks = systemTicks();
     ticks.pause = [] {
-        win::pumpWithinExchange();
+        win::messagePump().pumpPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
     context.protocol.setTicks(std::move(ticks));

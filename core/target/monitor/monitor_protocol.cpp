@@ -2,7 +2,7 @@
 
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor_state_table.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <algorithm>
 #include <chrono>
@@ -47,10 +47,10 @@ public:
 private:
     int& calls_;
     const SavedErrorState saved_;
-    const win::TargetWork work_;
+    const win::TargetTurn turn_;
 };
 
-bool MonitorProtocol::nested() const { return linkCalls_ > 0 || win::insideTargetWork(); }
+bool MonitorProtocol::nested() const { return linkCalls_ > 0 || win::turnRefusedHere(); }
 
 bool MonitorProtocol::refusedAsNested() const {
     if (!nested()) return false;
@@ -63,8 +63,16 @@ MonitorProtocol::MonitorProtocol(MonitorState& state)
 
 void MonitorProtocol::setLink(MonitorLink* link) { link_ = link ? link : &unbound_; }
 
+void MonitorProtocol::endExchange() {
+    // A handler refused inside the exchange ends nothing of it.
+    if (nested()) return;
+    const auto ending = std::move(exchange_);
+}
+
 void MonitorProtocol::sendCommand(std::uint16_t code) {
     if (refusedAsNested()) return;
+    // An exchange whose reply was never asked for has ended.
+    if (exchange_) endExchange();
     linkState_ = kLinkReady;
     state_[MonitorState::CommandInProgress] = 1;
     command_[0] = static_cast<char>(code >> 8);
@@ -129,6 +137,9 @@ std::int32_t MonitorProtocol::sendAction() {
         return linkState_;
     }
     replyPending_ = true;
+    // Held until the reply has been read: a STOP given meanwhile is sent, if
+    // at all, once this command has its reply.
+    if (!exchange_) exchange_ = std::make_unique<win::TargetTurn>();
     std::array<char, kCommandSize + 2> frame{};
     frame[0] = '(';
     std::copy_n(command_.begin(), commandLength_, frame.begin() + 1);
@@ -250,6 +261,11 @@ char MonitorProtocol::mapState(char state) {
 
 char MonitorProtocol::receiveState() {
     if (refusedAsNested()) return kNoReply;
+    // However this ends, the exchange has, and its turn with it.
+    struct ExchangeEnd {
+        MonitorProtocol& protocol;
+        ~ExchangeEnd() { protocol.endExchange(); }
+    } const end{*this};
     if (linkState_ != kLinkReady) return kNoReply;
     ReplyOutcome outcome;
     if (replyPending_) {
@@ -314,6 +330,36 @@ std::uint32_t MonitorProtocol::receiveHex(int digits) {
         value = value * 16 + digit;
     }
     return value;
+}
+
+MonitorProtocol::ExchangeAside::ExchangeAside(MonitorProtocol& protocol)
+    : p_(protocol),
+      linkState_(protocol.linkState_),
+      command_(protocol.command_),
+      commandLength_(protocol.commandLength_),
+      commandOverflow_(protocol.commandOverflow_),
+      replyPending_(protocol.replyPending_),
+      reply_(protocol.reply_),
+      replyPosition_(protocol.replyPosition_),
+      replyStart_(protocol.replyStart_),
+      replyAllowance_(protocol.replyAllowance_),
+      resendCount_(protocol.resendCount_),
+      commandInProgress_(protocol.state_[MonitorState::CommandInProgress]) {}
+
+MonitorProtocol::ExchangeAside::~ExchangeAside() {
+    p_.linkState_ = linkState_;
+    p_.command_ = command_;
+    p_.commandLength_ = commandLength_;
+    p_.commandOverflow_ = commandOverflow_;
+    p_.replyPending_ = replyPending_;
+    p_.reply_ = reply_;
+    p_.replyPosition_ = replyPosition_;
+    p_.replyStart_ = replyStart_;
+    p_.replyAllowance_ = replyAllowance_;
+    p_.resendCount_ = resendCount_;
+    p_.state_[MonitorState::CommandInProgress] = commandInProgress_;
+    // What was received is read; the next command starts a fresh chunk.
+    p_.chunkCount_ = p_.chunkPosition_ = 0;
 }
 
 std::uint32_t MonitorProtocol::waitMsec(std::uint32_t milliseconds) {

@@ -3,11 +3,13 @@
 // "(" command ")", and its reply frame read back through the receive chunk.
 //
 // One command at a time also when the link pumps events while it waits: a
-// handler run there (or in any pump that target work runs) that begins a
-// command of its own is refused with kErrExchangeUnderWay. Its primitives
-// then send nothing, read nothing and leave the command buffer, the reply
-// and the link state of the command under way as they were, so that one
-// still gets its own reply.
+// command is target work, and holds the target's turn from the moment its
+// frame is sent until its reply has been read. A handler that any pump runs
+// below that (or below other target work) and begins a command of its own
+// is refused with kErrExchangeUnderWay. Its primitives then send nothing,
+// read nothing and leave the command buffer, the reply and the link state
+// of the command under way as they were, so that one still gets its own
+// reply.
 #pragma once
 
 #include "core/target/monitor/monitor_link.h"
@@ -18,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -95,8 +98,22 @@ public:
     static char mapState(char state);
 
     // True for a caller that runs inside the link's call of another
-    // exchange, or in a pump that target work runs: it may not use the link.
+    // exchange, or that a pump below target work delivered: it may not use
+    // the link.
     bool nested() const;
+    // True between commands: no frame waits for its reply, no call into
+    // the link runs. A command may be sent aside (ExchangeAside).
+    bool idle() const { return linkCalls_ == 0 && !exchange_; }
+    // The command's reply has been read whole (a text reply does so itself;
+    // the binary layer says so at its frame's end): its turn ends. Ending it
+    // may send the stop a STOP asked for, a command of its own, so the turn
+    // is taken out of here before it ends.
+    void endExchange();
+
+    // Keeps the command, reply and link state of the command that has just
+    // been answered, whose reply its caller has still to take apart, while
+    // one more command is sent (the stop a STOP given meanwhile asked for).
+    class ExchangeAside;
 
 private:
     enum class ReplyOutcome { Success, SendAgain, Failure };
@@ -115,6 +132,10 @@ private:
     // Calls into the link under way: anything that runs meanwhile was let
     // through by the link's own wait.
     int linkCalls_ = 0;
+    // The turn of the exchange under way: from its frame sent to its reply
+    // read. Ending it may send the stop a STOP asked for, a command of its
+    // own: it is taken out of here before it ends (endExchange).
+    std::unique_ptr<win::TargetTurn> exchange_;
 
     std::int32_t linkState_ = kLinkFailed;
     std::array<char, kCommandSize> command_{};
@@ -132,6 +153,28 @@ private:
     std::uint32_t replyAllowance_ = 0;
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
     int resendCount_ = 0;
+};
+
+class MonitorProtocol::ExchangeAside {
+public:
+    explicit ExchangeAside(MonitorProtocol& protocol);
+    ~ExchangeAside();
+    ExchangeAside(const ExchangeAside&) = delete;
+    ExchangeAside& operator=(const ExchangeAside&) = delete;
+
+private:
+    MonitorProtocol& p_;
+    const std::int32_t linkState_;
+    const std::array<char, kCommandSize> command_;
+    const std::size_t commandLength_;
+    const bool commandOverflow_;
+    const bool replyPending_;
+    const ReplyBuffer reply_;
+    const std::size_t replyPosition_;
+    const std::uint32_t replyStart_;
+    const std::uint32_t replyAllowance_;
+    const int resendCount_;
+    const std::int32_t commandInProgress_;
 };
 
 }  // namespace qel::core::monitor

@@ -233,11 +233,10 @@ bool AutomationServer::turnWaits(const Client& client) const {
 // the target (a step that may never end) holds none: calls served from its
 // wait, or from a box shown above it, find the target running, as the core
 // answers them while it runs.
-// A stop always comes between two exchanges: the core makes it a cancel.
+// A stop may come at any moment: the core binds it to the work under way.
 bool AutomationServer::nextMayRun(const Client& client) const {
     if (calls_ > limits_.maxWaitingCalls) return false;
     if (!win::targetWorkUnderWay()) return true;
-    if (win::exchangeUnderWay()) return false;
     return (innermostCall_ && innermostCall_->withinWaitForTarget()) || isStop(client.reader.peekBody());
 }
 
@@ -358,10 +357,9 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
 }
 
 void AutomationServer::endCallsOfLeavers() {
-    // What ends a call stops the target as STOP does: inside an exchange it
-    // waits, kept for a poll between two exchanges; between them, during
-    // target work, the core makes it a cancel of that work.
-    if (win::exchangeUnderWay()) return;
+    // What ends a call stops the target as STOP does: during target work
+    // the core binds it to that work, which takes it or stops the target as
+    // it ends; nothing goes into an exchange under way.
     // Ending a call may pump and come back here, adding and removing clients
     // under a loop over the map: the ids are taken first.
     std::vector<AutomationObject::ConnectionId> leavers;

@@ -144,8 +144,11 @@ void DebugCommands::stop() {
         if (hooks_.stopProgram) hooks_.stopProgram();
         if (!running()) return;
     }
+    // Given while work holds the target's turn, the core binds the STOP to
+    // that work: it takes it (a download or a step ends) or the stop goes
+    // out as the work ends, if the target still runs.
     if (win::targetWorkUnderWay()) {
-        cancelWork();
+        if (core_.IN1_Stop_exe) core_.IN1_Stop_exe();
         return;
     }
     prelude();
@@ -153,16 +156,6 @@ void DebugCommands::stop() {
     // Renewed at once, so an unforced query sees the stop before the stop
     // event arrives.
     if (hooks_.checkRun) hooks_.checkRun(true);
-}
-
-void DebugCommands::cancelWork() {
-    // A stop command now would go into the exchange under way: the stop
-    // ends the work as its Cancel does. A step's own stop is that cancel.
-    if (core_.IN1_IsStep && core_.IN1_IsStep() == 1) {
-        if (core_.IN1_Stop_exe) core_.IN1_Stop_exe();
-        return;
-    }
-    if (core_.EVT_Cancel) core_.EVT_Cancel();
 }
 
 void DebugCommands::scope() {

@@ -68,8 +68,6 @@ private:
     bool running() const;
     bool programRunning() const;
     void prelude();
-    // Stop while target work is under way.
-    void cancelWork();
     void stepTimes(std::int32_t count);
     void overTimes(std::int32_t count);
     // Runs `call` with the wait cursor; false results show the error.

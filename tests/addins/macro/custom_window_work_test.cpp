@@ -36,7 +36,7 @@ TEST(CustomWindowInWork, MessagesWaitForTheWorkAndComeInOrderAfterIt) {
     const auto start = harness.port.clock;
     harness.port.posted.clear();
     {
-        const win::TargetWork download;
+        const win::TargetTurn download;
         view->onKeyDown(0x41, 1, 0);
         view->paint();
         view->pollTimers(start + 10ms);
@@ -81,11 +81,11 @@ TEST(CustomWindowInWork, WorkBegunBeforeTheHeldMessagesComePutsThemOffAgain) {
     const auto keys = [&] { return harness.word(*view, program, WindowProgram::runs(7)); };
     harness.port.posted.clear();
     {
-        const win::TargetWork step;
+        const win::TargetTurn step;
         view->onKeyDown(0x41, 1, 0);
     }
     {
-        const win::TargetWork command;
+        const win::TargetTurn command;
         harness.port.runPosted();
         EXPECT_EQ(keys(), 0u);
     }
@@ -180,7 +180,7 @@ TEST(CustomWindowInWork, HeldInputIsAllHeardInOrderAfterTheWork) {
         ASSERT_NE(view, nullptr);
         harness.port.moves.clear();
         {
-            const win::TargetWork write;
+            const win::TargetTurn write;
             input.send(*view);
             EXPECT_TRUE(harness.port.moves.empty());
         }

@@ -15,10 +15,13 @@
 #include "core/api/in2.h"
 #include "core/api/load.h"
 #include "platform/system/tick_count.h"
+#include "platform/window/message_pump.h"
 #include "platform/window/target_work.h"
+#include "platform/window/window_registry.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 
 namespace qel::rtos::test {
@@ -296,6 +299,46 @@ TEST_P(TaskPauseTest, TheWaitsBetweenARequestAndItsAnswerAreTargetWork) {
     EXPECT_GT(inWork.size(), calls);
     for (std::size_t i = 0; i < inWork.size(); ++i) EXPECT_TRUE(inWork[i]) << i;
     EXPECT_FALSE(qel::win::targetWorkUnderWay());
+    stop();
+}
+
+// What a pump in the kernel's waits delivers (a timer, a click, a client's
+// call) is one event deeper than the conversation: its read of the target
+// and a pause request of its own are refused with the running-target
+// answer, and the conversation gets its own answer.
+TEST_P(TaskPauseTest, WorkADeliveredHandlerBeginsInTheKernelsWaitIsRefused) {
+    ASSERT_TRUE(open(pauseKernel()));
+    poke(address("__TCB_stat") + 1, {0x02});
+    run();
+    int read = -1;
+    std::uint32_t readError = 0;
+    int paused = -1;
+    std::uint32_t pauseError = 0;
+    bool handled = false;
+    auto window = qel::win::windowRegistry().registerWindow([&](const qel::win::WindowMessage&) -> qel::win::LResult {
+        std::array<std::uint8_t, 4> bytes{};
+        read = IN1_Get_MemNC(0x1000, 4, bytes.data());
+        readError = ERR_GetErrID();
+        paused = state_.Pause(3);
+        pauseError = ERR_GetErrID();
+        handled = true;
+        return 0;
+    });
+    kernel_.setWait([&](std::uint32_t) {
+        if (!handled) {
+            qel::win::postMessage(window.handle(), 0x400, 0, 0);
+            qel::win::messagePump().pumpPending();
+        }
+        answer(0);
+    });
+    ASSERT_EQ(kernel_.WriteBreakTask(2), 1);
+    EXPECT_EQ(state_.Pause(2), 1);
+    ASSERT_TRUE(handled);
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(readError, 16213u);
+    EXPECT_EQ(paused, 0);
+    EXPECT_EQ(pauseError, 16213u);
+    EXPECT_EQ(state_.IsPaused(3), 0);
     stop();
 }
 

@@ -22,6 +22,7 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -144,13 +145,17 @@ struct InsideTheLoad {
     std::int32_t pollState = 0;
     int exited = -1;
     std::uint32_t exitError = 0;
+    std::int32_t uploaded = -1;
+    std::uint32_t uploadError = 0;
+    std::size_t uploadBoxes = 1;
     std::size_t sent = 1;
 };
 
 // A load holds the target for its length: a second load, a Go, the run
-// state queries and the detach at exit that a client or a window starts
-// inside the load's pump find it busy. None of them sends a byte; the first load completes with
-// its program in the target and its symbols known.
+// state queries, an upload and the detach at exit that a client or a window
+// starts inside the load's pump find it busy. None of them sends a byte (the
+// upload neither opens its box nor writes its file); the first load
+// completes with its program in the target and its symbols known.
 TEST_F(SimulatedDownloadTest, WorkBegunInsideALoadIsRefusedAndTheLoadCompletes) {
     const std::string& elf = test::dwarfProgram();
     if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
@@ -177,6 +182,10 @@ TEST_F(SimulatedDownloadTest, WorkBegunInsideALoadIsRefusedAndTheLoadCompletes) 
         // The desktop closed meanwhile: its detach would empty the tables.
         inside.exited = IN1_Clear_OnExit();
         inside.exitError = errorState().error();
+        const std::size_t boxes = ui_->callsOf(ui::UiCall::Kind::OpenProgress).size();
+        inside.uploaded = LOAD_UploadBin(0x10000, 0x100FF, folder_.path("inside.bin").c_str());
+        inside.uploadError = errorState().error();
+        inside.uploadBoxes = ui_->callsOf(ui::UiCall::Kind::OpenProgress).size() - boxes;
         inside.sent = link.sent.size() - before;
     }, [&] { return downloading(link); });
     win::setMessagePump(&pump);
@@ -197,6 +206,10 @@ TEST_F(SimulatedDownloadTest, WorkBegunInsideALoadIsRefusedAndTheLoadCompletes) 
     EXPECT_EQ(inside.pollState, 260);
     EXPECT_EQ(inside.exited, 0);
     EXPECT_EQ(inside.exitError, kErrTargetWorkUnderWay);
+    EXPECT_EQ(inside.uploaded, 0);
+    EXPECT_EQ(inside.uploadError, kErrTargetWorkUnderWay);
+    EXPECT_EQ(inside.uploadBoxes, 0u);
+    EXPECT_FALSE(std::filesystem::exists(folder_.path("inside.bin")));
     EXPECT_EQ(inside.sent, 0u);
 
     ASSERT_EQ(outer, 1) << errorState().error() << " " << errorState().text(0);

@@ -2,6 +2,7 @@
 #include "core/api/qdb.h"
 #include "core/target/busy_wait_pump.h"
 #include "fake_pump.h"
+#include "platform/window/target_turn.h"
 
 #include <gtest/gtest.h>
 
@@ -58,23 +59,35 @@ TEST(BusyWaitPump, ALimitOfZeroReturnsAfterTheFirstMessage) {
     EXPECT_EQ(pump.fake.delivered, 1);
 }
 
-TEST(BusyWaitPump, ReportsACancelRequestedByAHandlerAndForgetsIt) {
+TEST(BusyWaitPump, ReportsAStopGivenToTheWorkByAHandlerAndForgetsIt) {
+    const qel::win::TargetTurn work;
     TimedPump pump(200ms);
     pump.post(1);
-    pump.post(1, [&] { pump.busy.requestCancel(); });
+    pump.post(1, [] { qel::win::requestStop(); });
     pump.post(5);
     EXPECT_TRUE(pump.busy.run(pump.fake));
     EXPECT_EQ(pump.fake.delivered, 2);
     EXPECT_FALSE(pump.busy.run(pump.fake));
 }
 
-TEST(BusyWaitPump, ACancelWaitsWhileTheQueueIsEmpty) {
+// A STOP given in another of the work's pumps (the link's wait, a box) is
+// seen by the next run, even with nothing left to deliver.
+TEST(BusyWaitPump, AStopGivenBeforeTheRunIsTakenAtOnce) {
     FakePump fake;
+    const qel::win::TargetTurn work;
     EVT_Cancel();
-    EXPECT_EQ(QDB_EventLoop(), 0);  // nothing delivered: not looked at
-    fake.post([] {});
     EXPECT_EQ(QDB_EventLoop(), 1);
     fake.post([] {});
+    EXPECT_EQ(QDB_EventLoop(), 0);
+}
+
+// A STOP given with no work under way and nothing running stops nothing,
+// and is not kept to cut a later wait short.
+TEST(BusyWaitPump, AStopWithNoWorkUnderWayIsNotKeptForLaterWork) {
+    FakePump fake;
+    EVT_Cancel();
+    fake.post([] {});
+    const qel::win::TargetTurn later;
     EXPECT_EQ(QDB_EventLoop(), 0);
 }
 

@@ -7,6 +7,8 @@
 #include "platform/window/message_ids.h"
 #include "platform/window/window_registry.h"
 
+#include "platform/window/target_turn.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -104,7 +106,8 @@ TEST_F(EventDeliveryTest, AHandlerCannotReplaceTheErrorWaitingToBeShown) {
     EXPECT_STREQ(ERR_GetErrstr(2), "pending");
 }
 
-TEST_F(EventDeliveryTest, TheBusyWaitPumpDeliversPostedMessagesAndReportsACancel) {
+TEST_F(EventDeliveryTest, TheBusyWaitPumpDeliversPostedMessagesAndReportsTheWorksStop) {
+    const qel::win::TargetTurn work;
     int delivered = 0;
     onMessage = [&](const WindowMessage& m) {
         ++delivered;

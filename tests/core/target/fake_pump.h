@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/window/message_pump.h"
+#include "platform/window/target_turn.h"
 
 #include <deque>
 #include <functional>
@@ -26,6 +27,8 @@ public:
         auto message = std::move(queue.front());
         queue.pop_front();
         ++delivered;
+        // A delivery, as every event loop counts one.
+        const win::EventDelivery delivery;
         if (message) message();
     }
     bool queueEmpty() const override { return queue.empty() && !endless; }

@@ -38,14 +38,18 @@ struct PostedCalls {
     }
 };
 
-// A link's pump that runs one handler, as a timer firing in its wait.
+// A link's pump that runs one handler, as a timer firing in its wait: one
+// delivery, as every event loop counts it.
 class HandlerPump final : public win::MessagePump {
 public:
     explicit HandlerPump(std::function<void()> handler) : handler_(std::move(handler)) {
         win::setMessagePump(this);
     }
     ~HandlerPump() override { win::setMessagePump(nullptr); }
-    void pumpPending() override { handler_(); }
+    void pumpPending() override {
+        const win::EventDelivery delivery;
+        handler_();
+    }
     bool queueEmpty() const override { return true; }
 
 private:
@@ -58,10 +62,10 @@ TEST(SkippedRead, ReadsOnceWhenTheOutermostWorkEnds) {
     SkippedRead skipped(loop.post(), [&] { ++reads; });
     EXPECT_TRUE(skipped.mayRead());
     {
-        const win::TargetWork load;
+        const win::TargetTurn load;
         EXPECT_FALSE(skipped.mayRead());
         {
-            const win::TargetWork frame;
+            const win::TargetTurn frame;
             EXPECT_FALSE(skipped.mayRead());
         }
         // A frame of the load ended, not the load.
@@ -73,7 +77,7 @@ TEST(SkippedRead, ReadsOnceWhenTheOutermostWorkEnds) {
     EXPECT_EQ(reads, 1);
     EXPECT_FALSE(skipped.owed());
     // Nothing skipped in the next work: nothing owed after it.
-    { const win::TargetWork step; }
+    { const win::TargetTurn step; }
     EXPECT_TRUE(loop.calls.empty());
 }
 
@@ -81,9 +85,9 @@ TEST(SkippedRead, WorkBegunBeforeThePostedReadPutsItOffToItsOwnEnd) {
     PostedCalls loop;
     int reads = 0;
     SkippedRead skipped(loop.post(), [&] { ++reads; });
-    { const win::TargetWork first; EXPECT_FALSE(skipped.mayRead()); }
+    { const win::TargetTurn first; EXPECT_FALSE(skipped.mayRead()); }
     {
-        const win::TargetWork second;
+        const win::TargetTurn second;
         loop.run();
         EXPECT_EQ(reads, 0);
     }
@@ -98,7 +102,9 @@ TEST(SkippedRead, AHandlerRunByALinksWaitReadsAfterTheWait) {
     bool readInWait = true;
     {
         const HandlerPump pump([&] { readInWait = skipped.mayRead(); });
-        win::pumpWithinExchange();
+        // The link's exchange holds the turn while it waits for the reply.
+        const win::TargetTurn exchange;
+        win::messagePump().pumpPending();
     }
     EXPECT_FALSE(readInWait);
     loop.run();
@@ -109,7 +115,7 @@ TEST(SkippedRead, AWindowGoneBeforeTheWorkEndsHearsNothing) {
     PostedCalls loop;
     auto skipped = std::make_unique<SkippedRead>(loop.post(), [] { FAIL() << "read for a window gone"; });
     {
-        const win::TargetWork load;
+        const win::TargetTurn load;
         EXPECT_FALSE(skipped->mayRead());
         skipped.reset();
     }
@@ -157,7 +163,7 @@ TEST_F(MemoryWindowInWork, ScrollsKeepTheLinesAndReadNothingUntilTheWorkEnds) {
                      ViewScroll::Top, ViewScroll::Bottom, ViewScroll::Thumb}) {
         SCOPED_TRACE(static_cast<int>(how));
         {
-            const win::TargetWork download;
+            const win::TargetTurn download;
             EXPECT_FALSE(model.ScrollVertical(how, 40));
             EXPECT_EQ(dump.ScrollVertical(how, 40), DumpViewModel::Outcome::Unchanged);
         }
@@ -179,7 +185,7 @@ TEST_F(MemoryWindowInWork, ScrollsKeepTheLinesAndReadNothingUntilTheWorkEnds) {
 TEST_F(MemoryWindowInWork, AWriteSeenDuringTheWorkIsReadAfterIt) {
     open();
     {
-        const win::TargetWork fill;
+        const win::TargetTurn fill;
         target().poke(0x1000, 0x5A, 1);
         // The memory-written and stopped events raised inside the work.
         EXPECT_EQ(model.OnUpdate(1003), MemoryViewModel::Reaction::Repaint);
@@ -198,7 +204,7 @@ TEST_F(MemoryWindowInWork, AWriteSeenDuringTheWorkIsReadAfterIt) {
 TEST_F(MemoryWindowInWork, AWindowGrownDuringTheWorkShowsNoBytesItDidNotRead) {
     open();
     {
-        const win::TargetWork download;
+        const win::TargetTurn download;
         model.Resize(21);
         ASSERT_EQ(dump.Resize(21, 100, false), 1);
         EXPECT_TRUE(target().calls.empty());
@@ -229,7 +235,7 @@ TEST_F(AsmWatchTest, TicksAndStopsInsideTargetWorkReadNothingUntilItEnds) {
     fakeWatchCore().poke(0x1020, 0x9ABC, 2);
     fakeWatchCore().calls.clear();
     {
-        const win::TargetWork step;
+        const win::TargetTurn step;
         now_ = 100000;
         model().OnUpdate(1204);
         model().OnUpdate(1002);
@@ -264,7 +270,7 @@ TEST_P(CwatchInWork, EventsTicksScrollsAndResizesInsideTargetWorkKeepTheValuesUn
     poke(at, {42, 0, 0, 0});
     const int topBefore = model().list(kCwatchWatch).topIndex;
     {
-        const win::TargetWork fill;
+        const win::TargetTurn fill;
         watch.OnUpdate(1003);
         now_ = 1000;
         watch.OnUpdate(1204);

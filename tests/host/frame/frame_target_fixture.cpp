@@ -1,5 +1,6 @@
 #include "frame_target_fixture.h"
 
+#include "host/frame/app/counting_application.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/app/run_state.h"
 
@@ -30,7 +31,7 @@ void FrameTargetTest::SetUp() {
     // and Qt reads where that is once a process: one folder for the program.
     static const system::TemporaryFolder configHome("qelvar-frame-config-");
     ::setenv("XDG_CONFIG_HOME", configHome.path().c_str(), 1);
-    application_ = std::make_unique<QApplication>(argc, argv);
+    application_ = std::make_unique<qel::host::CountingApplication>(argc, argv);
     // The core is linked into this program: its entry points are found in
     // the program itself, as start-up finds them in the core library.
     self_ = ::dlopen(nullptr, RTLD_NOW);

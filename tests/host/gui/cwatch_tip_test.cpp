@@ -332,7 +332,7 @@ private slots:
         CMainFrame& frame = *on.startup->frame();
         CSrcView* view = on.view;
         {
-            const qel::win::TargetWork work;
+            const qel::win::TargetTurn work;
             QTest::mouseMove(view->viewport(), on.word);
             QTest::qWait(kTipDueMs);
             QVERIFY2(!shownTip(frame), "the tip was evaluated inside target work");

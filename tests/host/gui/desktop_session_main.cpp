@@ -4,6 +4,8 @@
 #include "tests/host/gui/desktop_session_child.h"
 #include "tests/host/gui/saved_state_sweep_command.h"
 
+#include "host/frame/app/counting_application.h"
+
 #include <QApplication>
 
 #include <cstring>
@@ -16,7 +18,7 @@ int runSavedStateTableTests(int argc, char** argv);
 int main(int argc, char** argv) {
     using namespace qel::host::test;
     if (isSavedStateSweepCommand(argc, argv)) return runSavedStateSweepCommand(argc, argv);
-    QApplication application(argc, argv);
+    qel::host::CountingApplication application(argc, argv);
     if (isSessionCommand(argc, argv)) return runSessionCommand(argv);
     const int table = runSavedStateTableTests(argc, argv);
     return runDesktopSessionTests(argc, argv) | table;

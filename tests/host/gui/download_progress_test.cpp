@@ -18,6 +18,7 @@
 #include "platform/system/temporary_files.h"
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/desktop_over_simulator.h"
+#include "tests/host/gui/many_segments.h"
 #include "tests/host/gui/script_line.h"
 #include "tests/host/gui/simulator_gui_tests.h"
 #include "tests/support/screenshot.h"
@@ -49,39 +50,6 @@ constexpr const char* kExitQuestion = "Do you really want to exit?";
 constexpr qint64 kResponseMs = 1000;
 // Far beyond any answer to the person, far below the whole download.
 constexpr qint64 kSafetyMs = 10000;
-
-// 24 segments of 128 KB, each section at its own address; the program's own
-// code at 010000h.
-bool buildManySegments(const std::filesystem::path& program) {
-    const auto folder = program.parent_path();
-    std::filesystem::create_directories(folder);
-    std::ofstream source(folder / "many.c");
-    std::string link;
-    for (int i = 0; i < 24; ++i) {
-        const std::string name = "s" + std::to_string(i);
-        source << "__attribute__((section(\"." << name << "\"), used))\nconst unsigned char " << name
-               << "[0x20000] = { [0] = " << i + 1 << ", [0x1FFFF] = " << i + 1 << " };\n";
-        char address[16];
-        std::snprintf(address, sizeof address, "0x%X", 0x100000 + i * 0x20000);
-        link += " -Wl,--section-start=." + name + "=" + address;
-    }
-    source << "int main(void) { for (;;) {} }\n";
-    source.close();
-    const std::string build = "cd '" + folder.string() +
-                              "' && gcc -m32 -O0 -ffreestanding -fno-pie -no-pie -nostdlib -static -Wl,-e,main "
-                              "-Wl,-Ttext=0x10000 -Wl,--build-id=none -Wl,-n" +
-                              link + " many.c -o '" + program.string() + "' 2>/dev/null";
-    return std::system(build.c_str()) == 0;
-}
-
-// The download's box while it shows.
-QProgressDialog* loadingBox() {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QProgressDialog*>(widget);
-        if (box && box->isVisible() && box->windowTitle() == QStringLiteral("Loading program")) return box;
-    }
-    return nullptr;
-}
 
 // The bar's value as drawn (-1 before it was ever set).
 int barShows(QProgressDialog& box) {

@@ -40,6 +40,8 @@
 #include "tests/support/sim_process.h"
 
 #include <QAbstractButton>
+#include "host/frame/app/counting_application.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QJsonArray>
@@ -768,7 +770,7 @@ private slots:
 }  // namespace qel::host::test
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    qel::host::CountingApplication application(argc, argv);
     qel::host::test::HeldClose tests;
     return QTest::qExec(&tests, argc, argv);
 }

@@ -29,6 +29,8 @@
 #include "tests/support/screenshot.h"
 #include "tests/support/sim_process.h"
 
+#include "host/frame/app/counting_application.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
@@ -316,7 +318,7 @@ private slots:
 }  // namespace qel::host::test
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    qel::host::CountingApplication application(argc, argv);
     qel::host::test::MacroStop tests;
     return QTest::qExec(&tests, argc, argv);
 }

@@ -16,7 +16,7 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "host/srcwin/stop_dlg.h"
-#include "platform/window/message_pump.h"
+#include "platform/window/target_work.h"
 #include "tests/host/gui/client_call.h"
 #include "tests/host/gui/script_line.h"
 #include "tests/host/gui/simulator_desktop.h"
@@ -136,9 +136,14 @@ private slots:
         slowed.emplace(desktop_.simulatorPid(), kSlowLinkRunning, kSlowLinkHeld);
         client.start("Check_run", {}, std::chrono::seconds(60));
         bool clicked = false;
+        // Each exchange on this link waits most of a second: a call out for
+        // a third of one is being served, its reply awaited.
+        QElapsedTimer sinceAsked;
         QTimer whileItWaits;
         QObject::connect(&whileItWaits, &QTimer::timeout, [&] {
-            if (clicked || !client.asked() || client.answered() || !win::exchangeUnderWay()) return;
+            if (clicked || !client.asked() || client.answered()) return;
+            if (!sinceAsked.isValid()) sinceAsked.start();
+            if (!sinceAsked.hasExpired(300) || !win::targetWorkUnderWay()) return;
             clicked = true;
             QTest::mouseClick(stop, Qt::LeftButton);
         });
@@ -176,7 +181,7 @@ private slots:
             bool clicked = false;
             QTimer whileItPolls;
             QObject::connect(&whileItPolls, &QTimer::timeout, [&] {
-                if (clicked || !win::exchangeUnderWay()) return;
+                if (clicked || !win::targetWorkUnderWay()) return;
                 clicked = true;
                 QTest::mouseClick(stop, Qt::LeftButton);
             });

@@ -26,6 +26,7 @@ constexpr NamedClass kClasses[] = {
     {"ToolBarFollowsWork", qel::host::test::runToolBarFollowsWorkTests},
     {"PersonsStop", qel::host::test::runPersonsStopTests},
     {"CustomWindowInput", qel::host::test::runCustomWindowInputTests},
+    {"TargetTurnGate", qel::host::test::runTargetTurnGateTests},
 };
 
 int usage(const char* program) {

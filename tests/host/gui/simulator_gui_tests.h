@@ -15,5 +15,6 @@ int runDownloadProgressTests(int argc, char** argv);
 int runToolBarFollowsWorkTests(int argc, char** argv);
 int runPersonsStopTests(int argc, char** argv);
 int runCustomWindowInputTests(int argc, char** argv);
+int runTargetTurnGateTests(int argc, char** argv);
 
 }  // namespace qel::host::test

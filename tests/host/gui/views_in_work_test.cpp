@@ -96,20 +96,6 @@ QMdiSubWindow* openAt(CMainFrame& frame, const QString& item, std::uint32_t addr
     return nullptr;
 }
 
-// Until the slowed simulator is held stopped, so that the work's first
-// exchange waits in the link's pump whatever the machine's speed.
-void waitUntilHeld(pid_t pid) {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < limit) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        // The state follows the parenthesised command name.
-        const auto close = text.rfind(')');
-        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 // The script window's lines that a command added.
 std::vector<std::string> linesOf(CScrWnd& window, const std::string& command) {
     const auto before = window.Model().console().lines().size();
@@ -235,7 +221,7 @@ private slots:
         const int status = runEventLoop([&] {
             std::optional<qel::test::SlowedProcess> slowed;
             slowed.emplace(startupSimulatorPid(), kSimulatorRunning, kSimulatorHeld);
-            waitUntilHeld(startupSimulatorPid());
+            qel::test::SlowedProcess::waitUntilHeld(startupSimulatorPid());
             person.start(5);
             if (Work(work) == Work::Step) frame.router().run(kCmdStep);
             else inWork = linesOf(*script, line);

@@ -60,7 +60,7 @@ TEST_F(SourceViewScrollInWork, MixedAndDisassembledLinesStayPutUntilTheWorkEnds)
         const std::int32_t line = view_.topLine();
         const std::uint32_t address = view_.topAddress();
         {
-            const qel::win::TargetWork step;
+            const qel::win::TargetTurn step;
             // Line down, page down, the thumb, the bottom.
             for (const std::int32_t code : {1, 3, 5, 7}) view_.VScroll(code, 3);
             EXPECT_EQ(view_.topLine(), line);
@@ -76,7 +76,7 @@ TEST_F(SourceViewScrollInWork, SourceLinesScrollDuringTheWork) {
     ASSERT_EQ(view_.ChgViewSource("scene.c", 1), 1);
     ASSERT_EQ(view_.displayMode(), kSourceMode);
     const std::int32_t line = view_.topLine();
-    const qel::win::TargetWork download;
+    const qel::win::TargetTurn download;
     view_.VScroll(1, 0);
     EXPECT_EQ(view_.topLine(), line + 1);
 }

@@ -3,9 +3,13 @@
 #include "targetgui/command/command_language.h"
 #include "targetgui/command/core_functions.h"
 #include "targetgui/command/kernel_status_text.h"
+#include "platform/window/target_turn.h"
+#include "platform/window/window_registry.h"
 #include "tests/support/kernel_image/kernel_image.h"
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -612,6 +616,43 @@ TEST_F(KernelServiceTest, ARunningKernelAnswersAtOnce) {
     EXPECT_FALSE(targetgui::commandLanguage().targetState().kernelRequest.outstanding());
     ASSERT_EQ(core().IN1_Stop_exe(), 1);
     ASSERT_TRUE(waitStopped());
+}
+
+// From its request written to its answer read, the call holds the target:
+// what the waits between deliver (a timer, a client's call) finds it busy,
+// a second request and a read are refused and the first request's block
+// keeps its own words. A STOP given in those waits ends the wait and stops
+// the running target as the call ends.
+TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWait) {
+    assemble(0x3000, {"SPIN: JMP.B SPIN"});
+    ASSERT_EQ(core().IN1_Put_reg(17, 0x8000), 1);
+    ASSERT_EQ(core().IN1_Go_exe(0x3000), 1) << error();
+    int second = -1;
+    std::uint32_t secondError = 0;
+    int read = -1;
+    std::uint32_t readError = 0;
+    auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+        second = run("kn sys, IWUP_TSK, 2");
+        secondError = error();
+        std::array<std::uint32_t, 1> word{};
+        read = core().IN1_Get_Mem_Endian2NC(block_, 1, 2, word.data());
+        readError = error();
+        win::requestStop();
+        return 0;
+    });
+    win::postMessage(window.handle(), 0x400, 0, 0);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(kn("sys, IWUP_TSK, 1"), "");
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(second, 0) << secondError;
+    EXPECT_EQ(read, 0);
+    EXPECT_EQ(readError, 16213u);
+    EXPECT_EQ(request(), (std::vector<std::uint32_t>{50, 0, 0, 0, 1}));
+    // Ended by the STOP, well before its ten polls of 20 ms.
+    EXPECT_EQ(error(), 20814u);
+    EXPECT_LT(took, std::chrono::milliseconds(150));
+    // Stopped by the STOP, sent as the call ended.
+    EXPECT_EQ(core().IN2_check_running(), 1) << error();
 }
 
 TEST_F(KernelServiceTest, AKernelNotStartedIsRefusedOnAStoppedTarget) {

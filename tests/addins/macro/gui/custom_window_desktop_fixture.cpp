@@ -4,6 +4,8 @@
 #include "tests/support/loaded_library.h"
 #include "tests/support/screenshot.h"
 
+#include "host/frame/app/counting_application.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -17,7 +19,7 @@ void ensureApplication() {
     static int argc = 1;
     static char name[] = "custom_window_gui_tests";
     static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
+    if (!QApplication::instance()) new qel::host::CountingApplication(argc, argv);
 }
 
 std::optional<std::string> startApplication(const std::filesystem::path& profile) {
