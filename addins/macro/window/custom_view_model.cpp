@@ -96,18 +96,40 @@ void CustomViewModel::stopTimers() {
     timerIds_.clear();
 }
 
+namespace {
+
+// A key or a button going up: the program must hear it even when input
+// is refused, or it would take the key or the button as still held down.
+bool isRelease(std::uint32_t code) {
+    return code == kMsgKeyUp || code == kMsgLButtonUp || code == kMsgRButtonUp;
+}
+
+}  // namespace
+
 bool CustomViewModel::hold(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words,
                            bool scope) {
     // The program's birth and end are the window's own and come at once.
     if (code == kMsgCreate || code == kMsgDestroy) return false;
-    // Behind those already waiting, so that the program hears them in order.
-    if (!win::targetWorkUnderWay() && (held_.empty() || deliveringHeld_)) return false;
+    // Behind those already waiting, so that the program hears them in
+    // order; that includes input that comes while they are delivered (a
+    // handler's stop polling lets it through).
+    if (!win::targetWorkUnderWay() && held_.empty()) return false;
     const bool again = std::any_of(held_.begin(), held_.end(), [&](const HeldMessage& waiting) {
         if (waiting.code != code) return false;
         if (code == kMsgDraw) return true;
         return code == kMsgTimer && !waiting.words.empty() && waiting.words.front() == *words.begin();
     });
-    if (!again && held_.size() < kMaxHeld) held_.push_back({code, words, scope});
+    if (again) return true;
+    // Only where the pointer is now counts for a move that nothing came between.
+    if (code == kMsgMouseMove && !held_.empty() && held_.back().code == kMsgMouseMove) {
+        held_.back().words = words;
+        return true;
+    }
+    if (held_.size() >= kMaxHeld && !isRelease(code)) {
+        port_->beep();
+        return true;
+    }
+    held_.push_back({code, words, scope});
     return true;
 }
 
@@ -126,7 +148,7 @@ void CustomViewModel::deliverHeld() {
     // A handler may start work of its own: what is left waits for its end.
     while (!held_.empty() && !win::targetWorkUnderWay() && engineAlive()) {
         HeldMessage next = std::move(held_.front());
-        held_.erase(held_.begin());
+        held_.pop_front();
         deliverNow(next.code, next.words, next.scope);
     }
     if (!engineAlive()) held_.clear();

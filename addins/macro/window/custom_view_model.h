@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -191,9 +192,12 @@ public:
     // --- messages held while target work is under way ---
     // A handler may read the target: delivered then, it would send into
     // the running exchange. Messages wait, in order, for the work's end;
-    // a paint or a timer already waiting is not held twice.
+    // a paint or a timer already waiting is not held twice, and a mouse
+    // move right behind another takes its place. Once kMaxHeld wait, new
+    // input is refused with a beep, except a release: the program always
+    // hears a key or a button go up.
     std::size_t heldMessages() const { return held_.size(); }
-    static constexpr std::size_t kMaxHeld = 256;
+    static constexpr std::size_t kMaxHeld = 4096;
 
 private:
     // Writes the words into the program's message block and delivers the
@@ -257,7 +261,7 @@ private:
         std::vector<std::optional<std::uint32_t>> words;
         bool scope = false;
     };
-    std::vector<HeldMessage> held_;
+    std::deque<HeldMessage> held_;
     bool deliveringHeld_ = false;
     // Posted calls find the model gone through it, however it is owned.
     std::shared_ptr<int> liveness_ = std::make_shared<int>(0);

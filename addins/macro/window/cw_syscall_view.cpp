@@ -1,5 +1,7 @@
 #include "addins/macro/window/cw_syscall_view.h"
 
+#include "platform/ui/ui_services.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
@@ -70,6 +72,8 @@ void CCWSysCallView::schedulePaint() {
 void CCWSysCallView::post(std::function<void()> call) {
     QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
 }
+
+void CCWSysCallView::beep() { qel::ui::uiServices().beep(); }
 
 void CCWSysCallView::deliverPaint() {
     paintQueued_ = false;

@@ -52,6 +52,7 @@ public:
     void statusBarChanged() override;
     void timersChanged() override;
     void post(std::function<void()> call) override;
+    void beep() override;
     bool moveFrame(int x, int y) override;
     bool sizeFrame(int width, int height) override;
     std::optional<qel::macro::window::CanvasRect> controlGeometry(std::uint32_t handle,

@@ -42,6 +42,8 @@ public:
     virtual std::chrono::steady_clock::time_point now() { return std::chrono::steady_clock::now(); }
     // Runs the call from the event loop, once what runs now has returned.
     virtual void post(std::function<void()>) {}
+    // Tells the person that input was refused.
+    virtual void beep() {}
 };
 
 }  // namespace qel::macro::window

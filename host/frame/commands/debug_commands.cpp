@@ -24,10 +24,14 @@ bool DebugCommands::canStop() const { return !editing() && (running() || program
 
 bool DebugCommands::programRunning() const { return hooks_.programRunning && hooks_.programRunning(); }
 
+bool DebugCommands::workUnderWay() const {
+    return hooks_.workUnderWay ? hooks_.workUnderWay() : win::targetWorkUnderWay();
+}
+
 bool DebugCommands::canReset() const {
     // A reset while the target runs is the target's own; in the middle of
     // an exchange there is none.
-    if (editing() || win::targetWorkUnderWay()) return false;
+    if (editing() || workUnderWay()) return false;
     const bool whileRunning = core_.IN1_Get_service_info &&
                               core_.IN1_Get_service_info(kResetWhileRunningService) != 0;
     return whileRunning || !running();

@@ -23,6 +23,8 @@ struct DebugCommandHooks {
     std::function<bool()> sourceStepping;
     // The run state; `force` asks the core.
     std::function<std::int32_t(bool force)> checkRun;
+    // Target work holds the target's turn, whoever started it.
+    std::function<bool()> workUnderWay;
     // The Go option dialog: the address to run to, none when cancelled.
     std::function<std::optional<std::uint32_t>()> askGoAddress;
     // The Step (or Over) option dialog: the count, none when cancelled.
@@ -60,6 +62,8 @@ public:
     bool canReset() const;
 
 private:
+    // Target work holds the target's turn: nothing but Stop may start.
+    bool workUnderWay() const;
     bool editing() const;
     bool running() const;
     bool programRunning() const;

@@ -16,4 +16,6 @@ void showRefusedWhileRunning(bool toScript) {
     work.restore();
 }
 
+std::string refusedWhileRunningText() { return errorDisplay().messageText(kRefusedWhileRunning); }
+
 }  // namespace qel::host

@@ -6,6 +6,7 @@
 #include "platform/portable_types.h"
 
 #include <cstdint>
+#include <string>
 
 namespace qel::host {
 
@@ -15,5 +16,8 @@ inline constexpr std::int32_t kRefusedWhileRunning = 16213;
 // Shows the running-target answer, into the script output with `toScript`
 // (as a script command's error shows) or as errors show now.
 QEL_EXPORT void showRefusedWhileRunning(bool toScript);
+
+// The running-target answer's text, for a line of the status bar.
+QEL_EXPORT std::string refusedWhileRunningText();
 
 }  // namespace qel::host

@@ -81,6 +81,18 @@ std::string ErrorDisplay::rowText(const ErrorTableRow& row, bool japanese) const
     return targetgui::fillErrorTemplate(japanese ? row.japanese : row.english, parameters.values);
 }
 
+std::string ErrorDisplay::messageText(std::int32_t number) {
+    if (!search_) bindTable();
+    const ErrorTableRow* row = search_ ? search_(static_cast<std::uint32_t>(number)) : nullptr;
+    if (!row) return {};
+    // A line of its own: none of the error slots of whatever work runs.
+    const CoreFunctions& core = coreFunctions();
+    const bool japanese = core.ENV_Get_LANG && core.ENV_Get_LANG() == 0;
+    std::string text = targetgui::fillErrorTemplate(japanese ? row->japanese : row->english, {});
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
 std::int32_t ErrorDisplay::show(const std::string& detail) {
     if (!search_) bindTable();
     const CoreFunctions& core = coreFunctions();

@@ -27,6 +27,10 @@ public:
     // row's kind, or 0 when no row has the number.
     std::int32_t show(const std::string& detail = {});
 
+    // The text of the error's row as a box would show it, without its
+    // number or its last line break; empty when no row has the number.
+    std::string messageText(std::int32_t number);
+
     // Every row of the table, filled with the values 1 to 10 and the texts
     // "string1" to "string10", sorted by number: first the Japanese texts,
     // then the English ones, always into the script output.

@@ -4,6 +4,7 @@
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
+#include "host/frame/commands/work_refusal.h"
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/app/held_close.h"
 #include "host/frame/errors/err_functions.h"
@@ -45,12 +46,20 @@ std::uint32_t steadyMilliseconds() {
                                           .count());
 }
 
+// Long enough to be read after the click, short enough not to stand
+// for a later state.
+constexpr int kRefusalShownFor = 5000;
+
 int editCount() {
     const auto& core = coreFunctions();
     return core.SRCINFO_Edit_GetNumOfEdit ? core.SRCINFO_Edit_GetNumOfEdit() : 0;
 }
 
 }  // namespace
+
+std::int32_t commandRunState() {
+    return CommandsFollowWork::workHolds() ? kTargetRunning : checkRun(false);
+}
 
 std::int32_t checkRun(bool force) {
     const auto& core = coreFunctions();
@@ -86,7 +95,9 @@ CMainFrame::CMainFrame(QWidget* parent)
     };
     hooks.showError = [this] { showError_(); };
     hooks.sourceStepping = [] { return vqbApp().SourceStepping() != 0; };
-    hooks.checkRun = checkRun;
+    // Commands see the target as running while work holds it.
+    hooks.checkRun = [](bool force) { return force ? checkRun(true) : commandRunState(); };
+    hooks.workUnderWay = [] { return CommandsFollowWork::workHolds() || TargetTurnWatch::held(); };
     hooks.askGoAddress = [this]() -> std::optional<std::uint32_t> {
         CGoOptionDlg dialog(this);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
@@ -122,7 +133,7 @@ CMainFrame::CMainFrame(QWidget* parent)
                          showError_();
                      },
                      [index] {
-                         return checkRun(false) != kTargetRunning &&
+                         return commandRunState() != kTargetRunning &&
                                 vqbApp().RecentDownloads().GetAt(index) != nullptr;
                      },
                      {}});
@@ -163,13 +174,13 @@ CMainFrame::CMainFrame(QWidget* parent)
     downloadPorts.prompt = &vqbApp().Prompt();
     downloadPorts.loadFile = [this](const std::string& path, int kind) { return loadFile_ ? loadFile_(path, kind) : 0; };
     downloadPorts.showError = [this] { showError_(); };
-    downloadPorts.running = [] { return checkRun(false) == kTargetRunning; };
+    downloadPorts.running = [] { return commandRunState() == kTargetRunning; };
     downloadPorts.available = [this] { return static_cast<bool>(loadFile_); };
     downloads_ = std::make_unique<DownloadCommands>(coreFunctions(), std::move(downloadPorts));
     downloads_->addTo(router_);
     // Reload downloads the most recent entry again.
     router_.add(kCmdReload, {[this] { router_.run(kFirstRecentDownload); },
-                             [] { return checkRun(false) != kTargetRunning; },
+                             [] { return commandRunState() != kTargetRunning; },
                              {}});
     SaveFileCommandPorts savePorts;
     savePorts.openUpload = [this] {
@@ -182,7 +193,7 @@ CMainFrame::CMainFrame(QWidget* parent)
         else dialog = std::make_unique<CSaveDisasmDlg>(this);
         dialog->exec();
     };
-    savePorts.running = [] { return checkRun(false) == kTargetRunning; };
+    savePorts.running = [] { return commandRunState() == kTargetRunning; };
     saveFiles_ = std::make_unique<SaveFileCommands>(coreFunctions(), std::move(savePorts));
     saveFiles_->addTo(router_);
     windowCommands_ = std::make_unique<WindowCommands>(windowCommandPorts());
@@ -199,6 +210,8 @@ CMainFrame::CMainFrame(QWidget* parent)
     runTimer_.setInterval(10);
     connect(&runTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
     watchCommandChanges();
+    followWork_ = std::make_unique<CommandsFollowWork>(this, [this] { updateOwnCommands(); },
+                                                       [this] { updateCommands(); });
 
     registration_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& message) {
         if (message.id == kDropFilesMessage) {
@@ -338,12 +351,29 @@ void CMainFrame::SetTitleFile(const QString& text) {
     setWindowTitle(title);
 }
 
-void CMainFrame::updateCommands() {
+void CMainFrame::updateOwnCommands() {
     for (const auto& [id, action] : actions_) {
         action->setEnabled(router_.enabled(id));
         if (action->isCheckable()) action->setChecked(router_.checked(id));
     }
+}
+
+void CMainFrame::updateCommands() {
+    updateOwnCommands();
     emit commandsUpdating();
+}
+
+void CMainFrame::runCommand(std::uint32_t id) {
+    if (!router_.run(id)) refuseCommand();
+}
+
+void CMainFrame::refuseCommand() {
+    ERR_Beep();
+    // Shown as it stands now, so the next try is not a guess.
+    updateOwnCommands();
+    if (commandRunState() != kTargetRunning) return;
+    const std::string text = refusedWhileRunningText();
+    if (!text.empty()) statusBar()->showMessage(QString::fromStdString(text), kRefusalShownFor);
 }
 
 long CMainFrame::onTargetEvent(long code) {

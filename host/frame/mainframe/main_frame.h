@@ -8,6 +8,7 @@
 #include "host/frame/commands/download_commands.h"
 #include "host/frame/drops/drop_rules.h"
 #include "host/frame/mainframe/close_sequence.h"
+#include "host/frame/mainframe/commands_follow_work.h"
 #include "host/frame/mainframe/frame_events.h"
 #include "host/frame/mainframe/run_poller.h"
 #include "host/frame/mainframe/status_panes.h"
@@ -81,6 +82,10 @@ public:
     // The command-update pass: every action's enabled and checked state is
     // asked again, then every window hears of it.
     void updateCommands();
+    // A command the person asked for by a menu, a button or a key: one
+    // that is refused says so, with a beep and, when the target or work
+    // on it holds it back, the running-target answer on the status bar.
+    void runCommand(std::uint32_t id);
 
     long onTargetEvent(long code);
 
@@ -182,6 +187,9 @@ private:
     void watchCommandChanges();
     void buildMenus();
     void buildStatusBar();
+    // The actions' states alone: nothing else hears of it.
+    void updateOwnCommands();
+    void refuseCommand();
     ClosePorts closePorts();
     // Holds a close that came while work runs below the event loop: that
     // work is asked to stop, and the close is carried out once it has
@@ -218,6 +226,7 @@ private:
     // Set while the held close, its work below returned, closes the window.
     bool closingHeld_ = false;
     QTimer idleUpdate_;
+    std::unique_ptr<CommandsFollowWork> followWork_;
     win::WindowRegistration registration_;
     std::vector<QShortcut*> shortcuts_;
     DropAssociations associations_;

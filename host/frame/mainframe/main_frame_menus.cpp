@@ -40,7 +40,7 @@ ApplicationPorts CMainFrame::applicationPorts() {
     ports.macroEngine = [] { return vqbApp().GetYBEngineDllInstance(); };
     ports.targetGui = [] { return vqbApp().GetVqbGuiDllInstance(); };
     ports.profile = [] { return vqbApp().ProfilePath(); };
-    ports.stopped = [] { return checkRun(false) != kTargetRunning; };
+    ports.stopped = [] { return commandRunState() != kTargetRunning; };
     ports.runCommand = [this](std::uint32_t id) { return router_.run(id); };
     ports.openScript = [](const std::string& file) { SCRI_ScriptOpen(file.c_str(), 0); };
     ports.customWindowList = [this] {
@@ -94,7 +94,7 @@ void CMainFrame::showCustomWindows(const std::vector<lists::ListEntry>& shown) {
     for (const auto& entry : shown) {
         auto* action = customWindowsMenu_->addAction(QString::fromStdString(entry.title()));
         action->setObjectName(QString::number(id));
-        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
         ++id;
     }
 }
@@ -150,7 +150,7 @@ void CMainFrame::BuildAddInMenu() {
         action->setStatusTip(QString::fromStdString(
             addInPrompt(static_cast<std::int32_t>(item.id), promptOf(item.id), addIns_)));
         const std::uint32_t id = item.id;
-        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
         addInItems_.emplace_back(id, action);
     }
     // Each item is enabled as its library says when the popup opens.
@@ -190,7 +190,7 @@ void CMainFrame::buildMenus() {
         if (kind.id == kCmdSoftwareBreakWindow) continue;
         auto* action = basic->addAction(fromView(kind.menuText));
         const std::uint32_t id = kind.id;
-        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
         actions_[id] = action;
     }
     toolBar_ = new CVqbToolBar(QStringLiteral("Main"), this);
@@ -211,7 +211,7 @@ void CMainFrame::buildMenus() {
             action->setStatusTip(fromView(longPrompt(command.prompt)));
             action->setIconText(fromView(shortName(command.prompt)));
             const std::uint32_t id = command.id;
-            connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+            connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
             actions_[id] = action;
             continue;
         }
@@ -224,7 +224,7 @@ void CMainFrame::buildMenus() {
         action->setIconText(fromView(shortName(command.prompt)));
         action->setCheckable(command.menu == FrameMenu::View);
         const std::uint32_t id = command.id;
-        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
         actions_[id] = action;
     }
     for (const SubMenu& sub : kFrameSubMenus) {
@@ -253,7 +253,7 @@ void CMainFrame::useAccelTable(const AccelTable* table) {
         connect(shortcut, &QShortcut::activated, this, [this, id] {
             updateCommands();
             if (router_.has(id)) {
-                router_.run(id);
+                runCommand(id);
                 return;
             }
             // A command of a window's own menu goes to the active window,
@@ -295,7 +295,7 @@ void CMainFrame::UpdateRecentMenu() {
                                        QString::fromStdString(abbreviatedFileName(entry->file))),
                                    fileMenu_);
         const std::uint32_t id = kFirstRecentDownload + static_cast<std::uint32_t>(i);
-        connect(action, &QAction::triggered, this, [this, id] { router_.run(id); });
+        connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
         fileMenu_->insertAction(below, action);
         recentActions_.push_back(action);
     }

@@ -12,6 +12,9 @@ namespace qel::host {
 // The target's run state as the cache gives it; stopped while no core is
 // bound (a start-up that has not bound it yet).
 std::int32_t checkRun(bool force);
+// The run state the commands go by: running while target work holds the
+// turn, whoever started it, else the cache's.
+std::int32_t commandRunState();
 
 inline QString fromView(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -94,7 +94,7 @@ QMenu* CMainFrame::toolBarContextMenu() {
     ToolBarMenuPorts ports;
     ports.enabled = [this](std::uint32_t id) { return router_.enabled(id); };
     ports.checked = [this](std::uint32_t id) { return router_.checked(id); };
-    ports.run = [this](std::uint32_t id) { router_.run(id); };
+    ports.run = [this](std::uint32_t id) { runCommand(id); };
     return makeToolBarContextMenu(this, {kCmdFlatStyle, kCmdButtonLabel, kCmdListStyle, kCmdCustomize},
                                   std::move(ports));
 }

@@ -70,7 +70,7 @@ WindowCommandPorts CMainFrame::windowCommandPorts() {
         const auto& core = coreFunctions();
         return core.IN1_Get_service_info ? core.IN1_Get_service_info(number) : 0;
     };
-    ports.running = [] { return checkRun(false) == kTargetRunning; };
+    ports.running = [] { return commandRunState() == kTargetRunning; };
     ports.showError = [](int number, const std::string& name) { ERR_DispErrMsg(number, name.c_str()); };
     ports.beep = [] { ERR_Beep(); };
     return ports;

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 namespace qel::test::macro {
 namespace {
 
@@ -89,18 +93,103 @@ TEST(CustomWindowInWork, WorkBegunBeforeTheHeldMessagesComePutsThemOffAgain) {
     EXPECT_EQ(keys(), 1u);
 }
 
-TEST(CustomWindowInWork, HeldMessagesAreBounded) {
-    WindowHarness harness;
-    const WindowProgram program({}, {{12, {}}});
-    CustomViewModel* view = harness.open(program);
-    ASSERT_NE(view, nullptr);
-    {
-        const win::TargetTurn download;
-        for (int i = 0; i < 3 * int(CustomViewModel::kMaxHeld); ++i) view->onMouse(w::kMsgMouseMove, 0, i, i);
-        EXPECT_EQ(view->heldMessages(), CustomViewModel::kMaxHeld);
+// Input that comes during work, each handler telling the window where it
+// was (its code and word 0 as a frame move), so the order is seen.
+struct HeldInput {
+    const char* name;
+    // Sent to the window while the work runs.
+    std::function<void(CustomViewModel&)> send;
+    // The (word 0, code) pairs the program hears after the work, in order.
+    std::vector<std::pair<int, int>> heard;
+    int beeps;
+};
+
+std::vector<std::pair<int, int>> typed(int keys) {
+    std::vector<std::pair<int, int>> heard;
+    for (int i = 0; i < keys; ++i) {
+        const int key = 0x41 + i % 26;
+        heard.insert(heard.end(), {{key, w::kMsgKeyDown}, {key + 0x20, w::kMsgChar}, {key, w::kMsgKeyUp}});
     }
-    harness.port.runPosted();
-    EXPECT_EQ(harness.word(*view, program, WindowProgram::runs(12)), std::uint32_t(CustomViewModel::kMaxHeld));
+    return heard;
+}
+
+void type(CustomViewModel& view, int keys) {
+    for (int i = 0; i < keys; ++i) {
+        const std::uint32_t key = 0x41 + std::uint32_t(i % 26);
+        view.onKeyDown(key, 1, 0);
+        view.onChar(std::uint8_t(key + 0x20), 1, 0);
+        view.onKeyUp(key, 1, 0);
+    }
+}
+
+const std::vector<HeldInput>& heldInputs() {
+    constexpr int kFull = int(CustomViewModel::kMaxHeld);
+    static const std::vector<HeldInput> cases = [] {
+        std::vector<HeldInput> table;
+        table.push_back({"120 keys, each a key-down, a character and a key-up", [](CustomViewModel& v) { type(v, 120); },
+                         typed(120), 0});
+        // Only the last of the moves between two clicks counts.
+        std::vector<std::pair<int, int>> clicks;
+        for (int i = 0; i < 3; ++i)
+            clicks.insert(clicks.end(), {{i * 10 + 9, w::kMsgMouseMove}, {w::MK_LBUTTON, w::kMsgLButtonDown},
+                                         {0, w::kMsgLButtonUp}});
+        table.push_back({"clicks with moves between them",
+                         [](CustomViewModel& v) {
+                             for (int i = 0; i < 3; ++i) {
+                                 for (int x = i * 10; x < i * 10 + 10; ++x) v.onMouse(w::kMsgMouseMove, 0, x, x);
+                                 v.onMouse(w::kMsgLButtonDown, w::MK_LBUTTON, 1, 1);
+                                 v.onMouse(w::kMsgLButtonUp, 0, 1, 1);
+                             }
+                         },
+                         clicks, 0});
+        // Full: what comes next is refused with a beep, its releases kept.
+        std::vector<std::pair<int, int>> full = typed(kFull / 3);
+        while (full.size() < std::size_t(kFull)) full.push_back({0x41, w::kMsgKeyDown});
+        std::vector<std::pair<int, int>> overflow = full;
+        overflow.insert(overflow.end(), {{0x42, w::kMsgKeyUp}, {0, w::kMsgLButtonUp}, {0, w::kMsgRButtonUp}});
+        table.push_back({"more than the window holds",
+                         [](CustomViewModel& v) {
+                             type(v, kFull / 3);
+                             while (v.heldMessages() < CustomViewModel::kMaxHeld) v.onKeyDown(0x41, 1, 0);
+                             v.onKeyDown(0x42, 1, 0);
+                             v.onChar(0x62, 1, 0);
+                             v.onKeyUp(0x42, 1, 0);
+                             v.onMouse(w::kMsgLButtonDown, w::MK_LBUTTON, 1, 1);
+                             v.onMouse(w::kMsgLButtonUp, 0, 1, 1);
+                             v.onMouse(w::kMsgRButtonUp, 0, 1, 1);
+                             v.onMouse(w::kMsgMouseMove, 0, 5, 5);
+                         },
+                         overflow, 4});
+        return table;
+    }();
+    return cases;
+}
+
+TEST(CustomWindowInWork, HeldInputIsAllHeardInOrderAfterTheWork) {
+    for (const HeldInput& input : heldInputs()) {
+        SCOPED_TRACE(input.name);
+        WindowHarness harness;
+        std::vector<HandlerSpec> handlers;
+        for (const std::uint32_t code : {w::kMsgChar, w::kMsgKeyDown, w::kMsgKeyUp, w::kMsgLButtonDown,
+                                         w::kMsgLButtonUp, w::kMsgRButtonUp, w::kMsgMouseMove})
+            // A move tells where the pointer was; the others their word 0.
+            handlers.push_back(
+                {code, {svc(309, {WordAt{WindowProgram::word(code, code == w::kMsgMouseMove ? 1 : 0)}, code})}});
+        const WindowProgram program({}, handlers);
+        CustomViewModel* view = harness.open(program);
+        ASSERT_NE(view, nullptr);
+        harness.port.moves.clear();
+        {
+            const win::TargetTurn write;
+            input.send(*view);
+            EXPECT_TRUE(harness.port.moves.empty());
+        }
+        harness.port.runPosted();
+        EXPECT_EQ(view->heldMessages(), 0u);
+        EXPECT_EQ(harness.port.beeps, input.beeps);
+        ASSERT_EQ(harness.port.moves.size(), input.heard.size());
+        EXPECT_EQ(harness.port.moves, input.heard);
+    }
 }
 
 }  // namespace

@@ -27,6 +27,9 @@ constexpr NamedClass kClasses[] = {
     {"ScriptWindowByKeyboard", qel::host::test::runScriptWindowByKeyboardTests},
     {"ToolEntryHint", qel::host::test::runToolEntryHintTests},
     {"PersonAndClients", qel::host::test::runPersonAndClientsTests},
+    {"ToolBarFollowsWork", qel::host::test::runToolBarFollowsWorkTests},
+    {"PersonsStop", qel::host::test::runPersonsStopTests},
+    {"CustomWindowInput", qel::host::test::runCustomWindowInputTests},
     {"TargetTurnGate", qel::host::test::runTargetTurnGateTests},
 };
 

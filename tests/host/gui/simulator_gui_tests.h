@@ -16,6 +16,9 @@ int runSourceChangedOnDiskTests(int argc, char** argv);
 int runScriptWindowByKeyboardTests(int argc, char** argv);
 int runToolEntryHintTests(int argc, char** argv);
 int runPersonAndClientsTests(int argc, char** argv);
+int runToolBarFollowsWorkTests(int argc, char** argv);
+int runPersonsStopTests(int argc, char** argv);
+int runCustomWindowInputTests(int argc, char** argv);
 int runTargetTurnGateTests(int argc, char** argv);
 
 }  // namespace qel::host::test

@@ -61,6 +61,7 @@ public:
     }
     std::chrono::steady_clock::time_point now() override { return clock; }
     void post(std::function<void()> call) override { posted.push_back(std::move(call)); }
+    void beep() override { ++beeps; }
     // Runs the calls posted so far, as the event loop would.
     void runPosted() {
         auto calls = std::move(posted);
@@ -71,6 +72,7 @@ public:
     RecordingCanvas recorded;
     std::vector<std::function<void()>> posted;
     int paintRequests = 0;
+    int beeps = 0;
     std::vector<std::string> captions;
     std::vector<std::uint32_t> added, changed;
     int statusChanges = 0;

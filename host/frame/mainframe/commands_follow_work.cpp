@@ -1,0 +1,81 @@
+#include "host/frame/mainframe/commands_follow_work.h"
+
+#include "host/frame/app/held_close.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace qel::host {
+
+namespace {
+
+// Often enough that the commands come back without a pause a person
+// notices; rarely enough that the pumps of long work do not spin on it.
+constexpr auto kLookAgain = std::chrono::milliseconds(50);
+
+std::vector<const CommandsFollowWork*>& followers() {
+    static std::vector<const CommandsFollowWork*> all;
+    return all;
+}
+
+}  // namespace
+
+CommandsFollowWork::CommandsFollowWork(QObject* owner, std::function<void()> grey, std::function<void()> settled)
+    : grey_(std::move(grey)), settled_(std::move(settled)),
+      watch_([this] { started(); }, [this] { ended(); }) {
+    settle_.setSingleShot(true);
+    QObject::connect(&settle_, &QTimer::timeout, owner, [this] { lookAgain(); });
+    followers().push_back(this);
+}
+
+CommandsFollowWork::~CommandsFollowWork() { std::erase(followers(), this); }
+
+bool CommandsFollowWork::holding() const { return holding_ && !workReturned(); }
+
+bool CommandsFollowWork::workHolds() {
+    return std::any_of(followers().begin(), followers().end(),
+                       [](const CommandsFollowWork* follower) { return follower->holding(); });
+}
+
+bool CommandsFollowWork::workReturned() const {
+    if (TargetTurnWatch::held()) return false;
+    return !workRunningBelowLoop() ||
+           (startedBelowLoop_ && QThread::currentThread()->loopLevel() <= loopLevelAtStart_);
+}
+
+void CommandsFollowWork::started() {
+    // Work that starts again before the last one's end was looked at is
+    // part of the same stretch; a pass in between may have shown the
+    // commands usable, so they are asked again either way.
+    if (!holding_) {
+        holding_ = true;
+        startedBelowLoop_ = workRunningBelowLoop();
+        loopLevelAtStart_ = QThread::currentThread()->loopLevel();
+    }
+    grey_();
+}
+
+void CommandsFollowWork::ended() {
+    if (!holding_) return;
+    // Work no event started (a start-up step) has nothing below it that
+    // could pump: what it leaves is shown at once.
+    if (TargetTurnWatch::outsideEvents() && workReturned()) grey_();
+    // Else heard inside the code that did the work: looked at from the
+    // event loop, where what called that code has returned, at its next turn.
+    if (!settle_.isActive()) settle_.start(0);
+}
+
+void CommandsFollowWork::lookAgain() {
+    if (!holding_) return;
+    if (!workReturned()) {
+        settle_.start(kLookAgain);
+        return;
+    }
+    holding_ = false;
+    settled_();
+}
+
+}  // namespace qel::host

@@ -1,0 +1,55 @@
+// The main window's commands follow target work, whoever started it: the
+// moment work takes the target's turn, the commands that need the target
+// are shown greyed; once it has returned, with nothing it let run still
+// running below the event loop (a command line pumps between its reads),
+// every command's state is asked again. Between those two moments the
+// commands see the target as running, so that a pass asked for in between
+// (a click, a menu opening) does not show them usable.
+#pragma once
+
+#include "host/frame/mainframe/target_turn_watch.h"
+#include "platform/portable_types.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace qel::host {
+
+class QEL_EXPORT CommandsFollowWork {
+public:
+    // `grey` brings the window's own commands up to date inside the work
+    // (it must neither pump nor reach the target): greyed at its start, as
+    // they stand at the end of work no event started; `settled` runs the
+    // whole update pass once the work is over.
+    CommandsFollowWork(QObject* owner, std::function<void()> grey, std::function<void()> settled);
+    ~CommandsFollowWork();
+    CommandsFollowWork(const CommandsFollowWork&) = delete;
+    CommandsFollowWork& operator=(const CommandsFollowWork&) = delete;
+
+    // Work has taken the turn and what it started has not all returned;
+    // asked as things stand now, so that a pass right after the work
+    // returned finds it over before this window's look from the loop.
+    bool holding() const;
+    // Any main window's commands see work holding the turn.
+    static bool workHolds();
+
+private:
+    void started();
+    void ended();
+    void lookAgain();
+    bool workReturned() const;
+
+    std::function<void()> grey_;
+    std::function<void()> settled_;
+    QTimer settle_;
+    bool holding_ = false;
+    // Where the work started: inside a pump of other work, whose own
+    // pumps then do not keep this work's end from being seen.
+    bool startedBelowLoop_ = false;
+    int loopLevelAtStart_ = 0;
+    TargetTurnWatch watch_;
+};
+
+}  // namespace qel::host

@@ -1,0 +1,237 @@
+// The person's Stop over the real start-up, the shipped settings and a
+// slowed qelvarsim: the tool bar's Stop clicked while a client's Check_run
+// waits on the link with the target running, or while the target runs on a
+// slow link with nothing else going on, stops the target; the STOP of the
+// script window's box during a long listing ends the listing. In every case
+// the stop is spent on what it stopped: after `reset` the next `si 600`
+// runs all its steps and ends where it ends without any stop given.
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/run_state.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/mainframe/status_panes.h"
+#include "host/frame/views/vqb_tool_bar.h"
+#include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/script_console.h"
+#include "host/srcwin/script_window_model.h"
+#include "host/srcwin/stop_dlg.h"
+#include "platform/window/target_work.h"
+#include "tests/host/gui/client_call.h"
+#include "tests/host/gui/script_line.h"
+#include "tests/host/gui/simulator_desktop.h"
+#include "tests/host/gui/simulator_gui_tests.h"
+#include "tests/support/slowed_process.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTest>
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <string>
+
+namespace qel::host::test {
+
+namespace {
+
+// The simulator held most of the time: every exchange waits in its pump.
+constexpr auto kSlowLinkRunning = std::chrono::milliseconds(5);
+constexpr auto kSlowLinkHeld = std::chrono::milliseconds(800);
+// How long a stopped target may take to show stopped on that link.
+constexpr int kStoppedWithinMs = 15000;
+constexpr const char* kSteps = "si 600";
+
+QToolButton* barButtonOf(CMainFrame& frame, std::uint32_t id) {
+    QAction* action = frame.action(id);
+    return action ? qobject_cast<QToolButton*>(frame.mainToolBar()->widgetForAction(action)) : nullptr;
+}
+
+std::uint32_t programCounter() {
+    std::uint32_t value = 0;
+    return coreFunctions().IN1_Get_PC(&value) == 1 ? value : 0xFFFFFFFFu;
+}
+
+// The target's own answer, not the desktop's cache.
+std::int32_t targetState() {
+    std::int32_t state = 0;
+    VQB_Check_run(&state, 1);
+    return state;
+}
+
+std::string linesFrom(const std::deque<std::string>& lines, std::size_t from = 0) {
+    std::string text;
+    for (std::size_t i = from; i < lines.size(); ++i) text += lines[i] + "\n";
+    return text;
+}
+
+}  // namespace
+
+class PersonsStop : public QObject {
+    Q_OBJECT
+
+private:
+    SimulatorDesktop desktop_{"qelvar-persons-stop-"};
+    std::unique_ptr<DesktopStartup> startup_;
+    CScrWnd* window_ = nullptr;
+    // Where `si 600` after `reset` ends when nothing stops it.
+    std::uint32_t wholeSteps_ = 0;
+
+    CMainFrame& frame() { return *startup_->frame(); }
+
+    bool open(std::string& why) {
+        startup_ = desktop_.started(why);
+        if (!startup_) return false;
+        frame().resize(1000, 700);
+        frame().show();
+        if (!QTest::qWaitForWindowExposed(&frame())) return false;
+        if (!frame().router().run(kCmdScriptWindow)) return false;
+        window_ = CScrWnd::Current();
+        if (!window_) return false;
+        enter(*window_, "reset");
+        enter(*window_, kSteps);
+        wholeSteps_ = programCounter();
+        enter(*window_, "reset");
+        return true;
+    }
+
+    // After `reset`, the steps all run: no stop given before cuts them.
+    void stepsRunWhole() {
+        const std::size_t from = window_->Model().console().lines().size();
+        enter(*window_, "reset");
+        enter(*window_, kSteps);
+        const auto& lines = window_->Model().console().lines();
+        QVERIFY2(linesFrom(lines, from).find("ERROR") == std::string::npos, linesFrom(lines, from).c_str());
+        QCOMPARE(programCounter(), wholeSteps_);
+    }
+
+private slots:
+    void initTestCase() {
+        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
+    }
+    void init() { desktop_.begin(); }
+    void cleanup() {
+        if (startup_) startup_->ExitInstance();
+        startup_.reset();
+        window_ = nullptr;
+        desktop_.end();
+    }
+
+    // The person clicks Stop while a client's Check_run waits on the link.
+    void theToolBarStopDuringAClientsLinkWaitStopsTheTarget() {
+        std::string why;
+        QVERIFY2(open(why), why.c_str());
+        QToolButton* stop = barButtonOf(frame(), kCmdStop);
+        QVERIFY(stop);
+        enter(*window_, "g");
+        QTRY_VERIFY(stop->isEnabled());
+        ClientCall client(*startup_);
+        QVERIFY2(client.why().empty(), client.why().c_str());
+        std::optional<qel::test::SlowedProcess> slowed;
+        slowed.emplace(desktop_.simulatorPid(), kSlowLinkRunning, kSlowLinkHeld);
+        client.start("Check_run", {}, std::chrono::seconds(60));
+        bool clicked = false;
+        // Each exchange on this link waits most of a second: a call out for
+        // a third of one is being served, its reply awaited.
+        QElapsedTimer sinceAsked;
+        QTimer whileItWaits;
+        QObject::connect(&whileItWaits, &QTimer::timeout, [&] {
+            if (clicked || !client.asked() || client.answered()) return;
+            if (!sinceAsked.isValid()) sinceAsked.start();
+            if (!sinceAsked.hasExpired(300) || !win::targetWorkUnderWay()) return;
+            clicked = true;
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        whileItWaits.start(5);
+        QCOMPARE(client.runUntilAnswered(), 0);
+        whileItWaits.stop();
+        QCOMPARE(client.heard(), helpers::Heard::Reply);
+        QVERIFY2(clicked, "the client's call never waited on the link");
+        QTRY_VERIFY_WITH_TIMEOUT(frame().paneLabel(kRunStatePane)->text() == QString::fromLatin1(kStopText),
+                                 kStoppedWithinMs);
+        slowed.reset();
+        QCOMPARE(targetState(), kTargetStopped);
+        saveMainWindowWith(frame(), *window_, QStringLiteral("stop-during-client-link-wait.png"));
+        stepsRunWhole();
+    }
+
+    // Go, then Stop on the tool bar 2 s later, three times, on a link
+    // where the simulator is held 800 ms of every 805.
+    void theToolBarStopStopsATargetRunningOnASlowLink() {
+        std::string why;
+        QVERIFY2(open(why), why.c_str());
+        QToolButton* go = barButtonOf(frame(), kCmdGo);
+        QToolButton* stop = barButtonOf(frame(), kCmdStop);
+        QVERIFY(go && stop);
+        for (int round = 0; round < 3; ++round) {
+            QTRY_VERIFY(go->isEnabled());
+            std::optional<qel::test::SlowedProcess> slowed;
+            slowed.emplace(desktop_.simulatorPid(), kSlowLinkRunning, kSlowLinkHeld);
+            QTest::mouseClick(go, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(stop->isEnabled(), kStoppedWithinMs);
+            QTest::qWait(2000);
+            QVERIFY(stop->isEnabled());
+            // Clicked while the run poll's query waits for its reply, where
+            // most of the time goes on this link.
+            bool clicked = false;
+            QTimer whileItPolls;
+            QObject::connect(&whileItPolls, &QTimer::timeout, [&] {
+                if (clicked || !win::targetWorkUnderWay()) return;
+                clicked = true;
+                QTest::mouseClick(stop, Qt::LeftButton);
+            });
+            whileItPolls.start(5);
+            QCOMPARE(loopUntil([&] { return clicked; }, std::chrono::seconds(30)), 0);
+            QTRY_VERIFY_WITH_TIMEOUT(frame().paneLabel(kRunStatePane)->text() == QString::fromLatin1(kStopText),
+                                     kStoppedWithinMs);
+            slowed.reset();
+            QVERIFY2(targetState() == kTargetStopped, qPrintable(QStringLiteral("round %1").arg(round)));
+        }
+        saveMainWindowWith(frame(), *window_, QStringLiteral("stop-on-slow-link.png"));
+        stepsRunWhole();
+    }
+
+    // The box's STOP during `db 0,ffffff`.
+    void aStopOnTheBoxDuringAListingLeavesTheNextStepWhole() {
+        std::string why;
+        QVERIFY2(open(why), why.c_str());
+        bool stopped = false;
+        QElapsedTimer shown;
+        QTimer whileItLists;
+        QObject::connect(&whileItLists, &QTimer::timeout, [&] {
+            CStopDlg* box = window_->StopDialog();
+            if (stopped || !box || !box->isVisible()) return;
+            if (!shown.isValid()) shown.start();
+            if (!shown.hasExpired(500)) return;
+            stopped = true;
+            box->StopButton()->click();
+        });
+        QElapsedTimer listing;
+        QTimer::singleShot(0, [&] {
+            whileItLists.start(20);
+            listing.start();
+            enter(*window_, "db 0,ffffff");
+            whileItLists.stop();
+            QApplication::exit(0);
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(stopped);
+        // Ended by its STOP, long before its last line.
+        QVERIFY2(listing.elapsed() < 10000, qPrintable(QStringLiteral("the listing took %1 ms").arg(listing.elapsed())));
+        stepsRunWhole();
+    }
+};
+
+int runPersonsStopTests(int argc, char** argv) {
+    PersonsStop tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+}  // namespace qel::host::test
+
+#include "persons_stop_test.moc"

@@ -1,0 +1,240 @@
+// The main window's tool bar while a client's command line runs, over the
+// real start-up, the shipped settings and qelvarsim slowed so that every
+// read waits for its reply: a client sends Cmd_parse("db 0,7ff") over the
+// automation socket while the person touches nothing, clicks the greyed Go
+// once, or presses the keys of Go, Step and Reset. Go, Step, Over, Return
+// and Reset are drawn
+// greyed from the command's first read to its end, whether or not the
+// person did anything, and usable again within a second of its end; Stop is
+// usable while it runs. Each key pressed meanwhile is refused with a beep
+// and the running-target answer on the status bar, and the target stays
+// where it was.
+#include "host/frame/app/core_functions.h"
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/mainframe/status_panes.h"
+#include "host/frame/shortcuts/shortcut_keys.h"
+#include "host/frame/views/vqb_tool_bar.h"
+#include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/script_console.h"
+#include "host/srcwin/script_window_model.h"
+#include "platform/window/target_work.h"
+#include "tests/host/gui/client_call.h"
+#include "tests/host/gui/simulator_desktop.h"
+#include "tests/host/gui/simulator_gui_tests.h"
+#include "tests/support/slowed_process.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTest>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qel::host::test {
+
+namespace {
+
+constexpr const char* kRunningAnswer = "Can't execute that command, when the target program is running.";
+// What needs the target stopped, and what stops it.
+constexpr std::uint32_t kRunCommands[] = {kCmdGo, kCmdStep, kCmdOver, kCmdReturn, kCmdReset};
+// How soon after the command line's end the bar is usable again.
+constexpr auto kBackWithin = std::chrono::seconds(1);
+
+enum class Touch { Nothing, ClickOnGo, RunKeys };
+
+QToolButton* buttonOf(CMainFrame& frame, std::uint32_t id) {
+    QAction* action = frame.action(id);
+    return action ? qobject_cast<QToolButton*>(frame.mainToolBar()->widgetForAction(action)) : nullptr;
+}
+
+// The buttons that need the target stopped, drawn usable or not, and Stop.
+struct Bar {
+    std::vector<QToolButton*> run;
+    QToolButton* stop = nullptr;
+
+    bool complete() const {
+        for (QToolButton* button : run)
+            if (!button) return false;
+        return stop != nullptr;
+    }
+    bool runUsable() const {
+        for (QToolButton* button : run)
+            if (!button->isEnabled()) return false;
+        return true;
+    }
+    bool runGreyed() const {
+        for (QToolButton* button : run)
+            if (button->isEnabled()) return false;
+        return true;
+    }
+};
+
+// Go, Step and Reset on F5, F8 and F9, as the person binds them on the
+// Shortcut Key page.
+struct BoundKey {
+    Qt::Key key;
+    std::uint16_t virtualKey;
+    std::uint32_t command;
+};
+constexpr BoundKey kBoundKeys[] = {{Qt::Key_F5, 0x74, kCmdGo}, {Qt::Key_F8, 0x77, kCmdStep}, {Qt::Key_F9, 0x78, kCmdReset}};
+
+void bindRunKeys() {
+    ShortcutKeys& keys = vqbApp().Shortcuts();
+    for (const BoundKey& bound : kBoundKeys)
+        keys.table()[bound.virtualKey] = CAccelData(std::uint16_t(bound.command), 128, bound.virtualKey, 0, 0x003F0000);
+    keys.BuildAccelTable();
+}
+
+}  // namespace
+
+class ToolBarFollowsWork : public QObject {
+    Q_OBJECT
+
+private:
+    SimulatorDesktop desktop_{"qelvar-tool-bar-follows-work-"};
+
+private slots:
+    void initTestCase() {
+        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
+    }
+    void init() { desktop_.begin(); }
+    void cleanup() { desktop_.end(); }
+
+    void theBarFollowsAClientsCommandLine_data() {
+        QTest::addColumn<int>("touch");
+        QTest::addRow("the person touches nothing") << int(Touch::Nothing);
+        QTest::addRow("the person clicks the greyed Go") << int(Touch::ClickOnGo);
+        QTest::addRow("the person presses the keys of Go, Step and Reset") << int(Touch::RunKeys);
+    }
+    void theBarFollowsAClientsCommandLine() {
+        QFETCH(int, touch);
+        const Touch person = Touch(touch);
+        std::string why;
+        auto startup = desktop_.started(why);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        // The keys of the main window's table reach it while it is active.
+        frame.activateWindow();
+        QTRY_VERIFY(frame.isActiveWindow());
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        CScrWnd* window = CScrWnd::Current();
+        QVERIFY(window);
+        Bar bar;
+        for (const std::uint32_t id : kRunCommands) bar.run.push_back(buttonOf(frame, id));
+        bar.stop = buttonOf(frame, kCmdStop);
+        QVERIFY2(bar.complete(), "the tool bar lacks one of Go, Step, Over, Return, Reset, Stop");
+        QTRY_VERIFY(bar.runUsable());
+        QVERIFY(!bar.stop->isEnabled());
+        const QImage goUsable = bar.run.front()->grab().toImage();
+        if (person == Touch::RunKeys) {
+            bindRunKeys();
+            QCOMPARE(frame.shortcuts().size(), std::size(kBoundKeys));
+        }
+        std::uint32_t pcBefore = 0;
+        QCOMPARE(coreFunctions().IN1_Get_PC(&pcBefore), 1);
+        const std::size_t beepsBefore = desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size();
+
+        ClientCall client(*startup);
+        QVERIFY2(client.why().empty(), client.why().c_str());
+        std::optional<qel::test::SlowedProcess> slowed;
+        slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
+        client.start("Cmd_parse", QJsonArray{QStringLiteral("db 0,7ff")}, std::chrono::seconds(90));
+
+        // Sampled while the command line runs, from its first read on.
+        bool begun = false;
+        bool ended = false;
+        int samples = 0;
+        int usableWhileRunning = 0;
+        int stopGreyedWhileRunning = 0;
+        bool touched = false;
+        QImage goWhileRunning;
+        QString statusAfterTouch;
+        QElapsedTimer sinceEnd;
+        QTimer sample;
+        QObject::connect(&sample, &QTimer::timeout, [&] {
+            const bool running = window->Model().console().busy();
+            if (!begun) {
+                begun = running && win::targetWorkUnderWay();
+                return;
+            }
+            if (!running) {
+                if (!ended) sinceEnd.start();
+                ended = true;
+                return;
+            }
+            ++samples;
+            if (!bar.runGreyed()) ++usableWhileRunning;
+            if (!bar.stop->isEnabled()) ++stopGreyedWhileRunning;
+            if (samples == 5) goWhileRunning = bar.run.front()->grab().toImage();
+            if (samples != 10 || touched) return;
+            touched = true;
+            switch (person) {
+                case Touch::Nothing: break;
+                case Touch::ClickOnGo: QTest::mouseClick(bar.run.front(), Qt::LeftButton); break;
+                case Touch::RunKeys:
+                    for (const BoundKey& bound : kBoundKeys) QTest::keyClick(&frame, bound.key);
+                    break;
+            }
+            statusAfterTouch = frame.statusBar()->currentMessage();
+        });
+        sample.start(20);
+        QCOMPARE(client.runUntilAnswered(), 0);
+        slowed.reset();
+        QCOMPARE(client.heard(), helpers::Heard::Reply);
+        QVERIFY2(begun && samples > 10, "the command line ended before the bar could be seen");
+        QVERIFY(touched);
+
+        // Greyed all the while, whatever the person did; Stop usable.
+        QCOMPARE(usableWhileRunning, 0);
+        QCOMPARE(stopGreyedWhileRunning, 0);
+        QVERIFY2(goWhileRunning != goUsable, "Go is drawn the same greyed as usable");
+        // Usable again within a second of the end, Stop greyed.
+        if (!ended) sinceEnd.start();
+        while (!bar.runUsable() && !sinceEnd.hasExpired(std::chrono::milliseconds(kBackWithin * 5).count()))
+            QTest::qWait(10);
+        const qint64 backAfter = sinceEnd.elapsed();
+        sample.stop();
+        saveMainWindowWith(frame, *window, QStringLiteral("tool-bar-after-command-line-%1.png").arg(touch));
+        QVERIFY2(bar.runUsable(), "Go, Step, Over, Return or Reset stayed greyed after the command line");
+        QVERIFY2(backAfter < std::chrono::milliseconds(kBackWithin).count(),
+                 qPrintable(QStringLiteral("usable %1 ms after the end").arg(backAfter)));
+        QTRY_VERIFY(!bar.stop->isEnabled());
+        QCOMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kStopText));
+
+        const std::size_t beeps = desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size() - beepsBefore;
+        if (person == Touch::RunKeys) {
+            // Each refused, and said so; nothing ran.
+            QCOMPARE(beeps, std::size(kBoundKeys));
+            QCOMPARE(statusAfterTouch, QString::fromLatin1(kRunningAnswer));
+        } else {
+            QCOMPARE(beeps, std::size_t(0));
+        }
+        std::uint32_t pcAfter = 0;
+        QCOMPARE(coreFunctions().IN1_Get_PC(&pcAfter), 1);
+        QCOMPARE(pcAfter, pcBefore);
+        // The bar works again: Go's button starts the target.
+        QTest::mouseClick(bar.run.front(), Qt::LeftButton);
+        QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kRunText));
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+};
+
+int runToolBarFollowsWorkTests(int argc, char** argv) {
+    ToolBarFollowsWork tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+}  // namespace qel::host::test
+
+#include "tool_bar_follows_work_test.moc"
