@@ -65,10 +65,17 @@ function(qelvar_sanitized_copy lib)
   endforeach()
   add_library(${lib}_sanitized ${kind} ${absolute})
   set_property(GLOBAL APPEND PROPERTY QELVAR_SANITIZED_LIBRARIES ${lib})
+  # Apart from the shipped libraries: a copy is for the replays alone, and
+  # what the program loads from lib/ defines the process's state once.
+  set_target_properties(${lib}_sanitized PROPERTIES
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_LIBRARY_OUTPUT_DIRECTORY}/sanitized)
   foreach(property INCLUDE_DIRECTORIES INTERFACE_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS
-                   INTERFACE_COMPILE_DEFINITIONS POSITION_INDEPENDENT_CODE)
+                   INTERFACE_COMPILE_DEFINITIONS POSITION_INDEPENDENT_CODE
+                   CXX_VISIBILITY_PRESET VISIBILITY_INLINES_HIDDEN)
     get_target_property(value ${lib} ${property})
-    if(value)
+    # A visibility set OFF is kept too: a shared library that shows all it
+    # holds must show it in its copy.
+    if(value OR value STREQUAL "OFF")
       set_target_properties(${lib}_sanitized PROPERTIES ${property} "${value}")
     endif()
   endforeach()
@@ -98,6 +105,7 @@ function(qelvar_sanitize_replays)
     set_target_properties(${target} PROPERTIES LINK_LIBRARIES "${links}")
     target_compile_options(${target} PRIVATE ${QELVAR_REPLAY_SANITIZERS})
     target_link_options(${target} PRIVATE ${QELVAR_REPLAY_SANITIZERS})
+    set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN/../lib/sanitized;$ORIGIN/../lib")
     qelvar_link_like_compile(${target})
   endforeach()
 endfunction()
