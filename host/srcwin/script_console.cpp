@@ -17,6 +17,7 @@
 #include "platform/window/target_work.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace qel::host {
 
@@ -284,9 +285,13 @@ int ScriptConsole::execute(const std::string& typed) {
     int result = 0;
     {
         // The whole line holds the target: an automation client's call waits
-        // until it has returned, and a STOP given meanwhile ends it.
+        // until it has returned, and a STOP given meanwhile ends it. The
+        // line's own Cancel (its box closed) ends the line only: a target
+        // that runs freely after the line runs on.
         const win::TargetTurn turn;
+        lineCancelled_ = false;
         result = commands.runCommand(line.c_str());
+        if (std::exchange(lineCancelled_, false)) win::takeStop();
     }
     busy_ = false;
     if (result != 1) ERR_DispErrMsg();
@@ -316,6 +321,7 @@ int ScriptConsole::runForeign(const std::string& line, const std::function<int(s
 
 void ScriptConsole::requestStop() {
     busy_ = false;
+    lineCancelled_ = true;
     if (coreFunctions().EVT_Cancel) coreFunctions().EVT_Cancel();
 }
 
