@@ -187,10 +187,14 @@ private slots:
             });
             whileItPolls.start(5);
             QCOMPARE(loopUntil([&] { return clicked; }, std::chrono::seconds(30)), 0);
-            QTRY_VERIFY_WITH_TIMEOUT(frame().paneLabel(kRunStatePane)->text() == QString::fromLatin1(kStopText),
-                                     kStoppedWithinMs);
+            const auto shown = [&] { return frame().paneLabel(kRunStatePane)->text(); };
+            (void)QTest::qWaitFor([&] { return shown() == QString::fromLatin1(kStopText); }, kStoppedWithinMs);
             slowed.reset();
-            QVERIFY2(targetState() == kTargetStopped, qPrintable(QStringLiteral("round %1").arg(round)));
+            const QString what = QStringLiteral("round %1: the pane shows \"%2\", the target says %3")
+                                     .arg(round)
+                                     .arg(shown())
+                                     .arg(targetState());
+            QVERIFY2(shown() == QString::fromLatin1(kStopText) && targetState() == kTargetStopped, qPrintable(what));
         }
         saveMainWindowWith(frame(), *window_, QStringLiteral("stop-on-slow-link.png"));
         stepsRunWhole();
