@@ -143,15 +143,18 @@ bool requestStopOfWork() {
     return true;
 }
 
+// Only the work that holds the turn takes its stop: a handler below it (a
+// client's wait served in its pump) would end itself and leave the work,
+// and the running target, as they were.
 bool takeStop() {
     auto& state = turn();
-    if (state.held == 0) return false;
+    if (state.held == 0 || !nests(state, depth)) return false;
     return std::exchange(state.stopRequested, false);
 }
 
 bool stopRequested() {
     const auto& state = turn();
-    return state.held > 0 && state.stopRequested;
+    return state.held > 0 && nests(state, depth) && state.stopRequested;
 }
 
 void setNestedDeliveryHook(NestedDeliveryHook hook) { turn().nestedDelivery = std::move(hook); }

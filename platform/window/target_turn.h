@@ -140,9 +140,11 @@ QEL_EXPORT StopOutcome requestStop();
 // A Cancel: a STOP bound to the work under way, if any; with none it
 // stops nothing (a target running freely runs on). True when bound.
 QEL_EXPORT bool requestStopOfWork();
-// True once for a stop bound to the work under way, which takes it now.
+// True once for a stop bound to the work under way, which takes it now;
+// never for a handler below the work (the stop is not its own).
 QEL_EXPORT bool takeStop();
-// True while a stop bound to the work under way waits to be taken.
+// True while a stop bound to the work under way waits to be taken; asked
+// by that work, not by a handler below it.
 QEL_EXPORT bool stopRequested();
 
 // --- the work's own state around nested handlers ---

@@ -189,6 +189,26 @@ TEST_F(StopTest, AStopGivenDuringWorkIsTakenByItAndNeverSentAfter) {
     EXPECT_TRUE(running);
 }
 
+TEST_F(StopTest, AHandlerBelowTheWorkCannotTakeItsStop) {
+    Handler handler;
+    std::optional<bool> takenBelow, seenBelow;
+    handler.run = [&] {
+        seenBelow = stopRequested();
+        takenBelow = takeStop();
+    };
+    {
+        const TargetTurn work;
+        requestStop();
+        handler.post();
+        messagePump().pumpPending();
+        EXPECT_TRUE(stopRequested());
+    }
+    EXPECT_EQ(seenBelow, std::optional<bool>(false));
+    EXPECT_EQ(takenBelow, std::optional<bool>(false));
+    EXPECT_EQ(sentWithTurnFree, std::vector<bool>{true});
+    EXPECT_FALSE(running);
+}
+
 TEST_F(StopTest, AStopTheWorkDidNotTakeIsSentAtItsEndWithTheTurnFree) {
     Handler stop;
     stop.run = [&] { requestStop(); };

@@ -92,6 +92,9 @@ public:
 
     void pumpPending() override {
         inner_.pumpPending();
+        // The calls served here are events this pump delivers: one delivery
+        // deeper than the code that pumps, as the target's turn counts them.
+        const win::EventDelivery delivery;
         server_.poll(std::chrono::milliseconds(0));
     }
     bool queueEmpty() const override { return inner_.queueEmpty() && !server_.waiting(); }
