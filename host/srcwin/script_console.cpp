@@ -13,11 +13,9 @@
 #include "platform/module/missing_entry_point.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/ui/ui_services.h"
-#include "platform/window/target_turn.h"
 #include "platform/window/target_work.h"
 
 #include <filesystem>
-#include <utility>
 
 namespace qel::host {
 
@@ -282,17 +280,7 @@ int ScriptConsole::execute(const std::string& typed) {
     append(line + "\n");
     busy_ = true;
     begin();
-    int result = 0;
-    {
-        // The whole line holds the target: an automation client's call waits
-        // until it has returned, and a STOP given meanwhile ends it. The
-        // line's own Cancel (its box closed) ends the line only: a target
-        // that runs freely after the line runs on.
-        const win::TargetTurn turn;
-        lineCancelled_ = false;
-        result = commands.runCommand(line.c_str());
-        if (std::exchange(lineCancelled_, false)) win::takeStop();
-    }
+    const int result = commands.runCommand(line.c_str());
     busy_ = false;
     if (result != 1) ERR_DispErrMsg();
     prompt();
@@ -321,7 +309,6 @@ int ScriptConsole::runForeign(const std::string& line, const std::function<int(s
 
 void ScriptConsole::requestStop() {
     busy_ = false;
-    lineCancelled_ = true;
     if (coreFunctions().EVT_Cancel) coreFunctions().EVT_Cancel();
 }
 

@@ -150,8 +150,6 @@ private:
     bool inControl_ = false;
     bool scriptOpen_ = false;
     bool stopButton_ = false;
-    // The running line was cancelled from its box (requestStop).
-    bool lineCancelled_ = false;
     std::string shownScript_;
     int currentLine_ = 0;
     std::size_t failures_ = 0;

@@ -55,6 +55,11 @@ const char* ScriptOutput::readLine() {
     return typedLine_.c_str();
 }
 
+int& ScriptOutput::WholeLine::lines() {
+    static int lines = 0;
+    return lines;
+}
+
 bool ScriptOutput::checkStop() {
     // A held close of the desktop waits for what runs here to return, with
     // or without a script window.
@@ -67,7 +72,7 @@ bool ScriptOutput::checkStop() {
     // client's Stop_exe) ends it as the STOP button does; the target, if it
     // runs, is stopped once the line has returned.
     const auto stopped = [this] {
-        if (!win::stopRequested()) return false;
+        if (!WholeLine::running() || !win::stopRequested()) return false;
         if (window_) window_->breakLine();
         return true;
     };

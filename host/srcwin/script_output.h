@@ -28,6 +28,22 @@ public:
     // Pumps pending messages; true when the running command or script was
     // asked to stop.
     bool checkStop();
+
+    // Held by a command line that holds the target for its whole length (an
+    // automation client's Cmd_parse): a STOP given to it ends it at its next
+    // check, and the target, if it runs, is stopped once it has returned.
+    class WholeLine {
+    public:
+        WholeLine() { ++lines(); }
+        ~WholeLine() { --lines(); }
+        WholeLine(const WholeLine&) = delete;
+        WholeLine& operator=(const WholeLine&) = delete;
+        // True while such a line runs.
+        static bool running() { return lines() > 0; }
+
+    private:
+        static int& lines();
+    };
     void printWhenStopped(const char* text);
     void pause(const char* message);
     void sleep(int seconds);
