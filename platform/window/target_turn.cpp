@@ -19,6 +19,8 @@ struct TurnState {
     int high = 0;
     bool handedOver = false;
     bool stopRequested = false;
+    // The request is a STOP, not only a Cancel: sent at the work's end.
+    bool sendAtEnd = false;
     StopSender stopSender;
     NestedDeliveryHook nestedDelivery;
     std::vector<const TargetTurnListener*> listeners;
@@ -79,7 +81,8 @@ TargetTurn::~TargetTurn() {
     if (--state.held > 0) return;
     // The work has ended: a stop it did not take is carried out now, with
     // the turn free, if the target still runs; it never waits for later work.
-    const bool stop = std::exchange(state.stopRequested, false);
+    const bool stop = std::exchange(state.stopRequested, false) && state.sendAtEnd;
+    state.sendAtEnd = false;
     tellListeners([](const TargetTurnListener& l) { l.ended(); });
     if (stop && state.stopSender) {
         const StopSender sender = state.stopSender;
@@ -129,6 +132,7 @@ StopOutcome requestStop() {
     auto& state = turn();
     if (state.held > 0) {
         state.stopRequested = true;
+        state.sendAtEnd = true;
         return StopOutcome::Bound;
     }
     if (!state.stopSender) return StopOutcome::Nothing;
@@ -149,6 +153,7 @@ bool requestStopOfWork() {
 bool takeStop() {
     auto& state = turn();
     if (state.held == 0 || !nests(state, depth)) return false;
+    state.sendAtEnd = false;
     return std::exchange(state.stopRequested, false);
 }
 

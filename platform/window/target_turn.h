@@ -137,8 +137,9 @@ QEL_EXPORT void setStopSender(StopSender sender);
 // The person's Stop, the STOP box, a client's Stop_exe and a leaving
 // client's implied stop: one request, bound to the work under way.
 QEL_EXPORT StopOutcome requestStop();
-// A Cancel: a STOP bound to the work under way, if any; with none it
-// stops nothing (a target running freely runs on). True when bound.
+// A Cancel: a STOP bound to the work under way, if any, for the work to
+// take; not taken, it is dropped as the work ends, and with no work it stops
+// nothing (a target running freely runs on). True when bound.
 QEL_EXPORT bool requestStopOfWork();
 // True once for a stop bound to the work under way, which takes it now;
 // never for a handler below the work (the stop is not its own).

@@ -243,6 +243,12 @@ TEST_F(StopTest, ACancelIsBoundToTheWorkUnderWayAndStopsNothingWithout) {
     EXPECT_FALSE(requestStopOfWork());
     EXPECT_TRUE(running);
     {
+        // Not taken: a Cancel is dropped with its work, the target runs on.
+        const TargetTurn work;
+        EXPECT_TRUE(requestStopOfWork());
+    }
+    EXPECT_TRUE(running);
+    {
         const TargetTurn work;
         EXPECT_TRUE(requestStopOfWork());
         EXPECT_TRUE(takeStop());
