@@ -9,6 +9,7 @@
 #include "host/frame/automation/automation_modules.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/srcwin/scri_functions.h"
+#include "host/srcwin/script_output.h"
 
 #include <dlfcn.h>
 
@@ -24,6 +25,12 @@ AutomationModules automationModules() {
 }  // namespace automation
 
 bool closeHeld() { return false; }
+
+// No script window: the count of whole command lines is the program's own.
+int& ScriptOutput::WholeLine::lines() {
+    static int count = 0;
+    return count;
+}
 
 }  // namespace qel::host
 
