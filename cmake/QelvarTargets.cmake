@@ -121,7 +121,7 @@ set(QELVAR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${QELVAR_
 # times in a fresh clone, and starts the longest first by it, so that a run
 # does not end with one of them alone.
 function(qelvar_test name)
-  cmake_parse_arguments(ARG "" "COST" "LIBS;DEPENDS;VARIANTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;SPLIT" "LIBS;DEPENDS;VARIANTS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/process_ipc_scope.cpp)
@@ -142,6 +142,18 @@ function(qelvar_test name)
   endif()
   qelvar_warnings(${name})
   qelvar_register_gtest(${name} ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
+  if(ARG_SPLIT AND NOT QELVAR_TEST_CASE_PROCESSES)
+    # A program whose cases together near the time-out on a busy machine
+    # runs as two tests: the cases SPLIT names (a gtest filter), and the
+    # rest, each its own process beside the others.
+    add_test(NAME ${name}.split COMMAND ${name} --gtest_brief=1 --gtest_filter=${ARG_SPLIT})
+    set_tests_properties(${name}.split PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                         ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${ARG_SPLIT}")
+    if(ARG_COST)
+      set_tests_properties(${name}.split PROPERTIES COST ${ARG_COST})
+    endif()
+  endif()
   if(ARG_COST AND NOT QELVAR_TEST_CASE_PROCESSES)
     set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
   endif()
