@@ -234,7 +234,7 @@ TEST(RunBuild, TheFirstBuildsTimeIsSaidOnlyWhenABuildThatLongIsAhead) {
         {"session_programs 60", 29, ""},
         {"session_programs 60", 2, ""},
         {"run_programs 90", 90,
-         " (90 steps: 3 to 4 minutes on 2 idle cores without the compiler cache, longer on a busy machine)"},
+         " (90 steps: 4 to 5 minutes on 2 idle cores without the compiler cache, longer on a busy machine)"},
         {"other_target 60", 60, ""},
         {"session_programs 0", 60, ""},
         {"session_programs -1", 60, ""},
