@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -431,6 +432,7 @@ bool CScrWnd::Enabled(std::uint32_t id) const {
 void CScrWnd::OnCommand(std::uint32_t id) {
     if (!model_ || !Enabled(id)) return;
     QPointer<QWidget> focused = QApplication::focusWidget();
+    const QList<QMdiSubWindow*> before = mdiArea() ? mdiArea()->subWindowList() : QList<QMdiSubWindow*>{};
     switch (id) {
     case script_cmd::kOpen:
         if (const auto file = askFile("Open ScriptFile", "Script Files (*.scr) | *.scr ||", true)) model_->open(*file);
@@ -481,21 +483,38 @@ void CScrWnd::OnCommand(std::uint32_t id) {
     // The focus returns to the window that had it, and that window is made
     // the active one again when a box that came and went (the stop box, a
     // file dialog) took the activation with it.
+    if (QMdiSubWindow* opened = windowOpenedInFront(before)) focused = opened;
     if (focused) {
         if (!QApplication::activeWindow()) focused->activateWindow();
         focused->setFocus();
     }
 }
 
+QMdiSubWindow* CScrWnd::windowOpenedInFront(const QList<QMdiSubWindow*>& before) const {
+    const QMdiArea* area = mdiArea();
+    QMdiSubWindow* current = area ? area->currentSubWindow() : nullptr;
+    return current && current != this && !before.contains(current) ? current : nullptr;
+}
+
 void CScrWnd::Enter() {
     const std::string text = edit_->text().toStdString();
+    const QList<QMdiSubWindow*> before = mdiArea() ? mdiArea()->subWindowList() : QList<QMdiSubWindow*>{};
     const qel::host::EnterResult result = model_->enter(text);
     if (result == qel::host::EnterResult::Failed) {
         edit_->selectAll();
     } else if (result == qel::host::EnterResult::Succeeded) {
         edit_->clear();
     }
-    edit_->setFocus();
+    // A window the command opened stays in front and takes the focus, for
+    // the person to use: given back to the command edit, the focus would make
+    // this window the active one again, hidden under the new one.
+    if (QMdiSubWindow* opened = windowOpenedInFront(before)) {
+        // The command's stop box may have taken the activation with it.
+        if (!QApplication::activeWindow()) opened->activateWindow();
+        opened->setFocus();
+    } else {
+        edit_->setFocus();
+    }
     if (history_) history_->Follow();
     Refresh();
 }

@@ -96,6 +96,9 @@ private:
     void followToolBar();
     // Around a command line another library runs here; gives the undoing.
     std::function<void()> foreignStarted();
+    // The window opened since the windows `before` were open (a macro
+    // program's custom window) when it is now the active one; else null.
+    QMdiSubWindow* windowOpenedInFront(const QList<QMdiSubWindow*>& before) const;
     std::optional<std::string> askDataLine();
     // A name from the file dialog, or none when it was cancelled.
     std::optional<std::string> askFile(const char* title, const char* filter, bool existing);
