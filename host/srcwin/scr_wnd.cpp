@@ -482,18 +482,31 @@ void CScrWnd::OnCommand(std::uint32_t id) {
     Refresh();
     // The focus returns to the window that had it, and that window is made
     // the active one again when a box that came and went (the stop box, a
-    // file dialog) took the activation with it.
-    if (QMdiSubWindow* opened = windowOpenedInFront(before)) focused = opened;
-    if (focused) {
+    // file dialog) took the activation with it; a window the script opened
+    // comes in front instead.
+    if (QMdiSubWindow* opened = windowOpenedSince(before)) {
+        bringToFront(*opened);
+    } else if (focused) {
         if (!QApplication::activeWindow()) focused->activateWindow();
         focused->setFocus();
     }
 }
 
-QMdiSubWindow* CScrWnd::windowOpenedInFront(const QList<QMdiSubWindow*>& before) const {
-    const QMdiArea* area = mdiArea();
-    QMdiSubWindow* current = area ? area->currentSubWindow() : nullptr;
-    return current && current != this && !before.contains(current) ? current : nullptr;
+QMdiSubWindow* CScrWnd::windowOpenedSince(const QList<QMdiSubWindow*>& before) const {
+    QMdiArea* area = mdiArea();
+    if (!area) return nullptr;
+    const QList<QMdiSubWindow*> open = area->subWindowList(QMdiArea::CreationOrder);
+    for (auto window = open.rbegin(); window != open.rend(); ++window)
+        if (!before.contains(*window) && (*window)->isVisible()) return *window;
+    return nullptr;
+}
+
+void CScrWnd::bringToFront(QMdiSubWindow& window) {
+    // A stop box that came and went may have taken the activation with it,
+    // and its return gives the focus back to this window's command edit.
+    if (!QApplication::activeWindow()) window.activateWindow();
+    if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(&window);
+    window.setFocus();
 }
 
 void CScrWnd::Enter() {
@@ -505,16 +518,11 @@ void CScrWnd::Enter() {
     } else if (result == qel::host::EnterResult::Succeeded) {
         edit_->clear();
     }
-    // A window the command opened stays in front and takes the focus, for
-    // the person to use: given back to the command edit, the focus would make
-    // this window the active one again, hidden under the new one.
-    if (QMdiSubWindow* opened = windowOpenedInFront(before)) {
-        // The command's stop box may have taken the activation with it.
-        if (!QApplication::activeWindow()) opened->activateWindow();
-        opened->setFocus();
-    } else {
-        edit_->setFocus();
-    }
+    // A window the command opened comes in front with the focus, for the
+    // person to use: left to the command edit, the focus would keep this
+    // window the active one, under the new one.
+    if (QMdiSubWindow* opened = windowOpenedSince(before)) bringToFront(*opened);
+    else edit_->setFocus();
     if (history_) history_->Follow();
     Refresh();
 }
