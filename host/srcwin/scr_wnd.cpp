@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -431,6 +432,7 @@ bool CScrWnd::Enabled(std::uint32_t id) const {
 void CScrWnd::OnCommand(std::uint32_t id) {
     if (!model_ || !Enabled(id)) return;
     QPointer<QWidget> focused = QApplication::focusWidget();
+    const QList<QMdiSubWindow*> before = mdiArea() ? mdiArea()->subWindowList() : QList<QMdiSubWindow*>{};
     switch (id) {
     case script_cmd::kOpen:
         if (const auto file = askFile("Open ScriptFile", "Script Files (*.scr) | *.scr ||", true)) model_->open(*file);
@@ -480,22 +482,47 @@ void CScrWnd::OnCommand(std::uint32_t id) {
     Refresh();
     // The focus returns to the window that had it, and that window is made
     // the active one again when a box that came and went (the stop box, a
-    // file dialog) took the activation with it.
-    if (focused) {
+    // file dialog) took the activation with it; a window the script opened
+    // comes in front instead.
+    if (QMdiSubWindow* opened = windowOpenedSince(before)) {
+        bringToFront(*opened);
+    } else if (focused) {
         if (!QApplication::activeWindow()) focused->activateWindow();
         focused->setFocus();
     }
 }
 
+QMdiSubWindow* CScrWnd::windowOpenedSince(const QList<QMdiSubWindow*>& before) const {
+    QMdiArea* area = mdiArea();
+    if (!area) return nullptr;
+    const QList<QMdiSubWindow*> open = area->subWindowList(QMdiArea::CreationOrder);
+    for (auto window = open.rbegin(); window != open.rend(); ++window)
+        if (!before.contains(*window) && (*window)->isVisible()) return *window;
+    return nullptr;
+}
+
+void CScrWnd::bringToFront(QMdiSubWindow& window) {
+    // A stop box that came and went may have taken the activation with it,
+    // and its return gives the focus back to this window's command edit.
+    if (!QApplication::activeWindow()) window.activateWindow();
+    if (QMdiArea* area = mdiArea()) area->setActiveSubWindow(&window);
+    window.setFocus();
+}
+
 void CScrWnd::Enter() {
     const std::string text = edit_->text().toStdString();
+    const QList<QMdiSubWindow*> before = mdiArea() ? mdiArea()->subWindowList() : QList<QMdiSubWindow*>{};
     const qel::host::EnterResult result = model_->enter(text);
     if (result == qel::host::EnterResult::Failed) {
         edit_->selectAll();
     } else if (result == qel::host::EnterResult::Succeeded) {
         edit_->clear();
     }
-    edit_->setFocus();
+    // A window the command opened comes in front with the focus, for the
+    // person to use: left to the command edit, the focus would keep this
+    // window the active one, under the new one.
+    if (QMdiSubWindow* opened = windowOpenedSince(before)) bringToFront(*opened);
+    else edit_->setFocus();
     if (history_) history_->Follow();
     Refresh();
 }

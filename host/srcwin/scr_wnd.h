@@ -96,6 +96,11 @@ private:
     void followToolBar();
     // Around a command line another library runs here; gives the undoing.
     std::function<void()> foreignStarted();
+    // The last window opened since the windows `before` were open (a macro
+    // program's custom window), still shown; else null.
+    QMdiSubWindow* windowOpenedSince(const QList<QMdiSubWindow*>& before) const;
+    // Makes a window the command opened the active one, with the focus.
+    void bringToFront(QMdiSubWindow& window);
     std::optional<std::string> askDataLine();
     // A name from the file dialog, or none when it was cancelled.
     std::optional<std::string> askFile(const char* title, const char* filter, bool existing);

@@ -54,6 +54,8 @@ void cascadeSubWindows(QMdiArea* area) {
         cascaded[i]->setGeometry(place.x, place.y, place.width, place.height);
         cascaded[i]->raise();
     }
+    // The active window stays the one in front, where the person types.
+    if (QMdiSubWindow* active = area->currentSubWindow(); active && cascaded.contains(active)) active->raise();
 }
 
 void tileSubWindows(QMdiArea* area, bool sideBySide) {
@@ -120,6 +122,9 @@ void refreshOpenWindowList(QMenu* menu, QMdiArea* area, std::vector<QAction*>& l
             if (!window) return;
             if (window->isMinimized()) window->showNormal();
             area->setActiveSubWindow(window);
+            // Chosen while already the active one, it may lie under a window
+            // shown since: it comes in front all the same.
+            window->raise();
         });
         menu->addAction(item);
         listed.push_back(item);

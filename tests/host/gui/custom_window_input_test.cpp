@@ -12,9 +12,8 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "platform/window/target_work.h"
-#include "support/service_numbers.h"
-#include "support/window_program.h"
 #include "tests/host/gui/client_call.h"
+#include "tests/host/gui/key_program.h"
 #include "tests/host/gui/script_line.h"
 #include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"
@@ -39,23 +38,10 @@ namespace qel::host::test {
 
 namespace {
 
-namespace m = qel::test::macro;
-
 constexpr int kKeys = 120;
 // Where the client writes: a block the example program leaves alone.
 constexpr int kWriteAddress = 0x1000;
 constexpr int kWriteBytes = 2048;
-
-// Each handler prints what it heard: "down 65", "char 97", "up 65".
-void writeKeyProgram(const std::filesystem::path& file) {
-    const auto printing = [](std::uint32_t code, const char* format) {
-        return m::HandlerSpec{code, {{m::INT, m::kPrintf, {std::string(format), m::WordAt{m::WindowProgram::word(code, 0)}}}}};
-    };
-    const m::WindowProgram program({}, {printing(m::kKeyDown, "down %d\n"), printing(0, "char %d\n"),
-                                        printing(m::kKeyUp, "up %d\n")});
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(program.module.data()), std::streamsize(program.module.size()));
-}
 
 // The keys typed, as the program hears them.
 std::vector<std::string> heardInOrder() {
@@ -67,23 +53,6 @@ std::vector<std::string> heardInOrder() {
         lines.push_back("up " + std::to_string(key));
     }
     return lines;
-}
-
-std::vector<std::string> heardLines(const std::deque<std::string>& lines) {
-    std::vector<std::string> heard;
-    for (std::string line : lines) {
-        // The first may follow the prompt the last command left open.
-        if (line.rfind('>', 0) == 0) line.erase(0, 1);
-        if (line.rfind("down ", 0) == 0 || line.rfind("char ", 0) == 0 || line.rfind("up ", 0) == 0)
-            heard.push_back(line);
-    }
-    return heard;
-}
-
-std::string linesOf(CScrWnd& window) {
-    std::string text;
-    for (const std::string& line : window.Model().console().lines()) text += line + "\n";
-    return text;
 }
 
 QWidget* customView(CMainFrame&) {
@@ -123,7 +92,7 @@ private slots:
         writeKeyProgram(macros / "keys.p");
         // As its item of the Custom Windows menu opens it.
         lists::runCustomWindow((macros / "keys.p").string());
-        QTRY_VERIFY2(customView(frame), (desktop_.messages() + linesOf(*window)).c_str());
+        QTRY_VERIFY2(customView(frame), (desktop_.messages() + scriptOutput(*window)).c_str());
         QWidget* view = customView(frame);
         view->setFocus();
 
@@ -152,7 +121,7 @@ private slots:
         QCOMPARE(heardDuringWrite, std::size_t(0));
         const std::vector<std::string> expected = heardInOrder();
         QTRY_VERIFY2(heardLines(window->Model().console().lines()).size() == expected.size(),
-                     linesOf(*window).c_str());
+                     scriptOutput(*window).c_str());
         QVERIFY(heardLines(window->Model().console().lines()) == expected);
         saveMainWindowWith(frame, *window, QStringLiteral("custom-window-keys-after-write.png"));
         QCOMPARE(startup->ExitInstance(), 0);

@@ -400,6 +400,7 @@ private slots:
         QCOMPARE(frame.mdiArea()->currentSubWindow(), open[0]);
 
         open[2]->showNormal();
+        frame.mdiArea()->setActiveSubWindow(open[0]);
         frame.action(kCmdCascade)->trigger();
         for (std::size_t i = 1; i < open.size(); ++i) {
             QVERIFY(open[i]->geometry().top() > open[i - 1]->geometry().top());
@@ -407,6 +408,16 @@ private slots:
             QCOMPARE(open[i]->size(), open[0]->size());
             QVERIFY(area.contains(open[i]->geometry()));
         }
+        // The active window stays in front of the others it overlaps.
+        QCOMPARE(frame.mdiArea()->currentSubWindow(), open[0]);
+        QCOMPARE(frame.mdiArea()->subWindowList(QMdiArea::StackingOrder).back(), open[0]);
+        // Shown over the active window (as a window a program opens without
+        // the activation), another window gives way when the person chooses
+        // the active one from the list.
+        open[2]->raise();
+        emit window->aboutToShow();
+        window->actions().at(5)->trigger();
+        QCOMPARE(frame.mdiArea()->subWindowList(QMdiArea::StackingOrder).back(), open[0]);
         QVERIFY(frame.grab().save(QEL_TEST_ARTIFACTS "/main-frame-windows-cascaded.png"));
         window->popup(frame.mapToGlobal(QPoint(360, 20)));
         QVERIFY(QTest::qWaitForWindowExposed(window));

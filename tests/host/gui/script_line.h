@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/script_console.h"
 
 #include <QString>
 #include <QTest>
@@ -14,6 +15,13 @@ namespace qel::host::test {
 inline void enter(CScrWnd& window, const std::string& line) {
     QTest::keyClicks(window.CommandEdit(), QString::fromStdString(line));
     QTest::keyClick(window.CommandEdit(), Qt::Key_Return);
+}
+
+// Everything the script window shows in its output, a line each.
+inline std::string scriptOutput(CScrWnd& window) {
+    std::string text;
+    for (const std::string& line : window.Model().console().lines()) text += line + "\n";
+    return text;
 }
 
 }  // namespace qel::host::test

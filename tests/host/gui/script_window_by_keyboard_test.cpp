@@ -8,6 +8,7 @@
 #include "host/srcwin/prg_view.h"
 #include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/script_console.h"
+#include "tests/host/gui/script_line.h"
 #include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"
 
@@ -27,12 +28,6 @@ namespace {
 // The keys of the text, typed into whatever window has the focus.
 void typeInto(QWindow* window, const QString& text) {
     for (const QChar c : text) QTest::keyClick(window, c.toLatin1());
-}
-
-std::string outputOf(CScrWnd& window) {
-    std::string text;
-    for (const auto& line : window.Model().console().lines()) text += line + "\n";
-    return text;
 }
 
 }  // namespace
@@ -117,7 +112,7 @@ private slots:
         // What the person types now runs in the script window.
         typeInto(keys, QStringLiteral("echo \"typed after the keys\""));
         QTest::keyClick(keys, Qt::Key_Return);
-        QTRY_VERIFY2(outputOf(*script).find("\ntyped after the keys\n") != std::string::npos, outputOf(*script).c_str());
+        QTRY_VERIFY2(scriptOutput(*script).find("\ntyped after the keys\n") != std::string::npos, scriptOutput(*script).c_str());
         saveMainWindowWith(frame, frame, screenshot);
         QVERIFY2(desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).empty(), desktop_.messages().c_str());
         QCOMPARE(startup->ExitInstance(), 0);

@@ -30,6 +30,7 @@ constexpr NamedClass kClasses[] = {
     {"ToolBarFollowsWork", qel::host::test::runToolBarFollowsWorkTests},
     {"PersonsStop", qel::host::test::runPersonsStopTests},
     {"CustomWindowInput", qel::host::test::runCustomWindowInputTests},
+    {"CustomWindowFromCommand", qel::host::test::runCustomWindowFromCommandTests},
     {"TargetTurnGate", qel::host::test::runTargetTurnGateTests},
 };
 

@@ -19,6 +19,7 @@ int runPersonAndClientsTests(int argc, char** argv);
 int runToolBarFollowsWorkTests(int argc, char** argv);
 int runPersonsStopTests(int argc, char** argv);
 int runCustomWindowInputTests(int argc, char** argv);
+int runCustomWindowFromCommandTests(int argc, char** argv);
 int runTargetTurnGateTests(int argc, char** argv);
 
 }  // namespace qel::host::test
