@@ -190,3 +190,16 @@ function(qelvar_targets_below dir out_var)
   endwhile()
   set(${out_var} ${found} PARENT_SCOPE)
 endfunction()
+
+# Makes the custom target depend on every target defined in the source
+# folder dir and the folders below it that an ordinary build makes.
+function(qelvar_depend_on_targets_below custom dir)
+  qelvar_targets_below(${dir} targets)
+  foreach(target ${targets})
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    get_target_property(type ${target} TYPE)
+    if(NOT excluded AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      add_dependencies(${custom} ${target})
+    endif()
+  endforeach()
+endfunction()
