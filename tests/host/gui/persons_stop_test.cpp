@@ -189,12 +189,14 @@ private slots:
             QCOMPARE(loopUntil([&] { return clicked; }, std::chrono::seconds(30)), 0);
             const auto shown = [&] { return frame().paneLabel(kRunStatePane)->text(); };
             (void)QTest::qWaitFor([&] { return shown() == QString::fromLatin1(kStopText); }, kStoppedWithinMs);
+            // Read before the target is asked below: that question would
+            // bring the stop to the pane itself.
+            const QString seen = shown();
             slowed.reset();
-            const QString what = QStringLiteral("round %1: the pane shows \"%2\", the target says %3")
-                                     .arg(round)
-                                     .arg(shown())
-                                     .arg(targetState());
-            QVERIFY2(shown() == QString::fromLatin1(kStopText) && targetState() == kTargetStopped, qPrintable(what));
+            const std::int32_t state = targetState();
+            const QString what =
+                QStringLiteral("round %1: the pane shows \"%2\", the target says %3").arg(round).arg(seen).arg(state);
+            QVERIFY2(seen == QString::fromLatin1(kStopText) && state == kTargetStopped, qPrintable(what));
         }
         saveMainWindowWith(frame(), *window_, QStringLiteral("stop-on-slow-link.png"));
         stepsRunWhole();
