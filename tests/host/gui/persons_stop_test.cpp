@@ -141,12 +141,20 @@ private slots:
         QVERIFY2(open(why), why.c_str());
         QToolButton* stop = barButtonOf(frame(), kCmdStop);
         QVERIFY(stop);
+        // The first work after the run has begun is the poll's first
+        // question; the next comes a period later, after this case.
+        bool runBegun = false;
+        bool polling = false;
+        bool polled = false;
+        const win::TargetTurnListener turns(
+            [&] {
+                if (win::runOwnsTarget()) runBegun = true;
+                else polling = runBegun;
+            },
+            [&] { polled = polled || polling; });
         enter(*window_, "g");
         QTRY_VERIFY(stop->isEnabled());
-        // The run text comes with the poll's first answer; none follows for
-        // the length of the case.
-        QTRY_COMPARE(frame().paneLabel(kRunStatePane)->text(), QString::fromLatin1(kRunText));
-        QTRY_VERIFY(!win::targetWorkUnderWay());
+        QTRY_VERIFY(polled && !win::targetWorkUnderWay());
         ClientCall client(*startup_);
         QVERIFY2(client.why().empty(), client.why().c_str());
         // The target answers nothing until the person has clicked: the
