@@ -43,4 +43,13 @@ void SlowedProcess::turns(std::chrono::milliseconds running, std::chrono::millis
     }
 }
 
+HeldProcess::HeldProcess(pid_t pid) : pid_(pid) {
+    if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void HeldProcess::release() {
+    if (pid_ > 0) ::kill(pid_, SIGCONT);
+    pid_ = -1;
+}
+
 }  // namespace qel::test

@@ -1,6 +1,7 @@
 // A process made slow from outside, as a target behind a slow link is: it is
 // stopped (SIGSTOP) and continued (SIGCONT) in turns from a thread of the
-// test until the helper goes, which leaves it running.
+// test until the helper goes, which leaves it running. Or held still, as a
+// target that has not answered yet, until released.
 #pragma once
 
 #include <sys/types.h>
@@ -32,6 +33,21 @@ private:
     std::condition_variable wake_;
     bool ending_ = false;
     std::thread thread_;
+};
+
+// Stopped from its construction until released, and released whatever
+// happens to the test.
+class HeldProcess {
+public:
+    explicit HeldProcess(pid_t pid);
+    ~HeldProcess() { release(); }
+    HeldProcess(const HeldProcess&) = delete;
+    HeldProcess& operator=(const HeldProcess&) = delete;
+
+    void release();
+
+private:
+    pid_t pid_;
 };
 
 }  // namespace qel::test

@@ -62,6 +62,7 @@ std::int32_t RunControl::poll() {
     if (state[MonitorState::TargetRunning] != 1) return kStoppedState;
     std::int32_t reported = 0;
     char reply = '0';
+    const std::uint32_t stopsBefore = stopsSent_;
     if (t_.highFunction() || t_.serviceInfo(kServiceDownloadMethod) == 6) {
         monitor::RunStateHigh high;
         reply = t_.monitor().run.runStateHigh(high);
@@ -72,6 +73,10 @@ std::int32_t RunControl::poll() {
         reported = low.runState;
     }
     if (reply != '0') return 0;
+    // A STOP given while the question was out went to the target as its
+    // exchange ended: the reply tells of the target before that stop, and
+    // the state the stop left stands.
+    if (stopsSent_ != stopsBefore) return state[MonitorState::TargetRunning] == 1 ? kRunning : kStoppedState;
     if (reported == monitor::kRunRunning) {
         state[MonitorState::TargetRunning] = 1;
         return kRunning;
@@ -199,6 +204,7 @@ int RunControl::sendStop() {
         reply = run.stopLow(cause, pc, out);
     }
     if (reply != '0') return 0;
+    ++stopsSent_;
     t_.monitor().context.state[MonitorState::TargetRunning] = 0;
     std::int32_t state = 0;
     checkRun(state);

@@ -84,6 +84,9 @@ private:
     bool targetRan_ = false;
     bool freeRun_ = false;
     std::int32_t coreState_ = 261;
+    // Stops that reached the target: a run-state reply read before the last
+    // of them no longer tells the state.
+    std::uint32_t stopsSent_ = 0;
 };
 
 }  // namespace qel::core::control

@@ -8,9 +8,12 @@
 #include "core/target/target_work_gate.h"
 #include "platform/window/target_work.h"
 #include "tests/support/counting_monitor_link.h"
+#include "tests/support/slowed_process.h"
 #include "tests/support/target_fixture.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
 
 namespace qel::test {
 namespace {
@@ -213,6 +216,38 @@ TEST_P(RunTest, StopPressedDuringTheScriptsWaitStopsTheTarget) {
     std::int32_t state = 0;
     ASSERT_EQ(IN1_Check_run(&state), 1);
     EXPECT_EQ(state, 261);
+}
+
+// The person's Stop given while the run state is asked, its question out
+// and the reply awaited, goes to the target as that exchange ends; the
+// question then answers with the state the stop left, not the reply it
+// overtook, so the host shows the target stopped.
+TEST_P(RunTest, AStopGivenWhileTheRunStateIsAskedIsWhatTheQuestionAnswers) {
+    ASSERT_TRUE(connect({}));
+    writeLoopProgram();
+    ASSERT_EQ(IN1_Go_exe(0x1000), 1);
+    // The target answers nothing until the Stop is given: the question is
+    // surely still waiting for its reply then.
+    std::optional<HeldProcess> held(std::in_place, sim_->pid());
+    int stopped = -1;
+    OnceHandlerPump pump([&] {
+        stopped = IN1_Stop_exe();
+        held.reset();
+    });
+    const auto before = eventCount();
+    std::int32_t state = 0;
+    win::setMessagePump(&pump);
+    const int asked = IN1_Check_run(&state);
+    win::setMessagePump(nullptr);
+    held.reset();
+    ASSERT_TRUE(pump.ran());
+    EXPECT_EQ(stopped, 1) << errorState().error();
+    ASSERT_EQ(asked, 1) << errorState().error();
+    EXPECT_EQ(state, 261);
+    ASSERT_EQ(IN1_Check_run(&state), 1);
+    EXPECT_EQ(state, 261);
+    const auto events = eventsSince(before);
+    EXPECT_EQ(std::count(events.begin(), events.end(), 1002), 1);
 }
 
 TEST_P(RunTest, TheRamMonitorAreaIsReadWhileTheTargetRuns) {

@@ -10,11 +10,11 @@
 #include "core/target/target_work_gate.h"
 #include "tests/support/counting_monitor_link.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/slowed_process.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,22 +120,6 @@ TEST_F(SimulatedTargetTest, FirmwareOfKindAComesFromTheInformationFile) {
 
 namespace {
 
-// Lets a target held with SIGSTOP go on however the test ends.
-class HeldTarget {
-public:
-    explicit HeldTarget(pid_t pid) : pid_(pid) { ::kill(pid_, SIGSTOP); }
-    ~HeldTarget() { release(); }
-    HeldTarget(const HeldTarget&) = delete;
-    HeldTarget& operator=(const HeldTarget&) = delete;
-    void release() {
-        if (pid_ > 0) ::kill(pid_, SIGCONT);
-        pid_ = -1;
-    }
-
-private:
-    pid_t pid_;
-};
-
 struct NestingCase {
     const char* where;
     // The link delivers events itself, without marking its wait.
@@ -169,7 +153,7 @@ TEST_F(SimulatedTargetTest, CommandBegunInsideAnotherIsRefusedAndTheFirstGetsIts
         protocol.setLink(&link);
         // The target answers nothing until the handler has run: the first
         // command is surely still waiting for its reply then.
-        HeldTarget held(simPid());
+        qel::test::HeldProcess held(simPid());
         errorState().clear();
         char nestedState = '0';
         std::uint32_t nestedError = 0;

@@ -16,6 +16,7 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "host/srcwin/stop_dlg.h"
+#include "platform/settings/private_profile.h"
 #include "platform/window/target_work.h"
 #include "tests/host/gui/client_call.h"
 #include "tests/host/gui/script_line.h"
@@ -33,6 +34,7 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -46,6 +48,8 @@ constexpr auto kSlowLinkHeld = std::chrono::milliseconds(800);
 // How long a stopped target may take to show stopped on that link.
 constexpr int kStoppedWithinMs = 15000;
 constexpr const char* kSteps = "si 600";
+// The longest period of the run poll the settings take, in milliseconds.
+constexpr int kLongestRunSampling = 10000;
 
 QToolButton* barButtonOf(CMainFrame& frame, std::uint32_t id) {
     QAction* action = frame.action(id);
@@ -114,7 +118,10 @@ private slots:
     void initTestCase() {
         if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
     }
-    void init() { desktop_.begin(); }
+    void init() {
+        desktop_.adjustSettings = nullptr;
+        desktop_.begin();
+    }
     void cleanup() {
         if (startup_) startup_->ExitInstance();
         startup_.reset();
@@ -124,32 +131,51 @@ private slots:
 
     // The person clicks Stop while a client's Check_run waits on the link.
     void theToolBarStopDuringAClientsLinkWaitStopsTheTarget() {
+        // A Check_run that comes while the run poll's own question is out is
+        // answered from what the core knows, without the link: the poll asks
+        // at its longest period, so that the client's question is the one out.
+        desktop_.adjustSettings = [](const std::filesystem::path& file) {
+            settings::PrivateProfile(file).putInt("RUNMODE", "TIME", kLongestRunSampling);
+        };
         std::string why;
         QVERIFY2(open(why), why.c_str());
         QToolButton* stop = barButtonOf(frame(), kCmdStop);
         QVERIFY(stop);
+        // The first work after the run has begun is the poll's first
+        // question; the next comes a period later, after this case.
+        bool runBegun = false;
+        bool polling = false;
+        bool polled = false;
+        const win::TargetTurnListener turns(
+            [&] {
+                if (win::runOwnsTarget()) runBegun = true;
+                else polling = runBegun;
+            },
+            [&] { polled = polled || polling; });
         enter(*window_, "g");
         QTRY_VERIFY(stop->isEnabled());
+        QTRY_VERIFY(polled && !win::targetWorkUnderWay());
         ClientCall client(*startup_);
         QVERIFY2(client.why().empty(), client.why().c_str());
+        // The target answers nothing until the person has clicked: the
+        // client's question surely waits on the link then. The rest runs on
+        // the slow link.
+        std::optional<qel::test::HeldProcess> held(std::in_place, desktop_.simulatorPid());
         std::optional<qel::test::SlowedProcess> slowed;
-        slowed.emplace(desktop_.simulatorPid(), kSlowLinkRunning, kSlowLinkHeld);
         client.start("Check_run", {}, std::chrono::seconds(60));
         bool clicked = false;
-        // Each exchange on this link waits most of a second: a call out for
-        // a third of one is being served, its reply awaited.
-        QElapsedTimer sinceAsked;
         QTimer whileItWaits;
         QObject::connect(&whileItWaits, &QTimer::timeout, [&] {
-            if (clicked || !client.asked() || client.answered()) return;
-            if (!sinceAsked.isValid()) sinceAsked.start();
-            if (!sinceAsked.hasExpired(300) || !win::targetWorkUnderWay()) return;
+            if (clicked || !client.asked() || client.answered() || !win::targetWorkUnderWay()) return;
             clicked = true;
             QTest::mouseClick(stop, Qt::LeftButton);
+            held.reset();
+            slowed.emplace(desktop_.simulatorPid(), kSlowLinkRunning, kSlowLinkHeld);
         });
         whileItWaits.start(5);
         QCOMPARE(client.runUntilAnswered(), 0);
         whileItWaits.stop();
+        held.reset();
         QCOMPARE(client.heard(), helpers::Heard::Reply);
         QVERIFY2(clicked, "the client's call never waited on the link");
         QTRY_VERIFY_WITH_TIMEOUT(frame().paneLabel(kRunStatePane)->text() == QString::fromLatin1(kStopText),
@@ -189,12 +215,14 @@ private slots:
             QCOMPARE(loopUntil([&] { return clicked; }, std::chrono::seconds(30)), 0);
             const auto shown = [&] { return frame().paneLabel(kRunStatePane)->text(); };
             (void)QTest::qWaitFor([&] { return shown() == QString::fromLatin1(kStopText); }, kStoppedWithinMs);
+            // Read before the target is asked below: that question would
+            // bring the stop to the pane itself.
+            const QString seen = shown();
             slowed.reset();
-            const QString what = QStringLiteral("round %1: the pane shows \"%2\", the target says %3")
-                                     .arg(round)
-                                     .arg(shown())
-                                     .arg(targetState());
-            QVERIFY2(shown() == QString::fromLatin1(kStopText) && targetState() == kTargetStopped, qPrintable(what));
+            const std::int32_t state = targetState();
+            const QString what =
+                QStringLiteral("round %1: the pane shows \"%2\", the target says %3").arg(round).arg(seen).arg(state);
+            QVERIFY2(seen == QString::fromLatin1(kStopText) && state == kTargetStopped, qPrintable(what));
         }
         saveMainWindowWith(frame(), *window_, QStringLiteral("stop-on-slow-link.png"));
         stepsRunWhole();

@@ -366,7 +366,9 @@ private slots:
         slowed.reset();
         QVERIFY2(fired && inWork, fired ? "the Stop came after the query" : "the query never pumped");
         QVERIFY(stopGiven);
-        QCOMPARE(queried, kRunning);
+        // The stop went out as the query's exchange ended: the query answers
+        // with the target it left, not with the reply the stop overtook.
+        QCOMPARE(queried, kStopped);
         QCOMPARE(runState(), kStopped);
         QCOMPARE(startup->ExitInstance(), 0);
     }
