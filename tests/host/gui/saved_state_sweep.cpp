@@ -162,6 +162,7 @@ public:
                 if (cases.empty()) continue;
                 for (const SweepCase& sweepCase : cases) outcome.triedKeys.insert(keyName(sweepCase.slot));
                 origins.emplace_back(describe(cases), std::make_shared<Batch::Origin>());
+                origins.back().second->cases = cases;
                 queue_.push_back({std::move(cases), origins.back().second, false, {}});
             }
             outcome.keys = outcome.triedKeys.size();
@@ -305,9 +306,9 @@ private:
         if (!records.openedReads.empty()) environment.push_back(std::string(kOpenedReadsVariable) + "=" + records.openedReads.string());
         const SessionFiles files = home.sessionFiles(home.folder() / (name + "-report.txt"), screenshot);
         const fs::path output = home.folder() / (name + "-output.txt");
-        const int status = runSessionChild({SessionPlay::RestoreAndUse, files, environment, home.folder(), output, settings_.limit});
+        const int status = runSessionChild({SessionPlay::RestoreAndUse, files, environment, home.folder(), output, limit_});
         if (std::string failure = reportedFailure(output); !failure.empty()) return failure;
-        if (std::string failure = startFailure(status, readReport(files.report), settings_.limit, refusalPasses); !failure.empty())
+        if (std::string failure = startFailure(status, readReport(files.report), limit_, refusalPasses); !failure.empty())
             return failure;
         if (!withSessions) return {};
         environment = recording(home.environment(), records.session);
@@ -324,8 +325,8 @@ private:
         };
         for (const Mode& mode : modes) {
             const SessionChild child{SessionPlay::Restore, {}, environment, home.folder(),
-                                     home.folder() / (name + "-" + mode.name + ".txt"), settings_.limit};
-            std::string failure = sessionFailure(runChildProgram(mode.words, child, mode.input), settings_.limit);
+                                     home.folder() / (name + "-" + mode.name + ".txt"), limit_};
+            std::string failure = sessionFailure(runChildProgram(mode.words, child, mode.input), limit_);
             if (const std::string reported = reportedFailure(child.output); !reported.empty()) failure = reported;
             if (!failure.empty())
                 return std::string("the terminal session (") + (mode.input.empty() ? "--script" : "--interactive") + "): " + failure;
@@ -339,6 +340,7 @@ private:
         // Shared by the parts of one batch of the table: what the batch as a
         // whole did, and whether a key of it failed alone.
         struct Origin {
+            SweepBatch cases;
             std::string failure;
             bool keyFound = false;
         };
@@ -555,10 +557,31 @@ private:
         if (expected) log_ << expected << " keys tried are listed as read by no start" << std::endl;
     }
 
-    // Batches that failed while none of their keys failed alone.
+    // Batches that failed while none of their keys failed alone. One cut
+    // short by the limit, whose parts all ended in time, may only be slow
+    // with so many keys changed (a sanitizer's build takes some three times
+    // as long): it starts once more with three times the time, and fails
+    // only if it is still cut short or fails otherwise.
     void reportTogetherFailures(const std::vector<std::pair<std::string, std::shared_ptr<Batch::Origin>>>& origins) {
-        for (const auto& [what, origin] : origins)
-            if (!origin->failure.empty() && !origin->keyFound) failures_.push_back(what + " together: " + origin->failure);
+        const std::string cutShort = startFailure(kSessionHung, {}, settings_.limit);
+        for (const auto& [what, origin] : origins) {
+            if (origin->failure.empty() || origin->keyFound) continue;
+            std::string failure = origin->failure;
+            if (failure == cutShort) {
+                limit_ = 3 * settings_.limit;
+                const std::string name = "start-" + std::to_string(++started_);
+                const Outcome again = tryBatch(name, origin->cases);
+                limit_ = settings_.limit;
+                ++done_;
+                if (again.failure.empty()) {
+                    log_ << what << " together " << failure << ", and then ended within " << limit_.count() * 3
+                         << " s (" << name << "): slow, not hung" << std::endl;
+                    continue;
+                }
+                failure += "; with three times the time (" + name + "): " + again.failure;
+            }
+            failures_.push_back(what + " together: " + failure);
+        }
     }
 
     static long long secondsSince(std::chrono::steady_clock::time_point then) {
@@ -567,6 +590,9 @@ private:
 
     const SweepSettings& settings_;
     std::ostream& log_;
+    // The time a program of a start has: the settings' own but for a start
+    // tried again as slow (reportTogetherFailures).
+    std::chrono::seconds limit_ = settings_.limit;
     const std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
     system::TemporaryFolder root_{"qelvar-saved-state-"};
     std::optional<DesktopHome> saved_;
