@@ -4,6 +4,7 @@
 #define QTEST_QPA_MOUSE_HANDLING  // clicks travel as the window system's do: grabs count
 #include "tests/host/gui/desktop_session.h"
 #include "tests/host/gui/desktop_controls.h"
+#include "tests/host/gui/opened_window_reads.h"
 #include "tests/host/gui/stay_past_timers.h"
 
 #include "host/datawin/dialogs/disp_address_dlg.h"
@@ -18,6 +19,7 @@
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/srcwin/scr_wnd.h"
+#include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/src_view.h"
 #include "support/module_builder.h"
 #include "support/service_program.h"
@@ -31,6 +33,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -39,7 +42,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <utility>
@@ -98,8 +103,10 @@ public:
                 if (play_ == SessionPlay::OpenFew) openFewAndRaiseTheFirst(frame);
                 if (play_ == SessionPlay::Restore || play_ == SessionPlay::RestoreAndUse) stayUp(frame);
                 if (play_ == SessionPlay::RestoreAndUse) {
+                    // Opened first, so that the use reaches the new windows too.
+                    OpenedWindowReads opened(files_.settings / "qelvar.ini");
+                    if (opened.anyToOpen()) openEveryWindow(frame, &opened);
                     useTheRestoredDesktop(frame);
-                    if (const char* open = std::getenv(kOpenEveryWindowVariable); open && *open) openEveryWindow(frame);
                     stayPastTheTimers(files_.settings / "qelvar.ini", started);
                 }
                 if (play_ == SessionPlay::LoadModuleDialog) chooseFileItem(frame, QStringLiteral("Load Module..."));
@@ -145,7 +152,7 @@ private:
                 address->accept();
                 return;
             }
-            if (play_ == SessionPlay::LoadModuleDialog) {
+            if (play_ == SessionPlay::LoadModuleDialog || escapeAsked_) {
                 QTest::keyClick(modal, Qt::Key_Escape);
                 return;
             }
@@ -181,7 +188,8 @@ private:
         sheet.close();
     }
 
-    void openEveryWindow(CMainFrame& frame) {
+    // Of them only those `only` names, when given.
+    void openEveryWindow(CMainFrame& frame, OpenedWindowReads* only = nullptr) {
         const QList<QAction*> bar = frame.menuBar()->actions();
         QList<QAction*> items = itemsOf(popupOf(bar, QStringLiteral("BasicWindows")));
         frame.BuildAddInMenu();
@@ -191,7 +199,16 @@ private:
             for (QAction* item : itemsOf(breaks))
                 if (plain(item->text()) == QStringLiteral("S/W Break Point...")) items << item;
         }
-        for (QAction* item : items) open(frame, item);
+        for (QAction* item : items) {
+            const std::string text = plain(item->text()).toStdString();
+            if (!only) {
+                open(frame, item);
+            } else if (only->toOpen(text)) {
+                only->before();
+                if (!open(frame, item)) reopen(frame, item);
+                only->after(text);
+            }
+        }
     }
 
     void openFewAndRaiseTheFirst(CMainFrame& frame) {
@@ -211,13 +228,36 @@ private:
         QApplication::processEvents();
     }
 
-    void open(CMainFrame& frame, QAction* item) {
+    // The window an item brought to the front closed and opened anew, so
+    // that it reads its own section as it opens. Its close saves its state
+    // over that section: the settings are put back as they were first.
+    void reopen(CMainFrame& frame, QAction* item) {
+        QMdiSubWindow* open = frame.mdiArea()->activeSubWindow();
+        if (!open) return;
+        const std::filesystem::path settings = files_.settings / "qelvar.ini";
+        std::string kept;
+        {
+            std::ifstream in(settings, std::ios::binary);
+            kept.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        open->close();
+        QApplication::processEvents();
+        const std::filesystem::path put = settings.string() + ".kept";
+        std::ofstream(put, std::ios::binary) << kept;
+        std::error_code ignored;
+        std::filesystem::rename(put, settings, ignored);
+        this->open(frame, item);
+    }
+
+    // True when the item made a new window; false when it opened nothing
+    // or brought one open already to the front.
+    bool open(CMainFrame& frame, QAction* item) {
         const std::string text = plain(item->text()).toStdString();
         // An item the window's own rule greys (a trace window over a target
         // without trace) opens nothing; it is reported apart.
         if (!item->isEnabled()) {
             report_ << "disabled\t" << text << "\n";
-            return;
+            return true;
         }
         const auto before = frame.mdiArea()->subWindowList();
         pendingAddress_.reset();
@@ -227,13 +267,18 @@ private:
         QApplication::processEvents();
         // A kind open already (the program window) comes to the front.
         QMdiSubWindow* made = frame.mdiArea()->activeSubWindow();
+        bool anew = false;
         for (QMdiSubWindow* window : frame.mdiArea()->subWindowList())
-            if (!before.contains(window)) made = window;
+            if (!before.contains(window)) {
+                made = window;
+                anew = true;
+            }
         if (!made) {
             report_ << "unopened\t" << text << "\tno window\n";
-            return;
+            return true;
         }
         click(*made);
+        return anew;
     }
 
     void pressControls(CMainFrame& frame) {
@@ -289,6 +334,16 @@ private:
         }
         for (CFindDlg* find : frame.findChildren<CFindDlg*>()) find->close();
         QApplication::processEvents();
+        // The line assembler of each, which reads its options as it opens;
+        // Escape, so that nothing is assembled.
+        escapeAsked_ = true;
+        // A window closed before goes while a dialog's loop runs.
+        QList<QPointer<CSrcView>> views;
+        for (CSrcView* view : frame.findChildren<CSrcView*>()) views << view;
+        for (const QPointer<CSrcView>& view : views)
+            if (view && view->OnUpdateCommand(qel::srcwin::cmd::kLineAssemble).enabled)
+                view->OnCommand(qel::srcwin::cmd::kLineAssemble);
+        escapeAsked_ = false;
         // Each dump window asked for the address it shows, which highlights
         // that address's unit.
         for (CDumpView* dump : frame.findChildren<CDumpView*>()) {
@@ -359,6 +414,8 @@ private:
     std::shared_ptr<ui::RecordingUiServices> ui_;
     QTimer watch_;
     std::optional<std::uint32_t> pendingAddress_;
+    // A dialog the use opened itself is left by Escape.
+    bool escapeAsked_ = false;
     QStringList askedTitles_;
 };
 

@@ -47,17 +47,16 @@ enum class SessionPlay {
     // opens, then quits.
     LoadModuleDialog,
     // As Restore, and before it quits runs the macro program kSweepMacro
-    // from the script window, opens the Find dialog of each source window,
-    // asks each dump window for the address it shows (which highlights its
-    // unit), shows every page of Environment > Customize... and cancels it,
-    // paints every window, and, asked to, stays past the start-up's timers
-    // (stay_past_timers.h): the paths a start alone does not take.
+    // from the script window, opens the Find dialog and the line assembler
+    // of each source window (Escape leaves the latter), asks each dump
+    // window for the address it shows (which highlights its unit), shows
+    // every page of Environment > Customize... and cancels it, paints every
+    // window, and, asked to, opens windows anew from their menu items before
+    // that use, closing a restored one first and putting back the settings
+    // its close saved (opened_window_reads.h), and stays past the start-up's
+    // timers (stay_past_timers.h): the paths a start alone does not take.
     RestoreAndUse,
 };
-
-// Set in the environment of RestoreAndUse, it also opens a window of every
-// kind from its menu item, as OpenAll does, after the windows it restored.
-inline constexpr const char* kOpenEveryWindowVariable = "QELVAR_TEST_OPEN_EVERY_WINDOW";
 
 // The macro program RestoreAndUse runs, in the folder "macros" beside the
 // settings: one that ends at once (writeEndingMacro).

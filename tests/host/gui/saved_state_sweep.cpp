@@ -6,6 +6,7 @@
 #include "tests/host/gui/desktop_home.h"
 #include "tests/host/gui/desktop_session_child.h"
 #include "tests/host/gui/desktop_session_report.h"
+#include "tests/host/gui/opened_window_reads.h"
 #include "tests/host/gui/planted_settings_reads.h"
 #include "tests/host/gui/read_settings_keys.h"
 #include "tests/host/gui/sanitizer_report.h"
@@ -116,14 +117,16 @@ public:
             const std::string settingsName = saved_->settingsFile().filename().string();
             std::vector<ReadSettingsKey> read = recordedKeys(qel::test::fileContents(openedRecord()) +
                                                                  qel::test::fileContents(unchangedRecord()) +
+                                                                 qel::test::fileContents(openingRecord()) +
                                                                  qel::test::fileContents(sessionRecord()),
                                                              settingsName);
             unchangedRead_ = keysRead(unchangedRecord(), settingsName);
             lateRead_ = lateKeys(lateReads());
             sessionRead_ = keysRead(sessionRecord(), settingsName);
             unchangedRead_.insert(sessionRead_.begin(), sessionRead_.end());
-            for (const FoldedKey& key : keysRead(openedRecord(), settingsName))
+            for (const FoldedKey& key : keysRead(openingRecord(), settingsName))
                 if (!unchangedRead_.count(key)) openingRead_.insert(key);
+            openedBy_ = windowOfKeys(openedReads());
             log_ << "the programs read " << read.size() << " keys of the settings file as they ran, "
                  << unchangedRead_.size() << " of them in the unchanged start, " << lateRead_.size()
                  << " only as it stayed past the start-up's timers; " << openingRead_.size()
@@ -146,12 +149,20 @@ public:
                 log_ << std::endl;
                 savedSlots.insert(savedSlots.end(), unsaved.begin(), unsaved.end());
             }
+            log_ << "read only as windows opened anew:";
+            for (const SavedSlot& slot : savedSlots) {
+                if (!openingRead_.count(foldedKey(slot))) continue;
+                const auto window = openedBy_.find(foldedKey(slot));
+                log_ << " " << keyName(slot) << " (" << (window == openedBy_.end() ? "after every window" : window->second) << ")";
+            }
+            log_ << std::endl;
             std::vector<std::pair<std::string, std::shared_ptr<Batch::Origin>>> origins;
             for (SweepBatch& cases : settings_.wholeTable ? wholeTable(savedSlots) : reducedTable(savedSlots)) {
                 std::erase_if(cases, [this](const SweepCase& c) { return describe(c).find(settings_.only) == std::string::npos; });
                 if (cases.empty()) continue;
                 for (const SweepCase& sweepCase : cases) outcome.triedKeys.insert(keyName(sweepCase.slot));
                 origins.emplace_back(describe(cases), std::make_shared<Batch::Origin>());
+                origins.back().second->cases = cases;
                 queue_.push_back({std::move(cases), origins.back().second, false, {}});
             }
             outcome.keys = outcome.triedKeys.size();
@@ -204,7 +215,8 @@ private:
                 log_ << "the saved state: " << opened.windows.size() << " windows" << std::endl;
             }
         }
-        std::ofstream(script()) << "version\n";
+        // The watchdog command shows the setting it keeps.
+        std::ofstream(script()) << "version\nwdt\n";
         if (!writeEndingMacro(home->settingsFolder())) {
             why = "cannot write the macro program into " + home->settingsFolder().string();
             return std::nullopt;
@@ -214,11 +226,26 @@ private:
         // It stays until the start-up's timers have run and says which keys
         // it read meanwhile.
         if (const std::string failure = start(*home, "unchanged", settings_.artifacts / "saved-state-resumed.png",
-                                              {unchangedRecord(), sessionRecord(), lateReads()}, /*refusalPasses=*/false);
+                                              {unchangedRecord(), sessionRecord(), lateReads(), {}, {}}, /*refusalPasses=*/false);
             !failure.empty()) {
             why = "the saved state started unchanged: " + failure + "; see " + home->folder().string();
             return std::nullopt;
         }
+        // The same state with every window opened anew, in a copy: the keys
+        // read only then, and which window's opening read each.
+        log_ << "the unchanged start: " << secondsSince(began_) << " s into the sweep" << std::endl;
+        auto opening = home->copyTo(root_.path() / "opening", why);
+        if (!opening) return std::nullopt;
+        const auto openingSim = linkedSimulator(*opening, why);
+        if (!openingSim) return std::nullopt;
+        if (const std::string failure = start(*opening, "opening", settings_.artifacts / "saved-state-opened-anew.png",
+                                              {openingRecord(), {}, {}, kEveryWindow, openedReads()}, /*refusalPasses=*/false,
+                                              /*withSessions=*/false);
+            !failure.empty()) {
+            why = "the saved state started with every window opened anew: " + failure + "; see " + opening->folder().string();
+            return std::nullopt;
+        }
+        log_ << "the start that opens every window: " << secondsSince(began_) << " s into the sweep" << std::endl;
         return home;
     }
 
@@ -227,6 +254,9 @@ private:
     fs::path openedRecord() const { return root_.path() / "opened-reads.txt"; }
     fs::path unchangedRecord() const { return root_.path() / "unchanged-reads.txt"; }
     fs::path sessionRecord() const { return root_.path() / "session-reads.txt"; }
+    fs::path openingRecord() const { return root_.path() / "opening-reads.txt"; }
+    // Which window's opening read which of them (opened_window_reads.h).
+    fs::path openedReads() const { return root_.path() / "opened-reads.txt"; }
     // The keys the unchanged start read only once its use was over.
     fs::path lateReads() const { return root_.path() / "late-reads.txt"; }
     // The commands the terminal session runs, from a script and typed.
@@ -257,8 +287,11 @@ private:
         // Where the desktop, staying past the start-up's timers, names the
         // keys it read meanwhile (stay_past_timers.h); it quits at once when empty.
         fs::path late;
-        // The desktop opens a window of every kind besides those it restored.
-        bool openEveryWindow = false;
+        // Unless empty, the desktop opens anew the windows of these menu
+        // items (opened_window_reads.h)...
+        std::string openWindows;
+        // ...and names there the keys each window's opening read.
+        fs::path openedReads;
     };
     // A start from this home: the desktop and the terminal session in its
     // two modes, with a simulator of their own, each recording the keys it
@@ -269,12 +302,13 @@ private:
         std::vector<std::string> environment = recording(home.environment(), records.desktop);
         if (settings_.planted) environment.push_back(std::string(kPlantedReadsVariable) + "=1");
         if (!records.late.empty()) environment.push_back(std::string(kStayPastTimersVariable) + "=" + records.late.string());
-        if (records.openEveryWindow) environment.push_back(std::string(kOpenEveryWindowVariable) + "=1");
+        if (!records.openWindows.empty()) environment.push_back(std::string(kOpenWindowsVariable) + "=" + records.openWindows);
+        if (!records.openedReads.empty()) environment.push_back(std::string(kOpenedReadsVariable) + "=" + records.openedReads.string());
         const SessionFiles files = home.sessionFiles(home.folder() / (name + "-report.txt"), screenshot);
         const fs::path output = home.folder() / (name + "-output.txt");
-        const int status = runSessionChild({SessionPlay::RestoreAndUse, files, environment, home.folder(), output, settings_.limit});
+        const int status = runSessionChild({SessionPlay::RestoreAndUse, files, environment, home.folder(), output, limit_});
         if (std::string failure = reportedFailure(output); !failure.empty()) return failure;
-        if (std::string failure = startFailure(status, readReport(files.report), settings_.limit, refusalPasses); !failure.empty())
+        if (std::string failure = startFailure(status, readReport(files.report), limit_, refusalPasses); !failure.empty())
             return failure;
         if (!withSessions) return {};
         environment = recording(home.environment(), records.session);
@@ -291,8 +325,8 @@ private:
         };
         for (const Mode& mode : modes) {
             const SessionChild child{SessionPlay::Restore, {}, environment, home.folder(),
-                                     home.folder() / (name + "-" + mode.name + ".txt"), settings_.limit};
-            std::string failure = sessionFailure(runChildProgram(mode.words, child, mode.input), settings_.limit);
+                                     home.folder() / (name + "-" + mode.name + ".txt"), limit_};
+            std::string failure = sessionFailure(runChildProgram(mode.words, child, mode.input), limit_);
             if (const std::string reported = reportedFailure(child.output); !reported.empty()) failure = reported;
             if (!failure.empty())
                 return std::string("the terminal session (") + (mode.input.empty() ? "--script" : "--interactive") + "): " + failure;
@@ -306,6 +340,7 @@ private:
         // Shared by the parts of one batch of the table: what the batch as a
         // whole did, and whether a key of it failed alone.
         struct Origin {
+            SweepBatch cases;
             std::string failure;
             bool keyFound = false;
         };
@@ -327,9 +362,13 @@ private:
     void work() {
         for (std::optional<Batch> batch; (batch = take());) {
             const std::string batchName = "start-" + std::to_string(++started_);
+            const auto began = std::chrono::steady_clock::now();
             const Outcome outcome = tryBatch(batchName, batch->cases);
             const std::lock_guard lock(mutex_);
             --busy_;
+            // A start near its limit is one a slower machine would cut short.
+            if (const long long took = secondsSince(began); took * 2 > settings_.limit.count())
+                log_ << batchName << " (" << describe(batch->cases) << ") took " << took << " s" << std::endl;
             // The keys the unchanged start reads that this one did not: their
             // values were never tried, whatever the start's status says.
             SweepBatch unread;
@@ -337,7 +376,7 @@ private:
                 const FoldedKey key = foldedKey(sweepCase.slot);
                 if (outcome.read.count(key))
                     readKeys_.insert(keyName(sweepCase.slot));
-                else if (unchangedRead_.count(key))
+                else if (unchangedRead_.count(key) || openingRead_.count(key))
                     unread.push_back(sweepCase);
             }
             if (!batch->rest.empty()) {
@@ -460,13 +499,10 @@ private:
             // a key the unchanged start read only while it stayed.
             const bool late = std::any_of(cases.begin(), cases.end(),
                                           [this](const SweepCase& c) { return lateRead_.count(foldedKey(c.slot)); });
-            // A window of every kind opened, where a key changed is read
-            // only as a window opens.
-            const bool opening = std::any_of(cases.begin(), cases.end(),
-                                             [this](const SweepCase& c) { return openingRead_.count(foldedKey(c.slot)); });
+            const std::string opening = windowsToOpen(cases);
             if (failure.empty())
                 failure = start(*home, name, screenshot,
-                                {record, record, late ? home->folder() / "late-reads.txt" : fs::path(), opening}, startupOnly,
+                                {record, record, late ? home->folder() / "late-reads.txt" : fs::path(), opening, {}}, startupOnly,
                                 withSessions);
             outcome.read = keysRead(record, home->settingsFile().filename().string());
             if (!failure.empty()) outcome.lastRead = lastRead(record, home->settingsFile().filename().string(), cases);
@@ -483,6 +519,23 @@ private:
             fs::remove_all(home->folder(), ignored);
         }
         return outcome;
+    }
+
+    // The windows a start opens anew, where a key it changed is read only
+    // as a window opens: those whose opening read them, or every window
+    // for a key read after they had all opened. None when no such key.
+    std::string windowsToOpen(const SweepBatch& cases) const {
+        std::set<std::string> windows;
+        for (const SweepCase& sweepCase : cases) {
+            const FoldedKey key = foldedKey(sweepCase.slot);
+            if (!openingRead_.count(key)) continue;
+            const auto window = openedBy_.find(key);
+            if (window == openedBy_.end()) return kEveryWindow;
+            windows.insert(window->second);
+        }
+        std::string list;
+        for (const std::string& window : windows) list += (list.empty() ? "" : "\t") + window;
+        return list;
     }
 
     // A key no start that changed it read was never tried, whatever its
@@ -504,10 +557,31 @@ private:
         if (expected) log_ << expected << " keys tried are listed as read by no start" << std::endl;
     }
 
-    // Batches that failed while none of their keys failed alone.
+    // Batches that failed while none of their keys failed alone. One cut
+    // short by the limit, whose parts all ended in time, may only be slow
+    // with so many keys changed (a sanitizer's build takes some three times
+    // as long): it starts once more with three times the time, and fails
+    // only if it is still cut short or fails otherwise.
     void reportTogetherFailures(const std::vector<std::pair<std::string, std::shared_ptr<Batch::Origin>>>& origins) {
-        for (const auto& [what, origin] : origins)
-            if (!origin->failure.empty() && !origin->keyFound) failures_.push_back(what + " together: " + origin->failure);
+        const std::string cutShort = startFailure(kSessionHung, {}, settings_.limit);
+        for (const auto& [what, origin] : origins) {
+            if (origin->failure.empty() || origin->keyFound) continue;
+            std::string failure = origin->failure;
+            if (failure == cutShort) {
+                limit_ = 3 * settings_.limit;
+                const std::string name = "start-" + std::to_string(++started_);
+                const Outcome again = tryBatch(name, origin->cases);
+                limit_ = settings_.limit;
+                ++done_;
+                if (again.failure.empty()) {
+                    log_ << what << " together " << failure << ", and then ended within " << limit_.count() * 3
+                         << " s (" << name << "): slow, not hung" << std::endl;
+                    continue;
+                }
+                failure += "; with three times the time (" + name + "): " + again.failure;
+            }
+            failures_.push_back(what + " together: " + failure);
+        }
     }
 
     static long long secondsSince(std::chrono::steady_clock::time_point then) {
@@ -516,6 +590,9 @@ private:
 
     const SweepSettings& settings_;
     std::ostream& log_;
+    // The time a program of a start has: the settings' own but for a start
+    // tried again as slow (reportTogetherFailures).
+    std::chrono::seconds limit_ = settings_.limit;
     const std::chrono::steady_clock::time_point began_ = std::chrono::steady_clock::now();
     system::TemporaryFolder root_{"qelvar-saved-state-"};
     std::optional<DesktopHome> saved_;
@@ -524,8 +601,10 @@ private:
     // terminal session read.
     std::set<FoldedKey> unchangedRead_;
     std::set<FoldedKey> lateRead_;
-    // The keys only the session that opens every window read.
+    // The keys read only in a start that opened every window anew, and the
+    // menu item whose window's opening read each.
     std::set<FoldedKey> openingRead_;
+    std::map<FoldedKey, std::string> openedBy_;
     std::set<FoldedKey> sessionRead_;
     std::deque<Batch> queue_;
     std::mutex mutex_;

@@ -17,7 +17,9 @@
 // start that passed without reading some of its keys (a window that gave
 // up early on a value of another key) tries those keys again in another,
 // and a key still unread alone is a failure. So is a key tried that no
-// start changing it read at all: its values were never tried. A
+// start changing it read at all: its values were never tried. A key read
+// only as a window opens is tried in starts that open that window anew
+// (opened_window_reads.h). A
 // sanitizer's report in a program's output fails its start, named by the
 // report, whatever the program's status.
 #pragma once
@@ -35,7 +37,9 @@ namespace qel::host::test {
 struct SweepSettings {
     bool wholeTable = false;  // else the reduced table
     unsigned jobs = 2;
-    // A start still running then has hung.
+    // A start still running then has hung; but a start of many keys cut
+    // short while each of its parts ended in time gets three times as long
+    // once, as one only slow with so many keys changed.
     std::chrono::seconds limit{30};
     // Only the cases whose description ("[OTHER] HIDE = 0") holds this text.
     std::string only;

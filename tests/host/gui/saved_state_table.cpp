@@ -38,7 +38,7 @@ bool isNumberList(const std::string& text) {
 // The sections of the start-up sheets and the recent list: no window reads
 // them, and a bad link or definition file is a refused start by design.
 bool isStartupSection(const std::string& section) {
-    static const std::set<std::string> startup{"setting", "init", "mcu", "parlex", "emem", "dllbaseaddress", "recent file"};
+    static const std::set<std::string> startup{"setting", "init", "mcu", "parlex", "emem", "recent file"};
     return startup.count(foldedName(section)) != 0;
 }
 
@@ -72,6 +72,9 @@ std::vector<SavedSlot> sweptSlots(const std::filesystem::path& settings) {
     std::set<std::string> seen;
     for (const std::string& section : profile.sectionNames()) {
         if (!seen.insert(foldedName(section)).second) continue;
+        // Each library's handle, written as it loads for the person's eyes
+        // and read back by nothing: no value of it reaches the program.
+        if (foldedName(section) == "dllbaseaddress") continue;
         for (const std::string& key : profile.keyNames(section)) {
             const std::string saved = profile.getString(section, key, "");
             SavedSlot slot{section, key, saved, isNumberList(saved)};

@@ -55,7 +55,8 @@ using SweepBatch = std::vector<SweepCase>;
 // 5,000 characters.
 const std::vector<TriedValue>& triedValues();
 
-// The keys of the settings file, in file order.
+// The keys of the settings file, in file order, but for those the program
+// writes and never reads.
 std::vector<SavedSlot> sweptSlots(const std::filesystem::path& settings);
 // The keys the program's sources under `sources` read (read_settings_keys.h);
 // none, and why, when the scan fails or misses a key that `saved`, the

@@ -32,7 +32,9 @@ private slots:
         system::TemporaryFile file("qelvar-table-");
         std::ofstream(file.path()) << "[INIT]\nUSE_EM9300=1\n[OTHER]\nHIDE=1\n"
                                       "[Resume]\nWindowID=41250,41254,\nDumpWindow1Placement=44,0,1,2\n"
-                                      "[DumpWindow]\nWindowSize=300,200\nFont=Mono,12\n[PARLEX]\nIF=2\n";
+                                      "[DumpWindow]\nWindowSize=300,200\nFont=Mono,12\n[PARLEX]\nIF=2\n"
+                                      // Written as a library loads and read by nothing.
+                                      "[DLLBASEADDRESS]\nlibqelvargui.so=0x7F001000\n";
         std::set<std::string> keys;
         for (const SavedSlot& slot : sweptSlots(file.path())) keys.insert("[" + slot.section + "] " + slot.key);
         QCOMPARE(keys, (std::set<std::string>{"[INIT] USE_EM9300", "[OTHER] HIDE", "[Resume] WindowID",

@@ -13,8 +13,6 @@
 #include <sstream>
 
 namespace qel::host::test {
-namespace {
-
 std::set<LateKey> keysRead(const std::filesystem::path& record, const std::filesystem::path& settings) {
     std::set<LateKey> read;
     for (const settings::RecordedRead& key : settings::parseRecordedReads(qel::test::fileContents(record)))
@@ -22,8 +20,6 @@ std::set<LateKey> keysRead(const std::filesystem::path& record, const std::files
             read.emplace(foldedName(key.section), foldedName(key.key));
     return read;
 }
-
-}  // namespace
 
 std::set<LateKey> lateKeys(const std::filesystem::path& file) {
     std::set<LateKey> keys;

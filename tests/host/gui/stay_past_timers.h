@@ -29,6 +29,8 @@ inline constexpr std::chrono::milliseconds kStartupTimersRun{4000};
 using LateKey = std::pair<std::string, std::string>;
 
 std::set<LateKey> lateKeys(const std::filesystem::path& file);
+// The keys of files named as `settings` is that a record of reads holds.
+std::set<LateKey> keysRead(const std::filesystem::path& record, const std::filesystem::path& settings);
 
 // In the desktop start over the settings file `settings`, with the variable
 // set: processes events until kStartupTimersRun has passed since `started`
