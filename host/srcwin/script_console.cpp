@@ -203,6 +203,13 @@ void ScriptConsole::end() {
 }
 
 void ScriptConsole::run() {
+    // The script is the person's work, as a typed line is: it holds the
+    // target from its first line to its last (see execute).
+    const ScriptOutput::WholeLine whole;
+    if (!whole) {
+        showRefusedWhileRunning(true);
+        return;
+    }
     busy_ = true;
     inControl_ = true;
     ERR_SetErrFunc();
@@ -227,6 +234,11 @@ void ScriptConsole::run() {
 }
 
 void ScriptConsole::step() {
+    const ScriptOutput::WholeLine whole;
+    if (!whole) {
+        showRefusedWhileRunning(true);
+        return;
+    }
     busy_ = true;
     inControl_ = true;
     ERR_SetErrFunc();
@@ -280,7 +292,16 @@ int ScriptConsole::execute(const std::string& typed) {
     append(line + "\n");
     busy_ = true;
     begin();
-    const int result = commands.runCommand(line.c_str());
+    int result = 0;
+    {
+        // The whole line is one piece of target work, not each of its
+        // exchanges: clients' calls wait until it has returned, and a STOP
+        // given between two of its exchanges (a client's Stop_exe, the tool
+        // bar's) is the line's and ends it. Taken for certain: nothing holds
+        // the turn here, as checked above.
+        const ScriptOutput::WholeLine whole;
+        result = commands.runCommand(line.c_str());
+    }
     busy_ = false;
     if (result != 1) ERR_DispErrMsg();
     prompt();

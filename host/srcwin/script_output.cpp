@@ -69,11 +69,14 @@ bool ScriptOutput::checkStop() {
         return true;
     };
     // A STOP given to the line that holds the target (the tool bar's, a
-    // client's Stop_exe) ends it as the STOP button does; the target, if it
-    // runs, is stopped once the line has returned.
+    // client's Stop_exe) ends it, and a script it runs, as the STOP button
+    // does; the target, if it runs, is stopped once the line has returned.
     const auto stopped = [this] {
         if (!WholeLine::running() || !win::stopRequested()) return false;
-        if (window_) window_->breakLine();
+        if (window_) {
+            window_->breakLine();
+            window_->setBusy(false);
+        }
         return true;
     };
     if (closing() || stopped()) return true;

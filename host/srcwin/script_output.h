@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/portable_types.h"
+#include "platform/window/target_turn.h"
 
 #include <cstdint>
 #include <string>
@@ -29,20 +30,30 @@ public:
     // asked to stop.
     bool checkStop();
 
-    // Held by a command line that holds the target for its whole length (an
-    // automation client's Cmd_parse): a STOP given to it ends it at its next
-    // check, and the target, if it runs, is stopped once it has returned.
+    // The target's turn, held by a command line for its whole length: the
+    // person's line or a script run from the window, or an automation
+    // client's Cmd_parse. Other work waits until the line has returned, and a
+    // STOP given meanwhile is the line's: it ends the line (a script run from
+    // it included) at its next check, and the target, if it runs, is stopped
+    // once the line has returned. Refused (false) to a handler delivered below
+    // other target work, as any target work is.
     class WholeLine {
     public:
-        WholeLine() { ++lines(); }
-        ~WholeLine() { --lines(); }
+        WholeLine() {
+            if (turn_) ++lines();
+        }
+        ~WholeLine() {
+            if (turn_) --lines();
+        }
         WholeLine(const WholeLine&) = delete;
         WholeLine& operator=(const WholeLine&) = delete;
+        explicit operator bool() const { return static_cast<bool>(turn_); }
         // True while such a line runs.
         static bool running() { return lines() > 0; }
 
     private:
         static int& lines();
+        const win::TargetTurn turn_;
     };
     void printWhenStopped(const char* text);
     void pause(const char* message);

@@ -1,7 +1,7 @@
 #include "host/frame/app/run_state.h"
 
 #include "host/frame/app/core_functions.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 namespace qel::host {
 
@@ -9,7 +9,9 @@ int RunStateCache::check(std::int32_t* state, bool force) {
     // Handlers that run inside target work see the target as running, as
     // they do during a step, and the core is not asked in the middle of
     // that work's exchange; what they skip is asked again once it is over.
-    if (win::targetWorkUnderWay()) {
+    // The work itself asks: a `wait` in a command line that holds the
+    // target must see the target stop.
+    if (win::turnRefusedHere()) {
         if (state) *state = kTargetRunning;
         return 1;
     }

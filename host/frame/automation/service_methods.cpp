@@ -12,7 +12,6 @@
 #include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_output.h"
-#include "platform/window/target_turn.h"
 #include "targetgui/api/cmd.h"
 #include "transport/api/com.h"
 
@@ -163,8 +162,7 @@ std::int32_t cmdParse(MethodCall& call) {
     // until it returns, not only while one of its commands waits for its
     // reply, and a STOP given meanwhile is the line's and ends it.
     std::int32_t result = 0;
-    if (const win::TargetTurn turn; turn) {
-        const ScriptOutput::WholeLine whole;
+    if (const ScriptOutput::WholeLine whole; whole) {
         result = parse(buffer.data());
     } else {
         ERR_SetErrMsg(kErrTargetBusy);

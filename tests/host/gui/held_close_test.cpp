@@ -18,6 +18,7 @@
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/held_close.h"
 #include "host/frame/app/qt_ui_services.h"
+#include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/automation/automation_host.h"
 #include "host/frame/automation/automation_object.h"
@@ -259,6 +260,9 @@ private slots:
         ++run_;
         useOwnUserFolders(root_.path());
         vqbApp().Reset();
+        // A case that ends with the target running leaves that state in the
+        // process; the next case's desktop starts over a fresh simulator.
+        runStateCache().reset();
         ui_ = std::make_shared<ui::RecordingUiServices>();
         ui::installUiServices(ui_);
     }

@@ -2,8 +2,9 @@
 // real start-up, the real boxes and qelvarsim: what one side starts, the
 // other waits for or stops. A box shown at the end of the person's load
 // keeps the clients' calls waiting until the load has returned; a client's
-// Stop_exe ends the person's listing; the person's Stop on the tool bar
-// ends a client's command line.
+// Stop_exe ends the person's listing, typed or in a script; the person's
+// Stop on the tool bar ends a client's command line; a `wait` in either's
+// line ends when the target stops.
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/run_state.h"
@@ -13,9 +14,11 @@
 #include "host/frame/automation/socket_path.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/mainframe/status_panes.h"
 #include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
+#include "host/srcwin/stop_dlg.h"
 #include "platform/system/temporary_files.h"
 #include "platform/window/target_work.h"
 #include "tests/host/gui/close_test_stand_ins.h"
@@ -27,14 +30,18 @@
 #include "tests/support/slowed_process.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QLabel>
 #include <QTimer>
 #include <QTest>
+#include <QToolButton>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,6 +61,17 @@ constexpr auto kReading = 1500ms;
 constexpr auto kResponse = 2s;
 // The listing of 0-FFFh over the slowed target takes far longer than that.
 constexpr const char* kListing = "db 0,fff";
+// What a script prints after its listing.
+constexpr const char* kAfterListing = "after the listing";
+// How long a wait for a target that stops at once may take.
+constexpr auto kWaitLimit = 10s;
+
+// The script window's tool bar button of the command.
+QToolButton* scriptButton(CScrWnd& window, int id) {
+    for (QToolButton* press : window.findChildren<QToolButton*>())
+        if (press->defaultAction() && press->defaultAction()->data().toUInt() == unsigned(id)) return press;
+    return nullptr;
+}
 
 bool consoleHas(const std::deque<std::string>& lines, const std::string& part) {
     for (const std::string& line : lines)
@@ -215,14 +233,30 @@ private slots:
                      .c_str());
     }
 
-    // The person lists memory in the script window over a slowed target; a
-    // client's Stop_exe ends the listing at once.
+    // The person lists memory in the script window over a slowed target,
+    // typed or as a script file run by the window's Run button; a client's
+    // Stop_exe ends the listing at once, and the script with it: the line
+    // after the listing never runs.
+    void aClientsStopEndsThePersonsListing_data() {
+        QTest::addColumn<bool>("fromScript");
+        QTest::newRow("a typed line") << false;
+        QTest::newRow("a script file run from the window") << true;
+    }
     void aClientsStopEndsThePersonsListing() {
+        QFETCH(bool, fromScript);
         std::string why;
         CMainFrame* frame = startDesktop(why);
         QVERIFY2(frame, why.c_str());
         CScrWnd* window = scriptWindow(*frame);
         QVERIFY(window);
+        QToolButton* run = nullptr;
+        if (fromScript) {
+            const auto script = settings() / "listing.scr";
+            std::ofstream(script) << kListing << "\necho \"" << kAfterListing << "\"\n";
+            QCOMPARE(window->Model().open(script.string()), 1);
+            run = scriptButton(*window, script_command::kRun);
+            QVERIFY(run);
+        }
         std::atomic<int> stopped{-1};
         std::atomic<Clock::time_point> stopAnswered{};
         std::thread stopper;
@@ -241,7 +275,8 @@ private slots:
         const int status = runEventLoop([&] {
             slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
             whileItLists.start(10);
-            enter(*window, kListing);
+            if (run) QTest::mouseClick(run, Qt::LeftButton);
+            else enter(*window, kListing);
             listingReturned = Clock::now();
             whileItLists.stop();
             slowed.reset();
@@ -252,15 +287,75 @@ private slots:
         QCOMPARE(status, 0);
         QVERIFY2(stopped.load() >= 0, "the client's Stop_exe was never sent or never answered");
         const auto& lines = window->Model().console().lines();
-        // Known fault: the person's command line holds the target only
-        // exchange by exchange, so a client's Stop_exe given between two of
-        // them finds no work to stop and the listing runs on.
-        QEXPECT_FAIL("", "a client's Stop_exe does not yet end the person's command line", Abort);
         QVERIFY2(!listedToTheEnd(lines), "the listing ran to its end after the client's Stop_exe");
         QVERIFY2(listingReturned - stopAnswered.load() < kResponse,
                  (std::to_string(between(stopAnswered.load(), listingReturned).count()) +
                   " ms from the client's Stop_exe to the listing's end")
                      .c_str());
+        QVERIFY2(!consoleHas(lines, kAfterListing), "the script went on after the client's Stop_exe");
+    }
+
+    // The target runs into a breakpoint while a command line waits for it
+    // with `wait`, typed by the person or sent by a client's Cmd_parse: the
+    // wait ends there, though its line holds the target all along. A wait
+    // still going after kWaitLimit is stopped as the person would stop it,
+    // so that the case fails instead of hanging.
+    void aWaitInALineEndsAtTheBreakpoint_data() {
+        QTest::addColumn<bool>("fromClient");
+        QTest::newRow("typed by the person") << false;
+        QTest::newRow("a client's Cmd_parse") << true;
+    }
+    void aWaitInALineEndsAtTheBreakpoint() {
+        QFETCH(bool, fromClient);
+        std::string why;
+        CMainFrame* frame = startDesktop(why);
+        QVERIFY2(frame, why.c_str());
+        QVERIFY(QTest::qWaitForWindowExposed(frame));
+        CScrWnd* window = scriptWindow(*frame);
+        QVERIFY(window);
+        QToolButton* stop = toolButton(*frame, kCmdStop);
+        QVERIFY(stop);
+        enter(*window, "breakin add_to_table");
+        enter(*window, "g");
+        bool endedByStop = false;
+        QTimer tooLong;
+        tooLong.setSingleShot(true);
+        QObject::connect(&tooLong, &QTimer::timeout, [&] {
+            endedByStop = true;
+            // The person's line shows its STOP box, which holds the other
+            // windows; a client's line has none.
+            if (CStopDlg* box = window->StopDialog()) box->StopButton()->click();
+            else QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        std::atomic<bool> answered{false};
+        std::atomic<int> waited{-1};
+        std::thread client;
+        const int status = runEventLoop([&] {
+            tooLong.start(kWaitLimit);
+            if (!fromClient) {
+                enter(*window, "wait");
+                QApplication::exit(0);
+                return;
+            }
+            client = std::thread([&] {
+                helpers::AutomationClient c(socket_);
+                if (c.call("Cmd_parse", 60s, QJsonArray{"wait"}) == helpers::Heard::Reply) waited = c.ret();
+                answered = true;
+            });
+            QTimer* whenAnswered = new QTimer(frame);
+            QObject::connect(whenAnswered, &QTimer::timeout, [&answered] {
+                if (answered) QApplication::exit(0);
+            });
+            whenAnswered->start(10);
+        });
+        if (client.joinable()) client.join();
+        QCOMPARE(status, 0);
+        QVERIFY2(!endedByStop, "the wait went on after the target had stopped at the breakpoint");
+        // The breakpoint set and the run started: a wait for a target that
+        // never ran would end at once.
+        QVERIFY2(!consoleHas(window->Model().console().lines(), "ERROR"), "a command of the case failed");
+        if (fromClient) QCOMPARE(waited.load(), 1);
+        QTRY_COMPARE(frame->paneLabel(kRunStatePane)->text(), QStringLiteral(" MCU : STOP "));
     }
 
     // A client lists memory through Cmd_parse over a slowed target; the
