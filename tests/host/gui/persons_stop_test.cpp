@@ -141,18 +141,16 @@ private slots:
         QVERIFY2(open(why), why.c_str());
         QToolButton* stop = barButtonOf(frame(), kCmdStop);
         QVERIFY(stop);
-        // The first work after the run has begun is the poll's first
-        // question; the next comes a period later, after this case.
+        // The typed line holds the target until the run has begun; the
+        // first work after it is the poll's first question, and the next
+        // comes a period later, after this case.
         bool runBegun = false;
         bool polling = false;
         bool polled = false;
-        const win::TargetTurnListener turns(
-            [&] {
-                if (win::runOwnsTarget()) runBegun = true;
-                else polling = runBegun;
-            },
-            [&] { polled = polled || polling; });
+        const win::TargetTurnListener turns([&] { polling = runBegun; },
+                                            [&] { polled = polled || polling; });
         enter(*window_, "g");
+        runBegun = true;
         QTRY_VERIFY(stop->isEnabled());
         QTRY_VERIFY(polled && !win::targetWorkUnderWay());
         ClientCall client(*startup_);
