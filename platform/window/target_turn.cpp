@@ -21,6 +21,8 @@ struct TurnState {
     bool stopRequested = false;
     // The request is a STOP, not only a Cancel: sent at the work's end.
     bool sendAtEnd = false;
+    // What the last takeStop took was a STOP.
+    bool tookStop = false;
     StopSender stopSender;
     NestedDeliveryHook nestedDelivery;
     std::vector<const TargetTurnListener*> listeners;
@@ -153,9 +155,12 @@ bool requestStopOfWork() {
 bool takeStop() {
     auto& state = turn();
     if (state.held == 0 || !nests(state, depth)) return false;
+    state.tookStop = state.stopRequested && state.sendAtEnd;
     state.sendAtEnd = false;
     return std::exchange(state.stopRequested, false);
 }
+
+bool tookAStop() { return turn().tookStop; }
 
 bool stopRequested() {
     const auto& state = turn();

@@ -144,6 +144,11 @@ QEL_EXPORT bool requestStopOfWork();
 // True once for a stop bound to the work under way, which takes it now;
 // never for a handler below the work (the stop is not its own).
 QEL_EXPORT bool takeStop();
+// True when what the last takeStop took was a STOP (the person's, a
+// client's), not only a Cancel: a command whose pump took it on its line's
+// behalf gives it back to the line, so that the line ends and the target
+// is stopped.
+QEL_EXPORT bool tookAStop();
 // True while a stop bound to the work under way waits to be taken; asked
 // by that work, not by a handler below it.
 QEL_EXPORT bool stopRequested();

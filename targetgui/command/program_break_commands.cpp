@@ -4,6 +4,7 @@
 #include "host/srcwin/scri_functions.h"
 #include "platform/module/proc_binder.h"
 #include "platform/system/tick_count.h"
+#include "platform/window/target_turn.h"
 #include "targetgui/command/ascii_case.h"
 #include "targetgui/command/command_checks.h"
 #include "targetgui/command/command_errors.h"
@@ -83,7 +84,11 @@ int cmdWait(Arguments& args) {
     ERR_SetErrMsg(0);
     int result = 1;
     for (;;) {
-        core().QDB_EventLoop();
+        // A STOP that the pump took belongs to the line that waits: given
+        // back to it, the line ends here and the target is stopped as the
+        // line returns, as for one that reaches the line itself. The STOP
+        // box's Cancel ends the wait alone and leaves the program running.
+        if (core().QDB_EventLoop() == 1 && win::tookAStop()) win::requestStop();
         if (SCRI_CheckStop() == 1) return result;
         std::int32_t state = 0;
         result = VQB_Check_run(&state, 1);

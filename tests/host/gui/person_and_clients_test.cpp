@@ -295,18 +295,25 @@ private slots:
         QVERIFY2(!consoleHas(lines, kAfterListing), "the script went on after the client's Stop_exe");
     }
 
-    // The target runs into a breakpoint while a command line waits for it
-    // with `wait`, typed by the person or sent by a client's Cmd_parse: the
-    // wait ends there, though its line holds the target all along. A wait
-    // still going after kWaitLimit is stopped as the person would stop it,
-    // so that the case fails instead of hanging.
-    void aWaitInALineEndsAtTheBreakpoint_data() {
+    // A command line waits with `wait`, typed by the person or sent by a
+    // client's Cmd_parse, though its line holds the target all along: the
+    // wait ends where the target runs into a breakpoint, or, with the
+    // program running for ever, at a STOP from the other side (a client's
+    // Stop_exe for the person's line, the person's tool bar Stop for the
+    // client's), whichever pump of the wait delivers it, and the target is
+    // left stopped. A wait still going after kWaitLimit is stopped as the
+    // person would stop it, so that the case fails instead of hanging.
+    void aWaitInALineEnds_data() {
         QTest::addColumn<bool>("fromClient");
-        QTest::newRow("typed by the person") << false;
-        QTest::newRow("a client's Cmd_parse") << true;
+        QTest::addColumn<bool>("byStop");
+        QTest::newRow("typed by the person, at a breakpoint") << false << false;
+        QTest::newRow("a client's Cmd_parse, at a breakpoint") << true << false;
+        QTest::newRow("typed by the person, at a client's Stop_exe") << false << true;
+        QTest::newRow("a client's Cmd_parse, at the person's Stop") << true << true;
     }
-    void aWaitInALineEndsAtTheBreakpoint() {
+    void aWaitInALineEnds() {
         QFETCH(bool, fromClient);
+        QFETCH(bool, byStop);
         std::string why;
         CMainFrame* frame = startDesktop(why);
         QVERIFY2(frame, why.c_str());
@@ -315,7 +322,7 @@ private slots:
         QVERIFY(window);
         QToolButton* stop = toolButton(*frame, kCmdStop);
         QVERIFY(stop);
-        enter(*window, "breakin add_to_table");
+        if (!byStop) enter(*window, "breakin add_to_table");
         enter(*window, "g");
         bool endedByStop = false;
         QTimer tooLong;
@@ -329,10 +336,18 @@ private slots:
         });
         std::atomic<bool> answered{false};
         std::atomic<int> waited{-1};
+        std::atomic<int> stopped{-1};
         std::thread client;
         const int status = runEventLoop([&] {
             tooLong.start(kWaitLimit);
             if (!fromClient) {
+                if (byStop) {
+                    client = std::thread([&] {
+                        std::this_thread::sleep_for(500ms);
+                        helpers::AutomationClient c(socket_);
+                        if (c.call("Stop_exe", 30s) == helpers::Heard::Reply) stopped = c.ret();
+                    });
+                }
                 enter(*window, "wait");
                 QApplication::exit(0);
                 return;
@@ -342,20 +357,28 @@ private slots:
                 if (c.call("Cmd_parse", 60s, QJsonArray{"wait"}) == helpers::Heard::Reply) waited = c.ret();
                 answered = true;
             });
+            if (byStop) QTimer::singleShot(500ms, frame, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
             QTimer* whenAnswered = new QTimer(frame);
             QObject::connect(whenAnswered, &QTimer::timeout, [&answered] {
                 if (answered) QApplication::exit(0);
             });
             whenAnswered->start(10);
         });
+        tooLong.stop();
         if (client.joinable()) client.join();
         QCOMPARE(status, 0);
-        QVERIFY2(!endedByStop, "the wait went on after the target had stopped at the breakpoint");
+        QVERIFY2(!endedByStop, byStop ? "the wait went on after the STOP"
+                                      : "the wait went on after the target had stopped at the breakpoint");
         // The breakpoint set and the run started: a wait for a target that
         // never ran would end at once.
         QVERIFY2(!consoleHas(window->Model().console().lines(), "ERROR"), "a command of the case failed");
-        if (fromClient) QCOMPARE(waited.load(), 1);
+        if (fromClient) QVERIFY(waited.load() >= 0);
+        if (fromClient && !byStop) QCOMPARE(waited.load(), 1);
+        if (!fromClient && byStop) QCOMPARE(stopped.load(), 1);
         QTRY_COMPARE(frame->paneLabel(kRunStatePane)->text(), QStringLiteral(" MCU : STOP "));
+        std::int32_t state = 0;
+        QCOMPARE(VQB_Check_run(&state, 1), 1);
+        QCOMPARE(state, kTargetStopped);
     }
 
     // A client lists memory through Cmd_parse over a slowed target; the
