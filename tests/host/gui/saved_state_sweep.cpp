@@ -215,8 +215,9 @@ private:
                 log_ << "the saved state: " << opened.windows.size() << " windows" << std::endl;
             }
         }
-        // The watchdog command shows the setting it keeps.
-        std::ofstream(script()) << "version\nwdt\n";
+        // The watchdog command shows the setting it keeps; a step waits for
+        // the target under the time limit of the core's event pump.
+        std::ofstream(script()) << "version\nwdt\ns\n";
         if (!writeEndingMacro(home->settingsFolder())) {
             why = "cannot write the macro program into " + home->settingsFolder().string();
             return std::nullopt;
