@@ -23,6 +23,7 @@
 #include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
+#include "platform/window/target_turn.h"
 #include "platform/window/target_work.h"
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/person_gestures.h"
@@ -266,7 +267,17 @@ private slots:
             dialog->CountEdit()->setText(QStringLiteral("10000"));
             QTest::keyClick(dialog->CountEdit(), Qt::Key_Return);
         });
-        bool reloadAskedDuringWork = true;
+        // The reload question asked while work held the target: counted
+        // between the start and the end of each turn, so that a question
+        // asked between two of a client's calls, where the target is free,
+        // is not taken for one asked inside a call.
+        bool reloadAskedDuringWork = false;
+        std::size_t reloadQuestionsAtTurnStart = 0;
+        const win::TargetTurnListener turns(
+            [&] { reloadQuestionsAtTurnStart = boxesWith(desktop_.ui(), kReloadQuestion); },
+            [&] {
+                if (boxesWith(desktop_.ui(), kReloadQuestion) != reloadQuestionsAtTurnStart) reloadAskedDuringWork = true;
+            });
         QTimer stuck;
         stuck.setSingleShot(true);
         QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(kNeverEnded); });
@@ -274,7 +285,6 @@ private slots:
         const auto workEnded = [&] {
             whileItRuns.stop();
             slowed.reset();
-            reloadAskedDuringWork = boxesWith(desktop_.ui(), kReloadQuestion) != reloadQuestionsBefore;
             QApplication::exit(0);
         };
         QTimer clientEnded;
