@@ -11,6 +11,7 @@
 #include "tests/support/slowed_process.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <chrono>
 #include <memory>
@@ -47,6 +48,8 @@ constexpr int kWrittenCount = 256;
 // How much later than the work's own answer a call served after it may be
 // seen first: the two answers come on two connections, read in turns.
 constexpr auto kReadSlack = 20ms;
+// The event a load raises as it begins, which advised clients hear.
+constexpr int kLoadBeginsEvent = 1034;
 
 QJsonArray writtenValues() {
     QJsonArray values;
@@ -74,6 +77,21 @@ protected:
         worker_ = std::make_unique<SocketClient>(socket_);
         checker_ = std::make_unique<SocketClient>(socket_);
         waiter_ = std::make_unique<SocketClient>(socket_);
+        // Hears the events: the one a load raises as it begins tells that
+        // it is under way, where the run state cannot.
+        watcher_ = std::make_unique<SocketClient>(socket_);
+        ASSERT_EQ(watcher_->call("advise").value("hr").toInt(-1), 0) << lastErr();
+    }
+
+    // Whether a load began within `wait`, from the events the watcher hears.
+    bool loadBegins(std::chrono::milliseconds wait) {
+        const auto deadline = Clock::now() + wait;
+        for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+            const QJsonObject message =
+                watcher_->next(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now));
+            if (message.value("event").toInt() == kLoadBeginsEvent) return true;
+        }
+        return false;
     }
 
     QString bigPath() const { return QString::fromStdString(big_.string()); }
@@ -96,6 +114,9 @@ protected:
             }
             case Outer::LoadInsideWaitRun: {
                 startRunningForEver(*checker_);
+                // The events of the rounds before, heard and passed over.
+                while (!watcher_->next(0ms).isEmpty()) {
+                }
                 waitRun_ = waiter_->send("Wait_run");
                 EXPECT_TRUE(waiter_->reply(*waitRun_, 200ms).isEmpty()) << "Wait_run did not wait";
                 // The stop and the load come together, so that the load is
@@ -104,11 +125,12 @@ protected:
                 stop_ = stopper_->send("Stop_exe");
                 const int id = worker_->send("LoadFile", {bigPath(), 4});
                 EXPECT_TRUE(takenWithin(*worker_, 5s));
-                // Under way once the target reads as running again: the
-                // load owns it.
                 EXPECT_TRUE(answered(stopper_->reply(*stop_, 5s))) << "Stop_exe unanswered";
                 stop_.reset();
-                EXPECT_EQ(runStateBecomes(*checker_, kRunning, 5s), kRunning) << "the load is not under way";
+                // Under way once it has begun: the run state reads "running"
+                // also while the wait still holds the target and the load
+                // has not begun, and a call sent then may rightly go first.
+                EXPECT_TRUE(loadBegins(5s)) << "the load is not under way";
                 return id;
             }
             case Outer::LoadCommand: {
@@ -190,6 +212,7 @@ protected:
     std::unique_ptr<SocketClient> stopper_;
     std::unique_ptr<SocketClient> checker_;
     std::unique_ptr<SocketClient> waiter_;
+    std::unique_ptr<SocketClient> watcher_;
     std::optional<int> stop_;
     std::optional<int> waitRun_;
     std::optional<qel::test::SlowedProcess> slowed_;
@@ -211,7 +234,10 @@ TEST_P(DesktopCallsDuringWorkTest, EachCallWaitsForTheWorkAndIsThenAnswered) {
         }
         if (!leaves) {
             ASSERT_TRUE(answered(callSeen.reply)) << "the call was never answered " << lastErr();
-            EXPECT_GE(callSeen.at + kReadSlack, workSeen.at) << "answered while the work was under way";
+            EXPECT_GE(callSeen.at + kReadSlack, workSeen.at)
+                << "answered while the work was under way, "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(workSeen.at - callSeen.at).count()
+                << " ms before it: " << QJsonDocument(callSeen.reply).toJson(QJsonDocument::Compact).toStdString();
         }
         switch (what) {
             case Caller::Write:
