@@ -33,6 +33,13 @@ int spanOf(int start, int end) {
     return span;
 }
 
+// A family name the font owns. Qt's font cache keeps every font it has
+// looked up for the life of the process and compares later look-ups with
+// their names; a literal's text lies in this library, which is unloaded
+// when the desktop that loaded it ends, and the cache would then read it
+// there.
+QString family(const char* name) { return QString::fromLatin1(name); }
+
 }  // namespace
 
 QFont fontFor(const CanvasFont& font) {
@@ -41,24 +48,24 @@ QFont fontFor(const CanvasFont& font) {
                                                                                    : FaceKind::Monospace;
     switch (kind) {
         case FaceKind::Monospace:
-            made.setFamily(QStringLiteral("Monospace"));
+            made.setFamily(family("Monospace"));
             made.setStyleHint(QFont::TypeWriter);
             made.setFixedPitch(true);
             break;
         case FaceKind::JapaneseSerif:
-            made.setFamilies({QStringLiteral("Noto Serif CJK JP"), QStringLiteral("IPAMincho"), QStringLiteral("serif")});
+            made.setFamilies({family("Noto Serif CJK JP"), family("IPAMincho"), family("serif")});
             made.setStyleHint(QFont::Serif);
             break;
         case FaceKind::JapaneseSans:
-            made.setFamilies({QStringLiteral("Noto Sans CJK JP"), QStringLiteral("IPAGothic"), QStringLiteral("sans-serif")});
+            made.setFamilies({family("Noto Sans CJK JP"), family("IPAGothic"), family("sans-serif")});
             made.setStyleHint(QFont::SansSerif);
             break;
         case FaceKind::Serif:
-            made.setFamily(QStringLiteral("serif"));
+            made.setFamily(family("serif"));
             made.setStyleHint(QFont::Serif);
             break;
         case FaceKind::Sans:
-            made.setFamily(QStringLiteral("sans-serif"));
+            made.setFamily(family("sans-serif"));
             made.setStyleHint(QFont::SansSerif);
             break;
     }

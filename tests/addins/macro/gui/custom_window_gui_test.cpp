@@ -7,6 +7,7 @@
 #include "addins/macro/window/customview.h"
 #include "addins/macro/window/customwnd.h"
 #include "addins/macro/window/qt_canvas.h"
+#include "addins/macro/window/window_tables.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
@@ -98,6 +99,22 @@ TEST(CustomWindowCanvas, IsWhiteBeforeAnythingIsDrawn) {
         const QImage& image = canvas.image();
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) EXPECT_EQ(image.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+    }
+}
+
+// Qt's font cache keeps every font looked up for the life of the process
+// and compares later look-ups with their family names, while the window's
+// library is unloaded whenever a desktop of the process ends: a name left
+// in that library's text is read after the library has gone (a crash seen
+// in a second desktop start of one process). Every face's names are the
+// font's own.
+TEST(CustomWindowCanvas, EachFacesFamilyNamesAreTheFontsOwn) {
+    for (int face = -1; face <= int(w::kFaces.size()); ++face) {
+        const QFont font = w::fontFor(w::CanvasFont{face, 16, false, false});
+        ASSERT_FALSE(font.families().isEmpty()) << face;
+        for (QString name : font.families())
+            EXPECT_NE(name.data_ptr().d_ptr(), nullptr) << "face " << face << ": \"" << name.toStdString()
+                                                        << "\" lies in the library's text";
     }
 }
 
