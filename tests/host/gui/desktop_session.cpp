@@ -336,6 +336,11 @@ private:
         QApplication::processEvents();
         // The line assembler of each, which reads its options as it opens;
         // Escape, so that nothing is assembled.
+        // A window closed so far (a restored one that gave up on a value)
+        // goes first, as the event loop would delete it before the person
+        // could act: this runs outside any event loop, where the dialog's
+        // own loop would delete it, and with it the dialog on the stack.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         escapeAsked_ = true;
         // A window closed before goes while a dialog's loop runs.
         QList<QPointer<CSrcView>> views;

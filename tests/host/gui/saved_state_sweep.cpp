@@ -508,9 +508,9 @@ private:
             outcome.read = keysRead(record, home->settingsFile().filename().string());
             if (!failure.empty()) outcome.lastRead = lastRead(record, home->settingsFile().filename().string(), cases);
             std::error_code ignored;
-            // What a failed key left: its screenshot, if it got so far, what
-            // it printed, and the settings to start from again.
-            if (!failure.empty() && cases.size() == 1) {
+            // What a failed start left: its screenshot, if it got so far,
+            // what it printed, and the settings to start from again.
+            if (!failure.empty()) {
                 fs::copy_file(home->settingsFile(), settings_.artifacts / (name + ".ini"), fs::copy_options::overwrite_existing, ignored);
                 fs::copy_file(screenshot, settings_.artifacts / (name + ".png"), fs::copy_options::overwrite_existing, ignored);
                 for (const char* output : {"-output.txt", "-script.txt", "-typed.txt"})
@@ -581,7 +581,10 @@ private:
                 }
                 failure += "; with three times the time (" + name + "): " + again.failure;
             }
-            failures_.push_back(what + " together: " + failure);
+            // Which keys, so that the batch can be started again by hand.
+            std::string keys;
+            for (const SweepCase& sweepCase : origin->cases) keys += (keys.empty() ? "" : ", ") + keyName(sweepCase.slot);
+            failures_.push_back(what + " together (" + keys + "): " + failure);
         }
     }
 
