@@ -432,7 +432,7 @@ bool CScrWnd::Enabled(std::uint32_t id) const {
 void CScrWnd::OnCommand(std::uint32_t id) {
     if (!model_ || !Enabled(id)) return;
     QPointer<QWidget> focused = QApplication::focusWidget();
-    const QList<QMdiSubWindow*> before = mdiArea() ? mdiArea()->subWindowList() : QList<QMdiSubWindow*>{};
+    const QList<QMdiSubWindow*> before = openWindows();
     switch (id) {
     case script_cmd::kOpen:
         if (const auto file = askFile("Open ScriptFile", "Script Files (*.scr) | *.scr ||", true)) model_->open(*file);
@@ -492,6 +492,11 @@ void CScrWnd::OnCommand(std::uint32_t id) {
     }
 }
 
+QList<QMdiSubWindow*> CScrWnd::openWindows() const {
+    QMdiArea* area = mdiArea();
+    return area ? area->subWindowList() : QList<QMdiSubWindow*>{};
+}
+
 QMdiSubWindow* CScrWnd::windowOpenedSince(const QList<QMdiSubWindow*>& before) const {
     QMdiArea* area = mdiArea();
     if (!area) return nullptr;
@@ -511,7 +516,7 @@ void CScrWnd::bringToFront(QMdiSubWindow& window) {
 
 void CScrWnd::Enter() {
     const std::string text = edit_->text().toStdString();
-    const QList<QMdiSubWindow*> before = mdiArea() ? mdiArea()->subWindowList() : QList<QMdiSubWindow*>{};
+    const QList<QMdiSubWindow*> before = openWindows();
     const qel::host::EnterResult result = model_->enter(text);
     if (result == qel::host::EnterResult::Failed) {
         edit_->selectAll();

@@ -96,6 +96,8 @@ private:
     void followToolBar();
     // Around a command line another library runs here; gives the undoing.
     std::function<void()> foreignStarted();
+    // The windows open in the main window's area now.
+    QList<QMdiSubWindow*> openWindows() const;
     // The last window opened since the windows `before` were open (a macro
     // program's custom window), still shown; else null.
     QMdiSubWindow* windowOpenedSince(const QList<QMdiSubWindow*>& before) const;
