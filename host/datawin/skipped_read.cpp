@@ -8,7 +8,7 @@ SkippedRead::SkippedRead(Post post, std::function<void()> refresh)
     : post_(std::move(post)), refresh_(std::move(refresh)), listener_([this] { workEnded(); }) {}
 
 bool SkippedRead::mayRead() {
-    if (!win::targetWorkUnderWay()) return true;
+    if (!win::targetTurnHeld()) return true;
     owed_ = true;
     return false;
 }
@@ -20,7 +20,7 @@ void SkippedRead::workEnded() {
 void SkippedRead::settle() {
     // Other work may have begun before the posted call came: its end posts
     // again.
-    if (!owed_ || win::targetWorkUnderWay()) return;
+    if (!owed_ || win::targetTurnHeld()) return;
     owed_ = false;
     refresh_();
 }

@@ -272,7 +272,7 @@ int ScriptConsole::execute(const std::string& typed) {
     }
     if (typed.empty()) return 1;
     const std::string line = typed.substr(0, kMaxScriptLine);
-    if (win::targetWorkUnderWay()) {
+    if (win::targetTurnHeld()) {
         // Started inside that work's pump, the command would send into its
         // exchange and take its reply: refused as on a running target.
         append(line + "\n");

@@ -236,7 +236,7 @@ bool ScriptWindowModel::commandEnabled(int id) const {
     case c::kOpen: return idle && interpreter_.openFiles() < kMaxOpenScripts;
     // A script's lines would start inside the target work under way.
     case c::kRun:
-    case c::kStep: return idle && open && !win::targetWorkUnderWay();
+    case c::kStep: return idle && open && !win::targetTurnHeld();
     case c::kClose: return idle && open;
     case c::kStop: return console_.busy();
     case c::kViewSave:

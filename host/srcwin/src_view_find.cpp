@@ -205,7 +205,7 @@ void CSrcView::SaveMix() {
 void CSrcView::PrintCwatch(QPoint point) {
     // An evaluation reads the target: inside running work it would take
     // that work's replies. Once the work returns, the timer comes back here.
-    if (qel::win::targetWorkUnderWay()) {
+    if (qel::win::targetTurnHeld()) {
         tipPoint_ = point;
         tipTimer_.start(kTipRetryMs);
         return;

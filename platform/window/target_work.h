@@ -1,5 +1,4 @@
-// The target's turn as the desktop's windows ask about it: whether work
-// holds it now (the tool bar greys, a view skips its read), and when the
+// The target's turn as the desktop's windows hear of it: when the
 // work has ended (a window that skipped a read reads then). The turn itself
 // is platform/window/target_turn.h.
 #pragma once
@@ -10,10 +9,6 @@
 #include <functional>
 
 namespace qel::win {
-
-// True while work holds the target's turn, except for the handlers of an
-// event the work tells the host of (they may read the target).
-inline bool targetWorkUnderWay() { return targetTurnHeld(); }
 
 // Hears, for its lifetime, each end of the outermost turn. The call comes
 // where the work ends, inside the code that did it, so it only posts what it

@@ -80,7 +80,7 @@ void CGinView::OnButton(int controlId) {
     if (!item || item->kind != kInputButton) return;
     // A click delivered inside target work would send its read and write
     // into that work's exchange: it is not carried out, as the beep says.
-    if (qel::win::targetWorkUnderWay()) {
+    if (qel::win::targetTurnHeld()) {
         QApplication::beep();
         return;
     }

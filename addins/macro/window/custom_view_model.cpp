@@ -113,7 +113,7 @@ bool CustomViewModel::hold(std::uint32_t code, std::initializer_list<std::option
     // Behind those already waiting, so that the program hears them in
     // order; that includes input that comes while they are delivered (a
     // handler's stop polling lets it through).
-    if (!win::targetWorkUnderWay() && held_.empty()) return false;
+    if (!win::targetTurnHeld() && held_.empty()) return false;
     const bool again = std::any_of(held_.begin(), held_.end(), [&](const HeldMessage& waiting) {
         if (waiting.code != code) return false;
         if (code == kMsgDraw) return true;
@@ -146,7 +146,7 @@ void CustomViewModel::deliverHeld() {
     const auto keep = weak_from_this().lock();
     deliveringHeld_ = true;
     // A handler may start work of its own: what is left waits for its end.
-    while (!held_.empty() && !win::targetWorkUnderWay() && engineAlive()) {
+    while (!held_.empty() && !win::targetTurnHeld() && engineAlive()) {
         HeldMessage next = std::move(held_.front());
         held_.pop_front();
         deliverNow(next.code, next.words, next.scope);

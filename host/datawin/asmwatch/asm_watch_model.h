@@ -228,7 +228,7 @@ private:
     std::function<std::int32_t()> showCurrentKind_;
     std::function<std::string()> automaticFile_;
     AsmWatchRepaints repaints_;
-    std::function<bool()> mayRead_ = [] { return !win::targetWorkUnderWay(); };
+    std::function<bool()> mayRead_ = [] { return !win::targetTurnHeld(); };
 
     std::vector<AsmWatchRow> rows_;
     int top_ = 0;

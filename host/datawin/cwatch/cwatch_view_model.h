@@ -158,7 +158,7 @@ private:
     int kind_;
     CwatchPrompts& prompts_;
     std::function<void()> repaint_;
-    std::function<bool()> mayRead_ = [] { return !win::targetWorkUnderWay(); };
+    std::function<bool()> mayRead_ = [] { return !win::targetTurnHeld(); };
     std::function<void()> panesChanged_;
     std::function<std::int32_t()> showCurrentKind_;
     std::function<void()> saveSettings_;

@@ -211,7 +211,7 @@ private:
     bool settingsLoaded_ = false;
     std::optional<DumpViewSettings> loaded_;
     ExplicitEval explicitEval_ = nullptr;
-    std::function<bool()> mayRead_ = [] { return !win::targetWorkUnderWay(); };
+    std::function<bool()> mayRead_ = [] { return !win::targetTurnHeld(); };
 };
 
 }  // namespace qel::host

@@ -186,7 +186,7 @@ private:
     // Where the held bytes were read and in which unit.
     std::uint32_t heldTop_ = 0;
     int heldUnit_ = 1;
-    std::function<bool()> mayRead_ = [] { return !win::targetWorkUnderWay(); };
+    std::function<bool()> mayRead_ = [] { return !win::targetTurnHeld(); };
     std::uint32_t selectionStart_ = 0;
     std::uint32_t selectionEnd_ = 0;
     int cacheMode_ = 0;

@@ -25,7 +25,7 @@ bool DebugCommands::canStop() const { return !editing() && (running() || program
 bool DebugCommands::programRunning() const { return hooks_.programRunning && hooks_.programRunning(); }
 
 bool DebugCommands::workUnderWay() const {
-    return hooks_.workUnderWay ? hooks_.workUnderWay() : win::targetWorkUnderWay();
+    return hooks_.workUnderWay ? hooks_.workUnderWay() : win::targetTurnHeld();
 }
 
 bool DebugCommands::canReset() const {
@@ -147,7 +147,7 @@ void DebugCommands::stop() {
     // Given while work holds the target's turn, the core binds the STOP to
     // that work: it takes it (a download or a step ends) or the stop goes
     // out as the work ends, if the target still runs.
-    if (win::targetWorkUnderWay()) {
+    if (win::targetTurnHeld()) {
         if (core_.IN1_Stop_exe) core_.IN1_Stop_exe();
         return;
     }

@@ -18,7 +18,7 @@ constexpr auto kLookAgain = std::chrono::milliseconds(50);
 void afterTargetWork(QObject* owner, std::function<void()> call) {
     // Work that pumps between its exchanges (a listing between its reads)
     // is under way too: what is asked for waits until all of it returned.
-    if (!win::targetWorkUnderWay() && !workRunningBelowLoop()) {
+    if (!win::targetTurnHeld() && !workRunningBelowLoop()) {
         call();
         return;
     }

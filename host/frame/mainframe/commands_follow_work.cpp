@@ -1,6 +1,7 @@
 #include "host/frame/mainframe/commands_follow_work.h"
 
 #include "host/frame/app/held_close.h"
+#include "platform/window/target_turn.h"
 
 #include <QThread>
 
@@ -41,7 +42,7 @@ bool CommandsFollowWork::workHolds() {
 }
 
 bool CommandsFollowWork::workReturned() const {
-    if (TargetTurnWatch::held()) return false;
+    if (win::targetTurnHeld()) return false;
     return !workRunningBelowLoop() ||
            (startedBelowLoop_ && QThread::currentThread()->loopLevel() <= loopLevelAtStart_);
 }

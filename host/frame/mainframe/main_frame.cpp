@@ -24,6 +24,7 @@
 #include "host/srcwin/script_output.h"
 #include "platform/settings/private_profile.h"
 #include "platform/window/message_ids.h"
+#include "platform/window/target_turn.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -97,7 +98,7 @@ CMainFrame::CMainFrame(QWidget* parent)
     hooks.sourceStepping = [] { return vqbApp().SourceStepping() != 0; };
     // Commands see the target as running while work holds it.
     hooks.checkRun = [](bool force) { return force ? checkRun(true) : commandRunState(); };
-    hooks.workUnderWay = [] { return CommandsFollowWork::workHolds() || TargetTurnWatch::held(); };
+    hooks.workUnderWay = [] { return CommandsFollowWork::workHolds() || win::targetTurnHeld(); };
     hooks.askGoAddress = [this]() -> std::optional<std::uint32_t> {
         CGoOptionDlg dialog(this);
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;

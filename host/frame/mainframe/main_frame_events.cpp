@@ -183,7 +183,7 @@ void CMainFrame::dropFile(const std::string& path) {
     loadable.memoryImages =
         extensionList(core.ENV_Get_LOADMEM_ENABLE_EXT_Num, core.ENV_Get_LOADMEM_ENABLE_EXT_Member);
     loadable.symbols = extensionList(core.ENV_Get_LOADSYM_ENABLE_EXT_Num, core.ENV_Get_LOADSYM_ENABLE_EXT_Member);
-    if (win::targetWorkUnderWay()) {
+    if (win::targetTurnHeld()) {
         // A file the target would load cannot be, with work under way: the
         // person hears so once that work has returned, as a box now would
         // hold the work until it was answered. Any other file opens then.

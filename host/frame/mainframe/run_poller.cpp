@@ -9,7 +9,7 @@ void RunPoller::tick() {
     // Target work under way (this tick runs in its pump): neither the poll
     // nor what the periodic event starts may go to the target now. The
     // poll is not counted as made, so the next tick after the work asks.
-    if (win::targetWorkUnderWay()) return;
+    if (win::targetTurnHeld()) return;
     const std::uint32_t interval = static_cast<std::uint32_t>(port_.samplingInterval());
     const std::uint32_t now = port_.now();
     // The time since the last poll, so that a clock wrapping around (every

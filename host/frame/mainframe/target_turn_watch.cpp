@@ -14,8 +14,6 @@ TargetTurnWatch::TargetTurnWatch(std::function<void()> started, std::function<vo
 
 TargetTurnWatch::~TargetTurnWatch() = default;
 
-bool TargetTurnWatch::held() { return win::targetTurnHeld(); }
-
 bool TargetTurnWatch::outsideEvents() { return win::deliveryDepth() == 0; }
 
 }  // namespace qel::host

@@ -21,8 +21,6 @@ public:
     TargetTurnWatch(const TargetTurnWatch&) = delete;
     TargetTurnWatch& operator=(const TargetTurnWatch&) = delete;
 
-    // Work holds the turn now.
-    static bool held();
     // No event is being delivered: what runs now was not started by an
     // event, and nothing of a handler is waiting below it.
     static bool outsideEvents();

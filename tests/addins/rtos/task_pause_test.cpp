@@ -282,7 +282,7 @@ TEST_P(TaskPauseTest, TheWaitsBetweenARequestAndItsAnswerAreTargetWork) {
     run();
     std::vector<bool> inWork;
     kernel_.setWait([&](std::uint32_t) {
-        inWork.push_back(qel::win::targetWorkUnderWay());
+        inWork.push_back(qel::win::targetTurnHeld());
         answer(0);
     });
     ASSERT_EQ(kernel_.WriteBreakTask(2), 1);
@@ -291,14 +291,14 @@ TEST_P(TaskPauseTest, TheWaitsBetweenARequestAndItsAnswerAreTargetWork) {
     const std::size_t calls = inWork.size();
     EXPECT_GE(calls, 2u);
     kernel_.setWait([&](std::uint32_t) {
-        inWork.push_back(qel::win::targetWorkUnderWay());
+        inWork.push_back(qel::win::targetTurnHeld());
         poke(address("__susPC"), {0x01, 0x00, 0x01, 0x99});
         poke(address("__TCB_stat") + 1, {0x42});
     });
     EXPECT_EQ(state_.Come(2, 0x010001), 1);
     EXPECT_GT(inWork.size(), calls);
     for (std::size_t i = 0; i < inWork.size(); ++i) EXPECT_TRUE(inWork[i]) << i;
-    EXPECT_FALSE(qel::win::targetWorkUnderWay());
+    EXPECT_FALSE(qel::win::targetTurnHeld());
     stop();
 }
 

@@ -140,7 +140,7 @@ TEST_P(RunTest, AStepHoldsTheTargetUntilItsDoneEvent) {
     int readAtDone = -1;
     onEvent_ = [&](std::int32_t code) {
         if (code != 1004) return;
-        busyAtDone = win::targetWorkUnderWay();
+        busyAtDone = win::targetTurnHeld();
         std::array<std::uint8_t, 4> bytes{};
         readAtDone = IN1_Get_MemNC(0x1000, 4, bytes.data());
     };
@@ -159,7 +159,7 @@ TEST_P(RunTest, AStepHoldsTheTargetUntilItsDoneEvent) {
     EXPECT_EQ(reg(4), 120u);
     EXPECT_FALSE(busyAtDone);
     EXPECT_EQ(readAtDone, 1);
-    EXPECT_FALSE(win::targetWorkUnderWay());
+    EXPECT_FALSE(win::targetTurnHeld());
 }
 
 TEST_P(RunTest, APassCountLetsTheTargetRunThroughTheBreakpoint) {

@@ -230,7 +230,7 @@ private slots:
         bool frameEnabledAtAction = false;
         QTimer whileItRuns;
         QObject::connect(&whileItRuns, &QTimer::timeout, [&] {
-            if (stage == Stage::Done || !win::targetWorkUnderWay()) return;
+            if (stage == Stage::Done || !win::targetTurnHeld()) return;
             if (action == Inner::Activation && stage == Stage::Waiting) {
                 // Away first; the program is built again meanwhile.
                 elsewhere.activateWindow();

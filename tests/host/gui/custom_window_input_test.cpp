@@ -107,7 +107,7 @@ private slots:
         std::size_t heardDuringWrite = 0;
         QTimer whileItWrites;
         QObject::connect(&whileItWrites, &QTimer::timeout, [&] {
-            if (typed || !win::targetWorkUnderWay()) return;
+            if (typed || !win::targetTurnHeld()) return;
             typed = true;
             for (int i = 0; i < kKeys; ++i) QTest::keyClick(view, Qt::Key(Qt::Key_A + i % 26));
             heardDuringWrite = heardLines(window->Model().console().lines()).size();

@@ -264,7 +264,7 @@ private slots:
         std::optional<qel::test::SlowedProcess> slowed;
         QTimer whileItLists;
         QObject::connect(&whileItLists, &QTimer::timeout, [&] {
-            if (stopper.joinable() || !win::targetWorkUnderWay()) return;
+            if (stopper.joinable() || !win::targetTurnHeld()) return;
             stopper = std::thread([&] {
                 std::this_thread::sleep_for(500ms);
                 helpers::AutomationClient client(socket_);
@@ -405,7 +405,7 @@ private slots:
                 QApplication::exit(0);
                 return;
             }
-            if (clicked != Clock::time_point{} || !win::targetWorkUnderWay()) return;
+            if (clicked != Clock::time_point{} || !win::targetTurnHeld()) return;
             // A moment into the listing, the person clicks Stop.
             QTimer::singleShot(500, [&] {
                 stopEnabled = stop->isEnabled();

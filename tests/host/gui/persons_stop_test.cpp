@@ -152,7 +152,7 @@ private slots:
         enter(*window_, "g");
         runBegun = true;
         QTRY_VERIFY(stop->isEnabled());
-        QTRY_VERIFY(polled && !win::targetWorkUnderWay());
+        QTRY_VERIFY(polled && !win::targetTurnHeld());
         ClientCall client(*startup_);
         QVERIFY2(client.why().empty(), client.why().c_str());
         // The target answers nothing until the person has clicked: the
@@ -164,7 +164,7 @@ private slots:
         bool clicked = false;
         QTimer whileItWaits;
         QObject::connect(&whileItWaits, &QTimer::timeout, [&] {
-            if (clicked || !client.asked() || client.answered() || !win::targetWorkUnderWay()) return;
+            if (clicked || !client.asked() || client.answered() || !win::targetTurnHeld()) return;
             clicked = true;
             QTest::mouseClick(stop, Qt::LeftButton);
             held.reset();
@@ -205,7 +205,7 @@ private slots:
             bool clicked = false;
             QTimer whileItPolls;
             QObject::connect(&whileItPolls, &QTimer::timeout, [&] {
-                if (clicked || !win::targetWorkUnderWay()) return;
+                if (clicked || !win::targetTurnHeld()) return;
                 clicked = true;
                 QTest::mouseClick(stop, Qt::LeftButton);
             });

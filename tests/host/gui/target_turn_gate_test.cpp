@@ -352,7 +352,7 @@ private slots:
             stop.setSingleShot(true);
             QObject::connect(&stop, &QTimer::timeout, [&] {
                 fired = true;
-                inWork = win::targetWorkUnderWay();
+                inWork = win::targetTurnHeld();
                 stopGiven = frame.router().run(kCmdStop);
             });
             // Delivered by the first pump of the query's wait for its reply.

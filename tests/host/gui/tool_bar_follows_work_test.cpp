@@ -165,7 +165,7 @@ private slots:
         QObject::connect(&sample, &QTimer::timeout, [&] {
             const bool running = window->Model().console().busy();
             if (!begun) {
-                begun = running && win::targetWorkUnderWay();
+                begun = running && win::targetTurnHeld();
                 return;
             }
             if (!running) {

@@ -206,7 +206,7 @@ private slots:
         Shown during;
         QTimer person;
         QObject::connect(&person, &QTimer::timeout, [&] {
-            if (reached || !qel::win::targetWorkUnderWay()) return;
+            if (reached || !qel::win::targetTurnHeld()) return;
             reached = true;
             reach(*view, *opened, Reach(how));
             during = shownBy(*view);

@@ -30,7 +30,7 @@ protected:
         qel::srcwin::SourceViewPorts p;
         p.lineMax = [] { return 4; };
         // As the view asks: no read while target work is under way.
-        p.mayRead = [] { return !qel::win::targetWorkUnderWay(); };
+        p.mayRead = [] { return !qel::win::targetTurnHeld(); };
         return p;
     }
 
