@@ -104,7 +104,51 @@ bool isRelease(std::uint32_t code) {
     return code == kMsgKeyUp || code == kMsgLButtonUp || code == kMsgRButtonUp;
 }
 
+// What a press or a release is of: a key by its virtual-key code, a button
+// by the code of its release; none for other messages.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> pressedThing(
+    std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words) {
+    switch (code) {
+        case kMsgKeyDown:
+        case kMsgKeyUp: return std::pair(std::uint32_t(kMsgKeyUp), words.begin()->value_or(0));
+        case kMsgLButtonDown:
+        case kMsgLButtonDblClk:
+        case kMsgLButtonUp: return std::pair(0u, std::uint32_t(kMsgLButtonUp));
+        case kMsgRButtonDown:
+        case kMsgRButtonDblClk:
+        case kMsgRButtonUp: return std::pair(0u, std::uint32_t(kMsgRButtonUp));
+        default: return std::nullopt;
+    }
+}
+
 }  // namespace
+
+bool CustomViewModel::releaseOfRefusedPress(std::uint32_t code,
+                                            std::initializer_list<std::optional<std::uint32_t>> words) {
+    if (!isRelease(code)) return false;
+    const auto found = pressed_.find(*pressedThing(code, words));
+    if (found == pressed_.end()) return false;
+    const bool heard = found->second;
+    pressed_.erase(found);
+    return !heard;
+}
+
+void CustomViewModel::pressTaken(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words,
+                                 bool taken) {
+    if (isRelease(code)) return;
+    const auto thing = pressedThing(code, words);
+    if (!thing) return;
+    // A refused repeat of a key the program heard go down keeps it down.
+    if (taken) pressed_[*thing] = true;
+    else pressed_.try_emplace(*thing, false);
+}
+
+void CustomViewModel::refuse() {
+    port_->beep();
+    if (refusalSaid_) return;
+    refusalSaid_ = true;
+    port_->say(kInputRefusedText);
+}
 
 bool CustomViewModel::hold(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words,
                            bool scope) {
@@ -126,9 +170,11 @@ bool CustomViewModel::hold(std::uint32_t code, std::initializer_list<std::option
         return true;
     }
     if (held_.size() >= kMaxHeld && !isRelease(code)) {
-        port_->beep();
+        pressTaken(code, words, false);
+        refuse();
         return true;
     }
+    pressTaken(code, words, true);
     held_.push_back({code, words, scope});
     return true;
 }
@@ -153,11 +199,13 @@ void CustomViewModel::deliverHeld() {
     }
     if (!engineAlive()) held_.clear();
     deliveringHeld_ = false;
+    if (held_.empty()) refusalSaid_ = false;
 }
 
 void CustomViewModel::deliver(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words,
                               bool scope) {
-    if (!engineAlive() || hold(code, words, scope)) return;
+    if (!engineAlive() || releaseOfRefusedPress(code, words) || hold(code, words, scope)) return;
+    pressTaken(code, words, true);
     deliverNow(code, std::vector<std::optional<std::uint32_t>>(words), scope);
 }
 

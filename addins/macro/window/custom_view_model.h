@@ -194,10 +194,15 @@ public:
     // the running exchange. Messages wait, in order, for the work's end;
     // a paint or a timer already waiting is not held twice, and a mouse
     // move right behind another takes its place. Once kMaxHeld wait, new
-    // input is refused with a beep, except a release: the program always
-    // hears a key or a button go up.
+    // input is refused with a beep, and the first refusal of a busy spell
+    // tells the person why in words; a release still comes when the
+    // program heard its key or button go down, so it never takes one as
+    // held for ever, and goes with its press when the press was refused,
+    // so it never hears one go up that never went down.
     std::size_t heldMessages() const { return held_.size(); }
     static constexpr std::size_t kMaxHeld = 4096;
+    static constexpr const char* kInputRefusedText =
+        "Input refused: the custom window is busy with the input it already holds.";
 
 private:
     // Writes the words into the program's message block and delivers the
@@ -209,8 +214,12 @@ private:
     std::shared_ptr<MacroMachine> heldEngine() const;
     void forgetEngine();
     DrawingContext freshContext() const;
-    // True when the message was held for later.
+    // True when the message was held for later, or refused.
     bool hold(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words, bool scope);
+    // A release whose press was refused: refused with it.
+    bool releaseOfRefusedPress(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words);
+    void pressTaken(std::uint32_t code, std::initializer_list<std::optional<std::uint32_t>> words, bool taken);
+    void refuse();
     void workEnded();
     void deliverHeld();
 
@@ -263,6 +272,13 @@ private:
     };
     std::deque<HeldMessage> held_;
     bool deliveringHeld_ = false;
+    // Keys (their virtual-key code) and buttons (0 and the code of their
+    // release) by whether the program heard their last press: true when it
+    // heard or will hear it, false when the press was refused.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, bool> pressed_;
+    // The person was told of this busy spell's refusals; the spell ends
+    // when the held messages have all been delivered.
+    bool refusalSaid_ = false;
     // Posted calls find the model gone through it, however it is owned.
     std::shared_ptr<int> liveness_ = std::make_shared<int>(0);
     // Last: it may call workEnded() only while the rest is whole.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -74,6 +75,14 @@ void CCWSysCallView::post(std::function<void()> call) {
 }
 
 void CCWSysCallView::beep() { qel::ui::uiServices().beep(); }
+
+void CCWSysCallView::say(const std::string& text) {
+    // On the desktop's status bar, where a refused command says why, for as
+    // long as such a line stays there.
+    constexpr int kShownFor = 5000;
+    if (auto* desktop = qobject_cast<QMainWindow*>(window()))
+        desktop->statusBar()->showMessage(QString::fromStdString(text), kShownFor);
+}
 
 void CCWSysCallView::deliverPaint() {
     paintQueued_ = false;

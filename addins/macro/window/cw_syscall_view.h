@@ -53,6 +53,7 @@ public:
     void timersChanged() override;
     void post(std::function<void()> call) override;
     void beep() override;
+    void say(const std::string& text) override;
     bool moveFrame(int x, int y) override;
     bool sizeFrame(int width, int height) override;
     std::optional<qel::macro::window::CanvasRect> controlGeometry(std::uint32_t handle,

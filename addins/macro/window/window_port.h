@@ -44,6 +44,9 @@ public:
     virtual void post(std::function<void()>) {}
     // Tells the person that input was refused.
     virtual void beep() {}
+    // Tells the person, in words where the desktop shows such news, why
+    // input was refused.
+    virtual void say(const std::string&) {}
 };
 
 }  // namespace qel::macro::window

@@ -102,6 +102,8 @@ struct HeldInput {
     // The (word 0, code) pairs the program hears after the work, in order.
     std::vector<std::pair<int, int>> heard;
     int beeps;
+    // Sent once the held input has been delivered; heard after it.
+    std::function<void(CustomViewModel&)> after = nullptr;
 };
 
 std::vector<std::pair<int, int>> typed(int keys) {
@@ -142,24 +144,37 @@ const std::vector<HeldInput>& heldInputs() {
                              }
                          },
                          clicks, 0});
-        // Full: what comes next is refused with a beep, its releases kept.
+        // Full: what comes next is refused with a beep. A release goes with
+        // its press: kept past the bound when the program heard the key or
+        // button go down (a refused repeat keeps it down), refused with a
+        // refused press, also once the window takes input again.
         std::vector<std::pair<int, int>> full = typed(kFull / 3);
         while (full.size() < std::size_t(kFull)) full.push_back({0x41, w::kMsgKeyDown});
         std::vector<std::pair<int, int>> overflow = full;
-        overflow.insert(overflow.end(), {{0x42, w::kMsgKeyUp}, {0, w::kMsgLButtonUp}, {0, w::kMsgRButtonUp}});
+        overflow.insert(overflow.end(), {{0x41, w::kMsgKeyUp}, {0, w::kMsgRButtonUp}, {0x44, w::kMsgKeyDown},
+                                         {0x44, w::kMsgKeyUp}});
         table.push_back({"more than the window holds",
                          [](CustomViewModel& v) {
                              type(v, kFull / 3);
                              while (v.heldMessages() < CustomViewModel::kMaxHeld) v.onKeyDown(0x41, 1, 0);
                              v.onKeyDown(0x42, 1, 0);
                              v.onChar(0x62, 1, 0);
+                             v.onKeyDown(0x41, 1, 0);
                              v.onKeyUp(0x42, 1, 0);
+                             v.onKeyUp(0x41, 1, 0);
+                             v.onKeyDown(0x43, 1, 0);
                              v.onMouse(w::kMsgLButtonDown, w::MK_LBUTTON, 1, 1);
                              v.onMouse(w::kMsgLButtonUp, 0, 1, 1);
                              v.onMouse(w::kMsgRButtonUp, 0, 1, 1);
                              v.onMouse(w::kMsgMouseMove, 0, 5, 5);
                          },
-                         overflow, 4});
+                         overflow, 6,
+                         [](CustomViewModel& v) {
+                             // Held through the work, let go after it.
+                             v.onKeyUp(0x43, 1, 0);
+                             v.onKeyDown(0x44, 1, 0);
+                             v.onKeyUp(0x44, 1, 0);
+                         }});
         return table;
     }();
     return cases;
@@ -186,7 +201,12 @@ TEST(CustomWindowInWork, HeldInputIsAllHeardInOrderAfterTheWork) {
         }
         harness.port.runPosted();
         EXPECT_EQ(view->heldMessages(), 0u);
+        if (input.after) input.after(*view);
         EXPECT_EQ(harness.port.beeps, input.beeps);
+        // Said once in words, however much was refused.
+        const std::vector<std::string> said =
+            input.beeps ? std::vector<std::string>{CustomViewModel::kInputRefusedText} : std::vector<std::string>{};
+        EXPECT_EQ(harness.port.said, said);
         ASSERT_EQ(harness.port.moves.size(), input.heard.size());
         EXPECT_EQ(harness.port.moves, input.heard);
     }

@@ -62,6 +62,7 @@ public:
     std::chrono::steady_clock::time_point now() override { return clock; }
     void post(std::function<void()> call) override { posted.push_back(std::move(call)); }
     void beep() override { ++beeps; }
+    void say(const std::string& text) override { said.push_back(text); }
     // Runs the calls posted so far, as the event loop would.
     void runPosted() {
         auto calls = std::move(posted);
@@ -73,6 +74,7 @@ public:
     std::vector<std::function<void()>> posted;
     int paintRequests = 0;
     int beeps = 0;
+    std::vector<std::string> said;
     std::vector<std::string> captions;
     std::vector<std::uint32_t> added, changed;
     int statusChanges = 0;
