@@ -212,5 +212,41 @@ TEST(CustomWindowInWork, HeldInputIsAllHeardInOrderAfterTheWork) {
     }
 }
 
+// A handler that waits in a dialog lets input through meanwhile, as the
+// dialog's loop does: input that comes while the held messages are being
+// delivered waits behind those still held.
+TEST(CustomWindowInWork, InputDuringTheHeldMessagesDeliveryComesAfterThem) {
+    WindowHarness harness;
+    const auto tells = [](std::uint32_t code) { return svc(309, {WordAt{WindowProgram::word(code, 0)}, code}); };
+    const WindowProgram program(
+        {}, {{w::kMsgKeyDown, {tells(w::kMsgKeyDown), svc(229, {std::string("Key"), std::string("Keys"), 0u})}},
+             {w::kMsgChar, {tells(w::kMsgChar)}},
+             {w::kMsgKeyUp, {tells(w::kMsgKeyUp)}}});
+    CustomViewModel* view = harness.open(program);
+    ASSERT_NE(view, nullptr);
+    harness.port.moves.clear();
+    int boxes = 0;
+    harness.prompt.whileOpen = [&] {
+        if (++boxes != 1) return;
+        for (const std::uint32_t key : {0x58u, 0x59u}) {
+            view->onKeyDown(key, 1, 0);
+            view->onChar(std::uint8_t(key + 0x20), 1, 0);
+            view->onKeyUp(key, 1, 0);
+        }
+    };
+    {
+        const win::TargetTurn write;
+        type(*view, 3);
+    }
+    harness.port.runPosted();
+    harness.port.runPosted();
+    std::vector<std::pair<int, int>> heard = typed(3);
+    for (const int key : {0x58, 0x59})
+        heard.insert(heard.end(), {{key, w::kMsgKeyDown}, {key + 0x20, w::kMsgChar}, {key, w::kMsgKeyUp}});
+    EXPECT_EQ(boxes, 5);
+    EXPECT_EQ(view->heldMessages(), 0u);
+    EXPECT_EQ(harness.port.moves, heard);
+}
+
 }  // namespace
 }  // namespace qel::test::macro
