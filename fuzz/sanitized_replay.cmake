@@ -94,12 +94,29 @@ function(qelvar_sanitized_copy lib)
   endforeach()
 endfunction()
 
-# Every replaying fuzz target (qelvar_fuzz_entry keeps their names) compiled
-# and linked with the sanitizers, on the copies of the libraries. Call it
-# once the targets are complete.
+# A test program checked as the replays are, for faults whose only sign is
+# a read or write outside a buffer: its files compiled with the sanitizers,
+# on the copies of the libraries, built beside the replays and run with
+# them (label "sanitized"). The sources are the test's and those of the
+# code it tests.
+function(qelvar_sanitized_test name)
+  add_executable(${name} ${ARGN})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
+  qelvar_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY QELVAR_SANITIZED_TESTS ${name})
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES LABELS sanitized
+                       ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT};${QELVAR_REPLAY_SANITIZER_ENVIRONMENT}")
+endfunction()
+
+# Every replaying fuzz target (qelvar_fuzz_entry keeps their names) and
+# every sanitized test compiled and linked with the sanitizers, on the
+# copies of the libraries. Call it once the targets are complete.
 function(qelvar_sanitize_replays)
   get_property(targets GLOBAL PROPERTY QELVAR_REPLAYING_FUZZ_TARGETS)
-  foreach(target ${targets})
+  get_property(tests GLOBAL PROPERTY QELVAR_SANITIZED_TESTS)
+  foreach(target ${targets} ${tests})
     get_target_property(links ${target} LINK_LIBRARIES)
     qelvar_sanitized_names(links ${links})
     set_target_properties(${target} PROPERTIES LINK_LIBRARIES "${links}")
