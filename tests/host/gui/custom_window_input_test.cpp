@@ -2,7 +2,10 @@
 // qelvarsim, over the real start-up and its macro engine: the program's
 // handlers may read the target, so the window holds the keys until the
 // write has returned, and then every key-down, character and key-up reaches
-// the program, in the order they were typed.
+// the program, in the order they were typed. Past what the window holds, a
+// key is refused whole, its key-up with its key-down, and the desktop's
+// status bar says why.
+#include "addins/macro/window/custom_view_model.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
@@ -23,13 +26,16 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QMdiArea>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,27 +83,80 @@ private slots:
     void cleanup() { desktop_.end(); }
 
     void keysTypedDuringAClientsWriteAllReachTheProgramInOrder() {
+        const auto typed = typeDuringAWrite(kKeys, QStringLiteral("custom-window-keys-after-write.png"));
+        if (!typed) return;
+        QCOMPARE(typed->statusDuringWrite, QString());
+        QVERIFY(typed->heard == heardInOrder());
+        QCOMPARE(typed->startup->ExitInstance(), 0);
+    }
+
+    // Past what the window holds, a key is refused whole: its key-down,
+    // character and key-up; the status bar says why.
+    void keysPastWhatTheWindowHoldsAreRefusedWithTheirReleases() {
+        const int keys = int(qel::macro::window::CustomViewModel::kMaxHeld) / 3 + 40;
+        const auto typed = typeDuringAWrite(keys, QStringLiteral("custom-window-keys-refused.png"));
+        if (!typed) return;
+        QCOMPARE(typed->statusDuringWrite,
+                 QString::fromLatin1(qel::macro::window::CustomViewModel::kInputRefusedText));
+        // Every key-up the program hears follows its own key-down (the
+        // script window keeps the last lines only: those of a key cut at
+        // their start are passed over).
+        std::vector<std::string> down;
+        auto line = std::find_if(typed->heard.begin(), typed->heard.end(),
+                                 [](const std::string& l) { return l.rfind("down ", 0) == 0; });
+        for (; line != typed->heard.end(); ++line) {
+            if (line->rfind("down ", 0) == 0) {
+                down.push_back(line->substr(5));
+            } else if (line->rfind("up ", 0) == 0) {
+                QVERIFY2(!down.empty() && down.back() == line->substr(3), line->c_str());
+                down.pop_back();
+            }
+        }
+        QVERIFY(down.empty());
+        QCOMPARE(typed->startup->ExitInstance(), 0);
+    }
+
+private:
+    struct Typed {
+        std::unique_ptr<DesktopStartup> startup;
+        std::vector<std::string> heard;
+        QString statusDuringWrite;
+    };
+
+    // Opens the key program's window, types the keys into it while a
+    // client's write runs on the slowed simulator, and waits until the
+    // program has heard all it will hear, and saves the desktop's picture;
+    // nothing when a check failed.
+    std::optional<Typed> typeDuringAWrite(int keys, const QString& screenshot) {
         std::string why;
         auto startup = desktop_.started(why);
-        QVERIFY2(startup, why.c_str());
+        [&] { QVERIFY2(startup, why.c_str()); }();
+        if (!startup) return std::nullopt;
         CMainFrame& frame = *startup->frame();
         frame.resize(1000, 700);
         frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        QVERIFY(frame.router().run(kCmdScriptWindow));
+        if (!QTest::qWaitForWindowExposed(&frame) || !frame.router().run(kCmdScriptWindow)) {
+            [] { QFAIL("the desktop did not open its script window"); }();
+            return std::nullopt;
+        }
         CScrWnd* window = CScrWnd::Current();
-        QVERIFY(window);
         const auto macros = desktop_.root() / "macros";
         std::filesystem::create_directories(macros);
         writeKeyProgram(macros / "keys.p");
         // As its item of the Custom Windows menu opens it.
         lists::runCustomWindow((macros / "keys.p").string());
-        QTRY_VERIFY2(customView(frame), (desktop_.messages() + scriptOutput(*window)).c_str());
+        if (!QTest::qWaitFor([&] { return customView(frame) != nullptr; })) {
+            [&] { QFAIL((desktop_.messages() + scriptOutput(*window)).c_str()); }();
+            return std::nullopt;
+        }
         QWidget* view = customView(frame);
         view->setFocus();
 
         ClientCall client(*startup);
-        QVERIFY2(client.why().empty(), client.why().c_str());
+        if (!client.why().empty()) {
+            [&] { QFAIL(client.why().c_str()); }();
+            return std::nullopt;
+        }
         std::optional<qel::test::SlowedProcess> slowed;
         slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
         QJsonArray values;
@@ -105,26 +164,39 @@ private slots:
         client.start("Put_Mem_Array", QJsonArray{kWriteAddress, kWriteBytes, 1, values}, std::chrono::seconds(120));
         bool typed = false;
         std::size_t heardDuringWrite = 0;
+        QString status;
         QTimer whileItWrites;
         QObject::connect(&whileItWrites, &QTimer::timeout, [&] {
             if (typed || !win::targetTurnHeld()) return;
             typed = true;
-            for (int i = 0; i < kKeys; ++i) QTest::keyClick(view, Qt::Key(Qt::Key_A + i % 26));
+            for (int i = 0; i < keys; ++i) QTest::keyClick(view, Qt::Key(Qt::Key_A + i % 26));
             heardDuringWrite = heardLines(window->Model().console().lines()).size();
+            status = frame.statusBar()->currentMessage();
         });
         whileItWrites.start(10);
-        QCOMPARE(client.runUntilAnswered(), 0);
+        const int answered = client.runUntilAnswered();
         whileItWrites.stop();
         slowed.reset();
-        QCOMPARE(client.heard(), helpers::Heard::Reply);
-        QVERIFY2(typed, "the write ended before the keys could be typed");
-        QCOMPARE(heardDuringWrite, std::size_t(0));
-        const std::vector<std::string> expected = heardInOrder();
-        QTRY_VERIFY2(heardLines(window->Model().console().lines()).size() == expected.size(),
-                     scriptOutput(*window).c_str());
-        QVERIFY(heardLines(window->Model().console().lines()) == expected);
-        saveMainWindowWith(frame, *window, QStringLiteral("custom-window-keys-after-write.png"));
-        QCOMPARE(startup->ExitInstance(), 0);
+        [&] {
+            QCOMPARE(answered, 0);
+            QCOMPARE(client.heard(), helpers::Heard::Reply);
+            QVERIFY2(typed, "the write ended before the keys could be typed");
+            QCOMPARE(heardDuringWrite, std::size_t(0));
+        }();
+        if (QTest::currentTestFailed()) return std::nullopt;
+        // All is heard once the program's output has stopped growing.
+        std::size_t lines = 0;
+        int still = 0;
+        for (int wait = 0; wait < 600 && still < 3; ++wait) {
+            QTest::qWait(100);
+            const std::size_t now = heardLines(window->Model().console().lines()).size();
+            still = now == lines && now > 0 ? still + 1 : 0;
+            lines = now;
+        }
+        [&] { QVERIFY2(still == 3, scriptOutput(*window).c_str()); }();
+        if (still < 3) return std::nullopt;
+        saveMainWindowWith(frame, *window, screenshot);
+        return Typed{std::move(startup), heardLines(window->Model().console().lines()), status};
     }
 };
 
