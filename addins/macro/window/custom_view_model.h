@@ -272,9 +272,10 @@ private:
     };
     std::deque<HeldMessage> held_;
     bool deliveringHeld_ = false;
-    // Keys (their virtual-key code) and buttons (0 and the code of their
-    // release) by whether the program heard their last press: true when it
-    // heard or will hear it, false when the press was refused.
+    // Keys (the key-up code and their virtual-key code) and buttons (0 and
+    // the code of their release) by whether the program heard their last
+    // press: true when it heard or will hear it, false when the press was
+    // refused; a release takes its entry away.
     std::map<std::pair<std::uint32_t, std::uint32_t>, bool> pressed_;
     // The person was told of this busy spell's refusals; the spell ends
     // when the held messages have all been delivered.
