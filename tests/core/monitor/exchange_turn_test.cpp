@@ -131,5 +131,33 @@ TEST_F(ExchangeTurn, AHandlerBelowACallerThatStillOwesAReplyIsRefusedAndTheCalle
     EXPECT_EQ(link.sent.size(), 1u) << "the refused handler sent nothing";
 }
 
+TEST_F(ExchangeTurn, AStopGivenWhileAReplyIsOwedIsSentOnceTheReplyIsRead) {
+    // The target runs: a STOP is sent to it.
+    monitor().context.state[MonitorState::TargetRunning] = 1;
+    qel::test::FakePump pump;
+    std::optional<win::StopOutcome> outcome;
+    std::size_t sentBeforeReceive = 0;
+    char state = 0;
+    std::uint32_t data = 0;
+    pump.post([&] {
+        link.reply("(0ABCD)");
+        in3_send_command(code::kResetVector);
+        in3_send_action();
+        // The person's Stop, delivered by the program's stop poll.
+        pump.post([&] { outcome = win::requestStop(); });
+        pump.pumpPending();
+        sentBeforeReceive = link.sent.size();
+        state = in3_receive_state();
+        data = in3_receive_hex(4);
+    });
+    pump.pumpPending();
+    EXPECT_EQ(outcome, win::StopOutcome::Sent);
+    EXPECT_EQ(sentBeforeReceive, 1u) << "the stop went out while the reply was owed";
+    EXPECT_EQ(state, '0');
+    EXPECT_EQ(data, 0xABCDu) << "the stop took the program's reply";
+    ASSERT_GE(link.sent.size(), 2u);
+    EXPECT_EQ(link.sent[1].substr(0, 3), "(35");
+}
+
 }  // namespace
 }  // namespace qel::core::monitor::test
