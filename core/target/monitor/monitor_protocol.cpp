@@ -71,7 +71,9 @@ void MonitorProtocol::setLink(MonitorLink* link) {
 }
 
 MonitorProtocol::Exchange::Exchange(MonitorProtocol& protocol) : protocol_(protocol) {
-    taken_ = bool(turn_) && !protocol_.nested();
+    if (protocol_.nested()) return;
+    turn_.emplace();
+    taken_ = bool(*turn_);
     if (taken_) ++protocol_.exchanges_;
 }
 

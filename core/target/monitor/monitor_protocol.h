@@ -194,9 +194,9 @@ public:
 
 private:
     MonitorProtocol& protocol_;
-    // Ends after the destructor's body: a STOP sent at its end finds
-    // nothing owed.
-    const win::TargetTurn turn_;
+    // None for a refused caller, which takes nothing. Ends after the
+    // destructor's body: a STOP sent at its end finds nothing owed.
+    std::optional<win::TargetTurn> turn_;
     bool taken_ = false;
 };
 
