@@ -1,6 +1,11 @@
 #include "platform/window/target_turn.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -34,6 +39,18 @@ TurnState& turn() {
 }
 
 thread_local int depth = 0;
+// The serial of the delivery under way at each depth, outermost first.
+thread_local std::vector<std::uint64_t> deliveries;
+thread_local std::uint64_t lastSerial = 0;
+
+// The process's first thread: the one whose id is the process's.
+bool onMainThread() { return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid(); }
+
+void requireMainThread() {
+    if (onMainThread()) return;
+    std::fputs("qelvar: the target's turn was taken off the main thread\n", stderr);
+    std::abort();
+}
 
 bool nests(const TurnState& state, int at) { return at >= state.low && at <= state.high; }
 
@@ -51,18 +68,28 @@ void tellListeners(Call call) {
 
 EventDelivery::EventDelivery() {
     ++depth;
+    deliveries.push_back(++lastSerial);
     const auto& state = turn();
     if (state.held > 0 && depth > state.high && state.nestedDelivery) restore_ = state.nestedDelivery();
 }
 
 EventDelivery::~EventDelivery() {
     if (restore_) restore_();
+    deliveries.pop_back();
     --depth;
 }
 
 int deliveryDepth() { return depth; }
 
+DeliveryMark currentDelivery() { return {depth, depth > 0 ? deliveries.back() : 0}; }
+
+bool deliveryUnderWay(const DeliveryMark& mark) {
+    return mark.depth > 0 && mark.depth <= depth &&
+           deliveries[static_cast<std::size_t>(mark.depth - 1)] == mark.serial;
+}
+
 TargetTurn::TargetTurn(TurnKind kind) : kind_(kind) {
+    requireMainThread();
     auto& state = turn();
     if (state.held > 0 && !nests(state, depth)) return;
     taken_ = true;

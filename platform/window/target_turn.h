@@ -32,6 +32,7 @@
 
 #include "platform/portable_types.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace qel::win {
@@ -53,6 +54,18 @@ private:
 // How many deliveries run on this thread, one inside another.
 QEL_EXPORT int deliveryDepth();
 
+// The delivery a caller runs in: its depth and which of the deliveries at
+// that depth it is (depth 0: outside any).
+struct DeliveryMark {
+    int depth = 0;
+    std::uint64_t serial = 0;
+};
+QEL_EXPORT DeliveryMark currentDelivery();
+// True while the marked delivery is still under way on this thread: the
+// code it ran has not yet returned to the loop that delivered it. Never for
+// depth 0, whose end nothing marks.
+QEL_EXPORT bool deliveryUnderWay(const DeliveryMark& mark);
+
 enum class TurnKind {
     Work,  // any other target work
     Run,   // a step, go or return and its waits: the target is running
@@ -60,7 +73,8 @@ enum class TurnKind {
 
 // Held by target work for its length. Taken at the holder's own depth it
 // nests; taken by a handler delivered below the work it is refused (false),
-// and the caller sends nothing.
+// and the caller sends nothing. The turn, like the depths it compares, lives
+// on the main thread: taken on another, it ends the process with a message.
 class QEL_EXPORT TargetTurn {
 public:
     explicit TargetTurn(TurnKind kind = TurnKind::Work);

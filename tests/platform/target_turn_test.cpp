@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/window/message_pump.h"
@@ -282,6 +283,40 @@ TEST(TargetTurn, WhatANestedHandlerChangesOfTheWorksStateIsPutBack) {
     messagePump().pumpPending();
     EXPECT_EQ(workState, 2) << "outside work a handler's change is its own";
     setNestedDeliveryHook({});
+}
+
+TEST(TargetTurn, ADeliveryIsUnderWayUntilItsHandlerReturnsAndNoLater) {
+    Handler handler;
+    std::optional<DeliveryMark> first;
+    bool underWayInside = false;
+    bool firstUnderWayInNext = true;
+    bool underWayBelow = false;
+    handler.run = [&] {
+        first = currentDelivery();
+        underWayInside = deliveryUnderWay(*first);
+        Handler inner;
+        inner.run = [&] { underWayBelow = deliveryUnderWay(*first); };
+        inner.post();
+        messagePump().pumpPending();
+    };
+    handler.post();
+    messagePump().pumpPending();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->depth, 1);
+    EXPECT_TRUE(underWayInside);
+    EXPECT_TRUE(underWayBelow) << "a handler its pump ran is below it";
+    EXPECT_FALSE(deliveryUnderWay(*first)) << "returned to the loop";
+    // Another delivery at the same depth is not the first one.
+    handler.run = [&] { firstUnderWayInNext = deliveryUnderWay(*first); };
+    handler.post();
+    messagePump().pumpPending();
+    EXPECT_FALSE(firstUnderWayInNext);
+    EXPECT_FALSE(deliveryUnderWay(currentDelivery())) << "outside any delivery nothing marks an end";
+}
+
+TEST(TargetTurnDeathTest, TakenOffTheMainThreadItEndsTheProcessLoudly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(std::thread([] { const TargetTurn turn; }).join(), "off the main thread");
 }
 
 }  // namespace

@@ -215,8 +215,13 @@ int RunControl::sendStop() {
 bool RunControl::stopIfRunning() {
     const auto& state = t_.monitor().context.state;
     if (state[MonitorState::TargetRunning] != 1 && coreState_ != kRunning) return false;
+    auto& protocol = t_.monitor().context.protocol;
+    // The stop's own exchange would take the reply that a caller of the
+    // exported primitives, still under way, is yet to read: it goes once
+    // that reply has been read or given up.
+    if (protocol.deferStop()) return true;
     // The work that has just ended keeps its reply and its error.
-    const monitor::MonitorProtocol::ExchangeAside aside(t_.monitor().context.protocol);
+    const monitor::MonitorProtocol::ExchangeAside aside(protocol);
     const SavedErrorState kept(errorState());
     const bool stopped = sendStop() == 1;
     kept.restore(errorState());

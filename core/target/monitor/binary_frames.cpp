@@ -130,8 +130,8 @@ std::optional<char> BinaryFrames::readBinaryChar() {
 
 char BinaryFrames::receiveBinState() {
     const char state = readBinState();
-    // Only a frame that goes on with its data keeps the exchange going.
-    if (state != '0') protocol_.endExchange();
+    // Only a frame that goes on with its data is still owed.
+    if (state != '0') protocol_.replyRead();
     return state;
 }
 
@@ -211,7 +211,7 @@ void BinaryFrames::receiveBinChecksum(std::uint32_t sum, int digits) {
 
 std::int32_t BinaryFrames::receiveBinEnd() {
     const std::int32_t state = readBinEnd();
-    protocol_.endExchange();
+    protocol_.replyRead();
     return state;
 }
 

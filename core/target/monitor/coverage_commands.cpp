@@ -46,6 +46,8 @@ char CoverageCommands::read(std::uint32_t address, std::int32_t bits,
     const std::size_t bytes = static_cast<std::size_t>(bits) / 8;
     if (destination.size() < bytes) return kNoReply;
     auto& binary = m_.binary;
+    // Both attempts in one turn: a STOP is sent after the command, never between them.
+    const MonitorProtocol::Exchange exchange(m_.protocol);
     for (int attempt = 0; attempt < 2; ++attempt) {
         beginRead(address, bits);
         const char state = binary.receiveBinState();
@@ -81,6 +83,8 @@ std::optional<std::size_t> CoverageCommands::readRaw(std::uint32_t address, std:
     if (bits < 0) return std::nullopt;
     const std::size_t bytes = static_cast<std::size_t>(bits) / 8;
     auto& binary = m_.binary;
+    // Both attempts in one turn: a STOP is sent after the command, never between them.
+    const MonitorProtocol::Exchange exchange(m_.protocol);
     for (int attempt = 0; attempt < 2; ++attempt) {
         beginRead(address, bits);
         const char state = binary.receiveBinState();
@@ -99,7 +103,7 @@ std::optional<std::size_t> CoverageCommands::readRaw(std::uint32_t address, std:
         // Walk the coded structure into a scratch area, keeping the raw bytes.
         std::vector<std::uint8_t> scratch(bytes);
         const CoverageDecode decoded = decodeCoverage(next, scratch);
-        if (decoded == CoverageDecode::BadRun || overflow) {
+        if (decoded == CoverageDecode::BadRun) {
             errorState().setError(kErrUndefinedMonitorData);
             m_.protocol.setLinkState(kLinkFailed);
             return std::nullopt;
@@ -108,10 +112,16 @@ std::optional<std::size_t> CoverageCommands::readRaw(std::uint32_t address, std:
             next();
             next();
         }
+        // A reply longer than the caller's room is still read to its end, so
+        // that the next command's reply is the next one on the link.
         binary.receiveBinChecksum(sum, 4);
         const std::int32_t end = binary.receiveBinEnd();
         if (end == kLinkInterrupted) continue;
         if (end != kLinkReady) return std::nullopt;
+        if (overflow) {
+            errorState().setError(kErrUndefinedMonitorData);
+            return std::nullopt;
+        }
         return stored;
     }
     return std::nullopt;
@@ -120,6 +130,7 @@ std::optional<std::size_t> CoverageCommands::readRaw(std::uint32_t address, std:
 char CoverageCommands::sendCoded(std::uint32_t address, std::span<const std::uint8_t> coded,
                                  bool trailer) {
     auto& binary = m_.binary;
+    const MonitorProtocol::Exchange exchange(m_.protocol);
     m_.begin(code::kCoverageWrite);
     m_.putHex(address, 5);
     binary.sendBinAction();

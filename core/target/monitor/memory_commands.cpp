@@ -53,6 +53,8 @@ char MemoryCommands::dumpPiece(std::uint32_t address, bool words, std::uint32_t 
     const bool odd = words && (address & 1);
     const std::uint32_t sent = odd ? units + 1 : units;
     auto& binary = m_.binary;
+    // Both attempts in one turn: a STOP is sent after the command, never between them.
+    const MonitorProtocol::Exchange exchange(m_.protocol);
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_.begin(code::kDump);
         m_.putHex(odd ? address & ~1u : address, 6);

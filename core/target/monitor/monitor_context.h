@@ -53,6 +53,7 @@ public:
     void put(char c) { protocol.sendByte(c); }
     void putHex(std::uint32_t value, int digits) { protocol.sendHex(value, digits); }
     char exchange() {
+        const MonitorProtocol::Exchange exchange(protocol);
         protocol.sendAction();
         return protocol.receiveState();
     }

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <utility>
 
 namespace qel::core::monitor {
 
@@ -31,26 +32,27 @@ private:
     MonitorProtocol& protocol_;
 };
 
-// A call into the link: target work for its length, and the mark that
-// tells a command begun meanwhile that it runs inside this one. What such
-// a command raises is its own: the current error is as it was before.
+// A call into the link: target work for its length, so that a command
+// begun by a handler its wait lets through is refused. What such a command
+// raises is its own: the current error is as it was before.
 class MonitorProtocol::LinkCall {
 public:
-    explicit LinkCall(int& calls) : calls_(calls), saved_(errorState()) { ++calls_; }
-    ~LinkCall() {
-        --calls_;
-        saved_.restore(errorState());
-    }
+    LinkCall() : saved_(errorState()) {}
+    ~LinkCall() { saved_.restore(errorState()); }
     LinkCall(const LinkCall&) = delete;
     LinkCall& operator=(const LinkCall&) = delete;
 
 private:
-    int& calls_;
     const SavedErrorState saved_;
     const win::TargetTurn turn_;
 };
 
-bool MonitorProtocol::nested() const { return linkCalls_ > 0 || win::turnRefusedHere(); }
+bool MonitorProtocol::owedUnderWay() const { return owedTo_ && win::deliveryUnderWay(*owedTo_); }
+
+bool MonitorProtocol::nested() const {
+    if (win::turnRefusedHere()) return true;
+    return owedUnderWay() && win::deliveryDepth() > owedTo_->depth;
+}
 
 bool MonitorProtocol::refusedAsNested() const {
     if (!nested()) return false;
@@ -61,18 +63,66 @@ bool MonitorProtocol::refusedAsNested() const {
 MonitorProtocol::MonitorProtocol(MonitorState& state)
     : state_(state), link_(&unbound_), ticks_(systemTicks()) {}
 
-void MonitorProtocol::setLink(MonitorLink* link) { link_ = link ? link : &unbound_; }
+void MonitorProtocol::setLink(MonitorLink* link) {
+    link_ = link ? link : &unbound_;
+    // A reply owed on the link that went is not on this one.
+    owedTo_.reset();
+    owedUntouched_ = false;
+}
 
-void MonitorProtocol::endExchange() {
-    // A handler refused inside the exchange ends nothing of it.
+MonitorProtocol::Exchange::Exchange(MonitorProtocol& protocol) : protocol_(protocol) {
+    if (protocol_.nested()) return;
+    turn_.emplace();
+    taken_ = bool(*turn_);
+    if (taken_) ++protocol_.exchanges_;
+}
+
+MonitorProtocol::Exchange::~Exchange() {
+    if (!taken_ || --protocol_.exchanges_ > 0) return;
+    // What of its reply was not read is given up with it.
+    protocol_.owedTo_.reset();
+    protocol_.owedUntouched_ = false;
+}
+
+void MonitorProtocol::sendDeferredStop() {
+    if (std::exchange(stopDeferred_, false)) win::requestStop();
+}
+
+void MonitorProtocol::replyRead() {
+    // A handler refused below the caller ends nothing of its exchange.
     if (nested()) return;
-    const auto ending = std::move(exchange_);
+    owedTo_.reset();
+    owedUntouched_ = false;
+    sendDeferredStop();
+}
+
+bool MonitorProtocol::deferStop() {
+    if (!owedUnderWay()) return false;
+    stopDeferred_ = true;
+    return true;
+}
+
+void MonitorProtocol::settleOwedReply() {
+    if (!owedTo_) return;
+    const bool unread = owedUntouched_ && linkState_ == kLinkReady;
+    owedTo_.reset();
+    owedUntouched_ = false;
+    if (unread) {
+        // Left in the link it would be read as the next command's reply, and
+        // every reply after it as the one before's.
+        const SavedErrorState kept(errorState());
+        startReplyDeadline();
+        ChunkSource source(*this);
+        ReplyBuffer dropped;
+        readReplyFrame(source, dropped);
+        kept.restore(errorState());
+    }
+    sendDeferredStop();
 }
 
 void MonitorProtocol::sendCommand(std::uint16_t code) {
     if (refusedAsNested()) return;
-    // An exchange whose reply was never asked for has ended.
-    if (exchange_) endExchange();
+    settleOwedReply();
     linkState_ = kLinkReady;
     state_[MonitorState::CommandInProgress] = 1;
     command_[0] = static_cast<char>(code >> 8);
@@ -119,7 +169,7 @@ bool MonitorProtocol::sendRaw(std::span<const char> data) {
     if (refusedAsNested()) return false;
     bool sent = false;
     {
-        const LinkCall call(linkCalls_);
+        const LinkCall call;
         sent = link_->sendBlock(data);
     }
     if (sent) return true;
@@ -136,15 +186,20 @@ std::int32_t MonitorProtocol::sendAction() {
         linkState_ = kLinkFailed;
         return linkState_;
     }
+    // For this call only: a caller of the exported primitives takes the
+    // reply in a later call, if at all.
+    const win::TargetTurn turn;
     replyPending_ = true;
-    // Held until the reply has been read: a STOP given meanwhile is sent, if
-    // at all, once this command has its reply.
-    if (!exchange_) exchange_ = std::make_unique<win::TargetTurn>();
+    // Owed from before the frame goes: a STOP given while it travels waits
+    // for the reply.
+    owedTo_ = win::currentDelivery();
+    owedUntouched_ = true;
     std::array<char, kCommandSize + 2> frame{};
     frame[0] = '(';
     std::copy_n(command_.begin(), commandLength_, frame.begin() + 1);
     frame[commandLength_ + 1] = ')';
     if (sendRaw(std::span<const char>(frame.data(), commandLength_ + 2))) linkState_ = kLinkReady;
+    else replyRead();
     return linkState_;
 }
 
@@ -160,6 +215,7 @@ void MonitorProtocol::startReplyDeadline() {
 
 std::optional<char> MonitorProtocol::readChar() {
     if (refusedAsNested()) return std::nullopt;
+    owedUntouched_ = false;
     if (chunkPosition_ >= chunkCount_) {
         chunkCount_ = chunkPosition_ = 0;
         // Each receive waits at most the time-out by itself; a peer that keeps
@@ -170,7 +226,7 @@ std::optional<char> MonitorProtocol::readChar() {
         }
         bool filled = false;
         {
-            const LinkCall call(linkCalls_);
+            const LinkCall call;
             filled = link_->receiveBlock(chunk_);
         }
         if (filled) {
@@ -261,10 +317,12 @@ char MonitorProtocol::mapState(char state) {
 
 char MonitorProtocol::receiveState() {
     if (refusedAsNested()) return kNoReply;
-    // However this ends, the exchange has, and its turn with it.
-    struct ExchangeEnd {
+    // For this call only, as sendAction's.
+    const win::TargetTurn turn;
+    // However this ends, nothing is owed any more.
+    struct ReadEnd {
         MonitorProtocol& protocol;
-        ~ExchangeEnd() { protocol.endExchange(); }
+        ~ReadEnd() { protocol.replyRead(); }
     } const end{*this};
     if (linkState_ != kLinkReady) return kNoReply;
     ReplyOutcome outcome;

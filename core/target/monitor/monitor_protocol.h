@@ -3,24 +3,35 @@
 // "(" command ")", and its reply frame read back through the receive chunk.
 //
 // One command at a time also when the link pumps events while it waits: a
-// command is target work, and holds the target's turn from the moment its
-// frame is sent until its reply has been read. A handler that any pump runs
-// below that (or below other target work) and begins a command of its own
-// is refused with kErrExchangeUnderWay. Its primitives then send nothing,
-// read nothing and leave the command buffer, the reply and the link state
-// of the command under way as they were, so that one still gets its own
-// reply.
+// command is target work. The core's commands send a request and take its
+// reply in one frame, inside an Exchange that holds the target's turn from
+// before the frame is sent until the exchange's scope ends, however it ends.
+// A handler that any pump runs below that (or below other target work) and
+// begins a command of its own is refused with kErrExchangeUnderWay. Its
+// primitives then send nothing, read nothing and leave the command buffer,
+// the reply and the link state of the command under way as they were, so
+// that one still gets its own reply.
+//
+// The exported primitives let a caller send in one call and take the reply
+// in a later one (a macro program's INT 63 and 64). Each such call holds the
+// turn for its own length only: the turn never outlives a call that has
+// returned. Between the calls the reply waits in the link for its caller,
+// which the protocol remembers as owed: a handler that a pump runs below
+// that caller, while it is still under way, is refused as above; once the
+// caller has returned to the loop that delivered it, or begins another
+// command, the reply is given up: a text reply nothing has read yet is read
+// off the link and dropped, so that the next command gets its own.
 #pragma once
 
 #include "core/target/monitor/monitor_link.h"
 #include "core/target/monitor/monitor_state.h"
 #include "core/target/monitor/reply_frame_reader.h"
 #include "core/target/target_work_gate.h"
+#include "platform/window/target_turn.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -97,18 +108,22 @@ public:
     // Maps a reply's state character to its error; unknown ones become kNoReply.
     static char mapState(char state);
 
-    // True for a caller that runs inside the link's call of another
-    // exchange, or that a pump below target work delivered: it may not use
-    // the link.
+    // True for a caller that a pump below target work delivered (the
+    // link's own wait included), or below a caller still under way whose
+    // reply is owed: it may not use the link.
     bool nested() const;
-    // True between commands: no frame waits for its reply, no call into
-    // the link runs. A command may be sent aside (ExchangeAside).
-    bool idle() const { return linkCalls_ == 0 && !exchange_; }
-    // The command's reply has been read whole (a text reply does so itself;
-    // the binary layer says so at its frame's end): its turn ends. Ending it
-    // may send the stop a STOP asked for, a command of its own, so the turn
-    // is taken out of here before it ends.
-    void endExchange();
+    // The reply of the frame sent last has been read whole (a text reply
+    // does so itself; the binary layer says so at its frame's end): nothing
+    // is owed any more.
+    void replyRead();
+    // True while the reply of a frame sent by the exported primitives is
+    // owed to a caller still under way. A STOP's own exchange would take
+    // it: deferStop keeps the STOP until that reply has been read or given
+    // up (true), and is false when nothing is owed.
+    bool deferStop();
+
+    // One request and its reply, in the frame of the command that sends it.
+    class Exchange;
 
     // Keeps the command, reply and link state of the command that has just
     // been answered, whose reply its caller has still to take apart, while
@@ -119,6 +134,11 @@ private:
     enum class ReplyOutcome { Success, SendAgain, Failure };
     // nested(), with the refusal recorded as the current error.
     bool refusedAsNested() const;
+    bool owedUnderWay() const;
+    // A reply owed to a caller that has returned or moved on is given up;
+    // one not read at all is read off the link and dropped.
+    void settleOwedReply();
+    void sendDeferredStop();
     ReplyOutcome readReply();
     void append(char c);
 
@@ -129,13 +149,16 @@ private:
     UnboundLink unbound_;
     MonitorLink* link_;
     TickSource ticks_;
-    // Calls into the link under way: anything that runs meanwhile was let
-    // through by the link's own wait.
-    int linkCalls_ = 0;
-    // The turn of the exchange under way: from its frame sent to its reply
-    // read. Ending it may send the stop a STOP asked for, a command of its
-    // own: it is taken out of here before it ends (endExchange).
-    std::unique_ptr<win::TargetTurn> exchange_;
+    // Exchanges alive; the outermost one's end gives up what is owed.
+    int exchanges_ = 0;
+    // The delivery that sent the frame whose reply is still to be read,
+    // none when nothing is owed. Untouched: no part of that reply has been
+    // read yet (a text reply then lies whole in the link).
+    std::optional<win::DeliveryMark> owedTo_;
+    bool owedUntouched_ = false;
+    // A STOP that came while a reply was owed to its caller: sent once that
+    // reply has been read or given up.
+    bool stopDeferred_ = false;
 
     std::int32_t linkState_ = kLinkFailed;
     std::array<char, kCommandSize> command_{};
@@ -153,6 +176,28 @@ private:
     std::uint32_t replyAllowance_ = 0;
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
     int resendCount_ = 0;
+};
+
+// Holds the target's turn from before the request is sent until the scope
+// that took its reply ends: on every path out of it, an early return on a
+// bad reply included, the turn ends and nothing stays owed. A STOP given
+// meanwhile is sent, if at all, as it ends. False for a caller that may not
+// use the link; the primitives then send and read nothing.
+class MonitorProtocol::Exchange {
+public:
+    explicit Exchange(MonitorProtocol& protocol);
+    ~Exchange();
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    explicit operator bool() const { return taken_; }
+
+private:
+    MonitorProtocol& protocol_;
+    // None for a refused caller, which takes nothing. Ends after the
+    // destructor's body: a STOP sent at its end finds nothing owed.
+    std::optional<win::TargetTurn> turn_;
+    bool taken_ = false;
 };
 
 class MonitorProtocol::ExchangeAside {

@@ -46,6 +46,8 @@ char RamMonitorCommands::data(std::span<std::uint8_t> data, std::span<std::uint8
         return kNoReply;
     }
     auto& binary = m_.binary;
+    // Both attempts in one turn: a STOP is sent after the command, never between them.
+    const MonitorProtocol::Exchange exchange(m_.protocol);
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_.begin(code::kRamMonitorData);
         m_.protocol.sendAction();

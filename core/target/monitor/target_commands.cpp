@@ -84,6 +84,7 @@ char TargetCommands::selfCheck(std::int32_t& result) {
         errorState().setError(kErrNotConnected);
         return 0;
     }
+    const MonitorProtocol::Exchange exchange(m_.protocol);
     m_.begin(code::kSelfCheck);
     m_.protocol.sendAction();
     // The check runs on the target before it answers.

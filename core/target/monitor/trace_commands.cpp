@@ -157,6 +157,8 @@ char TraceCommands::readCycles(std::int32_t first, std::int32_t count,
     const auto n = static_cast<std::size_t>(count);
     std::vector<TraceCycle> cycles(n);
     auto& binary = m_.binary;
+    // Both attempts in one turn: a STOP is sent after the command, never between them.
+    const MonitorProtocol::Exchange exchange(m_.protocol);
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_.begin(code::kTraceRead);
         m_.putHex(static_cast<std::uint32_t>(first), 4);

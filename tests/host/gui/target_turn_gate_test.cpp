@@ -13,11 +13,14 @@
 #include "host/frame/app/qt_ui_services.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/views/vqb_tool_bar.h"
 #include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "host/srcwin/stop_dlg.h"
 #include "platform/window/target_turn.h"
+#include "support/module_builder.h"
+#include "support/service_program.h"
 #include "tests/host/gui/desktop_over_simulator.h"
 #include "tests/host/gui/many_segments.h"
 #include "tests/host/gui/script_line.h"
@@ -32,6 +35,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QTest>
 
 #include <dlfcn.h>
@@ -152,6 +156,65 @@ std::string report(const std::vector<Attempt>& attempts) {
 // The script window, opened from the menu as the person does.
 CScrWnd* scriptWindow(CMainFrame& frame) {
     return frame.router().run(kCmdScriptWindow) ? CScrWnd::Current() : nullptr;
+}
+
+// How an exchange is left before its end, by a caller that has returned.
+enum class LeftExchange { MacroProgram, ExportedSend };
+
+struct NamedLeftExchange {
+    const char* name;
+    LeftExchange left;
+};
+constexpr NamedLeftExchange kLeftExchanges[] = {
+    {"a macro program that ends between its send and its receive", LeftExchange::MacroProgram},
+    {"in3_send_action without its receive", LeftExchange::ExportedSend},
+};
+
+// The reset vector's query: "1F", one text reply.
+constexpr std::uint16_t kResetVectorQuery = ('1' << 8) | 'F';
+
+// The program: INT 60 sends the command's code, INT 63 the frame; it ends
+// without INT 64, which would take the reply.
+void writeSendOnly(const std::filesystem::path& file) {
+    namespace m = qel::test::macro;
+    m::ServiceProgram program({m::svc(60, {std::uint32_t(kResetVectorQuery)}), m::svc(63)});
+    program.finish();
+    m::ModuleBuilder builder;
+    builder.loadAddress(program.code.origin()).image(program.code.bytes());
+    const m::Bytes module = builder.build();
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.data()), std::streamsize(module.size()));
+}
+
+// The core library the desktop bound, for the primitives it exports beyond
+// what the desktop binds.
+struct CorePrimitives {
+    CorePrimitives() : library(dlopen("libqelvardll.so", RTLD_NOW | RTLD_NOLOAD)) {
+        if (!library) return;
+        sendCommand = reinterpret_cast<void (*)(std::uint16_t)>(dlsym(library, "in3_send_command"));
+        sendAction = reinterpret_cast<std::int32_t (*)()>(dlsym(library, "in3_send_action"));
+    }
+    ~CorePrimitives() {
+        if (library) dlclose(library);
+    }
+    bool complete() const { return sendCommand && sendAction; }
+    void* library = nullptr;
+    void (*sendCommand)(std::uint16_t) = nullptr;
+    std::int32_t (*sendAction)() = nullptr;
+};
+
+QToolButton* turnGateButton(CMainFrame& frame, std::uint32_t id) {
+    QAction* action = frame.action(id);
+    return action ? qobject_cast<QToolButton*>(frame.mainToolBar()->widgetForAction(action)) : nullptr;
+}
+
+// Go, Step, Over, Return and Reset, usable.
+bool turnGateRunButtonsUsable(CMainFrame& frame) {
+    for (const std::uint32_t id : {kCmdGo, kCmdStep, kCmdOver, kCmdReturn, kCmdReset}) {
+        const QToolButton* button = turnGateButton(frame, id);
+        if (!button || !button->isEnabled()) return false;
+    }
+    return true;
 }
 
 std::int32_t runState() {
@@ -324,6 +387,66 @@ private slots:
         QVERIFY2(cancelled, "no ERROR 16203 in the script window");
         QCOMPARE(pcRead, 1);
         QCOMPARE(memoryRead, 1);
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // An exchange left before its end by a caller that has returned ends
+    // its turn with that call: the tool bar comes back usable and stays so,
+    // and the person's click on Step runs the step.
+    void anExchangeLeftByItsCallerEndsWithTheCall_data() {
+        QTest::addColumn<int>("left");
+        for (const NamedLeftExchange& named : kLeftExchanges) QTest::addRow("%s", named.name) << int(named.left);
+    }
+    void anExchangeLeftByItsCallerEndsWithTheCall() {
+        QFETCH(int, left);
+        const auto macros = desktop_.root() / "macros";
+        std::filesystem::create_directories(macros);
+        writeSendOnly(macros / "sendonly.p");
+        std::string why;
+        auto startup = desktop_.started(why);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        CScrWnd* window = scriptWindow(frame);
+        QVERIFY(window);
+        const CorePrimitives core;
+        QVERIFY(core.complete());
+        QTRY_VERIFY(turnGateRunButtonsUsable(frame));
+        std::uint32_t pcBefore = 0;
+        QCOMPARE(coreFunctions().IN1_Get_PC(&pcBefore), 1);
+
+        // Left by a handler of an event, as the person's line or a client's
+        // call leaves it, run by the application's own loop.
+        QTimer::singleShot(0, [&] {
+            switch (LeftExchange(left)) {
+            case LeftExchange::MacroProgram:
+                enter(*window, "macropath " + macros.string());
+                enter(*window, "macro sendonly");
+                enter(*window, "sendonly");
+                break;
+            case LeftExchange::ExportedSend:
+                core.sendCommand(kResetVectorQuery);
+                core.sendAction();
+                break;
+            }
+            QApplication::exit(0);
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!window->Model().console().busy());
+        QTRY_VERIFY_WITH_TIMEOUT(turnGateRunButtonsUsable(frame), 2000);
+        // Well past the time a bar greys for work that lasts.
+        QTest::qWait(500);
+        QVERIFY2(turnGateRunButtonsUsable(frame), "the tool bar went grey after the call");
+        QVERIFY2(!win::targetTurnHeld(), "the turn outlived the call that left the exchange");
+
+        QTest::mouseClick(turnGateButton(frame, kCmdStep), Qt::LeftButton);
+        std::uint32_t pcAfter = 0;
+        QTRY_VERIFY(coreFunctions().IN1_Get_PC(&pcAfter) == 1 && pcAfter != pcBefore);
+        QTRY_VERIFY(turnGateRunButtonsUsable(frame));
+        std::array<std::uint8_t, 4> bytes{};
+        QCOMPARE(coreFunctions().IN1_Get_Mem(0x10000, std::uint32_t(bytes.size()), bytes.data()), 1);
         QCOMPARE(startup->ExitInstance(), 0);
     }
 
