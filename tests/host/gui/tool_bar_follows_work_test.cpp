@@ -2,7 +2,7 @@
 // start-up, the shipped settings and qelvarsim.
 //
 // Long work: qelvarsim slowed so that every read waits for its reply, a
-// client sends Cmd_parse("db 0,1fff") over the automation socket while the
+// client sends Cmd_parse("db 0,7ff") over the automation socket while the
 // person touches nothing, clicks the greyed Go once, or presses the keys of
 // Go, Step and Reset. Once the command line has run for a moment, Go, Step,
 // Over, Return and Reset are drawn greyed to its end, whether or not the
@@ -179,7 +179,7 @@ private slots:
         QVERIFY2(client.why().empty(), client.why().c_str());
         std::optional<qel::test::SlowedProcess> slowed;
         slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
-        client.start("Cmd_parse", QJsonArray{QStringLiteral("db 0,1fff")}, std::chrono::seconds(90));
+        client.start("Cmd_parse", QJsonArray{QStringLiteral("db 0,7ff")}, std::chrono::seconds(90));
 
         // Sampled while the command line runs, from a moment after its
         // first read on.
