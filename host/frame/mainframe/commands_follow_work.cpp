@@ -61,11 +61,12 @@ void CommandsFollowWork::started() {
         greyed_ = false;
         startedBelowLoop_ = workRunningBelowLoop();
         loopLevelAtStart_ = QThread::currentThread()->loopLevel();
-        greyAfter_.start(kGreyAfter);
-        return;
     }
     // A pass in between may have shown the commands usable.
     if (greyed_) grey_();
+    // A delay that ran out while the work had returned, before its end was
+    // looked at, runs again for this work.
+    else if (!greyAfter_.isActive()) greyAfter_.start(kGreyAfter);
 }
 
 void CommandsFollowWork::greyIfStillHeld() {
