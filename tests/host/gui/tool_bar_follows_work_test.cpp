@@ -341,7 +341,7 @@ private slots:
         std::atomic<bool> reading{false};
         std::atomic<bool> done{false};
         std::atomic<int> lastRet{-1};
-        bool touched = false;
+        std::atomic<bool> touched{false};
         bool goDrawnUsable = false;
         QString statusAfterTouch;
         std::optional<qel::test::HeldProcess> held;
