@@ -39,11 +39,11 @@ void pumpFor(std::chrono::milliseconds span) {
 class Follower {
 public:
     Follower() {
-        follow_.emplace(&owner_, [this] {
+        const auto grey = [this] {
             if (!qel::win::targetTurnHeld()) return;
             if (greysInWork_++ == 0) firstGreyAfter_ = std::chrono::milliseconds(sinceTaken_.elapsed());
-        },
-                        [this] { ++settles_; });
+        };
+        follow_.emplace(&owner_, grey, [this] { ++settles_; });
     }
     // Marks the moment just before the turn is taken.
     void taken() { sinceTaken_.start(); }
