@@ -49,6 +49,8 @@ void ProgramViewModel::LoadReaction() {
 }
 
 void ProgramViewModel::ShowStartupSymbol() {
+    // Each way of finding the symbol's line may read the same gone file.
+    const SourceViewModel::ReadFailuresSaidOnce saidOnce(view_);
     std::string symbol = ports_.startupSymbol ? ports_.startupSymbol() : std::string();
     if (symbol.size() > 1023) symbol.resize(1023);
     if (symbol.empty()) {

@@ -109,12 +109,30 @@ bool SourceViewModel::ReadAgainIfChanged() {
     return true;
 }
 
+SourceViewModel::ReadFailuresSaidOnce::ReadFailuresSaidOnce(SourceViewModel& view)
+    : view_(view), outermost_(!view.saidUnreadable_) {
+    if (outermost_) view_.saidUnreadable_.emplace();
+}
+
+SourceViewModel::ReadFailuresSaidOnce::~ReadFailuresSaidOnce() {
+    if (outermost_) view_.saidUnreadable_.reset();
+}
+
+void SourceViewModel::sayReadFailed(const std::string& name) {
+    if (saidUnreadable_) {
+        // The error names the file without its folders.
+        const std::string shown = name.substr(name.find_last_of("/\\") + 1);
+        if (!saidUnreadable_->insert(shown).second) return;
+    }
+    if (ports_.showError) ports_.showError();
+}
+
 std::int32_t SourceViewModel::ChgViewSource(const char* given, std::int32_t top) {
     if (!given || !*given) return 0;
     // A copy: the name may be the shown file's own, which the read replaces.
     const std::string name = given;
     if (!readFile(name)) {
-        if (ports_.showError) ports_.showError();
+        sayReadFailed(name);
         return 0;
     }
     ResetFindPos();
@@ -129,7 +147,7 @@ std::int32_t SourceViewModel::ChgViewMix(const char* given, std::int32_t top) {
     if (!given || !*given) return 1;
     const std::string name = given;
     if (!readFile(name)) {
-        if (ports_.showError) ports_.showError();
+        sayReadFailed(name);
         return 0;
     }
     ResetFindPos();

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace qel::srcwin {
@@ -95,6 +96,22 @@ public:
     // Capacity below 1: the disassembly buffer's capacity from the settings.
     SourceViewModel(const qel::host::CoreFunctions& core, SourceViewPorts ports,
                     std::int32_t disasmCapacity = 0);
+
+    // While one is held, a source file that cannot be read is said so once:
+    // one reaction (a load's start-up symbol tried as a C name, as a label
+    // and as an address) may try the same gone file more than once, and
+    // the person answers one box for it.
+    class QEL_EXPORT ReadFailuresSaidOnce {
+    public:
+        explicit ReadFailuresSaidOnce(SourceViewModel& view);
+        ~ReadFailuresSaidOnce();
+        ReadFailuresSaidOnce(const ReadFailuresSaidOnce&) = delete;
+        ReadFailuresSaidOnce& operator=(const ReadFailuresSaidOnce&) = delete;
+
+    private:
+        SourceViewModel& view_;
+        bool outermost_;
+    };
 
     // Moves; each returns 1 when the view shows the place.
     std::int32_t ChgViewSource(const char* name, std::int32_t top);
@@ -270,6 +287,9 @@ private:
     // Reads the named file in place of the one shown; a failed read leaves
     // the file shown as it was and says why in `failure`.
     bool readFile(const std::string& name, std::string* failure = nullptr);
+    // Shows the current error of a failed read of the named file, unless
+    // it was shown already under a ReadFailuresSaidOnce.
+    void sayReadFailed(const std::string& name);
 
     const qel::host::CoreFunctions& core_;
     SourceViewPorts ports_;
@@ -286,6 +306,9 @@ private:
     std::uint32_t x_ = 0;
     std::map<std::uint32_t, std::int32_t> coverage_;
     std::string unreadable_;
+    // The files (by the name the error shows) whose read failure was said
+    // under the ReadFailuresSaidOnce held; none when none is.
+    std::optional<std::set<std::string>> saidUnreadable_;
     const SourceViewColors* colors_ = &SourceViewColors::shared();
 };
 

@@ -16,6 +16,10 @@ namespace {
 // Often enough that the commands come back without a pause a person
 // notices; rarely enough that the pumps of long work do not spin on it.
 constexpr auto kLookAgain = std::chrono::milliseconds(50);
+// Work shorter than this (a client's read, a window's refresh) leaves the
+// tool bar as it is drawn; longer work greys it before a person would
+// reach for a button.
+constexpr auto kGreyAfter = std::chrono::milliseconds(120);
 
 std::vector<const CommandsFollowWork*>& followers() {
     static std::vector<const CommandsFollowWork*> all;
@@ -29,6 +33,8 @@ CommandsFollowWork::CommandsFollowWork(QObject* owner, std::function<void()> gre
       watch_([this] { started(); }, [this] { ended(); }) {
     settle_.setSingleShot(true);
     QObject::connect(&settle_, &QTimer::timeout, owner, [this] { lookAgain(); });
+    greyAfter_.setSingleShot(true);
+    QObject::connect(&greyAfter_, &QTimer::timeout, owner, [this] { greyIfStillHeld(); });
     followers().push_back(this);
 }
 
@@ -49,13 +55,25 @@ bool CommandsFollowWork::workReturned() const {
 
 void CommandsFollowWork::started() {
     // Work that starts again before the last one's end was looked at is
-    // part of the same stretch; a pass in between may have shown the
-    // commands usable, so they are asked again either way.
+    // part of the same stretch, and its delay runs from the stretch's start.
     if (!holding_) {
         holding_ = true;
+        greyed_ = false;
         startedBelowLoop_ = workRunningBelowLoop();
         loopLevelAtStart_ = QThread::currentThread()->loopLevel();
     }
+    // A pass in between may have shown the commands usable.
+    if (greyed_) grey_();
+    // A delay that ran out while the work had returned, before its end was
+    // looked at, runs again for this work.
+    else if (!greyAfter_.isActive()) greyAfter_.start(kGreyAfter);
+}
+
+void CommandsFollowWork::greyIfStillHeld() {
+    // Heard from a pump of the work, or from the loop once work that never
+    // pumped has returned: then there is nothing to show.
+    if (!holding()) return;
+    greyed_ = true;
     grey_();
 }
 
@@ -76,6 +94,7 @@ void CommandsFollowWork::lookAgain() {
         return;
     }
     holding_ = false;
+    greyAfter_.stop();
     settled_();
 }
 

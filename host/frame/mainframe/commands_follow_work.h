@@ -1,10 +1,12 @@
-// The main window's commands follow target work, whoever started it: the
-// moment work takes the target's turn, the commands that need the target
-// are shown greyed; once it has returned, with nothing it let run still
-// running below the event loop (a command line pumps between its reads),
-// every command's state is asked again. Between those two moments the
-// commands see the target as running, so that a pass asked for in between
-// (a click, a menu opening) does not show them usable.
+// The main window's commands follow target work, whoever started it: once
+// work has held the target's turn for a moment a person notices, the
+// commands that need the target are shown greyed; once it has returned,
+// with nothing it let run still running below the event loop (a command
+// line pumps between its reads), every command's state is asked again.
+// From the moment work takes the turn the commands see the target as
+// running, so that a click, a key or a menu opening in between is refused
+// as during long work, though short work (a client's read) left the tool
+// bar drawn as it was: a stream of short calls costs no drawing.
 #pragma once
 
 #include "host/frame/mainframe/target_turn_watch.h"
@@ -20,9 +22,9 @@ namespace qel::host {
 class QEL_EXPORT CommandsFollowWork {
 public:
     // `grey` brings the window's own commands up to date inside the work
-    // (it must neither pump nor reach the target): greyed at its start, as
-    // they stand at the end of work no event started; `settled` runs the
-    // whole update pass once the work is over.
+    // (it must neither pump nor reach the target): greyed once the work
+    // has lasted, as they stand at the end of work no event started;
+    // `settled` runs the whole update pass once the work is over.
     CommandsFollowWork(QObject* owner, std::function<void()> grey, std::function<void()> settled);
     ~CommandsFollowWork();
     CommandsFollowWork(const CommandsFollowWork&) = delete;
@@ -37,6 +39,7 @@ public:
 
 private:
     void started();
+    void greyIfStillHeld();
     void ended();
     void lookAgain();
     bool workReturned() const;
@@ -44,7 +47,10 @@ private:
     std::function<void()> grey_;
     std::function<void()> settled_;
     QTimer settle_;
+    // Runs out when the work has held the turn long enough to be shown.
+    QTimer greyAfter_;
     bool holding_ = false;
+    bool greyed_ = false;
     // Where the work started: inside a pump of other work, whose own
     // pumps then do not keep this work's end from being seen.
     bool startedBelowLoop_ = false;

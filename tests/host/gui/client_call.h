@@ -61,6 +61,8 @@ public:
 
     // Empty when the desktop takes calls; else why not.
     const std::string& why() const { return why_; }
+    // The server's socket, for clients of the case's own.
+    const std::filesystem::path& socket() const { return *socket_; }
 
     void start(const char* method, QJsonArray params, std::chrono::seconds limit) {
         thread_ = std::thread([this, method, params = std::move(params), limit] {

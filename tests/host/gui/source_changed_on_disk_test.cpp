@@ -4,9 +4,11 @@
 // program window. The window shows the file as it now is, line numbers,
 // text and the program counter's line, and still does after a Step; a file
 // that can no longer be read keeps the lines read before, and the window
-// says so above them until the file is back.
+// says so above them until the file is back. File > Load Module of the
+// program once its C file is gone says so in one box.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/commands/command_table.h"
+#include "host/frame/commands/prompt_port.h"
 #include "host/frame/controls/colour_ref.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/views/font_description.h"
@@ -20,17 +22,30 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QTest>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace qel::host::test {
 namespace {
+
+// The file dialog of a download, as the person answers it: the one file.
+class AnswersFile final : public PromptPort {
+public:
+    explicit AnswersFile(std::string file) : file_(std::move(file)) {}
+    std::optional<std::string> openFile(const FileDialogRequest&) override { return file_; }
+
+private:
+    std::string file_;
+};
 
 std::vector<std::string> linesOf(const std::string& text) {
     std::vector<std::string> lines;
@@ -293,6 +308,45 @@ private slots:
         QCOMPARE(headerInkRight(view), headerBefore);
         VERIFY_DRAWN(view, linesOf(original_));
         QVERIFY2(desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).empty(), desktop_.messages().c_str());
+        QCOMPARE(scene.startup->ExitInstance(), 0);
+    }
+
+    // File > Load Module of the program once its C file is gone: the load
+    // says so in one box, whichever windows show its lines.
+    void aLoadWhoseSourceIsGoneSaysSoOnce_data() {
+        QTest::addColumn<bool>("sourceWindow");
+        QTest::addRow("the program window") << false;
+        QTest::addRow("the program window and a source window") << true;
+    }
+    void aLoadWhoseSourceIsGoneSaysSoOnce() {
+        QFETCH(bool, sourceWindow);
+        Scene scene;
+        startAway(scene);
+        if (QTest::currentTestFailed()) return;
+        CMainFrame& frame = *scene.startup->frame();
+        if (sourceWindow) {
+            QVERIFY(frame.router().run(kCmdNewSourceWindow));
+            QTRY_COMPARE(frame.mdiArea()->findChildren<CSrcView*>().size(), qsizetype(2));
+        }
+        std::filesystem::remove(desktop_.source());
+        frame.setPromptPort(std::make_shared<AnswersFile>(desktop_.program().string()));
+        QAction* load = menuBarItem(*frame.menuBar(), QStringLiteral("&File"), QStringLiteral("&Load Module..."));
+        QVERIFY(load);
+        QTRY_VERIFY(load->isEnabled());
+        load->trigger();
+        // Whatever the load left for the event loop, done.
+        QTest::qWait(300);
+        saveMainWindowWith(frame, frame, QStringLiteral("source-gone-load-%1.png").arg(int(sourceWindow)));
+        std::vector<std::string> sourceGone;
+        for (const auto& box : desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox))
+            if (box.text.find("Can't find source file (first_program.c).") != std::string::npos)
+                sourceGone.push_back(box.text);
+        QVERIFY2(sourceGone.size() == 1, desktop_.messages().c_str());
+        QCOMPARE(QString::fromStdString(sourceGone.front()).trimmed(),
+                 QStringLiteral("ERROR 401: Can't find source file (first_program.c)."));
+        // Loaded all the same.
+        std::uint32_t counter = 0;
+        QCOMPARE(coreFunctions().LOAD_SymToVal(1, "counter", &counter), 1);
         QCOMPARE(scene.startup->ExitInstance(), 0);
     }
 };

@@ -1,14 +1,20 @@
-// The main window's tool bar while a client's command line runs, over the
-// real start-up, the shipped settings and qelvarsim slowed so that every
-// read waits for its reply: a client sends Cmd_parse("db 0,7ff") over the
-// automation socket while the person touches nothing, clicks the greyed Go
-// once, or presses the keys of Go, Step and Reset. Go, Step, Over, Return
-// and Reset are drawn
-// greyed from the command's first read to its end, whether or not the
+// The main window's tool bar while target work runs, over the real
+// start-up, the shipped settings and qelvarsim.
+//
+// Long work: qelvarsim slowed so that every read waits for its reply, a
+// client sends Cmd_parse("db 0,7ff") over the automation socket while the
+// person touches nothing, clicks the greyed Go once, or presses the keys of
+// Go, Step and Reset. Once the command line has run for a moment, Go, Step,
+// Over, Return and Reset are drawn greyed to its end, whether or not the
 // person did anything, and usable again within a second of its end; Stop is
 // usable while it runs. Each key pressed meanwhile is refused with a beep
 // and the running-target answer on the status bar, and the target stays
 // where it was.
+//
+// Short work: a client's 200 reads one after another leave the tool bar's
+// buttons as they are drawn, not greyed and back at each read; and a click
+// on Go or Go's key while one read waits for the held simulator, Go drawn
+// usable, is refused the same way, and the target stays where it was.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
@@ -19,6 +25,7 @@
 #include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
+#include "platform/window/target_turn.h"
 #include "platform/window/target_work.h"
 #include "tests/host/gui/client_call.h"
 #include "tests/host/gui/simulator_desktop.h"
@@ -33,9 +40,11 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qel::host::test {
@@ -47,8 +56,29 @@ constexpr const char* kRunningAnswer = "Can't execute that command, when the tar
 constexpr std::uint32_t kRunCommands[] = {kCmdGo, kCmdStep, kCmdOver, kCmdReturn, kCmdReset};
 // How soon after the command line's end the bar is usable again.
 constexpr auto kBackWithin = std::chrono::seconds(1);
+// From when on long work is sure to show greyed: the bar waits about a
+// tenth of a second, this leaves room for a loaded machine.
+constexpr auto kGreyedBy = std::chrono::milliseconds(400);
 
 enum class Touch { Nothing, ClickOnGo, RunKeys };
+
+// Counts what would be drawn again of the buttons: each change of their
+// usable state and each paint.
+class ButtonChanges : public QObject {
+public:
+    explicit ButtonChanges(const std::vector<QToolButton*>& buttons) {
+        for (QToolButton* button : buttons) button->installEventFilter(this);
+    }
+    int enabledChanges = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) ++enabledChanges;
+        else if (event->type() == QEvent::Paint) ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QToolButton* buttonOf(CMainFrame& frame, std::uint32_t id) {
     QAction* action = frame.action(id);
@@ -151,8 +181,10 @@ private slots:
         slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
         client.start("Cmd_parse", QJsonArray{QStringLiteral("db 0,7ff")}, std::chrono::seconds(90));
 
-        // Sampled while the command line runs, from its first read on.
+        // Sampled while the command line runs, from a moment after its
+        // first read on.
         bool begun = false;
+        QElapsedTimer sinceBegun;
         bool ended = false;
         int samples = 0;
         int usableWhileRunning = 0;
@@ -166,6 +198,7 @@ private slots:
             const bool running = window->Model().console().busy();
             if (!begun) {
                 begun = running && win::targetTurnHeld();
+                if (begun) sinceBegun.start();
                 return;
             }
             if (!running) {
@@ -173,6 +206,7 @@ private slots:
                 ended = true;
                 return;
             }
+            if (!sinceBegun.hasExpired(std::chrono::milliseconds(kGreyedBy).count())) return;
             ++samples;
             if (!bar.runGreyed()) ++usableWhileRunning;
             if (!bar.stop->isEnabled()) ++stopGreyedWhileRunning;
@@ -226,6 +260,137 @@ private slots:
         // The bar works again: Go's button starts the target.
         QTest::mouseClick(bar.run.front(), Qt::LeftButton);
         QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kRunText));
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    void aStreamOfShortReadsLeavesTheBarAlone() {
+        std::string why;
+        auto startup = desktop_.started(why);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        Bar bar;
+        for (const std::uint32_t id : kRunCommands) bar.run.push_back(buttonOf(frame, id));
+        bar.stop = buttonOf(frame, kCmdStop);
+        QVERIFY2(bar.complete(), "the tool bar lacks one of Go, Step, Over, Return, Reset, Stop");
+        QTRY_VERIFY(bar.runUsable());
+        // Whatever the start-up left to draw is drawn first.
+        QTest::qWait(200);
+        const QList<QToolButton*> all = frame.mainToolBar()->findChildren<QToolButton*>();
+        const ButtonChanges changes(std::vector<QToolButton*>(all.begin(), all.end()));
+
+        ClientCall client(*startup);
+        QVERIFY2(client.why().empty(), client.why().c_str());
+        std::atomic<int> readsAnswered{0};
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            helpers::AutomationClient c(client.socket());
+            for (int call = 0; call < 200; ++call) {
+                if (c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x400 + call, 1}) != helpers::Heard::Reply)
+                    break;
+                if (c.ret() == 1) ++readsAnswered;
+            }
+            done = true;
+        });
+        const int status = loopUntil([&] { return done.load(); });
+        reader.join();
+        QCOMPARE(status, 0);
+        QCOMPARE(readsAnswered.load(), 200);
+        // What the last read left to be looked at, looked at.
+        QTest::qWait(200);
+        QCOMPARE(changes.enabledChanges, 0);
+        QCOMPARE(changes.paints, 0);
+        QVERIFY(bar.runUsable());
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    void aTouchDuringShortWorkIsRefused_data() {
+        QTest::addColumn<int>("touch");
+        QTest::addRow("a click on Go") << int(Touch::ClickOnGo);
+        QTest::addRow("Go's key") << int(Touch::RunKeys);
+    }
+    void aTouchDuringShortWorkIsRefused() {
+        QFETCH(int, touch);
+        const Touch person = Touch(touch);
+        std::string why;
+        auto startup = desktop_.started(why);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        frame.resize(1000, 700);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.activateWindow();
+        QTRY_VERIFY(frame.isActiveWindow());
+        QToolButton* go = buttonOf(frame, kCmdGo);
+        QVERIFY(go);
+        QTRY_VERIFY(go->isEnabled());
+        if (person == Touch::RunKeys) bindRunKeys();
+        std::uint32_t pcBefore = 0;
+        QCOMPARE(coreFunctions().IN1_Get_PC(&pcBefore), 1);
+        const std::size_t beepsBefore = desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size();
+
+        // Each read of a block not read before, so that it asks the target;
+        // the simulator is held from the read's start, so that the read
+        // waits in the link's pump, and the person acts from there: before
+        // the bar could have been greyed. A read the cache answered, over
+        // before the person could act, is followed by another.
+        ClientCall client(*startup);
+        QVERIFY2(client.why().empty(), client.why().c_str());
+        std::atomic<bool> reading{false};
+        std::atomic<bool> done{false};
+        std::atomic<int> lastRet{-1};
+        std::atomic<bool> touched{false};
+        bool goDrawnUsable = false;
+        QString statusAfterTouch;
+        std::optional<qel::test::HeldProcess> held;
+        const pid_t simulator = desktop_.simulatorPid();
+        const win::TargetTurnListener turns(
+            [&] {
+                if (touched || !reading || held) return;
+                held.emplace(simulator);
+                QTimer::singleShot(0, [&] {
+                    if (!touched && win::targetTurnHeld()) {
+                        touched = true;
+                        goDrawnUsable = go->isEnabled();
+                        if (person == Touch::ClickOnGo) QTest::mouseClick(go, Qt::LeftButton);
+                        else QTest::keyClick(&frame, kBoundKeys[0].key);
+                        statusAfterTouch = frame.statusBar()->currentMessage();
+                    }
+                    held.reset();
+                });
+            },
+            {});
+        std::thread reader([&] {
+            helpers::AutomationClient c(client.socket());
+            for (int call = 0; call < 20 && !touched; ++call) {
+                reading = true;
+                const auto heard = c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x2000 + call * 0x200, 1});
+                reading = false;
+                lastRet = heard == helpers::Heard::Reply ? c.ret() : -1;
+                if (heard != helpers::Heard::Reply) break;
+            }
+            done = true;
+        });
+        const int status = loopUntil([&] { return done.load(); });
+        reader.join();
+        held.reset();
+        QCOMPARE(status, 0);
+        QVERIFY2(touched, "no read waited for the target");
+        QCOMPARE(lastRet.load(), 1);
+        saveMainWindowWith(frame, frame, QStringLiteral("tool-bar-touch-during-short-work-%1.png").arg(touch));
+
+        // Go was drawn usable, and what the person did was refused and said so.
+        QVERIFY(goDrawnUsable);
+        QCOMPARE(desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size() - beepsBefore, std::size_t(1));
+        QCOMPARE(statusAfterTouch, QString::fromLatin1(kRunningAnswer));
+        std::uint32_t pcAfter = 0;
+        QCOMPARE(coreFunctions().IN1_Get_PC(&pcAfter), 1);
+        QCOMPARE(pcAfter, pcBefore);
+        QCOMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kStopText));
+        // Usable again once the read is over.
+        QTRY_VERIFY(go->isEnabled());
         QCOMPARE(startup->ExitInstance(), 0);
     }
 };

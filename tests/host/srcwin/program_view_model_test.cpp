@@ -184,6 +184,21 @@ TEST_F(ProgramViewModelTest, ALoadRemovesBreaksWhereTheTargetAsksAndShowsTheStar
     EXPECT_EQ(fakeCore().marks.size(), 1u);
 }
 
+TEST_F(ProgramViewModelTest, AStartUpSymbolWhoseSourceIsGoneSaysSoOnce) {
+    // The label's line, then its address, both in the gone file.
+    fakeCore().pc = 0x200;
+    symbol_ = "tick";
+    std::filesystem::remove(dir_ / "scene.c");
+    program_.LoadFinished();
+    program_.ShowStartupSymbol();
+    EXPECT_EQ(errors_, 1);
+    EXPECT_EQ(view_.displayMode(), kDisasmMode);
+    EXPECT_EQ(view_.topAddress(), 0x100u);
+    // The next try, outside that reaction, is said again.
+    EXPECT_EQ(view_.ChgViewSource((dir_ / "scene.c").c_str(), 1), 0);
+    EXPECT_EQ(errors_, 2);
+}
+
 TEST_F(ProgramViewModelTest, ARequestedLineIsSelectedWholeAndALineWithoutCodeKeepsTheRequestsAddress) {
     program_.RequestReaction(4, "scene.c", 0x999);
     EXPECT_EQ(view_.displayMode(), kSourceMode);
