@@ -2,8 +2,9 @@
 // `text_edge_seeds SAMPLES OUT MOST [SAMPLES OUT MOST]...`, where SAMPLES is
 // a target's folder of hand-written files of its format (fuzz/<target>_seeds),
 // OUT the folder beside the program that the replay and the fuzzer read and
-// MOST the most seeds to write there (spread evenly over all that the
-// samples give: a replay's time is its inputs'). From each sample it makes
+// MOST "all", or the most seeds to write there (spread evenly over all that
+// the samples give, for a target whose inputs take long). From each sample
+// it makes
 // the format's edges, as the seed programs of the binary formats do:
 // - the sample cut one byte before each line's end, and with each line in
 //   turn one byte short, so every reader that counts on a field, a separator
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -162,7 +164,8 @@ int main(int argc, char** argv) {
         std::vector<fs::path> samples;
         for (const fs::directory_entry& entry : fs::directory_iterator(argv[i], error))
             if (entry.is_regular_file(error)) samples.push_back(entry.path());
-        const long most = std::strtol(argv[i + 2], nullptr, 10);
+        const std::string_view mostWord = argv[i + 2];
+        const long most = mostWord == "all" ? std::numeric_limits<long>::max() : std::strtol(argv[i + 2], nullptr, 10);
         if (error || samples.empty() || most <= 0) {
             std::fprintf(stderr, "text_edge_seeds: no samples in %s, or no count of seeds\n", argv[i]);
             return 1;
@@ -172,6 +175,7 @@ int main(int argc, char** argv) {
         for (const fs::path& sample : samples) addEdges(seeds, sample.filename().string(), readText(sample));
         qel::fuzz::SeedFolder folder(argv[i + 1]);
         writeSpread(folder, seeds, static_cast<std::size_t>(most));
+        std::printf("text_edge_seeds: %zu of %zu seeds for %s\n", folder.count(), seeds.size(), argv[i + 1]);
     }
     return 0;
 }
