@@ -33,11 +33,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Enough lines and numbers for every sample's records; a long sample's
-// repetitions add nothing past them.
-constexpr std::size_t kMostLines = 64;
-constexpr std::size_t kMostNumbers = 48;
-
 // The ends of 8-, 16-, 32- and 64-bit fields and one past them, the 24-bit
 // address space's, and an empty field.
 constexpr std::string_view kDecimalEdges[] = {"0",          "-1",         "255",        "256",
@@ -67,7 +62,7 @@ struct Number {
 std::vector<Number> numbersOf(const std::string& text) {
     std::vector<Number> found;
     std::size_t at = 0;
-    while (at < text.size() && found.size() < kMostNumbers) {
+    while (at < text.size()) {
         if (!isDigit(text[at]) || (at > 0 && isWordCharacter(text[at - 1]))) {
             ++at;
             continue;
@@ -110,7 +105,7 @@ struct Seed {
 // The sample itself is read from its own folder.
 void addEdges(std::vector<Seed>& seeds, const std::string& name, const std::string& text) {
     std::size_t lines = 0;
-    for (std::size_t at = 0; at < text.size() && lines < kMostLines; ++lines) {
+    for (std::size_t at = 0; at < text.size(); ++lines) {
         std::size_t lf = text.find('\n', at);
         if (lf == std::string::npos) lf = text.size();
         // The line's end: its carriage return too, where it has one.
