@@ -55,9 +55,11 @@ inline std::vector<TextField> asmsymFields(std::string_view text, std::uint64_t 
         const std::string_view w = text.substr(at, end - at);
         bool hex = w.size() <= 8;
         for (char c : w) hex = hex && std::isxdigit(static_cast<unsigned char>(c));
-        // A line's first word is a name; a bit symbol's line: name, bit number, address.
+        // A line's first word is a name, or a number (a section's key, a
+        // source's line): it is tried as both. A bit symbol's line: name,
+        // bit number, address.
         if (word == 0 && w[0] != '#' && w[0] != '(') fields.push_back({at, w.size(), longestName, true});
-        if (hex && word > 0) {
+        if (hex) {
             const bool bitNumber = bitLines && word == 1 && text[at - 1] != '#';
             fields.push_back({at, w.size(), bitNumber ? std::uint64_t{8} : std::stoull(std::string(w), nullptr, 16)});
         }
