@@ -3,7 +3,8 @@
 // section), tag (against the reader's table of tags) and each attribute
 // value that counts or points (references against the section, block
 // lengths against what is left of the entry, the statement list against
-// .line); in .line each table's length; in .debug_srcinfo each record's
+// .line, byte and bit sizes and places and strides against their own
+// value); in .line each table's length; in .debug_srcinfo each record's
 // offsets into .line and .debug_sfnames. Attribute codes, addresses and
 // constants are passed over.
 #pragma once
@@ -22,7 +23,10 @@ namespace dwarf1_fields {
 
 // The reader's table of tags ends here; a tag past it is read as any other.
 inline constexpr std::uint64_t kLastTag = 0x0022;
-inline constexpr std::uint64_t kStmtList2 = 0x0105, kStmtList4 = 0x0106;
+// Attribute names (the code without its form) whose constant points or
+// counts.
+inline constexpr std::uint64_t kStmtList = 0x0100, kByteSize = 0x00b0, kBitOffset = 0x00c0, kBitSize = 0x00d0,
+                               kStrideSize = 0x02e0;
 
 inline void debugFields(const FileBytes& f, const ElfSectionPlace& s, std::size_t lineSize, FieldTable& table) {
     const std::size_t sectionEnd = s.offset + s.size;
@@ -47,8 +51,19 @@ inline void debugFields(const FileBytes& f, const ElfSectionPlace& s, std::size_
             case 2: e.fixed(4, a + "-reference", s.size); break;
             case 3: e.skip(e.fixed(2, a + "-block2", left - 2)); break;
             case 4: e.skip(e.fixed(4, a + "-block4", left - 4)); break;
-            case 5: code == kStmtList2 ? e.fixed(2, a + "-stmt-list", lineSize) : e.fixed(2); break;
-            case 6: code == kStmtList4 ? e.fixed(4, a + "-stmt-list", lineSize) : e.fixed(4); break;
+            case 5:
+            case 6: {
+                const std::size_t width = (code & 0xF) == 5 ? 2 : 4;
+                const std::uint64_t name = code & 0xFFF0;
+                if (name == kStmtList) {
+                    e.fixed(width, a + "-stmt-list", lineSize);
+                } else if (name == kByteSize || name == kBitOffset || name == kBitSize || name == kStrideSize) {
+                    e.fixed(width, a + "-size", f.get(e.at(), width));  // valid at its value
+                } else {
+                    e.skip(width);
+                }
+                break;
+            }
             case 7: e.skip(8); break;
             case 8: e.text(); break;
             default: e.seek(end); break;

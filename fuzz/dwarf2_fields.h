@@ -4,16 +4,21 @@
 // abbreviation offset and address size, each entry's abbreviation code and
 // each attribute value that counts or points (references against their
 // unit, string offsets against .debug_str, block lengths against what is
-// left); in .debug_line each program's length, header length, line range,
+// left, the statement list against .debug_line, sizes, bit places, array
+// bounds, counts, member places and file indexes against their own value);
+// in .debug_line each program's length, header length, line range,
 // opcode base and standard opcode lengths, each file's directory index and
 // each file index and extended length of its program (against the files and
-// what is left). Values that neither count nor point (addresses, constants,
-// flags, line advances, forms) are passed over.
+// what is left). Values that neither count nor point (addresses, other
+// constants, flags, line advances, forms) are passed over.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -60,16 +65,39 @@ inline std::map<std::size_t, AbbrevTable> abbrevFields(const FileBytes& f, const
     return tables;
 }
 
+// Attributes whose constant counts, sizes or points: the statement list
+// (an offset into .debug_line), byte and bit sizes and offsets, array
+// bounds and counts, a member's place and the declaring file's index.
+inline constexpr std::uint64_t kStmtList = 0x10;
+inline constexpr std::uint64_t kCountedAttributes[] = {kStmtList, 0x0b, 0x0c, 0x0d, 0x22, 0x2f, 0x37, 0x38, 0x3a};
+
+// The bound of a counted constant: the statement list's is the line
+// section; any other is valid at its own value.
+struct Constant {
+    bool counted = false;
+    std::optional<std::uint64_t> bound;
+};
+
 // One attribute value of `form`; false where the form is not one to walk.
 inline bool valueFields(FieldWalk& w, std::uint64_t form, const std::string& n, std::size_t unitSize,
-                        std::size_t infoSize, std::size_t strSize) {
+                        std::size_t infoSize, std::size_t strSize, const Constant& constant = {}) {
     const std::size_t left = w.end() > w.at() ? w.end() - w.at() : 0;
+    // A counted constant of `width` bytes (0: variable length) at its bound.
+    const auto data = [&](std::size_t width) {
+        const std::string name = constant.counted ? n + "-constant" : std::string{};
+        const std::size_t start = w.at();
+        const std::uint64_t value = width == 0 ? w.uleb() : w.fixed(width);
+        w.seek(start);
+        const std::uint64_t bound = constant.bound.value_or(value);
+        if (width == 0) w.uleb(name, bound);
+        else w.fixed(width, name, bound);
+    };
     switch (form) {
     case 0x01: w.skip(4); return true;
     case 0x03: w.skip(w.fixed(2, n + "-block2", left - 2)); return true;
     case 0x04: w.skip(w.fixed(4, n + "-block4", left - 4)); return true;
-    case 0x05: w.skip(2); return true;
-    case 0x06: w.skip(4); return true;
+    case 0x05: data(2); return true;
+    case 0x06: data(4); return true;
     case 0x07: w.skip(8); return true;
     case 0x08: w.text(); return true;
     case 0x09: {
@@ -81,24 +109,24 @@ inline bool valueFields(FieldWalk& w, std::uint64_t form, const std::string& n, 
         return true;
     }
     case 0x0a: w.skip(w.fixed(1, n + "-block1", left - 1)); return true;
-    case 0x0b: w.skip(1); return true;
+    case 0x0b: data(1); return true;
     case 0x0c: w.skip(1); return true;
     case 0x0d: w.sleb(); return true;
     case 0x0e: w.fixed(4, n + "-strp", strSize); return true;
-    case 0x0f: w.uleb(); return true;
+    case 0x0f: data(0); return true;
     case 0x10: w.fixed(4, n + "-ref-addr", infoSize); return true;
     case 0x11: w.fixed(1, n + "-ref1", unitSize); return true;
     case 0x12: w.fixed(2, n + "-ref2", unitSize); return true;
     case 0x13: w.fixed(4, n + "-ref4", unitSize); return true;
     case 0x14: w.fixed(8, n + "-ref8", unitSize); return true;
     case 0x15: w.uleb(n + "-ref-udata", unitSize); return true;
-    case 0x16: return valueFields(w, w.uleb(), n, unitSize, infoSize, strSize);
+    case 0x16: return valueFields(w, w.uleb(), n, unitSize, infoSize, strSize, constant);
     default: return false;
     }
 }
 
 inline void infoFields(const FileBytes& f, const ElfSectionPlace& s, const std::map<std::size_t, AbbrevTable>& tables,
-                       std::size_t abbrevSize, std::size_t strSize, FieldTable& table) {
+                       std::size_t abbrevSize, std::size_t strSize, std::size_t lineSize, FieldTable& table) {
     FieldWalk w(f, s.offset, s.offset + s.size, table);
     while (!w.done()) {
         const std::size_t unit = w.at();
@@ -117,10 +145,15 @@ inline void infoFields(const FileBytes& f, const ElfSectionPlace& s, const std::
             const std::uint64_t code = e.uleb(n + "-code", codes.size());
             if (code == 0) continue;
             if (code >= codes.size()) return;
-            for (std::size_t k = 0; k < codes[code].specs.size(); ++k)
-                if (!valueFields(e, codes[code].specs[k].second, n + "-value" + std::to_string(k), unitEnd - unit,
-                                 s.size, strSize))
+            for (std::size_t k = 0; k < codes[code].specs.size(); ++k) {
+                const auto [attribute, form] = codes[code].specs[k];
+                Constant constant;
+                constant.counted = std::find(std::begin(kCountedAttributes), std::end(kCountedAttributes), attribute) !=
+                                   std::end(kCountedAttributes);
+                if (attribute == kStmtList) constant.bound = lineSize;
+                if (!valueFields(e, form, n + "-value" + std::to_string(k), unitEnd - unit, s.size, strSize, constant))
                     return;
+            }
         }
         w.seek(unitEnd);
     }
@@ -185,11 +218,12 @@ inline FieldTable dwarf2Fields(std::span<const std::uint8_t> bytes) {
     const ElfSectionPlace* abbrev = elfSection(sections, ".debug_abbrev");
     const ElfSectionPlace* info = elfSection(sections, ".debug_info");
     const ElfSectionPlace* str = elfSection(sections, ".debug_str");
+    const ElfSectionPlace* line = elfSection(sections, ".debug_line");
     if (abbrev && info) {
         const auto tables = dwarf2_fields::abbrevFields(f, *abbrev, table);
-        dwarf2_fields::infoFields(f, *info, tables, abbrev->size, str ? str->size : 0, table);
+        dwarf2_fields::infoFields(f, *info, tables, abbrev->size, str ? str->size : 0, line ? line->size : 0, table);
     }
-    if (const ElfSectionPlace* line = elfSection(sections, ".debug_line")) dwarf2_fields::lineFields(f, *line, table);
+    if (line) dwarf2_fields::lineFields(f, *line, table);
     return table;
 }
 
