@@ -129,7 +129,9 @@ inline std::size_t writeFieldEdges(SeedFolder& seeds, const std::string& name, s
             if (std::find(done.begin(), done.end(), value) != done.end()) continue;
             done.push_back(value);
             const auto encoded = encodeField(f, value);
-            if (!encoded) continue;
+            // The file as it is is a seed already.
+            if (!encoded || std::equal(encoded->begin(), encoded->end(), file.begin() + static_cast<std::ptrdiff_t>(f.at)))
+                continue;
             std::vector<std::uint8_t> copy(prefix.begin(), prefix.end());
             copy.insert(copy.end(), file.begin(), file.end());
             std::copy(encoded->begin(), encoded->end(), copy.begin() + static_cast<std::ptrdiff_t>(prefix.size() + f.at));

@@ -161,7 +161,8 @@ void writeRecordFieldEdges(qel::fuzz::SeedFolder& seeds, const std::string& name
                 if (std::find(done.begin(), done.end(), value) != done.end()) continue;
                 done.push_back(value);
                 const auto encoded = qel::fuzz::encodeField(field, value);
-                if (!encoded) continue;
+                if (!encoded || std::equal(encoded->begin(), encoded->end(), bytes.begin() + static_cast<std::ptrdiff_t>(field.at)))
+                    continue;
                 std::vector<std::uint8_t> changed = bytes;
                 std::copy(encoded->begin(), encoded->end(), changed.begin() + static_cast<std::ptrdiff_t>(field.at));
                 setChecksum(format, changed);
