@@ -1,10 +1,8 @@
 // Writes the seeds of the fuzz targets of text input: usage
-// `text_edge_seeds SAMPLES OUT MOST [SAMPLES OUT MOST]...`, where SAMPLES is
-// a target's folder of hand-written files of its format (fuzz/<target>_seeds),
-// OUT the folder beside the program that the replay and the fuzzer read and
-// MOST "all", or the most seeds to write there (spread evenly over all that
-// the samples give, for a target whose inputs take long). From each sample
-// it makes
+// `text_edge_seeds SAMPLES OUT [SAMPLES OUT]...`, where SAMPLES is a
+// target's folder of hand-written files of its format (fuzz/<target>_seeds)
+// and OUT the folder beside the program that the replay and the fuzzer read.
+// From each sample it makes
 // the format's edges, as the seed programs of the binary formats do:
 // - the sample cut one byte before each line's end, and with each line in
 //   turn one byte short, so every reader that counts on a field, a separator
@@ -17,11 +15,9 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -137,40 +133,27 @@ void addEdges(std::vector<Seed>& seeds, const std::string& name, const std::stri
     }
 }
 
-// At most `most` of the seeds, taken evenly from all of them, so that each
-// sample and each kind of edge keeps its share.
-void writeSpread(qel::fuzz::SeedFolder& folder, const std::vector<Seed>& seeds, std::size_t most) {
-    const std::size_t count = std::min(most, seeds.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const Seed& seed = seeds[i * seeds.size() / count];
-        folder.write(seed.name, seed.text);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || (argc - 1) % 3 != 0) {
-        std::fprintf(stderr, "usage: text_edge_seeds SAMPLES OUT MOST [SAMPLES OUT MOST]...\n");
+    if (argc < 3 || (argc - 1) % 2 != 0) {
+        std::fprintf(stderr, "usage: text_edge_seeds SAMPLES OUT [SAMPLES OUT]...\n");
         return 2;
     }
-    for (int i = 1; i + 2 < argc; i += 3) {
+    for (int i = 1; i + 1 < argc; i += 2) {
         std::error_code error;
         std::vector<fs::path> samples;
         for (const fs::directory_entry& entry : fs::directory_iterator(argv[i], error))
             if (entry.is_regular_file(error)) samples.push_back(entry.path());
-        const std::string_view mostWord = argv[i + 2];
-        const long most = mostWord == "all" ? std::numeric_limits<long>::max() : std::strtol(argv[i + 2], nullptr, 10);
-        if (error || samples.empty() || most <= 0) {
-            std::fprintf(stderr, "text_edge_seeds: no samples in %s, or no count of seeds\n", argv[i]);
+        if (error || samples.empty()) {
+            std::fprintf(stderr, "text_edge_seeds: no samples in %s\n", argv[i]);
             return 1;
         }
         std::sort(samples.begin(), samples.end());
         std::vector<Seed> seeds;
         for (const fs::path& sample : samples) addEdges(seeds, sample.filename().string(), readText(sample));
         qel::fuzz::SeedFolder folder(argv[i + 1]);
-        writeSpread(folder, seeds, static_cast<std::size_t>(most));
-        std::printf("text_edge_seeds: %zu of %zu seeds for %s\n", folder.count(), seeds.size(), argv[i + 1]);
+        for (const Seed& seed : seeds) folder.write(seed.name, seed.text);
     }
     return 0;
 }
