@@ -1,48 +1,9 @@
 // Writes the edge-number seeds of the fuzz targets of binary input into each
-// folder named on its command line: inputs of 1 to 512 bytes made of one
-// edge byte (0x00, 0x01, 0x7F, 0x80, 0xFF), of the 32-bit edge numbers
-// repeated (0x7FFFFFFF, 0x80000000, 0x00FFFFFF, 0x01000000, little-endian),
-// and of counting bytes. Where a target reads counts, sizes and addresses
-// from its input, each is then 0, 1, the top of its range or one past it
-// in the first inputs tried.
-#include <cstdint>
+// folder named on its command line (fuzz/edge_numbers.h).
 #include <cstdio>
-#include <string>
-#include <vector>
 
+#include "fuzz/edge_numbers.h"
 #include "fuzz/seed_folder.h"
-
-namespace {
-
-constexpr std::size_t kSizes[] = {1, 2, 4, 8, 64, 512};
-
-std::vector<std::uint8_t> repeated(std::uint32_t word, std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(word >> (8 * (i % 4)));
-    return bytes;
-}
-
-void writeEdges(qel::fuzz::SeedFolder& seeds) {
-    for (const std::size_t size : kSizes) {
-        const std::string tail = "-" + std::to_string(size);
-        for (const std::uint8_t byte : {0x00, 0x01, 0x7F, 0x80, 0xFF}) {
-            char name[16];
-            std::snprintf(name, sizeof name, "byte-%02X", byte);
-            seeds.write(name + tail, std::vector<std::uint8_t>(size, byte));
-        }
-        if (size < 4) continue;
-        for (const std::uint32_t word : {0x7FFFFFFFu, 0x80000000u, 0x00FFFFFFu, 0x01000000u}) {
-            char name[24];
-            std::snprintf(name, sizeof name, "word-%08X", word);
-            seeds.write(name + tail, repeated(word, size));
-        }
-        std::vector<std::uint8_t> counting(size);
-        for (std::size_t i = 0; i < size; ++i) counting[i] = static_cast<std::uint8_t>(i);
-        seeds.write("counting" + tail, counting);
-    }
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -51,7 +12,7 @@ int main(int argc, char** argv) {
     }
     for (int i = 1; i < argc; ++i) {
         qel::fuzz::SeedFolder seeds(argv[i]);
-        writeEdges(seeds);
+        qel::fuzz::writeEdgeNumbers(seeds);
     }
     return 0;
 }

@@ -39,13 +39,16 @@ public:
     void setEntryPoint(std::uint32_t) override {}
 };
 
+inline bool isElfFile(const std::uint8_t* data, std::size_t size) {
+    return size >= 4 && data[0] == 0x7F && data[1] == 'E' && data[2] == 'L' && data[3] == 'F';
+}
+
 // An input that is an ELF file is loaded as it is. Any other input is read
 // as patches onto `seed` (seed_patches.h), so that the fuzzer reaches the
 // DWARF readers from its first run without a corpus.
 inline std::vector<std::uint8_t> patchedFile(std::span<const std::uint8_t> seed, const std::uint8_t* data,
                                              std::size_t size) {
-    if (size >= 4 && data[0] == 0x7F && data[1] == 'E' && data[2] == 'L' && data[3] == 'F')
-        return {data, data + size};
+    if (isElfFile(data, size)) return {data, data + size};
     std::vector<std::uint8_t> file(seed.begin(), seed.end());
     patchOntoSeed(file, data, size);
     return file;

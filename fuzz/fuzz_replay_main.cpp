@@ -1,6 +1,8 @@
 // The fuzz target's entry point as an ordinary program: it runs once on the
 // empty input, then on each file named on the command line and on each file
-// of each folder named there, in name order. The tests replay the seeds and
+// of each folder named there, in name order; with --part=K/N first, only
+// the K-th of each N of those files, so that a target with many inputs is
+// replayed by N tests side by side. The tests replay the seeds and
 // saved crash inputs this way without the fuzzing engine; a fault ends the
 // program as it would end the fuzzer, after the input's name was printed,
 // and leaves no temporary file behind either way.
@@ -56,17 +58,38 @@ bool collect(const fs::path& path, std::vector<fs::path>& files) {
     return true;
 }
 
+// "--part=K/N" with 1 <= K <= N.
+bool readPart(const std::string& word, std::size_t& part, std::size_t& parts) {
+    unsigned long k = 0, n = 0;
+    char end = 0;
+    if (std::sscanf(word.c_str(), "--part=%lu/%lu%c", &k, &n, &end) != 2 || k < 1 || k > n) return false;
+    part = k - 1;
+    parts = n;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qel::fuzz::runInOwnTemporaryFolder();
-    std::vector<fs::path> files;
-    for (int i = 1; i < argc; ++i) {
-        if (!collect(argv[i], files)) {
+    std::size_t part = 0, parts = 1;
+    int first = 1;
+    if (argc > 1 && std::string(argv[1]).starts_with("--part")) {
+        if (!readPart(argv[1], part, parts)) {
+            std::fprintf(stderr, "replay: %s is not --part=K/N with 1 <= K <= N\n", argv[1]);
+            return 2;
+        }
+        first = 2;
+    }
+    std::vector<fs::path> all;
+    for (int i = first; i < argc; ++i) {
+        if (!collect(argv[i], all)) {
             std::fprintf(stderr, "replay: %s is neither a file nor a folder that can be read\n", argv[i]);
             return 2;
         }
     }
+    std::vector<fs::path> files;
+    for (std::size_t i = part; i < all.size(); i += parts) files.push_back(all[i]);
     run("(empty input)", {});
     std::vector<std::uint8_t> bytes;
     for (const fs::path& file : files) {

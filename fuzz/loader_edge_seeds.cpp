@@ -6,16 +6,20 @@
 // the program and section header tables, each segment and each section,
 // and the file itself. The IEEE-695 module is cut one byte short of each
 // record (before each command byte), the symbol file one byte short of
-// each line's end. Each ELF program is written too with each field of its
-// tables, each file index of its line program and each part index of the
-// IEEE-695 module at the edges of its range (fuzz/loader_field_edges.h).
-// The fuzzer tries these first, and the replay runs them under the
-// sanitizers, so a bounds check one off shows at once.
+// each line's end. Then each file with each field of its readers' tables
+// in turn at 0, at its bound, one past it and at its encoding's edges: the
+// ELF reader's (fuzz/elf_fields.h) in one program of each target, the
+// DWARF 2 readers' (fuzz/dwarf2_fields.h) in both of its programs, the DWARF
+// 1.1 readers' (fuzz/dwarf1_fields.h) in the little-endian program, the
+// IEEE-695 reader's in the module (fuzz/ieee695_fields.h), the symbol-file
+// reader's in the symbol file (fuzz/asmsym_fields.h). The fuzzer tries
+// these first, and the replay runs them under the sanitizers, so a bounds
+// check one off shows at once.
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dwarf1_builder.h"
@@ -23,7 +27,12 @@
 #include "elf_dwarf_shared_types_seed.h"
 #include "ieee695_asmsym_seed.h"
 #include "core/loaders/ieee695/ieee695_codes.h"
-#include "fuzz/loader_field_edges.h"
+#include "core/symbols/string_arena.h"
+#include "fuzz/asmsym_fields.h"
+#include "fuzz/dwarf1_fields.h"
+#include "fuzz/dwarf2_fields.h"
+#include "fuzz/elf_fields.h"
+#include "fuzz/ieee695_fields.h"
 #include "fuzz/seed_folder.h"
 
 namespace {
@@ -35,32 +44,38 @@ constexpr std::uint32_t kNoBits = 8;
 
 // One byte short of each end the file's tables give, and of the file.
 std::vector<std::size_t> cuts(std::span<const std::uint8_t> file) {
-    const qel::fuzz::ElfFields f({file.begin(), file.end()});
-    std::vector<std::size_t> out{0, kHeaderSize - 1, file.size() - 1};
+    const qel::fuzz::FileBytes f = qel::fuzz::elfBytes(file);
+    std::vector<std::size_t> out{0, qel::fuzz::kElfHeader - 1, file.size() - 1};
     const auto end = [&](std::uint64_t offset, std::uint64_t size) {
         if (size > 0 && offset + size <= file.size()) out.push_back(static_cast<std::size_t>(offset + size - 1));
     };
     const std::uint64_t phoff = f.get(0x1C, 4), shoff = f.get(0x20, 4);
     const std::uint64_t phnum = f.get(0x2C, 2), shnum = f.get(0x30, 2);
-    end(phoff, phnum * kProgramHeaderSize);
-    end(shoff, shnum * kSectionHeaderSize);
+    end(phoff, phnum * qel::fuzz::kElfSegmentEntry);
+    end(shoff, shnum * qel::fuzz::kElfSectionEntry);
     for (std::uint64_t i = 0; i < phnum; ++i) {
-        const std::uint64_t entry = phoff + i * kProgramHeaderSize;
-        end(entry, kProgramHeaderSize);
+        const std::uint64_t entry = phoff + i * qel::fuzz::kElfSegmentEntry;
+        end(entry, qel::fuzz::kElfSegmentEntry);
         end(f.get(entry + 4, 4), f.get(entry + 16, 4));
     }
     for (std::uint64_t i = 0; i < shnum; ++i) {
-        const std::uint64_t entry = shoff + i * kSectionHeaderSize;
-        end(entry, kSectionHeaderSize);
-        if (f.get(entry + 4, 4) != kNoBits) end(f.get(entry + 16, 4), f.get(entry + 20, 4));
+        const std::uint64_t entry = shoff + i * qel::fuzz::kElfSectionEntry;
+        end(entry, qel::fuzz::kElfSectionEntry);
+        if (f.get(entry + 4, 4) != qel::fuzz::kElfNoBits) end(f.get(entry + 16, 4), f.get(entry + 20, 4));
     }
     return out;
 }
 
-void writeProgram(qel::fuzz::SeedFolder& seeds, const std::string& name, std::span<const std::uint8_t> file) {
+using FieldsOf = qel::fuzz::FieldTable (*)(std::span<const std::uint8_t>);
+
+// The program cut short, and with the fields of `elfFields` and
+// `debugFields` (the tables of the ELF reader and of the readers behind it)
+// at their edges, where given.
+void writeProgram(qel::fuzz::SeedFolder& seeds, const std::string& name, std::span<const std::uint8_t> file,
+                  FieldsOf elfFields, FieldsOf debugFields) {
     seeds.writeCuts(name, file, cuts(file));
-    qel::fuzz::writeElfFieldEdges(seeds, name, file);
-    qel::fuzz::writeLineFileEdges(seeds, name, file);
+    if (elfFields) qel::fuzz::writeFieldEdges(seeds, name + "-elf", file, elfFields(file));
+    if (debugFields) qel::fuzz::writeFieldEdges(seeds, name + "-debug", file, debugFields(file));
 }
 
 // One byte short of each IEEE-695 record: a command byte starts each.
@@ -100,23 +115,31 @@ int main(int argc, char** argv) {
         return 2;
     }
     qel::fuzz::SeedFolder dwarf2(argv[1]);
-    writeProgram(dwarf2, "one-unit", kElfDwarfSeed);
-    writeProgram(dwarf2, "shared-types", kElfDwarfSharedTypesSeed);
+    // The ELF reader's bounds are the same in every program: its fields'
+    // edges in one, each DWARF reader's in both.
+    writeProgram(dwarf2, "one-unit", kElfDwarfSeed, qel::fuzz::elfFields, qel::fuzz::dwarf2Fields);
+    writeProgram(dwarf2, "shared-types", kElfDwarfSharedTypesSeed, nullptr, qel::fuzz::dwarf2Fields);
 
     using qel::core::loaders::ByteOrder;
     namespace dwarf1 = qel::test::dwarf1;
     qel::fuzz::SeedFolder dwarf1Seeds(argv[2]);
     for (const ByteOrder order : {ByteOrder::Little, ByteOrder::Big}) {
         const std::vector<std::uint8_t> file = dwarf1::dwarf1Elf(order, dwarf1::dwarf1Program(order)).bytes;
-        writeProgram(dwarf1Seeds, order == ByteOrder::Little ? "little" : "big", file);
+        // The bounds are the same in either order: the fields' edges in one.
+        const bool little = order == ByteOrder::Little;
+        writeProgram(dwarf1Seeds, little ? "little" : "big", file, little ? qel::fuzz::elfFields : nullptr,
+                     little ? qel::fuzz::dwarf1Fields : nullptr);
     }
     qel::fuzz::SeedFolder ieee695(argv[3]);
     writeChosen(ieee695, "module", 0, kIeee695Seed, recordCuts(kIeee695Seed));
-    std::vector<std::uint8_t> module{0};
-    module.insert(module.end(), std::begin(kIeee695Seed), std::end(kIeee695Seed));
-    qel::fuzz::writePartIndexEdges(ieee695, "module", module, qel::core::loaders::ieee695::part::kCount);
+    const std::uint8_t moduleChoice[] = {0};
+    qel::fuzz::writeFieldEdges(ieee695, "module", kIeee695Seed,
+                               qel::fuzz::ieee695Fields(kIeee695Seed, qel::core::loaders::ieee695::part::kCount),
+                               moduleChoice);
     const std::span symbols(reinterpret_cast<const std::uint8_t*>(kAsmSymSeed), sizeof kAsmSymSeed - 1);
     writeChosen(ieee695, "symbol-file", 1, symbols, lineCuts(symbols));
+    const std::string_view symbolText(kAsmSymSeed, sizeof kAsmSymSeed - 1);
+    qel::fuzz::writeTextFieldEdges(ieee695, "symbol-file", symbolText, qel::fuzz::asmsymFields(symbolText, qel::core::CStringArena::kMaxAllocation - 1), "\x01");
     std::printf("loader_edge_seeds: %zu, %zu and %zu seeds\n", dwarf2.count(), dwarf1Seeds.count(), ieee695.count());
     return 0;
 }

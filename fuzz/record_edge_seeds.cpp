@@ -3,15 +3,18 @@
 // segment and page records) are each written as made, one byte short, cut
 // one byte before each record's end, and with each record in turn one byte
 // short (its count and checksum mended, so the reader gets past them) and
-// with only its count one short. Then the formats' edge tables: each record
+// with only its count one short, and with each field of its table in turn
+// at its edges (recordFields). Then the formats' edge tables: each record
 // type with every length from nothing to one byte past its shortest, ended
 // as a file must be.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/loaders/hex_text.h"
@@ -19,6 +22,7 @@
 #include "core/loaders/memory_source.h"
 #include "core/loaders/srecord_writer.h"
 #include "core/loaders/upload_range.h"
+#include "fuzz/field_edges.h"
 #include "fuzz/record_mending.h"
 #include "fuzz/seed_folder.h"
 #include "fuzz/silent_ui.h"
@@ -109,6 +113,66 @@ void writeShortened(qel::fuzz::SeedFolder& seeds, const std::string& name, Forma
 // Address bytes of each S-record type as the format defines them (4 and 6
 // carry none the reader takes).
 constexpr std::size_t kSAddressBytes[10] = {2, 2, 3, 4, 0, 2, 2, 4, 3, 2};
+// Intel HEX record types the reader knows: 0 to 5.
+constexpr std::uint64_t kHexTypes = 6;
+// The 24-bit address space the image holds.
+constexpr std::uint64_t kAddressSpace = 0x1000000;
+
+// A record's table of fields (fuzz/field_edges.h), in its bytes after the
+// prefix: its count (against what it holds), its address (against the end
+// of the space less its data: the last address the data fits at), an Intel
+// HEX record's type (against the types the reader knows) and the value of
+// an extended address record (against a segment's or a page's top).
+qel::fuzz::FieldTable recordFields(Format format, const std::string& prefix, const std::vector<std::uint8_t>& bytes) {
+    using qel::fuzz::Encoding;
+    qel::fuzz::FieldTable table;
+    table.push_back({"count", 0, 1, Encoding::Big, bytes.size() - 1 - (format == Format::IntelHex ? 4 : 0)});
+    if (format == Format::SRecord) {
+        const int type = prefix.size() == 2 && prefix[1] >= '0' && prefix[1] <= '9' ? prefix[1] - '0' : 4;
+        const std::size_t address = kSAddressBytes[type];
+        const std::size_t data = bytes.size() >= address + 2 ? bytes.size() - address - 2 : 0;
+        const std::uint64_t space = std::min<std::uint64_t>(kAddressSpace, std::uint64_t{1} << (8 * address));
+        if (address > 0) table.push_back({"address", 1, address, Encoding::Big, space - data});
+        return table;
+    }
+    if (bytes.size() < 5) return table;
+    const std::size_t data = bytes.size() - 5;
+    table.push_back({"address", 1, 2, Encoding::Big, 0x10000 - data});
+    table.push_back({"type", 3, 1, Encoding::Big, kHexTypes});
+    if ((bytes[3] == 2 || bytes[3] == 4) && data == 2)
+        table.push_back({"base", 4, 2, Encoding::Big, bytes[3] == 2 ? std::uint64_t{0x10000} : std::uint64_t{0x100}});
+    return table;
+}
+
+// Each record of the file with each of its fields in turn at its edges
+// (0, its bound, one past, its type's), its checksum set to match.
+void writeRecordFieldEdges(qel::fuzz::SeedFolder& seeds, const std::string& name, Format format,
+                           const std::vector<std::string>& all) {
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        std::string prefix;
+        std::vector<std::uint8_t> bytes;
+        if (!recordBytes(format, all[i], prefix, bytes) || bytes.size() < 2) continue;
+        for (const qel::fuzz::Field& field : recordFields(format, prefix, bytes)) {
+            std::vector<std::pair<const char*, std::uint64_t>> edges{
+                {"zero", 0}, {"bound", field.bound}, {"past", field.bound + 1}};
+            for (const auto& edge : qel::fuzz::typeEdges(field)) edges.push_back(edge);
+            std::vector<std::uint64_t> done;
+            for (const auto& [label, value] : edges) {
+                if (std::find(done.begin(), done.end(), value) != done.end()) continue;
+                done.push_back(value);
+                const auto encoded = qel::fuzz::encodeField(field, value);
+                if (!encoded || std::equal(encoded->begin(), encoded->end(), bytes.begin() + static_cast<std::ptrdiff_t>(field.at)))
+                    continue;
+                std::vector<std::uint8_t> changed = bytes;
+                std::copy(encoded->begin(), encoded->end(), changed.begin() + static_cast<std::ptrdiff_t>(field.at));
+                setChecksum(format, changed);
+                std::string text;
+                for (std::size_t j = 0; j < all.size(); ++j) text += j == i ? line(prefix, changed) : all[j] + "\n";
+                seeds.write(name + "-record-" + std::to_string(i) + "-" + field.name + "-" + label, text);
+            }
+        }
+    }
+}
 
 void writeSRecordTable(qel::fuzz::SeedFolder& seeds) {
     for (int type = 0; type <= 9; ++type) {
@@ -185,6 +249,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         writeShortened(seeds, upload.name, upload.format, text);
+        writeRecordFieldEdges(seeds, upload.name, upload.format, lines(text));
     }
     writeSRecordTable(seeds);
     writeIntelHexTable(seeds);

@@ -12,6 +12,11 @@
 # are (clang where the machine has it, -O0, in batches).
 
 set(QELVAR_REPLAY_SANITIZERS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+# The standard library's own checks are compiled in too: an index one past a
+# vector's or a span's end, which AddressSanitizer misses while it lies in
+# memory the container holds (its capacity, the rest of the file), ends the
+# replay at once.
+set(QELVAR_REPLAY_LIBRARY_CHECKS -D_GLIBCXX_ASSERTIONS)
 # The reports name the input (the replay prints it first) and the place;
 # leaks are reported too, as the fuzzer does.
 set(QELVAR_REPLAY_SANITIZER_ENVIRONMENT "UBSAN_OPTIONS=print_stacktrace=1")
@@ -84,7 +89,7 @@ function(qelvar_sanitized_copy lib)
   if(options)
     target_compile_options(${lib}_sanitized PRIVATE ${options})
   endif()
-  target_compile_options(${lib}_sanitized PRIVATE ${QELVAR_REPLAY_SANITIZERS})
+  target_compile_options(${lib}_sanitized PRIVATE ${QELVAR_REPLAY_SANITIZERS} ${QELVAR_REPLAY_LIBRARY_CHECKS})
   foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
     get_target_property(value ${lib} ${property})
     if(value)
@@ -120,7 +125,7 @@ function(qelvar_sanitize_replays)
     get_target_property(links ${target} LINK_LIBRARIES)
     qelvar_sanitized_names(links ${links})
     set_target_properties(${target} PROPERTIES LINK_LIBRARIES "${links}")
-    target_compile_options(${target} PRIVATE ${QELVAR_REPLAY_SANITIZERS})
+    target_compile_options(${target} PRIVATE ${QELVAR_REPLAY_SANITIZERS} ${QELVAR_REPLAY_LIBRARY_CHECKS})
     target_link_options(${target} PRIVATE ${QELVAR_REPLAY_SANITIZERS})
     set_target_properties(${target} PROPERTIES BUILD_RPATH "$ORIGIN/../lib/sanitized;$ORIGIN/../lib")
     qelvar_link_like_compile(${target})

@@ -1,9 +1,8 @@
 // Writes the seeds of the fuzz targets of text input: usage
-// `text_edge_seeds SAMPLES OUT MOST [SAMPLES OUT MOST]...`, where SAMPLES is
-// a target's folder of hand-written files of its format (fuzz/<target>_seeds),
-// OUT the folder beside the program that the replay and the fuzzer read and
-// MOST the most seeds to write there (spread evenly over all that the
-// samples give: a replay's time is its inputs'). From each sample it makes
+// `text_edge_seeds SAMPLES OUT [SAMPLES OUT]...`, where SAMPLES is a
+// target's folder of hand-written files of its format (fuzz/<target>_seeds)
+// and OUT the folder beside the program that the replay and the fuzzer read.
+// From each sample it makes
 // the format's edges, as the seed programs of the binary formats do:
 // - the sample cut one byte before each line's end, and with each line in
 //   turn one byte short, so every reader that counts on a field, a separator
@@ -16,7 +15,6 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -30,11 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Enough lines and numbers for every sample's records; a long sample's
-// repetitions add nothing past them.
-constexpr std::size_t kMostLines = 64;
-constexpr std::size_t kMostNumbers = 48;
 
 // The ends of 8-, 16-, 32- and 64-bit fields and one past them, the 24-bit
 // address space's, and an empty field.
@@ -65,7 +58,7 @@ struct Number {
 std::vector<Number> numbersOf(const std::string& text) {
     std::vector<Number> found;
     std::size_t at = 0;
-    while (at < text.size() && found.size() < kMostNumbers) {
+    while (at < text.size()) {
         if (!isDigit(text[at]) || (at > 0 && isWordCharacter(text[at - 1]))) {
             ++at;
             continue;
@@ -108,7 +101,7 @@ struct Seed {
 // The sample itself is read from its own folder.
 void addEdges(std::vector<Seed>& seeds, const std::string& name, const std::string& text) {
     std::size_t lines = 0;
-    for (std::size_t at = 0; at < text.size() && lines < kMostLines; ++lines) {
+    for (std::size_t at = 0; at < text.size(); ++lines) {
         std::size_t lf = text.find('\n', at);
         if (lf == std::string::npos) lf = text.size();
         // The line's end: its carriage return too, where it has one.
@@ -140,38 +133,27 @@ void addEdges(std::vector<Seed>& seeds, const std::string& name, const std::stri
     }
 }
 
-// At most `most` of the seeds, taken evenly from all of them, so that each
-// sample and each kind of edge keeps its share.
-void writeSpread(qel::fuzz::SeedFolder& folder, const std::vector<Seed>& seeds, std::size_t most) {
-    const std::size_t count = std::min(most, seeds.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const Seed& seed = seeds[i * seeds.size() / count];
-        folder.write(seed.name, seed.text);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 4 || (argc - 1) % 3 != 0) {
-        std::fprintf(stderr, "usage: text_edge_seeds SAMPLES OUT MOST [SAMPLES OUT MOST]...\n");
+    if (argc < 3 || (argc - 1) % 2 != 0) {
+        std::fprintf(stderr, "usage: text_edge_seeds SAMPLES OUT [SAMPLES OUT]...\n");
         return 2;
     }
-    for (int i = 1; i + 2 < argc; i += 3) {
+    for (int i = 1; i + 1 < argc; i += 2) {
         std::error_code error;
         std::vector<fs::path> samples;
         for (const fs::directory_entry& entry : fs::directory_iterator(argv[i], error))
             if (entry.is_regular_file(error)) samples.push_back(entry.path());
-        const long most = std::strtol(argv[i + 2], nullptr, 10);
-        if (error || samples.empty() || most <= 0) {
-            std::fprintf(stderr, "text_edge_seeds: no samples in %s, or no count of seeds\n", argv[i]);
+        if (error || samples.empty()) {
+            std::fprintf(stderr, "text_edge_seeds: no samples in %s\n", argv[i]);
             return 1;
         }
         std::sort(samples.begin(), samples.end());
         std::vector<Seed> seeds;
         for (const fs::path& sample : samples) addEdges(seeds, sample.filename().string(), readText(sample));
         qel::fuzz::SeedFolder folder(argv[i + 1]);
-        writeSpread(folder, seeds, static_cast<std::size_t>(most));
+        for (const Seed& seed : seeds) folder.write(seed.name, seed.text);
     }
     return 0;
 }
