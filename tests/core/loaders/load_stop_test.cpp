@@ -1,12 +1,14 @@
 // A STOP given while a load reads its file, in whichever phase, ends the
 // load with 16203 before anything is downloaded: the ELF program with DWARF 2
 // information the system's compiler built, through the real reader and its
-// progress boxes, and the memory images objcopy made of a program. The STOP
+// progress boxes, the memory images objcopy made of a program, and an
+// IEEE-695 file's debug part. The STOP
 // comes as a client's Stop_exe would, from a handler the box's pump
 // delivers; a Cancel pressed on a box whose result a phase does not look at
 // ends the load all the same (1553), and neither reaches the next load.
 #include "core/api/load.h"
 #include "core/target/error_state.h"
+#include "ieee695_load_fixture.h"
 #include "pipeline_fixture.h"
 #include "platform/window/message_pump.h"
 #include "platform/window/target_turn.h"
@@ -178,6 +180,26 @@ TEST_F(LoadStopTest, AStopWhileAMemoryImageIsReadEndsTheLoadWith16203AndDownload
         EXPECT_FALSE(target_->memory.empty());
         target_->memory.clear();
     }
+}
+
+// The IEEE-695 reader's debug part, its one box; the same file loads
+// whole once no STOP comes.
+using Ieee695LoadStop = test::Ieee695LoadTest;
+
+TEST_F(Ieee695LoadStop, AStopWhileTheDebugPartIsReadEndsTheLoadWith16203) {
+    test::Ieee695Debug debug;
+    debug.typeBlock("m1");
+    debug.ty(0x100, '!');
+    debug.number(0);
+    debug.end();
+    {
+        PhasePump pump(*ui_, "", "Loading the debug infomation.", [] { win::requestStop(); });
+        EXPECT_EQ(loadDebug(debug), 0);
+        ASSERT_TRUE(pump.fired()) << "the debug part showed no box";
+    }
+    EXPECT_EQ(error(), kStopped);
+    EXPECT_TRUE(tablesEmpty());
+    EXPECT_EQ(loadDebug(debug), 1) << error() << " " << errorText();
 }
 
 }  // namespace
