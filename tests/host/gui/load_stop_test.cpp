@@ -327,9 +327,9 @@ private slots:
         // their bounded calls have ended.
         while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         if (clients.joinable()) clients.join();
-        QCOMPARE(status, 0);
         const std::string report = problems.text();
         QVERIFY2(report.empty(), report.c_str());
+        QCOMPARE(status, 0);
         QCOMPARE(rounds, kRounds);
         qInfo("%d of %d Stop_exe were taken by the load", stopsTaken, kRounds);
         QVERIFY2(stopsTaken > 0, "no Stop_exe reached a load");
