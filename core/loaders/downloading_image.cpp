@@ -5,6 +5,8 @@
 #include <optional>
 
 #include "core/loaders/download_pieces.h"
+#include "core/loaders/load_cancel_flag.h"
+#include "core/loaders/load_error.h"
 #include "core/loaders/load_progress.h"
 #include "core/loaders/load_settings_keys.h"
 #include "core/loaders/load_target.h"
@@ -14,7 +16,7 @@
 namespace qel::core::loaders {
 namespace {
 
-constexpr std::uint32_t kStopped = 16203;
+constexpr auto kStopped = static_cast<std::uint32_t>(load_errors::kStopped);
 // The most one download frame carries before it is ended and the next one
 // begun. A link buffers what it is given (a TCP connection takes megabytes
 // before its peer has read any), so the end's answer says what the target
@@ -92,6 +94,12 @@ bool DownloadingImage::Download() {
                      [](const DownloadBlock* a, const DownloadBlock* b) { return *a < *b; });
 
     LoadProgress progress(total(), "Loading program", "Loading the program data...");
+    // A STOP taken before (while the file was read, or in the waits for the
+    // checks above) sends nothing.
+    if (loadCancelFlag().take()) {
+        errorState().raise(kStopped);
+        return false;
+    }
     DownloadTimeOut timeOut(target, downloadTimeOut, linkTimeOut);
 
     if (target.download(0, {}, download_modes::kBegin) != kMonitorOk) return false;

@@ -24,6 +24,9 @@ inline constexpr std::int32_t kNoImage = 1582;
 inline constexpr std::int32_t kUnexpectedFormat = 1583;
 inline constexpr std::int32_t kNoDownloadInfo = 1584;
 inline constexpr std::int32_t kDatabaseRegistration = 1585;
+// The monitor layer's "STOP execution.": a load that took a STOP, in any
+// phase, and a download cancelled either way.
+inline constexpr std::int32_t kStopped = 16203;
 }  // namespace load_errors
 
 // The reason given with kReadFailed to a load begun while another one, or

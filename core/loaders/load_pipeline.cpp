@@ -7,6 +7,7 @@
 #include "core/api/srcinfo.h"
 #include "core/loaders/debug_info_access.h"
 #include "core/loaders/downloading_image.h"
+#include "core/loaders/load_cancel_flag.h"
 #include "core/loaders/load_dispatch.h"
 #include "core/loaders/load_error.h"
 #include "core/loaders/load_target.h"
@@ -48,11 +49,18 @@ struct TearDownMarker {
     ~TearDownMarker() { tornDown = true; }
 } tearDownMarker;
 
+// However the phase that took a STOP reported it (its reader's 1553, a
+// refusal's 1552, a read broken off), a load that took one ends as stopped.
+void reportStop() {
+    if (loadCancelFlag().byStop()) raise(load_errors::kStopped);
+}
+
 }  // namespace
 
 // A load in progress: the flag is set and the host hears nothing until the
 // load ends. However the load is left, even by an exception, the flag is
-// cleared and events flow again.
+// cleared and events flow again. The load's cancel state is its own from
+// here to its end: a STOP taken by any phase is seen by all that follow.
 class LoadPipeline::Session {
 public:
     explicit Session(bool& loading) : loading_(loading) {
@@ -74,6 +82,7 @@ public:
     }
 
 private:
+    LoadCancelScope cancel_;
     bool& loading_;
     bool ended_ = false;
 };
@@ -145,19 +154,28 @@ bool LoadPipeline::loadInSession(Session& session, const LoadArguments& load) {
             abort(session, image, load);
             return false;
         }
+        // A STOP that came in the download's last wait is the load's too.
+        if (loadCancelFlag().take()) {
+            raise(static_cast<std::int32_t>(loadCancelFlag().loadError(true)));
+            abort(session, image, load);
+            return false;
+        }
         image.reset();
         recordLoad(load);
     } catch (const CLoadError& e) {
         abort(session, image, load);
         raise(e.number(), e.text());
+        reportStop();
         return false;
     } catch (const std::bad_alloc&) {
         abort(session, image, load);
         raise(load_errors::kNoMemory);
+        reportStop();
         return false;
     } catch (const std::exception& e) {
         abort(session, image, load);
         raise(load_errors::kReadFailed, e.what());
+        reportStop();
         return false;
     }
     session.end({load.kind == LoadKind::AdditionalData ? load_events::kMemoryWritten
@@ -204,11 +222,18 @@ bool LoadPipeline::readAndFinish(const LoadArguments& load, std::unique_ptr<Down
         raise(load_errors::kReadFailed, *failure);
         return false;
     }
+    // A phase that took a cancel and read on (its box's result unchecked)
+    // still ends the load before anything is downloaded.
+    if (loadCancelFlag().take()) {
+        raise(static_cast<std::int32_t>(loadCancelFlag().loadError(false)));
+        return false;
+    }
     return !image || image->Download();
 }
 
 void LoadPipeline::abort(Session& session, std::unique_ptr<DownloadImage>& image, const LoadArguments& load) {
     image.reset();
+    reportStop();
     // Additional memory data from a memory image never touched the tables:
     // the program loaded before keeps its symbols, and only the memory may
     // have changed. A program file's reader adds to the kept tables as it

@@ -6,13 +6,12 @@
 #include "core/loaders/load_error.h"
 #include "core/target/error_state.h"
 #include "platform/window/message_pump.h"
-#include "platform/window/target_turn.h"
 
 namespace qel::core::loaders {
 
 LoadProgress::LoadProgress(std::uint64_t total, std::string_view title, std::string_view message)
     : total_(total) {
-    loadCancelFlag().clear();
+    loadCancelFlag().openBox();
     dialog_ = ui::uiServices().openProgress(title, message, true);
 }
 
@@ -28,16 +27,17 @@ bool LoadProgress::Update(std::uint64_t position) {
     char text[32];
     std::snprintf(text, sizeof text, "            %d %%", percent);
     win::messagePump().pumpPending();
+    LoadCancelFlag& cancel = loadCancelFlag();
     if (dialog_) {
-        if (dialog_->cancelled()) loadCancelFlag().set();
+        if (dialog_->cancelled()) cancel.set(CancelCause::Cancel);
         dialog_->setText(text);
         dialog_->setPercent(percent);
     }
     // A STOP given while the load holds the target's turn, in any of the
-    // pumps above (the box's own too), is the load's: it ends as on Cancel.
-    if (win::takeStop()) loadCancelFlag().set();
-    if (loadCancelFlag().isSet()) {
-        errorState().raise(static_cast<std::uint32_t>(load_errors::kCancelled));
+    // pumps above (the box's own too), is the load's, and stays so for the
+    // rest of it.
+    if (cancel.take()) {
+        errorState().raise(cancel.loadError(false));
         return false;
     }
     return true;

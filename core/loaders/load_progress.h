@@ -12,7 +12,9 @@ namespace qel::core::loaders {
 
 class LoadProgress {
 public:
-    // `total` is the amount that means 100 %. Opening clears the cancel flag.
+    // `total` is the amount that means 100 %. Opening clears the cancel
+    // state, unless a load owns it (a cancel taken in an earlier phase of
+    // the load stands).
     LoadProgress(std::uint64_t total, std::string_view title, std::string_view message);
     ~LoadProgress();
 
@@ -21,7 +23,7 @@ public:
 
     // Shows the percentage of `position`, serving pending messages first so
     // that a press of Cancel is seen. False after a cancel, with the current
-    // error set to 1553.
+    // error set to 1553 (16203 when a STOP was taken).
     bool Update(std::uint64_t position);
 
     static int percentOf(std::uint64_t position, std::uint64_t total);

@@ -4,12 +4,11 @@
 
 #include "core/loaders/load_cancel_flag.h"
 #include "platform/window/message_pump.h"
-#include "platform/window/target_turn.h"
 
 namespace qel::core::loaders {
 
 UploadProgress::UploadProgress(std::string_view title) {
-    loadCancelFlag().clear();
+    loadCancelFlag().openBox();
     dialog_ = ui::uiServices().openProgress(title, "Wait...", true);
 }
 
@@ -25,9 +24,8 @@ void UploadProgress::show(int percent) {
 
 bool UploadProgress::cancelled() {
     // A STOP given while the upload holds the target's turn is its Cancel.
-    if (win::takeStop()) loadCancelFlag().set();
-    if (dialog_ && dialog_->cancelled()) loadCancelFlag().set();
-    return loadCancelFlag().isSet();
+    if (dialog_ && dialog_->cancelled()) loadCancelFlag().set(CancelCause::Cancel);
+    return loadCancelFlag().take();
 }
 
 }  // namespace qel::core::loaders

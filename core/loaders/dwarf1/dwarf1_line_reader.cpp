@@ -129,7 +129,7 @@ bool Dwarf1_LoadLine(const Dwarf1Sections& sections, ElfLoadServices& services) 
             return false;
         if (!progress->update(line.offset())) throw CLoadError(load_errors::kCancelled);
     }
-    progress->update(line.size());
+    if (!progress->update(line.size())) throw CLoadError(load_errors::kCancelled);
     return true;
 }
 
@@ -163,7 +163,7 @@ bool Dwarf1_LoadLineSrcinfo(const Dwarf1Sections& sections, ElfLoadServices& ser
         }
         if (!progress->update(srcinfoSize + line.offset())) throw CLoadError(load_errors::kCancelled);
     }
-    progress->update(srcinfoSize + line.size());
+    if (!progress->update(srcinfoSize + line.size())) throw CLoadError(load_errors::kCancelled);
     return true;
 }
 

@@ -128,7 +128,10 @@ bool Dwarf1_Load(std::span<const std::uint8_t> section, ByteOrder order, ElfLoad
     // The end of the section ends the last unit as well.
     endUnit(s);
     LoadDebugInfo::EndScope();
-    progress->update(section.size());
+    if (!progress->update(section.size())) {
+        Dwarf1_ClearTempTables(s);
+        throw CLoadError(load_errors::kCancelled);
+    }
     return true;
 }
 

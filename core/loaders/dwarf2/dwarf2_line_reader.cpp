@@ -225,7 +225,7 @@ bool Dwarf2_LoadLine(const Dwarf2Sections& sections, ElfLoadServices& services) 
         if (!progress->update(c.offset())) throw CLoadError(load_errors::kCancelled);
         if (c.atEnd()) break;
     }
-    progress->update(c.size());
+    if (!progress->update(c.size())) throw CLoadError(load_errors::kCancelled);
     return true;
 }
 

@@ -140,7 +140,7 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
         }
         if (!progress->update(s.info.offset())) throw CLoadError(load_errors::kCancelled);
     }
-    progress->update(s.info.size());
+    if (!progress->update(s.info.size())) throw CLoadError(load_errors::kCancelled);
     Dwarf2_CheckTypeChains(s);
     return true;
 }

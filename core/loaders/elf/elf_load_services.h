@@ -13,7 +13,7 @@ namespace qel::core::loaders {
 class ReaderProgress {
 public:
     virtual ~ReaderProgress() = default;
-    // False once the person has cancelled.
+    // False once the load was cancelled or took a STOP: the reader ends.
     virtual bool update(std::uint64_t position) = 0;
 };
 

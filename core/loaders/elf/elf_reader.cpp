@@ -148,7 +148,7 @@ void buildImage(const ElfFile& file, ElfImageMode mode, ElfLoadServices& service
                 const auto bytes = file.file().subspan(p.offset, p.filesz);
                 services.addImageBlock(p.paddr, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
             }
-            progress->update(++n);
+            if (!progress->update(++n)) throw CLoadError(load_errors::kCancelled);
         }
         return;
     }
@@ -162,7 +162,7 @@ void buildImage(const ElfFile& file, ElfImageMode mode, ElfLoadServices& service
                 throw CLoadError(load_errors::kWrongInformation);
             services.addImageBlock(s.addr, std::vector<std::uint8_t>(s.bytes.begin(), s.bytes.end()));
         }
-        progress->update(++n);
+        if (!progress->update(++n)) throw CLoadError(load_errors::kCancelled);
     }
 }
 

@@ -55,7 +55,7 @@ void registerElfSections(const ElfFile& file, ElfLoadServices& services) {
             const std::string name(s.name);
             registered(SYMTAB_AddSection(name.c_str(), s.addr, s.size, attributeText(s.flags).c_str(), ""));
         }
-        progress->update(++n);
+        if (!progress->update(++n)) throw CLoadError(load_errors::kCancelled);
     }
 }
 
@@ -95,7 +95,7 @@ void registerElfSymbols(const ElfFile& file, const ElfSection* symtab, const Elf
             registered(SYMTAB_AddGlobalLabel(name, value));
             registered(SYMTAB_AddFunction(name, value, size));
         }
-        progress->update(i + 1);
+        if (!progress->update(i + 1)) throw CLoadError(load_errors::kCancelled);
     }
 }
 

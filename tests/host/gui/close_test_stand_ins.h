@@ -87,6 +87,33 @@ public:
         }
     }
 
+    // Whether the event `code` reached this client's sink (`advise` first)
+    // within `limit`; the messages before it are passed over.
+    bool hears(int code, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        const std::lock_guard lock(mutex_);
+        for (;;) {
+            while (buffer_.size() >= 4) {
+                std::uint32_t size = 0;
+                for (int i = 0; i < 4; ++i) size = (size << 8) | std::uint8_t(buffer_[std::size_t(i)]);
+                if (buffer_.size() < 4 + std::size_t(size)) break;
+                const QJsonObject message =
+                    QJsonDocument::fromJson(QByteArray::fromStdString(buffer_.substr(4, size))).object();
+                buffer_.erase(0, 4 + std::size_t(size));
+                if (message.contains("event") && message.value("event").toInt() == code) return true;
+            }
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return false;
+            pollfd ready{fd_, POLLIN, 0};
+            if (::poll(&ready, 1, int(left.count())) <= 0) return false;
+            char chunk[4096];
+            const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+            if (got <= 0) return false;
+            buffer_.append(chunk, std::size_t(got));
+        }
+    }
+
     // From another thread: whether the server has answered the call under
     // way (its reply taken, or waiting in the socket, or the connection's
     // end), so whatever happens in the desktop after this comes after the

@@ -32,6 +32,7 @@ constexpr NamedClass kClasses[] = {
     {"CustomWindowInput", qel::host::test::runCustomWindowInputTests},
     {"CustomWindowFromCommand", qel::host::test::runCustomWindowFromCommandTests},
     {"TargetTurnGate", qel::host::test::runTargetTurnGateTests},
+    {"LoadStop", qel::host::test::runLoadStopTests},
 };
 
 int usage(const char* program) {

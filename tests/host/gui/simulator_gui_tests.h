@@ -21,5 +21,6 @@ int runPersonsStopTests(int argc, char** argv);
 int runCustomWindowInputTests(int argc, char** argv);
 int runCustomWindowFromCommandTests(int argc, char** argv);
 int runTargetTurnGateTests(int argc, char** argv);
+int runLoadStopTests(int argc, char** argv);
 
 }  // namespace qel::host::test
