@@ -1,0 +1,35 @@
+#include "core/target/control/long_write.h"
+
+#include "core/target/core_frame.h"
+#include "core/target/error_state.h"
+#include "platform/window/message_pump.h"
+#include "platform/window/target_turn.h"
+
+#include <algorithm>
+
+namespace qel::core::control {
+
+LongWrite::LongWrite(std::uint64_t total)
+    : nested_(win::targetTurnHeld()), total_(total), served_(Clock::now()) {}
+
+bool LongWrite::goOn(std::uint64_t done) {
+    if (stopped_) return false;
+    bool stop = win::takeStop();
+    if (!stop && Clock::now() - served_ >= kServeEvery) {
+        stop = coreFrame().pump().run(win::messagePump());
+        served_ = Clock::now();
+    }
+    if (!stop) return true;
+    stopped_ = true;
+    // The outer work sees it as it was given: a STOP, or only a Cancel.
+    if (nested_ && win::tookAStop()) win::requestStop();
+    else if (nested_) win::requestStopOfWork();
+    const auto clamp = [](std::uint64_t bytes) { return std::uint32_t(std::min<std::uint64_t>(bytes, UINT32_MAX)); };
+    auto& error = errorState();
+    error.setValue(0, clamp(done));
+    error.setValue(1, clamp(total_));
+    error.setError(kErrWriteStopped);
+    return false;
+}
+
+}  // namespace qel::core::control
