@@ -4,7 +4,9 @@
 // exactly that part; a 4-byte fill written piece by piece leaves the same
 // bytes as ever at every alignment.
 #include "core/api/in1.h"
+#include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
+#include "core/target/monitor/monitor_link.h"
 #include "platform/window/message_pump.h"
 #include "platform/window/target_turn.h"
 #include "tests/support/target_fixture.h"
@@ -36,6 +38,41 @@ public:
 private:
     bool stopped_ = false;
     int stopAnswer_ = -1;
+};
+
+// A link whose every reply is there at once: nothing is delivered while it
+// waits, as over a fast link where no wait gets past its first look.
+class QuietLink final : public core::monitor::MonitorLink {
+public:
+    explicit QuietLink(core::monitor::MonitorLink& inner) : inner_(inner) {}
+    bool isOpen() override { return inner_.isOpen(); }
+    bool sendBlock(std::span<const char> data) override {
+        return still([&] { return inner_.sendBlock(data); });
+    }
+    bool receiveBlock(std::span<char> buffer) override {
+        return still([&] { return inner_.receiveBlock(buffer); });
+    }
+    std::int32_t dataSize() override { return inner_.dataSize(); }
+    std::uint32_t lastError() override { return inner_.lastError(); }
+    bool setTimeOut(std::int32_t seconds) override { return inner_.setTimeOut(seconds); }
+    std::int32_t timeOut() override { return inner_.timeOut(); }
+
+private:
+    template <typename Call>
+    bool still(Call call) {
+        win::MessagePump& outer = win::messagePump();
+        win::setMessagePump(&still_);
+        const bool done = call();
+        win::setMessagePump(&outer);
+        return done;
+    }
+    class StillPump final : public win::MessagePump {
+    public:
+        void pumpPending() override {}
+        bool queueEmpty() const override { return true; }
+    };
+    core::monitor::MonitorLink& inner_;
+    StillPump still_;
 };
 
 class LongWriteTest : public TargetTest {
@@ -123,6 +160,21 @@ TEST_P(LongWriteTest, AStopEndsAFourByteFillBetweenTwoWholePieces) {
     for (std::uint32_t i = 0; i < kBytes + 16; ++i) {
         ASSERT_EQ(after[i], i < done ? patternByte(i) : 0) << "at byte " << i << " of " << done << " written";
     }
+}
+
+// Over a link that never waits the write itself serves the windows and the
+// clients: the STOP they give is taken.
+TEST_P(LongWriteTest, AWriteOverALinkThatNeverWaitsServesAndTakesAStop) {
+    ASSERT_TRUE(connect({}));
+    constexpr std::uint32_t kCount = 16000;
+    std::vector<std::uint32_t> values(kCount);
+    for (std::uint32_t i = 0; i < kCount; ++i) values[i] = valueByte(i);
+    auto& protocol = core::control::targetControl().monitor().context.protocol;
+    QuietLink quiet(protocol.link());
+    protocol.setLink(&quiet);
+    const int result = withAStop([&] { return IN1_Put_Mem_Endian(kArea, kCount, 1, values.data()); });
+    core::control::targetControl().attachLink();
+    stoppedAfter(result, kCount);
 }
 
 // Across several pieces, from every alignment to every alignment.
