@@ -34,7 +34,7 @@ void PersonDesktopTest::SetUp() {
     // ends it.
     std::vector<std::string> argv{program("qelvar"), "-INITDIR=" + init_.string()};
     if (forAutomation_) argv.push_back("-Automation");
-    spawn(argv);
+    desktop_ = spawn(argv);
 }
 
 std::filesystem::path PersonDesktopTest::bigProgram() {

@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <csignal>
+
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -213,6 +215,24 @@ TEST_F(StopDuringWriteTest, WithoutAStopTheWriteEndsAndTheCallQueuedBehindItRuns
         const QJsonObject reply = writeWithCallBehind(write, size, behind, false);
         if (HasFatalFailure()) return;
         if (write != Write::Block) EXPECT_EQ(ret(reply), 1) << compact(reply);
+    }
+}
+
+// A Return_exe and then a Stop_exe reach the desktop together (it was held
+// while they were sent): the STOP came before the return began, so it stops
+// nothing of it, and the return from main runs on.
+TEST_F(StopDuringWriteTest, AStopThatCameBeforeACallBeganNeverEndsThatCall) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        prepare(Behind::Return);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(::kill(desktop_, SIGSTOP), 0);
+        const int returning = send(Behind::Return);
+        const int stop = stopper_->send("Stop_exe");
+        ASSERT_EQ(::kill(desktop_, SIGCONT), 0);
+        EXPECT_TRUE(answered(stopper_->reply(stop, 10s))) << "Stop_exe unanswered " << lastErr();
+        expectWhole(Behind::Return, returning);
+        EXPECT_EQ(runStateBecomes(*checker_, kStopped, 10s), kStopped);
     }
 }
 
