@@ -1,6 +1,5 @@
 #include "core/target/control/long_write.h"
 
-#include "core/target/core_frame.h"
 #include "core/target/error_state.h"
 #include "platform/window/message_pump.h"
 #include "platform/window/target_turn.h"
@@ -15,8 +14,13 @@ LongWrite::LongWrite(std::uint64_t total)
 bool LongWrite::goOn(std::uint64_t done) {
     if (stopped_) return false;
     bool stop = win::takeStop();
+    // One pass, as a wait for the link gives one: the busy-wait pump goes on
+    // for as long as each pass delivers something, and during a write the
+    // windows and the server's own watch always have something, which made
+    // a fill twice as long.
     if (!stop && Clock::now() - served_ >= kServeEvery) {
-        stop = coreFrame().pump().run(win::messagePump());
+        win::messagePump().pumpPending();
+        stop = win::takeStop();
         served_ = Clock::now();
     }
     if (!stop) return true;

@@ -7,8 +7,9 @@
 //     bound to the write and not to any single command of it, and no other
 //     call starts in between;
 //   - between two commands the windows and the automation clients are
-//     served once kServeEvery has passed since they last were: a long write
-//     over a fast link otherwise never waits, and nothing else would run;
+//     served, one pass of the message pump, once kServeEvery has passed
+//     since they last were: a long write over a fast link otherwise never
+//     waits, and nothing else would run;
 //   - a STOP bound to the write ends it at the next command: the write
 //     raises kErrWriteStopped with the bytes written so far (slot 0) and the
 //     bytes asked for (slot 1), and the rest is left unwritten;

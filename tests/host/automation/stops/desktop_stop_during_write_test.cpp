@@ -169,8 +169,14 @@ protected:
         const int queued = send(behind);
         std::this_thread::sleep_for(kStopAfter);
         if (stop) {
+            // Both come through the write within a second.
+            auto at = Clock::now();
+            EXPECT_EQ(ret(checker_->call("Check_run", {}, 10s)), 1);
+            EXPECT_LT(since(at), 1s) << "Check_run took " << since(at).count() << " ms";
+            at = Clock::now();
             const QJsonObject stopped = stopper_->call("Stop_exe", {}, 10s);
             EXPECT_EQ(ret(stopped), 1) << "Stop_exe: " << compact(stopped) << lastErr();
+            EXPECT_LT(since(at), 1s) << "Stop_exe took " << since(at).count() << " ms";
         }
         const QJsonObject reply = writer_->reply(written, 90s);
         EXPECT_TRUE(answered(reply)) << name(write) << " never answered " << lastErr();
