@@ -25,8 +25,10 @@ bool LongWrite::goOn(std::uint64_t done) {
     }
     if (!stop) return true;
     stopped_ = true;
-    // The outer work sees it as it was given: a STOP, or only a Cancel.
-    if (nested_ && win::tookAStop()) win::requestStop();
+    // A STOP ends more than the write: it goes back to the turn, so that
+    // the work around the write (a command line) ends too, and a target
+    // that runs is stopped as the turn ends. A Cancel is the outer work's.
+    if (win::tookAStop()) win::requestStop();
     else if (nested_) win::requestStopOfWork();
     const auto clamp = [](std::uint64_t bytes) { return std::uint32_t(std::min<std::uint64_t>(bytes, UINT32_MAX)); };
     auto& error = errorState();

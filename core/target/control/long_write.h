@@ -15,8 +15,9 @@
 //     bytes asked for (slot 1), and the rest is left unwritten;
 //   - a STOP that comes after the last command is left to the turn, which
 //     drops it as the write ends (nothing runs that it could stop);
-//   - a write inside other work (a command line's fill) that took a STOP
-//     gives it back to that work, so that the work ends too.
+//   - a STOP the write took goes back to the turn: work around the write (a
+//     command line's fill) ends too, and a target that runs is stopped as
+//     the turn ends; it never outlives the turn.
 #pragma once
 
 #include "core/target/target_work_gate.h"

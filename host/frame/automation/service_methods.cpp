@@ -62,6 +62,8 @@ std::int32_t receiveBlock(MethodCall& call) {
     std::int32_t result = 1;
     const auto stopped = [&] {
         if (!win::takeStop()) return false;
+        // Whatever runs is stopped too, as the gathering's turn ends.
+        if (win::tookAStop()) win::requestStop();
         ERR_SetErrMsg(kErrReceiveStopped, std::uint32_t(gathered.size()));
         errorData(1, std::uint32_t(count));
         call.set(0, Bytes{gathered});
