@@ -1,5 +1,5 @@
 // A desktop over qelvarsim, and one client's long write under way: a
-// Put_Mem_Array of 65,535 values, a Fill of 256 KiB with unit 4, or a
+// Put_Mem_Array of 65,535 values, a Fill of 1 MiB with unit 4, or a
 // ReceiveBlock that waits for bytes that never come. Another client queues
 // its call behind it (a LoadFile, a SrcStep_exe or a Return_exe from main),
 // and a third gives one Stop_exe. The STOP ends the write, never the call
@@ -30,7 +30,8 @@ using Clock = std::chrono::steady_clock;
 // Far from the program, its stack and its globals.
 constexpr int kArea = 0x300000;
 constexpr int kArrayCount = 65535;
-constexpr int kFillBytes = 256 * 1024;
+// Long enough to be under way when the STOP comes on a quiet machine too.
+constexpr int kFillBytes = 1024 * 1024;
 constexpr int kFillPattern = 0x44332211;
 constexpr int kBlockCount = 8192;
 // main's first line after its entry, where a source step from main ends.
