@@ -28,6 +28,8 @@ struct TurnState {
     bool sendAtEnd = false;
     // What the last takeStop took was a STOP.
     bool tookStop = false;
+    // StopEndsLinkWaits alive.
+    int stopEndsWaits = 0;
     StopSender stopSender;
     NestedDeliveryHook nestedDelivery;
     std::vector<const TargetTurnListener*> listeners;
@@ -193,6 +195,11 @@ bool stopRequested() {
     const auto& state = turn();
     return state.held > 0 && nests(state, depth) && state.stopRequested;
 }
+
+StopEndsLinkWaits::StopEndsLinkWaits() { ++turn().stopEndsWaits; }
+StopEndsLinkWaits::~StopEndsLinkWaits() { --turn().stopEndsWaits; }
+
+bool stopEndsLinkWait() { return turn().stopEndsWaits > 0 && stopRequested(); }
 
 void setNestedDeliveryHook(NestedDeliveryHook hook) { turn().nestedDelivery = std::move(hook); }
 

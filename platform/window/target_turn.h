@@ -167,6 +167,21 @@ QEL_EXPORT bool tookAStop();
 // by that work, not by a handler below it.
 QEL_EXPORT bool stopRequested();
 
+// Held by work that lets a STOP end its waits for the link: a client's wait
+// for a raw block, whose bytes may never come. The core's own exchanges
+// wait for their replies whatever comes, and take a STOP between them.
+class QEL_EXPORT StopEndsLinkWaits {
+public:
+    StopEndsLinkWaits();
+    ~StopEndsLinkWaits();
+    StopEndsLinkWaits(const StopEndsLinkWaits&) = delete;
+    StopEndsLinkWaits& operator=(const StopEndsLinkWaits&) = delete;
+};
+// True when a wait for the link should end now: the work under way lets a
+// STOP end its waits, and one is bound to it. The stop is left for the work
+// to take.
+QEL_EXPORT bool stopEndsLinkWait();
+
 // --- the work's own state around nested handlers ---
 
 // Called when a delivery begins below work holding the turn; what it returns

@@ -292,6 +292,10 @@ constexpr ErrorTableRow kRows[]{
     row(16384, Error, "Check the processor mode and the %s pin level.\n"),
     // No entry for the connected firmware in the firmware information file.
     row(16380, Error, "The firmware information file has no entry for the firmware of this target.\n"),
+    // A STOP taken by a long write of target memory, and by a client's wait
+    // for a raw block: how far each got.
+    row(16390, Error, "The writing has stopped as your request after %d of %d bytes; the rest is not written.\n"),
+    row(16391, Error, "The receiving has stopped as your request after %d of %d bytes.\n"),
 
     // Hardware breaks and trace.
     row(11206, Error, "Already set hard ware break. \n"),

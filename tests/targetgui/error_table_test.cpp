@@ -90,13 +90,16 @@ TEST(ErrorTable, NumbersAreUniqueAndEveryRowHasBothTexts) {
     }
 }
 
-// 419 rows of the components and 16380 for the firmware look-up failure: a
-// row lost, doubled or added changes the count that getVqbErrTable reports.
-TEST(ErrorTable, HoldsEveryComponentRowPlusTheFirmwareLookupRow) {
+// 419 rows of the components, 16380 for the firmware look-up failure, and
+// 16390 and 16391 for a write and a raw block's wait ended by a STOP: a row
+// lost, doubled or added changes the count that getVqbErrTable reports.
+TEST(ErrorTable, HoldsEveryComponentRowPlusTheFirmwareLookupAndStoppedRows) {
     std::uint32_t count = 0;
     getVqbErrTable(&count);
-    EXPECT_EQ(count, 420u);
+    EXPECT_EQ(count, 422u);
     EXPECT_NE(searchErrTable(16380), nullptr);
+    EXPECT_NE(searchErrTable(16390), nullptr);
+    EXPECT_NE(searchErrTable(16391), nullptr);
     // The application frame's own numbers, and no other in their hundred.
     const std::set<std::uint32_t> frame{200, 201, 202, 203, 204, 205, 206, 207, 209, 210};
     std::set<std::uint32_t> found;

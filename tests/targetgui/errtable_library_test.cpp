@@ -21,7 +21,7 @@ TEST(ErrorTableLibrary, BindsBothFunctionsByName) {
 
     std::uint32_t count = 0;
     const qel::ErrorTableRow* first = table(&count);
-    EXPECT_EQ(count, 420u);
+    EXPECT_EQ(count, 422u);
     const qel::ErrorTableRow* row = search(16005);
     ASSERT_NE(row, nullptr);
     EXPECT_STREQ(row->english, "Can't connect with the target.\n");

@@ -1,6 +1,7 @@
 #include "transport/sim/pumping_wait.h"
 
 #include "platform/window/message_pump.h"
+#include "platform/window/target_turn.h"
 
 #include <algorithm>
 #include <thread>
@@ -23,6 +24,8 @@ bool waitPumping(const Deadline& deadline, const std::function<bool()>& done) {
         if (done()) return true;
         if (deadline.passed()) return false;
         qel::win::messagePump().pumpPending();
+        // A STOP given to a wait that may end on one: as if nothing came.
+        if (qel::win::stopEndsLinkWait()) return false;
         std::this_thread::sleep_for(std::min<std::chrono::microseconds>(pause, deadline.left()));
         pause = std::min<std::chrono::microseconds>(pause * 2, kSlice);
     }
@@ -34,6 +37,7 @@ bool waitEventPumping(qel::ipc::NamedEvent& event, const Deadline& deadline,
         if (done()) return true;
         if (deadline.passed()) return false;
         qel::win::messagePump().pumpPending();
+        if (qel::win::stopEndsLinkWait()) return false;
         event.wait(std::min<std::chrono::milliseconds>(kSlice, deadline.left()));
     }
 }

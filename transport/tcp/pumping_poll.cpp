@@ -1,6 +1,7 @@
 #include "transport/tcp/pumping_poll.h"
 
 #include "platform/window/message_pump.h"
+#include "platform/window/target_turn.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,6 +25,8 @@ int pollPumping(int fd, short events, const Deadline& deadline) {
         if (ready < 0 && errno == EINTR) continue;
         if (ready != 0 || deadline.passed()) return ready;
         qel::win::messagePump().pumpPending();
+        // A STOP given to a wait that may end on one: as if nothing came.
+        if (qel::win::stopEndsLinkWait()) return 0;
         slice = kSliceMs;
     }
 }

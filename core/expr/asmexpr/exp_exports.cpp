@@ -13,7 +13,7 @@ int guarded(Body&& body) noexcept {
     try {
         return body() ? 1 : 0;
     } catch (...) {
-        qel::core::errorState().raise(err::kIllegal);
+        qel::core::errorState().raise(qel::core::expr::asmexpr::err::kIllegal);
         return 0;
     }
 }

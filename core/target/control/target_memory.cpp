@@ -1,5 +1,6 @@
 #include "core/target/control/target_memory.h"
 
+#include "core/target/control/long_write.h"
 #include "core/target/control/target_control.h"
 #include "core/target/control/target_errors.h"
 #include "core/target/control/target_tables.h"
@@ -13,6 +14,11 @@ namespace qel::core::control {
 namespace {
 
 constexpr std::uint32_t kFillBlock = 32768;
+// A fill with a 4-byte pattern goes piece by piece, each piece whole (its
+// low halves, then its high halves) before the next begins: a STOP between
+// two pieces leaves a range that is filled up to a point and untouched
+// after it, never one holding only low halves.
+constexpr std::uint32_t kLongFillPiece = 1024;
 constexpr std::uint32_t kMoveBlock = 8192;
 constexpr std::uint64_t kMaxBytes = 65536;
 
@@ -82,15 +88,19 @@ bool TargetMemory::fillCommand(std::uint32_t address, std::uint32_t count, char 
     return t_.monitor().memory.fill(address, static_cast<std::int32_t>(count), access, value) == '0';
 }
 
-bool TargetMemory::writeUnits(std::uint32_t address, Unit unit, std::span<const std::uint8_t> data) {
+bool TargetMemory::writeUnits(std::uint32_t address, Unit unit, std::span<const std::uint8_t> data,
+                              LongWrite* progress) {
     bool ok = true;
     std::size_t i = 0;
+    auto goOn = [&] { return !progress || progress->goOn(i); };
     if (unit == Unit::Word) {
-        for (; ok && i + 1 < data.size(); i += 2)
-            ok = fillCommand(address + std::uint32_t(i), 1, '1', data[i] | (std::uint32_t(data[i + 1]) << 8));
+        for (; ok && i + 1 < data.size(); i += 2) {
+            ok = goOn() &&
+                 fillCommand(address + std::uint32_t(i), 1, '1', data[i] | (std::uint32_t(data[i + 1]) << 8));
+        }
     }
     // Bytes, and the odd last byte of a 16-bit write.
-    for (; ok && i < data.size(); ++i) ok = fillCommand(address + std::uint32_t(i), 1, '0', data[i]);
+    for (; ok && i < data.size(); ++i) ok = goOn() && fillCommand(address + std::uint32_t(i), 1, '0', data[i]);
     // Part of the range may have been written even when a later unit failed.
     t_.cache().clear();
     return ok;
@@ -98,20 +108,29 @@ bool TargetMemory::writeUnits(std::uint32_t address, Unit unit, std::span<const 
 
 bool TargetMemory::write(std::uint32_t address, Unit unit, std::span<const std::uint8_t> data) {
     if (!checkWriteRange(address, data.size())) return false;
-    const bool ok = writeUnits(address, unit, data);
+    LongWrite progress(data.size());
+    if (!progress) return false;
+    const bool ok = writeUnits(address, unit, data, &progress);
     t_.raise(event::kMemoryWritten);
     return ok;
 }
 
+// Each value is written whole or not at all: a STOP is taken between two
+// values.
 bool TargetMemory::writeValues(std::uint32_t address, Unit unit, std::uint32_t size,
                                std::span<const std::uint32_t> values) {
     const std::uint64_t bytes = std::uint64_t(values.size()) * size;
     if (!checkRange(address, bytes, std::uint32_t(unit))) return false;
     if (!checkValueSize(size)) return false;
+    LongWrite progress(bytes);
+    if (!progress) return false;
     std::array<std::uint8_t, 4> raw{};
     for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!progress.goOn(std::uint64_t(i) * size)) return false;
         for (std::uint32_t b = 0; b < size; ++b) raw[b] = static_cast<std::uint8_t>(values[i] >> (8 * b));
-        if (!write(address + std::uint32_t(i) * size, unit, std::span(raw.data(), size))) return false;
+        const bool ok = writeUnits(address + std::uint32_t(i) * size, unit, std::span(raw.data(), size));
+        t_.raise(event::kMemoryWritten);
+        if (!ok) return false;
     }
     return true;
 }
@@ -129,16 +148,28 @@ bool TargetMemory::fillWords(std::uint32_t start, std::uint32_t end, std::uint32
     return true;
 }
 
-bool TargetMemory::fillWordBlocks(std::uint32_t start, std::uint32_t end, std::uint32_t value) {
+bool TargetMemory::fillWordBlocks(std::uint32_t start, std::uint32_t end, std::uint32_t value, LongWrite& progress,
+                                  std::uint32_t origin) {
     std::uint32_t s = start;
     while (end - s >= kFillBlock) {
-        if (!fillWords(s, s + kFillBlock - 1, value)) return false;
+        if (!progress.goOn(s - origin) || !fillWords(s, s + kFillBlock - 1, value)) return false;
         s += kFillBlock;
     }
-    return fillWords(s, end, value);
+    return progress.goOn(s - origin) && fillWords(s, end, value);
 }
 
-bool TargetMemory::fillLongPattern(std::uint32_t start, std::uint32_t end, std::uint32_t value) {
+// One piece of a 4-byte pattern from an address that is a multiple of 4:
+// the low halves over all of it, then every high half.
+bool TargetMemory::fillLongPiece(std::uint32_t start, std::uint32_t end, std::uint32_t low, std::uint32_t high) {
+    if (!fillWords(start, end, low)) return false;
+    std::uint64_t a = std::uint64_t(start) + 2;
+    for (; a < end; a += 4)
+        if (!fillWords(std::uint32_t(a), std::uint32_t(a) + 1, high)) return false;
+    if (a == end && !fillBytes(end, end, high & 0xFF)) return false;
+    return true;
+}
+
+bool TargetMemory::fillLongPattern(std::uint32_t start, std::uint32_t end, std::uint32_t value, LongWrite& progress) {
     auto byteOf = [&](std::uint32_t v, int n) { return (v >> (8 * n)) & 0xFF; };
     const std::uint32_t count = end - start + 1;
     auto leadingPair = [&](std::uint32_t at) {
@@ -174,23 +205,26 @@ bool TargetMemory::fillLongPattern(std::uint32_t start, std::uint32_t end, std::
     }
     const std::uint32_t low = pattern & 0xFFFF;
     const std::uint32_t high = pattern >> 16;
-    if (!fillWordBlocks(s, end, low)) return false;
-    std::uint64_t a = std::uint64_t(s) + 2;
-    for (; a < end; a += 4)
-        if (!fillWords(std::uint32_t(a), std::uint32_t(a) + 1, high)) return false;
-    if (a == end && !fillBytes(end, end, high & 0xFF)) return false;
+    for (std::uint64_t piece = s; piece <= end; piece += kLongFillPiece) {
+        const auto first = std::uint32_t(piece);
+        const auto last = std::uint32_t(std::min<std::uint64_t>(end, piece + kLongFillPiece - 1));
+        if (!progress.goOn(first - start) || !fillLongPiece(first, last, low, high)) return false;
+    }
     return true;
 }
 
-bool TargetMemory::fillRange(std::uint32_t start, std::uint32_t end, std::uint32_t value, std::uint32_t size) {
+bool TargetMemory::fillRange(std::uint32_t start, std::uint32_t end, std::uint32_t value, std::uint32_t size,
+                             LongWrite& progress) {
     if (size == 1) {
         if (value > 0xFF) return raiseFailure(err::kBadSize);
+        // Consecutive blocks overlap by one byte: the one at s is written.
+        auto whole = [&](std::uint32_t s) { return s == start ? 0 : std::uint64_t(s - start) + 1; };
         std::uint32_t s = start;
         while (end - s >= kFillBlock) {
-            if (!fillBytes(s, s + kFillBlock, value)) return false;
+            if (!progress.goOn(whole(s)) || !fillBytes(s, s + kFillBlock, value)) return false;
             s += kFillBlock;
         }
-        return fillBytes(s, end, value);
+        return progress.goOn(whole(s)) && fillBytes(s, end, value);
     }
     if (size == 2) {
         if (value > 0xFFFF) return raiseFailure(err::kBadSize);
@@ -202,16 +236,18 @@ bool TargetMemory::fillRange(std::uint32_t start, std::uint32_t end, std::uint32
             ++s;
             v = ((v & 0xFF) << 8) | (v >> 8);
         }
-        return fillWordBlocks(s, end, v);
+        return fillWordBlocks(s, end, v, progress, start);
     }
-    return fillLongPattern(start, end, value);
+    return fillLongPattern(start, end, value, progress);
 }
 
 bool TargetMemory::fill(std::uint32_t start, std::uint32_t end, std::uint32_t value, std::uint32_t size) {
     if (!checkAddress(start) || !checkAddress(end)) return false;
     if (start > end) return raiseFailure(err::kStartAboveEnd);
     if (size != 1 && size != 2 && size != 4) return raiseFailure(err::kBadSize);
-    const bool ok = fillRange(start, end, value, size);
+    LongWrite progress(std::uint64_t(end) - start + 1);
+    if (!progress) return false;
+    const bool ok = fillRange(start, end, value, size, progress);
     t_.cache().clear();
     t_.raise(event::kMemoryWritten);
     return ok;

@@ -1,6 +1,7 @@
 // Target memory as every reader and writer of the core sees it: range checks,
 // the read cache, unit widths, byte order, fills and copies, each broken into
-// monitor commands of bounded size.
+// monitor commands of bounded size. A write or a fill is one piece of target
+// work that a STOP ends between two of its commands (long_write.h).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 namespace qel::core::control {
 
 class TargetControl;
+class LongWrite;
 
 // The access unit of a read or write: its width in bytes and whether the
 // monitor is asked with 16-bit access.
@@ -37,13 +39,19 @@ private:
     bool checkRange(std::uint32_t address, std::uint64_t count, std::uint32_t unit);
     bool checkWriteRange(std::uint32_t address, std::uint64_t count);
     bool checkValueSize(std::uint32_t size);
-    bool writeUnits(std::uint32_t address, Unit unit, std::span<const std::uint8_t> data);
+    // With `progress`, a STOP bound to the write is taken between two units.
+    bool writeUnits(std::uint32_t address, Unit unit, std::span<const std::uint8_t> data,
+                    LongWrite* progress = nullptr);
     bool fillCommand(std::uint32_t address, std::uint32_t count, char access, std::uint32_t value);
     bool fillBytes(std::uint32_t start, std::uint32_t end, std::uint32_t value);
     bool fillWords(std::uint32_t start, std::uint32_t end, std::uint32_t value);
-    bool fillWordBlocks(std::uint32_t start, std::uint32_t end, std::uint32_t value);
-    bool fillRange(std::uint32_t start, std::uint32_t end, std::uint32_t value, std::uint32_t size);
-    bool fillLongPattern(std::uint32_t start, std::uint32_t end, std::uint32_t value);
+    // `origin`: where the whole fill began, for the bytes it has done.
+    bool fillWordBlocks(std::uint32_t start, std::uint32_t end, std::uint32_t value, LongWrite& progress,
+                        std::uint32_t origin);
+    bool fillRange(std::uint32_t start, std::uint32_t end, std::uint32_t value, std::uint32_t size,
+                   LongWrite& progress);
+    bool fillLongPattern(std::uint32_t start, std::uint32_t end, std::uint32_t value, LongWrite& progress);
+    bool fillLongPiece(std::uint32_t start, std::uint32_t end, std::uint32_t low, std::uint32_t high);
     bool moveCommand(std::uint32_t source, std::uint32_t destination, std::uint32_t count);
     bool copyByte(std::uint32_t source, std::uint32_t destination);
     bool copyWords(std::uint32_t source, std::uint32_t destination, std::uint32_t count);

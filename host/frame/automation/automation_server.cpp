@@ -52,6 +52,17 @@ bool servedDuringWork(std::string_view body) {
     return name == "Stop_exe" || name == "Check_run";
 }
 
+// A Stop_exe waiting at the head of a client's requests. Only a short body
+// can be one: the body of a long write is never parsed for it.
+bool isStopRequest(std::string_view body) {
+    constexpr std::size_t kLongestStop = 512;
+    if (body.size() > kLongestStop || body.find("Stop_exe") == std::string_view::npos) return false;
+    QJsonValue id;
+    std::string why;
+    const auto request = parseRequest(std::string(body), id, why);
+    return request && request->method && std::string_view(request->method->name) == "Stop_exe";
+}
+
 std::uint32_t epollEvents(short events) {
     return ((events & POLLIN) ? EPOLLIN : 0u) | ((events & POLLOUT) ? EPOLLOUT : 0u);
 }
@@ -424,57 +435,93 @@ void AutomationServer::dispatch(AutomationObject::ConnectionId id) {
     const auto turnEnds = std::chrono::steady_clock::now() + kTurnTime;
     for (int taken = 0; taken < kRequestsPerTurn && (taken == 0 || std::chrono::steady_clock::now() < turnEnds);
          ++taken) {
-        // A call may have pumped, and this client left or replies piled up
-        // meanwhile.
-        Client* client = find(id);
-        if (!client || !turnWaits(*client) || !nextMayRun(*client)) return;
-        std::string body;
-        const auto next = client->reader.next(body);
-        if (next == FrameReader::Next::NeedMore) return;
-        if (next == FrameReader::Next::TooLong) {
-            close(id);
-            return;
-        }
-        QJsonValue requestId;
-        std::string why;
-        const auto request = parseRequest(body, requestId, why);
-        if (!request) {
-            answer(id, requestId, failureBody(requestId, why));
-            continue;
-        }
-        if (request->name == "describe") {
-            answer(id, request->id, describeBody(request->id));
-            continue;
-        }
-        if (request->name == "advise") {
-            CallResult result;
-            result.out.emplace_back("cookie", object_.advise(id));
-            answer(id, request->id, replyBody(request->id, result));
-            continue;
-        }
-        if (request->name == "unadvise") {
-            const auto cookie = integerParam(request->params, 0);
-            CallResult result;
-            result.hr = cookie && object_.unadvise(*cookie, id) ? kSOk : kSFalse;
-            answer(id, request->id, replyBody(request->id, result));
-            continue;
-        }
-        auto inputs = methodInputs(*request->method, request->params, why);
-        if (!inputs) {
-            answer(id, request->id, failureBody(request->id, why));
-            continue;
-        }
-        std::optional<CallResult> result;
-        try {
-            CallScope scope(*this, id);
-            result = object_.invoke(request->method->slot, std::move(*inputs), scope, why);
-        } catch (const TooManyWaitingCalls&) {
-            why = "too many calls wait: " + std::to_string(limits_.maxWaitingCalls) +
-                  " calls wait one inside the other already, and this one would wait too; it was refused "
-                  "before it waited";
-        }
-        answer(id, request->id, result ? replyBody(request->id, *result) : failureBody(request->id, why));
+        if (!serveNext(id)) return;
     }
+}
+
+// Each STOP that has reached the server is answered before a call starts:
+// it was given to the work under way when it came (or to none), never to
+// the call that starts after it. Without this a STOP that came during the
+// last moments of one client's write would be served by the next round
+// inside the call another client had queued behind that write, and end it.
+void AutomationServer::serveStopsFirst(AutomationObject::ConnectionId caller) {
+    std::vector<pollfd> fds;
+    std::vector<AutomationObject::ConnectionId> ids;
+    for (const auto& [id, client] : clients_) {
+        if (id == caller || client->closed) continue;
+        if (const short events = short(eventsFor(*client) & POLLIN)) {
+            fds.push_back({client->fd, events, 0});
+            ids.push_back(id);
+        }
+    }
+    if (!fds.empty() && ::poll(fds.data(), nfds_t(fds.size()), 0) > 0) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            Client* client = find(ids[i]);
+            if ((fds[i].revents & POLLIN) && client && !client->closed) readFrom(ids[i]);
+        }
+    }
+    std::vector<AutomationObject::ConnectionId> stoppers;
+    for (const auto& [id, client] : clients_) {
+        if (id != caller && turnWaits(*client) && isStopRequest(client->reader.peekBody())) stoppers.push_back(id);
+    }
+    for (const auto id : stoppers) {
+        if (Client* client = find(id); client && turnWaits(*client) && nextMayRun(*client)) serveNext(id);
+    }
+}
+
+bool AutomationServer::serveNext(AutomationObject::ConnectionId id) {
+    // A call may have pumped, and this client left or replies piled up
+    // meanwhile.
+    Client* client = find(id);
+    if (!client || !turnWaits(*client) || !nextMayRun(*client)) return false;
+    std::string body;
+    const auto next = client->reader.next(body);
+    if (next == FrameReader::Next::NeedMore) return false;
+    if (next == FrameReader::Next::TooLong) {
+        close(id);
+        return false;
+    }
+    QJsonValue requestId;
+    std::string why;
+    const auto request = parseRequest(body, requestId, why);
+    if (!request) {
+        answer(id, requestId, failureBody(requestId, why));
+        return true;
+    }
+    if (request->name == "describe") {
+        answer(id, request->id, describeBody(request->id));
+        return true;
+    }
+    if (request->name == "advise") {
+        CallResult result;
+        result.out.emplace_back("cookie", object_.advise(id));
+        answer(id, request->id, replyBody(request->id, result));
+        return true;
+    }
+    if (request->name == "unadvise") {
+        const auto cookie = integerParam(request->params, 0);
+        CallResult result;
+        result.hr = cookie && object_.unadvise(*cookie, id) ? kSOk : kSFalse;
+        answer(id, request->id, replyBody(request->id, result));
+        return true;
+    }
+    auto inputs = methodInputs(*request->method, request->params, why);
+    if (!inputs) {
+        answer(id, request->id, failureBody(request->id, why));
+        return true;
+    }
+    if (std::string_view(request->method->name) != "Stop_exe") serveStopsFirst(id);
+    std::optional<CallResult> result;
+    try {
+        CallScope scope(*this, id);
+        result = object_.invoke(request->method->slot, std::move(*inputs), scope, why);
+    } catch (const TooManyWaitingCalls&) {
+        why = "too many calls wait: " + std::to_string(limits_.maxWaitingCalls) +
+              " calls wait one inside the other already, and this one would wait too; it was refused "
+              "before it waited";
+    }
+    answer(id, request->id, result ? replyBody(request->id, *result) : failureBody(request->id, why));
+    return true;
 }
 
 void AutomationServer::answer(AutomationObject::ConnectionId id, const QJsonValue& requestId,

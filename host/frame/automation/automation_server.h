@@ -44,6 +44,9 @@
 //     to that work) and Check_run (answered from the owner's state) come
 //     through. What a poll serves is delivered below the work whose pump
 //     polls it, so the core refuses whatever it would send into the work;
+//   - a Stop_exe that has reached the server when another call is about to
+//     start is answered first: it stops what ran when it came, never that
+//     call;
 //   - when the process has no descriptor left for a new connection, the
 //     listener rests for a moment while the connected clients are served;
 //   - a message announcing more than 1 MiB ends the connection.
@@ -135,6 +138,11 @@ private:
     void accept();
     void readFrom(AutomationObject::ConnectionId id);
     void dispatch(AutomationObject::ConnectionId id);
+    // Serves the client's next request; false when none may be served now.
+    bool serveNext(AutomationObject::ConnectionId id);
+    // Reads what the other clients sent and serves each Stop_exe waiting at
+    // the head of their requests, before `caller`'s call starts.
+    void serveStopsFirst(AutomationObject::ConnectionId caller);
     void answer(AutomationObject::ConnectionId id, const QJsonValue& requestId, const std::string& body);
     void writeTo(Client& client, AutomationObject::ConnectionId id);
     void deliverEvent(AutomationObject::ConnectionId id, const Notification& notification);

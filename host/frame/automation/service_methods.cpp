@@ -12,6 +12,7 @@
 #include "host/srcwin/scri_functions.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_output.h"
+#include "platform/window/target_turn.h"
 #include "targetgui/api/cmd.h"
 #include "transport/api/com.h"
 
@@ -25,6 +26,8 @@ ModuleHandle transport() { return automationModules().transport; }
 constexpr std::int32_t kErrShortReceive = 16009;
 // "Can't execute that command, when the target program is running."
 constexpr std::int32_t kErrTargetBusy = 16213;
+// "The receiving has stopped as your request after %d of %d bytes."
+constexpr std::int32_t kErrReceiveStopped = 16391;
 
 }  // namespace
 
@@ -38,6 +41,10 @@ std::int32_t sendBlock(MethodCall& call) {
     return call.ret(QEL_AUTOMATION_BIND(transport(), COM_SendBlock)(data.data(), length));
 }
 
+// The whole gathering is one piece of target work: a STOP given while it
+// waits (a client's Stop_exe, the tool bar's Stop) is its own, ends the
+// link's wait at once instead of at the time-out, and ends the call with
+// the bytes gathered so far and an error that says how many they are.
 std::int32_t receiveBlock(MethodCall& call) {
     const std::int32_t count = call.integer(1);
     if (count < 0 || count > std::int32_t(kBlockLimit)) return call.refuse(kErrOutOfRange);
@@ -45,11 +52,25 @@ std::int32_t receiveBlock(MethodCall& call) {
     auto arrived = QEL_AUTOMATION_BIND(transport(), COM_Return_data_size);
     auto lastError = QEL_AUTOMATION_BIND(transport(), COM_GetLastError);
     auto currentError = QEL_AUTOMATION_BIND(core(), ERR_GetErrID);
+    auto errorData = QEL_AUTOMATION_BIND(core(), ERR_SetErrdata);
 
+    const win::TargetTurn turn;
+    if (!turn) return call.refuse(kErrTargetBusy);
+    const win::StopEndsLinkWaits stoppable;
     std::string gathered;
     std::vector<char> buffer(kBlockLimit);
     std::int32_t result = 1;
+    const auto stopped = [&] {
+        if (!win::takeStop()) return false;
+        // Whatever runs is stopped too, as the gathering's turn ends.
+        if (win::tookAStop()) win::requestStop();
+        ERR_SetErrMsg(kErrReceiveStopped, std::uint32_t(gathered.size()));
+        errorData(1, std::uint32_t(count));
+        call.set(0, Bytes{gathered});
+        return true;
+    };
     while (std::int32_t(gathered.size()) < count) {
+        if (stopped()) return call.ret(0);
         const std::int32_t wanted = count - std::int32_t(gathered.size());
         result = receive(buffer.data(), wanted);
         if (result) {
@@ -57,12 +78,14 @@ std::int32_t receiveBlock(MethodCall& call) {
             break;
         }
         ERR_SetErrMsg(lastError());
-        if (currentError() != kErrShortReceive) return kSFalse;
+        const bool shortRead = currentError() == kErrShortReceive;
         int size = 0;
-        result = arrived(&size);
+        if (shortRead) result = arrived(&size);
         // A size beyond what was asked for cannot have come from this block.
-        if (size <= 0 || size > wanted) return kSFalse;
-        gathered.append(buffer.data(), std::size_t(size));
+        const bool some = shortRead && size > 0 && size <= wanted;
+        if (some) gathered.append(buffer.data(), std::size_t(size));
+        if (stopped()) return call.ret(0);
+        if (!some) return kSFalse;
     }
     call.set(0, Bytes{std::move(gathered)});
     return call.ret(result);

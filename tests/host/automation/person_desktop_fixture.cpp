@@ -32,7 +32,9 @@ void PersonDesktopTest::SetUp() {
     // A person's desktop: its download shows a progress box that lets
     // events through. It does not end with its last client; the fixture
     // ends it.
-    spawn({program("qelvar"), "-INITDIR=" + init_.string()});
+    std::vector<std::string> argv{program("qelvar"), "-INITDIR=" + init_.string()};
+    if (forAutomation_) argv.push_back("-Automation");
+    desktop_ = spawn(argv);
 }
 
 std::filesystem::path PersonDesktopTest::bigProgram() {

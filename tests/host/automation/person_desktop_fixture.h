@@ -38,6 +38,10 @@ protected:
     // and line 26 of its source has one.
     static void expectTheProgramKnown(SocketClient& client);
 
+    // Set before SetUp: the desktop starts for automation (-Automation), its
+    // boxes written out and told to the advised clients.
+    bool forAutomation_ = false;
+    pid_t desktop_ = -1;
     std::filesystem::path init_;
     std::filesystem::path program_;
     std::string block_;

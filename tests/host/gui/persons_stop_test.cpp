@@ -1,7 +1,8 @@
 // The person's Stop over the real start-up, the shipped settings and a
 // slowed qelvarsim: the tool bar's Stop clicked while a client's Check_run
 // waits on the link with the target running, or while the target runs on a
-// slow link with nothing else going on, stops the target; the STOP of the
+// slow link with nothing else going on, stops the target; clicked during a
+// client's write on a slow link, it ends the write within a second; the STOP of the
 // script window's box during a long listing ends the listing. In every case
 // the stop is spent on what it stopped: after `reset` the next `si 600`
 // runs all its steps and ends where it ends without any stop given.
@@ -26,12 +27,14 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QTest>
 
+#include <array>
 #include <chrono>
 #include <deque>
 #include <filesystem>
@@ -45,6 +48,11 @@ namespace {
 // The simulator held most of the time: every exchange waits in its pump.
 constexpr auto kSlowLinkRunning = std::chrono::milliseconds(5);
 constexpr auto kSlowLinkHeld = std::chrono::milliseconds(800);
+// A link where every exchange of a write waits about a tenth of a second.
+constexpr auto kWriteLinkRunning = std::chrono::milliseconds(5);
+constexpr auto kWriteLinkHeld = std::chrono::milliseconds(100);
+constexpr std::uint32_t kWriteArea = 0x300000;
+constexpr int kWriteValues = 300;
 // How long a stopped target may take to show stopped on that link.
 constexpr int kStoppedWithinMs = 15000;
 constexpr const char* kSteps = "si 600";
@@ -223,6 +231,46 @@ private slots:
             QVERIFY2(seen == QString::fromLatin1(kStopText) && state == kTargetStopped, qPrintable(what));
         }
         saveMainWindowWith(frame(), *window_, QStringLiteral("stop-on-slow-link.png"));
+        stepsRunWhole();
+    }
+
+    // A client writes 300 values over a slow link, where the write would take
+    // half a minute; the person clicks Stop half a second in. The write ends
+    // within a second, the values after it unwritten.
+    void theToolBarStopEndsAClientsWriteOnASlowLink() {
+        std::string why;
+        QVERIFY2(open(why), why.c_str());
+        QToolButton* stop = barButtonOf(frame(), kCmdStop);
+        QVERIFY(stop);
+        const std::array<std::uint8_t, kWriteValues> zeros{};
+        QCOMPARE(coreFunctions().IN1_Put_Mem(kWriteArea, kWriteValues, zeros.data()), 1);
+        ClientCall client(*startup_);
+        QVERIFY2(client.why().empty(), client.why().c_str());
+        QJsonArray values;
+        for (int i = 0; i < kWriteValues; ++i) values.append(i % 255 + 1);
+        std::optional<qel::test::SlowedProcess> slowed(std::in_place, desktop_.simulatorPid(), kWriteLinkRunning,
+                                                       kWriteLinkHeld);
+        client.start("Put_Mem_Array", {int(kWriteArea), kWriteValues, 1, values}, std::chrono::seconds(120));
+        QElapsedTimer writing;
+        QElapsedTimer sinceClick;
+        QTimer whileItWrites;
+        QObject::connect(&whileItWrites, &QTimer::timeout, [&] {
+            if (sinceClick.isValid() || !client.asked() || client.answered() || !win::targetTurnHeld()) return;
+            if (!writing.isValid()) writing.start();
+            if (!writing.hasExpired(500) || !stop->isEnabled()) return;
+            sinceClick.start();
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        whileItWrites.start(5);
+        QCOMPARE(client.runUntilAnswered(), 0);
+        whileItWrites.stop();
+        const qint64 took = sinceClick.isValid() ? sinceClick.elapsed() : -1;
+        slowed.reset();
+        QVERIFY2(sinceClick.isValid(), "the person never saw the client's write under way with Stop enabled");
+        QVERIFY2(took < 1000, qPrintable(QStringLiteral("the write ended %1 ms after the person's Stop").arg(took)));
+        std::array<std::uint8_t, kWriteValues> held{};
+        QCOMPARE(coreFunctions().IN1_Get_MemNC(kWriteArea, kWriteValues, held.data()), 1);
+        QCOMPARE(int(held.back()), 0);
         stepsRunWhole();
     }
 
