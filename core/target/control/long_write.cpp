@@ -11,18 +11,21 @@ namespace qel::core::control {
 LongWrite::LongWrite(std::uint64_t total)
     : nested_(win::targetTurnHeld()), total_(total), served_(Clock::now()) {}
 
-bool LongWrite::goOn(std::uint64_t done) {
-    if (stopped_) return false;
-    bool stop = win::takeStop();
+bool LongWrite::serve() {
     // One pass, as a wait for the link gives one: the busy-wait pump goes on
     // for as long as each pass delivers something, and during a write the
     // windows and the server's own watch always have something, which made
     // a fill twice as long.
-    if (!stop && Clock::now() - served_ >= kServeEvery) {
-        win::messagePump().pumpPending();
-        stop = win::takeStop();
-        served_ = Clock::now();
-    }
+    if (Clock::now() - served_ < kServeEvery) return false;
+    win::messagePump().pumpPending();
+    served_ = Clock::now();
+    return true;
+}
+
+bool LongWrite::goOn(std::uint64_t done) {
+    if (stopped_) return false;
+    bool stop = win::takeStop();
+    if (!stop && serve()) stop = win::takeStop();
     if (!stop) return true;
     stopped_ = true;
     // A STOP ends more than the write: it goes back to the turn, so that

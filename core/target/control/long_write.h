@@ -12,7 +12,12 @@
 //     waits, and nothing else would run;
 //   - a STOP bound to the write ends it at the next command: the write
 //     raises kErrWriteStopped with the bytes written so far (slot 0) and the
-//     bytes asked for (slot 1), and the rest is left unwritten;
+//     bytes asked for (slot 1), and the rest is left unwritten; the bytes
+//     written are the first of the range, or its last for a copy that runs
+//     downwards (a destination above its source and overlapping it);
+//   - where the bytes written so far are not whole from either end (the
+//     units of a piece a downward copy writes upwards), the write serves
+//     without taking a STOP, which waits for its next command;
 //   - a STOP that comes after the last command is left to the turn, which
 //     drops it as the write ends (nothing runs that it could stop);
 //   - a STOP the write took goes back to the turn: work around the write (a
@@ -46,9 +51,13 @@ public:
     explicit operator bool() const { return bool(turn_); }
 
     // Before the next command, with `done` bytes whole from the start of the
-    // range: true to go on; false once a STOP ended the write (its error
-    // raised).
+    // range (from its end for a downward copy): true to go on; false once a
+    // STOP ended the write (its error raised).
     bool goOn(std::uint64_t done);
+    // Before a command after which a STOP could not say how far the write
+    // got: serves when due (true when it did), and leaves a STOP for the
+    // next goOn.
+    bool serve();
     bool stopped() const { return stopped_; }
 
 private:

@@ -89,10 +89,10 @@ bool TargetMemory::fillCommand(std::uint32_t address, std::uint32_t count, char 
 }
 
 bool TargetMemory::writeUnits(std::uint32_t address, Unit unit, std::span<const std::uint8_t> data,
-                              LongWrite* progress) {
+                              const BeforeUnit& before) {
     bool ok = true;
     std::size_t i = 0;
-    auto goOn = [&] { return !progress || progress->goOn(i); };
+    auto goOn = [&] { return !before || before(i); };
     if (unit == Unit::Word) {
         for (; ok && i + 1 < data.size(); i += 2) {
             ok = goOn() &&
@@ -110,7 +110,7 @@ bool TargetMemory::write(std::uint32_t address, Unit unit, std::span<const std::
     if (!checkWriteRange(address, data.size())) return false;
     LongWrite progress(data.size());
     if (!progress) return false;
-    const bool ok = writeUnits(address, unit, data, &progress);
+    const bool ok = writeUnits(address, unit, data, [&](std::uint64_t done) { return progress.goOn(done); });
     t_.raise(event::kMemoryWritten);
     return ok;
 }
@@ -267,30 +267,37 @@ bool TargetMemory::checkCopy(std::uint32_t start, std::uint32_t end, std::uint32
     return true;
 }
 
+// Between two move commands: the bytes done are whole from the start of
+// the destination, or from its end when the copy runs downwards.
 bool TargetMemory::move(std::uint32_t start, std::uint32_t end, std::uint32_t destination) {
     if (!checkCopy(start, end, destination)) return false;
     if (start == destination) return true;
-    t_.cache().clear();
     const std::uint32_t length = end - start + 1;
+    LongWrite progress(length);
+    if (!progress) return false;
+    t_.cache().clear();
     bool ok = true;
     if (destination > start && destination <= end) {
         const std::uint32_t rest = length % kMoveBlock;
         std::uint32_t blocks = length / kMoveBlock;
-        if (rest != 0) ok = moveCommand(start + length - rest, destination + length - rest, rest);
-        while (ok && blocks-- > 0)
-            ok = moveCommand(start + blocks * kMoveBlock, destination + blocks * kMoveBlock, kMoveBlock);
+        if (rest != 0) ok = progress.goOn(0) && moveCommand(start + length - rest, destination + length - rest, rest);
+        while (ok && blocks-- > 0) {
+            ok = progress.goOn(length - (blocks + 1) * kMoveBlock) &&
+                 moveCommand(start + blocks * kMoveBlock, destination + blocks * kMoveBlock, kMoveBlock);
+        }
     } else {
         std::uint32_t done = 0;
         while (ok && length - done > kMoveBlock) {
-            ok = moveCommand(start + done, destination + done, kMoveBlock);
+            ok = progress.goOn(done) && moveCommand(start + done, destination + done, kMoveBlock);
             done += kMoveBlock;
         }
-        if (ok) ok = moveCommand(start + done, destination + done, length - done);
+        if (ok) ok = progress.goOn(done) && moveCommand(start + done, destination + done, length - done);
     }
     t_.cache().clear();
-    if (!ok) return false;
+    // A copy a STOP ended has written its part, which the windows show.
+    if (!ok && !progress.stopped()) return false;
     t_.raise(event::kMemoryWritten);
-    return true;
+    return ok;
 }
 
 bool TargetMemory::copyByte(std::uint32_t source, std::uint32_t destination) {
@@ -298,9 +305,56 @@ bool TargetMemory::copyByte(std::uint32_t source, std::uint32_t destination) {
     return dump(source, '0', byte) && writeUnits(destination, Unit::Byte, byte);
 }
 
-bool TargetMemory::copyWords(std::uint32_t source, std::uint32_t destination, std::uint32_t count) {
+bool TargetMemory::copyWords(std::uint32_t source, std::uint32_t destination, std::uint32_t count,
+                             const BeforeUnit& before) {
     std::vector<std::uint8_t> buffer(count);
-    return dump(source, '1', buffer) && writeUnits(destination, Unit::Word, buffer);
+    return dump(source, '1', buffer) && writeUnits(destination, Unit::Word, buffer, before);
+}
+
+// Downwards, from the top, each piece read whole before its units are
+// written upwards: a STOP is taken between two pieces only, where the bytes
+// done are whole from the end of the destination; inside a piece the copy
+// only serves.
+bool TargetMemory::move16Down(std::uint32_t src, std::uint32_t dst, std::uint32_t length, LongWrite& progress) {
+    const std::uint32_t total = length;
+    bool ok = true;
+    if (length % 2 != dst % 2) {
+        ok = progress.goOn(0) && copyByte(src + length - 1, dst + length - 1);
+        --length;
+    }
+    const std::uint32_t first = dst % 2;
+    std::uint32_t top = length;
+    const auto serve = [&](std::uint64_t) {
+        progress.serve();
+        return true;
+    };
+    while (ok && top - first >= 2) {
+        const std::uint32_t n = std::min<std::uint32_t>((top - first) & ~1u, kMoveBlock);
+        ok = progress.goOn(total - top) && copyWords(src + top - n, dst + top - n, n, serve);
+        top -= n;
+    }
+    if (ok && first != 0) ok = progress.goOn(total - 1) && copyByte(src, dst);
+    return ok;
+}
+
+// Upwards: a STOP is taken between any two units, the bytes done whole from
+// the start of the destination.
+bool TargetMemory::move16Up(std::uint32_t src, std::uint32_t dst, std::uint32_t length, LongWrite& progress) {
+    std::uint32_t done = 0;
+    bool ok = true;
+    if (dst % 2 != 0) {
+        ok = progress.goOn(0) && copyByte(src, dst);
+        done = 1;
+    }
+    while (ok && length - done > 0) {
+        const std::uint32_t piece = std::min(length - done, kMoveBlock);
+        const std::uint32_t even = piece & ~1u;
+        const auto goOn = [&](std::uint64_t units) { return progress.goOn(done + units); };
+        if (even != 0) ok = copyWords(src + done, dst + done, even, goOn);
+        if (ok && even != piece) ok = progress.goOn(done + even) && copyByte(src + done + even, dst + done + even);
+        done += piece;
+    }
+    return ok;
 }
 
 bool TargetMemory::move16(std::uint32_t start, std::uint32_t end, std::uint32_t destination) {
@@ -308,43 +362,15 @@ bool TargetMemory::move16(std::uint32_t start, std::uint32_t end, std::uint32_t 
     // range past the top would wrap and a running target would be copied from.
     if (!checkCopy(start, end, destination)) return false;
     if (start == destination) return true;
+    const std::uint32_t length = end - start + 1;
+    LongWrite progress(length);
+    if (!progress) return false;
     t_.cache().clear();
     bool ok = true;
     {
         EventsHeldBack held;
-        std::uint32_t length = end - start + 1;
-        std::uint32_t src = start;
-        std::uint32_t dst = destination;
-        if (destination > start && destination <= end) {
-            if (length % 2 != destination % 2) {
-                ok = copyByte(src + length - 1, dst + length - 1);
-                --length;
-            }
-            const std::uint32_t first = dst % 2;
-            std::uint32_t top = length;
-            while (ok && top - first >= 2) {
-                const std::uint32_t n = std::min<std::uint32_t>((top - first) & ~1u, kMoveBlock);
-                top -= n;
-                ok = copyWords(src + top, dst + top, n);
-            }
-            if (ok && first != 0) ok = copyByte(src, dst);
-        } else {
-            if (dst % 2 != 0) {
-                ok = copyByte(src, dst);
-                ++src;
-                ++dst;
-                --length;
-            }
-            while (ok && length > 0) {
-                const std::uint32_t piece = std::min(length, kMoveBlock);
-                const std::uint32_t even = piece & ~1u;
-                if (even != 0) ok = copyWords(src, dst, even);
-                if (ok && even != piece) ok = copyByte(src + even, dst + even);
-                src += piece;
-                dst += piece;
-                length -= piece;
-            }
-        }
+        if (destination > start && destination <= end) ok = move16Down(start, destination, length, progress);
+        else ok = move16Up(start, destination, length, progress);
     }
     t_.cache().clear();
     t_.raise(event::kMemoryWritten);

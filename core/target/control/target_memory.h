@@ -1,10 +1,11 @@
 // Target memory as every reader and writer of the core sees it: range checks,
 // the read cache, unit widths, byte order, fills and copies, each broken into
-// monitor commands of bounded size. A write or a fill is one piece of target
-// work that a STOP ends between two of its commands (long_write.h).
+// monitor commands of bounded size. A write, a fill or a copy is one piece of
+// target work that a STOP ends between two of its commands (long_write.h).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace qel::core::control {
@@ -39,9 +40,11 @@ private:
     bool checkRange(std::uint32_t address, std::uint64_t count, std::uint32_t unit);
     bool checkWriteRange(std::uint32_t address, std::uint64_t count);
     bool checkValueSize(std::uint32_t size);
-    // With `progress`, a STOP bound to the write is taken between two units.
+    // Asked before each unit with the bytes of `data` written so far: false
+    // ends the write (a STOP it took).
+    using BeforeUnit = std::function<bool(std::uint64_t)>;
     bool writeUnits(std::uint32_t address, Unit unit, std::span<const std::uint8_t> data,
-                    LongWrite* progress = nullptr);
+                    const BeforeUnit& before = {});
     bool fillCommand(std::uint32_t address, std::uint32_t count, char access, std::uint32_t value);
     bool fillBytes(std::uint32_t start, std::uint32_t end, std::uint32_t value);
     bool fillWords(std::uint32_t start, std::uint32_t end, std::uint32_t value);
@@ -54,7 +57,10 @@ private:
     bool fillLongPiece(std::uint32_t start, std::uint32_t end, std::uint32_t low, std::uint32_t high);
     bool moveCommand(std::uint32_t source, std::uint32_t destination, std::uint32_t count);
     bool copyByte(std::uint32_t source, std::uint32_t destination);
-    bool copyWords(std::uint32_t source, std::uint32_t destination, std::uint32_t count);
+    bool copyWords(std::uint32_t source, std::uint32_t destination, std::uint32_t count,
+                   const BeforeUnit& before);
+    bool move16Down(std::uint32_t src, std::uint32_t dst, std::uint32_t length, LongWrite& progress);
+    bool move16Up(std::uint32_t src, std::uint32_t dst, std::uint32_t length, LongWrite& progress);
     bool checkCopy(std::uint32_t start, std::uint32_t end, std::uint32_t destination);
 
     TargetControl& t_;

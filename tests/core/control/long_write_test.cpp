@@ -11,7 +11,10 @@
 #include "platform/window/target_turn.h"
 #include "tests/support/target_fixture.h"
 
+#include <chrono>
 #include <functional>
+#include <string>
+#include <thread>
 
 namespace qel::test {
 namespace {
@@ -23,20 +26,27 @@ constexpr std::uint32_t kArea = 0x300000;
 constexpr std::uint32_t kWriteStopped = 16390;
 
 // Delivers a STOP, as a client's Stop_exe served by the pump would be, at
-// its first pass.
+// its first pass (or the first once rearm's `due` says so).
 class StoppingPump final : public win::MessagePump {
 public:
     void pumpPending() override {
-        if (stopped_) return;
+        if (stopped_ || (due_ && !due_())) return;
         stopped_ = true;
         const win::EventDelivery delivery;
         stopAnswer_ = IN1_Stop_exe();
     }
     bool queueEmpty() const override { return stopped_; }
     int stopAnswer() const { return stopAnswer_; }
+    // Ready to give a STOP again.
+    void rearm(std::function<bool()> due) {
+        stopped_ = false;
+        due_ = std::move(due);
+        stopAnswer_ = -1;
+    }
 
 private:
     bool stopped_ = false;
+    std::function<bool()> due_;
     int stopAnswer_ = -1;
 };
 
@@ -194,6 +204,158 @@ TEST_P(LongWriteTest, AFourByteFillOfManyPiecesWritesThePatternAtAnyAlignment) {
         }
     }
 }
+
+// --- Copies ---
+
+// A link that counts the commands sent over it and, when told, takes a
+// millisecond over each: a copy of a few dozen 8 KiB moves then lasts past
+// the pump's first pass on any machine.
+class CountingLink final : public core::monitor::MonitorLink {
+public:
+    CountingLink(core::monitor::MonitorLink& inner, bool slow) : inner_(inner), slow_(slow) {}
+    bool isOpen() override { return inner_.isOpen(); }
+    bool sendBlock(std::span<const char> data) override {
+        ++sent_;
+        if (slow_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return inner_.sendBlock(data);
+    }
+    bool receiveBlock(std::span<char> buffer) override { return inner_.receiveBlock(buffer); }
+    std::int32_t dataSize() override { return inner_.dataSize(); }
+    std::uint32_t lastError() override { return inner_.lastError(); }
+    bool setTimeOut(std::int32_t seconds) override { return inner_.setTimeOut(seconds); }
+    std::int32_t timeOut() override { return inner_.timeOut(); }
+    std::uint64_t sent() const { return sent_; }
+
+private:
+    core::monitor::MonitorLink& inner_;
+    const bool slow_;
+    std::uint64_t sent_ = 0;
+};
+
+enum class Mover { Bytes, Words };
+
+struct Copy {
+    const char* name;
+    Mover mover;
+    std::int64_t shift;  // destination - source
+    std::uint32_t length;
+};
+
+// Source and destination lie in [kCopyArea, kCopyArea + kCopySpan).
+constexpr std::uint32_t kCopyArea = 0x400000;
+constexpr std::uint32_t kCopySpan = 0x90000;
+constexpr std::uint32_t kCopySource = kCopyArea + 0x8000;
+
+class LongMoveTest : public LongWriteTest {
+protected:
+    // Gives the copy area bytes that differ from their neighbours and from
+    // themselves shifted by any amount the cases use: 251 written, then
+    // doubled by moves to where nothing overlaps; the bytes it holds.
+    Bytes fillCopyArea() {
+        Bytes seed(251);
+        for (std::uint32_t i = 0; i < seed.size(); ++i) seed[i] = valueByte(i * 7);
+        poke(kCopyArea, seed);
+        for (std::uint32_t have = 251; have < kCopySpan; have *= 2) {
+            const std::uint32_t more = std::min(have, kCopySpan - have);
+            EXPECT_EQ(IN1_Move(kCopyArea, kCopyArea + more - 1, kCopyArea + have), 1);
+        }
+        Bytes area = held(kCopyArea, kCopySpan);
+        for (std::uint32_t i = 0; i < kCopySpan; ++i) {
+            EXPECT_EQ(area[i], seed[i % 251]) << "the copy area was not laid out, at byte " << i;
+            if (area[i] != seed[i % 251]) break;
+        }
+        return area;
+    }
+
+    static int move(const Copy& copy) {
+        const std::uint32_t destination = std::uint32_t(std::int64_t(kCopySource) + copy.shift);
+        const std::uint32_t end = kCopySource + copy.length - 1;
+        return copy.mover == Mover::Bytes ? IN1_Move(kCopySource, end, destination)
+                                          : IN1_Move2(kCopySource, end, destination);
+    }
+
+    // The area after `copy` wrote `done` bytes of its destination: the first
+    // ones, or the last when it ran downwards; each the source's byte as it
+    // was before the copy began.
+    static Bytes expected(const Bytes& before, const Copy& copy, std::uint32_t done) {
+        Bytes after = before;
+        const std::int64_t source = kCopySource - kCopyArea;
+        const bool downwards = copy.shift > 0 && copy.shift < std::int64_t(copy.length);
+        const std::uint32_t from = downwards ? copy.length - done : 0;
+        const std::uint32_t to = downwards ? copy.length : done;
+        for (std::uint32_t i = from; i < to; ++i)
+            after[std::size_t(source + copy.shift + i)] = before[std::size_t(source + i)];
+        return after;
+    }
+
+    // The source, the destination and a margin around them hold `want`.
+    void expectArea(const Bytes& want, const Copy& copy, const std::string& what) {
+        constexpr std::int64_t kMargin = 256;
+        const std::int64_t source = kCopySource - kCopyArea;
+        const std::int64_t first = std::min(source, source + copy.shift) - kMargin;
+        const std::int64_t last = std::max(source, source + copy.shift) + copy.length + kMargin;
+        ASSERT_GE(first, 0);
+        ASSERT_LE(last, std::int64_t(kCopySpan));
+        const Bytes after = held(kCopyArea + std::uint32_t(first), std::uint32_t(last - first));
+        for (std::int64_t i = first; i < last; ++i) {
+            ASSERT_EQ(after[std::size_t(i - first)], want[std::size_t(i)])
+                << what << ": at byte " << i - source << " from the source's start";
+        }
+    }
+};
+
+// 32 moves and a few bytes. A 16-bit copy downwards takes a STOP between
+// two 8 KiB pieces only: one piece and a few bytes, an odd number, so that
+// it takes the STOP given during its piece before the bytes over; a copy
+// upwards of as many bytes writes two pieces.
+constexpr std::uint32_t kByteCopy = 32 * 8192 + 5;
+constexpr std::uint32_t kWordCopyDown = 8192 + 5;
+constexpr std::uint32_t kWordCopy = 2001;
+
+const Copy kCopies[] = {
+    {"BytesUp", Mover::Bytes, kByteCopy + 1, kByteCopy},
+    {"BytesUpOverItself", Mover::Bytes, -3001, kByteCopy},
+    {"BytesDownOverItself", Mover::Bytes, 3001, kByteCopy},
+    {"WordsUpToAnOddPlace", Mover::Words, kWordCopyDown + 1, kWordCopyDown},
+    {"WordsUpOverItself", Mover::Words, -1000, kWordCopy},
+    {"WordsDownOverItselfToAnOddPlace", Mover::Words, 3, kWordCopyDown},
+    {"WordsDownOverItself", Mover::Words, 4000, kWordCopyDown},
+};
+
+// Every copy, whole and stopped, from the same laid-out area, restored
+// after each from a copy kept out of their reach.
+TEST_P(LongMoveTest, ACopyIsWholeOrAStopEndsItWithItsPartWrittenAndTheRestUntouched) {
+    ASSERT_TRUE(connect({}));
+    const Bytes before = fillCopyArea();
+    if (HasFailure()) return;
+    constexpr std::uint32_t kKept = kCopyArea + 0x100000;
+    ASSERT_EQ(IN1_Move(kCopyArea, kCopyArea + kCopySpan - 1, kKept), 1);
+    auto& protocol = core::control::targetControl().monitor().context.protocol;
+    for (const Copy& copy : kCopies) {
+        SCOPED_TRACE(copy.name);
+        ASSERT_EQ(move(copy), 1);
+        expectArea(expected(before, copy, copy.length), copy, "whole");
+        ASSERT_EQ(IN1_Move(kKept, kKept + kCopySpan - 1, kCopyArea), 1);
+
+        // A STOP ends it between two of its commands: the error says how
+        // many bytes of the destination were written, those are, and the
+        // rest of the destination and everything around it is as it was.
+        // The STOP comes a few commands in, so that some were written.
+        const std::size_t from = eventCount();
+        CountingLink counted(protocol.link(), copy.mover == Mover::Bytes);
+        protocol.setLink(&counted);
+        pump_.rearm([&] { return counted.sent() >= 5; });
+        const int result = withAStop([&] { return move(copy); });
+        core::control::targetControl().attachLink();
+        const std::uint32_t done = stoppedAfter(result, copy.length);
+        EXPECT_GT(done, 0u);
+        EXPECT_TRUE(hasEvent(1009, from));
+        expectArea(expected(before, copy, done), copy, "stopped after " + std::to_string(done));
+        ASSERT_EQ(IN1_Move(kKept, kKept + kCopySpan - 1, kCopyArea), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LongMoveTest, ::testing::Values(Link::Tcp, Link::SharedMemory), linkName);
 
 INSTANTIATE_TEST_SUITE_P(Links, LongWriteTest, ::testing::Values(Link::Tcp, Link::SharedMemory), linkName);
 
