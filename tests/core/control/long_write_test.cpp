@@ -207,16 +207,17 @@ TEST_P(LongWriteTest, AFourByteFillOfManyPiecesWritesThePatternAtAnyAlignment) {
 
 // --- Copies ---
 
-// A link that counts the commands sent over it and, when told, takes a
-// millisecond over each: a copy of a few dozen 8 KiB moves then lasts past
-// the pump's first pass on any machine.
+// A link that counts the commands sent over it and takes at least `delay`
+// over each: a copy then lasts past the write's serving interval after any
+// command of its first few on any machine, so that a STOP given a few
+// commands in is served before the copy ends.
 class CountingLink final : public core::monitor::MonitorLink {
 public:
-    CountingLink(core::monitor::MonitorLink& inner, bool slow) : inner_(inner), slow_(slow) {}
+    CountingLink(core::monitor::MonitorLink& inner, std::chrono::microseconds delay) : inner_(inner), delay_(delay) {}
     bool isOpen() override { return inner_.isOpen(); }
     bool sendBlock(std::span<const char> data) override {
         ++sent_;
-        if (slow_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(delay_);
         return inner_.sendBlock(data);
     }
     bool receiveBlock(std::span<char> buffer) override { return inner_.receiveBlock(buffer); }
@@ -228,7 +229,7 @@ public:
 
 private:
     core::monitor::MonitorLink& inner_;
-    const bool slow_;
+    const std::chrono::microseconds delay_;
     std::uint64_t sent_ = 0;
 };
 
@@ -304,10 +305,11 @@ protected:
     }
 };
 
-// 32 moves and a few bytes. A 16-bit copy downwards takes a STOP between
-// two 8 KiB pieces only: one piece and a few bytes, an odd number, so that
-// it takes the STOP given during its piece before the bytes over; a copy
-// upwards of as many bytes writes two pieces.
+// 32 moves and a few bytes, a millisecond each when stopped. A 16-bit copy
+// (an exchange per unit, 50 us each when stopped) downwards takes a STOP
+// between two 8 KiB pieces only: one piece and a few bytes, an odd number,
+// so that it takes the STOP given during its piece before the bytes over;
+// a copy upwards of as many bytes writes two pieces.
 constexpr std::uint32_t kByteCopy = 32 * 8192 + 5;
 constexpr std::uint32_t kWordCopyDown = 8192 + 5;
 constexpr std::uint32_t kWordCopy = 2001;
@@ -342,7 +344,8 @@ TEST_P(LongMoveTest, ACopyIsWholeOrAStopEndsItWithItsPartWrittenAndTheRestUntouc
         // rest of the destination and everything around it is as it was.
         // The STOP comes a few commands in, so that some were written.
         const std::size_t from = eventCount();
-        CountingLink counted(protocol.link(), copy.mover == Mover::Bytes);
+        using std::chrono::microseconds;
+        CountingLink counted(protocol.link(), copy.mover == Mover::Bytes ? microseconds(1000) : microseconds(50));
         protocol.setLink(&counted);
         pump_.rearm([&] { return counted.sent() >= 5; });
         const int result = withAStop([&] { return move(copy); });
