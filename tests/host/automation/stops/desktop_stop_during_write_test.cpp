@@ -1,6 +1,7 @@
 // A desktop over qelvarsim, and one client's long write under way: a
-// Put_Mem_Array of 65,535 values, a Fill of 1 MiB with unit 4, or a
-// ReceiveBlock that waits for bytes that never come. Another client queues
+// Put_Mem_Array of 65,535 values, a Fill of 1 MiB with unit 4, a Move of
+// 128 KiB with unit 2, or a ReceiveBlock that waits for bytes that never
+// come. Another client queues
 // its call behind it (a LoadFile, a SrcStep_exe or a Return_exe from main),
 // and a third gives one Stop_exe. The STOP ends the write, never the call
 // queued behind it: that runs whole, as it does when no STOP is given.
@@ -34,6 +35,11 @@ constexpr int kArrayCount = 65535;
 constexpr int kFillBytes = 1024 * 1024;
 constexpr int kFillPattern = 0x44332211;
 constexpr int kBlockCount = 8192;
+// A 16-bit copy takes one exchange per unit, as many as Put_Mem_Array's.
+constexpr int kMoveBytes = 128 * 1024;
+// The copy's source, inside the cleared megabyte, after its destination.
+constexpr int kMoveSource = kArea + 2 * kMoveBytes;
+constexpr int kMovePattern = 0xBBAA;
 // main's first line after its entry, where a source step from main ends.
 constexpr int kLineAfterMain = 26;
 // The first bytes of main: ENTER #0, then ADD.W #1,counter.
@@ -42,7 +48,7 @@ const QJsonArray kMainBytes{0xEC, 0x00, 0x87, 0xEE};
 constexpr auto kQueuedAfter = 200ms;
 constexpr auto kStopAfter = 300ms;
 
-enum class Write { Array, Fill, Block };
+enum class Write { Array, Fill, Block, Move };
 enum class Behind { Load, Step, Return };
 
 constexpr Behind kBehind[] = {Behind::Load, Behind::Step, Behind::Return};
@@ -52,6 +58,7 @@ const char* name(Write write) {
         case Write::Array: return "Put_Mem_Array";
         case Write::Fill: return "Fill";
         case Write::Block: return "ReceiveBlock";
+        case Write::Move: return "Move";
     }
     return "";
 }
@@ -72,6 +79,7 @@ std::chrono::milliseconds since(Clock::time_point start) {
 // Never 0, so that a byte written differs from the cleared area.
 int arrayValue(int i) { return i % 255 + 1; }
 int fillByte(int i) { return (kFillPattern >> (8 * (i % 4))) & 0xFF; }
+int moveByte(int i) { return (kMovePattern >> (8 * (i % 2))) & 0xFF; }
 
 QJsonArray arrayValues(int count) {
     QJsonArray values;
@@ -110,6 +118,7 @@ protected:
             case Write::Array: return writer_->send("Put_Mem_Array", {kArea, size, 1, arrayValues(size)});
             case Write::Fill: return writer_->send("Fill", {kArea, size / 4, 4, kFillPattern});
             case Write::Block: return writer_->send("ReceiveBlock", {kBlockCount});
+            case Write::Move: return writer_->send("Move", {kMoveSource, size / 2, kArea, 2});
         }
         return 0;
     }
@@ -283,10 +292,14 @@ protected:
 };
 
 TEST_F(StopAnsweredDuringWriteTest, CheckRunAndStopComeThroughAndTheWriteSaysHowFarItGot) {
-    for (const Write write : {Write::Array, Write::Fill}) {
+    for (const Write write : {Write::Array, Write::Fill, Write::Move}) {
         SCOPED_TRACE(name(write));
         ASSERT_EQ(ret(checker_->call("Fill", {kArea, kFillBytes, 1, 0}, 10s)), 1) << lastErr();
-        const int bytes = write == Write::Array ? kArrayCount : kFillBytes;
+        if (write == Write::Move) {
+            ASSERT_EQ(ret(checker_->call("Fill", {kMoveSource, kMoveBytes / 2, 2, kMovePattern}, 10s)), 1)
+                << lastErr();
+        }
+        const int bytes = write == Write::Array ? kArrayCount : write == Write::Fill ? kFillBytes : kMoveBytes;
         const auto started = Clock::now();
         const int id = send(write, bytes);
         std::this_thread::sleep_for(kQueuedAfter);
@@ -323,7 +336,10 @@ TEST_F(StopAnsweredDuringWriteTest, CheckRunAndStopComeThroughAndTheWriteSaysHow
         int wrong = 0;
         int first = -1;
         for (int i = 0; i < bytes; ++i) {
-            const int expected = i >= done ? 0 : write == Write::Array ? arrayValue(i) : fillByte(i);
+            const int expected = i >= done                ? 0
+                                 : write == Write::Array ? arrayValue(i)
+                                 : write == Write::Fill  ? fillByte(i)
+                                                         : moveByte(i);
             if (held[std::size_t(i)] == expected) continue;
             ++wrong;
             if (first < 0) first = i;
