@@ -9,6 +9,7 @@
 // wait on it.
 #include "tests/host/automation/person_desktop_fixture.h"
 #include "tests/support/slowed_process.h"
+#include "tests/support/time_scale.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -178,7 +179,7 @@ protected:
             }
             stop_ = stopper_->send("Stop_exe");
         }
-        const auto deadline = Clock::now() + 30s;
+        const auto deadline = Clock::now() + qel::test::scaled(30s);
         while (Clock::now() < deadline && (workSeen.reply.isEmpty() || (caller && callSeen.reply.isEmpty()))) {
             if (workSeen.reply.isEmpty()) {
                 workSeen.reply = worker_->reply(work, 1ms);
