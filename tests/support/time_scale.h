@@ -1,7 +1,8 @@
 // How much longer the programs take in this build than in the ordinary one:
 // under AddressSanitizer they run some two to four times slower, so a wait
 // for an answer that is only a limit (how long before the test gives up)
-// is scaled by it. A promise of the program's ("within a second") is not.
+// is scaled by it, and so is a promise of the program's ("within a
+// second"), which the ordinary build checks as it stands.
 // The test time limits of ctest scale with the same factor
 // (QELVAR_TEST_TIME_SCALE, cmake/QelvarTargets.cmake).
 #pragma once

@@ -87,10 +87,10 @@ protected:
     static void expectInStep(SocketClient& checker) {
         auto asked = Clock::now();
         EXPECT_EQ(checker.call("Get_PC", {}, scaled(5s)).value("hr").toInt(-1), 0) << "Get_PC failed";
-        EXPECT_LT(since(asked), 1s) << "Get_PC took " << since(asked).count() << " ms";
+        EXPECT_LT(since(asked), scaled(1s)) << "Get_PC took " << since(asked).count() << " ms";
         asked = Clock::now();
         EXPECT_EQ(ret(checker.call("Get_Mem_Array", {0x400, 16, 1}, scaled(5s))), 1) << "the read failed";
-        EXPECT_LT(since(asked), 1s) << "the read took " << since(asked).count() << " ms";
+        EXPECT_LT(since(asked), scaled(1s)) << "the read took " << since(asked).count() << " ms";
     }
 
     void stopAtEveryDelay(Work work) {
@@ -121,7 +121,7 @@ protected:
             const auto asked = Clock::now();
             const QJsonObject stop = stopper.call("Stop_exe", {}, scaled(10s));
             EXPECT_TRUE(answered(stop)) << "Stop_exe unanswered " << lastErr();
-            EXPECT_LT(since(asked), 1s) << "Stop_exe took " << since(asked).count() << " ms";
+            EXPECT_LT(since(asked), scaled(1s)) << "Stop_exe took " << since(asked).count() << " ms";
             const QJsonObject reply = worker.reply(id, scaled(20s));
             ASSERT_TRUE(answered(reply)) << "the work never ended " << lastErr();
             cancelled += ret(reply) == 1 ? 0 : 1;
