@@ -11,18 +11,18 @@
 namespace qel::system {
 namespace {
 
-struct Registry {
+struct PrivateFolderRegistry {
     std::mutex mutex;
     std::vector<std::filesystem::path> folders;
 };
 
-Registry& registry() {
-    static Registry instance;
+PrivateFolderRegistry& privateFolderRegistry() {
+    static PrivateFolderRegistry instance;
     return instance;
 }
 
 // The path's own words, "." and ".." taken out, without a trailing "/".
-std::filesystem::path normal(const std::filesystem::path& path) {
+std::filesystem::path privateFolderPath(const std::filesystem::path& path) {
     std::error_code error;
     std::filesystem::path result = std::filesystem::absolute(path, error);
     if (error) result = path;
@@ -32,7 +32,7 @@ std::filesystem::path normal(const std::filesystem::path& path) {
     return result;
 }
 
-bool within(const std::filesystem::path& path, const std::filesystem::path& folder) {
+bool liesWithinFolder(const std::filesystem::path& path, const std::filesystem::path& folder) {
     auto inFolder = folder.begin();
     auto inPath = path.begin();
     for (; inFolder != folder.end(); ++inFolder, ++inPath) {
@@ -45,19 +45,19 @@ bool within(const std::filesystem::path& path, const std::filesystem::path& fold
 
 void keepPrivate(const std::filesystem::path& folder) {
     if (folder.empty()) return;
-    const std::filesystem::path named = normal(folder);
-    Registry& r = registry();
+    const std::filesystem::path named = privateFolderPath(folder);
+    PrivateFolderRegistry& r = privateFolderRegistry();
     const std::lock_guard lock(r.mutex);
     if (std::find(r.folders.begin(), r.folders.end(), named) == r.folders.end()) r.folders.push_back(named);
 }
 
 bool inPrivateFolder(const std::filesystem::path& path) {
     if (path.empty()) return false;
-    const std::filesystem::path named = normal(path);
-    Registry& r = registry();
+    const std::filesystem::path named = privateFolderPath(path);
+    PrivateFolderRegistry& r = privateFolderRegistry();
     const std::lock_guard lock(r.mutex);
     return std::any_of(r.folders.begin(), r.folders.end(),
-                       [&](const std::filesystem::path& folder) { return within(named, folder); });
+                       [&](const std::filesystem::path& folder) { return liesWithinFolder(named, folder); });
 }
 
 mode_t newFileMode(const std::filesystem::path& path) { return inPrivateFolder(path) ? 0600 : 0666; }
