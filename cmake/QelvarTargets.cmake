@@ -115,13 +115,41 @@ endfunction()
 set(QELVAR_TEST_CONFIG_HOME "${CMAKE_BINARY_DIR}/test-config")
 set(QELVAR_TEST_ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${QELVAR_TEST_CONFIG_HOME}")
 
+# How many times longer the tests take in this build than in the ordinary
+# one: under AddressSanitizer the programs run some two to four times
+# slower. The time limits ctest keeps are scaled by it (qelvar_scale_timeouts)
+# and the test code scales its waits for answers by the same factor
+# (tests/support/time_scale.h).
+string(TOUPPER "${CMAKE_BUILD_TYPE}" qelvar_build_config)
+if("${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${qelvar_build_config}}" MATCHES "-fsanitize=[a-z,]*address")
+  set(QELVAR_TEST_TIME_SCALE 3)
+else()
+  set(QELVAR_TEST_TIME_SCALE 1)
+endif()
+
+# The time limits (TIMEOUT) of the current folder's tests, in this build's
+# time; called at the end of a folder that gives its tests limits.
+function(qelvar_scale_timeouts)
+  if(QELVAR_TEST_TIME_SCALE EQUAL 1)
+    return()
+  endif()
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    get_test_property(${test} TIMEOUT limit)
+    if(limit)
+      math(EXPR limit "${limit} * ${QELVAR_TEST_TIME_SCALE}")
+      set_tests_properties(${test} PROPERTIES TIMEOUT ${limit})
+    endif()
+  endforeach()
+endfunction()
+
 # One test executable per test folder; every *_test.cpp in it belongs to it.
 # VARIANTS names the deliverables whose test variants it links. COST is about
 # the seconds its cases take on 2 cores: ctest has no record of its tests'
 # times in a fresh clone, and starts the longest first by it, so that a run
 # does not end with one of them alone.
 function(qelvar_test name)
-  cmake_parse_arguments(ARG "" "COST;SPLIT" "LIBS;DEPENDS;VARIANTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST" "LIBS;DEPENDS;VARIANTS;SPLIT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/process_ipc_scope.cpp)
@@ -144,15 +172,28 @@ function(qelvar_test name)
   qelvar_register_gtest(${name} ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
   if(ARG_SPLIT AND NOT QELVAR_TEST_CASE_PROCESSES)
     # A program whose cases together near the time-out on a busy machine
-    # runs as two tests: the cases SPLIT names (a gtest filter), and the
-    # rest, each its own process beside the others.
-    add_test(NAME ${name}.split COMMAND ${name} --gtest_brief=1 --gtest_filter=${ARG_SPLIT})
-    set_tests_properties(${name}.split PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                         ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${ARG_SPLIT}")
-    if(ARG_COST)
-      set_tests_properties(${name}.split PROPERTIES COST ${ARG_COST})
-    endif()
+    # runs as several tests: each PART=FILTER of SPLIT the cases its gtest
+    # filter names, as the test <name>.PART, and the rest, each its own
+    # process beside the others.
+    set(split_off)
+    foreach(part ${ARG_SPLIT})
+      string(FIND "${part}" "=" equals)
+      if(equals LESS 1)
+        message(FATAL_ERROR "qelvar_test(${name}): SPLIT takes PART=FILTER, not ${part}")
+      endif()
+      string(SUBSTRING "${part}" 0 ${equals} part_name)
+      math(EXPR equals "${equals} + 1")
+      string(SUBSTRING "${part}" ${equals} -1 filter)
+      add_test(NAME ${name}.${part_name} COMMAND ${name} --gtest_brief=1 --gtest_filter=${filter})
+      set_tests_properties(${name}.${part_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                           ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
+      if(ARG_COST)
+        set_tests_properties(${name}.${part_name} PROPERTIES COST ${ARG_COST})
+      endif()
+      list(APPEND split_off ${filter})
+    endforeach()
+    list(JOIN split_off ":" split_off)
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${split_off}")
   endif()
   if(ARG_COST AND NOT QELVAR_TEST_CASE_PROCESSES)
     set_tests_properties(${name} PROPERTIES COST ${ARG_COST})

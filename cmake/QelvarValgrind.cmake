@@ -48,7 +48,9 @@ function(qelvar_valgrind_test name program)
   # A case takes up to some twenty-five times its time under memcheck: the
   # tests start first in a parallel run, so they do not finish last alone.
   # Screenshots are painted but not written as PNG (tests/support/screenshot.h).
+  # The longest, HeldClose, took 189 s in a cold run on 2 busy cores: the
+  # limit keeps three times that.
   set_tests_properties(valgrind.${name} PROPERTIES LABELS valgrind
                        ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT};QELVAR_NO_SCREENSHOT_FILES=1"
-                       COST 1000 TIMEOUT 300)
+                       COST 1000 TIMEOUT 600)
 endfunction()

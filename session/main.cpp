@@ -141,7 +141,14 @@ int main(int argc, char** argv) {
         std::fputs(session::kSessionUsage, stdout);
         return 0;
     }
-    if (!options->script.empty()) options->script = std::filesystem::absolute(options->script).string();
+    if (!options->script.empty()) {
+        options->script = std::filesystem::absolute(options->script).string();
+        if (const std::string problem = session::scriptFileProblem(options->script); !problem.empty()) {
+            std::fprintf(stderr, "qelvar-session: cannot run the script %s: %s\n", options->script.c_str(),
+                         problem.c_str());
+            return 1;
+        }
+    }
     try {
         const auto bin = programFolder();
         const int status = options->mode == session::SessionMode::Log ? runLog(bin) : runCommands(bin, *options);

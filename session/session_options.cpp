@@ -1,12 +1,17 @@
 #include "session/session_options.h"
 
+#include <cerrno>
+#include <cstring>
 #include <string_view>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qel::session {
 
 const char* const kSessionUsage =
     "usage: qelvar-session                         a short session, printed as a log\n"
-    "       qelvar-session --help                  this text\n"
+    "       qelvar-session -h | --help             this text\n"
     "       qelvar-session [OPTIONS] --interactive run commands read from standard input\n"
     "       qelvar-session [OPTIONS] --script FILE [--strict]\n"
     "                                              run a script of commands; with --strict\n"
@@ -34,7 +39,7 @@ std::optional<SessionOptions> parseSessionOptions(std::span<const char* const> a
                 return std::nullopt;
             }
         }
-        if (argument == "--help") {
+        if (argument == "--help" || argument == "-h") {
             options.mode = SessionMode::Help;
             return options;
         }
@@ -79,6 +84,15 @@ std::optional<SessionOptions> parseSessionOptions(std::span<const char* const> a
     if (script) options.mode = SessionMode::Script;
     else if (interactive || commandsAsked) options.mode = SessionMode::Interactive;
     return options;
+}
+
+std::string scriptFileProblem(const std::string& script) {
+    struct stat info {};
+    if (::stat(script.c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "a folder, not a script file";
+    if (!S_ISREG(info.st_mode)) return "not a regular file (a pipe or a device), not a script file";
+    if (::access(script.c_str(), R_OK) != 0) return std::strerror(errno);
+    return {};
 }
 
 }  // namespace qel::session

@@ -32,6 +32,12 @@ struct SessionOptions {
 std::optional<SessionOptions> parseSessionOptions(std::span<const char* const> arguments,
                                                   std::string& error);
 
+// Why the script file cannot be run, checked before the target is started:
+// empty when it is a regular file the session may read. A pipe, a device
+// or a folder is refused; reading one would wait or fail only once the
+// simulated target runs.
+std::string scriptFileProblem(const std::string& script);
+
 extern const char* const kSessionUsage;
 
 }  // namespace qel::session

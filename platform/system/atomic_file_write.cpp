@@ -1,6 +1,7 @@
 #include "platform/system/atomic_file_write.h"
 
 #include "platform/system/in_place_write.h"
+#include "platform/system/private_folders.h"
 #include "platform/system/unique_fd.h"
 #include "platform/system/write_all.h"
 #include "platform/system/write_checks.h"
@@ -64,14 +65,15 @@ bool folderRefused(int error) { return error == EACCES || error == EPERM; }
 bool ownerRefused(int error) { return error == EPERM || error == EINVAL; }
 
 // Gives the replacement the old file's owner, group and mode, in that order:
-// a change of owner clears the set-id bits.
-int takeOwnerAndMode(int fd, const struct stat& old) {
+// a change of owner clears the set-id bits. In a private folder the mode
+// keeps the owner's bits alone.
+int takeOwnerAndMode(int fd, const std::filesystem::path& target, const struct stat& old) {
     struct stat now {};
     errno = 0;
     if (::fstat(fd, &now) != 0) return lastErrorNumber();
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) && ::fchown(fd, old.st_uid, old.st_gid) != 0)
         return lastErrorNumber();
-    return ::fchmod(fd, old.st_mode & 07777) == 0 ? 0 : lastErrorNumber();
+    return ::fchmod(fd, replacementMode(target, old.st_mode)) == 0 ? 0 : lastErrorNumber();
 }
 
 // The old file's `head` bytes stay; `tail` follows them. Beside-then-rename
@@ -87,11 +89,12 @@ int replaceRegular(const std::filesystem::path& target, const struct stat* old, 
     if (old && old->st_nlink > 1) return writeWhereItIs(target, head.size(), tail);
     std::string temporary;
     errno = 0;
-    // A new file's mode is the umask's to decide, as for a plain create. A
-    // replacement is its maker's alone until it has the old file's owner,
-    // group and mode: the new contents are never open to anyone the old
-    // file kept out, not even for a moment.
-    UniqueFd fd(openSibling(target, old ? (old->st_mode & S_IRWXU) : 0666, temporary));
+    // A new file's mode is the umask's to decide, as for a plain create,
+    // but in a private folder it is the owner's alone. A replacement is its
+    // maker's alone until it has the old file's owner, group and mode: the
+    // new contents are never open to anyone the old file kept out, not even
+    // for a moment.
+    UniqueFd fd(openSibling(target, old ? (old->st_mode & S_IRWXU) : newFileMode(target), temporary));
     if (!fd) {
         const int error = lastErrorNumber();
         // Every name tried was taken: the file is written where it is.
@@ -99,7 +102,7 @@ int replaceRegular(const std::filesystem::path& target, const struct stat* old, 
         return error;
     }
     if (old) {
-        if (const int error = takeOwnerAndMode(fd.get(), *old); error != 0) {
+        if (const int error = takeOwnerAndMode(fd.get(), target, *old); error != 0) {
             fd.reset();
             ::unlink(temporary.c_str());
             // Someone else's file this process may write but not give them:

@@ -191,8 +191,9 @@ TEST_F(SettingsFolder, TheProfileLivesInThePerUserFolderMadeForTheUserAlone) {
 
 // A settings folder made by hand, as `mkdir -p` and `printf >>` make it
 // (0755, the file 0644), or copied from elsewhere, is closed to others at
-// the next start with the user's files in it; what is not the user's, what
-// a link in it leads to and the folder above it keep their modes.
+// the next start with the user's folders and files in it; what is not the
+// user's, what a link in it leads to and the folder above it keep their
+// modes.
 TEST_F(SettingsFolder, AFolderMadeByHandIsClosedToOthersWithTheFilesInIt) {
     const auto root = config_.path() / "qelvar";
     const auto outside = outside_.path() / "shared.ini";
@@ -222,8 +223,13 @@ TEST_F(SettingsFolder, AFolderMadeByHandIsClosedToOthersWithTheFilesInIt) {
     std::ofstream(outside) << "[INIT]\n";
     ASSERT_EQ(::chmod(outside.c_str(), 0644), 0);
     std::filesystem::create_symlink(outside, root / "linked.ini");
-    std::filesystem::create_directory(root / "desktop-run");
-    ASSERT_EQ(::chmod((root / "desktop-run").c_str(), 0755), 0);
+    std::filesystem::create_directories(root / "desktop-run" / "qelvar");
+    for (const auto& folder : {root / "desktop-run", root / "desktop-run" / "qelvar"})
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    std::ofstream(root / "desktop-run" / "qelvar.ini") << "[INIT]\n";
+    std::ofstream(root / "desktop-run" / "qelvar" / "toolbar.ini") << "[Toolbar]\n";
+    for (const auto& file : {root / "desktop-run" / "qelvar.ini", root / "desktop-run" / "qelvar" / "toolbar.ini"})
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
     // Another user's file, where this test may make one.
     const bool others = ::geteuid() == 0;
     if (others) {
@@ -238,7 +244,10 @@ TEST_F(SettingsFolder, AFolderMadeByHandIsClosedToOthersWithTheFilesInIt) {
     EXPECT_EQ(mode(root), 0700u);
     for (const auto& file : files) EXPECT_EQ(mode(root / file.name), file.after) << file.name;
     EXPECT_EQ(mode(outside), 0644u) << "a link is not followed";
-    EXPECT_EQ(mode(root / "desktop-run"), 0755u) << "closed by the folder above it";
+    EXPECT_EQ(mode(root / "desktop-run"), 0700u);
+    EXPECT_EQ(mode(root / "desktop-run" / "qelvar"), 0700u);
+    EXPECT_EQ(mode(root / "desktop-run" / "qelvar.ini"), 0600u);
+    EXPECT_EQ(mode(root / "desktop-run" / "qelvar" / "toolbar.ini"), 0600u);
     EXPECT_EQ(mode(config_.path()), 0755u) << "other programs' settings folder";
     if (others) EXPECT_EQ(mode(root / "theirs.ini"), 0644u) << "another user's file";
     std::ifstream kept(root / "qelvar.ini");

@@ -68,6 +68,10 @@ bad_arguments=(
   "fuzz|../fuzz/x_fuzz"
   "run|--script"
   "run|--interactive --sttrict"
+  "run|--desktop --bogus"
+  "run|--desktop -LOAD"
+  "run|--desktop -INITDIR=/tmp"
+  "run|--desktop -LOAD=prog.elf extra"
   "build|--run --desktop"
   "test|extra"
   "setup|extra"
@@ -84,6 +88,15 @@ for case in "${bad_arguments[@]}"; do
   [[ $status == 2 ]] || fail "scripts/$script ${words[*]}: status $status, not 2"
   [[ -n $err ]] || fail "scripts/$script ${words[*]}: no reason on standard error"
   check_no_work "scripts/$script ${words[*]}"
+done
+
+# A script of commands that cannot be run is named before anything is
+# built or started: status 1, as the session gives it.
+for script in no-such-file.scr /dev/null "$root"; do
+  run run --script "$script" --strict
+  [[ $status == 1 ]] || fail "scripts/run --script $script: status $status, not 1"
+  [[ $err == *"cannot run the script"* ]] || fail "scripts/run --script $script: no reason on standard error"
+  check_no_work "scripts/run --script $script"
 done
 
 # The folder's scripts were found: a test that checked none would pass.

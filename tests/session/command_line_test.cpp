@@ -6,6 +6,7 @@
 
 #include <poll.h>
 #include <pty.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,12 +120,6 @@ TEST_F(SessionCommandLine, SettingsThatCannotBeReadEndWithStatusOneAndTheirName)
     }
 }
 
-TEST_F(SessionCommandLine, MissingScriptEndsWithStatusOne) {
-    const SessionOutcome out = runSession("--script " + quoted(folder() / "absent.scr"));
-    EXPECT_EQ(out.status, 1) << out.output;
-    EXPECT_THAT(out.output, HasSubstr("Can't find Script File (absent.scr)."));
-}
-
 TEST_F(SessionCommandLine, InteractiveCommandsComeFromStandardInputUntilQuit) {
     const auto input = write("typed.txt", "help version\nquit\ny\nversion\n");
     const SessionOutcome out = runSession("--interactive", input);
@@ -222,11 +217,34 @@ TEST_F(SessionCommandLine, RefusedCommandLinesEndWithStatusTwoAndTheUsage) {
 }
 
 TEST_F(SessionCommandLine, HelpPrintsTheUsageOnStandardOutputAndEndsWithStatusZero) {
-    for (const char* arguments : {"--help", "--script a.scr --help"}) {
+    for (const char* arguments : {"--help", "-h", "--script a.scr --help", "--link sim -h"}) {
         const SessionOutcome out = runSession(arguments, {}, Streams::OutputOnly);
         EXPECT_EQ(out.status, 0) << arguments << "\n" << out.output;
         EXPECT_THAT(out.output, ::testing::StartsWith("usage: qelvar-session")) << arguments;
         EXPECT_THAT(out.output, Not(HasSubstr("unknown option"))) << arguments;
+    }
+}
+
+// A script that cannot be run is named before the simulated target starts:
+// a mistyped name, a folder, a pipe (which would wait for a writer) or a
+// device ends the session with status 1 and the reason, and no target.
+TEST_F(SessionCommandLine, AScriptThatCannotBeRunIsNamedBeforeTheTargetStarts) {
+    std::filesystem::create_directory(folder() / "folder.scr");
+    ASSERT_EQ(::mkfifo((folder() / "pipe.scr").c_str(), 0600), 0);
+    const struct Case {
+        std::string script;
+        std::string reason;
+    } cases[] = {{"nofile.scr", "No such file or directory"},
+                 {quoted(folder() / "absent.scr"), "No such file or directory"},
+                 {"folder.scr", "a folder"},
+                 {"pipe.scr", "not a regular file"},
+                 {"/dev/null", "not a regular file"}};
+    for (const Case& c : cases) {
+        const SessionOutcome out = runSession("--script " + c.script + " --strict");
+        EXPECT_EQ(out.status, 1) << c.script << "\n" << out.output;
+        EXPECT_THAT(out.output, HasSubstr("cannot run the script")) << c.script;
+        EXPECT_THAT(out.output, HasSubstr(c.reason)) << c.script << "\n" << out.output;
+        EXPECT_THAT(out.output, Not(HasSubstr("starting the simulated target"))) << c.script;
     }
 }
 

@@ -228,13 +228,13 @@ TEST(RunBuild, TheFirstBuildsTimeIsSaidOnlyWhenABuildThatLongIsAhead) {
         const char* said;  // after the banner, up to the line's end
     } cases[] = {
         {"session_programs 60", 60,
-         " (60 steps: 2 to 3 minutes on 2 idle cores without the compiler cache, longer on a busy machine)"},
+         " (60 steps: 3 to 5 minutes on 2 idle cores without the compiler cache, up to six times that on a busy machine)"},
         {"session_programs 60", 30,
-         " (30 steps: 2 to 3 minutes on 2 idle cores without the compiler cache, longer on a busy machine)"},
+         " (30 steps: 3 to 5 minutes on 2 idle cores without the compiler cache, up to six times that on a busy machine)"},
         {"session_programs 60", 29, ""},
         {"session_programs 60", 2, ""},
         {"run_programs 90", 90,
-         " (90 steps: 4 to 5 minutes on 2 idle cores without the compiler cache, longer on a busy machine)"},
+         " (90 steps: 4 to 7 minutes on 2 idle cores without the compiler cache, up to six times that on a busy machine)"},
         {"other_target 60", 60, ""},
         {"session_programs 0", 60, ""},
         {"session_programs -1", 60, ""},

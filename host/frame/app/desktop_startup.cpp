@@ -14,6 +14,7 @@
 #include "host/srcwin/edit_request.h"
 #include "host/srcwin/scri_functions.h"
 #include "host/frame/profile/profile_location.h"
+#include "platform/system/private_folders.h"
 #include "platform/ui/ui_services.h"
 
 #include <QGuiApplication>
@@ -44,6 +45,10 @@ CVqbCoreApp& prepared(CVqbCoreApp& app, const std::string& programFile,
 void keepQtSettingsWithOurs() {
     const std::filesystem::path folder = userSettingsFolder();
     if (folder.empty()) return;
+    // Qt replaces its file with the file's own mode, but makes a new one
+    // with the umask's: made here, it is the user's alone from the start,
+    // as everything else in the folder.
+    system::makePrivateFile(folder / "QtProject.conf");
     const QString path = QString::fromStdString(folder.string());
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, path);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, path);

@@ -2,6 +2,7 @@
 
 #include "host/frame/app/definition_file.h"
 #include "platform/settings/private_profile.h"
+#include "platform/system/private_folders.h"
 #include "platform/system/unique_fd.h"
 
 #include <fcntl.h>
@@ -17,26 +18,43 @@ namespace qel::host {
 
 namespace {
 
-// The settings folder and the files in it readable by their owner alone,
-// however the folder came to be (made by hand with `mkdir -p`, copied,
-// left by an older version): they hold the target's address, the paths of
-// the user's programs and the command history. Only what is this user's
-// is changed; links in the folder are not followed, and its sub-folders
-// are closed by the folder itself.
-void closeToOthers(const std::filesystem::path& folder) {
-    const system::UniqueFd at(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+// Below the settings folder, folders this deep are closed too: the
+// product's tool bars and scripts/run's settings lie one down.
+constexpr int kClosedDepth = 4;
+
+// The folder open at `at` (named `folder`), and its files and folders below
+// it, readable by their owner alone, where they are this user's.
+void closeFolderToOthers(int at, const std::filesystem::path& folder, int depth) {
     struct stat info {};
-    if (!at || ::fstat(at.get(), &info) != 0 || info.st_uid != ::geteuid()) return;
-    if ((info.st_mode & 077) != 0) ::fchmod(at.get(), info.st_mode & 07700);
+    if (::fstat(at, &info) != 0 || info.st_uid != ::geteuid()) return;
+    if ((info.st_mode & 077) != 0) ::fchmod(at, info.st_mode & 07700);
     std::error_code error;
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
         const std::string name = entry->path().filename().string();
         struct stat file {};
-        if (::fstatat(at.get(), name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (!S_ISREG(file.st_mode) || file.st_uid != ::geteuid() || (file.st_mode & 077) == 0) continue;
-        ::fchmodat(at.get(), name.c_str(), file.st_mode & 07700, 0);
+        if (::fstatat(at, name.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0 || file.st_uid != ::geteuid()) continue;
+        if (S_ISDIR(file.st_mode) && depth > 0) {
+            const system::UniqueFd below(
+                ::openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+            if (below) closeFolderToOthers(below.get(), entry->path(), depth - 1);
+            continue;
+        }
+        if (!S_ISREG(file.st_mode) || (file.st_mode & 077) == 0) continue;
+        ::fchmodat(at, name.c_str(), file.st_mode & 07700, 0);
     }
+}
+
+// The settings folder, its folders and the files in them readable by
+// their owner alone, however they came to be (made by hand with `mkdir -p`,
+// copied, left by an older version): they hold the target's address, the
+// paths of the user's programs and the command history. Only what is this
+// user's is changed and links in the folder are not followed. Whatever the
+// program writes there later is made so too.
+void closeToOthers(const std::filesystem::path& folder) {
+    system::keepPrivate(folder);
+    const system::UniqueFd at(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (at) closeFolderToOthers(at.get(), folder, kClosedDepth);
 }
 
 }  // namespace

@@ -30,8 +30,10 @@ QEL_EXPORT void makePrivateFolders(const std::filesystem::path& folder);
 
 // userSettingsRoot(), made with its missing parents, each readable by the
 // user alone (0700), when it does not exist. When it is the user's, the
-// folder itself is made 0700 and the user's files in it 0600 (their owner's
-// bits kept), however they came to be; links in it are not followed. Empty
+// folder itself and the user's folders in it are made 0700 and the user's
+// files in them 0600 (their owner's bits kept), however they came to be;
+// links in it are not followed. From then on the process makes every file
+// it writes there 0600 (system::keepPrivate). Empty
 // when there is no root; a folder that cannot be made shows when its files
 // cannot be written.
 QEL_EXPORT std::filesystem::path userSettingsFolder();

@@ -9,6 +9,7 @@
 // wait on it.
 #include "tests/host/automation/person_desktop_fixture.h"
 #include "tests/support/slowed_process.h"
+#include "tests/support/time_scale.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -23,6 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using qel::test::scaled;
 
 enum class Outer { Return, Load, LoadInsideWaitRun, LoadCommand, Listing };
 enum class Caller { Write, Go, Load, WaitRun, Block, Leaver };
@@ -178,7 +180,7 @@ protected:
             }
             stop_ = stopper_->send("Stop_exe");
         }
-        const auto deadline = Clock::now() + 30s;
+        const auto deadline = Clock::now() + scaled(30s);
         while (Clock::now() < deadline && (workSeen.reply.isEmpty() || (caller && callSeen.reply.isEmpty()))) {
             if (workSeen.reply.isEmpty()) {
                 workSeen.reply = worker_->reply(work, 1ms);
@@ -251,7 +253,7 @@ TEST_P(DesktopCallsDuringWorkTest, EachCallWaitsForTheWorkAndIsThenAnswered) {
             case Caller::Leaver:
                 // Never started, or ended with its client: nothing runs.
                 std::this_thread::sleep_for(300ms);
-                EXPECT_EQ(runStateBecomes(*checker_, kStopped, 2s), kStopped) << "the leaver's run goes on";
+                EXPECT_EQ(runStateBecomes(*checker_, kStopped, scaled(2s)), kStopped) << "the leaver's run goes on";
                 break;
             default: break;
         }
@@ -279,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Works, DesktopCallsDuringWorkTest,
 // arrives and waits; the first client leaves. Its run ends as Stop_exe
 // would end it, at once, and stays ended; the load is then served.
 TEST_F(PersonDesktopTest, AClientThatLeavesDuringItsRunEndsItWhileALoadWaits) {
-    SocketClient loader(socket_, 30s);
+    SocketClient loader(socket_, scaled(30s));
     SocketClient checker(socket_);
     ASSERT_TRUE(loader.connected() && checker.connected()) << lastErr();
     for (int round = 0; round < 3; ++round) {
@@ -287,12 +289,12 @@ TEST_F(PersonDesktopTest, AClientThatLeavesDuringItsRunEndsItWhileALoadWaits) {
         SocketClient runner(socket_);
         ASSERT_EQ(checker.call("Put_PC", {0}).value("hr").toInt(-1), 0);
         runner.send("Return_exe");
-        ASSERT_EQ(runStateBecomes(checker, kRunning, 5s), kRunning);
+        ASSERT_EQ(runStateBecomes(checker, kRunning, scaled(5s)), kRunning);
         const int load = loader.send("LoadFile", {QString::fromStdString(program_.string()), 4});
-        ASSERT_TRUE(takenWithin(loader, 5s));
+        ASSERT_TRUE(takenWithin(loader, scaled(5s)));
         runner.close();
-        EXPECT_EQ(runStateBecomes(checker, kStopped, 2s), kStopped) << "the leaver's run goes on";
-        EXPECT_EQ(ret(loader.reply(load, 30s)), 1) << "the load failed " << lastErr();
+        EXPECT_EQ(runStateBecomes(checker, kStopped, scaled(2s)), kStopped) << "the leaver's run goes on";
+        EXPECT_EQ(ret(loader.reply(load, scaled(30s))), 1) << "the load failed " << lastErr();
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(runStateBecomes(checker, kStopped, 0ms), kStopped) << "the run started again";
         expectTheProgramKnown(checker);

@@ -1,14 +1,17 @@
 // A person's desktop (offscreen, its real progress box) over qelvarsim: one
 // client downloads 5 MiB (a load of the big program), or uploads the first
 // MiB of its block to a file through a command line, and another client's Stop_exe
-// comes a little later each round, 10 ms apart, from the start of the work
+// comes a little later each round, 10 ms apart (or a fortieth of the work
+// where it takes longer, as under a sanitizer), from the start of the work
 // to past its end. Each Stop_exe is answered within a second; the work ends
 // soon after it, cancelled or complete and whole; and the program counter
 // and a read are answered at once after every round: the link is in step.
 #include "tests/host/automation/person_desktop_fixture.h"
+#include "tests/support/time_scale.h"
 
 #include <QJsonArray>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -20,11 +23,17 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kDelayStep = 10ms;
+// At most about this many rounds within the work: a round lasts about as
+// long as the work does, so a slower build (a sanitizer's) would otherwise
+// take rounds times longer as many times.
+constexpr int kRoundsInTheWork = 40;
 // The upload's range: the first MiB of the block, a third of a second's
 // work, so that its rounds are as many as the load's.
 constexpr std::size_t kUploadSize = std::size_t(1) << 20;
 // Past the end of the work, a few rounds find nothing under way.
-constexpr auto kPastTheEnd = 40ms;
+constexpr int kRoundsPastTheEnd = 4;
+
+using qel::test::scaled;
 
 std::chrono::milliseconds since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
@@ -68,8 +77,8 @@ protected:
             return;
         }
         const int tail = int(kBlockSize) - 16;
-        const QJsonObject head = checker.call("Get_Mem_Array", {int(kBlockAddress), 16, 1}, 5s);
-        const QJsonObject end = checker.call("Get_Mem_Array", {int(kBlockAddress) + tail, 16, 1}, 5s);
+        const QJsonObject head = checker.call("Get_Mem_Array", {int(kBlockAddress), 16, 1}, scaled(5s));
+        const QJsonObject end = checker.call("Get_Mem_Array", {int(kBlockAddress) + tail, 16, 1}, scaled(5s));
         EXPECT_EQ(head.value("out").toObject().value("values").toArray(), blockBytes(0, 16));
         EXPECT_EQ(end.value("out").toObject().value("values").toArray(), blockBytes(std::size_t(tail), 16));
     }
@@ -77,42 +86,43 @@ protected:
     // The link answers at once: the program counter and a read.
     static void expectInStep(SocketClient& checker) {
         auto asked = Clock::now();
-        EXPECT_EQ(checker.call("Get_PC", {}, 5s).value("hr").toInt(-1), 0) << "Get_PC failed";
-        EXPECT_LT(since(asked), 1s) << "Get_PC took " << since(asked).count() << " ms";
+        EXPECT_EQ(checker.call("Get_PC", {}, scaled(5s)).value("hr").toInt(-1), 0) << "Get_PC failed";
+        EXPECT_LT(since(asked), scaled(1s)) << "Get_PC took " << since(asked).count() << " ms";
         asked = Clock::now();
-        EXPECT_EQ(ret(checker.call("Get_Mem_Array", {0x400, 16, 1}, 5s)), 1) << "the read failed";
-        EXPECT_LT(since(asked), 1s) << "the read took " << since(asked).count() << " ms";
+        EXPECT_EQ(ret(checker.call("Get_Mem_Array", {0x400, 16, 1}, scaled(5s))), 1) << "the read failed";
+        EXPECT_LT(since(asked), scaled(1s)) << "the read took " << since(asked).count() << " ms";
     }
 
     void stopAtEveryDelay(Work work) {
         big_ = bigProgram();
         if (big_.empty()) GTEST_SKIP() << "objcopy or gcc -m32 is not usable here";
-        SocketClient worker(socket_, 30s);
+        SocketClient worker(socket_, scaled(30s));
         SocketClient stopper(socket_);
         SocketClient checker(socket_);
         ASSERT_TRUE(worker.connected() && stopper.connected() && checker.connected()) << lastErr();
         // The upload reads the block a load put there; the first round of
         // each is timed whole, without a stop.
         if (work == Work::Upload) {
-            ASSERT_EQ(ret(worker.call("LoadFile", {QString::fromStdString(big_.string()), 4}, 120s)), 1);
+            ASSERT_EQ(ret(worker.call("LoadFile", {QString::fromStdString(big_.string()), 4}, scaled(120s))), 1);
         }
         const auto timed = Clock::now();
-        const QJsonObject whole = worker.reply(start(worker, work, 0), 120s);
+        const QJsonObject whole = worker.reply(start(worker, work, 0), scaled(120s));
         const auto length = since(timed);
         ASSERT_EQ(ret(whole), 1) << "the work alone failed " << lastErr();
         RecordProperty("work_ms", int(length.count()));
+        const auto step = std::max<std::chrono::milliseconds>(kDelayStep, length / kRoundsInTheWork);
 
         int round = 1;
         int cancelled = 0;
-        for (auto delay = 0ms; delay <= length + kPastTheEnd; delay += kDelayStep, ++round) {
+        for (auto delay = 0ms; delay <= length + kRoundsPastTheEnd * step; delay += step, ++round) {
             SCOPED_TRACE("Stop_exe " + std::to_string(delay.count()) + " ms after the request");
             const int id = start(worker, work, round);
             std::this_thread::sleep_for(delay);
             const auto asked = Clock::now();
-            const QJsonObject stop = stopper.call("Stop_exe", {}, 10s);
+            const QJsonObject stop = stopper.call("Stop_exe", {}, scaled(10s));
             EXPECT_TRUE(answered(stop)) << "Stop_exe unanswered " << lastErr();
-            EXPECT_LT(since(asked), 1s) << "Stop_exe took " << since(asked).count() << " ms";
-            const QJsonObject reply = worker.reply(id, 20s);
+            EXPECT_LT(since(asked), scaled(1s)) << "Stop_exe took " << since(asked).count() << " ms";
+            const QJsonObject reply = worker.reply(id, scaled(20s));
             ASSERT_TRUE(answered(reply)) << "the work never ended " << lastErr();
             cancelled += ret(reply) == 1 ? 0 : 1;
             expectWholeWhenDone(checker, work, reply);

@@ -32,6 +32,18 @@
 
 namespace qel::host::test {
 
+// The process's umask, and its children's, for a scope.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : old_(::umask(mask)) {}
+    ~UmaskScope() { ::umask(old_); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t old_;
+};
+
 class DesktopSession : public QObject {
     Q_OBJECT
 
@@ -46,6 +58,8 @@ private slots:
             return runSessionChild({play, files, home->environment(), {}, {}, std::chrono::seconds(90)});
         };
 
+        // The common umask: new files would be open to others' reading.
+        const UmaskScope umask(022);
         SessionFiles files = home->sessionFiles({}, {});
         files.report = root.path() / "opened.txt";
         files.screenshot = QEL_TEST_ARTIFACTS "/desktop-every-window.png";
@@ -91,6 +105,11 @@ private slots:
                                     .arg(window.place.height())));
             QCOMPARE(back->second.address, window.address);
         }
+        // What the two sessions wrote in the settings folder and its
+        // folders (the settings, the tool bars, the command history, the
+        // watch points, the panels) is the user's alone.
+        const QStringList open = openToOthers(home->folder() / "config" / "qelvar");
+        QVERIFY2(open.isEmpty(), qPrintable("open to others: " + open.join(", ")));
     }
 
     // Five windows that keep a size or a font, the first brought to the
@@ -304,9 +323,9 @@ private slots:
     // Escape, keeps its history with the program's settings: nothing of
     // Qt's own name is written among the user's other programs' settings.
     // The settings folder, made as the README's recipe for a start on its
-    // own makes it (`mkdir -p`, `printf >>`: 0755, the file 0644), and the
-    // files in it are the user's alone after the start, the dialog's
-    // history too.
+    // own makes it (`mkdir -p`, `printf >>`: 0755, the file 0644), its
+    // folders and the files in them are the user's alone after the start,
+    // the dialog's history too, which Qt makes while the desktop runs.
     void theFileDialogKeepsItsHistoryWithTheProgramsSettings() {
         system::TemporaryFolder root("qelvar-file-dialog-");
         std::optional<DesktopHome> home;
@@ -316,9 +335,12 @@ private slots:
         const auto settings = home->folder() / "config" / "qelvar";
         const std::string recipe = "[INIT]\nUSE_EM9300=1\n";
         std::ofstream(settings / "qelvar.ini", std::ios::app) << recipe;
-        std::ofstream(settings / "QtProject.conf") << "[General]\nkept=1\n";
+        // The dialog's history is new, made while the desktop runs, under
+        // the common umask.
+        std::filesystem::remove(settings / "QtProject.conf");
+        const UmaskScope umask(022);
         for (const auto& [path, mode] : {std::pair{settings, 0755}, {settings / "qelvar.ini", 0644},
-                                         {settings / "QtProject.conf", 0644}})
+                                         {settings / "desktop-run", 0755}, {home->settingsFile(), 0644}})
             QCOMPARE(::chmod(path.c_str(), mode), 0);
         SessionFiles files = home->sessionFiles(root.path() / "dialog.txt", QEL_TEST_ARTIFACTS "/desktop-file-dialog.png");
         QCOMPARE(runSessionChild({SessionPlay::LoadModuleDialog, files, home->environment(), {}, {}, std::chrono::seconds(90)}),
@@ -335,9 +357,32 @@ private slots:
         QCOMPARE(modeOf(settings / "qelvar.ini"), 0600u);
         QCOMPARE(modeOf(settings / "QtProject.conf"), 0600u);
         QCOMPARE(qel::test::fileContents(settings / "qelvar.ini"), recipe);
+        const QStringList open = openToOthers(settings);
+        QVERIFY2(open.isEmpty(), qPrintable("open to others: " + open.join(", ")));
     }
 
 private:
+    // What below the settings folder others may reach: each folder not
+    // 0700 and each file with a bit for the group or others, with its
+    // mode; links are not followed.
+    static QStringList openToOthers(const std::filesystem::path& folder) {
+        QStringList open;
+        const auto note = [&open](const std::filesystem::path& path, unsigned mode) {
+            open << QStringLiteral("%1 %2").arg(QString::fromStdString(path.string())).arg(mode, 4, 8, QLatin1Char('0'));
+        };
+        struct stat info {};
+        if (::lstat(folder.c_str(), &info) != 0 || (info.st_mode & 07777) != 0700) note(folder, info.st_mode & 07777);
+        std::error_code error;
+        for (std::filesystem::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+             entry.increment(error)) {
+            if (::lstat(entry->path().c_str(), &info) != 0) continue;
+            const unsigned mode = info.st_mode & 07777;
+            if ((S_ISDIR(info.st_mode) && mode != 0700) || (S_ISREG(info.st_mode) && (mode & 077) != 0))
+                note(entry->path(), mode);
+        }
+        return open;
+    }
+
     static unsigned modeOf(const std::filesystem::path& path) {
         struct stat info {};
         return ::stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 01000000u;
