@@ -110,6 +110,8 @@ function(qelvar_sanitized_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock GTest::gtest_main)
   qelvar_warnings(${name})
   set_property(GLOBAL APPEND PROPERTY QELVAR_SANITIZED_TESTS ${name})
+  # Built with the replays, beside the other tests (scripts/test).
+  add_dependencies(fuzz_targets ${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES LABELS sanitized
                        ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT};${QELVAR_REPLAY_SANITIZER_ENVIRONMENT}")
