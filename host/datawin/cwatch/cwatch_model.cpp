@@ -156,7 +156,9 @@ bool CwatchModel::EvaluateItemRam(CwatchItem& item) {
 void CwatchModel::RefreshVisible(int kind, int visibleLines) {
     CwatchList& rows = list(kind);
     const int end = std::min(rows.count(), rows.topIndex + std::max(visibleLines, 0));
-    for (int i = rows.topIndex; i < end; ++i) {
+    // An evaluation reads the target, whose wait lets events through: the
+    // rows may have changed under it.
+    for (int i = rows.topIndex; i < end && i < rows.count(); ++i) {
         CwatchItem& item = rows.items[std::size_t(i)];
         if (!item.baseClass) EvaluateItem(item);
     }
@@ -165,7 +167,9 @@ void CwatchModel::RefreshVisible(int kind, int visibleLines) {
 void CwatchModel::RefreshVisibleRam(int kind, int visibleLines) {
     CwatchList& rows = list(kind);
     const int end = std::min(rows.count(), rows.topIndex + std::max(visibleLines, 0));
-    for (int i = rows.topIndex; i < end; ++i) {
+    // An evaluation reads the target, whose wait lets events through: the
+    // rows may have changed under it.
+    for (int i = rows.topIndex; i < end && i < rows.count(); ++i) {
         CwatchItem& item = rows.items[std::size_t(i)];
         if (!item.baseClass) EvaluateItemRam(item);
     }

@@ -75,6 +75,9 @@ public:
 
     // Bit 1 << kind while a window of that kind is open.
     std::uint32_t openMask = 0;
+    // Windows of each kind alive: a window opened again is made before the
+    // one it replaces has gone, and they share the kind's rows.
+    std::array<int, kCwatchKinds> openViews{};
     bool ramMonitorEnabled = false;
     AccessColours colours{0x000000, 0x00FF00, 0x000000, 0x0000FF, 0x000000, 0xFFFFFF};
     std::int32_t samplingPeriod = kDefaultPeriod;

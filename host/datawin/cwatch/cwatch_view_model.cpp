@@ -28,6 +28,7 @@ std::string fileNameOf(const char* path) {
 CwatchViewModel::CwatchViewModel(CwatchModel& model, int kind, CwatchPrompts& prompts)
     : model_(model), kind_(std::clamp(kind, 0, kCwatchKinds - 1)), prompts_(prompts) {
     model_.openMask |= 1u << kind_;
+    ++model_.openViews[std::size_t(kind_)];
 }
 
 void CwatchViewModel::Open() {
@@ -42,6 +43,9 @@ void CwatchViewModel::Open() {
 
 CwatchViewModel::~CwatchViewModel() {
     Close();
+    // The rows are the kind's, not this window's: a window of the same kind
+    // opened before this one went has filled them and shows them.
+    if (--model_.openViews[std::size_t(kind_)] > 0) return;
     model_.ClearList(kind_);
     model_.openMask &= ~(1u << kind_);
     // Rows put into the closed C watch's list go with the family's last window.

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <memory>
 
 namespace qel::host::test {
 namespace {
@@ -152,6 +153,22 @@ TEST_P(CwatchModelTest, SortOrdersTheRootsCaseFoldedWithoutLosingAny) {
     ASSERT_TRUE(view.run(cwatch_cmd::kSort));
     EXPECT_THAT(rows(kCwatchWatch), ElementsAre("A", "a", "b", "s"));
     EXPECT_EQ(model().list(kCwatchWatch).items[3].expandState, CwatchExpand::Collapsed);
+}
+
+// A window opened again is made before the one it replaces is deleted; the
+// old one's end must leave the new one's rows, which it goes on reading.
+TEST_P(CwatchModelTest, AWindowThatGoesLeavesTheRowsOfTheOneThatReplacedIt) {
+    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    for (const int kind : {kCwatchWatch, kCwatchGlobal}) {
+        auto old = std::make_unique<CwatchViewModel>(model(), kind, prompts_);
+        CwatchViewModel replacing(model(), kind, prompts_);
+        for (const char* text : {"s", "b"}) ASSERT_TRUE(model().AddItem(text, kind));
+        old.reset();
+        EXPECT_THAT(rows(kind), ElementsAre("s", "b")) << kind;
+        EXPECT_NE(model().openMask & (1u << kind), 0u) << kind;
+        replacing.OnSize(10, 10, 40, true);
+        model().ClearList(kind);
+    }
 }
 
 TEST_P(CwatchModelTest, FindStartsAtTheTopRowAndDoesNotWrap) {
