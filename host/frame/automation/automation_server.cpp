@@ -43,24 +43,14 @@ bool turnHeld() { return win::targetTurnHeld(); }
 // The requests served while another's work holds the turn: a STOP, which
 // the work under way takes as its own end, and the run state, which the
 // core answers from what it knows without a command of its own.
-bool servedDuringWork(std::string_view body) {
-    QJsonValue id;
-    std::string why;
-    const auto request = parseRequest(std::string(body), id, why);
-    if (!request || !request->method) return false;
-    const std::string_view name = request->method->name;
+bool servedDuringWork(const HeadRequest& head) {
+    if (!head.request || !head.request->method) return false;
+    const std::string_view name = head.request->method->name;
     return name == "Stop_exe" || name == "Check_run";
 }
 
-// A Stop_exe waiting at the head of a client's requests. Only a short body
-// can be one: the body of a long write is never parsed for it.
-bool isStopRequest(std::string_view body) {
-    constexpr std::size_t kLongestStop = 512;
-    if (body.size() > kLongestStop || body.find("Stop_exe") == std::string_view::npos) return false;
-    QJsonValue id;
-    std::string why;
-    const auto request = parseRequest(std::string(body), id, why);
-    return request && request->method && std::string_view(request->method->name) == "Stop_exe";
+bool isStopRequest(const HeadRequest& head) {
+    return head.request && head.request->method && std::string_view(head.request->method->name) == "Stop_exe";
 }
 
 std::uint32_t epollEvents(short events) {
@@ -241,7 +231,26 @@ bool AutomationServer::turnWaits(const Client& client) const {
 bool AutomationServer::nextMayRun(const Client& client) const {
     if (calls_ > limits_.maxWaitingCalls) return false;
     if (!turnHeld()) return true;
-    return servedDuringWork(client.reader.peekBody());
+    return client.head && servedDuringWork(*client.head);
+}
+
+// Whether a request may come through work, or goes before another's call,
+// is asked of it many times while it waits: it is parsed once, as its frame
+// is whole, and served from that parse.
+void AutomationServer::parseHead(Client& client) {
+    if (client.head || client.reader.peek() != FrameReader::Next::Message) return;
+    HeadRequest& head = client.head.emplace();
+    head.request = parseRequest(std::string(client.reader.peekBody()), head.id, head.why);
+}
+
+HeadRequest AutomationServer::takeHead(Client& client) {
+    parseHead(client);
+    HeadRequest head = std::move(*client.head);
+    client.head.reset();
+    std::string body;
+    client.reader.next(body);
+    parseHead(client);
+    return head;
 }
 
 bool AutomationServer::finished(const Client& client) const {
@@ -416,6 +425,7 @@ void AutomationServer::readFrom(AutomationObject::ConnectionId id) {
         const ssize_t got = ::recv(client->fd, buffer, std::min(room, sizeof buffer), 0);
         if (got > 0) {
             client->reader.append(std::string_view(buffer, std::size_t(got)));
+            parseHead(*client);
             continue;
         }
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
@@ -462,7 +472,9 @@ void AutomationServer::serveStopsFirst(AutomationObject::ConnectionId caller) {
     }
     std::vector<AutomationObject::ConnectionId> stoppers;
     for (const auto& [id, client] : clients_) {
-        if (id != caller && turnWaits(*client) && isStopRequest(client->reader.peekBody())) stoppers.push_back(id);
+        if (id != caller && turnWaits(*client) && client->head && isStopRequest(*client->head)) {
+            stoppers.push_back(id);
+        }
     }
     for (const auto id : stoppers) {
         if (Client* client = find(id); client && turnWaits(*client) && nextMayRun(*client)) serveNext(id);
@@ -474,18 +486,17 @@ bool AutomationServer::serveNext(AutomationObject::ConnectionId id) {
     // meanwhile.
     Client* client = find(id);
     if (!client || !turnWaits(*client) || !nextMayRun(*client)) return false;
-    std::string body;
-    const auto next = client->reader.next(body);
+    const auto next = client->reader.peek();
     if (next == FrameReader::Next::NeedMore) return false;
     if (next == FrameReader::Next::TooLong) {
         close(id);
         return false;
     }
-    QJsonValue requestId;
-    std::string why;
-    const auto request = parseRequest(body, requestId, why);
+    HeadRequest head = takeHead(*client);
+    std::string& why = head.why;
+    const auto& request = head.request;
     if (!request) {
-        answer(id, requestId, failureBody(requestId, why));
+        answer(id, head.id, failureBody(head.id, why));
         return true;
     }
     if (request->name == "describe") {

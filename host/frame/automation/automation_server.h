@@ -54,6 +54,7 @@
 
 #include "host/frame/automation/automation_object.h"
 #include "host/frame/automation/frame_codec.h"
+#include "host/frame/automation/json_codec.h"
 #include "platform/portable_types.h"
 #include "platform/system/unique_fd.h"
 
@@ -69,9 +70,16 @@
 #include <optional>
 #include <string>
 
-class QJsonValue;
-
 namespace qel::host::automation {
+
+// The request at the head of a client's input, parsed once its frame is
+// whole: nullopt with `why` for a body that is no request, the id kept
+// when one could be read.
+struct HeadRequest {
+    std::optional<Request> request;
+    QJsonValue id;
+    std::string why;
+};
 
 struct ServerLimits {
     std::size_t maxQueuedEvents = 1024;
@@ -122,6 +130,7 @@ private:
     struct Client {
         int fd = -1;                     // -1 once closed
         FrameReader reader;
+        std::optional<HeadRequest> head;  // the reader's next request, once whole
         std::string output;               // reply and event bytes not yet written
         std::deque<std::string> events;  // notifications waiting for the output to drain
         bool busy = false;               // a call of this client is running
@@ -138,6 +147,11 @@ private:
     void accept();
     void readFrom(AutomationObject::ConnectionId id);
     void dispatch(AutomationObject::ConnectionId id);
+    // Parses the request at the head of the client's input once it is whole.
+    void parseHead(Client& client);
+    // The head request, taken off the input; the one behind it is parsed
+    // if it is whole.
+    HeadRequest takeHead(Client& client);
     // Serves the client's next request; false when none may be served now.
     bool serveNext(AutomationObject::ConnectionId id);
     // Reads what the other clients sent and serves each Stop_exe waiting at

@@ -13,6 +13,8 @@
 
 #include <dlfcn.h>
 #include <poll.h>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -109,6 +111,41 @@ TEST_F(AutomationTargetTest, WaitRunLetsOtherClientsInAndEndsWhenStopped) {
     EXPECT_EQ(hr(wait), 0);
     EXPECT_NE(during.find("\"state\":260"), std::string::npos) << during;
     EXPECT_NE(stop.find("\"hr\":0"), std::string::npos) << stop;
+}
+
+// A Stop_exe that reached the server with another client's Go_exe, before
+// the go began: the STOP stops nothing of the run, whatever the length of
+// its body (here a long id), up to the largest message.
+TEST_F(AutomationTargetTest, AStopThatCameWithAGoIsAnsweredFirstWhateverItsLength) {
+    auto go = client();
+    auto stopper = client();
+    writeLoopProgram(*go);
+    const std::string shortest = R"({"id":"","method":"Stop_exe"})";
+    for (const std::size_t length : {shortest.size(), std::size_t(512), std::size_t(513), kMaxMessage}) {
+        SCOPED_TRACE("a Stop_exe of " + std::to_string(length) + " bytes");
+        const std::string stop = R"({"id":")" + std::string(length - shortest.size(), 'x') + R"(","method":"Stop_exe"})";
+        ASSERT_EQ(stop.size(), length);
+        // All of the STOP but its last byte, then the go and that byte, so
+        // that both are whole in one round and the go's client, the first
+        // connected, has its turn first.
+        const std::string frame = encodeFrame(stop);
+        stopper->sendRaw(frame.substr(0, frame.size() - 1));
+        // Read by the server to the last byte sent, so that the two sends
+        // below find room and drive no round of their own.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (int unread = 0;; server_->poll(std::chrono::milliseconds(1))) {
+            ASSERT_EQ(::ioctl(stopper->fd(), SIOCOUTQ, &unread), 0);
+            if (unread == 0) break;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << unread << " bytes of the STOP never read";
+        }
+        go->sendRaw(encodeFrame(R"({"id":1,"method":"Go_exe"})"));
+        stopper->sendRaw(frame.substr(frame.size() - 1));
+        const QJsonObject started = go->next(std::chrono::seconds(5));
+        EXPECT_EQ(hr(started), 0) << QJsonDocument(started).toJson().toStdString();
+        EXPECT_FALSE(stopper->next(std::chrono::seconds(5)).isEmpty()) << "the Stop_exe was never answered";
+        EXPECT_EQ(out(go->call("Check_run")).value("state").toInt(), 260) << "the STOP stopped the run begun after it";
+        ASSERT_EQ(hr(stopper->call("Stop_exe")), 0);
+    }
 }
 
 TEST_F(AutomationTargetTest, WaitRunEndsWhenItsClientLeaves) {
