@@ -9,6 +9,8 @@
 // owner: each of its progress boxes starts the state afresh.
 #pragma once
 
+#include "platform/window/target_turn.h"
+
 #include <cstdint>
 
 namespace qel::core::loaders {
@@ -30,7 +32,8 @@ public:
         if (cause_ == CancelCause::None || cause == CancelCause::Stop) cause_ = cause;
     }
     // Takes a STOP or a Cancel bound to the work under way into the state;
-    // true when the state is set, by it or before.
+    // true when the state is set, by it or before. A STOP taken goes back
+    // to the turn as the load (LoadCancelScope) or the upload's box ends.
     bool take();
     // A progress box opening: a fresh start, unless a load owns the state.
     void openBox() {
@@ -49,13 +52,18 @@ private:
 LoadCancelFlag& loadCancelFlag();
 
 // Held by a load from its start to its end: the state starts clear and
-// belongs to the load, and is clear again after it.
+// belongs to the load, and is clear again after it. A STOP the load took
+// goes back to the turn as the load ends: a command line around the load
+// ends too instead of running its next command.
 class LoadCancelScope {
 public:
     LoadCancelScope();
     ~LoadCancelScope();
     LoadCancelScope(const LoadCancelScope&) = delete;
     LoadCancelScope& operator=(const LoadCancelScope&) = delete;
+
+private:
+    const win::TakenStopGoesBack stopGoesBack_;
 };
 
 }  // namespace qel::core::loaders

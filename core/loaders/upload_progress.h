@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/ui/ui_services.h"
+#include "platform/window/target_turn.h"
 
 namespace qel::core::loaders {
 
@@ -23,6 +24,9 @@ public:
     bool cancelled();
 
 private:
+    // A STOP the upload took goes back to the turn as its box closes: a
+    // command line around the upload ends too.
+    const win::TakenStopGoesBack stopGoesBack_;
     std::unique_ptr<ui::ProgressDialog> dialog_;
 };
 

@@ -28,6 +28,8 @@ struct TurnState {
     bool sendAtEnd = false;
     // What the last takeStop took was a STOP.
     bool tookStop = false;
+    // STOPs taken so far, for the pieces that give them back.
+    std::uint64_t stopsTaken = 0;
     // StopEndsLinkWaits alive.
     int stopEndsWaits = 0;
     StopSender stopSender;
@@ -185,11 +187,18 @@ bool takeStop() {
     auto& state = turn();
     if (state.held == 0 || !nests(state, depth)) return false;
     state.tookStop = state.stopRequested && state.sendAtEnd;
+    if (state.tookStop) ++state.stopsTaken;
     state.sendAtEnd = false;
     return std::exchange(state.stopRequested, false);
 }
 
 bool tookAStop() { return turn().tookStop; }
+
+TakenStopGoesBack::TakenStopGoesBack() : takenBefore_(turn().stopsTaken) {}
+
+TakenStopGoesBack::~TakenStopGoesBack() {
+    if (turn().stopsTaken != takenBefore_) requestStop();
+}
 
 bool stopRequested() {
     const auto& state = turn();

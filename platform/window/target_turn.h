@@ -159,10 +159,26 @@ QEL_EXPORT bool requestStopOfWork();
 // never for a handler below the work (the stop is not its own).
 QEL_EXPORT bool takeStop();
 // True when what the last takeStop took was a STOP (the person's, a
-// client's), not only a Cancel: a command whose pump took it on its line's
-// behalf gives it back to the line, so that the line ends and the target
-// is stopped.
+// client's), not only a Cancel.
 QEL_EXPORT bool tookAStop();
+
+// Held by a piece of larger work (a long write or a load inside a command
+// line, a pump's pass in a line's wait, a raw block's wait): every STOP
+// taken while it lives, by the piece itself or by a pump it ran, goes back
+// to the turn as it ends. The piece ends on the STOP, the work around it
+// sees it and ends too, and a target that runs is stopped as the turn
+// ends. A Cancel stays taken: it ends the piece alone. Held inside the
+// turn, so that what it gives back is bound to that turn.
+class QEL_EXPORT TakenStopGoesBack {
+public:
+    TakenStopGoesBack();
+    ~TakenStopGoesBack();
+    TakenStopGoesBack(const TakenStopGoesBack&) = delete;
+    TakenStopGoesBack& operator=(const TakenStopGoesBack&) = delete;
+
+private:
+    std::uint64_t takenBefore_;
+};
 // True while a stop bound to the work under way waits to be taken; asked
 // by that work, not by a handler below it.
 QEL_EXPORT bool stopRequested();

@@ -85,10 +85,14 @@ int cmdWait(Arguments& args) {
     int result = 1;
     for (;;) {
         // A STOP that the pump took belongs to the line that waits: given
-        // back to it, the line ends here and the target is stopped as the
-        // line returns, as for one that reaches the line itself. The STOP
-        // box's Cancel ends the wait alone and leaves the program running.
-        if (core().QDB_EventLoop() == 1 && win::tookAStop()) win::requestStop();
+        // back to it as the pass ends, the line ends here and the target is
+        // stopped as the line returns, as for one that reaches the line
+        // itself. The STOP box's Cancel ends the wait alone and leaves the
+        // program running.
+        {
+            const win::TakenStopGoesBack stopGoesBack;
+            core().QDB_EventLoop();
+        }
         if (SCRI_CheckStop() == 1) return result;
         std::int32_t state = 0;
         result = VQB_Check_run(&state, 1);

@@ -258,6 +258,57 @@ TEST_F(StopTest, ACancelIsBoundToTheWorkUnderWayAndStopsNothingWithout) {
     EXPECT_TRUE(sentWithTurnFree.empty());
 }
 
+// A piece of larger work (a write or a load inside a command line) gives
+// back, as it ends, a STOP taken while it lived: the work around it sees
+// it, and the target is stopped with the turn free as that work ends. A
+// Cancel, and a STOP taken before the piece began, stay taken.
+TEST_F(StopTest, APieceGivesBackTheStopTakenWhileItLivedAndNothingElse) {
+    const auto takeAStop = [] {
+        requestStop();
+        EXPECT_TRUE(takeStop());
+    };
+    const auto takeACancel = [] {
+        requestStopOfWork();
+        EXPECT_TRUE(takeStop());
+    };
+    const auto takeAStopInAPiece = [&] {
+        const TakenStopGoesBack inner;
+        takeAStop();
+    };
+    const auto takeItAgain = [&] {
+        takeAStopInAPiece();
+        EXPECT_TRUE(takeStop()) << "the inner piece gave nothing back";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> inPiece;
+        bool given;
+    };
+    const Case cases[] = {
+        {"a STOP taken in the piece", {}, takeAStop, true},
+        {"a Cancel taken in the piece", {}, takeACancel, false},
+        {"a STOP taken before the piece", takeAStop, {}, false},
+        {"a STOP an inner piece gave back, taken again", {}, takeItAgain, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        running = true;
+        sentWithTurnFree.clear();
+        {
+            const TargetTurn work;
+            if (c.before) c.before();
+            {
+                const TakenStopGoesBack piece;
+                if (c.inPiece) c.inPiece();
+            }
+            EXPECT_EQ(stopRequested(), c.given);
+        }
+        EXPECT_EQ(sentWithTurnFree, c.given ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(running, !c.given);
+    }
+}
+
 TEST_F(StopTest, WithNoWorkUnderWayTheStopIsSentAtOnce) {
     EXPECT_EQ(requestStop(), StopOutcome::Sent);
     EXPECT_FALSE(running);

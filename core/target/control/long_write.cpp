@@ -28,11 +28,9 @@ bool LongWrite::goOn(std::uint64_t done) {
     if (!stop && serve()) stop = win::takeStop();
     if (!stop) return true;
     stopped_ = true;
-    // A STOP ends more than the write: it goes back to the turn, so that
-    // the work around the write (a command line) ends too, and a target
-    // that runs is stopped as the turn ends. A Cancel is the outer work's.
-    if (win::tookAStop()) win::requestStop();
-    else if (nested_) win::requestStopOfWork();
+    // A STOP goes back to the turn as the write ends (stopGoesBack_); a
+    // Cancel taken inside other work is that work's as well.
+    if (!win::tookAStop() && nested_) win::requestStopOfWork();
     const auto clamp = [](std::uint64_t bytes) { return std::uint32_t(std::min<std::uint64_t>(bytes, UINT32_MAX)); };
     auto& error = errorState();
     error.setValue(0, clamp(done));

@@ -26,6 +26,7 @@
 #pragma once
 
 #include "core/target/target_work_gate.h"
+#include "platform/window/target_turn.h"
 
 #include <chrono>
 #include <cstdint>
@@ -64,6 +65,10 @@ private:
     // Taken inside other work's turn; set before the turn is taken.
     const bool nested_;
     const WorkTurn turn_;
+    // A STOP the write took ends more than the write: the work around it (a
+    // command line) ends too, and a target that runs is stopped as the turn
+    // ends. Declared after the turn, so that it gives the STOP back inside it.
+    const win::TakenStopGoesBack stopGoesBack_;
     std::uint64_t total_;
     Clock::time_point served_;
     bool stopped_ = false;

@@ -57,13 +57,13 @@ std::int32_t receiveBlock(MethodCall& call) {
     const win::TargetTurn turn;
     if (!turn) return call.refuse(kErrTargetBusy);
     const win::StopEndsLinkWaits stoppable;
+    // Whatever runs is stopped too, as the gathering's turn ends.
+    const win::TakenStopGoesBack stopGoesBack;
     std::string gathered;
     std::vector<char> buffer(kBlockLimit);
     std::int32_t result = 1;
     const auto stopped = [&] {
         if (!win::takeStop()) return false;
-        // Whatever runs is stopped too, as the gathering's turn ends.
-        if (win::tookAStop()) win::requestStop();
         ERR_SetErrMsg(kErrReceiveStopped, std::uint32_t(gathered.size()));
         errorData(1, std::uint32_t(count));
         call.set(0, Bytes{gathered});

@@ -147,6 +147,40 @@ TEST_F(LoadStopTest, ACancelInAnyReadingPhaseOfAnElfLoadEndsItWith1553AndDownloa
     }
 }
 
+// A load inside a command line that goes on after it: a STOP the load took
+// is the line's as well, which sees it once the load has returned and ends
+// instead of running its next command. A Cancel of the work ends the load
+// alone.
+TEST_F(LoadStopTest, AStopALoadTookIsStillTheLinesAroundItAndACancelIsNot) {
+    const std::string elf = test::dwarfProgram();
+    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    struct Case {
+        const char* name;
+        const Phase& phase;
+        std::function<void()> give;
+        std::uint32_t error;
+        bool lineStops;
+    };
+    const Case cases[] = {
+        {"a STOP while the sections are read", kElfPhases[0], [] { win::requestStop(); }, kStopped, true},
+        {"a STOP while the source lines are read", kElfPhases[4], [] { win::requestStop(); }, kStopped, true},
+        {"a Cancel of the work", kElfPhases[0], [] { win::requestStopOfWork(); }, kCancelled, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const win::TargetTurn line;
+        ASSERT_TRUE(line);
+        {
+            PhasePump pump(*ui_, c.phase.title, c.phase.text, c.give);
+            EXPECT_EQ(loadElf(elf), 0);
+            ASSERT_TRUE(pump.fired()) << "the phase showed no box";
+        }
+        EXPECT_EQ(errorState().error(), c.error);
+        EXPECT_EQ(win::stopRequested(), c.lineStops)
+            << (c.lineStops ? "the line never hears of the STOP the load took" : "the Cancel reached the line");
+    }
+}
+
 // The memory-image readers: Intel HEX, S-records and a raw binary file.
 TEST_F(LoadStopTest, AStopWhileAMemoryImageIsReadEndsTheLoadWith16203AndDownloadsNothing) {
     if (!test::toolProgram().ok()) GTEST_SKIP() << "gcc -m32 or objcopy is not usable here";
