@@ -6,7 +6,7 @@
 #pragma once
 
 #include "platform/portable_types.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <functional>
 
@@ -36,7 +36,7 @@ private:
     std::function<void()> refresh_;
     bool owed_ = false;
     // Last: it may call workEnded() only while the rest is whole.
-    win::TargetWorkEndedListener listener_;
+    const win::TargetTurnListener listener_;
 };
 
 }  // namespace qel::host

@@ -13,7 +13,7 @@
 #include "platform/module/missing_entry_point.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/ui/ui_services.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <filesystem>
 

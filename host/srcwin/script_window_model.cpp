@@ -7,7 +7,7 @@
 #include "host/frame/profile/user_files.h"
 #include "host/srcwin/script_interpreter.h"
 #include "platform/system/atomic_file_write.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <filesystem>
 

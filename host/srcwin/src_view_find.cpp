@@ -16,7 +16,7 @@
 #include "host/srcwin/source_edit_ctrl.h"
 #include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/source_view_tools.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <QApplication>
 #include <QCursor>

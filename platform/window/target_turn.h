@@ -114,7 +114,8 @@ private:
 
 // Hears, for its lifetime, the start and the end of the outermost turn:
 // the tool bar follows them, a window that skipped a read reads at the end.
-// The calls come from inside the work, so they only post what they will do.
+// The one way anything hears the turn. The calls come from inside the
+// work, so they only post what they will do.
 class QEL_EXPORT TargetTurnListener {
 public:
     TargetTurnListener(std::function<void()> started, std::function<void()> ended);

@@ -4,7 +4,7 @@
 #include "host/frame/commands/command_table.h"
 #include "host/frame/commands/debug_commands.h"
 #include "host/frame/app/run_state.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // every tick that finds the target running raises the periodic event.
 #include "host/frame/mainframe/run_poller.h"
 #include "host/frame/app/run_state.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/profile/profile_functions.h"
 #include "host/srcwin/script_window_model.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 #include "tests/host/host_fixture.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_write_limits.h"

@@ -5,7 +5,7 @@
 #include "addins/guiio/library/guiio_core.h"
 #include "addins/guiio/model/button_write.h"
 
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <QApplication>
 #include <QPushButton>

@@ -13,7 +13,7 @@
 #include "addins/macro/window/list_box_model.h"
 #include "addins/macro/window/window_port.h"
 #include "addins/macro/window/window_tables.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 #include "platform/window/timer_table.h"
 
 #include <array>
@@ -283,7 +283,7 @@ private:
     // Posted calls find the model gone through it, however it is owned.
     std::shared_ptr<int> liveness_ = std::make_shared<int>(0);
     // Last: it may call workEnded() only while the rest is whole.
-    win::TargetWorkEndedListener workEndedListener_{[this] { workEnded(); }};
+    const win::TargetTurnListener workEndedListener_{[this] { workEnded(); }};
 };
 
 }  // namespace qel::macro::window

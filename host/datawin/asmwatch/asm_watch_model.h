@@ -14,7 +14,7 @@
 #include "host/datawin/numbered_section.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <cstdint>
 #include <functional>

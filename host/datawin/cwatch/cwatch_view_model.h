@@ -6,7 +6,7 @@
 
 #include "host/datawin/cwatch/cwatch_model.h"
 #include "host/datawin/cwatch/cwatch_prompts.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <cstdint>
 #include <functional>

@@ -12,7 +12,7 @@
 #include "host/datawin/memaccess/mem_access.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/dialogs/dialog_errors.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "host/frame/commands/command_table.h"
 #include "host/frame/app/run_state.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 namespace qel::host {
 

@@ -1,7 +1,7 @@
 #include "host/frame/mainframe/after_target_work.h"
 
 #include "host/frame/app/held_close.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <QTimer>
 

@@ -79,9 +79,9 @@ void CommandsFollowWork::greyIfStillHeld() {
 
 void CommandsFollowWork::ended() {
     if (!holding_) return;
-    // Work no event started (a start-up step) has nothing below it that
-    // could pump: what it leaves is shown at once.
-    if (TargetTurnWatch::outsideEvents() && workReturned()) grey_();
+    // Work no event started (a start-up step: no delivery under way) has
+    // nothing below it that could pump: what it leaves is shown at once.
+    if (win::deliveryDepth() == 0 && workReturned()) grey_();
     // Else heard inside the code that did the work: looked at from the
     // event loop, where what called that code has returned, at its next turn.
     if (!settle_.isActive()) settle_.start(0);

@@ -9,8 +9,8 @@
 // bar drawn as it was: a stream of short calls costs no drawing.
 #pragma once
 
-#include "host/frame/mainframe/target_turn_watch.h"
 #include "platform/portable_types.h"
+#include "platform/window/target_turn.h"
 
 #include <QObject>
 #include <QTimer>
@@ -55,7 +55,8 @@ private:
     // pumps then do not keep this work's end from being seen.
     bool startedBelowLoop_ = false;
     int loopLevelAtStart_ = 0;
-    TargetTurnWatch watch_;
+    // Last: it may call started() and ended() only while the rest is whole.
+    const win::TargetTurnListener watch_;
 };
 
 }  // namespace qel::host

@@ -15,7 +15,7 @@
 #include "host/srcwin/script_output.h"
 #include "platform/module/module.h"
 #include "platform/window/message_ids.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <QApplication>
 #include <QCloseEvent>

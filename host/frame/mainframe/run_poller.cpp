@@ -1,7 +1,7 @@
 #include "host/frame/mainframe/run_poller.h"
 
 #include "host/frame/app/run_state.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 namespace qel::host {
 

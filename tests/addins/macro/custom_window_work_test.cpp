@@ -5,7 +5,7 @@
 // came more than once meanwhile comes once.
 #include "support/service_numbers.h"
 #include "support/window_fixture.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "core/api/load.h"
 #include "platform/system/tick_count.h"
 #include "platform/window/message_pump.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 #include "platform/window/window_registry.h"
 
 #include <gtest/gtest.h>

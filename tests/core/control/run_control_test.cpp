@@ -6,7 +6,7 @@
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
 #include "core/target/target_work_gate.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 #include "tests/support/counting_monitor_link.h"
 #include "tests/support/slowed_process.h"
 #include "tests/support/target_fixture.h"

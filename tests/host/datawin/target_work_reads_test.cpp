@@ -11,7 +11,7 @@
 #include "host/datawin/memory/memory_view_model.h"
 #include "host/datawin/skipped_read.h"
 #include "platform/window/message_pump.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 
 #include "fake_watch_core.h"
 

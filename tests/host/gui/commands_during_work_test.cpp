@@ -24,7 +24,6 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "platform/window/target_turn.h"
-#include "platform/window/target_work.h"
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/person_gestures.h"
 #include "tests/host/gui/script_line.h"

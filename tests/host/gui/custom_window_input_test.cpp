@@ -14,7 +14,7 @@
 #include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 #include "tests/host/gui/client_call.h"
 #include "tests/host/gui/key_program.h"
 #include "tests/host/gui/script_line.h"

@@ -14,7 +14,7 @@
 #include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/src_view.h"
 #include "host/srcwin/src_wnd.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 #include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"
 

@@ -20,7 +20,7 @@
 #include "host/srcwin/script_window_model.h"
 #include "host/srcwin/stop_dlg.h"
 #include "platform/system/temporary_files.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/desktop_over_simulator.h"
 #include "tests/host/gui/person_gestures.h"

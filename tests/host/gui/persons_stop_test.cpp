@@ -18,7 +18,7 @@
 #include "host/srcwin/script_window_model.h"
 #include "host/srcwin/stop_dlg.h"
 #include "platform/settings/private_profile.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 #include "tests/host/gui/client_call.h"
 #include "tests/host/gui/script_line.h"
 #include "tests/host/gui/simulator_desktop.h"

@@ -26,7 +26,6 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "platform/window/target_turn.h"
-#include "platform/window/target_work.h"
 #include "tests/host/gui/client_call.h"
 #include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"

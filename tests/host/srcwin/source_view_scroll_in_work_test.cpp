@@ -4,7 +4,7 @@
 // after the work moves them. Source lines, read from the file, scroll.
 #include "host/srcwin/source_view_model.h"
 #include "platform/system/temporary_files.h"
-#include "platform/window/target_work.h"
+#include "platform/window/target_turn.h"
 #include "tests/host/srcwin/fake_core_fixture.h"
 
 #include <gtest/gtest.h>
