@@ -85,7 +85,6 @@ protected:
             ADD_FAILURE() << link.name << ": the link did not open: " << COM_GetLastError();
             return false;
         }
-        if (auto* lan = dynamic_cast<transport::LanTransport*>(&openLink())) lan->setTryWait(kLanTry);
         if (link.turns && COM_Lock() != 1) {
             ADD_FAILURE() << link.name << ": the link was not locked: " << COM_GetLastError();
             return false;
@@ -143,6 +142,7 @@ TEST_F(LinkWaits, TheCloseOfALinkWhoseTargetIsSilentWaitsForNothing) {
         if (link.closeWritesThePort) continue;
         ASSERT_TRUE(open(link));
         if (link.turns) EXPECT_EQ(COM_UnLock(), 1);
+        if (auto* lan = dynamic_cast<transport::LanTransport*>(&openLink())) lan->setTryWait(kLanTry);
         const test::HeldProcess held(simulatorPid());
         test::SlowedProcess::waitUntilHeld(simulatorPid());
         const auto start = std::chrono::steady_clock::now();
