@@ -4,16 +4,15 @@
 // the link waits, a STOP given by that message's handler ends a receive
 // that waits for a block's first byte (a client's raw block) long before
 // the link's time-out, and the close of a link whose target is held still
-// waits for nothing.
+// waits for nothing (the register-level parallel link's close aside: its
+// register writes reach the held simulator itself).
 #include "platform/window/target_turn.h"
 #include "platform/window/window_registry.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
-#include "transport/transport_error.h"
 #include "transport/udp/lan_transport.h"
 #include "transport_fixture.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
