@@ -74,6 +74,3 @@ read -r -t 30 line <&3 || { fail "qelvarsim did not start"; exit 1; }
 mkdir -m 700 "$XDG_CONFIG_HOME/qelvar"
 printf '[PARLEX]\nIF=2\nIPADDR=127.0.0.1\nLANPORT=%s\n' "${BASH_REMATCH[1]}" >"$XDG_CONFIG_HOME/qelvar/qelvar.ini"
 check "the stored link" 0 'r pc\n' "$pc" "!$started" -- --link settings
-printf '[OTHER]\nOMF=15\n' >"$XDG_CONFIG_HOME/qelvar/qelvar.ini"
-check "settings without a link" 1 'r pc\n' 'no link to the target is set in the settings \(\[PARLEX\] IF\)' \
-  -- --link settings

@@ -1,7 +1,9 @@
 // A person at a desktop that runs on the offscreen platform, where no tool
-// outside the program can see its windows or type into them. Loaded into
-// the program through QT_QPA_GENERIC_PLUGINS=qelvarperson:FOLDER, as an input
-// device is, it writes what it sees to FOLDER/seen, a line each:
+// outside the program can see its windows or type into them, and the eyes
+// that read a box's text on a display, which the window system's tools
+// cannot. Loaded into the program through
+// QT_QPA_GENERIC_PLUGINS=qelvarperson:FOLDER, as an input device is, it
+// writes what it sees to FOLDER/seen, a line each:
 //
 //   window TITLE      a window shown, or its title changed
 //   menu TITLE        a menu opened
@@ -133,7 +135,10 @@ private:
         return nullptr;
     }
 
-    void write(const QString& line) {
+    // A text of many lines (a box's) is written as one, its lines joined
+    // by blanks.
+    void write(QString line) {
+        line = line.replace('\n', ' ').trimmed();
         seen_.write(line.toUtf8() + '\n');
         seen_.flush();
     }
