@@ -23,10 +23,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -70,9 +72,10 @@ private:
         shown_ = std::move(shown);
     }
 
-    // Each request is carried out from the event loop, not from the look:
-    // a key that opens a modal box runs that box's loop inside the press,
-    // and the look, a timer's, would not come again until the box closed.
+    // The requests are carried out one at a time in the order asked, each
+    // from the event loop, not from the look: a key that opens a modal box
+    // runs that box's loop inside the press, and the look, a timer's, would
+    // not come again until the box closed.
     void doWhatWasAsked() {
         QFile file(asked_);
         if (!file.open(QIODevice::ReadOnly) || !file.seek(read_)) return;
@@ -82,37 +85,56 @@ private:
         read_ += end + 1;
         for (const QByteArray& raw : more.left(end).split('\n')) {
             const QString line = QString::fromUtf8(raw).trimmed();
-            if (!line.isEmpty())
-                QMetaObject::invokeMethod(this, [this, line] { carryOut(line); }, Qt::QueuedConnection);
+            if (!line.isEmpty()) pending_.append(line);
         }
+        if (!carrying_) carryOutNext(0);
     }
 
-    void carryOut(const QString& line) {
-        if (line.startsWith("keys ")) press(line.mid(5), kActivationTries);
+    // The next request is due before this one is carried out, so that it
+    // still comes while this one's box waits for it.
+    void carryOutNext(int afterMs) {
+        carrying_ = !pending_.isEmpty();
+        if (carrying_) QTimer::singleShot(afterMs, this, [this] { carryOut(); });
+    }
+
+    void carryOut() {
+        const QString line = pending_.first();
+        if (line.startsWith("keys ") && !keyboardTaken()) {
+            // With no window manager nothing has the keyboard once a dialog
+            // has closed: the window in front gets it first, as a window
+            // manager gives it.
+            QWidget* front = inFront();
+            if (front && activationTries_ < kActivationTries) {
+                ++activationTries_;
+                front->activateWindow();
+                carryOutNext(kLookEveryMs);
+                return;
+            }
+        }
+        activationTries_ = 0;
+        pending_.removeFirst();
+        carryOutNext(0);
+        if (line.startsWith("keys ")) press(line.mid(5));
         else if (line.startsWith("shot ")) picture(line.mid(5));
         else write("not understood: " + line);
     }
 
+    static bool keyboardTaken() {
+        return QWidget::keyboardGrabber() || QApplication::activePopupWidget() || QApplication::focusWidget() ||
+               QApplication::activeWindow();
+    }
+
     // The keys go where the keyboard is: Qt Test's own choice with no widget
     // named (a menu that is open, else the widget with the focus, else the
-    // window in front). With no window manager nothing has the keyboard
-    // once a dialog has closed; the window in front gets it first, as a
-    // window manager gives it.
-    void press(const QString& keys, int tries) {
+    // window in front).
+    void press(const QString& keys) {
         const QKeySequence sequence = QKeySequence::fromString(keys, QKeySequence::PortableText);
         if (sequence.isEmpty()) {
             write("not understood: keys " + keys);
             return;
         }
-        if (!QWidget::keyboardGrabber() && !QApplication::activePopupWidget() && !QApplication::focusWidget() &&
-            !QApplication::activeWindow()) {
-            QWidget* front = inFront();
-            if (!front || tries == 0) {
-                write("no window takes the keys: " + keys);
-                return;
-            }
-            front->activateWindow();
-            QTimer::singleShot(kLookEveryMs, this, [this, keys, tries] { press(keys, tries - 1); });
+        if (!keyboardTaken()) {
+            write("no window takes the keys: " + keys);
             return;
         }
         for (int i = 0; i < sequence.count(); ++i) {
@@ -146,6 +168,9 @@ private:
     QFile seen_;
     QString asked_;
     qint64 read_ = 0;
+    QStringList pending_;
+    bool carrying_ = false;
+    int activationTries_ = 0;
     QTimer look_;
     QHash<QWidget*, QString> shown_;
 };
@@ -157,7 +182,9 @@ class PersonPlugin : public QGenericPlugin {
 public:
     QObject* create(const QString& key, const QString& folder) override {
         if (key.compare("qelvarperson", Qt::CaseInsensitive) != 0 || folder.isEmpty()) return nullptr;
-        return new Person(folder);
+        // The application owns its generic plugins' objects and deletes
+        // them as it ends.
+        return std::make_unique<Person>(folder).release();
     }
 };
 
