@@ -14,7 +14,7 @@
 //
 // The exported primitives let a caller send in one call and take the reply
 // in a later one (a macro program's INT 63 and 64, or its binary frame
-// ended by INT 69 with ")"). Each such call holds the
+// ended by INT 72 with ")"). Each such call holds the
 // turn for its own length only: the turn never outlives a call that has
 // returned. Between the calls the reply waits in the link for its caller,
 // which the protocol remembers as owed: a handler that a pump runs below
