@@ -8,6 +8,7 @@
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/app/held_close.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/errors/error_snapshot.h"
 #include "host/frame/mainframe/child_windows.h"
 #include "host/frame/mainframe/main_frame_support.h"
 #include "host/frame/mainframe/status_texts.h"
@@ -352,7 +353,12 @@ void CMainFrame::SetTitleFile(const QString& text) {
     setWindowTitle(title);
 }
 
+// Whether a command is usable is a question: a window whose rule fails to
+// read something (the scope where the PC has none) leaves the error that the
+// work before ended with, which its caller, a client's DispErrMsg, reads
+// after this pass.
 void CMainFrame::updateOwnCommands() {
+    const ErrorKept kept;
     for (const auto& [id, action] : actions_) {
         action->setEnabled(router_.enabled(id));
         if (action->isCheckable()) action->setChecked(router_.checked(id));
@@ -360,6 +366,7 @@ void CMainFrame::updateOwnCommands() {
 }
 
 void CMainFrame::updateCommands() {
+    const ErrorKept kept;
     updateOwnCommands();
     emit commandsUpdating();
 }
