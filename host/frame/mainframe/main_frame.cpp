@@ -33,6 +33,7 @@
 #include <QMdiArea>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 #include <algorithm>
@@ -50,7 +51,7 @@ std::uint32_t steadyMilliseconds() {
 
 // Long enough to be read after the click, short enough not to stand
 // for a later state.
-constexpr int kRefusalShownFor = 5000;
+constexpr std::uint32_t kRefusalShownFor = 5000;
 
 int editCount() {
     const auto& core = coreFunctions();
@@ -282,6 +283,7 @@ QAction* CMainFrame::action(std::uint32_t id) const {
 
 void CMainFrame::buildStatusBar() {
     auto* status = statusBar();
+    refusal_ = std::make_unique<RefusalNotice>(*status, [this] { return now(); }, kRefusalShownFor);
     for (int pane = 0; pane < kPaneCount; ++pane) {
         auto* label = new QLabel(status);
         label->setObjectName(QStringLiteral("pane%1").arg(pane));
@@ -381,7 +383,14 @@ void CMainFrame::refuseCommand() {
     updateOwnCommands();
     if (commandRunState() != kTargetRunning) return;
     const std::string text = refusedWhileRunningText();
-    if (!text.empty()) statusBar()->showMessage(QString::fromStdString(text), kRefusalShownFor);
+    if (!text.empty()) refusal_->show(QString::fromStdString(text));
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip && refusal_ &&
+        refusal_->takeStatusTip(static_cast<QStatusTipEvent*>(event)->tip()))
+        return true;
+    return QMainWindow::event(event);
 }
 
 long CMainFrame::onTargetEvent(long code) {
