@@ -276,10 +276,14 @@ private slots:
             QTest::mouseClick(stop, Qt::LeftButton);
         });
         whileItWrites.start(5);
-        QCOMPARE(client.runUntilAnswered(), 0);
+        // The windows' asking what they offer once the write has ended: the
+        // write holds the target's turn from before the click to its end.
         int passesAfter = 0;
         const QMetaObject::Connection passes =
-            QObject::connect(&frame(), &CMainFrame::commandsUpdating, [&passesAfter] { ++passesAfter; });
+            QObject::connect(&frame(), &CMainFrame::commandsUpdating, [&] {
+                if (sinceClick.isValid() && !win::targetTurnHeld()) ++passesAfter;
+            });
+        QCOMPARE(client.runUntilAnswered(), 0);
         whileItWrites.stop();
         const qint64 took = sinceClick.isValid() ? sinceClick.elapsed() : -1;
         slowed.reset();
@@ -288,8 +292,6 @@ private slots:
         std::array<std::uint8_t, kWriteValues> held{};
         QCOMPARE(coreFunctions().IN1_Get_MemNC(kWriteArea, kWriteValues, held.data()), 1);
         QCOMPARE(int(held.back()), 0);
-        // Asked once the windows have asked again what they offer after the
-        // write.
         QTRY_VERIFY2(passesAfter > 0, "no update of the windows' commands after the write");
         QObject::disconnect(passes);
         const std::size_t boxesBefore = desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).size();
