@@ -119,6 +119,9 @@ private slots:
         QVERIFY2(startup, why.c_str());
         QVERIFY2(startup->InitInstance() == 1, startup->steps().failureReason().c_str());
         CMainFrame& frame = *startup->frame();
+        // The program of the start-up's load, named in the title.
+        const QString loadedFirst = QString::fromStdString(program_.filename().string());
+        QVERIFY2(frame.windowTitle().contains(loadedFirst), qPrintable(frame.windowTitle()));
         QVERIFY(frame.router().run(kCmdScriptWindow));
         CScrWnd* window = CScrWnd::Current();
         QVERIFY(window);
@@ -172,6 +175,9 @@ private slots:
                 stopped = stopped || line.find("ERROR 16203") != std::string::npos;
             QVERIFY2(stopped, "no ERROR 16203 in the script window");
             QVERIFY(frame.isEnabled());
+            // The cancelled load left no program: the title names none, not
+            // the one loaded before.
+            QCOMPARE(frame.windowTitle(), QString::fromStdString(vqbApp().ApplicationName()));
         }
         QCOMPARE(startup->ExitInstance(), 0);
     }

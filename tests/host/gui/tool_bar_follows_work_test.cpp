@@ -344,6 +344,10 @@ private slots:
         std::atomic<bool> touched{false};
         bool goDrawnUsable = false;
         QString statusAfterTouch;
+        // The answer's time is counted on the frame's clock, held still here
+        // until the case moves it.
+        std::uint32_t clock = 1000;
+        frame.setClock([&clock] { return clock; });
         std::optional<qel::test::HeldProcess> held;
         const pid_t simulator = desktop_.simulatorPid();
         const win::TargetTurnListener turns(
@@ -385,6 +389,20 @@ private slots:
         QVERIFY(goDrawnUsable);
         QCOMPARE(desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size() - beepsBefore, std::size_t(1));
         QCOMPARE(statusAfterTouch, QString::fromLatin1(kRunningAnswer));
+        // The answer stays its five seconds wherever the pointer goes (over
+        // Go, whose prompt shows meanwhile, and off it again), and goes once
+        // they are over.
+        for (const std::uint32_t passed : {0u, 4999u}) {
+            clock = 1000 + passed;
+            QTest::mouseMove(go);
+            QTest::mouseMove(&frame, frame.rect().center());
+            QVERIFY2(frame.statusBar()->currentMessage() == QString::fromLatin1(kRunningAnswer),
+                     qPrintable(QStringLiteral("%1 ms after the answer the bar says \"%2\"")
+                                    .arg(passed)
+                                    .arg(frame.statusBar()->currentMessage())));
+        }
+        clock = 1000 + 5000;
+        QTRY_COMPARE(frame.statusBar()->currentMessage(), QString());
         std::uint32_t pcAfter = 0;
         QCOMPARE(coreFunctions().IN1_Get_PC(&pcAfter), 1);
         QCOMPARE(pcAfter, pcBefore);
