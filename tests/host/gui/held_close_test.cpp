@@ -757,7 +757,8 @@ private slots:
             closeFrame(frame, false);
             heldWhenClosed = closeHeld();
         });
-        const int status = runEventLoop([&] { whileItWaits.start(20); });
+        const int status = runEventLoop([&] { whileItWaits.start(20); }, kNeverEnded,
+                                        "the desktop's end after File > Exit, a client's Wait_run under way");
         server.reset();
         client.join();
 
