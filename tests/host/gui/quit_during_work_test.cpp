@@ -6,7 +6,9 @@
 // on the running example, LoadFile over a slowed simulator, or a listing
 // typed into the script window. The quit ends that work as a STOP does (a
 // write says how far it got; the client hears its reply), the settings are
-// saved and the desktop's loop ends with status 0.
+// saved and the desktop's loop ends with status 0. No client's call begins
+// once the quit is confirmed: neither one queued behind the work nor one
+// that comes while the close is carried out.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/held_close.h"
