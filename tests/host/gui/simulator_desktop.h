@@ -7,6 +7,7 @@
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/mainframe/main_frame.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <filesystem>
@@ -92,6 +94,28 @@ public:
         if (startup->InitInstance() == 1) return startup;
         why = messages() + startup->steps().failureReason();
         return nullptr;
+    }
+
+    // started(), and its main window shown on the screen at the size the
+    // cases draw it; with `active` also the active window, which the keys
+    // of its table reach. Null with `why` when any of it did not come.
+    std::unique_ptr<DesktopStartup> startedOnScreen(std::string& why, bool active = false) {
+        auto startup = started(why);
+        if (!startup) return nullptr;
+        CMainFrame& frame = *startup->frame();
+        frame.resize(1000, 700);
+        frame.show();
+        if (!QTest::qWaitForWindowExposed(&frame)) {
+            why = "the main window never showed on the screen";
+            return nullptr;
+        }
+        if (!active) return startup;
+        frame.activateWindow();
+        if (!QTest::qWaitFor([&] { return frame.isActiveWindow(); })) {
+            why = "the main window never became the active window";
+            return nullptr;
+        }
+        return startup;
     }
 
 private:
