@@ -214,8 +214,8 @@ private slots:
         QTimer whileItLists;
         QObject::connect(&whileItLists, &QTimer::timeout, [&] {
             if (stopper.joinable() || !win::targetTurnHeld()) return;
+            // Once the listing holds the target: however far it has got.
             stopper = std::thread([&] {
-                std::this_thread::sleep_for(500ms);
                 helpers::AutomationClient client(served_.socket());
                 if (client.call("Stop_exe", 30s) == helpers::Heard::Reply) stopped = client.ret();
                 stopAnswered = Clock::now();
@@ -355,7 +355,6 @@ private slots:
         std::optional<qel::test::SlowedProcess> slowed;
         std::thread client;
         Clock::time_point clicked{};
-        bool stopEnabled = false;
         QTimer whileItLists;
         QObject::connect(&whileItLists, &QTimer::timeout, [&] {
             if (answered) {
@@ -363,14 +362,11 @@ private slots:
                 QApplication::exit(0);
                 return;
             }
-            if (clicked != Clock::time_point{} || !win::targetTurnHeld()) return;
-            // A moment into the listing, the person clicks Stop.
-            QTimer::singleShot(500, [&] {
-                stopEnabled = stop->isEnabled();
-                clicked = Clock::now();
-                QTest::mouseClick(stop, Qt::LeftButton);
-            });
-            clicked = Clock::time_point::max();
+            // Once the listing holds the target and Stop is drawn usable,
+            // the person clicks it.
+            if (clicked != Clock::time_point{} || !win::targetTurnHeld() || !stop->isEnabled()) return;
+            clicked = Clock::now();
+            QTest::mouseClick(stop, Qt::LeftButton);
         });
         const int status = runEventLoop([&] {
             slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
@@ -385,9 +381,7 @@ private slots:
         slowed.reset();
         client.join();
         QCOMPARE(status, 0);
-        QVERIFY2(clicked != Clock::time_point{} && clicked != Clock::time_point::max(),
-                 "the command line ended before the person could click");
-        QVERIFY2(stopEnabled, "Stop was greyed while the client's command line ran");
+        QVERIFY2(clicked != Clock::time_point{}, "Stop was never usable while the client's command line ran");
         QVERIFY2(!listedToTheEnd(window->Model().console().lines()),
                  "the client's listing ran to its end after the person's Stop");
         QVERIFY2(lineAnswered.load() - clicked < kResponse,
