@@ -97,11 +97,8 @@ private:
     CMainFrame& frame() { return *startup_->frame(); }
 
     bool open(std::string& why) {
-        startup_ = desktop_.started(why);
+        startup_ = desktop_.startedOnScreen(why);
         if (!startup_) return false;
-        frame().resize(1000, 700);
-        frame().show();
-        if (!QTest::qWaitForWindowExposed(&frame())) return false;
         if (!frame().router().run(kCmdScriptWindow)) return false;
         window_ = CScrWnd::Current();
         if (!window_) return false;

@@ -18,6 +18,7 @@
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/commands_follow_work.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/mainframe/status_panes.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
@@ -40,6 +41,7 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -59,11 +61,16 @@ constexpr auto kBackWithin = std::chrono::seconds(1);
 // From when on long work is sure to show greyed: the bar waits about a
 // tenth of a second, this leaves room for a loaded machine.
 constexpr auto kGreyedBy = std::chrono::milliseconds(400);
+// No work is greyed before it has held the target for about a tenth of a
+// second; a loaded machine only makes it later.
+constexpr auto kNeverGreyedBefore = std::chrono::milliseconds(100);
+
+using Clock = std::chrono::steady_clock;
 
 enum class Touch { Nothing, ClickOnGo, RunKeys };
 
 // Counts what would be drawn again of the buttons: each change of their
-// usable state and each paint.
+// usable state and each paint; and when one was greyed.
 class ButtonChanges : public QObject {
 public:
     explicit ButtonChanges(const std::vector<QToolButton*>& buttons) {
@@ -71,11 +78,17 @@ public:
     }
     int enabledChanges = 0;
     int paints = 0;
+    std::vector<Clock::time_point> greyings;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::EnabledChange) ++enabledChanges;
-        else if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::EnabledChange) {
+            ++enabledChanges;
+            if (auto* button = qobject_cast<QToolButton*>(watched); button && !button->isEnabled())
+                greyings.push_back(Clock::now());
+        } else if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -148,15 +161,10 @@ private slots:
         QFETCH(int, touch);
         const Touch person = Touch(touch);
         std::string why;
-        auto startup = desktop_.started(why);
+        // The keys of the main window's table reach it while it is active.
+        auto startup = desktop_.startedOnScreen(why, true);
         QVERIFY2(startup, why.c_str());
         CMainFrame& frame = *startup->frame();
-        frame.resize(1000, 700);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        // The keys of the main window's table reach it while it is active.
-        frame.activateWindow();
-        QTRY_VERIFY(frame.isActiveWindow());
         QVERIFY(frame.router().run(kCmdScriptWindow));
         CScrWnd* window = CScrWnd::Current();
         QVERIFY(window);
@@ -265,31 +273,34 @@ private slots:
 
     void aStreamOfShortReadsLeavesTheBarAlone() {
         std::string why;
-        auto startup = desktop_.started(why);
+        auto startup = desktop_.startedOnScreen(why);
         QVERIFY2(startup, why.c_str());
         CMainFrame& frame = *startup->frame();
-        frame.resize(1000, 700);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
         Bar bar;
         for (const std::uint32_t id : kRunCommands) bar.run.push_back(buttonOf(frame, id));
         bar.stop = buttonOf(frame, kCmdStop);
         QVERIFY2(bar.complete(), "the tool bar lacks one of Go, Step, Over, Return, Reset, Stop");
         QTRY_VERIFY(bar.runUsable());
         // Whatever the start-up left to draw is drawn first.
-        QTest::qWait(200);
+        QApplication::sendPostedEvents();
         const QList<QToolButton*> all = frame.mainToolBar()->findChildren<QToolButton*>();
         const ButtonChanges changes(std::vector<QToolButton*>(all.begin(), all.end()));
 
+        // A read may grey the bar only where it held the turn past the
+        // delay: where the scheduler of a loaded machine held it that long.
         ClientCall client(*startup);
         QVERIFY2(client.why().empty(), client.why().c_str());
         std::atomic<int> readsAnswered{0};
         std::atomic<bool> done{false};
+        std::vector<std::pair<Clock::time_point, Clock::time_point>> longReads;
         std::thread reader([&] {
             helpers::AutomationClient c(client.socket());
             for (int call = 0; call < 200; ++call) {
-                if (c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x400 + call, 1}) != helpers::Heard::Reply)
-                    break;
+                const auto asked = Clock::now();
+                const auto heard = c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x400 + call, 1});
+                const auto answered = Clock::now();
+                if (answered - asked >= kNeverGreyedBefore) longReads.emplace_back(asked, answered);
+                if (heard != helpers::Heard::Reply) break;
                 if (c.ret() == 1) ++readsAnswered;
             }
             done = true;
@@ -298,11 +309,19 @@ private slots:
         reader.join();
         QCOMPARE(status, 0);
         QCOMPARE(readsAnswered.load(), 200);
-        // What the last read left to be looked at, looked at.
-        QTest::qWait(200);
-        QCOMPARE(changes.enabledChanges, 0);
-        QCOMPARE(changes.paints, 0);
+        QTRY_VERIFY(!CommandsFollowWork::workHolds());
+        QApplication::sendPostedEvents();
         QVERIFY(bar.runUsable());
+        if (longReads.empty()) {
+            QCOMPARE(changes.enabledChanges, 0);
+            QCOMPARE(changes.paints, 0);
+        }
+        for (const Clock::time_point greyed : changes.greyings) {
+            const bool late = std::any_of(longReads.begin(), longReads.end(), [&](const auto& read) {
+                return greyed - read.first >= kNeverGreyedBefore && greyed <= read.second;
+            });
+            QVERIFY2(late, "a read greyed the bar before it had held the target for a tenth of a second");
+        }
         QCOMPARE(startup->ExitInstance(), 0);
     }
 
@@ -315,14 +334,9 @@ private slots:
         QFETCH(int, touch);
         const Touch person = Touch(touch);
         std::string why;
-        auto startup = desktop_.started(why);
+        auto startup = desktop_.startedOnScreen(why, true);
         QVERIFY2(startup, why.c_str());
         CMainFrame& frame = *startup->frame();
-        frame.resize(1000, 700);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        frame.activateWindow();
-        QTRY_VERIFY(frame.isActiveWindow());
         QToolButton* go = buttonOf(frame, kCmdGo);
         QVERIFY(go);
         QTRY_VERIFY(go->isEnabled());
