@@ -4,20 +4,23 @@
 // each number of the edge table in turn, the others plain. The replay in
 // the ordinary build then calls every method with every edge number, and
 // the fuzzer starts from calls that already reach each method's checks.
+// And a frame of socket bytes whose length field takes its edges (0, the
+// longest body, one past it, its 32-bit ends), with more body bytes behind
+// it than the longest, so that a length one past is read whole.
+#include "fuzz/field_edges.h"
+#include "fuzz/seed_folder.h"
 #include "host/frame/automation/automation_method_table.h"
+#include "host/frame/automation/frame_codec.h"
 #include "tests/support/automation_edge_inputs.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <type_traits>
 #include <variant>
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace automation = qel::host::automation;
 namespace edges = qel::test::automation_edges;
 
@@ -56,13 +59,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: automation_edge_seeds FOLDER\n");
         return 2;
     }
-    const fs::path folder = argv[1];
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "automation_edge_seeds: cannot make %s: %s\n", folder.c_str(), error.message().c_str());
-        return 1;
-    }
+    qel::fuzz::SeedFolder seeds(argv[1]);
     for (std::size_t index = 0; index < automation::kMethodTable.size(); ++index) {
         const automation::MethodRow& row = automation::kMethodTable[index];
         for (std::size_t which = 0; edges::inputsWith(row, which, 0); ++which) {
@@ -73,14 +70,21 @@ int main(int argc, char** argv) {
                 const auto inputs = edges::inputsWith(row, which, number);
                 for (const edges::Input& input : *inputs) encode(seed, input);
             }
-            const fs::path file = folder / ("edge-" + std::string(row.name) + "-" + std::to_string(which));
-            std::ofstream out(file, std::ios::binary | std::ios::trunc);
-            out.write(seed.data(), std::streamsize(seed.size()));
-            if (!out.flush()) {
-                std::fprintf(stderr, "automation_edge_seeds: cannot write %s\n", file.c_str());
-                return 1;
-            }
+            seeds.write("edge-" + std::string(row.name) + "-" + std::to_string(which), seed);
         }
     }
+    // A request padded with blanks to one byte past the longest body, the
+    // length announcing the longest; the first byte 0 gives the rest as
+    // socket bytes, read at once.
+    std::string frame;
+    for (int shift = 24; shift >= 0; shift -= 8) frame += char((automation::kMaxMessage >> shift) & 0xFF);
+    frame += R"({"id":1,"method":"Get_PC"})";
+    frame.resize(4 + automation::kMaxMessage + 1, ' ');
+    const qel::fuzz::FieldTable length{{"length", 0, 4, qel::fuzz::Encoding::Big, automation::kMaxMessage}};
+    const std::uint8_t raw[] = {0};
+    seeds.write("frame", std::string(1, char(raw[0])) + frame);
+    qel::fuzz::writeFieldEdges(seeds, "frame",
+                               std::span(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()), length,
+                               raw);
     return 0;
 }

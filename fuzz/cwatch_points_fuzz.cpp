@@ -6,6 +6,7 @@
 // or as the row it loaded as, and a second save writes the bytes of the
 // first. Every input must end in rows or refusals, never a crash, a hang or
 // a stray access.
+#include "fuzz/cwatch_linked_core.h"
 #include "fuzz/fuzz_input_file.h"
 #include "fuzz/memory_expression_target.h"
 #include "fuzz/watch_file_values.h"
@@ -13,8 +14,6 @@
 #include "host/datawin/cwatch/cwatch_point_file.h"
 #include "platform/ui/recording_ui_services.h"
 
-#include "core/api/cexp.h"
-#include "core/api/err.h"
 
 #include <unistd.h>
 
@@ -30,29 +29,6 @@ namespace {
 
 const std::string& fileName() { return qel::fuzz::inputFile(); }
 
-// The core linked into this program, as the host binds it by name.
-qel::host::CoreFunctions linkedCore() {
-    qel::host::CoreFunctions core;
-    core.CEXP_Get_Symbol_Node = CEXP_Get_Symbol_Node;
-    core.CEXP_Delete_Symbol_Node = CEXP_Delete_Symbol_Node;
-    core.CEXP_Gen_TreeWithMode = CEXP_Gen_TreeWithMode;
-    core.CEXP_Gen_Tree_RRAM = CEXP_Gen_Tree_RRAM;
-    // The radix travels as an int between the libraries.
-    core.CEXP_Print_Watch_DATA_QDB = [](ANSWER_tag* answer, char* type, char* value, char* detail, int radix) {
-        return CEXP_Print_Watch_DATA_QDB(answer, type, value, detail, static_cast<Radix>(radix));
-    };
-    core.CEXP_Print_Watch_DATA_QDB_RRAM = [](ANSWER_tag* answer, char* type, char* value, char* detail, int radix,
-                                             std::int32_t* status) {
-        return CEXP_Print_Watch_DATA_QDB_RRAM(answer, type, value, detail, static_cast<Radix>(radix), status);
-    };
-    core.CEXP_Get_UpDown_Addr = CEXP_Get_UpDown_Addr;
-    core.GetCppDB = GetCppDB;
-    core.ERR_SetErrID = ERR_SetErrID;
-    core.ERR_GetErrID = ERR_GetErrID;
-    core.ERR_SetErrstr = ERR_SetErrstr;
-    return core;
-}
-
 std::vector<std::string> roots(const qel::host::CwatchModel& model) {
     std::vector<std::string> texts;
     for (const auto& item : model.list(qel::host::kCwatchWatch).items)
@@ -67,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static qel::core::expr::ScopedEvaluatorTarget evaluatorTarget(target);
     static qel::core::cppdb::ScopedLocationTarget locationTarget(target);
     static const bool written = (qel::fuzz::writeDatabase(), true);
-    static const qel::host::CoreFunctions core = linkedCore();
+    static const qel::host::CoreFunctions core = qel::fuzz::cwatchLinkedCore();
     // The message naming skipped entries goes to a recorder, not a person.
     static const bool quiet = (qel::ui::installUiServices(std::make_shared<qel::ui::RecordingUiServices>()), true);
     (void)written;

@@ -28,6 +28,7 @@ enum class Encoding {
     Uleb,           // DWARF's variable-length number, kept at `width` bytes
     Sleb,           // its signed form, kept at `width` bytes
     Ieee695Number,  // one byte below 0x80, or 0x80 + n and n bytes, most significant first
+    MacroNumber,    // 0x80 + n and n bytes (n at most 4), least significant first
 };
 
 struct Field {
@@ -84,6 +85,11 @@ inline std::optional<std::vector<std::uint8_t>> encodeField(const Field& f, std:
         out[0] = static_cast<std::uint8_t>(0x80 + f.width - 1);
         for (std::size_t i = 1; i < f.width; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * (f.width - 1 - i)));
         return out;
+    case Encoding::MacroNumber:
+        if (f.width - 1 < 8 && value >> (8 * (f.width - 1)) != 0) return std::nullopt;
+        out[0] = static_cast<std::uint8_t>(0x80 + f.width - 1);
+        for (std::size_t i = 1; i < f.width; ++i) out[i] = static_cast<std::uint8_t>(value >> (8 * (i - 1)));
+        return out;
     }
     return std::nullopt;
 }
@@ -105,6 +111,10 @@ inline std::vector<std::pair<const char*, std::uint64_t>> typeEdges(const Field&
                 {"signed-top", 0x7FFFFFFF}, {"sign", 0x80000000}, {"top32", 0xFFFFFFFF}, {"past32", 0x100000000}};
     case Encoding::Sleb:
         return {{"minus-one", 0xFFFFFFFF}, {"signed-top", 0x7FFFFFFF}, {"sign", 0x80000000}};
+    case Encoding::MacroNumber:
+        if (f.width < 2) return {};
+        return {{"top", (std::uint64_t{1} << (8 * std::min<std::size_t>(f.width - 1, 7))) - 1},
+                {"signed-top", 0x7FFFFFFF}, {"sign", 0x80000000}};
     case Encoding::Ieee695Number:
         if (f.width == 1) return {{"top", 0x7F}};
         return {{"top", (std::uint64_t{1} << (8 * std::min<std::size_t>(f.width - 1, 7))) - 1},

@@ -1,15 +1,16 @@
-// Writes the macro engine target's seeds at the ends of the machine's
-// memory and heap into the folder named on its command line, beside the
-// seeds already there: programs that set up one access and make it, each
+// Writes the macro engine target's seeds into the folder named on its
+// command line, beside the seeds already there: programs at the ends of the
+// machine's memory and heap, each setting up one access and making it (each
 // instruction and service that addresses memory at the last byte, the last
-// word and one byte past, so that a bound one off is met by the first
-// inputs tried.
+// word and one byte past), and a module with every section filled, whole
+// and with each field of its table (macro_module_fields.h) at its edges, so
+// that a bound one off is met by the first inputs tried.
+#include "fuzz/macro_module_fields.h"
+#include "fuzz/seed_folder.h"
 #include "support/module_builder.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -124,14 +125,30 @@ std::vector<Access> accesses() {
 
 }  // namespace
 
+// Every section with entries, every kind of type item, numbers four bytes
+// wide so that each field can take its 32-bit edges.
+Bytes everySection() {
+    Assembler code;
+    code.plain(NOP);
+    code.plain(HALT);
+    return ModuleBuilder()
+        .numberWidth(4)
+        .image(code.bytes())
+        .triple("t", 1, 2, 3)
+        .function("_main", 0x1000, 0x1001)
+        .pairs("p", {{1, 2}, {3, 4}})
+        .global("g", 0x2000, {{3}, {5, 4}, {1}})
+        .global("macro_err", 0x2010, {{2}})
+        .locals("main", {{"v", 8, {{5, 2}, {2}}}})
+        .build();
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: macro_edge_seeds FOLDER\n");
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    qel::fuzz::SeedFolder seeds(argv[1], true);
     for (const Region& region : kRegions) {
         for (const Access& access : accesses()) {
             for (const bool past : {false, true}) {
@@ -139,18 +156,13 @@ int main(int argc, char** argv) {
                 Assembler code;
                 access.emit(code, at);
                 code.plain(HALT);
-                const Bytes module = ModuleBuilder().image(code.bytes()).build();
-                const auto path = folder / ("memory-edge-" + std::string(region.name) + "-" + access.name +
-                                            (past ? "-past" : "-last"));
-                std::ofstream out(path, std::ios::binary | std::ios::trunc);
-                out.write(reinterpret_cast<const char*>(module.data()), std::streamsize(module.size()));
-                out.close();
-                if (!out) {
-                    std::fprintf(stderr, "cannot write the seed %s\n", path.c_str());
-                    return 1;
-                }
+                seeds.write("memory-edge-" + std::string(region.name) + "-" + access.name + (past ? "-past" : "-last"),
+                            ModuleBuilder().image(code.bytes()).build());
             }
         }
     }
+    const Bytes module = everySection();
+    seeds.write("module", module);
+    qel::fuzz::writeFieldEdges(seeds, "module", module, qel::fuzz::macroModuleFields(module));
     return 0;
 }

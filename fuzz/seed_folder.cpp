@@ -10,10 +10,11 @@ namespace qel::fuzz {
 
 namespace fs = std::filesystem;
 
-SeedFolder::SeedFolder(fs::path folder) : folder_(std::move(folder)) {
+SeedFolder::SeedFolder(fs::path folder, bool keep) : folder_(std::move(folder)) {
     std::error_code error;
-    fs::remove_all(folder_, error);
-    if (!fs::create_directories(folder_, error)) {
+    if (!keep) fs::remove_all(folder_, error);
+    fs::create_directories(folder_, error);
+    if (!fs::is_directory(folder_, error)) {
         std::fprintf(stderr, "cannot make the seed folder %s: %s\n", folder_.c_str(), error.message().c_str());
         std::exit(1);
     }

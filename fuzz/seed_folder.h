@@ -16,7 +16,8 @@ namespace qel::fuzz {
 class SeedFolder {
 public:
     // Ends the program with a message when the folder cannot be made.
-    explicit SeedFolder(std::filesystem::path folder);
+    // `keep`: the seeds another program wrote there first stay.
+    explicit SeedFolder(std::filesystem::path folder, bool keep = false);
 
     void write(const std::string& name, std::span<const std::uint8_t> bytes);
     void write(const std::string& name, std::string_view text);

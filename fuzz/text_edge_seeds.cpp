@@ -10,14 +10,24 @@
 // - each number of the sample in turn replaced by each edge number of its
 //   radix (0, -1, the 8-, 16-, 32- and 64-bit tops and one past them, and an
 //   empty field), so every count, index, size and address read from the
-//   text is at each end of its range and one past it.
+//   text is at each end of its range and one past it;
+// - each number also one past its own value, where the sample's value is a
+//   last index, a count or a size that holds, and a number small enough to
+//   be a bit's index or a shift at the last bit of 8, 16 and 32 and one
+//   past it. The digits that end a name ("bit3", "R7") are such a number
+//   too, and a name counted by the number before it ("4 bit3") keeps its
+//   count right as it grows. A name's number takes 0, the edges of its own
+//   value and of the bits, a number past 32 bits and none; the later names
+//   of a stem ("wp001" after "wp000") only one past their own value.
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -39,6 +49,11 @@ constexpr std::string_view kHexEdges[] = {"0",        "FF",       "100",       "
                                           "10000000000000000", ""};
 // Digits only may be hexadecimal to the reader.
 constexpr std::string_view kDigitsAsHexEdges[] = {"FFFFFFFF", "100000000"};
+// A name's number ("bit3", "cwp2"): none, 0 and past 32 bits.
+constexpr std::string_view kNameEdges[] = {"", "0", "4294967296"};
+// The last bit of a byte, a 16-bit and a 32-bit word and one past it, for
+// numbers that could index a bit.
+constexpr unsigned long long kBitEdges[] = {7, 8, 15, 16, 31, 32};
 
 bool isWordCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 bool isHexDigit(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
@@ -51,14 +66,29 @@ struct Number {
     std::size_t digits = 0;
     std::size_t end = 0;
     bool hex = false;
+    // The name whose end it is ("bit3"), where it starts.
+    std::optional<std::size_t> name;
 };
 
+bool isLetter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
+
 // The numbers that stand as words of their own: "R0L" holds none, "-1",
-// "0x1F", "00FF00" and "12" are one each.
+// "0x1F", "00FF00" and "12" are one each; and the decimal digits that end a
+// name ("bit3", "R7").
 std::vector<Number> numbersOf(const std::string& text) {
     std::vector<Number> found;
     std::size_t at = 0;
     while (at < text.size()) {
+        if (isDigit(text[at]) && at > 0 && isLetter(text[at - 1])) {
+            std::size_t start = at;
+            while (start > 0 && isWordCharacter(text[start - 1])) --start;
+            std::size_t end = at;
+            while (end < text.size() && isDigit(text[end])) ++end;
+            if (isLetter(text[start]) && (end == text.size() || !isWordCharacter(text[end])))
+                found.push_back({at, at, end, false, start});
+            at = end;
+            continue;
+        }
         if (!isDigit(text[at]) || (at > 0 && isWordCharacter(text[at - 1]))) {
             ++at;
             continue;
@@ -98,6 +128,23 @@ struct Seed {
     std::string text;
 };
 
+// The text up to a name's digits at `digits`, the name starting at `start`;
+// where the number before it counts the name's characters ("4 bit3"), that
+// count grows by `longer` with the name.
+std::string countedName(const std::string& text, std::size_t start, std::size_t digits, std::ptrdiff_t longer) {
+    std::size_t countEnd = start;
+    while (countEnd > 0 && text[countEnd - 1] == ' ') --countEnd;
+    std::size_t countBegin = countEnd;
+    while (countBegin > 0 && isDigit(text[countBegin - 1])) --countBegin;
+    std::size_t nameEnd = digits;
+    while (nameEnd < text.size() && isWordCharacter(text[nameEnd])) ++nameEnd;
+    if (countEnd == start || countBegin == countEnd || (countBegin > 0 && isWordCharacter(text[countBegin - 1])) ||
+        std::strtoull(text.substr(countBegin, countEnd - countBegin).c_str(), nullptr, 10) != nameEnd - start)
+        return text.substr(0, digits);
+    return text.substr(0, countBegin) + std::to_string(std::ptrdiff_t(nameEnd - start) + longer) +
+           text.substr(countEnd, digits - countEnd);
+}
+
 // The sample itself is read from its own folder.
 void addEdges(std::vector<Seed>& seeds, const std::string& name, const std::string& text) {
     std::size_t lines = 0;
@@ -114,17 +161,44 @@ void addEdges(std::vector<Seed>& seeds, const std::string& name, const std::stri
         seeds.push_back({name + tag + "-short", text.substr(0, end - 1) + text.substr(end)});
     }
     const std::vector<Number> numbers = numbersOf(text);
+    // The names of one stem ("wp000", "wp001") are read alike: the first
+    // stands for the others, which take one past their own value only.
+    std::vector<std::string> stems;
     for (std::size_t i = 0; i < numbers.size(); ++i) {
         const Number& n = numbers[i];
+        bool firstOfStem = true;
+        if (n.name) {
+            const std::string stem = text.substr(*n.name, n.begin - *n.name);
+            firstOfStem = std::find(stems.begin(), stems.end(), stem) == stems.end();
+            if (firstOfStem) stems.push_back(stem);
+        }
         // A hexadecimal field keeps its "0x"; a decimal one may take a sign.
         const std::string prefix = text.substr(0, n.hex ? n.digits : n.begin);
         const std::string suffix = text.substr(n.end);
         const std::string tag = name + "-number" + std::to_string(i + 1) + "-";
+        const std::string digits = text.substr(n.digits, n.end - n.digits);
         std::size_t e = 0;
         const auto add = [&](std::string_view edge) {
-            seeds.push_back({tag + std::to_string(e++), prefix + std::string(edge) + suffix});
+            std::string front = prefix;
+            if (n.name)
+                front = countedName(text, *n.name, n.begin,
+                                    std::ptrdiff_t(edge.size()) - std::ptrdiff_t(digits.size()));
+            seeds.push_back({tag + std::to_string(e++), front + std::string(edge) + suffix});
         };
-        if (n.hex) {
+        const unsigned long long value = std::strtoull(digits.c_str(), nullptr, n.hex ? 16 : 10);
+        char past[24];
+        std::snprintf(past, sizeof past, n.hex ? "%llX" : "%llu", value + 1);
+        if (digits.size() < 16) add(past);
+        if (!firstOfStem) continue;
+        for (const unsigned long long bit : kBitEdges) {
+            if (value > 32 || bit == value || bit == value + 1) continue;
+            char edge[8];
+            std::snprintf(edge, sizeof edge, n.hex ? "%llX" : "%llu", bit);
+            add(edge);
+        }
+        if (n.name) {
+            for (std::string_view edge : kNameEdges) add(edge);
+        } else if (n.hex) {
             for (std::string_view edge : kHexEdges) add(edge);
         } else {
             for (std::string_view edge : kDecimalEdges) add(edge);

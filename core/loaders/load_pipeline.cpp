@@ -246,6 +246,9 @@ void LoadPipeline::abort(Session& session, std::unique_ptr<DownloadImage>& image
     inval();
     init();
     saved.restore(errorState());
+    // No program is loaded now, the one before included: the host, told so
+    // by the final events, names none (its title, its reload check).
+    EVT_SetLoadfile(nullptr, 0);
     session.end({load_events::kProgramLoaded, load_events::kMemoryWritten});
 }
 

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
@@ -12,16 +13,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int remainingMs(Clock::time_point end) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count();
-    return left > 0 ? static_cast<int>(std::min<long long>(left, 1 << 30)) : 0;
+std::chrono::milliseconds remaining(Clock::time_point end) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    return std::clamp(left, std::chrono::milliseconds::zero(), std::chrono::milliseconds(1 << 30));
 }
 
-bool readExactly(int fd, std::uint8_t* out, std::size_t size, Clock::time_point end) {
+bool readExactly(int fd, std::uint8_t* out, std::size_t size, Clock::time_point end, const ReadyWait& wait) {
     std::size_t got = 0;
     while (got < size) {
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, remainingMs(end));
+        const int ready = wait(fd, POLLIN, remaining(end));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return false;
         const ssize_t n = ::recv(fd, out + got, size - got, MSG_DONTWAIT);
@@ -34,6 +34,11 @@ bool readExactly(int fd, std::uint8_t* out, std::size_t size, Clock::time_point 
 
 }  // namespace
 
+int pollReady(int fd, short events, std::chrono::milliseconds wait) {
+    pollfd p{fd, events, 0};
+    return ::poll(&p, 1, static_cast<int>(wait.count()));
+}
+
 bool peerIsThisUser(int fd) {
     ucred credentials{};
     socklen_t size = sizeof credentials;
@@ -41,7 +46,8 @@ bool peerIsThisUser(int fd) {
            credentials.uid == ::geteuid();
 }
 
-bool sendMessage(int fd, std::span<const std::uint8_t> message, std::chrono::milliseconds wait) {
+bool sendMessage(int fd, std::span<const std::uint8_t> message, std::chrono::milliseconds wait,
+                 const ReadyWait& ready) {
     const auto end = Clock::now() + wait;
     std::size_t sent = 0;
     while (sent < message.size()) {
@@ -51,20 +57,20 @@ bool sendMessage(int fd, std::span<const std::uint8_t> message, std::chrono::mil
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, remainingMs(end)) == 0) return false;
+        if (ready(fd, POLLOUT, remaining(end)) == 0) return false;
     }
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> receiveMessage(int fd, std::chrono::milliseconds wait) {
+std::optional<std::vector<std::uint8_t>> receiveMessage(int fd, std::chrono::milliseconds wait,
+                                                        const ReadyWait& ready) {
     const auto end = Clock::now() + wait;
     std::array<std::uint8_t, kLengthSize> head{};
-    if (!readExactly(fd, head.data(), head.size(), end)) return std::nullopt;
+    if (!readExactly(fd, head.data(), head.size(), end, ready)) return std::nullopt;
     const auto length = messageLength(head);
     if (!length) return std::nullopt;
     std::vector<std::uint8_t> body(*length);
-    if (!readExactly(fd, body.data(), body.size(), end)) return std::nullopt;
+    if (!readExactly(fd, body.data(), body.size(), end, ready)) return std::nullopt;
     return body;
 }
 

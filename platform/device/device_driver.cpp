@@ -22,7 +22,7 @@ bool DeviceDriver::open(std::string_view deviceName) {
     if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return false;
     if (!peerIsThisUser(fd.get())) return false;
     // The server says at once whether it takes this user of the device.
-    const auto hello = receiveMessage(fd.get(), timeOut_);
+    const auto hello = receiveMessage(fd.get(), timeOut_, wait_);
     const auto reply = hello ? decodeReply(*hello) : std::nullopt;
     if (!reply || !reply->done) return false;
     fd_ = std::move(fd);
@@ -35,7 +35,8 @@ std::optional<std::vector<std::uint8_t>> DeviceDriver::request(Operation operati
     if (!fd_) return std::nullopt;
     const auto message = encodeRequest({operation, code, replyLimit, {data.begin(), data.end()}});
     if (!message) return std::nullopt;
-    const auto body = sendMessage(fd_.get(), *message, timeOut_) ? receiveMessage(fd_.get(), timeOut_) : std::nullopt;
+    const auto body =
+        sendMessage(fd_.get(), *message, timeOut_, wait_) ? receiveMessage(fd_.get(), timeOut_, wait_) : std::nullopt;
     const auto reply = body ? decodeReply(*body) : std::nullopt;
     if (!reply || reply->data.size() > replyLimit) {
         // Out of step with the server: nothing later could be trusted.
@@ -49,6 +50,13 @@ std::optional<std::vector<std::uint8_t>> DeviceDriver::request(Operation operati
 std::optional<std::vector<std::uint8_t>> DeviceDriver::control(std::uint32_t code, std::span<const std::uint8_t> input,
                                                                std::uint32_t outputSize) {
     return request(Operation::Control, code, input, outputSize);
+}
+
+void DeviceDriver::controlAndClose(std::uint32_t code, std::span<const std::uint8_t> input, std::uint32_t outputSize) {
+    if (!fd_) return;
+    const auto message = encodeRequest({Operation::Control, code, outputSize, {input.begin(), input.end()}});
+    if (message) sendMessage(fd_.get(), *message, timeOut_, wait_);
+    close();
 }
 
 std::optional<std::vector<std::uint8_t>> DeviceDriver::read(std::uint32_t size) {

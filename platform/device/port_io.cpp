@@ -1,6 +1,7 @@
 #include "platform/device/port_io.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace qel::device {
 
@@ -10,7 +11,7 @@ std::string portDeviceName(std::uint32_t base) {
     return name;
 }
 
-PortIo::PortIo(std::uint32_t base) { device_.open(portDeviceName(base)); }
+PortIo::PortIo(std::uint32_t base, ReadyWait wait) : device_(std::move(wait)) { device_.open(portDeviceName(base)); }
 
 std::uint8_t PortIo::in(std::uint32_t address) {
     const auto reply = device_.request(Operation::PortIn, address, {}, 1);

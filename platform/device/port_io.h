@@ -20,8 +20,9 @@ class PortIo {
 public:
     static constexpr std::uint8_t kNothing = 0xFF;
 
-    // Reaches the range at `base` when something serves it.
-    explicit PortIo(std::uint32_t base);
+    // Reaches the range at `base` when something serves it, its requests
+    // waiting for the server as `wait` does.
+    explicit PortIo(std::uint32_t base, ReadyWait wait = pollReady);
 
     bool present() const { return device_.isOpen(); }
     std::uint8_t in(std::uint32_t address);

@@ -3,9 +3,11 @@
 #include "host/frame/app/app_startup.h"
 #include "host/frame/app/core_functions.h"
 #include "platform/settings/private_profile.h"
+#include "platform/window/target_turn.h"
 #include "tests/host/startup_fixture.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace qel::host::test {
 namespace {
@@ -55,6 +57,34 @@ TEST_F(Startup, RunsEveryStepInOrderAndEndsReadyToRun) {
     EXPECT_EQ(vqbApp().IsInitial(), 0);
     EXPECT_EQ(vqbApp().IsResume(), 0);
     EXPECT_TRUE(messages().empty());
+}
+
+// No event delivers a step, yet each runs as a delivery of its own, as an
+// event's handler does: a reply a step leaves owed (a program resumed with
+// the windows sent a command and has not read the answer) has an owner
+// still under way while the step runs and gone once it has returned.
+TEST_F(Startup, EachStepRunsAsADeliveryOfItsOwn) {
+    writeStandIns();
+    StartupHooks hooks = recordingHooks();
+    std::optional<win::DeliveryMark> shown, resumed;
+    bool shownUnderWay = false, resumedUnderWay = false, shownStillUnderWay = true;
+    hooks.showMainFrame = [&] {
+        shown = win::currentDelivery();
+        shownUnderWay = win::deliveryUnderWay(*shown);
+    };
+    hooks.resumeWindows = [&] {
+        resumed = win::currentDelivery();
+        resumedUnderWay = win::deliveryUnderWay(*resumed);
+        shownStillUnderWay = win::deliveryUnderWay(*shown);
+        return 1;
+    };
+    AppStartup startup(vqbApp(), hooks);
+    ASSERT_EQ(startup.InitInstance(), 1) << ::testing::PrintToString(messages());
+    ASSERT_TRUE(shown && resumed);
+    EXPECT_TRUE(shownUnderWay);
+    EXPECT_TRUE(resumedUnderWay);
+    EXPECT_FALSE(shownStillUnderWay) << "a step's owner outlived the step";
+    EXPECT_FALSE(win::deliveryUnderWay(*resumed));
 }
 
 TEST_F(Startup, CommandLineScriptRunsWithoutBeingStored) {

@@ -72,6 +72,8 @@ bad_arguments=(
   "run|--desktop -LOAD"
   "run|--desktop -INITDIR=/tmp"
   "run|--desktop -LOAD=prog.elf extra"
+  "run|--link bogus"
+  "run|--interactive --link"
   "build|--run --desktop"
   "test|extra"
   "setup|extra"
@@ -90,13 +92,63 @@ for case in "${bad_arguments[@]}"; do
   check_no_work "scripts/$script ${words[*]}"
 done
 
-# A script of commands that cannot be run is named before anything is
-# built or started: status 1, as the session gives it.
-for script in no-such-file.scr /dev/null "$root"; do
-  run run --script "$script" --strict
-  [[ $status == 1 ]] || fail "scripts/run --script $script: status $status, not 1"
-  [[ $err == *"cannot run the script"* ]] || fail "scripts/run --script $script: no reason on standard error"
-  check_no_work "scripts/run --script $script"
+# What the desktop's options that scripts/run --desktop does not take are
+# for, named in the reason: status 2, before anything is built or started.
+refused_desktop_words=(
+  "-INITDIR=/tmp|chooses the settings file itself"
+  "-PROFILENAME=x.ini|chooses the settings file itself"
+  "-Automation|for an automation client"
+  "/Embedding|for an automation client"
+  "-RegServer|automation server's registration"
+  "/unregserver|automation server's registration"
+  "-zim=socket|for a development environment"
+  "/ZDI=channel|for a development environment"
+)
+for case in "${refused_desktop_words[@]}"; do
+  word=${case%%|*}
+  run run --desktop "$word"
+  [[ $status == 2 ]] || fail "scripts/run --desktop $word: status $status, not 2"
+  [[ $err == *"'$word' is not for scripts/run --desktop"*"${case#*|}"* ]] ||
+    fail "scripts/run --desktop $word: the reason does not say what the option is for: $err"
+  check_no_work "scripts/run --desktop $word"
+done
+
+# A script of commands (of --script, or named alone after --desktop) or
+# the settings of --settings that cannot be read are named with what is
+# wrong with them before anything is built or started: status 1, as the
+# session gives it.
+mkfifo "$root/pipe.scr"
+mkdir "$root/folder.scr"
+unreadable=(
+  "--script $root/no-such-file.scr --strict|cannot run the script $root/no-such-file.scr: no such file"
+  "--script /dev/null|cannot run the script /dev/null: not a regular file (a pipe or a device)"
+  "--script $root|cannot run the script $root: a folder, not a script file"
+  "--desktop $root/no-such-file.scr|cannot run the script $root/no-such-file.scr: no such file"
+  "--desktop $root/folder.scr|cannot run the script $root/folder.scr: a folder, not a script file"
+  "--desktop $root/pipe.scr|cannot run the script $root/pipe.scr: not a regular file (a pipe or a device)"
+  "--settings $root/no-such-file.ini|cannot read the settings $root/no-such-file.ini: no such file"
+  "--settings $root|cannot read the settings $root: a folder, not a settings file"
+  "--settings $root/pipe.scr|cannot read the settings $root/pipe.scr: not a regular file (a pipe or a device)"
+  "--settings /dev/null --interactive|cannot read the settings /dev/null: not a regular file (a pipe or a device)"
+)
+for case in "${unreadable[@]}"; do
+  read -r -a words <<<"${case%%|*}"
+  run run "${words[@]}"
+  [[ $status == 1 ]] || fail "scripts/run ${words[*]}: status $status, not 1"
+  [[ $err == "scripts/run: ${case#*|}"* ]] || fail "scripts/run ${words[*]}: the reason is not \"${case#*|}\": $err"
+  check_no_work "scripts/run ${words[*]}"
+done
+
+# The desktop asked for where its window system is not there: status 1,
+# before the build. (The last runs: the display is not given back.)
+unset DISPLAY WAYLAND_DISPLAY
+for platform in "" xcb "wayland;xcb"; do
+  export QT_QPA_PLATFORM=$platform
+  run run --desktop
+  [[ $status == 1 ]] || fail "scripts/run --desktop on the platform '$platform' without a display: status $status, not 1"
+  [[ $err == *"scripts/run --desktop needs a display"* ]] ||
+    fail "scripts/run --desktop on the platform '$platform' without a display: no reason: $err"
+  check_no_work "scripts/run --desktop on the platform '$platform' without a display"
 done
 
 # The folder's scripts were found: a test that checked none would pass.

@@ -1,3 +1,4 @@
+#include "platform/window/window_registry.h"
 #include "tests/support/sim_process.h"
 #include "transport/chain/dc_transport.h"
 #include "transport/chain/dsp_transport.h"
@@ -72,6 +73,29 @@ TEST_F(ChainLink, TransfersNeedTheLockAndAPollLeavesItAsItWas) {
     EXPECT_EQ(link.UnLock(), 1);
     EXPECT_EQ(link.UnLock(), 1);
     EXPECT_EQ(link.Close(), 1);
+}
+
+// A lock waiting while another link has the port keeps the message pump
+// going: the port given back by a handler its wait delivers is taken at once.
+TEST_F(ChainLink, ALockWaitingForThePortServesEventsMeanwhile) {
+    DcTransport holder;
+    ASSERT_EQ(open(holder, 0), 1);
+    DcTransport waiter;
+    ASSERT_EQ(open(waiter, 1), 1);
+    waiter.setTimeOutMilliseconds(30s);
+    ASSERT_EQ(holder.Lock(), 1);
+    int delivered = 0;
+    auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+        ++delivered;
+        holder.UnLock();
+        return 0;
+    });
+    win::postMessage(window.handle(), 0x400, 0, 0);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(waiter.Lock(), 1);
+    EXPECT_EQ(delivered, 1) << "the posted message waited for the lock";
+    EXPECT_LT(elapsedSince(start), 10s) << "the lock waited out its time-out";
+    EXPECT_EQ(waiter.UnLock(), 1);
 }
 
 TEST_F(ChainLink, TheInterfaceCarriesTheIndexAndTheLock) {

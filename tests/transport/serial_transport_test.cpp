@@ -22,6 +22,17 @@ protected:
         ASSERT_FALSE(pty.slavePath().empty());
     }
     int open(int number = 960) { return COM_Open(1, path(), number); }
+    // Until the bytes written to the terminal's other side wait on the
+    // link, as its poll sees them (at most 5 s).
+    static bool bytesWaiting() {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            int pending = 0;
+            if (COM_ReceivePolling(&pending) == 1 && pending == 1) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+    }
     char* path() { return const_cast<char*>(pty.slavePath().c_str()); }
     PseudoTerminal pty;
 };
@@ -39,9 +50,7 @@ TEST_F(SerialLink, BlocksTravelBothWaysOverAPseudoTerminal) {
     EXPECT_EQ(COM_ReceivePolling(&pending), 1);
     EXPECT_EQ(pending, 0);
     pty.write("(0)abcde");
-    std::this_thread::sleep_for(5ms);
-    EXPECT_EQ(COM_ReceivePolling(&pending), 1);
-    EXPECT_EQ(pending, 1);
+    EXPECT_TRUE(bytesWaiting()) << "the poll never saw the bytes written";
     char buffer[8];
     EXPECT_EQ(COM_ReceiveBlock(buffer, 8), 1);
     EXPECT_EQ(std::string(buffer, 8), "(0)abcde");
@@ -51,7 +60,7 @@ TEST_F(SerialLink, BlocksTravelBothWaysOverAPseudoTerminal) {
 TEST_F(SerialLink, ShortReceiveKeepsItsCount) {
     ASSERT_EQ(open(), 1);
     pty.write("12345");
-    std::this_thread::sleep_for(5ms);
+    ASSERT_TRUE(bytesWaiting()) << "the poll never saw the bytes written";
     char buffer[8] = {};
     EXPECT_EQ(COM_ReceiveBlock(buffer, 8), 0);
     EXPECT_EQ(COM_GetLastError(), kShortBlock);
@@ -142,7 +151,7 @@ TEST_F(SerialLink, FloodIsTakenInTheSizesAskedWithoutOverrunningTheBuffer) {
     std::string flood;
     for (int i = 0; i < 3000; ++i) flood += static_cast<char>('A' + i % 26);
     pty.write(flood);
-    std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(bytesWaiting()) << "the poll never saw the bytes written";
     struct {
         char data[1024];
         char guard[16];

@@ -129,7 +129,8 @@ TEST_F(TcpLink, PeerThatClosesGivesAnEmptyShortReceiveAndFailingSends) {
     // The first send may still be taken by the kernel; the peer's reset
     // fails the next ones, without a signal ending the process.
     int failures = 0;
-    for (int i = 0; i < 10 && failures == 0; ++i) {
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+         failures == 0 && std::chrono::steady_clock::now() < deadline;) {
         if (link.Send("xxxx", 4) == 0) ++failures;
         std::this_thread::sleep_for(1ms);
     }
@@ -193,9 +194,13 @@ TEST_F(TcpLink, PollSeesWaitingData) {
     TcpTransport link;
     openLink(link);
     listener.write("z");
-    std::this_thread::sleep_for(5ms);
+    // Until the byte has come through (at most 5 s).
     int pending = 0;
-    EXPECT_EQ(link.Poll(&pending), 1);
+    for (const auto deadline = std::chrono::steady_clock::now() + 5s;
+         pending == 0 && std::chrono::steady_clock::now() < deadline;) {
+        ASSERT_EQ(link.Poll(&pending), 1);
+        if (pending == 0) std::this_thread::sleep_for(1ms);
+    }
     EXPECT_EQ(pending, 1);
     EXPECT_EQ(link.Close(), 1);
     EXPECT_EQ(link.Close(), 1);

@@ -7,10 +7,13 @@
 #include "transport_fixture.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace qel::testing {
 namespace {
 
+using namespace std::chrono_literals;
 using namespace qel::transport::error;
 using qel::transport::UsbTransport;
 namespace usb = qel::transport::usb;
@@ -134,8 +137,12 @@ TEST_F(UsbLink, NotificationsAndTheDataWaitingQuestion) {
         EXPECT_EQ(pending, 1);
         EXPECT_EQ(link.Close(), 1);
     }
-    const auto vendors = scripted->requestsOf(usb::control::kVendor);
-    ASSERT_EQ(vendors.size(), 3u);
+    // The close does not wait for the device to have taken its notification.
+    auto vendors = scripted->requestsOf(usb::control::kVendor);
+    for (const auto end = std::chrono::steady_clock::now() + 5s; vendors.size() < 3 && std::chrono::steady_clock::now() < end;
+         vendors = scripted->requestsOf(usb::control::kVendor))
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(vendors.size(), 3u) << "the close notification never came";
     EXPECT_EQ(vendors[0].data, (std::vector<std::uint8_t>{0xC2, 0x20, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(vendors[0].replyLimit, 10u);
     EXPECT_EQ(vendors[1].data, (std::vector<std::uint8_t>{0xC2, 0x30, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0}));

@@ -11,26 +11,31 @@ void CardProtocol::initialise() {
 
 bool CardProtocol::present() { return registers_.read(card::offset::kStatus) != card::kNoCard; }
 
-bool CardProtocol::waitFor(std::uint8_t bit, std::chrono::milliseconds timeOut) {
-    for (int i = 0; i < kFirstPhasePolls; ++i)
+bool CardProtocol::waitFor(std::uint8_t bit, std::chrono::milliseconds timeOut, OnStop onStop) {
+    PumpingWait wait(onStop);
+    for (int i = 0; i < kFirstPhasePolls; ++i) {
         if (registers_.read(card::offset::kStatus) & bit) return true;
+        if (!wait.serve()) return false;
+    }
     // The second phase is measured on the monotonic clock, which never wraps.
     const Deadline deadline{timeOut};
-    while (!deadline.passed())
+    while (!deadline.passed()) {
         if (registers_.read(card::offset::kStatus) & bit) return true;
+        if (!wait.serve()) return false;
+    }
     return false;
 }
 
 bool CardProtocol::send(const std::uint8_t* data, int length, std::chrono::milliseconds timeOut) {
     for (int i = 0; i < length; ++i) {
-        if (!waitFor(card::kReadyToTake, timeOut)) return false;
+        if (!waitFor(card::kReadyToTake, timeOut, OnStop::GoesOn)) return false;
         registers_.write(card::offset::kDataOut, data[i]);
     }
     return true;
 }
 
 std::optional<std::uint8_t> CardProtocol::receive(std::chrono::milliseconds timeOut) {
-    if (!waitFor(card::kByteWaiting, timeOut)) return std::nullopt;
+    if (!waitFor(card::kByteWaiting, timeOut, OnStop::Ends)) return std::nullopt;
     return registers_.read(card::offset::kDataIn);
 }
 

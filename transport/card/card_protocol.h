@@ -3,6 +3,8 @@
 // of times and then until the time-out.
 #pragma once
 
+#include "transport/pumping_wait.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -33,7 +35,7 @@ public:
     bool byteWaiting();
 
 private:
-    bool waitFor(std::uint8_t bit, std::chrono::milliseconds timeOut);
+    bool waitFor(std::uint8_t bit, std::chrono::milliseconds timeOut, OnStop onStop);
 
     CardRegisters& registers_;
 };

@@ -6,6 +6,7 @@
 #include "platform/device/port_io.h"
 #include "platform/ipc/named_semaphore.h"
 #include "transport/card/card_protocol.h"
+#include "transport/pumping_wait.h"
 #include "transport/transport.h"
 
 #include <optional>
@@ -31,7 +32,7 @@ public:
 private:
     class PortRegisters final : public CardRegisters {
     public:
-        PortRegisters(std::uint32_t base) : port(base), base_(base) {}
+        PortRegisters(std::uint32_t base) : port(base, pollDevicePumping), base_(base) {}
         std::uint8_t read(std::uint32_t offset) override { return port.in(base_ + offset); }
         void write(std::uint32_t offset, std::uint8_t value) override { port.out(base_ + offset, value); }
         device::PortIo port;

@@ -1,8 +1,13 @@
 #include "transport/chain/chain_link.h"
 
+#include "transport/pumping_wait.h"
 #include "transport/transport_error.h"
 
 namespace qel::transport::chain {
+
+bool takeControl(ipc::NamedSemaphore& control, std::chrono::milliseconds timeOut) {
+    return waitPumping(Deadline{timeOut}, OnStop::GoesOn, [&] { return control.wait(std::chrono::milliseconds::zero()); });
+}
 
 TransferResult lockedSend(bool locked, device::DeviceDriver& device, const char* data, int length,
                           std::chrono::milliseconds timeOut) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/device/device_driver.h"
+#include "platform/ipc/named_semaphore.h"
 #include "transport/parallel/driver_transfer.h"
 #include "transport/parallel/lpt_port.h"
 #include "transport/transport.h"
@@ -32,6 +33,10 @@ constexpr std::optional<std::uint16_t> lockMode(ModeCode code) {
     if (code == ModeCode::Ecp) return 1;
     return std::nullopt;
 }
+
+// Takes the port's control semaphore, waiting at most the time-out while
+// another process has its turn, and keeping the message pump going meanwhile.
+bool takeControl(ipc::NamedSemaphore& control, std::chrono::milliseconds timeOut);
 
 // A transfer through the driver, refused with 16012 unless the link holds the port.
 TransferResult lockedSend(bool locked, device::DeviceDriver& device, const char* data, int length,

@@ -58,7 +58,7 @@ int DcTransport::Open(int kind, const char* text, int number) {
     }
     auto& own = *emulators_[std::size_t(index)];
     if (!own.wait(1ms)) return fail(error::kTargetInUse);
-    if (!control_->wait(std::chrono::milliseconds(timeOut_))) {
+    if (!chain::takeControl(*control_, std::chrono::milliseconds(timeOut_))) {
         own.release();
         return fail(error::kCannotConnect);
     }
@@ -99,7 +99,7 @@ bool DcTransport::takeTurn() {
 
 int DcTransport::Lock() {
     if (locked_) return 1;
-    if (!control_ || !control_->wait(std::chrono::milliseconds(timeOut_))) return fail(error::kTimeOut);
+    if (!control_ || !chain::takeControl(*control_, std::chrono::milliseconds(timeOut_))) return fail(error::kTimeOut);
     if (!takeTurn()) {
         control_->release();
         return fail(error::kConnectionClosed);

@@ -8,6 +8,7 @@
 #include "platform/device/device_driver.h"
 #include "platform/ipc/named_semaphore.h"
 #include "transport/chain/chain_link.h"
+#include "transport/pumping_wait.h"
 #include "transport/transport.h"
 
 #include <array>
@@ -54,7 +55,7 @@ private:
     // emulators_: one per chain position; the one of index_ is held while open.
     std::array<std::optional<ipc::NamedSemaphore>, kChainEmulators> emulators_;
     int index_ = -1;
-    device::DeviceDriver device_;
+    device::DeviceDriver device_{pollDevicePumping};
     chain::ModeCode mode_ = chain::ModeCode::Nibble;
 };
 

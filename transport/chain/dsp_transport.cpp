@@ -19,7 +19,7 @@ int DspTransport::Open(int kind, const char*, int number) {
     if (kind < kind::kDspFirst || kind > kind::kDspLast) return fail(error::kWrongKind);
     const auto base = lpt::portBase(number);
     if (!base) return fail(error::kBadSetting);
-    if (!control_->wait(std::chrono::milliseconds(timeOut_))) return fail(error::kCannotConnect);
+    if (!chain::takeControl(*control_, std::chrono::milliseconds(timeOut_))) return fail(error::kCannotConnect);
     device_.setTimeOut(std::chrono::milliseconds(timeOut_));
     if (!device_.open(lpt::driverDeviceName(*base))) {
         control_->release();
@@ -37,7 +37,7 @@ int DspTransport::Open(int kind, const char*, int number) {
 
 int DspTransport::Lock() {
     if (locked_) return 1;
-    if (!control_ || !control_->wait(std::chrono::milliseconds(timeOut_))) return fail(error::kTimeOut);
+    if (!control_ || !chain::takeControl(*control_, std::chrono::milliseconds(timeOut_))) return fail(error::kTimeOut);
     if (const auto mode = chain::lockMode(mode_); mode && !driverSetMode(device_, *mode)) {
         control_->release();
         return fail(error::kConnectionClosed);

@@ -6,6 +6,7 @@
 #include "platform/device/device_driver.h"
 #include "platform/ipc/named_semaphore.h"
 #include "transport/chain/chain_link.h"
+#include "transport/pumping_wait.h"
 #include "transport/transport.h"
 
 #include <optional>
@@ -39,7 +40,7 @@ private:
     // control_: the port's turn, held while locked_.
     std::optional<ipc::NamedSemaphore> control_;
     bool locked_ = false;
-    device::DeviceDriver device_;
+    device::DeviceDriver device_{pollDevicePumping};
     chain::ModeCode mode_ = chain::ModeCode::Nibble;
 };
 

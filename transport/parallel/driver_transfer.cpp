@@ -2,6 +2,7 @@
 
 #include "transport/deadline.h"
 #include "transport/parallel/lpt_port.h"
+#include "transport/pumping_wait.h"
 #include "transport/transport_error.h"
 
 #include <algorithm>
@@ -27,11 +28,13 @@ TransferResult driverSend(device::DeviceDriver& device, const char* data, int le
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
     const auto total = static_cast<std::size_t>(std::max(length, 0));
     std::size_t sent = 0;
+    PumpingWait wait(OnStop::GoesOn);
     while (sent < total) {
         const auto taken = device.write({bytes + sent, total - sent});
         if (!taken) return {error::kCannotSend};
         sent += *taken;
         if (sent < total && deadline.passed()) return {error::kTimeOut};
+        wait.serve();
     }
     return {};
 }
@@ -40,6 +43,7 @@ TransferResult driverReceive(device::DeviceDriver& device, char* buffer, int len
                              std::chrono::milliseconds timeOut) {
     const Deadline deadline{timeOut};
     const auto asked = static_cast<std::uint32_t>(std::max(length, 0));
+    PumpingWait wait(OnStop::Ends);
     for (;;) {
         const auto got = device.read(asked);
         if (!got) return {error::kCannotReceive};
@@ -48,7 +52,8 @@ TransferResult driverReceive(device::DeviceDriver& device, char* buffer, int len
             const auto size = static_cast<std::int32_t>(got->size());
             return {got->size() == asked ? 0 : error::kShortBlock, size};
         }
-        if (deadline.passed()) return {error::kTimeOut};
+        // A STOP that ends the wait: as if nothing came.
+        if (deadline.passed() || !wait.serve()) return {error::kTimeOut};
         std::this_thread::sleep_for(kReadPause);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "platform/device/device_driver.h"
 #include "platform/ipc/named_semaphore.h"
+#include "transport/pumping_wait.h"
 #include "transport/transport.h"
 
 #include <optional>
@@ -35,7 +36,7 @@ private:
     // semaphore_: held from a successful open to the close.
     std::optional<ipc::NamedSemaphore> semaphore_;
     // device_: the driver's device of the port, open while the link is.
-    device::DeviceDriver device_;
+    device::DeviceDriver device_{pollDevicePumping};
 };
 
 }  // namespace qel::transport

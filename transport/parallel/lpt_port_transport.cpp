@@ -38,21 +38,25 @@ std::uint8_t LptPortTransport::extendedControl() { return port_->in(base_ + off:
 void LptPortTransport::extendedControl(std::uint8_t value) { port_->out(base_ + off::kExtendedControl, value); }
 
 bool LptPortTransport::boundedWait(const std::function<bool(std::uint8_t)>& statusTest) {
-    for (int i = 0; i < boundedPolls_; ++i)
+    PumpingWait wait(OnStop::GoesOn);
+    for (int i = 0; i < boundedPolls_; ++i) {
         if (statusTest(status())) return true;
+        wait.serve();
+    }
     return false;
 }
 
-bool LptPortTransport::timedWait(const std::function<bool()>& test) {
+bool LptPortTransport::timedWait(const std::function<bool()>& test, OnStop onStop) {
     const Deadline deadline{std::chrono::milliseconds(timeOut_)};
+    PumpingWait wait(onStop);
     for (;;) {
         if (test()) return true;
-        if (deadline.passed()) return false;
+        if (deadline.passed() || !wait.serve()) return false;
     }
 }
 
-bool LptPortTransport::timedStatusWait(const std::function<bool(std::uint8_t)>& statusTest) {
-    return timedWait([&] { return statusTest(status()); });
+bool LptPortTransport::timedStatusWait(const std::function<bool(std::uint8_t)>& statusTest, OnStop onStop) {
+    return timedWait([&] { return statusTest(status()); }, onStop);
 }
 
 bool LptPortTransport::ecpPresent() {
@@ -146,7 +150,7 @@ int LptPortTransport::Open(int kind, const char*, int number) {
     if (!base) return fail(error::kBadSetting);
     base_ = *base;
     if (!semaphore_->wait(1ms)) return fail(error::kTargetInUse);
-    port_.emplace(base_);
+    port_.emplace(base_, pollDevicePumping);
     if (kind == kind::kParallelPortLast) kind = detect();
     control(ct::kIdle);
     bool ok = false;
@@ -279,7 +283,7 @@ int LptPortTransport::receiveEcp(std::uint8_t* out, int length) {
     while (received_ < length) {
         if (extendedControl() & lpt::ecr::kFifoEmpty) {
             if (received_ > 0) break;
-            if (!timedWait([this] { return (extendedControl() & lpt::ecr::kFifoEmpty) == 0; }))
+            if (!timedWait([this] { return (extendedControl() & lpt::ecr::kFifoEmpty) == 0; }, OnStop::Ends))
                 return fail(error::kCannotReceive);
         }
         const int burst = (extendedControl() & lpt::ecr::kFifoFull) ? std::min(kFifoBurst, length - received_) : 1;
@@ -305,7 +309,7 @@ int LptPortTransport::Receive(char* buffer, int length) {
         while (received_ < length) {
             if (!dataAnnounced()) {
                 if (received_ > 0) break;
-                if (!timedWait([this] { return dataAnnounced(); })) return fail(error::kCannotReceive);
+                if (!timedWait([this] { return dataAnnounced(); }, OnStop::Ends)) return fail(error::kCannotReceive);
             }
             const auto byte = receiveReverseByte();
             if (!byte) {
@@ -317,7 +321,8 @@ int LptPortTransport::Receive(char* buffer, int length) {
         lastReceiveSize_ = received_;
         return received_ == length ? 1 : fail(error::kShortBlock);
     case kEpp:
-        if (!timedStatusWait([](std::uint8_t s) { return (s & st::kSelect) != 0; })) return fail(error::kCannotReceive);
+        if (!timedStatusWait([](std::uint8_t s) { return (s & st::kSelect) != 0; }, OnStop::Ends))
+            return fail(error::kCannotReceive);
         out[0] = port_->in(base_ + off::kEppData);
         received_ = lastReceiveSize_ = 1;
         return length == 1 ? 1 : fail(error::kShortBlock);

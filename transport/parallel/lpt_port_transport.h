@@ -7,6 +7,7 @@
 
 #include "platform/device/port_io.h"
 #include "platform/ipc/named_semaphore.h"
+#include "transport/pumping_wait.h"
 #include "transport/transport.h"
 
 #include <functional>
@@ -50,8 +51,10 @@ private:
     std::uint8_t extendedControl();
     void extendedControl(std::uint8_t value);
     bool boundedWait(const std::function<bool(std::uint8_t)>& statusTest);
-    bool timedWait(const std::function<bool()>& test);
-    bool timedStatusWait(const std::function<bool(std::uint8_t)>& statusTest);
+    // Until the test passes or the time-out; only a wait for a block's first
+    // byte may end on a STOP, every handshake runs to its end.
+    bool timedWait(const std::function<bool()>& test, OnStop onStop = OnStop::GoesOn);
+    bool timedStatusWait(const std::function<bool(std::uint8_t)>& statusTest, OnStop onStop = OnStop::GoesOn);
 
     int detect();
     bool ecpPresent();

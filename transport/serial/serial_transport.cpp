@@ -1,6 +1,7 @@
 #include "transport/serial/serial_transport.h"
 
 #include "transport/deadline.h"
+#include "transport/pumping_wait.h"
 #include "transport/serial/baud_rates.h"
 #include "transport/serial/serial_port_name.h"
 #include "transport/transport_error.h"
@@ -25,6 +26,12 @@ constexpr cc_t kXoff = 0x13;
 int bytesWaiting(int fd) {
     int count = 0;
     return ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
+}
+
+// The other end of the line is gone (a pseudo-terminal whose master closed).
+bool hungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
 }  // namespace
@@ -117,9 +124,7 @@ int SerialTransport::Send(const char* data, int length) {
         if (n < 0 && errno != EAGAIN && errno != EINTR) return failOverrunOr(error::kCannotSend);
         // The output queue is full: wait for room, but not past the time-out.
         if (deadline.passed()) return fail(error::kCannotSend);
-        pollfd p{fd, POLLOUT, 0};
-        if (::poll(&p, 1, deadline.pollMilliseconds()) < 0 && errno != EINTR)
-            return fail(error::kCannotSend);
+        if (pollPumping(fd, POLLOUT, deadline, OnStop::GoesOn) < 0) return fail(error::kCannotSend);
     }
     return 1;
 }
@@ -147,11 +152,11 @@ int SerialTransport::Receive(char* buffer, int length) {
             lastReceiveSize_ = 0;
             return fail(error::kCannotReceive);
         }
-        pollfd p{fd, POLLIN, 0};
-        const int ready = ::poll(&p, 1, deadline.pollMilliseconds());
-        if (ready < 0 && errno != EINTR) return fail(error::kCannotReceive);
-        // The other end hung up and nothing is left to read: it never will be.
-        if (ready > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) && bytesWaiting(fd) == 0) {
+        const int ready = pollPumping(fd, POLLIN, deadline, OnStop::Ends);
+        if (ready < 0) return fail(error::kCannotReceive);
+        // Nothing came before the time-out or a STOP; or the other end hung
+        // up and nothing is left to read: it never will be.
+        if (ready == 0 || (hungUp(fd) && bytesWaiting(fd) == 0)) {
             lastReceiveSize_ = 0;
             return fail(error::kCannotReceive);
         }

@@ -1,6 +1,6 @@
 #include "transport/sim/mailbox.h"
 
-#include "transport/sim/pumping_wait.h"
+#include "transport/pumping_wait.h"
 #include "transport/sim_mailbox_layout.h"
 
 #include <atomic>
@@ -45,7 +45,7 @@ std::span<std::byte> Mailbox::data() const { return section_.bytes().subspan(kDa
 
 bool Mailbox::lock(const Deadline& deadline) {
     std::atomic_ref lockWord(word(kLockWordOffset));
-    return waitPumping(deadline, [&] {
+    return waitPumping(deadline, OnStop::GoesOn, [&] {
         std::uint32_t free = 0;
         return lockWord.compare_exchange_strong(free, 1);
     });

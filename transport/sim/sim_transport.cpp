@@ -1,6 +1,6 @@
 #include "transport/sim/sim_transport.h"
 
-#include "transport/sim/pumping_wait.h"
+#include "transport/pumping_wait.h"
 #include "transport/sim_mailbox_layout.h"
 #include "transport/transport_error.h"
 
@@ -62,7 +62,7 @@ bool SimTransport::waitForServer(const char* givenName, std::string_view canonic
             if (!launcher_.start(givenName, canonicalName)) return false;
             started = true;
         }
-        if (!waitPumping(deadline, [&] { return fromServer_->serverState() != state; })) return false;
+        if (!waitPumping(deadline, OnStop::GoesOn, [&] { return fromServer_->serverState() != state; })) return false;
     }
 }
 
@@ -111,7 +111,7 @@ int SimTransport::Send(const char* data, int length) {
     const Deadline deadline{std::chrono::milliseconds(timeOut_)};
     auto taken = [&] { return toServer_->length() == 0; };
     // A block of an earlier send that the simulator has not taken yet.
-    if (!waitEventPumping(*send_, deadline, taken)) return fail(error::kTimeOut);
+    if (!waitEventPumping(*send_, deadline, OnStop::GoesOn, taken)) return fail(error::kTimeOut);
 
     int offset = 0;
     while (offset < length) {
@@ -121,7 +121,7 @@ int SimTransport::Send(const char* data, int length) {
         toServer_->setLength(static_cast<std::uint32_t>(count));
         toServer_->unlock();
         receive1_->set();
-        if (!waitEventPumping(*send_, deadline, taken)) return fail(error::kTimeOut);
+        if (!waitEventPumping(*send_, deadline, OnStop::GoesOn, taken)) return fail(error::kTimeOut);
         offset += static_cast<int>(count);
     }
     return 1;
@@ -134,7 +134,7 @@ int SimTransport::Receive(char* buffer, int length) {
         return 1;
     }
     const Deadline deadline{std::chrono::milliseconds(timeOut_)};
-    if (!waitEventPumping(*receive_, deadline, [&] { return fromServer_->length() != 0; })) {
+    if (!waitEventPumping(*receive_, deadline, OnStop::Ends, [&] { return fromServer_->length() != 0; })) {
         lastReceiveSize_ = 0;
         return fail(error::kTimeOut);
     }

@@ -2,7 +2,7 @@
 
 #include "transport/deadline.h"
 #include "transport/ipv4_address.h"
-#include "transport/tcp/pumping_poll.h"
+#include "transport/pumping_wait.h"
 #include "transport/transport_error.h"
 
 #include <algorithm>
@@ -118,7 +118,7 @@ int TcpTransport::Send(const char* data, int length) {
             return fail(error::kCannotSend);
         // The peer is not reading: wait for room, but not past the time-out.
         if (deadline.passed()) return fail(error::kCannotSend);
-        if (pollPumping(socket_.get(), POLLOUT, deadline) < 0) return fail(error::kCannotSend);
+        if (pollPumping(socket_.get(), POLLOUT, deadline, OnStop::GoesOn) < 0) return fail(error::kCannotSend);
     }
     return 1;
 }
@@ -131,7 +131,7 @@ int TcpTransport::Receive(char* buffer, int length) {
     }
     const Deadline deadline{std::chrono::milliseconds(timeOut_)};
     for (;;) {
-        const int ready = pollPumping(socket_.get(), POLLIN, deadline);
+        const int ready = pollPumping(socket_.get(), POLLIN, deadline, OnStop::Ends);
         if (ready <= 0) {
             lastReceiveSize_ = -1;
             return fail(error::kCannotReceive);

@@ -42,13 +42,12 @@ bool DatagramSocket::send(std::span<const std::uint8_t> datagram) {
     }
 }
 
-DatagramSocket::Received DatagramSocket::receive(std::span<std::uint8_t> buffer,
-                                                 std::chrono::milliseconds wait) {
+DatagramSocket::Received DatagramSocket::receive(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait,
+                                                 OnStop onStop) {
     const Deadline deadline{wait};
     for (;;) {
-        pollfd p{fd_.get(), POLLIN, 0};
-        const int ready = ::poll(&p, 1, deadline.pollMilliseconds());
-        if (ready < 0 && errno == EINTR) continue;
+        const int ready = pollPumping(fd_.get(), POLLIN, deadline, onStop);
+        if (ready == 0 && !deadline.passed()) return {Heard::Stopped, 0};
         if (ready <= 0) return {};
         const ssize_t n = ::recv(fd_.get(), buffer.data(), buffer.size(), MSG_TRUNC | MSG_DONTWAIT);
         if (n >= 0) return {Heard::Datagram, static_cast<std::size_t>(n)};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/system/unique_fd.h"
+#include "transport/pumping_wait.h"
 
 #include <netinet/in.h>
 
@@ -16,7 +17,7 @@ namespace qel::transport {
 
 class DatagramSocket {
 public:
-    enum class Heard { Datagram, Silence, Error };
+    enum class Heard { Datagram, Silence, Error, Stopped };
     struct Received {
         Heard heard = Heard::Silence;
         // The datagram's whole size, also when it was longer than the buffer.
@@ -33,9 +34,10 @@ public:
     bool setReceiveTimeOut(std::chrono::milliseconds timeOut);
     // The whole datagram or false.
     bool send(std::span<const std::uint8_t> datagram);
-    // Waits up to `wait` for one datagram and reads at most buffer.size() of
-    // it; a wait that fails counts as silence.
-    Received receive(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait);
+    // Waits up to `wait` for one datagram, keeping the message pump going,
+    // and reads at most buffer.size() of it; a wait that fails counts as
+    // silence, one that a STOP ended is Stopped.
+    Received receive(std::span<std::uint8_t> buffer, std::chrono::milliseconds wait, OnStop onStop);
 
 private:
     system::UniqueFd fd_;

@@ -81,14 +81,15 @@ int LanTransport::Open(int kind, const char* text, int number) {
     return 1;
 }
 
-LanTransport::Heard LanTransport::listen(std::size_t minimum) {
+LanTransport::Heard LanTransport::listen(std::size_t minimum, OnStop onStop) {
     // A datagram of a size no answer has is passed over as if it never came;
     // the try still waits out its time for a real answer.
     const Deadline deadline{tryWait_};
     for (;;) {
         received_.resize(lan::kMaxDatagram);
-        const auto got = socket_.receive(received_, deadline.left());
+        const auto got = socket_.receive(received_, deadline.left(), onStop);
         if (got.heard == DatagramSocket::Heard::Error) return {Answer::Error};
+        if (got.heard == DatagramSocket::Heard::Stopped) return {Answer::Stopped};
         if (got.heard == DatagramSocket::Heard::Silence) return {};
         if (got.size >= minimum && got.size <= lan::kMaxDatagram) {
             received_.resize(got.size);
@@ -98,14 +99,15 @@ LanTransport::Heard LanTransport::listen(std::size_t minimum) {
     }
 }
 
-std::optional<lan::Header> LanTransport::request(const std::vector<std::uint8_t>& datagram, std::uint8_t working) {
+std::optional<lan::Header> LanTransport::request(const std::vector<std::uint8_t>& datagram, std::uint8_t working,
+                                                 OnStop onStop) {
     const Deadline reArm{reArmLimit()};
     bool resend = true;
     for (int used = 0; used < tries();) {
         if (resend && !socket_.send(datagram)) return std::nullopt;
         resend = true;
-        const Heard heard = listen();
-        if (heard.answer == Answer::Error) return std::nullopt;
+        const Heard heard = listen(lan::kHeaderSize, onStop);
+        if (heard.answer == Answer::Error || heard.answer == Answer::Stopped) return std::nullopt;
         if (heard.answer == Answer::Silence) {
             ++used;
             continue;
@@ -171,7 +173,9 @@ int LanTransport::Close() {
     if (socket_) {
         ++sequence_;
         timeOut_ = kCloseTries;
-        exchange(lan::encode({lan::code::kDisconnect, 0, sequence_}));
+        // The disconnect's outcome is not used, so its answer is not waited
+        // for: a silent emulator holds no close.
+        socket_.send(lan::encode({lan::code::kDisconnect, 0, sequence_}));
         socket_.close();
     }
     held_.clear();
@@ -200,7 +204,9 @@ int LanTransport::Receive(char* buffer, int length) {
         held_.clear();
         heldAt_ = 0;
         ++sequence_;
-        const auto answer = request(lan::encode({lan::code::kRequestData, 0, sequence_}), lan::code::kWait);
+        // The request carries nothing: given up, its late answer is stale.
+        const auto answer =
+            request(lan::encode({lan::code::kRequestData, 0, sequence_}), lan::code::kWait, OnStop::Ends);
         if (!answer || answer->code != lan::code::kData) return fail(error::kCannotReceive);
         const auto payload = lan::payloadOf(received_);
         held_.assign(payload.begin(), payload.end());
@@ -225,8 +231,8 @@ int LanTransport::Poll(int* pending) {
     for (int used = 0; used < tries(); ++used) {
         if (resend && !socket_.send(request)) return 1;
         resend = true;
-        const Heard heard = listen();
-        if (heard.answer == Answer::Error) return 1;
+        const Heard heard = listen(lan::kHeaderSize, OnStop::Ends);
+        if (heard.answer == Answer::Error || heard.answer == Answer::Stopped) return 1;
         if (heard.answer == Answer::Silence) continue;
         if (lan::sequenceBefore(heard.header.sequence, sequence_)) {
             resend = false;

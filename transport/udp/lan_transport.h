@@ -47,7 +47,7 @@ public:
     void setSequence(std::uint16_t sequence) { sequence_ = sequence; }
 
 private:
-    enum class Answer { Datagram, Silence, Error };
+    enum class Answer { Datagram, Silence, Error, Stopped };
     struct Heard {
         Answer answer = Answer::Silence;
         lan::Header header{};
@@ -63,13 +63,15 @@ private:
     // Sends the datagram and waits for its answer, try by try: a silent try
     // sends again, a stale answer is passed over without sending again, and
     // the `working` answer waits again without using a try, for at most one
-    // link time-out. The answer that ends it, or none.
-    std::optional<lan::Header> request(const std::vector<std::uint8_t>& datagram, std::uint8_t working);
+    // link time-out. The answer that ends it, or none (also when a STOP
+    // ended a wait that may end on one).
+    std::optional<lan::Header> request(const std::vector<std::uint8_t>& datagram, std::uint8_t working,
+                                       OnStop onStop = OnStop::GoesOn);
     // One acknowledged exchange of a datagram whose answers are known.
     bool exchange(const std::vector<std::uint8_t>& datagram);
     // Waits one try for a datagram of a valid size (at least `minimum`, at
     // most 470 bytes) into received_; others count as silence.
-    Heard listen(std::size_t minimum = lan::kHeaderSize);
+    Heard listen(std::size_t minimum = lan::kHeaderSize, OnStop onStop = OnStop::GoesOn);
     bool connectData();
     bool connectQuery();
     int tries() const { return timeOut_ > 0 ? timeOut_ : 0; }

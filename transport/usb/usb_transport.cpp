@@ -52,7 +52,8 @@ int UsbTransport::Open(int kind, const char*, int number) {
 
 int UsbTransport::Close() {
     if (!device_.isOpen()) return 1;
-    if (notify_) vendor(usb::kNotify, 0, usb::kNotifyReplySize);
+    // The notification's outcome is not used, so a silent driver holds no close.
+    if (notify_) device_.controlAndClose(usb::control::kVendor, usb::setupRecord(usb::kNotify, 0, 0), usb::kNotifyReplySize);
     device_.close();
     return 1;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/device/device_driver.h"
+#include "transport/pumping_wait.h"
 #include "transport/transport.h"
 
 #include <cstdint>
@@ -35,7 +36,7 @@ private:
 
     // Semantics of the fields:
     // device_: open while the link is.
-    device::DeviceDriver device_;
+    device::DeviceDriver device_{pollDevicePumping};
     // notify_: the open was asked for the notifications, so the close sends one too.
     bool notify_ = false;
     // buffer_, bufferAt_: the last bulk read and how much of it the receives

@@ -11,14 +11,26 @@ char hexDigit(std::uint32_t value) { return "0123456789ABCDEF"[value & 0xF]; }
 
 bool BinaryFrames::flush() {
     if (count_ == 0) return true;
+    return sendWaiting(false);
+}
+
+bool BinaryFrames::sendWaiting(bool frameEnds) {
+    // The caller of a frame owes its reply from the frame's first part on:
+    // a command begun between its calls would go into the middle of the
+    // frame, or take its reply.
+    if (frameOpen_) protocol_.oweReply(frameEnds);
+    if (frameEnds) frameOpen_ = false;
     const std::size_t n = count_;
     count_ = 0;
-    return protocol_.sendRaw(std::span<const char>(buffer_.data(), n));
+    if (protocol_.sendRaw(std::span<const char>(buffer_.data(), n))) return true;
+    // Nothing answers a frame that did not go.
+    protocol_.replyRead();
+    return false;
 }
 
 void BinaryFrames::appendData(char c) {
     buffer_[count_++] = c;
-    if (count_ == kTransmitSize) flush();
+    if (count_ == kTransmitSize) sendWaiting(false);
 }
 
 void BinaryFrames::appendControl(char c) {
@@ -26,10 +38,11 @@ void BinaryFrames::appendControl(char c) {
         // A new frame: whatever was not sent of the last one is dropped.
         count_ = 0;
         buffer_[count_++] = c;
+        frameOpen_ = true;
         return;
     }
-    appendData(c);
-    if (c == ')' || c == '!') flush();
+    buffer_[count_++] = c;
+    if (c == ')' || c == '!' || count_ == kTransmitSize) sendWaiting(c == ')');
 }
 
 std::int32_t BinaryFrames::sendBinInit() {

@@ -59,12 +59,16 @@ private:
     std::int32_t readBinEnd();
     void appendControl(char c);
     void appendData(char c);
+    // Sends what is waiting; `frameEnds` when it carries the frame's ")".
+    bool sendWaiting(bool frameEnds);
     // A raw character; "!" is answered at once and interrupts the link.
     std::optional<char> readBinaryChar();
 
     MonitorProtocol& protocol_;
     std::array<char, kTransmitSize> buffer_{};
     std::size_t count_ = 0;
+    // A frame has been begun with "(" and its ")" has not gone yet.
+    bool frameOpen_ = false;
     // A checksum of this frame did not match; reported at its end mark, so
     // that the rest of the frame is still read by length and leaves the link
     // clean for the repeated command.

@@ -88,6 +88,12 @@ void MonitorProtocol::sendDeferredStop() {
     if (std::exchange(stopDeferred_, false)) win::requestStop();
 }
 
+void MonitorProtocol::oweReply(bool whole) {
+    if (nested()) return;
+    owedTo_ = win::currentDelivery();
+    owedUntouched_ = whole;
+}
+
 void MonitorProtocol::replyRead() {
     // A handler refused below the caller ends nothing of its exchange.
     if (nested()) return;
@@ -192,8 +198,7 @@ std::int32_t MonitorProtocol::sendAction() {
     replyPending_ = true;
     // Owed from before the frame goes: a STOP given while it travels waits
     // for the reply.
-    owedTo_ = win::currentDelivery();
-    owedUntouched_ = true;
+    oweReply(true);
     std::array<char, kCommandSize + 2> frame{};
     frame[0] = '(';
     std::copy_n(command_.begin(), commandLength_, frame.begin() + 1);

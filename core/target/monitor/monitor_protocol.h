@@ -13,7 +13,8 @@
 // that one still gets its own reply.
 //
 // The exported primitives let a caller send in one call and take the reply
-// in a later one (a macro program's INT 63 and 64). Each such call holds the
+// in a later one (a macro program's INT 63 and 64, or its binary frame
+// ended by INT 72 with ")"). Each such call holds the
 // turn for its own length only: the turn never outlives a call that has
 // returned. Between the calls the reply waits in the link for its caller,
 // which the protocol remembers as owed: a handler that a pump runs below
@@ -108,6 +109,12 @@ public:
     // Maps a reply's state character to its error; unknown ones become kNoReply.
     static char mapState(char state);
 
+    // The frame going out now is answered to the delivery under way, which
+    // owes that reply from before the frame's first byte goes until it has
+    // been read or given up. `whole`: the frame's end goes too, so that its
+    // reply will lie in the link; a frame sent in parts owes from its first
+    // part, and only its last one asks for a reply.
+    void oweReply(bool whole);
     // True for a caller that a pump below target work delivered (the
     // link's own wait included), or below a caller still under way whose
     // reply is owed: it may not use the link.
@@ -152,8 +159,9 @@ private:
     // Exchanges alive; the outermost one's end gives up what is owed.
     int exchanges_ = 0;
     // The delivery that sent the frame whose reply is still to be read,
-    // none when nothing is owed. Untouched: no part of that reply has been
-    // read yet (a text reply then lies whole in the link).
+    // none when nothing is owed. Untouched: the whole frame has gone and no
+    // part of its reply has been read yet (a text reply then lies whole in
+    // the link); a frame of which only a part has gone has none to read.
     std::optional<win::DeliveryMark> owedTo_;
     bool owedUntouched_ = false;
     // A STOP that came while a reply was owed to its caller: sent once that

@@ -8,6 +8,7 @@
 #include "platform/module/missing_entry_point.h"
 #include "platform/module/proc_binder.h"
 #include "platform/settings/private_profile.h"
+#include "platform/window/target_turn.h"
 
 #include <string_view>
 #include <vector>
@@ -74,7 +75,16 @@ int AppStartup::InitInstance() {
     result_ = 1;
     endedAt_.clear();
     for (const Named& step : kSteps) {
-        StepResult outcome = (this->*step.step)();
+        StepResult outcome = StepResult::GoOn;
+        {
+            // No event delivers a step, yet a reply that the exported frame
+            // primitives leave owed in it (a program resumed with its
+            // windows) needs an owner that ends with it, as a handler's
+            // does: a STOP given between the program's calls then waits for
+            // that reply rather than take it.
+            const win::EventDelivery asDelivery;
+            outcome = (this->*step.step)();
+        }
         // A close that came while a step ran is carried out from the event
         // loop: the steps after it are left, as after a quit.
         if (outcome == StepResult::GoOn && closeHeld()) outcome = StepResult::Done;

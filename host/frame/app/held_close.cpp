@@ -180,6 +180,7 @@ void setDesktopClose(DesktopClose stage) {
 }
 
 bool closeHeld() { return closeStage == DesktopClose::Held; }
+bool desktopQuitting() { return closeStage != DesktopClose::None; }
 bool closeWasHeld() { return closeStartedHeld; }
 
 void whenWorkHasReturned(QObject* context, std::function<void()> job) {

@@ -38,7 +38,9 @@ QEL_EXPORT bool workRunningBelowLoop();
 // CarryingOut: the close's own work (the exit event and its handlers, the
 // saves, the windows' end) runs, held before or not; nothing is asked to
 // stop, and what it shows waits for the person like anything else.
-enum class DesktopClose { None, Held, CarryingOut };
+// Closed: carried out; the application's loop is ending, until the main
+// window goes.
+enum class DesktopClose { None, Held, CarryingOut, Closed };
 QEL_EXPORT DesktopClose desktopClose();
 // Only the main window moves it. Entering Held ends the modal dialogs open
 // below the close and, until it is left, each one that shows, with the
@@ -47,6 +49,9 @@ QEL_EXPORT void setDesktopClose(DesktopClose stage);
 
 // Held: what runs reads it as a stop request.
 QEL_EXPORT bool closeHeld();
+// A close has been confirmed (held, being carried out or done): the desktop
+// is about to end, and nothing new is to begin.
+QEL_EXPORT bool desktopQuitting();
 // The close under way (held or carried out) was held: a program stopped
 // meanwhile was stopped by the close, not by the person.
 QEL_EXPORT bool closeWasHeld();

@@ -1,5 +1,6 @@
 #include "host/frame/automation/automation_server.h"
 
+#include "host/frame/app/held_close.h"
 #include "host/frame/automation/json_codec.h"
 #include "host/frame/automation/local_socket.h"
 #include "host/frame/automation/peer_credentials.h"
@@ -230,6 +231,10 @@ bool AutomationServer::turnWaits(const Client& client) const {
 // through; served below the work, they send nothing into it.
 bool AutomationServer::nextMayRun(const Client& client) const {
     if (calls_ > limits_.maxWaitingCalls) return false;
+    // A desktop whose close was confirmed begins no call: one would keep
+    // the close or the loop's end waiting for as long as it runs. Its
+    // clients hear their connections end with the desktop.
+    if (desktopQuitting()) return false;
     if (!turnHeld()) return true;
     return client.head && servedDuringWork(*client.head);
 }

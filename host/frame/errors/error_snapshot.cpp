@@ -25,4 +25,15 @@ void ErrorSnapshot::restore() const {
     }
 }
 
+ErrorKept::ErrorKept() {
+    const CoreFunctions& core = coreFunctions();
+    if (core.ERR_GetErrID && core.ERR_GetErrdata && core.ERR_GetErrstr && core.ERR_SetErrID && core.ERR_SetErrdata &&
+        core.ERR_SetErrstr)
+        kept_ = ErrorSnapshot::capture();
+}
+
+ErrorKept::~ErrorKept() {
+    if (kept_) kept_->restore();
+}
+
 }  // namespace qel::host

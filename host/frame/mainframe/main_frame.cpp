@@ -8,6 +8,7 @@
 #include "host/frame/commands/qt_prompt_port.h"
 #include "host/frame/app/held_close.h"
 #include "host/frame/errors/err_functions.h"
+#include "host/frame/errors/error_snapshot.h"
 #include "host/frame/mainframe/child_windows.h"
 #include "host/frame/mainframe/main_frame_support.h"
 #include "host/frame/mainframe/status_texts.h"
@@ -32,6 +33,7 @@
 #include <QMdiArea>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 #include <algorithm>
@@ -49,7 +51,7 @@ std::uint32_t steadyMilliseconds() {
 
 // Long enough to be read after the click, short enough not to stand
 // for a later state.
-constexpr int kRefusalShownFor = 5000;
+constexpr std::uint32_t kRefusalShownFor = 5000;
 
 int editCount() {
     const auto& core = coreFunctions();
@@ -281,6 +283,7 @@ QAction* CMainFrame::action(std::uint32_t id) const {
 
 void CMainFrame::buildStatusBar() {
     auto* status = statusBar();
+    refusal_ = std::make_unique<RefusalNotice>(*status, [this] { return now(); }, kRefusalShownFor);
     for (int pane = 0; pane < kPaneCount; ++pane) {
         auto* label = new QLabel(status);
         label->setObjectName(QStringLiteral("pane%1").arg(pane));
@@ -352,7 +355,12 @@ void CMainFrame::SetTitleFile(const QString& text) {
     setWindowTitle(title);
 }
 
+// Whether a command is usable is a question: a window whose rule fails to
+// read something (the scope where the PC has none) leaves the error that the
+// work before ended with, which its caller, a client's DispErrMsg, reads
+// after this pass.
 void CMainFrame::updateOwnCommands() {
+    const ErrorKept kept;
     for (const auto& [id, action] : actions_) {
         action->setEnabled(router_.enabled(id));
         if (action->isCheckable()) action->setChecked(router_.checked(id));
@@ -360,6 +368,7 @@ void CMainFrame::updateOwnCommands() {
 }
 
 void CMainFrame::updateCommands() {
+    const ErrorKept kept;
     updateOwnCommands();
     emit commandsUpdating();
 }
@@ -374,7 +383,14 @@ void CMainFrame::refuseCommand() {
     updateOwnCommands();
     if (commandRunState() != kTargetRunning) return;
     const std::string text = refusedWhileRunningText();
-    if (!text.empty()) statusBar()->showMessage(QString::fromStdString(text), kRefusalShownFor);
+    if (!text.empty()) refusal_->show(QString::fromStdString(text));
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == QEvent::StatusTip && refusal_ &&
+        refusal_->takeStatusTip(static_cast<QStatusTipEvent*>(event)->tip()))
+        return true;
+    return QMainWindow::event(event);
 }
 
 long CMainFrame::onTargetEvent(long code) {

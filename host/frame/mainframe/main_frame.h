@@ -10,6 +10,7 @@
 #include "host/frame/mainframe/close_sequence.h"
 #include "host/frame/mainframe/commands_follow_work.h"
 #include "host/frame/mainframe/frame_events.h"
+#include "host/frame/mainframe/refusal_notice.h"
 #include "host/frame/mainframe/run_poller.h"
 #include "host/frame/mainframe/status_panes.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
@@ -176,6 +177,7 @@ protected:
     QMenu* createPopupMenu() override { return nullptr; }
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -221,6 +223,7 @@ private:
     std::vector<std::pair<std::uint32_t, QAction*>> addInItems_;
     FrameEvents events_;
     std::function<std::uint32_t()> clock_;
+    std::unique_ptr<RefusalNotice> refusal_;
     RunPoller poller_;
     QTimer runTimer_;
     // Set while the held close, its work below returned, closes the window.

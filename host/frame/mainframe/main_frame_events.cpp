@@ -94,6 +94,12 @@ ClosePorts CMainFrame::closePorts() {
 void CMainFrame::holdClose() {
     setDesktopClose(DesktopClose::Held);
     askRunningWorkToStop();
+    // Target work under way (a client's write or wait for a block, a load)
+    // is stopped as the Stop command stops it: the core binds the STOP to
+    // that work, which ends at its next command and says how far it got.
+    if (win::targetTurnHeld()) {
+        if (const auto stop = coreFunctions().IN1_Stop_exe) stop();
+    }
     whenWorkHasReturned(this, [this] {
         closingHeld_ = true;
         close();
@@ -108,7 +114,8 @@ void CMainFrame::carryOutClose() {
     // A frame without a profile (no start-up ran) has nothing to keep.
     if (!vqbApp().ProfilePath().empty()) finishCloseSequence(closePorts());
     destroyChildWindows(mdi_);
-    setDesktopClose(DesktopClose::None);
+    // The loop ends from here: until the window goes, nothing new begins.
+    setDesktopClose(DesktopClose::Closed);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,8 @@
 // delivers; a Cancel pressed on a box whose result a phase does not look at
 // ends the load all the same (1553), and neither reaches the next load.
 #include "core/api/load.h"
+#include "core/loaders/load_cancel_flag.h"
+#include "core/loaders/load_progress.h"
 #include "core/target/error_state.h"
 #include "ieee695_load_fixture.h"
 #include "pipeline_fixture.h"
@@ -45,11 +47,16 @@ public:
         const auto box = ui_.progress(ui_.progressCount() - 1);
         if (!box || !box->open || box->text != text_ || (!title_.empty() && box->title != title_)) return;
         fired_ = true;
+        firedBox_ = ui_.progressCount() - 1;
+        percentsBefore_ = box->percents.size();
         const win::EventDelivery delivery;
         act_();
     }
     bool queueEmpty() const override { return true; }
     bool fired() const { return fired_; }
+    // The box it fired under, and the percentages that box had shown then.
+    std::size_t firedBox() const { return firedBox_; }
+    std::size_t percentsBefore() const { return percentsBefore_; }
 
 private:
     ui::RecordingUiServices& ui_;
@@ -57,6 +64,8 @@ private:
     std::string text_;
     std::function<void()> act_;
     bool fired_ = false;
+    std::size_t firedBox_ = 0;
+    std::size_t percentsBefore_ = 0;
 };
 
 struct Phase {
@@ -234,6 +243,55 @@ TEST_F(Ieee695LoadStop, AStopWhileTheDebugPartIsReadEndsTheLoadWith16203) {
     EXPECT_EQ(error(), kStopped);
     EXPECT_TRUE(tablesEmpty());
     EXPECT_EQ(loadDebug(debug), 1) << error() << " " << errorText();
+}
+
+// A phase that took a STOP reads no further: its box shows the update the
+// STOP came in and no other, and no later phase opens a box. Each phase is
+// looked at alone, because a later phase's box would end the load all the
+// same and hide a phase that reads on.
+TEST_F(LoadStopTest, APhaseThatTookAStopReadsNoFurtherAndNoLaterPhaseStarts) {
+    const std::string elf = test::dwarfProgram();
+    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    for (const Phase& phase : kElfPhases) {
+        SCOPED_TRACE(phase.name);
+        const std::size_t boxesBefore = ui_->progressCount();
+        PhasePump pump(*ui_, phase.title, phase.text, [] { win::requestStop(); });
+        EXPECT_EQ(loadElf(elf), 0);
+        ASSERT_TRUE(pump.fired()) << "the phase showed no box";
+        ASSERT_GE(pump.firedBox(), boxesBefore);
+        const auto box = ui_->progress(pump.firedBox());
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->percents.size(), pump.percentsBefore() + 1) << "the phase read on after the STOP";
+        for (std::size_t later = pump.firedBox() + 1; later < ui_->progressCount(); ++later)
+            ADD_FAILURE() << "a later phase started: " << ui_->progress(later)->text;
+        EXPECT_EQ(errorState().error(), kStopped);
+    }
+}
+
+// Within a load, a box that opens after a STOP was taken keeps it: its
+// first update fails with 16203, whatever the phase before did with its own
+// box's answer. Once the load has ended a box starts clear.
+TEST_F(LoadStopTest, ABoxOpenedInALoadAfterAStopKeepsIt) {
+    {
+        // What a load holds: the target's turn, to which a STOP is bound, and
+        // its cancel state.
+        const win::TargetTurn turn;
+        const LoadCancelScope load;
+        {
+            LoadProgress first(10, "Loading Assembler Information", "Reading the contents of the sections...");
+            PhasePump pump(*ui_, "", "Reading the contents of the sections...", [] { win::requestStop(); });
+            EXPECT_FALSE(first.Update(1));
+            ASSERT_TRUE(pump.fired());
+        }
+        errorState().clear();
+        LoadProgress later(10, "Loading Section Information", "Loading information of the sections...");
+        EXPECT_FALSE(later.Update(1)) << "the later box lost the STOP";
+        EXPECT_EQ(errorState().error(), kStopped);
+    }
+    errorState().clear();
+    LoadProgress next(10, "Loading Section Information", "Loading information of the sections...");
+    EXPECT_TRUE(next.Update(1));
+    EXPECT_EQ(errorState().error(), 0u);
 }
 
 }  // namespace

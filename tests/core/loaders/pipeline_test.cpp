@@ -263,6 +263,30 @@ TEST_F(PipelineTest, FailedAdditionalDataKeepsTheLoadedSymbols) {
     EXPECT_EQ(LOAD_IsLoading(), 0);
 }
 
+// A failed load that emptied the tables leaves no program named, the one
+// loaded before included; one that kept them keeps its name.
+TEST_F(PipelineTest, AFailedLoadNamesAProgramOnlyWhereItKeptTheTables) {
+    const std::string good = folder_.path("good.hex");
+    test::writeText(good, ":0100000041BE\n:00000001FF\n");
+    const std::string broken = folder_.path("broken.hex");
+    test::writeText(broken, ":0100000041BE\n");  // no end record
+    struct Case {
+        int kind;
+        bool named;
+    };
+    for (const Case& row : {Case{4, false}, Case{8, true}}) {
+        SCOPED_TRACE("kind " + std::to_string(row.kind));
+        ASSERT_EQ(loadFile(good, 4, 0), 1);
+        EXPECT_EQ(loadFile(broken, row.kind, 0), 0);
+        const char* path = nullptr;
+        std::int32_t mode = -1;
+        EVT_ChkLoadfile(&path, &mode);
+        if (row.named) EXPECT_STREQ(path, good.c_str());
+        else EXPECT_EQ(path, nullptr) << path;
+        takeEvents();
+    }
+}
+
 TEST_F(PipelineTest, CancelDuringAReaderEndsWith1553) {
     std::string text;
     for (int i = 0; i < 200; ++i) text += ":0100000000FF\n";

@@ -10,6 +10,7 @@
 #include "monitor_fixture.h"
 #include "platform/window/target_turn.h"
 #include "tests/core/target/fake_pump.h"
+#include "tests/support/counting_monitor_link.h"
 
 #include <optional>
 
@@ -49,25 +50,70 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
     };
     for (const BadRead& bad : cases) {
         SCOPED_TRACE(bad.name);
-        link.reply(bad.reply);
-        std::vector<std::uint8_t> out(16);
-        if (bad.raw) EXPECT_EQ(in3_CVDO_raw(0, 512, out.data(), 2), -1);
-        else EXPECT_EQ(in3_CVDO(0, 128, out.data()), '{');
-        EXPECT_FALSE(win::targetTurnHeld());
-
-        // Begun by an event, as the run poll or a click begins its work.
         qel::test::FakePump pump;
+        bool heldAfterRead = true;
         std::optional<std::int32_t> count;
         std::uint32_t refusal = 0;
+        // Begun by an event, as the run poll or a click begins its work.
         pump.post([&] {
-            link.reply("(000123)");
-            count = countCommand();
-            refusal = error();
+            link.reply(bad.reply);
+            std::vector<std::uint8_t> out(16);
+            if (bad.raw) EXPECT_EQ(in3_CVDO_raw(0, 512, out.data(), 2), -1);
+            else EXPECT_EQ(in3_CVDO(0, 128, out.data()), '{');
+            heldAfterRead = win::targetTurnHeld();
+            // The same event goes on and pumps (a box it shows): the command
+            // of a handler delivered there is not refused for a reply the
+            // read left owed.
+            pump.post([&] {
+                link.reply("(000123)");
+                count = countCommand();
+                refusal = error();
+            });
+            pump.pumpPending();
         });
         pump.pumpPending();
+        EXPECT_FALSE(heldAfterRead);
         EXPECT_EQ(count, 0x123);
         EXPECT_NE(refusal, kRefused);
         EXPECT_EQ(link.sent.back(), "(B00000000000FF)");
+        errorState().clear();
+    }
+}
+
+// A coverage read whose first reply the monitor refuses sends the command
+// again; a STOP given during the first attempt belongs to the whole read
+// and goes after it, never between the two attempts.
+TEST_F(ExchangeTurn, AStopGivenDuringACoverageReadsFirstAttemptGoesAfterItsSecond) {
+    std::vector<std::uint8_t> memory(16, 0xFF);
+    memory[5] = 0x12;
+    const auto coded = encodeCoverage(memory);
+    const std::string reply = coverageReply(std::string(coded.begin(), coded.end()) + std::string(3, '\0'));
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "the raw read" : "the decoded read");
+        link.sent.clear();
+        monitor().context.state[MonitorState::TargetRunning] = 1;
+        link.reply("!");
+        link.reply(reply);
+        link.reply("(000F0000)");
+        qel::test::CountingMonitorLink pumping(link, true);
+        monitor().context.protocol.setLink(&pumping);
+        std::optional<win::StopOutcome> outcome;
+        // The person's Stop, delivered while the first attempt waits for its reply.
+        qel::test::OnceHandlerPump pump([&] { outcome = win::requestStop(); });
+        win::setMessagePump(&pump);
+        std::vector<std::uint8_t> out(16);
+        const std::int32_t result = raw ? in3_CVDO_raw(0x8000, 128, out.data(), 16) : in3_CVDO(0x8000, 128, out.data());
+        win::setMessagePump(nullptr);
+        monitor().context.protocol.setLink(&link);
+
+        EXPECT_EQ(outcome, win::StopOutcome::Bound);
+        EXPECT_EQ(result, raw ? static_cast<std::int32_t>(coded.size() + 3) : '0') << error();
+        if (!raw) EXPECT_EQ(out, memory);
+        ASSERT_GE(link.sent.size(), 4u) << link.allSent();
+        EXPECT_EQ(link.sent[0], "(B200800000080)");
+        EXPECT_EQ(link.sent[1], "!");
+        EXPECT_EQ(link.sent[2], "(B200800000080)") << link.allSent();
+        EXPECT_EQ(link.sent[3].substr(0, 3), "(35") << link.allSent();
         errorState().clear();
     }
 }

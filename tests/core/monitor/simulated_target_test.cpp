@@ -7,10 +7,12 @@
 #include "core/target/monitor/core_wiring.h"
 #include "core/target/monitor/monitor.h"
 #include "core/target/monitor/com_link.h"
+#include "core/target/monitor/monitor_command_codes.h"
 #include "core/target/target_work_gate.h"
 #include "tests/support/counting_monitor_link.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
+#include "tests/core/target/fake_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,106 @@ TEST_F(SimulatedTargetTest, CommandBegunInsideAnotherIsRefusedAndTheFirstGetsIts
         EXPECT_TRUE(nestedBytes == second);
         protocol.setLink(nullptr);
     }
+    connectToCore(monitor());
+}
+
+// A macro program's binary frame, sent in calls of its own: the download
+// command, its text reply, then the frame of one record up to its ")". Its
+// reply is left for a later call.
+void sendDownloadFrame(std::uint32_t address, const std::vector<std::uint8_t>& data) {
+    in3_send_command(code::kProgramDownload);
+    ASSERT_EQ(in3_send_action(), 1) << errorState().error();
+    ASSERT_EQ(in3_receive_state(), '0') << errorState().error();
+    in3_send_bin_action();
+    in3_put_hex_data(address, static_cast<std::uint32_t>(data.size()), data.data());
+    in3_send_bin_char('.', nullptr);
+    ASSERT_EQ(in3_send_bin_char(')', nullptr), 1) << errorState().error();
+}
+
+std::vector<std::uint8_t> bytesFrom(std::uint8_t first) {
+    // Clear of the frame marks, so that counting "(" counts frames.
+    std::vector<std::uint8_t> bytes(16);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(first + i);
+    return bytes;
+}
+
+// The reply of a binary frame sent through the split primitives is owed to
+// the delivery that sent it, as a text frame's is: a handler its pump
+// delivers between its calls is refused and sends nothing, a STOP given
+// there waits until the reply has been read, and a caller that returns
+// without reading leaves the next command its own reply.
+TEST_F(SimulatedTargetTest, ABinaryFrameSentInSplitCallsOwesItsReplyToItsCaller) {
+    connect();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ComLink transport(coreFrame().transport());
+    qel::test::CountingMonitorLink link(transport, false);
+    auto& protocol = monitor().context.protocol;
+    protocol.setLink(&link);
+    qel::test::FakePump pump;
+    const auto frames = [&] { return std::count(link.sent.begin(), link.sent.end(), '('); };
+
+    // A handler between the frame and its read.
+    const std::vector<std::uint8_t> first = bytesFrom(0x30);
+    std::vector<std::uint8_t> handlersBytes(16, 0);
+    char handlersState = '0', callersState = 0;
+    std::uint32_t handlersError = 0;
+    std::ptrdiff_t sentByHandler = -1;
+    pump.post([&] {
+        sendDownloadFrame(0x120000, first);
+        const auto before = frames();
+        pump.post([&] {
+            handlersState = in3_DUMP(0x120000, '0', 16, handlersBytes.data());
+            handlersError = errorState().error();
+            sentByHandler = frames() - before;
+        });
+        pump.pumpPending();
+        callersState = in3_receive_state();
+    });
+    pump.pumpPending();
+    EXPECT_NE(handlersState, '0');
+    EXPECT_EQ(handlersError, kErrTargetWorkUnderWay);
+    EXPECT_EQ(sentByHandler, 0) << link.sent;
+    EXPECT_EQ(callersState, '0') << errorState().error();
+
+    // A STOP given between the frame and its read; the target runs.
+    monitor().context.state[MonitorState::TargetRunning] = 1;
+    const std::vector<std::uint8_t> second = bytesFrom(0x50);
+    std::optional<win::StopOutcome> outcome;
+    std::string sentBeforeRead;
+    callersState = 0;
+    pump.post([&] {
+        sendDownloadFrame(0x130000, second);
+        pump.post([&] { outcome = win::requestStop(); });
+        pump.pumpPending();
+        sentBeforeRead = link.sent;
+        callersState = in3_receive_state();
+    });
+    pump.pumpPending();
+    EXPECT_EQ(outcome, win::StopOutcome::Sent);
+    EXPECT_EQ(sentBeforeRead.find("(35"), std::string::npos) << sentBeforeRead;
+    EXPECT_EQ(callersState, '0') << "the stop took the caller's reply: " << errorState().error();
+    EXPECT_NE(link.sent.find("(35", sentBeforeRead.size()), std::string::npos) << "the stop was never sent";
+    monitor().context.state[MonitorState::TargetRunning] = 0;
+
+    // A caller that returns without reading; the next command, begun by a
+    // later event, reads what the first frame wrote.
+    const std::vector<std::uint8_t> third = bytesFrom(0x70);
+    pump.post([&] { sendDownloadFrame(0x140000, third); });
+    pump.pumpPending();
+    errorState().clear();
+    std::vector<std::uint8_t> back(16, 0);
+    char nextState = 0;
+    pump.post([&] { nextState = in3_DUMP(0x140000, '0', 16, back.data()); });
+    pump.pumpPending();
+    EXPECT_EQ(nextState, '0') << errorState().error();
+    EXPECT_TRUE(back == third);
+
+    // Each frame went whole: the target holds what each wrote.
+    for (const auto& [address, bytes] : {std::pair{0x120000u, first}, std::pair{0x130000u, second}}) {
+        ASSERT_EQ(in3_DUMP(address, '0', 16, back.data()), '0') << errorState().error();
+        EXPECT_TRUE(back == bytes) << std::hex << address;
+    }
+    protocol.setLink(nullptr);
     connectToCore(monitor());
 }
 

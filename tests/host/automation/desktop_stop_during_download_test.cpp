@@ -6,6 +6,9 @@
 // to past its end. Each Stop_exe is answered within a second; the work ends
 // soon after it, cancelled or complete and whole; and the program counter
 // and a read are answered at once after every round: the link is in step.
+// A load's last round gives its Stop_exe once the load is seen under way
+// (Check_run answers 260): the load ends cancelled, its block's end not
+// downloaded.
 #include "tests/host/automation/person_desktop_fixture.h"
 #include "tests/support/time_scale.h"
 
@@ -32,6 +35,10 @@ constexpr int kRoundsInTheWork = 40;
 constexpr std::size_t kUploadSize = std::size_t(1) << 20;
 // Past the end of the work, a few rounds find nothing under way.
 constexpr int kRoundsPastTheEnd = 4;
+// What Check_run answers while work owns the target.
+constexpr int kWorkUnderWay = 260;
+// The bytes at the block's end that a cancelled load must leave alone.
+constexpr int kTailBytes = 16;
 
 using qel::test::scaled;
 
@@ -93,6 +100,38 @@ protected:
         EXPECT_LT(since(asked), scaled(1s)) << "the read took " << since(asked).count() << " ms";
     }
 
+    // Waits, asking Check_run, until the work owns the target; false when
+    // it never does within the time.
+    static bool seenUnderWay(SocketClient& asker) {
+        const auto until = Clock::now() + scaled(20s);
+        while (Clock::now() < until) {
+            const QJsonObject run = asker.call("Check_run", {}, scaled(5s));
+            if (run.value("out").toObject().value("state").toInt() == kWorkUnderWay) return true;
+        }
+        return false;
+    }
+
+    // A Stop_exe given to a load under way cancels it: the call answers 0
+    // and the block's last bytes, cleared first, stay clear.
+    void expectAStopCancelsTheLoadUnderWay(SocketClient& worker, SocketClient& stopper, SocketClient& checker,
+                                           int round) {
+        SCOPED_TRACE("Stop_exe once the load is under way");
+        const int tail = int(kBlockAddress + kBlockSize) - kTailBytes;
+        ASSERT_EQ(ret(checker.call("Fill", {tail, kTailBytes, 1, 0}, scaled(5s))), 1) << lastErr();
+        const int id = start(worker, Work::Load, round);
+        ASSERT_TRUE(seenUnderWay(stopper)) << "Check_run never answered " << kWorkUnderWay << " during the load";
+        EXPECT_TRUE(answered(stopper.call("Stop_exe", {}, scaled(10s)))) << "Stop_exe unanswered " << lastErr();
+        const QJsonObject reply = worker.reply(id, scaled(20s));
+        ASSERT_TRUE(answered(reply)) << "the load never ended " << lastErr();
+        EXPECT_EQ(ret(reply), 0) << "the STOP did not cancel the load it was given to";
+        QJsonArray cleared;
+        for (int i = 0; i < kTailBytes; ++i) cleared.append(0);
+        const QJsonObject end = checker.call("Get_Mem_Array", {tail, kTailBytes, 1}, scaled(5s));
+        EXPECT_EQ(end.value("out").toObject().value("values").toArray(), cleared)
+            << "the stopped load downloaded its block to the end";
+        expectInStep(checker);
+    }
+
     void stopAtEveryDelay(Work work) {
         big_ = bigProgram();
         if (big_.empty()) GTEST_SKIP() << "objcopy or gcc -m32 is not usable here";
@@ -131,6 +170,7 @@ protected:
         }
         RecordProperty("rounds", round - 1);
         RecordProperty("cancelled", cancelled);
+        if (work == Work::Load) expectAStopCancelsTheLoadUnderWay(worker, stopper, checker, round);
     }
 
     std::filesystem::path big_;

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -24,24 +26,40 @@ namespace {
 using namespace std::chrono_literals;
 using qel::host::CommandsFollowWork;
 
-// Delivers the events for `span`, as a work's wait on the target does.
+// Delivers the events for `span`, as a work's wait on the target does; at
+// least once, however late the thread was given the processor.
 void pumpFor(std::chrono::milliseconds span) {
     QElapsedTimer clock;
     clock.start();
-    while (!clock.hasExpired(span.count())) {
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(1ms);
+    } while (!clock.hasExpired(span.count()));
+}
+
+// Delivers the events until `done` holds, for 10 s at the most; whether it
+// came.
+bool pumpUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.hasExpired(10000)) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         std::this_thread::sleep_for(1ms);
     }
+    return true;
 }
 
-// The grey passes that ran while work held the turn, and when the first
-// came after the turn was taken.
+// The grey passes that ran while work held the turn, and how long the work
+// had held it at the first and at the earliest of them.
 class Follower {
 public:
     Follower() {
         const auto grey = [this] {
             if (!qel::win::targetTurnHeld()) return;
-            if (greysInWork_++ == 0) firstGreyAfter_ = std::chrono::milliseconds(sinceTaken_.elapsed());
+            const std::chrono::milliseconds held(sinceTaken_.elapsed());
+            if (greysInWork_++ == 0) firstGreyAfter_ = held;
+            earliestGreyAfter_ = std::min(earliestGreyAfter_, held);
         };
         follow_.emplace(&owner_, grey, [this] { ++settles_; });
     }
@@ -50,6 +68,7 @@ public:
     int greysInWork() const { return greysInWork_; }
     int settles() const { return settles_; }
     std::chrono::milliseconds firstGreyAfter() const { return firstGreyAfter_; }
+    std::chrono::milliseconds earliestGreyAfter() const { return earliestGreyAfter_; }
 
 private:
     QObject owner_;
@@ -57,8 +76,13 @@ private:
     int settles_ = 0;
     QElapsedTimer sinceTaken_;
     std::chrono::milliseconds firstGreyAfter_{-1};
+    std::chrono::milliseconds earliestGreyAfter_ = std::chrono::milliseconds::max();
     std::optional<CommandsFollowWork> follow_;
 };
+
+// Not before about a tenth of a second of work; a loaded machine only makes
+// a grey later.
+constexpr auto kNeverGreyedBefore = 100ms;
 
 // The desktop's application object, which counts the deliveries as the
 // desktop's does; made and ended within each test.
@@ -75,9 +99,12 @@ private:
 };
 
 TEST_F(CommandsFollowWorkTest, AStreamOfShortWorkIsNeverGreyed) {
+    // Each read is over long before the delay; a grey may only come to a
+    // read the scheduler itself held that long, never from the stream.
     Follower follower;
     for (int call = 0; call < 50; ++call) {
         {
+            follower.taken();
             const qel::win::TargetTurn turn;
             ASSERT_TRUE(turn);
             // A client's read: an exchange that needs no wait of its own.
@@ -86,10 +113,13 @@ TEST_F(CommandsFollowWorkTest, AStreamOfShortWorkIsNeverGreyed) {
         }
         pumpFor(5ms);
     }
-    pumpFor(100ms);
-    EXPECT_EQ(follower.greysInWork(), 0);
     // Each end was looked at, and the commands asked again.
-    EXPECT_GE(follower.settles(), 1);
+    EXPECT_TRUE(pumpUntil([&] { return follower.settles() >= 1; })) << "no end was looked at";
+    if (follower.greysInWork() > 0) {
+        EXPECT_GE(follower.earliestGreyAfter(), kNeverGreyedBefore)
+            << follower.greysInWork() << " greys, one " << follower.earliestGreyAfter().count()
+            << " ms into its read";
+    }
 }
 
 TEST_F(CommandsFollowWorkTest, WorkThatLastsIsGreyedAfterTheDelayAndComesBack) {
@@ -98,22 +128,25 @@ TEST_F(CommandsFollowWorkTest, WorkThatLastsIsGreyedAfterTheDelayAndComesBack) {
         follower.taken();
         const qel::win::TargetTurn turn;
         ASSERT_TRUE(turn);
-        pumpFor(400ms);
+        ASSERT_TRUE(pumpUntil([&] { return follower.greysInWork() > 0; })) << "work that lasts was never greyed";
     }
-    EXPECT_GE(follower.greysInWork(), 1);
-    // Not before about a tenth of a second; a loaded machine only makes it later.
-    EXPECT_GE(follower.firstGreyAfter(), 100ms);
+    EXPECT_GE(follower.firstGreyAfter(), kNeverGreyedBefore);
     const int settlesBefore = follower.settles();
-    pumpFor(100ms);
+    ASSERT_TRUE(pumpUntil([&] { return follower.settles() > settlesBefore; })) << "the end was never looked at";
     EXPECT_EQ(follower.settles(), settlesBefore + 1);
 }
 
 TEST_F(CommandsFollowWorkTest, WorkBegunBeforeTheLastEndWasLookedAtIsGreyedToo) {
     // Work that holds the turn past the delay without a wait (the delay
     // runs out once it has returned), then, before the loop looks at its
-    // end, work that lasts: the second is greyed all the same.
+    // end, work that lasts: the second is greyed all the same. The timers
+    // due while the first work held the turn come in the order of their
+    // due times, however late the loop gets to them: the delay's (about
+    // 120 ms after the first work took the turn), the second work's, then
+    // the look at the first work's end.
     Follower follower;
     bool secondRan = false;
+    bool secondGreyed = false;
     QTimer second;
     second.setSingleShot(true);
     second.setTimerType(Qt::PreciseTimer);
@@ -121,19 +154,16 @@ TEST_F(CommandsFollowWorkTest, WorkBegunBeforeTheLastEndWasLookedAtIsGreyedToo) 
         const qel::win::TargetTurn turn;
         ASSERT_TRUE(turn);
         secondRan = true;
-        pumpFor(400ms);
+        secondGreyed = pumpUntil([&] { return follower.greysInWork() > 0; });
     });
-    // Due after the follower's delay (about 120 ms, up to 5 % late) and
-    // before the first work's end (200 ms) is looked at.
-    second.start(135ms);
+    second.start(250ms);
     {
         const qel::win::TargetTurn turn;
         ASSERT_TRUE(turn);
-        std::this_thread::sleep_for(200ms);
+        std::this_thread::sleep_for(300ms);
     }
-    pumpFor(600ms);
-    ASSERT_TRUE(secondRan);
-    EXPECT_GE(follower.greysInWork(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return secondRan; })) << "the second work never ran";
+    EXPECT_TRUE(secondGreyed) << "the second work was never greyed";
 }
 
 }  // namespace

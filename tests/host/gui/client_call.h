@@ -64,7 +64,12 @@ public:
     // The server's socket, for clients of the case's own.
     const std::filesystem::path& socket() const { return *socket_; }
 
+    // One call at a time: a call started after another's answer is the
+    // next one.
     void start(const char* method, QJsonArray params, std::chrono::seconds limit) {
+        if (thread_.joinable()) thread_.join();
+        asked_ = false;
+        answered_ = false;
         thread_ = std::thread([this, method, params = std::move(params), limit] {
             helpers::AutomationClient client(*socket_);
             asked_ = true;

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -52,7 +53,9 @@ public:
         fd_ = -1;
     }
 
-    Heard call(const char* method, std::chrono::milliseconds limit, const QJsonArray& params = {}) {
+    // `whenSent`, when given, is called once the request is in the socket.
+    Heard call(const char* method, std::chrono::milliseconds limit, const QJsonArray& params = {},
+               const std::function<void()>& whenSent = {}) {
         const int id = nextId_++;
         const QJsonObject request{{"id", id}, {"method", method}, {"params", params}};
         const std::string frame =
@@ -62,6 +65,7 @@ public:
             answered_ = false;
         }
         if (::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size())) return Heard::End;
+        if (whenSent) whenSent();
         const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
             {

@@ -173,12 +173,9 @@ private slots:
             settings::PrivateProfile(file).putInt("OTHER", "AutoDownLoadType", 0);
         };
         std::string why;
-        auto startup = desktop_.started(why);
+        auto startup = desktop_.startedOnScreen(why);
         QVERIFY2(startup, why.c_str());
         CMainFrame& frame = *startup->frame();
-        frame.resize(1000, 700);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QVERIFY(frame.router().run(kCmdScriptWindow));
         CScrWnd* window = CScrWnd::Current();
         QVERIFY(window);

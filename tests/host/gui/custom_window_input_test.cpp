@@ -6,6 +6,7 @@
 // key is refused whole, its key-up with its key-down, and the desktop's
 // status bar says why.
 #include "addins/macro/window/custom_view_model.h"
+#include "addins/macro/window/cw_syscall_view.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
@@ -129,13 +130,11 @@ private:
     // nothing when a check failed.
     std::optional<Typed> typeDuringAWrite(int keys, const QString& screenshot) {
         std::string why;
-        auto startup = desktop_.started(why);
+        auto startup = desktop_.startedOnScreen(why);
         [&] { QVERIFY2(startup, why.c_str()); }();
         if (!startup) return std::nullopt;
         CMainFrame& frame = *startup->frame();
-        frame.resize(1000, 700);
-        frame.show();
-        if (!QTest::qWaitForWindowExposed(&frame) || !frame.router().run(kCmdScriptWindow)) {
+        if (!frame.router().run(kCmdScriptWindow)) {
             [] { QFAIL("the desktop did not open its script window"); }();
             return std::nullopt;
         }
@@ -172,6 +171,9 @@ private:
             for (int i = 0; i < keys; ++i) QTest::keyClick(view, Qt::Key(Qt::Key_A + i % 26));
             heardDuringWrite = heardLines(window->Model().console().lines()).size();
             status = frame.statusBar()->currentMessage();
+            // The write, which waited below this pump, need not be slow
+            // any more.
+            slowed.reset();
         });
         whileItWrites.start(10);
         const int answered = client.runUntilAnswered();
@@ -184,17 +186,16 @@ private:
             QCOMPARE(heardDuringWrite, std::size_t(0));
         }();
         if (QTest::currentTestFailed()) return std::nullopt;
-        // All is heard once the program's output has stopped growing.
-        std::size_t lines = 0;
-        int still = 0;
-        for (int wait = 0; wait < 600 && still < 3; ++wait) {
-            QTest::qWait(100);
-            const std::size_t now = heardLines(window->Model().console().lines()).size();
-            still = now == lines && now > 0 ? still + 1 : 0;
-            lines = now;
-        }
-        [&] { QVERIFY2(still == 3, scriptOutput(*window).c_str()); }();
-        if (still < 3) return std::nullopt;
+        // All is heard once the window has handed the program every key it
+        // held: asked from here, where no delivery is under way.
+        const auto* model = static_cast<CCWSysCallView*>(view)->Model();
+        const bool delivered = QTest::qWaitFor([&] { return model->heldMessages() == 0; }, 60000);
+        [&] {
+            QVERIFY2(delivered, qPrintable(QStringLiteral("the window still holds %1 messages after the write")
+                                               .arg(model->heldMessages())));
+        }();
+        if (!delivered) return std::nullopt;
+        QApplication::sendPostedEvents();
         saveMainWindowWith(frame, *window, screenshot);
         return Typed{std::move(startup), heardLines(window->Model().console().lines()), status};
     }

@@ -4,6 +4,7 @@
 // the start-up's -INITDIR and -LOAD.
 #pragma once
 
+#include "tests/host/gui/loop_watchdog.h"
 #include "tests/support/desktop_start_files.h"
 #include "tests/support/sim_process.h"
 
@@ -97,8 +98,11 @@ inline std::vector<std::string> desktopRunArguments(const std::filesystem::path&
 
 // The application's event loop as the program runs it, `first` run from it
 // once it runs; its status, or `neverEnded` when nothing ended it within a
-// minute.
-inline int runEventLoop(const std::function<void()>& first, int neverEnded = 99) {
+// minute. A loop that work below it keeps from returning even then ends the
+// process with `neverEnded`, saying that it waited for `what`.
+inline int runEventLoop(const std::function<void()>& first, int neverEnded = 99,
+                        const char* what = "the case's work to return after its minute asked the loop to end") {
+    const LoopWatchdog watchdog(std::chrono::seconds(80), what, neverEnded);
     QTimer stuck;
     stuck.setSingleShot(true);
     QObject::connect(&stuck, &QTimer::timeout, [neverEnded] { QApplication::exit(neverEnded); });

@@ -5,24 +5,19 @@
 // download with 16203 within a second, and a close of the desktop during
 // the download asks its question at once and, answered OK, ends the
 // download and the desktop (status 0) within a second.
-#include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/held_close.h"
-#include "host/frame/app/qt_ui_services.h"
-#include "host/frame/app/run_state.h"
-#include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
-#include "platform/system/temporary_files.h"
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/desktop_over_simulator.h"
 #include "tests/host/gui/many_segments.h"
 #include "tests/host/gui/script_line.h"
+#include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"
 #include "tests/support/screenshot.h"
-#include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
 
 #include <QApplication>
@@ -68,41 +63,16 @@ class DownloadProgress : public QObject {
     Q_OBJECT
 
 private:
-    system::TemporaryFolder root_{"qelvar-download-progress-"};
-    std::filesystem::path program_;
+    SimulatorDesktop desktop_{"qelvar-download-progress-"};
     std::filesystem::path many_;
-    std::optional<qel::test::SimProcess> sim_;
-    int run_ = 0;
-
-    std::filesystem::path settings() const { return root_.path() / ("desktop-run-" + std::to_string(run_)); }
-
-    // The desktop over a fresh simulator, loading `program` at its start.
-    std::unique_ptr<DesktopStartup> desktop(const std::filesystem::path& program, std::string& why) {
-        if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
-        return std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
-                                                desktopRunArguments(settings(), program));
-    }
 
 private slots:
     void initTestCase() {
-        program_ = root_.path() / "first_program.elf";
-        many_ = root_.path() / "many" / "many.elf";
-        if (!buildExampleProgram(program_) || !buildManySegments(many_)) QSKIP("gcc -m32 is not usable here");
+        many_ = desktop_.root() / "many" / "many.elf";
+        if (!desktop_.buildProgram() || !buildManySegments(many_)) QSKIP("gcc -m32 is not usable here");
     }
-
-    void init() {
-        ++run_;
-        useOwnUserFolders(root_.path());
-        vqbApp().Reset();
-        runStateCache().reset();
-        ui::installUiServices(std::make_shared<QtUiServices>());
-    }
-
-    void cleanup() {
-        sim_.reset();
-        vqbApp().Reset();
-        ui::installUiServices(nullptr);
-    }
+    void init() { desktop_.begin(SimulatorDesktop::Boxes::Shown); }
+    void cleanup() { desktop_.end(); }
 
     // `l` in the script window; once the box shows some progress, the
     // person presses Cancel, or closes the desktop through the window
@@ -115,10 +85,13 @@ private slots:
     void thePersonIsHeardDuringTheDownload() {
         QFETCH(bool, close);
         std::string why;
-        auto startup = desktop(program_, why);
+        auto startup = desktop_.unstarted(desktop_.program(), why);
         QVERIFY2(startup, why.c_str());
         QVERIFY2(startup->InitInstance() == 1, startup->steps().failureReason().c_str());
         CMainFrame& frame = *startup->frame();
+        // The program of the start-up's load, named in the title.
+        const QString loadedFirst = QString::fromStdString(program_.filename().string());
+        QVERIFY2(frame.windowTitle().contains(loadedFirst), qPrintable(frame.windowTitle()));
         QVERIFY(frame.router().run(kCmdScriptWindow));
         CScrWnd* window = CScrWnd::Current();
         QVERIFY(window);
@@ -147,7 +120,7 @@ private slots:
         qint64 commandReturnedAfter = -1;
         std::optional<qel::test::SlowedProcess> slowed;
         const int status = runEventLoop([&] {
-            slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
+            slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
             whileItLoads.start(10);
             enter(*window, "l " + many_.string());
             if (acted) commandReturnedAfter = sinceAction.elapsed();
@@ -172,6 +145,9 @@ private slots:
                 stopped = stopped || line.find("ERROR 16203") != std::string::npos;
             QVERIFY2(stopped, "no ERROR 16203 in the script window");
             QVERIFY(frame.isEnabled());
+            // The cancelled load left no program: the title names none, not
+            // the one loaded before.
+            QCOMPARE(frame.windowTitle(), QString::fromStdString(vqbApp().ApplicationName()));
         }
         QCOMPARE(startup->ExitInstance(), 0);
     }
@@ -188,7 +164,7 @@ private slots:
     void cancelOrEscapeEndsTheStartupsDownload() {
         QFETCH(bool, escape);
         std::string why;
-        auto startup = desktop(many_, why);
+        auto startup = desktop_.unstarted(many_, why);
         QVERIFY2(startup, why.c_str());
         helpers::Person person;
         // The stopped download is reported in a box, which the person reads.
@@ -217,7 +193,7 @@ private slots:
             }
         });
         std::optional<qel::test::SlowedProcess> slowed;
-        slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
+        slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
         whileItLoads.start(10);
         startup->InitInstance();
         const qint64 returnedAfter = acted ? sinceAction.elapsed() : -1;
@@ -239,7 +215,7 @@ private slots:
     // returns within a second and the desktop ends with status 0.
     void aCloseDuringTheStartupsDownloadEndsIt() {
         std::string why;
-        auto startup = desktop(many_, why);
+        auto startup = desktop_.unstarted(many_, why);
         QVERIFY2(startup, why.c_str());
         helpers::Person person;
         person.answers(kExitQuestion, std::chrono::milliseconds(0));
@@ -259,7 +235,7 @@ private slots:
             if (person.first(kExitQuestion)) askedAfter = sinceAction.elapsed();
         });
         std::optional<qel::test::SlowedProcess> slowed;
-        slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
+        slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
         whileItLoads.start(10);
         startup->InitInstance();
         const qint64 startupReturnedAfter = acted ? sinceAction.elapsed() : -1;

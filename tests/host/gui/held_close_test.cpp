@@ -448,10 +448,10 @@ private slots:
     }
 
     // The main window closed during the start-up: while it downloads the
-    // program into the program window (the download ends and reaches the
-    // window), or while a custom window reopened from the saved state still
-    // runs its program's long start, a few thousand service calls before
-    // it waits for its window (the program is stopped and gets no window).
+    // program into the program window (the download is stopped), or while
+    // a custom window reopened from the saved state still runs its
+    // program's long start, a few thousand service calls before it waits
+    // for its window (the program is stopped and gets no window).
     // The rest of the start-up is left, and what the last session saved,
     // the custom window's resume entry with it, stays saved.
     void closeDuringTheStartupKeepsTheSavedState_data() {
@@ -505,10 +505,14 @@ private slots:
         QVERIFY(heldWhenClosed);
         QCOMPARE(startup->steps().endedAt(), std::string(download ? "loadProgram" : "resumeWindows"));
         CMainFrame& frame = *startup->frame();
-        // The download finished into the program window, which names it;
-        // the custom window's program, stopped before it waited, got none.
-        if (download)
-            QVERIFY2(frame.windowTitle().contains(QStringLiteral("first_program.elf")), qPrintable(frame.windowTitle()));
+        // The download was stopped as a STOP stops it, without a box, and
+        // the main window names no program; the custom window's program,
+        // stopped before it waited, got no window.
+        if (download) {
+            QVERIFY2(!frame.windowTitle().contains(QStringLiteral("first_program.elf")),
+                     qPrintable(frame.windowTitle()));
+            QCOMPARE(messages(), std::string(kExitQuestion) + "\n");
+        }
         QCOMPARE(customWindows(), 0);
 
         QCOMPARE(runEventLoop({}), 0);
@@ -757,7 +761,8 @@ private slots:
             closeFrame(frame, false);
             heldWhenClosed = closeHeld();
         });
-        const int status = runEventLoop([&] { whileItWaits.start(20); });
+        const int status = runEventLoop([&] { whileItWaits.start(20); }, kNeverEnded,
+                                        "the desktop's end after File > Exit, a client's Wait_run under way");
         server.reset();
         client.join();
 

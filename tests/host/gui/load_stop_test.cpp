@@ -7,19 +7,13 @@
 // runs the target, which the next Stop_exe stops.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
-#include "host/frame/app/qt_ui_services.h"
-#include "host/frame/app/run_state.h"
-#include "host/frame/app/vqb_core_app.h"
-#include "host/frame/automation/automation_host.h"
-#include "host/frame/automation/automation_object.h"
-#include "host/frame/automation/socket_path.h"
 #include "host/frame/mainframe/main_frame.h"
-#include "platform/system/temporary_files.h"
 #include "platform/window/target_turn.h"
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/desktop_over_simulator.h"
+#include "tests/host/gui/served_desktop.h"
+#include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"
-#include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
 
 #include <QApplication>
@@ -127,37 +121,9 @@ class LoadStop : public QObject {
     Q_OBJECT
 
 private:
-    system::TemporaryFolder root_{"qelvar-load-stop-"};
-    std::filesystem::path program_;
+    SimulatorDesktop desktop_{"qelvar-load-stop-"};
     std::filesystem::path big_;
-    std::optional<qel::test::SimProcess> sim_;
-    std::unique_ptr<DesktopStartup> startup_;
-    std::optional<automation::AutomationHost> server_;
-    std::filesystem::path socket_;
-    int run_ = 0;
-
-    std::filesystem::path settings() const { return root_.path() / ("desktop-run-" + std::to_string(run_)); }
-
-    // The desktop, started as the person starts it, and its automation
-    // server; its main window shown.
-    CMainFrame* startDesktop(std::string& why) {
-        if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
-        startup_ = std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
-                                                    desktopRunArguments(settings(), program_));
-        if (startup_->InitInstance() != 1) {
-            why = startup_->steps().failureReason();
-            return nullptr;
-        }
-        automation::automationObject().setCommandsReady(startup_->steps().commandsStarted());
-        server_.emplace(vqbApp().ApplicationName(), false);
-        const auto socket = automation::automationSocketPath(vqbApp().ApplicationName(), why);
-        if (!server_->listening() || !socket) return nullptr;
-        socket_ = *socket;
-        CMainFrame* frame = startup_->frame();
-        frame->resize(1000, 700);
-        frame->show();
-        return frame;
-    }
+    ServedDesktop served_{desktop_};
 
     // Check_run's state until it is `wanted`, for at most `limit`; -1 when
     // a call went unanswered.
@@ -176,9 +142,9 @@ private:
     // The rounds, from the clients' side; false once one went wrong.
     bool round(int number, const QString& method, const QJsonArray& params, TurnEnds& turnEnds,
                Problems& problems, int& stopsTaken) {
-        helpers::AutomationClient worker(socket_);
-        helpers::AutomationClient stopper(socket_);
-        helpers::AutomationClient watcher(socket_);
+        helpers::AutomationClient worker(served_.socket());
+        helpers::AutomationClient stopper(served_.socket());
+        helpers::AutomationClient watcher(served_.socket());
         if (!worker.connected() || !stopper.connected() || !watcher.connected() ||
             watcher.call("advise", 5s) != helpers::Heard::Reply) {
             problems.add(number, "a client could not connect");
@@ -186,7 +152,7 @@ private:
         }
         const auto delay = kFirstDelay + kDelayStep * number;
         std::optional<qel::test::SlowedProcess> slowed;
-        slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
+        slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
         std::atomic<Clock::time_point> answeredAt{};
         helpers::Heard heard = helpers::Heard::Nothing;
         std::thread loading([&] {
@@ -255,28 +221,12 @@ private:
 
 private slots:
     void initTestCase() {
-        program_ = root_.path() / "first_program.elf";
-        big_ = root_.path() / "big" / "big.elf";
-        if (!buildExampleProgram(program_) || !buildBigProgram(big_.parent_path()))
+        big_ = desktop_.root() / "big" / "big.elf";
+        if (!desktop_.buildProgram() || !buildBigProgram(big_.parent_path()))
             QSKIP("gcc -m32 or objcopy is not usable here");
     }
-
-    void init() {
-        ++run_;
-        useOwnUserFolders(root_.path());
-        vqbApp().Reset();
-        runStateCache().reset();
-        ui::installUiServices(std::make_shared<QtUiServices>());
-    }
-
-    void cleanup() {
-        server_.reset();
-        if (startup_) startup_->ExitInstance();
-        startup_.reset();
-        sim_.reset();
-        vqbApp().Reset();
-        ui::installUiServices(nullptr);
-    }
+    void init() { desktop_.begin(SimulatorDesktop::Boxes::Shown); }
+    void cleanup() { served_.end(); }
 
     void aStopSoonAfterALoadBeginsEndsIt_data() {
         QTest::addColumn<bool>("commandLine");
@@ -286,9 +236,8 @@ private slots:
     void aStopSoonAfterALoadBeginsEndsIt() {
         QFETCH(bool, commandLine);
         std::string why;
-        CMainFrame* frame = startDesktop(why);
+        CMainFrame* frame = served_.start(why);
         QVERIFY2(frame, why.c_str());
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
         const QString path = QString::fromStdString(big_.string());
         const QString method = commandLine ? "Cmd_parse" : "LoadFile";
         const QJsonArray params = commandLine ? QJsonArray{"load " + path} : QJsonArray{path, 4};
@@ -306,7 +255,7 @@ private slots:
         const int status = runEventLoop(
             [&] {
                 clients = std::thread([&] {
-                    helpers::AutomationClient setter(socket_);
+                    helpers::AutomationClient setter(served_.socket());
                     const bool loopWritten =
                         setter.call("Put_Mem_Array", 5s, {0x1000, int(kLoop.size()), 1, kLoop}) ==
                             helpers::Heard::Reply &&

@@ -6,12 +6,6 @@
 // Stop on the tool bar ends a client's command line; a `wait` in either's
 // line ends when the target stops.
 #include "host/frame/app/desktop_startup.h"
-#include "host/frame/app/qt_ui_services.h"
-#include "host/frame/app/run_state.h"
-#include "host/frame/app/vqb_core_app.h"
-#include "host/frame/automation/automation_host.h"
-#include "host/frame/automation/automation_object.h"
-#include "host/frame/automation/socket_path.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/mainframe/status_panes.h"
@@ -19,14 +13,14 @@
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
 #include "host/srcwin/stop_dlg.h"
-#include "platform/system/temporary_files.h"
 #include "platform/window/target_turn.h"
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/desktop_over_simulator.h"
 #include "tests/host/gui/person_gestures.h"
 #include "tests/host/gui/script_line.h"
+#include "tests/host/gui/served_desktop.h"
+#include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"
-#include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
 
 #include <QApplication>
@@ -94,21 +88,14 @@ class PersonAndClients : public QObject {
     Q_OBJECT
 
 private:
-    system::TemporaryFolder root_{"qelvar-person-and-clients-"};
-    std::filesystem::path program_;
+    SimulatorDesktop desktop_{"qelvar-person-and-clients-"};
     std::filesystem::path sourceGone_;
-    std::optional<qel::test::SimProcess> sim_;
-    std::unique_ptr<DesktopStartup> startup_;
-    std::optional<automation::AutomationHost> server_;
-    std::filesystem::path socket_;
-    int run_ = 0;
-
-    std::filesystem::path settings() const { return root_.path() / ("desktop-run-" + std::to_string(run_)); }
+    ServedDesktop served_{desktop_};
 
     // The example program built from a copy of its source, which is then
     // removed: its lines name a file that is gone.
     bool buildWithSourceGone() {
-        const auto folder = root_.path() / "gone";
+        const auto folder = desktop_.root() / "gone";
         std::filesystem::create_directories(folder);
         for (const char* name : {"build_first_program.sh", "first_program.c"}) {
             std::filesystem::copy_file(std::filesystem::path(QELVAR_SOURCE_DIR) / "examples" / name, folder / name,
@@ -122,27 +109,6 @@ private:
         return true;
     }
 
-    // The desktop, started as the person starts it, and its automation
-    // server; its main window shown.
-    CMainFrame* startDesktop(std::string& why) {
-        if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
-        startup_ = std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
-                                                    desktopRunArguments(settings(), program_));
-        if (startup_->InitInstance() != 1) {
-            why = startup_->steps().failureReason();
-            return nullptr;
-        }
-        automation::automationObject().setCommandsReady(startup_->steps().commandsStarted());
-        server_.emplace(vqbApp().ApplicationName(), false);
-        const auto socket = automation::automationSocketPath(vqbApp().ApplicationName(), why);
-        if (!server_->listening() || !socket) return nullptr;
-        socket_ = *socket;
-        CMainFrame* frame = startup_->frame();
-        frame->resize(1000, 700);
-        frame->show();
-        return frame;
-    }
-
     CScrWnd* scriptWindow(CMainFrame& frame) {
         if (!frame.router().run(kCmdScriptWindow)) return nullptr;
         return CScrWnd::Current();
@@ -150,26 +116,10 @@ private:
 
 private slots:
     void initTestCase() {
-        program_ = root_.path() / "first_program.elf";
-        if (!buildExampleProgram(program_) || !buildWithSourceGone()) QSKIP("gcc -m32 is not usable here");
+        if (!desktop_.buildProgram() || !buildWithSourceGone()) QSKIP("gcc -m32 is not usable here");
     }
-
-    void init() {
-        ++run_;
-        useOwnUserFolders(root_.path());
-        vqbApp().Reset();
-        runStateCache().reset();
-        ui::installUiServices(std::make_shared<QtUiServices>());
-    }
-
-    void cleanup() {
-        server_.reset();
-        if (startup_) startup_->ExitInstance();
-        startup_.reset();
-        sim_.reset();
-        vqbApp().Reset();
-        ui::installUiServices(nullptr);
-    }
+    void init() { desktop_.begin(SimulatorDesktop::Boxes::Shown); }
+    void cleanup() { served_.end(); }
 
     // The person drops a program whose C file is gone on the main window;
     // at the load's end "ERROR 401" comes up and the person reads it for a
@@ -177,9 +127,8 @@ private slots:
     // wait until the person's load has returned, and are then carried out.
     void aBoxAtTheEndOfThePersonsLoadKeepsTheClientsWaiting() {
         std::string why;
-        CMainFrame* frame = startDesktop(why);
+        CMainFrame* frame = served_.start(why);
         QVERIFY2(frame, why.c_str());
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
         helpers::Person person;
         person.answers(kSourceGone, std::chrono::duration_cast<std::chrono::milliseconds>(kReading));
 
@@ -200,14 +149,14 @@ private slots:
         const int status = runEventLoop([&] {
             // Sent now, read by the desktop once the load lets events in.
             loader = std::thread([&] {
-                helpers::AutomationClient client(socket_);
-                const QJsonArray load{QString::fromStdString(program_.string()), 4};
+                helpers::AutomationClient client(served_.socket());
+                const QJsonArray load{QString::fromStdString(desktop_.program().string()), 4};
                 if (client.call("LoadFile", 50s, load) == helpers::Heard::Reply) loaded = client.ret();
                 loadAnswered = Clock::now();
                 ++clientsDone;
             });
             stepper = std::thread([&] {
-                helpers::AutomationClient client(socket_);
+                helpers::AutomationClient client(served_.socket());
                 if (client.call("Step_exe", 50s) == helpers::Heard::Reply) stepped = client.ret();
                 stepAnswered = Clock::now();
                 ++clientsDone;
@@ -245,13 +194,13 @@ private slots:
     void aClientsStopEndsThePersonsListing() {
         QFETCH(bool, fromScript);
         std::string why;
-        CMainFrame* frame = startDesktop(why);
+        CMainFrame* frame = served_.start(why);
         QVERIFY2(frame, why.c_str());
         CScrWnd* window = scriptWindow(*frame);
         QVERIFY(window);
         QToolButton* run = nullptr;
         if (fromScript) {
-            const auto script = settings() / "listing.scr";
+            const auto script = desktop_.root() / "listing.scr";
             std::ofstream(script) << kListing << "\necho \"" << kAfterListing << "\"\n";
             QCOMPARE(window->Model().open(script.string()), 1);
             run = scriptButton(*window, script_command::kRun);
@@ -265,15 +214,15 @@ private slots:
         QTimer whileItLists;
         QObject::connect(&whileItLists, &QTimer::timeout, [&] {
             if (stopper.joinable() || !win::targetTurnHeld()) return;
+            // Once the listing holds the target: however far it has got.
             stopper = std::thread([&] {
-                std::this_thread::sleep_for(500ms);
-                helpers::AutomationClient client(socket_);
+                helpers::AutomationClient client(served_.socket());
                 if (client.call("Stop_exe", 30s) == helpers::Heard::Reply) stopped = client.ret();
                 stopAnswered = Clock::now();
             });
         });
         const int status = runEventLoop([&] {
-            slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
+            slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
             whileItLists.start(10);
             if (run) QTest::mouseClick(run, Qt::LeftButton);
             else enter(*window, kListing);
@@ -315,9 +264,8 @@ private slots:
         QFETCH(bool, fromClient);
         QFETCH(bool, byStop);
         std::string why;
-        CMainFrame* frame = startDesktop(why);
+        CMainFrame* frame = served_.start(why);
         QVERIFY2(frame, why.c_str());
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
         CScrWnd* window = scriptWindow(*frame);
         QVERIFY(window);
         QToolButton* stop = toolButton(*frame, kCmdStop);
@@ -338,26 +286,36 @@ private slots:
         std::atomic<int> waited{-1};
         std::atomic<int> stopped{-1};
         std::thread client;
+        // The STOP from the other side once the line's wait holds the
+        // target: a STOP before it would find the target running and stop
+        // it, and the wait would end at once.
+        bool stopGiven = false;
+        QTimer whileItWaits;
+        QObject::connect(&whileItWaits, &QTimer::timeout, [&] {
+            if (stopGiven || !win::targetTurnHeld()) return;
+            stopGiven = true;
+            if (fromClient) {
+                QTest::mouseClick(stop, Qt::LeftButton);
+                return;
+            }
+            client = std::thread([&] {
+                helpers::AutomationClient c(served_.socket());
+                if (c.call("Stop_exe", 30s) == helpers::Heard::Reply) stopped = c.ret();
+            });
+        });
         const int status = runEventLoop([&] {
             tooLong.start(kWaitLimit);
+            if (byStop) whileItWaits.start(10);
             if (!fromClient) {
-                if (byStop) {
-                    client = std::thread([&] {
-                        std::this_thread::sleep_for(500ms);
-                        helpers::AutomationClient c(socket_);
-                        if (c.call("Stop_exe", 30s) == helpers::Heard::Reply) stopped = c.ret();
-                    });
-                }
                 enter(*window, "wait");
                 QApplication::exit(0);
                 return;
             }
             client = std::thread([&] {
-                helpers::AutomationClient c(socket_);
+                helpers::AutomationClient c(served_.socket());
                 if (c.call("Cmd_parse", 60s, QJsonArray{"wait"}) == helpers::Heard::Reply) waited = c.ret();
                 answered = true;
             });
-            if (byStop) QTimer::singleShot(500ms, frame, [stop] { QTest::mouseClick(stop, Qt::LeftButton); });
             QTimer* whenAnswered = new QTimer(frame);
             QObject::connect(whenAnswered, &QTimer::timeout, [&answered] {
                 if (answered) QApplication::exit(0);
@@ -365,6 +323,7 @@ private slots:
             whenAnswered->start(10);
         });
         tooLong.stop();
+        whileItWaits.stop();
         if (client.joinable()) client.join();
         QCOMPARE(status, 0);
         QVERIFY2(!endedByStop, byStop ? "the wait went on after the STOP"
@@ -385,9 +344,8 @@ private slots:
     // person's Stop on the tool bar ends the command line at once.
     void thePersonsStopEndsAClientsCommandLine() {
         std::string why;
-        CMainFrame* frame = startDesktop(why);
+        CMainFrame* frame = served_.start(why);
         QVERIFY2(frame, why.c_str());
-        QVERIFY(QTest::qWaitForWindowExposed(frame));
         CScrWnd* window = scriptWindow(*frame);
         QVERIFY(window);
         QToolButton* stop = toolButton(*frame, kCmdStop);
@@ -397,7 +355,6 @@ private slots:
         std::optional<qel::test::SlowedProcess> slowed;
         std::thread client;
         Clock::time_point clicked{};
-        bool stopEnabled = false;
         QTimer whileItLists;
         QObject::connect(&whileItLists, &QTimer::timeout, [&] {
             if (answered) {
@@ -405,19 +362,16 @@ private slots:
                 QApplication::exit(0);
                 return;
             }
-            if (clicked != Clock::time_point{} || !win::targetTurnHeld()) return;
-            // A moment into the listing, the person clicks Stop.
-            QTimer::singleShot(500, [&] {
-                stopEnabled = stop->isEnabled();
-                clicked = Clock::now();
-                QTest::mouseClick(stop, Qt::LeftButton);
-            });
-            clicked = Clock::time_point::max();
+            // Once the listing holds the target and Stop is drawn usable,
+            // the person clicks it.
+            if (clicked != Clock::time_point{} || !win::targetTurnHeld() || !stop->isEnabled()) return;
+            clicked = Clock::now();
+            QTest::mouseClick(stop, Qt::LeftButton);
         });
         const int status = runEventLoop([&] {
-            slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
+            slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
             client = std::thread([&] {
-                helpers::AutomationClient c(socket_);
+                helpers::AutomationClient c(served_.socket());
                 c.call("Cmd_parse", 120s, QJsonArray{kListing});
                 lineAnswered = Clock::now();
                 answered = true;
@@ -427,9 +381,7 @@ private slots:
         slowed.reset();
         client.join();
         QCOMPARE(status, 0);
-        QVERIFY2(clicked != Clock::time_point{} && clicked != Clock::time_point::max(),
-                 "the command line ended before the person could click");
-        QVERIFY2(stopEnabled, "Stop was greyed while the client's command line ran");
+        QVERIFY2(clicked != Clock::time_point{}, "Stop was never usable while the client's command line ran");
         QVERIFY2(!listedToTheEnd(window->Model().console().lines()),
                  "the client's listing ran to its end after the person's Stop");
         QVERIFY2(lineAnswered.load() - clicked < kResponse,

@@ -97,11 +97,8 @@ private:
     CMainFrame& frame() { return *startup_->frame(); }
 
     bool open(std::string& why) {
-        startup_ = desktop_.started(why);
+        startup_ = desktop_.startedOnScreen(why);
         if (!startup_) return false;
-        frame().resize(1000, 700);
-        frame().show();
-        if (!QTest::qWaitForWindowExposed(&frame())) return false;
         if (!frame().router().run(kCmdScriptWindow)) return false;
         window_ = CScrWnd::Current();
         if (!window_) return false;
@@ -236,12 +233,26 @@ private slots:
 
     // A client writes 300 values over a slow link, where the write would take
     // half a minute; the person clicks Stop half a second in. The write ends
-    // within a second, the values after it unwritten.
+    // within a second, the values after it unwritten, and the client's
+    // DispErrMsg then shows the write's own error, whatever the windows did
+    // on the work's end (at the start code, where the PC has no scope, their
+    // refresh fails).
+    void theToolBarStopEndsAClientsWriteOnASlowLink_data() {
+        QTest::addColumn<bool>("inMain");
+        QTest::newRow("the PC at the start code") << false;
+        QTest::newRow("the PC in main") << true;
+    }
     void theToolBarStopEndsAClientsWriteOnASlowLink() {
+        QFETCH(bool, inMain);
         std::string why;
         QVERIFY2(open(why), why.c_str());
         QToolButton* stop = barButtonOf(frame(), kCmdStop);
         QVERIFY(stop);
+        if (inMain) {
+            std::uint32_t main = 0;
+            QCOMPARE(coreFunctions().LOAD_SymToVal(1, "main", &main), 1);
+            QCOMPARE(coreFunctions().IN1_Put_PC(main), 1);
+        }
         const std::array<std::uint8_t, kWriteValues> zeros{};
         QCOMPARE(coreFunctions().IN1_Put_Mem(kWriteArea, kWriteValues, zeros.data()), 1);
         ClientCall client(*startup_);
@@ -262,6 +273,13 @@ private slots:
             QTest::mouseClick(stop, Qt::LeftButton);
         });
         whileItWrites.start(5);
+        // The windows' asking what they offer once the write has ended: the
+        // write holds the target's turn from before the click to its end.
+        int passesAfter = 0;
+        const QMetaObject::Connection passes =
+            QObject::connect(&frame(), &CMainFrame::commandsUpdating, [&] {
+                if (sinceClick.isValid() && !win::targetTurnHeld()) ++passesAfter;
+            });
         QCOMPARE(client.runUntilAnswered(), 0);
         whileItWrites.stop();
         const qint64 took = sinceClick.isValid() ? sinceClick.elapsed() : -1;
@@ -271,6 +289,15 @@ private slots:
         std::array<std::uint8_t, kWriteValues> held{};
         QCOMPARE(coreFunctions().IN1_Get_MemNC(kWriteArea, kWriteValues, held.data()), 1);
         QCOMPARE(int(held.back()), 0);
+        QTRY_VERIFY2(passesAfter > 0, "no update of the windows' commands after the write");
+        QObject::disconnect(passes);
+        const std::size_t boxesBefore = desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).size();
+        client.start("DispErrMsg", {}, std::chrono::seconds(30));
+        QCOMPARE(client.runUntilAnswered(), 0);
+        const auto boxes = desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox);
+        QVERIFY2(boxes.size() > boxesBefore, "DispErrMsg showed no box");
+        const std::string shown = boxes.back().text;
+        QVERIFY2(shown.rfind("ERROR 16390: The writing has stopped as your request after ", 0) == 0, shown.c_str());
         stepsRunWhole();
     }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include "host/frame/app/desktop_startup.h"
+#include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/run_state.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/mainframe/main_frame.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
@@ -20,6 +22,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 #include <filesystem>
@@ -49,15 +52,20 @@ public:
     }
     const std::filesystem::path& source() const { return source_; }
 
+    // How the desktop's boxes reach the person: recorded and answered at
+    // once, or shown as the person sees them.
+    enum class Boxes { Recorded, Shown };
+
     // Before each case: the user folders, a fresh application and the
-    // person's boxes recorded.
-    void begin() {
+    // person's boxes.
+    void begin(Boxes boxes = Boxes::Recorded) {
         useOwnUserFolders(root_.path());
         vqbApp().Reset();
         // A target left running by the case before is not this desktop's.
         runStateCache().reset();
         ui_ = std::make_shared<ui::RecordingUiServices>();
-        ui::installUiServices(ui_);
+        if (boxes == Boxes::Shown) ui::installUiServices(std::make_shared<QtUiServices>());
+        else ui::installUiServices(ui_);
     }
 
     void end() {
@@ -73,7 +81,7 @@ public:
     // The simulator of the desktop started last; -1 without one.
     pid_t simulatorPid() const { return sim_ ? sim_->pid() : -1; }
 
-    // The texts of the boxes shown so far, a line each.
+    // The texts of the boxes recorded so far, a line each.
     std::string messages() const {
         std::string text;
         for (const auto& call : ui_->callsOf(ui::UiCall::Kind::MessageBox)) text += call.text + "\n";
@@ -84,14 +92,45 @@ public:
     // simulator; null with `why` when it did not start. With `oneInstance`
     // it is the one desktop that second starts hand their requests to.
     std::unique_ptr<DesktopStartup> started(std::string& why, bool oneInstance = false) {
-        if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
-        if (oneInstance) settings::PrivateProfile(settings() / "qelvar.ini").putInt("INIT", "MULTIBOOT", 0);
-        if (adjustSettings) adjustSettings(settings() / "qelvar.ini");
-        auto startup = std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
-                                                        desktopRunArguments(settings(), program_));
+        auto startup = unstarted(program_, why, oneInstance);
+        if (!startup) return nullptr;
         if (startup->InitInstance() == 1) return startup;
         why = messages() + startup->steps().failureReason();
         return nullptr;
+    }
+
+    // The desktop over a fresh simulator as started() makes it for
+    // `program`, before its start-up, which the case runs; null with `why`
+    // when the simulator did not start.
+    std::unique_ptr<DesktopStartup> unstarted(const std::filesystem::path& program, std::string& why,
+                                              bool oneInstance = false) {
+        if (!startSimulatorWithSettings(sim_, settings(), why)) return nullptr;
+        if (oneInstance) settings::PrivateProfile(settings() / "qelvar.ini").putInt("INIT", "MULTIBOOT", 0);
+        if (adjustSettings) adjustSettings(settings() / "qelvar.ini");
+        return std::make_unique<DesktopStartup>(vqbApp(), QELVAR_BIN_DIR "/qelvar",
+                                                desktopRunArguments(settings(), program));
+    }
+
+    // started(), and its main window shown on the screen at the size the
+    // cases draw it; with `active` also the active window, which the keys
+    // of its table reach. Null with `why` when any of it did not come.
+    std::unique_ptr<DesktopStartup> startedOnScreen(std::string& why, bool active = false) {
+        auto startup = started(why);
+        if (!startup) return nullptr;
+        CMainFrame& frame = *startup->frame();
+        frame.resize(1000, 700);
+        frame.show();
+        if (!QTest::qWaitForWindowExposed(&frame)) {
+            why = "the main window never showed on the screen";
+            return nullptr;
+        }
+        if (!active) return startup;
+        frame.activateWindow();
+        if (!QTest::qWaitFor([&] { return frame.isActiveWindow(); })) {
+            why = "the main window never became the active window";
+            return nullptr;
+        }
+        return startup;
     }
 
 private:

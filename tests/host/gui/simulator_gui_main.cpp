@@ -33,6 +33,7 @@ constexpr NamedClass kClasses[] = {
     {"CustomWindowFromCommand", qel::host::test::runCustomWindowFromCommandTests},
     {"TargetTurnGate", qel::host::test::runTargetTurnGateTests},
     {"LoadStop", qel::host::test::runLoadStopTests},
+    {"QuitDuringWork", qel::host::test::runQuitDuringWorkTests},
 };
 
 int usage(const char* program) {

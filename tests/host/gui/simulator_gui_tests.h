@@ -22,5 +22,6 @@ int runCustomWindowInputTests(int argc, char** argv);
 int runCustomWindowFromCommandTests(int argc, char** argv);
 int runTargetTurnGateTests(int argc, char** argv);
 int runLoadStopTests(int argc, char** argv);
+int runQuitDuringWorkTests(int argc, char** argv);
 
 }  // namespace qel::host::test

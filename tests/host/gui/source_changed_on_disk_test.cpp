@@ -75,6 +75,19 @@ int inkRight(const QImage& image, const QRect& cell) {
     return -1;
 }
 
+// The paints of a widget, from the helper's making on.
+class Paints : public QObject {
+public:
+    explicit Paints(QWidget& widget) { widget.installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // The program window's view.
 CSrcView* programWindowView() {
     QWidget* found = nullptr;
@@ -333,9 +346,16 @@ private slots:
         QAction* load = menuBarItem(*frame.menuBar(), QStringLiteral("&File"), QStringLiteral("&Load Module..."));
         QVERIFY(load);
         QTRY_VERIFY(load->isEnabled());
+        // What the load leaves for the event loop is done once every window
+        // that shows the program's lines has drawn them again.
+        QApplication::sendPostedEvents();
+        std::vector<std::unique_ptr<Paints>> drawn;
+        for (CSrcView* view : frame.mdiArea()->findChildren<CSrcView*>())
+            drawn.push_back(std::make_unique<Paints>(*view->viewport()));
         load->trigger();
-        // Whatever the load left for the event loop, done.
-        QTest::qWait(300);
+        QTRY_VERIFY2(std::all_of(drawn.begin(), drawn.end(), [](const auto& paints) { return paints->count > 0; }),
+                     "a window that shows the program's lines never drew them after the load");
+        QApplication::sendPostedEvents();
         saveMainWindowWith(frame, frame, QStringLiteral("source-gone-load-%1.png").arg(int(sourceWindow)));
         std::vector<std::string> sourceGone;
         for (const auto& box : desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox))

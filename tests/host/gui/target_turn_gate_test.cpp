@@ -403,12 +403,9 @@ private slots:
         std::filesystem::create_directories(macros);
         writeSendOnly(macros / "sendonly.p");
         std::string why;
-        auto startup = desktop_.started(why);
+        auto startup = desktop_.startedOnScreen(why);
         QVERIFY2(startup, why.c_str());
         CMainFrame& frame = *startup->frame();
-        frame.resize(1000, 700);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
         CScrWnd* window = scriptWindow(frame);
         QVERIFY(window);
         const CorePrimitives core;

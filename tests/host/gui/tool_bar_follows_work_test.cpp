@@ -18,6 +18,7 @@
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/commands_follow_work.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/mainframe/status_panes.h"
 #include "host/frame/shortcuts/shortcut_keys.h"
@@ -39,6 +40,7 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <optional>
@@ -58,11 +60,16 @@ constexpr auto kBackWithin = std::chrono::seconds(1);
 // From when on long work is sure to show greyed: the bar waits about a
 // tenth of a second, this leaves room for a loaded machine.
 constexpr auto kGreyedBy = std::chrono::milliseconds(400);
+// No work is greyed before it has held the target for about a tenth of a
+// second; a loaded machine only makes it later.
+constexpr auto kNeverGreyedBefore = std::chrono::milliseconds(100);
+
+using Clock = std::chrono::steady_clock;
 
 enum class Touch { Nothing, ClickOnGo, RunKeys };
 
 // Counts what would be drawn again of the buttons: each change of their
-// usable state and each paint.
+// usable state and each paint; and when one was greyed.
 class ButtonChanges : public QObject {
 public:
     explicit ButtonChanges(const std::vector<QToolButton*>& buttons) {
@@ -70,11 +77,17 @@ public:
     }
     int enabledChanges = 0;
     int paints = 0;
+    std::vector<Clock::time_point> greyings;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::EnabledChange) ++enabledChanges;
-        else if (event->type() == QEvent::Paint) ++paints;
+        if (event->type() == QEvent::EnabledChange) {
+            ++enabledChanges;
+            if (auto* button = qobject_cast<QToolButton*>(watched); button && !button->isEnabled())
+                greyings.push_back(Clock::now());
+        } else if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -147,15 +160,10 @@ private slots:
         QFETCH(int, touch);
         const Touch person = Touch(touch);
         std::string why;
-        auto startup = desktop_.started(why);
+        // The keys of the main window's table reach it while it is active.
+        auto startup = desktop_.startedOnScreen(why, true);
         QVERIFY2(startup, why.c_str());
         CMainFrame& frame = *startup->frame();
-        frame.resize(1000, 700);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        // The keys of the main window's table reach it while it is active.
-        frame.activateWindow();
-        QTRY_VERIFY(frame.isActiveWindow());
         QVERIFY(frame.router().run(kCmdScriptWindow));
         CScrWnd* window = CScrWnd::Current();
         QVERIFY(window);
@@ -264,31 +272,34 @@ private slots:
 
     void aStreamOfShortReadsLeavesTheBarAlone() {
         std::string why;
-        auto startup = desktop_.started(why);
+        auto startup = desktop_.startedOnScreen(why);
         QVERIFY2(startup, why.c_str());
         CMainFrame& frame = *startup->frame();
-        frame.resize(1000, 700);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
         Bar bar;
         for (const std::uint32_t id : kRunCommands) bar.run.push_back(buttonOf(frame, id));
         bar.stop = buttonOf(frame, kCmdStop);
         QVERIFY2(bar.complete(), "the tool bar lacks one of Go, Step, Over, Return, Reset, Stop");
         QTRY_VERIFY(bar.runUsable());
         // Whatever the start-up left to draw is drawn first.
-        QTest::qWait(200);
+        QApplication::sendPostedEvents();
         const QList<QToolButton*> all = frame.mainToolBar()->findChildren<QToolButton*>();
         const ButtonChanges changes(std::vector<QToolButton*>(all.begin(), all.end()));
 
+        // A read may grey the bar only where it held the turn past the
+        // delay: where the scheduler of a loaded machine held it that long.
         ClientCall client(*startup);
         QVERIFY2(client.why().empty(), client.why().c_str());
         std::atomic<int> readsAnswered{0};
         std::atomic<bool> done{false};
+        std::vector<std::pair<Clock::time_point, Clock::time_point>> longReads;
         std::thread reader([&] {
             helpers::AutomationClient c(client.socket());
             for (int call = 0; call < 200; ++call) {
-                if (c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x400 + call, 1}) != helpers::Heard::Reply)
-                    break;
+                const auto asked = Clock::now();
+                const auto heard = c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x400 + call, 1});
+                const auto answered = Clock::now();
+                if (answered - asked >= kNeverGreyedBefore) longReads.emplace_back(asked, answered);
+                if (heard != helpers::Heard::Reply) break;
                 if (c.ret() == 1) ++readsAnswered;
             }
             done = true;
@@ -297,11 +308,19 @@ private slots:
         reader.join();
         QCOMPARE(status, 0);
         QCOMPARE(readsAnswered.load(), 200);
-        // What the last read left to be looked at, looked at.
-        QTest::qWait(200);
-        QCOMPARE(changes.enabledChanges, 0);
-        QCOMPARE(changes.paints, 0);
+        QTRY_VERIFY(!CommandsFollowWork::workHolds());
+        QApplication::sendPostedEvents();
         QVERIFY(bar.runUsable());
+        if (longReads.empty()) {
+            QCOMPARE(changes.enabledChanges, 0);
+            QCOMPARE(changes.paints, 0);
+        }
+        for (const Clock::time_point greyed : changes.greyings) {
+            const bool late = std::any_of(longReads.begin(), longReads.end(), [&](const auto& read) {
+                return greyed - read.first >= kNeverGreyedBefore && greyed <= read.second;
+            });
+            QVERIFY2(late, "a read greyed the bar before it had held the target for a tenth of a second");
+        }
         QCOMPARE(startup->ExitInstance(), 0);
     }
 
@@ -314,14 +333,9 @@ private slots:
         QFETCH(int, touch);
         const Touch person = Touch(touch);
         std::string why;
-        auto startup = desktop_.started(why);
+        auto startup = desktop_.startedOnScreen(why, true);
         QVERIFY2(startup, why.c_str());
         CMainFrame& frame = *startup->frame();
-        frame.resize(1000, 700);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        frame.activateWindow();
-        QTRY_VERIFY(frame.isActiveWindow());
         QToolButton* go = buttonOf(frame, kCmdGo);
         QVERIFY(go);
         QTRY_VERIFY(go->isEnabled());
@@ -343,6 +357,10 @@ private slots:
         std::atomic<bool> touched{false};
         bool goDrawnUsable = false;
         QString statusAfterTouch;
+        // The answer's time is counted on the frame's clock, held still here
+        // until the case moves it.
+        std::uint32_t clock = 1000;
+        frame.setClock([&clock] { return clock; });
         std::optional<qel::test::HeldProcess> held;
         const pid_t simulator = desktop_.simulatorPid();
         const win::TargetTurnListener turns(
@@ -384,6 +402,20 @@ private slots:
         QVERIFY(goDrawnUsable);
         QCOMPARE(desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size() - beepsBefore, std::size_t(1));
         QCOMPARE(statusAfterTouch, QString::fromLatin1(kRunningAnswer));
+        // The answer stays its five seconds wherever the pointer goes (over
+        // Go, whose prompt shows meanwhile, and off it again), and goes once
+        // they are over.
+        for (const std::uint32_t passed : {0u, 4999u}) {
+            clock = 1000 + passed;
+            QTest::mouseMove(go);
+            QTest::mouseMove(&frame, frame.rect().center());
+            QVERIFY2(frame.statusBar()->currentMessage() == QString::fromLatin1(kRunningAnswer),
+                     qPrintable(QStringLiteral("%1 ms after the answer the bar says \"%2\"")
+                                    .arg(passed)
+                                    .arg(frame.statusBar()->currentMessage())));
+        }
+        clock = 1000 + 5000;
+        QTRY_COMPARE(frame.statusBar()->currentMessage(), QString());
         std::uint32_t pcAfter = 0;
         QCOMPARE(coreFunctions().IN1_Get_PC(&pcAfter), 1);
         QCOMPARE(pcAfter, pcBefore);

@@ -175,12 +175,9 @@ private slots:
         QFETCH(int, how);
         QFETCH(int, work);
         std::string why;
-        auto startup = desktop_.started(why);
+        auto startup = desktop_.startedOnScreen(why);
         QVERIFY2(startup, why.c_str());
         CMainFrame& frame = *startup->frame();
-        frame.resize(1000, 700);
-        frame.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QVERIFY(frame.router().run(kCmdScriptWindow));
         CScrWnd* script = CScrWnd::Current();
         QVERIFY(script);

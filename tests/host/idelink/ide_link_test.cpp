@@ -271,11 +271,16 @@ TEST_F(IdeLinkTest, APartnerOfAnotherUserGetsNothing) {
         ::chmod(socket.c_str(), 0666);
         ::_exit(partner.receive().empty() ? 0 : 1);
     }
-    const auto deadline = std::chrono::steady_clock::now() + 2s;
-    while (!std::filesystem::exists(socket) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(1ms);
-    }
-    std::this_thread::sleep_for(5ms);  // the chmod after the bind
+    // The partner listens once its socket is open to all, which it makes
+    // after it has bound it.
+    const auto openToAll = [&] {
+        std::error_code error;
+        const auto perms = std::filesystem::status(socket, error).permissions();
+        return !error && (perms & std::filesystem::perms::others_write) != std::filesystem::perms::none;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!openToAll() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(openToAll()) << "the partner never listened";
     EXPECT_FALSE(sendToPartner(socket, frame(1, "-f=a.c -fl=1")));
     int status = 0;
     ASSERT_EQ(::waitpid(impostor, &status, 0), impostor);

@@ -11,17 +11,17 @@ void put32(Bytes& to, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) to.push_back(std::uint8_t(value >> (8 * i)));
 }
 
-Bytes section(const std::vector<Bytes>& entries) {
-    Bytes out = number(std::uint32_t(entries.size()));
+Bytes section(const std::vector<Bytes>& entries, int valueBytes) {
+    Bytes out = number(std::uint32_t(entries.size()), valueBytes);
     for (const auto& entry : entries) append(out, entry);
     return out;
 }
 
-Bytes typeItems(const std::vector<TypeItem>& items) {
-    Bytes out = number(std::uint32_t(items.size()));
+Bytes typeItems(const std::vector<TypeItem>& items, int valueBytes) {
+    Bytes out = number(std::uint32_t(items.size()), valueBytes);
     for (const auto& item : items) {
-        append(out, number(item.kind));
-        if (item.kind == 5) append(out, number(item.count));
+        append(out, number(item.kind, valueBytes));
+        if (item.kind == 5) append(out, number(item.count, valueBytes));
     }
     return out;
 }
@@ -38,9 +38,9 @@ Bytes number(std::uint32_t value, int valueBytes) {
     return out;
 }
 
-Bytes name(std::string_view text) {
+Bytes name(std::string_view text, int valueBytes) {
     Bytes out{0x80};
-    append(out, number(std::uint32_t(text.size())));
+    append(out, number(std::uint32_t(text.size()), valueBytes));
     out.insert(out.end(), text.begin(), text.end());
     return out;
 }
@@ -50,64 +50,73 @@ ModuleBuilder& ModuleBuilder::loadAddress(std::uint32_t address) {
     return *this;
 }
 
+ModuleBuilder& ModuleBuilder::numberWidth(int valueBytes) {
+    width_ = valueBytes;
+    return *this;
+}
+
 ModuleBuilder& ModuleBuilder::image(Bytes bytes) {
     image_ = std::move(bytes);
     return *this;
 }
 
 ModuleBuilder& ModuleBuilder::triple(std::string text, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
-    Bytes entry = name(text);
-    append(entry, number(a));
-    append(entry, number(b));
-    append(entry, number(c));
+    Bytes entry = name(text, width_);
+    append(entry, number(a, width_));
+    append(entry, number(b, width_));
+    append(entry, number(c, width_));
     triples_.push_back(std::move(entry));
     return *this;
 }
 
 ModuleBuilder& ModuleBuilder::function(std::string text, std::uint32_t first, std::uint32_t last) {
-    Bytes entry = name(text);
-    append(entry, number(first));
-    append(entry, number(last));
+    Bytes entry = name(text, width_);
+    append(entry, number(first, width_));
+    append(entry, number(last, width_));
     functions_.push_back(std::move(entry));
     return *this;
 }
 
 ModuleBuilder& ModuleBuilder::pairs(std::string text, std::vector<std::pair<std::uint32_t, std::uint32_t>> values) {
-    Bytes entry = name(text);
-    append(entry, number(std::uint32_t(values.size())));
+    Bytes entry = name(text, width_);
+    append(entry, number(std::uint32_t(values.size()), width_));
     for (const auto& [a, b] : values) {
-        append(entry, number(a));
-        append(entry, number(b));
+        append(entry, number(a, width_));
+        append(entry, number(b, width_));
     }
     pairs_.push_back(std::move(entry));
     return *this;
 }
 
 ModuleBuilder& ModuleBuilder::global(std::string text, std::uint32_t value, std::vector<TypeItem> type) {
-    Bytes entry = name(text);
-    append(entry, number(value));
-    append(entry, typeItems(type));
+    Bytes entry = name(text, width_);
+    append(entry, number(value, width_));
+    append(entry, typeItems(type, width_));
     globals_.push_back(std::move(entry));
     return *this;
 }
 
 ModuleBuilder& ModuleBuilder::locals(std::string functionName, std::vector<Variable> variables) {
-    Bytes entry = name(functionName);
-    append(entry, number(std::uint32_t(variables.size())));
+    Bytes entry = name(functionName, width_);
+    append(entry, number(std::uint32_t(variables.size()), width_));
     for (const auto& v : variables) {
-        append(entry, name(v.name));
-        append(entry, number(v.value));
-        append(entry, typeItems(v.type));
+        append(entry, name(v.name, width_));
+        append(entry, number(v.value, width_));
+        append(entry, typeItems(v.type, width_));
     }
     locals_.push_back(std::move(entry));
     return *this;
 }
 
 Bytes ModuleBuilder::build() const {
-    Bytes image = number(std::uint32_t(image_.size()));
+    Bytes image = number(std::uint32_t(image_.size()), width_);
     append(image, image_);
-    const Bytes sections[] = {image, section(triples_), section(functions_), section(pairs_), section(globals_),
-                              section(locals_)};
+    const Bytes sections[] = {image,
+                              section(triples_, width_),
+                              section(functions_, width_),
+                              section(pairs_, width_),
+                              section(globals_, width_),
+                              section(locals_, width_)};
     std::uint32_t offsets[6];
     std::uint32_t at = 40;
     for (int i = 0; i < 6; ++i) {

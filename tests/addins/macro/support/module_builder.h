@@ -17,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A number in `valueBytes` bytes (the shortest form when -1).
 Bytes number(std::uint32_t value, int valueBytes = -1);
-Bytes name(std::string_view text);
+Bytes name(std::string_view text, int valueBytes = -1);
 
 struct TypeItem {
     std::uint32_t kind;
@@ -33,6 +33,9 @@ struct Variable {
 class ModuleBuilder {
 public:
     ModuleBuilder& loadAddress(std::uint32_t address);
+    // Every number written after this (counts, lengths, values) takes
+    // `valueBytes` bytes, at most 4; the shortest form by default.
+    ModuleBuilder& numberWidth(int valueBytes);
     ModuleBuilder& image(Bytes bytes);
     ModuleBuilder& triple(std::string text, std::uint32_t a, std::uint32_t b, std::uint32_t c);
     ModuleBuilder& function(std::string text, std::uint32_t first, std::uint32_t last);
@@ -45,6 +48,7 @@ public:
 
 private:
     std::uint32_t load_ = 0x1000;
+    int width_ = -1;
     Bytes image_;
     std::vector<Bytes> triples_, functions_, pairs_, globals_, locals_;
 };

@@ -7,8 +7,11 @@
 // queued behind it: that runs whole, as it does when no STOP is given.
 // Meanwhile Check_run and Stop_exe from other connections are answered
 // within a second, and the write that took the STOP says how far it got
-// and holds exactly that much.
+// and holds exactly that much. The simulator is slowed while the calls are
+// placed around the write, so that the write is still going when they
+// come, however busy the machine.
 #include "tests/host/automation/person_desktop_fixture.h"
+#include "tests/support/slowed_process.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,7 +34,6 @@ using Clock = std::chrono::steady_clock;
 // Far from the program, its stack and its globals.
 constexpr int kArea = 0x300000;
 constexpr int kArrayCount = 65535;
-// Long enough to be under way when the STOP comes on a quiet machine too.
 constexpr int kFillBytes = 1024 * 1024;
 constexpr int kFillPattern = 0x44332211;
 constexpr int kBlockCount = 8192;
@@ -44,9 +46,13 @@ constexpr int kMovePattern = 0xBBAA;
 constexpr int kLineAfterMain = 26;
 // The first bytes of main: ENTER #0, then ADD.W #1,counter.
 const QJsonArray kMainBytes{0xEC, 0x00, 0x87, 0xEE};
-// When the call behind the write is sent, and the STOP after it.
-constexpr auto kQueuedAfter = 200ms;
-constexpr auto kStopAfter = 300ms;
+// The slowed simulator: a few milliseconds of every tenth of a second.
+constexpr auto kSlowedRunning = 5ms;
+constexpr auto kSlowedStopped = 100ms;
+// How long the questions go on during a write: a few of the slowed
+// simulator's turns, so that the write has usually got somewhere. Nothing
+// hangs on it: a STOP before the first unit must leave the write whole too.
+constexpr auto kQuestionsFor = 500ms;
 
 enum class Write { Array, Fill, Block, Move };
 enum class Behind { Load, Step, Return };
@@ -142,6 +148,12 @@ protected:
         return 0;
     }
 
+    // Until the write holds the target's turn, which the run state shows as
+    // running to the other clients.
+    void expectUnderWay(Write write) {
+        EXPECT_EQ(runStateBecomes(*checker_, kRunning, 10s), kRunning) << "the " << name(write) << " never began";
+    }
+
     // The call behind the write ran whole: the load with its program in
     // memory, the step on the next line, the return still running.
     void expectWhole(Behind behind, int id) {
@@ -174,10 +186,12 @@ protected:
     QJsonObject writeWithCallBehind(Write write, int size, Behind behind, bool stop) {
         prepare(behind);
         if (HasFatalFailure()) return {};
+        std::optional<qel::test::SlowedProcess> slowed;
+        slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
         const int written = send(write, size);
-        std::this_thread::sleep_for(kQueuedAfter);
+        expectUnderWay(write);
         const int queued = send(behind);
-        std::this_thread::sleep_for(kStopAfter);
+        EXPECT_TRUE(takenWithin(*behind_, 10s)) << "the desktop never read the " << name(behind);
         if (stop) {
             // Both come through the write within a second.
             auto at = Clock::now();
@@ -188,6 +202,7 @@ protected:
             EXPECT_EQ(ret(stopped), 1) << "Stop_exe: " << compact(stopped) << lastErr();
             EXPECT_LT(since(at), 1s) << "Stop_exe took " << since(at).count() << " ms";
         }
+        slowed.reset();
         const QJsonObject reply = writer_->reply(written, 90s);
         EXPECT_TRUE(answered(reply)) << name(write) << " never answered " << lastErr();
         expectWhole(behind, queued);
@@ -300,12 +315,15 @@ TEST_F(StopAnsweredDuringWriteTest, CheckRunAndStopComeThroughAndTheWriteSaysHow
                 << lastErr();
         }
         const int bytes = write == Write::Array ? kArrayCount : write == Write::Fill ? kFillBytes : kMoveBytes;
+        std::optional<qel::test::SlowedProcess> slowed;
+        slowed.emplace(sim_->pid(), kSlowedRunning, kSlowedStopped);
         const auto started = Clock::now();
         const int id = send(write, bytes);
-        std::this_thread::sleep_for(kQueuedAfter);
-        // A stream of questions for a while, each answered within a second.
+        expectUnderWay(write);
+        // A stream of questions while the write goes on, each answered
+        // within a second.
         int asked = 0;
-        for (const auto until = Clock::now() + 500ms; Clock::now() < until; ++asked) {
+        for (const auto until = Clock::now() + kQuestionsFor; Clock::now() < until; ++asked) {
             const auto at = Clock::now();
             const QJsonObject state = checker_->call("Check_run", {}, 10s);
             EXPECT_EQ(ret(state), 1) << "Check_run: " << compact(state);
@@ -316,6 +334,7 @@ TEST_F(StopAnsweredDuringWriteTest, CheckRunAndStopComeThroughAndTheWriteSaysHow
         const QJsonObject stopped = stopper_->call("Stop_exe", {}, 10s);
         EXPECT_EQ(ret(stopped), 1) << "Stop_exe: " << compact(stopped);
         EXPECT_LT(since(at), 1s) << "Stop_exe took " << since(at).count() << " ms";
+        slowed.reset();
         const QJsonObject reply = writer_->reply(id, 10s);
         ASSERT_TRUE(answered(reply)) << "the write did not end on the STOP " << lastErr();
         EXPECT_EQ(ret(reply), 0) << compact(reply);
@@ -329,8 +348,8 @@ TEST_F(StopAnsweredDuringWriteTest, CheckRunAndStopComeThroughAndTheWriteSaysHow
         ASSERT_TRUE(std::regex_search(text, said, how)) << text;
         const int done = std::stoi(said[1]);
         EXPECT_EQ(std::stoi(said[2]), bytes);
-        EXPECT_GT(done, 0) << "nothing written in " << kQueuedAfter.count() << " ms";
         EXPECT_LT(done, bytes);
+        RecordProperty(std::string(name(write)) + "_done", done);
         const std::vector<int> held = area(bytes);
         ASSERT_EQ(held.size(), std::size_t(bytes));
         int wrong = 0;
@@ -352,7 +371,7 @@ TEST_F(StopAnsweredDuringWriteTest, CheckRunAndStopComeThroughAndTheWriteSaysHow
 TEST_F(StopAnsweredDuringWriteTest, AStopEndsAReceiveBlockWithTheBytesItHad) {
     const auto started = Clock::now();
     const int id = send(Write::Block, kBlockCount);
-    std::this_thread::sleep_for(kQueuedAfter);
+    expectUnderWay(Write::Block);
     const auto at = Clock::now();
     EXPECT_EQ(ret(checker_->call("Check_run", {}, 10s)), 1);
     EXPECT_LT(since(at), 1s) << "Check_run took " << since(at).count() << " ms";

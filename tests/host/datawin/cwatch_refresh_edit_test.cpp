@@ -1,0 +1,129 @@
+// A C watch window that reads its rows again after a stop, whose reads of
+// the target let events through as the link's wait does: a person who
+// deletes a row meanwhile leaves the refresh fewer rows than it set out to
+// read. Built with the sanitizers and the library's checks, so a read of a
+// row past the rows left ends the test. The core is the one linked in, over
+// a small database and a target made of memory (the fuzz targets').
+#include "fuzz/cwatch_linked_core.h"
+#include "fuzz/memory_expression_target.h"
+#include "host/datawin/cwatch/cwatch_model.h"
+#include "host/datawin/cwatch/cwatch_view_model.h"
+#include "platform/ui/recording_ui_services.h"
+#include "platform/window/message_pump.h"
+#include "platform/window/target_turn.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qel::host {
+namespace {
+
+using ::testing::ElementsAre;
+
+// Every dialog cancelled: the rows are added by the test.
+class NoPrompts final : public CwatchPrompts {
+public:
+    std::optional<std::string> addExpression(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> addPointerExpression(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> setValue() override { return std::nullopt; }
+    std::optional<ArrayRange> arrayRange(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    bool confirmDeleteAll() override { return true; }
+    std::optional<std::string> ramMonitorArea(const std::string&) override { return std::nullopt; }
+    std::optional<AccessColours> accessColours(const AccessColours&) override { return std::nullopt; }
+    std::optional<std::int32_t> samplingPeriod(std::int32_t) override { return std::nullopt; }
+};
+
+// The memory target, whose every read first serves what is pending, as a
+// read over the link serves the windows while it waits for the reply.
+class ServingTarget final : public core::expr::EvaluatorTarget {
+public:
+    explicit ServingTarget(fuzz::MemoryTarget& memory) : memory_(memory) {}
+    bool readMemory(std::uint32_t address, std::span<std::uint8_t> out) override {
+        win::messagePump().pumpPending();
+        return memory_.readMemory(address, out);
+    }
+    bool writeMemory(std::uint32_t address, std::span<const std::uint8_t> bytes) override {
+        return memory_.writeMemory(address, bytes);
+    }
+    std::optional<std::uint32_t> readRegister(std::int32_t number) override { return memory_.readRegister(number); }
+    std::uint32_t pointerSize() override { return memory_.pointerSize(); }
+    bool bigEndian() override { return memory_.bigEndian(); }
+    bool hasRamMonitor() override { return false; }
+    bool ramMonitorWindow(std::uint32_t&, std::uint32_t&) override { return false; }
+    bool readRamMonitor(std::uint32_t, std::span<std::uint8_t>, std::span<std::uint8_t>) override { return false; }
+    std::int32_t portKind() override { return memory_.portKind(); }
+
+private:
+    fuzz::MemoryTarget& memory_;
+};
+
+// Delivers one event, the first time anything is served: a key a person
+// pressed while the read waited.
+class OneEvent final : public win::MessagePump {
+public:
+    explicit OneEvent(std::function<void()> event) : event_(std::move(event)) { win::setMessagePump(this); }
+    ~OneEvent() override { win::setMessagePump(nullptr); }
+    OneEvent(const OneEvent&) = delete;
+    OneEvent& operator=(const OneEvent&) = delete;
+    void pumpPending() override {
+        if (!event_) return;
+        const auto event = std::move(event_);
+        event_ = nullptr;
+        const win::EventDelivery delivery;
+        event();
+    }
+    bool queueEmpty() const override { return true; }
+    bool delivered() const { return !event_; }
+
+private:
+    std::function<void()> event_;
+};
+
+std::vector<std::string> shown(const CwatchViewModel& view) {
+    std::vector<std::string> texts;
+    for (const CwatchItem& item : view.rows().items) texts.push_back(item.expression);
+    return texts;
+}
+
+class CwatchRefreshEditTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ui::installUiServices(std::make_shared<ui::RecordingUiServices>());
+        fuzz::writeDatabase();
+    }
+
+    fuzz::MemoryTarget memory_;
+    ServingTarget serving_{memory_};
+    core::expr::ScopedEvaluatorTarget evaluatorTarget_{serving_};
+    core::cppdb::ScopedLocationTarget locationTarget_{memory_};
+    CoreFunctions core_ = fuzz::cwatchLinkedCore();
+    NoPrompts prompts_;
+};
+
+// The last row shown is selected; a stop reads the rows again, and while
+// the first row's read waits the person presses Delete: the refresh reads
+// no row that has gone, and the rows left show.
+TEST_F(CwatchRefreshEditTest, ARowDeletedWhileTheRefreshReadsIsNotRead) {
+    CwatchModel model(core_, {}, [] { return 0u; });
+    CwatchViewModel view(model, kCwatchWatch, prompts_);
+    view.setGeometry(10, 10, 40);
+    for (const char* text : {"i", "c", "l"}) ASSERT_TRUE(model.AddItem(text, kCwatchWatch)) << text;
+    ASSERT_THAT(shown(view), ElementsAre("i", "c", "l"));
+    view.press(2);
+    const OneEvent person([&] { view.key(CwatchViewModel::Key::Delete); });
+    view.ReadAgain();
+    EXPECT_TRUE(person.delivered()) << "the refresh read nothing of the target";
+    EXPECT_THAT(shown(view), ElementsAre("i", "c"));
+}
+
+}  // namespace
+}  // namespace qel::host

@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# `scripts/run --desktop` as the README gives it, started for real from the
+# source tree over the build it finds done, on the offscreen platform. A
+# person loaded into the desktop (person/person_plugin.cpp) writes down the
+# windows and boxes shown and presses the keys asked for. Twice, the second
+# time over the settings the first run kept: the main window names the
+# example program with no box shown, the automation client's Get_PC reaches
+# the target as the README shows it, and File > Exit ends the run with
+# status 0 and takes its simulator with it. Nothing is built.
+# Usage: run_desktop_test.sh SOURCE_DIR BUILD_DIR PLUGIN_DIR
+set -uo pipefail
+source "$(dirname "$0")/run_over_build.sh"
+plugins=$(cd "${3:?usage: run_desktop_test.sh SOURCE_DIR BUILD_DIR PLUGIN_DIR}" && pwd -P)
+[[ -f $plugins/generic/libqelvar_person.so ]] || { echo "FAILED: no person plugin in $plugins/generic" >&2; exit 1; }
+run=""
+# The run is a process group of its own: what it started goes with it.
+before_leaving() { [[ -z $run ]] || { kill -- -"$run" 2>/dev/null; wait "$run" 2>/dev/null; }; }
+unset DISPLAY WAYLAND_DISPLAY
+artifacts=$build_dir/test-artifacts
+mkdir -p "$artifacts"
+
+fail() {
+  echo "FAILED: $*" >&2
+  echo "--- the person saw:" >&2
+  cat "$root/person/seen" >&2 2>/dev/null
+  echo "--- scripts/run said:" >&2
+  cat "$root/out" "$root/err" >&2 2>/dev/null
+  exit 1
+}
+
+# Waits up to $2 seconds for a line of what the person saw that matches
+# the pattern $1; a box shown meanwhile, or the run's end, ends the wait.
+seen() {
+  local pattern=$1 limit=$2 t
+  for ((t = 0; t < limit * 10; t++)); do
+    grep -qE -- "$pattern" "$root/person/seen" 2>/dev/null && return 0
+    if [[ $pattern != '^box '* ]] && grep -q '^box ' "$root/person/seen" 2>/dev/null; then
+      fail "a box showed: $(grep '^box ' "$root/person/seen")"
+    fi
+    kill -0 "$run" 2>/dev/null || fail "scripts/run ended before the person saw /$pattern/"
+    # A run that builds first would take minutes, beside the build of
+    # whoever started the tests.
+    grep -q '^scripts/run: building' "$root/err" &&
+      fail "scripts/run began to build: run_programs is not up to date; build it first (scripts/build --tests)"
+    sleep 0.1
+  done
+  fail "the person did not see /$pattern/ within $limit s"
+}
+ask() { echo "$*" >>"$root/person/do"; }
+
+# run NAME: one start, from the main window to File > Exit.
+run_once() {
+  local name=$1
+  rm -rf "$root/person"
+  mkdir "$root/person"
+  (cd "$source_dir" &&
+    QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$plugins QT_QPA_GENERIC_PLUGINS=qelvarperson:$root/person \
+      exec setsid scripts/run --desktop) </dev/null >"$root/out" 2>"$root/err" &
+  run=$!
+  seen '^window qelvar \[.*/desktop-run/first_program\.elf\]' 60
+
+  # The simulator's line, and the port the desktop's settings name.
+  local line port_hex sim="" child
+  line=$(head -n 1 "$root/out")
+  [[ $line =~ ^listening\ on\ 127\.0\.0\.1:[0-9]+\ \(([0-9A-F]+)\)$ ]] || fail "$name: no simulator line: $line"
+  port_hex=${BASH_REMATCH[1]}
+  grep -qx "LANPORT=$port_hex" "$XDG_CONFIG_HOME/qelvar/desktop-run/qelvar.ini" ||
+    fail "$name: the settings' link is not the simulator's port $port_hex: $(grep LANPORT "$XDG_CONFIG_HOME/qelvar/desktop-run/qelvar.ini")"
+  for child in $(cat /proc/"$run"/task/*/children 2>/dev/null); do
+    [[ $(cat "/proc/$child/comm" 2>/dev/null) == qelvarsim ]] && sim=$child
+  done
+  [[ -n $sim ]] || fail "$name: scripts/run has no qelvarsim running"
+
+  # From another terminal, as the README shows it.
+  local reply
+  reply=$(cd "$source_dir" && timeout 30 build/bin/qelvar-automation --product qelvar '{"method":"Get_PC"}' 2>&1)
+  [[ $reply == '{"hr":0,"id":1,"out":{"pc":98304,"ret":1}}' ]] || fail "$name: Get_PC answered: $reply"
+
+  [[ -n ${QELVAR_NO_SCREENSHOT_FILES:-} && ${QELVAR_NO_SCREENSHOT_FILES} != 0 ]] ||
+    ask "shot $artifacts/scripts-run-desktop-$name.png"
+  ask "keys Alt+F"
+  seen '^menu &File$' 10
+  ask "keys X"
+  seen '^box Exit: Do you really want to exit\?$' 10
+  ask "keys Return"
+  local t status
+  for ((t = 0; t < 300; t++)); do
+    kill -0 "$run" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$run" 2>/dev/null && fail "$name: scripts/run did not end within 30 s of File > Exit"
+  wait "$run"
+  status=$?
+  run=""
+  ((status == 0)) || fail "$name: scripts/run ended with status $status after File > Exit"
+  [[ $(cat "/proc/$sim/comm" 2>/dev/null) != qelvarsim ]] || fail "$name: the simulator $sim is left running"
+  grep -v '^box Exit: Do you really want to exit?$' "$root/person/seen" | grep '^box ' &&
+    fail "$name: a box showed"
+  grep -q '^scripts/run: building' "$root/err" && fail "$name: scripts/run built something"
+  echo "$name: the main window named the program, Get_PC answered, File > Exit ended the run with status 0"
+}
+
+run_once first
+run_once again

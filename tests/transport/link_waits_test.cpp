@@ -1,0 +1,155 @@
+// Every link's wait for a silent target, over qelvarsim serving that link
+// as a process of its own, held still (SIGSTOP) as a target that does not
+// answer: a message posted to a window before the wait is delivered while
+// the link waits, a STOP given by that message's handler ends a receive
+// that waits for a block's first byte (a client's raw block) long before
+// the link's time-out, and the close of a link whose target is held still
+// waits for nothing (the register-level parallel link's close aside: its
+// register writes reach the held simulator itself).
+#include "platform/window/target_turn.h"
+#include "platform/window/window_registry.h"
+#include "tests/support/sim_process.h"
+#include "tests/support/slowed_process.h"
+#include "transport/udp/lan_transport.h"
+#include "transport_fixture.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qel::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Far longer than any wait the test lets pass: a link that does not serve
+// its events or ignores the STOP runs into it.
+constexpr int kTimeOutSeconds = 30;
+constexpr auto kWellWithinTheTimeOut = 10s;
+// The LAN link's try, as long, so that a close waiting for its answer shows.
+constexpr auto kLanTry = 10s;
+
+struct Link {
+    const char* name;
+    const char* program;             // qelvarsim, or the SIMx program
+    std::vector<std::string> options;
+    int kind;
+    // COM_Open's text and number for the simulator started.
+    std::string (*text)(const test::SimProcess&);
+    int number;  // -1: the port the simulator listens on
+    bool turns;  // the multi-emulator link: transfers only under COM_Lock
+    // The register-level parallel link leaves its transfer mode at the close
+    // by writing the port's registers, each of which the port device, held
+    // still with the simulator, answers only once it runs again.
+    bool closeWritesThePort = false;
+};
+
+std::string loopback(const test::SimProcess&) { return "127.0.0.1"; }
+std::string pseudoTerminal(const test::SimProcess& sim) { return sim.firstLine(); }
+std::string simulator(const test::SimProcess&) { return "SIMG"; }
+std::string none(const test::SimProcess&) { return {}; }
+
+const Link kLinks[] = {
+    {"tcp", "qelvarsim", {"--tcp", "0"}, 3, loopback, -1, false},
+    {"lan", "qelvarsim", {"--udp", "0"}, 2, loopback, -1, false},
+    {"serial", "qelvarsim", {"--pty"}, 1, pseudoTerminal, 960, false},
+    {"shared memory", "SIMG", {}, 3, simulator, 0, false},
+    {"usb", "qelvarsim", {"--usb"}, 11, none, 1, false},
+    {"parallel driver", "qelvarsim", {"--lpt", "378"}, 6, none, 0x378, false},
+    {"parallel port", "qelvarsim", {"--lpt-port", "378"}, 6, none, 0x378, false, true},
+    {"card driver", "qelvarsim", {"--card", "5:100"}, 5, none, 0x100, false},
+    {"card port", "qelvarsim", {"--card-port", "5:100"}, 5, none, 0x100, false},
+    {"multi-emulator", "qelvarsim", {"--lpt", "378", "--chain", "1"}, 12, none, 0x378, true},
+};
+
+class LinkWaits : public TransportTest {
+protected:
+    void TearDown() override {
+        sim_.reset();
+        TransportTest::TearDown();
+    }
+    // The link to a simulator serving it, opened through the library.
+    bool open(const Link& link) {
+        std::string why;
+        sim_.reset();
+        sim_ = test::SimProcess::start(link.program, link.options, why);
+        if (!sim_) {
+            ADD_FAILURE() << link.name << ": " << why;
+            return false;
+        }
+        std::string text = link.text(*sim_);
+        const int number = link.number >= 0 ? link.number : sim_->tcpPort().value_or(0);
+        COM_SetTimeOut(kTimeOutSeconds);
+        if (COM_Open(link.kind, text.empty() ? nullptr : text.data(), number) != 1) {
+            ADD_FAILURE() << link.name << ": the link did not open: " << COM_GetLastError();
+            return false;
+        }
+        if (link.turns && COM_Lock() != 1) {
+            ADD_FAILURE() << link.name << ": the link was not locked: " << COM_GetLastError();
+            return false;
+        }
+        return true;
+    }
+    pid_t simulatorPid() const { return sim_->pid(); }
+
+    std::optional<test::SimProcess> sim_;
+};
+
+TEST_F(LinkWaits, EveryLinkServesEventsWhileItWaitsAndEndsAReceiveOnAStop) {
+    for (const Link& link : kLinks) {
+        SCOPED_TRACE(link.name);
+        ASSERT_TRUE(open(link));
+        std::optional<test::HeldProcess> held(std::in_place, simulatorPid());
+        test::SlowedProcess::waitUntilHeld(simulatorPid());
+
+        // What a person's Stop does: a handler the link's pump delivers.
+        int delivered = 0;
+        auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+            ++delivered;
+            held->release();
+            win::requestStop();
+            return 0;
+        });
+        win::postMessage(window.handle(), 0x400, 0, 0);
+
+        const auto start = std::chrono::steady_clock::now();
+        int received = 0;
+        bool stopTaken = false;
+        {
+            const win::TargetTurn turn;
+            ASSERT_TRUE(turn);
+            const win::StopEndsLinkWaits stoppable;
+            // Nothing was asked of the target, so no byte ever comes.
+            char buffer[16];
+            received = COM_ReceiveBlock(buffer, sizeof buffer);
+            stopTaken = win::takeStop();
+        }
+        const auto took = elapsedSince(start);
+        EXPECT_EQ(delivered, 1) << "the posted message waited for the link";
+        EXPECT_EQ(received, 0);
+        EXPECT_TRUE(stopTaken) << "the STOP was left for the work";
+        EXPECT_LT(took, kWellWithinTheTimeOut) << "the receive waited for its time-out";
+
+        if (link.turns) EXPECT_EQ(COM_UnLock(), 1);
+        EXPECT_EQ(COM_Close(), 1);
+    }
+}
+
+TEST_F(LinkWaits, TheCloseOfALinkWhoseTargetIsSilentWaitsForNothing) {
+    for (const Link& link : kLinks) {
+        SCOPED_TRACE(link.name);
+        if (link.closeWritesThePort) continue;
+        ASSERT_TRUE(open(link));
+        if (link.turns) EXPECT_EQ(COM_UnLock(), 1);
+        if (auto* lan = dynamic_cast<transport::LanTransport*>(&openLink())) lan->setTryWait(kLanTry);
+        const test::HeldProcess held(simulatorPid());
+        test::SlowedProcess::waitUntilHeld(simulatorPid());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(COM_Close(), 1);
+        EXPECT_LT(elapsedSince(start), kWellWithinTheTimeOut) << "the close waited for the target";
+        EXPECT_EQ(COM_Is_Open(nullptr), 0);
+    }
+}
+
+}  // namespace
+}  // namespace qel::testing
