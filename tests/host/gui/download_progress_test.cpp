@@ -90,7 +90,7 @@ private slots:
         QVERIFY2(startup->InitInstance() == 1, startup->steps().failureReason().c_str());
         CMainFrame& frame = *startup->frame();
         // The program of the start-up's load, named in the title.
-        const QString loadedFirst = QString::fromStdString(program_.filename().string());
+        const QString loadedFirst = QString::fromStdString(desktop_.program().filename().string());
         QVERIFY2(frame.windowTitle().contains(loadedFirst), qPrintable(frame.windowTitle()));
         QVERIFY(frame.router().run(kCmdScriptWindow));
         CScrWnd* window = CScrWnd::Current();
