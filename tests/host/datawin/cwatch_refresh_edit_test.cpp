@@ -109,21 +109,43 @@ protected:
     NoPrompts prompts_;
 };
 
-// The last row shown is selected; a stop reads the rows again, and while
-// the first row's read waits the person presses Delete: the refresh reads
-// no row that has gone, and the rows left show.
-TEST_F(CwatchRefreshEditTest, ARowDeletedWhileTheRefreshReadsIsNotRead) {
+// What the person does while the first row's read waits.
+struct Edit {
+    const char* name;
+    // The line selected first.
+    int line;
+    std::function<void(CwatchViewModel&)> edit;
+    std::vector<std::string> left;
+};
+
+void pressDelete(CwatchViewModel& view) { view.key(CwatchViewModel::Key::Delete); }
+void chooseDeleteAll(CwatchViewModel& view) { view.run(cwatch_command::kDelAll); }
+
+class CwatchRefreshEdits : public CwatchRefreshEditTest, public ::testing::WithParamInterface<Edit> {};
+
+// A row is selected; a stop reads the rows again, and while the first row's
+// read waits the person deletes: the refresh reads no row that has gone,
+// the evaluator none of their expressions, and the rows left show.
+TEST_P(CwatchRefreshEdits, RowsDeletedWhileTheRefreshReadsAreNotRead) {
+    const Edit& edit = GetParam();
     CwatchModel model(core_, {}, [] { return 0u; });
     CwatchViewModel view(model, kCwatchWatch, prompts_);
     view.setGeometry(10, 10, 40);
     for (const char* text : {"i", "c", "l"}) ASSERT_TRUE(model.AddItem(text, kCwatchWatch)) << text;
     ASSERT_THAT(shown(view), ElementsAre("i", "c", "l"));
-    view.press(2);
-    const OneEvent person([&] { view.key(CwatchViewModel::Key::Delete); });
+    view.press(edit.line);
+    const OneEvent person([&] { edit.edit(view); });
     view.ReadAgain();
     EXPECT_TRUE(person.delivered()) << "the refresh read nothing of the target";
-    EXPECT_THAT(shown(view), ElementsAre("i", "c"));
+    EXPECT_EQ(shown(view), edit.left);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletes, CwatchRefreshEdits,
+    ::testing::Values(Edit{"TheLastRow", 2, pressDelete, {"i", "c"}},
+                      Edit{"TheRowBeingRead", 0, pressDelete, {"c", "l"}},
+                      Edit{"AllRows", 0, chooseDeleteAll, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qel::host
