@@ -9,6 +9,8 @@
 
 namespace qel::core::loaders {
 
+class UploadFile;
+
 class UploadProgress {
 public:
     // Opening clears the load-cancel flag.
@@ -19,8 +21,12 @@ public:
 
     // Serves pending messages, then shows the percentage.
     void show(int percent);
-    // True once Cancel was pressed.
+    // True once Cancel was pressed or a STOP taken.
     bool cancelled();
+    // The file as it stands, closed without an end record, so that it never
+    // reads as a whole upload; false with the error the STOP (16203) or the
+    // Cancel (1553) gives, as a load's.
+    static bool endCancelled(UploadFile& file);
 
 private:
     std::unique_ptr<ui::ProgressDialog> dialog_;
