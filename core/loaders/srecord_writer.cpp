@@ -42,6 +42,7 @@ bool SRecordWriter::write(const UploadRange& range, const std::string& path) {
     std::uint32_t address = range.start;
     std::vector<std::uint8_t> buffer(kReadBytes);
     bool readOk = true;
+    bool cancelled = false;
 
     while (records > 0 && readOk) {
         const std::size_t n =
@@ -56,18 +57,22 @@ bool SRecordWriter::write(const UploadRange& range, const std::string& path) {
             address += kRecordBytes;
         }
         records -= n;
-        if (progress.cancelled()) return UploadProgress::endCancelled(file);
+        if (progress.cancelled()) {
+            if (UploadProgress::byStop()) return UploadProgress::endStopped(file);
+            cancelled = true;
+            break;
+        }
         progress.show(static_cast<int>(100.0 - static_cast<double>(records) /
                                                    static_cast<double>(allRecords) * 100.0));
     }
-    if (readOk && rest != 0) {
+    if (readOk && !cancelled && rest != 0) {
         const std::span<std::uint8_t> chunk(buffer.data(), rest);
         if (memory_.read(address, chunk))
             file.write(s2Record(address, chunk));
         else
             readOk = false;
     }
-    if (readOk) progress.show(100);
+    if (readOk && !cancelled) progress.show(100);
     file.write("S804000000FB\n");
     // The failed read's error stands; the close only adds its own when the
     // read went well.

@@ -30,7 +30,9 @@ bool UploadProgress::cancelled() {
     return loadCancelFlag().take();
 }
 
-bool UploadProgress::endCancelled(UploadFile& file) {
+bool UploadProgress::byStop() { return loadCancelFlag().byStop(); }
+
+bool UploadProgress::endStopped(UploadFile& file) {
     file.close();
     // Set after the close, whose own error would hide why the upload ended.
     errorState().raise(loadCancelFlag().loadError(false));

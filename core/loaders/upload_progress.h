@@ -23,10 +23,13 @@ public:
     void show(int percent);
     // True once Cancel was pressed or a STOP taken.
     bool cancelled();
+    // The end was asked by a STOP (a client's, the person's), not by the
+    // box's Cancel: the person who cancels keeps the part written as a
+    // file of its own, a client that stops must learn that it is cut.
+    static bool byStop();
     // The file as it stands, closed without an end record, so that it never
-    // reads as a whole upload; false with the error the STOP (16203) or the
-    // Cancel (1553) gives, as a load's.
-    static bool endCancelled(UploadFile& file);
+    // reads as a whole upload; false with the STOP's error (16203).
+    static bool endStopped(UploadFile& file);
 
 private:
     std::unique_ptr<ui::ProgressDialog> dialog_;
