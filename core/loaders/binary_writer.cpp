@@ -22,7 +22,7 @@ bool BinaryWriter::write(const UploadRange& range, const std::string& path) {
         const std::span<std::uint8_t> piece(buffer.data(), n);
         if (!memory_.read(static_cast<std::uint32_t>(address), piece)) return false;
         if (!file.write(piece)) return file.close();
-        if (progress.cancelled()) return file.close();
+        if (progress.cancelled()) return UploadProgress::byStop() ? UploadProgress::endStopped(file) : file.close();
         progress.show(static_cast<int>(static_cast<double>(address - range.start + 1) /
                                        static_cast<double>(length) * 100.0));
         address += n;

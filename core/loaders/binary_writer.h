@@ -14,8 +14,8 @@ public:
 
     // True when the file was written, also after Cancel with the bytes
     // written so far. False with the current error set for a bad range
-    // (nothing created), a file that cannot be created, a failed target read
-    // or a short write.
+    // (nothing created), a file that cannot be created, a failed target
+    // read, a short write, or a STOP (the bytes written so far stay).
     bool write(const UploadRange& range, const std::string& path);
 
     static constexpr std::size_t kPieceBytes = 1024;

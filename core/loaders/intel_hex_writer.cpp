@@ -75,7 +75,10 @@ bool IntelHexWriter::write(const UploadRange& range, const std::string& path) {
         appendHexPairs(record, data);
         file.write(withChecksum(std::move(record)));
         address += n;
-        if (progress.cancelled()) break;
+        if (progress.cancelled()) {
+            if (UploadProgress::byStop()) return UploadProgress::endStopped(file);
+            break;
+        }
         const std::uint32_t span = range.end - range.start;
         // The last record takes the address one past the end: never more than 100 %.
         const double done = span == 0 ? 1.0

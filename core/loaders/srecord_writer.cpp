@@ -58,6 +58,7 @@ bool SRecordWriter::write(const UploadRange& range, const std::string& path) {
         }
         records -= n;
         if (progress.cancelled()) {
+            if (UploadProgress::byStop()) return UploadProgress::endStopped(file);
             cancelled = true;
             break;
         }

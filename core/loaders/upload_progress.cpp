@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "core/loaders/load_cancel_flag.h"
+#include "core/loaders/upload_file.h"
+#include "core/target/error_state.h"
 #include "platform/window/message_pump.h"
 
 namespace qel::core::loaders {
@@ -26,6 +28,15 @@ bool UploadProgress::cancelled() {
     // A STOP given while the upload holds the target's turn is its Cancel.
     if (dialog_ && dialog_->cancelled()) loadCancelFlag().set(CancelCause::Cancel);
     return loadCancelFlag().take();
+}
+
+bool UploadProgress::byStop() { return loadCancelFlag().byStop(); }
+
+bool UploadProgress::endStopped(UploadFile& file) {
+    file.close();
+    // Set after the close, whose own error would hide why the upload ended.
+    errorState().raise(loadCancelFlag().loadError(false));
+    return false;
 }
 
 }  // namespace qel::core::loaders

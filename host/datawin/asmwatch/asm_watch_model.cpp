@@ -15,6 +15,17 @@ namespace {
 constexpr int kErrorWatchLimit = 1600;
 constexpr int kErrorSaveFailed = 1604;
 
+// The entry a Set dialog or a read was asked for, still the same entry after
+// it: what it watches, in which width and form.
+bool sameEntry(const AsmWatchRow& now, const AsmWatchRow& asked) {
+    const AsmWatchPoint& a = now.point;
+    const AsmWatchPoint& b = asked.point;
+    return a.entryKind == b.entryKind && a.bitForm == b.bitForm && a.sizeCode == b.sizeCode && a.radix == b.radix &&
+           a.expressionText == b.expressionText && a.bitNumberText == b.bitNumberText &&
+           a.bitSymbolText == b.bitSymbolText && a.bitNumber == b.bitNumber &&
+           now.value.unitWidth == asked.value.unitWidth;
+}
+
 }  // namespace
 
 AsmWatchModel::AsmWatchModel(const CoreFunctions& core, AsmWatchPrompts& prompts, DialogErrors errors,
@@ -52,10 +63,14 @@ bool AsmWatchModel::insert(const AsmWatchPoint& point) {
         return false;
     }
     cursor_ = std::clamp(cursor_, 0, entryCount());
-    AsmWatchRow& row = *rows_.insert(rows_.begin() + cursor_, AsmWatchRow{point, {}});
-    row.value.unitWidth = target_.unitWidth(point.sizeCode);
-    evaluate(row);
-    refreshEntry(row);
+    const int at = cursor_;
+    rows_.insert(rows_.begin() + at, AsmWatchRow{point, {}});
+    rows_[std::size_t(at)].value.unitWidth = target_.unitWidth(point.sizeCode);
+    readEntry(at, [this](AsmWatchRow& row) {
+        evaluate(row);
+        refreshEntry(row);
+        return true;
+    });
     repaintRows();
     rangesChanged();
     return true;
@@ -170,6 +185,19 @@ void AsmWatchModel::refreshEntry(AsmWatchRow& row) {
     row.value.fromMonitor = false;
 }
 
+bool AsmWatchModel::readEntry(int index, const std::function<bool(AsmWatchRow&)>& read) {
+    if (!isEntry(index)) return false;
+    // The reads wait for the target, which lets events through: a Delete,
+    // Delete All or insert among them changes the rows. The entry is read
+    // on a copy, which goes back only to the same entry, still in its place.
+    const AsmWatchRow asked = rows_[std::size_t(index)];
+    AsmWatchRow row = asked;
+    if (!read(row)) return false;
+    if (!isEntry(index) || !sameEntry(rows_[std::size_t(index)], asked)) return false;
+    rows_[std::size_t(index)] = std::move(row);
+    return true;
+}
+
 void AsmWatchModel::DeleteEntry() {
     if (!cursorOnEntry()) {
         ui::uiServices().beep();
@@ -194,21 +222,6 @@ void AsmWatchModel::DeleteAll() {
     rangesChanged();
 }
 
-namespace {
-
-// The entry a Set dialog was asked for, still the same entry after it: what
-// it watches, in which width and form.
-bool sameEntry(const AsmWatchRow& now, const AsmWatchRow& asked) {
-    const AsmWatchPoint& a = now.point;
-    const AsmWatchPoint& b = asked.point;
-    return a.entryKind == b.entryKind && a.bitForm == b.bitForm && a.sizeCode == b.sizeCode && a.radix == b.radix &&
-           a.expressionText == b.expressionText && a.bitNumberText == b.bitNumberText &&
-           a.bitSymbolText == b.bitSymbolText && a.bitNumber == b.bitNumber &&
-           now.value.unitWidth == asked.value.unitWidth;
-}
-
-}  // namespace
-
 void AsmWatchModel::SetEntryValue() {
     if (!cursorOnValidEntry()) {
         ui::uiServices().beep();
@@ -223,7 +236,8 @@ void AsmWatchModel::SetEntryValue() {
     // meanwhile. The answer is written only to the entry it was asked for,
     // and with what that entry is now.
     if (!answer || !cursorOnValidEntry()) return;
-    const AsmWatchRow& now = rows_[std::size_t(cursor_)];
+    // A copy: the bit's read below lets events through.
+    const AsmWatchRow now = rows_[std::size_t(cursor_)];
     if (!sameEntry(now, asked)) {
         ui::uiServices().beep();
         return;
@@ -471,14 +485,20 @@ void AsmWatchModel::ReadAgain() {
 
 void AsmWatchModel::EvalVisibleInvalid() {
     if (!mayRead_()) return;
-    const int end = std::min(top_ + visible_, entryCount());
-    for (int i = top_; i < end; ++i)
-        if (!rows_[std::size_t(i)].value.addressValid) evaluate(rows_[std::size_t(i)]);
+    const auto address = [this](AsmWatchRow& row) {
+        evaluate(row);
+        return true;
+    };
+    for (int i = top_; i < std::min(top_ + visible_, entryCount()); ++i)
+        if (!rows_[std::size_t(i)].value.addressValid) readEntry(i, address);
 }
 
 void AsmWatchModel::EvalAllAddresses() {
     if (!mayRead_()) return;
-    for (auto& row : rows_) evaluate(row);
+    for (int i = 0; i < entryCount(); ++i) readEntry(i, [this](AsmWatchRow& row) {
+        evaluate(row);
+        return true;
+    });
 }
 
 void AsmWatchModel::MarkAllStale() {
@@ -488,9 +508,11 @@ void AsmWatchModel::MarkAllStale() {
 void AsmWatchModel::readVisibleStale() {
     // Stale rows stay stale, and so are read once the work has ended.
     if (!mayRead_()) return;
-    const int end = std::min(top_ + visible_, entryCount());
-    for (int i = std::max(top_, 0); i < end; ++i)
-        if (!rows_[std::size_t(i)].point.valueCurrent) refreshEntry(rows_[std::size_t(i)]);
+    for (int i = std::max(top_, 0); i < std::min(top_ + visible_, entryCount()); ++i)
+        if (!rows_[std::size_t(i)].point.valueCurrent) readEntry(i, [this](AsmWatchRow& row) {
+            refreshEntry(row);
+            return true;
+        });
 }
 
 void AsmWatchModel::repaintRows() {
@@ -514,13 +536,14 @@ void AsmWatchModel::sampleTick() {
     lastSample_ = now;
     for (auto& row : rows_) row.value.fromMonitor = false;
     std::vector<int> sampled;
-    const int end = std::min(top_ + visible_, entryCount());
-    for (int i = std::max(top_, 0); i < end; ++i) {
-        AsmWatchRow& row = rows_[std::size_t(i)];
-        if (!ReadFromMonitor(row)) continue;
-        formatValue(row);
-        row.point.valueCurrent = true;
-        sampled.push_back(i);
+    for (int i = std::max(top_, 0); i < std::min(top_ + visible_, entryCount()); ++i) {
+        const bool read = readEntry(i, [this](AsmWatchRow& row) {
+            if (!ReadFromMonitor(row)) return false;
+            formatValue(row);
+            row.point.valueCurrent = true;
+            return true;
+        });
+        if (read) sampled.push_back(i);
     }
     if (!sampled.empty() && repaints_.dataCells) repaints_.dataCells(sampled);
 }

@@ -200,6 +200,10 @@ private:
     void EvalBitAddress(AsmWatchRow& row);
     void evaluate(AsmWatchRow& row);
     void refreshEntry(AsmWatchRow& row);
+    // Runs the reads on a copy of the entry, given back to it when it is
+    // still the same entry in the same place; false when the reads failed or
+    // it is not.
+    bool readEntry(int index, const std::function<bool(AsmWatchRow&)>& read);
     bool ReadFromMonitor(AsmWatchRow& row);
     void formatValue(AsmWatchRow& row);
     void EvalVisibleInvalid();

@@ -54,8 +54,11 @@ int CwatchModel::InsertChild(int kind, int after, const std::string& name, const
         if (!parse(expression, item)) return after;
         EvaluateItem(item);
     }
-    rows.items.insert(rows.items.begin() + after + 1, std::move(item));
-    return after + 1;
+    // The evaluation's reads let events through, which may have removed
+    // rows: the child goes no further than the end.
+    const int at = std::clamp(after + 1, 0, rows.count());
+    rows.items.insert(rows.items.begin() + at, std::move(item));
+    return at;
 }
 
 int CwatchModel::insertMembers(int kind, int after, const std::string& prefix, int level, const CVType* type,
@@ -134,6 +137,7 @@ bool CwatchModel::Expand(int kind, int index, const ArrayRangePrompt& askRange) 
         rows.items[std::size_t(index)].type = own;
         insertMembers(kind, after, prefix, level, own, 0);
     }
+    if (index >= rows.count()) return false;
     rows.items[std::size_t(index)].expandState = CwatchExpand::Expanded;
     return true;
 }

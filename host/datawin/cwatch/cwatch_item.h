@@ -6,6 +6,7 @@
 #include "core/api/cexp.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,7 +63,10 @@ struct CwatchItem {
     // What is evaluated, saved, sorted, searched, dragged and passed on.
     std::string expression;
     std::string displayName;
-    ParsedExpression parsed;
+    // Shared with an evaluation under way: its reads of the target let
+    // events through, and a Delete among them takes the row, not the
+    // expression the evaluator is still walking.
+    std::shared_ptr<const ParsedExpression> parsed;
     std::int32_t kind = kCwatchWatch;
     std::int32_t level = 0;
     CwatchExpand expandState = CwatchExpand::Leaf;

@@ -77,16 +77,22 @@ void CwatchModel::noteAnswer(Evaluated& result, const ANSWER_tag* answer) {
 }
 
 std::optional<CwatchModel::Evaluated> CwatchModel::evaluate(const CwatchItem& item, bool ramOnly) const {
-    if (!item.parsed) return std::nullopt;
+    // The reads below let events through, which may remove the row: what is
+    // needed of it is taken first, its expression held until the answer is
+    // printed.
+    const std::shared_ptr<const ParsedExpression> parsed = item.parsed;
+    const std::int32_t kind = item.kind;
+    const Radix radix = item.radix;
+    if (!parsed || !*parsed) return std::nullopt;
     const std::uint32_t at = position();
     Evaluated result;
-    if (ramOnly || (ramMonitorEnabled && item.kind != kCwatchLocal)) {
+    if (ramOnly || (ramMonitorEnabled && kind != kCwatchLocal)) {
         if (core_.CEXP_Gen_Tree_RRAM && core_.CEXP_Print_Watch_DATA_QDB_RRAM) {
-            ANSWER_tag* answer = core_.CEXP_Gen_Tree_RRAM(item.parsed.get(), item.kind, at);
+            ANSWER_tag* answer = core_.CEXP_Gen_Tree_RRAM(parsed->get(), kind, at);
             std::int32_t status = 0;
             noteAnswer(result, answer);
             if (answer && core_.CEXP_Print_Watch_DATA_QDB_RRAM(answer, typeText_.data(), valueText_.data(),
-                                                               detailText_.data(), item.radix, &status) == 1) {
+                                                               detailText_.data(), radix, &status) == 1) {
                 result.typeText = typeText_.data();
                 result.value = valueText_.data();
                 result.status = status;
@@ -96,11 +102,10 @@ std::optional<CwatchModel::Evaluated> CwatchModel::evaluate(const CwatchItem& it
         if (ramOnly) return std::nullopt;
     }
     if (!core_.CEXP_Gen_TreeWithMode || !core_.CEXP_Print_Watch_DATA_QDB) return std::nullopt;
-    ANSWER_tag* answer = core_.CEXP_Gen_TreeWithMode(item.parsed.get(), item.kind, at);
+    ANSWER_tag* answer = core_.CEXP_Gen_TreeWithMode(parsed->get(), kind, at);
     result = Evaluated{};
     noteAnswer(result, answer);
-    if (core_.CEXP_Print_Watch_DATA_QDB(answer, typeText_.data(), valueText_.data(), detailText_.data(),
-                                        item.radix) != 1)
+    if (core_.CEXP_Print_Watch_DATA_QDB(answer, typeText_.data(), valueText_.data(), detailText_.data(), radix) != 1)
         return std::nullopt;
     result.typeText = typeText_.data();
     result.value = valueText_.data();
@@ -146,34 +151,40 @@ bool CwatchModel::EvaluateItem(CwatchItem& item) {
     return true;
 }
 
-bool CwatchModel::EvaluateItemRam(CwatchItem& item) {
-    const auto result = evaluate(item, true);
-    if (!result) return false;
-    apply(item, *result, true);
-    return true;
+int CwatchModel::readRow(int kind, int index, bool ramOnly) {
+    CwatchList& rows = list(kind);
+    if (index < 0 || index >= rows.count()) return -1;
+    const std::shared_ptr<const ParsedExpression> parsed = rows.items[std::size_t(index)].parsed;
+    if (!parsed) return index;
+    if (!ramOnly) rows.items[std::size_t(index)].settable = false;
+    const auto result = evaluate(rows.items[std::size_t(index)], ramOnly);
+    // The evaluation read the target, whose wait lets events through: the
+    // rows may have been deleted, added, sorted or expanded under it.
+    const auto row = std::find_if(rows.items.begin(), rows.items.end(),
+                                  [&](const CwatchItem& item) { return item.parsed == parsed; });
+    if (row == rows.items.end()) return -1;
+    if (result) apply(*row, *result, ramOnly);
+    return static_cast<int>(row - rows.items.begin());
 }
 
-void CwatchModel::RefreshVisible(int kind, int visibleLines) {
+void CwatchModel::EvaluateRow(int kind, int index) { readRow(kind, index, false); }
+
+void CwatchModel::refreshRows(int kind, int visibleLines, bool ramOnly) {
     CwatchList& rows = list(kind);
-    const int end = std::min(rows.count(), rows.topIndex + std::max(visibleLines, 0));
-    // An evaluation reads the target, whose wait lets events through: the
-    // rows may have changed under it.
-    for (int i = rows.topIndex; i < end && i < rows.count(); ++i) {
-        CwatchItem& item = rows.items[std::size_t(i)];
-        if (!item.baseClass) EvaluateItem(item);
+    for (int i = rows.topIndex; i < std::min(rows.count(), rows.topIndex + std::max(visibleLines, 0));) {
+        if (rows.items[std::size_t(i)].baseClass) {
+            ++i;
+            continue;
+        }
+        // On from the row read, or, where it went, from the row now in its place.
+        const int read = readRow(kind, i, ramOnly);
+        i = read >= 0 ? read + 1 : i;
     }
 }
 
-void CwatchModel::RefreshVisibleRam(int kind, int visibleLines) {
-    CwatchList& rows = list(kind);
-    const int end = std::min(rows.count(), rows.topIndex + std::max(visibleLines, 0));
-    // An evaluation reads the target, whose wait lets events through: the
-    // rows may have changed under it.
-    for (int i = rows.topIndex; i < end && i < rows.count(); ++i) {
-        CwatchItem& item = rows.items[std::size_t(i)];
-        if (!item.baseClass) EvaluateItemRam(item);
-    }
-}
+void CwatchModel::RefreshVisible(int kind, int visibleLines) { refreshRows(kind, visibleLines, false); }
+
+void CwatchModel::RefreshVisibleRam(int kind, int visibleLines) { refreshRows(kind, visibleLines, true); }
 
 // ---- rows -----------------------------------------------------------------
 
@@ -184,7 +195,7 @@ bool CwatchModel::parse(const std::string& text, CwatchItem& item) const {
         if (chain && core_.CEXP_Delete_Symbol_Node) core_.CEXP_Delete_Symbol_Node(chain);
         return false;
     }
-    item.parsed = ParsedExpression(chain, core_.CEXP_Delete_Symbol_Node);
+    item.parsed = std::make_shared<const ParsedExpression>(chain, core_.CEXP_Delete_Symbol_Node);
     return true;
 }
 
@@ -229,8 +240,9 @@ bool CwatchModel::SetItemValue(const std::string& value, int index, int kind) {
         setError(kErrorNoSymbol);
         return false;
     }
-    CwatchItem assignment;
-    assignment.kind = kind;
+    // The assignment reads the target, whose wait lets events through: the
+    // row may go meanwhile.
+    const Radix radix = rows.items[std::size_t(index)].radix;
     Symbol_Node_tag* chain = nullptr;
     const std::string text = rows.items[std::size_t(index)].expression + "=" + value;
     if (!core_.CEXP_Get_Symbol_Node || core_.CEXP_Get_Symbol_Node(text.c_str(), &chain) != 1) {
@@ -242,8 +254,7 @@ bool CwatchModel::SetItemValue(const std::string& value, int index, int kind) {
     ANSWER_tag* answer = core_.CEXP_Gen_TreeWithMode ? core_.CEXP_Gen_TreeWithMode(chain, kind, position()) : nullptr;
     if (!answer) return false;
     if (core_.CEXP_Print_Watch_DATA_QDB)
-        core_.CEXP_Print_Watch_DATA_QDB(answer, typeText_.data(), valueText_.data(), detailText_.data(),
-                                        rows.items[std::size_t(index)].radix);
+        core_.CEXP_Print_Watch_DATA_QDB(answer, typeText_.data(), valueText_.data(), detailText_.data(), radix);
     if ((core_.ERR_GetErrID ? core_.ERR_GetErrID() : 0) != kErrorAssigned) {
         setError(kErrorIllegal);
         return false;

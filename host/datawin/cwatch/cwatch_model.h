@@ -106,10 +106,14 @@ public:
     void ClearList(int kind);
     // Assigns the value to the row's expression; 1009 raised when done.
     bool SetItemValue(const std::string& value, int index, int kind);
+    // A row not in a list yet.
     bool EvaluateItem(CwatchItem& item);
-    // On the RAM-monitor copy only; a failure leaves the row as it was.
-    bool EvaluateItemRam(CwatchItem& item);
-    // Every visible non-base row from the top.
+    // A row of the kind's list: the answer goes to the row that holds its
+    // expression once the reads are done, wherever events moved it, and
+    // to none when they removed it.
+    void EvaluateRow(int kind, int index);
+    // Every visible non-base row from the top; the RAM-monitor copy only,
+    // where a failure leaves a row as it was.
     void RefreshVisible(int kind, int visibleLines);
     void RefreshVisibleRam(int kind, int visibleLines);
 
@@ -169,6 +173,9 @@ private:
     };
     static void noteAnswer(Evaluated& result, const ANSWER_tag* answer);
     std::optional<Evaluated> evaluate(const CwatchItem& item, bool ramOnly) const;
+    // Where the row stands after its evaluation, -1 when it has gone.
+    int readRow(int kind, int index, bool ramOnly);
+    void refreshRows(int kind, int visibleLines, bool ramOnly);
     void apply(CwatchItem& item, const Evaluated& result, bool ramOnly);
     bool parse(const std::string& text, CwatchItem& item) const;
     int InsertChild(int kind, int after, const std::string& name, const std::string& expression, int level,

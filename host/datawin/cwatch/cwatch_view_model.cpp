@@ -469,7 +469,7 @@ void CwatchViewModel::doubleClick(int line) {
     switch (item.expandState) {
     case CwatchExpand::Leaf:
         item.radix = CwatchModel::nextRadix(item.radix);
-        if (!item.baseClass) model_.EvaluateItem(item);
+        if (!item.baseClass) model_.EvaluateRow(kind_, index);
         break;
     case CwatchExpand::Collapsed:
         model_.Expand(kind_, index, [this](const std::string& message, const std::string& start,

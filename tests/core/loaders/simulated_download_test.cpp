@@ -256,5 +256,45 @@ TEST_F(SimulatedDownloadTest, StopDuringALoadCancelsIt) {
     EXPECT_EQ(LOAD_SymToVal(0, "counter", &counter), 1);
 }
 
+// A STOP given while an upload reads the target ends it as the load's STOP
+// does: the call answers 0 with 16203, and the file holds the start of a
+// whole upload's, without its end record, so that no one takes it for one.
+struct StoppedUpload {
+    const char* name;
+    std::int32_t (*upload)(std::uint32_t, std::uint32_t, const char*);
+};
+
+class SimulatedUploadStopTest : public SimulatedDownloadTest, public ::testing::WithParamInterface<StoppedUpload> {};
+
+TEST_P(SimulatedUploadStopTest, AStopEndsTheUploadWith16203AndNoEndRecord) {
+    const StoppedUpload& c = GetParam();
+    // More than one piece of every writer, so the upload pumps before its end.
+    const std::uint32_t start = 0x400, end = start + 0x1000 - 1;
+    const std::string whole = folder_.path("whole");
+    ASSERT_EQ(c.upload(start, end, whole.c_str()), 1) << errorState().error();
+    int stopped = -1;
+    qel::test::OnceHandlerPump pump([&] { stopped = IN1_Stop_exe(); });
+    win::setMessagePump(&pump);
+    const std::string cut = folder_.path("cut");
+    const std::int32_t uploaded = c.upload(start, end, cut.c_str());
+    const std::uint32_t error = errorState().error();
+    win::setMessagePump(nullptr);
+
+    ASSERT_TRUE(pump.ran()) << "the upload never let an event through";
+    EXPECT_EQ(stopped, 1);
+    EXPECT_EQ(uploaded, 0) << "a stopped upload reported success";
+    EXPECT_EQ(error, std::uint32_t(load_errors::kStopped));
+    const std::string wholeText = test::readText(whole), cutText = test::readText(cut);
+    EXPECT_LT(cutText.size(), wholeText.size()) << "the stopped upload wrote everything, its end record too";
+    EXPECT_TRUE(wholeText.compare(0, cutText.size(), cutText) == 0) << "the stopped file is not the whole one's start";
+    // The link is in step after the STOP: the next upload is answered whole.
+    EXPECT_EQ(c.upload(start, start, whole.c_str()), 1) << errorState().error();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, SimulatedUploadStopTest,
+                         ::testing::Values(StoppedUpload{"Mot", LOAD_UploadMot}, StoppedUpload{"Hex", LOAD_UploadHex},
+                                           StoppedUpload{"Bin", LOAD_UploadBin}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace qel::core::loaders

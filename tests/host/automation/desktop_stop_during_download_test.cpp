@@ -8,8 +8,12 @@
 // and a read are answered at once after every round: the link is in step.
 // A load's last round gives its Stop_exe once the load is seen under way
 // (Check_run answers 260): the load ends cancelled, its block's end not
-// downloaded.
+// downloaded. An upload's last rounds, one a command (uploadmot, uploadhex),
+// do the same with the simulator held still from before the command, so
+// that the upload's first read waits for it: the upload ends cancelled,
+// its file without a termination record.
 #include "tests/host/automation/person_desktop_fixture.h"
+#include "tests/support/slowed_process.h"
 #include "tests/support/time_scale.h"
 
 #include <QJsonArray>
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace qel::host::automation::test {
@@ -46,8 +51,8 @@ std::chrono::milliseconds since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
-// The last S-record of a file: an upload that completed ends with its
-// termination record (S7, S8 or S9).
+// The last record of a file: an upload that completed ends with its
+// termination record (S7, S8 or S9; HEX type 01).
 std::string lastLine(const std::filesystem::path& file) {
     std::ifstream in(file);
     std::string line;
@@ -58,17 +63,29 @@ std::string lastLine(const std::filesystem::path& file) {
     return last;
 }
 
+bool terminationRecord(const std::string& line) {
+    return (line.size() > 2 && line[0] == 'S' && line[1] >= '7' && line[1] <= '9') || line == ":00000001FF";
+}
+
+// The upload commands and their files' extensions.
+struct UploadCommand {
+    const char* command;
+    const char* extension;
+};
+constexpr UploadCommand kUploadMot{"uploadmot", ".mot"};
+constexpr UploadCommand kUploadHex{"uploadhex", ".hex"};
+
 class DesktopStopDuringDownloadTest : public PersonDesktopTest {
 protected:
     enum class Work { Load, Upload };
 
     // Sends the work and gives its request's id; an upload goes to a file
     // of its own each round.
-    int start(SocketClient& worker, Work work, int round) {
+    int start(SocketClient& worker, Work work, int round, UploadCommand upload = kUploadMot) {
         if (work == Work::Load) return worker.send("LoadFile", {QString::fromStdString(big_.string()), 4});
-        upload_ = folder_.path() / ("block-" + std::to_string(round) + ".mot");
+        upload_ = folder_.path() / ("block-" + std::to_string(round) + upload.extension);
         char line[256];
-        std::snprintf(line, sizeof line, "uploadmot %X,%X,%s", unsigned(kBlockAddress),
+        std::snprintf(line, sizeof line, "%s %X,%X,%s", upload.command, unsigned(kBlockAddress),
                       unsigned(kBlockAddress + kUploadSize - 1), upload_.c_str());
         return worker.send("Cmd_parse", {line});
     }
@@ -79,8 +96,7 @@ protected:
         if (ret(reply) != 1) return;
         if (work == Work::Upload) {
             const std::string last = lastLine(upload_);
-            EXPECT_TRUE(last.size() > 2 && last[0] == 'S' && last[1] >= '7' && last[1] <= '9')
-                << "the upload said done and is cut short: " << last;
+            EXPECT_TRUE(terminationRecord(last)) << "the upload said done and is cut short: " << last;
             return;
         }
         const int tail = int(kBlockSize) - 16;
@@ -132,6 +148,38 @@ protected:
         expectInStep(checker);
     }
 
+    // Waits until the upload has made its file, which it does just before
+    // its first read; false when it never does within the time.
+    bool fileMade() const {
+        const auto until = Clock::now() + scaled(20s);
+        while (Clock::now() < until) {
+            if (std::filesystem::exists(upload_)) return true;
+            std::this_thread::sleep_for(2ms);
+        }
+        return false;
+    }
+
+    // A Stop_exe given to an upload under way cancels it: the call answers 0
+    // and the file has no termination record, so no one takes it for a whole
+    // upload. The simulator is held still until the STOP is in, so that the
+    // upload cannot end before it.
+    void expectAStopCancelsTheUploadUnderWay(SocketClient& worker, SocketClient& stopper, SocketClient& checker,
+                                             int round, UploadCommand upload) {
+        SCOPED_TRACE(std::string("Stop_exe once the upload is under way: ") + upload.command);
+        std::optional<qel::test::HeldProcess> held(std::in_place, sim_->pid());
+        const int id = start(worker, Work::Upload, round, upload);
+        ASSERT_TRUE(fileMade()) << "the upload never made " << upload_;
+        ASSERT_TRUE(seenUnderWay(stopper)) << "Check_run never answered " << kWorkUnderWay << " during the upload";
+        EXPECT_TRUE(answered(stopper.call("Stop_exe", {}, scaled(10s)))) << "Stop_exe unanswered " << lastErr();
+        held.reset();
+        const QJsonObject reply = worker.reply(id, scaled(20s));
+        ASSERT_TRUE(answered(reply)) << "the upload never ended " << lastErr();
+        EXPECT_EQ(ret(reply), 0) << "the STOP did not cancel the upload it was given to";
+        const std::string last = lastLine(upload_);
+        EXPECT_FALSE(terminationRecord(last)) << "the stopped upload's file ends as a whole one: " << last;
+        expectInStep(checker);
+    }
+
     void stopAtEveryDelay(Work work) {
         big_ = bigProgram();
         if (big_.empty()) GTEST_SKIP() << "objcopy or gcc -m32 is not usable here";
@@ -171,6 +219,10 @@ protected:
         RecordProperty("rounds", round - 1);
         RecordProperty("cancelled", cancelled);
         if (work == Work::Load) expectAStopCancelsTheLoadUnderWay(worker, stopper, checker, round);
+        if (work == Work::Upload) {
+            expectAStopCancelsTheUploadUnderWay(worker, stopper, checker, round, kUploadMot);
+            expectAStopCancelsTheUploadUnderWay(worker, stopper, checker, round + 1, kUploadHex);
+        }
     }
 
     std::filesystem::path big_;

@@ -1,13 +1,17 @@
-// A C watch window that reads its rows again after a stop, whose reads of
-// the target let events through as the link's wait does: a person who
-// deletes a row meanwhile leaves the refresh fewer rows than it set out to
-// read. Built with the sanitizers and the library's checks, so a read of a
-// row past the rows left ends the test. The core is the one linked in, over
-// a small database and a target made of memory (the fuzz targets').
+// A C watch window, and an ASM watch window, that read their rows again
+// after a stop, whose reads of the target let events through as the link's
+// wait does: a person who deletes rows meanwhile leaves the refresh fewer
+// rows than it set out to read, and may take the one it is reading. Built
+// with the sanitizers and the library's checks, so a read of a row past the
+// rows left, or of one freed, ends the test. The core is the one linked in,
+// over a small database and a target made of memory (the fuzz targets').
 #include "fuzz/cwatch_linked_core.h"
 #include "fuzz/memory_expression_target.h"
+#include "host/datawin/asmwatch/asm_watch_model.h"
 #include "host/datawin/cwatch/cwatch_model.h"
 #include "host/datawin/cwatch/cwatch_view_model.h"
+#include "host/frame/app/mcu_queries.h"
+#include "tests/host/datawin/fake_watch_core.h"
 #include "platform/ui/recording_ui_services.h"
 #include "platform/window/message_pump.h"
 #include "platform/window/target_turn.h"
@@ -15,6 +19,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -109,21 +114,115 @@ protected:
     NoPrompts prompts_;
 };
 
-// The last row shown is selected; a stop reads the rows again, and while
-// the first row's read waits the person presses Delete: the refresh reads
-// no row that has gone, and the rows left show.
-TEST_F(CwatchRefreshEditTest, ARowDeletedWhileTheRefreshReadsIsNotRead) {
+// What the person does while the first row's read waits.
+struct Edit {
+    const char* name;
+    // The line selected first.
+    int line;
+    std::function<void(CwatchViewModel&)> edit;
+    std::vector<std::string> left;
+};
+
+void pressDelete(CwatchViewModel& view) { view.key(CwatchViewModel::Key::Delete); }
+void chooseDeleteAll(CwatchViewModel& view) { view.run(cwatch_command::kDelAll); }
+
+class CwatchRefreshEdits : public CwatchRefreshEditTest, public ::testing::WithParamInterface<Edit> {};
+
+// A row is selected; a stop reads the rows again, and while the first row's
+// read waits the person deletes: the refresh reads no row that has gone,
+// the evaluator none of their expressions, and the rows left show.
+TEST_P(CwatchRefreshEdits, RowsDeletedWhileTheRefreshReadsAreNotRead) {
+    const Edit& edit = GetParam();
     CwatchModel model(core_, {}, [] { return 0u; });
     CwatchViewModel view(model, kCwatchWatch, prompts_);
     view.setGeometry(10, 10, 40);
     for (const char* text : {"i", "c", "l"}) ASSERT_TRUE(model.AddItem(text, kCwatchWatch)) << text;
     ASSERT_THAT(shown(view), ElementsAre("i", "c", "l"));
-    view.press(2);
-    const OneEvent person([&] { view.key(CwatchViewModel::Key::Delete); });
+    view.press(edit.line);
+    const OneEvent person([&] { edit.edit(view); });
     view.ReadAgain();
     EXPECT_TRUE(person.delivered()) << "the refresh read nothing of the target";
-    EXPECT_THAT(shown(view), ElementsAre("i", "c"));
+    EXPECT_EQ(shown(view), edit.left);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletes, CwatchRefreshEdits,
+    ::testing::Values(Edit{"TheLastRow", 2, pressDelete, {"i", "c"}},
+                      Edit{"TheRowBeingRead", 0, pressDelete, {"c", "l"}},
+                      Edit{"AllRows", 0, chooseDeleteAll, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the ASM watch ----------------------------------------------------------
+
+// The ASM watch reads through the host's bound entry points: these serve
+// the test's memory, each read first serving what is pending.
+ServingTarget* asmMemory = nullptr;
+
+CoreFunctions asmWatchCore() {
+    CoreFunctions core;
+    core.EXP_ASM_Eval = [](const char* text, int radix, int, std::uint32_t* value) {
+        *value = static_cast<std::uint32_t>(std::strtoul(text, nullptr, radix));
+        return 1;
+    };
+    core.IN1_Get_mcu_info = [](std::int32_t number) -> std::int32_t {
+        if (number == kMcuTopAddress) return 0xFFFF;
+        return number == static_cast<std::int32_t>(WatchSizeCode::Lword) ? 4 : 0;
+    };
+    core.IN1_Get_Mem_EndianNC = [](std::uint32_t address, std::uint32_t, std::uint32_t size, std::uint32_t* value) {
+        std::array<std::uint8_t, 4> bytes{};
+        if (size > bytes.size() || !asmMemory->readMemory(address, std::span(bytes.data(), size))) return 0;
+        *value = 0;
+        for (std::uint32_t i = 0; i < size; ++i) *value |= std::uint32_t{bytes[i]} << (8 * i);
+        return 1;
+    };
+    return core;
+}
+
+struct AsmEdit {
+    const char* name;
+    int line;
+    std::function<void(AsmWatchModel&)> edit;
+    std::vector<std::string> left;
+};
+
+std::vector<std::string> shown(const AsmWatchModel& model) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < model.entryCount(); ++i) texts.push_back(model.row(i).point.expressionText);
+    return texts;
+}
+
+class AsmWatchRefreshEdits : public CwatchRefreshEditTest, public ::testing::WithParamInterface<AsmEdit> {};
+
+// Long words in binary, whose texts are the heap's: a stop reads the entries
+// again, and while the first entry's read waits the person deletes. Nothing
+// is written to an entry that has gone, and the entries left show.
+TEST_P(AsmWatchRefreshEdits, EntriesDeletedWhileTheRefreshReadsAreNotWritten) {
+    const AsmEdit& edit = GetParam();
+    asmMemory = &serving_;
+    const CoreFunctions core = asmWatchCore();
+    test::DeclinedPrompts prompts(true);
+    AsmWatchModel model(core, prompts, {}, [] { return 0u; });
+    model.setVisibleRows(10);
+    // Each is inserted at the cursor, in front of the one before.
+    for (const char* address : {"8008", "8004", "8000"})
+        ASSERT_TRUE(model.InsertMemWatch(address, WatchSizeCode::Lword, WatchRadix::Bin)) << address;
+    ASSERT_THAT(shown(model), ElementsAre("8000", "8004", "8008"));
+    model.pressRow(edit.line);
+    const OneEvent person([&] { edit.edit(model); });
+    model.ReadAgain();
+    asmMemory = nullptr;
+    EXPECT_TRUE(person.delivered()) << "the refresh read nothing of the target";
+    EXPECT_EQ(shown(model), edit.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deletes, AsmWatchRefreshEdits,
+    ::testing::Values(AsmEdit{"TheLastEntry", 2, [](AsmWatchModel& m) { m.key(AsmWatchModel::Key::Delete); },
+                              {"8000", "8004"}},
+                      AsmEdit{"TheEntryBeingRead", 0, [](AsmWatchModel& m) { m.key(AsmWatchModel::Key::Delete); },
+                              {"8004", "8008"}},
+                      AsmEdit{"AllEntries", 0, [](AsmWatchModel& m) { m.run(asm_watch_command::kDeleteAll); }, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qel::host

@@ -52,18 +52,23 @@ FakeWatchCore& fakeWatchCore();
 // "current <the core's error>" or "error <number>".
 DialogErrors recordedErrors(std::vector<std::string>& shown);
 
-// Every dialog cancelled, for runs without a person.
+// Every dialog cancelled, for runs without a person; Delete All confirmed
+// where asked for.
 class DeclinedPrompts final : public AsmWatchPrompts {
 public:
+    explicit DeclinedPrompts(bool confirmsDeleteAll = false) : confirmsDeleteAll_(confirmsDeleteAll) {}
     std::optional<AddWatchAnswer> addWatch(const std::string&) override { return std::nullopt; }
     std::optional<BitAddWatchAnswer> bitAddWatch(const std::string&) override { return std::nullopt; }
     std::optional<std::int32_t> setValue(std::int32_t, std::int32_t) override { return std::nullopt; }
-    bool confirmDeleteAll() override { return false; }
+    bool confirmDeleteAll() override { return confirmsDeleteAll_; }
     std::optional<std::string> ramMonitorArea(const std::string&) override { return std::nullopt; }
     std::optional<AccessColours> accessColours(const AccessColours&) override { return std::nullopt; }
     std::optional<std::int32_t> samplingPeriod(std::int32_t) override { return std::nullopt; }
     std::optional<std::string> saveFile() override { return std::nullopt; }
     std::optional<std::string> loadFile() override { return std::nullopt; }
+
+private:
+    bool confirmsDeleteAll_;
 };
 // A table whose watch-window entries run on fakeWatchCore().
 CoreFunctions fakeWatchCoreFunctions();
