@@ -19,6 +19,7 @@
 #include "core/api/evt.h"
 #include "core/api/in1.h"
 #include "core/api/load.h"
+#include "fuzz/cwatch_linked_core.h"
 #include "host/datawin/cwatch/cwatch_view_model.h"
 
 namespace {
@@ -39,20 +40,11 @@ void writeUnit(const fs::path& file, int unit) {
     out << "int gf" << unit << "(void) { return gi" << unit << " + gs" << unit << ".a + garr" << unit << "[1]; }\n";
 }
 
+// The C watch's own functions as the fuzz target and the tests bind them,
+// and what the window's refresh over a loaded program asks besides.
 qel::host::CoreFunctions linkedCore() {
-    qel::host::CoreFunctions core;
-    core.CEXP_Get_Symbol_Node = CEXP_Get_Symbol_Node;
-    core.CEXP_Delete_Symbol_Node = CEXP_Delete_Symbol_Node;
-    core.CEXP_Gen_TreeWithMode = CEXP_Gen_TreeWithMode;
-    core.CEXP_Gen_Tree_RRAM = CEXP_Gen_Tree_RRAM;
-    core.CEXP_Print_Watch_DATA_QDB = [](ANSWER_tag* answer, char* type, char* value, char* detail, int radix) {
-        return CEXP_Print_Watch_DATA_QDB(answer, type, value, detail, static_cast<Radix>(radix));
-    };
-    core.CEXP_Get_UpDown_Addr = CEXP_Get_UpDown_Addr;
+    qel::host::CoreFunctions core = qel::fuzz::cwatchLinkedCore();
     core.CEXP_Set_Scope = CEXP_Set_Scope;
-    core.GetCppDB = GetCppDB;
-    core.ERR_SetErrID = ERR_SetErrID;
-    core.ERR_GetErrID = ERR_GetErrID;
     core.IN1_Get_PC = IN1_Get_PC;
     core.IN1_Get_mcu_info = IN1_Get_mcu_info;
     core.IN1_Get_service_info = IN1_Get_service_info;
