@@ -51,6 +51,6 @@ function(qelvar_valgrind_test name program)
   # The longest, HeldClose, took 189 s in a cold run on 2 busy cores: the
   # limit keeps three times that.
   set_tests_properties(valgrind.${name} PROPERTIES LABELS valgrind
-                       ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT};QELVAR_NO_SCREENSHOT_FILES=1"
+                       ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT};QELVAR_NO_SCREENSHOT_FILES=1;QELVAR_TEST_LIMIT=600"
                        COST 1000 TIMEOUT 600)
 endfunction()
