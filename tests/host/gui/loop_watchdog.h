@@ -15,14 +15,19 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -66,15 +71,36 @@ private:
     std::thread thread_;
 };
 
-// When the program started, near enough: before main, as the program's
-// statics are made.
-inline const std::chrono::steady_clock::time_point kProgramStart = std::chrono::steady_clock::now();
+// When the process started, as the system counts it: loading the program's
+// libraries may take seconds of a busy machine before anything of it runs.
+inline std::chrono::steady_clock::time_point processStart() {
+    static const std::chrono::steady_clock::time_point start = [] {
+        const auto now = std::chrono::steady_clock::now();
+        std::ifstream statFile("/proc/self/stat");
+        std::string stat((std::istreambuf_iterator<char>(statFile)), std::istreambuf_iterator<char>());
+        double uptime = 0;
+        std::ifstream("/proc/uptime") >> uptime;
+        // The fields after the program's name, whose brackets close last;
+        // the 22nd of all is the start, in clock ticks since the boot.
+        const auto name = stat.rfind(')');
+        if (name == std::string::npos || uptime <= 0) return now;
+        std::istringstream fields(stat.substr(name + 1));
+        std::string field;
+        for (int index = 3; index <= 22 && fields >> field; ++index) {
+        }
+        const double ticks = std::strtod(field.c_str(), nullptr);
+        const double age = uptime - ticks / double(::sysconf(_SC_CLK_TCK));
+        if (age < 0 || age > 24 * 3600) return now;
+        return now - std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(age));
+    }();
+    return start;
+}
 
 // From a loop asked to end to the process ended: the time a loop takes to
 // return once nothing below it keeps it.
 inline constexpr std::chrono::seconds kLoopReturns{20};
 // Left at the end of the entry's limit for the failure to be written.
-inline constexpr std::chrono::seconds kReportMargin{5};
+inline constexpr std::chrono::seconds kReportMargin{10};
 
 // A loop's bound: its own, or less where the program's ctest entry would
 // end first.
@@ -82,7 +108,7 @@ inline std::chrono::milliseconds boundWithinEntry(std::chrono::milliseconds own)
     const char* text = std::getenv("QELVAR_TEST_LIMIT");
     const long seconds = text ? std::strtol(text, nullptr, 10) : 0;
     if (seconds <= 0) return own;
-    const auto entryEnd = kProgramStart + std::chrono::seconds(seconds);
+    const auto entryEnd = processStart() + std::chrono::seconds(seconds);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(entryEnd - std::chrono::steady_clock::now() -
                                                                             kLoopReturns - kReportMargin);
     return std::clamp(left, std::chrono::milliseconds(1000), std::max(own, std::chrono::milliseconds(1000)));
