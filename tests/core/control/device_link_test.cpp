@@ -231,7 +231,7 @@ TEST_P(DeviceLinkCore, AStallPastTheTimeOutFailsOneReadAndTheNextReadsGetTheirOw
         }
         for (const auto& r : {regions[1], regions[2], regions[0]}) {
             EXPECT_EQ(peek(r.address, kSize), std::vector<std::uint8_t>(kSize, r.fill))
-                << std::hex << "the read of " << r.address << " got another's reply";
+                << std::hex << "the read of " << r.address << " did not give its own bytes";
         }
         IN1_Dis_Connect();
     }
