@@ -13,7 +13,9 @@
 // the close's carry-out. With the real boxes: a question asked below the
 // held close gets the answer the person's Escape gives, a box of the
 // close's own saves waits for the person, and a custom window's exit
-// handler runs to its end as at an ordinary close.
+// handler runs to its end as at an ordinary close. ctest runs the cases in
+// the parts held_close_parts names (tests/CMakeLists.txt): a case is added
+// there too.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/held_close.h"
