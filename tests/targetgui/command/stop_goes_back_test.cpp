@@ -29,6 +29,7 @@ constexpr std::uint32_t kFillArea = 0x300000;
 constexpr std::uint32_t kSpin = 0x3000;
 // The outer count of the wait's program: some millions of steps.
 constexpr const char* kOuterCount = "400H";
+
 // The pump of the work's waits: once `due` says the work is under way it
 // delivers a STOP as a handler of the pump, as a client's Stop_exe is.
 class StoppingPump final : public win::MessagePump {
@@ -67,7 +68,7 @@ protected:
         });
     }
 
-    // Runs the script of `work` then the marker's line, with the STOP given
+    // Runs the script of `work` then the next line, with the STOP given
     // once the work's line has been shown; the pump says how it went.
     void runScript(const std::string& work) {
         const auto script = folder_ / "work.scr";
