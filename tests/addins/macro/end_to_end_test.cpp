@@ -8,7 +8,6 @@
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/targetgui/transcripts/transcript_session.h"
 #include "platform/window/window_registry.h"
-#include "platform/window/target_turn.h"
 
 #include <gtest/gtest.h>
 
@@ -224,11 +223,12 @@ TEST_F(EndToEnd, RefusesTraceRangesBeforeTheCoreAndEventsThatMislead) {
 }
 
 // A line typed in the session, or one of a script it runs, runs outside
-// every delivery, yet owns the reply its program sent for and has not read
-// yet, as a handler would: a
-// handler that the program's stop poll delivers in between (a posted
-// message that reads target memory) is refused and sends nothing, and the
-// program reads its own reply.
+// every delivery and wraps itself in none, yet owns the reply its program
+// sent for and has not read yet, as a handler would (the line holds the
+// target's turn for its length, and what it leaves owed belongs to the code
+// outside every delivery): a handler that the program's stop poll delivers
+// in between (a posted message that reads target memory) is refused and
+// sends nothing, and the program reads its own reply.
 TEST_F(EndToEnd, ATypedLineOwnsTheReplyItsProgramHasNotReadYet) {
     static constexpr std::uint32_t kResetVector = ('1' << 8) | 'F';
     const auto program = [](bool spin) {
