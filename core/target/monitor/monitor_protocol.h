@@ -157,9 +157,9 @@ private:
     ReplyOutcome readReply();
     void append(char c);
     // Sends the synchronisation "!" and drops what the link brings up to the
-    // monitor's answer. False,
-    // with the link's error and the link failed, when the answer did not
-    // come: the target is still silent, and the link stays out of step.
+    // monitor's answer. False, with the link's error and the link failed,
+    // when the answer did not come: the target is still silent, and the link
+    // stays out of step.
     bool bringInStep();
     // readChar without the dropping of late synchronisation answers.
     std::optional<char> readLinkChar();
@@ -219,7 +219,7 @@ private:
     // with it the command, with the link's time-out error.
     //
     // Out of step: set by every failure on the link, cleared once a
-    // synchronisation's answer is in.
+    // synchronisation's answer is in; a link newly set starts in step.
     bool outOfStep_ = false;
     // "!" that went, or may have gone, without their answer being read: a
     // synchronisation whose answer did not come in time, or whose send
@@ -228,8 +228,9 @@ private:
     // synchronisations nothing but "!" goes, so once one answer is in, all
     // that is still to come is their answers: the first answer ends the
     // synchronisation, and this many bare "!" are dropped later where a
-    // reply is read (there a "!" would refuse the command). Ones that never
-    // come cost nothing but that.
+    // reply is read (there a "!" would refuse the command). One that never
+    // comes lets one later refusal by the monitor pass unseen: that command
+    // then times out, and the link is brought in step again.
     std::uint32_t syncsInDoubt_ = 0;
     // A synchronisation is reading: a "!" is its answer.
     bool syncing_ = false;
