@@ -67,6 +67,9 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
             // of a handler delivered there is not refused for a reply the
             // read left owed.
             pump.post([&] {
+                // The broken reply left the link out of step: the command
+                // brings it back first.
+                link.reply("!");
                 link.reply("(000123)");
                 count = countCommand();
                 refusal = error();
@@ -77,6 +80,8 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
         EXPECT_FALSE(heldAfterRead);
         EXPECT_EQ(count, 0x123);
         EXPECT_NE(refusal, kRefused);
+        ASSERT_GE(link.sent.size(), 2u);
+        EXPECT_EQ(link.sent[link.sent.size() - 2], "!");
         EXPECT_EQ(link.sent.back(), "(B00000000000FF)");
         errorState().clear();
     }
