@@ -8,6 +8,7 @@
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
 #include "platform/settings/private_profile.h"
+#include "platform/window/window_registry.h"
 #include "tests/support/slowed_process.h"
 #include "tests/support/target_fixture.h"
 #include "transport/transport_library.h"
@@ -178,9 +179,11 @@ private:
 };
 
 // A target stopped past the link's time-out: the read under way fails with
-// the link's error after one time-out, and once the target runs again every
-// read gets its own bytes, neither a late reply to the failed one nor the
-// error of a link given up, over each link a driver stands in for.
+// the link's error after one time-out; a read begun while it still stands
+// still and resumed during that read's wait gets its own bytes, and so does
+// every read after it, neither a late reply to the failed one nor the error
+// of a link given up, over each link a driver or a port device stands in for
+// (the port register by register in each of its modes).
 TEST_P(DeviceLinkCore, AStallPastTheTimeOutFailsOneReadAndTheNextReadsGetTheirOwnBytes) {
     using namespace std::chrono_literals;
     // The desktop's shortest time-out, each of its seconds this long here.
@@ -197,6 +200,11 @@ TEST_P(DeviceLinkCore, AStallPastTheTimeOutFailsOneReadAndTheNextReadsGetTheirOw
         {"usb", {"--usb"}, 299, "0"},
         {"parallel port driver", {"--lpt", "378"}, 291, "888"},
         {"card driver", {"--card", "5:100"}, 286, "65535"},
+        {"card port", {"--card-port", "5:100"}, 286, "65535"},
+        {"parallel port EPP", {"--lpt-port", "378"}, 289, "888"},
+        {"parallel port ECP", {"--lpt-port", "378"}, 290, "888"},
+        {"parallel port byte", {"--lpt-port", "378"}, 291, "888"},
+        {"parallel port nibble", {"--lpt-port", "378"}, 292, "888"},
     };
     struct Region {
         std::uint32_t address;
@@ -228,8 +236,21 @@ TEST_P(DeviceLinkCore, AStallPastTheTimeOutFailsOneReadAndTheNextReadsGetTheirOw
             const auto took = std::chrono::steady_clock::now() - start;
             EXPECT_EQ(core::errorState().error(), 16013u);
             EXPECT_LT(took, 2 * kTimeOut) << "the failing read waited more than one time-out";
+
+            // The target runs again while the next read waits for it: a
+            // message the link's wait delivers resumes it.
+            int resumed = 0;
+            auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+                ++resumed;
+                stall.release();
+                return 0;
+            });
+            win::postMessage(window.handle(), 0x400, 0, 0);
+            EXPECT_EQ(peek(regions[1].address, kSize), std::vector<std::uint8_t>(kSize, regions[1].fill))
+                << "the read begun while the target stood still did not give its own bytes";
+            EXPECT_EQ(resumed, 1) << "the read did not wait for the target";
         }
-        for (const auto& r : {regions[1], regions[2], regions[0]}) {
+        for (const auto& r : {regions[2], regions[0]}) {
             EXPECT_EQ(peek(r.address, kSize), std::vector<std::uint8_t>(kSize, r.fill))
                 << std::hex << "the read of " << r.address << " did not give its own bytes";
         }
