@@ -43,9 +43,15 @@ TurnState& turn() {
 }
 
 thread_local int depth = 0;
-// The serial of the delivery under way at each depth, outermost first.
-thread_local std::vector<std::uint64_t> deliveries;
-thread_local std::uint64_t lastSerial = 0;
+// The serial of the delivery under way at each depth, from depth 0, the
+// code no event delivered, on.
+thread_local std::vector<std::uint64_t> deliveries{1};
+thread_local std::uint64_t lastSerial = 1;
+
+// The code outside every delivery is under way with something new.
+void renewOutside() {
+    if (depth == 0) deliveries.front() = ++lastSerial;
+}
 
 // The process's first thread: the one whose id is the process's.
 bool onMainThread() { return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid(); }
@@ -85,12 +91,15 @@ EventDelivery::~EventDelivery() {
 
 int deliveryDepth() { return depth; }
 
-DeliveryMark currentDelivery() { return {depth, depth > 0 ? deliveries.back() : 0}; }
+DeliveryMark currentDelivery() { return {depth, deliveries.back()}; }
 
 bool deliveryUnderWay(const DeliveryMark& mark) {
-    return mark.depth > 0 && mark.depth <= depth &&
-           deliveries[static_cast<std::size_t>(mark.depth - 1)] == mark.serial;
+    return mark.depth >= 0 && mark.depth <= depth &&
+           deliveries[static_cast<std::size_t>(mark.depth)] == mark.serial;
 }
+
+ProgramEventLoop::ProgramEventLoop() { renewOutside(); }
+ProgramEventLoop::~ProgramEventLoop() { renewOutside(); }
 
 TargetTurn::TargetTurn(TurnKind kind) : kind_(kind) {
     requireMainThread();

@@ -362,7 +362,39 @@ TEST(TargetTurn, ADeliveryIsUnderWayUntilItsHandlerReturnsAndNoLater) {
     handler.post();
     messagePump().pumpPending();
     EXPECT_FALSE(firstUnderWayInNext);
-    EXPECT_FALSE(deliveryUnderWay(currentDelivery())) << "outside any delivery nothing marks an end";
+}
+
+// Code that no event delivered (the start-up, the shut-down, the terminal
+// session) is a delivery of its own, whatever entry point ran it: a handler
+// that its pump delivers runs below it, until it runs the program's loop,
+// whose handlers it is no longer under way below; after the loop it is
+// under way anew.
+TEST(TargetTurn, CodeNoEventDeliveredIsUnderWayUntilItRunsTheProgramsLoop) {
+    ASSERT_EQ(deliveryDepth(), 0);
+    const DeliveryMark outside = currentDelivery();
+    EXPECT_TRUE(deliveryUnderWay(outside));
+    Handler handler;
+    std::optional<bool> belowIt;
+    int handlersDepth = 0;
+    handler.run = [&] {
+        belowIt = deliveryUnderWay(outside);
+        handlersDepth = deliveryDepth();
+    };
+    handler.post();
+    messagePump().pumpPending();
+    EXPECT_EQ(belowIt, std::optional<bool>(true)) << "a handler its pump delivered";
+    EXPECT_EQ(handlersDepth, 1);
+    EXPECT_TRUE(deliveryUnderWay(outside));
+
+    belowIt.reset();
+    {
+        const ProgramEventLoop loop;
+        handler.post();
+        messagePump().pumpPending();
+    }
+    EXPECT_EQ(belowIt, std::optional<bool>(false)) << "a handler the program's loop delivered";
+    EXPECT_FALSE(deliveryUnderWay(outside));
+    EXPECT_TRUE(deliveryUnderWay(currentDelivery())) << "the code after the loop";
 }
 
 TEST(TargetTurnDeathTest, TakenOffTheMainThreadItEndsTheProcessLoudly) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qel::testing {
@@ -134,6 +135,55 @@ TEST_F(LinkWaits, EveryLinkServesEventsWhileItWaitsAndEndsAReceiveOnAStop) {
         EXPECT_TRUE(stopTaken) << "the STOP was left for the work";
         EXPECT_LT(took, kWellWithinTheTimeOut) << "the receive waited for its time-out";
 
+        if (link.turns) EXPECT_EQ(COM_UnLock(), 1);
+        EXPECT_EQ(COM_Close(), 1);
+    }
+}
+
+// A block the held simulator must take before the send can end: a datagram
+// waits for its acknowledgement, the ports and drivers for their handshakes
+// and requests, shared memory for the block taken; over a pseudo-terminal,
+// more than it buffers.
+constexpr std::size_t kWaitingBlock = 1024;
+constexpr std::size_t kMoreThanATerminalBuffers = 64 * 1024;
+
+// A STOP given while a send waits for the silent target, inside work that
+// lets a STOP end its waits (a client's raw block): what the target has
+// begun to take it must have whole, so the send runs to its end once the
+// target takes it, and leaves the STOP for the work.
+TEST_F(LinkWaits, ASendUnderWayGoesOnToItsEndAfterAStop) {
+    for (const Link& link : kLinks) {
+        SCOPED_TRACE(link.name);
+        // A socket's buffer takes the whole block: nothing waits.
+        if (std::string_view(link.name) == "tcp") continue;
+        const std::string block(std::string_view(link.name) == "serial" ? kMoreThanATerminalBuffers : kWaitingBlock, 'x');
+        ASSERT_TRUE(open(link));
+        std::optional<test::HeldProcess> held(std::in_place, simulatorPid());
+        test::SlowedProcess::waitUntilHeld(simulatorPid());
+
+        // The STOP comes while the send waits, and the target takes the
+        // rest of the block after it.
+        int delivered = 0;
+        auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+            ++delivered;
+            win::requestStop();
+            held->release();
+            return 0;
+        });
+        win::postMessage(window.handle(), 0x400, 0, 0);
+
+        int sent = 0;
+        bool stopLeft = false;
+        {
+            const win::TargetTurn turn;
+            ASSERT_TRUE(turn);
+            const win::StopEndsLinkWaits stoppable;
+            sent = COM_SendBlock(block.data(), int(block.size()));
+            stopLeft = win::takeStop();
+        }
+        EXPECT_EQ(delivered, 1) << "the send never waited for the target";
+        EXPECT_EQ(sent, 1) << "the STOP cut the send short: " << COM_GetLastError();
+        EXPECT_TRUE(stopLeft) << "the send took the STOP meant for the work";
         if (link.turns) EXPECT_EQ(COM_UnLock(), 1);
         EXPECT_EQ(COM_Close(), 1);
     }
