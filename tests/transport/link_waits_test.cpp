@@ -222,9 +222,12 @@ std::string exchange(const std::string& frame) {
 }
 
 // The target stopped once it has taken a command, before the link has read
-// its reply: the receive fails with the link's error after the time-out, and
-// once the target runs again the next command gets its own reply, not the
-// one the target had ready for the command before.
+// its reply: the receive fails with the link's error after the time-out; the
+// next command, sent while the target still stands still and resumed during
+// the link's wait, gets its own reply, not the one the target had ready for
+// the command before, and so does every command after it. Over every link
+// a driver or a port device stands in for, the port register by register in
+// each of its modes, and the two links that take turns on the port driver.
 TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCommands) {
     using transport::transportLibrary;
     // Each second of the shortest time-out lasts this long here.
@@ -232,29 +235,62 @@ TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCo
     const struct SecondsBack {
         ~SecondsBack() { transportLibrary().setSecondLength(1s); }
     } secondsBack;
-    const std::string fillA = "(42" "300000" "0004" "0" "00A1)";
-    const std::string fillB = "(42" "310000" "0004" "0" "00B2)";
-    const std::string dumpA = "(41" "300000" "0" "0004)";
-    const std::string dumpB = "(41" "310000" "0" "0004)";
+    struct Region {
+        char fill;
+        std::string fillCommand;
+        std::string dump;
+    };
+    const Region regions[] = {{'\xA1', "(42" "300000" "0004" "0" "00A1)", "(41" "300000" "0" "0004)"},
+                              {'\xB2', "(42" "310000" "0004" "0" "00B2)", "(41" "310000" "0" "0004)"},
+                              {'\xC3', "(42" "320000" "0004" "0" "00C3)", "(41" "320000" "0" "0004)"}};
+    // A reply that holds its own region's 4 bytes and no other's.
+    const auto own = [&](const std::string& reply, const Region& region) {
+        if (reply.find(std::string(4, region.fill)) == std::string::npos) return false;
+        for (const auto& other : regions)
+            if (other.fill != region.fill && reply.find(other.fill) != std::string::npos) return false;
+        return true;
+    };
+    std::vector<Link> links;
     for (const Link& link : kLinks) {
         const std::string name = link.name;
-        if (name != "usb" && name != "parallel driver" && name != "card driver") continue;
-        SCOPED_TRACE(name);
+        if (name == "usb" || name == "parallel driver" || name == "card driver" || name == "card port" ||
+            name == "multi-emulator")
+            links.push_back(link);
+    }
+    // The port register by register in each mode, and the DSP link.
+    for (int kind = 6; kind <= 9; ++kind)
+        links.push_back({"parallel port", "qelvarsim", {"--lpt-port", "378"}, kind, none, 0x378, false, true});
+    links.push_back({"dsp", "qelvarsim", {"--lpt", "378"}, 17, none, 0x378, true});
+    for (const Link& link : links) {
+        SCOPED_TRACE(std::string(link.name) + " kind " + std::to_string(link.kind));
         ASSERT_TRUE(open(link));
         ASSERT_EQ(COM_SetTimeOut(4), 1);
-        ASSERT_EQ(exchange(fillA), "(0)");
-        ASSERT_EQ(exchange(fillB), "(0)");
-        ASSERT_EQ(COM_SendBlock(dumpA.data(), int(dumpA.size())), 1);
+        for (const auto& r : regions) ASSERT_EQ(exchange(r.fillCommand), "(0)");
+        ASSERT_EQ(COM_SendBlock(regions[0].dump.data(), int(regions[0].dump.size())), 1);
         {
-            const test::HeldProcess held(simulatorPid());
+            std::optional<test::HeldProcess> held(std::in_place, simulatorPid());
             test::SlowedProcess::waitUntilHeld(simulatorPid());
             char first = 0;
             EXPECT_EQ(COM_ReceiveBlock(&first, 1), 0) << "the target said nothing";
             EXPECT_EQ(COM_GetLastError(), transport::error::kCannotReceive);
+
+            // The target runs again while the next exchange waits for it: a
+            // message the link's wait delivers resumes it.
+            int resumed = 0;
+            auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+                ++resumed;
+                held->release();
+                return 0;
+            });
+            win::postMessage(window.handle(), 0x400, 0, 0);
+            const std::string reply = exchange(regions[1].dump);
+            EXPECT_TRUE(own(reply, regions[1])) << "not the reply of its own command: " << reply;
+            EXPECT_EQ(resumed, 1) << "the exchange did not wait for the target";
         }
-        const std::string reply = exchange(dumpB);
-        EXPECT_NE(reply.find("\xB2\xB2\xB2\xB2"), std::string::npos) << "not the reply of its own command: " << reply;
-        EXPECT_EQ(reply.find('\xA1'), std::string::npos) << "the reply of the command before: " << reply;
+        for (const auto& r : {regions[2], regions[0]}) {
+            const std::string reply = exchange(r.dump);
+            EXPECT_TRUE(own(reply, r)) << "not the reply of its own command: " << reply;
+        }
         EXPECT_EQ(COM_Close(), 1);
     }
 }
