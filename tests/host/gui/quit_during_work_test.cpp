@@ -451,8 +451,11 @@ private slots:
                     step = Step::Answered;
                     workBegunWhenAnswered = win::targetTurnHeld() || done;
                     questionTookInput = question->isEnabled() && QGuiApplication::focusWindow() == question->windowHandle();
-                    watchdog.waitingFor(ok ? "the desktop's end after Return on the exit question"
-                                           : std::string(name(kind)) + "'s answer after Cancel on the exit question");
+                    watchdog.waitingFor((ok ? "the desktop's end after Return on the exit question"
+                                            : std::string(name(kind)) + "'s answer after Cancel on the exit question") +
+                                        (workBegunWhenAnswered ? std::string(", ") + name(kind) +
+                                                                     " having begun under the question"
+                                                               : std::string()));
                     if (ok) {
                         QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
                     } else {
@@ -542,6 +545,7 @@ private slots:
         bool closeReached = false;
         bool questionTookInput = false;
         QPointer<QMessageBox> lost;
+        bool questionOverTheBox = false;
         QElapsedTimer questionShown;
         std::optional<int> errorAtWorkEnd;
         const win::TargetTurnListener workEnds({}, [&] {
@@ -574,7 +578,9 @@ private slots:
                     if (!save->isEnabled()) return;
                     step = Step::Progress;
                     watchdog.waitingFor("the upload's progress box");
-                    QTest::mouseClick(save, Qt::LeftButton);
+                    // From an event of its own, as any click that may run
+                    // work inside it.
+                    QTimer::singleShot(0, save, [save] { QTest::mouseClick(save, Qt::LeftButton); });
                     return;
                 }
                 case Step::Progress: {
@@ -604,6 +610,10 @@ private slots:
                     const bool active = QGuiApplication::focusWindow() == question->windowHandle();
                     if (!active && !questionShown.hasExpired(5000)) return;
                     step = Step::Answered;
+                    // A window of the progress box's, which the window system
+                    // stacks over it, and the window the keys reach.
+                    QProgressDialog* box = progressBox();
+                    questionOverTheBox = box && question->windowHandle()->transientParent() == box->windowHandle();
                     questionTookInput = question->isEnabled() && active;
                     watchdog.waitingFor("the desktop's end after Return on the exit question over the progress box");
                     QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
@@ -629,6 +639,7 @@ private slots:
 
         QVERIFY2(!gaveUp, "the client could not connect");
         QVERIFY2(closeReached, "the window system's close never reached the main window under the progress box");
+        QVERIFY2(questionOverTheBox, "the exit question came under the progress box, a window of the main window's");
         QVERIFY2(questionTookInput, "the exit question came greyed, or where the keys do not reach it");
         QCOMPARE(status, 0);
         QVERIFY(!frame.isVisible());
