@@ -379,7 +379,8 @@ private slots:
         QTest::addColumn<bool>("ok");
         QTest::newRow("Fill, the window system's close, Return") << int(Work::Fill) << true << true;
         QTest::newRow("Put_Mem_Array, File > Exit, Return") << int(Work::Array) << false << true;
-        QTest::newRow("Move, the window system's close, Cancel") << int(Work::Move) << true << false;
+        // Answered Cancel, the call runs whole: a short copy.
+        QTest::newRow("Move of 4 KiB, the window system's close, Cancel") << int(Work::Move) << true << false;
     }
     void aCallSentWhileTheQuestionShowsWaitsForTheAnswer() {
         QFETCH(int, work);
@@ -398,7 +399,7 @@ private slots:
         std::atomic<bool> done{false};
         std::atomic<Heard> heard{Heard::Nothing};
         std::atomic<int> ret{-1};
-        const QJsonArray arguments = params(kind);
+        const QJsonArray arguments = ok ? params(kind) : QJsonArray{kMoveSource, 2048, kArea, 2};
         std::thread client([&] {
             AutomationClient c(served.socket);
             ready = c.connected();
