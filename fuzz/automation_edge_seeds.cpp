@@ -86,5 +86,24 @@ int main(int argc, char** argv) {
     qel::fuzz::writeFieldEdges(seeds, "frame",
                                std::span(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()), length,
                                raw);
+    // Frames back to back, the first of each pair of an edge length (empty,
+    // and the longest body), so that a body read one past its length takes
+    // the next frame's first byte with it.
+    const auto framed = [](const std::string& body) {
+        std::string out;
+        for (int shift = 24; shift >= 0; shift -= 8) out += char((body.size() >> shift) & 0xFF);
+        return out + body;
+    };
+    const std::string call = framed(R"({"id":2,"method":"Get_PC"})");
+    seeds.write("frames-empty-then-call", std::string(1, '\0') + framed("") + call);
+    std::string longest = R"({"id":1,"method":"Get_PC"})";
+    longest.resize(automation::kMaxMessage, ' ');
+    seeds.write("frames-longest-then-call", std::string(1, '\0') + framed(longest) + call);
+    // An empty frame and a call, the first read ending inside either's
+    // length (the first byte gives where), so that a length taken before
+    // its four bytes are there shows.
+    const std::string pair = framed("") + call;
+    for (const std::size_t cut : {1, 2, 3, 5, 6, 7})
+        seeds.write("frames-cut-at-" + std::to_string(cut), std::string(1, char(cut)) + pair);
     return 0;
 }

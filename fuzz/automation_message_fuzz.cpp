@@ -5,7 +5,8 @@
 // board in this process answers (fuzz/board_transport.h). Every frame
 // written reads back whole, every inputs list reads back from the reply it
 // is echoed in, every body written is one JSON object, and a method hands
-// back only its own out-parameters. A buffer sized otherwise than the core
+// back only its own out-parameters, and every body read is exactly the bytes
+// its frame's length announced. A buffer sized otherwise than the core
 // fills it is found here by AddressSanitizer.
 #include "core/api/env.h"
 #include "core/api/in1.h"
@@ -232,6 +233,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     automation::FrameReader reader;
     std::string body;
     int messages = 0;
+    // Where the next frame starts in the stream: each body handed out is
+    // exactly the bytes its length announced, neither one short nor one
+    // past, however the reads cut the stream.
+    std::size_t frameAt = 0;
     for (const std::string_view piece : {bytes.substr(0, split), bytes.substr(split)}) {
         reader.append(piece);
         for (;;) {
@@ -239,6 +244,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (next == automation::FrameReader::Next::TooLong) return 0;
             if (next == automation::FrameReader::Next::NeedMore) break;
             check(body.size() <= automation::kMaxMessage);
+            check(bytes.size() - frameAt >= 4);
+            std::size_t announced = 0;
+            for (std::size_t i = 0; i < 4; ++i) announced = announced << 8 | std::uint8_t(bytes[frameAt + i]);
+            check(announced == body.size() && bytes.substr(frameAt + 4, announced) == body);
+            frameAt += 4 + announced;
             if (++messages > 64) return 0;
             answer(body);
             automation::FrameReader again;

@@ -217,6 +217,10 @@ void ScriptConsole::run() {
     while (busy_) {
         if (vqbApp().GetQuitFlag()) break;
         scriptOutput().checkStop();
+        // A stop given meanwhile (the window's Stop, a STOP the line's last
+        // command took and gave back as it failed) ends the run before its
+        // next step, not after it.
+        if (!busy_) break;
         const bool succeeded = interpreter_.step() == 1;
         // A command may have switched the routing off.
         ERR_SetErrFunc();

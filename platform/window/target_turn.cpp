@@ -45,9 +45,11 @@ TurnState& turn() {
 }
 
 thread_local int depth = 0;
-// The serial of the delivery under way at each depth, outermost first.
-thread_local std::vector<std::uint64_t> deliveries;
-thread_local std::uint64_t lastSerial = 0;
+// The serial of the delivery under way at each depth, from depth 0, the
+// code no event delivered, on.
+thread_local std::vector<std::uint64_t> deliveries{1};
+thread_local std::uint64_t lastSerial = 1;
+
 
 // The process's first thread: the one whose id is the process's.
 bool onMainThread() { return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid(); }
@@ -85,6 +87,15 @@ void releaseKeptTurnsOf(const DeliveryMark& delivery) {
     }
 }
 
+// The code outside every delivery is under way with something new: what it
+// kept the turn for before has ended with what it was under way with.
+void renewOutside() {
+    if (depth != 0) return;
+    const DeliveryMark ending{0, deliveries.front()};
+    deliveries.front() = ++lastSerial;
+    if (!turn().kept.empty()) releaseKeptTurnsOf(ending);
+}
+
 }  // namespace
 
 EventDelivery::EventDelivery() {
@@ -107,12 +118,15 @@ EventDelivery::~EventDelivery() {
 
 int deliveryDepth() { return depth; }
 
-DeliveryMark currentDelivery() { return {depth, depth > 0 ? deliveries.back() : 0}; }
+DeliveryMark currentDelivery() { return {depth, deliveries.back()}; }
 
 bool deliveryUnderWay(const DeliveryMark& mark) {
-    return mark.depth > 0 && mark.depth <= depth &&
-           deliveries[static_cast<std::size_t>(mark.depth - 1)] == mark.serial;
+    return mark.depth >= 0 && mark.depth <= depth &&
+           deliveries[static_cast<std::size_t>(mark.depth)] == mark.serial;
 }
+
+ProgramEventLoop::ProgramEventLoop() { renewOutside(); }
+ProgramEventLoop::~ProgramEventLoop() { renewOutside(); }
 
 TargetTurn::TargetTurn(TurnKind kind) : kind_(kind) {
     requireMainThread();

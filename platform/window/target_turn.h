@@ -56,16 +56,33 @@ private:
 QEL_EXPORT int deliveryDepth();
 
 // The delivery a caller runs in: its depth and which of the deliveries at
-// that depth it is (depth 0: outside any).
+// that depth it is. Code that no event delivered (depth 0: the start-up and
+// the shut-down around the program's event loop, the terminal session) is
+// one of its own: what it leaves owed has an owner whatever entry point ran
+// it, and a handler that a pump below it delivers runs deeper, as below any
+// handler.
 struct DeliveryMark {
     int depth = 0;
     std::uint64_t serial = 0;
 };
 QEL_EXPORT DeliveryMark currentDelivery();
 // True while the marked delivery is still under way on this thread: the
-// code it ran has not yet returned to the loop that delivered it. Never for
-// depth 0, whose end nothing marks.
+// code it ran has not yet returned to the loop that delivered it. For depth
+// 0, until that code runs the program's event loop (ProgramEventLoop).
 QEL_EXPORT bool deliveryUnderWay(const DeliveryMark& mark);
+
+// Held around the program's own event loop by the code outside every
+// delivery that runs it (the desktop's application loop; nested loops of
+// boxes and dialogs are pumps, never this). That code has returned to its
+// loop: what it was under way with ends as the loop starts, and what runs
+// after the loop is under way anew.
+class QEL_EXPORT ProgramEventLoop {
+public:
+    ProgramEventLoop();
+    ~ProgramEventLoop();
+    ProgramEventLoop(const ProgramEventLoop&) = delete;
+    ProgramEventLoop& operator=(const ProgramEventLoop&) = delete;
+};
 
 enum class TurnKind {
     Work,  // any other target work
@@ -97,7 +114,8 @@ private:
 // releases it (the reply read, the exchange given up), when that delivery
 // has returned to its loop (the caller never finished), or when the caller
 // says it has ended (releaseKeptTurnsHere: a macro program's end).
-// Outside any delivery only its owner or releaseKeptTurnsHere ends it.
+// Kept by code no event delivered, it ends as that code runs the program's
+// event loop (ProgramEventLoop), if not before.
 class QEL_EXPORT KeptTurn {
 public:
     KeptTurn();

@@ -362,12 +362,45 @@ TEST(TargetTurn, ADeliveryIsUnderWayUntilItsHandlerReturnsAndNoLater) {
     handler.post();
     messagePump().pumpPending();
     EXPECT_FALSE(firstUnderWayInNext);
-    EXPECT_FALSE(deliveryUnderWay(currentDelivery())) << "outside any delivery nothing marks an end";
+}
+
+// Code that no event delivered (the start-up, the shut-down, the terminal
+// session) is a delivery of its own, whatever entry point ran it: a handler
+// that its pump delivers runs below it, until it runs the program's loop,
+// whose handlers it is no longer under way below; after the loop it is
+// under way anew.
+TEST(TargetTurn, CodeNoEventDeliveredIsUnderWayUntilItRunsTheProgramsLoop) {
+    ASSERT_EQ(deliveryDepth(), 0);
+    const DeliveryMark outside = currentDelivery();
+    EXPECT_TRUE(deliveryUnderWay(outside));
+    Handler handler;
+    std::optional<bool> belowIt;
+    int handlersDepth = 0;
+    handler.run = [&] {
+        belowIt = deliveryUnderWay(outside);
+        handlersDepth = deliveryDepth();
+    };
+    handler.post();
+    messagePump().pumpPending();
+    EXPECT_EQ(belowIt, std::optional<bool>(true)) << "a handler its pump delivered";
+    EXPECT_EQ(handlersDepth, 1);
+    EXPECT_TRUE(deliveryUnderWay(outside));
+
+    belowIt.reset();
+    {
+        const ProgramEventLoop loop;
+        handler.post();
+        messagePump().pumpPending();
+    }
+    EXPECT_EQ(belowIt, std::optional<bool>(false)) << "a handler the program's loop delivered";
+    EXPECT_FALSE(deliveryUnderWay(outside));
+    EXPECT_TRUE(deliveryUnderWay(currentDelivery())) << "the code after the loop";
 }
 
 // A turn kept across a caller's calls: what its delivery's pumps deliver is
-// refused until the caller releases it, returns to its loop, or says it has
-// ended; a STOP given meanwhile is the caller's and goes as the turn ends.
+// refused until the caller releases it, returns to its loop (or, outside
+// every delivery, runs the program's loop), or says it has ended; a STOP
+// given meanwhile is the caller's and goes as the turn ends.
 TEST(TargetTurn, AKeptTurnRefusesHandlersBelowItsCallerAndEndsWithItsDelivery) {
     enum class Ends { Released, Returned, EndedHere };
     for (const Ends ends : {Ends::Released, Ends::Returned, Ends::EndedHere}) {
@@ -403,7 +436,8 @@ TEST(TargetTurn, AKeptTurnRefusesHandlersBelowItsCallerAndEndsWithItsDelivery) {
         EXPECT_EQ(stopsSent, 1) << "the STOP never went";
         setStopSender({});
     }
-    // Outside any delivery only its owner ends it.
+    // Kept by code no event delivered, it lasts until that code runs the
+    // program's event loop, whose handlers then take the turn.
     KeptTurn kept;
     ASSERT_TRUE(kept.keep());
     Handler handler;
@@ -413,7 +447,13 @@ TEST(TargetTurn, AKeptTurnRefusesHandlersBelowItsCallerAndEndsWithItsDelivery) {
     messagePump().pumpPending();
     EXPECT_EQ(took, false);
     EXPECT_TRUE(targetTurnHeld());
-    kept.release();
+    {
+        const ProgramEventLoop loop;
+        EXPECT_FALSE(kept.held());
+        handler.post();
+        messagePump().pumpPending();
+        EXPECT_EQ(took, true);
+    }
     EXPECT_FALSE(targetTurnHeld());
 }
 

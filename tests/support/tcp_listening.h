@@ -8,6 +8,10 @@
 namespace qel::test {
 
 bool tcpListening(int port);
+// The bytes that wait, received and not yet read, in the connections
+// accepted on a local port: what a peer sent that the server (a process
+// held still, say) has not taken.
+long tcpReceiveQueue(int port);
 // Waits, up to the limit, for the port to listen (again).
 bool waitTcpListening(int port, std::chrono::milliseconds limit);
 

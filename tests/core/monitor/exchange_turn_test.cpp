@@ -3,8 +3,9 @@
 // exported primitives that begins or sends a command and never takes the
 // reply, leave the target free for the next command, which is begun by an
 // event and gets its own reply. From the first part of a command built
-// through the primitives until its reply, a handler a pump runs below its
-// caller is refused rather than replace that command or take its reply.
+// through the primitives until its reply, whether an event delivered its
+// caller or none did, a handler a pump runs below that caller is refused
+// rather than replace that command or take its reply.
 #include "core/api/in3.h"
 #include "core/target/monitor/coverage_codec.h"
 #include "core/target/monitor/monitor_command_codes.h"
@@ -300,7 +301,61 @@ TEST_F(ExchangeTurn, ACommandLeftUnfinishedEndsItsTurnWithItsCallerAndTheNextGoe
     }
 }
 
-TEST_F(ExchangeTurn, AStopGivenWhileAReplyIsOwedIsSentOnceTheReplyIsRead) {
+// Where the caller of the primitives runs: in a handler the loop delivered
+// (a key press, a client's call), or in code no event delivered (a line of
+// the terminal session, the desktop's start-up and shut-down), which owns
+// what it leaves owed as a handler does, whatever entry point ran it.
+struct Caller {
+    const char* name;
+    bool inADelivery;
+};
+
+class OwedReply : public MonitorTest, public ::testing::WithParamInterface<Caller> {
+protected:
+    void runAsCaller(qel::test::FakePump& pump, const std::function<void()>& caller) {
+        if (!GetParam().inADelivery) {
+            ASSERT_EQ(win::deliveryDepth(), 0);
+            caller();
+            return;
+        }
+        pump.post(caller);
+        pump.pumpPending();
+    }
+};
+
+TEST_P(OwedReply, AHandlerBelowACallerThatStillOwesAReplyIsRefusedAndTheCallerGetsItsReply) {
+    qel::test::FakePump pump;
+    std::optional<std::int32_t> handlersCount;
+    std::uint32_t handlersError = 0;
+    bool heldWhileOwed = true;
+    bool handlerRan = false;
+    char state = 0;
+    std::uint32_t data = 0;
+    runAsCaller(pump, [&] {
+        link.reply("(0ABCD)");
+        in3_send_command(code::kResetVector);
+        in3_send_action();
+        // The program's stop poll between its two calls lets a handler in.
+        pump.post([&] {
+            handlerRan = true;
+            heldWhileOwed = win::targetTurnHeld();
+            handlersCount = countCommand();
+            handlersError = error();
+        });
+        pump.pumpPending();
+        state = in3_receive_state();
+        data = in3_receive_hex(4);
+    });
+    ASSERT_TRUE(handlerRan);
+    EXPECT_TRUE(heldWhileOwed) << "the caller keeps the turn until its reply";
+    EXPECT_EQ(handlersCount, std::nullopt);
+    EXPECT_EQ(handlersError, kRefused);
+    EXPECT_EQ(state, '0');
+    EXPECT_EQ(data, 0xABCDu);
+    EXPECT_EQ(link.sent.size(), 1u) << "the refused handler sent " << link.allSent();
+}
+
+TEST_P(OwedReply, AStopGivenWhileAReplyIsOwedIsSentOnceTheReplyIsRead) {
     // The target runs: a STOP is sent to it.
     monitor().context.state[MonitorState::TargetRunning] = 1;
     qel::test::FakePump pump;
@@ -308,7 +363,7 @@ TEST_F(ExchangeTurn, AStopGivenWhileAReplyIsOwedIsSentOnceTheReplyIsRead) {
     std::size_t sentBeforeReceive = 0;
     char state = 0;
     std::uint32_t data = 0;
-    pump.post([&] {
+    runAsCaller(pump, [&] {
         link.reply("(0ABCD)");
         in3_send_command(code::kResetVector);
         in3_send_action();
@@ -319,14 +374,39 @@ TEST_F(ExchangeTurn, AStopGivenWhileAReplyIsOwedIsSentOnceTheReplyIsRead) {
         state = in3_receive_state();
         data = in3_receive_hex(4);
     });
-    pump.pumpPending();
     EXPECT_EQ(outcome, win::StopOutcome::Bound) << "the program's exchange was not under way";
-    EXPECT_EQ(sentBeforeReceive, 1u) << "the stop went out while the reply was owed";
+    EXPECT_EQ(sentBeforeReceive, 1u) << "the stop went out while the reply was owed: " << link.allSent();
     EXPECT_EQ(state, '0');
     EXPECT_EQ(data, 0xABCDu) << "the stop took the program's reply";
     ASSERT_GE(link.sent.size(), 2u);
     EXPECT_EQ(link.sent[1].substr(0, 3), "(35");
 }
+
+// Once the code outside every delivery runs the program's loop, what it
+// left owed is given up: a handler that loop delivers reads its own reply.
+TEST_F(ExchangeTurn, WhatCodeNoEventDeliveredLeftOwedIsGivenUpOnceItRunsTheProgramsLoop) {
+    qel::test::FakePump pump;
+    link.reply("(0)");
+    in3_send_command(code::kGo);
+    in3_send_hex(0x1000, 6);
+    ASSERT_EQ(in3_send_action(), 1);
+    std::optional<std::int32_t> count;
+    {
+        const win::ProgramEventLoop loop;
+        pump.post([&] {
+            link.reply("(000456)");
+            count = countCommand();
+        });
+        pump.pumpPending();
+    }
+    EXPECT_EQ(count, 0x456);
+    ASSERT_EQ(link.sent.size(), 2u);
+    EXPECT_EQ(link.sent[1], "(B00000000000FF)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, OwedReply,
+                         ::testing::Values(Caller{"InAHandler", true}, Caller{"OutsideEveryDelivery", false}),
+                         [](const ::testing::TestParamInfo<Caller>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace qel::core::monitor::test

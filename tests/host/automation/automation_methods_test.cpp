@@ -148,6 +148,38 @@ TEST_F(AutomationTargetTest, AStopThatCameWithAGoIsAnsweredFirstWhateverItsLengt
     }
 }
 
+// A client's ReceiveBlock for bytes that never come, while the program
+// runs: another client's Stop_exe, served while the block is waited for,
+// ends the wait, and the call hands the STOP back to its turn, which stops
+// the program as the call ends.
+TEST_F(AutomationTargetTest, AStopThatEndedAReceiveBlockStopsTheRunningProgram) {
+    auto c = client();
+    writeLoopProgram(*c);
+    ASSERT_EQ(hr(c->call("Go_exe")), 0);
+    ASSERT_EQ(out(c->call("Check_run")).value("state").toInt(), 260);
+    std::string during;
+    std::string stop;
+    std::thread other([&, fd = c->fd()] {
+        // The ReceiveBlock read by the server before anything else comes:
+        // what comes after is served while the block is waited for.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (int unread = 1; unread != 0 && std::chrono::steady_clock::now() < deadline;) {
+            if (::ioctl(fd, SIOCOUTQ, &unread) != 0) return;
+            if (unread != 0) std::this_thread::yield();
+        }
+        during = blockingCall(socket_, R"({"id":1,"method":"Check_run"})");
+        stop = blockingCall(socket_, R"({"id":2,"method":"Stop_exe"})");
+    });
+    const QJsonObject received = c->call("ReceiveBlock", {16});
+    other.join();
+    EXPECT_NE(during.find("\"state\":260"), std::string::npos) << during;
+    EXPECT_NE(stop.find("\"hr\":0"), std::string::npos) << "Stop_exe: " << stop;
+    EXPECT_EQ(out(received).value("ret").toInt(-1), 0) << QJsonDocument(received).toJson().toStdString();
+    EXPECT_EQ(reinterpret_cast<decltype(&::ERR_GetErrID)>(core("ERR_GetErrID"))(), 16391u);
+    EXPECT_EQ(out(c->call("Check_run")).value("state").toInt(), 261) << "the program runs on after the STOP";
+    if (out(c->call("Check_run")).value("state").toInt() != 261) c->call("Stop_exe");
+}
+
 TEST_F(AutomationTargetTest, WaitRunEndsWhenItsClientLeaves) {
     auto c = client();
     writeLoopProgram(*c);

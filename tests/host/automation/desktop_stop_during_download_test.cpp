@@ -6,14 +6,15 @@
 // to past its end. Each Stop_exe is answered within a second; the work ends
 // soon after it, cancelled or complete and whole; and the program counter
 // and a read are answered at once after every round: the link is in step.
-// A load's last round gives its Stop_exe once the load is seen under way
-// (Check_run answers 260): the load ends cancelled, its block's end not
-// downloaded. An upload's last rounds, one a command (uploadmot, uploadhex),
+// A load's last round gives its Stop_exe once the load downloads (its
+// records wait at the slowed simulator): the load ends cancelled, its
+// block's end not downloaded. An upload's last rounds, one a command (uploadmot, uploadhex),
 // do the same with the simulator held still from before the command, so
 // that the upload's first read waits for it: the upload ends cancelled,
 // its file without a termination record.
 #include "tests/host/automation/person_desktop_fixture.h"
 #include "tests/support/slowed_process.h"
+#include "tests/support/tcp_listening.h"
 #include "tests/support/time_scale.h"
 
 #include <QJsonArray>
@@ -44,6 +45,12 @@ constexpr int kRoundsPastTheEnd = 4;
 constexpr int kWorkUnderWay = 260;
 // The bytes at the block's end that a cancelled load must leave alone.
 constexpr int kTailBytes = 16;
+// The simulator slowed while a load's STOP is placed: a few milliseconds of
+// every tenth of a second.
+constexpr auto kSlowedRunning = 5ms;
+constexpr auto kSlowedStopped = 100ms;
+// Bytes waiting at the simulator that only the download's records make up.
+constexpr long kRecordsWaiting = 16 * 1024;
 
 using qel::test::scaled;
 
@@ -127,19 +134,36 @@ protected:
         return false;
     }
 
-    // A Stop_exe given to a load under way cancels it: the call answers 0
-    // and the block's last bytes, cleared first, stay clear.
+    // Waits until the load downloads: the simulator, slowed, has not yet
+    // read the records the load sent it, more bytes than anything the load
+    // sends before its records. False when that never comes within the time.
+    bool downloadSeen() const {
+        const int port = sim_->tcpPort().value_or(0);
+        const auto until = Clock::now() + scaled(60s);
+        while (Clock::now() < until) {
+            if (qel::test::tcpReceiveQueue(port) >= kRecordsWaiting) return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
+    // A Stop_exe given to a load while it downloads cancels it: the call
+    // answers 0 and the block's last bytes, cleared first, stay clear. The
+    // simulator is slowed until the STOP is in, so that the download is
+    // still going when it comes.
     void expectAStopCancelsTheLoadUnderWay(SocketClient& worker, SocketClient& stopper, SocketClient& checker,
                                            int round) {
-        SCOPED_TRACE("Stop_exe once the load is under way");
+        SCOPED_TRACE("Stop_exe once the load downloads");
         const int tail = int(kBlockAddress + kBlockSize) - kTailBytes;
         ASSERT_EQ(ret(checker.call("Fill", {tail, kTailBytes, 1, 0}, scaled(5s))), 1) << lastErr();
+        std::optional<qel::test::SlowedProcess> slowed(std::in_place, sim_->pid(), kSlowedRunning, kSlowedStopped);
         const int id = start(worker, Work::Load, round);
-        ASSERT_TRUE(seenUnderWay(stopper)) << "Check_run never answered " << kWorkUnderWay << " during the load";
+        ASSERT_TRUE(downloadSeen()) << "the load never sent its records to the simulator";
         EXPECT_TRUE(answered(stopper.call("Stop_exe", {}, scaled(10s)))) << "Stop_exe unanswered " << lastErr();
+        slowed.reset();
         const QJsonObject reply = worker.reply(id, scaled(20s));
         ASSERT_TRUE(answered(reply)) << "the load never ended " << lastErr();
-        EXPECT_EQ(ret(reply), 0) << "the STOP did not cancel the load it was given to";
+        EXPECT_EQ(ret(reply), 0) << "the STOP did not cancel the download it was given to";
         QJsonArray cleared;
         for (int i = 0; i < kTailBytes; ++i) cleared.append(0);
         const QJsonObject end = checker.call("Get_Mem_Array", {tail, kTailBytes, 1}, scaled(5s));

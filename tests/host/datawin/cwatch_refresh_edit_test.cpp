@@ -152,6 +152,36 @@ INSTANTIATE_TEST_SUITE_P(
                       Edit{"AllRows", 0, chooseDeleteAll, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// What each row shows: its label and value, by its expression.
+std::vector<std::string> values(const CwatchViewModel& view) {
+    std::vector<std::string> texts;
+    for (const CwatchItem& item : view.rows().items) texts.push_back(item.expression + ": " + item.label + item.value);
+    return texts;
+}
+
+// The row being read is deleted while its read waits: its answer goes to no
+// row, and each row left shows its own expression's value, as a refresh with
+// nobody deleting shows it, never the value of the row that went.
+TEST_F(CwatchRefreshEditTest, AnAnswerGoesToTheRowOfItsExpressionOrToNone) {
+    CwatchModel model(core_, {}, [] { return 0u; });
+    CwatchViewModel view(model, kCwatchWatch, prompts_);
+    view.setGeometry(10, 10, 40);
+    for (const char* text : {"i", "c", "l"}) ASSERT_TRUE(model.AddItem(text, kCwatchWatch)) << text;
+    // i, c and l at 0x8000, 0x8002 and 0x8004, each a value of its own.
+    const std::uint8_t bytes[] = {0xD2, 0x04, 0x41, 0x00, 0x70, 0x11, 0x01, 0x00};
+    std::copy(std::begin(bytes), std::end(bytes), memory_.memory.begin());
+    view.ReadAgain();
+    const std::vector<std::string> whole = values(view);
+    ASSERT_EQ(whole.size(), 3u);
+    ASSERT_NE(view.rows().items[0].value, view.rows().items[1].value) << "the test cannot tell i's value from c's";
+
+    view.press(0);
+    const OneEvent person([&] { pressDelete(view); });
+    view.ReadAgain();
+    ASSERT_TRUE(person.delivered()) << "the refresh read nothing of the target";
+    EXPECT_EQ(values(view), (std::vector<std::string>{whole[1], whole[2]}));
+}
+
 // ---- the ASM watch ----------------------------------------------------------
 
 // The ASM watch reads through the host's bound entry points: these serve
