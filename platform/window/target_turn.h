@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace qel::win {
 
@@ -105,6 +106,40 @@ private:
     bool taken_ = false;
     TurnKind kind_;
 };
+
+// The turn of a caller that builds a command in one call and reads its
+// reply in later ones (the exported frame primitives): the command is owed
+// its reply from its first part, so the turn outlives the call that took
+// it. It belongs to the delivery that took it, and ends when its owner
+// releases it (the reply read, the exchange given up), when that delivery
+// has returned to its loop (the caller never finished), or when the caller
+// says it has ended (releaseKeptTurnsHere: a macro program's end).
+// Kept by code no event delivered, it ends as that code runs the program's
+// event loop (ProgramEventLoop), if not before.
+class QEL_EXPORT KeptTurn {
+public:
+    KeptTurn();
+    ~KeptTurn();
+    KeptTurn(const KeptTurn&) = delete;
+    KeptTurn& operator=(const KeptTurn&) = delete;
+
+    // Takes the turn for the delivery the caller runs in, or keeps it when
+    // that delivery already holds it; false when refused (a handler below
+    // other work), and nothing is held then.
+    bool keep();
+    void release();
+    bool held() const { return turn_ != nullptr; }
+    // The delivery that holds it; meaningful while held.
+    const DeliveryMark& owner() const { return owner_; }
+
+private:
+    std::unique_ptr<TargetTurn> turn_;
+    DeliveryMark owner_;
+};
+
+// Ends the kept turns of the delivery the caller runs in: what kept them
+// has ended, though its delivery goes on.
+QEL_EXPORT void releaseKeptTurnsHere();
 
 // True while any work holds the turn.
 QEL_EXPORT bool targetTurnHeld();

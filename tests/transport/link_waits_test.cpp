@@ -140,6 +140,56 @@ TEST_F(LinkWaits, EveryLinkServesEventsWhileItWaitsAndEndsAReceiveOnAStop) {
     }
 }
 
+// The lock of the multi-emulator link waits for the chain's driver, which
+// serves events meanwhile: a handler delivered there that closes the link,
+// unlocks it or sets its time-out is refused, so the lock runs the link it
+// began with to its end and holds it.
+TEST_F(LinkWaits, ALinkLockedWhileAHandlerTriesToCloseItStaysOpenAndLocked) {
+    for (const Link& link : kLinks) {
+        if (!link.turns) continue;
+        SCOPED_TRACE(link.name);
+        ASSERT_TRUE(open(link));
+        ASSERT_EQ(COM_UnLock(), 1);
+        std::optional<test::HeldProcess> held(std::in_place, simulatorPid());
+        test::SlowedProcess::waitUntilHeld(simulatorPid());
+
+        struct Try {
+            int result = -1;
+            std::int32_t error = 0;
+        };
+        Try closed, unlocked, timedOut;
+        int delivered = 0;
+        auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+            ++delivered;
+            held->release();
+            const auto attempt = [](Try& t, int result) {
+                t.result = result;
+                t.error = COM_GetLastError();
+            };
+            attempt(timedOut, COM_SetTimeOut(kTimeOutSeconds + 1));
+            attempt(unlocked, COM_UnLock());
+            attempt(closed, COM_Close());
+            return 0;
+        });
+        win::postMessage(window.handle(), 0x400, 0, 0);
+        const int locked = COM_Lock();
+
+        ASSERT_EQ(delivered, 1) << "the lock's wait served no event";
+        for (const auto& [what, t] : {std::pair{"close", closed}, std::pair{"unlock", unlocked},
+                                      std::pair{"time-out", timedOut}}) {
+            EXPECT_EQ(t.result, 0) << "the " << what << " was carried out under the lock";
+            EXPECT_EQ(t.error, transport::error::kTargetBusy) << what;
+        }
+        EXPECT_EQ(locked, 1) << COM_GetLastError();
+        EXPECT_EQ(COM_Is_Open(nullptr), 1);
+        // Locked: a transfer goes, and the emulator answers it.
+        const char frame[] = "(00)";
+        EXPECT_EQ(COM_SendBlock(frame, 4), 1) << COM_GetLastError();
+        EXPECT_EQ(COM_UnLock(), 1);
+        EXPECT_EQ(COM_Close(), 1);
+    }
+}
+
 // A block the held simulator must take before the send can end: a datagram
 // waits for its acknowledgement, the ports and drivers for their handshakes
 // and requests, shared memory for the block taken; over a pseudo-terminal,

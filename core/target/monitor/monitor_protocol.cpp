@@ -47,7 +47,9 @@ private:
     const win::TargetTurn turn_;
 };
 
-bool MonitorProtocol::owedUnderWay() const { return owedTo_ && win::deliveryUnderWay(*owedTo_); }
+bool MonitorProtocol::owedUnderWay() const {
+    return owedTo_ && splitTurn_.held() && win::deliveryUnderWay(*owedTo_);
+}
 
 bool MonitorProtocol::nested() const {
     if (win::turnRefusedHere()) return true;
@@ -71,6 +73,7 @@ void MonitorProtocol::setLink(MonitorLink* link) {
     owedUntouched_ = false;
     outOfStep_ = false;
     syncsInDoubt_ = 0;
+    splitTurn_.release();
 }
 
 MonitorProtocol::Exchange::Exchange(MonitorProtocol& protocol) : protocol_(protocol) {
@@ -85,6 +88,7 @@ MonitorProtocol::Exchange::~Exchange() {
     // What of its reply was not read is given up with it.
     protocol_.owedTo_.reset();
     protocol_.owedUntouched_ = false;
+    protocol_.splitTurn_.release();
 }
 
 void MonitorProtocol::sendDeferredStop() {
@@ -93,6 +97,10 @@ void MonitorProtocol::sendDeferredStop() {
 
 void MonitorProtocol::oweReply(bool whole) {
     if (nested()) return;
+    // The turn is the caller's until the reply has been read or given up,
+    // across its calls: what a pump delivers between them finds the target
+    // busy, whether it would begin a command or move the link itself.
+    splitTurn_.keep();
     owedTo_ = win::currentDelivery();
     owedUntouched_ = whole;
 }
@@ -102,6 +110,7 @@ void MonitorProtocol::replyRead() {
     if (nested()) return;
     owedTo_.reset();
     owedUntouched_ = false;
+    splitTurn_.release();
     sendDeferredStop();
 }
 
@@ -144,6 +153,9 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
     resendCount_ = 0;
     // The last command's deadline says nothing about this one's reply.
     replyAllowance_ = 0;
+    // Owed from its first part: a command begun between the caller's calls
+    // would replace this one in the buffer and take its reply.
+    oweReply(false);
 }
 
 void MonitorProtocol::append(char c) {

@@ -12,16 +12,18 @@
 // the reply and the link state of the command under way as they were, so
 // that one still gets its own reply.
 //
-// The exported primitives let a caller send in one call and take the reply
-// in a later one (a macro program's INT 63 and 64, or its binary frame
-// ended by INT 72 with ")"). Each such call holds the
-// turn for its own length only: the turn never outlives a call that has
-// returned. Between the calls the reply waits in the link for its caller,
-// which the protocol remembers as owed: a handler that a pump runs below
-// that caller, while it is still under way, is refused as above; once the
-// caller has returned to the loop that delivered it, or begins another
-// command, the reply is given up: a text reply nothing has read yet is read
-// off the link and dropped, so that the next command gets its own.
+// The exported primitives let a caller build a command in some calls, send
+// it in another and take the reply in a later one (a macro program's INT 60
+// to 64, or its binary frame ended by INT 72 with ")"). The command is owed
+// its reply from its first part (the command's start, a binary frame's
+// head): from then the caller keeps the target's turn (win::KeptTurn)
+// across its calls, so a handler that a pump runs below it is refused as
+// above, whether it would begin a command or move the link itself. The turn
+// ends with the reply read or the exchange failed; with the caller's next
+// command; when the caller has returned to the loop that delivered it or
+// says it has ended (a macro program's end) without reading, and the reply
+// is given up then: a text reply nothing has read yet is read off the link
+// and dropped by the next command, so that it gets its own.
 #pragma once
 
 #include "core/target/monitor/monitor_link.h"
@@ -117,11 +119,12 @@ public:
     // Maps a reply's state character to its error; unknown ones become kNoReply.
     static char mapState(char state);
 
-    // The frame going out now is answered to the delivery under way, which
-    // owes that reply from before the frame's first byte goes until it has
-    // been read or given up. `whole`: the frame's end goes too, so that its
-    // reply will lie in the link; a frame sent in parts owes from its first
-    // part, and only its last one asks for a reply.
+    // The command begun, or the frame going out now, is answered to the
+    // delivery under way, which owes that reply, and keeps the turn, from
+    // the command's first part until it has been read or given up. `whole`:
+    // the frame's end goes too, so that its reply will lie in the link; a
+    // command still being built or a frame sent in parts owes from its
+    // first part, and only its last one asks for a reply.
     void oweReply(bool whole);
     // True for a caller that a pump below target work delivered (the
     // link's own wait included), or below a caller still under way whose
@@ -179,6 +182,8 @@ private:
     // the link); a frame of which only a part has gone has none to read.
     std::optional<win::DeliveryMark> owedTo_;
     bool owedUntouched_ = false;
+    // The turn of the caller a reply is owed to, kept across its calls.
+    win::KeptTurn splitTurn_;
     // A STOP that came while a reply was owed to its caller: sent once that
     // reply has been read or given up.
     bool stopDeferred_ = false;
