@@ -5,14 +5,20 @@
 // that waits for a block's first byte (a client's raw block) long before
 // the link's time-out, and the close of a link whose target is held still
 // waits for nothing (the register-level parallel link's close aside: its
-// register writes reach the held simulator itself).
+// register writes reach the held simulator itself). The TCP link's waits
+// for no block, a connect to an address that never answers and a time-out
+// change on a connection whose peer reads nothing, serve their events the
+// same way, and a STOP ends them too.
 #include "platform/window/target_turn.h"
 #include "platform/window/window_registry.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
+#include "transport/transport_error.h"
 #include "transport/udp/lan_transport.h"
 #include "transport_fixture.h"
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -149,6 +155,132 @@ TEST_F(LinkWaits, TheCloseOfALinkWhoseTargetIsSilentWaitsForNothing) {
         EXPECT_LT(elapsedSince(start), kWellWithinTheTimeOut) << "the close waited for the target";
         EXPECT_EQ(COM_Is_Open(nullptr), 0);
     }
+}
+
+// A message posted to a window of its own, counted as it is delivered.
+class PostedMessage {
+public:
+    explicit PostedMessage(std::function<void()> onDelivery = {}) : onDelivery_(std::move(onDelivery)) {
+        window_ = win::windowRegistry().registerWindow([this](const win::WindowMessage&) -> win::LResult {
+            ++delivered_;
+            if (onDelivery_) onDelivery_();
+            return 0;
+        });
+        win::postMessage(window_.handle(), 0x400, 0, 0);
+    }
+    int delivered() const { return delivered_; }
+
+private:
+    std::function<void()> onDelivery_;
+    int delivered_ = 0;
+    win::WindowRegistration window_;
+};
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator{}));
+}
+
+class TcpWaits : public TransportTest {
+protected:
+    void TearDown() override {
+        transport::transportLibrary().setSecondLength(1s);
+        TransportTest::TearDown();
+    }
+    // A connection to the listener whose peer reads nothing, with a block
+    // sent that filled it: it takes no more bytes until the peer reads.
+    void openAndFill() {
+        transport::transportLibrary().setSecondLength(kShortSecond);
+        ASSERT_EQ(COM_SetTimeOut(4), 1);
+        ASSERT_EQ(COM_Open(3, host_.data(), listener_.port()), 1) << COM_GetLastError();
+        ASSERT_GE(listener_.peer(), 0);
+        const std::string block(kMoreThanTheConnectionHolds, 'q');
+        ASSERT_EQ(COM_SendBlock(block.data(), static_cast<int>(block.size())), 0) << "the whole block went";
+        ASSERT_EQ(COM_GetLastError(), transport::error::kCannotSend);
+    }
+
+    // Each second of a time-out set through the interface, where the test
+    // lets a wait run out.
+    static constexpr auto kShortSecond = 250ms;
+    // Past what the kernel buffers on both ends of a loopback connection.
+    static constexpr std::size_t kMoreThanTheConnectionHolds = std::size_t(32) << 20;
+    std::string host_ = "127.0.0.1";
+    LoopbackListener listener_;
+};
+
+TEST_F(TcpWaits, AConnectThatIsNeverAnsweredServesEventsAndFailsAtItsTimeOut) {
+    SilentListener silent;
+    ASSERT_GT(silent.port(), 0) << "the listener's queue did not fill";
+    transport::transportLibrary().setSecondLength(kShortSecond);
+    ASSERT_EQ(COM_SetTimeOut(4), 1);
+    const PostedMessage posted;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(COM_Open(3, host_.data(), silent.port()), 0);
+    const auto took = elapsedSince(start);
+    EXPECT_EQ(posted.delivered(), 1) << "the posted message waited for the connect";
+    EXPECT_EQ(COM_GetLastError(), transport::error::kCannotConnect);
+    EXPECT_EQ(COM_Is_Open(nullptr), 0);
+    EXPECT_GE(took, 4 * kShortSecond) << "the connect ended before its time-out";
+    EXPECT_LT(took, kWellWithinTheTimeOut);
+}
+
+TEST_F(TcpWaits, AStopEndsAConnectThatIsNeverAnsweredAndLeavesNothingOpen) {
+    SilentListener silent;
+    ASSERT_GT(silent.port(), 0) << "the listener's queue did not fill";
+    ASSERT_EQ(COM_SetTimeOut(kTimeOutSeconds), 1);
+    const std::size_t descriptorsBefore = openDescriptors();
+    const PostedMessage posted([] { win::requestStop(); });
+    const auto start = std::chrono::steady_clock::now();
+    int opened = -1;
+    bool stopTaken = false;
+    {
+        const win::TargetTurn turn;
+        ASSERT_TRUE(turn);
+        const win::StopEndsLinkWaits stoppable;
+        opened = COM_Open(3, host_.data(), silent.port());
+        stopTaken = win::takeStop();
+    }
+    EXPECT_LT(elapsedSince(start), kWellWithinTheTimeOut) << "the connect waited for its time-out";
+    EXPECT_EQ(posted.delivered(), 1);
+    EXPECT_TRUE(stopTaken) << "the STOP was left for the work";
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(COM_GetLastError(), transport::error::kCannotConnect);
+    EXPECT_EQ(COM_Is_Open(nullptr), 0);
+    EXPECT_EQ(openDescriptors(), descriptorsBefore) << "the half-made connection was kept";
+}
+
+TEST_F(TcpWaits, ATimeOutChangeOnAConnectionThatTakesNothingServesEvents) {
+    openAndFill();
+    if (HasFatalFailure()) return;
+    // The peer goes: the connection then answers at once that it can send
+    // no more, which ends the wait.
+    const PostedMessage posted([this] { listener_.closePeer(); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(COM_SetTimeOut(kTimeOutSeconds), 1);
+    EXPECT_EQ(posted.delivered(), 1) << "the posted message waited for the time-out change";
+    EXPECT_LT(elapsedSince(start), kWellWithinTheTimeOut) << "the time-out change waited for its limit";
+}
+
+TEST_F(TcpWaits, AStopEndsATimeOutChangeOnAConnectionThatTakesNothing) {
+    openAndFill();
+    if (HasFatalFailure()) return;
+    const PostedMessage posted([] { win::requestStop(); });
+    const auto start = std::chrono::steady_clock::now();
+    int changed = -1;
+    bool stopTaken = false;
+    {
+        const win::TargetTurn turn;
+        ASSERT_TRUE(turn);
+        const win::StopEndsLinkWaits stoppable;
+        changed = COM_SetTimeOut(kTimeOutSeconds);
+        stopTaken = win::takeStop();
+    }
+    EXPECT_LT(elapsedSince(start), kWellWithinTheTimeOut) << "the time-out change waited for its limit";
+    EXPECT_EQ(posted.delivered(), 1);
+    EXPECT_TRUE(stopTaken) << "the STOP was left for the work";
+    // The connection stays as it was.
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(COM_Is_Open(nullptr), 1);
 }
 
 }  // namespace
