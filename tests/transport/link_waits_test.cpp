@@ -5,22 +5,31 @@
 // that waits for a block's first byte (a client's raw block) long before
 // the link's time-out, and the close of a link whose target is held still
 // waits for nothing (the register-level parallel link's close aside: its
-// register writes reach the held simulator itself). The TCP link's waits
-// for no block, a connect to an address that never answers and a time-out
-// change on a connection whose peer reads nothing, serve their events the
-// same way, and a STOP ends them too.
+// register writes reach the held simulator itself). The waits no block is
+// part of serve their events the same way: a TCP connect to an address
+// that never answers and a TCP time-out change on a connection whose peer
+// reads nothing, which a STOP ends too, and the open of a driver's device
+// whose server accepts nothing.
+#include "platform/device/device_socket_path.h"
 #include "platform/window/target_turn.h"
 #include "platform/window/window_registry.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
+#include "transport/parallel/lpt_port.h"
 #include "transport/transport_error.h"
 #include "transport/udp/lan_transport.h"
 #include "transport_fixture.h"
 
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <sys/un.h>
+#include <thread>
 #include <vector>
 
 namespace qel::testing {
@@ -181,12 +190,21 @@ std::size_t openDescriptors() {
                                                   std::filesystem::directory_iterator{}));
 }
 
-class TcpWaits : public TransportTest {
+// Waits that no block is part of: the ones an open makes and a time-out
+// change's.
+class SetUpWaits : public TransportTest {
 protected:
     void TearDown() override {
         transport::transportLibrary().setSecondLength(1s);
         TransportTest::TearDown();
     }
+    // Each second of a time-out set through the interface, where the test
+    // lets a wait run out.
+    static constexpr auto kShortSecond = 250ms;
+};
+
+class TcpWaits : public SetUpWaits {
+protected:
     // A connection to the listener whose peer reads nothing, with a block
     // sent that filled it: it takes no more bytes until the peer reads.
     void openAndFill() {
@@ -199,9 +217,6 @@ protected:
         ASSERT_EQ(COM_GetLastError(), transport::error::kCannotSend);
     }
 
-    // Each second of a time-out set through the interface, where the test
-    // lets a wait run out.
-    static constexpr auto kShortSecond = 250ms;
     // Past what the kernel buffers on both ends of a loopback connection.
     static constexpr std::size_t kMoreThanTheConnectionHolds = std::size_t(32) << 20;
     std::string host_ = "127.0.0.1";
@@ -281,6 +296,80 @@ TEST_F(TcpWaits, AStopEndsATimeOutChangeOnAConnectionThatTakesNothing) {
     // The connection stays as it was.
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(COM_Is_Open(nullptr), 1);
+}
+
+// A driver's device whose server accepts nothing, as a server held still:
+// its queue of connections, one long, is full.
+class DeviceNobodyAccepts {
+public:
+    explicit DeviceNobodyAccepts(const std::string& name) {
+        const auto path = device::deviceSocketPath(name, true);
+        if (!path) return;
+        path_ = *path;
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+        const auto* to = reinterpret_cast<const sockaddr*>(&address);
+        if (::bind(listener_, to, sizeof address) != 0 || ::listen(listener_, 0) != 0) return;
+        filler_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        full_ = ::connect(filler_, to, sizeof address) == 0 && ::connect(probe, to, sizeof address) != 0 &&
+                errno == EAGAIN;
+        ::close(probe);
+    }
+    ~DeviceNobodyAccepts() {
+        ::close(filler_);
+        ::close(listener_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    DeviceNobodyAccepts(const DeviceNobodyAccepts&) = delete;
+    DeviceNobodyAccepts& operator=(const DeviceNobodyAccepts&) = delete;
+
+    bool full() const { return full_; }
+    // Takes the waiting connection, which lets one more in; from any thread.
+    void acceptOne() {
+        const int taken = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (taken >= 0) ::close(taken);
+    }
+
+private:
+    std::string path_;
+    int listener_ = -1;
+    int filler_ = -1;
+    bool full_ = false;
+};
+
+TEST_F(SetUpWaits, TheOpenOfADeviceWhoseServerAcceptsNothingServesEventsAndFailsAtItsTimeOut) {
+    constexpr int kPort = 0x378;
+    DeviceNobodyAccepts device(transport::lpt::driverDeviceName(kPort));
+    ASSERT_TRUE(device.full()) << "the device's queue of connections did not fill";
+    transport::transportLibrary().setSecondLength(kShortSecond);
+    ASSERT_EQ(COM_SetTimeOut(4), 1);
+    // An open that waits for room in the queue with nothing to bound it
+    // would wait for ever: room is made once the test has waited too long.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!ended.wait_for(lock, kWellWithinTheTimeOut, [&] { return done; })) device.acceptOne();
+    });
+    const PostedMessage posted;
+    const auto start = std::chrono::steady_clock::now();
+    const int opened = COM_Open(6, nullptr, kPort);
+    const auto took = elapsedSince(start);
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(COM_GetLastError(), transport::error::kCannotConnect);
+    EXPECT_EQ(posted.delivered(), 1) << "the posted message waited for the open";
+    EXPECT_GE(took, 4 * kShortSecond) << "the open ended before its time-out";
+    EXPECT_LT(took, kWellWithinTheTimeOut) << "the open waited for the server to accept it";
 }
 
 }  // namespace
