@@ -1,5 +1,7 @@
 #include "transport/transport.h"
 
+#include "transport/transport_library.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -23,7 +25,7 @@ void Transport::setTimeOutMilliseconds(std::chrono::milliseconds timeOut) {
 }
 
 std::int32_t Transport::secondsToMilliseconds(int seconds) {
-    const long long ms = static_cast<long long>(seconds) * 1000;
+    const long long ms = static_cast<long long>(seconds) * transportLibrary().secondLength().count();
     return static_cast<std::int32_t>(
         std::clamp<long long>(ms, 0, std::numeric_limits<std::int32_t>::max()));
 }

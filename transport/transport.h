@@ -46,6 +46,7 @@ protected:
         lastError_ = error;
         return 0;
     }
+    // Each second as long as the library's second (which tests shorten).
     static std::int32_t secondsToMilliseconds(int seconds);
 
     // Semantics of the fields:

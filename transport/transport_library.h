@@ -33,6 +33,7 @@ public:
     // Lets tests run the link's waits quickly: each second of a time-out set
     // through the interface then lasts this long. Programs never change it.
     void setSecondLength(std::chrono::milliseconds length) { secondLength_ = length; }
+    std::chrono::milliseconds secondLength() const { return secondLength_; }
 
 private:
     int withoutLink();

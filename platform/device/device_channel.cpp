@@ -13,15 +13,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::chrono::milliseconds remaining(Clock::time_point end) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
-    return std::clamp(left, std::chrono::milliseconds::zero(), std::chrono::milliseconds(1 << 30));
-}
-
 bool readExactly(int fd, std::uint8_t* out, std::size_t size, Clock::time_point end, const ReadyWait& wait) {
     std::size_t got = 0;
     while (got < size) {
-        const int ready = wait(fd, POLLIN, remaining(end));
+        const int ready = wait(fd, POLLIN, timeLeft(end));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0) return false;
         const ssize_t n = ::recv(fd, out + got, size - got, MSG_DONTWAIT);
@@ -33,6 +28,11 @@ bool readExactly(int fd, std::uint8_t* out, std::size_t size, Clock::time_point 
 }
 
 }  // namespace
+
+std::chrono::milliseconds timeLeft(std::chrono::steady_clock::time_point end) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+    return std::clamp(left, std::chrono::milliseconds::zero(), std::chrono::milliseconds(1 << 30));
+}
 
 int pollReady(int fd, short events, std::chrono::milliseconds wait) {
     pollfd p{fd, events, 0};
@@ -57,7 +57,7 @@ bool sendMessage(int fd, std::span<const std::uint8_t> message, std::chrono::mil
             continue;
         }
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-        if (ready(fd, POLLOUT, remaining(end)) == 0) return false;
+        if (ready(fd, POLLOUT, timeLeft(end)) == 0) return false;
     }
     return true;
 }

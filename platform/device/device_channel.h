@@ -20,6 +20,8 @@ namespace qel::device {
 using ReadyWait = std::function<int(int fd, short events, std::chrono::milliseconds wait)>;
 // The plain poll().
 int pollReady(int fd, short events, std::chrono::milliseconds wait);
+// What is left until `end`, never below zero, as a wait takes it.
+std::chrono::milliseconds timeLeft(std::chrono::steady_clock::time_point end);
 
 // True when the process at the other end runs as this user.
 bool peerIsThisUser(int fd);

@@ -46,29 +46,87 @@ bool DeviceDriver::open(std::string_view deviceName) {
     if (!connectWithin(fd.get(), address, timeOut_, wait_)) return false;
     if (!peerIsThisUser(fd.get())) return false;
     // The server says at once whether it takes this user of the device.
-    const auto hello = receiveMessage(fd.get(), timeOut_, wait_);
-    const auto reply = hello ? decodeReply(*hello) : std::nullopt;
-    if (!reply || !reply->done) return false;
+    std::vector<std::uint8_t> body;
+    const auto read = inbox_.next(fd.get(), MessageInbox::Clock::now() + timeOut_, wait_, body);
+    const auto hello = read == MessageInbox::Read::Message ? decodeReply(body) : std::nullopt;
+    if (!hello || !hello->done || hello->number != 0) {
+        inbox_.clear();
+        return false;
+    }
     fd_ = std::move(fd);
     return true;
+}
+
+void DeviceDriver::close() {
+    fd_.reset();
+    inbox_.clear();
+    sent_ = answered_ = 0;
+    unsettled_ = false;
+}
+
+DeviceDriver::Answer DeviceDriver::nextAnswer(MessageInbox::Clock::time_point end, DeviceReply& reply) {
+    std::vector<std::uint8_t> body;
+    switch (inbox_.next(fd_.get(), end, wait_, body)) {
+    case MessageInbox::Read::TimedOut: return Answer::TimedOut;
+    case MessageInbox::Read::Broken: return Answer::Broken;
+    case MessageInbox::Read::Message: break;
+    }
+    auto decoded = decodeReply(body);
+    if (!decoded || !owesAnswer() || decoded->number != answered_ + 1) return Answer::Broken;
+    answered_ = decoded->number;
+    reply = std::move(*decoded);
+    return Answer::Read;
+}
+
+bool DeviceDriver::catchUp(std::chrono::milliseconds wait) {
+    const auto end = MessageInbox::Clock::now() + wait;
+    while (fd_ && owesAnswer()) {
+        DeviceReply late;
+        switch (nextAnswer(end, late)) {
+        case Answer::Read: break;  // an answer to a request given up on: passed over
+        case Answer::TimedOut: return false;
+        case Answer::Broken: close(); return false;
+        }
+    }
+    return static_cast<bool>(fd_);
 }
 
 std::optional<std::vector<std::uint8_t>> DeviceDriver::request(Operation operation, std::uint32_t code,
                                                                std::span<const std::uint8_t> data,
                                                                std::uint32_t replyLimit) {
     if (!fd_) return std::nullopt;
-    const auto message = encodeRequest({operation, code, replyLimit, {data.begin(), data.end()}});
+    // A server still silent is sent nothing more: the one request it may
+    // yet carry out is all that waits for it.
+    if (owesAnswer() && !catchUp(timeOut_)) {
+        unsettled_ = true;
+        return std::nullopt;
+    }
+    const auto message = encodeRequest({operation, code, replyLimit, {data.begin(), data.end()}, sent_ + 1});
     if (!message) return std::nullopt;
-    const auto body =
-        sendMessage(fd_.get(), *message, timeOut_, wait_) ? receiveMessage(fd_.get(), timeOut_, wait_) : std::nullopt;
-    const auto reply = body ? decodeReply(*body) : std::nullopt;
-    if (!reply || reply->data.size() > replyLimit) {
+    const auto end = MessageInbox::Clock::now() + timeOut_;
+    if (!sendMessage(fd_.get(), *message, timeOut_, wait_)) {
+        // A request cut short: the server would take what comes next as its rest.
+        close();
+        return std::nullopt;
+    }
+    ++sent_;
+    DeviceReply reply;
+    switch (nextAnswer(end, reply)) {
+    case Answer::Read: break;
+    case Answer::TimedOut:
+        unsettled_ = true;
+        return std::nullopt;
+    case Answer::Broken:
+        close();
+        return std::nullopt;
+    }
+    if (reply.data.size() > replyLimit) {
         // Out of step with the server: nothing later could be trusted.
         close();
         return std::nullopt;
     }
-    if (!reply->done) return std::nullopt;
-    return reply->data;
+    if (!reply.done) return std::nullopt;
+    return std::move(reply.data);
 }
 
 std::optional<std::vector<std::uint8_t>> DeviceDriver::control(std::uint32_t code, std::span<const std::uint8_t> input,
@@ -78,7 +136,8 @@ std::optional<std::vector<std::uint8_t>> DeviceDriver::control(std::uint32_t cod
 
 void DeviceDriver::controlAndClose(std::uint32_t code, std::span<const std::uint8_t> input, std::uint32_t outputSize) {
     if (!fd_) return;
-    const auto message = encodeRequest({Operation::Control, code, outputSize, {input.begin(), input.end()}});
+    const auto message =
+        encodeRequest({Operation::Control, code, outputSize, {input.begin(), input.end()}, sent_ + 1});
     if (message) sendMessage(fd_.get(), *message, timeOut_, wait_);
     close();
 }

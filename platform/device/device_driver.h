@@ -1,11 +1,20 @@
 // A driver's device as its user sees it: opened by name, then control
 // requests, reads and writes, each answered by whoever serves the device's
-// socket (here the simulated target). Every wait is bounded by the time-out;
-// a broken or silent server fails the request, and the device is then closed.
+// socket (here the simulated target). Every wait is bounded by the time-out.
+//
+// A server that leaves a request unanswered past the time-out fails that
+// request, and the device stays open: the server answers in order and
+// numbers each answer after its request, so the late answer, when it comes,
+// is recognised and passed over, and the next request gets its own. Until
+// the late answer has come nothing more is sent: a request then waits for
+// it (at most the time-out) and fails unsent when it does not come. Only a
+// server that breaks the stream (closes it, lies about a length, answers a
+// request never made) gets the device closed.
 #pragma once
 
 #include "platform/device/device_channel.h"
 #include "platform/device/device_message.h"
+#include "platform/device/message_inbox.h"
 #include "platform/system/unique_fd.h"
 
 #include <chrono>
@@ -28,9 +37,22 @@ public:
     // False when nobody serves the device, the server is another user's, or
     // it refuses another user of the device.
     bool open(std::string_view deviceName);
-    void close() { fd_.reset(); }
+    void close();
     bool isOpen() const { return static_cast<bool>(fd_); }
     void setTimeOut(std::chrono::milliseconds timeOut) { timeOut_ = timeOut; }
+
+    // True while the server owes the answer to a request it left unanswered
+    // past the time-out: it is silent still, or its answer has not been read.
+    bool owesAnswer() const { return answered_ != sent_; }
+    // Reads the answers owed, waiting at most `wait` for them (zero only
+    // looks at what has come); true once nothing is owed any more.
+    bool catchUp(std::chrono::milliseconds wait);
+    // From a request left unanswered until the user says otherwise: what the
+    // server did with that request meanwhile (data it took, replies it
+    // queued) is unknown, so the user settles the device before its next
+    // transfer and then calls markSettled().
+    bool needsSettling() const { return unsettled_; }
+    void markSettled() { unsettled_ = false; }
 
     // The output of a control request, at most outputSize bytes; none when refused or failed.
     std::optional<std::vector<std::uint8_t>> control(std::uint32_t code, std::span<const std::uint8_t> input,
@@ -47,9 +69,28 @@ public:
                                                      std::span<const std::uint8_t> data, std::uint32_t replyLimit);
 
 private:
+    enum class Answer { Read, TimedOut, Broken };
+    // The next answer due, by `end`: the server answers in order, so it is
+    // the one after the last read; any other number, like a malformed
+    // message, is Broken.
+    Answer nextAnswer(MessageInbox::Clock::time_point end, DeviceReply& reply);
+
+    // Semantics of the fields:
+    // fd_: the connection, open from a greeting that took this user until
+    //   a close or a broken stream.
     system::UniqueFd fd_;
+    // inbox_: what came of an answer the last wait could not finish.
+    MessageInbox inbox_;
     std::chrono::milliseconds timeOut_ = kDefaultTimeOut;
     ReadyWait wait_;
+    // sent_: the number of the last request sent; answered_: that of the
+    //   last one whose answer was read or passed over. They differ while a
+    //   request waits for its answer or that answer is late, and by one at
+    //   most, since nothing more is sent meanwhile. Both 0 at the greeting.
+    std::uint32_t sent_ = 0;
+    std::uint32_t answered_ = 0;
+    // unsettled_: a request went unanswered since the user last settled.
+    bool unsettled_ = false;
 };
 
 }  // namespace qel::device

@@ -20,6 +20,7 @@ std::optional<std::vector<std::uint8_t>> encodeRequest(const DeviceRequest& requ
     std::vector<std::uint8_t> out;
     out.reserve(kLengthSize + kRequestFields + request.data.size());
     put32(out, static_cast<std::uint32_t>(kRequestFields + request.data.size()));
+    put32(out, request.number);
     out.push_back(static_cast<std::uint8_t>(request.operation));
     put32(out, request.code);
     put32(out, request.replyLimit);
@@ -28,10 +29,11 @@ std::optional<std::vector<std::uint8_t>> encodeRequest(const DeviceRequest& requ
 }
 
 std::vector<std::uint8_t> encodeReply(const DeviceReply& reply) {
-    const std::size_t size = std::min(reply.data.size(), kMaxMessage - 1);
+    const std::size_t size = std::min(reply.data.size(), kMaxMessage - kReplyFields);
     std::vector<std::uint8_t> out;
-    out.reserve(kLengthSize + 1 + size);
-    put32(out, static_cast<std::uint32_t>(1 + size));
+    out.reserve(kLengthSize + kReplyFields + size);
+    put32(out, static_cast<std::uint32_t>(kReplyFields + size));
+    put32(out, reply.number);
     out.push_back(reply.done ? 1 : 0);
     out.insert(out.end(), reply.data.begin(), reply.data.begin() + static_cast<std::ptrdiff_t>(size));
     return out;
@@ -44,19 +46,20 @@ std::optional<std::size_t> messageLength(std::span<const std::uint8_t, kLengthSi
 }
 
 std::optional<DeviceRequest> decodeRequest(std::span<const std::uint8_t> body) {
-    if (body.size() < kRequestFields || body.size() > kMaxMessage || !knownOperation(body[0])) return std::nullopt;
+    if (body.size() < kRequestFields || body.size() > kMaxMessage || !knownOperation(body[4])) return std::nullopt;
     DeviceRequest request;
-    request.operation = static_cast<Operation>(body[0]);
-    request.code = get32(body.subspan(1, 4));
-    request.replyLimit = get32(body.subspan(5, 4));
-    if (request.replyLimit > kMaxMessage - 1) return std::nullopt;
+    request.number = get32(body.subspan(0, 4));
+    request.operation = static_cast<Operation>(body[4]);
+    request.code = get32(body.subspan(5, 4));
+    request.replyLimit = get32(body.subspan(9, 4));
+    if (request.replyLimit > kMaxMessage - kReplyFields) return std::nullopt;
     request.data.assign(body.begin() + kRequestFields, body.end());
     return request;
 }
 
 std::optional<DeviceReply> decodeReply(std::span<const std::uint8_t> body) {
-    if (body.empty() || body.size() > kMaxMessage || body[0] > 1) return std::nullopt;
-    return DeviceReply{body[0] == 1, {body.begin() + 1, body.end()}};
+    if (body.size() < kReplyFields || body.size() > kMaxMessage || body[4] > 1) return std::nullopt;
+    return DeviceReply{body[4] == 1, {body.begin() + kReplyFields, body.end()}, get32(body.subspan(0, 4))};
 }
 
 }  // namespace qel::device

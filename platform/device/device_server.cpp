@@ -83,6 +83,7 @@ bool DeviceServer::answer(DeviceHandler& handler, int client) {
     if (!request) return false;
     DeviceReply reply = handler.handle(client, *request);
     if (reply.data.size() > request->replyLimit) reply.data.resize(request->replyLimit);
+    reply.number = request->number;
     return sendMessage(client, encodeReply(reply), kMessageWait);
 }
 

@@ -15,7 +15,9 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <filesystem>
 #include <thread>
 
@@ -27,28 +29,34 @@ using namespace qel::device;
 std::vector<std::uint8_t> bodyOf(const std::vector<std::uint8_t>& message) { return {message.begin() + 4, message.end()}; }
 
 TEST(DeviceMessage, RoundTripAndMalformedBodies) {
-    const DeviceRequest request{Operation::Write, 0x222012, 4, {1, 2, 3}};
+    const DeviceRequest request{Operation::Write, 0x222012, 4, {1, 2, 3}, 0x89ABCDEF};
     const auto message = encodeRequest(request);
     ASSERT_TRUE(message);
-    EXPECT_EQ(message->size(), 4u + 9u + 3u);
+    EXPECT_EQ(message->size(), 4u + 13u + 3u);
     const auto back = decodeRequest(bodyOf(*message));
     ASSERT_TRUE(back);
+    EXPECT_EQ(back->number, 0x89ABCDEFu);
     EXPECT_EQ(back->operation, Operation::Write);
     EXPECT_EQ(back->code, 0x222012u);
     EXPECT_EQ(back->replyLimit, 4u);
     EXPECT_EQ(back->data, request.data);
+    const auto reply = decodeReply(bodyOf(encodeReply({true, {7, 8}, 0x89ABCDEF})));
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->number, 0x89ABCDEFu) << "a reply names the request it answers";
+    EXPECT_TRUE(reply->done);
+    EXPECT_EQ(reply->data, (std::vector<std::uint8_t>{7, 8}));
 
     struct Case {
         const char* name;
         std::vector<std::uint8_t> body;
     };
     const Case bad[] = {{"empty", {}},
-                        {"short", {1, 0, 0, 0, 0, 0, 0, 0}},
-                        {"unknown operation", {9, 0, 0, 0, 0, 0, 0, 0, 0}},
-                        {"reply limit past any message", {1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}};
+                        {"short", {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}},
+                        {"unknown operation", {1, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0}},
+                        {"reply limit past any message", {1, 0, 0, 0, 1, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}}};
     for (const auto& c : bad) EXPECT_FALSE(decodeRequest(c.body)) << c.name;
-    EXPECT_FALSE(decodeReply(std::vector<std::uint8_t>{})) << "a reply needs its result";
-    EXPECT_FALSE(decodeReply(std::vector<std::uint8_t>{2})) << "results are 0 or 1";
+    EXPECT_FALSE(decodeReply(std::vector<std::uint8_t>{1, 0, 0, 0})) << "a reply needs its result";
+    EXPECT_FALSE(decodeReply(std::vector<std::uint8_t>{1, 0, 0, 0, 2})) << "results are 0 or 1";
     EXPECT_FALSE(messageLength(std::array<std::uint8_t, 4>{0, 0, 0, 0}));
     EXPECT_FALSE(messageLength(std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0x7F}));
     EXPECT_FALSE(encodeRequest({Operation::Write, 0, 0, std::vector<std::uint8_t>(kMaxMessage)}));
@@ -162,16 +170,120 @@ TEST_F(DeviceSocket, PortsNobodyServesReadAllOnes) {
     EXPECT_EQ(port.in(0x37A), 0x7A);
 }
 
+// Answers each request with its data, except that the answer to the first
+// waits until the test lets it go, as a server stopped for a while does.
+class HeldFirstAnswer final : public DeviceHandler {
+public:
+    bool attach(int) override { return true; }
+    DeviceReply handle(int, const DeviceRequest& r) override {
+        std::unique_lock lock(mutex_);
+        seen_.push_back(r.operation == Operation::PortIn ? std::uint8_t(r.code) : r.data.at(0));
+        if (seen_.size() == 1) released_.wait(lock, [this] { return let_go_; });
+        if (r.operation == Operation::PortIn) return {true, {std::uint8_t(r.code)}};
+        return {true, r.data};
+    }
+    void detach(int) override {}
+    void letGo() {
+        {
+            const std::lock_guard lock(mutex_);
+            let_go_ = true;
+        }
+        released_.notify_all();
+    }
+    // Lets go whatever happens to the test, before the server is ended.
+    struct LetGoAtEnd {
+        HeldFirstAnswer& server;
+        ~LetGoAtEnd() { server.letGo(); }
+    };
+    // The first byte of every request the server was given, in order.
+    std::vector<std::uint8_t> seen() {
+        const std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool let_go_ = false;
+    std::vector<std::uint8_t> seen_;
+};
+
+// Long enough for a loaded machine's server thread to answer once let go.
+constexpr auto kAnswerWait = std::chrono::seconds(10);
+
+TEST_F(DeviceSocket, ALateAnswerIsPassedOverAndTheNextRequestGetsItsOwn) {
+    HeldFirstAnswer server;
+    Served served("pcx7715", server);
+    const HeldFirstAnswer::LetGoAtEnd letGo{server};
+    DeviceDriver driver;
+    ASSERT_TRUE(driver.open("pcx7715"));
+    driver.setTimeOut(std::chrono::milliseconds(100));
+    const std::uint8_t first[1] = {0xA1};
+    EXPECT_FALSE(driver.control(1, first, 8)) << "the server held its answer past the time-out";
+    EXPECT_TRUE(driver.isOpen());
+    EXPECT_TRUE(driver.owesAnswer());
+    EXPECT_TRUE(driver.needsSettling());
+    const std::uint8_t second[1] = {0xB2};
+    EXPECT_FALSE(driver.control(1, second, 8)) << "the server is silent still";
+
+    server.letGo();
+    driver.setTimeOut(kAnswerWait);
+    const std::uint8_t third[1] = {0xC3};
+    const auto reply = driver.control(1, third, 8);
+    ASSERT_TRUE(reply) << "the answer of the first request came late";
+    EXPECT_EQ(*reply, std::vector<std::uint8_t>{0xC3}) << "each request gets its own answer";
+    EXPECT_FALSE(driver.owesAnswer());
+    EXPECT_EQ(server.seen(), (std::vector<std::uint8_t>{0xA1, 0xC3})) << "nothing is sent to a silent server";
+    EXPECT_TRUE(driver.needsSettling()) << "until its user has settled the device";
+    driver.markSettled();
+    const std::uint8_t fourth[1] = {0xD4};
+    EXPECT_EQ(driver.control(1, fourth, 8), std::vector<std::uint8_t>{0xD4});
+}
+
+TEST_F(DeviceSocket, APortSilentOnceReadsAsNothingWithoutWaitingUntilItsLateAnswerCame) {
+    HeldFirstAnswer server;
+    Served served(portDeviceName(0x378), server);
+    const HeldFirstAnswer::LetGoAtEnd letGo{server};
+    PortIo port(0x378);
+    port.setTimeOut(std::chrono::milliseconds(100));
+    EXPECT_EQ(port.in(0x379), PortIo::kNothing);
+    EXPECT_TRUE(port.silent());
+    // As a bus without a card: a register loop on a silent port does not
+    // wait for it at every access.
+    port.setTimeOut(kAnswerWait);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.in(0x37A), PortIo::kNothing);
+    port.out(0x37A, 0x12);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kAnswerWait / 2) << "the silent port was waited for";
+    EXPECT_EQ(server.seen(), std::vector<std::uint8_t>{0x79}) << "a silent port is not asked again";
+
+    server.letGo();
+    const auto end = std::chrono::steady_clock::now() + kAnswerWait;
+    std::uint8_t value = PortIo::kNothing;
+    while (value == PortIo::kNothing && std::chrono::steady_clock::now() < end) value = port.in(0x37B);
+    EXPECT_EQ(value, 0x7B) << "the port never answered again";
+    EXPECT_FALSE(port.silent());
+}
+
 TEST_F(DeviceSocket, AServerOutOfStepIsRefused) {
     struct Case {
         const char* name;
         std::vector<std::uint8_t> sent;  // all the server says
         bool opens;
     };
+    // The greeting: length 5, number 0, result 1.
+    const std::vector<std::uint8_t> hello = {5, 0, 0, 0, 0, 0, 0, 0, 1};
+    const auto then = [&](std::vector<std::uint8_t> reply) {
+        reply.insert(reply.begin(), hello.begin(), hello.end());
+        return reply;
+    };
     const Case cases[] = {
-        {"a hello that announces 4 GB", {0xFF, 0xFF, 0xFF, 0xFF, 1}, false},
-        {"a hello cut short", {2, 0, 0, 0, 1}, false},
-        {"a reply past the limit", {1, 0, 0, 0, 1, 6, 0, 0, 0, 1, 1, 2, 3, 4, 5}, true},
+        {"a hello that announces 4 GB", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1}, false},
+        {"a hello cut short", {2, 0, 0, 0, 0, 0}, false},
+        {"a hello that answers a request", {5, 0, 0, 0, 1, 0, 0, 0, 1}, false},
+        {"a reply past the limit", then({10, 0, 0, 0, 1, 0, 0, 0, 1, 1, 2, 3, 4, 5}), true},
+        {"a reply to a request never made", then({5, 0, 0, 0, 2, 0, 0, 0, 1}), true},
+        {"a reply to the greeting again", then({5, 0, 0, 0, 0, 0, 0, 0, 1}), true},
     };
     for (const auto& c : cases) {
         const auto path = deviceSocketPath("USBMON0", true);

@@ -5,11 +5,12 @@
 // that waits for a block's first byte (a client's raw block) long before
 // the link's time-out, and the close of a link whose target is held still
 // waits for nothing (the register-level parallel link's close aside: its
-// register writes reach the held simulator itself). The waits no block is
-// part of serve their events the same way: a TCP connect to an address
-// that never answers and a TCP time-out change on a connection whose peer
-// reads nothing, which a STOP ends too, and the open of a driver's device
-// whose server accepts nothing.
+// register writes reach the held simulator itself). A reply that the target
+// had ready when it stood still is never taken for a later command's. The
+// waits no block is part of serve their events the same way: a TCP connect
+// to an address that never answers and a TCP time-out change on a
+// connection whose peer reads nothing, which a STOP ends too, and the open
+// of a driver's device whose server accepts nothing.
 #include "platform/device/device_socket_path.h"
 #include "platform/window/target_turn.h"
 #include "platform/window/window_registry.h"
@@ -17,9 +18,11 @@
 #include "tests/support/slowed_process.h"
 #include "transport/parallel/lpt_port.h"
 #include "transport/transport_error.h"
+#include "transport/transport_library.h"
 #include "transport/udp/lan_transport.h"
 #include "transport_fixture.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -163,6 +166,60 @@ TEST_F(LinkWaits, TheCloseOfALinkWhoseTargetIsSilentWaitsForNothing) {
         EXPECT_EQ(COM_Close(), 1);
         EXPECT_LT(elapsedSince(start), kWellWithinTheTimeOut) << "the close waited for the target";
         EXPECT_EQ(COM_Is_Open(nullptr), 0);
+    }
+}
+
+// A command sent and its reply read up to the frame's end, each receive
+// bounded by the link's time-out; empty when the link failed.
+std::string exchange(const std::string& frame) {
+    if (COM_SendBlock(frame.data(), int(frame.size())) != 1) return {};
+    std::string reply;
+    for (int i = 0; i < 256 && (reply.empty() || reply.back() != ')'); ++i) {
+        char buffer[64];
+        const int whole = COM_ReceiveBlock(buffer, sizeof buffer);
+        int size = 0;
+        COM_Return_data_size(&size);
+        if (!whole && COM_GetLastError() != transport::error::kShortBlock) return {};
+        reply.append(buffer, std::size_t(whole ? int(sizeof buffer) : std::clamp(size, 0, int(sizeof buffer))));
+    }
+    return reply;
+}
+
+// The target stopped once it has taken a command, before the link has read
+// its reply: the receive fails with the link's error after the time-out, and
+// once the target runs again the next command gets its own reply, not the
+// one the target had ready for the command before.
+TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCommands) {
+    using transport::transportLibrary;
+    // Each second of the shortest time-out lasts this long here.
+    transportLibrary().setSecondLength(500ms);
+    const struct SecondsBack {
+        ~SecondsBack() { transportLibrary().setSecondLength(1s); }
+    } secondsBack;
+    const std::string fillA = "(42" "300000" "0004" "0" "00A1)";
+    const std::string fillB = "(42" "310000" "0004" "0" "00B2)";
+    const std::string dumpA = "(41" "300000" "0" "0004)";
+    const std::string dumpB = "(41" "310000" "0" "0004)";
+    for (const Link& link : kLinks) {
+        const std::string name = link.name;
+        if (name != "usb" && name != "parallel driver" && name != "card driver") continue;
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(open(link));
+        ASSERT_EQ(COM_SetTimeOut(4), 1);
+        ASSERT_EQ(exchange(fillA), "(0)");
+        ASSERT_EQ(exchange(fillB), "(0)");
+        ASSERT_EQ(COM_SendBlock(dumpA.data(), int(dumpA.size())), 1);
+        {
+            const test::HeldProcess held(simulatorPid());
+            test::SlowedProcess::waitUntilHeld(simulatorPid());
+            char first = 0;
+            EXPECT_EQ(COM_ReceiveBlock(&first, 1), 0) << "the target said nothing";
+            EXPECT_EQ(COM_GetLastError(), transport::error::kCannotReceive);
+        }
+        const std::string reply = exchange(dumpB);
+        EXPECT_NE(reply.find("\xB2\xB2\xB2\xB2"), std::string::npos) << "not the reply of its own command: " << reply;
+        EXPECT_EQ(reply.find('\xA1'), std::string::npos) << "the reply of the command before: " << reply;
+        EXPECT_EQ(COM_Close(), 1);
     }
 }
 

@@ -9,18 +9,22 @@ void CardProtocol::initialise() {
     for (std::uint8_t value : card::kInitialisation) registers_.write(card::offset::kControl, value);
 }
 
-bool CardProtocol::present() { return registers_.read(card::offset::kStatus) != card::kNoCard; }
+bool CardProtocol::present() { return registers_.read(card::offset::kStatus).value_or(card::kNoCard) != card::kNoCard; }
 
 bool CardProtocol::waitFor(std::uint8_t bit, std::chrono::milliseconds timeOut, OnStop onStop) {
     PumpingWait wait(onStop);
     for (int i = 0; i < kFirstPhasePolls; ++i) {
-        if (registers_.read(card::offset::kStatus) & bit) return true;
+        const auto status = registers_.read(card::offset::kStatus);
+        if (!status) return false;
+        if (*status & bit) return true;
         if (!wait.serve()) return false;
     }
     // The second phase is measured on the monotonic clock, which never wraps.
     const Deadline deadline{timeOut};
     while (!deadline.passed()) {
-        if (registers_.read(card::offset::kStatus) & bit) return true;
+        const auto status = registers_.read(card::offset::kStatus);
+        if (!status) return false;
+        if (*status & bit) return true;
         if (!wait.serve()) return false;
     }
     return false;
@@ -29,7 +33,7 @@ bool CardProtocol::waitFor(std::uint8_t bit, std::chrono::milliseconds timeOut, 
 bool CardProtocol::send(const std::uint8_t* data, int length, std::chrono::milliseconds timeOut) {
     for (int i = 0; i < length; ++i) {
         if (!waitFor(card::kReadyToTake, timeOut, OnStop::GoesOn)) return false;
-        registers_.write(card::offset::kDataOut, data[i]);
+        if (!registers_.write(card::offset::kDataOut, data[i])) return false;
     }
     return true;
 }
@@ -39,6 +43,20 @@ std::optional<std::uint8_t> CardProtocol::receive(std::chrono::milliseconds time
     return registers_.read(card::offset::kDataIn);
 }
 
-bool CardProtocol::byteWaiting() { return (registers_.read(card::offset::kStatus) & card::kByteWaiting) != 0; }
+bool CardProtocol::byteWaiting() {
+    return (registers_.read(card::offset::kStatus).value_or(0) & card::kByteWaiting) != 0;
+}
+
+bool CardProtocol::drain() {
+    // A target that keeps talking is not read for ever: the rest is left.
+    constexpr int kMostDropped = 1 << 16;
+    for (int dropped = 0; dropped < kMostDropped; ++dropped) {
+        const auto status = registers_.read(card::offset::kStatus);
+        if (!status || *status == card::kNoCard) return false;
+        if (!(*status & card::kByteWaiting)) return true;
+        if (!registers_.read(card::offset::kDataIn)) return false;
+    }
+    return true;
+}
 
 }  // namespace qel::transport

@@ -1,6 +1,9 @@
 // How both card links move bytes, whichever way they reach the registers:
 // one byte per handshake on the status bits, waits that poll a fixed number
-// of times and then until the time-out.
+// of times and then until the time-out. A register that nothing answers (the
+// card's driver or port device silent past its time-out) ends the transfer
+// at once: its wait has already lasted the time-out, and every further poll
+// would last as long.
 #pragma once
 
 #include "transport/pumping_wait.h"
@@ -15,8 +18,10 @@ namespace qel::transport {
 class CardRegisters {
 public:
     virtual ~CardRegisters() = default;
-    virtual std::uint8_t read(std::uint32_t offset) = 0;
-    virtual void write(std::uint32_t offset, std::uint8_t value) = 0;
+    // None when nothing answered the access.
+    virtual std::optional<std::uint8_t> read(std::uint32_t offset) = 0;
+    // False when nothing answered the access.
+    virtual bool write(std::uint32_t offset, std::uint8_t value) = 0;
 };
 
 class CardProtocol {
@@ -33,6 +38,10 @@ public:
     // One byte, or none once the wait ran out.
     std::optional<std::uint8_t> receive(std::chrono::milliseconds timeOut);
     bool byteWaiting();
+    // Reads and drops the bytes the card holds for the host, so that what
+    // comes next is the answer to what is sent next; false when the card
+    // does not answer.
+    bool drain();
 
 private:
     bool waitFor(std::uint8_t bit, std::chrono::milliseconds timeOut, OnStop onStop);

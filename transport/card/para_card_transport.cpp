@@ -16,15 +16,31 @@ std::array<std::uint8_t, 4> offsetBytes(std::uint32_t offset) {
 
 }  // namespace
 
-std::uint8_t ParaCardTransport::DriverRegisters::read(std::uint32_t offset) {
+namespace {
+
+// A request that failed because the driver did not answer it (or broke the
+// link), not because it refused it.
+bool unanswered(const device::DeviceDriver& driver) { return !driver.isOpen() || driver.owesAnswer(); }
+
+}  // namespace
+
+std::optional<std::uint8_t> ParaCardTransport::DriverRegisters::read(std::uint32_t offset) {
     const auto reply = driver_.control(card::request::kReadRegister, offsetBytes(offset), 1);
+    if (!reply && unanswered(driver_)) return std::nullopt;
     return reply && reply->size() == 1 ? (*reply)[0] : 0;
 }
 
-void ParaCardTransport::DriverRegisters::write(std::uint32_t offset, std::uint8_t value) {
+bool ParaCardTransport::DriverRegisters::write(std::uint32_t offset, std::uint8_t value) {
     const auto o = offsetBytes(offset);
     const std::uint8_t input[5] = {o[0], o[1], o[2], o[3], value};
-    driver_.control(card::request::kWriteRegister, input, 0);
+    return driver_.control(card::request::kWriteRegister, input, 0) || !unanswered(driver_);
+}
+
+bool ParaCardTransport::settle() {
+    if (!device_.needsSettling()) return true;
+    if (!CardProtocol(registers_).drain()) return false;
+    device_.markSettled();
+    return true;
 }
 
 ParaCardTransport::ParaCardTransport() : semaphore_(ipc::NamedSemaphore::open(kParaCardSemaphoreName)) {
@@ -57,6 +73,7 @@ int ParaCardTransport::Close() {
 }
 
 int ParaCardTransport::Send(const char* data, int length) {
+    if (!settle()) return fail(error::kCannotSend);
     CardProtocol card(registers_);
     return card.send(reinterpret_cast<const std::uint8_t*>(data), length, std::chrono::milliseconds(timeOut_))
                ? 1

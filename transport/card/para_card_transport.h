@@ -30,12 +30,17 @@ public:
     int SetTimeOut(int seconds) override;
 
 private:
+    // Before a send, after a request went unanswered: the card's late bytes
+    // are dropped, so that they are not read as the answer to what is sent.
+    bool settle();
+
     class DriverRegisters final : public CardRegisters {
     public:
         explicit DriverRegisters(device::DeviceDriver& driver) : driver_(driver) {}
-        // A request that does not return exactly one byte reads as 0.
-        std::uint8_t read(std::uint32_t offset) override;
-        void write(std::uint32_t offset, std::uint8_t value) override;
+        // A request answered with anything but exactly one byte reads as 0;
+        // one not answered at all reads as nothing.
+        std::optional<std::uint8_t> read(std::uint32_t offset) override;
+        bool write(std::uint32_t offset, std::uint8_t value) override;
 
     private:
         device::DeviceDriver& driver_;

@@ -10,6 +10,24 @@ using namespace std::chrono_literals;
 
 }  // namespace
 
+std::optional<std::uint8_t> ParaPortTransport::PortRegisters::read(std::uint32_t offset) {
+    const std::uint8_t value = port.in(base_ + offset);
+    if (port.silent()) return std::nullopt;
+    return value;
+}
+
+bool ParaPortTransport::PortRegisters::write(std::uint32_t offset, std::uint8_t value) {
+    port.out(base_ + offset, value);
+    return !port.silent();
+}
+
+bool ParaPortTransport::settle() {
+    if (!registers_->port.needsSettling()) return true;
+    if (!CardProtocol(*registers_).drain()) return false;
+    registers_->port.markSettled();
+    return true;
+}
+
 ParaPortTransport::ParaPortTransport() : semaphore_(ipc::NamedSemaphore::open(kParaPortSemaphoreName)) {
     timeOut_ = kInitialTimeOutMs;
     lastReceiveSize_ = 1;
@@ -46,6 +64,7 @@ int ParaPortTransport::Close() {
 
 int ParaPortTransport::Send(const char* data, int length) {
     if (!registers_) return fail(error::kNotConnected);
+    if (!settle()) return fail(error::kCannotSend);
     CardProtocol card(*registers_);
     return card.send(reinterpret_cast<const std::uint8_t*>(data), length, std::chrono::milliseconds(timeOut_))
                ? 1

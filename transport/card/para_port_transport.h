@@ -30,11 +30,15 @@ public:
     int SetTimeOut(int seconds) override;
 
 private:
+    // Before a send, after an access went unanswered: the card's late bytes
+    // are dropped, so that they are not read as the answer to what is sent.
+    bool settle();
+
     class PortRegisters final : public CardRegisters {
     public:
         PortRegisters(std::uint32_t base) : port(base, pollDevicePumping), base_(base) {}
-        std::uint8_t read(std::uint32_t offset) override { return port.in(base_ + offset); }
-        void write(std::uint32_t offset, std::uint8_t value) override { port.out(base_ + offset, value); }
+        std::optional<std::uint8_t> read(std::uint32_t offset) override;
+        bool write(std::uint32_t offset, std::uint8_t value) override;
         device::PortIo port;
 
     private:

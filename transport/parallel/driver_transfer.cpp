@@ -20,10 +20,27 @@ std::optional<std::uint16_t> answer16(const std::optional<std::vector<std::uint8
     return static_cast<std::uint16_t>((*reply)[0] | ((*reply)[1] << 8));
 }
 
+bool settle(device::DeviceDriver& device) {
+    if (!device.needsSettling()) return true;
+    // A device that keeps talking is not read for ever: the rest is left.
+    constexpr int kMostReads = 64;
+    for (int i = 0; i < kMostReads; ++i) {
+        const auto waiting = driverDataWaiting(device);
+        if (!waiting) return false;
+        if (!*waiting) break;
+        const auto dropped = device.read(std::uint32_t(1) << 16);
+        if (!dropped) return false;
+        if (dropped->empty()) break;
+    }
+    device.markSettled();
+    return true;
+}
+
 }  // namespace
 
 TransferResult driverSend(device::DeviceDriver& device, const char* data, int length,
                           std::chrono::milliseconds timeOut) {
+    if (!settle(device)) return {error::kCannotSend};
     const Deadline deadline{timeOut};
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
     const auto total = static_cast<std::size_t>(std::max(length, 0));

@@ -8,10 +8,6 @@
 #include <cstring>
 
 namespace qel::transport {
-namespace {
-
-
-}  // namespace
 
 UsbTransport::UsbTransport() { timeOut_ = kInitialTimeOutMs; }
 
@@ -30,6 +26,26 @@ std::optional<std::vector<std::uint8_t>> UsbTransport::vendor(std::uint8_t reque
     auto reply = device_.control(usb::control::kVendor, setup, size);
     if (!reply || reply->size() < size) return std::nullopt;
     return reply;
+}
+
+bool UsbTransport::settle() {
+    if (!device_.needsSettling()) return true;
+    buffer_.clear();
+    bufferAt_ = 0;
+    // A device that keeps talking is not read for ever: the rest is left.
+    constexpr std::size_t kMostDropped = std::size_t(1) << 16;
+    for (std::size_t dropped = 0; dropped < kMostDropped;) {
+        const auto waiting = vendor(usb::kDataWaiting, 0, usb::kDataWaitingReplySize);
+        if (!waiting) return false;
+        if ((*waiting)[0] == 0) break;
+        if (!selectPipe(usb::kReadPipe)) return false;
+        const auto read = device_.control(usb::control::kBulkRead, {}, usb::kReadSize);
+        if (!read) return false;
+        if (read->empty()) break;
+        dropped += read->size();
+    }
+    device_.markSettled();
+    return true;
 }
 
 int UsbTransport::Open(int kind, const char*, int number) {
@@ -60,7 +76,7 @@ int UsbTransport::Close() {
 
 // A device that went away fails every transfer with the transfer's own error.
 int UsbTransport::Send(const char* data, int length) {
-    if (!device_.isOpen()) return fail(error::kCannotSend);
+    if (!device_.isOpen() || !settle()) return fail(error::kCannotSend);
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data),
                                               static_cast<std::size_t>(std::max(length, 0)));
     for (std::size_t at = 0; at < bytes.size(); at += usb::kMaxWrite) {

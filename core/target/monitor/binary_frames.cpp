@@ -151,6 +151,8 @@ char BinaryFrames::receiveBinState() {
 char BinaryFrames::readBinState() {
     auto& errors = errorState();
     checksumMismatch_ = false;
+    // A command that did not go has no reply to wait for: the send's error stands.
+    if (!protocol_.nested() && protocol_.linkState() == kLinkFailed) return kNoReply;
     protocol_.startReplyDeadline();
     auto open = readBinaryChar();
     if (!open) {

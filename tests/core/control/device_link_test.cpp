@@ -1,15 +1,22 @@
 // Connecting through the links whose hardware qelvarsim stands in for: the
 // USB device, the parallel port (driver and registers) and the parallel card.
-// The firmware check and download run for real over each.
+// The firmware check and download run for real over each, and a target
+// stopped for a while leaves each in step.
 #include "core/api/in1.h"
 #include "core/api/in2.h"
 #include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
 #include "platform/settings/private_profile.h"
+#include "tests/support/slowed_process.h"
 #include "tests/support/target_fixture.h"
+#include "transport/transport_library.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <unistd.h>
 
 namespace qel::test {
@@ -131,6 +138,101 @@ TEST_P(DeviceLinkCore, ParallelCardsByDriverAndByRegisters) {
         EXPECT_EQ(IN1_init_inter(), 1) << core::errorState().error();
         poke(0x3000, {9, 8, 7});
         EXPECT_EQ(peek(0x3000, 3), (std::vector<std::uint8_t>{9, 8, 7}));
+        IN1_Dis_Connect();
+    }
+}
+
+// Stopped (SIGSTOP) from its construction until released, and released at
+// the latest after `limit`, so that a call that waits on the stopped process
+// for ever still ends.
+class StallAtMost {
+public:
+    StallAtMost(pid_t pid, std::chrono::milliseconds limit) : held_(pid) {
+        SlowedProcess::waitUntilHeld(pid);
+        watchdog_ = std::thread([this, limit] {
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, limit, [this] { return released_; });
+            held_.release();
+        });
+    }
+    ~StallAtMost() { release(); }
+    StallAtMost(const StallAtMost&) = delete;
+    StallAtMost& operator=(const StallAtMost&) = delete;
+
+    void release() {
+        if (!watchdog_.joinable()) return;
+        {
+            const std::lock_guard lock(mutex_);
+            released_ = true;
+        }
+        wake_.notify_all();
+        watchdog_.join();
+    }
+
+private:
+    HeldProcess held_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool released_ = false;
+    std::thread watchdog_;
+};
+
+// A target stopped past the link's time-out: the read under way fails with
+// the link's error after one time-out, and once the target runs again every
+// read gets its own bytes, neither a late reply to the failed one nor the
+// error of a link given up, over each link a driver stands in for.
+TEST_P(DeviceLinkCore, AStallPastTheTimeOutFailsOneReadAndTheNextReadsGetTheirOwnBytes) {
+    using namespace std::chrono_literals;
+    // The desktop's shortest time-out, each of its seconds this long here.
+    constexpr std::int32_t kTimeOutSeconds = 4;
+    constexpr auto kSecond = 500ms;
+    constexpr auto kTimeOut = kTimeOutSeconds * kSecond;
+    struct Case {
+        const char* name;
+        std::vector<std::string> serve;
+        std::int32_t portKind;
+        const char* number;
+    };
+    const Case cases[] = {
+        {"usb", {"--usb"}, 299, "0"},
+        {"parallel port driver", {"--lpt", "378"}, 291, "888"},
+        {"card driver", {"--card", "5:100"}, 286, "65535"},
+    };
+    struct Region {
+        std::uint32_t address;
+        std::uint8_t fill;
+    };
+    const Region regions[] = {{0x300000, 0xA1}, {0x310000, 0xB2}, {0x320000, 0xC3}};
+    constexpr std::uint32_t kSize = 0x100;
+    transport::transportLibrary().setSecondLength(kSecond);
+    const struct SecondsBack {
+        ~SecondsBack() { transport::transportLibrary().setSecondLength(1s); }
+    } secondsBack;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_.reset();
+        ASSERT_TRUE(startDevice(c.serve));
+        fastPauses();
+        ASSERT_EQ(IN1_SetEnv("MONTIVO", kTimeOutSeconds, 0), 1);
+        char none[] = "";
+        std::string number = c.number;
+        ASSERT_EQ(IN1_Init(c.portKind, none, number.data()), 1) << core::errorState().error();
+        for (const auto& r : regions) poke(r.address, std::vector<std::uint8_t>(kSize, r.fill));
+
+        {
+            StallAtMost stall(sim_->pid(), 5 * kTimeOut);
+            std::vector<std::uint8_t> out(kSize);
+            core::errorState().clear();
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(IN1_Get_MemNC(regions[0].address, kSize, out.data()), 0) << "the target said nothing";
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(core::errorState().error(), 16013u);
+            EXPECT_LT(took, 2 * kTimeOut) << "the failing read waited more than one time-out";
+        }
+        for (const auto& r : {regions[1], regions[2], regions[0]}) {
+            EXPECT_EQ(peek(r.address, kSize), std::vector<std::uint8_t>(kSize, r.fill))
+                << std::hex << "the read of " << r.address << " did not give its own bytes";
+        }
         IN1_Dis_Connect();
     }
 }
