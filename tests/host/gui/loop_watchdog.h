@@ -114,29 +114,57 @@ inline std::chrono::milliseconds boundWithinEntry(std::chrono::milliseconds own)
     return std::clamp(left, std::chrono::milliseconds(1000), std::max(own, std::chrono::milliseconds(1000)));
 }
 
-// The application's event loop, `first` run from it once it runs: its
-// status. Once `limit` (or the entry's end) has come, it says on standard
-// error what it waited for and `onLimit` runs when given (a rescue that ends
-// the work as a person would), else the loop is asked to end with
-// `neverEnded`; a loop that work below it keeps from returning even then
-// ends the process with `neverEnded`.
+// The application's event loop under a bound, what it waits for told as the
+// case goes on. Once `limit` (or the entry's end) has come, run() says on
+// standard error what the loop waited for and `onLimit` runs when given (a
+// rescue that ends the work as a person would), else the loop is asked to
+// end with `neverEnded`; a loop that work below it keeps from returning even
+// then ends the process with `neverEnded`. The process's end also guards
+// what the case does after the loop, until the object goes.
+class BoundedLoop {
+public:
+    BoundedLoop(std::chrono::milliseconds limit, std::string waitingFor, int neverEnded)
+        : bound_(boundWithinEntry(limit)),
+          neverEnded_(neverEnded),
+          waitingFor_(std::move(waitingFor)),
+          watchdog_(bound_ + kLoopReturns, waitingFor_ + ", and then the loop's return once asked", neverEnded) {}
+    BoundedLoop(const BoundedLoop&) = delete;
+    BoundedLoop& operator=(const BoundedLoop&) = delete;
+
+    // What the case waits for now, as a failure will name it.
+    void waitingFor(std::string what) {
+        waitingFor_ = std::move(what);
+        watchdog_.waitingFor(waitingFor_);
+    }
+
+    // The loop's status; `first` runs from it once it runs.
+    int run(const std::function<void()>& first = {}, const std::function<void()>& onLimit = {}) {
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [&] {
+            std::fprintf(stderr, "FAIL: the event loop ran %lld ms, its bound; waiting for %s\n",
+                         static_cast<long long>(bound_.count()), waitingFor_.c_str());
+            std::fflush(stderr);
+            if (onLimit) onLimit();
+            else QApplication::exit(neverEnded_);
+        });
+        stuck.start(bound_);
+        if (first) QTimer::singleShot(0, first);
+        return QApplication::exec();
+    }
+
+private:
+    const std::chrono::milliseconds bound_;
+    const int neverEnded_;
+    std::string waitingFor_;
+    LoopWatchdog watchdog_;
+};
+
+// One bounded loop (BoundedLoop) that waits for one thing: its status.
 inline int runBoundedLoop(std::chrono::milliseconds limit, const std::string& waitingFor, int neverEnded,
                           const std::function<void()>& first = {}, const std::function<void()>& onLimit = {}) {
-    const std::chrono::milliseconds bound = boundWithinEntry(limit);
-    const LoopWatchdog watchdog(bound + kLoopReturns, waitingFor + ", and then the loop's return once asked",
-                                neverEnded);
-    QTimer stuck;
-    stuck.setSingleShot(true);
-    QObject::connect(&stuck, &QTimer::timeout, [&] {
-        std::fprintf(stderr, "FAIL: the event loop ran %lld ms, its bound; waiting for %s\n",
-                     static_cast<long long>(bound.count()), waitingFor.c_str());
-        std::fflush(stderr);
-        if (onLimit) onLimit();
-        else QApplication::exit(neverEnded);
-    });
-    stuck.start(bound);
-    if (first) QTimer::singleShot(0, first);
-    return QApplication::exec();
+    BoundedLoop loop(limit, waitingFor, neverEnded);
+    return loop.run(first, onLimit);
 }
 
 }  // namespace qel::host::test

@@ -280,7 +280,7 @@ private slots:
         std::optional<qel::test::SlowedProcess> slowed;
         if (kind == Work::Load) slowed.emplace(desktop_.simulatorPid(), kLoadLinkRunning, kLoadLinkHeld);
 
-        LoopWatchdog watchdog(kBound, std::string(name(kind)) + " under way, the sign to quit", kNeverEnded);
+        BoundedLoop watchdog(kBound, std::string(name(kind)) + " under way, the sign to quit", kNeverEnded);
         const auto underWay = [&] {
             switch (kind) {
                 case Work::TypedLine: return window->Model().console().busy();
@@ -320,7 +320,7 @@ private slots:
                 QTest::keyClick(window->CommandEdit(), Qt::Key_Return);
             }
         });
-        const int status = QApplication::exec();
+        const int status = watchdog.run();
         watchdog.waitingFor("the client's thread after the desktop's end");
         slowed.reset();
         served.server.reset();
@@ -418,7 +418,7 @@ private slots:
             done = true;
         });
 
-        LoopWatchdog watchdog(kBound, "the exit question", kNeverEnded);
+        BoundedLoop watchdog(kBound, "the exit question", kNeverEnded);
         enum class Step { Quit, Question, Answer, Answered };
         Step step = Step::Quit;
         QPointer<QMessageBox> question;
@@ -469,7 +469,7 @@ private slots:
             }
         });
         person.start(5);
-        const int status = QApplication::exec();
+        const int status = watchdog.run();
         person.stop();
         watchdog.waitingFor("the client's thread after the desktop's end");
         send = true;
@@ -532,7 +532,7 @@ private slots:
         std::optional<qel::test::SlowedProcess> slowed;
         slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
 
-        LoopWatchdog watchdog(kBound, upload ? "the Upload dialog" : "the load's progress box", kNeverEnded);
+        BoundedLoop watchdog(kBound, upload ? "the Upload dialog" : "the load's progress box", kNeverEnded);
         enum class Step { Begin, UploadDialog, Progress, Question, Answered };
         Step step = Step::Begin;
         const QString boxTitle = upload ? QStringLiteral("Upload Motorola File") : QStringLiteral("Loading program");
@@ -631,7 +631,7 @@ private slots:
             }
         });
         person.start(5);
-        const int status = QApplication::exec();
+        const int status = watchdog.run();
         person.stop();
         slowed.reset();
         watchdog.waitingFor("the client's thread after the desktop's end");
@@ -688,7 +688,7 @@ private slots:
             heard = c.call(name(kind), 90s, arguments, [&] { sent = true; });
         });
 
-        LoopWatchdog watchdog(kBound, "the client's Go_exe, the sign to quit", kNeverEnded);
+        BoundedLoop watchdog(kBound, "the client's Go_exe, the sign to quit", kNeverEnded);
         bool sentAsTheWindowsWent = false;
         QObject watcher;
         QTimer idle;
@@ -710,7 +710,7 @@ private slots:
             quitAsAPerson(frame, true);
         });
         idle.start(5);
-        const int status = QApplication::exec();
+        const int status = watchdog.run();
         watchdog.waitingFor("the client's thread after the desktop's end");
         send = true;
         served.server.reset();
