@@ -21,6 +21,7 @@
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "tests/host/gui/loop_watchdog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -51,6 +52,9 @@ constexpr std::uint32_t kSetVScrollRange = 223;
 constexpr std::uint32_t kSetTimer = 306;
 // What the event loop gives when the case never closed the desktop.
 constexpr int kNeverClosed = 99;
+// Far beyond what a case takes, even under a memory checker; a hang is what
+// it catches. Cut to what the test's ctest limit leaves.
+constexpr std::chrono::minutes kLoopBound{2};
 
 enum class Closing { FileExit, WindowSystem, ByTheProgram };
 
@@ -143,14 +147,10 @@ protected:
     }
 
     // The application's event loop, as the program runs it, with `start`
-    // as its first event; its status.
-    static int runEventLoop(const std::function<void()>& start) {
-        QTimer stuck;
-        stuck.setSingleShot(true);
-        QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(kNeverClosed); });
-        stuck.start(std::chrono::minutes(2));
-        QTimer::singleShot(0, start);
-        return QApplication::exec();
+    // as its first event; its status. Bounded within the test's own limit:
+    // a close that never ends the loop is told as `waitingFor`.
+    static int runEventLoop(const std::string& waitingFor, const std::function<void()>& start) {
+        return qel::host::test::runBoundedLoop(kLoopBound, waitingFor, kNeverClosed, start);
     }
 
     void closeDesktop(Closing how) {
@@ -209,7 +209,9 @@ TEST_P(CustomWindowExit, StopsTheHandlerSavesTheWindowAndEnds) {
             dialog->reject();
         }
     });
-    const int status = runEventLoop([&] {
+    const int status = runEventLoop(std::string("the handler of ") + c.name +
+                                        " under way, the desktop closed under it and its loop's end",
+                                    [&] {
         whileItRuns.start(5);
         person.start(20);
         if (c.start && view) c.start(*view);
@@ -264,7 +266,8 @@ TEST_F(CustomWindowRefusedQuit, LeavesNoQuitAndTheHandlersWindowRefusesItsClose)
                                  qel::macro::macroLibrary().engines().liveEngines() == 1;
         closeDesktop(Closing::FileExit);
     });
-    const int status = runEventLoop([&] {
+    const int status = runEventLoop("the looping handler under way, its window's close refused and File Exit's end",
+                                    [&] {
         whileItRuns.start(5);
         if (view) view->OnUpdate(nullptr, 1002, nullptr);
     });
