@@ -14,6 +14,7 @@
 #include "host/frame/savefiles/upload_dlg.h"
 #include "tests/host/program_fixture.h"
 #include "tests/support/file_write_limits.h"
+#include "tests/host/gui/loop_watchdog.h"
 
 #include "core/api/asm.h"
 #include "core/api/load.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <chrono>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -391,6 +393,11 @@ TEST_P(SaveFilesTest, UploadDialogWritesOnConfirmStaysOpenOnARefusalAndRemembers
                     dialog.reject();
             }
         });
+        // A step whose sign never comes would leave the dialog open for
+        // ever: the process is ended a minute on, naming what never came,
+        // rather than at the test's time limit saying nothing.
+        const qel::host::test::LoopWatchdog bound(std::chrono::minutes(1),
+                                                  "the Upload dialog's five steps, each on its sign, and its Accept", 1);
         person.start(10);
         EXPECT_EQ(dialog.exec(), QDialog::Accepted);
         person.stop();

@@ -273,9 +273,15 @@ private slots:
             },
             kNeverEnded);
         // Past the loop's minute, the desktop still serves the clients until
-        // their bounded calls have ended.
-        while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (clients.joinable()) clients.join();
+        // their bounded calls have ended: a round's few calls of 5 s at most,
+        // within the entry's limit.
+        {
+            const LoopWatchdog clientsEnd(boundWithinEntry(std::chrono::seconds(40)) + kLoopReturns,
+                                          "the clients' last calls after the event loop, served by the desktop",
+                                          kNeverEnded);
+            while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (clients.joinable()) clients.join();
+        }
         const std::string report = problems.text();
         QVERIFY2(report.empty(), report.c_str());
         QCOMPARE(status, 0);
