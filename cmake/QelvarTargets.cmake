@@ -157,6 +157,23 @@ function(qelvar_tell_timeouts)
   endforeach()
 endfunction()
 
+# qelvar_listed_cases(NAME PROGRAM [CLASSED] WHERE text LISTED line...): a
+# test that fails naming each Qt Test case of PROGRAM that no test runs,
+# where its cases are shared out among tests by hand. Each line is
+# "<class>\t<selection>" as cmake/QelvarListedCases.cmake reads it; WHERE
+# says where the lists are kept.
+function(qelvar_listed_cases name program)
+  cmake_parse_arguments(ARG "CLASSED" "WHERE" "LISTED" ${ARGN})
+  set(listed ${CMAKE_CURRENT_BINARY_DIR}/${name}.listed)
+  list(JOIN ARG_LISTED "\n" text)
+  file(WRITE ${listed} "${text}\n")
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> -DLISTED=${listed}
+                   -DCLASSED=${ARG_CLASSED} "-DWHERE=${ARG_WHERE}"
+                   -P ${PROJECT_SOURCE_DIR}/cmake/QelvarListedCases.cmake)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT}" TIMEOUT 120)
+endfunction()
+
 # One test executable per test folder; every *_test.cpp in it belongs to it.
 # VARIANTS names the deliverables whose test variants it links. COST is about
 # the seconds its cases take on 2 cores: ctest has no record of its tests'
