@@ -143,6 +143,20 @@ function(qelvar_scale_timeouts)
   endforeach()
 endfunction()
 
+# Each of the current folder's tests with a time limit is told it
+# (QELVAR_TEST_LIMIT, seconds), so that its own bounds on what it waits for
+# come before ctest's end of it (tests/host/gui/loop_watchdog.h); called
+# after qelvar_scale_timeouts.
+function(qelvar_tell_timeouts)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    get_test_property(${test} TIMEOUT limit)
+    if(limit)
+      set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "QELVAR_TEST_LIMIT=${limit}")
+    endif()
+  endforeach()
+endfunction()
+
 # One test executable per test folder; every *_test.cpp in it belongs to it.
 # VARIANTS names the deliverables whose test variants it links. COST is about
 # the seconds its cases take on 2 cores: ctest has no record of its tests'

@@ -17,12 +17,13 @@ find_program(QELVAR_VALGRIND valgrind)
 set(QELVAR_VALGRIND_OPTIONS --tool=memcheck --error-exitcode=99 --leak-check=no --keep-debuginfo=yes
     --num-callers=40 --suppressions=${PROJECT_SOURCE_DIR}/tests/valgrind.supp)
 
-# qelvar_valgrind_test(NAME PROGRAM [FILTER pattern...]): PROGRAM is a test
-# program's target; its FILTER patterns are joined into one gtest filter (a
-# pattern that matches no case is no failure, so a suite still to come may
-# be named). Without FILTER the program runs as it is.
+# qelvar_valgrind_test(NAME PROGRAM [FILTER pattern...] [ARGS word...]):
+# PROGRAM is a test program's target; its FILTER patterns are joined into
+# one gtest filter (a pattern that matches no case is no failure, so a suite
+# still to come may be named); ARGS go to the program as they stand (a Qt
+# Test program's functions). Without either the program runs as it is.
 function(qelvar_valgrind_test name program)
-  cmake_parse_arguments(ARG "" "" "FILTER" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "FILTER;ARGS" ${ARGN})
   string(TOUPPER "${CMAKE_BUILD_TYPE}" config)
   if(NOT TARGET ${program} OR "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${config}}" MATCHES "-fsanitize")
     return()
@@ -32,6 +33,7 @@ function(qelvar_valgrind_test name program)
     list(JOIN ARG_FILTER ":" filter)
     set(args --gtest_filter=${filter})
   endif()
+  list(APPEND args ${ARG_ARGS})
   if(QELVAR_VALGRIND)
     set(command ${QELVAR_VALGRIND} ${QELVAR_VALGRIND_OPTIONS} $<TARGET_FILE:${program}> ${args})
   else()
@@ -48,9 +50,11 @@ function(qelvar_valgrind_test name program)
   # A case takes up to some twenty-five times its time under memcheck: the
   # tests start first in a parallel run, so they do not finish last alone.
   # Screenshots are painted but not written as PNG (tests/support/screenshot.h).
-  # The longest, HeldClose, took 189 s in a cold run on 2 busy cores: the
-  # limit keeps three times that.
+  # The longest, HeldClose, took 189 s in a cold run on 2 busy cores and
+  # 308 s beside seven other builds and test runs on 8 cores: it runs in
+  # parts of three desktops at most, each well within the limit. A Qt Test
+  # program's own limit on one function (5 minutes) is the test's.
   set_tests_properties(valgrind.${name} PROPERTIES LABELS valgrind
-                       ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT};QELVAR_NO_SCREENSHOT_FILES=1"
+                       ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT};QELVAR_NO_SCREENSHOT_FILES=1;QELVAR_TEST_LIMIT=600;QTEST_FUNCTION_TIMEOUT=600000"
                        COST 1000 TIMEOUT 600)
 endfunction()

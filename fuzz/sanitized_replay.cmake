@@ -135,6 +135,6 @@ function(qelvar_sanitize_replays)
 endfunction()
 
 # The libraries the targets link, each after those it links.
-foreach(lib qelplatform qeldecoder qelvardll_objs qelsim qelscriptreader)
+foreach(lib qelplatform parlex_objs qeldecoder qelvardll_objs qelsim qelscriptreader)
   qelvar_sanitized_copy(${lib})
 endforeach()

@@ -10,6 +10,7 @@
 #include "host/frame/idelink/ide_link.h"
 #include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "platform/window/target_turn.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
         // language has started, which a start for automation does not reach.
         qel::host::automation::automationObject().setCommandsReady(startup.steps().commandsStarted());
         qel::host::automation::AutomationHost automation(vqbApp().ApplicationName(), automationOnly);
+        const qel::win::ProgramEventLoop loop;
         code = application.exec();
     } else if (const auto reply = vqbApp().HandOverOutcome()) {
         // A second start whose request the running instance took has done

@@ -12,7 +12,6 @@
 #include "platform/module/proc_binder.h"
 #include "platform/settings/private_profile.h"
 #include "platform/window/message_ids.h"
-#include "platform/window/target_turn.h"
 
 #include <fstream>
 #include <istream>
@@ -139,11 +138,7 @@ bool ScriptSession::runScript(const std::string& file) {
     // Each command is echoed after the prompt the one before it left; the
     // first one's is given here, as a typed session starts with it.
     console_->prompt();
-    {
-        // Run as the desktop's script window runs a script: in one delivery.
-        const win::EventDelivery asDelivery;
-        console_->run();
-    }
+    console_->run();
     std::fputc('\n', out_);
     return true;
 }
@@ -161,13 +156,7 @@ void ScriptSession::runInteractive(std::istream& in, bool terminalEchoes) {
         // The console echoes a command into its output and logs; a terminal
         // has already shown it as it was typed.
         if (terminalEchoes) typedEcho_ = line + "\n";
-        {
-            // No event delivers a typed line, yet a reply that the exported
-            // frame primitives leave owed in it needs an owner that ends with
-            // the line, as a key press's handler on the desktop has.
-            const win::EventDelivery asDelivery;
-            console_->execute(line);
-        }
+        console_->execute(line);
         typedEcho_.clear();
     }
     std::fputc('\n', out_);

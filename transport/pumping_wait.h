@@ -7,7 +7,8 @@
 //
 // A STOP ends a wait only when the work under way lets it
 // (win::StopEndsLinkWaits: a client's wait for a raw block) and the wait may
-// end there: a receive still waiting for the first byte of a block. A wait
+// end there: a receive still waiting for the first byte of a block, or a
+// wait before anything has moved (a connect, a time-out change). A wait
 // in the middle of something the peer must see whole (the rest of a block
 // being sent, a datagram's acknowledgement, a handshake on the port, a
 // request to a driver) goes on to its end: cut short, the peer would take

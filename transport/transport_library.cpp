@@ -30,8 +30,9 @@ int TransportLibrary::refusedBelowWork() {
 
 // Each call that moves the link takes the target's turn: the core's own
 // calls nest in the turn of its command; a raw block of a macro program or
-// a client, an open or a close, begun by a handler below other work, would
-// cut into that work's exchange and is refused before anything is sent.
+// a client, an open or a close, a lock, an unlock or a time-out, begun by a
+// handler below other work, would cut into that work's exchange or free
+// the link under it, and is refused before anything is sent.
 int TransportLibrary::open(int kind, const char* text, int number) {
     const win::TargetTurn turn;
     if (!turn) return refusedBelowWork();
@@ -61,6 +62,8 @@ int TransportLibrary::close() {
 }
 
 int TransportLibrary::setTimeOut(int seconds) {
+    const win::TargetTurn turn;
+    if (!turn) return refusedBelowWork();
     if (seconds < kMinimumTimeOutSeconds) return 1;
     storedTimeOut_ = seconds;
     return open_ ? applyTimeOut(seconds) : 1;
@@ -122,11 +125,17 @@ int TransportLibrary::isOpen(int* kind) {
 }
 
 int TransportLibrary::lock() {
+    // The chain's and the driver's waits under it pump: a close they
+    // delivered would free the link this call still runs.
+    const win::TargetTurn turn;
+    if (!turn) return refusedBelowWork();
     if (!open_) return withoutLink();
     return open_->Lock();
 }
 
 int TransportLibrary::unlock() {
+    const win::TargetTurn turn;
+    if (!turn) return refusedBelowWork();
     if (!open_) return withoutLink();
     return open_->UnLock();
 }

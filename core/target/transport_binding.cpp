@@ -1,5 +1,6 @@
 #include "core/target/transport_binding.h"
 
+#include "core/target/target_work_gate.h"
 #include "platform/module/proc_binder.h"
 
 namespace qel::core {
@@ -28,6 +29,10 @@ bool TransportBinding::bind(ModuleHandle transport) {
 }
 
 bool TransportBinding::setTimeOut(std::int32_t seconds) {
+    // A handler below other work would change the time-out that work's
+    // reply is waited for with.
+    const WorkTurn turn;
+    if (!turn) return false;
     timeOutSeconds_ = seconds;
     return entryPoints_.setTimeOut && entryPoints_.setTimeOut(seconds) != 0;
 }

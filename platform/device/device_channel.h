@@ -14,8 +14,9 @@
 namespace qel::device {
 
 // Waits until the socket is ready for `events`, at most `wait`: > 0 ready,
-// 0 when the wait ran out, < 0 a failure. A user of a device on the
-// user-interface thread gives one that keeps its windows alive meanwhile.
+// 0 when the wait ran out, < 0 a failure; given no socket (-1), it waits
+// `wait` for nothing. A user of a device on the user-interface thread gives
+// one that keeps its windows alive meanwhile.
 using ReadyWait = std::function<int(int fd, short events, std::chrono::milliseconds wait)>;
 // The plain poll().
 int pollReady(int fd, short events, std::chrono::milliseconds wait);

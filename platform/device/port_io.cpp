@@ -17,6 +17,12 @@ bool PortIo::answering() {
     return device_.isOpen() && (!device_.owesAnswer() || device_.catchUp(std::chrono::milliseconds::zero()));
 }
 
+bool PortIo::answersWithin(std::chrono::milliseconds wait) {
+    const bool answers = device_.isOpen() && (!device_.owesAnswer() || device_.catchUp(wait));
+    silent_ = !answers;
+    return answers;
+}
+
 std::uint8_t PortIo::in(std::uint32_t address) {
     const auto reply = answering() ? device_.request(Operation::PortIn, address, {}, 1) : std::nullopt;
     silent_ = !device_.isOpen() || device_.owesAnswer();

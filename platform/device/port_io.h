@@ -36,6 +36,10 @@ public:
     bool silent() const { return silent_; }
     std::uint8_t in(std::uint32_t address);
     void out(std::uint32_t address, std::uint8_t value);
+    // True once the device owes no answer, waiting at most `wait` for the
+    // late one: a transfer begun just as a silent device wakes up is not
+    // failed for the few moments its late answer takes to come.
+    bool answersWithin(std::chrono::milliseconds wait);
 
     // As the device's (DeviceDriver): an access went unanswered since the
     // last markSettled().

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct TurnState {
     StopSender stopSender;
     NestedDeliveryHook nestedDelivery;
     std::vector<const TargetTurnListener*> listeners;
+    std::vector<KeptTurn*> kept;
 };
 
 TurnState& turn() {
@@ -43,9 +45,11 @@ TurnState& turn() {
 }
 
 thread_local int depth = 0;
-// The serial of the delivery under way at each depth, outermost first.
-thread_local std::vector<std::uint64_t> deliveries;
-thread_local std::uint64_t lastSerial = 0;
+// The serial of the delivery under way at each depth, from depth 0, the
+// code no event delivered, on.
+thread_local std::vector<std::uint64_t> deliveries{1};
+thread_local std::uint64_t lastSerial = 1;
+
 
 // The process's first thread: the one whose id is the process's.
 bool onMainThread() { return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid(); }
@@ -68,6 +72,30 @@ void tellListeners(Call call) {
     }
 }
 
+bool sameDelivery(const DeliveryMark& a, const DeliveryMark& b) {
+    return a.depth == b.depth && a.serial == b.serial;
+}
+
+// A copy: releasing one may end the work, whose listeners and stop sender
+// may keep or release others.
+void releaseKeptTurnsOf(const DeliveryMark& delivery) {
+    const auto kept = turn().kept;
+    for (auto* k : kept) {
+        const auto& now = turn().kept;
+        if (std::find(now.begin(), now.end(), k) == now.end()) continue;
+        if (k->held() && sameDelivery(k->owner(), delivery)) k->release();
+    }
+}
+
+// The code outside every delivery is under way with something new: what it
+// kept the turn for before has ended with what it was under way with.
+void renewOutside() {
+    if (depth != 0) return;
+    const DeliveryMark ending{0, deliveries.front()};
+    deliveries.front() = ++lastSerial;
+    if (!turn().kept.empty()) releaseKeptTurnsOf(ending);
+}
+
 }  // namespace
 
 EventDelivery::EventDelivery() {
@@ -79,18 +107,26 @@ EventDelivery::EventDelivery() {
 
 EventDelivery::~EventDelivery() {
     if (restore_) restore_();
+    const DeliveryMark ending = currentDelivery();
     deliveries.pop_back();
     --depth;
+    // A caller that kept the turn across its calls has returned to its loop
+    // without finishing: its turn ends with it, once it is no longer under
+    // way, so a STOP bound to it goes now rather than wait for its reply.
+    if (!turn().kept.empty()) releaseKeptTurnsOf(ending);
 }
 
 int deliveryDepth() { return depth; }
 
-DeliveryMark currentDelivery() { return {depth, depth > 0 ? deliveries.back() : 0}; }
+DeliveryMark currentDelivery() { return {depth, deliveries.back()}; }
 
 bool deliveryUnderWay(const DeliveryMark& mark) {
-    return mark.depth > 0 && mark.depth <= depth &&
-           deliveries[static_cast<std::size_t>(mark.depth - 1)] == mark.serial;
+    return mark.depth >= 0 && mark.depth <= depth &&
+           deliveries[static_cast<std::size_t>(mark.depth)] == mark.serial;
 }
+
+ProgramEventLoop::ProgramEventLoop() { renewOutside(); }
+ProgramEventLoop::~ProgramEventLoop() { renewOutside(); }
 
 TargetTurn::TargetTurn(TurnKind kind) : kind_(kind) {
     requireMainThread();
@@ -122,6 +158,31 @@ TargetTurn::~TargetTurn() {
         sender();
     }
 }
+
+KeptTurn::KeptTurn() { turn().kept.push_back(this); }
+
+KeptTurn::~KeptTurn() {
+    std::erase(turn().kept, this);
+    release();
+}
+
+bool KeptTurn::keep() {
+    const DeliveryMark here = currentDelivery();
+    if (turn_ && sameDelivery(owner_, here)) return true;
+    release();
+    auto taken = std::make_unique<TargetTurn>();
+    if (!*taken) return false;
+    turn_ = std::move(taken);
+    owner_ = here;
+    return true;
+}
+
+void KeptTurn::release() {
+    // Reset before the turn ends: its end may run work that asks again.
+    const auto ending = std::move(turn_);
+}
+
+void releaseKeptTurnsHere() { releaseKeptTurnsOf(currentDelivery()); }
 
 bool targetTurnHeld() {
     const auto& state = turn();

@@ -34,6 +34,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace qel::win {
 
@@ -55,16 +56,33 @@ private:
 QEL_EXPORT int deliveryDepth();
 
 // The delivery a caller runs in: its depth and which of the deliveries at
-// that depth it is (depth 0: outside any).
+// that depth it is. Code that no event delivered (depth 0: the start-up and
+// the shut-down around the program's event loop, the terminal session) is
+// one of its own: what it leaves owed has an owner whatever entry point ran
+// it, and a handler that a pump below it delivers runs deeper, as below any
+// handler.
 struct DeliveryMark {
     int depth = 0;
     std::uint64_t serial = 0;
 };
 QEL_EXPORT DeliveryMark currentDelivery();
 // True while the marked delivery is still under way on this thread: the
-// code it ran has not yet returned to the loop that delivered it. Never for
-// depth 0, whose end nothing marks.
+// code it ran has not yet returned to the loop that delivered it. For depth
+// 0, until that code runs the program's event loop (ProgramEventLoop).
 QEL_EXPORT bool deliveryUnderWay(const DeliveryMark& mark);
+
+// Held around the program's own event loop by the code outside every
+// delivery that runs it (the desktop's application loop; nested loops of
+// boxes and dialogs are pumps, never this). That code has returned to its
+// loop: what it was under way with ends as the loop starts, and what runs
+// after the loop is under way anew.
+class QEL_EXPORT ProgramEventLoop {
+public:
+    ProgramEventLoop();
+    ~ProgramEventLoop();
+    ProgramEventLoop(const ProgramEventLoop&) = delete;
+    ProgramEventLoop& operator=(const ProgramEventLoop&) = delete;
+};
 
 enum class TurnKind {
     Work,  // any other target work
@@ -88,6 +106,40 @@ private:
     bool taken_ = false;
     TurnKind kind_;
 };
+
+// The turn of a caller that builds a command in one call and reads its
+// reply in later ones (the exported frame primitives): the command is owed
+// its reply from its first part, so the turn outlives the call that took
+// it. It belongs to the delivery that took it, and ends when its owner
+// releases it (the reply read, the exchange given up), when that delivery
+// has returned to its loop (the caller never finished), or when the caller
+// says it has ended (releaseKeptTurnsHere: a macro program's end).
+// Kept by code no event delivered, it ends as that code runs the program's
+// event loop (ProgramEventLoop), if not before.
+class QEL_EXPORT KeptTurn {
+public:
+    KeptTurn();
+    ~KeptTurn();
+    KeptTurn(const KeptTurn&) = delete;
+    KeptTurn& operator=(const KeptTurn&) = delete;
+
+    // Takes the turn for the delivery the caller runs in, or keeps it when
+    // that delivery already holds it; false when refused (a handler below
+    // other work), and nothing is held then.
+    bool keep();
+    void release();
+    bool held() const { return turn_ != nullptr; }
+    // The delivery that holds it; meaningful while held.
+    const DeliveryMark& owner() const { return owner_; }
+
+private:
+    std::unique_ptr<TargetTurn> turn_;
+    DeliveryMark owner_;
+};
+
+// Ends the kept turns of the delivery the caller runs in: what kept them
+// has ended, though its delivery goes on.
+QEL_EXPORT void releaseKeptTurnsHere();
 
 // True while any work holds the turn.
 QEL_EXPORT bool targetTurnHeld();

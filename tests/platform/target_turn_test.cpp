@@ -362,7 +362,99 @@ TEST(TargetTurn, ADeliveryIsUnderWayUntilItsHandlerReturnsAndNoLater) {
     handler.post();
     messagePump().pumpPending();
     EXPECT_FALSE(firstUnderWayInNext);
-    EXPECT_FALSE(deliveryUnderWay(currentDelivery())) << "outside any delivery nothing marks an end";
+}
+
+// Code that no event delivered (the start-up, the shut-down, the terminal
+// session) is a delivery of its own, whatever entry point ran it: a handler
+// that its pump delivers runs below it, until it runs the program's loop,
+// whose handlers it is no longer under way below; after the loop it is
+// under way anew.
+TEST(TargetTurn, CodeNoEventDeliveredIsUnderWayUntilItRunsTheProgramsLoop) {
+    ASSERT_EQ(deliveryDepth(), 0);
+    const DeliveryMark outside = currentDelivery();
+    EXPECT_TRUE(deliveryUnderWay(outside));
+    Handler handler;
+    std::optional<bool> belowIt;
+    int handlersDepth = 0;
+    handler.run = [&] {
+        belowIt = deliveryUnderWay(outside);
+        handlersDepth = deliveryDepth();
+    };
+    handler.post();
+    messagePump().pumpPending();
+    EXPECT_EQ(belowIt, std::optional<bool>(true)) << "a handler its pump delivered";
+    EXPECT_EQ(handlersDepth, 1);
+    EXPECT_TRUE(deliveryUnderWay(outside));
+
+    belowIt.reset();
+    {
+        const ProgramEventLoop loop;
+        handler.post();
+        messagePump().pumpPending();
+    }
+    EXPECT_EQ(belowIt, std::optional<bool>(false)) << "a handler the program's loop delivered";
+    EXPECT_FALSE(deliveryUnderWay(outside));
+    EXPECT_TRUE(deliveryUnderWay(currentDelivery())) << "the code after the loop";
+}
+
+// A turn kept across a caller's calls: what its delivery's pumps deliver is
+// refused until the caller releases it, returns to its loop (or, outside
+// every delivery, runs the program's loop), or says it has ended; a STOP
+// given meanwhile is the caller's and goes as the turn ends.
+TEST(TargetTurn, AKeptTurnRefusesHandlersBelowItsCallerAndEndsWithItsDelivery) {
+    enum class Ends { Released, Returned, EndedHere };
+    for (const Ends ends : {Ends::Released, Ends::Returned, Ends::EndedHere}) {
+        SCOPED_TRACE(int(ends));
+        KeptTurn kept;
+        Handler caller;
+        Handler below;
+        std::optional<bool> belowTook, ownTook, heldAfter;
+        int stopsSent = 0;
+        setStopSender([&] { return ++stopsSent > 0; });
+        caller.run = [&] {
+            ASSERT_TRUE(kept.keep());
+            EXPECT_TRUE(kept.keep()) << "kept again by the same delivery";
+            ownTook = tryTurn();
+            below.run = [&] {
+                belowTook = tryTurn();
+                EXPECT_EQ(requestStop(), StopOutcome::Bound);
+            };
+            below.post();
+            messagePump().pumpPending();
+            EXPECT_EQ(stopsSent, 0) << "the STOP overtook the caller";
+            if (ends == Ends::Released) kept.release();
+            if (ends == Ends::EndedHere) releaseKeptTurnsHere();
+            if (ends != Ends::Returned) heldAfter = targetTurnHeld();
+        };
+        caller.post();
+        messagePump().pumpPending();
+        EXPECT_EQ(ownTook, true);
+        EXPECT_EQ(belowTook, false);
+        if (ends != Ends::Returned) EXPECT_EQ(heldAfter, false);
+        EXPECT_FALSE(kept.held());
+        EXPECT_FALSE(targetTurnHeld());
+        EXPECT_EQ(stopsSent, 1) << "the STOP never went";
+        setStopSender({});
+    }
+    // Kept by code no event delivered, it lasts until that code runs the
+    // program's event loop, whose handlers then take the turn.
+    KeptTurn kept;
+    ASSERT_TRUE(kept.keep());
+    Handler handler;
+    std::optional<bool> took;
+    handler.run = [&] { took = tryTurn(); };
+    handler.post();
+    messagePump().pumpPending();
+    EXPECT_EQ(took, false);
+    EXPECT_TRUE(targetTurnHeld());
+    {
+        const ProgramEventLoop loop;
+        EXPECT_FALSE(kept.held());
+        handler.post();
+        messagePump().pumpPending();
+        EXPECT_EQ(took, true);
+    }
+    EXPECT_FALSE(targetTurnHeld());
 }
 
 TEST(TargetTurnDeathTest, TakenOffTheMainThreadItEndsTheProcessLoudly) {

@@ -62,7 +62,9 @@ for path in "$tree"/scripts/*; do
   check_no_work "scripts/$script --no-such-option"
 done
 
-# Arguments that are wrong only for the script they are given to.
+# Arguments that are wrong only for the script they are given to; a
+# program that is there, so that only the word after it is wrong.
+touch "$root/prog.elf"
 bad_arguments=(
   "fuzz|no_such_fuzz"
   "fuzz|../fuzz/x_fuzz"
@@ -71,7 +73,9 @@ bad_arguments=(
   "run|--desktop --bogus"
   "run|--desktop -LOAD"
   "run|--desktop -INITDIR=/tmp"
-  "run|--desktop -LOAD=prog.elf extra"
+  "run|--desktop -LOAD=$root/prog.elf extra"
+  "run|--desktop -EDIT=+42"
+  "run|--desktop -SCRI=\"\""
   "run|--link bogus"
   "run|--interactive --link"
   "build|--run --desktop"
@@ -113,10 +117,12 @@ for case in "${refused_desktop_words[@]}"; do
   check_no_work "scripts/run --desktop $word"
 done
 
-# A script of commands (of --script, or named alone after --desktop) or
-# the settings of --settings that cannot be read are named with what is
-# wrong with them before anything is built or started: status 1, as the
-# session gives it.
+# A script of commands (of --script, or named alone or by -SCRI after
+# --desktop), the settings of --settings, and the program of -LOAD and the
+# source of -EDIT after --desktop, that cannot be read are named with what
+# is wrong with them before anything is built or started: status 1, as the
+# session gives it. The desktop's options in each spelling it reads: any
+# case, the value after "=", in quotes, after " = " or as the next word.
 mkfifo "$root/pipe.scr"
 mkdir "$root/folder.scr"
 unreadable=(
@@ -130,6 +136,20 @@ unreadable=(
   "--settings $root|cannot read the settings $root: a folder, not a settings file"
   "--settings $root/pipe.scr|cannot read the settings $root/pipe.scr: not a regular file (a pipe or a device)"
   "--settings /dev/null --interactive|cannot read the settings /dev/null: not a regular file (a pipe or a device)"
+  "--desktop -SCRI=$root/no-such-file.scr|cannot run the script $root/no-such-file.scr: no such file"
+  "--desktop -scri $root/folder.scr|cannot run the script $root/folder.scr: a folder, not a script file"
+  "--desktop -Scri = $root/pipe.scr|cannot run the script $root/pipe.scr: not a regular file (a pipe or a device)"
+  "--desktop -SCRI= /dev/null|cannot run the script /dev/null: not a regular file (a pipe or a device)"
+  "--desktop -SCRI=\"$root/no-such-file\"|cannot run the script $root/no-such-file: no such file"
+  "--desktop -UnRegister -SCRI =$root|cannot run the script $root: a folder, not a script file"
+  "--desktop -LOAD=$root/no-such-file.elf|cannot load the program $root/no-such-file.elf: no such file"
+  "--desktop -load $root|cannot load the program $root: a folder, not a program file"
+  "--desktop -Load = $root/pipe.scr|cannot load the program $root/pipe.scr: not a regular file (a pipe or a device)"
+  "--desktop -LOAD=\"/dev/null\"|cannot load the program /dev/null: not a regular file (a pipe or a device)"
+  "--desktop -EDIT=$root/no-such-file.c+42|cannot open the source $root/no-such-file.c: no such file"
+  "--desktop -edit $root/folder.scr+3|cannot open the source $root/folder.scr: a folder, not a source file"
+  "--desktop -Edit = $root/pipe.scr|cannot open the source $root/pipe.scr: not a regular file (a pipe or a device)"
+  "--desktop -EDIT=\"/dev/null+7\"|cannot open the source /dev/null: not a regular file (a pipe or a device)"
 )
 for case in "${unreadable[@]}"; do
   read -r -a words <<<"${case%%|*}"

@@ -6,6 +6,7 @@
 #include "core/api/load.h"
 #include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
+#include "core/target/monitor/core_wiring.h"
 #include "core/target/monitor/monitor.h"
 #include "tests/support/loaded_library.h"
 
@@ -46,7 +47,7 @@ void resetFramesSent() { core::control::targetControl().link().resetSentBlocks()
 void fastWaits(bool on) {
     auto& protocol = core::monitor::monitor().context.protocol;
     if (!on) {
-        protocol.setTicks(core::monitor::systemTicks());
+        protocol.setTicks(core::monitor::coreTicks());
         return;
     }
     auto clock = std::make_shared<std::uint32_t>(0);

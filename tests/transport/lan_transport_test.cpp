@@ -123,6 +123,34 @@ TEST_F(LanLink, AStaleAnswerIsPassedOverWithoutSendingAgainAcrossTheWrap) {
     EXPECT_EQ(link.sequence(), 1);
 }
 
+// An emulator that goes on after a stall answers every repeat it missed: a
+// backlog of answers to earlier exchanges, more than the link has tries,
+// comes before the answer to the exchange under way. It is passed over
+// within the try, so the exchange gets its own answer; stale answers alone
+// still end the exchange once its tries have passed.
+TEST_F(LanLink, ABacklogOfStaleAnswersUsesNoTries) {
+    constexpr std::size_t kBacklog = 6;
+    std::atomic<bool> answersItsOwn{true};
+    LanPeer peer([&](const HeardDatagram& heard) {
+        const auto h = heard.header();
+        if (heard.query || h.code != code::kData) return LanPeer::plainAnswers(heard);
+        std::vector<Datagram> out(kBacklog, lanAnswer(code::kDataDone, std::uint16_t(h.sequence - 1)));
+        if (answersItsOwn) out.push_back(lanAnswer(code::kDataDone, h.sequence));
+        return out;
+    });
+    LanTransport link;
+    ASSERT_EQ(open(link, peer.port()), 1);
+    const std::string block(2 * 452, 'b');
+    ASSERT_EQ(link.Send(block.data(), static_cast<int>(block.size())), 1) << link.lastError();
+    EXPECT_EQ(peer.heardOf(code::kData).size(), 2u) << "no fragment was sent twice";
+
+    answersItsOwn = false;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(link.Send("abc", 3), 0);
+    EXPECT_EQ(link.lastError(), kCannotSend);
+    EXPECT_LT(elapsedSince(start), 4 * kShortTry + 1s);
+}
+
 TEST_F(LanLink, AnAnswerAheadOfTheCounterFailsTheExchange) {
     LanPeer peer([](const HeardDatagram& heard) {
         const auto h = heard.header();

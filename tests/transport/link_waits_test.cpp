@@ -6,20 +6,34 @@
 // the link's time-out, and the close of a link whose target is held still
 // waits for nothing (the register-level parallel link's close aside: its
 // register writes reach the held simulator itself). A reply that the target
-// had ready when it stood still is never taken for a later command's.
+// had ready when it stood still is never taken for a later command's. The
+// waits no block is part of serve their events the same way: a TCP connect
+// to an address that never answers and a TCP time-out change on a
+// connection whose peer reads nothing, which a STOP ends too, and the open
+// of a driver's device whose server accepts nothing.
+#include "platform/device/device_socket_path.h"
 #include "platform/window/target_turn.h"
 #include "platform/window/window_registry.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
+#include "transport/parallel/lpt_port.h"
 #include "transport/transport_error.h"
 #include "transport/transport_library.h"
 #include "transport/udp/lan_transport.h"
 #include "transport_fixture.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/un.h>
+#include <thread>
 #include <vector>
 
 namespace qel::testing {
@@ -140,6 +154,56 @@ TEST_F(LinkWaits, EveryLinkServesEventsWhileItWaitsAndEndsAReceiveOnAStop) {
     }
 }
 
+// The lock of the multi-emulator link waits for the chain's driver, which
+// serves events meanwhile: a handler delivered there that closes the link,
+// unlocks it or sets its time-out is refused, so the lock runs the link it
+// began with to its end and holds it.
+TEST_F(LinkWaits, ALinkLockedWhileAHandlerTriesToCloseItStaysOpenAndLocked) {
+    for (const Link& link : kLinks) {
+        if (!link.turns) continue;
+        SCOPED_TRACE(link.name);
+        ASSERT_TRUE(open(link));
+        ASSERT_EQ(COM_UnLock(), 1);
+        std::optional<test::HeldProcess> held(std::in_place, simulatorPid());
+        test::SlowedProcess::waitUntilHeld(simulatorPid());
+
+        struct Try {
+            int result = -1;
+            std::int32_t error = 0;
+        };
+        Try closed, unlocked, timedOut;
+        int delivered = 0;
+        auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+            ++delivered;
+            held->release();
+            const auto attempt = [](Try& t, int result) {
+                t.result = result;
+                t.error = COM_GetLastError();
+            };
+            attempt(timedOut, COM_SetTimeOut(kTimeOutSeconds + 1));
+            attempt(unlocked, COM_UnLock());
+            attempt(closed, COM_Close());
+            return 0;
+        });
+        win::postMessage(window.handle(), 0x400, 0, 0);
+        const int locked = COM_Lock();
+
+        ASSERT_EQ(delivered, 1) << "the lock's wait served no event";
+        for (const auto& [what, t] : {std::pair{"close", closed}, std::pair{"unlock", unlocked},
+                                      std::pair{"time-out", timedOut}}) {
+            EXPECT_EQ(t.result, 0) << "the " << what << " was carried out under the lock";
+            EXPECT_EQ(t.error, transport::error::kTargetBusy) << what;
+        }
+        EXPECT_EQ(locked, 1) << COM_GetLastError();
+        EXPECT_EQ(COM_Is_Open(nullptr), 1);
+        // Locked: a transfer goes, and the emulator answers it.
+        const char frame[] = "(00)";
+        EXPECT_EQ(COM_SendBlock(frame, 4), 1) << COM_GetLastError();
+        EXPECT_EQ(COM_UnLock(), 1);
+        EXPECT_EQ(COM_Close(), 1);
+    }
+}
+
 // A block the held simulator must take before the send can end: a datagram
 // waits for its acknowledgement, the ports and drivers for their handshakes
 // and requests, shared memory for the block taken; over a pseudo-terminal,
@@ -222,9 +286,12 @@ std::string exchange(const std::string& frame) {
 }
 
 // The target stopped once it has taken a command, before the link has read
-// its reply: the receive fails with the link's error after the time-out, and
-// once the target runs again the next command gets its own reply, not the
-// one the target had ready for the command before.
+// its reply: the receive fails with the link's error after the time-out; the
+// next command, sent while the target still stands still and resumed during
+// the link's wait, gets its own reply, not the one the target had ready for
+// the command before, and so does every command after it. Over every link
+// a driver or a port device stands in for, the port register by register in
+// each of its modes, and the two links that take turns on the port driver.
 TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCommands) {
     using transport::transportLibrary;
     // Each second of the shortest time-out lasts this long here.
@@ -232,31 +299,270 @@ TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCo
     const struct SecondsBack {
         ~SecondsBack() { transportLibrary().setSecondLength(1s); }
     } secondsBack;
-    const std::string fillA = "(42" "300000" "0004" "0" "00A1)";
-    const std::string fillB = "(42" "310000" "0004" "0" "00B2)";
-    const std::string dumpA = "(41" "300000" "0" "0004)";
-    const std::string dumpB = "(41" "310000" "0" "0004)";
+    struct Region {
+        char fill;
+        std::string fillCommand;
+        std::string dump;
+    };
+    const Region regions[] = {{'\xA1', "(42" "300000" "0004" "0" "00A1)", "(41" "300000" "0" "0004)"},
+                              {'\xB2', "(42" "310000" "0004" "0" "00B2)", "(41" "310000" "0" "0004)"},
+                              {'\xC3', "(42" "320000" "0004" "0" "00C3)", "(41" "320000" "0" "0004)"}};
+    // A reply that holds its own region's 4 bytes and no other's.
+    const auto own = [&](const std::string& reply, const Region& region) {
+        if (reply.find(std::string(4, region.fill)) == std::string::npos) return false;
+        for (const auto& other : regions)
+            if (other.fill != region.fill && reply.find(other.fill) != std::string::npos) return false;
+        return true;
+    };
+    std::vector<Link> links;
     for (const Link& link : kLinks) {
         const std::string name = link.name;
-        if (name != "usb" && name != "parallel driver" && name != "card driver") continue;
-        SCOPED_TRACE(name);
+        if (name == "usb" || name == "parallel driver" || name == "card driver" || name == "card port" ||
+            name == "multi-emulator")
+            links.push_back(link);
+    }
+    // The port register by register in each mode, and the DSP link.
+    for (int kind = 6; kind <= 9; ++kind)
+        links.push_back({"parallel port", "qelvarsim", {"--lpt-port", "378"}, kind, none, 0x378, false, true});
+    links.push_back({"dsp", "qelvarsim", {"--lpt", "378"}, 17, none, 0x378, true});
+    for (const Link& link : links) {
+        SCOPED_TRACE(std::string(link.name) + " kind " + std::to_string(link.kind));
         ASSERT_TRUE(open(link));
         ASSERT_EQ(COM_SetTimeOut(4), 1);
-        ASSERT_EQ(exchange(fillA), "(0)");
-        ASSERT_EQ(exchange(fillB), "(0)");
-        ASSERT_EQ(COM_SendBlock(dumpA.data(), int(dumpA.size())), 1);
+        for (const auto& r : regions) ASSERT_EQ(exchange(r.fillCommand), "(0)");
+        ASSERT_EQ(COM_SendBlock(regions[0].dump.data(), int(regions[0].dump.size())), 1);
         {
-            const test::HeldProcess held(simulatorPid());
+            std::optional<test::HeldProcess> held(std::in_place, simulatorPid());
             test::SlowedProcess::waitUntilHeld(simulatorPid());
             char first = 0;
             EXPECT_EQ(COM_ReceiveBlock(&first, 1), 0) << "the target said nothing";
             EXPECT_EQ(COM_GetLastError(), transport::error::kCannotReceive);
+
+            // The target runs again while the next exchange waits for it: a
+            // message the link's wait delivers resumes it.
+            int resumed = 0;
+            auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+                ++resumed;
+                held->release();
+                return 0;
+            });
+            win::postMessage(window.handle(), 0x400, 0, 0);
+            const std::string reply = exchange(regions[1].dump);
+            EXPECT_TRUE(own(reply, regions[1])) << "not the reply of its own command: " << reply;
+            EXPECT_EQ(resumed, 1) << "the exchange did not wait for the target";
         }
-        const std::string reply = exchange(dumpB);
-        EXPECT_NE(reply.find("\xB2\xB2\xB2\xB2"), std::string::npos) << "not the reply of its own command: " << reply;
-        EXPECT_EQ(reply.find('\xA1'), std::string::npos) << "the reply of the command before: " << reply;
+        for (const auto& r : {regions[2], regions[0]}) {
+            const std::string reply = exchange(r.dump);
+            EXPECT_TRUE(own(reply, r)) << "not the reply of its own command: " << reply;
+        }
         EXPECT_EQ(COM_Close(), 1);
     }
+}
+
+// A message posted to a window of its own, counted as it is delivered.
+class PostedMessage {
+public:
+    explicit PostedMessage(std::function<void()> onDelivery = {}) : onDelivery_(std::move(onDelivery)) {
+        window_ = win::windowRegistry().registerWindow([this](const win::WindowMessage&) -> win::LResult {
+            ++delivered_;
+            if (onDelivery_) onDelivery_();
+            return 0;
+        });
+        win::postMessage(window_.handle(), 0x400, 0, 0);
+    }
+    int delivered() const { return delivered_; }
+
+private:
+    std::function<void()> onDelivery_;
+    int delivered_ = 0;
+    win::WindowRegistration window_;
+};
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                                                  std::filesystem::directory_iterator{}));
+}
+
+// Waits that no block is part of: the ones an open makes and a time-out
+// change's.
+class SetUpWaits : public TransportTest {
+protected:
+    void TearDown() override {
+        transport::transportLibrary().setSecondLength(1s);
+        TransportTest::TearDown();
+    }
+    // Each second of a time-out set through the interface, where the test
+    // lets a wait run out.
+    static constexpr auto kShortSecond = 250ms;
+};
+
+class TcpWaits : public SetUpWaits {
+protected:
+    // A connection to the listener whose peer reads nothing, with a block
+    // sent that filled it: it takes no more bytes until the peer reads.
+    void openAndFill() {
+        transport::transportLibrary().setSecondLength(kShortSecond);
+        ASSERT_EQ(COM_SetTimeOut(4), 1);
+        ASSERT_EQ(COM_Open(3, host_.data(), listener_.port()), 1) << COM_GetLastError();
+        ASSERT_GE(listener_.peer(), 0);
+        const std::string block(kMoreThanTheConnectionHolds, 'q');
+        ASSERT_EQ(COM_SendBlock(block.data(), static_cast<int>(block.size())), 0) << "the whole block went";
+        ASSERT_EQ(COM_GetLastError(), transport::error::kCannotSend);
+    }
+
+    // Past what the kernel buffers on both ends of a loopback connection.
+    static constexpr std::size_t kMoreThanTheConnectionHolds = std::size_t(32) << 20;
+    std::string host_ = "127.0.0.1";
+    LoopbackListener listener_;
+};
+
+TEST_F(TcpWaits, AConnectThatIsNeverAnsweredServesEventsAndFailsAtItsTimeOut) {
+    SilentListener silent;
+    ASSERT_GT(silent.port(), 0) << "the listener's queue did not fill";
+    transport::transportLibrary().setSecondLength(kShortSecond);
+    ASSERT_EQ(COM_SetTimeOut(4), 1);
+    const PostedMessage posted;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(COM_Open(3, host_.data(), silent.port()), 0);
+    const auto took = elapsedSince(start);
+    EXPECT_EQ(posted.delivered(), 1) << "the posted message waited for the connect";
+    EXPECT_EQ(COM_GetLastError(), transport::error::kCannotConnect);
+    EXPECT_EQ(COM_Is_Open(nullptr), 0);
+    EXPECT_GE(took, 4 * kShortSecond) << "the connect ended before its time-out";
+    EXPECT_LT(took, kWellWithinTheTimeOut);
+}
+
+TEST_F(TcpWaits, AStopEndsAConnectThatIsNeverAnsweredAndLeavesNothingOpen) {
+    SilentListener silent;
+    ASSERT_GT(silent.port(), 0) << "the listener's queue did not fill";
+    ASSERT_EQ(COM_SetTimeOut(kTimeOutSeconds), 1);
+    const std::size_t descriptorsBefore = openDescriptors();
+    const PostedMessage posted([] { win::requestStop(); });
+    const auto start = std::chrono::steady_clock::now();
+    int opened = -1;
+    bool stopTaken = false;
+    {
+        const win::TargetTurn turn;
+        ASSERT_TRUE(turn);
+        const win::StopEndsLinkWaits stoppable;
+        opened = COM_Open(3, host_.data(), silent.port());
+        stopTaken = win::takeStop();
+    }
+    EXPECT_LT(elapsedSince(start), kWellWithinTheTimeOut) << "the connect waited for its time-out";
+    EXPECT_EQ(posted.delivered(), 1);
+    EXPECT_TRUE(stopTaken) << "the STOP was left for the work";
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(COM_GetLastError(), transport::error::kCannotConnect);
+    EXPECT_EQ(COM_Is_Open(nullptr), 0);
+    EXPECT_EQ(openDescriptors(), descriptorsBefore) << "the half-made connection was kept";
+}
+
+TEST_F(TcpWaits, ATimeOutChangeOnAConnectionThatTakesNothingServesEvents) {
+    openAndFill();
+    if (HasFatalFailure()) return;
+    // The peer goes: the connection then answers at once that it can send
+    // no more, which ends the wait.
+    const PostedMessage posted([this] { listener_.closePeer(); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(COM_SetTimeOut(kTimeOutSeconds), 1);
+    EXPECT_EQ(posted.delivered(), 1) << "the posted message waited for the time-out change";
+    EXPECT_LT(elapsedSince(start), kWellWithinTheTimeOut) << "the time-out change waited for its limit";
+}
+
+TEST_F(TcpWaits, AStopEndsATimeOutChangeOnAConnectionThatTakesNothing) {
+    openAndFill();
+    if (HasFatalFailure()) return;
+    const PostedMessage posted([] { win::requestStop(); });
+    const auto start = std::chrono::steady_clock::now();
+    int changed = -1;
+    bool stopTaken = false;
+    {
+        const win::TargetTurn turn;
+        ASSERT_TRUE(turn);
+        const win::StopEndsLinkWaits stoppable;
+        changed = COM_SetTimeOut(kTimeOutSeconds);
+        stopTaken = win::takeStop();
+    }
+    EXPECT_LT(elapsedSince(start), kWellWithinTheTimeOut) << "the time-out change waited for its limit";
+    EXPECT_EQ(posted.delivered(), 1);
+    EXPECT_TRUE(stopTaken) << "the STOP was left for the work";
+    // The connection stays as it was.
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(COM_Is_Open(nullptr), 1);
+}
+
+// A driver's device whose server accepts nothing, as a server held still:
+// its queue of connections, one long, is full.
+class DeviceNobodyAccepts {
+public:
+    explicit DeviceNobodyAccepts(const std::string& name) {
+        const auto path = device::deviceSocketPath(name, true);
+        if (!path) return;
+        path_ = *path;
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+        const auto* to = reinterpret_cast<const sockaddr*>(&address);
+        if (::bind(listener_, to, sizeof address) != 0 || ::listen(listener_, 0) != 0) return;
+        filler_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        full_ = ::connect(filler_, to, sizeof address) == 0 && ::connect(probe, to, sizeof address) != 0 &&
+                errno == EAGAIN;
+        ::close(probe);
+    }
+    ~DeviceNobodyAccepts() {
+        ::close(filler_);
+        ::close(listener_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    DeviceNobodyAccepts(const DeviceNobodyAccepts&) = delete;
+    DeviceNobodyAccepts& operator=(const DeviceNobodyAccepts&) = delete;
+
+    bool full() const { return full_; }
+    // Takes the waiting connection, which lets one more in; from any thread.
+    void acceptOne() {
+        const int taken = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (taken >= 0) ::close(taken);
+    }
+
+private:
+    std::string path_;
+    int listener_ = -1;
+    int filler_ = -1;
+    bool full_ = false;
+};
+
+TEST_F(SetUpWaits, TheOpenOfADeviceWhoseServerAcceptsNothingServesEventsAndFailsAtItsTimeOut) {
+    constexpr int kPort = 0x378;
+    DeviceNobodyAccepts device(transport::lpt::driverDeviceName(kPort));
+    ASSERT_TRUE(device.full()) << "the device's queue of connections did not fill";
+    transport::transportLibrary().setSecondLength(kShortSecond);
+    ASSERT_EQ(COM_SetTimeOut(4), 1);
+    // An open that waits for room in the queue with nothing to bound it
+    // would wait for ever: room is made once the test has waited too long.
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!ended.wait_for(lock, kWellWithinTheTimeOut, [&] { return done; })) device.acceptOne();
+    });
+    const PostedMessage posted;
+    const auto start = std::chrono::steady_clock::now();
+    const int opened = COM_Open(6, nullptr, kPort);
+    const auto took = elapsedSince(start);
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    ended.notify_one();
+    watchdog.join();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(COM_GetLastError(), transport::error::kCannotConnect);
+    EXPECT_EQ(posted.delivered(), 1) << "the posted message waited for the open";
+    EXPECT_GE(took, 4 * kShortSecond) << "the open ended before its time-out";
+    EXPECT_LT(took, kWellWithinTheTimeOut) << "the open waited for the server to accept it";
 }
 
 }  // namespace

@@ -37,39 +37,6 @@ TEST_F(TcpLink, DottedAddressAndHostNameBothConnect) {
     }
 }
 
-// A listener whose queue of connections is full: the kernel drops further
-// connection requests, so a client hears nothing until its time-out.
-class SilentListener {
-public:
-    SilentListener() {
-        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 0) != 0 ||
-            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-            return;
-        port_ = ntohs(address.sin_port);
-        // Fill the queue; each of these connects at once and is never accepted.
-        for (int i = 0; i < 4; ++i) {
-            const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-            ::connect(client, reinterpret_cast<sockaddr*>(&address), size);
-            fillers_.push_back(client);
-        }
-    }
-    ~SilentListener() {
-        for (int fd : fillers_) ::close(fd);
-        ::close(fd_);
-    }
-    int port() const { return port_; }
-
-private:
-    int fd_ = -1;
-    int port_ = 0;
-    std::vector<int> fillers_;
-};
-
 TEST_F(TcpLink, EveryFailureToConnectIsCannotConnect) {
     // Nothing listening refuses the connection; that says nothing about a
     // target in use.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/platform/child_process.h"
+#include "tests/support/pseudo_terminal.h"
 #include "transport/api/com.h"
 #include "transport/transport_library.h"
 
@@ -14,10 +15,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace qel::testing {
 
@@ -38,46 +41,6 @@ protected:
     qel::transport::Transport& openLink() {
         return *qel::transport::transportLibrary().openTransport();
     }
-};
-
-// A pseudo-terminal: the link opens the slave path, the test plays the
-// target on the master side.
-class PseudoTerminal {
-public:
-    PseudoTerminal() {
-        master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-        if (master_ >= 0 && grantpt(master_) == 0 && unlockpt(master_) == 0) {
-            if (const char* name = ptsname(master_)) slave_ = name;
-        }
-    }
-    ~PseudoTerminal() { closeMaster(); }
-    PseudoTerminal(const PseudoTerminal&) = delete;
-    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
-
-    const std::string& slavePath() const { return slave_; }
-    int master() const { return master_; }
-    void write(const std::string& bytes) const {
-        ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    }
-    // What the link sent, waiting up to 2 s for count bytes.
-    std::string read(std::size_t count) const {
-        std::string got;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (got.size() < count && std::chrono::steady_clock::now() < end) {
-            char buffer[4096];
-            const ssize_t n = ::read(master_, buffer, std::min(sizeof buffer, count - got.size()));
-            if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
-    void closeMaster() {
-        if (master_ >= 0) ::close(master_);
-        master_ = -1;
-    }
-
-private:
-    int master_ = -1;
-    std::string slave_;
 };
 
 // A listening TCP socket on the loopback interface.
@@ -124,6 +87,44 @@ private:
     int fd_ = -1;
     int peer_ = -1;
     int port_ = 0;
+};
+
+// A listener whose queue of connections is full: the kernel drops further
+// connection requests, so a client hears nothing until its time-out.
+class SilentListener {
+public:
+    SilentListener() {
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd_, 0) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            return;
+        // Fill the queue; each of these connects at once and is never accepted.
+        for (int i = 0; i < 4; ++i) {
+            const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            ::connect(client, reinterpret_cast<sockaddr*>(&address), size);
+            fillers_.push_back(client);
+        }
+        // The first one is in the queue once it is connected.
+        pollfd first{fillers_.front(), POLLOUT, 0};
+        if (::poll(&first, 1, 5000) == 1 && (first.revents & POLLOUT)) port_ = ntohs(address.sin_port);
+    }
+    ~SilentListener() {
+        for (int fd : fillers_) ::close(fd);
+        ::close(fd_);
+    }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    // 0 when the queue could not be filled.
+    int port() const { return port_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::vector<int> fillers_;
 };
 
 inline std::chrono::milliseconds elapsedSince(std::chrono::steady_clock::time_point start) {

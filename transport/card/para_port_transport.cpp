@@ -43,6 +43,7 @@ int ParaPortTransport::Open(int kind, const char*, int number) {
     if (!base) return fail(error::kWrongKind);
     if (!semaphore_->wait(1ms)) return fail(error::kTargetInUse);
     registers_.emplace(*base);
+    registers_->port.setTimeOut(std::chrono::milliseconds(timeOut_));
     CardProtocol card(*registers_);
     card.initialise();
     if (!card.present()) {
@@ -64,7 +65,8 @@ int ParaPortTransport::Close() {
 
 int ParaPortTransport::Send(const char* data, int length) {
     if (!registers_) return fail(error::kNotConnected);
-    if (!settle()) return fail(error::kCannotSend);
+    if (!registers_->port.answersWithin(std::chrono::milliseconds(timeOut_)) || !settle())
+        return fail(error::kCannotSend);
     CardProtocol card(*registers_);
     return card.send(reinterpret_cast<const std::uint8_t*>(data), length, std::chrono::milliseconds(timeOut_))
                ? 1
@@ -73,6 +75,7 @@ int ParaPortTransport::Send(const char* data, int length) {
 
 int ParaPortTransport::Receive(char* buffer, int length) {
     if (!registers_) return fail(error::kNotConnected);
+    if (!registers_->port.answersWithin(std::chrono::milliseconds(timeOut_))) return fail(error::kCannotReceive);
     CardProtocol card(*registers_);
     const auto byte = card.receive(std::chrono::milliseconds(timeOut_));
     if (!byte) return fail(error::kCannotReceive);
@@ -87,6 +90,7 @@ int ParaPortTransport::Poll(int* pending) {
 
 int ParaPortTransport::SetTimeOut(int seconds) {
     timeOut_ = secondsToMilliseconds(seconds);
+    if (registers_) registers_->port.setTimeOut(std::chrono::milliseconds(timeOut_));
     return 1;
 }
 

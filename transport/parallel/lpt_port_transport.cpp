@@ -17,6 +17,9 @@ namespace st = lpt::status;
 namespace ct = lpt::control;
 
 constexpr int kFifoBurst = 16;
+// A peripheral that keeps talking is not read for ever when its late bytes
+// are dropped: the rest is left.
+constexpr int kMostDropped = 1 << 16;
 
 bool noDataAnnounced(std::uint8_t s) { return (s & (st::kNFault | st::kPError)) != 0; }
 
@@ -37,10 +40,14 @@ void LptPortTransport::control(std::uint8_t levels) { port_->out(base_ + off::kC
 std::uint8_t LptPortTransport::extendedControl() { return port_->in(base_ + off::kExtendedControl); }
 void LptPortTransport::extendedControl(std::uint8_t value) { port_->out(base_ + off::kExtendedControl, value); }
 
+bool LptPortTransport::silent() const { return port_->silent(); }
+
 bool LptPortTransport::boundedWait(const std::function<bool(std::uint8_t)>& statusTest) {
     PumpingWait wait(OnStop::GoesOn);
     for (int i = 0; i < boundedPolls_; ++i) {
-        if (statusTest(status())) return true;
+        const bool passed = statusTest(status());
+        if (silent()) return false;
+        if (passed) return true;
         wait.serve();
     }
     return false;
@@ -50,7 +57,9 @@ bool LptPortTransport::timedWait(const std::function<bool()>& test, OnStop onSto
     const Deadline deadline{std::chrono::milliseconds(timeOut_)};
     PumpingWait wait(onStop);
     for (;;) {
-        if (test()) return true;
+        const bool passed = test();
+        if (silent()) return false;
+        if (passed) return true;
         if (deadline.passed() || !wait.serve()) return false;
     }
 }
@@ -151,8 +160,21 @@ int LptPortTransport::Open(int kind, const char*, int number) {
     base_ = *base;
     if (!semaphore_->wait(1ms)) return fail(error::kTargetInUse);
     port_.emplace(base_, pollDevicePumping);
+    port_->setTimeOut(std::chrono::milliseconds(timeOut_));
     if (kind == kind::kParallelPortLast) kind = detect();
     control(ct::kIdle);
+    if (!enterMode(kind)) {
+        state_ = kCompatibleNibble;
+        port_.reset();
+        semaphore_->release();
+        return fail(error::kCannotConnect);
+    }
+    lockHeld_ = true;
+    openKind_ = kind;
+    return 1;
+}
+
+bool LptPortTransport::enterMode(int kind) {
     bool ok = false;
     switch (kind) {
     case 6:
@@ -176,15 +198,53 @@ int LptPortTransport::Open(int kind, const char*, int number) {
         state_ = kCompatibleNibble;
         break;
     }
-    if (!ok) {
-        state_ = kCompatibleNibble;
-        port_.reset();
-        semaphore_->release();
-        return fail(error::kCannotConnect);
+    return ok && !silent();
+}
+
+bool LptPortTransport::dropHeld() {
+    if (state_ == kCompatibleNibble || state_ == kCompatibleByte) {
+        const bool nibble = state_ == kCompatibleNibble;
+        if (!negotiate(nibble ? lpt::kRequestNibble : lpt::kRequestByte)) return false;
+        state_ = nibble ? kNibbleReverse : kByteReverse;
     }
-    lockHeld_ = true;
-    openKind_ = kind;
-    return 1;
+    switch (state_) {
+    case kNibbleReverse:
+    case kByteReverse:
+        for (int i = 0; i < kMostDropped && dataAnnounced(); ++i)
+            if (!receiveReverseByte()) return false;
+        break;
+    case kEpp:
+        for (int i = 0; i < kMostDropped && (status() & st::kSelect) && !silent(); ++i)
+            port_->in(base_ + off::kEppData);
+        break;
+    default:
+        if ((controlLevels() & ct::kNInit) && !toEcpReverse()) return false;
+        for (int i = 0; i < kMostDropped && !(extendedControl() & lpt::ecr::kFifoEmpty) && !silent(); ++i)
+            port_->in(base_ + off::kEcpFifo);
+        break;
+    }
+    return !silent();
+}
+
+bool LptPortTransport::settle() {
+    if (!port_->needsSettling()) return true;
+    // The peripheral took the accesses up to the one left unanswered and
+    // none after it, so it may stand anywhere in a handshake the link gave
+    // up. Two terminations end whatever negotiated mode it is in (a strobe
+    // left low first completes its negotiation), the interface reset (nInit
+    // low with nSelectIn low) ends the rest, and the mode of the open is
+    // negotiated afresh.
+    if (openKind_ == 7) extendedControl(lpt::ecr::kStandard);
+    for (int round = 0; round < 2; ++round) {
+        control(ct::kCompatible);
+        control(std::uint8_t(ct::kCompatible & ~ct::kNAutoFd));
+        control(ct::kCompatible);
+    }
+    control(std::uint8_t(ct::kCompatible & ~ct::kNInit));
+    control(ct::kIdle);
+    if (silent() || !enterMode(openKind_) || !dropHeld()) return false;
+    port_->markSettled();
+    return true;
 }
 
 bool LptPortTransport::toEcpForward() {
@@ -211,13 +271,19 @@ bool LptPortTransport::toEcpReverse() {
 
 int LptPortTransport::Send(const char* data, int length) {
     if (!port_) return fail(error::kNotConnected);
+    // A port silent since the last call is given the time-out to answer
+    // before it counts as silent still; its late answer then comes in.
+    if (!port_->answersWithin(std::chrono::milliseconds(timeOut_)) || !settle()) return fail(error::kCannotSend);
+    const int sent = sendBytes(reinterpret_cast<const std::uint8_t*>(data), std::max(length, 0));
+    return sent && silent() ? fail(error::kCannotSend) : sent;
+}
+
+int LptPortTransport::sendBytes(const std::uint8_t* bytes, int total) {
     if (state_ == kByteReverse || state_ == kNibbleReverse) {
         const bool nibble = state_ == kNibbleReverse;
         terminate(nibble);
         state_ = nibble ? kCompatibleNibble : kCompatibleByte;
     }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
-    const int total = std::max(length, 0);
     switch (state_) {
     case kCompatibleNibble:
     case kCompatibleByte:
@@ -274,6 +340,7 @@ std::optional<std::uint8_t> LptPortTransport::receiveReverseByte() {
     control(0x2E);
     if (!nAckIs(true)) return std::nullopt;
     const std::uint8_t byte = port_->in(base_ + off::kData);
+    if (silent()) return std::nullopt;
     control(0x2F);
     return byte;
 }
@@ -288,6 +355,10 @@ int LptPortTransport::receiveEcp(std::uint8_t* out, int length) {
         }
         const int burst = (extendedControl() & lpt::ecr::kFifoFull) ? std::min(kFifoBurst, length - received_) : 1;
         for (int i = 0; i < burst; ++i) out[received_++] = port_->in(base_ + off::kEcpFifo);
+        if (silent()) {
+            lastReceiveSize_ = 0;
+            return fail(error::kCannotReceive);
+        }
     }
     lastReceiveSize_ = received_;
     return received_ == length ? 1 : fail(error::kShortBlock);
@@ -298,6 +369,7 @@ int LptPortTransport::Receive(char* buffer, int length) {
     auto* out = reinterpret_cast<std::uint8_t*>(buffer);
     received_ = 0;
     lastReceiveSize_ = 0;
+    if (!port_->answersWithin(std::chrono::milliseconds(timeOut_))) return fail(error::kCannotReceive);
     if (state_ == kCompatibleNibble || state_ == kCompatibleByte) {
         const bool nibble = state_ == kCompatibleNibble;
         if (!negotiate(nibble ? lpt::kRequestNibble : lpt::kRequestByte)) return fail(error::kCannotReceive);
@@ -308,6 +380,10 @@ int LptPortTransport::Receive(char* buffer, int length) {
     case kByteReverse:
         while (received_ < length) {
             if (!dataAnnounced()) {
+                if (silent()) {
+                    lastReceiveSize_ = received_;
+                    return fail(error::kCannotReceive);
+                }
                 if (received_ > 0) break;
                 if (!timedWait([this] { return dataAnnounced(); }, OnStop::Ends)) return fail(error::kCannotReceive);
             }
@@ -324,6 +400,7 @@ int LptPortTransport::Receive(char* buffer, int length) {
         if (!timedStatusWait([](std::uint8_t s) { return (s & st::kSelect) != 0; }, OnStop::Ends))
             return fail(error::kCannotReceive);
         out[0] = port_->in(base_ + off::kEppData);
+        if (silent()) return fail(error::kCannotReceive);
         received_ = lastReceiveSize_ = 1;
         return length == 1 ? 1 : fail(error::kShortBlock);
     case kEcp: return receiveEcp(out, length);
@@ -348,6 +425,8 @@ int LptPortTransport::Poll(int* pending) {
         *pending = (extendedControl() & lpt::ecr::kFifoEmpty) ? 0 : 1;
         break;
     }
+    // A silent port's registers say nothing of the peripheral.
+    if (silent()) *pending = 0;
     return 1;
 }
 
@@ -388,6 +467,7 @@ int LptPortTransport::Close() {
 
 int LptPortTransport::SetTimeOut(int seconds) {
     timeOut_ = secondsToMilliseconds(seconds);
+    if (port_) port_->setTimeOut(std::chrono::milliseconds(timeOut_));
     return 1;
 }
 

@@ -44,6 +44,11 @@ public:
 private:
     enum State { kCompatibleNibble = 0, kCompatibleByte = 1, kEpp = 2, kEcp = 3, kByteReverse = 4, kNibbleReverse = 5 };
 
+    // True when the last register access went unanswered: the port device
+    // silent past the time-out. Every wait ends there, as does the transfer:
+    // the wait has already lasted the time-out, and every further access
+    // would find the device as silent.
+    bool silent() const;
     std::uint8_t status();
     void clearEppTimeOut();
     std::uint8_t controlLevels();
@@ -57,6 +62,15 @@ private:
     bool timedStatusWait(const std::function<bool(std::uint8_t)>& statusTest, OnStop onStop = OnStop::GoesOn);
 
     int detect();
+    // Negotiates the mode of a kind 6 to 9 as the open does and sets state_.
+    bool enterMode(int kind);
+    // Before a send, after an access went unanswered: the peripheral is
+    // brought back to the mode of the open from wherever the handshake was
+    // left, and what it held for the host is read and dropped, so that it is
+    // not taken as the answer to what is sent.
+    bool settle();
+    bool dropHeld();
+    int sendBytes(const std::uint8_t* bytes, int total);
     bool ecpPresent();
     bool eppPresent();
     bool negotiate(std::uint8_t request);

@@ -25,20 +25,19 @@ constexpr std::int32_t kTcpInitialTimeOutMs = 10000;
 // reading; never longer than the new time-out itself.
 constexpr auto kWritableWaitLimit = 20s;
 
-// 0 when connected, else the errno of the failure (ETIMEDOUT past the deadline).
+// 0 when connected, else the errno of the failure (ETIMEDOUT past the
+// deadline or on a STOP). An address that never answers holds the open for
+// the whole time-out, so the wait keeps the pump going; nothing has moved
+// yet, so a STOP may end it: the caller closes the half-made connection.
 int connectWithin(int fd, const sockaddr_in& address, const Deadline& deadline) {
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return 0;
     if (errno != EINPROGRESS) return errno;
-    for (;;) {
-        pollfd p{fd, POLLOUT, 0};
-        const int ready = ::poll(&p, 1, deadline.pollMilliseconds());
-        if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return ready == 0 ? ETIMEDOUT : errno;
-        int result = 0;
-        socklen_t size = sizeof result;
-        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0) return errno;
-        return result;
-    }
+    const int ready = pollPumping(fd, POLLOUT, deadline, OnStop::Ends);
+    if (ready <= 0) return ready == 0 ? ETIMEDOUT : errno;
+    int result = 0;
+    socklen_t size = sizeof result;
+    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0) return errno;
+    return result;
 }
 
 }  // namespace
@@ -80,8 +79,10 @@ int TcpTransport::Open(int kind, const char* text, int number) {
 bool TcpTransport::applyTimeOut() {
     const auto limit = std::min<std::chrono::milliseconds>(kWritableWaitLimit,
                                                            std::chrono::milliseconds(timeOut_));
-    pollfd p{socket_.get(), POLLOUT, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(limit.count()));
+    // A peer that reads nothing holds this wait to its limit, so it keeps
+    // the pump going. Nothing moves in it: a STOP may end it, which leaves
+    // the socket as a wait that ran out does.
+    const int ready = pollPumping(socket_.get(), POLLOUT, Deadline{limit}, OnStop::Ends);
     if (ready < 0) return false;
     if (ready == 0) return true;  // not writable yet: keep the socket as it is
     // Receives wait by poll() on the link's time-out; the socket option says

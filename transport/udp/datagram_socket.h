@@ -29,7 +29,9 @@ public:
     explicit operator bool() const { return static_cast<bool>(fd_); }
 
     bool connectTo(const sockaddr_in& peer);
-    // Waits until a datagram can be sent, at most `limit`.
+    // Waits until a datagram can be sent, at most `limit`. Asked only of a
+    // socket just made, which holds nothing yet and so answers at once: the
+    // wait needs no pump.
     bool waitWritable(std::chrono::milliseconds limit);
     bool setReceiveTimeOut(std::chrono::milliseconds timeOut);
     // The whole datagram or false.

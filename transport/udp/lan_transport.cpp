@@ -82,9 +82,12 @@ int LanTransport::Open(int kind, const char* text, int number) {
 }
 
 LanTransport::Heard LanTransport::listen(std::size_t minimum, OnStop onStop) {
+    return listenUntil(Deadline{tryWait_}, minimum, onStop);
+}
+
+LanTransport::Heard LanTransport::listenUntil(const Deadline& deadline, std::size_t minimum, OnStop onStop) {
     // A datagram of a size no answer has is passed over as if it never came;
     // the try still waits out its time for a real answer.
-    const Deadline deadline{tryWait_};
     for (;;) {
         received_.resize(lan::kMaxDatagram);
         const auto got = socket_.receive(received_, deadline.left(), onStop);
@@ -106,16 +109,19 @@ std::optional<lan::Header> LanTransport::request(const std::vector<std::uint8_t>
     for (int used = 0; used < tries();) {
         if (resend && !socket_.send(datagram)) return std::nullopt;
         resend = true;
-        const Heard heard = listen(lan::kHeaderSize, onStop);
+        // Answers to earlier exchanges say nothing of ours, which may still
+        // be on its way: they are passed over within the try. An emulator
+        // that went on after a stall answers every repeat of the datagrams
+        // it missed; counted as tries, that backlog would fail the first
+        // exchanges after it although the emulator answers them.
+        const Deadline tryEnds{tryWait_};
+        Heard heard;
+        do {
+            heard = listenUntil(tryEnds, lan::kHeaderSize, onStop);
+        } while (heard.answer == Answer::Datagram && lan::sequenceBefore(heard.header.sequence, sequence_));
         if (heard.answer == Answer::Error || heard.answer == Answer::Stopped) return std::nullopt;
         if (heard.answer == Answer::Silence) {
             ++used;
-            continue;
-        }
-        if (lan::sequenceBefore(heard.header.sequence, sequence_)) {
-            // An answer to an earlier exchange: ours may still be on its way.
-            ++used;
-            resend = false;
             continue;
         }
         if (heard.header.sequence != sequence_) return std::nullopt;

@@ -61,10 +61,10 @@ private:
     Queried query();
     bool askToTakeOver(const lan::QueryAnswer& answer);
     // Sends the datagram and waits for its answer, try by try: a silent try
-    // sends again, a stale answer is passed over without sending again, and
-    // the `working` answer waits again without using a try, for at most one
-    // link time-out. The answer that ends it, or none (also when a STOP
-    // ended a wait that may end on one).
+    // sends again, a stale answer is passed over within its try, and the
+    // `working` answer waits again without using a try, for at most one link
+    // time-out. The answer that ends it, or none (also when a STOP ended a
+    // wait that may end on one).
     std::optional<lan::Header> request(const std::vector<std::uint8_t>& datagram, std::uint8_t working,
                                        OnStop onStop = OnStop::GoesOn);
     // One acknowledged exchange of a datagram whose answers are known.
@@ -72,6 +72,8 @@ private:
     // Waits one try for a datagram of a valid size (at least `minimum`, at
     // most 470 bytes) into received_; others count as silence.
     Heard listen(std::size_t minimum = lan::kHeaderSize, OnStop onStop = OnStop::GoesOn);
+    // As listen, until the try's own deadline.
+    Heard listenUntil(const Deadline& tryEnds, std::size_t minimum, OnStop onStop);
     bool connectData();
     bool connectQuery();
     int tries() const { return timeOut_ > 0 ? timeOut_ : 0; }

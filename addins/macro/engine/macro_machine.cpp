@@ -1,5 +1,7 @@
 #include "addins/macro/engine/macro_machine.h"
 
+#include "platform/window/target_turn.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <exception>
@@ -217,6 +219,9 @@ int MacroMachine::Run(int mode) {
         RunScope& operator=(const RunScope&) = delete;
         ~RunScope() {
             --machine_.runDepth_;
+            // A command the program built or sent and never took the reply
+            // of holds the target no longer: the program is not under way.
+            if (machine_.runDepth_ == 0) win::releaseKeptTurnsHere();
             if (machine_.ports_.stop) machine_.ports_.stop->runEnded();
             if (machine_.runDepth_ == 0 && machine_.releaseRequested_ && machine_.releaser_)
                 machine_.releaser_(machine_);

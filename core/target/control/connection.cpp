@@ -16,11 +16,9 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 namespace qel::core::control {
 namespace {
@@ -56,7 +54,7 @@ std::int32_t serialSpeed(const char* text) {
 
 constexpr std::int32_t kDefaultSerialSpeed = 960;
 constexpr std::int32_t kWakeUpBytes = 16;
-constexpr auto kWakeUpPause = std::chrono::milliseconds(55);
+constexpr std::uint32_t kWakeUpPauseMs = 55;
 
 // The emulator model each monitor kind names in the firmware-version line.
 std::string_view modelText(char kind) {
@@ -272,7 +270,10 @@ bool Connection::initSerial(char* first, char* second) {
                 errorState().raise(t_.link().lastError());
                 return dropLink();
             }
-            std::this_thread::sleep_for(kWakeUpPause);
+            // The monitor's own pause: the windows and the clients are
+            // served meanwhile. A STOP does not cut the wake-up short; it
+            // stays with the connection.
+            t_.monitor().context.protocol.waitMsec(kWakeUpPauseMs);
         }
     }
     if (!checkFirmware() && !isFirmwareWarning(errorState().error())) return dropLink();

@@ -80,6 +80,9 @@ std::int32_t BinaryFrames::sendBinAction() {
     }
     protocol_.setLinkState(kLinkReady);
     checksumMismatch_ = false;
+    // The head waits in the buffer: it is owed from now, or a frame of a
+    // handler run between the caller's calls would drop it.
+    protocol_.oweReply(false);
     appendControl('(');
     for (const char c : protocol_.command()) appendControl(c);
     return protocol_.linkState();

@@ -25,6 +25,10 @@ void connectToCore(Monitor& monitor) {
         errorState().setError(kErrNotSupported);
         return false;
     };
+    context.protocol.setTicks(coreTicks());
+}
+
+TickSource coreTicks() {
     // Waits keep the windows alive; a STOP given meanwhile stays bound to
     // the operation that asked for the wait. The operation holds the
     // target's turn (its next command must come after the pause), so what
@@ -34,7 +38,7 @@ void connectToCore(Monitor& monitor) {
         win::messagePump().pumpPending();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     };
-    context.protocol.setTicks(std::move(ticks));
+    return ticks;
 }
 
 }  // namespace qel::core::monitor

@@ -8,4 +8,8 @@ namespace qel::core::monitor {
 
 void connectToCore(Monitor& monitor);
 
+// The monitor's clock as the core wires it: its pause keeps the windows
+// alive (what a test that replaced the clock puts back).
+TickSource coreTicks();
+
 }  // namespace qel::core::monitor

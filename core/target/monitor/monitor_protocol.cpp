@@ -47,7 +47,9 @@ private:
     const win::TargetTurn turn_;
 };
 
-bool MonitorProtocol::owedUnderWay() const { return owedTo_ && win::deliveryUnderWay(*owedTo_); }
+bool MonitorProtocol::owedUnderWay() const {
+    return owedTo_ && splitTurn_.held() && win::deliveryUnderWay(*owedTo_);
+}
 
 bool MonitorProtocol::nested() const {
     if (win::turnRefusedHere()) return true;
@@ -65,9 +67,13 @@ MonitorProtocol::MonitorProtocol(MonitorState& state)
 
 void MonitorProtocol::setLink(MonitorLink* link) {
     link_ = link ? link : &unbound_;
-    // A reply owed on the link that went is not on this one.
+    // A reply owed on the link that went is not on this one, nor is the rest
+    // of a broken exchange or an answer to its synchronisations.
     owedTo_.reset();
     owedUntouched_ = false;
+    outOfStep_ = false;
+    syncsInDoubt_ = 0;
+    splitTurn_.release();
 }
 
 MonitorProtocol::Exchange::Exchange(MonitorProtocol& protocol) : protocol_(protocol) {
@@ -82,6 +88,7 @@ MonitorProtocol::Exchange::~Exchange() {
     // What of its reply was not read is given up with it.
     protocol_.owedTo_.reset();
     protocol_.owedUntouched_ = false;
+    protocol_.splitTurn_.release();
 }
 
 void MonitorProtocol::sendDeferredStop() {
@@ -90,6 +97,10 @@ void MonitorProtocol::sendDeferredStop() {
 
 void MonitorProtocol::oweReply(bool whole) {
     if (nested()) return;
+    // The turn is the caller's until the reply has been read or given up,
+    // across its calls: what a pump delivers between them finds the target
+    // busy, whether it would begin a command or move the link itself.
+    splitTurn_.keep();
     owedTo_ = win::currentDelivery();
     owedUntouched_ = whole;
 }
@@ -99,6 +110,7 @@ void MonitorProtocol::replyRead() {
     if (nested()) return;
     owedTo_.reset();
     owedUntouched_ = false;
+    splitTurn_.release();
     sendDeferredStop();
 }
 
@@ -141,6 +153,9 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
     resendCount_ = 0;
     // The last command's deadline says nothing about this one's reply.
     replyAllowance_ = 0;
+    // Owed from its first part: a command begun between the caller's calls
+    // would replace this one in the buffer and take its reply.
+    oweReply(false);
 }
 
 void MonitorProtocol::append(char c) {
@@ -173,6 +188,12 @@ void MonitorProtocol::sendHex(std::uint32_t value, int digits) {
 
 bool MonitorProtocol::sendRaw(std::span<const char> data) {
     if (refusedAsNested()) return false;
+    if (outOfStep_) {
+        // The rest of a frame whose exchange already failed never goes: after
+        // a synchronisation the monitor would read it as frames of its own.
+        if (linkState_ == kLinkFailed) return false;
+        if (!bringInStep()) return false;
+    }
     bool sent = false;
     {
         const LinkCall call;
@@ -181,7 +202,44 @@ bool MonitorProtocol::sendRaw(std::span<const char> data) {
     if (sent) return true;
     errorState().setError(link_->lastError());
     linkState_ = kLinkFailed;
+    // Part of the block may have gone.
+    outOfStep_ = true;
     return false;
+}
+
+bool MonitorProtocol::bringInStep() {
+    static constexpr char kSync[] = {'!'};
+    bool sent = false;
+    {
+        const LinkCall call;
+        sent = link_->sendBlock(kSync);
+    }
+    if (!sent) {
+        ++syncsInDoubt_;
+        errorState().setError(link_->lastError());
+        linkState_ = kLinkFailed;
+        return false;
+    }
+    startReplyDeadline();
+    struct Reading {
+        bool& flag;
+        explicit Reading(bool& f) : flag(f) { flag = true; }
+        ~Reading() { flag = false; }
+    } const reading(syncing_);
+    std::optional<char> c;
+    do {
+        c = readChar();
+    } while (c && *c != '!');
+    // The deadline was the answer's; the reply of the frame about to go
+    // starts its own.
+    replyAllowance_ = 0;
+    if (!c) {
+        ++syncsInDoubt_;
+        linkState_ = kLinkFailed;
+        return false;
+    }
+    outOfStep_ = false;
+    return true;
 }
 
 std::int32_t MonitorProtocol::sendAction() {
@@ -220,6 +278,22 @@ void MonitorProtocol::startReplyDeadline() {
 
 std::optional<char> MonitorProtocol::readChar() {
     if (refusedAsNested()) return std::nullopt;
+    for (;;) {
+        const auto c = readLinkChar();
+        if (!c) {
+            outOfStep_ = true;
+            return c;
+        }
+        // The late answer to a synchronisation, in front of a reply.
+        if (*c == '!' && syncsInDoubt_ > 0 && !syncing_) {
+            --syncsInDoubt_;
+            continue;
+        }
+        return c;
+    }
+}
+
+std::optional<char> MonitorProtocol::readLinkChar() {
     owedUntouched_ = false;
     if (chunkPosition_ >= chunkCount_) {
         chunkCount_ = chunkPosition_ = 0;
@@ -269,14 +343,18 @@ FrameRead MonitorProtocol::readReplyOnce() {
     const FrameRead read = readReplyFrame(source, reply_);
     if (read == FrameRead::NoOpenMark) {
         errorState().setError(kErrTimeOut);
+        outOfStep_ = true;
         return FrameRead::LinkFailed;
     }
     if (read == FrameRead::CloseBeforeOpen) {
         errorState().setText(0, "(");
         errorState().setText(1, ")");
         errorState().setError(kErrFrameMark);
+        outOfStep_ = true;
         return FrameRead::LinkFailed;
     }
+    // A reply longer than the buffer: its rest, up to its ")", is still to come.
+    if (read == FrameRead::Complete && reply_.full()) outOfStep_ = true;
     return read;
 }
 

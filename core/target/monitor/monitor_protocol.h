@@ -12,16 +12,18 @@
 // the reply and the link state of the command under way as they were, so
 // that one still gets its own reply.
 //
-// The exported primitives let a caller send in one call and take the reply
-// in a later one (a macro program's INT 63 and 64, or its binary frame
-// ended by INT 72 with ")"). Each such call holds the
-// turn for its own length only: the turn never outlives a call that has
-// returned. Between the calls the reply waits in the link for its caller,
-// which the protocol remembers as owed: a handler that a pump runs below
-// that caller, while it is still under way, is refused as above; once the
-// caller has returned to the loop that delivered it, or begins another
-// command, the reply is given up: a text reply nothing has read yet is read
-// off the link and dropped, so that the next command gets its own.
+// The exported primitives let a caller build a command in some calls, send
+// it in another and take the reply in a later one (a macro program's INT 60
+// to 64, or its binary frame ended by INT 72 with ")"). The command is owed
+// its reply from its first part (the command's start, a binary frame's
+// head): from then the caller keeps the target's turn (win::KeptTurn)
+// across its calls, so a handler that a pump runs below it is refused as
+// above, whether it would begin a command or move the link itself. The turn
+// ends with the reply read or the exchange failed; with the caller's next
+// command; when the caller has returned to the loop that delivered it or
+// says it has ended (a macro program's end) without reading, and the reply
+// is given up then: a text reply nothing has read yet is read off the link
+// and dropped by the next command, so that it gets its own.
 #pragma once
 
 #include "core/target/monitor/monitor_link.h"
@@ -86,8 +88,12 @@ public:
 
     // --- shared with the binary layer ---
     std::int32_t linkState() const { return nested() ? kLinkFailed : linkState_; }
+    // A reply found broken (kLinkFailed) leaves its rest on the link: the
+    // link is out of step until it is brought back.
     void setLinkState(std::int32_t state) {
-        if (!nested()) linkState_ = state;
+        if (nested()) return;
+        linkState_ = state;
+        if (state == kLinkFailed) outOfStep_ = true;
     }
     std::string_view command() const { return {command_.data(), commandLength_}; }
     // False when an argument did not fit: such a command is never sent.
@@ -96,9 +102,13 @@ public:
     // sends meanwhile: the link's time-out, counted from now.
     void startReplyDeadline();
     // One raw character from the receive chunk, refilled from the link; once
-    // the reply's deadline has passed, none (16007).
+    // the reply's deadline has passed, none (16007). A failure leaves the
+    // link out of step.
     std::optional<char> readChar();
     // Sends a block; a failure records the link's error and fails the link.
+    // A link out of step is brought back in step first: what goes is then
+    // answered in its turn, and nothing of an earlier exchange is read as
+    // its reply.
     bool sendRaw(std::span<const char> data);
     // Answers a "!" from the monitor with a "!" of our own.
     bool answerNak();
@@ -109,11 +119,12 @@ public:
     // Maps a reply's state character to its error; unknown ones become kNoReply.
     static char mapState(char state);
 
-    // The frame going out now is answered to the delivery under way, which
-    // owes that reply from before the frame's first byte goes until it has
-    // been read or given up. `whole`: the frame's end goes too, so that its
-    // reply will lie in the link; a frame sent in parts owes from its first
-    // part, and only its last one asks for a reply.
+    // The command begun, or the frame going out now, is answered to the
+    // delivery under way, which owes that reply, and keeps the turn, from
+    // the command's first part until it has been read or given up. `whole`:
+    // the frame's end goes too, so that its reply will lie in the link; a
+    // command still being built or a frame sent in parts owes from its
+    // first part, and only its last one asks for a reply.
     void oweReply(bool whole);
     // True for a caller that a pump below target work delivered (the
     // link's own wait included), or below a caller still under way whose
@@ -148,6 +159,13 @@ private:
     void sendDeferredStop();
     ReplyOutcome readReply();
     void append(char c);
+    // Sends the synchronisation "!" and drops what the link brings up to the
+    // monitor's answer. False, with the link's error and the link failed,
+    // when the answer did not come: the target is still silent, and the link
+    // stays out of step.
+    bool bringInStep();
+    // readChar without the dropping of late synchronisation answers.
+    std::optional<char> readLinkChar();
 
     class ChunkSource;
     class LinkCall;
@@ -164,6 +182,8 @@ private:
     // the link); a frame of which only a part has gone has none to read.
     std::optional<win::DeliveryMark> owedTo_;
     bool owedUntouched_ = false;
+    // The turn of the caller a reply is owed to, kept across its calls.
+    win::KeptTurn splitTurn_;
     // A STOP that came while a reply was owed to its caller: sent once that
     // reply has been read or given up.
     bool stopDeferred_ = false;
@@ -184,6 +204,41 @@ private:
     std::uint32_t replyAllowance_ = 0;
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
     int resendCount_ = 0;
+
+    // Keeping the link in step. A command whose exchange broke off on the
+    // link (no reply within the time-out, a failed receive or send, a reply
+    // that broke its frame or did not fit) leaves the rest of that exchange
+    // on it: a stalled target answers the command late, at any moment, even
+    // while the next command waits for its own reply, and the rest of a
+    // broken reply is still on its way. Dropping what has arrived when the
+    // next command starts is not enough, nor is reading the reply by the
+    // shape of the command sent (two reads of one length look alike, and a
+    // target may never answer at all). So before the next frame goes, the
+    // link is brought back in step by the protocol's own synchronisation:
+    // a "!", which also ends a frame the monitor holds only in part, and
+    // which the monitor answers with "!" after everything it owed before
+    // it; all that the link brings up to that answer is dropped. No frame
+    // carries a bare "!" (a data byte 0x21 travels escaped), so the answer
+    // is unmistakable. A target that never answers the broken command still
+    // answers the "!"; one that stays silent fails the synchronisation, and
+    // with it the command, with the link's time-out error.
+    //
+    // Out of step: set by every failure on the link, cleared once a
+    // synchronisation's answer is in; a link newly set starts in step.
+    bool outOfStep_ = false;
+    // "!" that went, or may have gone, without their answer being read: a
+    // synchronisation whose answer did not come in time, or whose send
+    // failed (a block left in the simulator's mailbox or a datagram not
+    // acknowledged in time may still reach the monitor). Between two
+    // synchronisations nothing but "!" goes, so once one answer is in, all
+    // that is still to come is their answers: the first answer ends the
+    // synchronisation, and this many bare "!" are dropped later where a
+    // reply is read (there a "!" would refuse the command). One that never
+    // comes lets one later refusal by the monitor pass unseen: that command
+    // then times out, and the link is brought in step again.
+    std::uint32_t syncsInDoubt_ = 0;
+    // A synchronisation is reading: a "!" is its answer.
+    bool syncing_ = false;
 };
 
 // Holds the target's turn from before the request is sent until the scope

@@ -77,11 +77,11 @@ int AppStartup::InitInstance() {
     for (const Named& step : kSteps) {
         StepResult outcome = StepResult::GoOn;
         {
-            // No event delivers a step, yet a reply that the exported frame
-            // primitives leave owed in it (a program resumed with its
-            // windows) needs an owner that ends with it, as a handler's
-            // does: a STOP given between the program's calls then waits for
-            // that reply rather than take it.
+            // Each step a delivery of its own: a reply that the exported
+            // frame primitives leave owed in one (a program resumed with its
+            // windows) is given up as the step returns, as a handler's is,
+            // rather than held for the whole start-up, whose later steps'
+            // pumps serve the clients.
             const win::EventDelivery asDelivery;
             outcome = (this->*step.step)();
         }

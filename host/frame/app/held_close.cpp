@@ -179,8 +179,15 @@ void setDesktopClose(DesktopClose stage) {
     endDialogsWhileHeld(stage == DesktopClose::Held);
 }
 
+CloseAsking::CloseAsking() { setDesktopClose(DesktopClose::Asking); }
+
+CloseAsking::~CloseAsking() {
+    if (closeStage == DesktopClose::Asking) setDesktopClose(DesktopClose::None);
+}
+
 bool closeHeld() { return closeStage == DesktopClose::Held; }
-bool desktopQuitting() { return closeStage != DesktopClose::None; }
+bool desktopQuitting() { return closeStage != DesktopClose::None && closeStage != DesktopClose::Asking; }
+bool closeUnderWay() { return closeStage != DesktopClose::None; }
 bool closeWasHeld() { return closeStartedHeld; }
 
 void whenWorkHasReturned(QObject* context, std::function<void()> job) {

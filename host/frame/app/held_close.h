@@ -33,22 +33,38 @@ public:
 // loop, or an event loop runs nested in it.
 QEL_EXPORT bool workRunningBelowLoop();
 
-// Where the desktop's close stands. Held: the close has been asked (and
-// confirmed) while work ran below; that work is being asked to stop.
+// Where the desktop's close stands. Asking: its questions show (the exit
+// question, a changed source's); the person may still say no. Held: the
+// close has been asked (and confirmed) while work ran below; that work is
+// being asked to stop.
 // CarryingOut: the close's own work (the exit event and its handlers, the
 // saves, the windows' end) runs, held before or not; nothing is asked to
 // stop, and what it shows waits for the person like anything else.
 // Closed: carried out; the application's loop is ending, until the main
 // window goes.
-enum class DesktopClose { None, Held, CarryingOut, Closed };
+enum class DesktopClose { None, Asking, Held, CarryingOut, Closed };
 QEL_EXPORT DesktopClose desktopClose();
 // Only the main window moves it. Entering Held ends the modal dialogs open
 // below the close and, until it is left, each one that shows, with the
 // answer the person's Escape gives.
 QEL_EXPORT void setDesktopClose(DesktopClose stage);
 
+// The close's questions show for as long as it lives (Asking), unless the
+// close moved on meanwhile; then back to no close.
+class QEL_EXPORT CloseAsking {
+public:
+    CloseAsking();
+    ~CloseAsking();
+    CloseAsking(const CloseAsking&) = delete;
+    CloseAsking& operator=(const CloseAsking&) = delete;
+};
+
 // Held: what runs reads it as a stop request.
 QEL_EXPORT bool closeHeld();
+// A close is asked or has been confirmed: nothing new is to begin, so that
+// nothing can hold a quit the person confirms (what waits begins once the
+// person has answered no).
+QEL_EXPORT bool closeUnderWay();
 // A close has been confirmed (held, being carried out or done): the desktop
 // is about to end, and nothing new is to begin.
 QEL_EXPORT bool desktopQuitting();

@@ -125,10 +125,43 @@ private:
 
 }  // namespace
 
+namespace {
+
+// How many windows own `window`, up to `owner`; -1 when `owner` is not one.
+int ownedDepth(const QWidget* window, const QWidget* owner) {
+    int depth = 0;
+    for (const QWidget* up = window->parentWidget(); up; up = up->parentWidget()) {
+        if (up->isWindow()) ++depth;
+        if (up == owner) return depth;
+    }
+    return -1;
+}
+
+// A box owned by a disabled window is disabled with it: drawn greyed, it
+// takes no answer, and its loop waits for nobody. A progress box keeps the
+// window under it disabled and takes input itself: a box that comes while
+// it shows (a close's question) goes over it, the innermost one.
+QWidget* answerableOwner(QWidget* window) {
+    if (!window || window->isEnabled()) return window;
+    QWidget* over = window;
+    int overDepth = 0;
+    for (QWidget* shown : QApplication::topLevelWidgets()) {
+        if (!shown->isVisible() || !shown->isEnabled()) continue;
+        const int depth = ownedDepth(shown, window);
+        if (depth > overDepth) {
+            over = shown;
+            overDepth = depth;
+        }
+    }
+    return over;
+}
+
+}  // namespace
+
 QWidget* QtUiServices::boxOwner() {
-    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* modal = QApplication::activeModalWidget()) return answerableOwner(modal);
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (qobject_cast<QMainWindow*>(widget) && widget->isVisible()) return widget;
+        if (qobject_cast<QMainWindow*>(widget) && widget->isVisible()) return answerableOwner(widget);
     return nullptr;
 }
 

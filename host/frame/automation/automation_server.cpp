@@ -231,10 +231,11 @@ bool AutomationServer::turnWaits(const Client& client) const {
 // through; served below the work, they send nothing into it.
 bool AutomationServer::nextMayRun(const Client& client) const {
     if (calls_ > limits_.maxWaitingCalls) return false;
-    // A desktop whose close was confirmed begins no call: one would keep
-    // the close or the loop's end waiting for as long as it runs. Its
-    // clients hear their connections end with the desktop.
-    if (desktopQuitting()) return false;
+    // A desktop whose close is asked or was confirmed begins no call: one
+    // begun under the question would keep the close or the loop's end
+    // waiting for as long as it runs. Its clients hear their connections end
+    // with the desktop, or, when the person answers no, their calls begin.
+    if (closeUnderWay()) return false;
     if (!turnHeld()) return true;
     return client.head && servedDuringWork(*client.head);
 }

@@ -79,11 +79,8 @@ void CommandsFollowWork::greyIfStillHeld() {
 
 void CommandsFollowWork::ended() {
     if (!holding_) return;
-    // Work no event started (a start-up step: no delivery under way) has
-    // nothing below it that could pump: what it leaves is shown at once.
-    if (win::deliveryDepth() == 0 && workReturned()) grey_();
-    // Else heard inside the code that did the work: looked at from the
-    // event loop, where what called that code has returned, at its next turn.
+    // Heard inside the code that did the work: looked at from the event
+    // loop, where what called that code has returned, at its next turn.
     if (!settle_.isActive()) settle_.start(0);
 }
 

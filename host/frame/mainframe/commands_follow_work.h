@@ -23,8 +23,8 @@ class QEL_EXPORT CommandsFollowWork {
 public:
     // `grey` brings the window's own commands up to date inside the work
     // (it must neither pump nor reach the target): greyed once the work
-    // has lasted, as they stand at the end of work no event started;
-    // `settled` runs the whole update pass once the work is over.
+    // has lasted; `settled` runs the whole update pass once the work is
+    // over, from the event loop.
     CommandsFollowWork(QObject* owner, std::function<void()> grey, std::function<void()> settled);
     ~CommandsFollowWork();
     CommandsFollowWork(const CommandsFollowWork&) = delete;

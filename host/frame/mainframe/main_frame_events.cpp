@@ -129,12 +129,17 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             return;
         }
         CVqbCoreApp& app = vqbApp();
+        // While the questions show, their loop would let a client's call
+        // begin, above everything the close stops once confirmed: nothing
+        // begins until the person has answered.
+        std::optional<CloseAsking> asking(std::in_place);
         if (!app.ProfilePath().empty() && !runCloseChecks(closePorts())) {
             // A quit that is refused leaves no quit behind.
             app.SetQuitFlag(0);
             event->ignore();
             return;
         }
+        asking.reset();
         // The checks ran where the close came; the rest waits until
         // nothing of ours runs below the event loop.
         if (workRunningBelowLoop()) {

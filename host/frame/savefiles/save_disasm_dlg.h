@@ -41,9 +41,10 @@ protected:
     QWidget* TemplateArea() const { return area_; }
     qel::host::SaveDialogMemory& Memory() const { return qel::host::saveDialogMemory(kind_); }
 
+    void FocusField(qel::host::RangeField field);
+
 private:
     void OnTypeChange(const QString& filter);
-    void FocusField(qel::host::RangeField field);
 
     qel::host::SaveDialogKind kind_;
     qel::host::DialogErrors errors_;

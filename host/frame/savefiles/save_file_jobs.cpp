@@ -103,22 +103,32 @@ std::optional<UploadFormat> uploadFormatFor(const CoreFunctions& core, std::stri
     return std::nullopt;
 }
 
-SaveOutcome UploadJob::confirm(const std::string& path, std::string_view startText, std::string_view endText,
-                               std::string_view defaultExtension) const {
+std::optional<UploadChoice> UploadJob::check(const std::string& path, std::string_view startText,
+                                             std::string_view endText, std::string_view defaultExtension,
+                                             SaveOutcome& refused) const {
     bool accepted = false;
-    SaveOutcome outcome = checkedRange(core_, ports_, startText, endText, RangeOrder::Upload, accepted);
-    if (!accepted) return outcome;
+    refused = checkedRange(core_, ports_, startText, endText, RangeOrder::Upload, accepted);
+    if (!accepted) return std::nullopt;
     // An extension of neither format keeps the dialog open without a word.
     const auto format = uploadFormatFor(core_, defaultExtension);
-    if (!format) return outcome;
-    const auto write = *format == UploadFormat::SRecords ? core_.LOAD_UploadMot : core_.LOAD_UploadHex;
+    if (!format) return std::nullopt;
+    return UploadChoice{path, refused.start, refused.end, *format};
+}
+
+bool UploadJob::write(const UploadChoice& choice) const {
+    const auto write = choice.format == UploadFormat::SRecords ? core_.LOAD_UploadMot : core_.LOAD_UploadHex;
     enable(ports_, false);
-    const bool written = write && write(outcome.start, outcome.end, path.c_str()) == 1;
+    const bool written = write && write(choice.start, choice.end, choice.path.c_str()) == 1;
     enable(ports_, true);
-    if (!written) {
-        ports_.errors.current();
-        return outcome;
-    }
+    if (!written) ports_.errors.current();
+    return written;
+}
+
+SaveOutcome UploadJob::confirm(const std::string& path, std::string_view startText, std::string_view endText,
+                               std::string_view defaultExtension) const {
+    SaveOutcome outcome;
+    const auto choice = check(path, startText, endText, defaultExtension, outcome);
+    if (!choice || !write(*choice)) return outcome;
     outcome.close = true;
     return outcome;
 }

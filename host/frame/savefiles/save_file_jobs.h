@@ -64,12 +64,27 @@ enum class UploadFormat { SRecords, IntelHex };
 // S-records first at each position; none for any other extension.
 QEL_EXPORT std::optional<UploadFormat> uploadFormatFor(const CoreFunctions& core, std::string_view extension);
 
+// What an upload writes, once its range and format are accepted.
+struct UploadChoice {
+    std::string path;
+    std::uint32_t start = 0;
+    std::uint32_t end = 0;
+    UploadFormat format = UploadFormat::SRecords;
+};
+
 class QEL_EXPORT UploadJob {
 public:
     UploadJob(const CoreFunctions& core, SaveFilePorts ports) : core_(core), ports_(std::move(ports)) {}
 
+    // check, then write.
     SaveOutcome confirm(const std::string& path, std::string_view startText, std::string_view endText,
                         std::string_view defaultExtension) const;
+    // The range and the format alone: the choice when both are accepted;
+    // else nothing, `refused` saying which field to correct.
+    std::optional<UploadChoice> check(const std::string& path, std::string_view startText, std::string_view endText,
+                                      std::string_view defaultExtension, SaveOutcome& refused) const;
+    // Writes the file; a failure is shown, and false.
+    bool write(const UploadChoice& choice) const;
 
 private:
     const CoreFunctions& core_;

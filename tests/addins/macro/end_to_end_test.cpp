@@ -7,12 +7,17 @@
 #include "support/service_program.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/targetgui/transcripts/transcript_session.h"
+#include "platform/window/window_registry.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace qel::test::macro {
 namespace {
@@ -215,6 +220,73 @@ TEST_F(EndToEnd, RefusesTraceRangesBeforeTheCoreAndEventsThatMislead) {
     EXPECT_NE(out.find(word + "\n" + word + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Event 1028 can not be raised by a macro program.\n"), std::string::npos) << out;
     EXPECT_NE(out.find("events 01\n"), std::string::npos) << out;
+}
+
+// A line typed in the session, or one of a script it runs, runs outside
+// every delivery and wraps itself in none, yet owns the reply its program
+// sent for and has not read yet, as a handler would (the line holds the
+// target's turn for its length, and what it leaves owed belongs to the code
+// outside every delivery): a handler that the program's stop poll delivers
+// in between (a posted message that reads target memory) is refused and
+// sends nothing, and the program reads its own reply.
+TEST_F(EndToEnd, ATypedLineOwnsTheReplyItsProgramHasNotReadYet) {
+    static constexpr std::uint32_t kResetVector = ('1' << 8) | 'F';
+    const auto program = [](bool spin) {
+        ServiceProgram p({{INT, 60, {kResetVector}}, {INT, 63, {}}}, false);
+        if (spin) {
+            // Long enough between the calls for the stop poll to pump.
+            p.code.withImmediate(MOV, 4, Operand::r(1), 60000);
+            p.code.mark("spin");
+            p.code.jumpTo(LOOP, "spin");
+        }
+        p.append({{INT, 64, {At{"state"}}},
+                  {INT, 66, {At{"vector"}, 6u}},
+                  {INT, kPrintf, {std::string("reply %c %06X\n"), WordAt{"state"}, WordAt{"vector"}}}},
+                 2);
+        p.code.plain(HALT);
+        p.code.mark("state");
+        p.code.word(0);
+        p.code.mark("vector");
+        p.code.word(0);
+        p.finish();
+        return p.code;
+    };
+    const std::string whole = run("whole", program(false));
+    const auto at = whole.find("reply 0 ");
+    ASSERT_NE(at, std::string::npos) << whole;
+    const std::string expected = whole.substr(at, whole.find('\n', at) - at + 1);
+
+    void* core = ::dlopen(QELVAR_LIB_DIR "/libqelvardll.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(core, nullptr) << ::dlerror();
+    const auto read = reinterpret_cast<int (*)(std::uint32_t, std::uint32_t, std::uint8_t*)>(
+        ::dlsym(core, "IN1_Get_MemNC"));
+    const auto errorId = reinterpret_cast<std::uint32_t (*)()>(::dlsym(core, "ERR_GetErrID"));
+    ASSERT_TRUE(read && errorId);
+    std::optional<int> handlersRead;
+    std::uint32_t handlersError = 0;
+    const win::WindowRegistration window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) {
+        std::uint8_t bytes[4] = {};
+        handlersRead = read(kData, sizeof bytes, bytes);
+        handlersError = errorId();
+        return win::LResult{0};
+    });
+    run("split", program(true));
+    std::ofstream(session_->folder() / "split.scr") << "split\n";
+    // Typed, and from a script the session runs.
+    const std::function<std::string()> entries[] = {[&] { return session_->type("split"); },
+                                                    [&] { return session_->runScript("split.scr"); }};
+    for (const auto& entry : entries) {
+        handlersRead.reset();
+        handlersError = 0;
+        ASSERT_TRUE(win::postMessage(window.handle(), 0x400, 0, 0));
+        const std::string out = entry();
+        SCOPED_TRACE(out);
+        ASSERT_TRUE(handlersRead) << "the program's stop poll never delivered the handler";
+        EXPECT_NE(*handlersRead, 1) << "the handler read while the program's reply was owed";
+        EXPECT_EQ(handlersError, 16213u);
+        EXPECT_NE(out.find(expected), std::string::npos) << "the program lost its reply";
+    }
+    ::dlclose(core);
 }
 
 }  // namespace

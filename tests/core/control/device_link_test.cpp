@@ -8,6 +8,7 @@
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
 #include "platform/settings/private_profile.h"
+#include "platform/window/window_registry.h"
 #include "tests/support/slowed_process.h"
 #include "tests/support/target_fixture.h"
 #include "transport/transport_library.h"
@@ -16,14 +17,18 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <unistd.h>
 
 namespace qel::test {
 namespace {
 
+struct StallCase;
+
 class DeviceLinkCore : public TargetTest {
 protected:
+    void stallEach(std::span<const StallCase> cases);
     void SetUp() override {
         // Device sockets are per scope: this test's simulator and nobody else's.
         setenv("QELVAR_IPC_SCOPE", ("core" + std::to_string(getpid())).c_str(), 1);
@@ -177,33 +182,33 @@ private:
     std::thread watchdog_;
 };
 
+// A link to stall: what qelvarsim serves, and the port kind and number the
+// core opens it with.
+struct StallCase {
+    const char* name;
+    std::vector<std::string> serve;
+    std::int32_t portKind;
+    const char* number;
+};
+
 // A target stopped past the link's time-out: the read under way fails with
-// the link's error after one time-out, and once the target runs again every
-// read gets its own bytes, neither a late reply to the failed one nor the
-// error of a link given up, over each link a driver stands in for.
-TEST_P(DeviceLinkCore, AStallPastTheTimeOutFailsOneReadAndTheNextReadsGetTheirOwnBytes) {
+// the link's error after one time-out; a read begun while it still stands
+// still and resumed during that read's wait gets its own bytes, and so does
+// every read after it, neither a late reply to the failed one nor the error
+// of a link given up.
+void DeviceLinkCore::stallEach(std::span<const StallCase> cases) {
     using namespace std::chrono_literals;
     // The desktop's shortest time-out, each of its seconds this long here.
     constexpr std::int32_t kTimeOutSeconds = 4;
-    constexpr auto kSecond = 500ms;
+    constexpr auto kSecond = 300ms;
     constexpr auto kTimeOut = kTimeOutSeconds * kSecond;
-    struct Case {
-        const char* name;
-        std::vector<std::string> serve;
-        std::int32_t portKind;
-        const char* number;
-    };
-    const Case cases[] = {
-        {"usb", {"--usb"}, 299, "0"},
-        {"parallel port driver", {"--lpt", "378"}, 291, "888"},
-        {"card driver", {"--card", "5:100"}, 286, "65535"},
-    };
     struct Region {
         std::uint32_t address;
         std::uint8_t fill;
     };
     const Region regions[] = {{0x300000, 0xA1}, {0x310000, 0xB2}, {0x320000, 0xC3}};
-    constexpr std::uint32_t kSize = 0x100;
+    // Enough to tell the regions apart, few enough for a port read register by register.
+    constexpr std::uint32_t kSize = 0x40;
     transport::transportLibrary().setSecondLength(kSecond);
     const struct SecondsBack {
         ~SecondsBack() { transport::transportLibrary().setSecondLength(1s); }
@@ -227,14 +232,51 @@ TEST_P(DeviceLinkCore, AStallPastTheTimeOutFailsOneReadAndTheNextReadsGetTheirOw
             EXPECT_EQ(IN1_Get_MemNC(regions[0].address, kSize, out.data()), 0) << "the target said nothing";
             const auto took = std::chrono::steady_clock::now() - start;
             EXPECT_EQ(core::errorState().error(), 16013u);
-            EXPECT_LT(took, 2 * kTimeOut) << "the failing read waited more than one time-out";
+            // One time-out and what a busy machine adds to it; a second wait
+            // on the silent target would take another time-out.
+            EXPECT_LT(took, kTimeOut + kTimeOut / 2) << "the failing read waited more than one time-out";
+
+            // The target runs again while the next read waits for it: a
+            // message the link's wait delivers resumes it.
+            int resumed = 0;
+            auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+                ++resumed;
+                stall.release();
+                return 0;
+            });
+            win::postMessage(window.handle(), 0x400, 0, 0);
+            EXPECT_EQ(peek(regions[1].address, kSize), std::vector<std::uint8_t>(kSize, regions[1].fill))
+                << "the read begun while the target stood still did not give its own bytes";
+            EXPECT_EQ(resumed, 1) << "the read did not wait for the target";
         }
-        for (const auto& r : {regions[1], regions[2], regions[0]}) {
+        for (const auto& r : {regions[2], regions[0]}) {
             EXPECT_EQ(peek(r.address, kSize), std::vector<std::uint8_t>(kSize, r.fill))
                 << std::hex << "the read of " << r.address << " did not give its own bytes";
         }
         IN1_Dis_Connect();
     }
+}
+
+// Over each link a driver stands in for, and the card's port device.
+TEST_P(DeviceLinkCore, AStallPastTheTimeOutFailsOneReadAndTheNextReadsGetTheirOwnBytesThroughADriver) {
+    const StallCase cases[] = {
+        {"usb", {"--usb"}, 299, "0"},
+        {"parallel port driver", {"--lpt", "378"}, 291, "888"},
+        {"card driver", {"--card", "5:100"}, 286, "65535"},
+        {"card port", {"--card-port", "5:100"}, 286, "65535"},
+    };
+    stallEach(cases);
+}
+
+// Over the parallel port register by register, in each of its modes.
+TEST_P(DeviceLinkCore, AStallPastTheTimeOutFailsOneReadAndTheNextReadsGetTheirOwnBytesRegisterByRegister) {
+    const StallCase cases[] = {
+        {"parallel port EPP", {"--lpt-port", "378"}, 289, "888"},
+        {"parallel port ECP", {"--lpt-port", "378"}, 290, "888"},
+        {"parallel port byte", {"--lpt-port", "378"}, 291, "888"},
+        {"parallel port nibble", {"--lpt-port", "378"}, 292, "888"},
+    };
+    stallEach(cases);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceLinkCore, ::testing::Values(Link::Tcp), linkName);

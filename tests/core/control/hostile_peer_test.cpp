@@ -6,6 +6,7 @@
 #include "core/api/in1.h"
 #include "core/target/core_frame.h"
 #include "core/target/error_state.h"
+#include "core/target/monitor/core_wiring.h"
 #include "core/target/monitor/monitor.h"
 #include "platform/system/temporary_files.h"
 #include "tests/support/scripted_tcp_peer.h"
@@ -60,7 +61,7 @@ protected:
     void TearDown() override {
         IN1_COM_Close();
         transport::transportLibrary().setSecondLength(1s);
-        core::monitor::monitor().context.protocol.setTicks(core::monitor::systemTicks());
+        core::monitor::monitor().context.protocol.setTicks(core::monitor::coreTicks());
     }
 
     static std::string binDirProgram() { return std::string(QELVAR_BIN_DIR) + "/qelvar"; }

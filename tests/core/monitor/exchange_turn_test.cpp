@@ -1,9 +1,11 @@
 // The turn of one exchange with the monitor ends with the exchange, however
 // it ends: a coverage read that gives up on a bad reply, and a caller of the
-// exported primitives that sends in one call and never takes the reply, leave
-// the target free for the next command, which is begun by an event and gets
-// its own reply. While a caller that sent is still under way, a handler a
-// pump runs below it is refused rather than take that caller's reply.
+// exported primitives that begins or sends a command and never takes the
+// reply, leave the target free for the next command, which is begun by an
+// event and gets its own reply. From the first part of a command built
+// through the primitives until its reply, whether an event delivered its
+// caller or none did, a handler a pump runs below that caller is refused
+// rather than replace that command or take its reply.
 #include "core/api/in3.h"
 #include "core/target/monitor/coverage_codec.h"
 #include "core/target/monitor/monitor_command_codes.h"
@@ -12,7 +14,10 @@
 #include "tests/core/target/fake_pump.h"
 #include "tests/support/counting_monitor_link.h"
 
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace qel::core::monitor::test {
 namespace {
@@ -65,6 +70,9 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
             // of a handler delivered there is not refused for a reply the
             // read left owed.
             pump.post([&] {
+                // The broken reply left the link out of step: the command
+                // brings it back first.
+                link.reply("!");
                 link.reply("(000123)");
                 count = countCommand();
                 refusal = error();
@@ -75,6 +83,8 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
         EXPECT_FALSE(heldAfterRead);
         EXPECT_EQ(count, 0x123);
         EXPECT_NE(refusal, kRefused);
+        ASSERT_GE(link.sent.size(), 2u);
+        EXPECT_EQ(link.sent[link.sent.size() - 2], "!");
         EXPECT_EQ(link.sent.back(), "(B00000000000FF)");
         errorState().clear();
     }
@@ -147,19 +157,192 @@ TEST_F(ExchangeTurn, ASendLeftWithoutItsReceiveEndsItsTurnAndItsReplyIsNotTheNex
     EXPECT_FALSE(win::targetTurnHeld());
 }
 
-TEST_F(ExchangeTurn, AHandlerBelowACallerThatStillOwesAReplyIsRefusedAndTheCallerGetsItsReply) {
+// What a handler delivered among a caller's split calls tries: a command of
+// the core, a command built through the primitives with a binary frame of
+// its own, and a raw block (what a raw block takes: the turn).
+struct HandlersTries {
+    std::optional<std::int32_t> count;
+    std::uint32_t countError = 0;
+    std::int32_t framesAction = 0;
+    std::int32_t framesEnd = 0;
+    bool rawBlockRefused = false;
+    bool turnHeld = false;
+
+    void run() {
+        turnHeld = win::targetTurnHeld();
+        count = countCommand();
+        countError = errorState().error();
+        in3_send_command(code::kProgramDownload);
+        framesAction = in3_send_bin_action();
+        framesEnd = in3_send_bin_char(')', nullptr);
+        const win::TargetTurn raw;
+        rawBlockRefused = !raw;
+    }
+};
+
+// The caller's command: the reset vector's query, its reply "ABCD"; or the
+// download command with a binary frame of one record of "01" at 10000h.
+const std::string kRecordFrame = "(0B" "010000" "0002" "01" "9F" ".)";
+
+struct SplitCase {
+    const char* name;
+    bool binary;
+    // The handler is delivered after this many of the caller's calls.
+    std::size_t before;
+};
+
+TEST_F(ExchangeTurn, AHandlerAmongACallersSplitCallsIsRefusedAndTheCallersCommandGoesAsBuilt) {
+    const SplitCase cases[] = {
+        {"after the command's start", false, 1},
+        {"after its send", false, 2},
+        {"after a binary frame's head", true, 4},
+        {"after a binary frame's record", true, 5},
+    };
+    for (const SplitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        link.sent.clear();
+        errorState().clear();
+        qel::test::FakePump pump;
+        HandlersTries tries;
+        char state = 0;
+        std::uint32_t data = 0;
+        const std::uint8_t record[] = {0x30, 0x31};
+        std::vector<std::function<void()>> calls;
+        if (!c.binary) {
+            link.reply("(0ABCD)");
+            calls = {[] { in3_send_command(code::kResetVector); },
+                     [] { in3_send_action(); },
+                     [&] {
+                         state = in3_receive_state();
+                         data = in3_receive_hex(4);
+                     }};
+        } else {
+            link.reply("(0)");
+            link.reply("(0)");
+            calls = {[] { in3_send_command(code::kProgramDownload); },
+                     [] { in3_send_action(); },
+                     [&] { state = in3_receive_state(); },
+                     [] { in3_send_bin_action(); },
+                     [&] { in3_put_hex_data(0x10000, 2, record); },
+                     [] {
+                         in3_send_bin_char('.', nullptr);
+                         in3_send_bin_char(')', nullptr);
+                     },
+                     [&] { state = in3_receive_state(); }};
+        }
+        pump.post([&] {
+            for (std::size_t i = 0; i < calls.size(); ++i) {
+                // A macro program's stop poll among its calls.
+                if (i == c.before) {
+                    pump.post([&] { tries.run(); });
+                    pump.pumpPending();
+                }
+                calls[i]();
+            }
+        });
+        pump.pumpPending();
+        EXPECT_TRUE(tries.turnHeld) << "the caller's command was not owed from its first part";
+        EXPECT_EQ(tries.count, std::nullopt);
+        EXPECT_EQ(tries.countError, kRefused);
+        EXPECT_EQ(tries.framesAction, 0) << "the handler's frame was begun";
+        EXPECT_EQ(tries.framesEnd, 0);
+        EXPECT_TRUE(tries.rawBlockRefused);
+        const std::vector<std::string> expected =
+            c.binary ? std::vector<std::string>{"(0B)", kRecordFrame} : std::vector<std::string>{"(1F)"};
+        EXPECT_EQ(link.sent, expected) << link.allSent();
+        EXPECT_EQ(state, '0') << error();
+        if (!c.binary) EXPECT_EQ(data, 0xABCDu) << "the caller got another's reply";
+        EXPECT_FALSE(win::targetTurnHeld()) << "the turn outlived the reply";
+    }
+}
+
+// A caller that begins a command and never sends it, or sends a binary
+// frame's head and never ends it, holds the target no longer once it has
+// returned to its loop, or once it says it has ended (a macro program's
+// end): the next command, begun by a later event, goes alone and gets its
+// own reply.
+TEST_F(ExchangeTurn, ACommandLeftUnfinishedEndsItsTurnWithItsCallerAndTheNextGoesAlone) {
+    struct Left {
+        const char* name;
+        std::function<void()> calls;
+        bool endsHere;
+    };
+    const Left cases[] = {
+        {"a command begun and returned from", [] { in3_send_command(code::kResetVector); }, false},
+        {"a binary head buffered and returned from",
+         [] {
+             in3_send_command(code::kProgramDownload);
+             in3_send_bin_action();
+         },
+         false},
+        {"a command begun by a program that has ended", [] { in3_send_command(code::kResetVector); }, true},
+    };
+    for (const Left& left : cases) {
+        SCOPED_TRACE(left.name);
+        link.sent.clear();
+        qel::test::FakePump pump;
+        bool heldAfterEnd = true;
+        pump.post([&] {
+            left.calls();
+            if (!left.endsHere) return;
+            win::releaseKeptTurnsHere();
+            heldAfterEnd = win::targetTurnHeld();
+        });
+        pump.pumpPending();
+        if (left.endsHere) EXPECT_FALSE(heldAfterEnd);
+        EXPECT_FALSE(win::targetTurnHeld());
+
+        std::optional<std::int32_t> count;
+        pump.post([&] {
+            pump.post([&] {
+                link.reply("(000456)");
+                count = countCommand();
+            });
+            pump.pumpPending();
+        });
+        pump.pumpPending();
+        EXPECT_EQ(count, 0x456);
+        EXPECT_EQ(link.sent, std::vector<std::string>{"(B00000000000FF)"}) << link.allSent();
+    }
+}
+
+// Where the caller of the primitives runs: in a handler the loop delivered
+// (a key press, a client's call), or in code no event delivered (a line of
+// the terminal session, the desktop's start-up and shut-down), which owns
+// what it leaves owed as a handler does, whatever entry point ran it.
+struct Caller {
+    const char* name;
+    bool inADelivery;
+};
+
+class OwedReply : public MonitorTest, public ::testing::WithParamInterface<Caller> {
+protected:
+    void runAsCaller(qel::test::FakePump& pump, const std::function<void()>& caller) {
+        if (!GetParam().inADelivery) {
+            ASSERT_EQ(win::deliveryDepth(), 0);
+            caller();
+            return;
+        }
+        pump.post(caller);
+        pump.pumpPending();
+    }
+};
+
+TEST_P(OwedReply, AHandlerBelowACallerThatStillOwesAReplyIsRefusedAndTheCallerGetsItsReply) {
     qel::test::FakePump pump;
     std::optional<std::int32_t> handlersCount;
     std::uint32_t handlersError = 0;
     bool heldWhileOwed = true;
+    bool handlerRan = false;
     char state = 0;
     std::uint32_t data = 0;
-    pump.post([&] {
+    runAsCaller(pump, [&] {
         link.reply("(0ABCD)");
         in3_send_command(code::kResetVector);
         in3_send_action();
         // The program's stop poll between its two calls lets a handler in.
         pump.post([&] {
+            handlerRan = true;
             heldWhileOwed = win::targetTurnHeld();
             handlersCount = countCommand();
             handlersError = error();
@@ -168,16 +351,16 @@ TEST_F(ExchangeTurn, AHandlerBelowACallerThatStillOwesAReplyIsRefusedAndTheCalle
         state = in3_receive_state();
         data = in3_receive_hex(4);
     });
-    pump.pumpPending();
-    EXPECT_FALSE(heldWhileOwed) << "no turn outlives the call that sent";
+    ASSERT_TRUE(handlerRan);
+    EXPECT_TRUE(heldWhileOwed) << "the caller keeps the turn until its reply";
     EXPECT_EQ(handlersCount, std::nullopt);
     EXPECT_EQ(handlersError, kRefused);
     EXPECT_EQ(state, '0');
     EXPECT_EQ(data, 0xABCDu);
-    EXPECT_EQ(link.sent.size(), 1u) << "the refused handler sent nothing";
+    EXPECT_EQ(link.sent.size(), 1u) << "the refused handler sent " << link.allSent();
 }
 
-TEST_F(ExchangeTurn, AStopGivenWhileAReplyIsOwedIsSentOnceTheReplyIsRead) {
+TEST_P(OwedReply, AStopGivenWhileAReplyIsOwedIsSentOnceTheReplyIsRead) {
     // The target runs: a STOP is sent to it.
     monitor().context.state[MonitorState::TargetRunning] = 1;
     qel::test::FakePump pump;
@@ -185,7 +368,7 @@ TEST_F(ExchangeTurn, AStopGivenWhileAReplyIsOwedIsSentOnceTheReplyIsRead) {
     std::size_t sentBeforeReceive = 0;
     char state = 0;
     std::uint32_t data = 0;
-    pump.post([&] {
+    runAsCaller(pump, [&] {
         link.reply("(0ABCD)");
         in3_send_command(code::kResetVector);
         in3_send_action();
@@ -196,14 +379,39 @@ TEST_F(ExchangeTurn, AStopGivenWhileAReplyIsOwedIsSentOnceTheReplyIsRead) {
         state = in3_receive_state();
         data = in3_receive_hex(4);
     });
-    pump.pumpPending();
-    EXPECT_EQ(outcome, win::StopOutcome::Sent);
-    EXPECT_EQ(sentBeforeReceive, 1u) << "the stop went out while the reply was owed";
+    EXPECT_EQ(outcome, win::StopOutcome::Bound) << "the program's exchange was not under way";
+    EXPECT_EQ(sentBeforeReceive, 1u) << "the stop went out while the reply was owed: " << link.allSent();
     EXPECT_EQ(state, '0');
     EXPECT_EQ(data, 0xABCDu) << "the stop took the program's reply";
     ASSERT_GE(link.sent.size(), 2u);
     EXPECT_EQ(link.sent[1].substr(0, 3), "(35");
 }
+
+// Once the code outside every delivery runs the program's loop, what it
+// left owed is given up: a handler that loop delivers reads its own reply.
+TEST_F(ExchangeTurn, WhatCodeNoEventDeliveredLeftOwedIsGivenUpOnceItRunsTheProgramsLoop) {
+    qel::test::FakePump pump;
+    link.reply("(0)");
+    in3_send_command(code::kGo);
+    in3_send_hex(0x1000, 6);
+    ASSERT_EQ(in3_send_action(), 1);
+    std::optional<std::int32_t> count;
+    {
+        const win::ProgramEventLoop loop;
+        pump.post([&] {
+            link.reply("(000456)");
+            count = countCommand();
+        });
+        pump.pumpPending();
+    }
+    EXPECT_EQ(count, 0x456);
+    ASSERT_EQ(link.sent.size(), 2u);
+    EXPECT_EQ(link.sent[1], "(B00000000000FF)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Callers, OwedReply,
+                         ::testing::Values(Caller{"InAHandler", true}, Caller{"OutsideEveryDelivery", false}),
+                         [](const ::testing::TestParamInfo<Caller>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace qel::core::monitor::test

@@ -264,7 +264,7 @@ TEST_F(SimulatedTargetTest, ABinaryFrameSentInSplitCallsOwesItsReplyToItsCaller)
         callersState = in3_receive_state();
     });
     pump.pumpPending();
-    EXPECT_EQ(outcome, win::StopOutcome::Sent);
+    EXPECT_EQ(outcome, win::StopOutcome::Bound) << "the frame's exchange was not under way";
     EXPECT_EQ(sentBeforeRead.find("(35"), std::string::npos) << sentBeforeRead;
     EXPECT_EQ(callersState, '0') << "the stop took the caller's reply: " << errorState().error();
     EXPECT_NE(link.sent.find("(35", sentBeforeRead.size()), std::string::npos) << "the stop was never sent";

@@ -81,11 +81,15 @@ TEST_F(TextFrame, AfterAFailedReplyNothingIsSentUntilTheNextCommand) {
     // Command in progress stays set after a failed reply.
     EXPECT_EQ(word(MonitorState::CommandInProgress), 1);
 
+    // The reply may still come: the next command brings the link back in
+    // step first, and its frame goes once the monitor has answered the "!".
+    link.reply("!");
     link.reply("(0)");
     in3_send_command(code::kGo);
     EXPECT_EQ(in3_send_action(), 1);
     EXPECT_EQ(in3_receive_state(), '0');
     EXPECT_EQ(word(MonitorState::CommandInProgress), 0);
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30)", "!", "(30)"}));
 }
 
 TEST_F(TextFrame, FailedSendTakesTheTransportError) {
@@ -202,19 +206,23 @@ TEST_F(TextFrame, SelectedRowsOfTheStateTable) {
     EXPECT_FALSE(errorForState('h'));
 }
 
-TEST_F(TextFrame, OverlongReplyIsCutAndItsRestDiscardedByTheNextCommand) {
-    std::string longReply = "(0" + std::string(1500, 'A') + ")";
-    link.reply(longReply + "(0)");
+// The rest of a reply too long for the buffer is still on its way when the
+// next command starts: that command brings the link back in step first, so
+// the rest, however late, is dropped with everything before the "!" answer.
+TEST_F(TextFrame, OverlongReplyIsCutAndItsRestNeverReadAsTheNextReply) {
+    const std::string longReply = "(0" + std::string(1500, 'A') + ")";
+    link.reply(longReply.substr(0, 1200));
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0');
-    // The next command starts with an empty chunk: the queued tail of the
-    // long reply was in the chunk and is gone.
+    link.reply(longReply.substr(1200));
+    link.reply("!");
     link.reply("(0BC)");
     in3_send_command(code::kClear);
     in3_send_action();
-    EXPECT_EQ(in3_receive_state(), '0');
+    EXPECT_EQ(in3_receive_state(), '0') << error();
     EXPECT_EQ(in3_receive_hex(2), 0xBCu);
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(08)", "!", "(08)"}));
 }
 
 TEST_F(TextFrame, ACommandTooLongForTheBufferIsNeverSent) {

@@ -59,6 +59,8 @@ TEST_F(TraceRead, RequestCarriesTheFieldMaskOfTheKind) {
         SCOPED_TRACE(kind);
         link.sent.clear();
         setKind(kind);
+        // A refusal, read whole: the link stays in step for the next kind.
+        link.reply("(B)");
         std::array<in3_trace_cycle, 2> out{};
         in3_RD(-5, 2, out.data(), 2);
         ASSERT_FALSE(link.sent.empty());

@@ -312,7 +312,10 @@ TEST_P(SaveFilesTest, TheListingWithModeFlagsGivesTheUsersObjectScopeBack) {
     LOAD_Init();
 }
 
-// The dialogs themselves, offscreen.
+// The dialogs themselves, offscreen. The upload dialog, run as the main
+// window runs it: a refused range keeps it on the screen with the field to
+// correct; an accepted one takes it off the screen while the file is
+// written; a write that fails says so and brings it back as it was left.
 TEST_P(SaveFilesTest, UploadDialogWritesOnConfirmStaysOpenOnARefusalAndRemembersItsChoice) {
     ASSERT_TRUE(connect({}));
     poke(0x3000, {1, 2, 3, 4});
@@ -321,31 +324,78 @@ TEST_P(SaveFilesTest, UploadDialogWritesOnConfirmStaysOpenOnARefusalAndRemembers
         CUploadDlg dialog;
         dialog.SetErrors(recordingErrors());
         dialog.setDirectory(QString::fromStdString(folder_.path().string()));
-        dialog.show();
-        EXPECT_EQ(dialog.windowTitle(), QString("Upload"));
-        EXPECT_EQ(dialog.StartBox()->currentText(), QString("000000"));
-        EXPECT_EQ(dialog.defaultSuffix(), QString("mot"));
-        // Start above end: the dialog stays with the start field focused.
-        dialog.StartBox()->setEditText("3003");
-        dialog.EndBox()->setEditText("3000");
-        dialog.selectFile("four.mot");
-        confirm(dialog);
-        EXPECT_TRUE(dialog.isVisible());
-        EXPECT_EQ(dialog.result(), QDialog::Rejected);
-        EXPECT_EQ(refusals_, (std::vector<std::string>{"error 6610"}));
-        EXPECT_TRUE(focusIn(dialog, dialog.StartBox()));
-        EXPECT_FALSE(std::filesystem::exists(file("four.mot")));
-        dialog.grab().save(QString::fromStdString(artifact("upload-dialog.png").string()));
-
-        // The HEX type: its extension decides the format.
-        dialog.selectNameFilter(dialog.nameFilters().value(1));
-        emit dialog.filterSelected(dialog.nameFilters().value(1));
-        EXPECT_EQ(dialog.defaultSuffix(), QString("hex"));
-        dialog.StartBox()->setEditText("3000");
-        dialog.EndBox()->setEditText("3003");
-        dialog.selectFile("four");
-        confirm(dialog);
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        const auto unwritable = folder_.path() / "no-such-folder" / "four.mot";
+        int step = 0;
+        // The Save button takes the name typed once the dialog has looked at
+        // it: pressed once it is usable.
+        const auto saveUsable = [&dialog] {
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+            return save && save->isEnabled();
+        };
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (!dialog.isVisible()) return;
+            switch (step) {
+                case 0:
+                    EXPECT_EQ(dialog.windowTitle(), QString("Upload"));
+                    EXPECT_EQ(dialog.StartBox()->currentText(), QString("000000"));
+                    EXPECT_EQ(dialog.defaultSuffix(), QString("mot"));
+                    // Start above end: the dialog stays with the start field focused.
+                    dialog.StartBox()->setEditText("3003");
+                    dialog.EndBox()->setEditText("3000");
+                    dialog.selectFile("four.mot");
+                    ++step;
+                    return;
+                case 1:
+                    if (!saveUsable()) return;
+                    confirm(dialog);
+                    EXPECT_TRUE(dialog.isVisible());
+                    EXPECT_EQ(refusals_, (std::vector<std::string>{"error 6610"}));
+                    EXPECT_TRUE(focusIn(dialog, dialog.StartBox()));
+                    EXPECT_FALSE(std::filesystem::exists(file("four.mot")));
+                    dialog.grab().save(QString::fromStdString(artifact("upload-dialog.png").string()));
+                    // A file that cannot be written: the dialog goes while
+                    // the target is read and comes back, as it was left.
+                    dialog.StartBox()->setEditText("3000");
+                    dialog.EndBox()->setEditText("3003");
+                    dialog.selectFile(QString::fromStdString(unwritable.string()));
+                    ++step;
+                    return;
+                case 2:
+                    if (!saveUsable()) return;
+                    confirm(dialog);
+                    ++step;
+                    return;
+                case 3:
+                    EXPECT_EQ(refusals_.size(), 2u);
+                    if (refusals_.size() == 2) EXPECT_TRUE(refusals_[1].starts_with("current")) << refusals_[1];
+                    EXPECT_EQ(dialog.StartBox()->currentText(), QString("3000"));
+                    EXPECT_EQ(dialog.EndBox()->currentText(), QString("3003"));
+                    // The HEX type: its extension decides the format.
+                    dialog.selectNameFilter(dialog.nameFilters().value(1));
+                    emit dialog.filterSelected(dialog.nameFilters().value(1));
+                    EXPECT_EQ(dialog.defaultSuffix(), QString("hex"));
+                    // Typed over the name the dialog came back with.
+                    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                        name->setText(QString::fromStdString((folder_.path() / "four").string()));
+                    ++step;
+                    return;
+                case 4:
+                    if (!saveUsable()) return;
+                    confirm(dialog);
+                    ++step;
+                    return;
+                default:
+                    ADD_FAILURE() << "the dialog came back after a write that worked";
+                    dialog.reject();
+            }
+        });
+        person.start(10);
+        EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+        person.stop();
+        EXPECT_EQ(step, 5);
+        EXPECT_FALSE(dialog.isVisible());
     }
     ASSERT_TRUE(std::filesystem::exists(file("four.hex")));
     EXPECT_EQ(readText(file("four.hex"))[0], ':');

@@ -27,18 +27,14 @@
 namespace qel::host::test {
 
 // Runs the event loop until `done` says so, `limit` at most: its status,
-// kNeverEnded when it ran out.
-inline int loopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(2)) {
+// kNeverEnded when it ran out, saying that it waited for `what`.
+inline int loopUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::minutes(2),
+                     const std::string& what = "a client's calls to end") {
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
         if (done()) QApplication::exit(0);
     });
-    QTimer stuck;
-    stuck.setSingleShot(true);
-    QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(kNeverEnded); });
-    stuck.start(limit);
-    look.start(10);
-    return QApplication::exec();
+    return runBoundedLoop(limit, what, kNeverEnded, [&look] { look.start(10); });
 }
 
 class ClientCall {
@@ -70,6 +66,7 @@ public:
         if (thread_.joinable()) thread_.join();
         asked_ = false;
         answered_ = false;
+        method_ = method;
         thread_ = std::thread([this, method, params = std::move(params), limit] {
             helpers::AutomationClient client(*socket_);
             asked_ = true;
@@ -83,7 +80,8 @@ public:
 
     // Runs the event loop until the call is answered; the loop's status.
     int runUntilAnswered() {
-        const int status = loopUntil([this] { return answered_.load(); });
+        const int status = loopUntil([this] { return answered_.load(); }, std::chrono::minutes(2),
+                                     "the answer to the client's " + method_);
         if (status == 0) thread_.join();
         return status;
     }
@@ -93,6 +91,7 @@ private:
     std::optional<std::filesystem::path> socket_;
     std::string why_;
     std::thread thread_;
+    std::string method_;
     std::atomic<bool> asked_{false};
     std::atomic<bool> answered_{false};
     std::atomic<helpers::Heard> heard_{helpers::Heard::Nothing};

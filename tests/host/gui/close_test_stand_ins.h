@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -127,6 +129,14 @@ public:
         if (answered_) return true;
         pollfd ready{fd_, POLLIN, 0};
         return ::poll(&ready, 1, 0) > 0;
+    }
+
+    // From another thread: whether the desktop has read everything sent so
+    // far off the socket (a local socket's bytes count against their sender
+    // until the reader has taken them).
+    bool requestRead() const {
+        int unread = 0;
+        return fd_ >= 0 && ::ioctl(fd_, SIOCOUTQ, &unread) == 0 && unread == 0;
     }
 
     // The reply to the last call that heard one.

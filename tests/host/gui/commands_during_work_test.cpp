@@ -274,10 +274,6 @@ private slots:
             [&] {
                 if (boxesWith(desktop_.ui(), kReloadQuestion) != reloadQuestionsAtTurnStart) reloadAskedDuringWork = true;
             });
-        QTimer stuck;
-        stuck.setSingleShot(true);
-        QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(kNeverEnded); });
-        stuck.start(std::chrono::minutes(1));
         const auto workEnded = [&] {
             whileItRuns.stop();
             slowed.reset();
@@ -317,7 +313,8 @@ private slots:
             }
             workEnded();
         });
-        const int status = QApplication::exec();
+        const int status = runBoundedLoop(std::chrono::minutes(1), std::string(QTest::currentDataTag()) + " to end",
+                                          kNeverEnded);
         clientEnded.stop();
         if (client.joinable()) client.join();
         server.reset();

@@ -101,14 +101,8 @@ inline std::vector<std::string> desktopRunArguments(const std::filesystem::path&
 // minute. A loop that work below it keeps from returning even then ends the
 // process with `neverEnded`, saying that it waited for `what`.
 inline int runEventLoop(const std::function<void()>& first, int neverEnded = 99,
-                        const char* what = "the case's work to return after its minute asked the loop to end") {
-    const LoopWatchdog watchdog(std::chrono::seconds(80), what, neverEnded);
-    QTimer stuck;
-    stuck.setSingleShot(true);
-    QObject::connect(&stuck, &QTimer::timeout, [neverEnded] { QApplication::exit(neverEnded); });
-    stuck.start(std::chrono::minutes(1));
-    if (first) QTimer::singleShot(0, first);
-    return QApplication::exec();
+                        const char* what = "the case's work and the loop's end") {
+    return runBoundedLoop(std::chrono::minutes(1), what, neverEnded, first);
 }
 
 }  // namespace qel::host::test

@@ -13,7 +13,9 @@
 // the close's carry-out. With the real boxes: a question asked below the
 // held close gets the answer the person's Escape gives, a box of the
 // close's own saves waits for the person, and a custom window's exit
-// handler runs to its end as at an ordinary close.
+// handler runs to its end as at an ordinary close. ctest runs the cases in
+// the parts held_close_parts names (tests/CMakeLists.txt): a case is added
+// there too.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/held_close.h"
@@ -57,7 +59,10 @@
 #include <QWindow>
 #include <QTest>
 
+#include <fcntl.h>
+#include <linux/openat2.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -132,12 +137,24 @@ m::Bytes exitHandlerProgram(const std::filesystem::path& ran) {
     return m::WindowProgram({}, handlers).module;
 }
 
+// True when this process may open a file with openat2, as the macro
+// programs' file service does.
+bool openat2Works(const std::filesystem::path& folder) {
+    open_how how{};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
+    if (fd < 0) return false;
+    ::close(int(fd));
+    return true;
+}
+
 }  // namespace helpers
 
 using helpers::AutomationClient;
 using helpers::Heard;
 using helpers::Person;
 using helpers::exitHandlerProgram;
+using helpers::openat2Works;
 
 class HeldClose : public QObject {
     Q_OBJECT
@@ -657,6 +674,11 @@ private slots:
     }
     void aCustomWindowsExitHandlerRunsToItsEnd() {
         QFETCH(bool, held);
+        // The program reports through its file service, which opens files
+        // with openat2 (unknown to valgrind): where this process cannot, the
+        // case is left before anything starts, whatever the machine's pace.
+        if (!openat2Works(root_.path()))
+            QSKIP("the program's file service cannot open files in this run (openat2 is refused here)");
         const auto folder = root_.path() / ("custom-" + std::to_string(run_));
         std::filesystem::create_directories(folder);
         const auto program = folder / "exits.p";
@@ -678,11 +700,10 @@ private slots:
         CScrWnd* window = CScrWnd::Current();
         QVERIFY(window);
         const ScriptConsole& console = window->Model().console();
-        // A run for another event first: where the program's file service
-        // cannot open files (valgrind does not know openat2), it cannot
-        // report.
+        // A run for another event first: the program reports, and its
+        // report file starts again for the close.
         vqbApp().GetDocument()->UpdateAllViews(nullptr, 1204);
-        if (!std::filesystem::exists(ran)) QSKIP("the program's file service cannot open files in this run");
+        QVERIFY2(std::filesystem::exists(ran), "the handler's run for another event left no report");
         std::filesystem::remove(ran);
 
         bool heldWhenClosed = false;

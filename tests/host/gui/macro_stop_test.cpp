@@ -164,12 +164,9 @@ private:
 
     // The application's event loop, first running `first`; its status.
     static int runEventLoop(const std::function<void()>& first) {
-        QTimer stuck;
-        stuck.setSingleShot(true);
-        QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(kNeverEnded); });
-        stuck.start(std::chrono::minutes(1));
-        QTimer::singleShot(0, first);
-        return QApplication::exec();
+        return runBoundedLoop(std::chrono::minutes(1),
+                              std::string(QTest::currentTestFunction()) + "'s macro program and its stop", kNeverEnded,
+                              first);
     }
 
 private slots:

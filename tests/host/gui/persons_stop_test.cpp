@@ -215,7 +215,7 @@ private slots:
                 QTest::mouseClick(stop, Qt::LeftButton);
             });
             whileItPolls.start(5);
-            QCOMPARE(loopUntil([&] { return clicked; }, std::chrono::seconds(30)), 0);
+            QCOMPARE(loopUntil([&] { return clicked; }, std::chrono::seconds(30), "a run poll's query, for the click on Stop"), 0);
             const auto shown = [&] { return frame().paneLabel(kRunStatePane)->text(); };
             (void)QTest::qWaitFor([&] { return shown() == QString::fromLatin1(kStopText); }, kStoppedWithinMs);
             // Read before the target is asked below: that question would
@@ -324,7 +324,7 @@ private slots:
             whileItLists.stop();
             QApplication::exit(0);
         });
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(runBoundedLoop(std::chrono::minutes(1), "the listing ended by the box's STOP", kNeverEnded), 0);
         QVERIFY(stopped);
         // Ended by its STOP, long before its last line.
         QVERIFY2(listing.elapsed() < 10000, qPrintable(QStringLiteral("the listing took %1 ms").arg(listing.elapsed())));

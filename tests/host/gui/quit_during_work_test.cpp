@@ -8,7 +8,11 @@
 // write says how far it got; the client hears its reply), the settings are
 // saved and the desktop's loop ends with status 0. No client's call begins
 // once the quit is confirmed: neither one queued behind the work nor one
-// that comes while the close is carried out.
+// that comes while the close is carried out; nor one that comes while the
+// question shows, which waits for the answer and runs on Cancel. Under a
+// progress box (a client's LoadFile, the person's File > Upload) the
+// window system's close asks a question the person can answer, and OK ends
+// the work and the desktop.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/held_close.h"
@@ -19,6 +23,7 @@
 #include "host/frame/automation/socket_path.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/savefiles/upload_dlg.h"
 #include "host/srcwin/scr_wnd.h"
 #include "host/srcwin/script_console.h"
 #include "host/srcwin/script_window_model.h"
@@ -27,16 +32,25 @@
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/desktop_over_simulator.h"
 #include "tests/host/gui/loop_watchdog.h"
+#include "tests/host/gui/many_segments.h"
 #include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"
 #include "tests/support/slowed_process.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 #include <QTest>
 #include <QWindow>
@@ -111,6 +125,8 @@ class QuitDuringWork : public QObject {
 
 private:
     SimulatorDesktop desktop_{"qelvar-quit-during-work-"};
+    // A program whose download lasts on a slowed link.
+    std::filesystem::path many_;
 
     QJsonArray params(Work work) const {
         switch (work) {
@@ -157,9 +173,19 @@ private:
         return true;
     }
 
+    // As the window system's close reaches the main window: Qt hands it to
+    // no window that a modal window blocks (a close asked from code, by
+    // QWindow::close(), would pass); false when it did not reach it.
+    static bool closeAsTheWindowSystem(CMainFrame& frame) {
+        QWindow* modal = QGuiApplication::modalWindow();
+        if (modal && modal != frame.QWidget::windowHandle()) return false;
+        frame.QWidget::windowHandle()->close();
+        return true;
+    }
+
     static void quitAsAPerson(CMainFrame& frame, bool windowSystem) {
         if (windowSystem) {
-            frame.QWidget::windowHandle()->close();
+            closeAsTheWindowSystem(frame);
             return;
         }
         QAction* exit = menuBarItem(*frame.menuBar(), QStringLiteral("&File"), QStringLiteral("E&xit"));
@@ -168,7 +194,8 @@ private:
 
 private slots:
     void initTestCase() {
-        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
+        many_ = desktop_.root() / "many" / "many.elf";
+        if (!desktop_.buildProgram() || !buildManySegments(many_)) QSKIP("gcc -m32 is not usable here");
     }
     void init() {
         // The window list the close saves is looked for: none before.
@@ -337,6 +364,289 @@ private slots:
             QVERIFY2(heardBehind == Heard::End, "the Fill queued behind the work was answered: it ran after the quit");
         if (kind == Work::WaitRun) {
             QVERIFY2(heard != Heard::Nothing, "Wait_run's client heard nothing");
+        }
+        QCOMPARE(served.startup->ExitInstance(), 0);
+    }
+
+    // While the exit question shows (the window system's close or File >
+    // Exit), a client sends a long write; once the desktop has read it, the
+    // person answers: Return (OK) ends the desktop without the write ever
+    // beginning (its client hears the connection end); Cancel lets it begin
+    // then, and it answers as usual.
+    void aCallSentWhileTheQuestionShowsWaitsForTheAnswer_data() {
+        QTest::addColumn<int>("work");
+        QTest::addColumn<bool>("windowSystem");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("Fill, the window system's close, Return") << int(Work::Fill) << true << true;
+        QTest::newRow("Put_Mem_Array, File > Exit, Return") << int(Work::Array) << false << true;
+        // Answered Cancel, the call runs whole: a short copy.
+        QTest::newRow("Move of 4 KiB, the window system's close, Cancel") << int(Work::Move) << true << false;
+    }
+    void aCallSentWhileTheQuestionShowsWaitsForTheAnswer() {
+        QFETCH(int, work);
+        QFETCH(bool, windowSystem);
+        QFETCH(bool, ok);
+        const Work kind = Work(work);
+        ServedDesktop served;
+        std::string why;
+        QVERIFY2(open(served, why), why.c_str());
+        CMainFrame& frame = *served.startup->frame();
+
+        std::atomic<bool> ready{false};
+        std::atomic<bool> send{false};
+        std::atomic<bool> sent{false};
+        std::atomic<bool> read{false};
+        std::atomic<bool> done{false};
+        std::atomic<Heard> heard{Heard::Nothing};
+        std::atomic<int> ret{-1};
+        const QJsonArray arguments = ok ? params(kind) : QJsonArray{kMoveSource, 2048, kArea, 2};
+        std::thread client([&] {
+            AutomationClient c(served.socket);
+            ready = c.connected();
+            while (ready && !send) std::this_thread::sleep_for(1ms);
+            if (!ready) return;
+            heard = c.call(name(kind), 90s, arguments, [&] {
+                sent = true;
+                // Bounded: the desktop reads what waits on its socket at its
+                // next turn.
+                const auto until = std::chrono::steady_clock::now() + 20s;
+                while (!c.requestRead() && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(1ms);
+                read = c.requestRead();
+            });
+            ret = c.ret();
+            done = true;
+        });
+
+        LoopWatchdog watchdog(kBound, "the exit question", kNeverEnded);
+        enum class Step { Quit, Question, Answer, Answered };
+        Step step = Step::Quit;
+        QPointer<QMessageBox> question;
+        QElapsedTimer questionShown;
+        bool questionTookInput = false;
+        bool workBegunWhenAnswered = false;
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            switch (step) {
+                case Step::Quit:
+                    if (!ready) return;
+                    step = Step::Question;
+                    // From an event of its own: the question's loop runs
+                    // inside it, and a timer never fires inside its own
+                    // handler.
+                    QTimer::singleShot(0, &frame, [&] { quitAsAPerson(frame, windowSystem); });
+                    return;
+                case Step::Question:
+                    question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!question || question->text() != QLatin1String(kExitQuestion)) return;
+                    watchdog.waitingFor(std::string(name(kind)) + " read by the desktop while the question shows");
+                    send = true;
+                    step = Step::Answer;
+                    return;
+                case Step::Answer:
+                    if (!read || !question) return;
+                    // As above: the box the keys reach, within a bound.
+                    if (!questionShown.isValid()) questionShown.start();
+                    if (QGuiApplication::focusWindow() != question->windowHandle() && !questionShown.hasExpired(5000))
+                        return;
+                    step = Step::Answered;
+                    workBegunWhenAnswered = win::targetTurnHeld() || done;
+                    questionTookInput = question->isEnabled() && QGuiApplication::focusWindow() == question->windowHandle();
+                    watchdog.waitingFor((ok ? "the desktop's end after Return on the exit question"
+                                            : std::string(name(kind)) + "'s answer after Cancel on the exit question") +
+                                        (workBegunWhenAnswered ? std::string(", ") + name(kind) +
+                                                                     " having begun under the question"
+                                                               : std::string()));
+                    if (ok) {
+                        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+                    } else {
+                        QTest::mouseClick(question->button(QMessageBox::Cancel), Qt::LeftButton);
+                    }
+                    return;
+                case Step::Answered:
+                    if (!ok && done) QApplication::exit(0);
+                    return;
+            }
+        });
+        person.start(5);
+        const int status = QApplication::exec();
+        person.stop();
+        watchdog.waitingFor("the client's thread after the desktop's end");
+        send = true;
+        served.server.reset();
+        client.join();
+
+        QVERIFY2(ready, "the client could not connect");
+        QVERIFY2(sent && read, "the desktop never read the call sent while the question showed");
+        QCOMPARE(status, 0);
+        QVERIFY2(!workBegunWhenAnswered,
+                 (std::string(name(kind)) + " began while the question showed, above the question's own loop").c_str());
+        QVERIFY2(questionTookInput, "the question was not the window the keys reach");
+        if (ok) {
+            QVERIFY(!frame.isVisible());
+            QVERIFY2(heard == Heard::End, (std::string(name(kind)) + " was answered: it ran under the quit").c_str());
+        } else {
+            QVERIFY(frame.isVisible());
+            QVERIFY2(heard == Heard::Reply && ret == 1,
+                     (std::string(name(kind)) + " did not run after Cancel: ret " + std::to_string(ret)).c_str());
+        }
+        QCOMPARE(served.startup->ExitInstance(), 0);
+    }
+
+    // A close through the window system while a progress box shows: a
+    // client's LoadFile of a program long to download, or the person's File
+    // > Upload, each on a slowed link. The close reaches the main window
+    // under both boxes; its question takes the person's Return, which ends
+    // the work (the load with 16203) and the desktop, with status 0.
+    void aCloseUnderAProgressBoxIsAnswered_data() {
+        QTest::addColumn<bool>("upload");
+        QTest::newRow("a client's LoadFile") << false;
+        QTest::newRow("the person's File > Upload") << true;
+    }
+    void aCloseUnderAProgressBoxIsAnswered() {
+        QFETCH(bool, upload);
+        ServedDesktop served;
+        std::string why;
+        QVERIFY2(open(served, why), why.c_str());
+        CMainFrame& frame = *served.startup->frame();
+        const auto uploadFile = desktop_.root() / "upload.mot";
+        std::filesystem::remove(uploadFile);
+
+        std::atomic<bool> gaveUp{false};
+        std::atomic<bool> loadSent{false};
+        std::atomic<Heard> heard{Heard::Nothing};
+        std::atomic<int> ret{-1};
+        std::thread client;
+        if (!upload) {
+            const QJsonArray arguments{QString::fromStdString(many_.string()), 4};
+            client = std::thread([&, arguments] {
+                AutomationClient c(served.socket);
+                if (!c.connected()) {
+                    gaveUp = true;
+                    return;
+                }
+                heard = c.call("LoadFile", 120s, arguments, [&] { loadSent = true; });
+                ret = c.ret();
+            });
+        }
+        std::optional<qel::test::SlowedProcess> slowed;
+        slowed.emplace(desktop_.simulatorPid(), kSlowedRunning, kSlowedStopped);
+
+        LoopWatchdog watchdog(kBound, upload ? "the Upload dialog" : "the load's progress box", kNeverEnded);
+        enum class Step { Begin, UploadDialog, Progress, Question, Answered };
+        Step step = Step::Begin;
+        const QString boxTitle = upload ? QStringLiteral("Upload Motorola File") : QStringLiteral("Loading program");
+        const auto progressBox = [&]() -> QProgressDialog* {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* box = qobject_cast<QProgressDialog*>(window);
+                if (box && box->isVisible() && box->windowTitle() == boxTitle) return box;
+            }
+            return nullptr;
+        };
+        bool closeReached = false;
+        bool questionTookInput = false;
+        QPointer<QMessageBox> lost;
+        bool questionOverTheBox = false;
+        QElapsedTimer questionShown;
+        std::optional<int> errorAtWorkEnd;
+        const win::TargetTurnListener workEnds({}, [&] {
+            if (step == Step::Answered && !errorAtWorkEnd && coreFunctions().ERR_GetErrID)
+                errorAtWorkEnd = int(coreFunctions().ERR_GetErrID());
+        });
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (gaveUp) QApplication::exit(kNeverEnded);
+            switch (step) {
+                case Step::Begin:
+                    step = upload ? Step::UploadDialog : Step::Progress;
+                    if (upload) {
+                        QAction* item = menuBarItem(*frame.menuBar(), QStringLiteral("&File"), QStringLiteral("&Upload"));
+                        QVERIFY(item);
+                        // The dialog's loop runs inside the command.
+                        QTimer::singleShot(0, item, [item] { item->trigger(); });
+                    }
+                    return;
+                case Step::UploadDialog: {
+                    auto* dialog = qobject_cast<CUploadDlg*>(QApplication::activeModalWidget());
+                    if (!dialog) return;
+                    dialog->StartBox()->setEditText(QStringLiteral("300000"));
+                    dialog->EndBox()->setEditText(QStringLiteral("33FFFF"));
+                    auto* fileName = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                    QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+                    QVERIFY(fileName && save);
+                    fileName->setText(QString::fromStdString(uploadFile.string()));
+                    if (!save->isEnabled()) return;
+                    step = Step::Progress;
+                    watchdog.waitingFor("the upload's progress box");
+                    // From an event of its own, as any click that may run
+                    // work inside it.
+                    QTimer::singleShot(0, save, [save] { QTest::mouseClick(save, Qt::LeftButton); });
+                    return;
+                }
+                case Step::Progress: {
+                    QProgressDialog* box = progressBox();
+                    auto* bar = box ? box->findChild<QProgressBar*>() : nullptr;
+                    if (!bar || bar->value() <= 0) return;
+                    step = Step::Question;
+                    watchdog.waitingFor("the exit question over the progress box");
+                    closeReached = !QGuiApplication::modalWindow();
+                    if (closeReached) {
+                        QTimer::singleShot(0, &frame, [&] { closeAsTheWindowSystem(frame); });
+                        return;
+                    }
+                    // Nothing to answer: the person cancels instead, and the
+                    // case ends saying so.
+                    if (auto* cancel = box->findChild<QPushButton*>()) QTest::mouseClick(cancel, Qt::LeftButton);
+                    QApplication::exit(kNeverEnded);
+                    return;
+                }
+                case Step::Question: {
+                    auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!question || question->text() != QLatin1String(kExitQuestion)) return;
+                    // The box just shown becomes the window the keys reach
+                    // (the window system's activation comes after the show),
+                    // within a bound.
+                    if (!questionShown.isValid()) questionShown.start();
+                    const bool active = QGuiApplication::focusWindow() == question->windowHandle();
+                    if (!active && !questionShown.hasExpired(5000)) return;
+                    step = Step::Answered;
+                    // A window of the progress box's, which the window system
+                    // stacks over it, and the window the keys reach.
+                    QProgressDialog* box = progressBox();
+                    questionOverTheBox = box && question->windowHandle()->transientParent() == box->windowHandle();
+                    questionTookInput = question->isEnabled() && active;
+                    watchdog.waitingFor("the desktop's end after Return on the exit question over the progress box");
+                    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
+                    if (questionTookInput) return;
+                    // Lost: the work runs to its end, after which the
+                    // question can be answered, and the case ends saying so.
+                    lost = question;
+                    slowed.reset();
+                    return;
+                }
+                case Step::Answered:
+                    if (lost && lost->isEnabled()) lost->button(QMessageBox::Ok)->click();
+                    return;
+            }
+        });
+        person.start(5);
+        const int status = QApplication::exec();
+        person.stop();
+        slowed.reset();
+        watchdog.waitingFor("the client's thread after the desktop's end");
+        served.server.reset();
+        if (client.joinable()) client.join();
+
+        QVERIFY2(!gaveUp, "the client could not connect");
+        QVERIFY2(closeReached, "the window system's close never reached the main window under the progress box");
+        QVERIFY2(questionOverTheBox, "the exit question came under the progress box, a window of the main window's");
+        QVERIFY2(questionTookInput, "the exit question came greyed, or where the keys do not reach it");
+        QCOMPARE(status, 0);
+        QVERIFY(!frame.isVisible());
+        if (!upload) {
+            QVERIFY2(heard == Heard::Reply && ret == 0, "LoadFile was not answered as stopped");
+            QCOMPARE(errorAtWorkEnd.value_or(0), int(kLoadStopped));
         }
         QCOMPARE(served.startup->ExitInstance(), 0);
     }

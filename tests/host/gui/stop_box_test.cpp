@@ -140,17 +140,14 @@ private slots:
                 if (box) box->StopButton()->click();
             }
         });
-        QTimer stuck;
-        stuck.setSingleShot(true);
-        QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(kNeverEnded); });
-        stuck.start(std::chrono::minutes(1));
-        QTimer::singleShot(0, [&] {
+        const int status = runBoundedLoop(std::chrono::minutes(1), "the command " + command.toStdString() +
+                                          ", its box closed", kNeverEnded, [&] {
             whileItRuns.start(20);
             enter(*window, command.toLatin1().constData());
             whileItRuns.stop();
             QApplication::exit(0);
         });
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(status, 0);
 
         QVERIFY(closed);
         QVERIFY2(!rescued, "the command went on after its box was closed");
@@ -273,19 +270,18 @@ private slots:
                 stopped = true;
             }
         });
-        QTimer stuck;
-        stuck.setSingleShot(true);
-        QObject::connect(&stuck, &QTimer::timeout, [&] {
+        const auto stopTheWait = [&] {
             if (CStopDlg* box = window->StopDialog()) box->StopButton()->click();
-        });
-        stuck.start(std::chrono::minutes(1));
-        QTimer::singleShot(0, [&] {
-            whileItRuns.start(20);
-            enter(*window, "wait");
-            whileItRuns.stop();
-            QApplication::exit(0);
-        });
-        QCOMPARE(QApplication::exec(), 0);
+        };
+        const int status = runBoundedLoop(std::chrono::minutes(1), "the second start to say that it waits", kNeverEnded,
+                                          [&] {
+                                              whileItRuns.start(20);
+                                              enter(*window, "wait");
+                                              whileItRuns.stop();
+                                              QApplication::exit(0);
+                                          },
+                                          stopTheWait);
+        QCOMPARE(status, 0);
         QVERIFY2(stopped, "the second start never said that it waits");
         QVERIFY(second.joinable());
         QTRY_VERIFY_WITH_TIMEOUT(reply.load() != 0, 20000);

@@ -284,7 +284,7 @@ private slots:
             workErrorAfter = core.ERR_GetErrID();
             QApplication::exit(0);
         });
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(runBoundedLoop(std::chrono::minutes(1), "the work's attempts through the pump, from the loop", kNeverEnded), 0);
 
         QVERIFY(workTookTheTurn);
         QCOMPARE(attempts.size(), std::size_t(6));
@@ -332,7 +332,7 @@ private slots:
             coreFunctions().IN1_Get_PC(&pcAfterStep);
             QApplication::exit(0);
         });
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(runBoundedLoop(std::chrono::minutes(1), "the listing stopped, the reset and the steps after it", kNeverEnded), 0);
         QVERIFY(stopped);
         QCOMPARE(pcAfterStep, 0x10000u);
         QCOMPARE(startup->ExitInstance(), 0);
@@ -376,7 +376,7 @@ private slots:
             memoryRead = coreFunctions().IN1_Get_Mem(0x10000, std::uint32_t(bytes.size()), bytes.data());
             QApplication::exit(0);
         });
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(runBoundedLoop(std::chrono::minutes(1), "the download stopped and the reads after it", kNeverEnded), 0);
         slowed.reset();
         QVERIFY2(stopped, "the box never showed progress");
         QCOMPARE(stopAnswer, 1);
@@ -430,7 +430,7 @@ private slots:
             }
             QApplication::exit(0);
         });
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(runBoundedLoop(std::chrono::minutes(1), "the macro program that leaves its exchange, run from the loop", kNeverEnded), 0);
         QVERIFY(!window->Model().console().busy());
         QTRY_VERIFY_WITH_TIMEOUT(turnGateRunButtonsUsable(frame), 2000);
         // Well past the time a bar greys for work that lasts.
@@ -482,7 +482,7 @@ private slots:
             slowed.reset();
             QApplication::exit(0);
         });
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(runBoundedLoop(std::chrono::minutes(1), "the run state's query, the Stop delivered inside it", kNeverEnded), 0);
         slowed.reset();
         QVERIFY2(fired && inWork, fired ? "the Stop came after the query" : "the query never pumped");
         QVERIFY(stopGiven);

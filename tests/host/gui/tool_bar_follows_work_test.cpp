@@ -63,6 +63,11 @@ constexpr auto kGreyedBy = std::chrono::milliseconds(400);
 // No work is greyed before it has held the target for about a tenth of a
 // second; a loaded machine only makes it later.
 constexpr auto kNeverGreyedBefore = std::chrono::milliseconds(100);
+// Reads enough that one comes to the person before the bar's delay even
+// where a busy machine lets most of them wait longer; each a few
+// milliseconds when idle.
+constexpr int kShortReads = 100;
+constexpr auto kReadsWithin = std::chrono::seconds(60);
 
 using Clock = std::chrono::steady_clock;
 
@@ -304,7 +309,7 @@ private slots:
             }
             done = true;
         });
-        const int status = loopUntil([&] { return done.load(); });
+        const int status = loopUntil([&] { return done.load(); }, std::chrono::minutes(2), "the client's 200 reads");
         reader.join();
         QCOMPARE(status, 0);
         QCOMPARE(readsAnswered.load(), 200);
@@ -346,16 +351,27 @@ private slots:
 
         // Each read of a block not read before, so that it asks the target;
         // the simulator is held from the read's start, so that the read
-        // waits in the link's pump, and the person acts from there: before
-        // the bar could have been greyed. A read the cache answered, over
-        // before the person could act, is followed by another.
+        // waits in the link's pump, and the person acts from there while Go
+        // is still drawn usable. A read the cache answered, over before the
+        // person could act, is followed by another; so is one whose pump a
+        // busy machine ran only after the bar's delay, Go greyed by then:
+        // the person touches nothing in it, and the next read waits until
+        // Go is drawn usable again (a read begun before would go on the
+        // greyed stretch).
         ClientCall client(*startup);
         QVERIFY2(client.why().empty(), client.why().c_str());
         std::atomic<bool> reading{false};
         std::atomic<bool> done{false};
         std::atomic<int> lastRet{-1};
         std::atomic<bool> touched{false};
-        bool goDrawnUsable = false;
+        int heldReads = 0;
+        int greyedFirst = 0;
+        std::atomic<bool> greyedUntilBack{false};
+        QTimer barBack;
+        QObject::connect(&barBack, &QTimer::timeout, [&] {
+            if (greyedUntilBack && go->isEnabled()) greyedUntilBack = false;
+        });
+        barBack.start(10);
         QString statusAfterTouch;
         // The answer's time is counted on the frame's clock, held still here
         // until the case moves it.
@@ -368,9 +384,13 @@ private slots:
                 if (touched || !reading || held) return;
                 held.emplace(simulator);
                 QTimer::singleShot(0, [&] {
-                    if (!touched && win::targetTurnHeld()) {
+                    if (!touched && win::targetTurnHeld()) ++heldReads;
+                    if (!touched && win::targetTurnHeld() && !go->isEnabled()) {
+                        ++greyedFirst;
+                        greyedUntilBack = true;
+                    }
+                    if (!touched && win::targetTurnHeld() && go->isEnabled()) {
                         touched = true;
-                        goDrawnUsable = go->isEnabled();
                         if (person == Touch::ClickOnGo) QTest::mouseClick(go, Qt::LeftButton);
                         else QTest::keyClick(&frame, kBoundKeys[0].key);
                         statusAfterTouch = frame.statusBar()->currentMessage();
@@ -381,25 +401,31 @@ private slots:
             {});
         std::thread reader([&] {
             helpers::AutomationClient c(client.socket());
-            for (int call = 0; call < 20 && !touched; ++call) {
+            for (int call = 0; call < kShortReads && !touched; ++call) {
                 reading = true;
                 const auto heard = c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x2000 + call * 0x200, 1});
                 reading = false;
                 lastRet = heard == helpers::Heard::Reply ? c.ret() : -1;
                 if (heard != helpers::Heard::Reply) break;
+                const auto backBy = Clock::now() + std::chrono::seconds(10);
+                while (greyedUntilBack && Clock::now() < backBy) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             done = true;
         });
-        const int status = loopUntil([&] { return done.load(); });
+        const int status = loopUntil([&] { return done.load(); }, kReadsWithin, "the reads to end");
         reader.join();
         held.reset();
         QCOMPARE(status, 0);
-        QVERIFY2(touched, "no read waited for the target");
+        QVERIFY2(touched, qPrintable(QStringLiteral("no read waited for the target with Go drawn usable: %1 of %2 "
+                                                    "reads waited, Go greyed in %3 before the touch")
+                                         .arg(heldReads)
+                                         .arg(kShortReads)
+                                         .arg(greyedFirst)));
         QCOMPARE(lastRet.load(), 1);
         saveMainWindowWith(frame, frame, QStringLiteral("tool-bar-touch-during-short-work-%1.png").arg(touch));
 
-        // Go was drawn usable, and what the person did was refused and said so.
-        QVERIFY(goDrawnUsable);
+        // Touched while Go was drawn usable, what the person did was
+        // refused and said so.
         QCOMPARE(desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size() - beepsBefore, std::size_t(1));
         QCOMPARE(statusAfterTouch, QString::fromLatin1(kRunningAnswer));
         // The answer stays its five seconds wherever the pointer goes (over

@@ -1,0 +1,166 @@
+// A target that stalls past the link's time-out and then goes on, over every
+// link the simulator serves: the reads made while it is stalled fail with
+// the link's time-out error, and once it answers again each read returns
+// its own region's bytes, never the late reply of the read before, also
+// when the target goes on while the next read already waits for it.
+#include "core/api/in1.h"
+#include "core/api/in3.h"
+#include "core/target/control/target_control.h"
+#include "core/target/error_state.h"
+#include "platform/window/message_pump.h"
+#include "tests/support/counting_monitor_link.h"
+#include "tests/support/slowed_process.h"
+#include "tests/support/target_fixture.h"
+
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qel::test {
+namespace {
+
+constexpr std::int32_t kTimeOutSeconds = 4;
+constexpr std::uint32_t kRegionSize = 4096;
+
+struct Region {
+    std::uint32_t address;
+    std::uint8_t fill;
+};
+// Read in this order, round and round.
+constexpr Region kRegions[] = {{0x300000, 0xA1}, {0x310000, 0xB2}, {0x320000, 0xC3}, {0x330000, 0xD4}};
+constexpr std::size_t kRegionCount = std::size(kRegions);
+
+enum class Resumed { WhileTheNextReadWaits, BeforeTheNextRead };
+
+struct Stall {
+    const char* name;
+    int readsWhileStalled;
+    Resumed resumed;
+};
+
+const Stall kStalls[] = {
+    {"one read times out; the target goes on while the next read waits", 1, Resumed::WhileTheNextReadWaits},
+    {"two reads time out; the target goes on before the next read", 2, Resumed::BeforeTheNextRead},
+};
+
+// The state letter of /proc/<pid>/stat, which follows the parenthesised name.
+char processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
+class StalledTarget : public TargetTest {
+protected:
+    void fillRegions() {
+        for (const Region& r : kRegions) {
+            const std::vector<std::uint8_t> bytes(kRegionSize, r.fill);
+            ASSERT_EQ(IN1_Put_Mem(r.address, kRegionSize, bytes.data()), 1) << core::errorState().error();
+        }
+    }
+
+    // Each stall of the table in turn on the connected link, whose time-out
+    // fails a read with one of `timeOutErrors`.
+    void stallAndResume(const std::vector<std::uint32_t>& timeOutErrors) {
+        ASSERT_TRUE(core::control::targetControl().link().setTimeOut(kTimeOutSeconds));
+        fillRegions();
+        if (HasFatalFailure()) return;
+        const pid_t pid = sim_->pid();
+        std::size_t next = 0;
+        for (const Stall& stall : kStalls) {
+            SCOPED_TRACE(stall.name);
+            HeldProcess held(pid);
+            SlowedProcess::waitUntilHeld(pid);
+            ASSERT_EQ(processState(pid), 'T') << "the simulator was never stopped";
+            for (int i = 0; i < stall.readsWhileStalled; ++i) {
+                const Region& r = kRegions[next++ % kRegionCount];
+                std::vector<std::uint8_t> bytes(kRegionSize, 0);
+                core::errorState().clear();
+                EXPECT_EQ(IN1_Get_MemNC(r.address, kRegionSize, bytes.data()), 0)
+                    << "a stalled target answered the read of " << std::hex << r.address;
+                EXPECT_THAT(core::errorState().error(), ::testing::AnyOfArray(timeOutErrors));
+            }
+            // Goes on as soon as the next read waits for it: whatever is
+            // still owed arrives while that read is under way.
+            OnceHandlerPump resume([&] { held.release(); });
+            if (stall.resumed == Resumed::BeforeTheNextRead) held.release();
+            else win::setMessagePump(&resume);
+            for (std::size_t i = 0; i < kRegionCount + 1; ++i) {
+                const Region& r = kRegions[next++ % kRegionCount];
+                std::vector<std::uint8_t> bytes(kRegionSize, 0);
+                const int answered = IN1_Get_MemNC(r.address, kRegionSize, bytes.data());
+                win::setMessagePump(nullptr);
+                EXPECT_EQ(answered, 1) << "reading " << std::hex << r.address << ": " << std::dec
+                                       << core::errorState().error() << " " << core::errorState().text(1);
+                EXPECT_EQ(bytes, std::vector<std::uint8_t>(kRegionSize, r.fill))
+                    << "the read of " << std::hex << r.address << " returned other bytes";
+            }
+            if (stall.resumed == Resumed::WhileTheNextReadWaits)
+                EXPECT_TRUE(resume.ran()) << "the read after the time-out never waited for the target";
+            std::uint32_t pc = 0;
+            EXPECT_EQ(IN1_Get_PC(&pc), 1) << core::errorState().error();
+        }
+    }
+};
+
+TEST_P(StalledTarget, EachReadTakesItsOwnReplyAfterTheTargetGoesOn) {
+    ASSERT_TRUE(connect({}));
+    // The simulator's mailbox refuses a block it has not taken; TCP's
+    // receive fails; the reply's own deadline may pass first.
+    stallAndResume({16007, 16014});
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, StalledTarget, ::testing::Values(Link::Tcp, Link::SharedMemory), linkName);
+
+class StalledSerialTarget : public StalledTarget {};
+
+TEST_P(StalledSerialTarget, EachReadTakesItsOwnReplyAfterTheTargetGoesOn) {
+    // Without the monitor's sixteen wake-up bytes.
+    std::ofstream(iniFile_) << "[OTHER]\nMonitorDebug=1\n[PARLEX]\nPort=0\n";
+    std::string why;
+    sim_ = SimProcess::start("qelvarsim", {"--pty"}, why);
+    ASSERT_TRUE(sim_) << why;
+    std::string path = sim_->firstLine();
+    ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
+    char speed[] = "4";
+    ASSERT_EQ(IN1_SetEnv("MONTIVO", kTimeOutSeconds, 0), 1);
+    ASSERT_EQ(IN1_Init(284, path.data(), speed), 1) << core::errorState().error();
+    ASSERT_EQ(IN1_init_inter(), 1) << core::errorState().error();
+    stallAndResume({16007, 16014});
+}
+
+INSTANTIATE_TEST_SUITE_P(Pty, StalledSerialTarget, ::testing::Values(Link::Tcp), linkName);
+
+class StalledLanTarget : public StalledTarget {
+protected:
+    void TearDown() override {
+        auto& link = core::control::targetControl().link();
+        if (link.isOpen()) link.close();
+        StalledTarget::TearDown();
+    }
+};
+
+TEST_P(StalledLanTarget, EachReadTakesItsOwnReplyAfterTheTargetGoesOn) {
+    std::string why;
+    sim_ = SimProcess::start("qelvarsim", {"--udp", "0"}, why);
+    ASSERT_TRUE(sim_ && sim_->tcpPort()) << why;
+    auto& target = core::control::targetControl();
+    target.attachLink();
+    std::string host = "127.0.0.1";
+    ASSERT_TRUE(target.link().open(2, host.data(), *sim_->tcpPort()));
+    ASSERT_EQ(in3_CONF(), '0') << core::errorState().error();
+    // An unacknowledged datagram fails the send; a request for data that
+    // nothing answers fails the receive.
+    stallAndResume({16007, 16013, 16014});
+}
+
+INSTANTIATE_TEST_SUITE_P(Udp, StalledLanTarget, ::testing::Values(Link::Tcp), linkName);
+
+}  // namespace
+}  // namespace qel::test
