@@ -162,8 +162,20 @@ endfunction()
 # the seconds its cases take on 2 cores: ctest has no record of its tests'
 # times in a fresh clone, and starts the longest first by it, so that a run
 # does not end with one of them alone.
+#
+# A program whose cases together come near a third of the time limit on a
+# busy 2-core machine runs as several ctest entries, each with its own limit
+# and beside the others:
+#   SPLIT PART=FILTER ...  the cases the gtest filter names, as <name>.PART
+#                          (PART/N=FILTER: those in N entries <name>.PART.1..N);
+#   SHARDS N               the cases no part names, in N entries
+#                          <name>.1..N instead of the one entry <name>.
+# The cases no part names always run (in <name> or its shards), and the
+# shards deal the cases out among themselves by gtest's own sharding, one
+# case each in turn: a case added to the program falls into an entry by
+# itself, with nothing to register.
 function(qelvar_test name)
-  cmake_parse_arguments(ARG "" "COST" "LIBS;DEPENDS;VARIANTS;SPLIT" ${ARGN})
+  cmake_parse_arguments(ARG "" "COST;SHARDS" "LIBS;DEPENDS;VARIANTS;SPLIT" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/*_fixture.cpp)
   add_executable(${name} ${sources} ${PROJECT_SOURCE_DIR}/tests/support/process_ipc_scope.cpp)
@@ -183,35 +195,71 @@ function(qelvar_test name)
     qelvar_link_test_variants(${name} ${ARG_VARIANTS})
   endif()
   qelvar_warnings(${name})
-  qelvar_register_gtest(${name} ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
-  if(ARG_SPLIT AND NOT QELVAR_TEST_CASE_PROCESSES)
-    # A program whose cases together near the time-out on a busy machine
-    # runs as several tests: each PART=FILTER of SPLIT the cases its gtest
-    # filter names, as the test <name>.PART, and the rest, each its own
-    # process beside the others.
+  if(QELVAR_TEST_CASE_PROCESSES)
+    qelvar_register_gtest(${name} ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
+    return()
+  endif()
+  set(entries)
+  set(rest_filter)
+  if(ARG_SPLIT)
     set(split_off)
     foreach(part ${ARG_SPLIT})
       string(FIND "${part}" "=" equals)
       if(equals LESS 1)
-        message(FATAL_ERROR "qelvar_test(${name}): SPLIT takes PART=FILTER, not ${part}")
+        message(FATAL_ERROR "qelvar_test(${name}): SPLIT takes PART=FILTER or PART/N=FILTER, not ${part}")
       endif()
       string(SUBSTRING "${part}" 0 ${equals} part_name)
       math(EXPR equals "${equals} + 1")
       string(SUBSTRING "${part}" ${equals} -1 filter)
-      add_test(NAME ${name}.${part_name} COMMAND ${name} --gtest_brief=1 --gtest_filter=${filter})
-      set_tests_properties(${name}.${part_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                           ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
-      if(ARG_COST)
-        set_tests_properties(${name}.${part_name} PROPERTIES COST ${ARG_COST})
+      if(filter MATCHES "-")
+        # The rest runs every case that no part's filter names.
+        message(FATAL_ERROR "qelvar_test(${name}): a SPLIT filter names cases, it takes none out: ${part}")
       endif()
+      set(part_shards 1)
+      if(part_name MATCHES "^(.+)/([1-9][0-9]*)$")
+        set(part_name ${CMAKE_MATCH_1})
+        set(part_shards ${CMAKE_MATCH_2})
+      endif()
+      qelvar_test_entries(${name} ${name}.${part_name} ${part_shards} --gtest_filter=${filter})
+      list(APPEND entries ${part_entries})
       list(APPEND split_off ${filter})
     endforeach()
     list(JOIN split_off ":" split_off)
-    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "GTEST_FILTER=-${split_off}")
+    set(rest_filter --gtest_filter=-${split_off})
   endif()
-  if(ARG_COST AND NOT QELVAR_TEST_CASE_PROCESSES)
-    set_tests_properties(${name} PROPERTIES COST ${ARG_COST})
+  set(shards 1)
+  if(ARG_SHARDS)
+    set(shards ${ARG_SHARDS})
   endif()
+  qelvar_test_entries(${name} ${name} ${shards} ${rest_filter})
+  list(APPEND entries ${part_entries})
+  if(ARG_COST)
+    set_tests_properties(${entries} PROPERTIES COST ${ARG_COST})
+  endif()
+endfunction()
+
+# The ctest entries of a program: <entry> running the program with the
+# given arguments, or with count above 1, <entry>.1 to <entry>.<count>, each
+# the cases gtest's sharding gives it. Their names in part_entries.
+function(qelvar_test_entries program entry count)
+  set(names)
+  if(count EQUAL 1)
+    list(APPEND names ${entry})
+    add_test(NAME ${entry} COMMAND ${program} --gtest_brief=1 ${ARGN})
+    set_tests_properties(${entry} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                         ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
+  else()
+    math(EXPR last "${count} - 1")
+    foreach(index RANGE ${last})
+      math(EXPR number "${index} + 1")
+      list(APPEND names ${entry}.${number})
+      add_test(NAME ${entry}.${number} COMMAND ${program} --gtest_brief=1 ${ARGN})
+      set_tests_properties(${entry}.${number} PROPERTIES
+                           ENVIRONMENT "QT_QPA_PLATFORM=offscreen;GTEST_TOTAL_SHARDS=${count};GTEST_SHARD_INDEX=${index}"
+                           ENVIRONMENT_MODIFICATION "XDG_CONFIG_HOME=set:${QELVAR_TEST_CONFIG_HOME}")
+    endforeach()
+  endif()
+  set(part_entries ${names} PARENT_SCOPE)
 endfunction()
 
 # A test program's cases run in one process by default: starting a test
