@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -27,6 +28,8 @@ constexpr std::uint32_t kFill = 19;
 // The program's command after the work: one that takes no STOP of its
 // own, and that the window shows only when the program runs it.
 constexpr const char* kNextCommand = "radix 8";
+// How long the work's sign may take to show.
+constexpr auto kSignWithin = std::chrono::seconds(30);
 // Shown by the program just before the work.
 constexpr const char* kBefore = "the work begins";
 
@@ -68,9 +71,19 @@ TEST_P(StopGivenBack, EndsTheProgramBeforeItsNextCommand) {
         .write(reinterpret_cast<const char*>(module.data()), std::streamsize(module.size()));
     session_->type("macro work");
 
+    // A sign that never shows would leave the running target's wait to
+    // wait for ever: the STOP then comes once the bound has passed, and the
+    // case fails naming it.
     const std::string sign = GetParam().sign;
-    StoppingPump pump([&] { return session_->shown().find(sign) != std::string::npos; });
+    const auto giveUp = std::chrono::steady_clock::now() + kSignWithin;
+    bool late = false;
+    StoppingPump pump([&] {
+        if (session_->shown().find(sign) != std::string::npos) return true;
+        late = std::chrono::steady_clock::now() > giveUp;
+        return late;
+    });
     const std::string out = session_->type("work");
+    ASSERT_FALSE(late) << "\"" << sign << "\" never showed: " << out;
     ASSERT_TRUE(pump.stopped()) << "the work never served its pump: " << out;
     EXPECT_TRUE(pump.bound()) << "the STOP was not the program's line's: " << out;
     EXPECT_EQ(out.find(kNextCommand), std::string::npos) << "the program ran its next command after the STOP: " << out;
