@@ -125,9 +125,18 @@ void Executor::run() {
             return;
         }
         case kRet: return ret();
-        case kInt: s_.registers[R0] = DispatchService(m_, immediate(false)); return;
-        case kSysCom: s_.registers[R0] = DispatchSysCom(m_, immediate(false)) != 0 ? 1 : 0; return;
-        case kInt2: s_.registers[R0] = DispatchService2(m_, immediate(false)); return;
+        case kInt:
+            s_.registers[R0] = DispatchService(m_, immediate(false));
+            m_.EndOnStopGivenBack();
+            return;
+        case kSysCom:
+            s_.registers[R0] = DispatchSysCom(m_, immediate(false)) != 0 ? 1 : 0;
+            m_.EndOnStopGivenBack();
+            return;
+        case kInt2:
+            s_.registers[R0] = DispatchService2(m_, immediate(false));
+            m_.EndOnStopGivenBack();
+            return;
         case kHalt:
             s_.Ended = true;
             m_.EndProgram();

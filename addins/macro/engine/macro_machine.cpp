@@ -183,6 +183,16 @@ void MacroMachine::pollStop() {
     if (ports_.stop && ports_.stop->stopPressed()) RequestStop();
 }
 
+void MacroMachine::EndOnStopGivenBack() {
+    // A STOP given to the line that runs the program (the tool bar's, a
+    // client's Stop_exe) and taken by the work a service did for it (a long
+    // write, an upload, a command's wait) comes back to that line as the
+    // work ends. The program ends on it here, as on the stop button, before
+    // a further step runs another command; the STOP stays the line's, so
+    // the line ends too and a running target is stopped as it returns.
+    if (win::stopRequested()) RequestStop();
+}
+
 void MacroMachine::Step() {
     if (state_.StepCounter == kStepsPerPoll) {
         pollStop();

@@ -104,6 +104,8 @@ public:
     // --- run ---
     int ReportMessage(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void RequestStop();
+    // After a service call: a STOP the call's work gave back ends the run.
+    void EndOnStopGivenBack();
     void EndProgram();
     void ResetMachine();
     void Step();

@@ -292,7 +292,20 @@ private slots:
 
         // A read may grey the bar only where it held the turn past the
         // delay: where the scheduler of a loaded machine held it that long.
+        // Work that starts again before the desktop has looked at the last
+        // one's end is one stretch with it, as a busy machine's loop may not
+        // look between two reads; each read is asked only once the desktop
+        // has seen the one before end, so that each stands alone.
         ClientCall client(*startup);
+        const auto endSeen = [&frame] {
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            for (bool seen = false; Clock::now() < deadline;) {
+                QMetaObject::invokeMethod(
+                    &frame, [] { return !CommandsFollowWork::workHolds(); }, Qt::BlockingQueuedConnection, &seen);
+                if (seen) return true;
+            }
+            return false;
+        };
         QVERIFY2(client.why().empty(), client.why().c_str());
         std::atomic<int> readsAnswered{0};
         std::atomic<bool> done{false};
@@ -306,6 +319,7 @@ private slots:
                 if (answered - asked >= kNeverGreyedBefore) longReads.emplace_back(asked, answered);
                 if (heard != helpers::Heard::Reply) break;
                 if (c.ret() == 1) ++readsAnswered;
+                if (!endSeen()) break;
             }
             done = true;
         });

@@ -5,10 +5,9 @@
 // a program the line left running is stopped as the line returns. Against
 // qelvarsim, through the real core, command language and script window.
 #include "host/srcwin/script_console.h"
-#include "platform/window/message_pump.h"
-#include "platform/window/target_turn.h"
 #include "sim_command_fixture.h"
 #include "targetgui/command/core_functions.h"
+#include "tests/support/stopping_pump.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -29,33 +28,6 @@ constexpr std::uint32_t kFillArea = 0x300000;
 constexpr std::uint32_t kSpin = 0x3000;
 // The outer count of the wait's program: some millions of steps.
 constexpr const char* kOuterCount = "400H";
-
-// The pump of the work's waits: once `due` says the work is under way it
-// delivers a STOP as a handler of the pump, as a client's Stop_exe is.
-class StoppingPump final : public win::MessagePump {
-public:
-    explicit StoppingPump(std::function<bool()> due) : due_(std::move(due)) { win::setMessagePump(this); }
-    ~StoppingPump() override { win::setMessagePump(nullptr); }
-    StoppingPump(const StoppingPump&) = delete;
-    StoppingPump& operator=(const StoppingPump&) = delete;
-
-    void pumpPending() override {
-        if (stopped_ || !due_()) return;
-        stopped_ = true;
-        const win::EventDelivery delivery;
-        outcome_ = win::requestStop();
-    }
-    // The STOP waits to be delivered once the work is under way.
-    bool queueEmpty() const override { return stopped_ || !due_(); }
-
-    bool stopped() const { return stopped_; }
-    bool bound() const { return outcome_ == win::StopOutcome::Bound; }
-
-private:
-    std::function<bool()> due_;
-    bool stopped_ = false;
-    win::StopOutcome outcome_ = win::StopOutcome::Nothing;
-};
 
 class StopGoesBackTest : public SimCommandTest {
 protected:

@@ -37,6 +37,8 @@ public:
     std::string enginePath;
     // Runs one line as typed in the script window; the output it gave.
     std::string type(const std::string& line);
+    // What the console has shown of the line under way so far.
+    const std::string& shown() const { return output_; }
     ~TranscriptSession();
 
     // Copies a file from the transcript sources into the working folder,
