@@ -333,36 +333,38 @@ struct RefusedSend {
 
 TEST_F(ExchangeTurn, ACallersSendOfACommandItNoLongerOwnsSendsNothingAndTheNextCommandGetsItsOwnReply) {
     const std::uint8_t record[] = {0x30, 0x31};
-    const auto count = [this] {
-        link.reply("(000123)");
+    // Each case on a link of its own, so that none inherits another's.
+    ScriptedLink* peer = &link;
+    const auto count = [&] {
+        peer->reply("(000123)");
         EXPECT_EQ(countCommand(), 0x123);
     };
     const std::string countFrame = "(B00000000000FF)";
     RefusedSend seen;
     const auto textSend = [&] {
-        seen.sentBefore = link.sent.size();
+        seen.sentBefore = peer->sent.size();
         seen.action = in3_send_action();
         seen.actionError = error();
         seen.state = in3_receive_state();
-        seen.sentAfter = link.sent.size();
+        seen.sentAfter = peer->sent.size();
     };
     const auto binarySend = [&] {
-        seen.sentBefore = link.sent.size();
+        seen.sentBefore = peer->sent.size();
         seen.action = in3_send_bin_action();
         seen.actionError = error();
         in3_put_hex_data(0x10000, 2, record);
         in3_send_bin_char('.', nullptr);
         in3_send_bin_char(')', nullptr);
         seen.state = in3_receive_state();
-        seen.sentAfter = link.sent.size();
+        seen.sentAfter = peer->sent.size();
     };
     const auto frameEnd = [&] {
-        seen.sentBefore = link.sent.size();
+        seen.sentBefore = peer->sent.size();
         seen.action = in3_send_bin_char('.', nullptr);
         seen.actionError = error();
         in3_send_bin_char(')', nullptr);
         seen.state = in3_receive_state();
-        seen.sentAfter = link.sent.size();
+        seen.sentAfter = peer->sent.size();
     };
     const GivenUp cases[] = {
         {"begun; another delivery's command; sent",
@@ -401,7 +403,9 @@ TEST_F(ExchangeTurn, ACallersSendOfACommandItNoLongerOwnsSendsNothingAndTheNextC
     };
     for (const GivenUp& c : cases) {
         SCOPED_TRACE(c.name);
-        link.sent.clear();
+        ScriptedLink fresh;
+        peer = &fresh;
+        monitor().context.protocol.setLink(&fresh);
         errorState().clear();
         seen = {};
         qel::test::FakePump pump;
@@ -409,8 +413,8 @@ TEST_F(ExchangeTurn, ACallersSendOfACommandItNoLongerOwnsSendsNothingAndTheNextC
             pump.post(delivery);
             pump.pumpPending();
         }
-        EXPECT_EQ(seen.sentAfter, seen.sentBefore) << "the refused caller sent " << link.allSent();
-        EXPECT_EQ(link.sent, c.sentBefore) << link.allSent();
+        EXPECT_EQ(seen.sentAfter, seen.sentBefore) << "the refused caller sent " << peer->allSent();
+        EXPECT_EQ(fresh.sent, c.sentBefore) << peer->allSent();
         EXPECT_EQ(seen.action, c.refusal) << "the send was not refused";
         EXPECT_EQ(seen.actionError, kRefused) << "the refusal did not say why";
         EXPECT_EQ(seen.state, kNoReply) << "the refused caller read a reply";
@@ -419,15 +423,36 @@ TEST_F(ExchangeTurn, ACallersSendOfACommandItNoLongerOwnsSendsNothingAndTheNextC
         // The next whole command, begun by a later event, gets its own reply.
         std::optional<std::int32_t> next;
         pump.post([&] {
-            link.reply("(000456)");
+            fresh.reply("(000456)");
             next = countCommand();
         });
         pump.pumpPending();
         EXPECT_EQ(next, 0x456) << error();
-        ASSERT_FALSE(link.sent.empty());
-        EXPECT_EQ(link.sent.back(), countFrame);
-        EXPECT_EQ(link.sent.size(), c.sentBefore.size() + 1) << link.allSent();
+        ASSERT_FALSE(fresh.sent.empty());
+        EXPECT_EQ(fresh.sent.back(), countFrame);
+        EXPECT_EQ(fresh.sent.size(), c.sentBefore.size() + 1) << fresh.allSent();
+        monitor().context.protocol.setLink(&link);
     }
+}
+
+// A frame's head that a caller left in the transmit buffer is not the next
+// caller's to end: that caller began a command of its own, and what it sends
+// carries nothing of the other's frame.
+TEST_F(ExchangeTurn, AFramesHeadLeftByAGivenUpCallerGoesWithNoLaterCallersCharacters) {
+    qel::test::FakePump pump;
+    pump.post([] {
+        in3_send_command(code::kProgramDownload);
+        in3_send_bin_action();
+    });
+    pump.pumpPending();
+    pump.post([] {
+        in3_send_command(code::kResetVector);
+        in3_send_bin_char('.', nullptr);
+        in3_send_bin_char(')', nullptr);
+    });
+    pump.pumpPending();
+    for (const std::string& block : link.sent)
+        EXPECT_EQ(block.find("0B"), std::string::npos) << "the given-up frame went: " << link.allSent();
 }
 
 // Where the caller of the primitives runs: in a handler the loop delivered
