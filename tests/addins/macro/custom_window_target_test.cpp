@@ -2,6 +2,7 @@
 // command-language session, the program's window a model on a recording
 // canvas. A stop reaches the program as code 5, a button as code 1.
 #include "addins/macro/library/macro_library.h"
+#include "platform/window/target_turn.h"
 #include "support/service_numbers.h"
 #include "support/window_fixture.h"
 #include "tests/host/frame/dulo_program_fixture.h"
@@ -87,6 +88,62 @@ TEST(CustomWindowTarget, ReadsTheCounterAtAStopAndWritesItFromAButton) {
     ::dlclose(core);
     view.onHostEvent(1002);
     EXPECT_TRUE(printed("counter=42 event 1002")) << testing::PrintToString(windows.port.recorded.calls);
+
+    view.detach();
+    qel::macro::macroLibrary().setWindowHandOff(nullptr);
+}
+
+// The window's program begins a command in one message's handler and sends
+// it in a later one's: that command went with the first message, so the
+// send sends nothing and the program reads no reply, and the next command
+// on the target still reads its own.
+TEST(CustomWindowTarget, AHandlerCannotSendTheCommandAnEarlierHandlerBegan) {
+    TranscriptSession session;
+    session.buildProgram = [](const std::filesystem::path& folder) { return host::test::buildDuloProgram(folder).has_value(); };
+    std::string why;
+    if (!session.start(QELVAR_LIB_DIR "/libqelvardll.so", why)) GTEST_SKIP() << why;
+    SessionWindow windows;
+    qel::macro::macroLibrary().setWindowHandOff(&windows);
+    const std::uint32_t counter = std::uint32_t(std::stoul(session.fill("${counter}"), nullptr, 16));
+    static constexpr std::uint32_t kResetVector = ('1' << 8) | 'F';
+    const std::vector<HandlerSpec> handlers{
+        {2, {{INT, 220, {10u, 10u, 90u, 40u, std::string("Begin"), kButtonId}}}},
+        {1, {{INT, 60, {kResetVector}}}},
+        {5, {{INT, 63, {}}, {INT, 64, {At{"buffer"}}}, {INT, 202, {std::string("state=%c"), WordAt{"buffer"}}}}},
+    };
+    const WindowProgram program({}, handlers);
+    std::ofstream(session.folder() / "split.p", std::ios::binary)
+        .write(reinterpret_cast<const char*>(program.module.data()), std::streamsize(program.module.size()));
+    session.type("macro split");
+    session.type("split");
+    ASSERT_NE(windows.view, nullptr);
+    window::CustomViewModel& view = *windows.view;
+    ASSERT_TRUE(view.hasProgram());
+    ASSERT_EQ(windows.port.added.size(), 1u);
+
+    // Each message as the window's loop delivers it.
+    {
+        const win::EventDelivery click;
+        view.onCommand(kButtonId, qel::macro::window::BN_CLICKED, windows.port.added[0]);
+    }
+    {
+        const win::EventDelivery event;
+        view.onHostEvent(1002);
+    }
+    const auto& drawn = windows.port.recorded.calls;
+    const auto state = std::find_if(drawn.begin(), drawn.end(),
+                                    [](const std::string& call) { return call.find("'state=") != std::string::npos; });
+    ASSERT_NE(state, drawn.end()) << testing::PrintToString(drawn);
+    EXPECT_NE(state->find("'state={'"), std::string::npos) << *state;
+
+    void* core = ::dlopen(QELVAR_LIB_DIR "/libqelvardll.so", RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(core, nullptr);
+    using GetMem = int (*)(std::uint32_t, std::uint32_t, std::uint8_t*);
+    auto read = reinterpret_cast<GetMem>(::dlsym(core, "IN1_Get_MemNC"));
+    ASSERT_NE(read, nullptr);
+    std::uint8_t bytes[4] = {};
+    EXPECT_EQ(read(counter, 4, bytes), 1) << "the next command read another's reply";
+    ::dlclose(core);
 
     view.detach();
     qel::macro::macroLibrary().setWindowHandOff(nullptr);
