@@ -34,14 +34,41 @@ public:
     std::unique_ptr<window::CustomViewModel> view;
 };
 
-TEST(CustomWindowTarget, ReadsTheCounterAtAStopAndWritesItFromAButton) {
+// The session against the simulator, its windows given to the view model,
+// and the Dulo program's counter.
+class CustomWindowTarget : public testing::Test {
+protected:
+    void SetUp() override {
+        session.buildProgram = [](const std::filesystem::path& folder) {
+            return host::test::buildDuloProgram(folder).has_value();
+        };
+        std::string why;
+        if (!session.start(QELVAR_LIB_DIR "/libqelvardll.so", why)) GTEST_SKIP() << why;
+        qel::macro::macroLibrary().setWindowHandOff(&windows);
+        counter = std::uint32_t(std::stoul(session.fill("${counter}"), nullptr, 16));
+    }
+    void TearDown() override {
+        if (windows.view) windows.view->detach();
+        qel::macro::macroLibrary().setWindowHandOff(nullptr);
+    }
+    // Reads the counter through the core, as the host's own windows do: 1
+    // when the read got its reply.
+    int readCounter(std::uint8_t (&bytes)[4]) {
+        void* core = ::dlopen(QELVAR_LIB_DIR "/libqelvardll.so", RTLD_NOW | RTLD_NOLOAD);
+        if (!core) return -1;
+        using GetMem = int (*)(std::uint32_t, std::uint32_t, std::uint8_t*);
+        const auto read = reinterpret_cast<GetMem>(::dlsym(core, "IN1_Get_MemNC"));
+        const int result = read ? read(counter, 4, bytes) : -1;
+        ::dlclose(core);
+        return result;
+    }
+
     TranscriptSession session;
-    session.buildProgram = [](const std::filesystem::path& folder) { return host::test::buildDuloProgram(folder).has_value(); };
-    std::string why;
-    if (!session.start(QELVAR_LIB_DIR "/libqelvardll.so", why)) GTEST_SKIP() << why;
     SessionWindow windows;
-    qel::macro::macroLibrary().setWindowHandOff(&windows);
-    const std::uint32_t counter = std::uint32_t(std::stoul(session.fill("${counter}"), nullptr, 16));
+    std::uint32_t counter = 0;
+};
+
+TEST_F(CustomWindowTarget, ReadsTheCounterAtAStopAndWritesItFromAButton) {
 
     std::vector<HandlerSpec> handlers{
         {2, {{INT, 220, {10u, 10u, 90u, 40u, std::string("Write"), kButtonId}}}},
@@ -77,34 +104,18 @@ TEST(CustomWindowTarget, ReadsTheCounterAtAStopAndWritesItFromAButton) {
     view.engine()->WriteMemory(program.address(WindowProgram::word(18, 0)), 42, 4);
     ASSERT_EQ(windows.port.added.size(), 1u);
     view.onCommand(kButtonId, qel::macro::window::BN_CLICKED, windows.port.added[0]);
-    void* core = ::dlopen(QELVAR_LIB_DIR "/libqelvardll.so", RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(core, nullptr);
-    using GetMem = int (*)(std::uint32_t, std::uint32_t, std::uint8_t*);
-    auto read = reinterpret_cast<GetMem>(::dlsym(core, "IN1_Get_MemNC"));
-    ASSERT_NE(read, nullptr);
     std::uint8_t bytes[4] = {};
-    EXPECT_EQ(read(counter, 4, bytes), 1);
+    EXPECT_EQ(readCounter(bytes), 1);
     EXPECT_EQ(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24, 42);
-    ::dlclose(core);
     view.onHostEvent(1002);
     EXPECT_TRUE(printed("counter=42 event 1002")) << testing::PrintToString(windows.port.recorded.calls);
-
-    view.detach();
-    qel::macro::macroLibrary().setWindowHandOff(nullptr);
 }
 
 // The window's program begins a command in one message's handler and sends
 // it in a later one's: that command went with the first message, so the
 // send sends nothing and the program reads no reply, and the next command
 // on the target still reads its own.
-TEST(CustomWindowTarget, AHandlerCannotSendTheCommandAnEarlierHandlerBegan) {
-    TranscriptSession session;
-    session.buildProgram = [](const std::filesystem::path& folder) { return host::test::buildDuloProgram(folder).has_value(); };
-    std::string why;
-    if (!session.start(QELVAR_LIB_DIR "/libqelvardll.so", why)) GTEST_SKIP() << why;
-    SessionWindow windows;
-    qel::macro::macroLibrary().setWindowHandOff(&windows);
-    const std::uint32_t counter = std::uint32_t(std::stoul(session.fill("${counter}"), nullptr, 16));
+TEST_F(CustomWindowTarget, AHandlerCannotSendTheCommandAnEarlierHandlerBegan) {
     static constexpr std::uint32_t kResetVector = ('1' << 8) | 'F';
     const std::vector<HandlerSpec> handlers{
         {2, {{INT, 220, {10u, 10u, 90u, 40u, std::string("Begin"), kButtonId}}}},
@@ -136,17 +147,8 @@ TEST(CustomWindowTarget, AHandlerCannotSendTheCommandAnEarlierHandlerBegan) {
     ASSERT_NE(state, drawn.end()) << testing::PrintToString(drawn);
     EXPECT_NE(state->find("'state={'"), std::string::npos) << *state;
 
-    void* core = ::dlopen(QELVAR_LIB_DIR "/libqelvardll.so", RTLD_NOW | RTLD_NOLOAD);
-    ASSERT_NE(core, nullptr);
-    using GetMem = int (*)(std::uint32_t, std::uint32_t, std::uint8_t*);
-    auto read = reinterpret_cast<GetMem>(::dlsym(core, "IN1_Get_MemNC"));
-    ASSERT_NE(read, nullptr);
     std::uint8_t bytes[4] = {};
-    EXPECT_EQ(read(counter, 4, bytes), 1) << "the next command read another's reply";
-    ::dlclose(core);
-
-    view.detach();
-    qel::macro::macroLibrary().setWindowHandOff(nullptr);
+    EXPECT_EQ(readCounter(bytes), 1) << "the next command read another's reply";
 }
 
 }  // namespace
