@@ -182,7 +182,13 @@ void KeptTurn::release() {
     const auto ending = std::move(turn_);
 }
 
-void releaseKeptTurnsHere() { releaseKeptTurnsOf(currentDelivery()); }
+void releaseKeptTurnsHere() {
+    // What said it has ended is no longer under way: what its delivery runs
+    // next is under way anew, and finds nothing of it its own.
+    const DeliveryMark ending = currentDelivery();
+    deliveries.back() = ++lastSerial;
+    releaseKeptTurnsOf(ending);
+}
 
 bool targetTurnHeld() {
     const auto& state = turn();

@@ -138,7 +138,8 @@ private:
 };
 
 // Ends the kept turns of the delivery the caller runs in: what kept them
-// has ended, though its delivery goes on.
+// has ended, though its delivery goes on. The delivery is under way anew
+// from here: a mark taken before it is no longer under way.
 QEL_EXPORT void releaseKeptTurnsHere();
 
 // True while any work holds the turn.

@@ -37,12 +37,32 @@ void BinaryFrames::appendControl(char c) {
     if (c == '(') {
         // A new frame: whatever was not sent of the last one is dropped.
         count_ = 0;
+        callersFrame_.reset();
         buffer_[count_++] = c;
         frameOpen_ = true;
         return;
     }
     buffer_[count_++] = c;
     if (c == ')' || c == '!' || count_ == kTransmitSize) sendWaiting(c == ')');
+}
+
+bool BinaryFrames::refusedCallersFrame() {
+    if (!frameOpen_ || !callersFrame_) return false;
+    // A frame whose command another has replaced since is no one's.
+    const bool stale = *callersFrame_ != protocol_.commandsBegun();
+    const bool refused = protocol_.refusedAsNotOwner();
+    if (!stale && !refused) return false;
+    count_ = 0;
+    frameOpen_ = false;
+    callersFrame_.reset();
+    return refused;
+}
+
+std::int32_t BinaryFrames::sendCallersBinAction() {
+    if (protocol_.refusedAsNotOwner()) return kLinkFailed;
+    const std::int32_t state = sendBinAction();
+    if (frameOpen_) callersFrame_ = protocol_.commandsBegun();
+    return state;
 }
 
 std::int32_t BinaryFrames::sendBinInit() {
@@ -90,6 +110,7 @@ std::int32_t BinaryFrames::sendBinAction() {
 
 std::int32_t BinaryFrames::sendBinChar(char c, std::uint32_t* sum) {
     if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
+    if (refusedCallersFrame()) return kLinkFailed;
     appendControl(c);
     if (sum) *sum += static_cast<unsigned char>(c);
     return protocol_.linkState();
@@ -97,6 +118,7 @@ std::int32_t BinaryFrames::sendBinChar(char c, std::uint32_t* sum) {
 
 std::int32_t BinaryFrames::sendBinByte(std::uint8_t byte, std::uint32_t* sum) {
     if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
+    if (refusedCallersFrame()) return kLinkFailed;
     std::uint32_t travelled = 0;
     if (isReservedByte(byte)) {
         appendData(kEscape);
@@ -112,6 +134,7 @@ std::int32_t BinaryFrames::sendBinByte(std::uint8_t byte, std::uint32_t* sum) {
 
 std::int32_t BinaryFrames::sendBinChecksum(std::uint32_t sum, int digits) {
     if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
+    if (refusedCallersFrame()) return kLinkFailed;
     const std::uint32_t value = checksumOf(sum, digits);
     for (int i = digits - 1; i >= 0 && protocol_.linkState() == kLinkReady; --i)
         appendControl(i < 8 ? hexDigit(value >> (4 * i)) : '0');

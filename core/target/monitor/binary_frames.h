@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace qel::core::monitor {
@@ -34,6 +35,10 @@ public:
     std::int32_t sendBinInit();
     std::int32_t receiveBinInit();
     std::int32_t sendBinAction();
+    // The frame of a caller's own command (MonitorProtocol::sendCallersCommand):
+    // refused as its text send is, and so is the rest of it once its caller
+    // no longer owns the command.
+    std::int32_t sendCallersBinAction();
     std::int32_t sendBinChar(char c, std::uint32_t* sum);
     std::int32_t sendBinByte(std::uint8_t byte, std::uint32_t* sum);
     std::int32_t sendBinChecksum(std::uint32_t sum, int digits);
@@ -59,6 +64,9 @@ private:
     std::int32_t readBinEnd();
     void appendControl(char c);
     void appendData(char c);
+    // A caller's frame open in the buffer whose command its caller no longer
+    // owns: dropped unsent, and refused (true).
+    bool refusedCallersFrame();
     // Sends what is waiting; `frameEnds` when it carries the frame's ")".
     bool sendWaiting(bool frameEnds);
     // A raw character; "!" is answered at once and interrupts the link.
@@ -69,6 +77,9 @@ private:
     std::size_t count_ = 0;
     // A frame has been begun with "(" and its ")" has not gone yet.
     bool frameOpen_ = false;
+    // The open frame is a caller's, begun by sendCallersBinAction: the
+    // command it carries, as MonitorProtocol::commandsBegun counted it.
+    std::optional<std::uint64_t> callersFrame_;
     // A checksum of this frame did not match; reported at its end mark, so
     // that the rest of the frame is still read by length and leaves the link
     // clean for the repeated command.

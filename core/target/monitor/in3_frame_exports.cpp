@@ -11,10 +11,10 @@ auto& binary() { return monitor().context.binary; }
 
 extern "C" {
 
-void in3_send_command(std::uint16_t code) { protocol().sendCommand(code); }
+void in3_send_command(std::uint16_t code) { protocol().sendCallersCommand(code); }
 void in3_send_byte(char c) { protocol().sendByte(c); }
 void in3_send_hex(std::uint32_t value, std::int32_t digits) { protocol().sendHex(value, digits); }
-std::int32_t in3_send_action() { return protocol().sendAction(); }
+std::int32_t in3_send_action() { return protocol().sendCallersAction(); }
 char in3_receive_state() { return protocol().receiveState(); }
 char in3_receive_byte() { return protocol().receiveByte(); }
 std::uint32_t in3_receive_hex(std::int32_t digits) { return protocol().receiveHex(digits); }
@@ -22,7 +22,7 @@ std::uint32_t in3_wait_msec(std::uint32_t milliseconds) { return protocol().wait
 
 std::int32_t in3_send_bin_init() { return binary().sendBinInit(); }
 std::int32_t in3_receive_bin_init() { return binary().receiveBinInit(); }
-std::int32_t in3_send_bin_action() { return binary().sendBinAction(); }
+std::int32_t in3_send_bin_action() { return binary().sendCallersBinAction(); }
 std::int32_t in3_send_bin_char(char c, std::uint32_t* sum) { return binary().sendBinChar(c, sum); }
 std::int32_t in3_send_bin_byte(std::uint8_t byte, std::uint32_t* sum) {
     return binary().sendBinByte(byte, sum);

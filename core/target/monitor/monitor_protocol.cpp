@@ -114,6 +114,18 @@ void MonitorProtocol::replyRead() {
     sendDeferredStop();
 }
 
+bool MonitorProtocol::refusedAsNotOwner() {
+    if (nested() || (linkState_ != kLinkReady && linkState_ != kLinkInterrupted)) return false;
+    if (callersCommand_ && callersCommand_->depth == win::deliveryDepth() &&
+        win::deliveryUnderWay(*callersCommand_))
+        return false;
+    settleOwedReply();
+    callersCommand_.reset();
+    linkState_ = kLinkFailed;
+    errorState().setError(kErrExchangeUnderWay);
+    return true;
+}
+
 bool MonitorProtocol::deferStop() {
     if (!owedUnderWay()) return false;
     stopDeferred_ = true;
@@ -141,6 +153,9 @@ void MonitorProtocol::settleOwedReply() {
 void MonitorProtocol::sendCommand(std::uint16_t code) {
     if (refusedAsNested()) return;
     settleOwedReply();
+    // Whoever began the command in the buffer, this one replaces it.
+    callersCommand_.reset();
+    ++commandsBegun_;
     linkState_ = kLinkReady;
     state_[MonitorState::CommandInProgress] = 1;
     command_[0] = static_cast<char>(code >> 8);
@@ -157,6 +172,13 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
     // would replace this one in the buffer and take its reply.
     oweReply(false);
 }
+
+void MonitorProtocol::sendCallersCommand(std::uint16_t code) {
+    sendCommand(code);
+    if (!nested()) callersCommand_ = win::currentDelivery();
+}
+
+std::int32_t MonitorProtocol::sendCallersAction() { return refusedAsNotOwner() ? kNoReply : sendAction(); }
 
 void MonitorProtocol::append(char c) {
     // A command that does not fit is marked rather than cut: a cut command
@@ -485,7 +507,8 @@ MonitorProtocol::ExchangeAside::ExchangeAside(MonitorProtocol& protocol)
       replyStart_(protocol.replyStart_),
       replyAllowance_(protocol.replyAllowance_),
       resendCount_(protocol.resendCount_),
-      commandInProgress_(protocol.state_[MonitorState::CommandInProgress]) {}
+      commandInProgress_(protocol.state_[MonitorState::CommandInProgress]),
+      callersCommand_(protocol.callersCommand_) {}
 
 MonitorProtocol::ExchangeAside::~ExchangeAside() {
     p_.linkState_ = linkState_;
@@ -499,6 +522,7 @@ MonitorProtocol::ExchangeAside::~ExchangeAside() {
     p_.replyAllowance_ = replyAllowance_;
     p_.resendCount_ = resendCount_;
     p_.state_[MonitorState::CommandInProgress] = commandInProgress_;
+    p_.callersCommand_ = callersCommand_;
     // What was received is read; the next command starts a fresh chunk.
     p_.chunkCount_ = p_.chunkPosition_ = 0;
 }

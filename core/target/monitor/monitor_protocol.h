@@ -23,7 +23,10 @@
 // command; when the caller has returned to the loop that delivered it or
 // says it has ended (a macro program's end) without reading, and the reply
 // is given up then: a text reply nothing has read yet is read off the link
-// and dropped by the next command, so that it gets its own.
+// and dropped by the next command, so that it gets its own. The command is
+// the caller's alone, and only until it is given up or replaced: a later
+// send by the caller would repeat whatever the buffer holds by then and
+// take its reply, so it is refused and sends nothing (refusedAsNotOwner).
 #pragma once
 
 #include "core/target/monitor/monitor_link.h"
@@ -77,6 +80,11 @@ public:
 
     // --- the exported primitives ---
     void sendCommand(std::uint16_t code);
+    // A caller's own command, begun and sent through the exported
+    // primitives: it belongs to the caller that began it, which alone may
+    // send it, and only while it is under way (see refusedAsNotOwner).
+    void sendCallersCommand(std::uint16_t code);
+    std::int32_t sendCallersAction();
     void sendByte(char c);
     void sendHex(std::uint32_t value, int digits);
     // The link state after sending, or kNoReply without sending after a failure.
@@ -134,6 +142,18 @@ public:
     // does so itself; the binary layer says so at its frame's end): nothing
     // is owed any more.
     void replyRead();
+    // True, with the refusal recorded and nothing sent, when a caller of the
+    // exported primitives would send a command that is not its own: it began
+    // none, another command has replaced its own since (the core's, another
+    // caller's), or it began it in a delivery that has since returned to its
+    // loop, or before it said it had ended. Sent, that command would go again
+    // and its reply be read as the caller's. The link then answers kNoReply
+    // until the next command starts, and a reply still owed in it is dropped
+    // now, so that the next command reads its own. False for a caller that
+    // is refused anyway (a handler below the caller, a failed link).
+    bool refusedAsNotOwner();
+    // Commands begun so far: which one the buffer holds.
+    std::uint64_t commandsBegun() const { return commandsBegun_; }
     // True while the reply of a frame sent by the exported primitives is
     // owed to a caller still under way. A STOP's own exchange would take
     // it: deferStop keeps the STOP until that reply has been read or given
@@ -184,6 +204,10 @@ private:
     bool owedUntouched_ = false;
     // The turn of the caller a reply is owed to, kept across its calls.
     win::KeptTurn splitTurn_;
+    // The delivery whose caller began the command in the buffer through the
+    // exported primitives; none for the core's own commands, and once given up.
+    std::optional<win::DeliveryMark> callersCommand_;
+    std::uint64_t commandsBegun_ = 0;
     // A STOP that came while a reply was owed to its caller: sent once that
     // reply has been read or given up.
     bool stopDeferred_ = false;
@@ -283,6 +307,7 @@ private:
     const std::uint32_t replyAllowance_;
     const int resendCount_;
     const std::int32_t commandInProgress_;
+    const std::optional<win::DeliveryMark> callersCommand_;
 };
 
 }  // namespace qel::core::monitor

@@ -289,5 +289,33 @@ TEST_F(EndToEnd, ATypedLineOwnsTheReplyItsProgramHasNotReadYet) {
     ::dlclose(core);
 }
 
+// A command that one macro program began belongs to that program: once it
+// has ended, the next program's send of the command buffer, whether a typed
+// line ran a command of its own in between or not, sends nothing and reads
+// no reply, and the next typed command still reads its own.
+TEST_F(EndToEnd, AProgramCannotSendTheCommandAnEarlierProgramBegan) {
+    static constexpr std::uint32_t kResetVector = ('1' << 8) | 'F';
+    run("cmdstart", ServiceProgram(INT, 60, {kResetVector}).code);
+    ServiceProgram send({{INT, 63, {}}, {INT, 64, {At{"state"}}}}, false);
+    send.append({{INT, kPrintf, {std::string("sent: %c\n"), WordAt{"state"}}}}, 2);
+    send.code.plain(HALT);
+    send.code.mark("state");
+    send.code.word(0);
+    send.finish();
+    run("cmdsend", send.code);
+    const std::string memory = session_->type("db 20000, 20003");
+    ASSERT_NE(memory.find(" 020000:  "), std::string::npos) << memory;
+    for (const bool lineBetween : {false, true}) {
+        SCOPED_TRACE(lineBetween ? "a typed command in between" : "the next line");
+        session_->type("cmdstart");
+        if (lineBetween) {
+            EXPECT_EQ(session_->type("db 20000, 20003"), memory);
+        }
+        const std::string out = session_->type("cmdsend");
+        EXPECT_NE(out.find("sent: {\n"), std::string::npos) << out;
+        EXPECT_EQ(session_->type("db 20000, 20003"), memory) << "the next command read another's reply";
+    }
+}
+
 }  // namespace
 }  // namespace qel::test::macro

@@ -306,6 +306,155 @@ TEST_F(ExchangeTurn, ACommandLeftUnfinishedEndsItsTurnWithItsCallerAndTheNextGoe
     }
 }
 
+// A command belongs to the caller that began it through the primitives, for
+// as long as that caller is under way and no other command has replaced it.
+// Once it is given up, the caller's later send goes nowhere: it sends
+// nothing, says why, and the receive after it reads nothing, so no reply is
+// taken for another's and the next command gets its own.
+struct GivenUp {
+    const char* name;
+    // Each runs in a delivery of its own; the last one's sends are refused.
+    std::vector<std::function<void()>> deliveries;
+    // What goes on the link before the refused sends: the caller's or the
+    // core's own frames.
+    std::vector<std::string> sentBefore;
+    // What the refused send answers: the text send "{", a frame's parts the
+    // failed link state.
+    std::int32_t refusal;
+};
+
+struct RefusedSend {
+    std::int32_t action = 0;
+    char state = 0;
+    std::uint32_t actionError = 0;
+    std::size_t sentBefore = 0;
+    std::size_t sentAfter = 0;
+};
+
+TEST_F(ExchangeTurn, ACallersSendOfACommandItNoLongerOwnsSendsNothingAndTheNextCommandGetsItsOwnReply) {
+    const std::uint8_t record[] = {0x30, 0x31};
+    // Each case on a link of its own, so that none inherits another's.
+    ScriptedLink* peer = &link;
+    const auto count = [&] {
+        peer->reply("(000123)");
+        EXPECT_EQ(countCommand(), 0x123);
+    };
+    const std::string countFrame = "(B00000000000FF)";
+    RefusedSend seen;
+    const auto textSend = [&] {
+        seen.sentBefore = peer->sent.size();
+        seen.action = in3_send_action();
+        seen.actionError = error();
+        seen.state = in3_receive_state();
+        seen.sentAfter = peer->sent.size();
+    };
+    const auto binarySend = [&] {
+        seen.sentBefore = peer->sent.size();
+        seen.action = in3_send_bin_action();
+        seen.actionError = error();
+        in3_put_hex_data(0x10000, 2, record);
+        in3_send_bin_char('.', nullptr);
+        in3_send_bin_char(')', nullptr);
+        seen.state = in3_receive_state();
+        seen.sentAfter = peer->sent.size();
+    };
+    const auto frameEnd = [&] {
+        seen.sentBefore = peer->sent.size();
+        seen.action = in3_send_bin_char('.', nullptr);
+        seen.actionError = error();
+        in3_send_bin_char(')', nullptr);
+        seen.state = in3_receive_state();
+        seen.sentAfter = peer->sent.size();
+    };
+    const GivenUp cases[] = {
+        {"begun; another delivery's command; sent",
+         {[] { in3_send_command(code::kResetVector); }, count, textSend},
+         {countFrame},
+         kNoReply},
+        {"begun; sent by the next delivery", {[] { in3_send_command(code::kResetVector); }, textSend}, {}, kNoReply},
+        {"begun by a program that ended; sent by the next in the same delivery",
+         {[&] {
+             in3_send_command(code::kResetVector);
+             win::releaseKeptTurnsHere();
+             textSend();
+         }},
+         {},
+         kNoReply},
+        {"begun; replaced by the core's own command; sent",
+         {[&] {
+             in3_send_command(code::kResetVector);
+             count();
+             textSend();
+         }},
+         {countFrame},
+         kNoReply},
+        {"a frame's command begun; another delivery's command; its frame sent",
+         {[] { in3_send_command(code::kProgramDownload); }, count, binarySend},
+         {countFrame},
+         kLinkFailed},
+        {"a frame's head buffered; its end sent by the next delivery",
+         {[] {
+              in3_send_command(code::kProgramDownload);
+              in3_send_bin_action();
+          },
+          frameEnd},
+         {},
+         kLinkFailed},
+    };
+    for (const GivenUp& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedLink fresh;
+        peer = &fresh;
+        monitor().context.protocol.setLink(&fresh);
+        errorState().clear();
+        seen = {};
+        qel::test::FakePump pump;
+        for (const auto& delivery : c.deliveries) {
+            pump.post(delivery);
+            pump.pumpPending();
+        }
+        EXPECT_EQ(seen.sentAfter, seen.sentBefore) << "the refused caller sent " << peer->allSent();
+        EXPECT_EQ(fresh.sent, c.sentBefore) << peer->allSent();
+        EXPECT_EQ(seen.action, c.refusal) << "the send was not refused";
+        EXPECT_EQ(seen.actionError, kRefused) << "the refusal did not say why";
+        EXPECT_EQ(seen.state, kNoReply) << "the refused caller read a reply";
+        EXPECT_FALSE(win::targetTurnHeld());
+
+        // The next whole command, begun by a later event, gets its own reply.
+        std::optional<std::int32_t> next;
+        pump.post([&] {
+            fresh.reply("(000456)");
+            next = countCommand();
+        });
+        pump.pumpPending();
+        EXPECT_EQ(next, 0x456) << error();
+        ASSERT_FALSE(fresh.sent.empty());
+        EXPECT_EQ(fresh.sent.back(), countFrame);
+        EXPECT_EQ(fresh.sent.size(), c.sentBefore.size() + 1) << fresh.allSent();
+        monitor().context.protocol.setLink(&link);
+    }
+}
+
+// A frame's head that a caller left in the transmit buffer is not the next
+// caller's to end: that caller began a command of its own, and what it sends
+// carries nothing of the other's frame.
+TEST_F(ExchangeTurn, AFramesHeadLeftByAGivenUpCallerGoesWithNoLaterCallersCharacters) {
+    qel::test::FakePump pump;
+    pump.post([] {
+        in3_send_command(code::kProgramDownload);
+        in3_send_bin_action();
+    });
+    pump.pumpPending();
+    pump.post([] {
+        in3_send_command(code::kResetVector);
+        in3_send_bin_char('.', nullptr);
+        in3_send_bin_char(')', nullptr);
+    });
+    pump.pumpPending();
+    for (const std::string& block : link.sent)
+        EXPECT_EQ(block.find("0B"), std::string::npos) << "the given-up frame went: " << link.allSent();
+}
+
 // Where the caller of the primitives runs: in a handler the loop delivered
 // (a key press, a client's call), or in code no event delivered (a line of
 // the terminal session, the desktop's start-up and shut-down), which owns
