@@ -151,12 +151,36 @@ unreadable=(
   "--desktop -Edit = $root/pipe.scr|cannot open the source $root/pipe.scr: not a regular file (a pipe or a device)"
   "--desktop -EDIT=\"/dev/null+7\"|cannot open the source /dev/null: not a regular file (a pipe or a device)"
 )
+# A file name may hold blanks: given as one word (the shell's quotes taken
+# off, or a launcher's kept), the blanks inside are the name's own. Words
+# are separated by ";" here.
+mkdir "$root/a folder.scr" "$root/an  odd	name"
+unreadable_with_blanks=(
+  "--desktop;-SCRI=$root/no such file.scr|cannot run the script $root/no such file.scr: no such file"
+  "--desktop;-SCRI=\"$root/a folder.scr\"|cannot run the script $root/a folder.scr: a folder, not a script file"
+  "--desktop;-scri;$root/a folder.scr|cannot run the script $root/a folder.scr: a folder, not a script file"
+  "--desktop;-Scri;=;\"$root/an  odd	name\"|cannot run the script $root/an  odd	name: a folder, not a script file"
+  "--desktop;-SCRI= $root/a folder.scr |cannot run the script $root/a folder.scr: a folder, not a script file"
+  "--desktop;$root/a folder.scr|cannot run the script $root/a folder.scr: a folder, not a script file"
+  "--desktop;-LOAD=\"$root/a folder.scr\"|cannot load the program $root/a folder.scr: a folder, not a program file"
+  "--desktop;-EDIT=$root/an  odd	name+3|cannot open the source $root/an  odd	name: a folder, not a source file"
+  "--script;$root/a folder.scr|cannot run the script $root/a folder.scr: a folder, not a script file"
+)
+check_unreadable() {
+  local row=$1
+  shift
+  run run "$@"
+  [[ $status == 1 ]] || fail "scripts/run $*: status $status, not 1"
+  [[ $err == "scripts/run: ${row#*|}"* ]] || fail "scripts/run $*: the reason is not \"${row#*|}\": $err"
+  check_no_work "scripts/run $*"
+}
 for case in "${unreadable[@]}"; do
   read -r -a words <<<"${case%%|*}"
-  run run "${words[@]}"
-  [[ $status == 1 ]] || fail "scripts/run ${words[*]}: status $status, not 1"
-  [[ $err == "scripts/run: ${case#*|}"* ]] || fail "scripts/run ${words[*]}: the reason is not \"${case#*|}\": $err"
-  check_no_work "scripts/run ${words[*]}"
+  check_unreadable "$case" "${words[@]}"
+done
+for case in "${unreadable_with_blanks[@]}"; do
+  IFS=';' read -r -a words <<<"${case%%|*}"
+  check_unreadable "$case" "${words[@]}"
 done
 
 # The desktop asked for where its window system is not there: status 1,

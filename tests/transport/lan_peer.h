@@ -6,6 +6,8 @@
 #include "transport/udp/lan_datagram.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -37,9 +39,14 @@ public:
     LanPeer& operator=(const LanPeer&) = delete;
 
     int port() const { return port_; }
-    std::vector<HeardDatagram> heard() const;
-    // Heard datagrams of one code on the data port.
-    std::vector<HeardDatagram> heardOf(std::uint8_t code) const;
+    // What the peer's thread has heard so far; with `atLeast`, once it has
+    // heard that many (what the link sent may still be on its way to the
+    // thread), or what it heard within kHeardWait.
+    std::vector<HeardDatagram> heard(std::size_t atLeast = 0) const;
+    // Heard datagrams of one code on the data port, as above.
+    std::vector<HeardDatagram> heardOf(std::uint8_t code, std::size_t atLeast = 0) const;
+
+    static constexpr std::chrono::seconds kHeardWait{20};
 
 private:
     void serve();
@@ -50,6 +57,7 @@ private:
     int port_ = 0;
     Answer answer_;
     mutable std::mutex mutex_;
+    mutable std::condition_variable heardMore_;
     std::vector<HeardDatagram> heard_;
     std::thread thread_;
 };

@@ -90,22 +90,34 @@ void LanPeer::serve() {
                 std::lock_guard lock(mutex_);
                 heard_.push_back(heard);
             }
+            heardMore_.notify_all();
             for (const auto& a : answer_(heard))
                 ::sendto(fds[i].fd, a.data(), a.size(), 0, reinterpret_cast<sockaddr*>(&from), size);
         }
     }
 }
 
-std::vector<HeardDatagram> LanPeer::heard() const {
-    std::lock_guard lock(mutex_);
+namespace {
+
+std::vector<HeardDatagram> ofCode(const std::vector<HeardDatagram>& all, std::uint8_t c) {
+    std::vector<HeardDatagram> out;
+    for (auto& h : all)
+        if (!h.query && h.header().code == c) out.push_back(h);
+    return out;
+}
+
+}  // namespace
+
+std::vector<HeardDatagram> LanPeer::heard(std::size_t atLeast) const {
+    std::unique_lock lock(mutex_);
+    heardMore_.wait_for(lock, kHeardWait, [&] { return heard_.size() >= atLeast; });
     return heard_;
 }
 
-std::vector<HeardDatagram> LanPeer::heardOf(std::uint8_t c) const {
-    std::vector<HeardDatagram> out;
-    for (auto& h : heard())
-        if (!h.query && h.header().code == c) out.push_back(h);
-    return out;
+std::vector<HeardDatagram> LanPeer::heardOf(std::uint8_t c, std::size_t atLeast) const {
+    std::unique_lock lock(mutex_);
+    heardMore_.wait_for(lock, kHeardWait, [&] { return ofCode(heard_, c).size() >= atLeast; });
+    return ofCode(heard_, c);
 }
 
 }  // namespace qel::testing

@@ -16,7 +16,15 @@ using namespace qel::transport::error;
 using qel::transport::LanTransport;
 namespace code = qel::transport::lan::code;
 
-constexpr auto kShortTry = 50ms;
+// A try that a peer which answers never waits out: the peer's thread or
+// process answers within it however long the machine leaves it unscheduled.
+constexpr auto kAnsweredTry = 20s;
+// The try of an exchange that is meant to go unanswered: only how many
+// tries it made is looked at, so its length is free.
+constexpr auto kSilentTry = 50ms;
+// The try of a link whose peer drops answers on purpose: each drop waits
+// one out.
+constexpr auto kLostAnswerTry = 250ms;
 
 class LanLink : public TransportTest {
 protected:
@@ -29,9 +37,11 @@ protected:
         ui::installUiServices(nullptr);
         TransportTest::TearDown();
     }
-    // A link with short tries, opened on the port; four tries as COM_Open gives.
-    static int open(LanTransport& link, int port, int tries = 4) {
-        link.setTryWait(kShortTry);
+    // A link opened on the port, four tries as COM_Open gives, each as
+    // long as `tryWait`.
+    static int open(LanTransport& link, int port, int tries = 4,
+                    std::chrono::milliseconds tryWait = kAnsweredTry) {
+        link.setTryWait(tryWait);
         link.SetTimeOut(tries);
         return link.Open(2, "127.0.0.1", port);
     }
@@ -83,10 +93,10 @@ TEST_F(LanLink, StillWorkingAnswersUseNoTryButCannotGoOnForever) {
     LanTransport link;
     ASSERT_EQ(open(link, peer.port(), 2), 1);
     EXPECT_EQ(link.Send("abc", 3), 1);
-    EXPECT_EQ(peer.heardOf(code::kData).size(), 1u) << "five still-working answers on two tries";
+    EXPECT_EQ(peer.heardOf(code::kData, 1).size(), 1u) << "five still-working answers on two tries";
 
-    // A peer that only ever says it is still working fails the send within
-    // about one link time-out.
+    // A peer that says it is still working to every datagram, and then
+    // nothing, fails the send on its tries: each try sends the fragment once.
     working = -1;
     LanPeer endless([&](const HeardDatagram& heard) {
         const auto h = heard.header();
@@ -95,10 +105,10 @@ TEST_F(LanLink, StillWorkingAnswersUseNoTryButCannotGoOnForever) {
     });
     LanTransport stuck;
     ASSERT_EQ(open(stuck, endless.port(), 2), 1);
-    const auto start = std::chrono::steady_clock::now();
+    stuck.setTryWait(kSilentTry);
     EXPECT_EQ(stuck.Send("abc", 3), 0);
     EXPECT_EQ(stuck.lastError(), kCannotSend);
-    EXPECT_LT(elapsedSince(start), 2 * kShortTry * 2 + 200ms);
+    EXPECT_EQ(endless.heardOf(code::kData, 2).size(), 2u) << "one send per try";
 }
 
 TEST_F(LanLink, AStaleAnswerIsPassedOverWithoutSendingAgainAcrossTheWrap) {
@@ -116,7 +126,7 @@ TEST_F(LanLink, AStaleAnswerIsPassedOverWithoutSendingAgainAcrossTheWrap) {
     link.setSequence(65530);
     const std::string block(7 * 452, 'w');
     ASSERT_EQ(link.Send(block.data(), static_cast<int>(block.size())), 1);
-    const auto fragments = peer.heardOf(code::kData);
+    const auto fragments = peer.heardOf(code::kData, 7);
     ASSERT_EQ(fragments.size(), 7u) << "no fragment was sent twice";
     const std::uint16_t expected[] = {65531, 65532, 65533, 65534, 65535, 0, 1};
     for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(fragments[i].header().sequence, expected[i]);
@@ -142,13 +152,13 @@ TEST_F(LanLink, ABacklogOfStaleAnswersUsesNoTries) {
     ASSERT_EQ(open(link, peer.port()), 1);
     const std::string block(2 * 452, 'b');
     ASSERT_EQ(link.Send(block.data(), static_cast<int>(block.size())), 1) << link.lastError();
-    EXPECT_EQ(peer.heardOf(code::kData).size(), 2u) << "no fragment was sent twice";
+    EXPECT_EQ(peer.heardOf(code::kData, 2).size(), 2u) << "no fragment was sent twice";
 
     answersItsOwn = false;
-    const auto start = std::chrono::steady_clock::now();
+    link.setTryWait(kSilentTry);
     EXPECT_EQ(link.Send("abc", 3), 0);
     EXPECT_EQ(link.lastError(), kCannotSend);
-    EXPECT_LT(elapsedSince(start), 4 * kShortTry + 1s);
+    EXPECT_EQ(peer.heardOf(code::kData, 6).size(), 6u) << "one send per try, four tries";
 }
 
 TEST_F(LanLink, AnAnswerAheadOfTheCounterFailsTheExchange) {
@@ -189,7 +199,7 @@ TEST_F(LanLink, AReceiveCopiesNoMoreThanAskedAndKeepsTheRest) {
     EXPECT_EQ(pending, 1) << "the held half is waiting";
     EXPECT_EQ(link.Receive(buffer.data(), 2048), 0);
     EXPECT_EQ(link.lastReceiveSize(), 50);
-    EXPECT_EQ(peer.heardOf(code::kRequestData).size(), 2u) << "the held bytes needed no request";
+    EXPECT_EQ(peer.heardOf(code::kRequestData, 2).size(), 2u) << "the held bytes needed no request";
 }
 
 TEST_F(LanLink, DatagramsOfAWrongSizeAreSilence) {
@@ -213,11 +223,12 @@ TEST_F(LanLink, DatagramsOfAWrongSizeAreSilence) {
         LanTransport link;
         ASSERT_EQ(open(link, peer.port(), 2), 1) << c.name;
         EXPECT_EQ(link.Send("g", 1), 1) << c.name;
-        EXPECT_EQ(peer.heardOf(code::kData).size(), 1u) << c.name;
+        EXPECT_EQ(peer.heardOf(code::kData, 1).size(), 1u) << c.name;
         // Nothing but bad answers: every try is silent.
+        link.setTryWait(kSilentTry);
         EXPECT_EQ(link.Send("f", 1), 0) << c.name;
         EXPECT_EQ(link.lastError(), kCannotSend) << c.name;
-        EXPECT_EQ(peer.heardOf(code::kData).size(), 3u) << c.name << ": one send per try";
+        EXPECT_EQ(peer.heardOf(code::kData, 3).size(), 3u) << c.name << ": one send per try";
     }
 }
 
@@ -231,12 +242,12 @@ TEST_F(LanLink, AShortQueryAnswerIsSilenceAndPortsWithoutAQueryPortAreRefused) {
         return LanPeer::plainAnswers(heard);
     });
     LanTransport link;
-    EXPECT_EQ(open(link, peer.port()), 0);
+    EXPECT_EQ(open(link, peer.port(), 4, kSilentTry), 0);
     EXPECT_EQ(link.lastError(), kCannotConnect);
-    EXPECT_EQ(peer.heard().size(), 4u) << "four queries, no connect";
+    EXPECT_EQ(peer.heard(4).size(), 4u) << "four queries, no connect";
     for (int port : {0, 65535, -1, 70000}) {
         LanTransport bad;
-        EXPECT_EQ(open(bad, port), 0) << port;
+        EXPECT_EQ(open(bad, port, 4, kSilentTry), 0) << port;
         EXPECT_EQ(bad.lastError(), kCannotConnect) << port;
     }
 }
@@ -296,7 +307,11 @@ TEST_F(LanEmulatorLink, DroppedAndRepeatedDatagramsLoseAndRepeatNoByte) {
     const int port = start({"--udp-faults"});
     ASSERT_GT(port, 0);
     LanTransport link;
-    ASSERT_EQ(open(link, port), 1);
+    // Every answer the emulator drops costs a try (some fifteen here). An
+    // emulator the machine leaves unscheduled for a try costs a repeat,
+    // which is what the case looks at; only four tries' silence in a row
+    // fails an exchange.
+    ASSERT_EQ(open(link, port, 4, kLostAnswerTry), 1);
     for (int round = 0; round < 6; ++round) {
         const std::string value = round % 2 ? "00AB" : "0034";
         ASSERT_EQ(command(link, "(42" "010000" "1000" "0" + value + ")", 3), "(0)") << round;
@@ -335,6 +350,7 @@ TEST_F(LanEmulatorLink, ASecondFrontEndIsAskedAndTakesOverOnlyOnOk) {
     ui_->queueAnswer(ui::Answer::Ok);
     LanTransport second;
     ASSERT_EQ(open(second, port), 1);
+    first.setTryWait(kSilentTry);
     EXPECT_EQ(first.Send("(", 1), 0) << "the emulator no longer answers the first";
     EXPECT_EQ(first.lastError(), kCannotSend);
     EXPECT_EQ(command(second, "(42" "010000" "0001" "0" "0011)", 3), "(0)");

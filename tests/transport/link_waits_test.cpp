@@ -328,15 +328,19 @@ TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCo
     for (const Link& link : links) {
         SCOPED_TRACE(std::string(link.name) + " kind " + std::to_string(link.kind));
         ASSERT_TRUE(open(link));
-        ASSERT_EQ(COM_SetTimeOut(4), 1);
         for (const auto& r : regions) ASSERT_EQ(exchange(r.fillCommand), "(0)");
         ASSERT_EQ(COM_SendBlock(regions[0].dump.data(), int(regions[0].dump.size())), 1);
         {
             std::optional<test::HeldProcess> held(std::in_place, simulatorPid());
             test::SlowedProcess::waitUntilHeld(simulatorPid());
+            // Only the receive meant to run out waits the short time-out:
+            // the exchanges the target answers wait the long one, however
+            // long a busy machine leaves the simulator unscheduled.
+            ASSERT_EQ(COM_SetTimeOut(4), 1);
             char first = 0;
             EXPECT_EQ(COM_ReceiveBlock(&first, 1), 0) << "the target said nothing";
             EXPECT_EQ(COM_GetLastError(), transport::error::kCannotReceive);
+            ASSERT_EQ(COM_SetTimeOut(kTimeOutSeconds), 1);
 
             // The target runs again while the next exchange waits for it: a
             // message the link's wait delivers resumes it.

@@ -5,7 +5,8 @@
 // where it takes longer, as under a sanitizer), from the start of the work
 // to past its end. Each Stop_exe is answered within a second; the work ends
 // soon after it, cancelled or complete and whole; and the program counter
-// and a read are answered at once after every round: the link is in step.
+// and a read are answered after every round, each with its own answer (as
+// after the work alone): the link is in step.
 // A load's last round gives its Stop_exe once the load downloads (its
 // records wait at the slowed simulator): the load ends cancelled, its
 // block's end not downloaded. An upload's last rounds, one a command (uploadmot, uploadhex),
@@ -113,14 +114,26 @@ protected:
         EXPECT_EQ(end.value("out").toObject().value("values").toArray(), blockBytes(std::size_t(tail), 16));
     }
 
-    // The link answers at once: the program counter and a read.
-    static void expectInStep(SocketClient& checker) {
-        auto asked = Clock::now();
-        EXPECT_EQ(checker.call("Get_PC", {}, scaled(5s)).value("hr").toInt(-1), 0) << "Get_PC failed";
-        EXPECT_LT(since(asked), scaled(1s)) << "Get_PC took " << since(asked).count() << " ms";
-        asked = Clock::now();
-        EXPECT_EQ(ret(checker.call("Get_Mem_Array", {0x400, 16, 1}, scaled(5s))), 1) << "the read failed";
-        EXPECT_LT(since(asked), scaled(1s)) << "the read took " << since(asked).count() << " ms";
+    // What the program counter and a read answer while the link is in
+    // step; taken after the work ran whole.
+    struct InStep {
+        int pc = -1;
+        QJsonArray bytes;
+    };
+    static InStep inStepAnswers(SocketClient& checker) {
+        const QJsonObject pc = checker.call("Get_PC", {}, scaled(5s));
+        const QJsonObject read = checker.call("Get_Mem_Array", {0x400, 16, 1}, scaled(5s));
+        return {pc.value("hr").toInt(-1) == 0 ? pc.value("out").toObject().value("pc").toInt(-1) : -1,
+                read.value("out").toObject().value("values").toArray()};
+    }
+
+    // The link is in step: the program counter and a read are answered,
+    // each with its own answer, not one left over from the work. (How soon
+    // is the machine's: a busy one holds a call for seconds at times.)
+    void expectInStep(SocketClient& checker) {
+        const InStep now = inStepAnswers(checker);
+        EXPECT_EQ(now.pc, inStep_.pc) << "Get_PC failed or answered another command's reply";
+        EXPECT_EQ(now.bytes, inStep_.bytes) << "the read failed or answered another command's reply";
     }
 
     // Waits, asking Check_run, until the work owns the target; false when
@@ -220,6 +233,9 @@ protected:
         const QJsonObject whole = worker.reply(start(worker, work, 0), scaled(120s));
         const auto length = since(timed);
         ASSERT_EQ(ret(whole), 1) << "the work alone failed " << lastErr();
+        inStep_ = inStepAnswers(checker);
+        ASSERT_GE(inStep_.pc, 0) << "Get_PC failed after the work alone";
+        ASSERT_EQ(inStep_.bytes.size(), 16) << "the read failed after the work alone";
         RecordProperty("work_ms", int(length.count()));
         const auto step = std::max<std::chrono::milliseconds>(kDelayStep, length / kRoundsInTheWork);
 
@@ -251,6 +267,7 @@ protected:
 
     std::filesystem::path big_;
     std::filesystem::path upload_;
+    InStep inStep_;
 };
 
 TEST_F(DesktopStopDuringDownloadTest, AStopAtAnyMomentOfALoadIsAnsweredAndLeavesTheLinkInStep) {

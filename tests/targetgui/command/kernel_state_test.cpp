@@ -3,9 +3,12 @@
 #include "targetgui/command/command_language.h"
 #include "targetgui/command/core_functions.h"
 #include "targetgui/command/kernel_status_text.h"
+#include "platform/window/message_ids.h"
 #include "platform/window/target_turn.h"
 #include "platform/window/window_registry.h"
 #include "tests/support/kernel_image/kernel_image.h"
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -481,6 +485,11 @@ namespace {
 // Kernel service calls: the test plays the kernel's side of the hand-over.
 class KernelServiceTest : public KernelStateTest {
 protected:
+    // The longest time between two polls of a running kernel's answer.
+    static constexpr int kLongestPollMs = 1000;
+    // What the host hears after a write of target memory.
+    static constexpr win::LParam kMemoryWritten = 1009;
+    static constexpr win::MessageId kGiveStop = 0x400;
     void SetUp() override {
         KernelStateTest::SetUp();
         if (HasFatalFailure()) return;
@@ -621,9 +630,14 @@ TEST_F(KernelServiceTest, ARunningKernelAnswersAtOnce) {
 // From its request written to its answer read, the call holds the target:
 // what the waits between deliver (a timer, a client's call) finds it busy,
 // a second request and a read are refused and the first request's block
-// keeps its own words. A STOP given in those waits ends the wait and stops
-// the running target as the call ends.
+// keeps its own words. A STOP given in those waits, once the request is
+// written, ends the wait and stops the running target as the call ends.
 TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWait) {
+    // Each poll a second apart: a wait the STOP did not end lasts nine.
+    KernelImage k = sampleKernel();
+    k.tables["__SYS_ISS"] = {2, {0, 0, 0, 0, 0}};
+    k.values["__UNIT_TIME"] = kLongestPollMs;
+    download(k);
     assemble(0x3000, {"SPIN: JMP.B SPIN"});
     ASSERT_EQ(core().IN1_Put_reg(17, 0x8000), 1);
     ASSERT_EQ(core().IN1_Go_exe(0x3000), 1) << error();
@@ -631,26 +645,46 @@ TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWa
     std::uint32_t secondError = 0;
     int read = -1;
     std::uint32_t readError = 0;
-    auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+    bool written = false;
+    bool stopGiven = false;
+    // The call tells the host of each write as it ends (a view looks at the
+    // target then): the request is written once the kernel's pending bit
+    // reads set. Only then is the STOP posted, so that no pump of the
+    // request's own writes delivers it: a STOP there ends the write instead.
+    std::optional<win::WindowRegistration> window;
+    window.emplace(win::windowRegistry().registerWindow([&](const win::WindowMessage& m) -> win::LResult {
+        if (m.id == win::kTargetEventMessage) {
+            if (!written && m.lParam == kMemoryWritten && (peek(debugMode_, 1)[0] & 1u)) {
+                written = true;
+                win::postMessage(window->handle(), kGiveStop, 0, 0);
+            }
+            return 0;
+        }
+        if (m.id != kGiveStop) return 0;
         second = run("kn sys, IWUP_TSK, 2");
         secondError = error();
         std::array<std::uint32_t, 1> word{};
         read = core().IN1_Get_Mem_Endian2NC(block_, 1, 2, word.data());
         readError = error();
-        win::requestStop();
+        stopGiven = win::requestStop() == win::StopOutcome::Bound;
         return 0;
-    });
-    win::postMessage(window.handle(), 0x400, 0, 0);
+    }));
+    const auto setEventWindow = reinterpret_cast<WindowHandle (*)(WindowHandle)>(::dlsym(coreLibrary(), "EVT_SetHWND"));
+    ASSERT_TRUE(setEventWindow);
+    const WindowHandle before = setEventWindow(window->handle());
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(kn("sys, IWUP_TSK, 1"), "");
     const auto took = std::chrono::steady_clock::now() - started;
+    setEventWindow(before);
+    ASSERT_TRUE(written) << "the kernel's pending bit never read set after a write";
+    EXPECT_TRUE(stopGiven) << "the STOP was not delivered while the call held the target";
     EXPECT_EQ(second, 0) << secondError;
     EXPECT_EQ(read, 0);
     EXPECT_EQ(readError, 16213u);
     EXPECT_EQ(request(), (std::vector<std::uint32_t>{50, 0, 0, 0, 1}));
-    // Ended by the STOP, well before its ten polls of 20 ms.
     EXPECT_EQ(error(), 20814u);
-    EXPECT_LT(took, std::chrono::milliseconds(150));
+    // Ended by the STOP: a wait left to its polls lasts nine of them.
+    EXPECT_LT(took, std::chrono::milliseconds(9 * kLongestPollMs));
     // Stopped by the STOP, sent as the call ended.
     EXPECT_EQ(core().IN2_check_running(), 1) << error();
 }
