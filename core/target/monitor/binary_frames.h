@@ -69,6 +69,8 @@ private:
     std::size_t count_ = 0;
     // A frame has been begun with "(" and its ")" has not gone yet.
     bool frameOpen_ = false;
+    // The frame's first block, with its "(", has still to go.
+    bool opening_ = false;
     // A checksum of this frame did not match; reported at its end mark, so
     // that the rest of the frame is still read by length and leaves the link
     // clean for the repeated command.
