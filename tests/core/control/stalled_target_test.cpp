@@ -61,31 +61,6 @@ char processState(pid_t pid) {
     return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
 }
 
-// The link in front of the real one: stops the target once the reply under
-// way has brought two receive chunks, part-way through a long reply.
-class StopOnReceive final : public core::monitor::MonitorLink {
-public:
-    StopOnReceive(core::monitor::MonitorLink& inner, std::function<void()> stop)
-        : inner_(inner), stop_(std::move(stop)) {}
-    core::monitor::MonitorLink& inner() { return inner_; }
-
-    bool isOpen() override { return inner_.isOpen(); }
-    bool sendBlock(std::span<const char> data) override { return inner_.sendBlock(data); }
-    bool receiveBlock(std::span<char> buffer) override {
-        if (++receives_ == 3) stop_();
-        return inner_.receiveBlock(buffer);
-    }
-    std::int32_t dataSize() override { return inner_.dataSize(); }
-    std::uint32_t lastError() override { return inner_.lastError(); }
-    bool setTimeOut(std::int32_t seconds) override { return inner_.setTimeOut(seconds); }
-    std::int32_t timeOut() override { return inner_.timeOut(); }
-
-private:
-    core::monitor::MonitorLink& inner_;
-    std::function<void()> stop_;
-    int receives_ = 0;
-};
-
 class StalledTarget : public TargetTest {
 protected:
     void fillRegions() {
@@ -149,15 +124,23 @@ protected:
         std::vector<std::uint8_t> pattern(kLarge);
         for (std::uint32_t i = 0; i < kLarge; ++i) pattern[i] = static_cast<std::uint8_t>(i * 7 + 3);
         ASSERT_EQ(IN1_Put_Mem(kAddress, kLarge, pattern.data()), 1) << core::errorState().error();
+        // Stopped at the third receive: part-way through the long reply.
         std::optional<HeldProcess> held;
+        int receives = 0;
+        OnceHandlerPump stop([&] { held.emplace(sim_->pid()); }, [&] { return ++receives == 3; });
         auto& protocol = core::monitor::monitor().context.protocol;
-        StopOnReceive stopping(protocol.link(), [&] { held.emplace(sim_->pid()); });
+        core::monitor::MonitorLink& real = protocol.link();
+        CountingMonitorLink stopping(real, true);
         protocol.setLink(&stopping);
+        win::setMessagePump(&stop);
         struct Restore {
             core::monitor::MonitorProtocol& protocol;
             core::monitor::MonitorLink& link;
-            ~Restore() { protocol.setLink(&link); }
-        } const restore{protocol, stopping.inner()};
+            ~Restore() {
+                win::setMessagePump(nullptr);
+                protocol.setLink(&link);
+            }
+        } const restore{protocol, real};
         std::vector<std::uint8_t> large(kLarge, 0);
         const int first = IN1_Get_MemNC(kAddress, kLarge, large.data());
         // A target that had sent all before it stopped answered in full.
