@@ -57,8 +57,10 @@ protected:
             std::uint32_t value = 0;
             return in3_cmd_1F(&value, '1') == '0';
         }
+        // Filled with ")": its rest cannot be passed over by looking for one.
+        const std::uint32_t address = 0x290000 | (nextAddress() & 0xFFFF);
         std::vector<std::uint8_t> bytes(count);
-        return in3_DUMP(nextAddress(), '0', static_cast<std::int32_t>(count), bytes.data()) == '0';
+        return in3_DUMP(address, '0', static_cast<std::int32_t>(count), bytes.data()) == '0';
     }
 
     // Each command gets its own reply: the value of the frame it sent, the
