@@ -57,8 +57,6 @@ std::string MonitorDispatcher::handle(const MonitorRequest& request) {
         return reply(state::ArgumentError);
     case MonitorRequest::Kind::Download:
         return download(request);
-    case MonitorRequest::Kind::Sync:
-        return "!";
     case MonitorRequest::Kind::Command:
         break;
     }

@@ -24,8 +24,6 @@ struct MonitorRequest {
         Command,    // "(" text ")": code and arguments in `text`
         Download,   // binary download frame of "0B" or "04": code in `text`
         Oversized,  // a text frame longer than a command can be; refused
-        Sync,       // a raw "!": whatever frame was under way is dropped, and
-                    // the host, bringing the link back in step, is answered "!"
     };
     Kind kind = Kind::Command;
     std::string text;

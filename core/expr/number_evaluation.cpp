@@ -17,7 +17,7 @@
 namespace qel::core::expr {
 namespace {
 
-std::uint32_t extend(std::uint32_t value, std::uint32_t bits, bool sign) {
+std::uint32_t extendSign(std::uint32_t value, std::uint32_t bits, bool sign) {
     if (bits >= 32) return value;
     value &= (1u << bits) - 1;
     if (sign && (value & (1u << (bits - 1)))) value |= ~0u << bits;
@@ -35,11 +35,11 @@ std::optional<std::uint32_t> extendedValue(ANSWER_tag& answer) {
     switch (inner->GetKind()) {
     case TypeKind::kChar:
     case TypeKind::kInt:
-    case TypeKind::kShort: return extend(answer.value, bits, inner->IsSigned());
+    case TypeKind::kShort: return extendSign(answer.value, bits, inner->IsSigned());
     case TypeKind::kLong: return answer.value;
-    case TypeKind::kBool: return extend(answer.value, 8, false);
-    case TypeKind::kWchar: return extend(answer.value, bits, false);
-    case TypeKind::kEnumeration: return extend(answer.value, bits, true);
+    case TypeKind::kBool: return extendSign(answer.value, 8, false);
+    case TypeKind::kWchar: return extendSign(answer.value, bits, false);
+    case TypeKind::kEnumeration: return extendSign(answer.value, bits, true);
     default: return std::nullopt;
     }
 }

@@ -25,10 +25,12 @@ public:
                   std::int32_t mode) override {
         return in3_DWNH(address, static_cast<std::int32_t>(data.size()), data.data(), mode);
     }
-    void resynchronise() override {
-        in3_send_bin_init();
-        in3_receive_bin_init();
-    }
+    // Nothing to send: a download frame left in part is dropped by the
+    // monitor at the next frame's "(", and the link passes over the replies
+    // still owed before that frame goes. The monitor answers no bare "!"
+    // outside a binary exchange, so waiting for one would only wait out the
+    // time-out after a download the monitor refused.
+    void resynchronise() override {}
     char writeResetAddress(std::uint32_t address) override { return in3_cmd_1F(&address, kWrite); }
     void setLinkTimeOut(std::int32_t seconds) override {
         coreFrame().transport().setTimeOut(seconds);

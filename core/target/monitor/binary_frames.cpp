@@ -2,6 +2,8 @@
 
 #include "core/target/error_state.h"
 
+#include <utility>
+
 namespace qel::core::monitor {
 namespace {
 
@@ -20,9 +22,10 @@ bool BinaryFrames::sendWaiting(bool frameEnds) {
     // frame, or take its reply.
     if (frameOpen_) protocol_.oweReply(frameEnds);
     if (frameEnds) frameOpen_ = false;
+    const bool opens = std::exchange(opening_, false);
     const std::size_t n = count_;
     count_ = 0;
-    if (protocol_.sendRaw(std::span<const char>(buffer_.data(), n))) return true;
+    if (protocol_.sendRaw(std::span<const char>(buffer_.data(), n), opens, frameEnds)) return true;
     // Nothing answers a frame that did not go.
     protocol_.replyRead();
     return false;
@@ -40,6 +43,7 @@ void BinaryFrames::appendControl(char c) {
         callersFrame_.reset();
         buffer_[count_++] = c;
         frameOpen_ = true;
+        opening_ = true;
         return;
     }
     buffer_[count_++] = c;
@@ -179,6 +183,7 @@ char BinaryFrames::readBinState() {
     checksumMismatch_ = false;
     // A command that did not go has no reply to wait for: the send's error stands.
     if (!protocol_.nested() && protocol_.linkState() == kLinkFailed) return kNoReply;
+    if (!protocol_.nested() && !protocol_.passOverEarlierReplies()) return kNoReply;
     protocol_.startReplyDeadline();
     auto open = readBinaryChar();
     if (!open) {
@@ -263,6 +268,7 @@ std::int32_t BinaryFrames::readBinEnd() {
     if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
     const auto c = readBinaryChar();
     if (!c) return protocol_.linkState();
+    if (*c == ')') protocol_.uncountedReplyEnded();
     if (*c != ')') {
         errorState().setText(0, ")");
         errorState().setText(1, std::string_view(&*c, 1));

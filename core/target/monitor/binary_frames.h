@@ -80,6 +80,8 @@ private:
     // The open frame is a caller's, begun by sendCallersBinAction: the
     // command it carries, as MonitorProtocol::commandsBegun counted it.
     std::optional<std::uint64_t> callersFrame_;
+    // The frame's first block, with its "(", has still to go.
+    bool opening_ = false;
     // A checksum of this frame did not match; reported at its end mark, so
     // that the rest of the frame is still read by length and leaves the link
     // clean for the repeated command.

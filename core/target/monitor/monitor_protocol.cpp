@@ -68,11 +68,13 @@ MonitorProtocol::MonitorProtocol(MonitorState& state)
 void MonitorProtocol::setLink(MonitorLink* link) {
     link_ = link ? link : &unbound_;
     // A reply owed on the link that went is not on this one, nor is the rest
-    // of a broken exchange or an answer to its synchronisations.
+    // of a broken exchange.
     owedTo_.reset();
     owedUntouched_ = false;
-    outOfStep_ = false;
-    syncsInDoubt_ = 0;
+    owed_.clear();
+    chunkCount_ = chunkPosition_ = 0;
+    replay_.clear();
+    replayPosition_ = 0;
     splitTurn_.release();
 }
 
@@ -134,19 +136,10 @@ bool MonitorProtocol::deferStop() {
 
 void MonitorProtocol::settleOwedReply() {
     if (!owedTo_) return;
-    const bool unread = owedUntouched_ && linkState_ == kLinkReady;
+    // Its reply stays owed on the link and is passed over before the next
+    // frame goes.
     owedTo_.reset();
     owedUntouched_ = false;
-    if (unread) {
-        // Left in the link it would be read as the next command's reply, and
-        // every reply after it as the one before's.
-        const SavedErrorState kept(errorState());
-        startReplyDeadline();
-        ChunkSource source(*this);
-        ReplyBuffer dropped;
-        readReplyFrame(source, dropped);
-        kept.restore(errorState());
-    }
     sendDeferredStop();
 }
 
@@ -164,7 +157,14 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
     command_[commandLength_] = '\0';
     commandOverflow_ = false;
     replyPending_ = false;
-    chunkCount_ = chunkPosition_ = 0;
+    // What has come and belongs to no owed reply is line noise; what is
+    // owed is passed over in its turn.
+    if (owed_.empty()) {
+        chunkCount_ = chunkPosition_ = 0;
+        replay_.clear();
+        replayPosition_ = 0;
+    }
+    shape_.reset();
     resendCount_ = 0;
     // The last command's deadline says nothing about this one's reply.
     replyAllowance_ = 0;
@@ -208,60 +208,141 @@ void MonitorProtocol::sendHex(std::uint32_t value, int digits) {
     }
 }
 
-bool MonitorProtocol::sendRaw(std::span<const char> data) {
+bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens, bool closes) {
     if (refusedAsNested()) return false;
-    if (outOfStep_) {
-        // The rest of a frame whose exchange already failed never goes: after
-        // a synchronisation the monitor would read it as frames of its own.
-        if (linkState_ == kLinkFailed) return false;
-        if (!bringInStep()) return false;
+    if (opens && !owed_.empty()) {
+        const SavedErrorState kept(errorState());
+        switch (passOverOwed(0)) {
+        case PassOver::Broken:
+            // The rest of a reply is still to come: a frame sent now would
+            // wait behind it.
+            linkState_ = kLinkFailed;
+            return false;
+        case PassOver::OverCounted:
+        case PassOver::Silent:
+            // The target is stalled, or a frame never reached it: this one
+            // goes, and its reply's read tells which.
+        case PassOver::Done:
+            break;
+        }
+        kept.restore(errorState());
     }
     bool sent = false;
     {
         const LinkCall call;
         sent = link_->sendBlock(data);
     }
+    if (closes) owed_.emplace_back(shape_.value_or(replyShapeOf(command())));
     if (sent) return true;
     errorState().setError(link_->lastError());
     linkState_ = kLinkFailed;
-    // Part of the block may have gone.
-    outOfStep_ = true;
     return false;
 }
 
-bool MonitorProtocol::bringInStep() {
-    static constexpr char kSync[] = {'!'};
-    bool sent = false;
-    {
-        const LinkCall call;
-        sent = link_->sendBlock(kSync);
+MonitorProtocol::PassOver MonitorProtocol::passOverOwed(std::size_t keep) {
+    bool passedWhole = false;
+    while (owed_.size() > keep) {
+        OwedReply& front = owed_.front();
+        const bool whole = !front.begun();
+        OwedReply::Step step = OwedReply::Step::More;
+        while (step == OwedReply::Step::More) {
+            if (front.endUnknown()) {
+                // Binary data of a length nothing tells: its end cannot be
+                // found, so all that comes until the link falls silent goes.
+                dropUntilSilent();
+                owed_.clear();
+                return keep == 0 ? PassOver::Done : PassOver::Broken;
+            }
+            // Each wait is for the next bytes, not for the whole rest: a long
+            // reply's rest takes as long as it takes to come.
+            startReplyDeadline();
+            const auto c = readLinkChar();
+            if (!c) {
+                if (front.begun()) return PassOver::Broken;
+                return passedWhole ? PassOver::OverCounted : PassOver::Silent;
+            }
+            step = front.take(*c);
+        }
+        owed_.pop_front();
+        // A refusal is that frame's answer: the monitor waits for ours, and
+        // is not sent the frame again.
+        if (step == OwedReply::Step::Refused && !answerNak()) return PassOver::Broken;
+        passedWhole = whole;
     }
-    if (!sent) {
-        ++syncsInDoubt_;
-        errorState().setError(link_->lastError());
-        linkState_ = kLinkFailed;
-        return false;
+    return PassOver::Done;
+}
+
+void MonitorProtocol::dropUntilSilent() {
+    const SavedErrorState kept(errorState());
+    do startReplyDeadline();
+    while (readLinkChar());
+    kept.restore(errorState());
+}
+
+bool MonitorProtocol::passOverEarlierReplies() {
+    if (owed_.size() <= 1) return true;
+    // The link was silent where an owed reply should have begun when this
+    // frame went: the target stalled, or a frame never reached it. What
+    // comes now is read up to the next silence, and then told apart.
+    std::string came;
+    for (;;) {
+        startReplyDeadline();
+        const auto c = readLinkChar();
+        if (!c) break;
+        came.push_back(*c);
     }
-    startReplyDeadline();
-    struct Reading {
-        bool& flag;
-        explicit Reading(bool& f) : flag(f) { flag = true; }
-        ~Reading() { flag = false; }
-    } const reading(syncing_);
-    std::optional<char> c;
-    do {
-        c = readChar();
-    } while (c && *c != '!');
-    // The deadline was the answer's; the reply of the frame about to go
-    // starts its own.
-    replyAllowance_ = 0;
-    if (!c) {
-        ++syncsInDoubt_;
-        linkState_ = kLinkFailed;
-        return false;
+    const SavedErrorState silence(errorState());
+    // As counted: the earlier replies, then this frame's.
+    std::deque<OwedReply> counted = owed_;
+    std::size_t used = 0;
+    while (used < came.size() && counted.size() > 1)
+        if (counted.front().take(came[used++]) != OwedReply::Step::More) counted.pop_front();
+    bool inStep = counted.size() == 1 && used < came.size();
+    if (!inStep && !came.empty()) {
+        // Fewer owed than counted: all that came is this frame's reply.
+        OwedReply own = owed_.back();
+        std::size_t taken = 0;
+        OwedReply::Step step = OwedReply::Step::More;
+        while (taken < came.size() && step == OwedReply::Step::More) step = own.take(came[taken++]);
+        if (step != OwedReply::Step::More && taken == came.size()) {
+            own = owed_.back();
+            owed_.clear();
+            owed_.push_back(own);
+            replay(std::move(came), 0);
+            silence.restore(errorState());
+            errorState().clear();
+            return true;
+        }
     }
-    outOfStep_ = false;
-    return true;
+    // Otherwise the owed replies take what came, in order, refusals answered.
+    used = 0;
+    while (used < came.size() && owed_.size() > (inStep ? 1u : 0u)) {
+        const OwedReply::Step step = owed_.front().take(came[used++]);
+        if (step == OwedReply::Step::More) continue;
+        owed_.pop_front();
+        if (step == OwedReply::Step::Refused) answerNak();
+    }
+    if (inStep) {
+        replay(std::move(came), used);
+        errorState().clear();
+        return true;
+    }
+    silence.restore(errorState());
+    linkState_ = kLinkFailed;
+    return false;
+}
+
+void MonitorProtocol::replay(std::string bytes, std::size_t from) {
+    // In front of what the chunk still holds.
+    bytes.erase(0, from);
+    bytes.append(chunk_.data() + chunkPosition_, chunkCount_ - chunkPosition_);
+    chunkCount_ = chunkPosition_ = 0;
+    replay_ = std::move(bytes);
+    replayPosition_ = 0;
+}
+
+void MonitorProtocol::uncountedReplyEnded() {
+    if (!owed_.empty() && owed_.front().endUnknown()) owed_.pop_front();
 }
 
 std::int32_t MonitorProtocol::sendAction() {
@@ -283,7 +364,8 @@ std::int32_t MonitorProtocol::sendAction() {
     frame[0] = '(';
     std::copy_n(command_.begin(), commandLength_, frame.begin() + 1);
     frame[commandLength_ + 1] = ')';
-    if (sendRaw(std::span<const char>(frame.data(), commandLength_ + 2))) linkState_ = kLinkReady;
+    if (sendRaw(std::span<const char>(frame.data(), commandLength_ + 2), true, true))
+        linkState_ = kLinkReady;
     else replyRead();
     return linkState_;
 }
@@ -300,23 +382,16 @@ void MonitorProtocol::startReplyDeadline() {
 
 std::optional<char> MonitorProtocol::readChar() {
     if (refusedAsNested()) return std::nullopt;
-    for (;;) {
-        const auto c = readLinkChar();
-        if (!c) {
-            outOfStep_ = true;
-            return c;
-        }
-        // The late answer to a synchronisation, in front of a reply.
-        if (*c == '!' && syncsInDoubt_ > 0 && !syncing_) {
-            --syncsInDoubt_;
-            continue;
-        }
-        return c;
-    }
+    const auto c = readLinkChar();
+    // Follows the reply under way, so that what is left of it is known if
+    // its read breaks off.
+    if (c && !owed_.empty() && owed_.front().take(*c) != OwedReply::Step::More) owed_.pop_front();
+    return c;
 }
 
 std::optional<char> MonitorProtocol::readLinkChar() {
     owedUntouched_ = false;
+    if (replayPosition_ < replay_.size()) return replay_[replayPosition_++];
     if (chunkPosition_ >= chunkCount_) {
         chunkCount_ = chunkPosition_ = 0;
         // Each receive waits at most the time-out by itself; a peer that keeps
@@ -360,23 +435,20 @@ bool MonitorProtocol::answerNak() {
 
 FrameRead MonitorProtocol::readReplyOnce() {
     if (refusedAsNested()) return FrameRead::LinkFailed;
+    if (!passOverEarlierReplies()) return FrameRead::LinkFailed;
     startReplyDeadline();
     ChunkSource source(*this);
     const FrameRead read = readReplyFrame(source, reply_);
     if (read == FrameRead::NoOpenMark) {
         errorState().setError(kErrTimeOut);
-        outOfStep_ = true;
         return FrameRead::LinkFailed;
     }
     if (read == FrameRead::CloseBeforeOpen) {
         errorState().setText(0, "(");
         errorState().setText(1, ")");
         errorState().setError(kErrFrameMark);
-        outOfStep_ = true;
         return FrameRead::LinkFailed;
     }
-    // A reply longer than the buffer: its rest, up to its ")", is still to come.
-    if (read == FrameRead::Complete && reply_.full()) outOfStep_ = true;
     return read;
 }
 
@@ -523,8 +595,9 @@ MonitorProtocol::ExchangeAside::~ExchangeAside() {
     p_.resendCount_ = resendCount_;
     p_.state_[MonitorState::CommandInProgress] = commandInProgress_;
     p_.callersCommand_ = callersCommand_;
-    // What was received is read; the next command starts a fresh chunk.
-    p_.chunkCount_ = p_.chunkPosition_ = 0;
+    // What was received is read; the next command starts a fresh chunk,
+    // unless some of it belongs to a reply still owed.
+    if (p_.owed_.empty()) p_.chunkCount_ = p_.chunkPosition_ = 0;
 }
 
 std::uint32_t MonitorProtocol::waitMsec(std::uint32_t milliseconds) {

@@ -22,8 +22,8 @@
 // ends with the reply read or the exchange failed; with the caller's next
 // command; when the caller has returned to the loop that delivered it or
 // says it has ended (a macro program's end) without reading, and the reply
-// is given up then: a text reply nothing has read yet is read off the link
-// and dropped by the next command, so that it gets its own. The command is
+// is given up then: it stays owed on the link, and is passed over before the
+// next command's frame goes, so that that command gets its own. The command is
 // the caller's alone, and only until it is given up or replaced: a later
 // send by the caller would repeat whatever the buffer holds by then and
 // take its reply, so it is refused and sends nothing (refusedAsNotOwner).
@@ -31,15 +31,18 @@
 
 #include "core/target/monitor/monitor_link.h"
 #include "core/target/monitor/monitor_state.h"
+#include "core/target/monitor/owed_reply.h"
 #include "core/target/monitor/reply_frame_reader.h"
 #include "core/target/target_work_gate.h"
 #include "platform/window/target_turn.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace qel::core::monitor {
@@ -96,28 +99,37 @@ public:
 
     // --- shared with the binary layer ---
     std::int32_t linkState() const { return nested() ? kLinkFailed : linkState_; }
-    // A reply found broken (kLinkFailed) leaves its rest on the link: the
-    // link is out of step until it is brought back.
     void setLinkState(std::int32_t state) {
-        if (nested()) return;
-        linkState_ = state;
-        if (state == kLinkFailed) outOfStep_ = true;
+        if (!nested()) linkState_ = state;
     }
+    // The shape of the reply to the command in the buffer, where its text
+    // does not tell it (a length the monitor gave earlier); set after the
+    // command's start, which forgets it.
+    void expectReply(ReplyShape shape) { shape_ = shape; }
     std::string_view command() const { return {command_.data(), commandLength_}; }
     // False when an argument did not fit: such a command is never sent.
     bool commandComplete() const { return !commandOverflow_; }
     // Starts the one deadline a reply must arrive within, whatever the peer
     // sends meanwhile: the link's time-out, counted from now.
     void startReplyDeadline();
-    // One raw character from the receive chunk, refilled from the link; once
-    // the reply's deadline has passed, none (16007). A failure leaves the
-    // link out of step.
+    // One raw character of the reply under way, from the receive chunk,
+    // refilled from the link; once the reply's deadline has passed, none
+    // (16007).
     std::optional<char> readChar();
     // Sends a block; a failure records the link's error and fails the link.
-    // A link out of step is brought back in step first: what goes is then
-    // answered in its turn, and nothing of an earlier exchange is read as
-    // its reply.
-    bool sendRaw(std::span<const char> data);
+    // `opens`: the block begins a frame, which goes only once the replies
+    // still owed have been passed over. `closes`: it ends one, whose reply
+    // is owed from now, also when the send failed (all of it may have gone).
+    bool sendRaw(std::span<const char> data, bool opens = false, bool closes = false);
+    // Before the reply of the frame sent last is read: when earlier replies
+    // are still owed (the target was silent as it went), reads what comes
+    // up to the next silence and tells apart replies owed and this frame's.
+    // False, with the link failed and its error, when this one's did not
+    // come.
+    bool passOverEarlierReplies();
+    // The binary reply under way, whose length its data say, has been read
+    // to its ")".
+    void uncountedReplyEnded();
     // Answers a "!" from the monitor with a "!" of our own.
     bool answerNak();
     // A reply frame read once, without re-sending: Complete, LinkFailed, or Nak.
@@ -179,13 +191,22 @@ private:
     void sendDeferredStop();
     ReplyOutcome readReply();
     void append(char c);
-    // Sends the synchronisation "!" and drops what the link brings up to the
-    // monitor's answer. False, with the link's error and the link failed,
-    // when the answer did not come: the target is still silent, and the link
-    // stays out of step.
-    bool bringInStep();
-    // readChar without the dropping of late synchronisation answers.
+    // readChar without following the reply owed.
     std::optional<char> readLinkChar();
+
+    enum class PassOver {
+        Done,         // all but `keep` owed replies have been passed over
+        OverCounted,  // silence after a whole reply: a frame may never have been answered
+        Silent,       // silence where the next owed reply should begin
+        Broken,       // silence part-way through a reply, or a failed answer to a "!"
+    };
+    // Passes over owed replies, oldest first, until `keep` are left; each
+    // wait is bounded by the link's time-out.
+    PassOver passOverOwed(std::size_t keep);
+    // What the link brings until it has been silent for a whole time-out.
+    void dropUntilSilent();
+    // Bytes read ahead, from `from` on, are read again before the chunk.
+    void replay(std::string bytes, std::size_t from);
 
     class ChunkSource;
     class LinkCall;
@@ -229,40 +250,31 @@ private:
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
     int resendCount_ = 0;
 
-    // Keeping the link in step. A command whose exchange broke off on the
-    // link (no reply within the time-out, a failed receive or send, a reply
-    // that broke its frame or did not fit) leaves the rest of that exchange
-    // on it: a stalled target answers the command late, at any moment, even
-    // while the next command waits for its own reply, and the rest of a
-    // broken reply is still on its way. Dropping what has arrived when the
-    // next command starts is not enough, nor is reading the reply by the
-    // shape of the command sent (two reads of one length look alike, and a
-    // target may never answer at all). So before the next frame goes, the
-    // link is brought back in step by the protocol's own synchronisation:
-    // a "!", which also ends a frame the monitor holds only in part, and
-    // which the monitor answers with "!" after everything it owed before
-    // it; all that the link brings up to that answer is dropped. No frame
-    // carries a bare "!" (a data byte 0x21 travels escaped), so the answer
-    // is unmistakable. A target that never answers the broken command still
-    // answers the "!"; one that stays silent fails the synchronisation, and
-    // with it the command, with the link's time-out error.
+    // Keeping the link in step. The monitor answers every frame it
+    // received, in order, with a reply frame or a refusal "!"; a frame it
+    // held only in part is dropped at the next "(". So the replies owed are
+    // those of the frames that went whole and have not been read to their
+    // end: a stalled target answers late, at any moment, and the rest of a
+    // reply whose read broke off is still on its way. Before a frame goes,
+    // they are passed over (so that a target still sending a long reply is
+    // not sent to meanwhile), and once more before its own reply is read.
+    // A refusal in an owed reply's place answers that frame: the handshake
+    // is completed with our "!", and the frame given up is not sent again.
     //
-    // Out of step: set by every failure on the link, cleared once a
-    // synchronisation's answer is in; a link newly set starts in step.
-    bool outOfStep_ = false;
-    // "!" that went, or may have gone, without their answer being read: a
-    // synchronisation whose answer did not come in time, or whose send
-    // failed (a block left in the simulator's mailbox or a datagram not
-    // acknowledged in time may still reach the monitor). Between two
-    // synchronisations nothing but "!" goes, so once one answer is in, all
-    // that is still to come is their answers: the first answer ends the
-    // synchronisation, and this many bare "!" are dropped later where a
-    // reply is read (there a "!" would refuse the command). One that never
-    // comes lets one later refusal by the monitor pass unseen: that command
-    // then times out, and the link is brought in step again.
-    std::uint32_t syncsInDoubt_ = 0;
-    // A synchronisation is reading: a "!" is its answer.
-    bool syncing_ = false;
+    // A frame that never reached the monitor is counted too (a send that
+    // failed may have gone whole). Where an owed reply should begin and the
+    // link stays silent for a whole time-out, the target is stalled or that
+    // frame was lost: the next frame goes all the same, and what comes then
+    // up to the next silence tells which. If it is exactly one reply of the
+    // frame just sent where the count wanted an earlier one first, fewer
+    // were owed: it is taken as that frame's, and nothing else is owed.
+    // Oldest first; the frame sent last is at the back.
+    std::deque<OwedReply> owed_;
+    // Set by expectReply for the command in the buffer.
+    std::optional<ReplyShape> shape_;
+    // Read ahead and to be read again, before the chunk.
+    std::string replay_;
+    std::size_t replayPosition_ = 0;
 };
 
 // Holds the target's turn from before the request is sent until the scope

@@ -7,6 +7,7 @@
 #include "core/api/in3.h"
 #include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
+#include "core/target/monitor/monitor.h"
 #include "platform/window/message_pump.h"
 #include "tests/support/counting_monitor_link.h"
 #include "tests/support/slowed_process.h"
@@ -14,8 +15,12 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <optional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -67,7 +72,7 @@ protected:
 
     // Each stall of the table in turn on the connected link, whose time-out
     // fails a read with one of `timeOutErrors`.
-    void stallAndResume(const std::vector<std::uint32_t>& timeOutErrors) {
+    void stallAndResume(const std::vector<std::uint32_t>& timeOutErrors, bool largeRead = true) {
         ASSERT_TRUE(core::control::targetControl().link().setTimeOut(kTimeOutSeconds));
         fillRegions();
         if (HasFatalFailure()) return;
@@ -106,6 +111,55 @@ protected:
             std::uint32_t pc = 0;
             EXPECT_EQ(IN1_Get_PC(&pc), 1) << core::errorState().error();
         }
+        if (largeRead) largeReadStalls();
+    }
+
+    // A read of the largest count, the target stopped as soon as the read
+    // waits for it: once the target goes on, the next reads give their own
+    // bytes at once, the rest of the stalled reply passed over.
+    void largeReadStalls() {
+        SCOPED_TRACE("a large read stalled");
+        constexpr std::uint32_t kLarge = 65535;
+        constexpr std::uint32_t kAddress = 0x340000;
+        std::vector<std::uint8_t> pattern(kLarge);
+        for (std::uint32_t i = 0; i < kLarge; ++i) pattern[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        ASSERT_EQ(IN1_Put_Mem(kAddress, kLarge, pattern.data()), 1) << core::errorState().error();
+        // Stopped at the third receive: part-way through the long reply.
+        std::optional<HeldProcess> held;
+        int receives = 0;
+        OnceHandlerPump stop([&] { held.emplace(sim_->pid()); }, [&] { return ++receives == 3; });
+        auto& protocol = core::monitor::monitor().context.protocol;
+        core::monitor::MonitorLink& real = protocol.link();
+        CountingMonitorLink stopping(real, true);
+        protocol.setLink(&stopping);
+        win::setMessagePump(&stop);
+        struct Restore {
+            core::monitor::MonitorProtocol& protocol;
+            core::monitor::MonitorLink& link;
+            ~Restore() {
+                win::setMessagePump(nullptr);
+                protocol.setLink(&link);
+            }
+        } const restore{protocol, real};
+        std::vector<std::uint8_t> large(kLarge, 0);
+        const int first = IN1_Get_MemNC(kAddress, kLarge, large.data());
+        // A target that had sent all before it stopped answered in full.
+        if (first == 1) EXPECT_EQ(large, pattern) << "the large read returned other bytes";
+        const auto resumed = std::chrono::steady_clock::now();
+        held.reset();
+        const Region& r = kRegions[1];
+        std::vector<std::uint8_t> bytes(kRegionSize, 0);
+        EXPECT_EQ(IN1_Get_MemNC(r.address, kRegionSize, bytes.data()), 1) << core::errorState().error();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - resumed);
+        std::printf("large read %s; the next read answered %lld ms after the target went on\n",
+                    first == 1 ? "answered before the stop" : "stalled", static_cast<long long>(took.count()));
+        // Generous: a link that waited out its time-out would take 4 s more.
+        EXPECT_LT(took, std::chrono::seconds(kTimeOutSeconds)) << "the next read waited out a time-out";
+        EXPECT_EQ(bytes, std::vector<std::uint8_t>(kRegionSize, r.fill)) << "the next read returned other bytes";
+        std::fill(large.begin(), large.end(), 0);
+        EXPECT_EQ(IN1_Get_MemNC(kAddress, kLarge, large.data()), 1) << core::errorState().error();
+        EXPECT_EQ(large, pattern) << "the large read again returned other bytes";
     }
 };
 
@@ -157,7 +211,10 @@ TEST_P(StalledLanTarget, EachReadTakesItsOwnReplyAfterTheTargetGoesOn) {
     ASSERT_EQ(in3_CONF(), '0') << core::errorState().error();
     // An unacknowledged datagram fails the send; a request for data that
     // nothing answers fails the receive.
-    stallAndResume({16007, 16013, 16014});
+    // Not yet the large read: an answer of data that comes after the LAN
+    // link gave up its request is dropped with its payload, so part of the
+    // reply never arrives and the link waits for it for good.
+    stallAndResume({16007, 16013, 16014}, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Udp, StalledLanTarget, ::testing::Values(Link::Tcp), linkName);

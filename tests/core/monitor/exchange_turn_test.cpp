@@ -70,10 +70,10 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
             // of a handler delivered there is not refused for a reply the
             // read left owed.
             pump.post([&] {
-                // The broken reply left the link out of step: the command
-                // brings it back first.
-                link.reply("!");
-                link.reply("(000123)");
+                // The rest of the broken reply, whose length its data say,
+                // is dropped up to a silence before the command goes; the
+                // monitor answers it once it has gone.
+                link.replyOnSend("(000123)");
                 count = countCommand();
                 refusal = error();
             });
@@ -84,7 +84,7 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
         EXPECT_EQ(count, 0x123);
         EXPECT_NE(refusal, kRefused);
         ASSERT_GE(link.sent.size(), 2u);
-        EXPECT_EQ(link.sent[link.sent.size() - 2], "!");
+        EXPECT_EQ(link.sent[link.sent.size() - 2].substr(0, 3), "(B2");
         EXPECT_EQ(link.sent.back(), "(B00000000000FF)");
         errorState().clear();
     }

@@ -30,6 +30,9 @@ public:
         return all;
     }
 
+    // Queues bytes that arrive once the next block has been sent.
+    void replyOnSend(std::string bytes) { onSend_.push_back(std::move(bytes)); }
+
     bool isOpen() override { return open; }
     bool sendBlock(std::span<const char> data) override {
         if (failSends) {
@@ -37,6 +40,8 @@ public:
             return false;
         }
         sent.emplace_back(data.begin(), data.end());
+        for (auto& bytes : onSend_) incoming_.push_back(std::move(bytes));
+        onSend_.clear();
         return true;
     }
     bool receiveBlock(std::span<char> buffer) override {
@@ -67,6 +72,7 @@ public:
 
 private:
     std::deque<std::string> incoming_;
+    std::vector<std::string> onSend_;
     std::uint32_t error_ = 0;
     std::int32_t size_ = 0;
 };

@@ -207,8 +207,8 @@ TEST_F(TextFrame, SelectedRowsOfTheStateTable) {
 }
 
 // The rest of a reply too long for the buffer is still on its way when the
-// next command starts: that command brings the link back in step first, so
-// the rest, however late, is dropped with everything before the "!" answer.
+// next command starts: it is passed over up to its ")" before that command's
+// frame goes.
 TEST_F(TextFrame, OverlongReplyIsCutAndItsRestNeverReadAsTheNextReply) {
     const std::string longReply = "(0" + std::string(1500, 'A') + ")";
     link.reply(longReply.substr(0, 1200));
@@ -216,13 +216,12 @@ TEST_F(TextFrame, OverlongReplyIsCutAndItsRestNeverReadAsTheNextReply) {
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0');
     link.reply(longReply.substr(1200));
-    link.reply("!");
     link.reply("(0BC)");
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0') << error();
     EXPECT_EQ(in3_receive_hex(2), 0xBCu);
-    EXPECT_EQ(link.sent, (std::vector<std::string>{"(08)", "!", "(08)"}));
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(08)", "(08)"}));
 }
 
 TEST_F(TextFrame, ACommandTooLongForTheBufferIsNeverSent) {

@@ -1,0 +1,84 @@
+#include "core/target/monitor/owed_reply.h"
+
+#include "core/target/monitor/monitor_command_codes.h"
+
+namespace qel::core::monitor {
+namespace {
+
+constexpr char kEscapeChar = 0x1B;
+// Every binary reply ends its data with a two-digit checksum unless said.
+constexpr std::uint64_t kChecksumDigits = 2;
+
+std::optional<std::uint32_t> hexField(std::string_view text, std::size_t at, std::size_t digits) {
+    if (text.size() < at + digits) return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < digits; ++i) {
+        const char c = text[at + i];
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F') digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        else return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+std::uint16_t codeOf(std::string_view command) {
+    if (command.size() < 2) return 0;
+    return static_cast<std::uint16_t>((static_cast<unsigned char>(command[0]) << 8) |
+                                      static_cast<unsigned char>(command[1]));
+}
+
+}  // namespace
+
+ReplyShape replyShapeOf(std::string_view command) {
+    const std::uint16_t c = codeOf(command);
+    if (c == code::kDump) {
+        // Address (6), access ("1" words), count (4); a count of 0 says nothing sure.
+        const auto count = hexField(command, 9, 4);
+        if (command.size() != 13 || !count || *count == 0) return ReplyShape::binaryOf(std::nullopt);
+        const std::uint64_t bytes = command[8] == '1' ? 2ull * *count : *count;
+        return ReplyShape::binaryOf(bytes + kChecksumDigits);
+    }
+    // Their lengths come from elsewhere (an earlier reply, a mask, the data themselves).
+    if (c == code::kRamMonitorData || c == code::kTraceRead || c == code::kCoverageRead)
+        return ReplyShape::binaryOf(std::nullopt);
+    return ReplyShape::text();
+}
+
+OwedReply::OwedReply(ReplyShape shape) : shape_(shape) {}
+
+OwedReply::Step OwedReply::take(char c) {
+    // A bare "!" is never part of a reply: a data byte 0x21 travels escaped.
+    if (c == '!') return Step::Refused;
+    switch (stage_) {
+    case Stage::BeforeOpen:
+        // Anything before "(" is line noise, a stray ")" included.
+        if (c == '(') stage_ = shape_.binary ? Stage::BinaryState : Stage::TextBody;
+        return Step::More;
+    case Stage::BinaryState:
+        if (c != '0') stage_ = Stage::TextBody;  // a refusal by state: text up to ")"
+        else if (!shape_.units) stage_ = Stage::UncountedData;
+        else if ((unitsLeft_ = *shape_.units) == 0) stage_ = Stage::EndMark;
+        else stage_ = Stage::CountedData;
+        return Step::More;
+    case Stage::TextBody:
+        return c == ')' ? Step::Ended : Step::More;
+    case Stage::CountedData:
+        if (!escaped_ && c == kEscapeChar) {
+            escaped_ = true;
+            return Step::More;
+        }
+        escaped_ = false;
+        if (--unitsLeft_ == 0) stage_ = Stage::EndMark;
+        return Step::More;
+    case Stage::UncountedData:
+        return Step::More;
+    case Stage::EndMark:
+        // Anything but ")" here breaks the frame; its end is the next ")".
+        return c == ')' ? Step::Ended : Step::More;
+    }
+    return Step::More;
+}
+
+}  // namespace qel::core::monitor

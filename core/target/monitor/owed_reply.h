@@ -1,0 +1,57 @@
+// The reply a frame that went whole is still owed, followed character by
+// character as it arrives, so that what is left of it is known when its
+// read breaks off: the monitor answers every frame it received, in order,
+// and a reply not read to its end lies in front of the next one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qel::core::monitor {
+
+// What a reply looks like on the link. A text reply ends at its ")". The
+// body of a binary reply with state "0" cannot be scanned for its end, since
+// "(" and ")" travel unescaped in its data: it is counted in units (a data
+// byte after undoing its escape, or a checksum digit) up to its ")". Its
+// length is known from the command, or is not (data that say their own
+// length): none.
+struct ReplyShape {
+    bool binary = false;
+    std::optional<std::uint64_t> units;
+
+    static ReplyShape text() { return {}; }
+    static ReplyShape binaryOf(std::optional<std::uint64_t> units) { return {true, units}; }
+};
+
+// The shape of the reply to `command` (the code and its arguments) where
+// the command says it; a text reply for every command without binary data.
+ReplyShape replyShapeOf(std::string_view command);
+
+class OwedReply {
+public:
+    explicit OwedReply(ReplyShape shape);
+
+    enum class Step {
+        More,     // the reply goes on
+        Ended,    // its ")" has come
+        Refused,  // a "!": the monitor refused the frame instead of answering it
+    };
+    Step take(char c);
+
+    // Some of it has come: the rest is on its way, or the target stalled
+    // part-way through it.
+    bool begun() const { return stage_ != Stage::BeforeOpen; }
+    // Inside binary data whose length is not known: its end cannot be found.
+    bool endUnknown() const { return stage_ == Stage::UncountedData; }
+    bool binary() const { return shape_.binary; }
+
+private:
+    enum class Stage { BeforeOpen, BinaryState, TextBody, CountedData, UncountedData, EndMark };
+    ReplyShape shape_;
+    Stage stage_ = Stage::BeforeOpen;
+    std::uint64_t unitsLeft_ = 0;
+    bool escaped_ = false;
+};
+
+}  // namespace qel::core::monitor
