@@ -37,6 +37,7 @@ struct TurnState {
     NestedDeliveryHook nestedDelivery;
     std::vector<const TargetTurnListener*> listeners;
     std::vector<KeptTurn*> kept;
+    std::vector<StopsFromBelow*> stopNotes;
 };
 
 TurnState& turn() {
@@ -264,6 +265,13 @@ TakenStopGoesBack::~TakenStopGoesBack() {
 bool stopRequested() {
     const auto& state = turn();
     return state.held > 0 && nests(state, depth) && state.stopRequested;
+}
+
+StopsFromBelow::StopsFromBelow() : depth_(depth) { turn().stopNotes.push_back(this); }
+StopsFromBelow::~StopsFromBelow() { std::erase(turn().stopNotes, this); }
+
+void noteStopGiven() {
+    for (auto* notes : turn().stopNotes) notes->note(depth);
 }
 
 StopEndsLinkWaits::StopEndsLinkWaits() { ++turn().stopEndsWaits; }

@@ -236,6 +236,34 @@ private:
 // by that work, not by a handler below it.
 QEL_EXPORT bool stopRequested();
 
+// Held by code that runs long and calls target work among other things (a
+// macro program's run): it notes, for its lifetime, every STOP that a handler
+// delivered below it gives (the person's Stop, the STOP box, a client's
+// Stop_exe), whatever the STOP then did: bound to the work under way, sent
+// to the running target, or finding nothing to stop. Such code ends at the
+// note as at its own stop button, with or without a command line around it;
+// a STOP it gives itself, at its own depth, is not noted.
+class QEL_EXPORT StopsFromBelow {
+public:
+    StopsFromBelow();
+    ~StopsFromBelow();
+    StopsFromBelow(const StopsFromBelow&) = delete;
+    StopsFromBelow& operator=(const StopsFromBelow&) = delete;
+
+    bool given() const { return given_; }
+    // Called for each STOP given: noted when its giver runs below this.
+    void note(int giverDepth) {
+        if (giverDepth > depth_) given_ = true;
+    }
+
+private:
+    int depth_;
+    bool given_ = false;
+};
+// A STOP is given here (the core's stop entry calls it): every StopsFromBelow
+// above the giver notes it.
+QEL_EXPORT void noteStopGiven();
+
 // Held by work that lets a STOP end its waits for the link: a client's wait
 // for a raw block, whose bytes may never come. The core's own exchanges
 // wait for their replies whatever comes, and take a STOP between them.

@@ -219,7 +219,7 @@ short AutomationServer::eventsFor(const Client& client) const {
 }
 
 bool AutomationServer::turnWaits(const Client& client) const {
-    return !client.closed && !client.busy && client.output.size() < replyBacklog() &&
+    return !client.closed && !client.busy && client.heldAnswer.empty() && client.output.size() < replyBacklog() &&
            client.reader.peek() != FrameReader::Next::NeedMore;
 }
 
@@ -260,7 +260,8 @@ HeadRequest AutomationServer::takeHead(Client& client) {
 }
 
 bool AutomationServer::finished(const Client& client) const {
-    return client.inputEnded && !client.closed && !client.busy && client.output.empty() && client.events.empty() &&
+    return client.inputEnded && !client.closed && !client.busy && client.heldAnswer.empty() &&
+           client.output.empty() && client.events.empty() &&
            client.reader.peek() != FrameReader::Next::Message;
 }
 
@@ -272,8 +273,9 @@ bool AutomationServer::requestsWait() const {
 
 std::optional<std::chrono::milliseconds> AutomationServer::pollAgainIn() const {
     if (requestsWait()) return std::chrono::milliseconds(0);
-    const bool held = std::any_of(clients_.begin(), clients_.end(),
-                                  [this](const auto& entry) { return turnWaits(*entry.second); });
+    const bool held = std::any_of(clients_.begin(), clients_.end(), [this](const auto& entry) {
+        return turnWaits(*entry.second) || !entry.second->heldAnswer.empty();
+    });
     if (held) return kHeldRequestsAgain;
     const auto now = std::chrono::steady_clock::now();
     if (now < listenerRestsUntil_) return std::chrono::ceil<std::chrono::milliseconds>(listenerRestsUntil_ - now);
@@ -346,6 +348,7 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
         fds.push_back({client->fd, eventsFor(*client), 0});
         ids.push_back(id);
     }
+    releaseHeldAnswers();
     const int ready = ::poll(fds.data(), nfds_t(fds.size()), int(wait.count()));
     if (ready > 0) {
         for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -527,7 +530,8 @@ bool AutomationServer::serveNext(AutomationObject::ConnectionId id) {
         answer(id, request->id, failureBody(request->id, why));
         return true;
     }
-    if (std::string_view(request->method->name) != "Stop_exe") serveStopsFirst(id);
+    const bool stop = std::string_view(request->method->name) == "Stop_exe";
+    if (!stop) serveStopsFirst(id);
     std::optional<CallResult> result;
     try {
         CallScope scope(*this, id);
@@ -537,14 +541,29 @@ bool AutomationServer::serveNext(AutomationObject::ConnectionId id) {
               " calls wait one inside the other already, and this one would wait too; it was refused "
               "before it waited";
     }
-    answer(id, request->id, result ? replyBody(request->id, *result) : failureBody(request->id, why));
+    // A STOP bound to the work under way has stopped nothing yet: it is
+    // answered once that work has returned.
+    answer(id, request->id, result ? replyBody(request->id, *result) : failureBody(request->id, why),
+           stop && result && turnHeld());
     return true;
 }
 
+void AutomationServer::releaseHeldAnswers() {
+    if (turnHeld()) return;
+    for (auto& [id, client] : clients_) {
+        if (client->heldAnswer.empty()) continue;
+        client->output += std::exchange(client->heldAnswer, {});
+    }
+}
+
 void AutomationServer::answer(AutomationObject::ConnectionId id, const QJsonValue& requestId,
-                              const std::string& body) {
+                              const std::string& body, bool held) {
     Client* client = find(id);
     if (!client || client->closed) return;
+    if (held) {
+        client->heldAnswer += encodeFrame(body);
+        return;
+    }
     if (body.size() > kMaxMessage) {
         const std::string why = "the reply would exceed 1 MiB and is not sent; the call ran";
         std::string failure = failureBody(requestId, why);
@@ -609,6 +628,7 @@ void AutomationServer::close(AutomationObject::ConnectionId id) {
     ::close(client->fd);
     client->fd = -1;
     client->output.clear();
+    client->heldAnswer.clear();
     client->events.clear();
 }
 

@@ -44,6 +44,11 @@
 //     to that work) and Check_run (answered from the owner's state) come
 //     through. What a poll serves is delivered below the work whose pump
 //     polls it, so the core refuses whatever it would send into the work;
+//   - a Stop_exe given to work that holds the target's turn is answered once
+//     that work has returned: the work ends at the STOP, and a target it
+//     left running is stopped as it returns, so the answer comes when the
+//     target has stopped and any wait for it has ended. The client's later
+//     requests wait behind that answer;
 //   - a Stop_exe that has reached the server when another call is about to
 //     start is answered first: it stops what ran when it came, never that
 //     call;
@@ -138,6 +143,7 @@ private:
         bool inputEnded = false;         // the client has sent all it will
         short watched = -1;              // the events watch_ waits for; -1: not watched
         std::function<void()> endCall;   // ends the running call when the client leaves
+        std::string heldAnswer;          // a Stop_exe's answer, written once the work it stopped returned
     };
     class CallScope;
     class ServingPump;
@@ -157,7 +163,10 @@ private:
     // Reads what the other clients sent and serves each Stop_exe waiting at
     // the head of their requests, before `caller`'s call starts.
     void serveStopsFirst(AutomationObject::ConnectionId caller);
-    void answer(AutomationObject::ConnectionId id, const QJsonValue& requestId, const std::string& body);
+    void answer(AutomationObject::ConnectionId id, const QJsonValue& requestId, const std::string& body,
+                bool held = false);
+    // The answers held for work that has returned go out with the others.
+    void releaseHeldAnswers();
     void writeTo(Client& client, AutomationObject::ConnectionId id);
     void deliverEvent(AutomationObject::ConnectionId id, const Notification& notification);
     void endCallsOfLeavers();
