@@ -52,7 +52,7 @@ constexpr std::int32_t kWaitedRunning = 260;
 constexpr std::int32_t kWaitedStopped = 261;
 // How long the program may take to run the target and wait under its box.
 constexpr auto kSignWithin = 30s;
-// How long after the Stop_exe's answer the program may still be waiting
+// How long after the Stop_exe the program may still be waiting
 // before the person's STOP ends it, so that the case fails instead of
 // hanging.
 constexpr auto kGiveUpAfter = 10s;
@@ -109,7 +109,7 @@ struct ClientSaw {
     std::atomic<int> stopRet{-1};      // the Stop_exe's ret
     std::atomic<int> stateAfter{-1};   // Check_run's state right after it
     std::atomic<bool> done{false};
-    std::atomic<Clock::time_point> answered{};
+    std::atomic<Clock::time_point> stopSent{};
 };
 
 // Check_run's state; -1 without an answer.
@@ -184,9 +184,16 @@ private slots:
                 std::this_thread::sleep_for(10ms);
             }
             saw.sign = true;
-            if (c.call("Stop_exe", 30s) == helpers::Heard::Reply) saw.stopRet = c.ret();
-            saw.answered = Clock::now();
-            saw.stateAfter = runState(c);
+            // The run state asked at once behind the STOP, as a client that
+            // does not wait for the answer asks it.
+            saw.stopSent = Clock::now();
+            const int stopId = c.send("Stop_exe");
+            const int askId = stopId < 0 ? -1 : c.send("Check_run");
+            if (askId >= 0 && c.awaitReply(stopId, 30s) == helpers::Heard::Reply) {
+                saw.stopRet = c.ret();
+                if (c.awaitReply(askId, 30s) == helpers::Heard::Reply)
+                    saw.stateAfter = c.reply().value("out").toObject().value("state").toInt(-1);
+            }
             saw.done = true;
         });
         bool endedByPerson = false;
@@ -194,7 +201,8 @@ private slots:
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             if (typed && !waitingShown && shownStopBox(*window)) waitingShown = true;
-            const bool late = saw.answered.load() != Clock::time_point{} && Clock::now() - saw.answered.load() > kGiveUpAfter;
+            const bool late =
+                saw.stopSent.load() != Clock::time_point{} && Clock::now() - saw.stopSent.load() > kGiveUpAfter;
             const bool noSign = saw.done && !saw.sign;
             if (!programReturned && !endedByPerson && (late || noSign)) {
                 // The person ends what the client's STOP did not.
@@ -222,7 +230,7 @@ private slots:
                                      .c_str());
         QCOMPARE(saw.stopRet.load(), 1);
         QVERIFY2(saw.stateAfter.load() == kWaitedStopped,
-                 ("Check_run said " + std::to_string(saw.stateAfter.load()) + " right after Stop_exe answered 1")
+                 ("Check_run sent right behind the Stop_exe said " + std::to_string(saw.stateAfter.load()))
                      .c_str());
         QVERIFY2(shown.find(kAfterTheWait) == std::string::npos,
                  ("the program ran on past its wait after the client's Stop_exe: " + shown).c_str());
