@@ -188,6 +188,23 @@ private:
     std::function<void()> ended_;
 };
 
+// Hears, for its lifetime, that the outermost turn has ended and the STOP
+// it owed, if any, has been sent: the target is where the work and its STOP
+// left it. Called with the turn free; whoever answers for that STOP (a
+// client's Stop_exe) answers now.
+class QEL_EXPORT TurnFreedListener {
+public:
+    explicit TurnFreedListener(std::function<void()> freed);
+    ~TurnFreedListener();
+    TurnFreedListener(const TurnFreedListener&) = delete;
+    TurnFreedListener& operator=(const TurnFreedListener&) = delete;
+
+    void freed() const { freed_(); }
+
+private:
+    std::function<void()> freed_;
+};
+
 // --- STOP ---
 
 enum class StopOutcome {

@@ -188,9 +188,13 @@ AutomationServer::AutomationServer(int listener, std::filesystem::path path, Aut
     object_.setEventDelivery([this](AutomationObject::ConnectionId id, const Notification& notification) {
         deliverEvent(id, notification);
     });
+    // A Stop_exe held for the work it stopped is answered the moment that
+    // work's turn is over and the target stopped, whatever the loop does next.
+    turnFreed_ = std::make_unique<win::TurnFreedListener>([this] { releaseHeldAnswers(); });
 }
 
 AutomationServer::~AutomationServer() {
+    turnFreed_.reset();
     object_.setEventDelivery({});
     for (auto& [id, client] : clients_) {
         object_.dropConnection(id);
@@ -333,6 +337,7 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
     // event), it runs below that work, where the turn is held, and the core
     // refuses what it would send into the work.
     const win::EventDelivery delivery;
+    releaseHeldAnswers();
     const auto now = std::chrono::steady_clock::now();
     std::vector<pollfd> fds{{listenerToPoll(now), POLLIN, 0}};
     // A rest that ends during the wait ends it: the listener is asked again.
@@ -348,7 +353,6 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
         fds.push_back({client->fd, eventsFor(*client), 0});
         ids.push_back(id);
     }
-    releaseHeldAnswers();
     const int ready = ::poll(fds.data(), nfds_t(fds.size()), int(wait.count()));
     if (ready > 0) {
         for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -550,10 +554,15 @@ bool AutomationServer::serveNext(AutomationObject::ConnectionId id) {
 
 void AutomationServer::releaseHeldAnswers() {
     if (turnHeld()) return;
+    bool released = false;
     for (auto& [id, client] : clients_) {
-        if (client->heldAnswer.empty()) continue;
+        if (client->heldAnswer.empty() || client->closed) continue;
         client->output += std::exchange(client->heldAnswer, {});
+        writeTo(*client, id);
+        released = true;
     }
+    // What is left to write is watched for from here.
+    if (released) syncWatches();
 }
 
 void AutomationServer::answer(AutomationObject::ConnectionId id, const QJsonValue& requestId,

@@ -62,6 +62,7 @@
 #include "host/frame/automation/json_codec.h"
 #include "platform/portable_types.h"
 #include "platform/system/unique_fd.h"
+#include "platform/window/target_turn.h"
 
 #include <sys/types.h>
 
@@ -204,6 +205,8 @@ private:
     int calls_ = 0;  // calls running, each inside the one before
     ServingPump* servingPump_ = nullptr;  // the one installed by the outermost call
     std::chrono::steady_clock::time_point listenerRestsUntil_{};
+    // Last: it goes first, before what its call reaches.
+    std::unique_ptr<win::TurnFreedListener> turnFreed_;
 };
 
 }  // namespace qel::host::automation
