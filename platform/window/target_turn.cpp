@@ -37,6 +37,8 @@ struct TurnState {
     NestedDeliveryHook nestedDelivery;
     std::vector<const TargetTurnListener*> listeners;
     std::vector<KeptTurn*> kept;
+    std::vector<StopsFromBelow*> stopNotes;
+    std::vector<const TurnFreedListener*> freedListeners;
 };
 
 TurnState& turn() {
@@ -157,6 +159,14 @@ TargetTurn::~TargetTurn() {
         const StopSender sender = state.stopSender;
         sender();
     }
+    // The sender's own turn has told them already; work it set off may hold
+    // the turn again.
+    if (state.held > 0) return;
+    const auto freed = state.freedListeners;
+    for (const auto* listener : freed) {
+        const auto& now = turn().freedListeners;
+        if (std::find(now.begin(), now.end(), listener) != now.end()) listener->freed();
+    }
 }
 
 KeptTurn::KeptTurn() { turn().kept.push_back(this); }
@@ -226,6 +236,12 @@ TargetTurnListener::TargetTurnListener(std::function<void()> started, std::funct
 
 TargetTurnListener::~TargetTurnListener() { std::erase(turn().listeners, this); }
 
+TurnFreedListener::TurnFreedListener(std::function<void()> freed) : freed_(std::move(freed)) {
+    turn().freedListeners.push_back(this);
+}
+
+TurnFreedListener::~TurnFreedListener() { std::erase(turn().freedListeners, this); }
+
 void setStopSender(StopSender sender) { turn().stopSender = std::move(sender); }
 
 StopOutcome requestStop() {
@@ -270,6 +286,13 @@ TakenStopGoesBack::~TakenStopGoesBack() {
 bool stopRequested() {
     const auto& state = turn();
     return state.held > 0 && nests(state, depth) && state.stopRequested;
+}
+
+StopsFromBelow::StopsFromBelow() : depth_(depth) { turn().stopNotes.push_back(this); }
+StopsFromBelow::~StopsFromBelow() { std::erase(turn().stopNotes, this); }
+
+void noteStopGiven() {
+    for (auto* notes : turn().stopNotes) notes->note(depth);
 }
 
 StopEndsLinkWaits::StopEndsLinkWaits() { ++turn().stopEndsWaits; }

@@ -189,6 +189,23 @@ private:
     std::function<void()> ended_;
 };
 
+// Hears, for its lifetime, that the outermost turn has ended and the STOP
+// it owed, if any, has been sent: the target is where the work and its STOP
+// left it. Called with the turn free; whoever answers for that STOP (a
+// client's Stop_exe) answers now.
+class QEL_EXPORT TurnFreedListener {
+public:
+    explicit TurnFreedListener(std::function<void()> freed);
+    ~TurnFreedListener();
+    TurnFreedListener(const TurnFreedListener&) = delete;
+    TurnFreedListener& operator=(const TurnFreedListener&) = delete;
+
+    void freed() const { freed_(); }
+
+private:
+    std::function<void()> freed_;
+};
+
 // --- STOP ---
 
 enum class StopOutcome {
@@ -236,6 +253,34 @@ private:
 // True while a stop bound to the work under way waits to be taken; asked
 // by that work, not by a handler below it.
 QEL_EXPORT bool stopRequested();
+
+// Held by code that runs long and calls target work among other things (a
+// macro program's run): it notes, for its lifetime, every STOP that a handler
+// delivered below it gives (the person's Stop, the STOP box, a client's
+// Stop_exe), whatever the STOP then did: bound to the work under way, sent
+// to the running target, or finding nothing to stop. Such code ends at the
+// note as at its own stop button, with or without a command line around it;
+// a STOP it gives itself, at its own depth, is not noted.
+class QEL_EXPORT StopsFromBelow {
+public:
+    StopsFromBelow();
+    ~StopsFromBelow();
+    StopsFromBelow(const StopsFromBelow&) = delete;
+    StopsFromBelow& operator=(const StopsFromBelow&) = delete;
+
+    bool given() const { return given_; }
+    // Called for each STOP given: noted when its giver runs below this.
+    void note(int giverDepth) {
+        if (giverDepth > depth_) given_ = true;
+    }
+
+private:
+    int depth_;
+    bool given_ = false;
+};
+// A STOP is given here (the core's stop entry calls it): every StopsFromBelow
+// above the giver notes it.
+QEL_EXPORT void noteStopGiven();
 
 // Held by work that lets a STOP end its waits for the link: a client's wait
 // for a raw block, whose bytes may never come. The core's own exchanges

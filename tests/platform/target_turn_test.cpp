@@ -222,6 +222,42 @@ TEST_F(StopTest, AStopTheWorkDidNotTakeIsSentAtItsEndWithTheTurnFree) {
     EXPECT_FALSE(running);
 }
 
+// Whoever answers for a STOP hears the work's end once the stop it owed
+// has gone out, never before, and hears it after work that owed none too.
+TEST_F(StopTest, TheTurnIsFreedAfterTheStopItOwedWasSent) {
+    std::vector<std::string> heard;
+    setStopSender([&] {
+        heard.push_back(running ? "sent" : "nothing to send");
+        running = false;
+        return true;
+    });
+    const TurnFreedListener freed([&] { heard.push_back(running ? "freed, running" : "freed, stopped"); });
+    Handler stop;
+    stop.run = [&] { requestStop(); };
+    {
+        const TargetTurn work;
+        stop.post();
+        messagePump().pumpPending();
+        EXPECT_TRUE(heard.empty());
+    }
+    EXPECT_EQ(heard, (std::vector<std::string>{"sent", "freed, stopped"}));
+    { const TargetTurn quiet; }
+    EXPECT_EQ(heard, (std::vector<std::string>{"sent", "freed, stopped", "freed, stopped"}));
+}
+
+// A STOP given by a handler delivered below the noting code is noted, bound
+// to work or not; one the code gives itself, at its own depth, is not.
+TEST(TargetTurn, OnlyAStopGivenFromBelowIsNoted) {
+    const StopsFromBelow notes;
+    noteStopGiven();
+    EXPECT_FALSE(notes.given()) << "its own STOP";
+    Handler below;
+    below.run = [] { noteStopGiven(); };
+    below.post();
+    messagePump().pumpPending();
+    EXPECT_TRUE(notes.given());
+}
+
 TEST_F(StopTest, AStopDoesNotOutliveItsWork) {
     running = false;
     {

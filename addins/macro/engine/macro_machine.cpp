@@ -180,7 +180,7 @@ void MacroMachine::pollStop() {
         if (now - lastSlowPoll_ < kSlowPollMilliseconds) return;
         lastSlowPoll_ = now;
     }
-    if (ports_.stop && ports_.stop->stopPressed()) RequestStop();
+    if (stopGivenFromBelow() || (ports_.stop && ports_.stop->stopPressed())) RequestStop();
 }
 
 void MacroMachine::EndOnStopGivenBack() {
@@ -190,7 +190,10 @@ void MacroMachine::EndOnStopGivenBack() {
     // work ends. The program ends on it here, as on the stop button, before
     // a further step runs another command; the STOP stays the line's, so
     // the line ends too and a running target is stopped as it returns.
-    if (win::stopRequested()) RequestStop();
+    // Without a line around it (a custom window's handler) the work's turn
+    // has ended with the work and the STOP with it: the program ends on
+    // having heard it given.
+    if (win::stopRequested() || stopGivenFromBelow()) RequestStop();
 }
 
 void MacroMachine::Step() {
@@ -222,13 +225,13 @@ int MacroMachine::Run(int mode) {
     class RunScope {
     public:
         explicit RunScope(MacroMachine& machine) : machine_(machine) {
-            ++machine_.runDepth_;
+            if (++machine_.runDepth_ == 1) machine_.stopsFromBelow_ = std::make_unique<win::StopsFromBelow>();
             if (machine_.ports_.stop) machine_.ports_.stop->runStarted();
         }
         RunScope(const RunScope&) = delete;
         RunScope& operator=(const RunScope&) = delete;
         ~RunScope() {
-            --machine_.runDepth_;
+            if (--machine_.runDepth_ == 0) machine_.stopsFromBelow_.reset();
             // A command the program built or sent and never took the reply
             // of holds the target no longer: the program is not under way.
             if (machine_.runDepth_ == 0) win::releaseKeptTurnsHere();

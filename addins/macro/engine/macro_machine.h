@@ -8,6 +8,7 @@
 #include "addins/macro/engine/engine_ports.h"
 #include "addins/macro/engine/macro_message_queue.h"
 #include "addins/macro/engine/macro_symbols.h"
+#include "platform/window/target_turn.h"
 
 #include <array>
 #include <cstdint>
@@ -106,6 +107,9 @@ public:
     void RequestStop();
     // After a service call: a STOP the call's work gave back ends the run.
     void EndOnStopGivenBack();
+    // A STOP was given below the outermost run under way (the person's, a
+    // client's Stop_exe), which the program ends at as at the stop button.
+    bool stopGivenFromBelow() const { return stopsFromBelow_ && stopsFromBelow_->given(); }
     void EndProgram();
     void ResetMachine();
     void Step();
@@ -191,6 +195,8 @@ private:
     std::vector<std::string> slots_;
     std::uint32_t lastSlowPoll_ = 0;
     int runDepth_ = 0;
+    // Held for the outermost run.
+    std::unique_ptr<win::StopsFromBelow> stopsFromBelow_;
     bool releaseRequested_ = false;
     std::function<void(MacroMachine&)> releaser_;
 };

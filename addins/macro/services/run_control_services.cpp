@@ -57,13 +57,17 @@ std::uint32_t SvcReturn(ServiceCall& call) {
 
 // Waits while the target runs. The host's run state is asked afresh every
 // 10 ms, whatever the program's poll setting, so the wait ends when the
-// target stops even when nothing else refreshes the state.
+// target stops even when nothing else refreshes the state. A STOP given
+// meanwhile (the stop button, the tool bar's, a client's Stop_exe) ends it
+// at once: bound to a line around the program, it stops the target only as
+// that line returns, which the program's end lets it do.
 std::uint32_t SvcWaitStop(ServiceCall& call) {
     auto running = call.engine().YB_Check_Info_Run;
     if (!running || running() != 1) return 1;
     const EnginePorts& ports = call.machine().ports();
     for (;;) {
         if (ports.stop && ports.stop->stopPressed()) break;
+        if (call.machine().stopGivenFromBelow()) break;
         if (!ports.host || !ports.host->targetRunning(true)) break;
         if (ports.clock) ports.clock->pause(kWaitPollMilliseconds);
     }

@@ -3,6 +3,7 @@
 #include "core/api/in2.h"
 #include "core/out_parameter.h"
 #include "core/target/control/target_control.h"
+#include "platform/window/target_turn.h"
 
 using qel::core::putOut;
 
@@ -21,7 +22,12 @@ int IN1_Go_exe(std::uint32_t start) { return runControl().go(RunControl::Start::
 int IN1_Gb_exe(std::uint32_t start) { return runControl().go(RunControl::Start::GoBreak, start); }
 int IN1_Come_exe(std::uint32_t start, std::uint32_t stopAt) { return runControl().come(start, stopAt); }
 int IN1_Go_program_break(std::uint32_t start, std::uint32_t stopAt) { return runControl().goProgramBreak(start, stopAt); }
-int IN1_Stop_exe() { return runControl().stop(); }
+// The person's, a client's or a library's STOP: what runs above its giver
+// and ends at a STOP hears of it, whatever the stop then finds to do.
+int IN1_Stop_exe() {
+    qel::win::noteStopGiven();
+    return runControl().stop();
+}
 
 int IN1_Step_exe(std::uint32_t* pc, std::int32_t count) {
     std::uint32_t value = 0;

@@ -188,9 +188,13 @@ AutomationServer::AutomationServer(int listener, std::filesystem::path path, Aut
     object_.setEventDelivery([this](AutomationObject::ConnectionId id, const Notification& notification) {
         deliverEvent(id, notification);
     });
+    // A Stop_exe held for the work it stopped is answered the moment that
+    // work's turn is over and the target stopped, whatever the loop does next.
+    turnFreed_ = std::make_unique<win::TurnFreedListener>([this] { releaseHeldAnswers(); });
 }
 
 AutomationServer::~AutomationServer() {
+    turnFreed_.reset();
     object_.setEventDelivery({});
     for (auto& [id, client] : clients_) {
         object_.dropConnection(id);
@@ -219,7 +223,7 @@ short AutomationServer::eventsFor(const Client& client) const {
 }
 
 bool AutomationServer::turnWaits(const Client& client) const {
-    return !client.closed && !client.busy && client.output.size() < replyBacklog() &&
+    return !client.closed && !client.busy && client.heldAnswer.empty() && client.output.size() < replyBacklog() &&
            client.reader.peek() != FrameReader::Next::NeedMore;
 }
 
@@ -260,7 +264,8 @@ HeadRequest AutomationServer::takeHead(Client& client) {
 }
 
 bool AutomationServer::finished(const Client& client) const {
-    return client.inputEnded && !client.closed && !client.busy && client.output.empty() && client.events.empty() &&
+    return client.inputEnded && !client.closed && !client.busy && client.heldAnswer.empty() &&
+           client.output.empty() && client.events.empty() &&
            client.reader.peek() != FrameReader::Next::Message;
 }
 
@@ -272,8 +277,9 @@ bool AutomationServer::requestsWait() const {
 
 std::optional<std::chrono::milliseconds> AutomationServer::pollAgainIn() const {
     if (requestsWait()) return std::chrono::milliseconds(0);
-    const bool held = std::any_of(clients_.begin(), clients_.end(),
-                                  [this](const auto& entry) { return turnWaits(*entry.second); });
+    const bool held = std::any_of(clients_.begin(), clients_.end(), [this](const auto& entry) {
+        return turnWaits(*entry.second) || !entry.second->heldAnswer.empty();
+    });
     if (held) return kHeldRequestsAgain;
     const auto now = std::chrono::steady_clock::now();
     if (now < listenerRestsUntil_) return std::chrono::ceil<std::chrono::milliseconds>(listenerRestsUntil_ - now);
@@ -331,6 +337,7 @@ void AutomationServer::poll(std::chrono::milliseconds wait) {
     // event), it runs below that work, where the turn is held, and the core
     // refuses what it would send into the work.
     const win::EventDelivery delivery;
+    releaseHeldAnswers();
     const auto now = std::chrono::steady_clock::now();
     std::vector<pollfd> fds{{listenerToPoll(now), POLLIN, 0}};
     // A rest that ends during the wait ends it: the listener is asked again.
@@ -527,7 +534,8 @@ bool AutomationServer::serveNext(AutomationObject::ConnectionId id) {
         answer(id, request->id, failureBody(request->id, why));
         return true;
     }
-    if (std::string_view(request->method->name) != "Stop_exe") serveStopsFirst(id);
+    const bool stop = std::string_view(request->method->name) == "Stop_exe";
+    if (!stop) serveStopsFirst(id);
     std::optional<CallResult> result;
     try {
         CallScope scope(*this, id);
@@ -537,14 +545,34 @@ bool AutomationServer::serveNext(AutomationObject::ConnectionId id) {
               " calls wait one inside the other already, and this one would wait too; it was refused "
               "before it waited";
     }
-    answer(id, request->id, result ? replyBody(request->id, *result) : failureBody(request->id, why));
+    // A STOP bound to the work under way has stopped nothing yet: it is
+    // answered once that work has returned.
+    answer(id, request->id, result ? replyBody(request->id, *result) : failureBody(request->id, why),
+           stop && result && turnHeld());
     return true;
 }
 
+void AutomationServer::releaseHeldAnswers() {
+    if (turnHeld()) return;
+    bool released = false;
+    for (auto& [id, client] : clients_) {
+        if (client->heldAnswer.empty() || client->closed) continue;
+        client->output += std::exchange(client->heldAnswer, {});
+        writeTo(*client, id);
+        released = true;
+    }
+    // What is left to write is watched for from here.
+    if (released) syncWatches();
+}
+
 void AutomationServer::answer(AutomationObject::ConnectionId id, const QJsonValue& requestId,
-                              const std::string& body) {
+                              const std::string& body, bool held) {
     Client* client = find(id);
     if (!client || client->closed) return;
+    if (held) {
+        client->heldAnswer += encodeFrame(body);
+        return;
+    }
     if (body.size() > kMaxMessage) {
         const std::string why = "the reply would exceed 1 MiB and is not sent; the call ran";
         std::string failure = failureBody(requestId, why);
@@ -609,6 +637,7 @@ void AutomationServer::close(AutomationObject::ConnectionId id) {
     ::close(client->fd);
     client->fd = -1;
     client->output.clear();
+    client->heldAnswer.clear();
     client->events.clear();
 }
 

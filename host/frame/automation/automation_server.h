@@ -44,6 +44,11 @@
 //     to that work) and Check_run (answered from the owner's state) come
 //     through. What a poll serves is delivered below the work whose pump
 //     polls it, so the core refuses whatever it would send into the work;
+//   - a Stop_exe given to work that holds the target's turn is answered once
+//     that work has returned: the work ends at the STOP, and a target it
+//     left running is stopped as it returns, so the answer comes when the
+//     target has stopped and any wait for it has ended. The client's later
+//     requests wait behind that answer;
 //   - a Stop_exe that has reached the server when another call is about to
 //     start is answered first: it stops what ran when it came, never that
 //     call;
@@ -57,6 +62,7 @@
 #include "host/frame/automation/json_codec.h"
 #include "platform/portable_types.h"
 #include "platform/system/unique_fd.h"
+#include "platform/window/target_turn.h"
 
 #include <sys/types.h>
 
@@ -138,6 +144,7 @@ private:
         bool inputEnded = false;         // the client has sent all it will
         short watched = -1;              // the events watch_ waits for; -1: not watched
         std::function<void()> endCall;   // ends the running call when the client leaves
+        std::string heldAnswer;          // a Stop_exe's answer, written once the work it stopped returned
     };
     class CallScope;
     class ServingPump;
@@ -157,7 +164,10 @@ private:
     // Reads what the other clients sent and serves each Stop_exe waiting at
     // the head of their requests, before `caller`'s call starts.
     void serveStopsFirst(AutomationObject::ConnectionId caller);
-    void answer(AutomationObject::ConnectionId id, const QJsonValue& requestId, const std::string& body);
+    void answer(AutomationObject::ConnectionId id, const QJsonValue& requestId, const std::string& body,
+                bool held = false);
+    // The answers held for work that has returned go out with the others.
+    void releaseHeldAnswers();
     void writeTo(Client& client, AutomationObject::ConnectionId id);
     void deliverEvent(AutomationObject::ConnectionId id, const Notification& notification);
     void endCallsOfLeavers();
@@ -195,6 +205,8 @@ private:
     int calls_ = 0;  // calls running, each inside the one before
     ServingPump* servingPump_ = nullptr;  // the one installed by the outermost call
     std::chrono::steady_clock::time_point listenerRestsUntil_{};
+    // Last: it goes first, before what its call reaches.
+    std::unique_ptr<win::TurnFreedListener> turnFreed_;
 };
 
 }  // namespace qel::host::automation

@@ -198,8 +198,9 @@ protected:
 
     // A Stop_exe given to an upload under way cancels it: the call answers 0
     // and the file has no termination record, so no one takes it for a whole
-    // upload. The simulator is held still until the STOP is in, so that the
-    // upload cannot end before it.
+    // upload. The simulator is held still until the desktop has read the
+    // STOP, so that the upload cannot end before it; its answer comes once
+    // the upload has ended on it.
     void expectAStopCancelsTheUploadUnderWay(SocketClient& worker, SocketClient& stopper, SocketClient& checker,
                                              int round, UploadCommand upload) {
         SCOPED_TRACE(std::string("Stop_exe once the upload is under way: ") + upload.command);
@@ -207,8 +208,10 @@ protected:
         const int id = start(worker, Work::Upload, round, upload);
         ASSERT_TRUE(fileMade()) << "the upload never made " << upload_;
         ASSERT_TRUE(seenUnderWay(stopper)) << "Check_run never answered " << kWorkUnderWay << " during the upload";
-        EXPECT_TRUE(answered(stopper.call("Stop_exe", {}, scaled(10s)))) << "Stop_exe unanswered " << lastErr();
+        const int stop = stopper.send("Stop_exe");
+        ASSERT_TRUE(takenWithin(stopper, scaled(10s))) << "the desktop never read the Stop_exe";
         held.reset();
+        EXPECT_TRUE(answered(stopper.reply(stop, scaled(20s)))) << "Stop_exe unanswered " << lastErr();
         const QJsonObject reply = worker.reply(id, scaled(20s));
         ASSERT_TRUE(answered(reply)) << "the upload never ended " << lastErr();
         EXPECT_EQ(ret(reply), 0) << "the STOP did not cancel the upload it was given to";

@@ -58,6 +58,15 @@ public:
     // `whenSent`, when given, is called once the request is in the socket.
     Heard call(const char* method, std::chrono::milliseconds limit, const QJsonArray& params = {},
                const std::function<void()>& whenSent = {}) {
+        const int id = send(method, params);
+        if (id < 0) return Heard::End;
+        if (whenSent) whenSent();
+        return awaitReply(id, limit);
+    }
+
+    // The request written without waiting for its answer: its id, -1 when
+    // it could not be written.
+    int send(const char* method, const QJsonArray& params = {}) {
         const int id = nextId_++;
         const QJsonObject request{{"id", id}, {"method", method}, {"params", params}};
         const std::string frame =
@@ -66,8 +75,13 @@ public:
             const std::lock_guard lock(mutex_);
             answered_ = false;
         }
-        if (::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size())) return Heard::End;
-        if (whenSent) whenSent();
+        if (::send(fd_, frame.data(), frame.size(), MSG_NOSIGNAL) != ssize_t(frame.size())) return -1;
+        return id;
+    }
+
+    // Waits for the answer to the request `id`, passing over the messages
+    // before it; reply() is that answer.
+    Heard awaitReply(int id, std::chrono::milliseconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         for (;;) {
             {
