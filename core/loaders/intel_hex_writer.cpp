@@ -50,8 +50,10 @@ bool IntelHexWriter::write(const UploadRange& range, const std::string& path) {
     if (!file) return false;
     UploadProgress progress("Upload Hex File");
 
+    // A write that fails ends the upload there, before the target is read
+    // any further: the rest could never reach the file.
     Extended current = extendedFor(range.start);
-    file.write(extendedRecord(current));
+    if (!file.write(extendedRecord(current))) return file.close();
     std::uint64_t address = range.start;
     std::vector<std::uint8_t> buffer(kRecordBytes);
     bool readOk = true;
@@ -59,7 +61,7 @@ bool IntelHexWriter::write(const UploadRange& range, const std::string& path) {
         const Extended wanted = extendedFor(static_cast<std::uint32_t>(address));
         if (wanted.value != current.value) {
             current = wanted;
-            file.write(extendedRecord(current));
+            if (!file.write(extendedRecord(current))) return file.close();
         }
         const std::size_t n = static_cast<std::size_t>(
             std::min<std::uint64_t>(kRecordBytes, range.end - address + 1));
@@ -73,7 +75,7 @@ bool IntelHexWriter::write(const UploadRange& range, const std::string& path) {
                       static_cast<unsigned>(address & 0xFFFF));
         std::string record(head);
         appendHexPairs(record, data);
-        file.write(withChecksum(std::move(record)));
+        if (!file.write(withChecksum(std::move(record)))) return file.close();
         address += n;
         if (progress.cancelled()) {
             if (UploadProgress::byStop()) return UploadProgress::endStopped(file);

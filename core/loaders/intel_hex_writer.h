@@ -17,8 +17,9 @@ public:
     // True when the file was written, also after Cancel with the records
     // written so far and the end record. False with the current error set
     // for a bad range (nothing created), a file that cannot be created, a
-    // failed target read (the file gets its end record), a failed write, or
-    // a STOP (the records written so far stay, without the end record).
+    // failed target read (the file gets its end record), a failed write (210
+    // with the system's reason; nothing more is read), or a STOP (the
+    // records written so far stay, without the end record).
     bool write(const UploadRange& range, const std::string& path);
 
     static constexpr std::size_t kRecordBytes = 16;

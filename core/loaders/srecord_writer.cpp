@@ -35,7 +35,9 @@ bool SRecordWriter::write(const UploadRange& range, const std::string& path) {
     if (!file) return false;
     UploadProgress progress("Upload Motorola File");
 
-    file.write("S0030000FC\n");
+    // A write that fails ends the upload there, before the target is read
+    // any further: the rest could never reach the file.
+    if (!file.write("S0030000FC\n")) return file.close();
     const std::uint64_t allRecords = range.length() / kRecordBytes;
     const std::size_t rest = static_cast<std::size_t>(range.length() % kRecordBytes);
     std::uint64_t records = allRecords;
@@ -53,7 +55,7 @@ bool SRecordWriter::write(const UploadRange& range, const std::string& path) {
             break;
         }
         for (std::size_t i = 0; i < n; ++i) {
-            file.write(s2Record(address, chunk.subspan(i * kRecordBytes, kRecordBytes)));
+            if (!file.write(s2Record(address, chunk.subspan(i * kRecordBytes, kRecordBytes)))) return file.close();
             address += kRecordBytes;
         }
         records -= n;
@@ -67,10 +69,10 @@ bool SRecordWriter::write(const UploadRange& range, const std::string& path) {
     }
     if (readOk && !cancelled && rest != 0) {
         const std::span<std::uint8_t> chunk(buffer.data(), rest);
-        if (memory_.read(address, chunk))
-            file.write(s2Record(address, chunk));
-        else
+        if (!memory_.read(address, chunk))
             readOk = false;
+        else if (!file.write(s2Record(address, chunk)))
+            return file.close();
     }
     if (readOk && !cancelled) progress.show(100);
     file.write("S804000000FB\n");

@@ -170,6 +170,8 @@ bool workRunningBelowLoop() {
     return workBelowLoopDepth > 0 || QThread::currentThread()->loopLevel() > 1;
 }
 
+int workPumpingBelowLoop() { return workBelowLoopDepth; }
+
 DesktopClose desktopClose() { return closeStage; }
 
 void setDesktopClose(DesktopClose stage) {

@@ -32,6 +32,10 @@ public:
 // True while any work lets events through below the application's event
 // loop, or an event loop runs nested in it.
 QEL_EXPORT bool workRunningBelowLoop();
+// How many pieces of work let events through below the loop now (their
+// WorkBelowLoop marks). A dialog's or a menu's own loop is not counted: it
+// waits for the person, and nothing runs in it that did not start there.
+QEL_EXPORT int workPumpingBelowLoop();
 
 // Where the desktop's close stands. Asking: its questions show (the exit
 // question, a changed source's); the person may still say no. Held: the

@@ -3,8 +3,6 @@
 #include "host/frame/app/held_close.h"
 #include "platform/window/target_turn.h"
 
-#include <QThread>
-
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -49,8 +47,9 @@ bool CommandsFollowWork::workHolds() {
 
 bool CommandsFollowWork::workReturned() const {
     if (win::targetTurnHeld()) return false;
-    return !workRunningBelowLoop() ||
-           (startedBelowLoop_ && QThread::currentThread()->loopLevel() <= loopLevelAtStart_);
+    // Counted by the work's pumps, not by the loops nested in the
+    // application's: a dialog opened after the work waits for the person.
+    return workPumpingBelowLoop() <= pumpsAtStart_;
 }
 
 void CommandsFollowWork::started() {
@@ -59,8 +58,7 @@ void CommandsFollowWork::started() {
     if (!holding_) {
         holding_ = true;
         greyed_ = false;
-        startedBelowLoop_ = workRunningBelowLoop();
-        loopLevelAtStart_ = QThread::currentThread()->loopLevel();
+        pumpsAtStart_ = workPumpingBelowLoop();
     }
     // A pass in between may have shown the commands usable.
     if (greyed_) grey_();

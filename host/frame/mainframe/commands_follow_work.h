@@ -1,8 +1,11 @@
 // The main window's commands follow target work, whoever started it: once
 // work has held the target's turn for a moment a person notices, the
 // commands that need the target are shown greyed; once it has returned,
-// with nothing it let run still running below the event loop (a command
-// line pumps between its reads), every command's state is asked again.
+// with nothing it let run still pumping events below the event loop (a
+// command line pumps between its reads), every command's state is asked
+// again. A dialog that shows after the work, waiting for the person (an
+// error box, a file dialog back after its write failed), is no work: the
+// commands are usable behind it, as nothing runs.
 // From the moment work takes the turn the commands see the target as
 // running, so that a click, a key or a menu opening in between is refused
 // as during long work, though short work (a client's read) left the tool
@@ -51,10 +54,9 @@ private:
     QTimer greyAfter_;
     bool holding_ = false;
     bool greyed_ = false;
-    // Where the work started: inside a pump of other work, whose own
-    // pumps then do not keep this work's end from being seen.
-    bool startedBelowLoop_ = false;
-    int loopLevelAtStart_ = 0;
+    // The pumps of other work that the work started inside, which then do
+    // not keep this work's end from being seen.
+    int pumpsAtStart_ = 0;
     // Last: it may call started() and ended() only while the rest is whole.
     const win::TargetTurnListener watch_;
 };

@@ -31,6 +31,7 @@ public:
     }
     bool read(std::uint32_t address, std::span<std::uint8_t> out) override {
         ++reads;
+        bytesRead += out.size();
         for (std::size_t i = 0; i < out.size(); ++i) {
             const auto a = static_cast<std::uint32_t>(address + i);
             if (failAt && *failAt == a) {
@@ -43,6 +44,7 @@ public:
     }
     std::optional<std::uint32_t> failAt;
     int reads = 0;
+    std::uint64_t bytesRead = 0;
 };
 
 ByteMap pattern(std::uint32_t start, std::uint32_t end) {
@@ -180,26 +182,65 @@ TEST_P(UploadKinds, RangeBeyondTheAddressSpaceIsRefused) {
     EXPECT_EQ(errorState().error(), 6601u);
 }
 
-TEST_P(UploadKinds, FileThatCannotBeCreatedFailsWith1551) {
-    PatternMemory memory;
-    const std::string path = "/nonexistent/folder/up";
-    EXPECT_FALSE(upload(GetParam(), memory, {0, 15}, path));
-    EXPECT_EQ(errorState().error(), 1551u);
-    EXPECT_STREQ(errorState().text(0), path.c_str());
+// A file that cannot be had, or a write that fails on the way or at the
+// close, is never told as success: each names the path, a write's failure
+// with the system's reason. Each fails for root too.
+TEST_P(UploadKinds, AFileThatCannotBeWrittenIsAnErrorWithThePath) {
+    test::TempFolder folder;
+    test::writeText(folder.path("plain"), "a file, not a folder\n");
+    struct Case {
+        const char* name;
+        std::string path;
+        UploadRange range;
+        // The file-size limit that stands for a full disk, in bytes.
+        std::optional<std::uint64_t> fullAfter;
+        std::uint32_t error;
+        int reason;
+    };
+    const Case cases[] = {
+        {"a folder that does not exist", "/nonexistent/folder/up", {0, 15}, std::nullopt, 1551, 0},
+        {"a folder that is a file", folder.path("plain") + "/up", {0, 15}, std::nullopt, 1551, 0},
+        {"a file system that takes no files", "/proc/qelvar-upload", {0, 15}, std::nullopt, 1551, 0},
+        // A device is refused before anything is written to it.
+        {"the full device", "/dev/full", {0, 15}, std::nullopt, 1551, 0},
+        {"a disk full after the first kilobyte", folder.path("full"), {0, 0x3FFF}, 1024, 210, EFBIG},
+        // Every piece fits the stream's buffer: the failure comes at the close.
+        {"a disk full at the close", folder.path("at-close"), {0, 15}, 1, 210, EFBIG},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errorState().clear();
+        PatternMemory memory;
+        bool written = true;
+        {
+            std::optional<qel::test::FileSizeLimit> full;
+            if (c.fullAfter) full.emplace(*c.fullAfter);
+            written = upload(GetParam(), memory, c.range, c.path);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(errorState().error(), c.error);
+        EXPECT_STREQ(errorState().text(0), c.path.c_str());
+        if (c.reason != 0) EXPECT_EQ(errorState().value(1), static_cast<std::uint32_t>(c.reason));
+        if (c.error == 1551) EXPECT_EQ(memory.reads, 0);
+    }
 }
 
-TEST_P(UploadKinds, AWriteThatFallsShortIsAnError) {
+// The target is read no further once a write has failed: a full disk does
+// not cost the transfer of the rest of a long range before it is told.
+TEST_P(UploadKinds, AFullDiskEndsTheUploadAtTheFailedWrite) {
     test::TempFolder folder;
-    const std::string path = folder.path("up");
+    const std::string path = folder.path("full");
     PatternMemory memory;
+    bool written = true;
     {
-        // The disk fills after the first kilobyte.
         const qel::test::FileSizeLimit full(1024);
-        EXPECT_FALSE(upload(GetParam(), memory, {0, 0x3FFF}, path));
+        written = upload(GetParam(), memory, {0, 0xFFFFF}, path);
     }
+    EXPECT_FALSE(written);
     EXPECT_EQ(errorState().error(), 210u);
-    EXPECT_STREQ(errorState().text(0), path.c_str());
     EXPECT_EQ(errorState().value(1), static_cast<std::uint32_t>(EFBIG));
+    // What a stream buffers before its first write, and a piece more.
+    EXPECT_LE(memory.bytesRead, 64u * 1024) << "of the 1 MiB range after the disk was full";
 }
 
 TEST_P(UploadKinds, FailedTargetReadFailsWithTheReadsError) {

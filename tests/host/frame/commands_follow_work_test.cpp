@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
 #include <QTimer>
 
@@ -164,6 +165,39 @@ TEST_F(CommandsFollowWorkTest, WorkBegunBeforeTheLastEndWasLookedAtIsGreyedToo) 
     }
     ASSERT_TRUE(pumpUntil([&] { return secondRan; })) << "the second work never ran";
     EXPECT_TRUE(secondGreyed) << "the second work was never greyed";
+}
+
+TEST_F(CommandsFollowWorkTest, ADialogShownAfterTheWorkIsNoWork) {
+    // From the application's loop: work that lasts, then a dialog shown
+    // once it has returned, whose own loop waits for the person (a box
+    // that tells the work's failure, a dialog back for another try). The
+    // commands come back while it waits: nothing runs.
+    Follower follower;
+    QEventLoop application;
+    bool greyed = false;
+    bool settledUnderTheDialog = false;
+    QTimer::singleShot(0, &application, [&] {
+        {
+            follower.taken();
+            const qel::win::TargetTurn turn;
+            ASSERT_TRUE(turn);
+            greyed = pumpUntil([&] { return follower.greysInWork() > 0; });
+        }
+        QEventLoop dialog;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (follower.settles() == 0) return;
+            settledUnderTheDialog = true;
+            dialog.quit();
+        });
+        look.start(5);
+        QTimer::singleShot(10000, &dialog, [&dialog] { dialog.quit(); });
+        dialog.exec();
+        application.quit();
+    });
+    application.exec();
+    ASSERT_TRUE(greyed) << "work that lasts was never greyed";
+    EXPECT_TRUE(settledUnderTheDialog) << "the commands stayed as during the work for the 10 s a dialog shown after it waited";
 }
 
 }  // namespace

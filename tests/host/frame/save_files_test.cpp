@@ -59,6 +59,13 @@ void confirm(QFileDialog& dialog) {
     save->click();
 }
 
+// Types `name` over the dialog's file name field, as the person does.
+void typeName(QFileDialog& dialog, const std::string& name) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    field->setText(QString::fromStdString(name));
+}
+
 bool focusIn(QWidget& dialog, QWidget* field) {
     QWidget* focus = dialog.focusWidget();
     return focus && (focus == field || field->isAncestorOf(focus));
@@ -318,12 +325,10 @@ TEST_P(SaveFilesTest, TheListingWithModeFlagsGivesTheUsersObjectScopeBack) {
 // window runs it: a refused range keeps it on the screen with the field to
 // correct; an accepted one takes it off the screen while the file is
 // written; a write that fails says so and brings it back as it was left.
-// Left out of the runs for now: on the offscreen platform the file dialog's
-// Save button stays greyed after the first typed name in most runs (it was
-// seen usable in some), so the case waits out its bound. The person's
-// File > Upload, its write after the dialog and its close are driven whole
-// by the desktop's quit tests ("the person's File > Upload").
-TEST_P(SaveFilesTest, DISABLED_UploadDialogWritesOnConfirmStaysOpenOnARefusalAndRemembersItsChoice) {
+// Each name is typed into the name field: the dialog's selectFile() leaves
+// a shown dialog's field alone while it has the focus, and the Save button
+// would stay greyed.
+TEST_P(SaveFilesTest, UploadDialogWritesOnConfirmStaysOpenOnARefusalAndRemembersItsChoice) {
     ASSERT_TRUE(connect({}));
     poke(0x3000, {1, 2, 3, 4});
     saveDialogMemory(SaveDialogKind::Upload) = {};
@@ -351,7 +356,7 @@ TEST_P(SaveFilesTest, DISABLED_UploadDialogWritesOnConfirmStaysOpenOnARefusalAnd
                     // Start above end: the dialog stays with the start field focused.
                     dialog.StartBox()->setEditText("3003");
                     dialog.EndBox()->setEditText("3000");
-                    dialog.selectFile("four.mot");
+                    typeName(dialog, "four.mot");
                     ++step;
                     return;
                 case 1:
@@ -366,7 +371,7 @@ TEST_P(SaveFilesTest, DISABLED_UploadDialogWritesOnConfirmStaysOpenOnARefusalAnd
                     // the target is read and comes back, as it was left.
                     dialog.StartBox()->setEditText("3000");
                     dialog.EndBox()->setEditText("3003");
-                    dialog.selectFile(QString::fromStdString(unwritable.string()));
+                    typeName(dialog, unwritable.string());
                     ++step;
                     return;
                 case 2:
@@ -384,8 +389,7 @@ TEST_P(SaveFilesTest, DISABLED_UploadDialogWritesOnConfirmStaysOpenOnARefusalAnd
                     emit dialog.filterSelected(dialog.nameFilters().value(1));
                     EXPECT_EQ(dialog.defaultSuffix(), QString("hex"));
                     // Typed over the name the dialog came back with.
-                    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-                        name->setText(QString::fromStdString((folder_.path() / "four").string()));
+                    typeName(dialog, (folder_.path() / "four").string());
                     ++step;
                     return;
                 case 4:

@@ -35,6 +35,7 @@ constexpr NamedClass kClasses[] = {
     {"LoadStop", qel::host::test::runLoadStopTests},
     {"QuitDuringWork", qel::host::test::runQuitDuringWorkTests},
     {"MacroWaitStop", qel::host::test::runMacroWaitStopTests},
+    {"UploadFailure", qel::host::test::runUploadFailureTests},
 };
 
 int usage(const char* program) {

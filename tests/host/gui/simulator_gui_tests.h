@@ -24,5 +24,6 @@ int runTargetTurnGateTests(int argc, char** argv);
 int runLoadStopTests(int argc, char** argv);
 int runQuitDuringWorkTests(int argc, char** argv);
 int runMacroWaitStopTests(int argc, char** argv);
+int runUploadFailureTests(int argc, char** argv);
 
 }  // namespace qel::host::test
