@@ -34,6 +34,7 @@ constexpr NamedClass kClasses[] = {
     {"TargetTurnGate", qel::host::test::runTargetTurnGateTests},
     {"LoadStop", qel::host::test::runLoadStopTests},
     {"QuitDuringWork", qel::host::test::runQuitDuringWorkTests},
+    {"ClickDuringClientReads", qel::host::test::runClickDuringClientReadsTests},
 };
 
 int usage(const char* program) {

@@ -23,5 +23,6 @@ int runCustomWindowFromCommandTests(int argc, char** argv);
 int runTargetTurnGateTests(int argc, char** argv);
 int runLoadStopTests(int argc, char** argv);
 int runQuitDuringWorkTests(int argc, char** argv);
+int runClickDuringClientReadsTests(int argc, char** argv);
 
 }  // namespace qel::host::test
