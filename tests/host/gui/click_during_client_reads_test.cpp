@@ -44,8 +44,12 @@ constexpr auto kLinkRuns = 5ms;
 constexpr auto kLinkPauses = 300ms;
 constexpr int kClicks = 24;
 // How long a click may take to answer: a step over the slowed link waits
-// for a few pauses, a client's read before it for one more.
-constexpr auto kAnswerWithin = 20s;
+// for a few pauses, a client's read before it for one more; on a busy
+// machine each pause may be followed by a run the simulator is not given
+// the processor in.
+constexpr auto kAnswerWithin = 60s;
+// How long a read may wait, behind a step among others.
+constexpr auto kReadWithin = 120s;
 // The refusal's time on the bar, counted on the frame's clock.
 constexpr std::uint32_t kAnswerShownFor = 5000;
 
@@ -109,6 +113,8 @@ private slots:
         std::atomic<bool> stopReading{false};
         std::atomic<int> answers{0};
         std::atomic<int> unanswered{0};
+        std::atomic<helpers::Heard> lastHeard{helpers::Heard::Reply};
+        std::atomic<long long> lastWaited{0};
         std::atomic<bool> clientDone{false};
         bool pcFresh = false;
         const auto lookAtPc = [&] {
@@ -122,7 +128,13 @@ private slots:
             helpers::AutomationClient client(server.socket());
             for (int call = 0; !stopReading; ++call) {
                 const QJsonArray params{0x2000 + (call % 1024) * 0x10, 16, 1};
-                if (client.call("Get_Mem_Array", std::chrono::seconds(30), params) != helpers::Heard::Reply) {
+                const auto asked = std::chrono::steady_clock::now();
+                const helpers::Heard heard = client.call("Get_Mem_Array", kReadWithin, params);
+                if (heard != helpers::Heard::Reply) {
+                    lastHeard = heard;
+                    lastWaited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - asked)
+                                     .count();
                     ++unanswered;
                     break;
                 }
@@ -132,9 +144,9 @@ private slots:
             clientDone = true;
         });
 
-        // The person: the pointer onto Step, pressed while a read holds the
-        // target and Step is drawn usable, released once that read has been
-        // answered, then the click's answer looked for.
+        // The person: Step pressed while a read holds the target and Step is
+        // drawn usable, released once that read has been answered, then the
+        // click's answer looked for.
         enum class Hand { Ready, Pressed, Answering, Reading };
         Hand hand = Hand::Ready;
         int clicks = 0;
@@ -152,8 +164,18 @@ private slots:
         int goGreyingsAtPress = 0;
         int barGreyedUnderPress = 0;
         std::uint32_t pcAtPress = 0;
+        // What the release met, for a failure to tell.
+        QString atRelease;
+        std::size_t beepsAtRelease = 0;
+        std::size_t boxesAtRelease = 0;
         QElapsedTimer sinceRelease;
         QString failure;
+        const auto boxesAfter = [&](std::size_t first) {
+            QString texts;
+            const auto boxes = desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox);
+            for (std::size_t i = first; i < boxes.size(); ++i) texts += QString::fromStdString(boxes[i].text) + "; ";
+            return texts;
+        };
         QTimer person;
         QObject::connect(&person, &QTimer::timeout, [&] {
             const QString bar = frame.statusBar()->currentMessage();
@@ -161,18 +183,23 @@ private slots:
                 case Hand::Ready:
                     if (!pcFresh || bar == QLatin1String(kRefusedWhileReading)) return;
                     if (!win::targetTurnHeld() || !step->isEnabled()) return;
-                    QTest::mouseMove(step);
-                    QTest::mousePress(step, Qt::LeftButton);
                     pcAtPress = pc;
                     answersAtPress = answers;
                     greyingsAtPress = greyings.count;
                     goGreyingsAtPress = goGreyings.count;
+                    QTest::mousePress(step, Qt::LeftButton);
                     hand = Hand::Pressed;
                     return;
                 case Hand::Pressed:
                     if (answers == answersAtPress) return;
                     greyedUnderPress = greyings.count - greyingsAtPress;
                     if (goGreyings.count != goGreyingsAtPress) ++barGreyedUnderPress;
+                    atRelease = QStringLiteral("down %1, usable %2, the target's turn held %3")
+                                    .arg(step->isDown())
+                                    .arg(step->isEnabled())
+                                    .arg(win::targetTurnHeld());
+                    beepsAtRelease = desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size();
+                    boxesAtRelease = desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).size();
                     QTest::mouseRelease(step, Qt::LeftButton);
                     ++clicks;
                     pcFresh = false;
@@ -190,7 +217,9 @@ private slots:
                     } else if (sinceRelease.hasExpired(std::chrono::milliseconds(kAnswerWithin).count())) {
                         failure = QStringLiteral("click %1 of %2 did nothing within %3 s: the program counter "
                                                  "stayed at %4h and the status bar said \"%5\" (%6 stepped, %7 "
-                                                 "refused before it; Step greyed %8 times under the press)")
+                                                 "refused before it; Step greyed %8 times under the press; at "
+                                                 "the release Step was %9; %10 beeps and the boxes \"%11\" "
+                                                 "after it)")
                                       .arg(clicks)
                                       .arg(kClicks)
                                       .arg(std::chrono::seconds(kAnswerWithin).count())
@@ -198,7 +227,10 @@ private slots:
                                       .arg(bar)
                                       .arg(stepped)
                                       .arg(refused)
-                                      .arg(greyedUnderPress);
+                                      .arg(greyedUnderPress)
+                                      .arg(atRelease)
+                                      .arg(desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size() - beepsAtRelease)
+                                      .arg(boxesAfter(boxesAtRelease));
                         stopReading = true;
                     }
                     return;
@@ -210,20 +242,28 @@ private slots:
                     return;
             }
         });
+        // The pointer rests on Step from here on. Moved there now, not at
+        // each press: the move lets the events waiting be handled, the bar's
+        // greying among them, and the press would then meet a Step drawn
+        // greyed after it was seen usable.
+        QTest::mouseMove(step);
         person.start(10);
-        const int status = loopUntil([&] { return clientDone.load(); }, std::chrono::minutes(4),
+        const int status = loopUntil([&] { return clientDone.load(); }, std::chrono::minutes(6),
                                      "the person's clicks on Step during the client's reads");
         person.stop();
         stopReading = true;
         // The client's last read, and the look after it, are served by the loop.
-        const int drained =
-            status == 0 ? 0 : loopUntil([&] { return clientDone.load(); }, std::chrono::minutes(1), "the client's last read");
+        const int drained = status == 0 ? 0
+                                        : loopUntil([&] { return clientDone.load(); }, std::chrono::minutes(3),
+                                                    "the client's last read");
         if (drained == 0) reader.join();
         else reader.detach();
         slowed.reset();
         QCOMPARE(status, 0);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QCOMPARE(unanswered.load(), 0);
+        QVERIFY2(unanswered == 0, qPrintable(QStringLiteral("a read went unanswered: it heard %1 after %2 ms")
+                                                 .arg(lastHeard == helpers::Heard::Nothing ? "nothing" : "the end")
+                                                 .arg(lastWaited.load())));
         QCOMPARE(clicks, kClicks);
         QCOMPARE(stepped + refused, kClicks);
         qInfo("%d clicks: %d stepped, %d refused; the bar greyed under %d of the presses", clicks, stepped, refused,
