@@ -362,7 +362,7 @@ void CMainFrame::SetTitleFile(const QString& text) {
 void CMainFrame::updateOwnCommands() {
     const ErrorKept kept;
     for (const auto& [id, action] : actions_) {
-        action->setEnabled(router_.enabled(id));
+        heldDown_.setEnabled(*action, router_.enabled(id));
         if (action->isCheckable()) action->setChecked(router_.checked(id));
     }
 }

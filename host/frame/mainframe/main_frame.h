@@ -10,6 +10,7 @@
 #include "host/frame/mainframe/close_sequence.h"
 #include "host/frame/mainframe/commands_follow_work.h"
 #include "host/frame/mainframe/frame_events.h"
+#include "host/frame/mainframe/held_down_buttons.h"
 #include "host/frame/mainframe/refusal_notice.h"
 #include "host/frame/mainframe/run_poller.h"
 #include "host/frame/mainframe/status_panes.h"
@@ -224,6 +225,7 @@ private:
     FrameEvents events_;
     std::function<std::uint32_t()> clock_;
     std::unique_ptr<RefusalNotice> refusal_;
+    HeldDownButtons heldDown_{[this] { updateOwnCommands(); }};
     RunPoller poller_;
     QTimer runTimer_;
     // Set while the held close, its work below returned, closes the window.

@@ -36,6 +36,7 @@ constexpr NamedClass kClasses[] = {
     {"QuitDuringWork", qel::host::test::runQuitDuringWorkTests},
     {"MacroWaitStop", qel::host::test::runMacroWaitStopTests},
     {"UploadFailure", qel::host::test::runUploadFailureTests},
+    {"ClickDuringClientReads", qel::host::test::runClickDuringClientReadsTests},
 };
 
 int usage(const char* program) {

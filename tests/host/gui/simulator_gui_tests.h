@@ -25,5 +25,6 @@ int runLoadStopTests(int argc, char** argv);
 int runQuitDuringWorkTests(int argc, char** argv);
 int runMacroWaitStopTests(int argc, char** argv);
 int runUploadFailureTests(int argc, char** argv);
+int runClickDuringClientReadsTests(int argc, char** argv);
 
 }  // namespace qel::host::test
