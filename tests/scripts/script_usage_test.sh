@@ -170,6 +170,20 @@ for platform in "" xcb "wayland;xcb"; do
     fail "scripts/run --desktop on the platform '$platform' without a display: no reason: $err"
   check_no_work "scripts/run --desktop on the platform '$platform' without a display"
 done
+# The variable that is missing is the one named, not one that is set.
+for case in "wayland|:5||WAYLAND_DISPLAY is not set" "xcb||wayland-0|DISPLAY is not set" \
+            "wayland;xcb|||WAYLAND_DISPLAY or DISPLAY is not set"; do
+  IFS='|' read -r platform display wayland missing <<<"$case"
+  export QT_QPA_PLATFORM=$platform DISPLAY=$display WAYLAND_DISPLAY=$wayland
+  [[ -n $display ]] || unset DISPLAY
+  [[ -n $wayland ]] || unset WAYLAND_DISPLAY
+  run run --desktop
+  [[ $status == 1 && $err == *"the platform \"$platform\" needs one, and $missing);"* ]] ||
+    fail "scripts/run --desktop on the platform '$platform' (DISPLAY '$display', WAYLAND_DISPLAY '$wayland'):" \
+         "status $status, not 1 naming $missing: $err"
+  check_no_work "scripts/run --desktop on the platform '$platform' without its display"
+done
+unset DISPLAY WAYLAND_DISPLAY
 
 # The example's build script, which the README names: its usage for
 # --help (status 0), a usage error for anything but one output name
