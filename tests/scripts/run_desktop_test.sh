@@ -92,16 +92,9 @@ run_once() {
   ask "keys X"
   seen '^box Exit: Do you really want to exit\?$' 10
   ask "keys Return"
-  local t status
-  for ((t = 0; t < 300; t++)); do
-    kill -0 "$run" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$run" 2>/dev/null && fail "$name: scripts/run did not end within 30 s of File > Exit"
-  wait "$run"
-  status=$?
+  ended_within "$run" 30 || fail "$name: scripts/run did not end within 30 s of File > Exit"
   run=""
-  ((status == 0)) || fail "$name: scripts/run ended with status $status after File > Exit"
+  ((ended == 0)) || fail "$name: scripts/run ended with status $ended after File > Exit"
   [[ $(cat "/proc/$sim/comm" 2>/dev/null) != qelvarsim ]] || fail "$name: the simulator $sim is left running"
   grep -v '^box Exit: Do you really want to exit?$' "$root/person/seen" | grep '^box ' &&
     fail "$name: a box showed"

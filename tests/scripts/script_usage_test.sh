@@ -84,6 +84,7 @@ bad_arguments=(
   "saved-state-sweep|--jobs"
   "asan|--target"
   "newcomer-desktop|--display"
+  "newcomer-desktop|--display 5"
   "build-progress|build session_programs"
   "fuzz-run|faults-folder-alone"
 )
