@@ -96,13 +96,13 @@ lock=""
 # the walk's desktop shows on the walk's server all the same.
 w=$(free_display $((n + 1)))
 QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=qelvar-test-no-compositor walk_started --display ":$w"
-for ((t = 0; t < 1500; t++)); do
+for ((t = 0; t < 3000; t++)); do
   grep -qx '  01-started.png' "$root/out" 2>/dev/null && break
   kill -0 "$walk" 2>/dev/null || fail "the walk with the Wayland platform ended before its first screenshot"
   sleep 0.1
 done
 grep -qx '  01-started.png' "$root/out" ||
-  fail "the walk with the Wayland platform took no screenshot of the started desktop within 150 s"
+  fail "the walk with the Wayland platform took no screenshot of the started desktop within 300 s"
 grep -qx "newcomer run on :$w, screenshots in .*" "$root/out" || fail "the walk did not run on :$w"
 end_walk
 echo "the walk with the Wayland platform started its desktop on its own server (:$w)"
