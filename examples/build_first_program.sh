@@ -8,7 +8,21 @@
 # are kept out of the loaded segments (-n): otherwise the linker puts them
 # in the first one, at 000000h, and a download writes them over the
 # special function registers.
+#
+# Usage: examples/build_first_program.sh OUTPUT
+#        examples/build_first_program.sh -h | --help   this text
+# Name an OUTPUT that begins with "-" as ./-NAME.
 set -euo pipefail
+usage="usage: examples/build_first_program.sh OUTPUT (see --help)"
+case $# in
+    0) echo "examples/build_first_program.sh: no OUTPUT named; $usage" >&2; exit 2 ;;
+    1) ;;
+    *) echo "examples/build_first_program.sh: one OUTPUT only, not '$*'; $usage" >&2; exit 2 ;;
+esac
+case $1 in
+    -h|--help) sed -n '2,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
+    -*) echo "examples/build_first_program.sh: unknown argument '$1'; $usage" >&2; exit 2 ;;
+esac
 here="$(cd "$(dirname "$0")" && pwd)"
 output="$1"
 gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -fno-pie -no-pie -fno-asynchronous-unwind-tables -ffreestanding \

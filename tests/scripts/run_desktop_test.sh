@@ -6,7 +6,8 @@
 # time over the settings the first run kept: the main window names the
 # example program with no box shown, the automation client's Get_PC reaches
 # the target as the README shows it, and File > Exit ends the run with
-# status 0 and takes its simulator with it. Nothing is built.
+# status 0 and takes its simulator with it. A third run opens the example's
+# source named relative to the folder it starts in. Nothing is built.
 # Usage: run_desktop_test.sh SOURCE_DIR BUILD_DIR PLUGIN_DIR
 set -uo pipefail
 source "$(dirname "$0")/run_over_build.sh"
@@ -48,16 +49,24 @@ seen() {
 }
 ask() { echo "$*" >>"$root/person/do"; }
 
-# run NAME: one start, from the main window to File > Exit.
+# run NAME [WORD...]: one start, with the desktop's words, from the main
+# window to File > Exit.
 run_once() {
   local name=$1
+  shift
   rm -rf "$root/person"
   mkdir "$root/person"
   (cd "$source_dir" &&
     QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$plugins QT_QPA_GENERIC_PLUGINS=qelvarperson:$root/person \
-      exec setsid scripts/run --desktop) </dev/null >"$root/out" 2>"$root/err" &
+      exec setsid scripts/run --desktop "$@") </dev/null >"$root/out" 2>"$root/err" &
   run=$!
   seen '^window qelvar \[.*/desktop-run/first_program\.elf\]' 60
+  # A source named relative to the folder the run was started in opens
+  # there, at its line, in a window of its own, with no error shown.
+  if [[ $* == -EDIT=* ]]; then
+    seen '^inner Source Window \[first_program\.c\]$' 30
+    seen '^status EDIT: \( ?26, ?1 ?\)$' 10
+  fi
 
   # The simulator's line, and the port the desktop's settings name.
   local line port_hex sim="" child
@@ -83,16 +92,9 @@ run_once() {
   ask "keys X"
   seen '^box Exit: Do you really want to exit\?$' 10
   ask "keys Return"
-  local t status
-  for ((t = 0; t < 300; t++)); do
-    kill -0 "$run" 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 "$run" 2>/dev/null && fail "$name: scripts/run did not end within 30 s of File > Exit"
-  wait "$run"
-  status=$?
+  ended_within "$run" 30 || fail "$name: scripts/run did not end within 30 s of File > Exit"
   run=""
-  ((status == 0)) || fail "$name: scripts/run ended with status $status after File > Exit"
+  ((ended == 0)) || fail "$name: scripts/run ended with status $ended after File > Exit"
   [[ $(cat "/proc/$sim/comm" 2>/dev/null) != qelvarsim ]] || fail "$name: the simulator $sim is left running"
   grep -v '^box Exit: Do you really want to exit?$' "$root/person/seen" | grep '^box ' &&
     fail "$name: a box showed"
@@ -102,3 +104,4 @@ run_once() {
 
 run_once first
 run_once again
+run_once relative-edit -EDIT=examples/first_program.c+26

@@ -15,3 +15,16 @@ mkdir -m 700 "$root/config" "$root/runtime" "$root/data"
 export XDG_CONFIG_HOME=$root/config XDG_RUNTIME_DIR=$root/runtime XDG_DATA_HOME=$root/data
 # The desktop's single-instance lock and the links, apart from other tests'.
 export QELVAR_IPC_SCOPE=scripts-run-$$
+
+# ended_within PID SECONDS: waits that long at the most for the child to
+# end; false while it still runs, else its status in $ended.
+ended_within() {
+  local t
+  for ((t = 0; t < $2 * 10; t++)); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$1" 2>/dev/null && return 1
+  wait "$1"
+  ended=$?
+}

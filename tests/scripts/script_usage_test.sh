@@ -84,6 +84,7 @@ bad_arguments=(
   "saved-state-sweep|--jobs"
   "asan|--target"
   "newcomer-desktop|--display"
+  "newcomer-desktop|--display 5"
   "build-progress|build session_programs"
   "fuzz-run|faults-folder-alone"
 )
@@ -194,6 +195,55 @@ for platform in "" xcb "wayland;xcb"; do
     fail "scripts/run --desktop on the platform '$platform' without a display: no reason: $err"
   check_no_work "scripts/run --desktop on the platform '$platform' without a display"
 done
+# The variable that is missing is the one named, not one that is set.
+for case in "wayland|:5||WAYLAND_DISPLAY is not set" "xcb||wayland-0|DISPLAY is not set" \
+            "wayland;xcb|||WAYLAND_DISPLAY or DISPLAY is not set"; do
+  IFS='|' read -r platform display wayland missing <<<"$case"
+  export QT_QPA_PLATFORM=$platform DISPLAY=$display WAYLAND_DISPLAY=$wayland
+  [[ -n $display ]] || unset DISPLAY
+  [[ -n $wayland ]] || unset WAYLAND_DISPLAY
+  run run --desktop
+  [[ $status == 1 && $err == *"the platform \"$platform\" needs one, and $missing);"* ]] ||
+    fail "scripts/run --desktop on the platform '$platform' (DISPLAY '$display', WAYLAND_DISPLAY '$wayland'):" \
+         "status $status, not 1 naming $missing: $err"
+  check_no_work "scripts/run --desktop on the platform '$platform' without its display"
+done
+unset DISPLAY WAYLAND_DISPLAY
+
+# The example's build script, which the README names: its usage for
+# --help (status 0), a usage error for anything but one output name
+# (status 2, the reason and the usage on standard error), and neither
+# starts the compiler nor writes a file where it was started. A name is
+# compiled into.
+cp -R "$source_dir/examples" "$root/examples"
+mkdir "$root/here"
+example_usage=(
+  "--help|0"
+  "-h|0"
+  "|2"
+  "--bogus|2"
+  "-o|2"
+  "first.elf second.elf|2"
+)
+for case in "${example_usage[@]}"; do
+  read -r -a words <<<"${case%%|*}"
+  : >"$root/calls"
+  (cd "$root/here" && timeout 30 "$root/examples/build_first_program.sh" "${words[@]}") </dev/null >"$root/out" 2>"$root/err"
+  status=$?
+  what="examples/build_first_program.sh ${words[*]}"
+  [[ $status == "${case#*|}" ]] || fail "$what: status $status, not ${case#*|} (stderr: $(head -c 300 "$root/err"))"
+  if [[ $status == 0 ]]; then
+    grep -q '^Usage: examples/build_first_program.sh OUTPUT$' "$root/out" || fail "$what: no usage on standard output"
+  else
+    grep -q 'usage: examples/build_first_program.sh OUTPUT' "$root/err" || fail "$what: no usage on standard error: $(cat "$root/err")"
+  fi
+  [[ ! -s $root/calls ]] || fail "$what started work: $(tr '\n' ';' <"$root/calls")"
+  [[ -z $(ls -A "$root/here") ]] || fail "$what wrote in the folder it was started in: $(ls -A "$root/here" | tr '\n' ' ')"
+done
+(cd "$root/here" && timeout 30 "$root/examples/build_first_program.sh" first.elf) </dev/null >"$root/out" 2>"$root/err"
+status=$?
+[[ $status == 0 && $(cat "$root/calls") == "gcc "*" -o first.elf" ]] ||
+  fail "examples/build_first_program.sh first.elf: status $status, compiler calls: $(cat "$root/calls")"
 
 # The folder's scripts were found: a test that checked none would pass.
 for needed in test fuzz run build; do

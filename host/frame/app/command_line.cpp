@@ -157,6 +157,13 @@ bool startedForAutomation(const std::vector<std::string>& arguments) {
     return false;
 }
 
+std::string wholePath(const std::string& path) {
+    if (path.empty()) return path;
+    std::error_code error;
+    const auto whole = std::filesystem::absolute(path, error);
+    return error ? path : whole.lexically_normal().string();
+}
+
 std::vector<std::string> argumentWords(int argc, const char* const* argv) {
     std::vector<std::string> words;
     for (int i = 1; i < argc; ++i) words.emplace_back(argv[i]);

@@ -55,6 +55,10 @@ QEL_EXPORT void ParseOptions(const std::vector<std::string>& arguments, CommandL
 // main window.
 QEL_EXPORT bool startedForAutomation(const std::vector<std::string>& arguments);
 
+// A path named relative to the working folder, made whole (as it stands
+// when empty, or when the folder cannot be known).
+QEL_EXPORT std::string wholePath(const std::string& path);
+
 // The program's arguments, one word each, without its own name.
 QEL_EXPORT std::vector<std::string> argumentWords(int argc, const char* const* argv);
 // The arguments joined by blanks, for the IDE link's own options.

@@ -6,9 +6,7 @@
 #include "platform/window/message_ids.h"
 #include "platform/window/window_registry.h"
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -16,14 +14,6 @@ namespace {
 constexpr std::int32_t kAlreadyRunning = 202;
 constexpr std::int32_t kSeveralInstancesService = 1037;
 constexpr long kSecondInstanceLoad = 1035;
-
-// A path named relative to this start's working folder, made whole.
-std::string fromThisFolder(const std::string& path) {
-    if (path.empty()) return path;
-    std::error_code error;
-    const auto whole = std::filesystem::absolute(path, error);
-    return error ? path : whole.lexically_normal().string();
-}
 
 }  // namespace
 
@@ -51,10 +41,9 @@ long CVqbCoreApp::CheckMultiBoot(const char*) {
     }
     if (options_.loadFile.empty() && !options_.editRequest)
         ERR_DispErrMsg(kAlreadyRunning, title.c_str());
+    // The names are whole since ParseOptions: the running instance works in
+    // a folder of its own.
     WriteEditRequest();
-    // The running instance works in a folder of its own.
-    handOver_.loadFile = fromThisFolder(handOver_.loadFile);
-    handOver_.editFile = fromThisFolder(handOver_.editFile);
     // The running instance may be busy (a download, a dialog, a script);
     // whoever started this one learns why it has not ended yet.
     handOverReply_ = qel::host::InstanceGuard::handOver(folder, handOver_, [] {

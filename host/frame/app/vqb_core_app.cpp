@@ -49,6 +49,11 @@ void CVqbCoreApp::ParseOptions(const std::vector<std::string>& arguments) {
         std::cerr << "qelvar: ignored \"" << word << "\": not an option or a script file (.scr)\n";
     };
     qel::host::ParseOptions(arguments, options_, actions);
+    // The names are the folder's the program was started in: a source is
+    // otherwise looked for beside the last program loaded, and the running
+    // instance a second start hands them to works in a folder of its own.
+    options_.loadFile = qel::host::wholePath(options_.loadFile);
+    options_.editFile = qel::host::wholePath(options_.editFile);
 }
 
 bool CVqbCoreApp::BindCoreEntryPoints() {

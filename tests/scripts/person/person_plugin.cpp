@@ -8,6 +8,10 @@
 //   window TITLE      a window shown, or its title changed
 //   menu TITLE        a menu opened
 //   box TITLE: TEXT   a message box shown
+//   inner TITLE       a window inside a main window shown, or its title
+//                     changed
+//   status TEXT       a pane of a main window's status bar that shows a
+//                     text, or its text changed
 //
 // and carries out each line a test appends to FOLDER/do:
 //
@@ -19,10 +23,13 @@
 #include <QGenericPlugin>
 #include <QHash>
 #include <QKeySequence>
+#include <QLabel>
 #include <QMainWindow>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QStatusBar>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -68,8 +75,26 @@ private:
                 line = "window " + window->windowTitle();
             if (shown_.value(window) != line) write(line);
             shown.insert(window, line);
+            if (qobject_cast<QMainWindow*>(window)) noteInside(window, shown);
         }
         shown_ = std::move(shown);
+    }
+
+    void noteInside(QWidget* main, QHash<QWidget*, QString>& shown) {
+        for (QMdiSubWindow* inner : main->findChildren<QMdiSubWindow*>()) {
+            if (!inner->isVisible()) continue;
+            const QString line = "inner " + inner->windowTitle();
+            if (shown_.value(inner) != line) write(line);
+            shown.insert(inner, line);
+        }
+        for (QStatusBar* bar : main->findChildren<QStatusBar*>()) {
+            for (QLabel* pane : bar->findChildren<QLabel*>()) {
+                if (!pane->isVisible() || pane->text().trimmed().isEmpty()) continue;
+                const QString line = "status " + pane->text().simplified();
+                if (shown_.value(pane) != line) write(line);
+                shown.insert(pane, line);
+            }
+        }
     }
 
     // The requests are carried out one at a time in the order asked, each
