@@ -267,7 +267,7 @@ std::int32_t MonitorProtocol::sendAction() {
 }
 
 void MonitorProtocol::startReplyDeadline() {
-    // The deadline is the one of the reply under way.
+    // The deadline is the one of the reply under way, moved on by its bytes.
     if (nested()) return;
     // At least a second, so that a time-out the transport ignores as too
     // short still leaves a reply the time to arrive.
@@ -297,8 +297,8 @@ std::optional<char> MonitorProtocol::readLinkChar() {
     owedUntouched_ = false;
     if (chunkPosition_ >= chunkCount_) {
         chunkCount_ = chunkPosition_ = 0;
-        // Each receive waits at most the time-out by itself; a peer that keeps
-        // sending would otherwise keep the reader going for ever.
+        // The time-out bounds the target's silence, counted from its last
+        // bytes; a peer that keeps sending is held by the frame readers' caps.
         if (replyAllowance_ != 0 && ticks_.now() - replyStart_ >= replyAllowance_) {
             errorState().setError(kErrTimeOut);
             return std::nullopt;
@@ -327,6 +327,8 @@ std::optional<char> MonitorProtocol::readLinkChar() {
             // a quiet reply state ("p") does not wipe an earlier error.
             chunkCount_ = std::min<std::size_t>(static_cast<std::size_t>(arrived), kChunkSize);
         }
+        // A long reply over a slow link is read whole: it is not silence.
+        replyStart_ = ticks_.now();
     }
     return chunk_[chunkPosition_++];
 }

@@ -98,12 +98,13 @@ public:
     std::string_view command() const { return {command_.data(), commandLength_}; }
     // False when an argument did not fit: such a command is never sent.
     bool commandComplete() const { return !commandOverflow_; }
-    // Starts the one deadline a reply must arrive within, whatever the peer
-    // sends meanwhile: the link's time-out, counted from now.
+    // Starts the deadline of the reply under way: the link's time-out,
+    // counted from now and again from each arrival of bytes, so that it
+    // bounds the peer's silence, never the length of its reply.
     void startReplyDeadline();
     // One raw character from the receive chunk, refilled from the link; once
-    // the reply's deadline has passed, none (16007). A failure leaves the
-    // link out of step.
+    // the peer has been silent past the deadline, none (16007). A failure
+    // leaves the link out of step.
     std::optional<char> readChar();
     // Sends a block; a failure records the link's error and fails the link.
     // A link out of step is brought back in step first: what goes is then
@@ -198,8 +199,9 @@ private:
     std::array<char, kChunkSize> chunk_{};
     std::size_t chunkCount_ = 0;
     std::size_t chunkPosition_ = 0;
-    // The reply deadline: ticks when it was started, and milliseconds it
-    // allows; 0 allows any time (no reply read of this command has started).
+    // The reply deadline: ticks when it was started or bytes last arrived,
+    // and the milliseconds of silence it allows; 0 allows any time (no reply
+    // read of this command has started).
     std::uint32_t replyStart_ = 0;
     std::uint32_t replyAllowance_ = 0;
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.

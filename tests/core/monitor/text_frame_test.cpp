@@ -270,14 +270,17 @@ TEST(ReplyFrameParser, PureFunctionOutcomes) {
     }
 }
 
-// The reply deadline: a peer that keeps sending must not keep the reader going.
-TEST_F(TextFrame, AReplyThatTricklesLongerThanTheTimeOutFailsWithTheTimeOut) {
+// The time-out bounds the peer's silence: a reply that keeps coming is read
+// to its end however long it takes; a peer that sends noise for ever is held
+// by the caps below.
+TEST_F(TextFrame, AReplyThatTricklesLongerThanTheTimeOutIsReadWhole) {
     link.setTimeOut(5);  // each look at the test clock is a second
-    link.replyByteWise(std::string(40, 'x') + "(0)");
+    link.replyByteWise(std::string(40, 'x') + "(0AB)");
     in3_send_command(code::kGo);
     in3_send_action();
-    EXPECT_EQ(in3_receive_state(), '{');
-    EXPECT_EQ(error(), 16007u);
+    ASSERT_EQ(in3_receive_state(), '0') << error();
+    EXPECT_EQ(in3_receive_hex(2), 0xABu);
+    EXPECT_EQ(error(), 0u);
 }
 
 TEST_F(TextFrame, NoiseBeforeTheFrameIsSkippedOnlyUpToItsLimit) {
