@@ -274,6 +274,7 @@ void MonitorProtocol::startReplyDeadline() {
     const std::int64_t seconds = std::max<std::int32_t>(link_->timeOut(), 1);
     replyAllowance_ = static_cast<std::uint32_t>(std::min<std::int64_t>(seconds * 1000, UINT32_MAX));
     replyStart_ = ticks_.now();
+    replyOpened_ = false;
 }
 
 std::optional<char> MonitorProtocol::readChar() {
@@ -297,8 +298,9 @@ std::optional<char> MonitorProtocol::readLinkChar() {
     owedUntouched_ = false;
     if (chunkPosition_ >= chunkCount_) {
         chunkCount_ = chunkPosition_ = 0;
-        // The time-out bounds the target's silence, counted from its last
-        // bytes; a peer that keeps sending is held by the frame readers' caps.
+        // The time-out bounds the wait for the reply's opening mark and then
+        // the target's silence, counted from its last bytes: noise is not an
+        // answer, and a reply once opened is held by the readers' counts.
         if (replyAllowance_ != 0 && ticks_.now() - replyStart_ >= replyAllowance_) {
             errorState().setError(kErrTimeOut);
             return std::nullopt;
@@ -328,9 +330,11 @@ std::optional<char> MonitorProtocol::readLinkChar() {
             chunkCount_ = std::min<std::size_t>(static_cast<std::size_t>(arrived), kChunkSize);
         }
         // A long reply over a slow link is read whole: it is not silence.
-        replyStart_ = ticks_.now();
+        if (replyOpened_) replyStart_ = ticks_.now();
     }
-    return chunk_[chunkPosition_++];
+    const char c = chunk_[chunkPosition_++];
+    if (c == '(' || c == '!') replyOpened_ = true;
+    return c;
 }
 
 bool MonitorProtocol::answerNak() {
@@ -486,6 +490,7 @@ MonitorProtocol::ExchangeAside::ExchangeAside(MonitorProtocol& protocol)
       replyPosition_(protocol.replyPosition_),
       replyStart_(protocol.replyStart_),
       replyAllowance_(protocol.replyAllowance_),
+      replyOpened_(protocol.replyOpened_),
       resendCount_(protocol.resendCount_),
       commandInProgress_(protocol.state_[MonitorState::CommandInProgress]) {}
 
@@ -499,6 +504,7 @@ MonitorProtocol::ExchangeAside::~ExchangeAside() {
     p_.replyPosition_ = replyPosition_;
     p_.replyStart_ = replyStart_;
     p_.replyAllowance_ = replyAllowance_;
+    p_.replyOpened_ = replyOpened_;
     p_.resendCount_ = resendCount_;
     p_.state_[MonitorState::CommandInProgress] = commandInProgress_;
     // What was received is read; the next command starts a fresh chunk.

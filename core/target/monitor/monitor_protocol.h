@@ -99,8 +99,9 @@ public:
     // False when an argument did not fit: such a command is never sent.
     bool commandComplete() const { return !commandOverflow_; }
     // Starts the deadline of the reply under way: the link's time-out,
-    // counted from now and again from each arrival of bytes, so that it
-    // bounds the peer's silence, never the length of its reply.
+    // counted from now and, once the reply has opened, again from each
+    // arrival of bytes, so that it bounds the wait for the reply and the
+    // peer's silence in it, never the length of the reply.
     void startReplyDeadline();
     // One raw character from the receive chunk, refilled from the link; once
     // the peer has been silent past the deadline, none (16007). A failure
@@ -204,6 +205,9 @@ private:
     // read of this command has started).
     std::uint32_t replyStart_ = 0;
     std::uint32_t replyAllowance_ = 0;
+    // The reply's opening mark ("(" or "!") has come: from then on each
+    // arrival starts the deadline again.
+    bool replyOpened_ = false;
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
     int resendCount_ = 0;
 
@@ -283,6 +287,7 @@ private:
     const std::size_t replyPosition_;
     const std::uint32_t replyStart_;
     const std::uint32_t replyAllowance_;
+    const bool replyOpened_;
     const int resendCount_;
     const std::int32_t commandInProgress_;
 };
