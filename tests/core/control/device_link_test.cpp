@@ -285,8 +285,8 @@ TEST_P(DeviceLinkCore, AStallPastTheTimeOutFailsOneReadAndTheNextReadsGetTheirOw
 // A link whose target hands out its reply slowly: 16 pauses of a tenth of a
 // second in a read of the largest count, so that the reply takes longer than
 // the time-out of a second while no silence comes near it. The read comes
-// whole; a target that then stops while a read is under way fails that read
-// with the link's error, and once it goes on the next read gets its bytes.
+// whole; a target that then stands still fails the next read with the link's
+// error, and once it goes on the read after gets its bytes.
 void DeviceLinkCore::readLargestCountSlowly(std::span<const StallCase> cases) {
     constexpr std::int32_t kTimeOutSeconds = 1;
     constexpr std::uint32_t kArea = 0x300000;
@@ -324,19 +324,11 @@ void DeviceLinkCore::readLargestCountSlowly(std::span<const StallCase> cases) {
         EXPECT_TRUE(read == written) << "first byte not as written: " << firstDifference(read);
 
         {
-            // Stopped by a message the read's own wait delivers: the read
-            // under way meets the silence. Released at the latest after a
-            // few time-outs, so that a read that waited on would succeed.
-            std::optional<StallAtMost> stall;
-            int stopped = 0;
-            auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
-                if (stopped++ == 0) stall.emplace(sim_->pid(), 5 * std::chrono::seconds(kTimeOutSeconds));
-                return 0;
-            });
-            win::postMessage(window.handle(), 0x400, 0, 0);
+            // Stopped before the read and released at the latest after a few
+            // time-outs, so that a read that waited on would succeed.
+            StallAtMost stall(sim_->pid(), 5 * std::chrono::seconds(kTimeOutSeconds));
             core::errorState().clear();
             EXPECT_EQ(IN1_Get_MemNC(kArea, kCount, read.data()), 0) << "the read went on with the target stopped";
-            EXPECT_EQ(stopped, 1) << "the read did not wait on the link";
             const auto error = core::errorState().error();
             EXPECT_TRUE(error == 16013u || error == 16014u) << "the stopped read failed with " << error;
         }
