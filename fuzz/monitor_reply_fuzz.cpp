@@ -20,8 +20,10 @@ using namespace qel::core::monitor;
 
 // A reply read looks at the clock once per receive, and the test clock moves
 // a second at each look: with the 30-second time-out, a few dozen receives
-// end any reply, and a call reads a handful of replies at most.
-constexpr std::size_t kMaxReceivesPerCall = 1000;
+// end the wait for a reply's opening mark. An opened reply is read by its
+// counts, every receive bringing a character at least, and a call reads a
+// handful of replies at most.
+constexpr std::size_t kMaxReceivesPerCall = std::size_t(1) << 20;
 // The reader itself stops after this many characters, whatever they are.
 constexpr std::size_t kMaxCharactersPerFrame = kMaxSkippedBeforeOpen + ReplyBuffer::kSize + 1;
 

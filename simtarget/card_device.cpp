@@ -21,6 +21,7 @@ uint8_t CardDevice::read(uint32_t offset) {
         if (output_.empty()) return 0;
         const uint8_t byte = uint8_t(output_.front());
         output_.erase(0, 1);
+        session_.handedOut(1);
         return byte;
     }
     default: return 0xFF;

@@ -88,6 +88,7 @@ device::DeviceReply LptDriverDevice::handle(int, const device::DeviceRequest& re
         const std::size_t size = std::min<std::size_t>(e->output.size(), request.replyLimit);
         device::DeviceReply reply{true, {e->output.begin(), e->output.begin() + std::ptrdiff_t(size)}};
         e->output.erase(0, size);
+        e->board.session.handedOut(size);
         return reply;
     }
     default: return {};

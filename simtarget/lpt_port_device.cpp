@@ -55,7 +55,9 @@ void LptPortDevice::reset() {
 void LptPortDevice::feed(uint8_t byte) { output_ += session_.receive(std::span(&byte, 1)); }
 
 void LptPortDevice::pop() {
-    if (!output_.empty()) output_.erase(0, 1);
+    if (output_.empty()) return;
+    output_.erase(0, 1);
+    session_.handedOut(1);
 }
 
 uint8_t LptPortDevice::statusLevels() const {

@@ -1,5 +1,7 @@
 #include "simtarget/monitor_session.h"
 
+#include <thread>
+
 namespace qel::sim {
 
 std::string MonitorSession::receive(std::span<const uint8_t> bytes) {
@@ -12,6 +14,12 @@ std::string MonitorSession::receive(std::span<const uint8_t> bytes) {
         run_.notifyAll();
     }
     return replies;
+}
+
+void MonitorSession::handedOut(std::size_t count) {
+    if (pause_.count() == 0) return;
+    paced_ += count;
+    for (; paced_ >= kPacedBlock; paced_ -= kPacedBlock) std::this_thread::sleep_for(pause_);
 }
 
 }  // namespace qel::sim

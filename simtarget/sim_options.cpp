@@ -50,6 +50,14 @@ std::optional<uint16_t> parsePort(const std::string& text, std::string& error) {
     return static_cast<uint16_t>(port);
 }
 
+std::optional<uint32_t> parseMilliseconds(const std::string& text) {
+    constexpr uint32_t kMost = 10000;
+    uint32_t value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || value > kMost) return std::nullopt;
+    return value;
+}
+
 std::optional<std::vector<transport::lpt::Mode>> parseModes(const std::string& text) {
     using transport::lpt::Mode;
     std::vector<Mode> modes;
@@ -155,6 +163,15 @@ std::optional<SimOptions> parseOptions(const std::vector<std::string>& args, std
                 return std::nullopt;
             }
             options.lptModes = *modes;
+        } else if (arg == "--pace") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            const auto pause = parseMilliseconds(*v);
+            if (!pause) {
+                error = "bad pace: " + *v + " (0 to 10000 milliseconds)";
+                return std::nullopt;
+            }
+            options.paceMilliseconds = *pause;
         } else if (arg == "--chain") {
             const std::string* v = value();
             if (!v) return std::nullopt;

@@ -27,6 +27,9 @@ struct SimOptions {
     int chain = 1;
     // The parallel card: kind 4 (PC card) or 5 (ISA card) at portBase.
     int cardKind = 5;
+    // A pause after every block of reply bytes a device link hands out, as a
+    // slow link has; 0 none.
+    uint32_t paceMilliseconds = 0;
     std::string simulatorName;  // "SIMA" .. "SIMG" for the shared-memory link
     char kind = 'F';
     std::optional<FirmwareVersion> version;
@@ -40,7 +43,7 @@ struct SimOptions {
 inline constexpr const char* kUsage =
     "usage: qelvarsim (--tcp PORT | --udp PORT [--udp-faults] | --usb | --lpt BASE [--chain N]\n"
     "                  | --lpt-port BASE | --card KIND:BASE | --card-port KIND:BASE | --pty\n"
-    "                  | SIMA..SIMG) [--lpt-modes epp,ecp,byte,nibble]\n"
+    "                  | SIMA..SIMG) [--lpt-modes epp,ecp,byte,nibble] [--pace MS]\n"
     "                 [--kind F|1|A|2|3|4]\n"
     "                 [--fw-version MAJOR.MINOR.REVISION] [--ram FIRST-LAST]\n"
     "                 [--rom FIRST-LAST] [--sfr FIRST-LAST] [--bus8 FIRST-LAST]\n"
@@ -51,6 +54,8 @@ inline constexpr const char* kUsage =
     "  on PORT and its query port PORT + 1; port 0 picks free ports. The device\n"
     "  links serve the driver's device socket in the user's folder; --lpt-port\n"
     "  and --card-port serve the port registers at BASE (hexadecimal).\n"
+    "  --pace makes a device link slow: it pauses MS milliseconds (decimal,\n"
+    "  at most 10000) after every 4096 reply bytes it hands to the host.\n"
     "\n"
     "  Every kind has the come registers: bit 0 of the byte at 000009h arms\n"
     "  a match on the address in 000010h-000012h (least significant byte\n"

@@ -28,6 +28,7 @@ SimulatedBoard::SimulatedBoard(const SimOptions& options)
       monitor(run, memory, registers, initialIdentity(options), units.get()),
       session(run, monitor) {
     run.attachUnits(units.get());
+    session.setPace(std::chrono::milliseconds(options.paceMilliseconds));
     registers.reset(monitor.resetVector());
 }
 

@@ -53,6 +53,7 @@ device::DeviceReply UsbDevice::handle(int, const device::DeviceRequest& request)
         const std::size_t size = std::min<std::size_t>({output_.size(), request.replyLimit, usb::kReadSize});
         device::DeviceReply reply{true, {output_.begin(), output_.begin() + std::ptrdiff_t(size)}};
         output_.erase(0, size);
+        session_.handedOut(size);
         return reply;
     }
     case usb::control::kVendor: return vendor(request);

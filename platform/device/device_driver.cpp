@@ -64,26 +64,31 @@ void DeviceDriver::close() {
     unsettled_ = false;
 }
 
-DeviceDriver::Answer DeviceDriver::nextAnswer(MessageInbox::Clock::time_point end, DeviceReply& reply) {
-    std::vector<std::uint8_t> body;
-    switch (inbox_.next(fd_.get(), end, wait_, body)) {
-    case MessageInbox::Read::TimedOut: return Answer::TimedOut;
-    case MessageInbox::Read::Broken: return Answer::Broken;
-    case MessageInbox::Read::Message: break;
+DeviceDriver::Answer DeviceDriver::answerTo(std::uint32_t number, MessageInbox::Clock::time_point end,
+                                             DeviceReply& reply) {
+    for (;;) {
+        std::vector<std::uint8_t> body;
+        switch (inbox_.next(fd_.get(), end, wait_, body)) {
+        case MessageInbox::Read::TimedOut: return Answer::TimedOut;
+        case MessageInbox::Read::Broken: return Answer::Broken;
+        case MessageInbox::Read::Message: break;
+        }
+        auto decoded = decodeReply(body);
+        if (!decoded || decoded->number == 0 || decoded->number > sent_) return Answer::Broken;
+        answered_ = std::max(answered_, decoded->number);
+        // The answer to a request given up on, however late: passed over.
+        if (decoded->number < number) continue;
+        reply = std::move(*decoded);
+        return Answer::Read;
     }
-    auto decoded = decodeReply(body);
-    if (!decoded || !owesAnswer() || decoded->number != answered_ + 1) return Answer::Broken;
-    answered_ = decoded->number;
-    reply = std::move(*decoded);
-    return Answer::Read;
 }
 
 bool DeviceDriver::catchUp(std::chrono::milliseconds wait) {
     const auto end = MessageInbox::Clock::now() + wait;
     while (fd_ && owesAnswer()) {
         DeviceReply late;
-        switch (nextAnswer(end, late)) {
-        case Answer::Read: break;  // an answer to a request given up on: passed over
+        switch (answerTo(sent_, end, late)) {
+        case Answer::Read: break;  // the answer to the request given up on: passed over
         case Answer::TimedOut: return false;
         case Answer::Broken: close(); return false;
         }
@@ -111,7 +116,7 @@ std::optional<std::vector<std::uint8_t>> DeviceDriver::request(Operation operati
     }
     ++sent_;
     DeviceReply reply;
-    switch (nextAnswer(end, reply)) {
+    switch (answerTo(sent_, end, reply)) {
     case Answer::Read: break;
     case Answer::TimedOut:
         unsettled_ = true;

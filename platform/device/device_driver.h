@@ -70,10 +70,10 @@ public:
 
 private:
     enum class Answer { Read, TimedOut, Broken };
-    // The next answer due, by `end`: the server answers in order, so it is
-    // the one after the last read; any other number, like a malformed
-    // message, is Broken.
-    Answer nextAnswer(MessageInbox::Clock::time_point end, DeviceReply& reply);
+    // The answer numbered `number`, by `end`. Answers numbered lower, late
+    // ones to requests given up on, are passed over on the way; one to a
+    // request never sent, like a malformed message, is Broken.
+    Answer answerTo(std::uint32_t number, MessageInbox::Clock::time_point end, DeviceReply& reply);
 
     // Semantics of the fields:
     // fd_: the connection, open from a greeting that took this user until

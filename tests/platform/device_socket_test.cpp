@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <array>
 #include <condition_variable>
+#include <map>
+#include <optional>
 #include <cstring>
 #include <mutex>
 #include <filesystem>
@@ -263,6 +267,100 @@ TEST_F(DeviceSocket, APortSilentOnceReadsAsNothingWithoutWaitingUntilItsLateAnsw
     while (value == PortIo::kNothing && std::chrono::steady_clock::now() < end) value = port.in(0x37B);
     EXPECT_EQ(value, 0x7B) << "the port never answered again";
     EXPECT_FALSE(port.silent());
+}
+
+// Plays the device's server on the real socket from a thread: greets, then
+// for each request it reads writes the answers its script gives for that
+// request's number, as they stand (numbers included).
+class NumberedPeer {
+public:
+    using Script = std::map<std::uint32_t, std::vector<DeviceReply>>;
+    NumberedPeer(const char* name, Script script) : script_(std::move(script)) {
+        const auto path = deviceSocketPath(name, true);
+        if (!path) return;
+        path_ = *path;
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(listener_, 1) != 0)
+            return;
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~NumberedPeer() {
+        if (thread_.joinable()) thread_.join();
+        if (listener_ >= 0) ::close(listener_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    bool listening() const { return thread_.joinable(); }
+
+private:
+    static bool readAll(int fd, std::uint8_t* into, std::size_t size) {
+        for (std::size_t got = 0; got < size;) {
+            const ssize_t n = ::read(fd, into + got, size - got);
+            if (n <= 0) return false;
+            got += std::size_t(n);
+        }
+        return true;
+    }
+    static void writeAll(int fd, const std::vector<std::uint8_t>& bytes) { (void)!::write(fd, bytes.data(), bytes.size()); }
+    void serve() {
+        // A driver that never comes leaves the peer after a bounded wait.
+        pollfd p{listener_, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1) return;
+        const int client = ::accept(listener_, nullptr, nullptr);
+        if (client < 0) return;
+        writeAll(client, encodeReply({true, {}, 0}));
+        for (;;) {
+            std::array<std::uint8_t, kLengthSize> head{};
+            if (!readAll(client, head.data(), head.size())) break;
+            const auto length = messageLength(head);
+            if (!length) break;
+            std::vector<std::uint8_t> body(*length);
+            if (!readAll(client, body.data(), body.size())) break;
+            const auto request = decodeRequest(body);
+            if (!request) break;
+            for (const auto& answer : script_[request->number]) writeAll(client, encodeReply(answer));
+        }
+        ::close(client);
+    }
+
+    Script script_;
+    std::string path_;
+    int listener_ = -1;
+    std::thread thread_;
+};
+
+// Answers carry the number of the request they answer: a request takes only
+// its own, and an answer to an earlier request that comes after it was sent
+// (one given up on, or one the server repeats) is passed over on the way.
+TEST_F(DeviceSocket, ARequestTakesTheAnswerNumberedAsItselfAndPassesOverLowerOnes) {
+    const DeviceReply first{true, {0xA1}, 1}, second{true, {0xB2}, 2}, third{true, {0xC3}, 3};
+    struct Case {
+        const char* name;
+        std::vector<DeviceReply> toThird;  // what the server says once the third request came
+        std::optional<std::vector<std::uint8_t>> thirdGets;
+    };
+    const Case cases[] = {
+        {"request 1's answer after request 3 was sent", {first, third}, std::vector<std::uint8_t>{0xC3}},
+        {"requests 2 and 1 answered again first", {second, first, third}, std::vector<std::uint8_t>{0xC3}},
+        {"an answer to a request never made", {DeviceReply{true, {0xD4}, 4}}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NumberedPeer peer("pcx7715", {{1, {first}}, {2, {second}}, {3, c.toThird}});
+        ASSERT_TRUE(peer.listening());
+        DeviceDriver driver;
+        driver.setTimeOut(std::chrono::seconds(10));
+        ASSERT_TRUE(driver.open("pcx7715"));
+        const std::uint8_t ask[1] = {0};
+        EXPECT_EQ(driver.control(1, ask, 8), std::vector<std::uint8_t>{0xA1});
+        EXPECT_EQ(driver.control(1, ask, 8), std::vector<std::uint8_t>{0xB2});
+        EXPECT_EQ(driver.control(1, ask, 8), c.thirdGets);
+        EXPECT_EQ(driver.isOpen(), c.thirdGets.has_value()) << "only a server that answers a request never made is left";
+        driver.close();
+    }
 }
 
 TEST_F(DeviceSocket, AServerOutOfStepIsRefused) {

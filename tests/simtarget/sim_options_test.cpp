@@ -81,6 +81,27 @@ TEST(SimOptions, HelpIsAskedWhereverItStands) {
     EXPECT_FALSE(parseOptions({"qelvarsim", "--tcp", "0"}, error)->help);
 }
 
+// The pause of a slow device link: decimal milliseconds up to ten seconds.
+TEST(SimOptions, ThePaceOfADeviceLink) {
+    struct Case {
+        const char* value;
+        std::optional<std::uint32_t> pause;  // none: refused
+    };
+    const Case cases[] = {{"0", 0u},          {"1", 1u},          {"10000", 10000u},       {"10001", std::nullopt},
+                          {"4294967295", std::nullopt}, {"4294967296", std::nullopt}, {"-1", std::nullopt},
+                          {"", std::nullopt}, {"1A", std::nullopt}, {"0x10", std::nullopt}};
+    for (const auto& c : cases) {
+        std::string error;
+        const auto options = parseOptions({"qelvarsim", "--usb", "--pace", c.value}, error);
+        ASSERT_EQ(options.has_value(), c.pause.has_value()) << c.value << ": " << error;
+        if (options) EXPECT_EQ(options->paceMilliseconds, *c.pause) << c.value;
+        else EXPECT_NE(error.find("bad pace"), std::string::npos) << c.value << ": " << error;
+    }
+    const auto none = parse({"qelvarsim", "--usb"});
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->paceMilliseconds, 0u) << "no pause unless asked for";
+}
+
 TEST(SimOptions, RefusedWithAReason) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"qelvarsim"},

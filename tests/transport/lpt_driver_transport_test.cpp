@@ -1,7 +1,12 @@
+#include "scripted_device.h"
 #include "tests/support/sim_process.h"
+#include "transport/parallel/lpt_port.h"
 #include "transport/parallel/lpt_driver_transport.h"
 #include "transport/transport_error.h"
 #include "transport_fixture.h"
+
+#include <mutex>
+#include <thread>
 
 namespace qel::testing {
 namespace {
@@ -96,6 +101,53 @@ TEST_F(LptDriverLink, ACommandAndItsReplyThroughTheDriver) {
     EXPECT_EQ(link.Receive(reply, 16), 0);
     EXPECT_EQ(link.lastError(), kTimeOut) << "nothing came within the time-out";
     EXPECT_GE(elapsedSince(start), 100ms);
+}
+
+// A device that takes a block a little at a time, with a pause before each
+// piece it takes, as a slow port does: the send lasts longer than the
+// time-out and still goes whole, since the device is never silent that long.
+// One that takes nothing ends the send after the time-out.
+TEST_F(LptDriverLink, ASendLastsAsLongAsTheDeviceKeepsTakingBytes) {
+    struct Case {
+        const char* name;
+        std::size_t piece;  // bytes the device takes per write
+        int result;
+        std::int32_t error;
+    };
+    // 16 pieces, each after a pause of a tenth of the time-out.
+    constexpr auto kLinkTimeOut = 200ms;
+    constexpr auto kPause = 20ms;
+    constexpr std::size_t kBlock = 1024;
+    for (const Case c : {Case{"slow", kBlock / 16, 1, 0}, Case{"taking nothing", 0, 0, kTimeOut}}) {
+        SCOPED_TRACE(c.name);
+        std::mutex mutex;
+        std::string taken;
+        ScriptedDevice device(transport::lpt::driverDeviceName(0x378), [&](const device::DeviceRequest& r) {
+            if (r.operation == device::Operation::Control) return device::DeviceReply{true, {0, 0}};
+            if (r.operation != device::Operation::Write) return device::DeviceReply{true, {}};
+            std::this_thread::sleep_for(kPause);
+            const std::size_t n = std::min(c.piece, r.data.size());
+            {
+                const std::lock_guard lock(mutex);
+                taken.append(r.data.begin(), r.data.begin() + std::ptrdiff_t(n));
+            }
+            return device::DeviceReply{true, {std::uint8_t(n), std::uint8_t(n >> 8), 0, 0}};
+        });
+        ASSERT_TRUE(device.serving());
+        LptDriverTransport link;
+        ASSERT_EQ(link.Open(8, nullptr, 0x378), 1);
+        link.setTimeOutMilliseconds(kLinkTimeOut);
+        std::string block(kBlock, '\0');
+        for (std::size_t i = 0; i < block.size(); ++i) block[i] = char(i * 7 + (i >> 8));
+        EXPECT_EQ(link.Send(block.data(), int(block.size())), c.result);
+        if (c.result == 1) {
+            const std::lock_guard lock(mutex);
+            EXPECT_TRUE(taken == block) << "the device took " << taken.size() << " bytes";
+        } else {
+            EXPECT_EQ(link.lastError(), c.error);
+        }
+        link.Close();
+    }
 }
 
 }  // namespace

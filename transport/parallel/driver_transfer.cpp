@@ -41,7 +41,7 @@ bool settle(device::DeviceDriver& device) {
 TransferResult driverSend(device::DeviceDriver& device, const char* data, int length,
                           std::chrono::milliseconds timeOut) {
     if (!settle(device)) return {error::kCannotSend};
-    const Deadline deadline{timeOut};
+    Deadline deadline{timeOut};
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
     const auto total = static_cast<std::size_t>(std::max(length, 0));
     std::size_t sent = 0;
@@ -49,6 +49,10 @@ TransferResult driverSend(device::DeviceDriver& device, const char* data, int le
     while (sent < total) {
         const auto taken = device.write({bytes + sent, total - sent});
         if (!taken) return {error::kCannotSend};
+        // A device that takes bytes is not silent: a long block over a slow
+        // device goes whole, and only a device that takes nothing for the
+        // time-out ends the send.
+        if (*taken > 0) deadline = Deadline{timeOut};
         sent += *taken;
         if (sent < total && deadline.passed()) return {error::kTimeOut};
         wait.serve();

@@ -1,6 +1,6 @@
 // Data through the parallel-port driver's device, as every link on the port
 // driver moves it: writes until all is taken, reads until something comes,
-// both bounded by the link's time-out.
+// both bounded by the link's time-out of silence.
 #pragma once
 
 #include "platform/device/device_driver.h"
@@ -16,7 +16,7 @@ struct TransferResult {
     std::int32_t size = 0;   // bytes received
 };
 
-// 16013 for a failed write, 16007 once a partial write outlasts the time-out.
+// 16013 for a failed write, 16007 once the device has taken nothing for the time-out.
 // After a request went unanswered, what the device holds for the host is
 // read and dropped first, so that it is not taken as the answer to what is
 // sent (16013 when that fails).

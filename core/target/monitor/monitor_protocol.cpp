@@ -245,6 +245,9 @@ MonitorProtocol::PassOver MonitorProtocol::passOverOwed(std::size_t keep) {
         OwedReply& front = owed_.front();
         const bool whole = !front.begun();
         OwedReply::Step step = OwedReply::Step::More;
+        // Noise in front of an owed reply is no answer: the wait for its
+        // opening mark has one time-out, as a reply's own has.
+        startReplyDeadline();
         while (step == OwedReply::Step::More) {
             if (front.endUnknown()) {
                 // Binary data of a length nothing tells: its end cannot be
@@ -255,7 +258,7 @@ MonitorProtocol::PassOver MonitorProtocol::passOverOwed(std::size_t keep) {
             }
             // Each wait is for the next bytes, not for the whole rest: a long
             // reply's rest takes as long as it takes to come.
-            startReplyDeadline();
+            if (front.begun()) startReplyDeadline();
             const auto c = readLinkChar();
             if (!c) {
                 if (front.begun()) return PassOver::Broken;
@@ -371,13 +374,14 @@ std::int32_t MonitorProtocol::sendAction() {
 }
 
 void MonitorProtocol::startReplyDeadline() {
-    // The deadline is the one of the reply under way.
+    // The deadline is the one of the reply under way, moved on by its bytes.
     if (nested()) return;
     // At least a second, so that a time-out the transport ignores as too
     // short still leaves a reply the time to arrive.
     const std::int64_t seconds = std::max<std::int32_t>(link_->timeOut(), 1);
     replyAllowance_ = static_cast<std::uint32_t>(std::min<std::int64_t>(seconds * 1000, UINT32_MAX));
     replyStart_ = ticks_.now();
+    replyOpened_ = false;
 }
 
 std::optional<char> MonitorProtocol::readChar() {
@@ -394,8 +398,9 @@ std::optional<char> MonitorProtocol::readLinkChar() {
     if (replayPosition_ < replay_.size()) return replay_[replayPosition_++];
     if (chunkPosition_ >= chunkCount_) {
         chunkCount_ = chunkPosition_ = 0;
-        // Each receive waits at most the time-out by itself; a peer that keeps
-        // sending would otherwise keep the reader going for ever.
+        // The time-out bounds the wait for the reply's opening mark and then
+        // the target's silence, counted from its last bytes: noise is not an
+        // answer, and a reply once opened is held by the readers' counts.
         if (replyAllowance_ != 0 && ticks_.now() - replyStart_ >= replyAllowance_) {
             errorState().setError(kErrTimeOut);
             return std::nullopt;
@@ -424,8 +429,12 @@ std::optional<char> MonitorProtocol::readLinkChar() {
             // a quiet reply state ("p") does not wipe an earlier error.
             chunkCount_ = std::min<std::size_t>(static_cast<std::size_t>(arrived), kChunkSize);
         }
+        // A long reply over a slow link is read whole: it is not silence.
+        if (replyOpened_) replyStart_ = ticks_.now();
     }
-    return chunk_[chunkPosition_++];
+    const char c = chunk_[chunkPosition_++];
+    if (c == '(' || c == '!') replyOpened_ = true;
+    return c;
 }
 
 bool MonitorProtocol::answerNak() {
@@ -578,6 +587,7 @@ MonitorProtocol::ExchangeAside::ExchangeAside(MonitorProtocol& protocol)
       replyPosition_(protocol.replyPosition_),
       replyStart_(protocol.replyStart_),
       replyAllowance_(protocol.replyAllowance_),
+      replyOpened_(protocol.replyOpened_),
       resendCount_(protocol.resendCount_),
       commandInProgress_(protocol.state_[MonitorState::CommandInProgress]),
       callersCommand_(protocol.callersCommand_) {}
@@ -592,6 +602,7 @@ MonitorProtocol::ExchangeAside::~ExchangeAside() {
     p_.replyPosition_ = replyPosition_;
     p_.replyStart_ = replyStart_;
     p_.replyAllowance_ = replyAllowance_;
+    p_.replyOpened_ = replyOpened_;
     p_.resendCount_ = resendCount_;
     p_.state_[MonitorState::CommandInProgress] = commandInProgress_;
     p_.callersCommand_ = callersCommand_;

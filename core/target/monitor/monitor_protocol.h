@@ -109,12 +109,14 @@ public:
     std::string_view command() const { return {command_.data(), commandLength_}; }
     // False when an argument did not fit: such a command is never sent.
     bool commandComplete() const { return !commandOverflow_; }
-    // Starts the one deadline a reply must arrive within, whatever the peer
-    // sends meanwhile: the link's time-out, counted from now.
+    // Starts the deadline of the reply under way: the link's time-out,
+    // counted from now and, once the reply has opened, again from each
+    // arrival of bytes, so that it bounds the wait for the reply and the
+    // peer's silence in it, never the length of the reply.
     void startReplyDeadline();
     // One raw character of the reply under way, from the receive chunk,
-    // refilled from the link; once the reply's deadline has passed, none
-    // (16007).
+    // refilled from the link; once the peer has been silent past the
+    // deadline, none (16007).
     std::optional<char> readChar();
     // Sends a block; a failure records the link's error and fails the link.
     // `opens`: the block begins a frame, which goes only once the replies
@@ -243,10 +245,14 @@ private:
     std::array<char, kChunkSize> chunk_{};
     std::size_t chunkCount_ = 0;
     std::size_t chunkPosition_ = 0;
-    // The reply deadline: ticks when it was started, and milliseconds it
-    // allows; 0 allows any time (no reply read of this command has started).
+    // The reply deadline: ticks when it was started or bytes last arrived,
+    // and the milliseconds of silence it allows; 0 allows any time (no reply
+    // read of this command has started).
     std::uint32_t replyStart_ = 0;
     std::uint32_t replyAllowance_ = 0;
+    // The reply's opening mark ("(" or "!") has come: from then on each
+    // arrival starts the deadline again.
+    bool replyOpened_ = false;
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
     int resendCount_ = 0;
 
@@ -317,6 +323,7 @@ private:
     const std::size_t replyPosition_;
     const std::uint32_t replyStart_;
     const std::uint32_t replyAllowance_;
+    const bool replyOpened_;
     const int resendCount_;
     const std::int32_t commandInProgress_;
     const std::optional<win::DeliveryMark> callersCommand_;

@@ -13,10 +13,12 @@
 #include "tests/support/target_fixture.h"
 #include "transport/transport_library.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <unistd.h>
@@ -29,6 +31,7 @@ struct StallCase;
 class DeviceLinkCore : public TargetTest {
 protected:
     void stallEach(std::span<const StallCase> cases);
+    void readLargestCountSlowly(std::span<const StallCase> cases);
     void SetUp() override {
         // Device sockets are per scope: this test's simulator and nobody else's.
         setenv("QELVAR_IPC_SCOPE", ("core" + std::to_string(getpid())).c_str(), 1);
@@ -277,6 +280,79 @@ TEST_P(DeviceLinkCore, AStallPastTheTimeOutFailsOneReadAndTheNextReadsGetTheirOw
         {"parallel port nibble", {"--lpt-port", "378"}, 292, "888"},
     };
     stallEach(cases);
+}
+
+// A link whose target hands out its reply slowly: 16 pauses of a tenth of a
+// second in a read of the largest count, so that the reply takes longer than
+// the time-out of a second while no silence comes near it. The read comes
+// whole; a target that then stands still fails the next read with the link's
+// error, and once it goes on the read after gets its bytes.
+void DeviceLinkCore::readLargestCountSlowly(std::span<const StallCase> cases) {
+    constexpr std::int32_t kTimeOutSeconds = 1;
+    constexpr std::uint32_t kArea = 0x300000;
+    constexpr std::uint32_t kCount = 0xFFFF;
+    // A filler, and marks that show a piece lost, repeated or shifted, with
+    // the bytes the link escapes among them.
+    constexpr std::uint8_t kFiller = 0x5A;
+    constexpr std::uint32_t kMarkEvery = 4093;
+    const auto markAt = [](std::uint32_t k) { return std::vector<std::uint8_t>{0x11, 0x13, 0x1B, 0x21, std::uint8_t(k)}; };
+    std::vector<std::uint8_t> written(kCount, kFiller);
+    for (std::uint32_t k = 0; k * kMarkEvery + 5 <= kCount; ++k) {
+        const auto mark = markAt(k);
+        std::copy(mark.begin(), mark.end(), written.begin() + k * kMarkEvery);
+    }
+    const auto firstDifference = [&](const std::vector<std::uint8_t>& read) {
+        const auto at = std::mismatch(read.begin(), read.end(), written.begin());
+        return at.first == read.end() ? std::string("none") : std::to_string(at.first - read.begin());
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim_.reset();
+        auto serve = c.serve;
+        serve.insert(serve.end(), {"--pace", "100"});
+        ASSERT_TRUE(startDevice(serve));
+        ASSERT_EQ(IN1_SetEnv("MONTIVO", kTimeOutSeconds, 0), 1);
+        char none[] = "";
+        std::string number = c.number;
+        ASSERT_EQ(IN1_Init(c.portKind, none, number.data()), 1) << core::errorState().error();
+        ASSERT_EQ(IN1_Fill(kArea, kArea + kCount - 1, kFiller, 1), 1) << core::errorState().error();
+        for (std::uint32_t k = 0; k * kMarkEvery + 5 <= kCount; ++k) poke(kArea + k * kMarkEvery, markAt(k));
+
+        std::vector<std::uint8_t> read(kCount);
+        EXPECT_EQ(IN1_Get_MemNC(kArea, kCount, read.data()), 1)
+            << "the slow read failed with " << core::errorState().error();
+        EXPECT_TRUE(read == written) << "first byte not as written: " << firstDifference(read);
+
+        {
+            // Stopped before the read and released at the latest after a few
+            // time-outs, so that a read that waited on would succeed.
+            StallAtMost stall(sim_->pid(), 5 * std::chrono::seconds(kTimeOutSeconds));
+            core::errorState().clear();
+            EXPECT_EQ(IN1_Get_MemNC(kArea, kCount, read.data()), 0) << "the read went on with the target stopped";
+            const auto error = core::errorState().error();
+            EXPECT_TRUE(error == 16013u || error == 16014u) << "the stopped read failed with " << error;
+        }
+        const std::uint32_t last = (kCount - 5) / kMarkEvery;
+        EXPECT_EQ(peek(kArea + last * kMarkEvery, 5), markAt(last)) << "the read after the stop";
+        IN1_Dis_Connect();
+    }
+}
+
+TEST_P(DeviceLinkCore, ASlowLinksLargestReadOutlastsTheTimeOutThroughADriver) {
+    const StallCase cases[] = {
+        {"card driver", {"--card", "5:100"}, 286, "65535"},
+        {"parallel port driver", {"--lpt", "378"}, 291, "888"},
+        {"usb", {"--usb"}, 299, "0"},
+    };
+    readLargestCountSlowly(cases);
+}
+
+TEST_P(DeviceLinkCore, ASlowLinksLargestReadOutlastsTheTimeOutRegisterByRegister) {
+    const StallCase cases[] = {
+        {"card port", {"--card-port", "5:100"}, 286, "65535"},
+        {"parallel port EPP", {"--lpt-port", "378"}, 289, "888"},
+    };
+    readLargestCountSlowly(cases);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceLinkCore, ::testing::Values(Link::Tcp), linkName);

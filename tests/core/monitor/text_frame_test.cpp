@@ -269,14 +269,30 @@ TEST(ReplyFrameParser, PureFunctionOutcomes) {
     }
 }
 
-// The reply deadline: a peer that keeps sending must not keep the reader going.
-TEST_F(TextFrame, AReplyThatTricklesLongerThanTheTimeOutFailsWithTheTimeOut) {
-    link.setTimeOut(5);  // each look at the test clock is a second
-    link.replyByteWise(std::string(40, 'x') + "(0)");
-    in3_send_command(code::kGo);
-    in3_send_action();
-    EXPECT_EQ(in3_receive_state(), '{');
-    EXPECT_EQ(error(), 16007u);
+// The time-out bounds the wait for a reply and then the peer's silence in
+// it: a reply that keeps coming is read to its end however long it takes,
+// while noise that keeps coming is no answer and ends the wait in time.
+TEST_F(TextFrame, AReplyMayTrickleLongerThanTheTimeOutAndNoiseMayNot) {
+    struct Case {
+        const char* name;
+        std::string trickle;
+        char state;
+        std::uint32_t error;
+    };
+    const Case cases[] = {
+        {"a reply", "(0" + std::string(40, '1') + ")", '0', 0},
+        {"noise before a reply", std::string(40, 'x') + "(0)", '{', 16007},
+    };
+    for (const auto& c : cases) {
+        errorState().clear();
+        link.setTimeOut(5);  // each look at the test clock is a second
+        link.replyByteWise(c.trickle);
+        in3_send_command(code::kGo);
+        in3_send_action();
+        ASSERT_EQ(in3_receive_state(), c.state) << c.name << ": " << error();
+        EXPECT_EQ(error(), c.error) << c.name;
+        if (c.state == '0') EXPECT_EQ(in3_receive_hex(8), 0x11111111u) << c.name;
+    }
 }
 
 TEST_F(TextFrame, NoiseBeforeTheFrameIsSkippedOnlyUpToItsLimit) {
