@@ -53,8 +53,13 @@ thread_local std::vector<std::uint64_t> deliveries{1};
 thread_local std::uint64_t lastSerial = 1;
 
 
-// The process's first thread: the one whose id is the process's.
-bool onMainThread() { return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid(); }
+// The process's first thread: the one whose id is the process's. Asked once
+// a thread: every call into the link asks, and two system calls each time
+// cost more than a short receive.
+bool onMainThread() {
+    thread_local const bool main = static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid();
+    return main;
+}
 
 void requireMainThread() {
     if (onMainThread()) return;

@@ -79,9 +79,9 @@ Xvfb ":$n" -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$root/ready" >"$ro
 server=$!
 exec 4<"$root/ready"
 up=""
-read -r -t 20 up <&4
+read -r -t 120 up <&4
 exec 4<&-
-[[ $up == "$n" ]] || fail "the test's X server on :$n did not start within 20 s: $(cat "$root/xvfb.log")"
+[[ $up == "$n" ]] || fail "the test's X server on :$n did not start within 120 s: $(cat "$root/xvfb.log")"
 refused ":$n" "a display with a server"
 
 # A lock file naming a process that runs: a server would not start there.

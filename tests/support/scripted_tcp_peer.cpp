@@ -69,8 +69,9 @@ void ScriptedTcpPeer::serve() {
     const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) return;
     bool alive = sendAll(client, script_.greeting, stop_) && !script_.closeAfterGreeting;
+    std::size_t sent = 0;
     while (alive && !stop_) {
-        if (script_.repeat.empty()) {
+        if (script_.repeat.empty() || (script_.repeats != 0 && sent == script_.repeats)) {
             // Silent: only notice when the client goes.
             pollfd p{client, POLLIN, 0};
             char sink[4096];
@@ -79,6 +80,7 @@ void ScriptedTcpPeer::serve() {
         }
         drain(client);
         alive = sendAll(client, script_.repeat, stop_);
+        ++sent;
         if (script_.pause.count() > 0) std::this_thread::sleep_for(script_.pause);
     }
     ::close(client);

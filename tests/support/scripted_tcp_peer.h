@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <thread>
 
@@ -18,6 +19,8 @@ struct PeerScript {
     std::chrono::milliseconds pause{0};
     // Closes the connection after the greeting instead of staying.
     bool closeAfterGreeting = false;
+    // How many times the repeat goes, then silence; 0 sends it without end.
+    std::size_t repeats = 0;
 };
 
 class ScriptedTcpPeer {

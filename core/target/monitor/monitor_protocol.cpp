@@ -23,6 +23,12 @@ TickSource systemTicks() {
     };
 }
 
+namespace {
+// What a peer may send where a reply of unknown length is passed over before
+// it is no monitor's: the largest such reply.
+constexpr std::size_t kMaxUncounted = 320 * 1024;
+}  // namespace
+
 class MonitorProtocol::ChunkSource final : public CharSource {
 public:
     explicit ChunkSource(MonitorProtocol& protocol) : protocol_(protocol) {}
@@ -248,7 +254,15 @@ MonitorProtocol::PassOver MonitorProtocol::passOverOwed(std::size_t keep) {
         // Noise in front of an owed reply is no answer: the wait for its
         // opening mark has one time-out, as a reply's own has.
         startReplyDeadline();
-        while (step == OwedReply::Step::More) {
+        // A peer that sends more in its place is no monitor that counting
+        // could follow: what was counted owed is given up.
+        const std::size_t most = front.maxLength();
+        for (std::size_t taken = 0; step == OwedReply::Step::More; ++taken) {
+            if (taken == most) {
+                errorState().setError(kErrTimeOut);
+                owed_.clear();
+                return PassOver::Broken;
+            }
             if (front.endUnknown()) {
                 // Binary data of a length nothing tells: its end cannot be
                 // found, so all that comes until the link falls silent goes.
@@ -277,8 +291,9 @@ MonitorProtocol::PassOver MonitorProtocol::passOverOwed(std::size_t keep) {
 
 void MonitorProtocol::dropUntilSilent() {
     const SavedErrorState kept(errorState());
+    std::size_t dropped = 0;
     do startReplyDeadline();
-    while (readLinkChar());
+    while (readLinkChar() && ++dropped < kMaxUncounted);
     kept.restore(errorState());
 }
 
@@ -287,8 +302,16 @@ bool MonitorProtocol::passOverEarlierReplies() {
     // The link was silent where an owed reply should have begun when this
     // frame went: the target stalled, or a frame never reached it. What
     // comes now is read up to the next silence, and then told apart.
+    std::size_t most = 0;
+    for (const OwedReply& owed : owed_) most += owed.maxLength();
     std::string came;
     for (;;) {
+        if (came.size() >= most) {
+            errorState().setError(kErrTimeOut);
+            owed_.clear();
+            linkState_ = kLinkFailed;
+            return false;
+        }
         startReplyDeadline();
         const auto c = readLinkChar();
         if (!c) break;

@@ -1,6 +1,7 @@
 #include "core/target/monitor/owed_reply.h"
 
 #include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/monitor/reply_frame_reader.h"
 
 namespace qel::core::monitor {
 namespace {
@@ -47,6 +48,18 @@ ReplyShape replyShapeOf(std::string_view command) {
 }
 
 OwedReply::OwedReply(ReplyShape shape) : shape_(shape) {}
+
+std::size_t OwedReply::maxLength() const {
+    // The noise a reply's own read skips before its "(", then the frame: a
+    // text reply is far shorter than the reply buffer's few lines; binary
+    // data may travel escaped, two characters a unit.
+    constexpr std::size_t kTextFrame = 4 * ReplyBuffer::kSize;
+    // Data that say their own length: the largest the monitor sends.
+    constexpr std::size_t kUncountedData = 320 * 1024;
+    std::size_t frame = kTextFrame;
+    if (shape_.binary) frame += shape_.units ? 2 * static_cast<std::size_t>(*shape_.units) : kUncountedData;
+    return kMaxSkippedBeforeOpen + frame;
+}
 
 OwedReply::Step OwedReply::take(char c) {
     // A bare "!" is never part of a reply: a data byte 0x21 travels escaped.

@@ -4,6 +4,7 @@
 // and a reply not read to its end lies in front of the next one.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -45,6 +46,9 @@ public:
     // Inside binary data whose length is not known: its end cannot be found.
     bool endUnknown() const { return stage_ == Stage::UncountedData; }
     bool binary() const { return shape_.binary; }
+    // The most characters a monitor sends for this reply, noise in front of
+    // it included; a peer that sends more in its place is no monitor.
+    std::size_t maxLength() const;
 
 private:
     enum class Stage { BeforeOpen, BinaryState, TextBody, CountedData, UncountedData, EndMark };

@@ -131,6 +131,22 @@ TEST_F(HostilePeerTest, FillingThroughAPeerThatNeverRepliesEndsWithinTheTimeOut)
     }
 }
 
+// The call after one that failed passes over what the first was owed; a peer
+// still trickling noise in front of it is no reply either. The trickle ends
+// after some seconds, so that a pass-over taking noise for an answer shows
+// as a call that outlasts the bound rather than one that never ends.
+TEST_F(HostilePeerTest, TheCallAfterOneThatFailedAlsoEndsWithinTheTimeOut) {
+    const StreamingPeer trickle{"noise that trickles for seconds", {"", "x", 2ms, false, 3000}, 16007};
+    ScriptedTcpPeer tcp(trickle.script);
+    ASSERT_NE(tcp.port(), 0);
+    char host[] = "127.0.0.1";
+    ASSERT_EQ(IN1_COM_Open(282, host, tcp.port()), 1) << errorState().error();
+    core::coreFrame().transport().setTimeOut(kLanOpenTimeOut);
+    expectBoundedFailure(trickle, [] { return IN1_Fill(0x1000, 0x10FF, 0x55, 1); });
+    expectBoundedFailure(trickle, [] { return IN1_Fill(0x1000, 0x10FF, 0x55, 1); });
+    IN1_COM_Close();
+}
+
 struct BrokenMonitor {
     const char* name;
     PeerScript script;

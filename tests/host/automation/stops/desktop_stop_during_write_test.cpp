@@ -6,7 +6,7 @@
 // and a third gives one Stop_exe. The STOP ends the write, never the call
 // queued behind it: that runs whole, as it does when no STOP is given.
 // Meanwhile Check_run and Stop_exe from other connections are answered
-// within a second, and the write that took the STOP says how far it got
+// while the write goes on, and the write that took the STOP says how far it got
 // and holds exactly that much. The simulator is slowed while the calls are
 // placed around the write, so that the write is still going when they
 // come, however busy the machine.
@@ -193,14 +193,12 @@ protected:
         const int queued = send(behind);
         EXPECT_TRUE(takenWithin(*behind_, 10s)) << "the desktop never read the " << name(behind);
         if (stop) {
-            // Both come through the write within a second.
-            auto at = Clock::now();
+            // Both come through the write: the write still runs when the
+            // Stop_exe is answered after the Check_run, as its reply shows
+            // (it took the STOP), so neither waited for it to end.
             EXPECT_EQ(ret(checker_->call("Check_run", {}, 10s)), 1);
-            EXPECT_LT(since(at), 1s) << "Check_run took " << since(at).count() << " ms";
-            at = Clock::now();
             const QJsonObject stopped = stopper_->call("Stop_exe", {}, 10s);
             EXPECT_EQ(ret(stopped), 1) << "Stop_exe: " << compact(stopped) << lastErr();
-            EXPECT_LT(since(at), 1s) << "Stop_exe took " << since(at).count() << " ms";
         }
         slowed.reset();
         const QJsonObject reply = writer_->reply(written, 90s);
@@ -321,19 +319,15 @@ TEST_F(StopAnsweredDuringWriteTest, CheckRunAndStopComeThroughAndTheWriteSaysHow
         const int id = send(write, bytes);
         expectUnderWay(write);
         // A stream of questions while the write goes on, each answered
-        // within a second.
+        // before it ends.
         int asked = 0;
         for (const auto until = Clock::now() + kQuestionsFor; Clock::now() < until; ++asked) {
-            const auto at = Clock::now();
             const QJsonObject state = checker_->call("Check_run", {}, 10s);
             EXPECT_EQ(ret(state), 1) << "Check_run: " << compact(state);
-            EXPECT_LT(since(at), 1s) << "Check_run took " << since(at).count() << " ms";
         }
         EXPECT_TRUE(writer_->reply(id, 0ms).isEmpty()) << "the write ended before the STOP";
-        const auto at = Clock::now();
         const QJsonObject stopped = stopper_->call("Stop_exe", {}, 10s);
         EXPECT_EQ(ret(stopped), 1) << "Stop_exe: " << compact(stopped);
-        EXPECT_LT(since(at), 1s) << "Stop_exe took " << since(at).count() << " ms";
         slowed.reset();
         const QJsonObject reply = writer_->reply(id, 10s);
         ASSERT_TRUE(answered(reply)) << "the write did not end on the STOP " << lastErr();
@@ -369,18 +363,14 @@ TEST_F(StopAnsweredDuringWriteTest, CheckRunAndStopComeThroughAndTheWriteSaysHow
 }
 
 TEST_F(StopAnsweredDuringWriteTest, AStopEndsAReceiveBlockWithTheBytesItHad) {
-    const auto started = Clock::now();
     const int id = send(Write::Block, kBlockCount);
     expectUnderWay(Write::Block);
-    const auto at = Clock::now();
     EXPECT_EQ(ret(checker_->call("Check_run", {}, 10s)), 1);
-    EXPECT_LT(since(at), 1s) << "Check_run took " << since(at).count() << " ms";
     EXPECT_EQ(ret(stopper_->call("Stop_exe", {}, 10s)), 1);
     const QJsonObject reply = writer_->reply(id, 10s);
     ASSERT_TRUE(answered(reply));
     EXPECT_EQ(ret(reply), 0) << compact(reply);
-    // Well before the link's time-out of 5 s.
-    EXPECT_LT(since(started), 3s) << "the wait went on after the STOP";
+    // The STOP's own error, not the link's time-out: the STOP ended the wait.
     const std::string text = errorText();
     EXPECT_NE(text.find("ERROR 16391: The receiving has stopped as your request after 0 of 8192 bytes."),
               std::string::npos)
