@@ -19,6 +19,7 @@
 #include "tests/support/time_scale.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 
 #include <algorithm>
 #include <chrono>
@@ -125,12 +126,19 @@ protected:
     struct InStep {
         int pc = -1;
         QJsonArray bytes;
+        // What the two calls answered, for a failure's message.
+        std::string said;
     };
-    static InStep inStepAnswers(SocketClient& checker) {
+    InStep inStepAnswers(SocketClient& checker) const {
         const QJsonObject pc = checker.call("Get_PC", {}, scaled(kUnanswered));
         const QJsonObject read = checker.call("Get_Mem_Array", {0x400, 16, 1}, scaled(kUnanswered));
+        const auto text = [](const QJsonObject& reply) {
+            if (reply.isEmpty()) return std::string("no answer");
+            return QJsonDocument(reply).toJson(QJsonDocument::Compact).toStdString();
+        };
         return {pc.value("hr").toInt(-1) == 0 ? pc.value("out").toObject().value("pc").toInt(-1) : -1,
-                read.value("out").toObject().value("values").toArray()};
+                read.value("out").toObject().value("values").toArray(),
+                "Get_PC: " + text(pc) + "; Get_Mem_Array: " + text(read) + "; " + lastErr()};
     }
 
     // The link is in step: the program counter and a read are answered,
@@ -138,8 +146,8 @@ protected:
     // is the machine's: a busy one holds a call for seconds at times.)
     void expectInStep(SocketClient& checker) {
         const InStep now = inStepAnswers(checker);
-        EXPECT_EQ(now.pc, inStep_.pc) << "Get_PC failed or answered another command's reply";
-        EXPECT_EQ(now.bytes, inStep_.bytes) << "the read failed or answered another command's reply";
+        EXPECT_EQ(now.pc, inStep_.pc) << "Get_PC failed or answered another command's reply: " << now.said;
+        EXPECT_EQ(now.bytes, inStep_.bytes) << "the read failed or answered another command's reply: " << now.said;
     }
 
     // Waits, asking Check_run, until the work owns the target; false when
