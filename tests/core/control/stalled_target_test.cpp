@@ -210,11 +210,10 @@ TEST_P(StalledLanTarget, EachReadTakesItsOwnReplyAfterTheTargetGoesOn) {
     ASSERT_TRUE(target.link().open(2, host.data(), *sim_->tcpPort()));
     ASSERT_EQ(in3_CONF(), '0') << core::errorState().error();
     // An unacknowledged datagram fails the send; a request for data that
-    // nothing answers fails the receive.
-    // Not yet the large read: an answer of data that comes after the LAN
-    // link gave up its request is dropped with its payload, so part of the
-    // reply never arrives and the link waits for it for good.
-    stallAndResume({16007, 16013, 16014}, false);
+    // nothing answers fails the receive. The emulator answers the requests
+    // given up during the stall once it goes on: their data are the rest of
+    // the stalled reply.
+    stallAndResume({16007, 16013, 16014});
 }
 
 INSTANTIATE_TEST_SUITE_P(Udp, StalledLanTarget, ::testing::Values(Link::Tcp), linkName);
