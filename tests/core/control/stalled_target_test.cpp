@@ -161,6 +161,38 @@ protected:
         EXPECT_EQ(IN1_Get_MemNC(kAddress, kLarge, large.data()), 1) << core::errorState().error();
         EXPECT_EQ(large, pattern) << "the large read again returned other bytes";
     }
+
+    // A write of the largest count, the target stopped part-way through
+    // sending it: once the target goes on, the next read gives its own
+    // bytes, and the write made again lands whole.
+    void largeWriteStalls() {
+        SCOPED_TRACE("a large write stalled");
+        constexpr std::uint32_t kLarge = 65535;
+        constexpr std::uint32_t kAddress = 0x350000;
+        std::vector<std::uint8_t> pattern(kLarge);
+        for (std::uint32_t i = 0; i < kLarge; ++i) pattern[i] = static_cast<std::uint8_t>(i * 5 + 1);
+        std::optional<HeldProcess> held;
+        int pumps = 0;
+        OnceHandlerPump stop([&] { held.emplace(sim_->pid()); }, [&] { return ++pumps == 20; });
+        win::setMessagePump(&stop);
+        const int first = IN1_Put_Mem(kAddress, kLarge, pattern.data());
+        win::setMessagePump(nullptr);
+        EXPECT_TRUE(stop.ran()) << "the write never waited for the target";
+        const auto resumed = std::chrono::steady_clock::now();
+        held.reset();
+        const Region& r = kRegions[2];
+        std::vector<std::uint8_t> bytes(kRegionSize, 0);
+        EXPECT_EQ(IN1_Get_MemNC(r.address, kRegionSize, bytes.data()), 1) << core::errorState().error();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - resumed);
+        std::printf("large write %s; the next read answered %lld ms after the target went on\n",
+                    first == 1 ? "answered before the stop" : "stalled", static_cast<long long>(took.count()));
+        EXPECT_EQ(bytes, std::vector<std::uint8_t>(kRegionSize, r.fill)) << "the next read returned other bytes";
+        ASSERT_EQ(IN1_Put_Mem(kAddress, kLarge, pattern.data()), 1) << core::errorState().error();
+        std::vector<std::uint8_t> large(kLarge, 0);
+        EXPECT_EQ(IN1_Get_MemNC(kAddress, kLarge, large.data()), 1) << core::errorState().error();
+        EXPECT_EQ(large, pattern) << "the written bytes did not land";
+    }
 };
 
 TEST_P(StalledTarget, EachReadTakesItsOwnReplyAfterTheTargetGoesOn) {
@@ -214,6 +246,7 @@ TEST_P(StalledLanTarget, EachReadTakesItsOwnReplyAfterTheTargetGoesOn) {
     // given up during the stall once it goes on: their data are the rest of
     // the stalled reply.
     stallAndResume({16007, 16013, 16014});
+    largeWriteStalls();
 }
 
 INSTANTIATE_TEST_SUITE_P(Udp, StalledLanTarget, ::testing::Values(Link::Tcp), linkName);
