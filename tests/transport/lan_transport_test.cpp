@@ -202,6 +202,44 @@ TEST_F(LanLink, AReceiveCopiesNoMoreThanAskedAndKeepsTheRest) {
     EXPECT_EQ(peer.heardOf(code::kRequestData, 2).size(), 2u) << "the held bytes needed no request";
 }
 
+// An emulator that stalled answers, once it goes on, the requests for data
+// the link gave up meanwhile, in order, before the one under way; the first
+// answer of each took its bytes from the emulator's output, so they are the
+// reply stream's next bytes and must come before the newer ones, once each
+// however often the answer is repeated.
+TEST_F(LanLink, DataAnsweredAfterTheRequestWasGivenUpComeFirstAndOnce) {
+    std::atomic<int> givenUp{-1};
+    LanPeer peer([&](const HeardDatagram& heard) {
+        const auto h = heard.header();
+        if (heard.query || h.code != code::kRequestData) return LanPeer::plainAnswers(heard);
+        if (givenUp < 0) givenUp = h.sequence;
+        if (h.sequence == givenUp) return std::vector<Datagram>{};
+        const auto late = static_cast<std::uint16_t>(givenUp);
+        return std::vector<Datagram>{lanAnswer(code::kData, late, 100, 0xA1), lanAnswer(code::kData, late, 100, 0xA1),
+                                     lanAnswer(code::kData, h.sequence, 100, 0xB2)};
+    });
+    LanTransport link;
+    ASSERT_EQ(open(link, peer.port(), 4, kSilentTry), 1);
+    std::vector<char> buffer(452, 0);
+    EXPECT_EQ(link.Receive(buffer.data(), 452), 0);
+    EXPECT_EQ(link.lastError(), kCannotReceive);
+
+    link.setTryWait(kAnsweredTry);
+    std::string stream;
+    for (int receive = 0; receive < 2; ++receive) {
+        EXPECT_EQ(link.Receive(buffer.data(), 80), 1) << link.lastError();
+        stream.append(buffer.data(), static_cast<std::size_t>(link.lastReceiveSize()));
+    }
+    EXPECT_EQ(link.Receive(buffer.data(), 452), 0);
+    EXPECT_EQ(link.lastError(), kShortBlock);
+    stream.append(buffer.data(), static_cast<std::size_t>(link.lastReceiveSize()));
+    EXPECT_EQ(stream, std::string(100, char(0xA1)) + std::string(100, char(0xB2)));
+    int pending = 1;
+    link.setTryWait(kSilentTry);
+    EXPECT_EQ(link.Poll(&pending), 1);
+    EXPECT_EQ(pending, 0) << "the repeated late answer was served twice";
+}
+
 TEST_F(LanLink, DatagramsOfAWrongSizeAreSilence) {
     struct Case {
         const char* name;

@@ -21,6 +21,8 @@ constexpr auto kWritableWait = 20s;
 // can be a data port.
 constexpr int kFirstDataPort = 1;
 constexpr int kLastDataPort = 0xFFFE;
+// More requests given up in a row than any stall makes; the oldest go first.
+constexpr std::size_t kGivenUpKept = 256;
 
 sockaddr_in endpoint(in_addr host, int port) {
     sockaddr_in address{};
@@ -58,9 +60,33 @@ bool LanTransport::openSocket(const char* host, int port) {
 bool LanTransport::connectData() { return socket_.connectTo(data_); }
 bool LanTransport::connectQuery() { return socket_.connectTo(query_); }
 
-int LanTransport::Open(int kind, const char* text, int number) {
+void LanTransport::forgetLate() {
     held_.clear();
     heldAt_ = 0;
+    givenUp_.clear();
+    late_.clear();
+}
+
+void LanTransport::giveUp(std::uint16_t request) {
+    if (givenUp_.size() == kGivenUpKept) givenUp_.pop_front();
+    givenUp_.push_back(request);
+}
+
+void LanTransport::keepLate(const lan::Header& header) {
+    if (header.sequence == sequence_) {
+        givenUp_.clear();
+        return;
+    }
+    if (header.code != lan::code::kData) return;
+    const auto it = std::find(givenUp_.begin(), givenUp_.end(), header.sequence);
+    if (it == givenUp_.end()) return;
+    const auto payload = lan::payloadOf(received_);
+    late_.insert(late_.end(), payload.begin(), payload.end());
+    givenUp_.erase(givenUp_.begin(), it + 1);
+}
+
+int LanTransport::Open(int kind, const char* text, int number) {
+    forgetLate();
     auto failOpen = [this] {
         socket_.close();
         return fail(error::kCannotConnect);
@@ -96,7 +122,10 @@ LanTransport::Heard LanTransport::listenUntil(const Deadline& deadline, std::siz
         if (got.heard == DatagramSocket::Heard::Silence) return {};
         if (got.size >= minimum && got.size <= lan::kMaxDatagram) {
             received_.resize(got.size);
-            if (const auto header = lan::decode(received_)) return {Answer::Datagram, *header, got.size};
+            if (const auto header = lan::decode(received_)) {
+                keepLate(*header);
+                return {Answer::Datagram, *header, got.size};
+            }
         }
         if (deadline.passed()) return {};
     }
@@ -184,8 +213,7 @@ int LanTransport::Close() {
         socket_.send(lan::encode({lan::code::kDisconnect, 0, sequence_}));
         socket_.close();
     }
-    held_.clear();
-    heldAt_ = 0;
+    forgetLate();
     return 1;
 }
 
@@ -209,13 +237,22 @@ int LanTransport::Receive(char* buffer, int length) {
     if (heldAt_ >= held_.size()) {
         held_.clear();
         heldAt_ = 0;
-        ++sequence_;
-        // The request carries nothing: given up, its late answer is stale.
-        const auto answer =
-            request(lan::encode({lan::code::kRequestData, 0, sequence_}), lan::code::kWait, OnStop::Ends);
-        if (!answer || answer->code != lan::code::kData) return fail(error::kCannotReceive);
-        const auto payload = lan::payloadOf(received_);
-        held_.assign(payload.begin(), payload.end());
+        if (late_.empty()) {
+            ++sequence_;
+            const auto answer =
+                request(lan::encode({lan::code::kRequestData, 0, sequence_}), lan::code::kWait, OnStop::Ends);
+            if (answer && answer->code == lan::code::kData) {
+                const auto payload = lan::payloadOf(received_);
+                late_.insert(late_.end(), payload.begin(), payload.end());
+            } else {
+                giveUp(sequence_);
+            }
+            // Late data heard while waiting are served even when the
+            // request itself failed: they are the stream's next bytes.
+            if (late_.empty()) return fail(error::kCannotReceive);
+        }
+        held_.swap(late_);
+        late_.clear();
     }
     const std::size_t give = std::min(held_.size() - heldAt_, static_cast<std::size_t>(length));
     std::memcpy(buffer, held_.data() + heldAt_, give);
@@ -227,27 +264,33 @@ int LanTransport::Receive(char* buffer, int length) {
 int LanTransport::Poll(int* pending) {
     *pending = 0;
     if (!socket_) return 1;
-    if (heldAt_ < held_.size()) {
+    if (heldAt_ < held_.size() || !late_.empty()) {
         *pending = 1;
         return 1;
     }
+    const bool ready = pollReady();
+    // Late data heard meanwhile are waiting as well.
+    *pending = ready || !late_.empty() ? 1 : 0;
+    return 1;
+}
+
+bool LanTransport::pollReady() {
     ++sequence_;
     const auto request = lan::encode({lan::code::kPoll, 0, sequence_});
     bool resend = true;
     for (int used = 0; used < tries(); ++used) {
-        if (resend && !socket_.send(request)) return 1;
+        if (resend && !socket_.send(request)) return false;
         resend = true;
         const Heard heard = listen(lan::kHeaderSize, OnStop::Ends);
-        if (heard.answer == Answer::Error || heard.answer == Answer::Stopped) return 1;
+        if (heard.answer == Answer::Error || heard.answer == Answer::Stopped) return false;
         if (heard.answer == Answer::Silence) continue;
         if (lan::sequenceBefore(heard.header.sequence, sequence_)) {
             resend = false;
             continue;
         }
-        if (heard.header.sequence == sequence_ && heard.header.code == lan::code::kDataReady) *pending = 1;
-        return 1;
+        return heard.header.sequence == sequence_ && heard.header.code == lan::code::kDataReady;
     }
-    return 1;
+    return false;
 }
 
 int LanTransport::SetTimeOut(int seconds) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -74,6 +75,15 @@ private:
     Heard listen(std::size_t minimum = lan::kHeaderSize, OnStop onStop = OnStop::GoesOn);
     // As listen, until the try's own deadline.
     Heard listenUntil(const Deadline& tryEnds, std::size_t minimum, OnStop onStop);
+    // A data answer to a request given up is the emulator's reply stream
+    // going on: it took those bytes from its output when it answered, and
+    // sends them no more. Its payload is kept, once, for the receives to
+    // come; repeats of it and answers to other exchanges are stale.
+    void keepLate(const lan::Header& header);
+    void giveUp(std::uint16_t request);
+    void forgetLate();
+    // One poll exchange: whether the emulator said it has data.
+    bool pollReady();
     bool connectData();
     bool connectQuery();
     int tries() const { return timeOut_ > 0 ? timeOut_ : 0; }
@@ -95,6 +105,13 @@ private:
     // held_, heldAt_: the part of the last data datagram no receive has taken yet.
     std::vector<std::uint8_t> held_;
     std::size_t heldAt_ = 0;
+    // givenUp_: numbers of requests for data that ended without their data,
+    //   oldest first; the emulator answers in order, so an answer to the
+    //   exchange under way ends the wait for all of them.
+    std::deque<std::uint16_t> givenUp_;
+    // late_: payloads of late data answers, in the order they came, not yet
+    //   served; they come before any data asked for later.
+    std::vector<std::uint8_t> late_;
     std::chrono::milliseconds tryWait_ = kTryWait;
 };
 

@@ -61,6 +61,16 @@ char processState(pid_t pid) {
     return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
 }
 
+// The largest count of one read or write.
+constexpr std::uint32_t kLarge = 65535;
+
+// kLarge bytes that differ from their neighbours, so a shifted block shows.
+std::vector<std::uint8_t> largePattern(std::uint32_t step, std::uint32_t start) {
+    std::vector<std::uint8_t> pattern(kLarge);
+    for (std::uint32_t i = 0; i < kLarge; ++i) pattern[i] = static_cast<std::uint8_t>(i * step + start);
+    return pattern;
+}
+
 class StalledTarget : public TargetTest {
 protected:
     void fillRegions() {
@@ -114,15 +124,30 @@ protected:
         if (largeRead) largeReadStalls();
     }
 
+    // Lets the held target go on; the next read gives its region's bytes
+    // within `bound` of it.
+    void readsAtOnceAfterGoingOn(std::optional<HeldProcess>& held, const Region& r, const char* what,
+                                 std::chrono::milliseconds bound = std::chrono::seconds(kTimeOutSeconds)) {
+        const auto resumed = std::chrono::steady_clock::now();
+        held.reset();
+        std::vector<std::uint8_t> bytes(kRegionSize, 0);
+        EXPECT_EQ(IN1_Get_MemNC(r.address, kRegionSize, bytes.data()), 1) << core::errorState().error();
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - resumed);
+        std::printf("%s; the next read answered %lld ms after the target went on\n", what,
+                    static_cast<long long>(took.count()));
+        // Generous: a link that waited out its time-out would take 4 s more.
+        EXPECT_LT(took, bound) << "the next read waited out a time-out";
+        EXPECT_EQ(bytes, std::vector<std::uint8_t>(kRegionSize, r.fill)) << "the next read returned other bytes";
+    }
+
     // A read of the largest count, the target stopped as soon as the read
     // waits for it: once the target goes on, the next reads give their own
     // bytes at once, the rest of the stalled reply passed over.
     void largeReadStalls() {
         SCOPED_TRACE("a large read stalled");
-        constexpr std::uint32_t kLarge = 65535;
         constexpr std::uint32_t kAddress = 0x340000;
-        std::vector<std::uint8_t> pattern(kLarge);
-        for (std::uint32_t i = 0; i < kLarge; ++i) pattern[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        const std::vector<std::uint8_t> pattern = largePattern(7, 3);
         ASSERT_EQ(IN1_Put_Mem(kAddress, kLarge, pattern.data()), 1) << core::errorState().error();
         // Stopped at the third receive: part-way through the long reply.
         std::optional<HeldProcess> held;
@@ -145,21 +170,36 @@ protected:
         const int first = IN1_Get_MemNC(kAddress, kLarge, large.data());
         // A target that had sent all before it stopped answered in full.
         if (first == 1) EXPECT_EQ(large, pattern) << "the large read returned other bytes";
-        const auto resumed = std::chrono::steady_clock::now();
-        held.reset();
-        const Region& r = kRegions[1];
-        std::vector<std::uint8_t> bytes(kRegionSize, 0);
-        EXPECT_EQ(IN1_Get_MemNC(r.address, kRegionSize, bytes.data()), 1) << core::errorState().error();
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - resumed);
-        std::printf("large read %s; the next read answered %lld ms after the target went on\n",
-                    first == 1 ? "answered before the stop" : "stalled", static_cast<long long>(took.count()));
-        // Generous: a link that waited out its time-out would take 4 s more.
-        EXPECT_LT(took, std::chrono::seconds(kTimeOutSeconds)) << "the next read waited out a time-out";
-        EXPECT_EQ(bytes, std::vector<std::uint8_t>(kRegionSize, r.fill)) << "the next read returned other bytes";
+        readsAtOnceAfterGoingOn(held, kRegions[1],
+                                first == 1 ? "large read answered before the stop" : "large read stalled");
         std::fill(large.begin(), large.end(), 0);
         EXPECT_EQ(IN1_Get_MemNC(kAddress, kLarge, large.data()), 1) << core::errorState().error();
         EXPECT_EQ(large, pattern) << "the large read again returned other bytes";
+    }
+
+    // A write of the largest count, the target stopped part-way through
+    // sending it: once the target goes on, the next read gives its own
+    // bytes, and the write made again lands whole.
+    void largeWriteStalls() {
+        SCOPED_TRACE("a large write stalled");
+        constexpr std::uint32_t kAddress = 0x350000;
+        const std::vector<std::uint8_t> pattern = largePattern(5, 1);
+        std::optional<HeldProcess> held;
+        int pumps = 0;
+        OnceHandlerPump stop([&] { held.emplace(sim_->pid()); }, [&] { return ++pumps == 20; });
+        win::setMessagePump(&stop);
+        const int first = IN1_Put_Mem(kAddress, kLarge, pattern.data());
+        win::setMessagePump(nullptr);
+        EXPECT_TRUE(stop.ran()) << "the write never waited for the target";
+        // A frame cut off part-way is counted as owed a reply the target
+        // never gives: that may cost the next read one time-out, once.
+        readsAtOnceAfterGoingOn(held, kRegions[2],
+                                first == 1 ? "large write answered before the stop" : "large write stalled",
+                                std::chrono::seconds(2 * kTimeOutSeconds));
+        ASSERT_EQ(IN1_Put_Mem(kAddress, kLarge, pattern.data()), 1) << core::errorState().error();
+        std::vector<std::uint8_t> large(kLarge, 0);
+        EXPECT_EQ(IN1_Get_MemNC(kAddress, kLarge, large.data()), 1) << core::errorState().error();
+        EXPECT_EQ(large, pattern) << "the written bytes did not land";
     }
 };
 
@@ -210,11 +250,11 @@ TEST_P(StalledLanTarget, EachReadTakesItsOwnReplyAfterTheTargetGoesOn) {
     ASSERT_TRUE(target.link().open(2, host.data(), *sim_->tcpPort()));
     ASSERT_EQ(in3_CONF(), '0') << core::errorState().error();
     // An unacknowledged datagram fails the send; a request for data that
-    // nothing answers fails the receive.
-    // Not yet the large read: an answer of data that comes after the LAN
-    // link gave up its request is dropped with its payload, so part of the
-    // reply never arrives and the link waits for it for good.
-    stallAndResume({16007, 16013, 16014}, false);
+    // nothing answers fails the receive. The emulator answers the requests
+    // given up during the stall once it goes on: their data are the rest of
+    // the stalled reply.
+    stallAndResume({16007, 16013, 16014});
+    largeWriteStalls();
 }
 
 INSTANTIATE_TEST_SUITE_P(Udp, StalledLanTarget, ::testing::Values(Link::Tcp), linkName);
