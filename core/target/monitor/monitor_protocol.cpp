@@ -305,6 +305,10 @@ bool MonitorProtocol::passOverEarlierReplies() {
     std::size_t most = 0;
     for (const OwedReply& owed : owed_) most += owed.maxLength();
     std::string came;
+    // Noise before any reply has opened is no answer: it has the one
+    // time-out, as a reply's own read gives it.
+    bool opened = false;
+    startReplyDeadline();
     for (;;) {
         if (came.size() >= most) {
             errorState().setError(kErrTimeOut);
@@ -312,10 +316,11 @@ bool MonitorProtocol::passOverEarlierReplies() {
             linkState_ = kLinkFailed;
             return false;
         }
-        startReplyDeadline();
+        if (opened) startReplyDeadline();
         const auto c = readLinkChar();
         if (!c) break;
         came.push_back(*c);
+        opened = opened || *c == '(' || *c == '!';
     }
     const SavedErrorState silence(errorState());
     // As counted: the earlier replies, then this frame's.
