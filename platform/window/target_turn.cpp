@@ -33,7 +33,14 @@ struct TurnState {
     std::uint64_t stopsTaken = 0;
     // StopEndsLinkWaits alive.
     int stopEndsWaits = 0;
+    // A STOP was given during the outermost turn under way.
+    bool stopGiven = false;
+    // The stop sender runs as the outermost turn ends: its own turn's end
+    // frees nothing, the end that sent it does once the outcome is known.
+    int sendingAtEnd = 0;
+    bool lastStopFailed = false;
     StopSender stopSender;
+    TargetRunsQuery targetRuns;
     NestedDeliveryHook nestedDelivery;
     std::vector<const TargetTurnListener*> listeners;
     std::vector<KeptTurn*> kept;
@@ -159,14 +166,23 @@ TargetTurn::~TargetTurn() {
     // the turn free, if the target still runs; it never waits for later work.
     const bool stop = std::exchange(state.stopRequested, false) && state.sendAtEnd;
     state.sendAtEnd = false;
+    const bool given = std::exchange(state.stopGiven, false);
     tellListeners([](const TargetTurnListener& l) { l.ended(); });
+    bool failed = false;
     if (stop && state.stopSender) {
         const StopSender sender = state.stopSender;
-        sender();
+        ++state.sendingAtEnd;
+        failed = sender() == StopSent::Failed;
+        --state.sendingAtEnd;
+    } else if (given && state.targetRuns) {
+        // Taken by the work, whose own stop may have failed.
+        const TargetRunsQuery runs = state.targetRuns;
+        failed = runs();
     }
-    // The sender's own turn has told them already; work it set off may hold
-    // the turn again.
-    if (state.held > 0) return;
+    // The sender's own turn frees nothing: this end does, with its outcome.
+    // Work it set off may hold the turn again.
+    if (state.sendingAtEnd > 0 || state.held > 0) return;
+    state.lastStopFailed = failed;
     const auto freed = state.freedListeners;
     for (const auto* listener : freed) {
         const auto& now = turn().freedListeners;
@@ -249,16 +265,26 @@ TurnFreedListener::~TurnFreedListener() { std::erase(turn().freedListeners, this
 
 void setStopSender(StopSender sender) { turn().stopSender = std::move(sender); }
 
+void setTargetRunsQuery(TargetRunsQuery query) { turn().targetRuns = std::move(query); }
+
+bool lastTurnsStopFailed() { return turn().lastStopFailed; }
+
 StopOutcome requestStop() {
     auto& state = turn();
     if (state.held > 0) {
         state.stopRequested = true;
         state.sendAtEnd = true;
+        state.stopGiven = true;
         return StopOutcome::Bound;
     }
     if (!state.stopSender) return StopOutcome::Nothing;
     const StopSender sender = state.stopSender;
-    return sender() ? StopOutcome::Sent : StopOutcome::Nothing;
+    switch (sender()) {
+    case StopSent::Stopped: return StopOutcome::Sent;
+    case StopSent::NothingRan: return StopOutcome::Nothing;
+    case StopSent::Failed: return StopOutcome::Failed;
+    }
+    return StopOutcome::Nothing;
 }
 
 bool requestStopOfWork() {

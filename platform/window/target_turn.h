@@ -212,12 +212,29 @@ enum class StopOutcome {
     Bound,    // work holds the turn: it takes the stop, or it is sent at its end
     Sent,     // nothing under way: the stop sender stopped the running target
     Nothing,  // nothing under way and nothing running
+    Failed,   // nothing under way: the target runs, and its stop failed
 };
 
-// Sends the stop command when the target runs; true when it stopped something.
-// The core installs it; it runs with the turn free.
-using StopSender = std::function<bool()>;
+// What the stop sender came to.
+enum class StopSent {
+    Stopped,     // the target ran and has stopped
+    NothingRan,  // nothing to stop
+    Failed,      // the target ran and the stop failed (the link's error, no reply)
+};
+
+// Sends the stop command when the target runs. The core installs it; it runs
+// with the turn free.
+using StopSender = std::function<StopSent()>;
 QEL_EXPORT void setStopSender(StopSender sender);
+// True while the target is known to run, from what the core knows (nothing
+// is asked of the target). The core installs it.
+using TargetRunsQuery = std::function<bool()>;
+QEL_EXPORT void setTargetRunsQuery(TargetRunsQuery query);
+// True when the outermost turn that ended last had a STOP given during it
+// and left the target running: the stop sent as it ended failed, or the
+// work took the STOP and its own stop failed. Whoever answers for that STOP
+// hears of it from here as the turn is freed.
+QEL_EXPORT bool lastTurnsStopFailed();
 
 // The person's Stop, the STOP box, a client's Stop_exe and a leaving
 // client's implied stop: one request, bound to the work under way.

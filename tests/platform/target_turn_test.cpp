@@ -164,9 +164,9 @@ protected:
         setStopSender([this] {
             const std::optional<bool> free = tryTurn();
             sentWithTurnFree.push_back(free.value());
-            if (!running) return false;
+            if (!running) return StopSent::NothingRan;
             running = false;
-            return true;
+            return StopSent::Stopped;
         });
     }
     void TearDown() override { setStopSender({}); }
@@ -229,7 +229,7 @@ TEST_F(StopTest, TheTurnIsFreedAfterTheStopItOwedWasSent) {
     setStopSender([&] {
         heard.push_back(running ? "sent" : "nothing to send");
         running = false;
-        return true;
+        return StopSent::Stopped;
     });
     const TurnFreedListener freed([&] { heard.push_back(running ? "freed, running" : "freed, stopped"); });
     Handler stop;
@@ -243,6 +243,58 @@ TEST_F(StopTest, TheTurnIsFreedAfterTheStopItOwedWasSent) {
     EXPECT_EQ(heard, (std::vector<std::string>{"sent", "freed, stopped"}));
     { const TargetTurn quiet; }
     EXPECT_EQ(heard, (std::vector<std::string>{"sent", "freed, stopped", "freed, stopped"}));
+}
+
+// Whoever answers for a STOP bound to work hears, as the turn is freed,
+// whether the target was left running: the stop sent at the work's end
+// failed, or the work took the STOP and the target runs on. The sender's
+// own turn frees nothing before its outcome is known.
+TEST(TargetTurn, TheFreedTurnSaysWhetherItsStopLeftTheTargetRunning) {
+    struct Case {
+        const char* name;
+        bool given;     // a STOP given below the work
+        bool taken;     // the work takes it
+        StopSent sent;  // what the sender comes to
+        bool runs;      // the core's knowledge after the work
+        bool failed;
+    };
+    const Case cases[] = {
+        {"sent and stopped", true, false, StopSent::Stopped, false, false},
+        {"sent, nothing ran", true, false, StopSent::NothingRan, false, false},
+        {"sent and failed", true, false, StopSent::Failed, true, true},
+        {"taken, target stopped", true, true, StopSent::Stopped, false, false},
+        {"taken, target runs on", true, true, StopSent::Stopped, true, true},
+        {"no STOP, target runs", false, false, StopSent::Stopped, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> heard;
+        setStopSender([&] {
+            // The stop's own exchange takes the turn, as the core's does.
+            { const TargetTurn exchange; }
+            heard.push_back("sent");
+            return c.sent;
+        });
+        setTargetRunsQuery([&] { return c.runs; });
+        const TurnFreedListener freed([&] { heard.push_back(lastTurnsStopFailed() ? "failed" : "stopped"); });
+        Handler stop;
+        stop.run = [&] { EXPECT_EQ(requestStop(), StopOutcome::Bound); };
+        {
+            const TargetTurn work;
+            if (c.given) {
+                stop.post();
+                messagePump().pumpPending();
+            }
+            if (c.taken) EXPECT_TRUE(takeStop());
+        }
+        const bool sent = c.given && !c.taken;
+        const std::vector<std::string> expected =
+            sent ? std::vector<std::string>{"sent", c.failed ? "failed" : "stopped"}
+                 : std::vector<std::string>{c.failed ? "failed" : "stopped"};
+        EXPECT_EQ(heard, expected);
+        setTargetRunsQuery({});
+        setStopSender({});
+    }
 }
 
 // A STOP given by a handler delivered below the noting code is noted, bound
@@ -446,7 +498,10 @@ TEST(TargetTurn, AKeptTurnRefusesHandlersBelowItsCallerAndEndsWithItsDelivery) {
         Handler below;
         std::optional<bool> belowTook, ownTook, heldAfter;
         int stopsSent = 0;
-        setStopSender([&] { return ++stopsSent > 0; });
+        setStopSender([&] {
+            ++stopsSent;
+            return StopSent::Stopped;
+        });
         caller.run = [&] {
             ASSERT_TRUE(kept.keep());
             EXPECT_TRUE(kept.keep()) << "kept again by the same delivery";

@@ -212,20 +212,23 @@ int RunControl::sendStop() {
     return 1;
 }
 
-bool RunControl::stopIfRunning() {
-    const auto& state = t_.monitor().context.state;
-    if (state[MonitorState::TargetRunning] != 1 && coreState_ != kRunning) return false;
+bool RunControl::knownRunning() const {
+    return t_.monitor().context.state[MonitorState::TargetRunning] == 1 || coreState_ == kRunning;
+}
+
+win::StopSent RunControl::stopIfRunning() {
+    if (!knownRunning()) return win::StopSent::NothingRan;
     auto& protocol = t_.monitor().context.protocol;
     // The stop's own exchange would take the reply that a caller of the
     // exported primitives, still under way, is yet to read: it goes once
     // that reply has been read or given up.
-    if (protocol.deferStop()) return true;
+    if (protocol.deferStop()) return win::StopSent::Stopped;
     // The work that has just ended keeps its reply and its error.
     const monitor::MonitorProtocol::ExchangeAside aside(protocol);
     const SavedErrorState kept(errorState());
     const bool stopped = sendStop() == 1;
     kept.restore(errorState());
-    return stopped;
+    return stopped ? win::StopSent::Stopped : win::StopSent::Failed;
 }
 
 bool RunControl::pumpCancelled() { return coreFrame().pump().run(win::messagePump()); }
@@ -520,8 +523,12 @@ class StopSender {
 public:
     StopSender() {
         win::setStopSender([] { return targetControl().run().stopIfRunning(); });
+        win::setTargetRunsQuery([] { return targetControl().run().knownRunning(); });
     }
-    ~StopSender() { win::setStopSender({}); }
+    ~StopSender() {
+        win::setTargetRunsQuery({});
+        win::setStopSender({});
+    }
     StopSender(const StopSender&) = delete;
     StopSender& operator=(const StopSender&) = delete;
 };

@@ -2,6 +2,8 @@
 // return, reset and the host's run-state poll, with breakpoint pass counts.
 #pragma once
 
+#include "platform/window/target_turn.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -33,9 +35,11 @@ public:
     // The person's or a client's STOP: bound to the work under way when it
     // is given below that work, else the stop command sent now.
     int stop();
-    // Sends the stop command to a target that runs; true when it stopped.
-    // The reply and the error of the command just answered are kept.
-    bool stopIfRunning();
+    // Sends the stop command to a target that runs. The reply and the error
+    // of the command just answered are kept.
+    win::StopSent stopIfRunning();
+    // Whether the target runs as far as the core knows, nothing asked of it.
+    bool knownRunning() const;
     int step(std::uint32_t& pc, std::int32_t count);
     int over(std::uint32_t& pc, std::int32_t count);
     int returnFromFunction(std::uint32_t& pc);

@@ -547,17 +547,25 @@ bool AutomationServer::serveNext(AutomationObject::ConnectionId id) {
     }
     // A STOP bound to the work under way has stopped nothing yet: it is
     // answered once that work has returned.
-    answer(id, request->id, result ? replyBody(request->id, *result) : failureBody(request->id, why),
-           stop && result && turnHeld());
+    if (stop && result && turnHeld()) {
+        holdStopAnswer(id, request->id, *result);
+        return true;
+    }
+    answer(id, request->id, result ? replyBody(request->id, *result) : failureBody(request->id, why));
     return true;
 }
 
 void AutomationServer::releaseHeldAnswers() {
     if (turnHeld()) return;
+    // A stop that failed as the work returned, or the work's own, left the
+    // target running: success would say it stopped.
+    const bool failed = win::lastTurnsStopFailed();
     bool released = false;
     for (auto& [id, client] : clients_) {
         if (client->heldAnswer.empty() || client->closed) continue;
-        client->output += std::exchange(client->heldAnswer, {});
+        std::string failure = std::exchange(client->heldFailure, {});
+        std::string success = std::exchange(client->heldAnswer, {});
+        client->output += failed ? failure : success;
         writeTo(*client, id);
         released = true;
     }
@@ -565,14 +573,23 @@ void AutomationServer::releaseHeldAnswers() {
     if (released) syncWatches();
 }
 
-void AutomationServer::answer(AutomationObject::ConnectionId id, const QJsonValue& requestId,
-                              const std::string& body, bool held) {
+void AutomationServer::holdStopAnswer(AutomationObject::ConnectionId id, const QJsonValue& requestId,
+                                      const CallResult& result) {
     Client* client = find(id);
     if (!client || client->closed) return;
-    if (held) {
-        client->heldAnswer += encodeFrame(body);
-        return;
+    CallResult failed = result;
+    failed.hr = kSFalse;
+    for (auto& [name, value] : failed.out) {
+        if (name == "ret") value = std::int32_t(0);
     }
+    client->heldAnswer = encodeFrame(replyBody(requestId, result));
+    client->heldFailure = encodeFrame(replyBody(requestId, failed));
+}
+
+void AutomationServer::answer(AutomationObject::ConnectionId id, const QJsonValue& requestId,
+                              const std::string& body) {
+    Client* client = find(id);
+    if (!client || client->closed) return;
     if (body.size() > kMaxMessage) {
         const std::string why = "the reply would exceed 1 MiB and is not sent; the call ran";
         std::string failure = failureBody(requestId, why);
@@ -638,6 +655,7 @@ void AutomationServer::close(AutomationObject::ConnectionId id) {
     client->fd = -1;
     client->output.clear();
     client->heldAnswer.clear();
+    client->heldFailure.clear();
     client->events.clear();
 }
 

@@ -47,8 +47,10 @@
 //   - a Stop_exe given to work that holds the target's turn is answered once
 //     that work has returned: the work ends at the STOP, and a target it
 //     left running is stopped as it returns, so the answer comes when the
-//     target has stopped and any wait for it has ended. The client's later
-//     requests wait behind that answer;
+//     target has stopped and any wait for it has ended. A stop that failed
+//     then (the link's error, a target that does not answer), or the work's
+//     own, leaves the target running: the answer is ret 0, S_FALSE. The
+//     client's later requests wait behind that answer;
 //   - a Stop_exe that has reached the server when another call is about to
 //     start is answered first: it stops what ran when it came, never that
 //     call;
@@ -145,6 +147,7 @@ private:
         short watched = -1;              // the events watch_ waits for; -1: not watched
         std::function<void()> endCall;   // ends the running call when the client leaves
         std::string heldAnswer;          // a Stop_exe's answer, written once the work it stopped returned
+        std::string heldFailure;         // what it answers instead when that work left the target running
     };
     class CallScope;
     class ServingPump;
@@ -164,8 +167,10 @@ private:
     // Reads what the other clients sent and serves each Stop_exe waiting at
     // the head of their requests, before `caller`'s call starts.
     void serveStopsFirst(AutomationObject::ConnectionId caller);
-    void answer(AutomationObject::ConnectionId id, const QJsonValue& requestId, const std::string& body,
-                bool held = false);
+    void answer(AutomationObject::ConnectionId id, const QJsonValue& requestId, const std::string& body);
+    // A Stop_exe bound to the work under way: answered as that work returns,
+    // ret 0 when it left the target running.
+    void holdStopAnswer(AutomationObject::ConnectionId id, const QJsonValue& requestId, const CallResult& result);
     // The answers held for work that has returned go out with the others.
     void releaseHeldAnswers();
     void writeTo(Client& client, AutomationObject::ConnectionId id);

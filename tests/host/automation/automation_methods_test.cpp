@@ -8,6 +8,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/window/message_pump.h"
 #include "tests/support/loaded_library.h"
+#include "tests/support/slowed_process.h"
 
 #include <QJsonDocument>
 
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace qel::host::automation::test {
@@ -49,7 +51,8 @@ void writeLoopProgram(TestClient& c) {
 }
 
 // One call from another thread, as a second program would make it.
-std::string blockingCall(const std::filesystem::path& socket, const std::string& body) {
+std::string blockingCall(const std::filesystem::path& socket, const std::string& body,
+                         std::chrono::milliseconds silence = std::chrono::seconds(2)) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
@@ -61,7 +64,7 @@ std::string blockingCall(const std::filesystem::path& socket, const std::string&
     std::string reply;
     while (reader.next(reply) != FrameReader::Next::Message) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 2000) <= 0) break;
+        if (::poll(&p, 1, int(silence.count())) <= 0) break;
         char chunk[4096];
         const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
         if (got <= 0) break;
@@ -69,6 +72,17 @@ std::string blockingCall(const std::filesystem::path& socket, const std::string&
     }
     ::close(fd);
     return reply;
+}
+
+// Waits, bounded, until the server has read all a client sent on `fd`.
+bool readByServer(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int unread = 1; std::chrono::steady_clock::now() < deadline;) {
+        if (::ioctl(fd, SIOCOUTQ, &unread) != 0) return false;
+        if (unread == 0) return true;
+        std::this_thread::yield();
+    }
+    return false;
 }
 
 TEST_F(AutomationTargetTest, RunsToABreakpointAndWaitsForTheStop) {
@@ -162,11 +176,7 @@ TEST_F(AutomationTargetTest, AStopThatEndedAReceiveBlockStopsTheRunningProgram) 
     std::thread other([&, fd = c->fd()] {
         // The ReceiveBlock read by the server before anything else comes:
         // what comes after is served while the block is waited for.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        for (int unread = 1; unread != 0 && std::chrono::steady_clock::now() < deadline;) {
-            if (::ioctl(fd, SIOCOUTQ, &unread) != 0) return;
-            if (unread != 0) std::this_thread::yield();
-        }
+        if (!readByServer(fd)) return;
         during = blockingCall(socket_, R"({"id":1,"method":"Check_run"})");
         stop = blockingCall(socket_, R"({"id":2,"method":"Stop_exe"})");
     });
@@ -177,6 +187,38 @@ TEST_F(AutomationTargetTest, AStopThatEndedAReceiveBlockStopsTheRunningProgram) 
     EXPECT_EQ(out(received).value("ret").toInt(-1), 0) << QJsonDocument(received).toJson().toStdString();
     EXPECT_EQ(reinterpret_cast<decltype(&::ERR_GetErrID)>(core("ERR_GetErrID"))(), 16391u);
     EXPECT_EQ(out(c->call("Check_run")).value("state").toInt(), 261) << "the program runs on after the STOP";
+    if (out(c->call("Check_run")).value("state").toInt() != 261) c->call("Stop_exe");
+}
+
+// The same STOP, but the simulator is held still before it comes: the stop
+// the gathering's turn sends as it ends gets no reply within the link's
+// time-out, and the program may run on. The Stop_exe, answered as the turn
+// is freed, must not say it stopped the program.
+TEST_F(AutomationTargetTest, AStopWhoseStopFailedAsTheWorkEndedIsNoSuccess) {
+    auto c = client();
+    writeLoopProgram(*c);
+    ASSERT_EQ(hr(c->call("Go_exe")), 0);
+    std::string during;
+    std::string stop;
+    std::optional<qel::test::HeldProcess> held;
+    std::thread other([&, fd = c->fd()] {
+        if (!readByServer(fd)) return;
+        // Answered from inside the gathering's wait: the turn is held.
+        during = blockingCall(socket_, R"({"id":1,"method":"Check_run"})");
+        held.emplace(sim_->pid());
+        // Past the link's time-out, which the stop at the turn's end waits out.
+        stop = blockingCall(socket_, R"({"id":2,"method":"Stop_exe"})", std::chrono::seconds(60));
+    });
+    const QJsonObject received = c->call("ReceiveBlock", {16});
+    other.join();
+    held.reset();
+    EXPECT_NE(during.find("\"state\":260"), std::string::npos) << during;
+    ASSERT_FALSE(stop.empty()) << "the Stop_exe was never answered";
+    const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(stop)).object();
+    EXPECT_EQ(out(answer).value("ret").toInt(-1), 0) << "a failed stop answered as success: " << stop;
+    EXPECT_EQ(hr(answer), 1) << stop;
+    EXPECT_EQ(out(received).value("ret").toInt(-1), 0) << QJsonDocument(received).toJson().toStdString();
+    // The simulator, let go, takes the stop it was sent.
     if (out(c->call("Check_run")).value("state").toInt() != 261) c->call("Stop_exe");
 }
 

@@ -129,8 +129,12 @@ protected:
         // What the two calls answered, for a failure's message.
         std::string said;
     };
-    InStep inStepAnswers(SocketClient& checker) const {
+    InStep inStepAnswers(SocketClient& checker) {
+        const auto asked = Clock::now();
         const QJsonObject pc = checker.call("Get_PC", {}, scaled(kUnanswered));
+        // Recorded, not bounded: a link that waited out its time-out after
+        // the stopped work shows here as a second count of several seconds.
+        slowestGetPc_ = std::max(slowestGetPc_, since(asked));
         const QJsonObject read = checker.call("Get_Mem_Array", {0x400, 16, 1}, scaled(kUnanswered));
         const auto text = [](const QJsonObject& reply) {
             if (reply.isEmpty()) return std::string("no answer");
@@ -281,6 +285,7 @@ protected:
         RecordProperty("rounds", round - 1);
         RecordProperty("cancelled", cancelled);
         RecordProperty("slowest_stop_ms", int(slowestStop.count()));
+        RecordProperty("slowest_get_pc_ms", int(slowestGetPc_.count()));
         if (work == Work::Load) expectAStopCancelsTheLoadUnderWay(worker, stopper, checker, round);
         if (work == Work::Upload) {
             expectAStopCancelsTheUploadUnderWay(worker, stopper, checker, round, kUploadMot);
@@ -291,6 +296,7 @@ protected:
     std::filesystem::path big_;
     std::filesystem::path upload_;
     InStep inStep_;
+    std::chrono::milliseconds slowestGetPc_{0};
 };
 
 TEST_F(DesktopStopDuringDownloadTest, AStopAtAnyMomentOfALoadIsAnsweredAndLeavesTheLinkInStep) {

@@ -4,6 +4,7 @@
 #include "targetgui/command/core_functions.h"
 #include "targetgui/command/kernel_status_text.h"
 #include "platform/window/message_ids.h"
+#include "platform/window/message_pump.h"
 #include "platform/window/target_turn.h"
 #include "platform/window/window_registry.h"
 #include "tests/support/kernel_image/kernel_image.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -490,6 +490,7 @@ protected:
     // What the host hears after a write of target memory.
     static constexpr win::LParam kMemoryWritten = 1009;
     static constexpr win::MessageId kGiveStop = 0x400;
+    static constexpr win::MessageId kAfterStop = 0x401;
     void SetUp() override {
         KernelStateTest::SetUp();
         if (HasFatalFailure()) return;
@@ -632,8 +633,12 @@ TEST_F(KernelServiceTest, ARunningKernelAnswersAtOnce) {
 // a second request and a read are refused and the first request's block
 // keeps its own words. A STOP given in those waits, once the request is
 // written, ends the wait and stops the running target as the call ends.
+// The wait ends at the STOP, before it pumps again: a message posted with
+// the STOP comes once the call's turn has ended (the stop it then sends may
+// pump it), never from a pump of its wait.
 TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWait) {
-    // Each poll a second apart: a wait the STOP did not end lasts nine.
+    // Each poll a second apart, so that the wait is still in its pause when
+    // the STOP comes.
     KernelImage k = sampleKernel();
     k.tables["__SYS_ISS"] = {2, {0, 0, 0, 0, 0}};
     k.values["__UNIT_TIME"] = kLongestPollMs;
@@ -647,6 +652,11 @@ TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWa
     std::uint32_t readError = 0;
     bool written = false;
     bool stopGiven = false;
+    // Outermost turns ended so far, and when the STOP was given.
+    int turnsEnded = 0;
+    int turnsEndedAtStop = -1;
+    std::optional<bool> afterStopInTheWait;
+    const win::TargetTurnListener ends([&] { ++turnsEnded; });
     // The call tells the host of each write as it ends (a view looks at the
     // target then): the request is written once the kernel's pending bit
     // reads set. Only then is the STOP posted, so that no pump of the
@@ -660,6 +670,10 @@ TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWa
             }
             return 0;
         }
+        if (m.id == kAfterStop) {
+            afterStopInTheWait = turnsEnded == turnsEndedAtStop;
+            return 0;
+        }
         if (m.id != kGiveStop) return 0;
         second = run("kn sys, IWUP_TSK, 2");
         secondError = error();
@@ -667,15 +681,18 @@ TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWa
         read = core().IN1_Get_Mem_Endian2NC(block_, 1, 2, word.data());
         readError = error();
         stopGiven = win::requestStop() == win::StopOutcome::Bound;
+        turnsEndedAtStop = turnsEnded;
+        // Delivered by the wait's next pump if the STOP did not end it; a
+        // pump's pass delivers only what was posted before it began.
+        win::postMessage(window->handle(), kAfterStop, 0, 0);
         return 0;
     }));
     const auto setEventWindow = reinterpret_cast<WindowHandle (*)(WindowHandle)>(::dlsym(coreLibrary(), "EVT_SetHWND"));
     ASSERT_TRUE(setEventWindow);
     const WindowHandle before = setEventWindow(window->handle());
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(kn("sys, IWUP_TSK, 1"), "");
-    const auto took = std::chrono::steady_clock::now() - started;
     setEventWindow(before);
+    win::messagePump().pumpPending();
     ASSERT_TRUE(written) << "the kernel's pending bit never read set after a write";
     EXPECT_TRUE(stopGiven) << "the STOP was not delivered while the call held the target";
     EXPECT_EQ(second, 0) << secondError;
@@ -683,8 +700,8 @@ TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWa
     EXPECT_EQ(readError, 16213u);
     EXPECT_EQ(request(), (std::vector<std::uint32_t>{50, 0, 0, 0, 1}));
     EXPECT_EQ(error(), 20814u);
-    // Ended by the STOP: a wait left to its polls lasts nine of them.
-    EXPECT_LT(took, std::chrono::milliseconds(9 * kLongestPollMs));
+    ASSERT_TRUE(afterStopInTheWait.has_value()) << "the message posted with the STOP was never delivered";
+    EXPECT_FALSE(*afterStopInTheWait) << "the wait went on after the STOP: its pump delivered what came after it";
     // Stopped by the STOP, sent as the call ended.
     EXPECT_EQ(core().IN2_check_running(), 1) << error();
 }
