@@ -190,8 +190,14 @@ protected:
         std::optional<qel::test::SlowedProcess> slowed(std::in_place, sim_->pid(), kSlowedRunning, kSlowedStopped);
         const int id = start(worker, Work::Load, round);
         ASSERT_TRUE(downloadSeen()) << "the load never sent its records to the simulator";
-        EXPECT_TRUE(answered(stopper.call("Stop_exe", {}, scaled(kUnanswered)))) << "Stop_exe unanswered " << lastErr();
+        // Served in the poll that reads it, so bound to the load while it
+        // downloads. Its answer waits for the load to end, which waits for
+        // the simulator to answer what was sent before the STOP: slowed on
+        // a busy machine, that can take longer than any wait.
+        const int stop = stopper.send("Stop_exe");
+        ASSERT_TRUE(takenWithin(stopper, scaled(10s))) << "the desktop never read the Stop_exe";
         slowed.reset();
+        EXPECT_TRUE(answered(stopper.reply(stop, scaled(kUnanswered)))) << "Stop_exe unanswered " << lastErr();
         const QJsonObject reply = worker.reply(id, scaled(20s));
         ASSERT_TRUE(answered(reply)) << "the load never ended " << lastErr();
         EXPECT_EQ(ret(reply), 0) << "the STOP did not cancel the download it was given to";
