@@ -491,6 +491,11 @@ protected:
     static constexpr win::LParam kMemoryWritten = 1009;
     static constexpr win::MessageId kGiveStop = 0x400;
     static constexpr win::MessageId kAfterStop = 0x401;
+    // Passes that only a wait going on after its STOP makes: its pause
+    // passes every few milliseconds for a second, nine times over; the read
+    // under way when the STOP came would have to stay unanswered for as
+    // many of its own passes (a few milliseconds apart, half a second).
+    static constexpr int kPassesOfAWaitGoingOn = 100;
     void SetUp() override {
         KernelStateTest::SetUp();
         if (HasFatalFailure()) return;
@@ -633,9 +638,11 @@ TEST_F(KernelServiceTest, ARunningKernelAnswersAtOnce) {
 // a second request and a read are refused and the first request's block
 // keeps its own words. A STOP given in those waits, once the request is
 // written, ends the wait and stops the running target as the call ends.
-// The wait ends at the STOP, before it pumps again: a message posted with
-// the STOP comes once the call's turn has ended (the stop it then sends may
-// pump it), never from a pump of its wait.
+// The wait ends at the STOP, at its next look: a message posted with the
+// STOP and posted again by each pass that delivers it runs out of passes
+// once the call's turn has ended. Only the read under way when the STOP
+// came (its link's waits pump too) and one pass of the wait may deliver it
+// meanwhile; a wait that went on delivers it pass after pass.
 TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWait) {
     // Each poll a second apart, so that the wait is still in its pause when
     // the STOP comes.
@@ -655,7 +662,9 @@ TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWa
     // Outermost turns ended so far, and when the STOP was given.
     int turnsEnded = 0;
     int turnsEndedAtStop = -1;
-    std::optional<bool> afterStopInTheWait;
+    // Passes of the call's pumps since the STOP.
+    int passesAfterStop = 0;
+    bool afterStopDelivered = false;
     const win::TargetTurnListener ends([&] { ++turnsEnded; });
     // The call tells the host of each write as it ends (a view looks at the
     // target then): the request is written once the kernel's pending bit
@@ -671,7 +680,12 @@ TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWa
             return 0;
         }
         if (m.id == kAfterStop) {
-            afterStopInTheWait = turnsEnded == turnsEndedAtStop;
+            afterStopDelivered = true;
+            // A pass delivers only what was posted before it began: each
+            // passes it on to the next one.
+            if (turnsEnded == turnsEndedAtStop && ++passesAfterStop < kPassesOfAWaitGoingOn) {
+                win::postMessage(window->handle(), kAfterStop, 0, 0);
+            }
             return 0;
         }
         if (m.id != kGiveStop) return 0;
@@ -682,8 +696,6 @@ TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWa
         readError = error();
         stopGiven = win::requestStop() == win::StopOutcome::Bound;
         turnsEndedAtStop = turnsEnded;
-        // Delivered by the wait's next pump if the STOP did not end it; a
-        // pump's pass delivers only what was posted before it began.
         win::postMessage(window->handle(), kAfterStop, 0, 0);
         return 0;
     }));
@@ -700,8 +712,9 @@ TEST_F(KernelServiceTest, WhatTheWaitsDeliverFindsTheTargetBusyAndAStopEndsTheWa
     EXPECT_EQ(readError, 16213u);
     EXPECT_EQ(request(), (std::vector<std::uint32_t>{50, 0, 0, 0, 1}));
     EXPECT_EQ(error(), 20814u);
-    ASSERT_TRUE(afterStopInTheWait.has_value()) << "the message posted with the STOP was never delivered";
-    EXPECT_FALSE(*afterStopInTheWait) << "the wait went on after the STOP: its pump delivered what came after it";
+    ASSERT_TRUE(afterStopDelivered) << "the message posted with the STOP was never delivered";
+    EXPECT_LT(passesAfterStop, kPassesOfAWaitGoingOn)
+        << "the wait went on after the STOP: its pumps passed on what came after it " << passesAfterStop << " times";
     // Stopped by the STOP, sent as the call ended.
     EXPECT_EQ(core().IN2_check_running(), 1) << error();
 }
