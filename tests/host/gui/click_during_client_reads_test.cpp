@@ -24,9 +24,14 @@
 #include <QToolButton>
 #include <QTest>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -52,6 +57,27 @@ constexpr auto kAnswerWithin = 60s;
 constexpr auto kReadWithin = 120s;
 // The refusal's time on the bar, counted on the frame's clock.
 constexpr std::uint32_t kAnswerShownFor = 5000;
+
+// Where a thread of this process is, as the kernel tells it: its state, what
+// it waits in and its system call. A read left unanswered says so, which
+// tells a desktop whose loop turned without serving the client from one
+// whose thread was held outside the loop (stopped, waiting on a lock or a
+// link, or not given the processor).
+std::string whereabouts(pid_t thread) {
+    const std::string task = "/proc/self/task/" + std::to_string(thread) + "/";
+    const auto contents = [&](const char* name) {
+        std::ifstream in(task + name);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\0')) text.pop_back();
+        return text;
+    };
+    const std::string stat = contents("stat");
+    const auto close = stat.rfind(')');
+    const std::string state = close != std::string::npos && close + 2 < stat.size() ? stat.substr(close + 2, 1) : "?";
+    const std::string call = contents("syscall");
+    return "state " + state + ", waiting in \"" + contents("wchan") + "\", system call \"" +
+           call.substr(0, call.find(' ')) + "\"";
+}
 
 // How often the button was drawn greyed, for a failure to tell.
 class Greyings : public QObject {
@@ -116,6 +142,13 @@ private slots:
         std::atomic<helpers::Heard> lastHeard{helpers::Heard::Reply};
         std::atomic<long long> lastWaited{0};
         std::atomic<bool> clientDone{false};
+        // The desktop's thread and the last turn of its loop, for a read
+        // left unanswered to tell where the desktop was meanwhile.
+        const auto desktopThread = static_cast<pid_t>(::syscall(SYS_gettid));
+        QElapsedTimer sinceTurn;
+        sinceTurn.start();
+        std::atomic<long long> lastTurn{0};
+        std::string desktopThen;
         bool pcFresh = false;
         const auto lookAtPc = [&] {
             if (win::targetTurnHeld()) return;
@@ -135,6 +168,8 @@ private slots:
                     lastWaited = std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - asked)
                                      .count();
+                    desktopThen = whereabouts(desktopThread) + "; its loop last turned " +
+                                  std::to_string(sinceTurn.elapsed() - lastTurn) + " ms before";
                     ++unanswered;
                     break;
                 }
@@ -247,6 +282,11 @@ private slots:
         // greying among them, and the press would then meet a Step drawn
         // greyed after it was seen usable.
         QTest::mouseMove(step);
+        // Turns in the loops the steps run too, where the person's own
+        // timer does not come back into its handler.
+        QTimer pulse;
+        QObject::connect(&pulse, &QTimer::timeout, [&] { lastTurn = sinceTurn.elapsed(); });
+        pulse.start(10);
         person.start(10);
         const int status = loopUntil([&] { return clientDone.load(); }, std::chrono::minutes(6),
                                      "the person's clicks on Step during the client's reads");
@@ -261,9 +301,12 @@ private slots:
         slowed.reset();
         QCOMPARE(status, 0);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY2(unanswered == 0, qPrintable(QStringLiteral("a read went unanswered: it heard %1 after %2 ms")
-                                                 .arg(lastHeard == helpers::Heard::Nothing ? "nothing" : "the end")
-                                                 .arg(lastWaited.load())));
+        QVERIFY2(unanswered == 0,
+                 qPrintable(QStringLiteral("a read went unanswered: it heard %1 after %2 ms; the desktop's thread "
+                                           "was then in %3")
+                                .arg(lastHeard == helpers::Heard::Nothing ? "nothing" : "the end")
+                                .arg(lastWaited.load())
+                                .arg(QString::fromStdString(desktopThen))));
         QCOMPARE(clicks, kClicks);
         QCOMPARE(stepped + refused, kClicks);
         qInfo("%d clicks: %d stepped, %d refused; the bar greyed under %d of the presses", clicks, stepped, refused,
