@@ -296,8 +296,10 @@ private slots:
         const int drained = status == 0 ? 0
                                         : loopUntil([&] { return clientDone.load(); }, std::chrono::minutes(3),
                                                     "the client's last read");
-        if (drained == 0) reader.join();
-        else reader.detach();
+        // A reader still in a call holds references into this frame: ending
+        // the case under it would let it write into what is gone.
+        if (drained != 0) qFatal("the client's last read never ended; the reader cannot be left running");
+        reader.join();
         slowed.reset();
         QCOMPARE(status, 0);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
