@@ -5,6 +5,7 @@
 
 #include "platform/ui/recording_ui_services.h"
 #include "platform/window/window_registry.h"
+#include "tests/support/sim_name_lock.h"
 #include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
@@ -78,21 +79,8 @@ protected:
     std::filesystem::path iniFile_;
 
 private:
-    // Held for the whole of a shared-memory test: test programs run in
-    // parallel, and one simulator name serves one conversation at a time.
-    class NameLock {
-    public:
-        explicit NameLock(const std::string& name);
-        ~NameLock();
-        NameLock(const NameLock&) = delete;
-        NameLock& operator=(const NameLock&) = delete;
-
-    private:
-        std::filesystem::path path_;
-        int fd_ = -1;
-    };
-
-    std::optional<NameLock> nameLock_;
+    // Held for the whole of a shared-memory test.
+    std::optional<SimNameLock> nameLock_;
     std::optional<win::WindowRegistration> frame_;
     std::vector<std::int32_t> events_;
 };
