@@ -9,6 +9,7 @@
 #include "core/target/monitor/core_wiring.h"
 #include "core/target/monitor/monitor.h"
 #include "tests/support/loaded_library.h"
+#include "tests/support/time_scale.h"
 
 #include <chrono>
 #include <dlfcn.h>
@@ -109,7 +110,8 @@ bool TargetTest::startSim(const std::vector<std::string>& options, std::string& 
         return false;
     }
     if (shared && sim_->firstLine() != std::string("serving ") + kSimulator) {
-        ADD_FAILURE() << std::string(kSimulator) + " printed: " << sim_->firstLine();
+        ADD_FAILURE() << kSimulator << (sim_->firstLine().empty() ? " printed nothing before its wait ran out"
+                                                                    : " printed: " + sim_->firstLine());
         return false;
     }
     host = shared ? kSimulator : "127.0.0.1";
@@ -159,13 +161,22 @@ bool TargetTest::hasEvent(std::int32_t code, std::size_t from) const {
 }
 
 bool TargetTest::waitStopped() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + scaled(std::chrono::seconds(30));
+    const auto since = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
     std::int32_t state = 0;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (IN1_Check_run(&state) != 1) return false;
+        if (IN1_Check_run(&state) != 1) {
+            ADD_FAILURE() << "the run state could not be read " << since() << " ms into the wait for the stop: error "
+                          << core::errorState().error();
+            return false;
+        }
         if (state == 261) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    ADD_FAILURE() << "the target had not stopped after " << since() << " ms (run state " << state << ")";
     return false;
 }
 

@@ -47,7 +47,9 @@ protected:
     std::vector<std::int32_t> eventsSince(std::size_t from) const;
     std::size_t eventCount() const { return events_.size(); }
     bool hasEvent(std::int32_t code, std::size_t from = 0) const;
-    // Polls the run state until the target stops (false after two seconds).
+    // Polls the run state until the target stops; false when it has not
+    // after 30 s, a bound that a loaded machine does not reach by mistake
+    // (2 s did, beside a test run on two cores).
     bool waitStopped();
 
     // Writes bytes with IN1_Put_Mem and checks it answered 1.
