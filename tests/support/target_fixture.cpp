@@ -9,13 +9,10 @@
 #include "core/target/monitor/core_wiring.h"
 #include "core/target/monitor/monitor.h"
 #include "tests/support/loaded_library.h"
+#include "tests/support/time_scale.h"
 
 #include <chrono>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <cerrno>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -89,32 +86,6 @@ void TargetTest::SetUp() {
     core::errorState().clear();
 }
 
-// The lock file exists only while a test program holds it: the holder
-// removes it before letting go, and a program that got the lock on a file
-// already removed takes the one made since.
-TargetTest::NameLock::NameLock(const std::string& name)
-    : path_(std::filesystem::temp_directory_path() /
-            ("qelvar-tests-" + std::to_string(getuid()) + "-" + name + ".lock")) {
-    for (;;) {
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
-            return;
-        ::close(fd_);
-    }
-}
-
-TargetTest::NameLock::~NameLock() {
-    if (fd_ < 0) return;
-    ::unlink(path_.c_str());
-    ::close(fd_);
-}
-
 void TargetTest::TearDown() {
     disconnect();
     nameLock_.reset();
@@ -139,7 +110,8 @@ bool TargetTest::startSim(const std::vector<std::string>& options, std::string& 
         return false;
     }
     if (shared && sim_->firstLine() != std::string("serving ") + kSimulator) {
-        ADD_FAILURE() << std::string(kSimulator) + " printed: " << sim_->firstLine();
+        ADD_FAILURE() << kSimulator << (sim_->firstLine().empty() ? " printed nothing before its wait ran out"
+                                                                    : " printed: " + sim_->firstLine());
         return false;
     }
     host = shared ? kSimulator : "127.0.0.1";
@@ -189,13 +161,22 @@ bool TargetTest::hasEvent(std::int32_t code, std::size_t from) const {
 }
 
 bool TargetTest::waitStopped() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + scaled(std::chrono::seconds(30));
+    const auto since = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
     std::int32_t state = 0;
     while (std::chrono::steady_clock::now() < deadline) {
-        if (IN1_Check_run(&state) != 1) return false;
+        if (IN1_Check_run(&state) != 1) {
+            ADD_FAILURE() << "the run state could not be read " << since() << " ms into the wait for the stop: error "
+                          << core::errorState().error();
+            return false;
+        }
         if (state == 261) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    ADD_FAILURE() << "the target had not stopped after " << since() << " ms (run state " << state << ")";
     return false;
 }
 

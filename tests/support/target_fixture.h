@@ -5,6 +5,7 @@
 
 #include "platform/ui/recording_ui_services.h"
 #include "platform/window/window_registry.h"
+#include "tests/support/sim_name_lock.h"
 #include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +47,9 @@ protected:
     std::vector<std::int32_t> eventsSince(std::size_t from) const;
     std::size_t eventCount() const { return events_.size(); }
     bool hasEvent(std::int32_t code, std::size_t from = 0) const;
-    // Polls the run state until the target stops (false after two seconds).
+    // Polls the run state until the target stops; false when it has not
+    // after 30 s, a bound that a loaded machine does not reach by mistake
+    // (2 s did, beside a test run on two cores).
     bool waitStopped();
 
     // Writes bytes with IN1_Put_Mem and checks it answered 1.
@@ -78,21 +81,8 @@ protected:
     std::filesystem::path iniFile_;
 
 private:
-    // Held for the whole of a shared-memory test: test programs run in
-    // parallel, and one simulator name serves one conversation at a time.
-    class NameLock {
-    public:
-        explicit NameLock(const std::string& name);
-        ~NameLock();
-        NameLock(const NameLock&) = delete;
-        NameLock& operator=(const NameLock&) = delete;
-
-    private:
-        std::filesystem::path path_;
-        int fd_ = -1;
-    };
-
-    std::optional<NameLock> nameLock_;
+    // Held for the whole of a shared-memory test.
+    std::optional<SimNameLock> nameLock_;
     std::optional<win::WindowRegistration> frame_;
     std::vector<std::int32_t> events_;
 };
