@@ -12,10 +12,6 @@
 
 #include <chrono>
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <cerrno>
 #include <fstream>
 #include <thread>
 #include <unistd.h>
@@ -74,7 +70,6 @@ void TargetTest::SetUp() {
     std::string why;
     if (!bindTransport(why)) GTEST_SKIP() << why;
     if (GetParam() == Link::SharedMemory) {
-        nameLock_.emplace(kSimulator);
         // Builds whose simulator does not serve the shared-memory link yet.
         static const std::string unavailable = [] {
             std::string reason;
@@ -89,35 +84,8 @@ void TargetTest::SetUp() {
     core::errorState().clear();
 }
 
-// The lock file exists only while a test program holds it: the holder
-// removes it before letting go, and a program that got the lock on a file
-// already removed takes the one made since.
-TargetTest::NameLock::NameLock(const std::string& name)
-    : path_(std::filesystem::temp_directory_path() /
-            ("qelvar-tests-" + std::to_string(getuid()) + "-" + name + ".lock")) {
-    for (;;) {
-        fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd_ < 0) return;
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        struct stat held {};
-        struct stat named {};
-        if (::fstat(fd_, &held) == 0 && ::lstat(path_.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino)
-            return;
-        ::close(fd_);
-    }
-}
-
-TargetTest::NameLock::~NameLock() {
-    if (fd_ < 0) return;
-    ::unlink(path_.c_str());
-    ::close(fd_);
-}
-
 void TargetTest::TearDown() {
     disconnect();
-    nameLock_.reset();
     fastWaits(false);
     EVT_SetHWND(nullptr);
     frame_.reset();

@@ -68,7 +68,10 @@ protected:
     // register set first. The line's address; the breakpoint is gone again.
     std::uint32_t stopAtLine(const char* file, std::uint32_t line, std::uint32_t frameBase = 0x7000);
 
-    // The simulator link of these tests; other test programs use other names.
+    // The simulator link of these tests. Each test process names its links
+    // within a scope of its own (process_ipc_scope.cpp), so programs that
+    // run side by side each have a SIMB of their own and never wait for
+    // one another.
     static constexpr const char* kSimulator = "SIMB";
 
     std::optional<SimProcess> sim_;
@@ -78,21 +81,6 @@ protected:
     std::filesystem::path iniFile_;
 
 private:
-    // Held for the whole of a shared-memory test: test programs run in
-    // parallel, and one simulator name serves one conversation at a time.
-    class NameLock {
-    public:
-        explicit NameLock(const std::string& name);
-        ~NameLock();
-        NameLock(const NameLock&) = delete;
-        NameLock& operator=(const NameLock&) = delete;
-
-    private:
-        std::filesystem::path path_;
-        int fd_ = -1;
-    };
-
-    std::optional<NameLock> nameLock_;
     std::optional<win::WindowRegistration> frame_;
     std::vector<std::int32_t> events_;
 };
