@@ -89,6 +89,15 @@ void KernelImage::omit(const std::string& name) {
     labels.erase(name);
 }
 
+std::string buildText(const KernelImage& image) {
+    std::ostringstream text;
+    text << image.source() << '\0' << image.startupUnit << '\0' << image.startupSource() << '\0';
+    for (const auto& [table, entries] : image.tables) {
+        if (!entries.at && entries.placedAt) text << placedSection(table) << '=' << *entries.placedAt << '\0';
+    }
+    return text.str();
+}
+
 std::optional<std::filesystem::path> buildKernelImage(const KernelImage& image, const std::filesystem::path& folder,
                                                       const std::string& name) {
     std::filesystem::create_directories(folder);
@@ -96,14 +105,25 @@ std::optional<std::filesystem::path> buildKernelImage(const KernelImage& image, 
     std::ostringstream build;
     std::string startupObject;
     if (!image.startupUnit.empty()) {
-        // The unit keeps its own name as the object's name: it is written
-        // under that name into a folder of this image's own.
-        const std::filesystem::path unitFolder = folder / (name + "-startup");
-        std::filesystem::create_directories(unitFolder);
-        std::ofstream(unitFolder / image.startupUnit) << image.startupSource();
-        startupObject = name + "-startup.o";
-        build << "cd '" << unitFolder.string() << "' && gcc -m32 -c -x assembler -Wa,--gdwarf-2 '"
-              << image.startupUnit << "' -o ../" << startupObject << " 2>/dev/null && ";
+        // The start-up module is the same in most images: an object built
+        // for an earlier one, while it is still there, serves this one.
+        static std::map<std::string, std::filesystem::path> builtObjects;
+        const std::string unitText = image.startupUnit + '\0' + image.startupSource();
+        const auto built = builtObjects.find(unitText);
+        if (built != builtObjects.end() && std::filesystem::exists(built->second)) {
+            startupObject = "'" + built->second.string() + "'";
+        } else {
+            // The unit keeps its own name as the object's name: it is
+            // written under that name into a folder of this image's own.
+            const std::filesystem::path unitFolder = folder / (name + "-startup");
+            std::filesystem::create_directories(unitFolder);
+            std::ofstream(unitFolder / image.startupUnit) << image.startupSource();
+            const std::filesystem::path object = std::filesystem::absolute(folder / (name + "-startup.o"));
+            build << "cd '" << unitFolder.string() << "' && gcc -m32 -c -x assembler -Wa,--gdwarf-2 '"
+                  << image.startupUnit << "' -o '" << object.string() << "' 2>/dev/null && ";
+            builtObjects.insert_or_assign(unitText, object);
+            startupObject = "'" + object.string() + "'";
+        }
     }
     build << "cd '" << folder.string() << "' && gcc -m32 -gdwarf-2 -nostdlib -static -Wl,-e,0 -Wl,-Ttext=0x"
           << std::hex << kCodeBase << " -Wl,--section-start=.kndata=0x" << kDataBase

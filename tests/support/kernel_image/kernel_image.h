@@ -66,6 +66,10 @@ inline constexpr const char* kStartupLocals[] = {"USE_SYSTEM_TIME", "USE_TIMER"}
 // Places a table's entries so that their last byte is the top of memory.
 void placeAtTop(KernelImage::Table& table);
 
+// What the image's build depends on but its folder and name: images with
+// the same text build into the same program.
+std::string buildText(const KernelImage& image);
+
 // Builds the image into folder/name.elf; none when gcc -m32 cannot.
 std::optional<std::filesystem::path> buildKernelImage(const KernelImage& image, const std::filesystem::path& folder,
                                                       const std::string& name);
