@@ -31,8 +31,9 @@ using core::errorState;
 
 // Every time-out second lasts this long here, in the transport's waits and in
 // the monitor's reply deadline alike, so that a 15-second time-out passes in
-// 150 ms.
-constexpr auto kSecond = 10ms;
+// 750 ms: long enough that a peer thread a busy machine keeps off its
+// processor for a moment is not met as a silent peer.
+constexpr auto kSecond = 50ms;
 constexpr std::int32_t kLanOpenTimeOut = 15;  // what IN1_Init sets on the LAN link
 // A reply may take its deadline plus one receive that began just before it;
 // the rest is room for a loaded machine. Without a deadline these never end.
