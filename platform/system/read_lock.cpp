@@ -2,6 +2,7 @@
 
 #include "platform/system/bounded_file_reader.h"
 #include "platform/system/lock_file.h"
+#include "platform/system/write_target.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -118,6 +119,27 @@ std::optional<ConsistentRead> readSteadily(int fd, const std::filesystem::path& 
     return failed(EWOULDBLOCK, "another program keeps " + path.string() + " locked while it changes");
 }
 
+// A writer of this program holds the lock file beside the file the write
+// lands in (lock_file.h) from before it takes the file's lock to after it
+// lets go: a file lock kept past the patience while that is held is a
+// writer's that has not had the processor or the disk for a while (a busy
+// machine), not another program's. A lock file left by a writer that died
+// is not held.
+bool writerAtWork(const std::filesystem::path& path) {
+    int error = 0;
+    auto lockPath = writeTarget(path, error);
+    if (error != 0) return false;
+    lockPath += ".lock";
+    std::string reason;
+    const UniqueFd fd = openRegularFile(lockPath, reason, O_RDONLY | O_NOFOLLOW);
+    if (!fd) return false;
+    if (lockDescriptor(fd.get(), LOCK_SH | LOCK_NB) == 0) {
+        lockDescriptor(fd.get(), LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+}
+
 }  // namespace
 
 bool lockKeptElsewhere(const std::filesystem::path& path) {
@@ -136,7 +158,9 @@ void forgetLockKeptElsewhere(const std::filesystem::path& path) {
 
 ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t maxBytes,
                                 std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + std::min(wait, kKeptLockPatience);
+    const auto start = std::chrono::steady_clock::now();
+    const auto patienceEnd = start + std::min(wait, kKeptLockPatience);
+    const auto waitEnd = start + wait;
     for (;;) {
         FileForReading opened = openRegularFile(path);
         if (!opened) {
@@ -154,13 +178,17 @@ ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t
         const int error = errno;
         if (error != EWOULDBLOCK && error != EINTR) return readFromStart(fd, path, maxBytes);  // no locks here
         const auto now = std::chrono::steady_clock::now();
-        if (!isMarked(status) && now < deadline) {
-            std::this_thread::sleep_for(
-                std::min<std::chrono::steady_clock::duration>(kReaderRetryPause, deadline - now));
+        const bool marked = isMarked(status);
+        const bool writing = !marked && now >= patienceEnd && writerAtWork(path);
+        const auto until = writing ? waitEnd : patienceEnd;
+        if (!marked && now < until) {
+            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kReaderRetryPause, until - now));
             continue;
         }
-        // Kept past any writer's time: by a program that writes nothing.
-        const bool first = mark(status);
+        // Kept past any writer's time: by a program that writes nothing. A
+        // writer of this program kept past the whole wait (a stopped
+        // process) is read past as well, and is nobody to name.
+        const bool first = !writing && mark(status);
         std::optional<ConsistentRead> read = readSteadily(fd, path, maxBytes);
         if (!read) continue;
         read->keptLockFound = first;

@@ -9,7 +9,10 @@
 // The locks are advisory, and anyone who may read the file may take one:
 // another user can keep the exclusive lock (or a shared one) for as long as
 // they like. A writer holds its lock for a few milliseconds, so a lock kept
-// longer than `kKeptLockPatience` is taken for one that no writer keeps.
+// longer than `kKeptLockPatience` is taken for one that no writer keeps,
+// unless a writer of this program holds its lock file meanwhile: on a busy
+// machine or disk a write can take far longer, and its lock is waited for
+// the reader's whole wait.
 // From then on this process waits for that file's lock no more (each later
 // reader or writer tries once, without waiting), and reads it without the
 // lock: two reads that agree, of a file whose size and times stayed as they
@@ -45,8 +48,9 @@ struct ConsistentRead {
 };
 
 // The whole regular file of at most `maxBytes`, taken under the shared
-// lock, which it waits for at most `wait` (and kKeptLockPatience at most),
-// or without it once another program is found to keep the exclusive lock.
+// lock, which it waits for at most `wait` (and kKeptLockPatience at most
+// while no writer of this program is at work), or without it once another
+// program is found to keep the exclusive lock.
 // Where the file system takes no locks, the file is read without one.
 ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t maxBytes,
                                 std::chrono::milliseconds wait);

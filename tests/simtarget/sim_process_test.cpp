@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 #include "tcp_client.h"
@@ -29,6 +30,17 @@ int portOf(const std::string& line) {
     char expected[64];
     std::snprintf(expected, sizeof expected, "%s%u (%X)", prefix.c_str(), port, port);
     return port > 0 && line == expected ? static_cast<int>(port) : -1;
+}
+
+// A simulator that a busy machine leaves unscheduled for six seconds says
+// that it serves only then: the start waits for that line, so that no link
+// is opened before anyone serves it.
+TEST(SimProcess, AStartWaitsForTheFirstLineOfASimulatorSlowToSayIt) {
+    const auto shell = std::filesystem::relative("/bin/sh", ::qel::test::binDir());
+    std::string why;
+    auto started = ::qel::test::SimProcess::start(shell.string(), {"-c", "sleep 6; echo serving lpt; exec sleep 60"}, why);
+    ASSERT_TRUE(started) << why;
+    EXPECT_EQ(started->firstLine(), "serving lpt");
 }
 
 TEST(SimProcess, ServesOneTcpClientAtATimeAndEndsOnSigterm) {

@@ -3,6 +3,7 @@
 // to a qelvarsim.
 #pragma once
 
+#include "core/api/link_time_out.h"
 #include "platform/settings/private_profile.h"
 
 #include <cstdio>
@@ -62,14 +63,18 @@ inline std::filesystem::path writeMcuFile(const std::filesystem::path& folder) {
 }
 
 // The link over TCP to qelvarsim at the port, the MCU file, the settings
-// sheets hidden and no single-instance lock shared with other runs.
+// sheets hidden and no single-instance lock shared with other runs. The
+// link's time-out bounds each silence of the target: the tests hold the
+// simulator still until the desktop gives a sign (a call read, a box
+// shown), which a busy machine can put off for many seconds, and no test
+// waits for the time-out to pass, so it is the product's own default.
 inline void putTcpLink(settings::PrivateProfile& profile, int port, const std::filesystem::path& mcu) {
     profile.putString("INIT", "MULTIBOOT", "1");
     profile.putString("PARLEX", "IF", "2");
     profile.putString("PARLEX", "IPADDR", "127.0.0.1");
     profile.putString("PARLEX", "LANPORT", hexText(port));
     profile.putString("MCU", "PATH", mcu.string());
-    profile.putString("OTHER", "TIMEOUT", "5");
+    profile.putString("OTHER", "TIMEOUT", std::to_string(core::kLinkTimeOutDefault));
     profile.putString("OTHER", "HIDE", "1");
     profile.putString("EMEM", "NextHide", "1");
 }

@@ -16,19 +16,21 @@ std::string binDir();
 
 class SimProcess {
 public:
+    // The first line is the sign that the simulator serves its link: a
+    // busy machine can put it off for many seconds, and a link opened
+    // before it finds nobody there. The wait ends at once when the process
+    // ends or has said its line.
+    static constexpr std::chrono::milliseconds kFirstLineWait{std::chrono::seconds(60)};
+
     // Starts binDir()/<program> with the arguments and keeps the first line it
     // prints (empty when none came within the wait). nullopt with `why` when
     // it could not start or ended at once: a server that ended has failed.
-    // The wait only bounds a start that never prints: the line comes within
-    // milliseconds alone, but took over 5 s beside a test run on two cores.
     static std::optional<SimProcess> start(const std::string& program, const std::vector<std::string>& args,
-                                           std::string& why,
-                                           std::chrono::milliseconds firstLineWait = std::chrono::seconds(30));
+                                           std::string& why, std::chrono::milliseconds firstLineWait = kFirstLineWait);
     // As start, but a process that ended at once is kept, so that its exit
     // status can be read with terminate().
     static std::optional<SimProcess> launch(const std::string& program, const std::vector<std::string>& args,
-                                            std::string& why,
-                                            std::chrono::milliseconds firstLineWait = std::chrono::seconds(30));
+                                            std::string& why, std::chrono::milliseconds firstLineWait = kFirstLineWait);
     SimProcess(SimProcess&& other) noexcept;
     SimProcess& operator=(SimProcess&& other) noexcept;
     SimProcess(const SimProcess&) = delete;

@@ -96,6 +96,10 @@ protected:
             ADD_FAILURE() << link.name << ": " << why;
             return false;
         }
+        if (sim_->firstLine().empty()) {
+            ADD_FAILURE() << link.name << ": the simulator never said that it serves the link";
+            return false;
+        }
         std::string text = link.text(*sim_);
         const int number = link.number >= 0 ? link.number : sim_->tcpPort().value_or(0);
         COM_SetTimeOut(kTimeOutSeconds);

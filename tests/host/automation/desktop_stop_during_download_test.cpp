@@ -13,6 +13,7 @@
 // do the same with the simulator held still from before the command, so
 // that the upload's first read waits for it: the upload ends cancelled,
 // its file without a termination record.
+#include "core/api/link_time_out.h"
 #include "tests/host/automation/person_desktop_fixture.h"
 #include "tests/support/slowed_process.h"
 #include "tests/support/tcp_listening.h"
@@ -57,10 +58,11 @@ constexpr long kRecordsWaiting = 16 * 1024;
 using qel::test::scaled;
 
 // How long a call may take before it counts as never answered: past the
-// link's time-out (5 s) that a reply the simulator does not send in time
-// runs out first, and past the ten seconds a busy machine has been seen to
-// leave the desktop and the simulator waiting for a processor.
-constexpr auto kUnanswered = 30s;
+// link's time-out (the product's default) that a reply the simulator does
+// not send in time runs out first, and past the ten seconds a busy machine
+// has been seen to leave the desktop and the simulator waiting for a
+// processor.
+constexpr auto kUnanswered = std::chrono::seconds(core::kLinkTimeOutDefault) + 10s;
 
 std::chrono::milliseconds since(Clock::time_point start) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
