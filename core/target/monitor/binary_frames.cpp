@@ -1,6 +1,7 @@
 #include "core/target/monitor/binary_frames.h"
 
 #include "core/target/error_state.h"
+#include "core/target/monitor/monitor_state_table.h"
 
 #include <utility>
 
@@ -194,8 +195,10 @@ char BinaryFrames::readBinState() {
         return kNoReply;
     }
     if (*open != '(') {
+        const char received = *open;
+        protocol_.dropUntilSilent();
         errors.setText(0, "(");
-        errors.setText(1, std::string_view(&*open, 1));
+        errors.setText(1, std::string_view(&received, 1));
         errors.setError(kErrFrameMark);
         protocol_.setLinkState(kLinkFailed);
         return kNoReply;
@@ -209,10 +212,18 @@ char BinaryFrames::readBinState() {
         return kNoReply;
     }
     if (*state != '0') {
-        // A refusal carries no data we understand: drop it up to its end.
+        // A refusal carries no data we understand: drop it up to its end,
+        // which comes within a text reply's length, or it is none.
+        std::size_t dropped = 0;
         for (;;) {
             const auto c = protocol_.readChar();
             if (!c || *c == ')') break;
+            if (++dropped == ReplyBuffer::kSize) {
+                protocol_.dropUntilSilent();
+                errors.setError(kErrUndefinedMonitorData);
+                protocol_.setLinkState(kLinkFailed);
+                return kNoReply;
+            }
         }
         protocol_.state()[MonitorState::CommandInProgress] = 0;
     }
@@ -270,8 +281,11 @@ std::int32_t BinaryFrames::readBinEnd() {
     if (!c) return protocol_.linkState();
     if (*c == ')') protocol_.uncountedReplyEnded();
     if (*c != ')') {
+        // Longer than its command asked: the rest is passed over.
+        const char received = *c;
+        protocol_.dropUntilSilent();
         errorState().setText(0, ")");
-        errorState().setText(1, std::string_view(&*c, 1));
+        errorState().setText(1, std::string_view(&received, 1));
         errorState().setError(kErrFrameMark);
         protocol_.setLinkState(kLinkFailed);
     } else if (mismatch) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace qel::core::monitor {
 
@@ -27,6 +28,10 @@ namespace {
 // What a peer may send where a reply of unknown length is passed over before
 // it is no monitor's: the largest such reply.
 constexpr std::size_t kMaxUncounted = 320 * 1024;
+// Replies followed back at most: a target silent for longer is not.
+constexpr std::size_t kMaxOwed = 32;
+// Where a reply of the command's shape may begin, the last openings tried.
+constexpr std::size_t kLastOpenings = 16;
 }  // namespace
 
 class MonitorProtocol::ChunkSource final : public CharSource {
@@ -81,6 +86,8 @@ void MonitorProtocol::setLink(MonitorLink* link) {
     chunkCount_ = chunkPosition_ = 0;
     replay_.clear();
     replayPosition_ = 0;
+    tookUnsure_ = false;
+    silenceSpent_ = false;
     splitTurn_.release();
 }
 
@@ -171,6 +178,7 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
         replayPosition_ = 0;
     }
     shape_.reset();
+    silenceSpent_ = false;
     resendCount_ = 0;
     // The last command's deadline says nothing about this one's reply.
     replyAllowance_ = 0;
@@ -216,77 +224,58 @@ void MonitorProtocol::sendHex(std::uint32_t value, int digits) {
 
 bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens, bool closes) {
     if (refusedAsNested()) return false;
-    if (opens && !owed_.empty()) {
-        const SavedErrorState kept(errorState());
-        switch (passOverOwed(0)) {
-        case PassOver::Broken:
-            // The rest of a reply is still to come: a frame sent now would
-            // wait behind it.
-            linkState_ = kLinkFailed;
-            return false;
-        case PassOver::OverCounted:
-        case PassOver::Silent:
-            // The target is stalled, or a frame never reached it: this one
-            // goes, and its reply's read tells which.
-        case PassOver::Done:
-            break;
-        }
-        kept.restore(errorState());
-    }
+    // Whatever is owed, the frame goes: a count never stops a command.
+    if (opens && !owed_.empty()) passOverRests();
     bool sent = false;
     {
         const LinkCall call;
         sent = link_->sendBlock(data);
     }
-    if (closes) owed_.emplace_back(shape_.value_or(replyShapeOf(command())));
+    if (closes) {
+        owed_.emplace_back(shape_.value_or(replyShapeOf(command())));
+        // All of it may have gone, or none.
+        if (!sent) owed_.back().setInDoubt();
+        // A target silent for many commands is not followed further back.
+        while (owed_.size() > kMaxOwed) owed_.pop_front();
+    }
     if (sent) return true;
     errorState().setError(link_->lastError());
     linkState_ = kLinkFailed;
     return false;
 }
 
-MonitorProtocol::PassOver MonitorProtocol::passOverOwed(std::size_t keep) {
-    bool passedWhole = false;
-    while (owed_.size() > keep) {
+void MonitorProtocol::passOverRests() {
+    const SavedErrorState kept(errorState());
+    // Binary data of a length nothing tells cannot be followed to their
+    // end: they are passed over as the next reply is told apart.
+    while (!owed_.empty() && owed_.front().begun() && !owed_.front().endUnknown()) {
         OwedReply& front = owed_.front();
-        const bool whole = !front.begun();
-        OwedReply::Step step = OwedReply::Step::More;
-        // Noise in front of an owed reply is no answer: the wait for its
-        // opening mark has one time-out, as a reply's own has.
-        startReplyDeadline();
-        // A peer that sends more in its place is no monitor that counting
-        // could follow: what was counted owed is given up.
+        // Each wait is for the next bytes, not for the whole rest: a long
+        // reply's rest takes as long as it takes to come. A peer that sends
+        // more in its place is no monitor that counting could follow.
         const std::size_t most = front.maxLength();
-        for (std::size_t taken = 0; step == OwedReply::Step::More; ++taken) {
-            if (taken == most) {
-                errorState().setError(kErrTimeOut);
-                owed_.clear();
-                return PassOver::Broken;
-            }
-            if (front.endUnknown()) {
-                // Binary data of a length nothing tells: its end cannot be
-                // found, so all that comes until the link falls silent goes.
-                dropUntilSilent();
-                owed_.clear();
-                return keep == 0 ? PassOver::Done : PassOver::Broken;
-            }
-            // Each wait is for the next bytes, not for the whole rest: a long
-            // reply's rest takes as long as it takes to come.
-            if (front.begun()) startReplyDeadline();
-            const auto c = readLinkChar();
-            if (!c) {
-                if (front.begun()) return PassOver::Broken;
-                return passedWhole ? PassOver::OverCounted : PassOver::Silent;
-            }
-            step = front.take(*c);
+        OwedReply::Step step = OwedReply::Step::More;
+        std::optional<char> c;
+        std::size_t taken = 0;
+        startReplyDeadline();
+        // The reply has opened: its silence is counted from its last bytes.
+        replyOpened_ = true;
+        while (step == OwedReply::Step::More && taken++ < most && (c = readLinkChar())) step = front.take(*c);
+        if (step == OwedReply::Step::More && c) {
+            dropUntilSilent();
+            break;
         }
         owed_.pop_front();
+        // Silent: the rest is given up; the replies still owed after it are
+        // told apart from this frame's as it is read.
+        if (!c) break;
         // A refusal is that frame's answer: the monitor waits for ours, and
         // is not sent the frame again.
-        if (step == OwedReply::Step::Refused && !answerNak()) return PassOver::Broken;
-        passedWhole = whole;
+        if (step == OwedReply::Step::Refused) answerNak();
+        // What did not fit may begin the next reply.
+        else if (step == OwedReply::Step::Misfit) replay(std::string(1, *c), 0);
     }
-    return PassOver::Done;
+    kept.restore(errorState());
 }
 
 void MonitorProtocol::dropUntilSilent() {
@@ -295,77 +284,166 @@ void MonitorProtocol::dropUntilSilent() {
     do startReplyDeadline();
     while (readLinkChar() && ++dropped < kMaxUncounted);
     kept.restore(errorState());
+    // Nothing that was counted is on its way any more.
+    owed_.clear();
+    tookUnsure_ = false;
 }
 
-bool MonitorProtocol::passOverEarlierReplies() {
-    if (owed_.size() <= 1) return true;
-    // The link was silent where an owed reply should have begun when this
-    // frame went: the target stalled, or a frame never reached it. What
-    // comes now is read up to the next silence, and then told apart.
-    std::size_t most = 0;
-    for (const OwedReply& owed : owed_) most += owed.maxLength();
-    std::string came;
-    // Noise before any reply has opened is no answer: it has the one
-    // time-out, as a reply's own read gives it.
-    bool opened = false;
-    startReplyDeadline();
-    for (;;) {
-        if (came.size() >= most) {
-            errorState().setError(kErrTimeOut);
-            owed_.clear();
-            linkState_ = kLinkFailed;
-            return false;
-        }
-        if (opened) startReplyDeadline();
-        const auto c = readLinkChar();
-        if (!c) break;
-        came.push_back(*c);
-        opened = opened || *c == '(' || *c == '!';
+namespace {
+
+// True when `bytes` are exactly one whole reply of `shape`, from its "(" to
+// its ")".
+bool alike(const ReplyShape& a, const ReplyShape& b) {
+    return a.binary == b.binary && a.units == b.units && a.checked == b.checked;
+}
+
+bool wholeReplyOf(const ReplyShape& shape, std::string_view bytes) {
+    if (bytes.empty() || bytes.front() != '(' || (shape.binary && !shape.units)) return false;
+    OwedReply reply(shape);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const OwedReply::Step step = reply.take(bytes[i]);
+        if (step != OwedReply::Step::More) return step == OwedReply::Step::Ended && i + 1 == bytes.size();
     }
-    const SavedErrorState silence(errorState());
-    // As counted: the earlier replies, then this frame's.
-    std::deque<OwedReply> counted = owed_;
-    std::size_t used = 0;
-    while (used < came.size() && counted.size() > 1)
-        if (counted.front().take(came[used++]) != OwedReply::Step::More) counted.pop_front();
-    bool inStep = counted.size() == 1 && used < came.size();
-    if (!inStep && !came.empty()) {
-        // Fewer owed than counted: all that came is this frame's reply.
-        OwedReply own = owed_.back();
-        std::size_t taken = 0;
-        OwedReply::Step step = OwedReply::Step::More;
-        while (taken < came.size() && step == OwedReply::Step::More) step = own.take(came[taken++]);
-        if (step != OwedReply::Step::More && taken == came.size()) {
-            own = owed_.back();
-            owed_.clear();
-            owed_.push_back(own);
-            replay(std::move(came), 0);
-            silence.restore(errorState());
-            errorState().clear();
-            return true;
-        }
-    }
-    // Otherwise the owed replies take what came, in order, refusals answered.
-    used = 0;
-    while (used < came.size() && owed_.size() > (inStep ? 1u : 0u)) {
-        const OwedReply::Step step = owed_.front().take(came[used++]);
-        if (step == OwedReply::Step::More) continue;
-        owed_.pop_front();
-        if (step == OwedReply::Step::Refused) answerNak();
-    }
-    if (inStep) {
-        replay(std::move(came), used);
-        errorState().clear();
-        return true;
-    }
-    silence.restore(errorState());
-    linkState_ = kLinkFailed;
     return false;
 }
 
+}  // namespace
+
+bool MonitorProtocol::passOverEarlierReplies() {
+    if (owed_.size() <= 1) return true;
+    const SavedErrorState before(errorState());
+    // The replies counted owed before this frame's, oldest first: a guide to
+    // what comes, which gives way where what comes does not fit it.
+    std::deque<OwedReply> earlier(owed_.begin(), std::prev(owed_.end()));
+    const ReplyShape ownShape = owed_.back().shape();
+    std::size_t most = 0;
+    for (const OwedReply& owed : owed_) most += owed.maxLength();
+    constexpr std::size_t kNone = std::string::npos;
+    std::string came;
+    // Where what comes after the replies counted before this frame's begins.
+    std::size_t accountedAt = kNone;
+    // Where each earlier reply began, and the last whole one.
+    std::vector<std::size_t> starts;
+    struct Whole {
+        std::size_t start, end;
+        bool inDoubt;
+        // Of this frame's shape too: the two cannot be told apart.
+        bool alike;
+    };
+    std::vector<Whole> wholes;
+    std::optional<OwedReply> own;
+    bool ended = false;
+    // An earlier reply takes the character; true once it is used.
+    auto feedEarlier = [&](char c, std::size_t at) {
+        while (!earlier.empty()) {
+            OwedReply& front = earlier.front();
+            const bool wasBegun = front.begun();
+            const OwedReply::Step step = front.take(c);
+            if (!wasBegun && front.begun()) starts.push_back(at);
+            if (step == OwedReply::Step::More) return true;
+            const bool inDoubt = front.inDoubt();
+            const ReplyShape shape = front.shape();
+            earlier.pop_front();
+            if (step == OwedReply::Step::Misfit) continue;  // that reply is not on its way
+            if (step == OwedReply::Step::Refused) answerNak();
+            else wholes.push_back({starts.empty() ? 0 : starts.back(), at + 1, inDoubt, alike(shape, ownShape)});
+            if (earlier.empty()) accountedAt = at + 1;
+            return true;
+        }
+        accountedAt = at;
+        return false;
+    };
+    startReplyDeadline();
+    while (!ended) {
+        if (came.size() >= most) {
+            // A flood in the replies' place: no monitor's.
+            errorState().setError(kErrTimeOut);
+            const SavedErrorState flood(errorState());
+            dropUntilSilent();
+            flood.restore(errorState());
+            linkState_ = kLinkFailed;
+            return false;
+        }
+        const auto c = readLinkChar();
+        if (!c) break;
+        came.push_back(*c);
+        if (accountedAt == kNone && feedEarlier(*c, came.size() - 1)) continue;
+        // This frame's reply, read on to its end so that one an earlier
+        // reply's count took for its own is seen whole.
+        if (!own) own.emplace(ownShape);
+        ended = own->take(*c) != OwedReply::Step::More;
+    }
+    std::size_t from = kNone;
+    bool unsure = false;
+    if (ended) {
+        from = accountedAt;
+    } else {
+        // The link fell silent before all that was counted came. A whole
+        // reply of this frame's shape ending there is taken as its own:
+        // where an earlier count took it, the protocol cannot tell the two
+        // apart, and this frame's own may still come.
+        // Where it may begin: where an earlier reply began, where the
+        // earlier ones ended, the first "(" and the last few.
+        std::vector<std::size_t> candidates = starts;
+        if (const auto first = came.find('('); first != std::string::npos) candidates.push_back(first);
+        if (accountedAt != kNone && accountedAt < came.size()) candidates.push_back(accountedAt);
+        for (std::size_t at = came.size(), n = 0; n < kLastOpenings && at > 0; ++n) {
+            at = came.rfind('(', at - 1);
+            if (at == std::string::npos) break;
+            candidates.push_back(at);
+        }
+        // Not inside an earlier reply that came whole as counted.
+        std::erase_if(candidates, [&](std::size_t at) {
+            return std::any_of(wholes.begin(), wholes.end(),
+                               [at](const Whole& w) { return at > w.start && at < w.end; });
+        });
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        for (auto it = candidates.rbegin(); it != candidates.rend() && from == kNone; ++it)
+            if (wholeReplyOf(ownShape, std::string_view(came).substr(*it))) from = *it;
+        const Whole* lastWhole = wholes.empty() ? nullptr : &wholes.back();
+        const bool counted = from != kNone && lastWhole && lastWhole->start == from && lastWhole->end == came.size();
+        if (counted && !lastWhole->alike) {
+            // Whole as the earlier reply it was counted for, of another
+            // shape: that one's, not this frame's.
+            from = kNone;
+        } else if (counted) {
+            // Never twice in a row, and never for a frame that may not have
+            // gone: then the count was wrong, and nothing is owed after it.
+            unsure = !lastWhole->inDoubt && !tookUnsure_;
+        } else if (from == kNone && accountedAt != kNone) {
+            from = accountedAt;
+        }
+    }
+    const OwedReply ownOwed = owed_.back();
+    if (from == kNone) {
+        // Nothing of this frame's reply: those counted that did not come
+        // stay owed in front of it; data of unknown length ended at the
+        // silence.
+        while (!earlier.empty() && earlier.front().endUnknown()) earlier.pop_front();
+        earlier.push_back(ownOwed);
+        owed_ = std::move(earlier);
+        tookUnsure_ = false;
+        linkState_ = kLinkFailed;
+        return false;
+    }
+    owed_.clear();
+    owed_.push_back(ownOwed);
+    if (unsure) {
+        // Were the reply taken an earlier frame's, these are still to come.
+        for (const OwedReply& still : earlier) owed_.push_back(still);
+        owed_.push_back(OwedReply(ownShape));
+    }
+    tookUnsure_ = unsure;
+    replay(std::move(came), from);
+    before.restore(errorState());
+    return true;
+}
+
 void MonitorProtocol::replay(std::string bytes, std::size_t from) {
-    // In front of what the chunk still holds.
+    // In front of what is still to be read again and what the chunk holds.
     bytes.erase(0, from);
+    bytes.append(replay_, std::min(replayPosition_, replay_.size()));
     bytes.append(chunk_.data() + chunkPosition_, chunkCount_ - chunkPosition_);
     chunkCount_ = chunkPosition_ = 0;
     replay_ = std::move(bytes);
@@ -426,10 +504,13 @@ std::optional<char> MonitorProtocol::readLinkChar() {
     if (replayPosition_ < replay_.size()) return replay_[replayPosition_++];
     if (chunkPosition_ >= chunkCount_) {
         chunkCount_ = chunkPosition_ = 0;
+        // One time-out of silence a command: once it has been waited out,
+        // the rest of the command reads only what has already come.
         // The time-out bounds the wait for the reply's opening mark and then
         // the target's silence, counted from its last bytes: noise is not an
         // answer, and a reply once opened is held by the readers' counts.
-        if (replyAllowance_ != 0 && ticks_.now() - replyStart_ >= replyAllowance_) {
+        if (silenceSpent_ || (replyAllowance_ != 0 && ticks_.now() - replyStart_ >= replyAllowance_)) {
+            silenceSpent_ = true;
             errorState().setError(kErrTimeOut);
             return std::nullopt;
         }
@@ -443,6 +524,7 @@ std::optional<char> MonitorProtocol::readLinkChar() {
         } else {
             const std::uint32_t error = link_->lastError();
             if (error != kErrShortRead) {
+                silenceSpent_ = true;
                 errorState().setError(error);
                 return std::nullopt;
             }
@@ -450,6 +532,7 @@ std::optional<char> MonitorProtocol::readLinkChar() {
             // nothing at all would make the loop spin: take it as a time-out.
             const std::int32_t arrived = link_->dataSize();
             if (arrived <= 0) {
+                silenceSpent_ = true;
                 errorState().setError(kErrTimeOut);
                 return std::nullopt;
             }
@@ -481,12 +564,43 @@ FrameRead MonitorProtocol::readReplyOnce() {
         return FrameRead::LinkFailed;
     }
     if (read == FrameRead::CloseBeforeOpen) {
+        // No reply at all: what else comes is passed over, so that the next
+        // command starts clean.
+        dropUntilSilent();
         errorState().setText(0, "(");
         errorState().setText(1, ")");
         errorState().setError(kErrFrameMark);
         return FrameRead::LinkFailed;
     }
+    if (read != FrameRead::Complete) return read;
+    if (reply_.full() && fitsTextReply(reply_.data())) {
+        // Taken as far as it fits; the rest is passed over up to its ")",
+        // or stays owed if it falls silent; more after it is no reply's.
+        const std::size_t owed = owed_.size();
+        for (std::size_t taken = 0; owed_.size() == owed && taken < kMaxUncounted; ++taken)
+            if (!readChar()) break;
+        if (owed_.size() != owed && arrivedUnread()) dropUntilSilent();
+        return read;
+    }
+    if (!fitsTextReply(reply_.data()) || arrivedUnread()) {
+        // A binary reply or more than one frame where one text reply was
+        // owed: not this command's, and what is left of it is passed over.
+        dropUntilSilent();
+        reply_.clear();
+        errorState().setError(kErrUndefinedMonitorData);
+        return FrameRead::LinkFailed;
+    }
     return read;
+}
+
+bool MonitorProtocol::arrivedUnread() const {
+    return replayPosition_ < replay_.size() || chunkPosition_ < chunkCount_;
+}
+
+bool MonitorProtocol::fitsTextReply(std::string_view data) {
+    return std::none_of(data.begin(), data.end(),
+                        [](char c) { return c == '(' || static_cast<unsigned char>(c) < 0x20 ||
+                                            static_cast<unsigned char>(c) > 0x7E; });
 }
 
 MonitorProtocol::ReplyOutcome MonitorProtocol::readReply() {

@@ -119,16 +119,20 @@ public:
     // deadline, none (16007).
     std::optional<char> readChar();
     // Sends a block; a failure records the link's error and fails the link.
-    // `opens`: the block begins a frame, which goes only once the replies
-    // still owed have been passed over. `closes`: it ends one, whose reply
-    // is owed from now, also when the send failed (all of it may have gone).
+    // `opens`: the block begins a frame; the rest of a reply broken off
+    // part-way is passed over first, and the frame goes whatever is owed.
+    // `closes`: it ends one, whose reply is owed from now, also when the
+    // send failed (all of it may have gone: that frame is in doubt).
     bool sendRaw(std::span<const char> data, bool opens = false, bool closes = false);
     // Before the reply of the frame sent last is read: when earlier replies
-    // are still owed (the target was silent as it went), reads what comes
-    // up to the next silence and tells apart replies owed and this frame's.
-    // False, with the link failed and its error, when this one's did not
-    // come.
+    // are still counted owed, reads what comes and tells them apart from
+    // this frame's (see "Keeping the link in step" below). False, with the
+    // link failed and its error, when none of this one's came.
     bool passOverEarlierReplies();
+    // What the link brings until it has been silent for a whole time-out,
+    // bounded in length; nothing is owed after it: after a reply that does
+    // not fit its command, the next command starts clean.
+    void dropUntilSilent();
     // The binary reply under way, whose length its data say, has been read
     // to its ")".
     void uncountedReplyEnded();
@@ -196,17 +200,16 @@ private:
     // readChar without following the reply owed.
     std::optional<char> readLinkChar();
 
-    enum class PassOver {
-        Done,         // all but `keep` owed replies have been passed over
-        OverCounted,  // silence after a whole reply: a frame may never have been answered
-        Silent,       // silence where the next owed reply should begin
-        Broken,       // silence part-way through a reply, or a failed answer to a "!"
-    };
-    // Passes over owed replies, oldest first, until `keep` are left; each
-    // wait is bounded by the link's time-out.
-    PassOver passOverOwed(std::size_t keep);
-    // What the link brings until it has been silent for a whole time-out.
-    void dropUntilSilent();
+    // Before a frame goes: the rest of a reply that broke off part-way is
+    // read and passed over, bounded in length and by the command's one
+    // time-out of silence; a rest that falls silent or does not fit is given
+    // up. Replies owed whole are not waited for: they are told apart from
+    // the frame's own as it is read (passOverEarlierReplies).
+    void passOverRests();
+    // Bytes have come that no read has taken yet.
+    bool arrivedUnread() const;
+    // Text reply data hold no frame mark and no control byte.
+    static bool fitsTextReply(std::string_view data);
     // Bytes read ahead, from `from` on, are read again before the chunk.
     void replay(std::string bytes, std::size_t from);
 
@@ -261,23 +264,36 @@ private:
     // held only in part is dropped at the next "(". So the replies owed are
     // those of the frames that went whole and have not been read to their
     // end: a stalled target answers late, at any moment, and the rest of a
-    // reply whose read broke off is still on its way. Before a frame goes,
-    // they are passed over (so that a target still sending a long reply is
-    // not sent to meanwhile), and once more before its own reply is read.
+    // reply whose read broke off may still be on its way. The count is a
+    // guide, never more: what arrives decides.
+    // - Before a frame goes, only the rest of a reply broken off part-way is
+    //   passed over (a long reply is not sent into); one that falls silent
+    //   or does not fit is given up. Nothing stops the frame from going.
+    // - As its reply is read, the earlier replies counted are passed over as
+    //   they come; one that does not fit what was counted (a "(" or a
+    //   control byte in a text body, a wrong checksum, no ")" where a binary
+    //   reply ends) was never on its way and is dropped from the count.
+    //   Once they have all come, the next reply is this frame's.
+    // - Where the link falls silent first, a whole reply of this frame's
+    //   shape that came last is taken as its own. If the count took it for
+    //   an earlier one's, the protocol cannot tell the two apart: it is
+    //   taken, and those counted are still expected in front of the next
+    //   reply (tookUnsure_), so that a late earlier reply is not read as the
+    //   next command's. Not twice in a row, and not where the earlier frame
+    //   was in doubt: then the count was wrong, and nothing stays owed.
+    // - Every command waits out at most one time-out of silence
+    //   (silenceSpent_), whether before its frame or for its reply.
     // A refusal in an owed reply's place answers that frame: the handshake
     // is completed with our "!", and the frame given up is not sent again.
-    //
-    // A frame that never reached the monitor is counted too (a send that
-    // failed may have gone whole). Where an owed reply should begin and the
-    // link stays silent for a whole time-out, the target is stalled or that
-    // frame was lost: the next frame goes all the same, and what comes then
-    // up to the next silence tells which. If it is exactly one reply of the
-    // frame just sent where the count wanted an earlier one first, fewer
-    // were owed: it is taken as that frame's, and nothing else is owed.
     // Oldest first; the frame sent last is at the back.
     std::deque<OwedReply> owed_;
     // Set by expectReply for the command in the buffer.
     std::optional<ReplyShape> shape_;
+    // The command has waited out its one time-out of silence.
+    bool silenceSpent_ = false;
+    // The last reply taken may have been an earlier frame's, taken where
+    // the protocol could not tell them apart.
+    bool tookUnsure_ = false;
     // Read ahead and to be read again, before the chunk.
     std::string replay_;
     std::size_t replayPosition_ = 0;

@@ -39,7 +39,7 @@ ReplyShape replyShapeOf(std::string_view command) {
         const auto count = hexField(command, 9, 4);
         if (command.size() != 13 || !count || *count == 0) return ReplyShape::binaryOf(std::nullopt);
         const std::uint64_t bytes = command[8] == '1' ? 2ull * *count : *count;
-        return ReplyShape::binaryOf(bytes + kChecksumDigits);
+        return ReplyShape::checkedBinaryOf(bytes + kChecksumDigits);
     }
     // Their lengths come from elsewhere (an earlier reply, a mask, the data themselves).
     if (c == code::kRamMonitorData || c == code::kTraceRead || c == code::kCoverageRead)
@@ -61,6 +61,29 @@ std::size_t OwedReply::maxLength() const {
     return kMaxSkippedBeforeOpen + frame;
 }
 
+bool OwedReply::takeCounted(char c) {
+    // A checksum digit travels as it is; a data byte may be escaped.
+    const bool digit = shape_.checked && unitsLeft_ <= kChecksumDigits;
+    if (!digit && !escaped_ && c == kEscapeChar) {
+        escaped_ = true;
+        sum_ += static_cast<unsigned char>(c);
+        return true;
+    }
+    escaped_ = false;
+    if (digit) {
+        std::uint32_t value = 0;
+        if (c >= '0' && c <= '9') value = static_cast<std::uint32_t>(c - '0');
+        else if (c >= 'A' && c <= 'F') value = static_cast<std::uint32_t>(c - 'A' + 10);
+        else digitsValid_ = false;
+        digits_ = digits_ * 16 + value;
+    } else {
+        sum_ += static_cast<unsigned char>(c);
+    }
+    if (--unitsLeft_ > 0) return true;
+    stage_ = Stage::EndMark;
+    return !shape_.checked || (digitsValid_ && digits_ == ((0u - sum_) & 0xFFu));
+}
+
 OwedReply::Step OwedReply::take(char c) {
     // A bare "!" is never part of a reply: a data byte 0x21 travels escaped.
     if (c == '!') return Step::Refused;
@@ -76,20 +99,19 @@ OwedReply::Step OwedReply::take(char c) {
         else stage_ = Stage::CountedData;
         return Step::More;
     case Stage::TextBody:
-        return c == ')' ? Step::Ended : Step::More;
-    case Stage::CountedData:
-        if (!escaped_ && c == kEscapeChar) {
-            escaped_ = true;
-            return Step::More;
-        }
-        escaped_ = false;
-        if (--unitsLeft_ == 0) stage_ = Stage::EndMark;
+        if (c == ')') return Step::Ended;
+        // Text replies hold hexadecimal fields and plain characters: a "("
+        // opens the next frame, a control byte or one past ASCII is binary
+        // data.
+        if (c == '(' || static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E)
+            return Step::Misfit;
         return Step::More;
+    case Stage::CountedData:
+        return takeCounted(c) ? Step::More : Step::Misfit;
     case Stage::UncountedData:
         return Step::More;
     case Stage::EndMark:
-        // Anything but ")" here breaks the frame; its end is the next ")".
-        return c == ')' ? Step::Ended : Step::More;
+        return c == ')' ? Step::Ended : Step::Misfit;
     }
     return Step::More;
 }

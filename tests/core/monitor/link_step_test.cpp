@@ -2,12 +2,17 @@
 // frame in order and never answers a bare "!", the next commands get their
 // own replies: the replies still owed are passed over, a refusal in an owed
 // reply's place is answered and not followed by its frame, and a frame that
-// was never answered costs one silence, once.
+// was never answered costs one silence, once. Whatever the monitor sends or
+// fails to send, no command takes another's reply as its own but where the
+// two cannot be told apart, and every call waits out one time-out at most.
 #include "core/target/monitor/monitor_command_codes.h"
 #include "monitor_fixture.h"
 #include "protocol_monitor.h"
 
+#include "core/target/monitor/monitor_state_table.h"
+
 #include <cstdio>
+#include <functional>
 
 namespace qel::core::monitor::test {
 namespace {
@@ -36,7 +41,7 @@ std::string usualReply(const ProtocolMonitor& peer, const std::string& frame) {
         const auto address = static_cast<std::uint32_t>(std::stoul(frame.substr(2, 6), nullptr, 16));
         return dumpReply(address, std::stoul(frame.substr(9, 4), nullptr, 16));
     }
-    if (frame == "1F") return "(0" + hex(static_cast<std::uint32_t>(peer.frames.size()), 6) + ")";
+    if (frame == "1F") return "(0" + hex(static_cast<std::uint32_t>(peer.received), 6) + ")";
     return "(Q)";
 }
 
@@ -44,11 +49,47 @@ enum class Command { Text, Dump };
 const char* nameOf(Command c) { return c == Command::Text ? "text reply" : "binary reply"; }
 
 class LinkStep : public MonitorTest {
-protected:
+public:
     void SetUp() override {
         MonitorTest::SetUp();
         peer.usualReply = [this](const std::string& frame) { return usualReply(peer, frame); };
+        peer.seconds = kSeconds;
         monitor().context.protocol.setLink(&peer);
+        // The monitor's clock is the protocol's.
+        monitor().context.protocol.setTicks({[this] { return peer.now; }, [this] { ++peer.now; }});
+    }
+
+    static constexpr std::int32_t kSeconds = 4;
+    static constexpr std::uint32_t kTimeOut = kSeconds * 1000;
+
+    // One call as a user sees it: whether it succeeded, whether what it
+    // returned was its own reply, and the time-outs it waited out.
+    struct Outcome {
+        bool succeeded = false;
+        bool own = false;
+        std::size_t timeOuts = 0;
+        std::uint32_t error = 0;
+    };
+    Outcome call(Command c, std::size_t count = 8, std::uint8_t fill = 0) {
+        Outcome o;
+        const std::size_t timeOutsBefore = peer.timeOuts;
+        errorState().clear();
+        if (c == Command::Text) {
+            const std::size_t before = peer.received;
+            std::uint32_t value = 0;
+            o.succeeded = in3_cmd_1F(&value, '1') == '0';
+            // Its frame, or the same frame sent again after a refusal.
+            o.own = value > before && value <= peer.received;
+        } else {
+            const std::uint32_t address = (fill ? std::uint32_t(fill) << 16 | (nextAddress() & 0xFFFF)
+                                                : nextAddress());
+            std::vector<std::uint8_t> bytes(count, 0xEE);
+            o.succeeded = in3_DUMP(address, '0', static_cast<std::int32_t>(count), bytes.data()) == '0';
+            o.own = bytes == std::vector<std::uint8_t>(count, fillOf(address));
+        }
+        o.error = error();
+        o.timeOuts = peer.timeOuts - timeOutsBefore;
+        return o;
     }
 
     // A command of the kind given; true when it succeeded.
@@ -71,7 +112,7 @@ protected:
             if ((i % 2 == 0) == (first == Command::Text)) {
                 std::uint32_t value = 0;
                 ASSERT_EQ(in3_cmd_1F(&value, '1'), '0') << error();
-                EXPECT_EQ(value, peer.frames.size()) << "the reset vector read took another frame's reply";
+                EXPECT_EQ(value, peer.received) << "the reset vector read took another frame's reply";
             } else {
                 const std::uint32_t address = nextAddress();
                 std::vector<std::uint8_t> bytes(8, 0);
@@ -170,7 +211,7 @@ TEST_F(LinkStep, ALateRefusalIsAnsweredAndItsFrameNotSentAgain) {
     std::uint32_t value = 0;
     ASSERT_EQ(in3_cmd_1F(&value, '1'), '0') << error();
     EXPECT_EQ(value, 2u);
-    EXPECT_EQ(peer.sent, (std::vector<std::string>{"!", "(1F)"}));
+    EXPECT_EQ(peer.sent, (std::vector<std::string>{"(1F)", "!"}));
 }
 
 // A dump of the largest count, stalled part-way through its reply: the next
@@ -185,6 +226,218 @@ TEST_F(LinkStep, TheRestOfALargeDumpIsPassedOverBlockByBlock) {
         peer.goOn();
         expectOwnReplies("after");
     }
+}
+
+// A misbehaviour of the monitor, played by the calls it fails; from its end
+// on, the monitor answers every frame normally.
+struct Misbehaviour {
+    const char* name;
+    std::function<void(LinkStep&, std::vector<LinkStep::Outcome>&)> play;
+    // Calls that may return an earlier frame's reply: where the protocol
+    // cannot tell the two apart.
+    int mayTakeAnother = 0;
+    // The first command after it gets its own reply too (nothing was lost).
+    bool firstAfterRight = false;
+};
+
+std::string badChecksumDump(std::size_t count) { return "(0" + std::string(count, 'A') + "00)"; }
+
+std::vector<Misbehaviour> misbehaviours() {
+    using O = std::vector<LinkStep::Outcome>;
+    constexpr std::uint32_t T = LinkStep::kTimeOut;
+    std::vector<Misbehaviour> all = {
+        {"a text reply broken part-way, its rest never sent",
+         [](LinkStep& t, O& o) {
+             t.peer.script = {ProtocolMonitor::reply("(0T00000")};
+             o.push_back(t.call(Command::Text));
+         }},
+        {"a 4 KiB dump answered by a short text reply",
+         [](LinkStep& t, O& o) {
+             t.peer.script = {ProtocolMonitor::reply("(0123456)")};
+             o.push_back(t.call(Command::Dump, 4096));
+         }},
+        {"a dump answered by a longer dump",
+         [](LinkStep& t, O& o) {
+             t.peer.script = {ProtocolMonitor::reply(dumpReply(0x410000, 16))};
+             o.push_back(t.call(Command::Dump, 8));
+         }},
+        {"a dump answered by a shorter dump",
+         [](LinkStep& t, O& o) {
+             t.peer.script = {ProtocolMonitor::reply(dumpReply(0x410000, 4))};
+             o.push_back(t.call(Command::Dump, 8));
+         }},
+        {"a dump answered twice with a wrong checksum",
+         [](LinkStep& t, O& o) {
+             t.peer.script = {ProtocolMonitor::reply(badChecksumDump(8)), ProtocolMonitor::reply(badChecksumDump(8))};
+             o.push_back(t.call(Command::Dump, 8));
+         }},
+        {"')' alone to a text command",
+         [](LinkStep& t, O& o) {
+             t.peer.script = {ProtocolMonitor::reply(")")};
+             o.push_back(t.call(Command::Text));
+         }},
+        {"')' alone to a dump",
+         [](LinkStep& t, O& o) {
+             t.peer.script = {ProtocolMonitor::reply(")")};
+             o.push_back(t.call(Command::Dump));
+         }},
+        {"a text frame dropped",
+         [](LinkStep& t, O& o) {
+             t.peer.script = {ProtocolMonitor::ignore()};
+             o.push_back(t.call(Command::Text));
+         }},
+        {"a dump's frame dropped",
+         [](LinkStep& t, O& o) {
+             t.peer.script = {ProtocolMonitor::ignore()};
+             o.push_back(t.call(Command::Dump));
+         }},
+        {"a failed send",
+         [](LinkStep& t, O& o) {
+             t.peer.failSends = true;
+             o.push_back(t.call(Command::Text));
+             o.push_back(t.call(Command::Dump));
+             t.peer.failSends = false;
+         }},
+        {"deaf for 2.5 time-outs (a restart)",
+         [](LinkStep& t, O& o) {
+             const std::uint32_t until = t.peer.now + 5 * T / 2;
+             t.peer.deafUntil(until);
+             for (int i = 0; t.peer.now < until; ++i) o.push_back(t.call(i % 2 ? Command::Dump : Command::Text));
+         }},
+        {"two dumps answered late, the second 1.5 time-outs after the first",
+         [](LinkStep& t, O& o) {
+             const std::uint32_t first = t.peer.now + 5 * T / 2;
+             t.peer.script = {ProtocolMonitor::at(first), ProtocolMonitor::at(first + 3 * T / 2)};
+             o.push_back(t.call(Command::Dump));
+             o.push_back(t.call(Command::Dump));
+         },
+         1},
+        {"two text replies late, the second 1.5 time-outs after the first",
+         [](LinkStep& t, O& o) {
+             const std::uint32_t first = t.peer.now + 5 * T / 2;
+             t.peer.script = {ProtocolMonitor::at(first), ProtocolMonitor::at(first + 3 * T / 2)};
+             o.push_back(t.call(Command::Text));
+             o.push_back(t.call(Command::Text));
+         },
+         1},
+    };
+    // A register read answered with a dump's 4 KiB, whose data hold frame
+    // marks, control bytes or bytes past ASCII: no text reply's. (One of
+    // printable characters only is a long text reply, taken as far as the
+    // reply buffer holds.)
+    for (const std::uint8_t fill : {0x29, 0x28, 0x00, 0xC3}) {
+        all.push_back({"a register read answered by a 4 KiB dump of a byte that is no text", [fill](LinkStep& t, O& o) {
+                           t.peer.script = {ProtocolMonitor::reply(dumpReply(std::uint32_t(fill) << 16, 4096))};
+                           o.push_back(t.call(Command::Text));
+                       }});
+    }
+    // Stalled part-way through a dump whose data travel escaped; the rest
+    // comes once the call has given up: nothing is lost, so the very next
+    // command is right.
+    for (const std::uint8_t fill : {0x21, 0x1B, 0x11}) {
+        for (const std::int64_t cut : {0, 1, 2, 5, 40, 130}) {
+            all.push_back({"a dump of escaped data stalled part-way, its rest late",
+                           [fill, cut](LinkStep& t, O& o) {
+                               t.peer.script = {ProtocolMonitor::stallAfter(cut)};
+                               o.push_back(t.call(Command::Dump, 64, fill));
+                               t.peer.goOn();
+                           },
+                           0, true});
+        }
+    }
+    return all;
+}
+
+TEST_F(LinkStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsRight) {
+    for (const Misbehaviour& m : misbehaviours()) {
+        SCOPED_TRACE(m.name);
+        expectOwnReplies("before");
+        std::vector<Outcome> during;
+        m.play(*this, during);
+        std::vector<Outcome> after;
+        for (int i = 0; i < 4; ++i) after.push_back(call(i % 2 ? Command::Dump : Command::Text));
+        // What each call gave, for the messages.
+        std::string calls;
+        for (const auto* part : {&during, &after}) {
+            for (const Outcome& o : *part)
+                calls += o.succeeded ? (o.own ? " right" : " another's") : " failed:" + std::to_string(o.error);
+            calls += part == &during ? " |" : "";
+        }
+        SCOPED_TRACE("calls:" + calls);
+        int tookAnother = 0;
+        bool tookLast = false;
+        for (std::size_t i = 0; i < during.size() + after.size(); ++i) {
+            const Outcome& o = i < during.size() ? during[i] : after[i - during.size()];
+            SCOPED_TRACE("call " + std::to_string(i) + " of " + std::to_string(during.size()) + " failing");
+            EXPECT_LE(o.timeOuts, 1u) << "a call waited out more than one time-out";
+            const bool took = o.succeeded && !o.own;
+            if (took) {
+                ++tookAnother;
+                EXPECT_FALSE(tookLast) << "two commands in a row took another's reply";
+            }
+            tookLast = took;
+        }
+        EXPECT_LE(tookAnother, m.mayTakeAnother) << "a command took another's reply as its own";
+        for (std::size_t i = m.firstAfterRight ? 0 : 1; i < after.size(); ++i)
+            EXPECT_TRUE(after[i].succeeded && after[i].own)
+                << "command " << i << " after the monitor answered normally failed with " << after[i].error;
+        EXPECT_EQ(peer.unread(), 0u) << "replies were left unread";
+        peer.script.clear();
+    }
+}
+
+// While the target is silent, every call costs one time-out, and once it
+// answers again, its late replies are passed over and the next command gets
+// its own.
+TEST_F(LinkStep, ASilentTargetCostsOneTimeOutACall) {
+    for (const Command c : {Command::Text, Command::Dump}) {
+        SCOPED_TRACE(nameOf(c));
+        peer.stall();
+        for (int i = 0; i < 5; ++i) {
+            const std::uint32_t start = peer.now;
+            const Outcome o = call(c);
+            EXPECT_FALSE(o.succeeded);
+            EXPECT_EQ(o.error, kErrTimeOut);
+            EXPECT_EQ(o.timeOuts, 1u) << "call " << i;
+            EXPECT_LE(peer.now - start, kTimeOut + 50) << "call " << i;
+        }
+        peer.goOn();
+        expectOwnReplies("after", c);
+    }
+}
+
+// Passing over what is owed ends where the monitor's replies would have: a
+// peer that floods the link in their place fails the command, having been
+// read no further than those replies' length, and not for ever.
+TEST_F(LinkStep, PassingOverOwedRepliesIsBoundedByTheirLength) {
+    for (const Command c : {Command::Text, Command::Dump}) {
+        SCOPED_TRACE(nameOf(c));
+        ProtocolMonitor::Answer flood = ProtocolMonitor::at(peer.now + 3 * kTimeOut / 2);
+        flood.noise = std::string(std::size_t(4) << 20, 'x');
+        peer.script = {flood};
+        EXPECT_FALSE(call(c).succeeded);
+        const std::size_t before = peer.delivered;
+        const Outcome o = call(c);
+        EXPECT_FALSE(o.succeeded) << "a flood was passed over as owed replies";
+        EXPECT_EQ(o.error, kErrTimeOut);
+        EXPECT_LT(peer.delivered - before, std::size_t(1) << 20);
+        // What the flood left is no reply: it is passed over, a bounded
+        // piece each command, until the commands are answered again.
+        bool answered = false;
+        for (int i = 0; i < 40 && !answered; ++i) answered = call(Command::Text).succeeded;
+        EXPECT_TRUE(answered);
+        expectOwnReplies("after");
+    }
+}
+
+// A binary command refused with a state other than "0" whose ")" never
+// comes is given up after a text reply's length, not read for ever.
+TEST_F(LinkStep, ARefusalOfABinaryCommandIsBoundedInLength) {
+    peer.script = {ProtocolMonitor::reply("(A" + std::string(std::size_t(64) << 10, 'x'))};
+    const Outcome o = call(Command::Dump);
+    EXPECT_FALSE(o.succeeded);
+    EXPECT_EQ(o.error, kErrUndefinedMonitorData);
+    expectOwnReplies("after");
 }
 
 }  // namespace

@@ -81,15 +81,16 @@ TEST_F(TextFrame, AfterAFailedReplyNothingIsSentUntilTheNextCommand) {
     // Command in progress stays set after a failed reply.
     EXPECT_EQ(word(MonitorState::CommandInProgress), 1);
 
-    // The reply may still come: the next command brings the link back in
-    // step first, and its frame goes once the monitor has answered the "!".
+    // The reply may still come: the next command's frame goes, and the
+    // refusal that came in the given-up frame's place is answered, not
+    // followed by that frame again.
     link.reply("!");
     link.reply("(0)");
     in3_send_command(code::kGo);
     EXPECT_EQ(in3_send_action(), 1);
     EXPECT_EQ(in3_receive_state(), '0');
     EXPECT_EQ(word(MonitorState::CommandInProgress), 0);
-    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30)", "!", "(30)"}));
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30)", "(30)", "!"}));
 }
 
 TEST_F(TextFrame, FailedSendTakesTheTransportError) {
