@@ -317,7 +317,7 @@ bool MonitorProtocol::passOverEarlierReplies() {
     std::deque<OwedReply> earlier(owed_.begin(), std::prev(owed_.end()));
     const ReplyShape ownShape = owed_.back().shape();
     std::size_t most = 0;
-    for (const OwedReply& owed : owed_) most += owed.maxLength();
+    for (const OwedReply& owed : owed_) most += std::min(owed.maxLength(), SIZE_MAX - most);
     constexpr std::size_t kNone = std::string::npos;
     std::string came;
     // Where what comes after the replies counted before this frame's begins.
