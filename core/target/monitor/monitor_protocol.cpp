@@ -332,6 +332,7 @@ bool MonitorProtocol::passOverEarlierReplies() {
     };
     std::vector<Whole> wholes;
     std::optional<OwedReply> own;
+    bool ownBroken = false;
     bool ended = false;
     // An earlier reply takes the character; true once it is used.
     auto feedEarlier = [&](char c, std::size_t at) {
@@ -371,7 +372,12 @@ bool MonitorProtocol::passOverEarlierReplies() {
         // This frame's reply, read on to its end so that one an earlier
         // reply's count took for its own is seen whole.
         if (!own) own.emplace(ownShape);
-        ended = own->take(*c) != OwedReply::Step::More;
+        if (ownBroken) continue;
+        const OwedReply::Step step = own->take(*c);
+        // Not this frame's reply where the count said it begins: what came
+        // is told apart once the link falls silent.
+        ownBroken = step == OwedReply::Step::Misfit;
+        ended = step == OwedReply::Step::Ended || step == OwedReply::Step::Refused;
     }
     std::size_t from = kNone;
     bool unsure = false;
@@ -399,7 +405,8 @@ bool MonitorProtocol::passOverEarlierReplies() {
         });
         std::sort(candidates.begin(), candidates.end());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        for (auto it = candidates.rbegin(); it != candidates.rend() && from == kNone; ++it)
+        // The longest: a reply inside another's data is not taken for it.
+        for (auto it = candidates.begin(); it != candidates.end() && from == kNone; ++it)
             if (wholeReplyOf(ownShape, std::string_view(came).substr(*it))) from = *it;
         const Whole* lastWhole = wholes.empty() ? nullptr : &wholes.back();
         const bool counted = from != kNone && lastWhole && lastWhole->start == from && lastWhole->end == came.size();

@@ -93,6 +93,8 @@ OwedReply::Step OwedReply::take(char c) {
         if (c == '(') stage_ = shape_.binary ? Stage::BinaryState : Stage::TextBody;
         return Step::More;
     case Stage::BinaryState:
+        // A state is a letter or a digit.
+        if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return Step::Misfit;
         if (c != '0') stage_ = Stage::TextBody;  // a refusal by state: text up to ")"
         else if (!shape_.units) stage_ = Stage::UncountedData;
         else if ((unitsLeft_ = *shape_.units) == 0) stage_ = Stage::EndMark;

@@ -238,6 +238,9 @@ struct Misbehaviour {
     int mayTakeAnother = 0;
     // The first command after it gets its own reply too (nothing was lost).
     bool firstAfterRight = false;
+    // The first command after it, and the fill of its data if a dump.
+    Command firstAfter = Command::Text;
+    std::uint8_t firstAfterFill = 0;
 };
 
 std::string badChecksumDump(std::size_t count) { return "(0" + std::string(count, 'A') + "00)"; }
@@ -321,6 +324,22 @@ std::vector<Misbehaviour> misbehaviours() {
          },
          1},
     };
+    // A dump answered late whose data read as a text reply: the text
+    // command after it does not take it.
+    all.push_back({"a dump of letters answered 2.5 time-outs late", [](LinkStep& t, O& o) {
+                       t.peer.script = {ProtocolMonitor::late(5 * T / 2)};
+                       o.push_back(t.call(Command::Dump, 8, 0x41));
+                   }});
+    // A text frame lost, and the next reply a dump whose data are frame
+    // marks: the text reply counted owed is not found inside it.
+    for (const std::uint8_t fill : {0x28, 0x29}) {
+        all.push_back({"a text frame lost, then a dump of frame marks",
+                       [](LinkStep& t, O& o) {
+                           t.peer.script = {ProtocolMonitor::ignore()};
+                           o.push_back(t.call(Command::Text));
+                       },
+                       0, true, Command::Dump, fill});
+    }
     // A register read answered with a dump's 4 KiB, whose data hold frame
     // marks, control bytes or bytes past ASCII: no text reply's. (One of
     // printable characters only is a long text reply, taken as far as the
@@ -355,7 +374,10 @@ TEST_F(LinkStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsR
         std::vector<Outcome> during;
         m.play(*this, during);
         std::vector<Outcome> after;
-        for (int i = 0; i < 4; ++i) after.push_back(call(i % 2 ? Command::Dump : Command::Text));
+        for (int i = 0; i < 4; ++i) {
+            const bool text = (i % 2 == 0) == (m.firstAfter == Command::Text);
+            after.push_back(call(text ? Command::Text : Command::Dump, 8, i == 0 ? m.firstAfterFill : 0));
+        }
         // What each call gave, for the messages.
         std::string calls;
         for (const auto* part : {&during, &after}) {
@@ -391,8 +413,11 @@ TEST_F(LinkStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsR
 // its own.
 TEST_F(LinkStep, ASilentTargetCostsOneTimeOutACall) {
     for (const Command c : {Command::Text, Command::Dump}) {
-        SCOPED_TRACE(nameOf(c));
-        peer.stall();
+      for (const std::int64_t cut : {std::int64_t(0), std::int64_t(5)}) {
+        SCOPED_TRACE(std::string(nameOf(c)) + ", stalled after " + std::to_string(cut) + " bytes");
+        // The first reply breaks off there; every later frame finds the
+        // target silent.
+        peer.script = {ProtocolMonitor::stallAfter(cut)};
         for (int i = 0; i < 5; ++i) {
             const std::uint32_t start = peer.now;
             const Outcome o = call(c);
@@ -403,6 +428,7 @@ TEST_F(LinkStep, ASilentTargetCostsOneTimeOutACall) {
         }
         peer.goOn();
         expectOwnReplies("after", c);
+      }
     }
 }
 
