@@ -410,7 +410,7 @@ bool MonitorProtocol::passOverEarlierReplies() {
             if (wholeReplyOf(ownShape, std::string_view(came).substr(*it))) from = *it;
         const Whole* lastWhole = wholes.empty() ? nullptr : &wholes.back();
         const bool counted = from != kNone && lastWhole && lastWhole->start == from && lastWhole->end == came.size();
-        if (counted && !lastWhole->alike) {
+        if (counted && !lastWhole->alike && !lastWhole->inDoubt) {
             // Whole as the earlier reply it was counted for, of another
             // shape: that one's, not this frame's.
             from = kNone;
@@ -437,9 +437,11 @@ bool MonitorProtocol::passOverEarlierReplies() {
     owed_.clear();
     owed_.push_back(ownOwed);
     if (unsure) {
-        // Were the reply taken an earlier frame's, these are still to come.
+        // Were the reply taken an earlier frame's, these are still to come;
+        // were it this frame's, they never will.
         for (const OwedReply& still : earlier) owed_.push_back(still);
         owed_.push_back(OwedReply(ownShape));
+        for (auto it = std::next(owed_.begin()); it != owed_.end(); ++it) it->setInDoubt();
     }
     tookUnsure_ = unsure;
     replay(std::move(came), from);

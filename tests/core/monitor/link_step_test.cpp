@@ -264,6 +264,11 @@ std::vector<Misbehaviour> misbehaviours() {
              t.peer.script = {ProtocolMonitor::reply(dumpReply(0x410000, 16))};
              o.push_back(t.call(Command::Dump, 8));
          }},
+        {"a dump answered by one of 8 KiB, longer than the receive chunk",
+         [](LinkStep& t, O& o) {
+             t.peer.script = {ProtocolMonitor::reply(dumpReply(0x290000, 8192))};
+             o.push_back(t.call(Command::Dump, 8));
+         }},
         {"a dump answered by a shorter dump",
          [](LinkStep& t, O& o) {
              t.peer.script = {ProtocolMonitor::reply(dumpReply(0x410000, 4))};
@@ -324,11 +329,12 @@ std::vector<Misbehaviour> misbehaviours() {
          },
          1},
     };
-    // A dump answered late whose data read as a text reply: the text
-    // command after it does not take it.
-    all.push_back({"a dump of letters answered 2.5 time-outs late", [](LinkStep& t, O& o) {
-                       t.peer.script = {ProtocolMonitor::late(5 * T / 2)};
+    // A dump answered late whose data read as a text reply, and the text
+    // command after it never answered: it does not take the dump's reply.
+    all.push_back({"a dump of letters answered 1.5 time-outs late, the next frame lost", [](LinkStep& t, O& o) {
+                       t.peer.script = {ProtocolMonitor::late(3 * T / 2), ProtocolMonitor::ignore()};
                        o.push_back(t.call(Command::Dump, 8, 0x41));
+                       o.push_back(t.call(Command::Text));
                    }});
     // A text frame lost, and the next reply a dump whose data are frame
     // marks: the text reply counted owed is not found inside it.
@@ -368,9 +374,12 @@ std::vector<Misbehaviour> misbehaviours() {
 }
 
 TEST_F(LinkStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsRight) {
+    // Each round shifts which data the dumps after each misbehaviour carry.
+    for (int round = 0; round < 6; ++round)
     for (const Misbehaviour& m : misbehaviours()) {
-        SCOPED_TRACE(m.name);
+        SCOPED_TRACE(std::string(m.name) + ", round " + std::to_string(round));
         expectOwnReplies("before");
+        for (int i = 0; i < round; ++i) nextAddress();
         std::vector<Outcome> during;
         m.play(*this, during);
         std::vector<Outcome> after;
