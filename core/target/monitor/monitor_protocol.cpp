@@ -86,7 +86,6 @@ void MonitorProtocol::setLink(MonitorLink* link) {
     chunkCount_ = chunkPosition_ = 0;
     replay_.clear();
     replayPosition_ = 0;
-    tookUnsure_ = false;
     silenceSpent_ = false;
     splitTurn_.release();
 }
@@ -286,7 +285,6 @@ void MonitorProtocol::dropUntilSilent() {
     kept.restore(errorState());
     // Nothing that was counted is on its way any more.
     owed_.clear();
-    tookUnsure_ = false;
 }
 
 namespace {
@@ -333,6 +331,8 @@ bool MonitorProtocol::passOverEarlierReplies() {
     std::vector<Whole> wholes;
     std::optional<OwedReply> own;
     bool ownBroken = false;
+    // Where its "(" came: what the count left before it is noise.
+    std::size_t ownStart = kNone;
     bool ended = false;
     // An earlier reply takes the character; true once it is used.
     auto feedEarlier = [&](char c, std::size_t at) {
@@ -373,7 +373,9 @@ bool MonitorProtocol::passOverEarlierReplies() {
         // reply's count took for its own is seen whole.
         if (!own) own.emplace(ownShape);
         if (ownBroken) continue;
+        const bool ownBegun = own->begun();
         const OwedReply::Step step = own->take(*c);
+        if (!ownBegun && own->begun()) ownStart = came.size() - 1;
         // Not this frame's reply where the count said it begins: what came
         // is told apart once the link falls silent.
         ownBroken = step == OwedReply::Step::Misfit;
@@ -382,7 +384,7 @@ bool MonitorProtocol::passOverEarlierReplies() {
     std::size_t from = kNone;
     bool unsure = false;
     if (ended) {
-        from = accountedAt;
+        from = ownStart == kNone ? accountedAt : ownStart;
     } else {
         // The link fell silent before all that was counted came. A whole
         // reply of this frame's shape ending there is taken as its own:
@@ -415,9 +417,9 @@ bool MonitorProtocol::passOverEarlierReplies() {
             // shape: that one's, not this frame's.
             from = kNone;
         } else if (counted) {
-            // Never twice in a row, and never for a frame that may not have
-            // gone: then the count was wrong, and nothing is owed after it.
-            unsure = !lastWhole->inDoubt && !tookUnsure_;
+            // Not for a frame in doubt: then the count was wrong, and
+            // nothing is owed after it.
+            unsure = !lastWhole->inDoubt;
         } else if (from == kNone && accountedAt != kNone) {
             from = accountedAt;
         }
@@ -430,7 +432,6 @@ bool MonitorProtocol::passOverEarlierReplies() {
         while (!earlier.empty() && earlier.front().endUnknown()) earlier.pop_front();
         earlier.push_back(ownOwed);
         owed_ = std::move(earlier);
-        tookUnsure_ = false;
         linkState_ = kLinkFailed;
         return false;
     }
@@ -443,7 +444,6 @@ bool MonitorProtocol::passOverEarlierReplies() {
         owed_.push_back(OwedReply(ownShape));
         for (auto it = std::next(owed_.begin()); it != owed_.end(); ++it) it->setInDoubt();
     }
-    tookUnsure_ = unsure;
     replay(std::move(came), from);
     before.restore(errorState());
     return true;

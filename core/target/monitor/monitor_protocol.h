@@ -276,11 +276,14 @@ private:
     //   Once they have all come, the next reply is this frame's.
     // - Where the link falls silent first, a whole reply of this frame's
     //   shape that came last is taken as its own. If the count took it for
-    //   an earlier one's, the protocol cannot tell the two apart: it is
-    //   taken, and those counted are still expected in front of the next
-    //   reply (tookUnsure_), so that a late earlier reply is not read as the
-    //   next command's. Not twice in a row, and not where the earlier frame
-    //   was in doubt: then the count was wrong, and nothing stays owed.
+    //   an earlier one's of the same shape, the protocol cannot tell the two
+    //   apart: it is taken, and those counted are still expected in front of
+    //   the next reply, so that a late earlier reply is not read as the next
+    //   command's; but they are in doubt now, as is a frame whose send
+    //   failed, and where a reply of the next command's shape comes in their
+    //   place, they were never answered and the count is dropped. So a reply
+    //   is never taken for a later command twice in a row. A reply whole as
+    //   an earlier one of another shape is that one's.
     // - Every command waits out at most one time-out of silence
     //   (silenceSpent_), whether before its frame or for its reply.
     // A refusal in an owed reply's place answers that frame: the handshake
@@ -291,9 +294,6 @@ private:
     std::optional<ReplyShape> shape_;
     // The command has waited out its one time-out of silence.
     bool silenceSpent_ = false;
-    // The last reply taken may have been an earlier frame's, taken where
-    // the protocol could not tell them apart.
-    bool tookUnsure_ = false;
     // Read ahead and to be read again, before the chunk.
     std::string replay_;
     std::size_t replayPosition_ = 0;

@@ -241,6 +241,8 @@ struct Misbehaviour {
     // The first command after it, and the fill of its data if a dump.
     Command firstAfter = Command::Text;
     std::uint8_t firstAfterFill = 0;
+    // From this command after it on, none waits out a time-out.
+    std::size_t quickFrom = 2;
 };
 
 std::string badChecksumDump(std::size_t count) { return "(0" + std::string(count, 'A') + "00)"; }
@@ -264,9 +266,14 @@ std::vector<Misbehaviour> misbehaviours() {
              t.peer.script = {ProtocolMonitor::reply(dumpReply(0x410000, 16))};
              o.push_back(t.call(Command::Dump, 8));
          }},
-        {"a dump answered by one of 8 KiB, longer than the receive chunk",
+        {"a dump answered by one of 8 KiB of frame marks",
          [](LinkStep& t, O& o) {
              t.peer.script = {ProtocolMonitor::reply(dumpReply(0x290000, 8192))};
+             o.push_back(t.call(Command::Dump, 8));
+         }},
+        {"a dump answered by one of 8 KiB of letters",
+         [](LinkStep& t, O& o) {
+             t.peer.script = {ProtocolMonitor::reply(dumpReply(0x410000, 8192))};
              o.push_back(t.call(Command::Dump, 8));
          }},
         {"a dump answered by a shorter dump",
@@ -370,6 +377,16 @@ std::vector<Misbehaviour> misbehaviours() {
                            0, true});
         }
     }
+    // What was passed over at once, or was never answered, costs no more
+    // after it.
+    for (Misbehaviour& m : all) {
+        const std::string name = m.name;
+        if (name.starts_with("')' alone") || name.starts_with("a register read") ||
+            name.starts_with("a dump answered by one") || name == "a dump answered by a longer dump" ||
+            name.starts_with("a dump of escaped data"))
+            m.quickFrom = 0;
+        if (name == "a failed send") m.quickFrom = 1;
+    }
     return all;
 }
 
@@ -391,7 +408,8 @@ TEST_F(LinkStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsR
         std::string calls;
         for (const auto* part : {&during, &after}) {
             for (const Outcome& o : *part)
-                calls += o.succeeded ? (o.own ? " right" : " another's") : " failed:" + std::to_string(o.error);
+                calls += (o.succeeded ? (o.own ? " right" : " another's") : " failed:" + std::to_string(o.error)) +
+                         "/" + std::to_string(o.timeOuts);
             calls += part == &during ? " |" : "";
         }
         SCOPED_TRACE("calls:" + calls);
@@ -409,6 +427,8 @@ TEST_F(LinkStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsR
             tookLast = took;
         }
         EXPECT_LE(tookAnother, m.mayTakeAnother) << "a command took another's reply as its own";
+        for (std::size_t i = m.quickFrom; i < after.size(); ++i)
+            EXPECT_EQ(after[i].timeOuts, 0u) << "command " << i << " after the monitor answered normally waited";
         for (std::size_t i = m.firstAfterRight ? 0 : 1; i < after.size(); ++i)
             EXPECT_TRUE(after[i].succeeded && after[i].own)
                 << "command " << i << " after the monitor answered normally failed with " << after[i].error;
