@@ -336,6 +336,14 @@ std::vector<Misbehaviour> misbehaviours() {
          },
          1},
     };
+    // A dump answered late and damaged: passed over where it stops fitting,
+    // and the next command's reply, right behind it, is that command's.
+    all.push_back({"a dump answered 1.5 time-outs late with a wrong checksum",
+                   [](LinkStep& t, O& o) {
+                       t.peer.script = {ProtocolMonitor::late(3 * T / 2, badChecksumDump(8))};
+                       o.push_back(t.call(Command::Dump, 8));
+                   },
+                   0, true});
     // A dump answered late whose data read as a text reply, and the text
     // command after it never answered: it does not take the dump's reply.
     all.push_back({"a dump of letters answered 1.5 time-outs late, the next frame lost", [](LinkStep& t, O& o) {
