@@ -22,8 +22,8 @@
 // ends with the reply read or the exchange failed; with the caller's next
 // command; when the caller has returned to the loop that delivered it or
 // says it has ended (a macro program's end) without reading, and the reply
-// is given up then: it stays owed on the link, and is passed over before the
-// next command's frame goes, so that that command gets its own. The command is
+// is given up then: it stays owed on the link, and is passed over as the
+// next command's reply is read, so that that command gets its own. The command is
 // the caller's alone, and only until it is given up or replaced: a later
 // send by the caller would repeat whatever the buffer holds by then and
 // take its reply, so it is refused and sends nothing (refusedAsNotOwner).
