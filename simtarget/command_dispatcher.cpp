@@ -57,6 +57,10 @@ std::string MonitorDispatcher::handle(const MonitorRequest& request) {
         return reply(state::ArgumentError);
     case MonitorRequest::Kind::Download:
         return download(request);
+    case MonitorRequest::Kind::Sync:
+        // This monitor refuses no frame with "!", so no "!" of the host is
+        // the answer to a refusal of ours: every one asks for the answer.
+        return "!";
     case MonitorRequest::Kind::Command:
         break;
     }

@@ -27,6 +27,13 @@ void FrameParser::reset() {
     escape_ = false;
 }
 
+std::optional<MonitorRequest> FrameParser::sync() {
+    reset();
+    MonitorRequest request;
+    request.kind = MonitorRequest::Kind::Sync;
+    return request;
+}
+
 void FrameParser::startFrame() {
     request_ = MonitorRequest{};
     state_ = State::Code;
@@ -68,11 +75,12 @@ std::optional<MonitorRequest> FrameParser::feed(uint8_t byte) {
     switch (state_) {
     case State::Idle:
         if (byte == kOpen) startFrame();
+        if (byte == kAbort) return sync();
         return std::nullopt;
 
     case State::Code:
         if (byte == kOpen) { startFrame(); return std::nullopt; }
-        if (byte == kAbort) { reset(); return std::nullopt; }
+        if (byte == kAbort) return sync();
         if (byte == kClose) {
             MonitorRequest done = std::move(request_);
             reset();
@@ -84,7 +92,7 @@ std::optional<MonitorRequest> FrameParser::feed(uint8_t byte) {
 
     case State::Text:
         if (byte == kOpen) { startFrame(); return std::nullopt; }
-        if (byte == kAbort) { reset(); return std::nullopt; }
+        if (byte == kAbort) return sync();
         if (byte == kClose) {
             MonitorRequest done = std::move(request_);
             reset();
@@ -110,7 +118,7 @@ std::optional<MonitorRequest> FrameParser::feed(uint8_t byte) {
 
     case State::DiscardText:
         if (byte == kOpen) { startFrame(); return std::nullopt; }
-        if (byte == kAbort) { reset(); return std::nullopt; }
+        if (byte == kAbort) return sync();
         if (byte == kClose) {
             reset();
             MonitorRequest refused;
@@ -127,10 +135,7 @@ std::optional<MonitorRequest> FrameParser::feed(uint8_t byte) {
 std::optional<MonitorRequest> FrameParser::feedBinary(uint8_t byte) {
     // Inside binary data "(" and ")" are ordinary bytes; only a raw "!" is the
     // abort, because a data byte 0x21 always travels escaped.
-    if (byte == kAbort && !escape_) {
-        reset();
-        return std::nullopt;
-    }
+    if (byte == kAbort && !escape_) return sync();
     if (state_ != State::RecordData && byte == kClose) {
         if (state_ == State::EndMark) return finishDownload();
         if (state_ != State::DiscardBinary) request_.status = DownloadStatus::Malformed;

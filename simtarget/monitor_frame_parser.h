@@ -2,7 +2,9 @@
 // The monitor's receiving side of the link: turns the host's byte stream into
 // requests. Bytes outside a frame are noise and skipped; "(" always starts a
 // fresh frame in the text parts (as the host's own transmit buffer does); a
-// raw "!" inside a frame aborts it. Download frames of "0B" and "04" carry
+// raw "!", inside a frame or between frames, aborts any frame under way and
+// is the host's synchronisation, which the monitor answers "!" once every
+// reply it owed for the frames before has gone. Download frames of "0B" and "04" carry
 // escaped binary records and are recognised by their code.
 
 #include <cstddef>
@@ -46,6 +48,7 @@ private:
     std::optional<MonitorRequest> feedBinary(uint8_t byte);
     std::optional<MonitorRequest> finishDownload();
     void startFrame();
+    std::optional<MonitorRequest> sync();
     void breakDownload();
     bool isDownloadCode() const;
     bool takeDigit(uint8_t byte, int digits);

@@ -24,6 +24,9 @@ struct MonitorRequest {
         Command,    // "(" text ")": code and arguments in `text`
         Download,   // binary download frame of "0B" or "04": code in `text`
         Oversized,  // a text frame longer than a command can be; refused
+        Sync,       // a bare "!" of the host: whatever frame was under way is
+                    // dropped, and the host, bringing the link back in step,
+                    // is answered "!"
     };
     Kind kind = Kind::Command;
     std::string text;

@@ -6,6 +6,7 @@
 #include "core/api/in2.h"
 #include "core/api/in3.h"
 #include "core/target/core_frame.h"
+#include "core/target/error_state.h"
 
 namespace qel::core::loaders {
 namespace {
@@ -25,12 +26,16 @@ public:
                   std::int32_t mode) override {
         return in3_DWNH(address, static_cast<std::int32_t>(data.size()), data.data(), mode);
     }
-    // Nothing to send: a download frame left in part is dropped by the
-    // monitor at the next frame's "(", and the link passes over the replies
-    // still owed before that frame goes. The monitor answers no bare "!"
-    // outside a binary exchange, so waiting for one would only wait out the
-    // time-out after a download the monitor refused.
-    void resynchronise() override {}
+    // Our "!" drops a download frame the monitor holds in part, and its "!"
+    // answers once everything it owed before has gone. A monitor that gives
+    // no answer costs the wait of one time-out here, and the link still
+    // passes over what is owed before its next frame goes. The error is the
+    // failed command's.
+    void resynchronise() override {
+        const SavedErrorState failed(errorState());
+        if (in3_send_bin_init() == 1) in3_receive_bin_init();
+        failed.restore(errorState());
+    }
     char writeResetAddress(std::uint32_t address) override { return in3_cmd_1F(&address, kWrite); }
     void setLinkTimeOut(std::int32_t seconds) override {
         coreFrame().transport().setTimeOut(seconds);

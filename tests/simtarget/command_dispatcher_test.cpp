@@ -157,13 +157,13 @@ TEST_F(SimBoard, RunStopsOnAnInstructionItCannotExecuteAndReportsWhy) {
     EXPECT_EQ(ask("(35)"), "(06001000)");
 }
 
-// The host's bare "!" answers a refusal or drops a frame left in part; it is
-// never answered itself.
-TEST_F(SimBoard, ABareAbortIsNeverAnsweredAndDropsAFrameLeftInPart) {
+// The host's bare "!" brings the link back in step: it is answered "!"
+// after the replies owed before it, and it drops a frame left in part.
+TEST_F(SimBoard, ABareSyncIsAnsweredAfterEveryReplyOwedBeforeIt) {
     ASSERT_EQ(ask("(42" "000100" "0001" "0" "0021)"), "(0)");
-    EXPECT_EQ(ask("(41" "000100" "0" "0001)!"), "(0\x1B" "a" "84)");
-    EXPECT_EQ(ask("(42" "0001!(34)"), "(010000000)");
-    EXPECT_EQ(ask("!!"), "");
+    EXPECT_EQ(ask("(41" "000100" "0" "0001)!"), "(0\x1B" "a" "84)!");
+    EXPECT_EQ(ask("(42" "0001!(34)"), "!(010000000)");
+    EXPECT_EQ(ask("!!"), "!!");
 }
 
 TEST_F(SimBoard, StopCommandStopsARun) {

@@ -27,11 +27,16 @@ void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class SimTextFrames : public testing::TestWithParam<TextCase> {};
 
+// A bare "!" is the host's synchronisation; it is listed as "!".
 TEST_P(SimTextFrames, YieldCommands) {
     FrameParser parser;
     auto requests = parseAll(parser, GetParam().input);
     std::vector<std::string> texts;
     for (const auto& r : requests) {
+        if (r.kind == MonitorRequest::Kind::Sync) {
+            texts.push_back("!");
+            continue;
+        }
         EXPECT_EQ(r.kind, MonitorRequest::Kind::Command);
         texts.push_back(r.text);
     }
@@ -43,9 +48,10 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TextCase{"plain", "(30000123)", {"30000123"}},
         TextCase{"two_in_a_row", "(34)(35)", {"34", "35"}},
-        TextCase{"noise_between", std::string("\x00zz\xff)", 5) + "(34)junk!!)(40)", {"34", "40"}},
+        TextCase{"noise_between", std::string("\x00zz\xff)", 5) + "(34)junk)(40)", {"34", "40"}},
         TextCase{"open_restarts", "(3000(34)", {"34"}},
-        TextCase{"abort_drops_frame", "(300!(34)", {"34"}},
+        TextCase{"abort_drops_frame", "(300!(34)", {"!", "34"}},
+        TextCase{"sync_between_frames", "(34)!!(40)", {"34", "!", "!", "40"}},
         TextCase{"empty_frame", "()", {""}},
         TextCase{"text_form_of_download_codes", "(0B)(04)", {"0B", "04"}},
         TextCase{"blank_in_arguments", "(32001000 001004)", {"32001000 001004"}}),
@@ -193,8 +199,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SimFrameParser, RawAbortInsideBinaryDataDropsTheFrame) {
     FrameParser parser;
     auto requests = parseAll(parser, "(0B0000100004ab!(34)");
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].text, "34");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].kind, MonitorRequest::Kind::Sync);
+    EXPECT_EQ(requests[1].text, "34");
 }
 
 }  // namespace

@@ -47,8 +47,14 @@ void BinaryFrames::appendControl(char c) {
         opening_ = true;
         return;
     }
+    if (c == '!') {
+        // A bare "!" is the synchronisation mark, inside a frame too: the
+        // monitor drops what it holds of the frame and answers the mark.
+        if (count_ == 0 || sendWaiting(false)) protocol_.sendSync();
+        return;
+    }
     buffer_[count_++] = c;
-    if (c == ')' || c == '!' || count_ == kTransmitSize) sendWaiting(c == ')');
+    if (c == ')' || count_ == kTransmitSize) sendWaiting(c == ')');
 }
 
 bool BinaryFrames::refusedCallersFrame() {
@@ -72,27 +78,15 @@ std::int32_t BinaryFrames::sendCallersBinAction() {
 
 std::int32_t BinaryFrames::sendBinInit() {
     if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
-    static constexpr char kSync[] = {'!'};
-    protocol_.sendRaw(kSync);
+    protocol_.sendSync();
     return protocol_.linkState();
 }
 
 std::int32_t BinaryFrames::receiveBinInit() {
     if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
-    protocol_.startReplyDeadline();
-    for (std::size_t skipped = 0;; ++skipped) {
-        if (skipped == kMaxSkippedBeforeOpen) {
-            errorState().setError(kErrTimeOut);
-            protocol_.setLinkState(kLinkFailed);
-            return kLinkFailed;
-        }
-        const auto c = protocol_.readChar();
-        if (!c) {
-            protocol_.setLinkState(kLinkFailed);
-            return kLinkFailed;
-        }
-        if (*c == '!') return kLinkReady;
-    }
+    if (protocol_.awaitSyncAnswer()) return kLinkReady;
+    protocol_.setLinkState(kLinkFailed);
+    return kLinkFailed;
 }
 
 std::int32_t BinaryFrames::sendBinAction() {

@@ -87,6 +87,7 @@ void MonitorProtocol::setLink(MonitorLink* link) {
     replay_.clear();
     replayPosition_ = 0;
     silenceSpent_ = false;
+    syncsUnanswered_ = 0;
     splitTurn_.release();
 }
 
@@ -509,6 +510,19 @@ std::optional<char> MonitorProtocol::readChar() {
 }
 
 std::optional<char> MonitorProtocol::readLinkChar() {
+    for (;;) {
+        const auto c = readArrivedChar();
+        if (!c || *c != '!' || syncsUnanswered_ == 0) {
+            if (c && (*c == '(' || *c == '!')) replyOpened_ = true;
+            return c;
+        }
+        // The answer to a mark of ours that came late: no frame's refusal,
+        // so it is neither answered nor taken as a reply.
+        --syncsUnanswered_;
+    }
+}
+
+std::optional<char> MonitorProtocol::readArrivedChar() {
     owedUntouched_ = false;
     if (replayPosition_ < replay_.size()) return replay_[replayPosition_++];
     if (chunkPosition_ >= chunkCount_) {
@@ -552,14 +566,49 @@ std::optional<char> MonitorProtocol::readLinkChar() {
         // A long reply over a slow link is read whole: it is not silence.
         if (replyOpened_) replyStart_ = ticks_.now();
     }
-    const char c = chunk_[chunkPosition_++];
-    if (c == '(' || c == '!') replyOpened_ = true;
-    return c;
+    return chunk_[chunkPosition_++];
 }
 
 bool MonitorProtocol::answerNak() {
     static constexpr char kNak[] = {'!'};
     return sendRaw(kNak);
+}
+
+bool MonitorProtocol::sendSync() {
+    static constexpr char kSync[] = {'!'};
+    if (!sendRaw(kSync)) return false;
+    ++syncsUnanswered_;
+    return true;
+}
+
+bool MonitorProtocol::awaitSyncAnswer() {
+    if (refusedAsNested()) return false;
+    const bool ours = syncsUnanswered_ > 0;
+    std::size_t most = kMaxSkippedBeforeOpen;
+    for (const OwedReply& owed : owed_) most += owed.maxLength();
+    for (std::size_t taken = 0;; ++taken) {
+        if (taken == most) {
+            errorState().setError(kErrTimeOut);
+            return false;
+        }
+        // Each wait is for the next bytes: the rest of a long reply owed
+        // takes as long as it takes to come.
+        startReplyDeadline();
+        const auto c = readArrivedChar();
+        if (!c) return false;
+        if (*c == '!') {
+            if (!ours) break;
+            if (--syncsUnanswered_ == 0) break;
+            continue;
+        }
+        // The rest of a reply owed, followed as its own read would.
+        if (!owed_.empty() && owed_.front().take(*c) != OwedReply::Step::More) owed_.pop_front();
+    }
+    // The monitor answers in order: a frame still counted owed now never
+    // reached it whole.
+    if (ours) owed_.clear();
+    else if (!owed_.empty()) owed_.pop_front();
+    return true;
 }
 
 FrameRead MonitorProtocol::readReplyOnce() {

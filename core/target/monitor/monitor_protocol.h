@@ -138,6 +138,18 @@ public:
     void uncountedReplyEnded();
     // Answers a "!" from the monitor with a "!" of our own.
     bool answerNak();
+    // The synchronisation mark: a "!" of ours, which the monitor answers
+    // "!" once every reply it owed for the frames before it has gone. It is
+    // no frame: nothing is owed for it, and its answer is no refusal.
+    bool sendSync();
+    // Reads up to the monitor's "!": with a mark of ours unanswered, up to
+    // its answer (what comes before it is the rest of the replies owed, and
+    // once it has come nothing is owed any more); else up to any "!".
+    // Bounded in silence by the link's time-out and in length by what the
+    // replies owed may hold. False, with the link's error, when it did not
+    // come: a stalled monitor answers later, and that "!", wherever it
+    // arrives, is still taken as the answer, never as a refusal.
+    bool awaitSyncAnswer();
     // A reply frame read once, without re-sending: Complete, LinkFailed, or Nak.
     FrameRead readReplyOnce();
     const ReplyBuffer& reply() const { return reply_; }
@@ -199,6 +211,8 @@ private:
     void append(char c);
     // readChar without following the reply owed.
     std::optional<char> readLinkChar();
+    // readLinkChar with the answers to our synchronisation marks left in.
+    std::optional<char> readArrivedChar();
 
     // Before a frame goes: the rest of a reply that broke off part-way is
     // read and passed over, bounded in length and by the command's one
@@ -297,6 +311,8 @@ private:
     // Read ahead and to be read again, before the chunk.
     std::string replay_;
     std::size_t replayPosition_ = 0;
+    // Our synchronisation marks whose "!" has not come yet.
+    std::size_t syncsUnanswered_ = 0;
 };
 
 // Holds the target's turn from before the request is sent until the scope

@@ -72,19 +72,21 @@ TEST_F(EndToEnd, BreaksAtASubroutineAndWaitsForTheStop) {
     EXPECT_NE(out.find("PC=010030\n"), std::string::npos) << out;
 }
 
-TEST_F(EndToEnd, WritesAndReadsTargetMemoryAsTheMonitorSeesIt) {
-    // The monitor's own dump command, sent through the protocol primitives,
-    // must read from the simulator what INT 16 wrote and INT 15 reads.
+// The monitor's own dump command, sent through the protocol primitives,
+// must read from the simulator what INT 16 wrote and INT 15 reads; with
+// `synchronised`, the program brings the link in step first with the
+// synchronisation mark (INT 73 and 74), which the simulator answers.
+Assembler dumpProgram(bool synchronised) {
     constexpr std::uint32_t kDump = ('4' << 8) | '1';
-    ServiceProgram p({{INT, kWrite, {kData, 4u, At{"bytes"}}},
-                      {INT, kRead, {kData, 4u, At{"copy"}}},
-                      {INT, 60, {kDump}},
-                      {INT, 62, {kData, 6u}},
-                      {INT, 61, {std::uint32_t('0')}},
-                      {INT, 62, {4u, 4u}},
-                      {INT, 63, {}},
-                      {INT, 67, {At{"state"}}}},
-                     false);
+    std::vector<ServiceCallSpec> calls = {{INT, kWrite, {kData, 4u, At{"bytes"}}},
+                                          {INT, kRead, {kData, 4u, At{"copy"}}},
+                                          {INT, 60, {kDump}},
+                                          {INT, 62, {kData, 6u}},
+                                          {INT, 61, {std::uint32_t('0')}},
+                                          {INT, 62, {4u, 4u}}};
+    if (synchronised) calls.insert(calls.end(), {{INT, 73, {}}, {INT, 74, {}}});
+    calls.insert(calls.end(), {{INT, 63, {}}, {INT, 67, {At{"state"}}}});
+    ServiceProgram p(calls, false);
     auto& a = p.code;
     a.withImmediate(MOV, 4, Operand::r(1), 4);
     a.lea(2, Operand::absolute("monitor"));
@@ -100,7 +102,7 @@ TEST_F(EndToEnd, WritesAndReadsTargetMemoryAsTheMonitorSeesIt) {
               {INT, 70, {At{"end"}}},
               {INT, kPrintf, {std::string("%08X %02X%02X%02X%02X %c %d\n"), WordAt{"copy"}, WordAt{"m3"},
                               WordAt{"m2"}, WordAt{"m1"}, WordAt{"m0"}, WordAt{"state"}, WordAt{"end"}}}},
-             8);
+             calls.size());
     a.plain(HALT);
     a.serviceRoutine(INT, 68);
     a.mark("bytes");
@@ -113,8 +115,17 @@ TEST_F(EndToEnd, WritesAndReadsTargetMemoryAsTheMonitorSeesIt) {
         a.word(0);
     }
     p.finish();
-    const std::string out = run("monitor", p.code);
-    EXPECT_NE(out.find("44332211 44332211 0 1\n"), std::string::npos) << out;
+    return p.code;
+}
+
+TEST_F(EndToEnd, WritesAndReadsTargetMemoryAsTheMonitorSeesIt) {
+    for (const bool synchronised : {false, true}) {
+        SCOPED_TRACE(synchronised ? "after the synchronisation mark" : "straight");
+        // Had the mark's answer not come within the link's time-out, the
+        // link would have failed and the dump gone unsent ("{" and 0).
+        const std::string out = run(synchronised ? "synced" : "monitor", dumpProgram(synchronised));
+        EXPECT_NE(out.find("44332211 44332211 0 1\n"), std::string::npos) << out;
+    }
 }
 
 TEST_F(EndToEnd, PrintsAGlobalAsGdbDoes) {

@@ -22,6 +22,7 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -35,7 +36,7 @@ protected:
     void SetUp() override {
         LoaderTest::SetUp();
         std::string why;
-        sim_ = qel::test::SimProcess::launch("qelvarsim", {"--tcp", "0"}, why);
+        sim_ = qel::test::SimProcess::launch("qelvarsim", simArguments_, why);
         if (!sim_) GTEST_SKIP() << why;
         const auto port = sim_->tcpPort();
         if (!port) GTEST_SKIP() << "qelvarsim serves no TCP link in this build";
@@ -70,6 +71,7 @@ protected:
     }
 
     test::TempFolder folder_;
+    std::vector<std::string> simArguments_{"--tcp", "0"};
 
 private:
     std::optional<qel::test::SimProcess> sim_;
@@ -123,6 +125,50 @@ TEST_F(SimulatedDownloadTest, UploadedTargetMemoryReadsBackTheSame) {
         else IntelHexReader(&image).read(file);
         EXPECT_EQ(test::bytesOf(image), test::bytesAt(at, data)) << file;
     }
+}
+
+// A board whose memory ends at 0FFFFFh: the monitor refuses a download
+// past it.
+class RefusedAreaDownloadTest : public SimulatedDownloadTest {
+protected:
+    RefusedAreaDownloadTest() { simArguments_ = {"--tcp", "0", "--ram", "0-FFFFF"}; }
+};
+
+// A download the monitor refuses ends with the synchronisation mark, whose
+// answer comes at once: the load fails with the monitor's refusal, well
+// within the download's time-out, and the next load arrives whole.
+TEST_F(RefusedAreaDownloadTest, IsResynchronisedAtOnceAndTheNextLoadArrivesWhole) {
+    constexpr int kDownloadTimeOut = 6;
+    test::writeText(folder_.path("qelvar.ini"),
+                    "[OTHER]\nTimeOutOnDownload=" + std::to_string(kDownloadTimeOut) + "\n");
+    monitor::ComLink transport(coreFrame().transport());
+    qel::test::CountingMonitorLink link(transport, false);
+    monitor::monitor().context.protocol.setLink(&link);
+    std::vector<std::uint8_t> data(0x300);
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7 + 0x21);
+    const std::string bin = folder_.path("data.bin");
+    std::ofstream(bin, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+
+    const std::uint32_t outside = 0x200000;
+    const auto start = std::chrono::steady_clock::now();
+    const std::int32_t refused = LOAD_File(bin.c_str(), "", 8, 9, -1, &outside, 0, "", "");
+    const auto took = std::chrono::steady_clock::now() - start;
+    const std::uint32_t refusal = errorState().error();
+    const std::string sent = link.sent;
+    const std::uint32_t inside = 0x40000;
+    const std::int32_t loaded = LOAD_File(bin.c_str(), "", 8, 9, -1, &inside, 0, "", "");
+    const std::uint32_t loadError = errorState().error();
+    monitor::connectToCore(monitor::monitor());
+
+    EXPECT_EQ(refused, 0);
+    constexpr std::uint32_t kAreaRefused = 16356;
+    EXPECT_EQ(refusal, kAreaRefused);
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent.substr(sent.size() - 3), ".)!") << "no mark after the refused download frame";
+    EXPECT_LT(took, std::chrono::seconds(kDownloadTimeOut)) << "the mark's answer never came";
+    ASSERT_EQ(loaded, 1) << loadError;
+    EXPECT_TRUE(targetBytes(inside, data.size()) == data);
 }
 
 // The program's data has begun to go to the target: the download command

@@ -99,6 +99,32 @@ TEST_F(SimulatedTargetTest, DownloadAndDumpOf64KilobytesRoundTrip) {
     EXPECT_TRUE(std::equal(words.begin(), words.end(), image.begin() + 0x101));
 }
 
+// The simulator answers the synchronisation mark, between frames and in the
+// middle of a download frame, which the mark drops: nothing of it is written.
+TEST_F(SimulatedTargetTest, AnswersTheSynchronisationMarkAndDropsAFrameLeftInPart) {
+    connect();
+    if (IsSkipped() || HasFatalFailure()) return;
+    // A wait past the mark's answer fails the test rather than holding it.
+    coreFrame().transport().setTimeOut(8);
+    const std::vector<std::uint8_t> zero(4, 0);
+    in3_send_command(code::kResetVector);
+    ASSERT_EQ(in3_send_bin_init(), 1) << errorState().error();
+    EXPECT_EQ(in3_receive_bin_init(), 1) << errorState().error();
+
+    const std::vector<std::uint8_t> data = {0x21, 0x28, 0x29, 0x1B};
+    ASSERT_EQ(in3_DWNH(0, 0, nullptr, 256), '0') << errorState().error();
+    ASSERT_EQ(in3_DWNH(0x150000, 4, data.data(), 257), '0');
+    // The frame's head and its record go; its end never does.
+    ASSERT_TRUE(monitor().context.binary.flush());
+    ASSERT_EQ(in3_send_bin_init(), 1) << errorState().error();
+    EXPECT_EQ(in3_receive_bin_init(), 1) << errorState().error();
+
+    std::vector<std::uint8_t> back(4, 0xEE);
+    ASSERT_EQ(in3_DUMP(0x150000, '0', 4, back.data()), '0') << errorState().error();
+    EXPECT_EQ(back, zero);
+    ASSERT_EQ(in3_CONF(), '0') << errorState().error();
+}
+
 TEST_F(SimulatedTargetTest, FirmwareOfKindAComesFromTheInformationFile) {
     connect({"--kind", "A"});
     if (IsSkipped() || HasFatalFailure()) return;

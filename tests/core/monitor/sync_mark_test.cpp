@@ -1,0 +1,226 @@
+// The synchronisation mark after a refused download: our "!" is answered
+// "!" by the monitor once all it owed before has gone. A monitor that gives
+// no answer costs the wait of one time-out and nothing more; one that
+// answers late has that "!" taken as the answer wherever it arrives, never
+// as a refusal of a later frame.
+#include "core/loaders/load_target.h"
+#include "core/target/monitor/monitor_command_codes.h"
+#include "monitor_fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+namespace qel::core::monitor::test {
+namespace {
+
+namespace modes = loaders::download_modes;
+
+// A monitor that answers each frame it received whole, in order: the
+// download's begin "(0)", the download frame as scripted, a reset vector
+// read with the number of the frame it answers. A bare "!" drops a frame
+// held in part and, when it answers marks at all, is answered "!" after
+// what is queued before it. While stalled it sends nothing; a receive with
+// nothing to bring is one time-out of silence, and is counted.
+class SyncPeer final : public MonitorLink {
+public:
+    bool answersMarks = true;
+    bool failSends = false;
+    std::string downloadAnswer = "(0)";
+    std::vector<std::string> sent;
+    int silences = 0;
+
+    void stall() { stalled_ = true; }
+    void goOn() { stalled_ = false; }
+
+    bool isOpen() override { return true; }
+    bool sendBlock(std::span<const char> data) override {
+        if (failSends) {
+            error_ = 16013;
+            return false;
+        }
+        sent.emplace_back(data.begin(), data.end());
+        for (const char c : data) take(c);
+        return true;
+    }
+    bool receiveBlock(std::span<char> buffer) override {
+        const std::size_t n = stalled_ ? 0 : std::min(out_.size(), buffer.size());
+        size_ = static_cast<std::int32_t>(n);
+        if (n == 0) {
+            ++silences;
+            error_ = kErrTimeOut;
+            return false;
+        }
+        std::copy_n(out_.begin(), n, buffer.begin());
+        out_.erase(0, n);
+        error_ = kErrShortRead;
+        return n == buffer.size();
+    }
+    std::int32_t dataSize() override { return size_; }
+    std::uint32_t lastError() override { return error_; }
+    bool setTimeOut(std::int32_t) override { return true; }
+    std::int32_t timeOut() override { return 30; }
+
+    // The bare "!"s the host sent (a data byte 0x21 travels escaped).
+    std::size_t marksSent() const {
+        std::size_t marks = 0;
+        for (const auto& block : sent) marks += static_cast<std::size_t>(std::count(block.begin(), block.end(), '!'));
+        return marks;
+    }
+
+private:
+    void take(char c) {
+        if (c == '!') {
+            frame_.reset();
+            if (answersMarks) out_ += '!';
+            return;
+        }
+        if (c == '(' && (!frame_ || frame_->rfind("0B", 0) != 0)) {
+            frame_.emplace();
+            return;
+        }
+        if (!frame_) return;
+        if (c != ')' || (frame_->rfind("0B", 0) == 0 && frame_->size() > 2 && frame_->back() != '.')) {
+            frame_->push_back(c);
+            return;
+        }
+        ++frames_;
+        if (*frame_ == "0B") {
+            out_ += "(0)";
+        } else if (frame_->rfind("0B", 0) == 0) {
+            out_ += downloadAnswer;
+        } else {
+            char reply[16];
+            std::snprintf(reply, sizeof reply, "(0%06X)", frames_);
+            out_ += reply;
+        }
+        frame_.reset();
+    }
+
+    std::string out_;
+    std::optional<std::string> frame_;
+    unsigned frames_ = 0;
+    bool stalled_ = false;
+    std::uint32_t error_ = 0;
+    std::int32_t size_ = 0;
+};
+
+class SyncMark : public MonitorTest {
+protected:
+    void SetUp() override {
+        MonitorTest::SetUp();
+        monitor().context.protocol.setLink(&peer);
+    }
+
+    // Begin, one record and the end of a download the monitor refuses "o".
+    void refusedDownload() {
+        peer.downloadAnswer = "(o)";
+        auto& target = loaders::loadTarget();
+        const std::uint8_t bytes[] = {1, 2, 0x21, 4};
+        ASSERT_EQ(target.download(0, {}, modes::kBegin), '0') << error();
+        ASSERT_EQ(target.download(0x1000, bytes, modes::kRecord), '0') << error();
+        ASSERT_EQ(target.download(0, {}, modes::kEnd), 'o') << error();
+        ASSERT_EQ(error(), 16356u);
+    }
+
+    // The reset vector read answers with the number of the frame it answers.
+    void expectOwnReply(unsigned frame) {
+        std::uint32_t value = 0;
+        EXPECT_EQ(in3_cmd_1F(&value, '1'), '0') << error();
+        EXPECT_EQ(value, frame);
+    }
+
+    SyncPeer peer;
+};
+
+TEST_F(SyncMark, AnsweredPromptlyAfterARefusedDownloadAndKeepsTheRefusal) {
+    refusedDownload();
+    if (HasFatalFailure()) return;
+    const int before = peer.silences;
+    loaders::loadTarget().resynchronise();
+    EXPECT_EQ(peer.marksSent(), 1u);
+    EXPECT_EQ(peer.sent.back(), "!");
+    EXPECT_EQ(peer.silences, before) << "the answer to the mark was waited for past it";
+    EXPECT_EQ(error(), 16356u) << "the download's error was not kept";
+    expectOwnReply(3);
+    EXPECT_EQ(peer.silences, before);
+}
+
+TEST_F(SyncMark, AMonitorThatNeverAnswersCostsOneSilenceAndNotTheLink) {
+    peer.answersMarks = false;
+    refusedDownload();
+    if (HasFatalFailure()) return;
+    const int before = peer.silences;
+    loaders::loadTarget().resynchronise();
+    EXPECT_EQ(peer.marksSent(), 1u);
+    EXPECT_EQ(peer.silences, before + 1);
+    EXPECT_EQ(error(), 16356u);
+    // The next commands are answered right at once.
+    expectOwnReply(3);
+    expectOwnReply(4);
+    EXPECT_EQ(peer.silences, before + 1);
+    EXPECT_EQ(peer.marksSent(), 1u);
+}
+
+TEST_F(SyncMark, ALateAnswerIsNoRefusalOfALaterFrame) {
+    refusedDownload();
+    if (HasFatalFailure()) return;
+    peer.stall();
+    const int before = peer.silences;
+    loaders::loadTarget().resynchronise();
+    EXPECT_EQ(peer.silences, before + 1);
+    // The monitor goes on: its answer lies in front of the next reply.
+    peer.goOn();
+    expectOwnReply(3);
+    expectOwnReply(4);
+    EXPECT_EQ(peer.marksSent(), 1u) << "the late answer was taken as a refusal and answered";
+    EXPECT_EQ(peer.silences, before + 1);
+}
+
+// Frames counted owed that never reached the monitor (their sends failed,
+// and all of them may have gone) owe nothing once the monitor has answered
+// the mark: the next frame goes without a wait.
+TEST_F(SyncMark, FramesTheMonitorNeverAnsweredAreOwedNothingAfterTheAnswer) {
+    peer.failSends = true;
+    std::uint32_t value = 0;
+    ASSERT_EQ(in3_cmd_1F(&value, '1'), '{');
+    ASSERT_EQ(in3_cmd_1F(&value, '1'), '{');
+    peer.failSends = false;
+    in3_send_command(code::kResetVector);
+    ASSERT_EQ(in3_send_bin_init(), 1) << error();
+    const int before = peer.silences;
+    EXPECT_EQ(in3_receive_bin_init(), 1) << error();
+    expectOwnReply(1);
+    EXPECT_EQ(peer.silences, before) << "a frame that never went was still waited for";
+}
+
+// A "!" put into a binary frame drops that frame and is the mark as well:
+// its answer is no refusal of the next frame.
+TEST_F(SyncMark, AMarkInsideAFrameIsAnsweredAsTheMark) {
+    in3_send_command(code::kMonitorDownload);
+    ASSERT_EQ(in3_send_bin_action(), 1) << error();
+    const std::uint8_t record[] = {0x10, 0x21, 0x28};
+    ASSERT_EQ(in3_put_hex_data(0x2000, sizeof record, record), 1) << error();
+    ASSERT_EQ(in3_send_bin_char('!', nullptr), 1) << error();
+    const int before = peer.silences;
+    expectOwnReply(1);
+    expectOwnReply(2);
+    EXPECT_EQ(peer.marksSent(), 1u) << "the mark's answer was taken as a refusal and answered";
+    EXPECT_EQ(peer.silences, before);
+}
+
+// A peer that floods the link with anything but "!" is no monitor: the wait
+// for the answer ends after as many characters as a monitor might send first.
+TEST_F(SyncMark, TheWaitForTheAnswerIsBoundedInLength) {
+    ScriptedLink flood;
+    monitor().context.protocol.setLink(&flood);
+    flood.reply(std::string(kMaxSkippedBeforeOpen, 'x') + "!");
+    in3_send_command(code::kResetVector);
+    ASSERT_EQ(in3_send_bin_init(), 1) << error();
+    EXPECT_EQ(in3_receive_bin_init(), 0);
+    EXPECT_EQ(error(), 16007u);
+    monitor().context.protocol.setLink(&peer);
+}
+
+}  // namespace
+}  // namespace qel::core::monitor::test
