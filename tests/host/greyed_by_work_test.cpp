@@ -2,7 +2,8 @@
 // as the window system hands it over: a click on its tool bar button (let
 // go over it, slid off, let go after the work gave it back), a click on its
 // menu item and the item's key; and a command greyed with no work holding
-// the target, which stays silent.
+// the target, or a button of a window disabled as a whole, which stay
+// silent.
 #include "host/frame/mainframe/greyed_by_work.h"
 #include "qt_application_fixture.h"
 
@@ -31,7 +32,7 @@ using qel::host::test::QtWidgetTest;
 constexpr std::uint32_t kStep = 41204;
 constexpr std::uint32_t kStepOption = 41205;
 
-enum class Hand { ClickButton, SlideOffButton, GivenBackBeforeRelease, ClickItem, ItemKey, SharedKey };
+enum class Hand { ClickButton, ClickDisabledWindow, SlideOffButton, GivenBackBeforeRelease, ClickItem, ItemKey, SharedKey };
 
 struct Gesture {
     const char* name;
@@ -44,6 +45,7 @@ struct Gesture {
 const Gesture kGestures[] = {
     {"a click on the button", Hand::ClickButton, true, {kStep}},
     {"a click on the button greyed at rest too", Hand::ClickButton, false, {}},
+    {"a click on the button of a window disabled as a whole", Hand::ClickDisabledWindow, true, {}},
     {"a press slid off the button", Hand::SlideOffButton, true, {}},
     {"a release after the work gave the button back", Hand::GivenBackBeforeRelease, true, {kStep}},
     {"a click on the menu item", Hand::ClickItem, true, {kStep}},
@@ -93,6 +95,10 @@ TEST_P(GreyedByWorkTest, GivesTheCommandOnlyWhenWorkAloneGreyedIt) {
     menu.addAction(&option);
     switch (gesture.hand) {
         case Hand::ClickButton: QTest::mouseClick(window, Qt::LeftButton, {}, onButton); break;
+        case Hand::ClickDisabledWindow:
+            bar.setEnabled(false);
+            QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+            break;
         case Hand::SlideOffButton: {
             const QPoint off = onButton + QPoint(button->width() + 40, 0);
             QTest::mousePress(window, Qt::LeftButton, {}, onButton);

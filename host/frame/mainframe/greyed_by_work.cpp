@@ -68,6 +68,9 @@ bool GreyedByWork::eventFilter(QObject* watched, QEvent* event) {
 
 bool GreyedByWork::pressOn(QToolButton& button, const QMouseEvent& press) {
     if (press.button() != Qt::LeftButton || button.isEnabled() || !greyedByWork(button.defaultAction())) return false;
+    // A window disabled as a whole (a STOP box or a progress box is up)
+    // takes no command, whatever its buttons' own states.
+    if (const QWidget* bar = button.parentWidget(); !bar || !bar->isEnabled()) return false;
     // Held from here as an enabled button is: the release over it gives the
     // command, whatever the work has made of the button's state by then.
     pressed_ = &button;
@@ -85,7 +88,7 @@ bool GreyedByWork::releaseOn(QToolButton& button, const QMouseEvent& release) {
 }
 
 bool GreyedByWork::releaseOn(QMenu& menu, const QMouseEvent& release) {
-    if (release.button() != Qt::LeftButton) return false;
+    if (release.button() != Qt::LeftButton || !menu.isEnabled()) return false;
     const auto id = greyedByWork(menu.actionAt(release.position().toPoint()));
     if (!id) return false;
     closeMenus();
@@ -95,7 +98,7 @@ bool GreyedByWork::releaseOn(QMenu& menu, const QMouseEvent& release) {
 
 bool GreyedByWork::keyOn(QMenu& menu, const QKeyEvent& key) {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    if (key.text().size() != 1 || (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier &&
+    if (!menu.isEnabled() || key.text().size() != 1 || (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier &&
                                    modifiers != Qt::ShiftModifier))
         return false;
     // The item the key names, as the menu finds it: the one shown item whose
