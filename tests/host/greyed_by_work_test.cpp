@@ -32,7 +32,15 @@ using qel::host::test::QtWidgetTest;
 constexpr std::uint32_t kStep = 41204;
 constexpr std::uint32_t kStepOption = 41205;
 
-enum class Hand { ClickButton, ClickDisabledWindow, SlideOffButton, GivenBackBeforeRelease, ClickItem, ItemKey, SharedKey };
+enum class Hand {
+    ClickButton,
+    ClickDisabledWindow,
+    SlideOffButton,
+    GivenBackBeforeRelease,
+    ClickItem,
+    ItemKey,
+    SharedKey,
+};
 
 struct Gesture {
     const char* name;

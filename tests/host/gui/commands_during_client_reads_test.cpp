@@ -109,8 +109,8 @@ void CommandsDuringClientReads::giveStepDuringReads(commands_during_reads::Gestu
     std::optional<qel::test::SlowedProcess> slowed;
     slowed.emplace(desktop_.simulatorPid(), kLinkRuns, kLinkPauses);
 
-    // One value a call, each at an address not read before, so that each
-    // asks the target.
+    // One value a call, each at an address not read before: the reads that
+    // reach the target wait out the link's pauses.
     std::atomic<bool> stopReading{false};
     std::atomic<int> answers{0};
     std::atomic<bool> unanswered{false};
@@ -229,8 +229,9 @@ void CommandsDuringClientReads::giveStepDuringReads(commands_during_reads::Gestu
                                  "the person's commands during the client's reads");
     person.stop();
     stopReading = true;
-    const int drained =
-        status == 0 ? 0 : loopUntil([&] { return clientDone.load(); }, std::chrono::minutes(3), "the client's last read");
+    const int drained = status == 0 ? 0
+                                    : loopUntil([&] { return clientDone.load(); }, std::chrono::minutes(3),
+                                                "the client's last read");
     // A reader still in a call holds references into this frame.
     if (drained != 0) qFatal("the client's last read never ended; the reader cannot be left running");
     reader.join();
