@@ -361,8 +361,11 @@ void CMainFrame::SetTitleFile(const QString& text) {
 // after this pass.
 void CMainFrame::updateOwnCommands() {
     const ErrorKept kept;
+    const bool workHolds = CommandsFollowWork::workHolds();
     for (const auto& [id, action] : actions_) {
-        heldDown_.setEnabled(*action, router_.enabled(id));
+        const bool enabled = router_.enabled(id);
+        greyedByWork_.note(id, enabled, workHolds);
+        heldDown_.setEnabled(*action, enabled);
         if (action->isCheckable()) action->setChecked(router_.checked(id));
     }
 }
@@ -375,6 +378,12 @@ void CMainFrame::updateCommands() {
 
 void CMainFrame::runCommand(std::uint32_t id) {
     if (!router_.run(id)) refuseCommand();
+}
+
+std::optional<std::uint32_t> CMainFrame::commandOf(const QAction& action) const {
+    for (const auto& [id, known] : actions_)
+        if (known == &action) return id;
+    return std::nullopt;
 }
 
 void CMainFrame::refuseCommand() {

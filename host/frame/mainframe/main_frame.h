@@ -10,6 +10,7 @@
 #include "host/frame/mainframe/close_sequence.h"
 #include "host/frame/mainframe/commands_follow_work.h"
 #include "host/frame/mainframe/frame_events.h"
+#include "host/frame/mainframe/greyed_by_work.h"
 #include "host/frame/mainframe/held_down_buttons.h"
 #include "host/frame/mainframe/refusal_notice.h"
 #include "host/frame/mainframe/run_poller.h"
@@ -31,6 +32,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -193,6 +195,8 @@ private:
     // The actions' states alone: nothing else hears of it.
     void updateOwnCommands();
     void refuseCommand();
+    // The command of one of this window's own actions.
+    std::optional<std::uint32_t> commandOf(const QAction& action) const;
     ClosePorts closePorts();
     // Holds a close that came while work runs below the event loop: that
     // work is asked to stop, and the close is carried out once it has
@@ -226,6 +230,8 @@ private:
     std::function<std::uint32_t()> clock_;
     std::unique_ptr<RefusalNotice> refusal_;
     HeldDownButtons heldDown_{[this] { updateOwnCommands(); }};
+    GreyedByWork greyedByWork_{[this](const QAction& action) { return commandOf(action); },
+                               [this](std::uint32_t id) { runCommand(id); }};
     RunPoller poller_;
     QTimer runTimer_;
     // Set while the held close, its work below returned, closes the window.

@@ -37,6 +37,7 @@ constexpr NamedClass kClasses[] = {
     {"MacroWaitStop", qel::host::test::runMacroWaitStopTests},
     {"UploadFailure", qel::host::test::runUploadFailureTests},
     {"ClickDuringClientReads", qel::host::test::runClickDuringClientReadsTests},
+    {"CommandsDuringClientReads", qel::host::test::runCommandsDuringClientReadsTests},
 };
 
 int usage(const char* program) {

@@ -26,5 +26,6 @@ int runQuitDuringWorkTests(int argc, char** argv);
 int runMacroWaitStopTests(int argc, char** argv);
 int runUploadFailureTests(int argc, char** argv);
 int runClickDuringClientReadsTests(int argc, char** argv);
+int runCommandsDuringClientReadsTests(int argc, char** argv);
 
 }  // namespace qel::host::test

@@ -7,9 +7,9 @@
 // Go, Step and Reset. Once the command line has run for a moment, Go, Step,
 // Over, Return and Reset are drawn greyed to its end, whether or not the
 // person did anything, and usable again within a second of its end; Stop is
-// usable while it runs. Each key pressed meanwhile is refused with a beep
-// and the running-target answer on the status bar, and the target stays
-// where it was.
+// usable while it runs. Each key pressed meanwhile, and the click on the
+// greyed Go, is refused with a beep and the running-target answer on the
+// status bar, and the target stays where it was.
 //
 // Short work: a client's 200 reads one after another leave the tool bar's
 // buttons as they are drawn, not greyed and back at each read; and a click
@@ -259,12 +259,12 @@ private slots:
         QCOMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kStopText));
 
         const std::size_t beeps = desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size() - beepsBefore;
-        if (person == Touch::RunKeys) {
-            // Each refused, and said so; nothing ran.
-            QCOMPARE(beeps, std::size(kBoundKeys));
-            QCOMPARE(statusAfterTouch, QString::fromLatin1(kRunningAnswer));
-        } else {
+        // Each refused, and said so; nothing ran.
+        if (person == Touch::Nothing) {
             QCOMPARE(beeps, std::size_t(0));
+        } else {
+            QCOMPARE(beeps, person == Touch::RunKeys ? std::size(kBoundKeys) : std::size_t(1));
+            QCOMPARE(statusAfterTouch, QString::fromLatin1(kRunningAnswer));
         }
         std::uint32_t pcAfter = 0;
         QCOMPARE(coreFunctions().IN1_Get_PC(&pcAfter), 1);

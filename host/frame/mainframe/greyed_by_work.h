@@ -1,0 +1,71 @@
+// A command that target work greys only while it holds the target still
+// answers the person who gives it: a click on its tool bar button, a click
+// on its menu item or that item's key. A client reading over a slow link
+// greys the commands and gives them back a few times a second, so a click,
+// or a menu opened during a read, meets the command greyed as often as not;
+// Qt drops a press on a greyed button and a greyed item's key, and the
+// command would do nothing and say nothing. Here it goes to the frame as
+// the person's command: carried out when the work is over by then, refused
+// with the running-target answer while it still runs. A command that was
+// greyed with no work holding the target too (the target runs freely, the
+// command has nothing to work on) stays as silent as any greyed control.
+#pragma once
+
+#include "platform/portable_types.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+
+class QAction;
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
+class QToolButton;
+
+namespace qel::host {
+
+class QEL_EXPORT GreyedByWork : public QObject {
+public:
+    using IdOf = std::function<std::optional<std::uint32_t>(const QAction&)>;
+    using Run = std::function<void(std::uint32_t)>;
+
+    // `idOf` names the frame's command an action stands for (none for an
+    // action of another's); `run` gives it as the person's command. Watches
+    // the application's input for its lifetime.
+    GreyedByWork(IdOf idOf, Run run);
+    ~GreyedByWork() override;
+    GreyedByWork(const GreyedByWork&) = delete;
+    GreyedByWork& operator=(const GreyedByWork&) = delete;
+
+    // The state an update pass gave command `id`, with `workHolds` when
+    // work held the target then: only the states of passes with no work
+    // holding it tell what the command is without the work.
+    void note(std::uint32_t id, bool enabled, bool workHolds);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The command of `action` when the action is greyed and nothing but
+    // work holding the target greyed it.
+    std::optional<std::uint32_t> greyedByWork(const QAction* action) const;
+    bool pressOn(QToolButton& button, const QMouseEvent& press);
+    bool releaseOn(QToolButton& button, const QMouseEvent& release);
+    bool releaseOn(QMenu& menu, const QMouseEvent& release);
+    bool keyOn(QMenu& menu, const QKeyEvent& key);
+    void chosen(std::uint32_t id);
+
+    IdOf idOf_;
+    Run run_;
+    // The commands usable at the last pass that no work held.
+    std::set<std::uint32_t> usableAtRest_;
+    // The greyed button the person holds down.
+    QPointer<QToolButton> pressed_;
+};
+
+}  // namespace qel::host

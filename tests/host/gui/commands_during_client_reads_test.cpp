@@ -1,0 +1,255 @@
+// A person gives Step while an automation client reads the target's memory
+// one value at a time over a slowed link (qelvarsim stopped 300 ms in every
+// 305): a click on the tool bar's Step with the pointer moving on right
+// after it, and Debug > Step by the menu's keys (Alt+D, S). Each is given
+// while a read holds the target, as the window system hands it over; each
+// read that lasts greys the commands that need the target until it is over,
+// so the bar flickers and a click or a menu's key meets Step greyed as often
+// as not. Every one answers: the step runs and the program window marks the
+// program counter further on, or the status bar gives the running-target
+// answer.
+#include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/srcwin/prg_view.h"
+#include "platform/window/target_turn.h"
+#include "tests/host/gui/client_call.h"
+#include "tests/host/gui/person_gestures.h"
+#include "tests/host/gui/simulator_desktop.h"
+#include "tests/host/gui/simulator_gui_tests.h"
+#include "tests/support/slowed_process.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMenu>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <thread>
+
+namespace qel::host::test {
+
+// Named, since the cases of this program are compiled as one unit.
+namespace commands_during_reads {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kRefusedWhileReading = "Can't execute that command, when the target program is running.";
+constexpr auto kLinkRuns = 5ms;
+constexpr auto kLinkPauses = 300ms;
+// As the person who found the lost ones gave them.
+constexpr int kClicks = 12;
+constexpr int kMenuCommands = 8;
+// How long the pointer rests on Step before the press.
+constexpr qint64 kRestMs = 300;
+// How long a command may take to answer: a step over the slowed link waits
+// for a few pauses, a client's read before it for one more, on a busy
+// machine each pause followed by a run the simulator may not be given the
+// processor in.
+constexpr auto kAnswerWithin = 60s;
+constexpr auto kReadWithin = 120s;
+// The answer's time on the bar, counted on the frame's clock.
+constexpr std::uint32_t kAnswerShownFor = 5000;
+
+enum class Gesture { ClickThenMoveOn, MenuKeys };
+
+}  // namespace commands_during_reads
+
+class CommandsDuringClientReads : public QObject {
+    Q_OBJECT
+
+private:
+    // Short: the automation socket's path lies below it.
+    SimulatorDesktop desktop_{"qelvar-cdr-"};
+
+    void giveStepDuringReads(commands_during_reads::Gesture gesture);
+
+private slots:
+    void initTestCase() {
+        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
+    }
+    void init() { desktop_.begin(); }
+    void cleanup() { desktop_.end(); }
+
+    void aClickOnStepActsOrSaysWhyWhereverThePointerGoesNext() {
+        giveStepDuringReads(commands_during_reads::Gesture::ClickThenMoveOn);
+    }
+    void debugStepByTheMenuKeysActsOrSaysWhy() { giveStepDuringReads(commands_during_reads::Gesture::MenuKeys); }
+};
+
+void CommandsDuringClientReads::giveStepDuringReads(commands_during_reads::Gesture gesture) {
+    using namespace commands_during_reads;
+    std::string why;
+    auto startup = desktop_.startedOnScreen(why, true);
+    QVERIFY2(startup, why.c_str());
+    CMainFrame& frame = *startup->frame();
+    QWindow* window = frame.QWidget::windowHandle();
+    QVERIFY(window);
+    QToolButton* step = toolButton(frame, kCmdStep);
+    QVERIFY(step);
+    QTRY_VERIFY(step->isEnabled());
+    CPrgView* program = frame.mdiArea()->findChild<CPrgView*>();
+    QVERIFY2(program, "the start-up opened no program window");
+    // The frame's clock runs as time does, moved on by the case to end an
+    // answer's time on the bar before the next command.
+    std::uint32_t skipped = 0;
+    QElapsedTimer time;
+    time.start();
+    frame.setClock([&] { return std::uint32_t(time.elapsed()) + skipped; });
+    const auto shownPc = [&] { return program->Model().pc(); };
+
+    ClientCall server(*startup);
+    QVERIFY2(server.why().empty(), server.why().c_str());
+    std::optional<qel::test::SlowedProcess> slowed;
+    slowed.emplace(desktop_.simulatorPid(), kLinkRuns, kLinkPauses);
+
+    // One value a call, each at an address not read before: the reads that
+    // reach the target wait out the link's pauses.
+    std::atomic<bool> stopReading{false};
+    std::atomic<int> answers{0};
+    std::atomic<bool> unanswered{false};
+    std::atomic<bool> clientDone{false};
+    std::thread reader([&] {
+        helpers::AutomationClient client(server.socket());
+        for (int call = 0; !stopReading; ++call) {
+            const QJsonArray params{0x2000 + (call % 4096) * 4, 4};
+            if (client.call("Get_Mem", kReadWithin, params) != helpers::Heard::Reply) {
+                unanswered = true;
+                break;
+            }
+            ++answers;
+        }
+        clientDone = true;
+    });
+
+    // Where the pointer goes after the click: the program window, which
+    // prompts nothing on the status bar.
+    const auto away = [&] { return program->viewport()->mapTo(&frame, program->viewport()->rect().center()); };
+    const auto onStep = [&] { return step->mapTo(&frame, step->rect().center()); };
+    const QString kAnswer = QString::fromLatin1(kRefusedWhileReading);
+
+    enum class Hand { Resting, Answering, Done };
+    Hand hand = Hand::Resting;
+    int given = 0;
+    int stepped = 0;
+    int refused = 0;
+    int answersSeen = 0;
+    std::uint32_t pcAtCommand = 0;
+    QElapsedTimer resting;
+    QElapsedTimer sinceCommand;
+    QString failure;
+    const int wanted = gesture == Gesture::MenuKeys ? kMenuCommands : kClicks;
+    const auto rest = [&] {
+        if (gesture == Gesture::ClickThenMoveOn) QTest::mouseMove(window, onStep());
+        resting.start();
+        hand = Hand::Resting;
+    };
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        const QString bar = frame.statusBar()->currentMessage();
+        switch (hand) {
+            case Hand::Resting: {
+                // Given while a read holds the target (this look comes from
+                // its link's wait), the client's reads flowing, the bar clear
+                // of the last answer and no menu open.
+                if (resting.elapsed() < kRestMs || answers == answersSeen || bar == kAnswer) return;
+                if (!win::targetTurnHeld() || QApplication::activePopupWidget()) return;
+                // Each read that lasts greys the bar until it is over, so a
+                // press meets Step greyed or usable as it happens: every other
+                // click each way.
+                if (gesture == Gesture::ClickThenMoveOn && step->isEnabled() == (given % 2 == 0)) return;
+                answersSeen = answers;
+                pcAtCommand = shownPc();
+                if (gesture == Gesture::ClickThenMoveOn) {
+                    QTest::mousePress(window, Qt::LeftButton, {}, onStep());
+                    QTest::mouseRelease(window, Qt::LeftButton, {}, onStep());
+                    QTest::mouseMove(window, away());
+                } else {
+                    QTest::keyClick(window, Qt::Key_D, Qt::AltModifier);
+                    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                    if (!menu) {
+                        failure = QStringLiteral("Alt+D opened no menu at command %1").arg(given + 1);
+                        stopReading = true;
+                        return;
+                    }
+                    QTest::keyClick(menu->windowHandle(), Qt::Key_S);
+                }
+                ++given;
+                sinceCommand.start();
+                hand = Hand::Answering;
+                return;
+            }
+            case Hand::Answering:
+                if (bar == kAnswer) {
+                    ++refused;
+                    skipped += kAnswerShownFor;
+                } else if (shownPc() != pcAtCommand) {
+                    ++stepped;
+                } else {
+                    if (sinceCommand.hasExpired(std::chrono::milliseconds(kAnswerWithin).count())) {
+                        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                        failure = QStringLiteral("command %1 of %2 did nothing within %3 s: the program window "
+                                                 "marked %4h still and the status bar said \"%5\" (%6 stepped, "
+                                                 "%7 refused before it; a menu %8 open, Step %9)")
+                                      .arg(given)
+                                      .arg(wanted)
+                                      .arg(std::chrono::seconds(kAnswerWithin).count())
+                                      .arg(shownPc(), 0, 16)
+                                      .arg(bar)
+                                      .arg(stepped)
+                                      .arg(refused)
+                                      .arg(menu ? "was" : "was not")
+                                      .arg(step->isEnabled() ? "usable" : "greyed");
+                        stopReading = true;
+                    }
+                    return;
+                }
+                // The menu of a refused command may still be open.
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                    QTest::keyClick(menu->windowHandle(), Qt::Key_Escape);
+                if (given < wanted) {
+                    rest();
+                    return;
+                }
+                hand = Hand::Done;
+                stopReading = true;
+                return;
+            case Hand::Done: return;
+        }
+    });
+    rest();
+    person.start(10);
+    const int status = loopUntil([&] { return clientDone.load(); }, std::chrono::minutes(6),
+                                 "the person's commands during the client's reads");
+    person.stop();
+    stopReading = true;
+    const int drained = status == 0 ? 0
+                                    : loopUntil([&] { return clientDone.load(); }, std::chrono::minutes(3),
+                                                "the client's last read");
+    // A reader still in a call holds references into this frame.
+    if (drained != 0) qFatal("the client's last read never ended; the reader cannot be left running");
+    reader.join();
+    slowed.reset();
+    QCOMPARE(status, 0);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(!unanswered, "a client's read went unanswered");
+    QCOMPARE(given, wanted);
+    QCOMPARE(stepped + refused, wanted);
+    qInfo("%d commands: %d stepped, %d refused", given, stepped, refused);
+    QCOMPARE(startup->ExitInstance(), 0);
+}
+
+int runCommandsDuringClientReadsTests(int argc, char** argv) {
+    CommandsDuringClientReads tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+}  // namespace qel::host::test
+
+#include "commands_during_client_reads_test.moc"
