@@ -198,7 +198,6 @@ ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t
     const auto patienceEnd = start + std::min(wait, kKeptLockPatience);
     const auto waitEnd = start + wait;
     const auto writerLock = writerLockOf(path);
-    bool firstTry = true;
     for (;;) {
         FileForReading opened = openRegularFile(path);
         if (!opened) {
@@ -217,11 +216,8 @@ ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t
         if (error != EWOULDBLOCK && error != EINTR) return readFromStart(fd, path, maxBytes);  // no locks here
         const auto now = std::chrono::steady_clock::now();
         const bool marked = isMarked(status);
-        // Looked at on the first try too: a writer kept past a whole wait
-        // once is not waited for again.
-        const auto writer = !marked && (firstTry || now >= patienceEnd) ? writerLockState(writerLock) : WriterLock::Free;
-        firstTry = false;
-        const bool writing = writer == WriterLock::Held && now >= patienceEnd;
+        const auto writer = !marked && now >= patienceEnd ? writerLockState(writerLock) : WriterLock::Free;
+        const bool writing = writer == WriterLock::Held;
         const auto until = writing ? waitEnd : patienceEnd;
         if (!marked && writer != WriterLock::Outwaited && now < until) {
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kReaderRetryPause, until - now));

@@ -311,7 +311,7 @@ int AppStartup::ExitInstance(std::vector<std::string>* freed) {
         settings::PrivateProfile(app_.ProfilePath())
             .putInt("OTHER", "CWATCH_DISPSTRING", core.CEXP_Get_Disp_String());
     }
-    if (app_.IsInitial() == 0 && !app_.ProfilePath().empty() && !handedOver) {
+    if (app_.IsInitial() == 0 && !app_.ProfilePath().empty()) {
         app_.RecentDownloads().WriteList();
         app_.RecentDownloads().WriteCount();
     }
