@@ -92,7 +92,12 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
         };
         std::optional<system::LockFile> lock;
         std::optional<system::LockFile> fileLock;
-        lock.emplace(lockPath, lockWait_, system::LockOn::OwnFile, real);
+        // A writer of the file kept waited for once already is not waited
+        // for again: it may be stopped, and a start would wait at every save.
+        const bool outwaited = system::writerLockOutwaited(lockPath);
+        lock.emplace(lockPath, outwaited ? std::chrono::milliseconds(0) : lockWait_, system::LockOn::OwnFile, real);
+        if (!*lock && lock->error() == EWOULDBLOCK && !outwaited && lockWait_ >= system::kKeptLockPatience)
+            system::markWriterLockOutwaited(lockPath);
         // The file's own lock, kept by another program past any writer's
         // time, is not waited for again.
         const auto fileLockWait = [&] {

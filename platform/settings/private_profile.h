@@ -21,6 +21,10 @@
 // (read_lock.h) is waited for once, half a second, and named to the person once; from then on
 // the file is read without it and replaced by a rename, which leaves that lock behind on the old
 // file, so nothing waits again, no value is read as absent and no key is lost.
+// A writer of this program that keeps its locks past a writer's whole wait
+// (a stopped process) is waited for once as well: from then on, while it
+// keeps them, the file is read without waiting and a save fails at once,
+// named to the person with the process that holds it up.
 // A write that fails for the file's sake (it cannot be read, locked or
 // written) is named to the person once (settings_write_notice.h).
 #pragma once

@@ -1,5 +1,6 @@
 #include "platform/system/lock_file.h"
 
+#include "platform/system/lock_holder.h"
 #include "platform/system/regular_file.h"
 
 #include <atomic>
@@ -114,10 +115,13 @@ LockFile::LockFile(std::filesystem::path path, std::chrono::milliseconds wait, L
             continue;
         }
         const int error = errno;
-        ::close(fd);
         error_ = error == EINTR ? EWOULDBLOCK : error;
-        if (error != EWOULDBLOCK && error != EINTR) return;
-        if (!pauseBefore(deadline)) return;
+        const bool held = error_ == EWOULDBLOCK;
+        // Named while it is still open: the holder is found by the file.
+        if (held && on_ == LockOn::OwnFile && std::chrono::steady_clock::now() >= deadline)
+            if (const auto holder = flockHolderOf(fd)) holder_ = describe(*holder);
+        ::close(fd);
+        if (!held || !pauseBefore(deadline)) return;
     }
 }
 
@@ -133,7 +137,11 @@ std::string LockFile::reason() const {
     if (fd_ >= 0) return {};
     const std::string name = path_.string();
     switch (error_) {
-    case EWOULDBLOCK: return "another program keeps " + name + " locked";
+    case EWOULDBLOCK:
+        // Only writers of the guarded file take its own lock file.
+        if (on_ == LockOn::OwnFile)
+            return name + " is held by a writer that has not finished" + (holder_.empty() ? "" : " (" + holder_ + ")");
+        return "another program keeps " + name + " locked";
     case ELOOP: return name + " is a symbolic link, not a lock file";
     case EINVAL: return name + " is not a regular file";
     case EISDIR: return name + " is a folder, not a lock file";

@@ -57,8 +57,10 @@ public:
     // for writing, and the file could be opened for reading only), or
     // EWOULDBLOCK when another holder kept it; 0 when locked.
     int error() const { return error_; }
-    // The same in words, naming the file: "another program keeps <path>
-    // locked", "<path> is a symbolic link", ...; empty when locked.
+    // The same in words, naming the file: "<path> is held by a writer that
+    // has not finished (process 1234 (name), stopped)" for a lock file of
+    // its own, "another program keeps <path> locked" for the file itself,
+    // "<path> is a symbolic link", ...; empty when locked.
     std::string reason() const;
 
 private:
@@ -66,6 +68,7 @@ private:
     LockOn on_;
     int fd_ = -1;
     int error_ = 0;
+    std::string holder_;  // who kept a lock file of its own, when known
 };
 
 // The call that takes and drops the locks, flock(2) unless a test stands a

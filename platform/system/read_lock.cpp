@@ -29,10 +29,17 @@ using FileId = std::pair<dev_t, ino_t>;
 // once it is gone.
 using ChangeTime = std::pair<time_t, long>;
 
-// The files this process found kept locked by another program.
+// The files this process found kept locked past a whole wait, by another
+// program or by a writer of this program that does not go on (a stopped
+// process), and the writers' lock files found kept that long.
+struct Mark {
+    ChangeTime changed;
+    bool byWriter = false;  // by a writer of this program
+};
 struct KeptLocks {
     std::mutex guard;
-    std::map<FileId, ChangeTime> files;
+    std::map<FileId, Mark> files;
+    std::map<FileId, ChangeTime> writerLocks;
 };
 
 KeptLocks& keptLocks() {
@@ -47,18 +54,19 @@ bool isMarked(const struct stat& status) {
     KeptLocks& kept = keptLocks();
     const std::lock_guard lock(kept.guard);
     const auto found = kept.files.find(idOf(status));
-    return found != kept.files.end() && found->second == changeTimeOf(status);
+    return found != kept.files.end() && found->second.changed == changeTimeOf(status);
 }
 
-bool mark(const struct stat& status) {
+// True when the file was not marked yet as kept by another program.
+bool mark(const struct stat& status, bool byWriter) {
     KeptLocks& kept = keptLocks();
     const std::lock_guard lock(kept.guard);
-    const auto [at, added] = kept.files.try_emplace(idOf(status), changeTimeOf(status));
-    if (added || at->second != changeTimeOf(status)) {
-        at->second = changeTimeOf(status);
-        return true;
-    }
-    return false;
+    const Mark now{changeTimeOf(status), byWriter};
+    const auto [at, added] = kept.files.try_emplace(idOf(status), now);
+    if (added) return !byWriter;
+    const bool newlyElsewhere = !byWriter && (at->second.changed != now.changed || at->second.byWriter);
+    if (at->second.changed != now.changed || !byWriter) at->second = now;
+    return newlyElsewhere;
 }
 
 void forget(const struct stat& status) {
@@ -119,28 +127,56 @@ std::optional<ConsistentRead> readSteadily(int fd, const std::filesystem::path& 
     return failed(EWOULDBLOCK, "another program keeps " + path.string() + " locked while it changes");
 }
 
+std::filesystem::path writerLockOf(const std::filesystem::path& path) {
+    int error = 0;
+    auto lockPath = writeTarget(path, error);
+    if (error != 0) return {};
+    return lockPath += ".lock";
+}
+
+enum class WriterLock {
+    Free,       // no writer of this program is at work
+    Held,       // one is
+    Outwaited,  // one has kept it past a whole wait already, and still does
+};
+
 // A writer of this program holds the lock file beside the file the write
 // lands in (lock_file.h) from before it takes the file's lock to after it
 // lets go: a file lock kept past the patience while that is held is a
 // writer's that has not had the processor or the disk for a while (a busy
 // machine), not another program's. A lock file left by a writer that died
 // is not held.
-bool writerAtWork(const std::filesystem::path& path) {
-    int error = 0;
-    auto lockPath = writeTarget(path, error);
-    if (error != 0) return false;
-    lockPath += ".lock";
+WriterLock writerLockState(const std::filesystem::path& lockPath) {
+    if (lockPath.empty()) return WriterLock::Free;
     std::string reason;
     const UniqueFd fd = openRegularFile(lockPath, reason, O_RDONLY | O_NOFOLLOW);
-    if (!fd) return false;
+    struct stat status {};
+    if (!fd || ::fstat(fd.get(), &status) != 0) return WriterLock::Free;
     if (lockDescriptor(fd.get(), LOCK_SH | LOCK_NB) == 0) {
         lockDescriptor(fd.get(), LOCK_UN);
-        return false;
+        return WriterLock::Free;
     }
-    return errno == EWOULDBLOCK;
+    if (errno != EWOULDBLOCK) return WriterLock::Free;
+    KeptLocks& kept = keptLocks();
+    const std::lock_guard lock(kept.guard);
+    const auto found = kept.writerLocks.find(idOf(status));
+    return found != kept.writerLocks.end() && found->second == changeTimeOf(status) ? WriterLock::Outwaited
+                                                                                     : WriterLock::Held;
 }
 
 }  // namespace
+
+bool writerLockOutwaited(const std::filesystem::path& lockPath) {
+    return writerLockState(lockPath) == WriterLock::Outwaited;
+}
+
+void markWriterLockOutwaited(const std::filesystem::path& lockPath) {
+    const auto status = statusOf(lockPath);
+    if (!status) return;
+    KeptLocks& kept = keptLocks();
+    const std::lock_guard lock(kept.guard);
+    kept.writerLocks[idOf(*status)] = changeTimeOf(*status);
+}
 
 bool lockKeptElsewhere(const std::filesystem::path& path) {
     const auto status = statusOf(path);
@@ -149,7 +185,7 @@ bool lockKeptElsewhere(const std::filesystem::path& path) {
 
 bool markLockKeptElsewhere(const std::filesystem::path& path) {
     const auto status = statusOf(path);
-    return status && mark(*status);
+    return status && mark(*status, false);
 }
 
 void forgetLockKeptElsewhere(const std::filesystem::path& path) {
@@ -161,6 +197,7 @@ ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t
     const auto start = std::chrono::steady_clock::now();
     const auto patienceEnd = start + std::min(wait, kKeptLockPatience);
     const auto waitEnd = start + wait;
+    const auto writerLock = writerLockOf(path);
     for (;;) {
         FileForReading opened = openRegularFile(path);
         if (!opened) {
@@ -179,16 +216,21 @@ ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t
         if (error != EWOULDBLOCK && error != EINTR) return readFromStart(fd, path, maxBytes);  // no locks here
         const auto now = std::chrono::steady_clock::now();
         const bool marked = isMarked(status);
-        const bool writing = !marked && now >= patienceEnd && writerAtWork(path);
+        const auto writer = !marked && now >= patienceEnd ? writerLockState(writerLock) : WriterLock::Free;
+        const bool writing = writer == WriterLock::Held;
         const auto until = writing ? waitEnd : patienceEnd;
-        if (!marked && now < until) {
+        if (!marked && writer != WriterLock::Outwaited && now < until) {
             std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kReaderRetryPause, until - now));
             continue;
         }
         // Kept past any writer's time: by a program that writes nothing. A
         // writer of this program kept past the whole wait (a stopped
-        // process) is read past as well, and is nobody to name.
-        const bool first = !writing && mark(status);
+        // process) is read past as well, and is nobody to name; from then
+        // on neither is waited for again while it keeps its locks. A wait
+        // shorter than the patience proves nothing of a writer.
+        const bool byWriter = writing || writer == WriterLock::Outwaited;
+        if (writing && wait >= kKeptLockPatience) markWriterLockOutwaited(writerLock);
+        const bool first = !marked && (!byWriter || wait >= kKeptLockPatience) && mark(status, byWriter);
         std::optional<ConsistentRead> read = readSteadily(fd, path, maxBytes);
         if (!read) continue;
         read->keptLockFound = first;

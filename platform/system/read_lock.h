@@ -12,7 +12,9 @@
 // longer than `kKeptLockPatience` is taken for one that no writer keeps,
 // unless a writer of this program holds its lock file meanwhile: on a busy
 // machine or disk a write can take far longer, and its lock is waited for
-// the reader's whole wait.
+// the reader's whole wait. A writer that keeps it past even that (a stopped
+// process) is read past as well, without a word against another program,
+// and its locks are not waited for again while it keeps them.
 // From then on this process waits for that file's lock no more (each later
 // reader or writer tries once, without waiting), and reads it without the
 // lock: two reads that agree, of a file whose size and times stayed as they
@@ -54,6 +56,13 @@ struct ConsistentRead {
 // Where the file system takes no locks, the file is read without one.
 ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t maxBytes,
                                 std::chrono::milliseconds wait);
+
+// Whether the writers' lock file at `lockPath` is held by a writer this
+// process has already waited a whole wait for: a writer does not wait for
+// it again.
+bool writerLockOutwaited(const std::filesystem::path& lockPath);
+// Marks the writers' lock file at `lockPath`, held past a whole wait.
+void markWriterLockOutwaited(const std::filesystem::path& lockPath);
 
 // Whether another program is known to keep the file at `path` locked, so
 // that a writer does not wait for its lock either.

@@ -39,6 +39,10 @@ TEST_F(ModuleLoading, LoadsTheThreeLibrariesAndNotesWhereEachWent) {
     EXPECT_NE(vqbApp().GetParlexDllInstance(), nullptr);
     EXPECT_EQ(vqbApp().GetYBEngineDllInstance(), nullptr);
     const settings::PrivateProfile profile(vqbApp().ProfilePath());
+    // Noted once the start is known to go on: a start that hands its
+    // request to the running instance writes nothing.
+    EXPECT_TRUE(profile.keyNames("DLLBASEADDRESS").empty());
+    vqbApp().WriteHeldStartupWrites();
     EXPECT_EQ(profile.keyNames("DLLBASEADDRESS").size(), 3u) << "no entry for an engine not named";
     const std::string value = profile.getString("DLLBASEADDRESS", QEL_HOST_STUB_CORE_FULL);
     EXPECT_EQ(value.rfind("0x", 0), 0u) << value;
@@ -60,6 +64,7 @@ TEST_F(ModuleLoading, AnEngineThatIsMissingIsNotedAsNull) {
     writeDefinition(QEL_HOST_STUB_CORE_FULL, QEL_HOST_STUB_GUI_FULL, QEL_HOST_STUB_GUI_FULL, "/nowhere/libyb.so");
     ASSERT_EQ(vqbApp().LoadModules(nullptr, false), 1);
     EXPECT_EQ(vqbApp().GetYBEngineDllInstance(), nullptr);
+    vqbApp().WriteHeldStartupWrites();
     EXPECT_EQ(settings::PrivateProfile(vqbApp().ProfilePath())
                   .getString("DLLBASEADDRESS", "/nowhere/libyb.so"),
               "0x00000000");
@@ -170,6 +175,8 @@ TEST_F(ModuleLoading, ASingleDefinitionFileIsTakenAndRemembered) {
     own().putInt("Setting", "NextHide", 0);
     ASSERT_EQ(vqbApp().LoadModules(chooser(std::nullopt), false), 1);
     EXPECT_EQ(asked_, 0);
+    EXPECT_EQ(own().getInt("Setting", "NextHide", -1), 0) << "stored before the start is known to go on";
+    vqbApp().WriteHeldStartupWrites();
     EXPECT_EQ(own().getInt("Setting", "NextHide", 0), 1);
     EXPECT_EQ(own().getString("Setting", "DefFileName"), (bin_ / "target.def").string());
 }
@@ -185,6 +192,8 @@ TEST_F(ModuleLoading, SelectionListsDefinitionFilesAndTakesNamesFromTheProgramFo
     EXPECT_FALSE(selection.takesSingleFile());
     EXPECT_EQ(selection.accept("", 1), std::nullopt);
     EXPECT_EQ(selection.accept("b.def", 0), (bin_ / "b.def").string());
+    EXPECT_EQ(own().getString("Setting", "DefFileName"), "") << "stored before the start is known to go on";
+    selection.rememberChoice();
     EXPECT_EQ(own().getString("Setting", "DefFileName"), (bin_ / "b.def").string());
     EXPECT_EQ(own().getInt("Setting", "NextHide", -1), 0);
     EXPECT_EQ(selection.accept("/etc/x.def", 1), "/etc/x.def");

@@ -7,7 +7,9 @@
 # example program with no box shown, the automation client's Get_PC reaches
 # the target as the README shows it, and File > Exit ends the run with
 # status 0 and takes its simulator with it. A third run opens the example's
-# source named relative to the folder it starts in. Nothing is built.
+# source named relative to the folder it starts in. While the second run's
+# desktop runs, a second scripts/run --desktop and a second start of the
+# desktop hand their requests to it and write no settings. Nothing is built.
 # Usage: run_desktop_test.sh SOURCE_DIR BUILD_DIR PLUGIN_DIR
 set -uo pipefail
 source "$(dirname "$0")/run_over_build.sh"
@@ -49,6 +51,55 @@ seen() {
 }
 ask() { echo "$*" >>"$root/person/do"; }
 
+# The running desktop's settings that a second start would write: where
+# its libraries went, and the simulator's port.
+start_settings() {
+  sed -n -e '/^\[DLLBASEADDRESS\]/,/^\[/p' -e '/^LANPORT=/p' "$XDG_CONFIG_HOME/qelvar/desktop-run/qelvar.ini"
+}
+
+# Waits up to 60 s for the desktop's work on a request handed over (a load)
+# to end: the running desktop answers a second start before it loads, and
+# Check_run answers 260 while work holds the target.
+work_done() {
+  local reply="" end=$((SECONDS + 60))
+  while ((SECONDS < end)); do
+    reply=$(cd "$source_dir" && timeout 30 build/bin/qelvar-automation --product qelvar '{"method":"Check_run"}' 2>&1)
+    [[ $reply == *'"state":'* && $reply != *'"state":260'* ]] && return 0
+    sleep 0.1
+  done
+  fail "$1: the desktop's work did not end within 60 s; Check_run answered: $reply"
+}
+
+# While a run's desktop runs, a second scripts/run --desktop, and a second
+# start of the desktop typed in another terminal, hand their requests to it
+# and end: nothing built, no second simulator, no settings written, the
+# running desktop's or the user's own.
+second_starts() {
+  local before status
+  before=$(start_settings)
+  (cd "$source_dir" && QT_QPA_PLATFORM=offscreen exec timeout 60 scripts/run --desktop) </dev/null \
+    >"$root/second-out" 2>"$root/second-err"
+  status=$?
+  ((status == 0)) || fail "a second scripts/run --desktop ended with status $status: $(cat "$root/second-out" "$root/second-err")"
+  grep -q 'listening on' "$root/second-out" && fail "a second scripts/run --desktop started a simulator"
+  grep -q '^scripts/run: building' "$root/second-err" && fail "a second scripts/run --desktop built something"
+  [[ $(start_settings) == "$before" ]] ||
+    fail "a second scripts/run --desktop changed the running desktop's settings: $before -> $(start_settings)"
+  grep -q 'handing the request to it' "$root/second-err" ||
+    fail "a second scripts/run --desktop did not say it hands its request over: $(cat "$root/second-err")"
+  work_done "the second scripts/run --desktop's load"
+  (cd "$source_dir" && QT_QPA_PLATFORM=offscreen exec timeout 60 build/bin/qelvar \
+    "-LOAD=$XDG_CONFIG_HOME/qelvar/desktop-run/first_program.elf") </dev/null >"$root/second-out" 2>"$root/second-err"
+  status=$?
+  ((status == 0)) || fail "a second start of the desktop ended with status $status: $(cat "$root/second-out" "$root/second-err")"
+  [[ ! -e $XDG_CONFIG_HOME/qelvar/qelvar.ini ]] ||
+    fail "a second start of the desktop wrote the user's own settings: $(cat "$XDG_CONFIG_HOME/qelvar/qelvar.ini")"
+  [[ $(start_settings) == "$before" ]] ||
+    fail "a second start of the desktop changed the running desktop's settings: $before -> $(start_settings)"
+  work_done "the second start's load"
+  echo "second starts while the desktop runs handed their requests over and wrote no settings"
+}
+
 # run NAME [WORD...]: one start, with the desktop's words, from the main
 # window to File > Exit.
 run_once() {
@@ -84,6 +135,7 @@ run_once() {
   local reply
   reply=$(cd "$source_dir" && timeout 30 build/bin/qelvar-automation --product qelvar '{"method":"Get_PC"}' 2>&1)
   [[ $reply == '{"hr":0,"id":1,"out":{"pc":98304,"ret":1}}' ]] || fail "$name: Get_PC answered: $reply"
+  [[ $name != again ]] || second_starts
 
   [[ -n ${QELVAR_NO_SCREENSHOT_FILES:-} && ${QELVAR_NO_SCREENSHOT_FILES} != 0 ]] ||
     ask "shot $artifacts/scripts-run-desktop-$name.png"

@@ -74,6 +74,15 @@ int AppStartup::InitInstance() {
     };
     result_ = 1;
     endedAt_.clear();
+    // A start that ends before it knows whether it is the running
+    // instance (a library missing, no link) writes what it learnt, as one
+    // that goes on; one that handed its request over writes nothing.
+    struct HeldWrites {
+        CVqbCoreApp& app;
+        ~HeldWrites() {
+            if (!app.HandOverOutcome()) app.WriteHeldStartupWrites();
+        }
+    } const heldWrites{app_};
     for (const Named& step : kSteps) {
         StepResult outcome = StepResult::GoOn;
         {
@@ -295,7 +304,10 @@ int AppStartup::ExitInstance(std::vector<std::string>* freed) {
     const auto& core = coreFunctions();
     if (core.IN1_Clear_OnExit) core.IN1_Clear_OnExit();
     if (CVqbDoc* document = app_.GetDocument()) document->SetAutoDelete(true);
-    if (core.CEXP_Get_Disp_String && !app_.ProfilePath().empty()) {
+    // A start that handed its request to the running instance writes no
+    // settings: they are that instance's.
+    const bool handedOver = app_.HandOverOutcome().has_value();
+    if (core.CEXP_Get_Disp_String && !app_.ProfilePath().empty() && !handedOver) {
         settings::PrivateProfile(app_.ProfilePath())
             .putInt("OTHER", "CWATCH_DISPSTRING", core.CEXP_Get_Disp_String());
     }

@@ -67,10 +67,15 @@ std::optional<std::string> DefinitionFileSelection::accept(std::string_view name
     if (name.empty()) return std::nullopt;
     std::string full(name);
     if (name.front() != '/') full = (programFolder_ / std::filesystem::path(name)).string();
-    settings::PrivateProfile profile(profile_);
-    profile.putInt("Setting", "NextHide", nextHide);
-    profile.putString("Setting", "DefFileName", full);
+    accepted_.emplace(full, nextHide);
     return full;
+}
+
+void DefinitionFileSelection::rememberChoice() const {
+    if (!accepted_) return;
+    settings::PrivateProfile profile(profile_);
+    profile.putInt("Setting", "NextHide", accepted_->second);
+    profile.putString("Setting", "DefFileName", accepted_->first);
 }
 
 }  // namespace qel::host

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qel::host {
@@ -52,15 +53,20 @@ public:
     // Exactly one file: it is taken without asking and not asked for again.
     bool takesSingleFile() const { return files_.size() == 1; }
     // OK with the dialog's name and check box: nothing for an empty name
-    // (the dialog stays open); else the full path, which is stored with the
-    // check state as the choice for the next start. A name not beginning
-    // with "/" is taken from the program folder.
+    // (the dialog stays open); else the full path, kept with the check state
+    // as the choice for the next start. A name not beginning with "/" is
+    // taken from the program folder.
     std::optional<std::string> accept(std::string_view name, int nextHide) const;
+    // Stores the choice last accepted in the settings (nothing when none
+    // was): left to the caller, since a start that hands its request to the
+    // running instance writes no settings.
+    void rememberChoice() const;
 
 private:
     std::filesystem::path programFolder_;
     std::filesystem::path profile_;
     std::vector<std::string> files_;
+    mutable std::optional<std::pair<std::string, int>> accepted_;
 };
 
 }  // namespace qel::host

@@ -17,7 +17,30 @@ constexpr long kSecondInstanceLoad = 1035;
 
 }  // namespace
 
+void CVqbCoreApp::HoldStartupWrite(std::function<void()> write) {
+    if (writesHeld_)
+        heldWrites_.push_back(std::move(write));
+    else
+        write();
+}
+
+void CVqbCoreApp::WriteHeldStartupWrites() {
+    writesHeld_ = false;
+    for (const auto& write : std::exchange(heldWrites_, {})) write();
+}
+
+void CVqbCoreApp::DropHeldStartupWrites() { heldWrites_.clear(); }
+
 long CVqbCoreApp::CheckMultiBoot(const char*) {
+    const long goesOn = CheckInstance();
+    if (goesOn)
+        WriteHeldStartupWrites();
+    else
+        DropHeldStartupWrites();
+    return goesOn;
+}
+
+long CVqbCoreApp::CheckInstance() {
     handOverReply_.reset();
     const auto& core = qel::host::coreFunctions();
     const int severalByDefault =

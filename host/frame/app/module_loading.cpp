@@ -44,6 +44,7 @@ int CVqbCoreApp::LoadModules(const DefinitionChooser& choose, bool ctrlHeld) {
                                ".");
             if (!chosen) return 0;
             definition = *chosen;
+            HoldStartupWrite([selection] { selection.rememberChoice(); });
         }
     }
     if (definition.empty()) return 0;
@@ -52,11 +53,11 @@ int CVqbCoreApp::LoadModules(const DefinitionChooser& choose, bool ctrlHeld) {
     const qel::settings::PrivateProfile def(definition);
     applicationName_ = qel::host::productName(definition);
     SetProfilePath();
-    qel::settings::PrivateProfile profile(profile_);
     // Where each library was loaded, written in one rewrite of the settings
-    // file (each costs a flush to the disk), also when a later one fails.
+    // file (each costs a flush to the disk), also when a later one fails:
+    // then at once, since the start ends; else once the start goes on.
     std::vector<std::pair<std::string, std::string>> loaded;
-    const auto record = [&profile, &loaded] { profile.putStrings("DLLBASEADDRESS", loaded); };
+    const auto record = [this, &loaded] { qel::settings::PrivateProfile(profile_).putStrings("DLLBASEADDRESS", loaded); };
 
     struct Required {
         const char* key;
@@ -97,6 +98,8 @@ int CVqbCoreApp::LoadModules(const DefinitionChooser& choose, bool ctrlHeld) {
         }
         loaded.emplace_back(engine, qel::host::moduleHandleText(macroEngine_));
     }
-    record();
+    HoldStartupWrite([profile = profile_, loaded] {
+        qel::settings::PrivateProfile(profile).putStrings("DLLBASEADDRESS", loaded);
+    });
     return 1;
 }

@@ -102,8 +102,11 @@ void CVqbCoreApp::Reset() {
     templates_.clear();
     instance_.reset();
     handOver_ = {};
+    handOverReply_.reset();
     handOverAnswer_ = nullptr;
     targetStartFailure_.clear();
+    heldWrites_.clear();
+    writesHeld_ = true;
     shortcuts_ = qel::host::ShortcutKeys();
     recentDownloads_ = qel::host::CRecentDownloadList();
     mainWindow_ = nullptr;

@@ -173,6 +173,16 @@ public:
         const qel::host::DefinitionFileSelection&)>;
     int LoadModules(const DefinitionChooser& choose, bool ctrlHeld);
 
+    // Settings a start learns before it knows whether it is the instance
+    // that runs (the definition file chosen, where each library went): held
+    // until it is, so that a start that hands its request over writes no
+    // settings; written at once from then on. WriteHeldStartupWrites writes
+    // them (the start goes on, or ends for a reason of its own);
+    // DropHeldStartupWrites forgets them (it handed its request over).
+    void HoldStartupWrite(std::function<void()> write);
+    void WriteHeldStartupWrites();
+    void DropHeldStartupWrites();
+
     // Binds the core's entry points; false after the binder reported a
     // missing one.
     bool BindCoreEntryPoints();
@@ -260,6 +270,10 @@ private:
     // Tells the sender of the request being carried out; empty once told.
     std::function<void(qel::host::HandOverReply)> handOverAnswer_;
     std::string targetStartFailure_;
+    // CheckMultiBoot without the held writes.
+    long CheckInstance();
+    std::vector<std::function<void()>> heldWrites_;
+    bool writesHeld_ = true;
     qel::host::ShortcutKeys shortcuts_;
     qel::host::CRecentDownloadList recentDownloads_;
     qel::WindowHandle mainWindow_ = nullptr;

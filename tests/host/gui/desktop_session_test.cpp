@@ -20,7 +20,12 @@
 #include <QStringList>
 #include <QTest>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <iterator>
@@ -29,6 +34,7 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <thread>
 
 namespace qel::host::test {
 
@@ -317,6 +323,65 @@ private slots:
                 if (!after.count(key)) lost << QString::fromStdString(key);
             QVERIFY2(lost.isEmpty(), qPrintable("keys lost: " + lost.join(", ")));
         }
+    }
+
+    // A writer of this program stopped while it holds the settings file's
+    // locks (its lock file and the file's own, as a save takes them): the
+    // desktop comes up after one wait for it, not a wait at every read and
+    // save, ends with status 0, and no message blames another program.
+    void aStoppedWriterOfTheSettingsCostsAStartOneWait() {
+        system::TemporaryFolder root("qelvar-stopped-writer-");
+        std::optional<DesktopHome> home;
+        std::optional<qel::test::SimProcess> sim;
+        if (const std::string why = newcomerOverSimulator(root.path(), home, sim); !home) QSKIP(why.c_str());
+        else QVERIFY2(why.empty(), why.c_str());
+        const std::string file = home->settingsFile().string();
+        const std::string lockFile = file + ".lock";
+        // Locked and stopped with calls that are safe in a child of a
+        // process with threads.
+        const pid_t writer = ::fork();
+        QVERIFY(writer >= 0);
+        if (writer == 0) {
+            const int lock = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            const int settings = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+            if (lock < 0 || settings < 0 || ::flock(lock, LOCK_EX | LOCK_NB) != 0 ||
+                ::flock(settings, LOCK_EX | LOCK_NB) != 0)
+                ::_exit(3);
+            ::raise(SIGSTOP);
+            ::_exit(0);
+        }
+        struct Ended {
+            pid_t pid;
+            ~Ended() {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, nullptr, 0);
+            }
+        } const ended{writer};
+        bool stopped = false;
+        for (const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+             !stopped && std::chrono::steady_clock::now() < bound;) {
+            int status = 0;
+            const pid_t seen = ::waitpid(writer, &status, WUNTRACED | WNOHANG);
+            QVERIFY2(seen != writer || WIFSTOPPED(status), "the writer ended before it stopped");
+            stopped = seen == writer;
+            if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        QVERIFY2(stopped, "the writer was not seen stopped within 30 s");
+
+        SessionFiles files = home->sessionFiles(root.path() / "stopped-writer.txt",
+                                                QEL_TEST_ARTIFACTS "/desktop-stopped-writer.png");
+        const int status = runSessionChild({SessionPlay::Restore, files, home->environment(), {}, {}, std::chrono::seconds(120)});
+        const Report report = readReport(files.report);
+        qInfo("%s", qPrintable(described(report)));
+        QCOMPARE(status, 0);
+        // One wait is 5 s; a wait at every read and save holds the start
+        // two minutes. Twenty seconds more leave a busy machine room.
+        QVERIFY2(report.startupTook >= 0 && report.startupTook < 25000, qPrintable(described(report)));
+        QVERIFY2(report.exitTook >= 0 && report.exitTook < 25000, qPrintable(described(report)));
+        QVERIFY2(report.messages.filter(QStringLiteral("nother program")).isEmpty(), qPrintable(described(report)));
+        // A save it held up names it, as it is.
+        for (const QString& message : report.messages.filter(QStringLiteral("could not be saved")))
+            QVERIFY2(message.contains(QStringLiteral("process %1").arg(writer)), qPrintable(message));
     }
 
     // A file dialog, opened from File > Load Module... and closed with
