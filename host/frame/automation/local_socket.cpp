@@ -1,5 +1,6 @@
 #include "host/frame/automation/local_socket.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,14 +9,70 @@
 #include <cstring>
 
 namespace qel::host::automation {
+namespace {
 
-bool socketAddress(const std::filesystem::path& path, sockaddr_un& address) {
+// Copies `text` with its end into the address; false when it does not fit.
+bool fill(sockaddr_un& address, const std::string& text) {
     address = {};
     address.sun_family = AF_UNIX;
-    const std::string text = path.string();
-    if (text.size() >= sizeof address.sun_path) return false;
+    if (text.empty() || text.size() >= sizeof address.sun_path) return false;
     std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
     return true;
+}
+
+}  // namespace
+
+std::optional<SocketAddress> SocketAddress::of(const std::filesystem::path& path, std::string& why) {
+    SocketAddress made;
+    if (fill(made.address_, path.string())) return made;
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") {
+        why = "the socket path " + path.string() + " names no file";
+        errno = EINVAL;
+        return std::nullopt;
+    }
+    // The folder is only passed through, never read: it needs no more
+    // access than the path itself does.
+    const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    made.folder_.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!made.folder_) {
+        why = "the socket path " + path.string() + " is too long for a socket address, and its folder cannot be opened: " +
+              std::strerror(errno);
+        return std::nullopt;
+    }
+    const std::string entry = "/proc/self/fd/" + std::to_string(made.folder_.get());
+    struct stat seen {};
+    struct stat opened {};
+    // Without /proc (a container that has none) the entry leads nowhere, or
+    // to something else: said as such, not as a refused bind or connect.
+    if (::stat(entry.c_str(), &seen) != 0 || ::fstat(made.folder_.get(), &opened) != 0 ||
+        seen.st_dev != opened.st_dev || seen.st_ino != opened.st_ino) {
+        why = "the socket path " + path.string() + " is too long for a socket address, and /proc does not lead to its folder";
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    if (!fill(made.address_, entry + "/" + name)) {
+        why = "the socket path " + path.string() + " is too long: its file name alone does not fit a socket address";
+        errno = ENAMETOOLONG;
+        return std::nullopt;
+    }
+    return made;
+}
+
+system::UniqueFd connectTo(const std::filesystem::path& path, int flags) {
+    std::string why;
+    const auto address = SocketAddress::of(path, why);
+    if (!address) return {};
+    system::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0));
+    if (!fd) return {};
+    while (::connect(fd.get(), address->get(), address->size()) != 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;
+        fd.reset();
+        errno = error;
+        return {};
+    }
+    return fd;
 }
 
 system::UniqueFd listenAt(const std::filesystem::path& path, int backlog, std::string& why) {
@@ -24,11 +81,11 @@ system::UniqueFd listenAt(const std::filesystem::path& path, int backlog, std::s
     // as if nobody served.
     const auto preparing =
         path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()));
-    sockaddr_un address{};
-    if (!socketAddress(path, address) || !socketAddress(preparing, address)) {
-        why = "the socket path " + path.string() + " is too long";
-        return {};
-    }
+    // The path itself is looked at first: one that names no file would
+    // put the prepared name somewhere else.
+    if (!SocketAddress::of(path, why)) return {};
+    const auto address = SocketAddress::of(preparing, why);
+    if (!address) return {};
     system::UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!listener) {
         why = std::string("cannot make a socket: ") + std::strerror(errno);
@@ -38,7 +95,7 @@ system::UniqueFd listenAt(const std::filesystem::path& path, int backlog, std::s
     ::unlink(preparing.c_str());
     // A link, unlike a rename, never replaces what another server put at
     // the path meanwhile.
-    const bool listening = ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+    const bool listening = ::bind(listener.get(), address->get(), address->size()) == 0 &&
                            ::chmod(preparing.c_str(), 0600) == 0 && ::listen(listener.get(), backlog) == 0 &&
                            ::link(preparing.c_str(), path.c_str()) == 0;
     const int error = errno;
