@@ -296,15 +296,23 @@ public:
     bool listening() const { return thread_.joinable(); }
 
 private:
+    // A driver silent for this long has gone wrong: the peer leaves it.
+    static constexpr int kSilenceMs = 10000;
     static bool readAll(int fd, std::uint8_t* into, std::size_t size) {
         for (std::size_t got = 0; got < size;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, kSilenceMs) != 1) return false;
             const ssize_t n = ::read(fd, into + got, size - got);
             if (n <= 0) return false;
             got += std::size_t(n);
         }
         return true;
     }
-    static void writeAll(int fd, const std::vector<std::uint8_t>& bytes) { (void)!::write(fd, bytes.data(), bytes.size()); }
+    // A driver that closed its end (one that failed the case) makes the
+    // write fail, never the signal that would end every case of the program.
+    static void writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
+        (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
     void serve() {
         // A driver that never comes leaves the peer after a bounded wait.
         pollfd p{listener_, POLLIN, 0};
@@ -392,11 +400,16 @@ TEST_F(DeviceSocket, AServerOutOfStepIsRefused) {
         std::memcpy(address.sun_path, path->c_str(), path->size() + 1);
         ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(::listen(listener, 1), 0);
+        // Bounded in every wait, and never ended by a driver that closed
+        // first (one slow to be served gives up after its 50 ms).
         std::thread server([&] {
+            pollfd waiting{listener, POLLIN, 0};
+            if (::poll(&waiting, 1, 10000) != 1) return;
             const int client = ::accept(listener, nullptr, nullptr);
-            (void)!::write(client, c.sent.data(), c.sent.size());
+            if (client < 0) return;
+            (void)!::send(client, c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
             char drain[64];
-            while (::read(client, drain, sizeof drain) > 0) {
+            for (pollfd p{client, POLLIN, 0}; ::poll(&p, 1, 10000) == 1 && ::read(client, drain, sizeof drain) > 0;) {
             }
             ::close(client);
         });
