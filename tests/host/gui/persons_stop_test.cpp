@@ -232,11 +232,11 @@ private slots:
     }
 
     // A client writes 300 values over a slow link, where the write would take
-    // half a minute; the person clicks Stop half a second in. The write ends
-    // within a second, the values after it unwritten, and the client's
-    // DispErrMsg then shows the write's own error, whatever the windows did
-    // on the work's end (at the start code, where the PC has no scope, their
-    // refresh fails).
+    // half a minute; the person clicks Stop while it waits on the link. The
+    // write ends within a second, the values after it unwritten, and the
+    // client's DispErrMsg then shows the write's own error, whatever the
+    // windows did on the work's end (at the start code, where the PC has no
+    // scope, their refresh fails).
     void theToolBarStopEndsAClientsWriteOnASlowLink_data() {
         QTest::addColumn<bool>("inMain");
         QTest::newRow("the PC at the start code") << false;
@@ -259,18 +259,22 @@ private slots:
         QVERIFY2(client.why().empty(), client.why().c_str());
         QJsonArray values;
         for (int i = 0; i < kWriteValues; ++i) values.append(i % 255 + 1);
-        std::optional<qel::test::SlowedProcess> slowed(std::in_place, desktop_.simulatorPid(), kWriteLinkRunning,
-                                                       kWriteLinkHeld);
+        // The target answers nothing until the person has clicked: however
+        // long a busy machine takes to show the write under way with Stop
+        // enabled, the write is still waiting on the link then. The rest
+        // runs on the slow link.
+        std::optional<qel::test::HeldProcess> holding(std::in_place, desktop_.simulatorPid());
+        std::optional<qel::test::SlowedProcess> slowed;
         client.start("Put_Mem_Array", {int(kWriteArea), kWriteValues, 1, values}, std::chrono::seconds(120));
-        QElapsedTimer writing;
         QElapsedTimer sinceClick;
         QTimer whileItWrites;
         QObject::connect(&whileItWrites, &QTimer::timeout, [&] {
             if (sinceClick.isValid() || !client.asked() || client.answered() || !win::targetTurnHeld()) return;
-            if (!writing.isValid()) writing.start();
-            if (!writing.hasExpired(500) || !stop->isEnabled()) return;
+            if (!stop->isEnabled()) return;
             sinceClick.start();
             QTest::mouseClick(stop, Qt::LeftButton);
+            holding.reset();
+            slowed.emplace(desktop_.simulatorPid(), kWriteLinkRunning, kWriteLinkHeld);
         });
         whileItWrites.start(5);
         // The windows' asking what they offer once the write has ended: the
@@ -284,6 +288,7 @@ private slots:
         whileItWrites.stop();
         const qint64 took = sinceClick.isValid() ? sinceClick.elapsed() : -1;
         slowed.reset();
+        holding.reset();
         QVERIFY2(sinceClick.isValid(), "the person never saw the client's write under way with Stop enabled");
         QVERIFY2(took < 1000, qPrintable(QStringLiteral("the write ended %1 ms after the person's Stop").arg(took)));
         std::array<std::uint8_t, kWriteValues> held{};
