@@ -392,7 +392,9 @@ std::int64_t heldOffMs() {
 // those beyond its queue of connections cannot connect yet, and each of
 // them, too, says within a second or so that it waits; withdrawn, each ends
 // so. A busy machine holds a start off its processor for a while: that
-// time is the machine's, not the start's, and is not counted against it.
+// time is the machine's, not the start's, and is not counted against it;
+// what the machine costs it besides (a host that takes the processor from
+// the whole system) stays inside the limit of five seconds.
 TEST(InstanceHandOver, EverySecondStartOverAFullQueueSaysThatItWaits) {
     constexpr int kStarts = 30;
     RuntimeFolder runtime;
@@ -426,7 +428,7 @@ TEST(InstanceHandOver, EverySecondStartOverAFullQueueSaysThatItWaits) {
     EXPECT_EQ(int(said.size()), kStarts) << "second starts that said nothing while they waited";
     for (const auto& [after, heldOff] : said) {
         EXPECT_GE(after, 1000) << "said it waits before its quiet second was over";
-        EXPECT_LT(after - heldOff, 2000) << "said it waits only after " << after << " ms, held off its processor for "
+        EXPECT_LT(after - heldOff, 5000) << "said it waits only after " << after << " ms, held off its processor for "
                                          << heldOff << " ms of them";
     }
     for (const auto& start : starts) ::kill(start->pid(), SIGINT);

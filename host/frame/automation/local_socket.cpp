@@ -36,8 +36,10 @@ std::optional<SocketAddress> SocketAddress::of(const std::filesystem::path& path
     const auto folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
     made.folder_.reset(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (!made.folder_) {
-        why = "the socket path " + path.string() + " is too long for a socket address, and its folder cannot be opened: " +
-              std::strerror(errno);
+        const int error = errno;
+        why = "the socket path " + path.string() +
+              " is too long for a socket address, and its folder cannot be opened: " + std::strerror(error);
+        errno = error;
         return std::nullopt;
     }
     const std::string entry = "/proc/self/fd/" + std::to_string(made.folder_.get());
@@ -47,7 +49,8 @@ std::optional<SocketAddress> SocketAddress::of(const std::filesystem::path& path
     // to something else: said as such, not as a refused bind or connect.
     if (::stat(entry.c_str(), &seen) != 0 || ::fstat(made.folder_.get(), &opened) != 0 ||
         seen.st_dev != opened.st_dev || seen.st_ino != opened.st_ino) {
-        why = "the socket path " + path.string() + " is too long for a socket address, and /proc does not lead to its folder";
+        why = "the socket path " + path.string() +
+              " is too long for a socket address, and /proc does not lead to its folder";
         errno = ENAMETOOLONG;
         return std::nullopt;
     }

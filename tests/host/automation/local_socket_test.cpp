@@ -57,7 +57,8 @@ TEST(LocalSocket, AListenerAtAPathOfAnyLengthTakesItsClients) {
         char byte = 0;
         EXPECT_EQ(::recv(served.get(), &byte, 1, MSG_DONTWAIT), 1);
         EXPECT_EQ(byte, 'q');
-        EXPECT_EQ(namesIn(socket.parent_path()), std::vector<std::string>{name}) << "the name it was prepared under stayed";
+        EXPECT_EQ(namesIn(socket.parent_path()), std::vector<std::string>{name})
+            << "the name it was prepared under stayed";
     }
 }
 
