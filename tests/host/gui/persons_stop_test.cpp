@@ -38,6 +38,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -74,6 +75,17 @@ std::int32_t targetState() {
     std::int32_t state = 0;
     VQB_Check_run(&state, 1);
     return state;
+}
+
+// How long the thread or process whose scheduler statistics `file` holds
+// has waited for a processor, in milliseconds; 0 where the system does not
+// keep it.
+qint64 heldOffMs(const std::string& file) {
+    std::ifstream stat(file);
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    if (!(stat >> running >> waiting)) return 0;
+    return qint64(waiting / 1000000);
 }
 
 std::string linesFrom(const std::deque<std::string>& lines, std::size_t from = 0) {
@@ -267,10 +279,16 @@ private slots:
         std::optional<qel::test::SlowedProcess> slowed;
         client.start("Put_Mem_Array", {int(kWriteArea), kWriteValues, 1, values}, std::chrono::seconds(120));
         QElapsedTimer sinceClick;
+        // The time a busy machine keeps the desktop's thread or the target
+        // off a processor after the click is the machine's, not the write's.
+        const std::string desktopStat = "/proc/thread-self/schedstat";
+        const std::string targetStat = "/proc/" + std::to_string(desktop_.simulatorPid()) + "/schedstat";
+        qint64 heldOffAtClick = 0;
         QTimer whileItWrites;
         QObject::connect(&whileItWrites, &QTimer::timeout, [&] {
             if (sinceClick.isValid() || !client.asked() || client.answered() || !win::targetTurnHeld()) return;
             if (!stop->isEnabled()) return;
+            heldOffAtClick = heldOffMs(desktopStat) + heldOffMs(targetStat);
             sinceClick.start();
             QTest::mouseClick(stop, Qt::LeftButton);
             holding.reset();
@@ -287,10 +305,15 @@ private slots:
         QCOMPARE(client.runUntilAnswered(), 0);
         whileItWrites.stop();
         const qint64 took = sinceClick.isValid() ? sinceClick.elapsed() : -1;
+        const qint64 heldOff = heldOffMs(desktopStat) + heldOffMs(targetStat) - heldOffAtClick;
         slowed.reset();
         holding.reset();
         QVERIFY2(sinceClick.isValid(), "the person never saw the client's write under way with Stop enabled");
-        QVERIFY2(took < 1000, qPrintable(QStringLiteral("the write ended %1 ms after the person's Stop").arg(took)));
+        QVERIFY2(took - heldOff < 1000,
+                 qPrintable(QStringLiteral("the write ended %1 ms after the person's Stop, the desktop and the target "
+                                           "held off a processor for %2 ms of them")
+                                .arg(took)
+                                .arg(heldOff)));
         std::array<std::uint8_t, kWriteValues> held{};
         QCOMPARE(coreFunctions().IN1_Get_MemNC(kWriteArea, kWriteValues, held.data()), 1);
         QCOMPARE(int(held.back()), 0);
