@@ -1,10 +1,10 @@
-// What the desktop's Unix-domain sockets share, the automation server's,
-// the second starts' hand-over and the development environment's link, and
-// the clients of each: the address of a path of any length, a listener
-// whose name appears only once it listens, and the rest a listener takes
-// when the process has no descriptor left for a new connection.
+// What the desktop's listening Unix-domain sockets share, the automation
+// server's and the second starts' hand-over: a listener whose name appears
+// only once it listens, and the rest a listener takes when the process has
+// no descriptor left for a new connection.
 #pragma once
 
+#include "platform/system/socket_address.h"
 #include "platform/system/unique_fd.h"
 
 #include <sys/socket.h>
@@ -17,34 +17,9 @@
 
 namespace qel::host::automation {
 
-// The address of the socket at `path`, to bind or connect to. A socket
-// address holds 107 bytes of a path; a longer path (a runtime folder deep
-// in a home folder) is reached through the folder it lies in, held open
-// for as long as the address lives: the address then names the socket
-// inside the folder's entry of /proc/self/fd, a path of a few bytes that
-// leads to the same file.
-class SocketAddress {
-public:
-    // Nothing, with `why`, when the path names no file, its file name alone
-    // is too long for an address, or its folder cannot be opened or reached.
-    static std::optional<SocketAddress> of(const std::filesystem::path& path, std::string& why);
-
-    const sockaddr* get() const { return reinterpret_cast<const sockaddr*>(&address_); }
-    socklen_t size() const { return sizeof address_; }
-    // Whether the address goes through the folder rather than naming the path.
-    bool throughFolder() const { return static_cast<bool>(folder_); }
-
-private:
-    SocketAddress() = default;
-
-    sockaddr_un address_{};
-    system::UniqueFd folder_;
-};
-
-// A connected stream socket to the server at `path` (its descriptor's
-// flags `flags`, with SOCK_CLOEXEC), or empty with errno set; a path that
-// cannot be an address sets ENAMETOOLONG or the error its folder met.
-system::UniqueFd connectTo(const std::filesystem::path& path, int flags = 0);
+// The address and the connection are the platform's.
+using system::connectTo;
+using system::SocketAddress;
 
 // A non-blocking listener at `path`, mode 0600. A client that finds the
 // path can connect: the socket is bound and listens under a name of its
