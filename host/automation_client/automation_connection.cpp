@@ -1,5 +1,6 @@
 #include "host/automation_client/automation_connection.h"
 
+#include "host/frame/automation/local_socket.h"
 #include "host/frame/automation/peer_credentials.h"
 #include "host/frame/automation/registration_file.h"
 
@@ -7,7 +8,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,20 +24,7 @@ namespace {
 
 constexpr auto kServerStartWait = std::chrono::seconds(10);
 
-int connectTo(const std::filesystem::path& socket) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string text = socket.string();
-    if (text.size() >= sizeof address.sun_path) return -1;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return -1;
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
+int connectTo(const std::filesystem::path& socket) { return host::automation::connectTo(socket).release(); }
 
 // Servers of other products with a socket beside `socket`'s product folder,
 // as a hint for a client that asked the wrong one; empty when there are none.

@@ -2,9 +2,9 @@
 
 #include "platform/device/device_channel.h"
 #include "platform/device/device_socket_path.h"
+#include "platform/system/socket_address.h"
 
 #include <sys/socket.h>
-#include <sys/un.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -21,10 +21,11 @@ constexpr std::chrono::milliseconds kConnectRetry{5};
 // A server that accepts nothing (one held still) fills its queue of
 // connections; a connect then fails for now rather than waiting, so it is
 // tried again, waiting as the requests do, until the time-out has passed.
-bool connectWithin(int fd, const sockaddr_un& address, std::chrono::milliseconds timeOut, const ReadyWait& wait) {
+bool connectWithin(int fd, const system::SocketAddress& address, std::chrono::milliseconds timeOut,
+                   const ReadyWait& wait) {
     const auto end = Clock::now() + timeOut;
     for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+        if (::connect(fd, address.get(), address.size()) == 0) return true;
         if (errno != EAGAIN && errno != EINTR) return false;
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
         if (left <= std::chrono::milliseconds::zero()) return false;
@@ -40,10 +41,9 @@ bool DeviceDriver::open(std::string_view deviceName) {
     if (!path) return false;
     system::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!fd) return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path->c_str(), path->size() + 1);
-    if (!connectWithin(fd.get(), address, timeOut_, wait_)) return false;
+    std::string why;
+    const auto address = system::SocketAddress::of(*path, why);
+    if (!address || !connectWithin(fd.get(), *address, timeOut_, wait_)) return false;
     if (!peerIsThisUser(fd.get())) return false;
     // The server says at once whether it takes this user of the device.
     std::vector<std::uint8_t> body;

@@ -2,11 +2,11 @@
 
 #include "platform/device/device_channel.h"
 #include "platform/device/device_socket_path.h"
+#include "platform/system/socket_address.h"
 
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,11 +31,10 @@ std::optional<DeviceServer> DeviceServer::open(std::string_view deviceName, std:
         error = std::string("socket: ") + std::strerror(errno);
         return std::nullopt;
     }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path->c_str(), path->size() + 1);
+    const auto address = system::SocketAddress::of(*path, error);
+    if (!address) return std::nullopt;
     ::unlink(path->c_str());
-    if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    if (::bind(fd.get(), address->get(), address->size()) != 0 ||
         ::listen(fd.get(), 8) != 0) {
         error = "cannot serve " + *path + ": " + std::strerror(errno);
         return std::nullopt;

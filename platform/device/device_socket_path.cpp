@@ -3,7 +3,6 @@
 #include "platform/ipc/ipc_name.h"
 
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,9 +38,7 @@ std::optional<std::string> deviceSocketPath(std::string_view deviceName, bool cr
     if (deviceName.empty()) return std::nullopt;
     const auto folder = deviceFolder(createFolder);
     if (!folder) return std::nullopt;
-    std::string path = *folder + "/" + ipc::escapedIpcText(deviceName);
-    if (path.size() >= sizeof(sockaddr_un{}.sun_path)) return std::nullopt;
-    return path;
+    return *folder + "/" + ipc::escapedIpcText(deviceName);
 }
 
 bool deviceServed(std::string_view deviceName) {

@@ -13,7 +13,8 @@ namespace qel::device {
 // this user with mode 0700, or cannot be made.
 std::optional<std::string> deviceFolder(bool create);
 // The socket of a device name such as "USBMON0"; none when the folder is not
-// usable or the path would be too long for a socket address.
+// usable. A path longer than a socket address holds is reached through its
+// folder (platform/system/socket_address.h).
 std::optional<std::string> deviceSocketPath(std::string_view deviceName, bool createFolder);
 
 // True when something of this user serves the device now.

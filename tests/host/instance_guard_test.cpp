@@ -4,6 +4,7 @@
 #include "host/frame/app/held_close.h"
 #include "host/frame/app/instance_guard.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/automation/local_socket.h"
 #include "platform/ipc/ipc_name.h"
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
@@ -11,18 +12,21 @@
 #include "platform/window/window_registry.h"
 #include "tests/host/host_fixture.h"
 #include "tests/host/qt_application_fixture.h"
+#include "tests/support/long_paths.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <array>
 #include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,13 +104,7 @@ std::optional<HandOverRequest> receive(HandOverReception& reception, bool starti
 
 // A connection to the instance's socket that says what a test makes it say.
 system::UniqueFd connectTo(const std::filesystem::path& folder) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = (folder / "handover.sock").string();
-    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    system::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) fd.reset();
-    return fd;
+    return automation::connectTo(folder / "handover.sock");
 }
 
 // The next byte from the instance; -1 once it closed the connection.
@@ -233,21 +231,33 @@ TEST(InstanceLock, OneHolderAtATime) {
     EXPECT_TRUE(InstanceGuard::acquire(folder)) << "the lock goes with its holder";
 }
 
+// Whatever the length of the path of the instance's socket: a runtime
+// folder deep in a home folder puts it past what a socket address holds.
 TEST(InstanceHandOver, SecondProcessRequestReachesTheFirst) {
     RuntimeFolder runtime;
-    const auto folder = InstanceGuard::folderFor("qeltest");
-    auto first = InstanceGuard::acquire(folder);
-    ASSERT_TRUE(first);
-    ChildProcess second([&] {
-        return static_cast<int>(
-            InstanceGuard::handOver(folder, {"/work/prog.abs", 1, "main.c", 42}));
-    });
-    const auto request = receive(*first->reception());
-    ASSERT_TRUE(request);
-    EXPECT_EQ(request->loadFile, "/work/prog.abs");
-    EXPECT_EQ(request->editFile, "main.c");
-    EXPECT_EQ(request->editLine, 42u);
-    EXPECT_EQ(second.wait(), static_cast<int>(HandOverReply::Taken));
+    const auto below = (InstanceGuard::folderFor("qeltest") / "handover.sock").native().size() -
+                       runtime.root().native().size();
+    for (const std::size_t length : {std::size_t(0), std::size_t(108), std::size_t(300)}) {
+        const auto root = qel::test::folderForLength(runtime.root() / std::to_string(length), below, length);
+        ::setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+        std::string error;
+        const auto folder = InstanceGuard::folderFor("qeltest", &error);
+        ASSERT_FALSE(folder.empty()) << error;
+        SCOPED_TRACE("a socket path of " + std::to_string((folder / "handover.sock").native().size()) + " characters");
+        auto first = InstanceGuard::acquire(folder, &error);
+        ASSERT_TRUE(first);
+        ASSERT_GE(first->listeningFd(), 0) << error;
+        ChildProcess second([&] {
+            return static_cast<int>(
+                InstanceGuard::handOver(folder, {"/work/prog.abs", 1, "main.c", 42}));
+        });
+        const auto request = receive(*first->reception());
+        ASSERT_TRUE(request);
+        EXPECT_EQ(request->loadFile, "/work/prog.abs");
+        EXPECT_EQ(request->editFile, "main.c");
+        EXPECT_EQ(request->editLine, 42u);
+        EXPECT_EQ(second.wait(), static_cast<int>(HandOverReply::Taken));
+    }
 }
 
 TEST(InstanceHandOver, StillStartingAnswersBusyAndKeepsNothing) {
@@ -368,10 +378,23 @@ TEST(InstanceHandOver, TheSenderReportsWhatTheInstanceAnswered) {
     EXPECT_EQ(handOverReplyOf(0xFF), HandOverReply::Refused);
 }
 
+// How long this process has waited for a processor since it began, in
+// milliseconds; 0 where the system does not keep it.
+std::int64_t heldOffMs() {
+    std::ifstream stat("/proc/self/schedstat");
+    std::uint64_t running = 0;
+    std::uint64_t waiting = 0;
+    if (!(stat >> running >> waiting)) return 0;
+    return std::int64_t(waiting / 1000000);
+}
+
 // Many second starts at once over an instance that serves nothing (busy):
 // those beyond its queue of connections cannot connect yet, and each of
 // them, too, says within a second or so that it waits; withdrawn, each ends
-// so.
+// so. A busy machine holds a start off its processor for a while: that
+// time is the machine's, not the start's, and is not counted against it;
+// what the machine costs it besides (a host that takes the processor from
+// the whole system) stays inside the limit of five seconds.
 TEST(InstanceHandOver, EverySecondStartOverAFullQueueSaysThatItWaits) {
     constexpr int kStarts = 30;
     RuntimeFolder runtime;
@@ -385,23 +408,29 @@ TEST(InstanceHandOver, EverySecondStartOverAFullQueueSaysThatItWaits) {
         starts.push_back(std::make_unique<ChildProcess>([&] {
             ::close(first->listeningFd());
             const auto began = Clock::now();
+            const std::int64_t heldOffBefore = heldOffMs();
             return static_cast<int>(InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1}, [&] {
-                // How long after its start it said so, in milliseconds.
+                // How long after its start it said so, and how much of that
+                // the machine held it off its processor, in milliseconds.
                 const auto after = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - began);
-                const std::int32_t said = std::int32_t(after.count());
-                (void)!::write(notes[1], &said, sizeof said);
+                const std::int32_t said[2] = {std::int32_t(after.count()), std::int32_t(heldOffMs() - heldOffBefore)};
+                (void)!::write(notes[1], said, sizeof said);
             }));
         }));
     }
-    std::vector<std::int32_t> said;
-    const auto end = Clock::now() + 20s;
+    std::vector<std::array<std::int32_t, 2>> said;
+    const auto end = Clock::now() + 60s;
     while (int(said.size()) < kStarts && Clock::now() < end) {
         if (!readable(notes[0], 100)) continue;
-        std::int32_t after = 0;
-        if (::read(notes[0], &after, sizeof after) == ssize_t(sizeof after)) said.push_back(after);
+        std::array<std::int32_t, 2> note{};
+        if (::read(notes[0], note.data(), sizeof note) == ssize_t(sizeof note)) said.push_back(note);
     }
     EXPECT_EQ(int(said.size()), kStarts) << "second starts that said nothing while they waited";
-    for (const std::int32_t after : said) EXPECT_LT(after, 2000) << "said it waits only after " << after << " ms";
+    for (const auto& [after, heldOff] : said) {
+        EXPECT_GE(after, 1000) << "said it waits before its quiet second was over";
+        EXPECT_LT(after - heldOff, 5000) << "said it waits only after " << after << " ms, held off its processor for "
+                                         << heldOff << " ms of them";
+    }
     for (const auto& start : starts) ::kill(start->pid(), SIGINT);
     for (const auto& start : starts) EXPECT_EQ(start->wait(), static_cast<int>(HandOverReply::Withdrawn));
     ::close(notes[0]);

@@ -8,6 +8,8 @@
 #include "platform/device/device_server.h"
 #include "platform/device/device_socket_path.h"
 #include "platform/device/port_io.h"
+#include "platform/system/socket_address.h"
+#include "tests/support/long_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +153,28 @@ TEST_F(DeviceSocket, RequestsRepliesAndABusyDevice) {
     EXPECT_FALSE(second.open("Tlptdrv2\\isa\\io378")) << "the handler turned a second user away";
 }
 
+// A runtime folder deep in a home folder puts a device's socket past what
+// a socket address holds: it is served and reached all the same.
+TEST_F(DeviceSocket, ADeviceIsServedAndReachedWhateverTheLengthOfItsPath) {
+    const auto first = deviceSocketPath("pcx7715", true);
+    ASSERT_TRUE(first);
+    const std::size_t below = first->size() - runtime_.native().size();
+    for (const std::size_t length : {std::size_t(0), std::size_t(108), std::size_t(300)}) {
+        const auto runtime = qel::test::folderForLength(runtime_ / std::to_string(length), below, length);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        const auto path = deviceSocketPath("pcx7715", true);
+        ASSERT_TRUE(path);
+        SCOPED_TRACE("a socket path of " + std::to_string(path->size()) + " characters");
+        Echo echo;
+        Served served("pcx7715", echo);
+        EXPECT_TRUE(deviceServed("pcx7715"));
+        DeviceDriver driver;
+        ASSERT_TRUE(driver.open("pcx7715"));
+        const std::uint8_t data[3] = {1, 2, 3};
+        EXPECT_EQ(driver.control(1, data, 8), std::vector<std::uint8_t>(3, 0x5A));
+    }
+}
+
 TEST_F(DeviceSocket, TheServerHandsOutNoMoreThanTheLimit) {
     Echo echo;
     echo.oversize = true;
@@ -280,10 +304,9 @@ public:
         if (!path) return;
         path_ = *path;
         listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
-        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        std::string why;
+        const auto address = system::SocketAddress::of(path_, why);
+        if (!address || ::bind(listener_, address->get(), address->size()) != 0 ||
             ::listen(listener_, 1) != 0)
             return;
         thread_ = std::thread([this] { serve(); });
@@ -296,15 +319,23 @@ public:
     bool listening() const { return thread_.joinable(); }
 
 private:
+    // A driver silent for this long has gone wrong: the peer leaves it.
+    static constexpr int kSilenceMs = 10000;
     static bool readAll(int fd, std::uint8_t* into, std::size_t size) {
         for (std::size_t got = 0; got < size;) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, kSilenceMs) != 1) return false;
             const ssize_t n = ::read(fd, into + got, size - got);
             if (n <= 0) return false;
             got += std::size_t(n);
         }
         return true;
     }
-    static void writeAll(int fd, const std::vector<std::uint8_t>& bytes) { (void)!::write(fd, bytes.data(), bytes.size()); }
+    // A driver that closed its end (one that failed the case) makes the
+    // write fail, never the signal that would end every case of the program.
+    static void writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
+        (void)!::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
     void serve() {
         // A driver that never comes leaves the peer after a bounded wait.
         pollfd p{listener_, POLLIN, 0};
@@ -387,16 +418,21 @@ TEST_F(DeviceSocket, AServerOutOfStepIsRefused) {
         const auto path = deviceSocketPath("USBMON0", true);
         ASSERT_TRUE(path);
         const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path->c_str(), path->size() + 1);
-        ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        std::string why;
+        const auto address = system::SocketAddress::of(*path, why);
+        ASSERT_TRUE(address) << why;
+        ASSERT_EQ(::bind(listener, address->get(), address->size()), 0);
         ASSERT_EQ(::listen(listener, 1), 0);
+        // Bounded in every wait, and never ended by a driver that closed
+        // first (one slow to be served gives up after its 50 ms).
         std::thread server([&] {
+            pollfd waiting{listener, POLLIN, 0};
+            if (::poll(&waiting, 1, 10000) != 1) return;
             const int client = ::accept(listener, nullptr, nullptr);
-            (void)!::write(client, c.sent.data(), c.sent.size());
+            if (client < 0) return;
+            (void)!::send(client, c.sent.data(), c.sent.size(), MSG_NOSIGNAL);
             char drain[64];
-            while (::read(client, drain, sizeof drain) > 0) {
+            for (pollfd p{client, POLLIN, 0}; ::poll(&p, 1, 10000) == 1 && ::read(client, drain, sizeof drain) > 0;) {
             }
             ::close(client);
         });

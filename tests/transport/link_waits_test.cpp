@@ -12,6 +12,7 @@
 // connection whose peer reads nothing, which a STOP ends too, and the open
 // of a driver's device whose server accepts nothing.
 #include "platform/device/device_socket_path.h"
+#include "platform/system/socket_address.h"
 #include "platform/window/target_turn.h"
 #include "platform/window/window_registry.h"
 #include "tests/support/sim_process.h"
@@ -508,14 +509,14 @@ public:
         if (!path) return;
         path_ = *path;
         listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
-        const auto* to = reinterpret_cast<const sockaddr*>(&address);
-        if (::bind(listener_, to, sizeof address) != 0 || ::listen(listener_, 0) != 0) return;
+        std::string why;
+        const auto address = system::SocketAddress::of(path_, why);
+        if (!address) return;
+        const auto* to = address->get();
+        if (::bind(listener_, to, address->size()) != 0 || ::listen(listener_, 0) != 0) return;
         filler_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-        full_ = ::connect(filler_, to, sizeof address) == 0 && ::connect(probe, to, sizeof address) != 0 &&
+        full_ = ::connect(filler_, to, address->size()) == 0 && ::connect(probe, to, address->size()) != 0 &&
                 errno == EAGAIN;
         ::close(probe);
     }

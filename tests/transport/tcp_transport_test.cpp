@@ -3,6 +3,7 @@
 #include "transport_fixture.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -146,13 +147,21 @@ TEST_F(TcpLink, FloodIsReadInTheSizesAsked) {
     std::size_t total = 0;
     char buffer[2048 + 1];
     buffer[2048] = 0x5A;
-    while (total < flood.size()) {
+    std::string failed;
+    while (total < flood.size() && failed.empty()) {
         const int ok = link.Receive(buffer, 2048);
-        ASSERT_TRUE(ok || link.lastError() == kShortBlock);
-        ASSERT_GT(link.lastReceiveSize(), 0);
-        total += static_cast<std::size_t>(link.lastReceiveSize());
+        if (!ok && link.lastError() != kShortBlock)
+            failed = "a read failed with " + std::to_string(link.lastError()) + " after " + std::to_string(total);
+        else if (link.lastReceiveSize() <= 0)
+            failed = "a read took nothing after " + std::to_string(total);
+        else
+            total += static_cast<std::size_t>(link.lastReceiveSize());
     }
+    // A failed read closes the link, which ends the writer's send: the case
+    // fails, never the whole program for a thread left running.
+    if (!failed.empty()) link.Close();
     writer.join();
+    ASSERT_TRUE(failed.empty()) << failed;
     EXPECT_EQ(total, flood.size());
     EXPECT_EQ(buffer[2048], 0x5A);
 }

@@ -13,7 +13,6 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,7 +42,7 @@ bool safeFolder(const std::filesystem::path& folder, std::string* error) {
     return true;
 }
 
-using automation::socketAddress;
+using automation::SocketAddress;
 
 // While a second start waits, the signals that would end it (an interrupt
 // from the terminal, a termination, a hang-up) end the wait instead, so that
@@ -139,12 +138,16 @@ std::optional<InstanceGuard> InstanceGuard::acquire(const std::filesystem::path&
     // Holding the lock makes any socket left here a dead instance's.
     guard.socketPath_ = folder / "handover.sock";
     ::unlink(guard.socketPath_.c_str());
-    sockaddr_un address{};
-    guard.listener_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!guard.listener_ || !socketAddress(guard.socketPath_, address) ||
-        ::bind(guard.listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(guard.listener_.get(), 4) != 0) {
+    std::string why;
+    const auto address = SocketAddress::of(guard.socketPath_, why);
+    if (!address) {
         // Still the one instance; it only cannot be handed requests.
+        if (error) *error = why;
+        return guard;
+    }
+    guard.listener_.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!guard.listener_ || ::bind(guard.listener_.get(), address->get(), address->size()) != 0 ||
+        ::listen(guard.listener_.get(), 4) != 0) {
         if (error) *error = guard.socketPath_.string() + ": " + std::strerror(errno);
         guard.listener_.reset();
         return guard;
@@ -169,14 +172,15 @@ HandOverReply InstanceGuard::handOver(const std::filesystem::path& folder, const
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(quietUntil - Clock::now());
         return static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count()));
     };
-    sockaddr_un address{};
+    std::string why;
+    const auto address = SocketAddress::of(folder / "handover.sock", why);
     system::UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!fd || !socketAddress(folder / "handover.sock", address)) return HandOverReply::Refused;
+    if (!fd || !address) return HandOverReply::Refused;
     // While the instance's queue of connections is full (many second starts
     // at once) a connect that does not wait is refused: it is tried again a
     // moment later, so that a signal withdraws and the waiting line comes on
     // time meanwhile.
-    while (::connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    while (::connect(fd.get(), address->get(), address->size()) != 0) {
         if (errno == EINTR) continue;
         if (errno != EAGAIN) return HandOverReply::Refused;
         pollfd wake{withdraw.fd(), POLLIN, 0};

@@ -11,7 +11,6 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,13 +58,7 @@ std::uint32_t epollEvents(short events) {
 }
 
 // True when a server answers at the path now.
-bool someoneListens(const sockaddr_un& address) {
-    const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return false;
-    const bool answered = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    ::close(probe);
-    return answered;
-}
+bool someoneListens(const std::filesystem::path& socket) { return static_cast<bool>(connectTo(socket)); }
 
 }  // namespace
 
@@ -160,12 +153,10 @@ private:
 std::unique_ptr<AutomationServer> AutomationServer::listen(const std::filesystem::path& socket,
                                                            AutomationObject& object, std::string& why, Limits limits) {
     if (!prepareSocketFolder(socket, why)) return nullptr;
-    sockaddr_un address{};
-    if (!socketAddress(socket, address)) {
-        why = "the socket path " + socket.string() + " is too long";
-        return nullptr;
-    }
-    if (someoneListens(address)) {
+    // Refused here, a path no address reaches is told as such rather than
+    // as a bind that failed.
+    if (!SocketAddress::of(socket, why)) return nullptr;
+    if (someoneListens(socket)) {
         why = "an automation server already answers at " + socket.string();
         return nullptr;
     }

@@ -9,26 +9,17 @@
 
 namespace qel::host::automation {
 
-bool socketAddress(const std::filesystem::path& path, sockaddr_un& address) {
-    address = {};
-    address.sun_family = AF_UNIX;
-    const std::string text = path.string();
-    if (text.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-    return true;
-}
-
 system::UniqueFd listenAt(const std::filesystem::path& path, int backlog, std::string& why) {
     // Bound under its final name, the path would be there before the
     // socket listens, and a client that came in between would be refused
     // as if nobody served.
     const auto preparing =
         path.parent_path() / ("." + path.filename().string() + "." + std::to_string(::getpid()));
-    sockaddr_un address{};
-    if (!socketAddress(path, address) || !socketAddress(preparing, address)) {
-        why = "the socket path " + path.string() + " is too long";
-        return {};
-    }
+    // The path itself is looked at first: one that names no file would
+    // put the prepared name somewhere else.
+    if (!SocketAddress::of(path, why)) return {};
+    const auto address = SocketAddress::of(preparing, why);
+    if (!address) return {};
     system::UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!listener) {
         why = std::string("cannot make a socket: ") + std::strerror(errno);
@@ -38,7 +29,7 @@ system::UniqueFd listenAt(const std::filesystem::path& path, int backlog, std::s
     ::unlink(preparing.c_str());
     // A link, unlike a rename, never replaces what another server put at
     // the path meanwhile.
-    const bool listening = ::bind(listener.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+    const bool listening = ::bind(listener.get(), address->get(), address->size()) == 0 &&
                            ::chmod(preparing.c_str(), 0600) == 0 && ::listen(listener.get(), backlog) == 0 &&
                            ::link(preparing.c_str(), path.c_str()) == 0;
     const int error = errno;

@@ -1,11 +1,13 @@
 // What the desktop's listening Unix-domain sockets share, the automation
-// server's and the second starts' hand-over: the address of a path, a
-// listener whose name appears only once it listens, and the rest a listener
-// takes when the process has no descriptor left for a new connection.
+// server's and the second starts' hand-over: a listener whose name appears
+// only once it listens, and the rest a listener takes when the process has
+// no descriptor left for a new connection.
 #pragma once
 
+#include "platform/system/socket_address.h"
 #include "platform/system/unique_fd.h"
 
+#include <sys/socket.h>
 #include <sys/un.h>
 
 #include <chrono>
@@ -15,8 +17,9 @@
 
 namespace qel::host::automation {
 
-// `path` as a socket address; false when it is too long for one.
-bool socketAddress(const std::filesystem::path& path, sockaddr_un& address);
+// The address and the connection are the platform's.
+using system::connectTo;
+using system::SocketAddress;
 
 // A non-blocking listener at `path`, mode 0600. A client that finds the
 // path can connect: the socket is bound and listens under a name of its

@@ -1,17 +1,17 @@
 #include "host/frame/idelink/ide_link.h"
 
+#include "host/frame/app/vqb_core_app.h"
+#include "host/frame/automation/local_socket.h"
 #include "host/frame/automation/peer_credentials.h"
 #include "host/frame/idelink/editor_command.h"
 #include "host/frame/idelink/ide_records.h"
 #include "host/frame/idelink/link_options.h"
-#include "host/frame/app/vqb_core_app.h"
 #include "platform/settings/ascii_case.h"
 #include "platform/ui/ui_services.h"
 
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/time.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -138,11 +138,9 @@ void IdeLink::reapEditors() {
 }
 
 bool sendToPartner(const std::filesystem::path& socket, const std::string& frameBytes) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string path = socket.string();
-    if (path.empty() || path.size() >= sizeof address.sun_path) return false;
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    std::string why;
+    const auto address = automation::SocketAddress::of(socket, why);
+    if (!address) return false;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     // A partner that listens but never accepts (its queue full) or never
@@ -150,7 +148,7 @@ bool sendToPartner(const std::filesystem::path& socket, const std::string& frame
     // up once the partner has had its time.
     const auto deadline = std::chrono::steady_clock::now() + kPartnerWait;
     bool sent = withinDeadline(fd, deadline) &&
-                ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                ::connect(fd, address->get(), address->size()) == 0 &&
                 automation::peerAllowed(fd, ::getuid());
     for (std::size_t done = 0; sent && done < frameBytes.size();) {
         const ssize_t n = withinDeadline(fd, deadline)

@@ -43,7 +43,12 @@ protected:
             return host::test::buildDuloProgram(folder).has_value();
         };
         std::string why;
-        if (!session.start(QELVAR_LIB_DIR "/libqelvardll.so", why)) GTEST_SKIP() << why;
+        if (!session.start(QELVAR_LIB_DIR "/libqelvardll.so", why)) {
+            // Only a machine without the compiler skips: any other failure
+            // to start is the fault a case must show.
+            if (session.lacksCompiler()) GTEST_SKIP() << why;
+            FAIL() << why;
+        }
         qel::macro::macroLibrary().setWindowHandOff(&windows);
         counter = std::uint32_t(std::stoul(session.fill("${counter}"), nullptr, 16));
     }

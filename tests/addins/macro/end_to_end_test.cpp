@@ -32,7 +32,10 @@ protected:
             return host::test::buildDuloProgram(folder).has_value();
         };
         std::string why;
-        if (!session_->start(QELVAR_LIB_DIR "/libqelvardll.so", why)) GTEST_SKIP() << why;
+        if (!session_->start(QELVAR_LIB_DIR "/libqelvardll.so", why)) {
+            if (session_->lacksCompiler()) GTEST_SKIP() << why;
+            FAIL() << why;
+        }
         std::ofstream(session_->folder() / "qelvar.ini", std::ios::app)
             << "[MacroEngine]\nSystemCommands=echo\n";
     }

@@ -51,7 +51,10 @@ protected:
             return host::test::buildDuloProgram(folder).has_value();
         };
         std::string why;
-        if (!session_->start(QELVAR_LIB_DIR "/libqelvardll.so", why)) GTEST_SKIP() << why;
+        if (!session_->start(QELVAR_LIB_DIR "/libqelvardll.so", why)) {
+            if (session_->lacksCompiler()) GTEST_SKIP() << why;
+            FAIL() << why;
+        }
     }
     void TearDown() override { session_.reset(); }
 

@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -32,6 +34,7 @@ public:
     bool read(std::uint32_t address, std::span<std::uint8_t> out) override {
         ++reads;
         bytesRead += out.size();
+        if (failedWriteSeen.load()) readPastAFailedWrite = true;
         for (std::size_t i = 0; i < out.size(); ++i) {
             const auto a = static_cast<std::uint32_t>(address + i);
             if (failAt && *failAt == a) {
@@ -45,6 +48,28 @@ public:
     std::optional<std::uint32_t> failAt;
     int reads = 0;
     std::uint64_t bytesRead = 0;
+    bool readPastAFailedWrite = false;
+    // Set by the signal a write past the file-size limit raises, in the
+    // thread that wrote, as its write fails.
+    static inline std::atomic<bool> failedWriteSeen{false};
+};
+
+// While it lives, a write past the file-size limit is marked as it fails;
+// the limit's own holder goes first and is given back last.
+class FailedWriteMark {
+public:
+    FailedWriteMark() {
+        PatternMemory::failedWriteSeen = false;
+        struct sigaction mark {};
+        mark.sa_handler = [](int) { PatternMemory::failedWriteSeen = true; };
+        ::sigaction(SIGXFSZ, &mark, &before_);
+    }
+    ~FailedWriteMark() { ::sigaction(SIGXFSZ, &before_, nullptr); }
+    FailedWriteMark(const FailedWriteMark&) = delete;
+    FailedWriteMark& operator=(const FailedWriteMark&) = delete;
+
+private:
+    struct sigaction before_ {};
 };
 
 ByteMap pattern(std::uint32_t start, std::uint32_t end) {
@@ -234,13 +259,15 @@ TEST_P(UploadKinds, AFullDiskEndsTheUploadAtTheFailedWrite) {
     bool written = true;
     {
         const qel::test::FileSizeLimit full(1024);
+        const FailedWriteMark mark;
         written = upload(GetParam(), memory, {0, 0xFFFFF}, path);
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(errorState().error(), 210u);
     EXPECT_EQ(errorState().value(1), static_cast<std::uint32_t>(EFBIG));
-    // What a stream buffers before its first write, and a piece more.
-    EXPECT_LE(memory.bytesRead, 64u * 1024) << "of the 1 MiB range after the disk was full";
+    ASSERT_TRUE(PatternMemory::failedWriteSeen) << "no write failed: the case shows nothing";
+    EXPECT_FALSE(memory.readPastAFailedWrite)
+        << "the target was read after the failed write, " << memory.bytesRead << " bytes of the 1 MiB range in all";
 }
 
 TEST_P(UploadKinds, FailedTargetReadFailsWithTheReadsError) {

@@ -451,8 +451,8 @@ TEST_F(ExchangeTurn, AFramesHeadLeftByAGivenUpCallerGoesWithNoLaterCallersCharac
         in3_send_bin_char(')', nullptr);
     });
     pump.pumpPending();
-    for (const std::string& block : link.sent)
-        EXPECT_EQ(block.find("0B"), std::string::npos) << "the given-up frame went: " << link.allSent();
+    // The later caller's characters go, and they alone.
+    EXPECT_EQ(link.sent, std::vector<std::string>{".)"}) << "sent: " << link.allSent();
 }
 
 // Where the caller of the primitives runs: in a handler the loop delivered

@@ -3,12 +3,13 @@
 
 #include "core/api/env.h"
 #include "core/api/evt.h"
-#include "host/frame/automation/core_event_sink.h"
 #include "core/api/in1.h"
 #include "core/api/load.h"
-#include "host/frame/automation/frame_codec.h"
-#include "host/frame/errors/err_functions.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/automation/core_event_sink.h"
+#include "host/frame/automation/frame_codec.h"
+#include "host/frame/automation/local_socket.h"
+#include "host/frame/errors/err_functions.h"
 #include "targetgui/api/cmd.h"
 
 #include <QJsonDocument>
@@ -26,15 +27,8 @@
 namespace qel::host::automation::test {
 
 TestClient::TestClient(AutomationServer& server, const std::filesystem::path& socket) : server_(server) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd_);
-        fd_ = -1;
-        return;
-    }
+    fd_ = connectTo(socket).release();
+    if (fd_ < 0) return;
     server_.poll(std::chrono::milliseconds(0));
 }
 

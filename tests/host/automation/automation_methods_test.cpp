@@ -3,9 +3,10 @@
 #include "tests/host/automation/automation_fixture.h"
 
 #include "core/api/err.h"
-#include "host/frame/automation/frame_codec.h"
 #include "host/frame/app/held_close.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/automation/frame_codec.h"
+#include "host/frame/automation/local_socket.h"
 #include "platform/window/message_pump.h"
 #include "tests/support/loaded_library.h"
 #include "tests/support/slowed_process.h"
@@ -53,11 +54,8 @@ void writeLoopProgram(TestClient& c) {
 // One call from another thread, as a second program would make it.
 std::string blockingCall(const std::filesystem::path& socket, const std::string& body,
                          std::chrono::milliseconds silence = std::chrono::seconds(2)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return "no connection";
+    const int fd = connectTo(socket).release();
+    if (fd < 0) return "no connection";
     const std::string frame = encodeFrame(body);
     ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
     FrameReader reader;

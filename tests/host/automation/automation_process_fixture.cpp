@@ -1,3 +1,4 @@
+#include "host/frame/automation/local_socket.h"
 #include "tests/host/automation/automation_process_fixture.h"
 
 #include "host/frame/automation/frame_codec.h"
@@ -171,15 +172,11 @@ bool ProcessTest::socketGoneWithin(std::chrono::milliseconds limit) const {
 }
 
 SocketClient::SocketClient(const std::filesystem::path& socket, std::chrono::milliseconds patience) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return;
+        fd_ = connectTo(socket).release();
+        if (fd_ >= 0) return;
         const int why = errno;
-        close();
         if ((why != ENOENT && why != ECONNREFUSED) || std::chrono::steady_clock::now() > deadline) return;
         std::this_thread::sleep_for(5ms);
     }

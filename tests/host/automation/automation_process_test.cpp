@@ -4,7 +4,9 @@
 // server is the test server program: the program's automation host over the
 // build's libraries, without the start-up that needs a configured target.
 #include "host/frame/automation/frame_codec.h"
+#include "host/frame/automation/local_socket.h"
 #include "tests/host/automation/automation_process_fixture.h"
+#include "tests/support/long_paths.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -15,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -139,15 +142,47 @@ TEST_F(ProcessTest, TheClientGivesItsUsageForHelpAndStatusTwoForEveryUsageError)
 TEST_F(ProcessTest, AClientThatFindsNobodyNamesTheProductsThatHaveASocket) {
     const auto other = socket_.parent_path().parent_path() / "qelvar" / "automation";
     std::filesystem::create_directories(other.parent_path());
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, other.c_str(), sizeof address.sun_path - 1);
+    std::string why;
+    const auto address = SocketAddress::of(other, why);
+    ASSERT_TRUE(address) << why;
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::bind(listener, address->get(), address->size()), 0);
     const Finished client = run({program("qelvar-automation"), "--no-start", R"({"method":"Get_PC"})"});
     ::close(listener);
     EXPECT_EQ(client.status, 1);
     EXPECT_NE(client.err.find(": qelvar (name one with --product)"), std::string::npos) << client.err;
+}
+
+// A user's runtime folder may lie deep (in a home folder, a long $TMPDIR):
+// the server listens at its socket's path whatever its length, and the
+// client program reaches it there. Around the bound the name the server
+// prepares its socket under, a few characters longer, crosses it first.
+TEST_F(ProcessTest, TheClientReachesTheServerWhateverTheLengthOfTheSocketsPath) {
+    const std::string below = "/qelvar/vq_dove/automation";
+    for (const std::size_t length : {101, 107, 108, 300}) {
+        runtime_ = qel::test::folderForLength(folder_.path() / ("run" + std::to_string(length)), below.size(), length);
+        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+        socket_ = runtime_.native() + below;
+        SCOPED_TRACE("a socket path of " + std::to_string(socket_.native().size()) + " characters");
+        const pid_t server = spawn({program("qelvar-automation-test-server"), "-Automation", "20000"});
+        // The path is there only once the server listens; a server that
+        // refused it ends at once.
+        const auto serving = [&] {
+            siginfo_t ended{};
+            return ::waitid(P_PID, id_t(server), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 && ended.si_pid == 0;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (!std::filesystem::exists(socket_) && serving() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        ASSERT_TRUE(std::filesystem::exists(socket_)) << "the server never listened: " << lastErr();
+        const std::string serverErr = lastErr();
+        const Finished client = run({program("qelvar-automation"), "--no-start", R"({"id":1,"method":"UnLock"})"});
+        EXPECT_EQ(client.status, 0) << client.err;
+        EXPECT_NE(client.out.find(R"("hr":0)"), std::string::npos) << client.out;
+        // Its only client has gone: it ends, its socket with it.
+        EXPECT_EQ(waitFor(server, 30s), 0) << serverErr;
+        EXPECT_FALSE(std::filesystem::exists(socket_));
+    }
 }
 
 TEST_F(ProcessTest, APythonClientSpeaksTheProtocolWithTheStandardLibraryAlone) {
@@ -157,9 +192,13 @@ TEST_F(ProcessTest, APythonClientSpeaksTheProtocolWithTheStandardLibraryAlone) {
     SocketClient holder(socket_, 5s);
     ASSERT_TRUE(holder.connected()) << lastErr();
     const std::string script = R"PY(
-import base64, json, socket, struct, sys
+import base64, json, os, socket, struct, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-s.connect(sys.argv[1])
+path = sys.argv[1]
+if len(path.encode()) > 107:
+    folder = os.open(os.path.dirname(path), os.O_PATH)
+    path = "/proc/self/fd/%d/%s" % (folder, os.path.basename(path))
+s.connect(path)
 def send(message):
     body = json.dumps(message).encode()
     s.sendall(struct.pack(">I", len(body)) + body)
@@ -269,11 +308,11 @@ TEST_F(ProcessTest, PeersOfAnotherUserAreRefusedByServerAndClient) {
     const pid_t stranger = ::fork();
     if (stranger == 0) {
         if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) ::_exit(3);
+        // A long path is reached through /proc/self/fd, which the change of
+        // user closes to the process itself until it is dumpable again.
+        ::prctl(PR_SET_DUMPABLE, 1);
+        const int fd = connectTo(socket_).release();
+        if (fd < 0) ::_exit(3);
         const std::string frame = encodeFrame(R"({"id":1,"method":"Lock"})");
         ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
         pollfd p{fd, POLLIN, 0};
@@ -297,11 +336,13 @@ TEST_F(ProcessTest, PeersOfAnotherUserAreRefusedByServerAndClient) {
     const pid_t impostor = ::fork();
     if (impostor == 0) {
         if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, foreign.c_str(), sizeof address.sun_path - 1);
+        // A long path is reached through /proc/self/fd, which the change of
+        // user closes to the process itself until it is dumpable again.
+        ::prctl(PR_SET_DUMPABLE, 1);
+        std::string why;
+        const auto address = SocketAddress::of(foreign, why);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0) ::_exit(3);
+        if (!address || ::bind(fd, address->get(), address->size()) != 0 || ::listen(fd, 1) != 0) ::_exit(3);
         ::chmod(foreign.c_str(), 0666);
         const int peer = ::accept(fd, nullptr, nullptr);
         char buffer[256];

@@ -1,3 +1,4 @@
+#include "host/frame/automation/local_socket.h"
 #include "tests/host/automation/automation_fixture.h"
 
 #include "host/frame/automation/automation_method_table.h"
@@ -295,9 +296,9 @@ TEST_F(AutomationServerTest, WithNoDescriptorLeftTheListenerRestsAndTheConnected
     auto served = client();
     ASSERT_EQ(served->call("UnLock").value("hr").toInt(-1), 0);
     // The next client's socket is made while there is room for it.
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
+    std::string why;
+    const auto address = SocketAddress::of(socket_, why);
+    ASSERT_TRUE(address) << why;
     const int queued = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(queued, 0);
     rlimit own{};
@@ -306,7 +307,7 @@ TEST_F(AutomationServerTest, WithNoDescriptorLeftTheListenerRestsAndTheConnected
     while (::fcntl(lowestFree, F_GETFD) != -1) ++lowestFree;
     const rlimit full{rlim_t(lowestFree), own.rlim_max};
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &full), 0);
-    const bool queuedIn = ::connect(queued, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool queuedIn = ::connect(queued, address->get(), address->size()) == 0;
     server_->poll(std::chrono::milliseconds(0));
     // Nothing but the listener could wake this poll; it sleeps its time.
     const auto asleep = std::chrono::steady_clock::now();

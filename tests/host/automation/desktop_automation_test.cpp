@@ -7,6 +7,7 @@
 
 #include "host/frame/automation/automation_method_table.h"
 #include "host/frame/automation/frame_codec.h"
+#include "host/frame/automation/local_socket.h"
 #include "platform/system/write_all.h"
 #include "tests/support/automation_edge_inputs.h"
 #include "tests/support/desktop_start_files.h"
@@ -83,14 +84,14 @@ int tableWithRoomFor(pid_t pid, int free) {
 // table: non-blocking, so a full queue answers EAGAIN instead of holding
 // the caller; -1 when the queue stayed full for `patience`.
 int connectWithin(const std::filesystem::path& socket, std::chrono::milliseconds patience) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+    std::string why;
+    const auto address = SocketAddress::of(socket, why);
+    if (!address) return -1;
     const auto deadline = std::chrono::steady_clock::now() + patience;
     for (;;) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) return -1;
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+        if (::connect(fd, address->get(), address->size()) == 0) return fd;
         const int why = errno;
         ::close(fd);
         if (why != EAGAIN || std::chrono::steady_clock::now() > deadline) return -1;

@@ -5,6 +5,7 @@
 // the second start says so), every one of many second starts at once says
 // that it waits, and a peer that sends its record a byte at a time never
 // holds the desktop up.
+#include "host/frame/automation/local_socket.h"
 #include "tests/host/automation/automation_process_fixture.h"
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/support/desktop_start_files.h"
@@ -140,15 +141,11 @@ protected:
     // than any record holds): answered, it shows that the connections queued
     // before it have been read.
     int refusedSentinel() const {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, handOver_.c_str(), sizeof address.sun_path - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int fd = connectTo(handOver_).release();
         std::uint8_t answer = 0;
         const std::uint8_t length[4] = {0xFF, 0xFF, 0xFF, 0xFF};
         pollfd ready{fd, POLLIN, 0};
-        const bool answered = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                              ::send(fd, length, 4, MSG_NOSIGNAL) == 4 && ::poll(&ready, 1, 10000) == 1 &&
+        const bool answered = fd >= 0 && ::send(fd, length, 4, MSG_NOSIGNAL) == 4 && ::poll(&ready, 1, 10000) == 1 &&
                               ::recv(fd, &answer, 1, 0) == 1;
         ::close(fd);
         return answered ? answer : -1;
@@ -312,11 +309,8 @@ TEST_F(DesktopHandOverTest, APeerThatTricklesItsRecordNeitherFreezesTheDesktopNo
     std::atomic<long> closedAfterMs{-1};
     std::atomic<int> answers{0};
     std::thread trickler([&] {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, handOver_.c_str(), sizeof address.sun_path - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return;
+        const int fd = connectTo(handOver_).release();
+        if (fd < 0) return;
         const auto start = Clock::now();
         const std::uint8_t length[4] = {0xF4, 0x01, 0x00, 0x00};  // 500 bytes
         ::send(fd, length, sizeof length, MSG_NOSIGNAL);

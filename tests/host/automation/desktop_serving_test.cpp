@@ -5,6 +5,7 @@
 #include "tests/host/automation/automation_process_fixture.h"
 
 #include "host/frame/automation/frame_codec.h"
+#include "host/frame/automation/local_socket.h"
 #include "platform/system/write_all.h"
 
 #include <QJsonDocument>
@@ -37,13 +38,7 @@ protected:
 
     // A blocking connection; -1 when nobody answers.
     int connection() const {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket_.c_str(), sizeof address.sun_path - 1);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-        if (fd >= 0) ::close(fd);
-        return -1;
+        return connectTo(socket_).release();
     }
 
     std::optional<qel::test::SimProcess> sim_;

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QObject>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -174,13 +175,18 @@ TEST_F(CommandsFollowWorkTest, ADialogShownAfterTheWorkIsNoWork) {
     // commands come back while it waits: nothing runs.
     Follower follower;
     QEventLoop application;
+    bool turnTaken = false;
     bool greyed = false;
     bool settledUnderTheDialog = false;
     QTimer::singleShot(0, &application, [&] {
+        // However the work goes, the loop ends: a failure below is told
+        // once it has, never waited out.
+        const auto ended = qScopeGuard([&] { application.quit(); });
         {
             follower.taken();
             const qel::win::TargetTurn turn;
-            ASSERT_TRUE(turn);
+            turnTaken = static_cast<bool>(turn);
+            if (!turnTaken) return;
             greyed = pumpUntil([&] { return follower.greysInWork() > 0; });
         }
         QEventLoop dialog;
@@ -193,9 +199,9 @@ TEST_F(CommandsFollowWorkTest, ADialogShownAfterTheWorkIsNoWork) {
         look.start(5);
         QTimer::singleShot(10000, &dialog, [&dialog] { dialog.quit(); });
         dialog.exec();
-        application.quit();
     });
     application.exec();
+    ASSERT_TRUE(turnTaken) << "the work never had the target's turn";
     ASSERT_TRUE(greyed) << "work that lasts was never greyed";
     EXPECT_TRUE(settledUnderTheDialog) << "the commands stayed as during the work for the 10 s a dialog shown after it waited";
 }

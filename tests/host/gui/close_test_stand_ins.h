@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/frame/automation/frame_codec.h"
+#include "host/frame/automation/local_socket.h"
 #include "tests/support/screenshot.h"
 
 #include <QAbstractButton>
@@ -42,11 +43,7 @@ enum class Heard { Reply, End, Nothing };
 class AutomationClient {
 public:
     explicit AutomationClient(const std::filesystem::path& socket) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
-        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) close();
+        fd_ = qel::host::automation::connectTo(socket).release();
     }
     ~AutomationClient() { close(); }
     bool connected() const { return fd_ >= 0; }

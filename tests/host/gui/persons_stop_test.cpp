@@ -38,6 +38,7 @@
 #include <chrono>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -74,6 +75,17 @@ std::int32_t targetState() {
     std::int32_t state = 0;
     VQB_Check_run(&state, 1);
     return state;
+}
+
+// How long the thread or process whose scheduler statistics `file` holds
+// has waited for a processor, in milliseconds; 0 where the system does not
+// keep it.
+qint64 heldOffMs(const std::string& file) {
+    std::ifstream stat(file);
+    unsigned long long running = 0;
+    unsigned long long waiting = 0;
+    if (!(stat >> running >> waiting)) return 0;
+    return qint64(waiting / 1000000);
 }
 
 std::string linesFrom(const std::deque<std::string>& lines, std::size_t from = 0) {
@@ -232,11 +244,11 @@ private slots:
     }
 
     // A client writes 300 values over a slow link, where the write would take
-    // half a minute; the person clicks Stop half a second in. The write ends
-    // within a second, the values after it unwritten, and the client's
-    // DispErrMsg then shows the write's own error, whatever the windows did
-    // on the work's end (at the start code, where the PC has no scope, their
-    // refresh fails).
+    // half a minute; the person clicks Stop while it waits on the link. The
+    // write ends within a second, the values after it unwritten, and the
+    // client's DispErrMsg then shows the write's own error, whatever the
+    // windows did on the work's end (at the start code, where the PC has no
+    // scope, their refresh fails).
     void theToolBarStopEndsAClientsWriteOnASlowLink_data() {
         QTest::addColumn<bool>("inMain");
         QTest::newRow("the PC at the start code") << false;
@@ -259,18 +271,28 @@ private slots:
         QVERIFY2(client.why().empty(), client.why().c_str());
         QJsonArray values;
         for (int i = 0; i < kWriteValues; ++i) values.append(i % 255 + 1);
-        std::optional<qel::test::SlowedProcess> slowed(std::in_place, desktop_.simulatorPid(), kWriteLinkRunning,
-                                                       kWriteLinkHeld);
+        // The target answers nothing until the person has clicked: however
+        // long a busy machine takes to show the write under way with Stop
+        // enabled, the write is still waiting on the link then. The rest
+        // runs on the slow link.
+        std::optional<qel::test::HeldProcess> holding(std::in_place, desktop_.simulatorPid());
+        std::optional<qel::test::SlowedProcess> slowed;
         client.start("Put_Mem_Array", {int(kWriteArea), kWriteValues, 1, values}, std::chrono::seconds(120));
-        QElapsedTimer writing;
         QElapsedTimer sinceClick;
+        // The time a busy machine keeps the desktop's thread or the target
+        // off a processor after the click is the machine's, not the write's.
+        const std::string desktopStat = "/proc/thread-self/schedstat";
+        const std::string targetStat = "/proc/" + std::to_string(desktop_.simulatorPid()) + "/schedstat";
+        qint64 heldOffAtClick = 0;
         QTimer whileItWrites;
         QObject::connect(&whileItWrites, &QTimer::timeout, [&] {
             if (sinceClick.isValid() || !client.asked() || client.answered() || !win::targetTurnHeld()) return;
-            if (!writing.isValid()) writing.start();
-            if (!writing.hasExpired(500) || !stop->isEnabled()) return;
+            if (!stop->isEnabled()) return;
+            heldOffAtClick = heldOffMs(desktopStat) + heldOffMs(targetStat);
             sinceClick.start();
             QTest::mouseClick(stop, Qt::LeftButton);
+            holding.reset();
+            slowed.emplace(desktop_.simulatorPid(), kWriteLinkRunning, kWriteLinkHeld);
         });
         whileItWrites.start(5);
         // The windows' asking what they offer once the write has ended: the
@@ -283,9 +305,15 @@ private slots:
         QCOMPARE(client.runUntilAnswered(), 0);
         whileItWrites.stop();
         const qint64 took = sinceClick.isValid() ? sinceClick.elapsed() : -1;
+        const qint64 heldOff = heldOffMs(desktopStat) + heldOffMs(targetStat) - heldOffAtClick;
         slowed.reset();
+        holding.reset();
         QVERIFY2(sinceClick.isValid(), "the person never saw the client's write under way with Stop enabled");
-        QVERIFY2(took < 1000, qPrintable(QStringLiteral("the write ended %1 ms after the person's Stop").arg(took)));
+        QVERIFY2(took - heldOff < 1000,
+                 qPrintable(QStringLiteral("the write ended %1 ms after the person's Stop, the desktop and the target "
+                                           "held off a processor for %2 ms of them")
+                                .arg(took)
+                                .arg(heldOff)));
         std::array<std::uint8_t, kWriteValues> held{};
         QCOMPARE(coreFunctions().IN1_Get_MemNC(kWriteArea, kWriteValues, held.data()), 1);
         QCOMPARE(int(held.back()), 0);

@@ -4,11 +4,13 @@
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 #include "tests/host/idelink/partner_socket.h"
+#include "tests/support/long_paths.h"
 #include "tests/support/sim_process.h"
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -205,6 +207,21 @@ TEST_F(IdeLinkTest, RecordsReachTheEnvironmentByteForByte) {
     EXPECT_EQ(received.substr(8 + 16), std::string(260, 'n'));
 }
 
+// The environment's socket may lie deep (in a home folder, a long $TMPDIR):
+// its path past what a socket address holds reaches it all the same.
+TEST_F(IdeLinkTest, APartnerAtAPathOfAnyLengthGetsTheFrame) {
+    for (const std::size_t length : {std::size_t(0), std::size_t(108), std::size_t(300)}) {
+        const auto socket =
+            qel::test::folderForLength(folder_.path() / std::to_string(length), std::string("/ide").size(), length) /
+            "ide";
+        SCOPED_TRACE("a path of " + std::to_string(socket.native().size()) + " characters");
+        Partner partner(socket);
+        const std::string sent = frame(1, "-f=a.c -fl=1");
+        EXPECT_TRUE(sendToPartner(socket, sent));
+        EXPECT_EQ(partner.receive(), sent);
+    }
+}
+
 TEST_F(IdeLinkTest, TextRequestIsCutToItsBuffer) {
     const std::string text = textRequest(std::string(400, 'f'), 7);
     ASSERT_EQ(text.size(), 279u);
@@ -267,6 +284,9 @@ TEST_F(IdeLinkTest, APartnerOfAnotherUserGetsNothing) {
     const pid_t impostor = ::fork();
     if (impostor == 0) {
         if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(2);
+        // A long path is reached through /proc/self/fd, which the change of
+        // user closes to the process itself until it is dumpable again.
+        ::prctl(PR_SET_DUMPABLE, 1);
         Partner partner(socket);
         ::chmod(socket.c_str(), 0666);
         ::_exit(partner.receive().empty() ? 0 : 1);

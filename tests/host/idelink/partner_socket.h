@@ -1,6 +1,8 @@
 // The development environment's end of the IDE link, for tests.
 #pragma once
 
+#include "host/frame/automation/local_socket.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,11 +21,10 @@ namespace qel::host::idelink::test {
 class Partner {
 public:
     explicit Partner(const std::filesystem::path& path) : path_(path) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        std::string why;
+        const auto address = automation::SocketAddress::of(path, why);
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        if (address) ::bind(fd_, address->get(), address->size());
         ::listen(fd_, 4);
     }
     ~Partner() { ::close(fd_); }
@@ -52,14 +53,13 @@ private:
 class StuckPartner {
 public:
     explicit StuckPartner(const std::filesystem::path& path) {
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        std::string why;
+        const auto address = automation::SocketAddress::of(path, why);
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 0) != 0) return;
+        if (!address || ::bind(fd_, address->get(), address->size()) != 0 || ::listen(fd_, 0) != 0) return;
         for (int i = 0; i < 64; ++i) {
             const int waiting = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-            const bool queued = ::connect(waiting, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+            const bool queued = ::connect(waiting, address->get(), address->size()) == 0;
             if (!queued) {
                 full_ = errno == EAGAIN;
                 ::close(waiting);

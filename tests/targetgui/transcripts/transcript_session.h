@@ -30,6 +30,9 @@ public:
 
     // Everything up to the loaded program; false with the reason.
     bool start(const std::string& corePath, std::string& why);
+    // Whether a start failed only because this machine cannot build the
+    // program (no usable gcc -m32): the one failure a test may skip on.
+    bool lacksCompiler() const { return lacksCompiler_; }
     // Makes "prog.elf" in the working folder instead of the transcripts'
     // own program; false when it cannot. Set before start.
     std::function<bool(const std::filesystem::path& folder)> buildProgram;
@@ -70,6 +73,7 @@ private:
     std::unique_ptr<host::ScriptConsole> console_;
     std::string output_;
     std::map<std::string, std::string> symbols_;  // name -> address text
+    bool lacksCompiler_ = false;
     bool connected_ = false;
 };
 

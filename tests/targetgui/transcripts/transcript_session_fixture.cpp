@@ -62,6 +62,7 @@ bool TranscriptSession::compileProgram(std::string& why) {
     if (buildProgram) {
         if (!buildProgram(folder_)) {
             why = "gcc -m32 is not usable here";
+            lacksCompiler_ = true;
             return false;
         }
         return readSymbols(elf, why);
@@ -78,6 +79,7 @@ bool TranscriptSession::compileProgram(std::string& why) {
                   "-Wl,-Tbss=0x20000 -Wl,--build-id=none '" + source.string() + "' -o '" + elf.string() +
                   "' 2>/dev/null")) {
         why = "gcc -m32 is not usable here";
+        lacksCompiler_ = true;
         return false;
     }
     return readSymbols(elf, why);
@@ -112,14 +114,21 @@ bool TranscriptSession::start(const std::string& corePath, std::string& why) {
     std::filesystem::current_path(folder_);
     if (!compileProgram(why)) return false;
 
-    core_ = ::dlopen(corePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    gui_ = ::dlopen(QELVAR_LIB_DIR "/libqelvargui.so", RTLD_NOW | RTLD_LOCAL);
-    transport_ = ::dlopen(QELVAR_LIB_DIR "/libparlex.so", RTLD_NOW | RTLD_LOCAL);
-    engine_ = ::dlopen(enginePath.empty() ? QEL_TEST_MACRO_ENGINE : enginePath.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!core_ || !gui_ || !transport_ || !engine_) {
-        why = ::dlerror();
-        return false;
-    }
+    // The reason is taken as each fails: a later open that succeeds clears it.
+    const auto open = [&why](const char* path) {
+        void* library = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        if (!library && why.empty()) {
+            const char* error = ::dlerror();
+            why = error ? error : std::string("cannot open ") + path;
+        }
+        return library;
+    };
+    why.clear();
+    core_ = open(corePath.c_str());
+    gui_ = open(QELVAR_LIB_DIR "/libqelvargui.so");
+    transport_ = open(QELVAR_LIB_DIR "/libparlex.so");
+    engine_ = open(enginePath.empty() ? QEL_TEST_MACRO_ENGINE : enginePath.c_str());
+    if (!core_ || !gui_ || !transport_ || !engine_) return false;
     if (auto use = entry<void (*)(int (*)(char*))>(engine_, "testEngineUseParse"))
         use(entry<int (*)(char*)>(gui_, "CMD_parse"));
 

@@ -40,7 +40,7 @@ TEST_P(TranscriptTest, ConsoleTextMatchesTheReviewedTranscript) {
     TranscriptSession session;
     std::string why;
     if (!session.start(core, why)) {
-        if (why.find("not usable") != std::string::npos) GTEST_SKIP() << why;
+        if (session.lacksCompiler()) GTEST_SKIP() << why;
         FAIL() << why;
     }
     for (const auto& file : std::filesystem::directory_iterator(kSources / "scripts")) {
