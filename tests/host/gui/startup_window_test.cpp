@@ -117,6 +117,10 @@ private slots:
         dialog.accept();
         QCOMPARE(dialog.result(), static_cast<int>(QDialog::Accepted));
         QCOMPARE(dialog.chosen().value(), (bin / "b.def").string());
+        // Kept back until the start is known to go on: one that hands its
+        // request to a running desktop writes nothing.
+        QCOMPARE(settings::PrivateProfile(bin / "qelvar.ini").getInt("Setting", "NextHide", 0), 0);
+        selection.rememberChoice();
         QCOMPARE(settings::PrivateProfile(bin / "qelvar.ini").getInt("Setting", "NextHide", 0), 1);
     }
 
