@@ -13,7 +13,7 @@ namespace {
 
 ctl::Combinations& combinations() { return targetControl().combinations(); }
 
-int refuse(const char* function) {
+int refuseArgument(const char* function) {
     qel::core::errorState().raise(ctl::err::kBadCharacter, function);
     return 0;
 }
@@ -23,13 +23,13 @@ int refuse(const char* function) {
 extern "C" {
 
 int IN2_Get_ev(char event, std::int32_t* entry) {
-    if (!entry) return refuse("IN2_Get_ev");
+    if (!entry) return refuseArgument("IN2_Get_ev");
     return combinations().getEvent(event, std::span<std::int32_t, ctl::kLogicWords>(entry, ctl::kLogicWords)) ? 1 : 0;
 }
 
 int IN2_Get_ev_combi(const QelCombinationRecord* record, std::int32_t* mode, std::int32_t* events,
                      std::int32_t* values) {
-    if (!record) return refuse("IN2_Get_ev_combi");
+    if (!record) return refuseArgument("IN2_Get_ev_combi");
     if (mode) *mode = record->logic[0];
     if (events) std::copy(record->logic + 1, record->logic + 7, events);
     if (values) std::copy(record->logic + 7, record->logic + 13, values);
@@ -37,24 +37,24 @@ int IN2_Get_ev_combi(const QelCombinationRecord* record, std::int32_t* mode, std
 }
 
 int IN2_Get_Logic(std::int32_t block, std::int32_t* logic) {
-    if (!logic) return refuse("IN2_Get_Logic");
+    if (!logic) return refuseArgument("IN2_Get_Logic");
     return combinations().getLogic(block, std::span<std::int32_t, ctl::kLogicWords>(logic, ctl::kLogicWords)) ? 1 : 0;
 }
 
 int IN2_Set_Logic(std::int32_t block, const std::int32_t* logic) {
-    if (!logic) return refuse("IN2_Set_Logic");
+    if (!logic) return refuseArgument("IN2_Set_Logic");
     return combinations().setLogic(block, std::span<const std::int32_t, ctl::kLogicWords>(logic, ctl::kLogicWords))
                ? 1
                : 0;
 }
 
 int IN2_Get_State(std::int32_t block, std::int32_t* table) {
-    if (!table) return refuse("IN2_Get_State");
+    if (!table) return refuseArgument("IN2_Get_State");
     return combinations().getTable(block, std::span<std::int32_t, ctl::kTableWords>(table, ctl::kTableWords)) ? 1 : 0;
 }
 
 int IN2_Set_State(std::int32_t block, const std::int32_t* table) {
-    if (!table) return refuse("IN2_Set_State");
+    if (!table) return refuseArgument("IN2_Set_State");
     return combinations().setTable(block, std::span<const std::int32_t, ctl::kTableWords>(table, ctl::kTableWords))
                ? 1
                : 0;
@@ -62,7 +62,7 @@ int IN2_Set_State(std::int32_t block, const std::int32_t* table) {
 
 int IN2_Get_state(const std::int32_t* table, char state, char branch, std::int32_t* used, std::int32_t* character,
                   std::int32_t* count) {
-    if (!table || state < '0' || state > '2' || branch < '0' || branch > '3') return refuse("IN2_Get_state");
+    if (!table || state < '0' || state > '2' || branch < '0' || branch > '3') return refuseArgument("IN2_Get_state");
     const std::size_t w = 2 + 12 * std::size_t(state - '0') + 3 * std::size_t(branch - '0');
     if (used) *used = table[w];
     if (character) *character = table[w + 1];

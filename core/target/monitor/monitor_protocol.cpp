@@ -574,43 +574,6 @@ bool MonitorProtocol::answerNak() {
     return sendRaw(kNak);
 }
 
-bool MonitorProtocol::sendSync() {
-    static constexpr char kSync[] = {'!'};
-    if (!sendRaw(kSync)) return false;
-    ++syncsUnanswered_;
-    return true;
-}
-
-bool MonitorProtocol::awaitSyncAnswer() {
-    if (refusedAsNested()) return false;
-    const bool ours = syncsUnanswered_ > 0;
-    std::size_t most = kMaxSkippedBeforeOpen;
-    for (const OwedReply& owed : owed_) most += owed.maxLength();
-    for (std::size_t taken = 0;; ++taken) {
-        if (taken == most) {
-            errorState().setError(kErrTimeOut);
-            return false;
-        }
-        // Each wait is for the next bytes: the rest of a long reply owed
-        // takes as long as it takes to come.
-        startReplyDeadline();
-        const auto c = readArrivedChar();
-        if (!c) return false;
-        if (*c == '!') {
-            if (!ours) break;
-            if (--syncsUnanswered_ == 0) break;
-            continue;
-        }
-        // The rest of a reply owed, followed as its own read would.
-        if (!owed_.empty() && owed_.front().take(*c) != OwedReply::Step::More) owed_.pop_front();
-    }
-    // The monitor answers in order: a frame still counted owed now never
-    // reached it whole.
-    if (ours) owed_.clear();
-    else if (!owed_.empty()) owed_.pop_front();
-    return true;
-}
-
 FrameRead MonitorProtocol::readReplyOnce() {
     if (refusedAsNested()) return FrameRead::LinkFailed;
     if (!passOverEarlierReplies()) return FrameRead::LinkFailed;
