@@ -89,7 +89,8 @@ void endWhenNoDisplay(QtMsgType type, const QMessageLogContext& context, const Q
     // Qt's own words before this (the display it could not connect to, a
     // platform it did not find) have been written; its advice to reinstall
     // is not for these cases. A platform named that the toolkit does not
-    // have is no missing display: only the names it has tried a display.
+    // have is no missing display: only one it has can have failed for want
+    // of its display.
     const std::vector<std::string> installed = platformsInstalled(message.toStdString());
     const std::vector<std::string> asked = platformNames(platformsAsked);
     std::vector<std::string> missing;
