@@ -100,8 +100,9 @@ lock=""
 mkdir "$root/stand-in"
 printf '#!/bin/sh\n: >"%s/xvfb-started"\nexec sleep 600\n' "$root" >"$root/stand-in/Xvfb"
 chmod +x "$root/stand-in/Xvfb"
-t=$(free_display $((n + 1)))
-PATH=$root/stand-in:$PATH walk_started --display ":$t"
+# The walk chooses its display itself, right before it starts the server:
+# one the test chose could be taken meanwhile by another run's server.
+PATH=$root/stand-in:$PATH walk_started
 for ((i = 0; i < 1200; i++)); do
   [[ -e $root/xvfb-started ]] && break
   kill -0 "$walk" 2>/dev/null || fail "the walk ended before it started its X server"
@@ -109,7 +110,7 @@ for ((i = 0; i < 1200; i++)); do
 done
 [[ -e $root/xvfb-started ]] || fail "the walk did not start its X server within 120 s"
 first=$(head -n 1 "$root/out")
-[[ $first == "scripts/newcomer-desktop: a newcomer's walk through the desktop on the virtual X server :$t:"*"about three minutes"* ]] ||
+[[ $first == "scripts/newcomer-desktop: a newcomer's walk through the desktop on the virtual X server :"*": "*"about three minutes"* ]] ||
   fail "the walk's first line does not say what it does and how long it takes: $first"
 kill -TERM "$walk"
 ended_within "$walk" 30 || fail "the walk did not end within 30 s of a SIGTERM"
