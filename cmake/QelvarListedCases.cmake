@@ -12,10 +12,35 @@
 # one, lists its classes after "the classes:"; a class no line names is
 # reported too. Without it the program runs one class, which the lines name
 # all the same. WHERE says where the lists are kept.
+#
+# Listing the cases runs none of them, and leaves nothing behind: the
+# program lists them with a TMPDIR of this check's own, and whatever it
+# left there fails the check, named.
 cmake_minimum_required(VERSION 3.20)
 if(NOT PROGRAM OR NOT LISTED)
   message(FATAL_ERROR "usage: cmake -DPROGRAM=<program> -DLISTED=<file> [-DCLASSED=ON] -P ${CMAKE_CURRENT_LIST_FILE}")
 endif()
+
+set(parent "$ENV{TMPDIR}")
+if(parent STREQUAL "" OR NOT IS_DIRECTORY "${parent}")
+  set(parent /tmp)
+endif()
+string(RANDOM LENGTH 10 tag)
+set(own "${parent}/qelvar-listed-${tag}")
+file(MAKE_DIRECTORY "${own}/tmp")
+set(ENV{TMPDIR} "${own}/tmp")
+# Without a runtime folder the toolkit would make one in TMPDIR, as the
+# test runs give it one.
+if("$ENV{XDG_RUNTIME_DIR}" STREQUAL "")
+  file(MAKE_DIRECTORY "${own}/runtime")
+  file(CHMOD "${own}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(ENV{XDG_RUNTIME_DIR} "${own}/runtime")
+endif()
+# Ends the check with the message, its folders gone.
+macro(fail text)
+  file(REMOVE_RECURSE "${own}")
+  message(FATAL_ERROR "${text}")
+endmacro()
 
 file(STRINGS "${LISTED}" lines)
 set(classes)
@@ -39,7 +64,7 @@ if(CLASSED)
   execute_process(COMMAND "${PROGRAM}" OUTPUT_VARIABLE out ERROR_VARIABLE usage TIMEOUT 60)
   string(FIND "${usage}" "the classes:" at)
   if(at LESS 0)
-    message(FATAL_ERROR "${PROGRAM} listed no classes; it said: ${usage}")
+    fail("${PROGRAM} listed no classes; it said: ${usage}")
   endif()
   math(EXPR at "${at} + 12")
   string(SUBSTRING "${usage}" ${at} -1 named)
@@ -64,7 +89,7 @@ foreach(class IN LISTS classes)
   execute_process(COMMAND "${PROGRAM}" ${args} -datatags OUTPUT_VARIABLE tags ERROR_VARIABLE errors
                   RESULT_VARIABLE status TIMEOUT 60)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "${PROGRAM} ${args} -datatags ended with ${status}: ${errors}")
+    fail("${PROGRAM} ${args} -datatags ended with ${status}: ${errors}")
   endif()
   string(REPLACE ";" "\\;" tags "${tags}")
   string(REPLACE "\n" ";" tags "${tags}")
@@ -85,6 +110,12 @@ foreach(class IN LISTS classes)
   endforeach()
 endforeach()
 
+file(GLOB left RELATIVE "${own}/tmp" LIST_DIRECTORIES true "${own}/tmp/*")
+if(left)
+  list(JOIN left " " left)
+  fail("${PROGRAM}, listing its cases, left this in TMPDIR: ${left}")
+endif()
+file(REMOVE_RECURSE "${own}")
 if(missing)
   list(JOIN missing "\n  " missing)
   message(FATAL_ERROR "no test runs these cases of ${PROGRAM}; name each in a test's list ${WHERE}:\n  ${missing}")

@@ -20,6 +20,7 @@ case $# in
     *) echo "examples/build_first_program.sh: one OUTPUT only, not '$*'; $usage" >&2; exit 2 ;;
 esac
 case $1 in
+    "") echo "examples/build_first_program.sh: the OUTPUT named is empty; $usage" >&2; exit 2 ;;
     -h|--help) sed -n '2,/^set /{/^set /d;s/^# \{0,1\}//;p}' "$0"; exit 0 ;;
     -*) echo "examples/build_first_program.sh: unknown argument '$1'; $usage" >&2; exit 2 ;;
 esac

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qelvar: start-up failed: %s\n", qel::host::noDisplayMessage(*reason).c_str());
         return 1;
     }
-    std::optional<qel::host::DisplayFailureGuard> displayFailure(std::in_place);
+    std::optional<qel::host::DisplayFailureGuard> displayFailure(std::in_place, argc, argv);
     qel::host::CountingApplication application(argc, argv);
     displayFailure.reset();
     std::error_code error;

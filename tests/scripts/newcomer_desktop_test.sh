@@ -3,7 +3,8 @@
 # done. A display another X server has (a server of the test's own, or a
 # lock file naming a process that runs, as a server leaves it) is refused
 # at once, with status 2 and the reason, before anything is built or
-# started; and a caller whose toolkit platform is Wayland still gets the
+# started; ended by a SIGTERM before its first screenshot it leaves no
+# folder; and a caller whose toolkit platform is Wayland still gets the
 # walk on the walk's own X server, as far as its first screenshot of the
 # desktop with the example loaded. The displays are the first free ones
 # from QELVAR_TEST_DISPLAY_FROM (170 when unset).
@@ -91,6 +92,33 @@ printf '%10d\n' $$ >"$lock"
 refused ":$m" "a display with a lock file"
 rm -f "$lock"
 lock=""
+
+# The walk says first what it does and how long it takes; ended by a
+# SIGTERM before its first screenshot, it leaves no folder. The virtual X
+# server is a stand-in that never says it is up, so the walk waits for it
+# with its folder made, and notes that it was started.
+mkdir "$root/stand-in"
+printf '#!/bin/sh\n: >"%s/xvfb-started"\nexec sleep 600\n' "$root" >"$root/stand-in/Xvfb"
+chmod +x "$root/stand-in/Xvfb"
+# The walk chooses its display itself, right before it starts the server:
+# one the test chose could be taken meanwhile by another run's server.
+PATH=$root/stand-in:$PATH walk_started
+for ((i = 0; i < 1200; i++)); do
+  [[ -e $root/xvfb-started ]] && break
+  kill -0 "$walk" 2>/dev/null || fail "the walk ended before it started its X server"
+  sleep 0.1
+done
+[[ -e $root/xvfb-started ]] || fail "the walk did not start its X server within 120 s"
+first=$(head -n 1 "$root/out")
+[[ $first == "scripts/newcomer-desktop: a newcomer's walk through the desktop on the virtual X server :"*": "*"about three minutes"* ]] ||
+  fail "the walk's first line does not say what it does and how long it takes: $first"
+kill -TERM "$walk"
+ended_within "$walk" 30 || fail "the walk did not end within 30 s of a SIGTERM"
+walk=""
+((ended != 0)) || fail "the walk ended by a SIGTERM with status 0"
+left=$(ls -A "$root" | grep '^qelvar-newcomer-')
+[[ -z $left ]] || fail "the walk ended by a SIGTERM left $left: $(ls -AR "$root/$left" | tr '\n' ' ')"
+echo "ended by a SIGTERM before its first screenshot, the walk left nothing"
 
 # The caller's platform is Wayland (with a compositor that is not there):
 # the walk's desktop shows on the walk's server all the same.

@@ -9,7 +9,8 @@
 # status 0 and takes its simulator with it. A third run opens the example's
 # source named relative to the folder it starts in. While the second run's
 # desktop runs, a second scripts/run --desktop and a second start of the
-# desktop hand their requests to it and write no settings. Nothing is built.
+# desktop hand their requests to it and write no settings. Asked for a
+# platform the toolkit does not have, the run names it. Nothing is built.
 # Usage: run_desktop_test.sh SOURCE_DIR BUILD_DIR PLUGIN_DIR
 set -uo pipefail
 source "$(dirname "$0")/run_over_build.sh"
@@ -153,6 +154,22 @@ run_once() {
   grep -q '^scripts/run: building' "$root/err" && fail "$name: scripts/run built something"
   echo "$name: the main window named the program, Get_PC answered, File > Exit ended the run with status 0"
 }
+
+# A platform the toolkit does not have is named as the reason, not taken
+# for a display that is missing: status 1, and the run's simulator gone
+# with it.
+(cd "$source_dir" && QT_QPA_PLATFORM=bogusplat exec setsid scripts/run --desktop) </dev/null >"$root/out" 2>"$root/err" &
+run=$!
+ended_within "$run" 60 || fail "scripts/run --desktop on the platform bogusplat did not end within 60 s"
+session=$run
+run=""
+((ended == 1)) || fail "scripts/run --desktop on the platform bogusplat ended with status $ended, not 1"
+grep -q '^qelvar: start-up failed: the platform "bogusplat" could not be loaded: the toolkit has no platform plugin' \
+  "$root/err" || fail "scripts/run --desktop on the platform bogusplat did not name the platform"
+! grep -q 'no display was found' "$root/err" || fail "scripts/run --desktop on the platform bogusplat blamed the display"
+! grep -q '^scripts/run: building' "$root/err" || fail "scripts/run --desktop on the platform bogusplat built something"
+! pgrep -s "$session" >/dev/null || fail "scripts/run --desktop on the platform bogusplat left $(pgrep -s "$session" -l)"
+echo "bogusplat: the platform named, status 1"
 
 run_once first
 run_once again

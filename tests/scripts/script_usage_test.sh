@@ -59,6 +59,9 @@ for path in "$tree"/scripts/*; do
   run "$script" --no-such-option
   [[ $status == 2 ]] || fail "scripts/$script --no-such-option: status $status, not 2"
   [[ -n $err ]] || fail "scripts/$script --no-such-option: no reason on standard error"
+  # The reason, short, names the script as it is typed: not its whole help.
+  [[ $err == "scripts/$script: "* && $(wc -l <"$root/err") -le 2 ]] ||
+    fail "scripts/$script --no-such-option: no short reason beginning \"scripts/$script: \": ${err:0:300}"
   check_no_work "scripts/$script --no-such-option"
 done
 
@@ -217,20 +220,22 @@ unset DISPLAY WAYLAND_DISPLAY
 # compiled into.
 cp -R "$source_dir/examples" "$root/examples"
 mkdir "$root/here"
+# Words are separated by ";" (";" alone: one empty word).
 example_usage=(
   "--help|0"
   "-h|0"
   "|2"
+  ";|2"
   "--bogus|2"
   "-o|2"
-  "first.elf second.elf|2"
+  "first.elf;second.elf|2"
 )
 for case in "${example_usage[@]}"; do
-  read -r -a words <<<"${case%%|*}"
+  IFS=';' read -r -a words <<<"${case%%|*}"
   : >"$root/calls"
   (cd "$root/here" && timeout 30 "$root/examples/build_first_program.sh" "${words[@]}") </dev/null >"$root/out" 2>"$root/err"
   status=$?
-  what="examples/build_first_program.sh ${words[*]}"
+  what="examples/build_first_program.sh ${words[*]@Q}"
   [[ $status == "${case#*|}" ]] || fail "$what: status $status, not ${case#*|} (stderr: $(head -c 300 "$root/err"))"
   if [[ $status == 0 ]]; then
     grep -q '^Usage: examples/build_first_program.sh OUTPUT$' "$root/out" || fail "$what: no usage on standard output"

@@ -2,11 +2,13 @@
 // libraries and files they load, and nothing of the tests, for the terminal
 // session nothing of the desktop either; and how it shows that build,
 // through scripts/build-progress, on a terminal and through a pipe, from the
-// build tool's own output, with the first build's time only when a build of
-// that size is ahead.
+// build tool's own output, from its first line on before the first step
+// has ended, with the steps ahead and the first build's time only when a
+// build of that size is ahead.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -212,9 +215,11 @@ TEST(RunBuild, OnATerminalOneLineIsUpdatedInPlaceAndMessagesStay) {
     fs::remove(input);
 }
 
-// The first build's time is said when a build of at least half the whole
-// target's steps is ahead, and never for a few steps, an unknown target or
-// a step count that is no number.
+// The first line names the steps ahead, and the first build's time when a
+// build of at least half the whole target's steps is ahead, or the
+// desktop's own part after the session's build; never a time for a few
+// steps, an unknown target or a count that is no number. A count the dry
+// run did not give is the build tool's own, from its first status line.
 TEST(RunBuild, TheFirstBuildsTimeIsSaidOnlyWhenABuildThatLongIsAhead) {
     const auto steps = [](int ahead) {
         std::string text = "[0/2] Re-checking globbed directories...\n";
@@ -222,25 +227,32 @@ TEST(RunBuild, TheFirstBuildsTimeIsSaidOnlyWhenABuildThatLongIsAhead) {
             text += "[" + std::to_string(i) + "/" + std::to_string(ahead) + "] Building CXX object x.o\n";
         return text;
     };
+    const std::string busy = " on 2 idle cores without the compiler cache, up to six times that on a busy machine)";
     const struct {
-        const char* words;  // the target and the whole build's steps
-        int ahead;
-        const char* said;  // after the banner, up to the line's end
+        const char* words;  // the target, the steps ahead and the whole build's (and the session's two)
+        int ahead;          // in the build tool's status lines
+        std::string said;   // after the banner, up to the line's end
     } cases[] = {
-        {"session_programs 60", 60,
-         " (60 steps: 3 to 5 minutes on 2 idle cores without the compiler cache, up to six times that on a busy machine)"},
-        {"session_programs 60", 30,
-         " (30 steps: 3 to 5 minutes on 2 idle cores without the compiler cache, up to six times that on a busy machine)"},
-        {"session_programs 60", 29, ""},
-        {"session_programs 60", 2, ""},
-        {"run_programs 90", 90,
-         " (90 steps: 4 to 7 minutes on 2 idle cores without the compiler cache, up to six times that on a busy machine)"},
-        {"other_target 60", 60, ""},
-        {"session_programs 0", 60, ""},
-        {"session_programs -1", 60, ""},
-        {"session_programs 4294967296", 60, ""},
-        {"session_programs many", 60, ""},
-        {"", 60, ""},
+        {"session_programs 60 60", 60, " (60 steps: 3 to 5 minutes" + busy},
+        {"session_programs 30 60", 30, " (30 steps: 3 to 5 minutes" + busy},
+        {"session_programs 29 60", 29, " (29 steps)"},
+        {"session_programs 1 60", 1, " (1 step)"},
+        {"run_programs 90 90", 90, " (90 steps: 4 to 7 minutes" + busy},
+        // The desktop's own part, after the session's build.
+        {"run_programs 22 75 0 53", 22, " (22 steps: 1 to 2 minutes" + busy},
+        {"run_programs 11 75 0 53", 11, " (11 steps: 1 to 2 minutes" + busy},
+        {"run_programs 10 75 0 53", 10, " (10 steps)"},
+        {"run_programs 36 75 27 53", 36, " (36 steps)"},
+        {"run_programs 22 75 0 0", 22, " (22 steps)"},
+        {"run_programs 22 75 0 75", 22, " (22 steps)"},
+        {"other_target 60 60", 60, " (60 steps)"},
+        {"session_programs 60 0", 60, " (60 steps)"},
+        {"session_programs 60 -1", 60, " (60 steps)"},
+        {"session_programs 60 4294967296", 60, " (60 steps)"},
+        {"session_programs 60 many", 60, " (60 steps)"},
+        {"session_programs unknown 60", 60, " (60 steps: 3 to 5 minutes" + busy},
+        {"session_programs 0 60", 60, " (60 steps: 3 to 5 minutes" + busy},
+        {"", 60, " (60 steps)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.words) + ", " + std::to_string(c.ahead) + " ahead");
@@ -248,6 +260,77 @@ TEST(RunBuild, TheFirstBuildsTimeIsSaidOnlyWhenABuildThatLongIsAhead) {
         const Shown shown = piped(input, c.words);
         EXPECT_EQ(shown.err.substr(0, shown.err.find('\n')), kBanner + c.said);
         fs::remove(input);
+    }
+}
+
+// Told the steps ahead, the filter says what is built before the build tool
+// has written a line: the tool writes a step's line once the step has
+// ended, and the first may take half a minute. Told that nothing is ahead,
+// it waits for the tool's lines and says nothing while none comes.
+TEST(RunBuild, TheFirstLineComesBeforeTheFirstStepHasEnded) {
+    const struct {
+        std::vector<std::string> words;
+        std::string said;  // the first line, "" for none before the input ends
+    } cases[] = {
+        {{"run_programs", "22", "75", "0", "53"},
+         kBanner + " (22 steps: 1 to 2 minutes on 2 idle cores without the compiler cache, up to six times that on a "
+                   "busy machine)\n"},
+        {{"session_programs", "3", "53"}, kBanner + " (3 steps)\n"},
+        {{"session_programs", "0", "53"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words.front() + " " + c.words[1]);
+        int in[2];
+        int err[2];
+        ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+        ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+        std::vector<std::string> words{"bash", kFilter, "build"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int out = ::open("/dev/null", O_WRONLY);
+            if (out < 0 || ::dup2(in[0], 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err[1], 2) < 0) ::_exit(120);
+            ::execv("/bin/bash", argv.data());
+            ::_exit(121);
+        }
+        ::close(in[0]);
+        ::close(err[1]);
+        // What the filter says while the build tool has written nothing: up
+        // to its first line's end, or 30 s of silence for a filter that
+        // says nothing (or waits for input first).
+        std::string said;
+        bool silent = false;
+        while (said.find('\n') == std::string::npos) {
+            pollfd watch{err[0], POLLIN, 0};
+            const int ready = ::poll(&watch, 1, c.said.empty() ? 2000 : 30000);
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) {
+                silent = true;
+                break;
+            }
+            char buffer[512];
+            const ssize_t got = ::read(err[0], buffer, sizeof buffer);
+            if (got <= 0) break;
+            said.append(buffer, std::size_t(got));
+        }
+        // The build tool ends without a line: nothing more is said.
+        ::close(in[1]);
+        char buffer[512];
+        for (ssize_t got; (got = ::read(err[0], buffer, sizeof buffer)) > 0;) said.append(buffer, std::size_t(got));
+        ::close(err[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (c.said.empty()) {
+            EXPECT_TRUE(silent) << said;
+            EXPECT_EQ(said, "");
+        } else {
+            EXPECT_EQ(said, c.said) << (silent ? "nothing came in 30 s before the build tool wrote a line" : "");
+        }
     }
 }
 

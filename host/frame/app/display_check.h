@@ -19,10 +19,12 @@ QEL_EXPORT std::optional<std::string> missingDisplay(int argc, char** argv);
 QEL_EXPORT std::string noDisplayMessage(const std::string& reason);
 
 // While it lives, a display that is named but cannot be opened ends the
-// program with that message and status 1, not with Qt's abort.
+// program with that message and status 1, not with Qt's abort; a platform
+// named (by -platform or QT_QPA_PLATFORM) that the toolkit does not have is
+// named instead, with the ones it has.
 class QEL_EXPORT DisplayFailureGuard {
 public:
-    DisplayFailureGuard();
+    DisplayFailureGuard(int argc, char** argv);
     ~DisplayFailureGuard();
     DisplayFailureGuard(const DisplayFailureGuard&) = delete;
     DisplayFailureGuard& operator=(const DisplayFailureGuard&) = delete;

@@ -11,6 +11,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "tests/support/case_folder.h"
 #include "tests/support/loaded_library.h"
 
 #include <QAction>
@@ -83,7 +84,7 @@ class ApplicationMenus : public QObject {
     Q_OBJECT
 
 private:
-    system::TemporaryFolder root_{"qelvar-appmenu-"};
+    ::qel::test::CaseFolder root_{"qelvar-appmenu-"};
     std::filesystem::path profile_;
     std::shared_ptr<ui::RecordingUiServices> ui_;
     qel::test::LoadedLibrary engine_{"libqelvar_stub_macro_engine.so"};

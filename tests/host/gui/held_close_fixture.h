@@ -32,6 +32,7 @@
 #include "support/window_program.h"
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/desktop_over_simulator.h"
+#include "tests/support/case_folder.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/sim_process.h"
 
@@ -150,7 +151,7 @@ class HeldClose : public QObject {
     Q_OBJECT
 
 private:
-    system::TemporaryFolder root_{"qelvar-held-close-"};
+    ::qel::test::CaseFolder root_{"qelvar-held-close-"};
     std::filesystem::path program_;
     std::optional<qel::test::SimProcess> sim_;
     std::shared_ptr<ui::RecordingUiServices> ui_;

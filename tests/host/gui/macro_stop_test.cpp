@@ -26,6 +26,7 @@
 #include "tests/host/gui/close_test_stand_ins.h"
 #include "tests/host/gui/desktop_over_simulator.h"
 #include "tests/host/gui/script_line.h"
+#include "tests/support/case_folder.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/sim_process.h"
 
@@ -127,7 +128,7 @@ class MacroStop : public QObject {
     Q_OBJECT
 
 private:
-    system::TemporaryFolder root_{"qelvar-macro-stop-"};
+    ::qel::test::CaseFolder root_{"qelvar-macro-stop-"};
     std::filesystem::path program_;
     std::optional<qel::test::SimProcess> sim_;
     std::shared_ptr<ui::RecordingUiServices> ui_;

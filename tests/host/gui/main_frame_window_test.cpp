@@ -16,6 +16,7 @@
 #include "platform/ui/recording_ui_services.h"
 #include "platform/window/message_ids.h"
 #include "platform/window/window_registry.h"
+#include "tests/support/case_folder.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -75,7 +76,7 @@ class MainFrameWindow : public QObject {
     Q_OBJECT
 
 private:
-    system::TemporaryFolder root_{"qelvar-frame-"};
+    ::qel::test::CaseFolder root_{"qelvar-frame-"};
 
     // The stub add-in library's call counters.
     struct StubCalls {

@@ -22,6 +22,7 @@
 #include "tests/host/frame/dulo_program_fixture.h"
 #include "tests/host/gui/desktop_over_simulator.h"
 #include "tests/host/gui/gui_test_runner.h"
+#include "tests/support/case_folder.h"
 #include "tests/support/desktop_start_files.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/tcp_listening.h"
@@ -70,7 +71,7 @@ class RealStartup : public QObject {
     Q_OBJECT
 
 private:
-    system::TemporaryFolder root_{"qelvar-real-"};
+    ::qel::test::CaseFolder root_{"qelvar-real-"};
     std::optional<qel::test::SimProcess> sim_;
     std::shared_ptr<ui::RecordingUiServices> ui_;
     // Dialogs nobody should see: each one is named and closed, so a start-up

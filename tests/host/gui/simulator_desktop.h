@@ -13,6 +13,7 @@
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 #include "tests/host/gui/desktop_over_simulator.h"
+#include "tests/support/case_folder.h"
 #include "tests/support/screenshot.h"
 #include "tests/support/sim_process.h"
 
@@ -134,7 +135,7 @@ public:
     }
 
 private:
-    system::TemporaryFolder root_;
+    ::qel::test::CaseFolder root_;
     std::filesystem::path program_;
     std::filesystem::path source_;
     std::optional<qel::test::SimProcess> sim_;

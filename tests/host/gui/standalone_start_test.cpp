@@ -16,6 +16,7 @@
 #include "platform/system/temporary_files.h"
 #include "tests/host/gui/desktop_over_simulator.h"
 #include "tests/host/gui/simulator_gui_tests.h"
+#include "tests/support/case_folder.h"
 #include "tests/support/sim_process.h"
 
 #include <QAbstractButton>
@@ -115,7 +116,7 @@ class StandaloneStart : public QObject {
     Q_OBJECT
 
 private:
-    system::TemporaryFolder root_{"qelvar-standalone-"};
+    ::qel::test::CaseFolder root_{"qelvar-standalone-"};
     std::optional<qel::test::SimProcess> sim_;
     std::string readme_;
     // What the person saw and did, a line each, and what went wrong.

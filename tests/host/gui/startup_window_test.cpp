@@ -11,6 +11,7 @@
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
 #include "tests/host/gui/gui_test_runner.h"
+#include "tests/support/case_folder.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,7 +57,7 @@ private:
         return nullptr;
     }
 
-    system::TemporaryFolder root_{"qelvar-gui-"};
+    ::qel::test::CaseFolder root_{"qelvar-gui-"};
 
 private slots:
     void startUpReachesTheShownMainFrameAndShutDownFreesAll() {

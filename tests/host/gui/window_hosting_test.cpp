@@ -14,6 +14,7 @@
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "tests/support/case_folder.h"
 #include "tests/support/loaded_library.h"
 
 #include <QLabel>
@@ -126,7 +127,7 @@ class WindowHosting : public QObject {
 
     qel::test::LoadedLibrary core_{"libqelvardll.so"};
     qel::test::LoadedLibrary gui_{"libqelvargui.so"};
-    system::TemporaryFolder folder_{"qelvar-hosting-"};
+    ::qel::test::CaseFolder folder_{"qelvar-hosting-"};
     std::shared_ptr<ui::RecordingUiServices> ui_;
 
     std::vector<std::string> errorBoxes() const {

@@ -17,6 +17,7 @@
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "tests/support/case_folder.h"
 #include "tests/support/font_advances.h"
 #include "tests/support/loaded_library.h"
 
@@ -77,7 +78,7 @@ class CustomizeSheetWindow : public QObject {
 private:
     qel::test::LoadedLibrary core_{"libqelvardll.so"};
     qel::test::LoadedLibrary gui_{"libqelvargui.so"};
-    system::TemporaryFolder folder_{"qelvar-customize-gui-"};
+    ::qel::test::CaseFolder folder_{"qelvar-customize-gui-"};
     std::shared_ptr<ui::RecordingUiServices> ui_;
     std::filesystem::path profile_;
 

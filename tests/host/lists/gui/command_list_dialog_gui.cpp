@@ -5,6 +5,7 @@
 #include "platform/settings/private_profile.h"
 #include "platform/system/temporary_files.h"
 #include "platform/ui/recording_ui_services.h"
+#include "tests/support/case_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,7 +23,7 @@ class CommandListDialogs : public QObject {
     Q_OBJECT
 
 private:
-    system::TemporaryFolder folder_{"qelvar-list-dialogs-"};
+    ::qel::test::CaseFolder folder_{"qelvar-list-dialogs-"};
 
     std::filesystem::path profile(const std::string& text) {
         const auto file = folder_.path() / "qelvar.ini";

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# What `scripts/test` and `scripts/run --desktop` say first, before any of
+# their work has begun: what they do and how long it may take. They run
+# from a copy of the tree, beside stand-ins for the tools they would start,
+# which note each call that is work (a build, a test run, a compile) on
+# standard error, where the scripts speak: the opening line must come
+# before the first. The build tool's stand-in
+# answers as a build of the desktop after `scripts/run`'s does: 22 steps
+# ahead of 75, none of the session's 53.
+# Usage: opening_lines_test.sh SOURCE_DIR
+set -uo pipefail
+source_dir=${1:?usage: opening_lines_test.sh SOURCE_DIR}
+root=$(mktemp -d)
+trap 'rm -rf -- "$root"' EXIT
+tree=$root/tree
+mkdir -p "$tree/build" "$root/bin"
+cp -R "$source_dir/scripts" "$source_dir/examples" "$tree/"
+: >"$tree/build/build.ninja"
+for tool in cmake ctest apt-get gcc renice; do
+  printf '#!/bin/sh\necho "stand-in: %s $*" >&2\n' "$tool" >"$root/bin/$tool"
+done
+printf '#!/bin/sh\necho "install ok installed"\n' >"$root/bin/dpkg-query"
+cat >"$root/bin/ninja" <<'END'
+#!/bin/bash
+# Only a build is work: the queries that count the steps are not.
+case "$*" in
+  -n*|-t*|build.ninja) ;;
+  *) echo "stand-in: ninja $*" >&2 ;;
+esac
+case "$*" in
+  "-n -f /dev/stdin run_programs") for i in $(seq 22); do echo "[$i/22] Building CXX object d$i.o"; done ;;
+  "-n -f /dev/stdin session_programs") echo "ninja: no work to do." ;;
+  "-t commands run_programs") seq 75 ;;
+  "-t commands session_programs") seq 53 ;;
+  "-j "*) echo "[1/22] Building CXX object d1.o" ;;
+esac
+exit 0
+END
+chmod +x "$root"/bin/*
+export PATH=$root/bin:$PATH
+
+failures=0
+fail() {
+  echo "FAILED: $*" >&2
+  failures=$((failures + 1))
+}
+
+# opening LINE-PATTERN WORD...: the script's first line on standard error
+# matches the pattern (a glob), and says it before any tool was started.
+opening() {
+  local pattern=$1
+  shift
+  (cd "$tree" && timeout 60 "$@") </dev/null >"$root/out" 2>"$root/err"
+  local first
+  first=$(head -n 1 "$root/err")
+  [[ $first == $pattern ]] || fail "$*: the first line is not /$pattern/: $(head -c 600 "$root/err")"
+  grep -q '^stand-in: ' "$root/err" || fail "$*: no tool was started: $(head -c 600 "$root/err")"
+  echo "$*: $first"
+}
+
+opening "scripts/test: building the tests into build/ and running them: from a fresh clone with an empty compiler cache 15 to 17 minutes on 2 cores, up to half an hour on a busy machine; the tests themselves 5½ to 9 minutes of that" \
+  scripts/test
+grep -q '^scripts/test: the build is done; running the tests, [0-9]* at a time (5½ to 9 minutes on 2 cores;' "$root/err" ||
+  fail "scripts/test: no line says that the tests begin, and how long they take: $(cat "$root/err")"
+DISPLAY=:0 WAYLAND_DISPLAY="" QT_QPA_PLATFORM="" opening \
+  "scripts/run: building what the run needs into build/ (22 steps: 1 to 2 minutes on 2 idle cores without the compiler cache, up to six times that on a busy machine)" \
+  scripts/run --desktop
+((failures == 0)) || exit 1
