@@ -1,6 +1,7 @@
 #include "core/target/control/transport_monitor_link.h"
 
 #include <limits>
+#include <string>
 
 namespace qel::core::control {
 namespace {
@@ -38,19 +39,35 @@ std::int32_t TransportMonitorLink::openKind() {
 
 bool TransportMonitorLink::open(std::int32_t kind, char* text, std::int32_t number) {
     const auto* p = points();
+    frameInDoubt_ = false;
     return p && p->open(kind, text, number) != 0;
 }
 
 void TransportMonitorLink::close() {
+    frameInDoubt_ = false;
     if (const auto* p = points()) p->close();
 }
 
 bool TransportMonitorLink::sendBlock(std::span<const char> data) {
     const auto* p = points();
-    if (!p || data.size() > std::size_t(std::numeric_limits<std::int32_t>::max())) return false;
+    // Room for the mark that ends a frame in doubt.
+    if (!p || data.size() > std::size_t(std::numeric_limits<std::int32_t>::max()) - 2) return false;
     BusyFlag flag(busy_);
     ++sentBlocks_;
-    return p->sendBlock(data.data(), static_cast<std::int32_t>(data.size())) != 0;
+    // Part of the frame whose send failed may have reached the monitor, and
+    // the rest of a stalled target's input may reach it still: left so, the
+    // monitor would take the next frame as that frame's rest (a download's
+    // data, where "(" and ")" are data bytes) and answer nothing for as long
+    // as a record lasts. A bare "!" ends any frame the monitor holds in part;
+    // the byte before it ends an escape pair the failed send may have cut,
+    // which would take the "!" as the byte it escapes. Outside a frame the
+    // monitor passes over both.
+    std::string block;
+    if (frameInDoubt_) block = " !";
+    block.append(data.begin(), data.end());
+    const bool sent = p->sendBlock(block.data(), static_cast<std::int32_t>(block.size())) != 0;
+    frameInDoubt_ = !sent;
+    return sent;
 }
 
 bool TransportMonitorLink::receiveBlock(std::span<char> buffer) {

@@ -37,6 +37,9 @@ private:
 
     TransportBinding& binding_;
     bool busy_ = false;
+    // A send failed since the last one went whole: the monitor may hold part
+    // of that frame, so the next block first ends it.
+    bool frameInDoubt_ = false;
     std::uint64_t sentBlocks_ = 0;
 };
 
