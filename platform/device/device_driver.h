@@ -52,7 +52,12 @@ public:
     // queued) is unknown, so the user settles the device before its next
     // transfer and then calls markSettled().
     bool needsSettling() const { return unsettled_; }
-    void markSettled() { unsettled_ = false; }
+    // The late answers kept go with what the settling dropped.
+    void markSettled() {
+        unsettled_ = false;
+        lateFor_.reset();
+        late_ = {};
+    }
 
     // The output of a control request, at most outputSize bytes; none when refused or failed.
     std::optional<std::vector<std::uint8_t>> control(std::uint32_t code, std::span<const std::uint8_t> input,
@@ -70,6 +75,15 @@ public:
 
 private:
     enum class Answer { Read, TimedOut, Broken };
+    // A request as sent, without its number.
+    struct Asked {
+        Operation operation = Operation::Control;
+        std::uint32_t code = 0;
+        std::vector<std::uint8_t> data;
+        bool operator==(const Asked&) const = default;
+    };
+    // Keeps the late answer to the request given up on.
+    void keepLate(DeviceReply reply);
     // The answer numbered `number`, by `end`. Answers numbered lower, late
     // ones to requests given up on, are passed over on the way; one to a
     // request never sent, like a malformed message, is Broken.
@@ -91,6 +105,13 @@ private:
     std::uint32_t answered_ = 0;
     // unsettled_: a request went unanswered since the user last settled.
     bool unsettled_ = false;
+    // givenUp_: the request whose answer did not come within the time-out,
+    //   until that answer comes. late_: that answer once it came, until the
+    //   same request takes it; lateFor_ the request it answers. What a read
+    //   does not take of its data stays for the next.
+    std::optional<Asked> givenUp_;
+    std::optional<Asked> lateFor_;
+    DeviceReply late_;
 };
 
 }  // namespace qel::device

@@ -17,14 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -38,6 +37,10 @@ namespace stalled_work {
 
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+
+long long millisecondsOf(Clock::duration d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
 
 // The desktop's shortest time-out, each of its seconds this long here: the
 // transport's waits and the monitor's own deadlines count the same seconds.
@@ -62,6 +65,10 @@ struct LinkCase {
     std::int32_t portKind;
     const char* number;
     bool pty = false;
+    // Register by register, a byte a request or two: a stalled read there
+    // is of a region, not of the largest count, whose rest alone would take
+    // as long as a read of it.
+    bool byteByByte = false;
 };
 
 struct Region {
@@ -70,6 +77,10 @@ struct Region {
 };
 constexpr Region kRegions[] = {{0x300000, 0xA1}, {0x310000, 0xB2}, {0x320000, 0xC3}};
 constexpr std::uint32_t kRegionSize = 4096;
+// Register by register a write of a region takes seconds: there regions are
+// smaller, and the work is stopped after fewer bytes have gone.
+constexpr std::uint32_t kSlowLinkRegionSize = 256;
+constexpr std::size_t kSlowLinkDivisor = 16;
 
 // The largest count of one read or write.
 constexpr std::uint32_t kLarge = 65535;
@@ -77,19 +88,23 @@ constexpr std::uint32_t kLargeAt = 0x340000;
 
 class StalledWork;
 
+// Reads after a raw block whose answer was left in the link until one is right.
+constexpr int kMostAfterARawBlock = 8;
+
 // A piece of work, and the sign that it is under way far enough to stall it.
 struct WorkCase {
     const char* name;
     // Runs the work; its result is not asserted: a stalled piece fails, one
     // the target finished before the stop succeeds.
-    std::function<void(StalledWork&)> run;
+    std::function<void(StalledWork&, const LinkCase&)> run;
     // The bytes the work has sent so far (and the receives it has begun) that
     // make the sign.
     std::size_t sentBytes;
     int receives;
     // A raw block's answer that nobody took is the next command's (the raw
-    // blocks' own contract): that command may succeed with it.
-    bool firstMayBeWrong = false;
+    // blocks' own contract): that command may succeed with it. Nothing tells
+    // its own reply, which then follows in the link, from the next one's.
+    bool answerLeftInLink = false;
 };
 
 class StalledWork : public TargetTest {
@@ -160,7 +175,8 @@ protected:
             }
         }
         EXPECT_TRUE(core::control::targetControl().link().setTimeOut(kTimeOutSeconds));
-        for (const Region& r : kRegions) poke(r.address, std::vector<std::uint8_t>(kRegionSize, r.fill));
+        regionSize_ = link.byteByByte ? kSlowLinkRegionSize : kRegionSize;
+        for (const Region& r : kRegions) poke(r.address, std::vector<std::uint8_t>(regionSize_, r.fill));
         return failures() == before;
     }
 
@@ -170,13 +186,15 @@ protected:
     void stallEachWork(const LinkCase& link);
 
     std::filesystem::path folder_;
+    std::uint32_t regionSize_ = kRegionSize;
 };
 
-// Reads a region; true when its own bytes came.
-bool readsRight(const Region& r) {
-    std::vector<std::uint8_t> bytes(kRegionSize, 0);
-    return IN1_Get_MemNC(r.address, kRegionSize, bytes.data()) == 1 &&
-           bytes == std::vector<std::uint8_t>(kRegionSize, r.fill);
+// Reads `size` bytes of a region; true when its own bytes came.
+bool readsRight(const Region& r, std::uint32_t size) {
+    std::vector<std::uint8_t> bytes(size, 0);
+    core::errorState().clear();
+    const int got = IN1_Get_MemNC(r.address, size, bytes.data());
+    return got == 1 && bytes == std::vector<std::uint8_t>(size, r.fill);
 }
 
 std::vector<std::uint8_t> largePattern() {
@@ -188,34 +206,34 @@ std::vector<std::uint8_t> largePattern() {
 const std::vector<WorkCase>& workCases() {
     static const std::vector<WorkCase> cases = {
         {"read",
-         [](StalledWork&) {
-             std::vector<std::uint8_t> bytes(kLarge);
-             IN1_Get_MemNC(kLargeAt, kLarge, bytes.data());
+         [](StalledWork&, const LinkCase& link) {
+             const std::uint32_t count = link.byteByByte ? kRegionSize : kLarge;
+             std::vector<std::uint8_t> bytes(count);
+             IN1_Get_MemNC(kLargeAt, count, bytes.data());
          },
          1, 3},
-        {"fill", [](StalledWork&) { IN1_Fill(0x400000, 0x4FFFFF, 0x5A, 1); }, 1, 1},
+        {"fill", [](StalledWork&, const LinkCase&) { IN1_Fill(0x400000, 0x4FFFFF, 0x5A, 1); }, 1, 1},
         {"write",
-         [](StalledWork&) {
+         [](StalledWork&, const LinkCase&) {
              const auto pattern = largePattern();
              IN1_Put_Mem(kLargeAt, kLarge, pattern.data());
          },
          8192, 0},
         {"load",
-         [](StalledWork& t) {
+         [](StalledWork& t, const LinkCase&) {
              const auto path = t.file("image.bin");
              const std::uint32_t at = 0x100000;
-             const int loaded = LOAD_File(path.c_str(), "", 8, 9, -1, &at, 0, "", "");
-             std::printf("load %d %u\n", loaded, core::errorState().error());
+             LOAD_File(path.c_str(), "", 8, 9, -1, &at, 0, "", "");
          },
          16 * 1024, 0},
         {"upload",
-         [](StalledWork& t) {
+         [](StalledWork& t, const LinkCase&) {
              const auto path = t.file("up.bin");
              LOAD_UploadBin(0x100000, 0x1FFFFF, path.c_str());
          },
          64, 3},
         {"raw block",
-         [](StalledWork& t) {
+         [](StalledWork& t, const LinkCase&) {
              const auto& entry = core::coreFrame().transport().entryPoints();
              entry.sendBlock(reinterpret_cast<const char*>(t.rawFrame.data()), std::int32_t(t.rawFrame.size()));
              std::vector<char> answer(64);
@@ -235,65 +253,86 @@ void StalledWork::stallEachWork(const LinkCase& link) {
     }
     for (const WorkCase& work : workCases()) {
         SCOPED_TRACE(std::string(link.name) + ", stalled " + work.name);
-        const auto opening = Clock::now();
         if (!open(link)) return;
-        std::printf("opened in %lld ms\n", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - opening).count());
         auto& protocol = core::monitor::monitor().context.protocol;
         core::monitor::MonitorLink& real = protocol.link();
         CountingMonitorLink counting(real, true);
+        // In front of the real link until the case ends: a link put back
+        // forgets what is owed on it.
         protocol.setLink(&counting);
-        // The raw block a client sends: the frame of a read of a region.
-        {
-            std::vector<std::uint8_t> bytes(kRegionSize);
-            counting.sent.clear();
-            ASSERT_EQ(IN1_Get_MemNC(kRegions[0].address, kRegionSize, bytes.data()), 1);
-            rawFrame.assign(counting.sent.begin(), counting.sent.end());
-            counting.sent.clear();
-        }
+        struct Restore {
+            core::monitor::MonitorProtocol& protocol;
+            core::monitor::MonitorLink& link;
+            ~Restore() {
+                win::setMessagePump(nullptr);
+                protocol.setLink(&link);
+            }
+        } const restore{protocol, real};
+        // A healthy read, which also gives the raw block a client sends: the
+        // frame of a read of a region.
+        const auto healthyStart = Clock::now();
+        ASSERT_TRUE(readsRight(kRegions[0], regionSize_)) << core::errorState().error();
+        const auto healthy = Clock::now() - healthyStart;
+        rawFrame.assign(counting.sent.begin(), counting.sent.end());
+        counting.sent.clear();
+
+        // Stopped once the work is under way (a raw block: before it), and
+        // going on once the work has returned.
         std::optional<StallAtMost> stall;
-        int receives = 0;
-        const auto stopped = Clock::now();
         Clock::time_point stoppedAt{};
+        int receives = 0;
         OnceHandlerPump stop(
             [&] {
                 stall.emplace(sim_->pid(), 4 * kTimeOut);
                 stoppedAt = Clock::now();
             },
-            [&] { return counting.sent.size() >= work.sentBytes && ++receives >= work.receives; });
+            [&] {
+                const std::size_t sign = link.byteByByte ? work.sentBytes / kSlowLinkDivisor : work.sentBytes;
+                return counting.sent.size() >= std::max<std::size_t>(sign, 1) && ++receives >= work.receives;
+            });
         if (work.sentBytes == 0) {
             stall.emplace(sim_->pid(), 4 * kTimeOut);
             stoppedAt = Clock::now();
         } else {
             win::setMessagePump(&stop);
         }
-        work.run(*this);
+        work.run(*this, link);
         win::setMessagePump(nullptr);
-        protocol.setLink(&real);
         ASSERT_TRUE(stall) << "the work never got under way";
         const auto heldFor = Clock::now() - stoppedAt;
         const auto resumed = Clock::now();
         stall.reset();
-        (void)stopped;
 
-        // The first command may fail; the second is right.
-        const bool first = readsRight(kRegions[1]);
-        const auto firstTook = Clock::now() - resumed;
-        const bool second = readsRight(kRegions[2]);
+        // Each call the silent target failed waited one time-out (a raw
+        // block is two calls), not more.
+        EXPECT_LT(heldFor, (work.answerLeftInLink ? 2 : 1) * kTimeOut + kTimeOut / 2)
+            << "the work waited on the silent target more than a time-out a call";
+        // The first command may fail, or take what a raw block left; from
+        // the second on each is right.
+        const bool first = readsRight(kRegions[1], regionSize_);
+        bool second = readsRight(kRegions[2], regionSize_);
+        // After a raw block, until the reply left over by the command that
+        // took the raw block's answer has been passed over.
+        int extra = 0;
+        while (work.answerLeftInLink && !second && extra < kMostAfterARawBlock) {
+            ++extra;
+            second = readsRight(kRegions[2], regionSize_);
+        }
         const auto secondDone = Clock::now() - resumed;
-        const bool third = readsRight(kRegions[0]);
+        const bool third = readsRight(kRegions[0], regionSize_);
         std::uint32_t pc = 0;
         const int pcRead = IN1_Get_PC(&pc);
-        std::printf("%s, %s: held %lld ms; first %s in %lld ms, second %s by %lld ms, third %s, pc %d\n", link.name,
-                    work.name, (long long)std::chrono::duration_cast<std::chrono::milliseconds>(heldFor).count(),
-                    first ? "right" : "wrong",
-                    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(firstTook).count(),
-                    second ? "right" : "wrong",
-                    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(secondDone).count(),
-                    third ? "right" : "wrong", pcRead);
+        std::printf("%s, %s: the work returned %lld ms after the stop; after it went on, the first read %s, "
+                    "the second right %s by %lld ms (%d more; a healthy read %lld ms)\n",
+                    link.name, work.name, millisecondsOf(heldFor), first ? "right" : "failed or wrong",
+                    second ? "right" : "not right", millisecondsOf(secondDone), extra, millisecondsOf(healthy));
         EXPECT_TRUE(second) << "the second command after the target went on: " << core::errorState().error();
         EXPECT_TRUE(third) << "the third command: " << core::errorState().error();
         EXPECT_EQ(pcRead, 1) << core::errorState().error();
-        EXPECT_LT(secondDone, kTimeOut + kTimeOut / 2) << "the link took long to come back";
+        // What is left of the stalled work and the two reads go at the
+        // link's pace; a wait for a silent target would add a time-out more.
+        if (!work.answerLeftInLink)
+            EXPECT_LT(secondDone, kTimeOut + 4 * healthy) << "the link took long to come back";
         IN1_Dis_Connect();
         auto& target = core::control::targetControl().link();
         if (target.isOpen()) target.close();
@@ -304,9 +343,9 @@ TEST_P(StalledWork, Tcp) { stallEachWork({"tcp", {}, 282, "0"}); }
 TEST_P(StalledWork, Pty) { stallEachWork({"pty", {}, 284, "", true}); }
 TEST_P(StalledWork, Usb) { stallEachWork({"usb", {"--usb"}, 299, "0"}); }
 TEST_P(StalledWork, Lpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}); }
-TEST_P(StalledWork, Card) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535"}); }
-TEST_P(StalledWork, CardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535"}); }
-TEST_P(StalledWork, LptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888"}); }
+TEST_P(StalledWork, Card) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}); }
+TEST_P(StalledWork, CardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}); }
+TEST_P(StalledWork, LptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}); }
 
 INSTANTIATE_TEST_SUITE_P(Links, StalledWork, ::testing::Values(Link::Tcp), linkName);
 
