@@ -121,7 +121,13 @@ std::optional<std::vector<std::uint8_t>> DeviceDriver::request(Operation operati
         return std::nullopt;
     }
     Asked asked{operation, code, {data.begin(), data.end()}};
-    if (lateFor_ && *lateFor_ == asked) {
+    // Only the retry, the same request next, takes the late answer: a
+    // register's value read before other requests is no longer its value.
+    if (lateFor_ && !(*lateFor_ == asked)) {
+        lateFor_.reset();
+        late_ = {};
+    }
+    if (lateFor_) {
         // Answered already: the server carried it out after it was given up.
         if (!late_.done) {
             lateFor_.reset();

@@ -5,11 +5,15 @@
 // A server that leaves a request unanswered past the time-out fails that
 // request, and the device stays open: the server answers in order and
 // numbers each answer after its request, so the late answer, when it comes,
-// is recognised and passed over, and the next request gets its own. Until
-// the late answer has come nothing more is sent: a request then waits for
-// it (at most the time-out) and fails unsent when it does not come. Only a
-// server that breaks the stream (closes it, lies about a length, answers a
-// request never made) gets the device closed.
+// is told from the next request's own. It is what the server did with that
+// request, data it handed out included: the same request made again next
+// (retried) takes it instead of going out, so that a read given up on and
+// retried loses none of the device's bytes; any other request drops it,
+// since a register read before it may no longer hold. Until the late answer
+// has come nothing more is sent: a request then waits for it (at most the
+// time-out) and fails unsent when it does not come. Only a server that
+// breaks the stream (closes it, lies about a length, answers a request never
+// made) gets the device closed.
 #pragma once
 
 #include "platform/device/device_channel.h"
@@ -107,8 +111,9 @@ private:
     bool unsettled_ = false;
     // givenUp_: the request whose answer did not come within the time-out,
     //   until that answer comes. late_: that answer once it came, until the
-    //   same request takes it; lateFor_ the request it answers. What a read
-    //   does not take of its data stays for the next.
+    //   next request, which takes it when it is the same; lateFor_ the
+    //   request it answers. What a retried read does not take of its data
+    //   stays for the next read.
     std::optional<Asked> givenUp_;
     std::optional<Asked> lateFor_;
     DeviceReply late_;
