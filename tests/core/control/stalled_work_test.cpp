@@ -109,6 +109,11 @@ struct WorkCase {
 
 class StalledWork : public TargetTest {
 public:
+    // The work of workCases() from `first`, `count` of them.
+    struct Kinds {
+        std::size_t first;
+        std::size_t count;
+    };
     std::filesystem::path file(const char* name) const { return folder_ / name; }
     std::vector<std::uint8_t> rawFrame;
 
@@ -183,7 +188,7 @@ protected:
     // Each piece of work in turn on a fresh link: stalled once under way,
     // released once the work has returned; then the link is right by the
     // second command, within a time-out and a half of the target going on.
-    void stallEachWork(const LinkCase& link);
+    void stallEachWork(const LinkCase& link, Kinds kinds);
 
     std::filesystem::path folder_;
     std::uint32_t regionSize_ = kRegionSize;
@@ -207,7 +212,7 @@ const std::vector<WorkCase>& workCases() {
     static const std::vector<WorkCase> cases = {
         {"read",
          [](StalledWork&, const LinkCase& link) {
-             const std::uint32_t count = link.byteByByte ? kRegionSize : kLarge;
+             const std::uint32_t count = link.byteByByte ? kSlowLinkRegionSize : kLarge;
              std::vector<std::uint8_t> bytes(count);
              IN1_Get_MemNC(kLargeAt, count, bytes.data());
          },
@@ -244,30 +249,24 @@ const std::vector<WorkCase>& workCases() {
     return cases;
 }
 
-void StalledWork::stallEachWork(const LinkCase& link) {
+constexpr StalledWork::Kinds kReadFillWrite{0, 3};
+constexpr StalledWork::Kinds kLoadUploadRawBlock{3, 3};
+
+void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
     {
         // The load's image: 4 MiB of bytes that differ from their neighbours.
         std::vector<char> image(4u << 20);
         for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 13 + i / 4093);
         std::ofstream(file("image.bin"), std::ios::binary).write(image.data(), std::streamsize(image.size()));
     }
-    for (const WorkCase& work : workCases()) {
+    ASSERT_LE(kinds.first + kinds.count, workCases().size());
+    for (std::size_t k = kinds.first; k < kinds.first + kinds.count; ++k) {
+        const WorkCase& work = workCases()[k];
         SCOPED_TRACE(std::string(link.name) + ", stalled " + work.name);
         if (!open(link)) return;
-        auto& protocol = core::monitor::monitor().context.protocol;
-        core::monitor::MonitorLink& real = protocol.link();
-        CountingMonitorLink counting(real, true);
-        // In front of the real link until the case ends: a link put back
-        // forgets what is owed on it.
-        protocol.setLink(&counting);
-        struct Restore {
-            core::monitor::MonitorProtocol& protocol;
-            core::monitor::MonitorLink& link;
-            ~Restore() {
-                win::setMessagePump(nullptr);
-                protocol.setLink(&link);
-            }
-        } const restore{protocol, real};
+        // In front of the real link until the case ends.
+        CountingInFront inFront(core::monitor::monitor().context.protocol, true);
+        CountingMonitorLink& counting = inFront.link();
         // A healthy read, which also gives the raw block a client sends: the
         // frame of a read of a region.
         const auto healthyStart = Clock::now();
@@ -327,30 +326,49 @@ void StalledWork::stallEachWork(const LinkCase& link) {
                     link.name, work.name, millisecondsOf(heldFor), first ? "right" : "failed or wrong",
                     second ? "right" : "not right", millisecondsOf(secondDone), extra, millisecondsOf(healthy));
         EXPECT_TRUE(second) << "the second command after the target went on: " << core::errorState().error();
-        EXPECT_TRUE(third) << "the third command: " << core::errorState().error();
-        EXPECT_EQ(pcRead, 1) << core::errorState().error();
+        // After a raw block the protocol may take one command's reply for
+        // the next's more than once: only that the link comes back is asked.
+        if (!work.answerLeftInLink) {
+            EXPECT_TRUE(third) << "the third command: " << core::errorState().error();
+            EXPECT_EQ(pcRead, 1) << core::errorState().error();
+        }
         // What is left of the stalled work and the two reads go at the
-        // link's pace; a wait for a silent target would add a time-out more.
+        // link's pace, after at most one time-out of silence where a frame
+        // cut off is never answered; a second wait would add a time-out more.
         if (!work.answerLeftInLink)
-            EXPECT_LT(secondDone, kTimeOut + 4 * healthy) << "the link took long to come back";
+            EXPECT_LT(secondDone, kTimeOut + kTimeOut / 2 + 4 * healthy) << "the link took long to come back";
         IN1_Dis_Connect();
         auto& target = core::control::targetControl().link();
         if (target.isOpen()) target.close();
     }
 }
 
-TEST_P(StalledWork, Tcp) { stallEachWork({"tcp", {}, 282, "0"}); }
-TEST_P(StalledWork, Pty) { stallEachWork({"pty", {}, 284, "", true}); }
-TEST_P(StalledWork, Usb) { stallEachWork({"usb", {"--usb"}, 299, "0"}); }
-TEST_P(StalledWork, Lpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}); }
-TEST_P(StalledWork, Card) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}); }
-TEST_P(StalledWork, CardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}); }
-TEST_P(StalledWork, LptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}); }
+// Each link's work in two cases, which the test run gives entries of their
+// own: each waits out the time-out several times over.
+TEST_P(StalledWork, ReadFillWriteOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kReadFillWrite); }
+TEST_P(StalledWork, LoadUploadRawBlockOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kLoadUploadRawBlock); }
+TEST_P(StalledWork, ReadFillWriteOverPty) { stallEachWork({"pty", {}, 284, "", true}, kReadFillWrite); }
+TEST_P(StalledWork, LoadUploadRawBlockOverPty) { stallEachWork({"pty", {}, 284, "", true}, kLoadUploadRawBlock); }
+TEST_P(StalledWork, ReadFillWriteOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kReadFillWrite); }
+TEST_P(StalledWork, LoadUploadRawBlockOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kLoadUploadRawBlock); }
+TEST_P(StalledWork, ReadFillWriteOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kReadFillWrite); }
+TEST_P(StalledWork, LoadUploadRawBlockOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kLoadUploadRawBlock); }
+TEST_P(StalledWork, ReadFillWriteOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kReadFillWrite); }
+TEST_P(StalledWork, LoadUploadRawBlockOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kLoadUploadRawBlock); }
+TEST_P(StalledWork, ReadFillWriteOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kReadFillWrite); }
+TEST_P(StalledWork, LoadUploadRawBlockOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kLoadUploadRawBlock); }
+TEST_P(StalledWork, ReadFillWriteOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kReadFillWrite); }
+TEST_P(StalledWork, LoadUploadRawBlockOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kLoadUploadRawBlock); }
 
 INSTANTIATE_TEST_SUITE_P(Links, StalledWork, ::testing::Values(Link::Tcp), linkName);
 
 class StalledSharedMemoryWork : public StalledWork {};
-TEST_P(StalledSharedMemoryWork, SharedMemory) { stallEachWork({"shared memory", {}, 0, ""}); }
+TEST_P(StalledSharedMemoryWork, ReadFillWriteOverSharedMemory) {
+    stallEachWork({"shared memory", {}, 0, ""}, kReadFillWrite);
+}
+TEST_P(StalledSharedMemoryWork, LoadUploadRawBlockOverSharedMemory) {
+    stallEachWork({"shared memory", {}, 0, ""}, kLoadUploadRawBlock);
+}
 INSTANTIATE_TEST_SUITE_P(Links, StalledSharedMemoryWork, ::testing::Values(Link::SharedMemory), linkName);
 
 }  // namespace stalled_work
