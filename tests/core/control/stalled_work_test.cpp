@@ -249,8 +249,9 @@ const std::vector<WorkCase>& workCases() {
     return cases;
 }
 
-constexpr StalledWork::Kinds kReadFillWrite{0, 3};
-constexpr StalledWork::Kinds kLoadUploadRawBlock{3, 3};
+constexpr StalledWork::Kinds kReadFill{0, 2};
+constexpr StalledWork::Kinds kWriteLoad{2, 2};
+constexpr StalledWork::Kinds kUploadRawBlock{4, 2};
 
 void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
     {
@@ -343,31 +344,37 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
     }
 }
 
-// Each link's work in two cases, which the test run gives entries of their
+// Each link's work in three cases, which the test run gives entries of their
 // own: each waits out the time-out several times over.
-TEST_P(StalledWork, ReadFillWriteOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kReadFillWrite); }
-TEST_P(StalledWork, LoadUploadRawBlockOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kLoadUploadRawBlock); }
-TEST_P(StalledWork, ReadFillWriteOverPty) { stallEachWork({"pty", {}, 284, "", true}, kReadFillWrite); }
-TEST_P(StalledWork, LoadUploadRawBlockOverPty) { stallEachWork({"pty", {}, 284, "", true}, kLoadUploadRawBlock); }
-TEST_P(StalledWork, ReadFillWriteOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kReadFillWrite); }
-TEST_P(StalledWork, LoadUploadRawBlockOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kLoadUploadRawBlock); }
-TEST_P(StalledWork, ReadFillWriteOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kReadFillWrite); }
-TEST_P(StalledWork, LoadUploadRawBlockOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kLoadUploadRawBlock); }
-TEST_P(StalledWork, ReadFillWriteOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kReadFillWrite); }
-TEST_P(StalledWork, LoadUploadRawBlockOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kLoadUploadRawBlock); }
-TEST_P(StalledWork, ReadFillWriteOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kReadFillWrite); }
-TEST_P(StalledWork, LoadUploadRawBlockOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kLoadUploadRawBlock); }
-TEST_P(StalledWork, ReadFillWriteOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kReadFillWrite); }
-TEST_P(StalledWork, LoadUploadRawBlockOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kLoadUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverPty) { stallEachWork({"pty", {}, 284, "", true}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverPty) { stallEachWork({"pty", {}, 284, "", true}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverPty) { stallEachWork({"pty", {}, 284, "", true}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kUploadRawBlock); }
 
 INSTANTIATE_TEST_SUITE_P(Links, StalledWork, ::testing::Values(Link::Tcp), linkName);
 
 class StalledSharedMemoryWork : public StalledWork {};
-TEST_P(StalledSharedMemoryWork, ReadFillWriteOverSharedMemory) {
-    stallEachWork({"shared memory", {}, 0, ""}, kReadFillWrite);
-}
-TEST_P(StalledSharedMemoryWork, LoadUploadRawBlockOverSharedMemory) {
-    stallEachWork({"shared memory", {}, 0, ""}, kLoadUploadRawBlock);
+TEST_P(StalledSharedMemoryWork, ReadFillOverSharedMemory) { stallEachWork({"shared memory", {}, 0, ""}, kReadFill); }
+TEST_P(StalledSharedMemoryWork, WriteLoadOverSharedMemory) { stallEachWork({"shared memory", {}, 0, ""}, kWriteLoad); }
+TEST_P(StalledSharedMemoryWork, UploadRawBlockOverSharedMemory) {
+    stallEachWork({"shared memory", {}, 0, ""}, kUploadRawBlock);
 }
 INSTANTIATE_TEST_SUITE_P(Links, StalledSharedMemoryWork, ::testing::Values(Link::SharedMemory), linkName);
 
