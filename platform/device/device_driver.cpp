@@ -62,6 +62,16 @@ void DeviceDriver::close() {
     inbox_.clear();
     sent_ = answered_ = 0;
     unsettled_ = false;
+    givenUp_.reset();
+    lateFor_.reset();
+    late_ = {};
+}
+
+void DeviceDriver::keepLate(DeviceReply reply) {
+    if (!givenUp_) return;
+    lateFor_ = std::move(givenUp_);
+    givenUp_.reset();
+    late_ = std::move(reply);
 }
 
 DeviceDriver::Answer DeviceDriver::answerTo(std::uint32_t number, MessageInbox::Clock::time_point end,
@@ -76,8 +86,12 @@ DeviceDriver::Answer DeviceDriver::answerTo(std::uint32_t number, MessageInbox::
         auto decoded = decodeReply(body);
         if (!decoded || decoded->number == 0 || decoded->number > sent_) return Answer::Broken;
         answered_ = std::max(answered_, decoded->number);
-        // The answer to a request given up on, however late: passed over.
-        if (decoded->number < number) continue;
+        // The answer to a request given up on, however late: kept for that
+        // request made again, not taken as this one's.
+        if (decoded->number < number) {
+            keepLate(std::move(*decoded));
+            continue;
+        }
         reply = std::move(*decoded);
         return Answer::Read;
     }
@@ -88,7 +102,7 @@ bool DeviceDriver::catchUp(std::chrono::milliseconds wait) {
     while (fd_ && owesAnswer()) {
         DeviceReply late;
         switch (answerTo(sent_, end, late)) {
-        case Answer::Read: break;  // the answer to the request given up on: passed over
+        case Answer::Read: keepLate(std::move(late)); break;
         case Answer::TimedOut: return false;
         case Answer::Broken: close(); return false;
         }
@@ -106,6 +120,26 @@ std::optional<std::vector<std::uint8_t>> DeviceDriver::request(Operation operati
         unsettled_ = true;
         return std::nullopt;
     }
+    Asked asked{operation, code, {data.begin(), data.end()}};
+    // Only the retry, the same request next, takes the late answer: a
+    // register's value read before other requests is no longer its value.
+    if (lateFor_ && !(*lateFor_ == asked)) {
+        lateFor_.reset();
+        late_ = {};
+    }
+    if (lateFor_) {
+        // Answered already: the server carried it out after it was given up.
+        if (!late_.done) {
+            lateFor_.reset();
+            return std::nullopt;
+        }
+        const std::size_t give = std::min<std::size_t>(late_.data.size(), replyLimit);
+        std::vector<std::uint8_t> taken(late_.data.begin(), late_.data.begin() + std::ptrdiff_t(give));
+        late_.data.erase(late_.data.begin(), late_.data.begin() + std::ptrdiff_t(give));
+        // A read leaves the rest of its data for the next; any other answer goes whole.
+        if (operation != Operation::Read || late_.data.empty()) lateFor_.reset();
+        return taken;
+    }
     const auto message = encodeRequest({operation, code, replyLimit, {data.begin(), data.end()}, sent_ + 1});
     if (!message) return std::nullopt;
     const auto end = MessageInbox::Clock::now() + timeOut_;
@@ -120,6 +154,7 @@ std::optional<std::vector<std::uint8_t>> DeviceDriver::request(Operation operati
     case Answer::Read: break;
     case Answer::TimedOut:
         unsettled_ = true;
+        givenUp_ = std::move(asked);
         return std::nullopt;
     case Answer::Broken:
         close();

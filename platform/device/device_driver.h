@@ -5,11 +5,15 @@
 // A server that leaves a request unanswered past the time-out fails that
 // request, and the device stays open: the server answers in order and
 // numbers each answer after its request, so the late answer, when it comes,
-// is recognised and passed over, and the next request gets its own. Until
-// the late answer has come nothing more is sent: a request then waits for
-// it (at most the time-out) and fails unsent when it does not come. Only a
-// server that breaks the stream (closes it, lies about a length, answers a
-// request never made) gets the device closed.
+// is told from the next request's own. It is what the server did with that
+// request, data it handed out included: the same request made again next
+// (retried) takes it instead of going out, so that a read given up on and
+// retried loses none of the device's bytes; any other request drops it,
+// since a register read before it may no longer hold. Until the late answer
+// has come nothing more is sent: a request then waits for it (at most the
+// time-out) and fails unsent when it does not come. Only a server that
+// breaks the stream (closes it, lies about a length, answers a request never
+// made) gets the device closed.
 #pragma once
 
 #include "platform/device/device_channel.h"
@@ -52,7 +56,12 @@ public:
     // queued) is unknown, so the user settles the device before its next
     // transfer and then calls markSettled().
     bool needsSettling() const { return unsettled_; }
-    void markSettled() { unsettled_ = false; }
+    // The late answers kept go with what the settling dropped.
+    void markSettled() {
+        unsettled_ = false;
+        lateFor_.reset();
+        late_ = {};
+    }
 
     // The output of a control request, at most outputSize bytes; none when refused or failed.
     std::optional<std::vector<std::uint8_t>> control(std::uint32_t code, std::span<const std::uint8_t> input,
@@ -70,6 +79,15 @@ public:
 
 private:
     enum class Answer { Read, TimedOut, Broken };
+    // A request as sent, without its number.
+    struct Asked {
+        Operation operation = Operation::Control;
+        std::uint32_t code = 0;
+        std::vector<std::uint8_t> data;
+        bool operator==(const Asked&) const = default;
+    };
+    // Keeps the late answer to the request given up on.
+    void keepLate(DeviceReply reply);
     // The answer numbered `number`, by `end`. Answers numbered lower, late
     // ones to requests given up on, are passed over on the way; one to a
     // request never sent, like a malformed message, is Broken.
@@ -91,6 +109,14 @@ private:
     std::uint32_t answered_ = 0;
     // unsettled_: a request went unanswered since the user last settled.
     bool unsettled_ = false;
+    // givenUp_: the request whose answer did not come within the time-out,
+    //   until that answer comes. late_: that answer once it came, until the
+    //   next request, which takes it when it is the same; lateFor_ the
+    //   request it answers. What a retried read does not take of its data
+    //   stays for the next read.
+    std::optional<Asked> givenUp_;
+    std::optional<Asked> lateFor_;
+    DeviceReply late_;
 };
 
 }  // namespace qel::device

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/target/monitor/monitor_link.h"
+#include "core/target/monitor/monitor_protocol.h"
 #include "platform/window/message_pump.h"
 #include "platform/window/target_turn.h"
 
@@ -62,6 +63,30 @@ private:
     std::function<void()> handler_;
     std::function<bool()> when_;
     bool ran_ = false;
+};
+
+// A counting link in front of the protocol's own until it goes, which also
+// puts the ordinary pump back. A link put back forgets what is owed on it:
+// the counting link stays for as long as a case reads through it.
+class CountingInFront {
+public:
+    CountingInFront(core::monitor::MonitorProtocol& protocol, bool pumpsUnmarked)
+        : protocol_(protocol), real_(protocol.link()), counting_(real_, pumpsUnmarked) {
+        protocol_.setLink(&counting_);
+    }
+    ~CountingInFront() {
+        win::setMessagePump(nullptr);
+        protocol_.setLink(&real_);
+    }
+    CountingInFront(const CountingInFront&) = delete;
+    CountingInFront& operator=(const CountingInFront&) = delete;
+
+    CountingMonitorLink& link() { return counting_; }
+
+private:
+    core::monitor::MonitorProtocol& protocol_;
+    core::monitor::MonitorLink& real_;
+    CountingMonitorLink counting_;
 };
 
 }  // namespace qel::test

@@ -52,4 +52,23 @@ void HeldProcess::release() {
     pid_ = -1;
 }
 
+StallAtMost::StallAtMost(pid_t pid, std::chrono::milliseconds limit) : held_(pid) {
+    SlowedProcess::waitUntilHeld(pid);
+    watchdog_ = std::thread([this, limit] {
+        std::unique_lock lock(mutex_);
+        wake_.wait_for(lock, limit, [this] { return released_; });
+        held_.release();
+    });
+}
+
+void StallAtMost::release() {
+    if (!watchdog_.joinable()) return;
+    {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+    }
+    wake_.notify_all();
+    watchdog_.join();
+}
+
 }  // namespace qel::test

@@ -50,4 +50,24 @@ private:
     pid_t pid_;
 };
 
+// Stopped (SIGSTOP) from its construction until released, and released at
+// the latest after `limit`, so that a call that waits on the stopped process
+// for ever still ends. Constructed once the process is seen stopped.
+class StallAtMost {
+public:
+    StallAtMost(pid_t pid, std::chrono::milliseconds limit);
+    ~StallAtMost() { release(); }
+    StallAtMost(const StallAtMost&) = delete;
+    StallAtMost& operator=(const StallAtMost&) = delete;
+
+    void release();
+
+private:
+    HeldProcess held_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool released_ = false;
+    std::thread watchdog_;
+};
+
 }  // namespace qel::test

@@ -87,7 +87,8 @@ void MonitorProtocol::setLink(MonitorLink* link) {
     replay_.clear();
     replayPosition_ = 0;
     silenceSpent_ = false;
-    syncsUnanswered_ = 0;
+    syncsUnanswered_ = syncsInDoubt_ = 0;
+    sendFailed_ = false;
     splitTurn_.release();
 }
 
@@ -229,7 +230,26 @@ bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens, bool close
     bool sent = false;
     {
         const LinkCall call;
-        sent = link_->sendBlock(data);
+        // A bare "!" (a mark, or the answer to a refusal) ends such a frame
+        // itself.
+        if (sendFailed_ && !(data.size() == 1 && data.front() == '!')) {
+            // Part of the block whose send failed may have reached the
+            // monitor, and a stalled target takes the rest of its input
+            // later: left so, it would take this frame as that one's rest (a
+            // download's data, where "(" and ")" are data bytes). The mark
+            // ends any frame it holds in part; the space before it ends an
+            // escape pair the failed send may have cut, which would take the
+            // "!" as the byte it escapes. Its answer, if any, comes late.
+            std::string block = " !";
+            block.append(data.begin(), data.end());
+            sent = link_->sendBlock(block);
+            // When the send failed the mark may have gone or not: its
+            // answer is taken if it comes, and never waited for.
+            ++(sent ? syncsUnanswered_ : syncsInDoubt_);
+        } else {
+            sent = link_->sendBlock(data);
+        }
+        sendFailed_ = !sent;
     }
     if (closes) {
         owed_.emplace_back(shape_.value_or(replyShapeOf(command())));
@@ -512,13 +532,13 @@ std::optional<char> MonitorProtocol::readChar() {
 std::optional<char> MonitorProtocol::readLinkChar() {
     for (;;) {
         const auto c = readArrivedChar();
-        if (!c || *c != '!' || syncsUnanswered_ == 0) {
+        if (!c || *c != '!' || syncsUnanswered_ + syncsInDoubt_ == 0) {
             if (c && (*c == '(' || *c == '!')) replyOpened_ = true;
             return c;
         }
         // The answer to a mark of ours that came late: no frame's refusal,
         // so it is neither answered nor taken as a reply.
-        --syncsUnanswered_;
+        --(syncsUnanswered_ > 0 ? syncsUnanswered_ : syncsInDoubt_);
     }
 }
 
@@ -611,6 +631,10 @@ FrameRead MonitorProtocol::readReplyOnce() {
         errorState().setError(kErrUndefinedMonitorData);
         return FrameRead::LinkFailed;
     }
+    // The monitor answers in order: a mark sent before this frame that has
+    // had no answer by its reply never reached it, and a "!" from now on is
+    // no late answer.
+    syncsUnanswered_ = syncsInDoubt_ = 0;
     return read;
 }
 

@@ -313,6 +313,12 @@ private:
     std::size_t replayPosition_ = 0;
     // Our synchronisation marks whose "!" has not come yet.
     std::size_t syncsUnanswered_ = 0;
+    // A send failed since the last one went whole: the monitor may hold
+    // part of that block, so the next one first ends it with a mark.
+    bool sendFailed_ = false;
+    // Marks that went with a block whose send failed: their answers are
+    // taken where they come, never waited for.
+    std::size_t syncsInDoubt_ = 0;
 };
 
 // Holds the target's turn from before the request is sent until the scope

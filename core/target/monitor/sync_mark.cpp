@@ -8,9 +8,10 @@ namespace qel::core::monitor {
 
 bool MonitorProtocol::sendSync() {
     static constexpr char kSync[] = {'!'};
-    if (!sendRaw(kSync)) return false;
-    ++syncsUnanswered_;
-    return true;
+    const bool sent = sendRaw(kSync);
+    // One whose send failed may have gone or not: taken if it comes.
+    ++(sent ? syncsUnanswered_ : syncsInDoubt_);
+    return sent;
 }
 
 bool MonitorProtocol::awaitSyncAnswer() {

@@ -150,41 +150,6 @@ TEST_P(DeviceLinkCore, ParallelCardsByDriverAndByRegisters) {
     }
 }
 
-// Stopped (SIGSTOP) from its construction until released, and released at
-// the latest after `limit`, so that a call that waits on the stopped process
-// for ever still ends.
-class StallAtMost {
-public:
-    StallAtMost(pid_t pid, std::chrono::milliseconds limit) : held_(pid) {
-        SlowedProcess::waitUntilHeld(pid);
-        watchdog_ = std::thread([this, limit] {
-            std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, limit, [this] { return released_; });
-            held_.release();
-        });
-    }
-    ~StallAtMost() { release(); }
-    StallAtMost(const StallAtMost&) = delete;
-    StallAtMost& operator=(const StallAtMost&) = delete;
-
-    void release() {
-        if (!watchdog_.joinable()) return;
-        {
-            const std::lock_guard lock(mutex_);
-            released_ = true;
-        }
-        wake_.notify_all();
-        watchdog_.join();
-    }
-
-private:
-    HeldProcess held_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool released_ = false;
-    std::thread watchdog_;
-};
-
 // A link to stall: what qelvarsim serves, and the port kind and number the
 // core opens it with.
 struct StallCase {

@@ -153,19 +153,8 @@ protected:
         std::optional<HeldProcess> held;
         int receives = 0;
         OnceHandlerPump stop([&] { held.emplace(sim_->pid()); }, [&] { return ++receives == 3; });
-        auto& protocol = core::monitor::monitor().context.protocol;
-        core::monitor::MonitorLink& real = protocol.link();
-        CountingMonitorLink stopping(real, true);
-        protocol.setLink(&stopping);
+        const CountingInFront stopping(core::monitor::monitor().context.protocol, true);
         win::setMessagePump(&stop);
-        struct Restore {
-            core::monitor::MonitorProtocol& protocol;
-            core::monitor::MonitorLink& link;
-            ~Restore() {
-                win::setMessagePump(nullptr);
-                protocol.setLink(&link);
-            }
-        } const restore{protocol, real};
         std::vector<std::uint8_t> large(kLarge, 0);
         const int first = IN1_Get_MemNC(kAddress, kLarge, large.data());
         // A target that had sent all before it stopped answered in full.
@@ -212,21 +201,38 @@ TEST_P(StalledTarget, EachReadTakesItsOwnReplyAfterTheTargetGoesOn) {
 
 INSTANTIATE_TEST_SUITE_P(Links, StalledTarget, ::testing::Values(Link::Tcp, Link::SharedMemory), linkName);
 
-class StalledSerialTarget : public StalledTarget {};
+class StalledSerialTarget : public StalledTarget {
+protected:
+    void connectPty() {
+        // Without the monitor's sixteen wake-up bytes.
+        std::ofstream(iniFile_) << "[OTHER]\nMonitorDebug=1\n[PARLEX]\nPort=0\n";
+        std::string why;
+        sim_ = SimProcess::start("qelvarsim", {"--pty"}, why);
+        ASSERT_TRUE(sim_) << why;
+        std::string path = sim_->firstLine();
+        ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
+        char speed[] = "4";
+        ASSERT_EQ(IN1_SetEnv("MONTIVO", kTimeOutSeconds, 0), 1);
+        ASSERT_EQ(IN1_Init(284, path.data(), speed), 1) << core::errorState().error();
+        ASSERT_EQ(IN1_init_inter(), 1) << core::errorState().error();
+        ASSERT_TRUE(core::control::targetControl().link().setTimeOut(kTimeOutSeconds));
+    }
+};
 
+// The reads of the stalls' table and the large read are cases of their own:
+// each waits out the real time-out several times over.
 TEST_P(StalledSerialTarget, EachReadTakesItsOwnReplyAfterTheTargetGoesOn) {
-    // Without the monitor's sixteen wake-up bytes.
-    std::ofstream(iniFile_) << "[OTHER]\nMonitorDebug=1\n[PARLEX]\nPort=0\n";
-    std::string why;
-    sim_ = SimProcess::start("qelvarsim", {"--pty"}, why);
-    ASSERT_TRUE(sim_) << why;
-    std::string path = sim_->firstLine();
-    ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
-    char speed[] = "4";
-    ASSERT_EQ(IN1_SetEnv("MONTIVO", kTimeOutSeconds, 0), 1);
-    ASSERT_EQ(IN1_Init(284, path.data(), speed), 1) << core::errorState().error();
-    ASSERT_EQ(IN1_init_inter(), 1) << core::errorState().error();
-    stallAndResume({16007, 16014});
+    connectPty();
+    if (HasFatalFailure()) return;
+    stallAndResume({16007, 16014}, false);
+}
+
+TEST_P(StalledSerialTarget, ALargeReadStalledPartWayLeavesTheNextReadsTheirOwnBytes) {
+    connectPty();
+    if (HasFatalFailure()) return;
+    fillRegions();
+    if (HasFatalFailure()) return;
+    largeReadStalls();
 }
 
 INSTANTIATE_TEST_SUITE_P(Pty, StalledSerialTarget, ::testing::Values(Link::Tcp), linkName);

@@ -1,0 +1,390 @@
+// A target that stalls past the link's time-out in the middle of a piece of
+// work (a read, a fill, a write, a load, an upload, a client's raw block)
+// and then goes on, over every link qelvarsim serves: by the second command
+// after the target answers again the link is right, and that comes within
+// a time-out of the target going on, not after several.
+#include "core/api/in1.h"
+#include "core/api/load.h"
+#include "core/target/control/target_control.h"
+#include "core/target/core_frame.h"
+#include "core/target/error_state.h"
+#include "core/target/monitor/monitor.h"
+#include "platform/window/message_pump.h"
+#include "tests/support/counting_monitor_link.h"
+#include "tests/support/slowed_process.h"
+#include "tests/support/target_fixture.h"
+#include "transport/transport_library.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace qel::test {
+namespace {
+namespace stalled_work {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+long long millisecondsOf(Clock::duration d) {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+}
+
+// The desktop's shortest time-out, each of its seconds this long here: the
+// transport's waits and the monitor's own deadlines count the same seconds.
+constexpr std::int32_t kTimeOutSeconds = 4;
+constexpr auto kSecond = 250ms;
+constexpr auto kTimeOut = kTimeOutSeconds * kSecond;
+
+// What the monitor's deadlines count in: milliseconds of the shortened second.
+core::monitor::TickSource shortSeconds() {
+    return {[] {
+                const auto real = std::chrono::duration_cast<std::chrono::microseconds>(
+                    Clock::now().time_since_epoch());
+                return static_cast<std::uint32_t>(real.count() / (kSecond.count()));
+            },
+            [] { std::this_thread::sleep_for(1ms); }};
+}
+
+// A link as qelvarsim serves it and the core opens it.
+struct LinkCase {
+    const char* name;
+    std::vector<std::string> serve;  // empty: the fixture's own TCP or shared-memory link
+    std::int32_t portKind;
+    const char* number;
+    bool pty = false;
+    // Register by register, a byte a request or two: a stalled read there
+    // is of a region, not of the largest count, whose rest alone would take
+    // as long as a read of it.
+    bool byteByByte = false;
+};
+
+struct Region {
+    std::uint32_t address;
+    std::uint8_t fill;
+};
+constexpr Region kRegions[] = {{0x300000, 0xA1}, {0x310000, 0xB2}, {0x320000, 0xC3}};
+constexpr std::uint32_t kRegionSize = 4096;
+// Register by register a write of a region takes seconds: there regions are
+// smaller, and the work is stopped after fewer bytes have gone.
+constexpr std::uint32_t kSlowLinkRegionSize = 256;
+constexpr std::size_t kSlowLinkDivisor = 16;
+
+// The largest count of one read or write.
+constexpr std::uint32_t kLarge = 65535;
+constexpr std::uint32_t kLargeAt = 0x340000;
+
+class StalledWork;
+
+// Reads after a raw block whose answer was left in the link until one is right.
+constexpr int kMostAfterARawBlock = 8;
+
+// A piece of work, and the sign that it is under way far enough to stall it.
+struct WorkCase {
+    const char* name;
+    // Runs the work; its result is not asserted: a stalled piece fails, one
+    // the target finished before the stop succeeds.
+    std::function<void(StalledWork&, const LinkCase&)> run;
+    // The bytes the work has sent so far (and the receives it has begun) that
+    // make the sign.
+    std::size_t sentBytes;
+    int receives;
+    // A raw block's answer that nobody took is the next command's (the raw
+    // blocks' own contract): that command may succeed with it. Nothing tells
+    // its own reply, which then follows in the link, from the next one's.
+    bool answerLeftInLink = false;
+};
+
+class StalledWork : public TargetTest {
+public:
+    // The work of workCases() from `first`, `count` of them.
+    struct Kinds {
+        std::size_t first;
+        std::size_t count;
+    };
+    std::filesystem::path file(const char* name) const { return folder_ / name; }
+    std::vector<std::uint8_t> rawFrame;
+
+protected:
+    void SetUp() override {
+        // Device sockets are per scope: this test's simulator and nobody else's.
+        setenv("QELVAR_IPC_SCOPE", ("work" + std::to_string(getpid())).c_str(), 1);
+        TargetTest::SetUp();
+        folder_ = std::filesystem::temp_directory_path() / ("qelvar-stalled-work-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        transport::transportLibrary().setSecondLength(kSecond);
+        ASSERT_EQ(LOAD_Init(), 1) << core::errorState().error();
+    }
+    void TearDown() override {
+        auto& link = core::control::targetControl().link();
+        IN1_Dis_Connect();
+        if (link.isOpen()) link.close();
+        LOAD_Inval();
+        transport::transportLibrary().setSecondLength(1s);
+        TargetTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+    }
+
+    // The failures the test has had so far.
+    static int failures() {
+        return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+    }
+
+    bool open(const LinkCase& link) {
+        const int before = failures();
+        sim_.reset();
+        // The monitor's pauses (its restart after a check) in short seconds too.
+        core::monitor::monitor().context.protocol.setTicks(shortSeconds());
+        // The link's time-out, also during a download and after it.
+        std::ofstream(iniFile_) << "[OTHER]\nSTOPEMULATOR=1\nTIMEOUT=" << kTimeOutSeconds
+                                << "\nTimeOutOnDownload=" << kTimeOutSeconds << "\n"
+                                << (link.pty ? "MonitorDebug=1\n[PARLEX]\nPort=0\n" : "");
+        if (link.serve.empty() && !link.pty) {
+            if (!connect({})) return false;
+        } else {
+            std::string why;
+            std::vector<std::string> serve = link.pty ? std::vector<std::string>{"--pty"} : link.serve;
+            sim_ = SimProcess::start("qelvarsim", serve, why);
+            if (!sim_) {
+                ADD_FAILURE() << why;
+                return false;
+            }
+            std::string number = link.number;
+            if (link.pty) number = sim_->firstLine();
+            else if (sim_->firstLine().rfind("serving ", 0) != 0) {
+                ADD_FAILURE() << "qelvarsim printed: " << sim_->firstLine();
+                return false;
+            }
+            char none[] = "";
+            char speed[] = "4";
+            EXPECT_EQ(IN1_SetEnv("MONTIVO", kTimeOutSeconds, 0), 1);
+            const int opened = link.pty ? IN1_Init(link.portKind, number.data(), speed)
+                                        : IN1_Init(link.portKind, none, number.data());
+            if (opened != 1 || IN1_init_inter() != 1) {
+                ADD_FAILURE() << "the link did not open: " << core::errorState().error() << " "
+                              << (core::errorState().text(0) ? core::errorState().text(0) : "");
+                return false;
+            }
+        }
+        EXPECT_TRUE(core::control::targetControl().link().setTimeOut(kTimeOutSeconds));
+        regionSize_ = link.byteByByte ? kSlowLinkRegionSize : kRegionSize;
+        for (const Region& r : kRegions) poke(r.address, std::vector<std::uint8_t>(regionSize_, r.fill));
+        return failures() == before;
+    }
+
+    // Each piece of work in turn on a fresh link: stalled once under way,
+    // released once the work has returned; then the link is right by the
+    // second command, within a time-out and a half of the target going on.
+    void stallEachWork(const LinkCase& link, Kinds kinds);
+
+    std::filesystem::path folder_;
+    std::uint32_t regionSize_ = kRegionSize;
+};
+
+// Reads `size` bytes of a region; true when its own bytes came.
+bool readsRight(const Region& r, std::uint32_t size) {
+    std::vector<std::uint8_t> bytes(size, 0);
+    core::errorState().clear();
+    const int got = IN1_Get_MemNC(r.address, size, bytes.data());
+    return got == 1 && bytes == std::vector<std::uint8_t>(size, r.fill);
+}
+
+std::vector<std::uint8_t> largePattern() {
+    std::vector<std::uint8_t> pattern(kLarge);
+    for (std::uint32_t i = 0; i < kLarge; ++i) pattern[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    return pattern;
+}
+
+const std::vector<WorkCase>& workCases() {
+    static const std::vector<WorkCase> cases = {
+        {"read",
+         [](StalledWork&, const LinkCase& link) {
+             const std::uint32_t count = link.byteByByte ? kSlowLinkRegionSize : kLarge;
+             std::vector<std::uint8_t> bytes(count);
+             IN1_Get_MemNC(kLargeAt, count, bytes.data());
+         },
+         1, 3},
+        {"fill", [](StalledWork&, const LinkCase&) { IN1_Fill(0x400000, 0x4FFFFF, 0x5A, 1); }, 1, 1},
+        {"write",
+         [](StalledWork&, const LinkCase&) {
+             const auto pattern = largePattern();
+             IN1_Put_Mem(kLargeAt, kLarge, pattern.data());
+         },
+         8192, 0},
+        {"load",
+         [](StalledWork& t, const LinkCase&) {
+             const auto path = t.file("image.bin");
+             const std::uint32_t at = 0x100000;
+             LOAD_File(path.c_str(), "", 8, 9, -1, &at, 0, "", "");
+         },
+         16 * 1024, 0},
+        {"upload",
+         [](StalledWork& t, const LinkCase&) {
+             const auto path = t.file("up.bin");
+             LOAD_UploadBin(0x100000, 0x1FFFFF, path.c_str());
+         },
+         64, 3},
+        {"raw block",
+         [](StalledWork& t, const LinkCase&) {
+             const auto& entry = core::coreFrame().transport().entryPoints();
+             entry.sendBlock(reinterpret_cast<const char*>(t.rawFrame.data()), std::int32_t(t.rawFrame.size()));
+             std::vector<char> answer(64);
+             entry.receiveBlock(answer.data(), std::int32_t(answer.size()));
+         },
+         0, 0, true},
+    };
+    return cases;
+}
+
+constexpr StalledWork::Kinds kReadFill{0, 2};
+constexpr StalledWork::Kinds kWriteLoad{2, 2};
+constexpr StalledWork::Kinds kUploadRawBlock{4, 2};
+
+void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
+    {
+        // The load's image: 4 MiB of bytes that differ from their neighbours.
+        std::vector<char> image(4u << 20);
+        for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<char>(i * 13 + i / 4093);
+        std::ofstream(file("image.bin"), std::ios::binary).write(image.data(), std::streamsize(image.size()));
+    }
+    ASSERT_LE(kinds.first + kinds.count, workCases().size());
+    for (std::size_t k = kinds.first; k < kinds.first + kinds.count; ++k) {
+        const WorkCase& work = workCases()[k];
+        SCOPED_TRACE(std::string(link.name) + ", stalled " + work.name);
+        if (!open(link)) return;
+        // In front of the real link until the case ends.
+        CountingInFront inFront(core::monitor::monitor().context.protocol, true);
+        CountingMonitorLink& counting = inFront.link();
+        // A healthy read, which also gives the raw block a client sends: the
+        // frame of a read of a region.
+        const auto healthyStart = Clock::now();
+        ASSERT_TRUE(readsRight(kRegions[0], regionSize_)) << core::errorState().error();
+        const auto healthy = Clock::now() - healthyStart;
+        rawFrame.assign(counting.sent.begin(), counting.sent.end());
+        counting.sent.clear();
+
+        // Stopped once the work is under way (a raw block: before it), and
+        // going on once the work has returned.
+        std::optional<StallAtMost> stall;
+        Clock::time_point stoppedAt{};
+        int receives = 0;
+        OnceHandlerPump stop(
+            [&] {
+                stall.emplace(sim_->pid(), 4 * kTimeOut);
+                stoppedAt = Clock::now();
+            },
+            [&] {
+                const std::size_t sign = link.byteByByte ? work.sentBytes / kSlowLinkDivisor : work.sentBytes;
+                return counting.sent.size() >= std::max<std::size_t>(sign, 1) && ++receives >= work.receives;
+            });
+        if (work.sentBytes == 0) {
+            stall.emplace(sim_->pid(), 4 * kTimeOut);
+            stoppedAt = Clock::now();
+        } else {
+            win::setMessagePump(&stop);
+        }
+        work.run(*this, link);
+        win::setMessagePump(nullptr);
+        ASSERT_TRUE(stall) << "the work never got under way";
+        const auto heldFor = Clock::now() - stoppedAt;
+        const auto resumed = Clock::now();
+        stall.reset();
+
+        // Each call the silent target failed waited one time-out (a raw
+        // block is two calls), not more.
+        EXPECT_LT(heldFor, (work.answerLeftInLink ? 2 : 1) * kTimeOut + kTimeOut / 2)
+            << "the work waited on the silent target more than a time-out a call";
+        // The first command may fail, or take what a raw block left; from
+        // the second on each is right.
+        const bool first = readsRight(kRegions[1], regionSize_);
+        bool second = readsRight(kRegions[2], regionSize_);
+        // After a raw block, until the reply left over by the command that
+        // took the raw block's answer has been passed over.
+        int extra = 0;
+        while (work.answerLeftInLink && !second && extra < kMostAfterARawBlock) {
+            ++extra;
+            second = readsRight(kRegions[2], regionSize_);
+        }
+        const auto secondDone = Clock::now() - resumed;
+        const bool third = readsRight(kRegions[0], regionSize_);
+        std::uint32_t pc = 0;
+        const int pcRead = IN1_Get_PC(&pc);
+        std::printf("%s, %s: the work returned %lld ms after the stop; after it went on, the first read %s, "
+                    "the second right %s by %lld ms (%d more; a healthy read %lld ms)\n",
+                    link.name, work.name, millisecondsOf(heldFor), first ? "right" : "failed or wrong",
+                    second ? "right" : "not right", millisecondsOf(secondDone), extra, millisecondsOf(healthy));
+        EXPECT_TRUE(second) << "the second command after the target went on: " << core::errorState().error();
+        // After a raw block the protocol may take one command's reply for
+        // the next's more than once: only that the link comes back is asked.
+        if (!work.answerLeftInLink) {
+            EXPECT_TRUE(third) << "the third command: " << core::errorState().error();
+            EXPECT_EQ(pcRead, 1) << core::errorState().error();
+        }
+        // What is left of the stalled work and the two reads go at the
+        // link's pace, after at most one time-out of silence where a frame
+        // cut off is never answered; a second wait would add a time-out more.
+        // Over the register-level links a frame sent while the target still
+        // hands over the late reply of a stalled fill or write waits for the
+        // target's side of the handshake: up to the stall's own bound.
+        const std::string_view kind = work.name;
+        const bool handsOver = link.byteByByte && (kind == "fill" || kind == "write");
+        const auto bound = handsOver ? 5 * kTimeOut : kTimeOut + kTimeOut / 2 + 4 * healthy;
+        if (!work.answerLeftInLink)
+            EXPECT_LT(secondDone, bound) << "the link took long to come back";
+        IN1_Dis_Connect();
+        auto& target = core::control::targetControl().link();
+        if (target.isOpen()) target.close();
+    }
+}
+
+// Each link's work in three cases, which the test run gives entries of their
+// own: each waits out the time-out several times over.
+TEST_P(StalledWork, ReadFillOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverPty) { stallEachWork({"pty", {}, 284, "", true}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverPty) { stallEachWork({"pty", {}, 284, "", true}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverPty) { stallEachWork({"pty", {}, 284, "", true}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kUploadRawBlock); }
+
+INSTANTIATE_TEST_SUITE_P(Links, StalledWork, ::testing::Values(Link::Tcp), linkName);
+
+class StalledSharedMemoryWork : public StalledWork {};
+TEST_P(StalledSharedMemoryWork, ReadFillOverSharedMemory) { stallEachWork({"shared memory", {}, 0, ""}, kReadFill); }
+TEST_P(StalledSharedMemoryWork, WriteLoadOverSharedMemory) { stallEachWork({"shared memory", {}, 0, ""}, kWriteLoad); }
+TEST_P(StalledSharedMemoryWork, UploadRawBlockOverSharedMemory) {
+    stallEachWork({"shared memory", {}, 0, ""}, kUploadRawBlock);
+}
+INSTANTIATE_TEST_SUITE_P(Links, StalledSharedMemoryWork, ::testing::Values(Link::SharedMemory), linkName);
+
+}  // namespace stalled_work
+}  // namespace
+}  // namespace qel::test
