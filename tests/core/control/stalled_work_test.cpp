@@ -337,9 +337,10 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // What is left of the stalled work and the two reads go at the
         // link's pace, after at most one time-out of silence where a frame
         // cut off is never answered; a second wait would add a time-out more.
-        // Over the register-level links a frame sent while the target still
-        // hands over the late reply of a stalled fill or write waits for the
-        // target's side of the handshake: up to the stall's own bound.
+        // Over the register-level links the first read after a stalled fill
+        // or write still waits out the card's own receive time-out once (the
+        // link's TIMEOUT in whole seconds, which this case does not scale)
+        // before the late reply and its own come.
         const std::string_view kind = work.name;
         const bool handsOver = link.byteByByte && (kind == "fill" || kind == "write");
         const auto bound = handsOver ? 5 * kTimeOut : kTimeOut + kTimeOut / 2 + 4 * healthy;
