@@ -343,7 +343,8 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // before the late reply and its own come.
         const std::string_view kind = work.name;
         const bool handsOver = link.byteByByte && (kind == "fill" || kind == "write");
-        const auto bound = handsOver ? 5 * kTimeOut : kTimeOut + kTimeOut / 2 + 4 * healthy;
+        const Clock::duration cardsOwnWait = handsOver ? std::chrono::seconds(kTimeOutSeconds) : Clock::duration{};
+        const auto bound = cardsOwnWait + kTimeOut + kTimeOut / 2 + 4 * healthy;
         if (!work.answerLeftInLink)
             EXPECT_LT(secondDone, bound) << "the link took long to come back";
         IN1_Dis_Connect();
