@@ -341,11 +341,12 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // or write still waits out the card's own receive time-out once (the
         // link's TIMEOUT in whole seconds, which this case does not scale)
         // and then one time-out of silence before the late reply and its own
-        // come.
+        // come: 4 to 6.4 s beside busy loops, still well short of the 15 s a
+        // stalled read cost there before.
         const std::string_view kind = work.name;
         const bool handsOver = link.byteByByte && (kind == "fill" || kind == "write");
         const Clock::duration cardsOwnWait = handsOver ? std::chrono::seconds(kTimeOutSeconds) : Clock::duration{};
-        const auto bound = handsOver ? cardsOwnWait + 2 * kTimeOut + 4 * healthy : kTimeOut + kTimeOut / 2 + 4 * healthy;
+        const auto bound = handsOver ? cardsOwnWait + 4 * kTimeOut : kTimeOut + kTimeOut / 2 + 4 * healthy;
         if (!work.answerLeftInLink)
             EXPECT_LT(secondDone, bound) << "the link took long to come back";
         IN1_Dis_Connect();
