@@ -32,7 +32,11 @@
 // Blocks: the link sends at most kDataCapacity bytes at a time and waits for
 // the simulator to take each block before the next. It reads any number of
 // bytes from the server-to-client mailbox; what it leaves stays at the start of
-// the data area; when it empties the mailbox it sets send1.
+// the data area; when it empties the mailbox it sets send1. The simulator
+// takes a block only once its replies to the ones before have found room,
+// so while the link waits for a block to be taken it empties the
+// server-to-client mailbox into a store of its own, which its receives
+// serve first.
 #pragma once
 
 #include <array>

@@ -1,6 +1,7 @@
 #include "platform/ipc/named_event.h"
 #include "platform/window/message_pump.h"
 #include "sim_peer.h"
+#include "tests/support/sim_process.h"
 #include "transport/sim/mailbox.h"
 #include "transport/sim/sim_transport.h"
 #include "transport/sim_mailbox_layout.h"
@@ -263,6 +264,71 @@ TEST_F(SimLink, LockWordKeptByTheOtherSideEndsTheCallAtTheTimeOut) {
     char buffer[3];
     EXPECT_EQ(link->Receive(buffer, 3), 0);
     EXPECT_EQ(link->lastError(), kTimeOut);
+}
+
+// The simulator hands out a reply as room in its mailbox allows and takes
+// the next command only once the reply is out, as a monitor does; a client
+// whose read of a long reply broke off (a target that stood still past the
+// time-out) sends its next command with the rest still on its way. That
+// send goes, and what is received after it is the rest of the long reply,
+// then the new command's, nothing lost.
+TEST_F(SimLink, ASendGoesWhileTheSimulatorWaitsForItsLongReplyToBeRead) {
+    using qel::transport::transportLibrary;
+    // Each second of the time-out lasts this long here.
+    transportLibrary().setSecondLength(250ms);
+    const struct SecondsBack {
+        ~SecondsBack() { transportLibrary().setSecondLength(1s); }
+    } secondsBack;
+    std::string why;
+    auto sim = qel::test::SimProcess::start("SIMG", {}, why);
+    ASSERT_TRUE(sim) << why;
+    ASSERT_EQ(sim->firstLine(), "serving SIMG");
+    std::string text = "SIMG";
+    ASSERT_EQ(COM_SetTimeOut(4), 1);
+    ASSERT_EQ(COM_Open(3, text.data(), 0), 1) << COM_GetLastError();
+    // Everything that comes until the link falls silent for a time-out.
+    const auto receiveAll = [] {
+        std::string got;
+        for (;;) {
+            char buffer[2048];
+            const int whole = COM_ReceiveBlock(buffer, sizeof buffer);
+            int size = 0;
+            COM_Return_data_size(&size);
+            if (!whole && COM_GetLastError() != kShortBlock) return got;
+            got.append(buffer, whole ? sizeof buffer : static_cast<std::size_t>(std::clamp(size, 0, 2048)));
+        }
+    };
+    // A dump's reply: its data, then the two digits that bring their sum to 0.
+    const auto dumpReply = [](const std::string& data) {
+        unsigned sum = 0;
+        for (const char c : data) sum += static_cast<unsigned char>(c);
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", (0u - sum) & 0xFFu);
+        return "(0" + data + digits + ")";
+    };
+    constexpr char kFillLong[] = "(42" "340000" "FFFF" "0" "0055)";
+    constexpr char kFillShort[] = "(42" "300000" "0004" "0" "00A1)";
+    ASSERT_EQ(COM_SendBlock(kFillLong, int(std::strlen(kFillLong))), 1);
+    ASSERT_EQ(COM_SendBlock(kFillShort, int(std::strlen(kFillShort))), 1);
+    ASSERT_EQ(receiveAll(), "(0)(0)");
+
+    constexpr char kDumpLong[] = "(41" "340000" "0" "FFFF)";
+    ASSERT_EQ(COM_SendBlock(kDumpLong, int(std::strlen(kDumpLong))), 1);
+    // The sign that the simulator waits: its mailbox to us is full.
+    const auto toUs = Mailbox::open(qel::simlink::findSimulator("SIMG")->serverToClient);
+    ASSERT_TRUE(toUs);
+    const auto limit = std::chrono::steady_clock::now() + 30s;
+    while (toUs->length() < qel::simlink::kDataCapacity && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(toUs->length(), qel::simlink::kDataCapacity) << "the simulator never filled its mailbox";
+
+    constexpr char kDumpShort[] = "(41" "300000" "0" "0004)";
+    EXPECT_EQ(COM_SendBlock(kDumpShort, int(std::strlen(kDumpShort))), 1) << COM_GetLastError();
+    const std::string got = receiveAll();
+    const std::string expected = dumpReply(std::string(0xFFFF, '\x55')) + dumpReply(std::string(4, '\xA1'));
+    EXPECT_EQ(got.size(), expected.size());
+    EXPECT_TRUE(got == expected) << "the replies came otherwise";
+    EXPECT_EQ(COM_Close(), 1);
 }
 
 TEST_F(SimLink, OpenStartsTheSimulatorProgramWhenNoneRuns) {

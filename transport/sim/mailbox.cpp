@@ -51,6 +51,11 @@ bool Mailbox::lock(const Deadline& deadline) {
     });
 }
 
+bool Mailbox::tryLock() {
+    std::uint32_t free = 0;
+    return std::atomic_ref(word(kLockWordOffset)).compare_exchange_strong(free, 1);
+}
+
 void Mailbox::unlock() { std::atomic_ref(word(kLockWordOffset)).fetch_sub(1); }
 
 }  // namespace qel::transport

@@ -32,6 +32,8 @@ public:
     // Takes the lock word, waiting at most until the deadline, keeping the
     // message pump going; false when the other side kept it.
     bool lock(const Deadline& deadline);
+    // Takes the lock word if it is free now.
+    bool tryLock();
     void unlock();
 
     void close() { section_.close(); }

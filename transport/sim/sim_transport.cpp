@@ -22,6 +22,10 @@ constexpr auto kClientLockWait = std::chrono::milliseconds(1);
 
 std::string clientLockName(std::string_view simulator) { return std::string(simulator) + "_Client"; }
 
+// More than the longest reply a monitor gives, its escapes included: a
+// simulator that keeps talking while a send waits fills no more than this.
+constexpr std::size_t kMostTaken = 1u << 20;
+
 }  // namespace
 
 SimTransport::SimTransport() : SimTransport(SimulatorLauncher::standard()) {}
@@ -83,6 +87,7 @@ int SimTransport::Open(int, const char* text, int) {
     fromServer_->attach();
 
     if (!waitForServer(text, names->simulator)) return failOpen(error::kCannotConnect);
+    taken_.clear();
 
     send_ = qel::ipc::NamedEvent::createOrOpen(names->sendEvent);
     receive_ = qel::ipc::NamedEvent::createOrOpen(names->receiveEvent);
@@ -103,13 +108,37 @@ int SimTransport::Close() {
     send1_.reset();
     receive1_.reset();
     client_.reset();
+    taken_.clear();
     return 1;
+}
+
+void SimTransport::takeWhileSending() {
+    if (taken_.size() >= kMostTaken || fromServer_->length() == 0 || !fromServer_->tryLock()) return;
+    auto area = fromServer_->data();
+    const std::uint32_t held = fromServer_->length();
+    // A length the data area cannot hold is left for the receive to refuse.
+    const bool valid = held <= area.size();
+    if (valid) {
+        const std::size_t count = std::min<std::size_t>(held, kMostTaken - taken_.size());
+        taken_.append(reinterpret_cast<const char*>(area.data()), count);
+        std::memmove(area.data(), area.data() + count, held - count);
+        fromServer_->setLength(static_cast<std::uint32_t>(held - count));
+    }
+    const bool emptied = fromServer_->length() == 0;
+    fromServer_->unlock();
+    if (valid && emptied) send1_->set();
 }
 
 int SimTransport::Send(const char* data, int length) {
     if (!toServer_) return fail(error::kNotConnected);
     const Deadline deadline{std::chrono::milliseconds(timeOut_)};
-    auto taken = [&] { return toServer_->length() == 0; };
+    // The simulator answers in order and takes a block only once what it
+    // answered before has found room: its mailbox to us is emptied meanwhile.
+    auto taken = [&] {
+        if (toServer_->length() == 0) return true;
+        takeWhileSending();
+        return false;
+    };
     // A block of an earlier send that the simulator has not taken yet.
     if (!waitEventPumping(*send_, deadline, OnStop::GoesOn, taken)) return fail(error::kTimeOut);
 
@@ -132,6 +161,13 @@ int SimTransport::Receive(char* buffer, int length) {
     if (length == 0) {
         lastReceiveSize_ = 0;
         return 1;
+    }
+    if (!taken_.empty()) {
+        const std::size_t give = std::min(taken_.size(), static_cast<std::size_t>(length));
+        std::memcpy(buffer, taken_.data(), give);
+        taken_.erase(0, give);
+        lastReceiveSize_ = static_cast<std::int32_t>(give);
+        return give == static_cast<std::size_t>(length) ? 1 : fail(error::kShortBlock);
     }
     const Deadline deadline{std::chrono::milliseconds(timeOut_)};
     if (!waitEventPumping(*receive_, deadline, OnStop::Ends, [&] { return fromServer_->length() != 0; })) {
@@ -170,7 +206,7 @@ int SimTransport::Receive(char* buffer, int length) {
 
 int SimTransport::Poll(int* pending) {
     if (!fromServer_) return fail(error::kNotConnected);
-    *pending = fromServer_->length() != 0 ? 1 : 0;
+    *pending = !taken_.empty() || fromServer_->length() != 0 ? 1 : 0;
     return 1;
 }
 

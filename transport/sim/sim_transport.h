@@ -11,6 +11,7 @@
 #include "transport/transport.h"
 
 #include <optional>
+#include <string>
 
 namespace qel::transport {
 
@@ -33,6 +34,11 @@ public:
 private:
     bool waitForServer(const char* givenName, std::string_view canonicalName);
     int failOpen(std::int32_t error);
+    // While a send waits for the simulator to take its block: moves what the
+    // simulator put for us into taken_, so that a simulator that takes the
+    // next block only once its reply is out goes on. Never waits for the
+    // lock word; takes nothing past kMostTaken.
+    void takeWhileSending();
 
     SimulatorLauncher launcher_;
     // client_: held from open to close. One simulator serves one client: a
@@ -50,6 +56,9 @@ private:
     std::optional<qel::ipc::NamedEvent> receive_;
     std::optional<qel::ipc::NamedEvent> send1_;
     std::optional<qel::ipc::NamedEvent> receive1_;
+    // taken_: bytes the simulator handed out while a send waited, in front
+    // of whatever its mailbox holds now; receives serve them first.
+    std::string taken_;
 };
 
 }  // namespace qel::transport
