@@ -7,10 +7,13 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "tcp_client.h"
@@ -143,6 +146,79 @@ TEST(SimProcess, EndsWhenItsParentDies) {
     }
     EXPECT_EQ(n, 0);  // end of file: the simulator is gone
     ::close(out[0]);
+}
+
+// The state letter of /proc/<pid>/stat, which follows the parenthesised name.
+char processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
+// A test program started in the background by a shell that then ends (as a
+// run of the tests is, beside other work): the kernel hangs up on the
+// program's process group and lets it go on (SIGHUP, SIGCONT) when any of
+// it is stopped at that moment. A simulator the program holds still then,
+// as a stalled target, is not in that group: it stays stopped, and stays.
+TEST(SimProcess, ASimulatorHeldStillOutlivesTheEndOfTheShellThatStartedItsTestProgram) {
+    int toTest[2];
+    int toShell[2];
+    ASSERT_EQ(::pipe(toTest), 0);
+    ASSERT_EQ(::pipe(toShell), 0);
+    const pid_t shell = ::fork();
+    ASSERT_GE(shell, 0);
+    if (shell == 0) {
+        ::close(toTest[0]);
+        ::close(toShell[1]);
+        if (::fork() == 0) {
+            // The test program, in a group of its own as a shell's job, and
+            // deaf to the hang-up as under nohup; holds the simulator until
+            // its pipe closes.
+            ::setpgid(0, 0);
+            ::signal(SIGHUP, SIG_IGN);
+            std::string why;
+            auto sim = ::qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);
+            const pid_t pid = sim ? sim->pid() : -1;
+            if (::write(toTest[1], &pid, sizeof pid) != sizeof pid) ::_exit(1);
+            ::close(toTest[1]);
+            char c = 0;
+            while (::read(toShell[0], &c, 1) > 0) {
+            }
+            ::_exit(0);
+        }
+        ::close(toTest[1]);
+        // The shell ends when the test says so.
+        char c = 0;
+        while (::read(toShell[0], &c, 1) > 0) {
+            if (c == 'x') ::_exit(0);
+        }
+        ::_exit(0);
+    }
+    ::close(toTest[1]);
+    ::close(toShell[0]);
+    pid_t sim = -1;
+    pollfd p{toTest[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 60000), 1) << "the test program never said its simulator";
+    ASSERT_EQ(::read(toTest[0], &sim, sizeof sim), static_cast<ssize_t>(sizeof sim));
+    ::close(toTest[0]);
+    ASSERT_GT(sim, 0) << "the simulator did not start";
+    ASSERT_EQ(::kill(sim, SIGSTOP), 0);
+    for (int i = 0; i < 5000 && processState(sim) != 'T'; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(processState(sim), 'T') << "the simulator was never stopped";
+    // The shell goes: the hang-up, if any, has been sent by the time it can be reaped.
+    ASSERT_EQ(::write(toShell[1], "x", 1), 1);
+    ASSERT_EQ(::waitpid(shell, nullptr, 0), shell);
+    EXPECT_EQ(processState(sim), 'T') << "the simulator held still was let go (the letter is its state)";
+    ::kill(sim, SIGCONT);
+    // The program ends with its pipe, and with it the simulator, which
+    // follows its parent; both are then another's to reap.
+    ::close(toShell[1]);
+    for (int i = 0; i < 5000 && processState(sim) != '?' && processState(sim) != 'Z'; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const char end = processState(sim);
+    EXPECT_TRUE(end == '?' || end == 'Z') << "the simulator outlived its test program: " << end;
 }
 
 TEST(SimProcess, RefusesBadOptions) {

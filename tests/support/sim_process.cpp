@@ -57,8 +57,18 @@ std::optional<SimProcess> SimProcess::launch(const std::string& program, const s
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // In a process group of its own: a test holds its simulator still as a
+    // stalled target, and the kernel hangs up on a process group that has
+    // a stopped member when the group loses its last parent outside it (a
+    // run of the tests started in the background by a shell that ends),
+    // which the simulator takes as its end.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = ::posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(out[1]);
     if (rc != 0) {

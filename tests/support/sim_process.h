@@ -1,5 +1,6 @@
 // qelvarsim (or one of its SIMx links) started as a separate process for one
-// test, ended with it.
+// test, ended with it; in a process group of its own, so that a hang-up of
+// the test's group never reaches a simulator the test holds still.
 #pragma once
 
 #include <sys/types.h>
