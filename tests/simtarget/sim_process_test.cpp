@@ -12,12 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <thread>
 
 #include "tcp_client.h"
 #include "tests/support/sim_process.h"
+#include "tests/support/slowed_process.h"
 
 namespace qel::sim::test {
 namespace {
@@ -148,14 +147,6 @@ TEST(SimProcess, EndsWhenItsParentDies) {
     ::close(out[0]);
 }
 
-// The state letter of /proc/<pid>/stat, which follows the parenthesised name.
-char processState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
-}
-
 // A test program started in the background by a shell that then ends (as a
 // run of the tests is, beside other work): the kernel hangs up on the
 // program's process group and lets it go on (SIGHUP, SIGCONT) when any of
@@ -204,20 +195,20 @@ TEST(SimProcess, ASimulatorHeldStillOutlivesTheEndOfTheShellThatStartedItsTestPr
     ::close(toTest[0]);
     ASSERT_GT(sim, 0) << "the simulator did not start";
     ASSERT_EQ(::kill(sim, SIGSTOP), 0);
-    for (int i = 0; i < 5000 && processState(sim) != 'T'; ++i)
+    for (int i = 0; i < 5000 && ::qel::test::processState(sim) != 'T'; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(processState(sim), 'T') << "the simulator was never stopped";
+    ASSERT_EQ(::qel::test::processState(sim), 'T') << "the simulator was never stopped";
     // The shell goes: the hang-up, if any, has been sent by the time it can be reaped.
     ASSERT_EQ(::write(toShell[1], "x", 1), 1);
     ASSERT_EQ(::waitpid(shell, nullptr, 0), shell);
-    EXPECT_EQ(processState(sim), 'T') << "the simulator held still was let go (the letter is its state)";
+    EXPECT_EQ(::qel::test::processState(sim), 'T') << "the simulator held still was let go (the letter is its state)";
     ::kill(sim, SIGCONT);
     // The program ends with its pipe, and with it the simulator, which
     // follows its parent; both are then another's to reap.
     ::close(toShell[1]);
-    for (int i = 0; i < 5000 && processState(sim) != '?' && processState(sim) != 'Z'; ++i)
+    for (int i = 0; i < 5000 && ::qel::test::processState(sim) != '?' && ::qel::test::processState(sim) != 'Z'; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const char end = processState(sim);
+    const char end = ::qel::test::processState(sim);
     EXPECT_TRUE(end == '?' || end == 'Z') << "the simulator outlived its test program: " << end;
 }
 

@@ -8,6 +8,13 @@
 
 namespace qel::test {
 
+char processState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+}
+
 SlowedProcess::SlowedProcess(pid_t pid, std::chrono::milliseconds running, std::chrono::milliseconds stopped)
     : pid_(pid), thread_([this, running, stopped] { turns(running, stopped); }) {}
 
@@ -23,11 +30,7 @@ SlowedProcess::~SlowedProcess() {
 void SlowedProcess::waitUntilHeld(pid_t pid) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < limit) {
-        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        // The state follows the parenthesised command name.
-        const auto close = text.rfind(')');
-        if (close != std::string::npos && close + 2 < text.size() && text[close + 2] == 'T') return;
+        if (processState(pid) == 'T') return;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

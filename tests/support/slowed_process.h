@@ -13,6 +13,10 @@
 
 namespace qel::test {
 
+// The state letter of /proc/<pid>/stat ('T' stopped, 'Z' ended and not yet
+// reaped), which follows the parenthesised name; '?' for no such process.
+char processState(pid_t pid);
+
 class SlowedProcess {
 public:
     // `running` out of every `running` + `stopped`.

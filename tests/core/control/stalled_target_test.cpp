@@ -53,14 +53,6 @@ const Stall kStalls[] = {
     {"two reads time out; the target goes on before the next read", 2, Resumed::BeforeTheNextRead},
 };
 
-// The state letter of /proc/<pid>/stat, which follows the parenthesised name.
-char processState(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
-}
-
 // The largest count of one read or write.
 constexpr std::uint32_t kLarge = 65535;
 
@@ -92,7 +84,7 @@ protected:
             SCOPED_TRACE(stall.name);
             HeldProcess held(pid);
             SlowedProcess::waitUntilHeld(pid);
-            ASSERT_EQ(processState(pid), 'T') << "the simulator was never stopped";
+            ASSERT_EQ(processState(pid), 'T') << "the simulator was never stopped (the letter is its state)";
             for (int i = 0; i < stall.readsWhileStalled; ++i) {
                 const Region& r = kRegions[next++ % kRegionCount];
                 std::vector<std::uint8_t> bytes(kRegionSize, 0);
