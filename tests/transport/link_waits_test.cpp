@@ -275,16 +275,23 @@ TEST_F(LinkWaits, TheCloseOfALinkWhoseTargetIsSilentWaitsForNothing) {
 }
 
 // A command sent and its reply read up to the frame's end, each receive
-// bounded by the link's time-out; empty when the link failed.
+// bounded by the link's time-out; when the link failed, what failed, with
+// its error and when, in angle brackets after what came.
 std::string exchange(const std::string& frame) {
-    if (COM_SendBlock(frame.data(), int(frame.size())) != 1) return {};
+    const auto start = std::chrono::steady_clock::now();
+    const auto failed = [&](const std::string& what, const std::string& before) {
+        return before + "<" + what + " failed with " + std::to_string(COM_GetLastError()) + " after " +
+               std::to_string(elapsedSince(start).count()) + " ms>";
+    };
+    if (COM_SendBlock(frame.data(), int(frame.size())) != 1) return failed("the send", {});
     std::string reply;
     for (int i = 0; i < 256 && (reply.empty() || reply.back() != ')'); ++i) {
         char buffer[64];
         const int whole = COM_ReceiveBlock(buffer, sizeof buffer);
         int size = 0;
         COM_Return_data_size(&size);
-        if (!whole && COM_GetLastError() != transport::error::kShortBlock) return {};
+        if (!whole && COM_GetLastError() != transport::error::kShortBlock)
+            return failed("receive " + std::to_string(i + 1), reply);
         reply.append(buffer, std::size_t(whole ? int(sizeof buffer) : std::clamp(size, 0, int(sizeof buffer))));
     }
     return reply;
