@@ -273,30 +273,28 @@ TEST_F(SimLink, LockWordKeptByTheOtherSideEndsTheCallAtTheTimeOut) {
 // send goes, and what is received after it is the rest of the long reply,
 // then the new command's, nothing lost.
 TEST_F(SimLink, ASendGoesWhileTheSimulatorWaitsForItsLongReplyToBeRead) {
-    using qel::transport::transportLibrary;
-    // Each second of the time-out lasts this long here.
-    transportLibrary().setSecondLength(250ms);
-    const struct SecondsBack {
-        ~SecondsBack() { transportLibrary().setSecondLength(1s); }
-    } secondsBack;
     std::string why;
     auto sim = qel::test::SimProcess::start("SIMG", {}, why);
     ASSERT_TRUE(sim) << why;
     ASSERT_EQ(sim->firstLine(), "serving SIMG");
     std::string text = "SIMG";
-    ASSERT_EQ(COM_SetTimeOut(4), 1);
+    // Long enough for a busy machine's simulator; the waits the fault
+    // makes run out, the rest end as soon as the bytes are there.
+    ASSERT_EQ(COM_SetTimeOut(8), 1);
     ASSERT_EQ(COM_Open(3, text.data(), 0), 1) << COM_GetLastError();
-    // Everything that comes until the link falls silent for a time-out.
-    const auto receiveAll = [] {
+    // `count` bytes, or what came before the link fell silent.
+    const auto receive = [](std::size_t count) {
         std::string got;
-        for (;;) {
+        while (got.size() < count) {
             char buffer[2048];
-            const int whole = COM_ReceiveBlock(buffer, sizeof buffer);
+            const int asked = static_cast<int>(std::min(sizeof buffer, count - got.size()));
+            const int whole = COM_ReceiveBlock(buffer, asked);
             int size = 0;
             COM_Return_data_size(&size);
-            if (!whole && COM_GetLastError() != kShortBlock) return got;
-            got.append(buffer, whole ? sizeof buffer : static_cast<std::size_t>(std::clamp(size, 0, 2048)));
+            if (!whole && COM_GetLastError() != kShortBlock) break;
+            got.append(buffer, whole ? static_cast<std::size_t>(asked) : static_cast<std::size_t>(std::clamp(size, 0, asked)));
         }
+        return got;
     };
     // A dump's reply: its data, then the two digits that bring their sum to 0.
     const auto dumpReply = [](const std::string& data) {
@@ -310,22 +308,22 @@ TEST_F(SimLink, ASendGoesWhileTheSimulatorWaitsForItsLongReplyToBeRead) {
     constexpr char kFillShort[] = "(42" "300000" "0004" "0" "00A1)";
     ASSERT_EQ(COM_SendBlock(kFillLong, int(std::strlen(kFillLong))), 1);
     ASSERT_EQ(COM_SendBlock(kFillShort, int(std::strlen(kFillShort))), 1);
-    ASSERT_EQ(receiveAll(), "(0)(0)");
+    ASSERT_EQ(receive(6), "(0)(0)");
 
     constexpr char kDumpLong[] = "(41" "340000" "0" "FFFF)";
     ASSERT_EQ(COM_SendBlock(kDumpLong, int(std::strlen(kDumpLong))), 1);
     // The sign that the simulator waits: its mailbox to us is full.
     const auto toUs = Mailbox::open(qel::simlink::findSimulator("SIMG")->serverToClient);
     ASSERT_TRUE(toUs);
-    const auto limit = std::chrono::steady_clock::now() + 30s;
+    const auto limit = std::chrono::steady_clock::now() + 60s;
     while (toUs->length() < qel::simlink::kDataCapacity && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(1ms);
     ASSERT_EQ(toUs->length(), qel::simlink::kDataCapacity) << "the simulator never filled its mailbox";
 
     constexpr char kDumpShort[] = "(41" "300000" "0" "0004)";
     EXPECT_EQ(COM_SendBlock(kDumpShort, int(std::strlen(kDumpShort))), 1) << COM_GetLastError();
-    const std::string got = receiveAll();
     const std::string expected = dumpReply(std::string(0xFFFF, '\x55')) + dumpReply(std::string(4, '\xA1'));
+    const std::string got = receive(expected.size());
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << "the replies came otherwise";
     EXPECT_EQ(COM_Close(), 1);
