@@ -300,8 +300,10 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         win::setMessagePump(nullptr);
         ASSERT_TRUE(stall) << "the work never got under way";
         const auto heldFor = Clock::now() - stoppedAt;
-        const auto resumed = Clock::now();
         stall.reset();
+        // Counted once the target goes on: the release waits for a thread of
+        // the test's own, which a busy machine may leave waiting for seconds.
+        const auto resumed = Clock::now();
 
         // Each call the silent target failed waited one time-out (a raw
         // block is two calls), not more.
