@@ -404,7 +404,7 @@ std::vector<Misbehaviour> misbehaviours() {
         const std::string name = m.name;
         if (name.starts_with("')' alone") || name.starts_with("a register read") ||
             name.starts_with("a dump answered by one") || name == "a dump answered by a longer dump" ||
-            name.starts_with("a dump of escaped data") || name.starts_with("a register read whose send failed"))
+            name.starts_with("a dump of escaped data"))
             m.quickFrom = 0;
         if (name == "a failed send") m.quickFrom = 1;
     }
