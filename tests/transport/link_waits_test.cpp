@@ -6,7 +6,9 @@
 // the link's time-out, and the close of a link whose target is held still
 // waits for nothing (the register-level parallel link's close aside: its
 // register writes reach the held simulator itself). A reply that the target
-// had ready when it stood still is never taken for a later command's. The
+// had ready when it stood still is never taken for a later command's: the
+// links that drop it drop it whole, and the card holds it whole in front of
+// the later one. The
 // waits no block is part of serve their events the same way: a TCP connect
 // to an address that never answers and a TCP time-out change on a
 // connection whose peer reads nothing, which a STOP ends too, and the open
@@ -274,16 +276,19 @@ TEST_F(LinkWaits, TheCloseOfALinkWhoseTargetIsSilentWaitsForNothing) {
     }
 }
 
-// A command sent and its reply read up to the frame's end, each receive
-// bounded by the link's time-out; when the link failed, what failed, with
-// its error and when, in angle brackets after what came.
-std::string exchange(const std::string& frame) {
-    const auto start = std::chrono::steady_clock::now();
+// What failed, with its error and when, in angle brackets after what came.
+std::string failedAfter(const std::string& what, const std::string& before,
+                        std::chrono::steady_clock::time_point start) {
+    return before + "<" + what + " failed with " + std::to_string(COM_GetLastError()) + " after " +
+           std::to_string(elapsedSince(start).count()) + " ms>";
+}
+
+// A reply read up to the frame's end, each receive bounded by the link's
+// time-out; when the link failed, what failed after what came.
+std::string replyFrame(std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now()) {
     const auto failed = [&](const std::string& what, const std::string& before) {
-        return before + "<" + what + " failed with " + std::to_string(COM_GetLastError()) + " after " +
-               std::to_string(elapsedSince(start).count()) + " ms>";
+        return failedAfter(what, before, start);
     };
-    if (COM_SendBlock(frame.data(), int(frame.size())) != 1) return failed("the send", {});
     std::string reply;
     for (int i = 0; i < 256 && (reply.empty() || reply.back() != ')'); ++i) {
         char buffer[64];
@@ -297,13 +302,24 @@ std::string exchange(const std::string& frame) {
     return reply;
 }
 
+// A command sent and its reply read; when the link failed, what failed.
+std::string exchange(const std::string& frame) {
+    const auto start = std::chrono::steady_clock::now();
+    if (COM_SendBlock(frame.data(), int(frame.size())) != 1) return failedAfter("the send", {}, start);
+    return replyFrame(start);
+}
+
 // The target stopped once it has taken a command, before the link has read
 // its reply: the receive fails with the link's error after the time-out; the
 // next command, sent while the target still stands still and resumed during
-// the link's wait, gets its own reply, not the one the target had ready for
-// the command before, and so does every command after it. Over every link
-// a driver or a port device stands in for, the port register by register in
-// each of its modes, and the two links that take turns on the port driver.
+// the link's wait, gets its own reply, and so does every command after it.
+// The reply the target had ready for the command before is dropped whole
+// before the next send, or, over the card, which holds what the target hands
+// it until it is read, comes whole in front of the next command's own: the
+// monitor protocol above counts it owed and passes it over, and a link that
+// dropped it would leave that count waiting for it. Over every link a driver
+// or a port device stands in for, the port register by register in each of
+// its modes, and the two links that take turns on the port driver.
 TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCommands) {
     using transport::transportLibrary;
     // Each second of the shortest time-out lasts this long here.
@@ -339,6 +355,8 @@ TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCo
     links.push_back({"dsp", "qelvarsim", {"--lpt", "378"}, 17, none, 0x378, true});
     for (const Link& link : links) {
         SCOPED_TRACE(std::string(link.name) + " kind " + std::to_string(link.kind));
+        const std::string_view name = link.name;
+        const bool holdsLateReply = name == "card driver" || name == "card port";
         ASSERT_TRUE(open(link));
         for (const auto& r : regions) ASSERT_EQ(exchange(r.fillCommand), "(0)");
         ASSERT_EQ(COM_SendBlock(regions[0].dump.data(), int(regions[0].dump.size())), 1);
@@ -363,7 +381,12 @@ TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCo
                 return 0;
             });
             win::postMessage(window.handle(), 0x400, 0, 0);
-            const std::string reply = exchange(regions[1].dump);
+            std::string reply = exchange(regions[1].dump);
+            if (holdsLateReply) {
+                EXPECT_TRUE(reply.rfind("(0", 0) == 0 && own(reply, regions[0]))
+                    << "not the late reply, whole, first: " << reply;
+                reply = replyFrame();
+            }
             EXPECT_TRUE(own(reply, regions[1])) << "not the reply of its own command: " << reply;
             EXPECT_EQ(resumed, 1) << "the exchange did not wait for the target";
         }

@@ -47,16 +47,4 @@ bool CardProtocol::byteWaiting() {
     return (registers_.read(card::offset::kStatus).value_or(0) & card::kByteWaiting) != 0;
 }
 
-bool CardProtocol::drain() {
-    // A target that keeps talking is not read for ever: the rest is left.
-    constexpr int kMostDropped = 1 << 16;
-    for (int dropped = 0; dropped < kMostDropped; ++dropped) {
-        const auto status = registers_.read(card::offset::kStatus);
-        if (!status || *status == card::kNoCard) return false;
-        if (!(*status & card::kByteWaiting)) return true;
-        if (!registers_.read(card::offset::kDataIn)) return false;
-    }
-    return true;
-}
-
 }  // namespace qel::transport

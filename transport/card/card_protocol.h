@@ -4,6 +4,13 @@
 // card's driver or port device silent past its time-out) ends the transfer
 // at once: its wait has already lasted the time-out, and every further poll
 // would last as long.
+//
+// Nothing the card holds for the host is dropped, also after an access the
+// card's driver or port device left unanswered: a card holds each byte the
+// target hands it until the host reads it, and a reply the target gave late
+// (to a command whose wait ran out) is still owed to the protocol above,
+// which counts it and passes it over as the next command's reply is read.
+// Dropped, it would leave that count waiting for a reply that never comes.
 #pragma once
 
 #include "transport/pumping_wait.h"
@@ -38,10 +45,6 @@ public:
     // One byte, or none once the wait ran out.
     std::optional<std::uint8_t> receive(std::chrono::milliseconds timeOut);
     bool byteWaiting();
-    // Reads and drops the bytes the card holds for the host, so that what
-    // comes next is the answer to what is sent next; false when the card
-    // does not answer.
-    bool drain();
 
 private:
     bool waitFor(std::uint8_t bit, std::chrono::milliseconds timeOut, OnStop onStop);

@@ -36,13 +36,6 @@ bool ParaCardTransport::DriverRegisters::write(std::uint32_t offset, std::uint8_
     return driver_.control(card::request::kWriteRegister, input, 0) || !unanswered(driver_);
 }
 
-bool ParaCardTransport::settle() {
-    if (!device_.needsSettling()) return true;
-    if (!CardProtocol(registers_).drain()) return false;
-    device_.markSettled();
-    return true;
-}
-
 ParaCardTransport::ParaCardTransport() : semaphore_(ipc::NamedSemaphore::open(kParaCardSemaphoreName)) {
     timeOut_ = kInitialTimeOutMs;
     lastReceiveSize_ = 1;
@@ -73,7 +66,9 @@ int ParaCardTransport::Close() {
 }
 
 int ParaCardTransport::Send(const char* data, int length) {
-    if (!settle()) return fail(error::kCannotSend);
+    // After a request went unanswered the registers' values kept late are
+    // stale; the bytes the card holds for the host are not (CardProtocol).
+    device_.markSettled();
     CardProtocol card(registers_);
     return card.send(reinterpret_cast<const std::uint8_t*>(data), length, std::chrono::milliseconds(timeOut_))
                ? 1

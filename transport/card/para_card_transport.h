@@ -30,10 +30,6 @@ public:
     int SetTimeOut(int seconds) override;
 
 private:
-    // Before a send, after a request went unanswered: the card's late bytes
-    // are dropped, so that they are not read as the answer to what is sent.
-    bool settle();
-
     class DriverRegisters final : public CardRegisters {
     public:
         explicit DriverRegisters(device::DeviceDriver& driver) : driver_(driver) {}

@@ -21,13 +21,6 @@ bool ParaPortTransport::PortRegisters::write(std::uint32_t offset, std::uint8_t 
     return !port.silent();
 }
 
-bool ParaPortTransport::settle() {
-    if (!registers_->port.needsSettling()) return true;
-    if (!CardProtocol(*registers_).drain()) return false;
-    registers_->port.markSettled();
-    return true;
-}
-
 ParaPortTransport::ParaPortTransport() : semaphore_(ipc::NamedSemaphore::open(kParaPortSemaphoreName)) {
     timeOut_ = kInitialTimeOutMs;
     lastReceiveSize_ = 1;
@@ -65,8 +58,10 @@ int ParaPortTransport::Close() {
 
 int ParaPortTransport::Send(const char* data, int length) {
     if (!registers_) return fail(error::kNotConnected);
-    if (!registers_->port.answersWithin(std::chrono::milliseconds(timeOut_)) || !settle())
-        return fail(error::kCannotSend);
+    if (!registers_->port.answersWithin(std::chrono::milliseconds(timeOut_))) return fail(error::kCannotSend);
+    // After an access went unanswered the registers' values kept late are
+    // stale; the bytes the card holds for the host are not (CardProtocol).
+    registers_->port.markSettled();
     CardProtocol card(*registers_);
     return card.send(reinterpret_cast<const std::uint8_t*>(data), length, std::chrono::milliseconds(timeOut_))
                ? 1

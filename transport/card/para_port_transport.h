@@ -30,10 +30,6 @@ public:
     int SetTimeOut(int seconds) override;
 
 private:
-    // Before a send, after an access went unanswered: the card's late bytes
-    // are dropped, so that they are not read as the answer to what is sent.
-    bool settle();
-
     class PortRegisters final : public CardRegisters {
     public:
         PortRegisters(std::uint32_t base) : port(base, pollDevicePumping), base_(base) {}

@@ -355,6 +355,9 @@ bool MonitorProtocol::passOverEarlierReplies() {
     // Where its "(" came: what the count left before it is noise.
     std::size_t ownStart = kNone;
     bool ended = false;
+    // Where what came is read again from: the bytes an earlier reply in
+    // doubt took before they showed they were not its reply.
+    std::optional<std::size_t> again;
     // An earlier reply takes the character; true once it is used.
     auto feedEarlier = [&](char c, std::size_t at) {
         while (!earlier.empty()) {
@@ -366,6 +369,13 @@ bool MonitorProtocol::passOverEarlierReplies() {
             const bool inDoubt = front.inDoubt();
             const ReplyShape shape = front.shape();
             earlier.pop_front();
+            if (step == OwedReply::Step::Misfit && wasBegun && inDoubt) {
+                // Its frame was never answered: what it took from its "(" on
+                // is the next reply's (the one after a failed send, whose
+                // mark ended that frame), read again for the replies after it.
+                again = starts.back();
+                return true;
+            }
             if (step == OwedReply::Step::Misfit) continue;  // that reply is not on its way
             if (step == OwedReply::Step::Refused) answerNak();
             else wholes.push_back({starts.empty() ? 0 : starts.back(), at + 1, inDoubt, alike(shape, ownShape)});
@@ -376,27 +386,36 @@ bool MonitorProtocol::passOverEarlierReplies() {
         return false;
     };
     startReplyDeadline();
+    // What came up to here has been told apart.
+    std::size_t fed = 0;
     while (!ended) {
-        if (came.size() >= most) {
-            // A flood in the replies' place: no monitor's.
-            errorState().setError(kErrTimeOut);
-            const SavedErrorState flood(errorState());
-            dropUntilSilent();
-            flood.restore(errorState());
-            linkState_ = kLinkFailed;
-            return false;
+        if (fed == came.size()) {
+            if (came.size() >= most) {
+                // A flood in the replies' place: no monitor's.
+                errorState().setError(kErrTimeOut);
+                const SavedErrorState flood(errorState());
+                dropUntilSilent();
+                flood.restore(errorState());
+                linkState_ = kLinkFailed;
+                return false;
+            }
+            const auto c = readLinkChar();
+            if (!c) break;
+            came.push_back(*c);
         }
-        const auto c = readLinkChar();
-        if (!c) break;
-        came.push_back(*c);
-        if (accountedAt == kNone && feedEarlier(*c, came.size() - 1)) continue;
+        const std::size_t at = fed++;
+        const char c = came[at];
+        if (accountedAt == kNone && feedEarlier(c, at)) {
+            if (again) fed = *std::exchange(again, std::nullopt);
+            continue;
+        }
         // This frame's reply, read on to its end so that one an earlier
         // reply's count took for its own is seen whole.
         if (!own) own.emplace(ownShape);
         if (ownBroken) continue;
         const bool ownBegun = own->begun();
-        const OwedReply::Step step = own->take(*c);
-        if (!ownBegun && own->begun()) ownStart = came.size() - 1;
+        const OwedReply::Step step = own->take(c);
+        if (!ownBegun && own->begun()) ownStart = at;
         // Not this frame's reply where the count said it begins: what came
         // is told apart once the link falls silent.
         ownBroken = step == OwedReply::Step::Misfit;

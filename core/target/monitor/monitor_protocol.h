@@ -286,7 +286,9 @@ private:
     // - As its reply is read, the earlier replies counted are passed over as
     //   they come; one that does not fit what was counted (a "(" or a
     //   control byte in a text body, a wrong checksum, no ")" where a binary
-    //   reply ends) was never on its way and is dropped from the count.
+    //   reply ends) was never on its way and is dropped from the count; where
+    //   its frame was in doubt, what it took from its "(" on is read again as
+    //   the replies after it.
     //   Once they have all come, the next reply is this frame's.
     // - Where the link falls silent first, a whole reply of this frame's
     //   shape that came last is taken as its own. If the count took it for

@@ -27,7 +27,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -301,8 +300,10 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         win::setMessagePump(nullptr);
         ASSERT_TRUE(stall) << "the work never got under way";
         const auto heldFor = Clock::now() - stoppedAt;
-        const auto resumed = Clock::now();
         stall.reset();
+        // Counted once the target goes on: the release waits for a thread of
+        // the test's own, which a busy machine may leave waiting for seconds.
+        const auto resumed = Clock::now();
 
         // Each call the silent target failed waited one time-out (a raw
         // block is two calls), not more.
@@ -337,16 +338,10 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // What is left of the stalled work and the two reads go at the
         // link's pace, after at most one time-out of silence where a frame
         // cut off is never answered; a second wait would add a time-out more.
-        // Over the register-level links the first read after a stalled fill
-        // or write still waits out the card's own receive time-out once (the
-        // link's TIMEOUT in whole seconds, which this case does not scale)
-        // and then one time-out of silence before the late reply and its own
-        // come: 4 to 6.4 s beside busy loops, still well short of the 15 s a
-        // stalled read cost there before.
-        const std::string_view kind = work.name;
-        const bool handsOver = link.byteByByte && (kind == "fill" || kind == "write");
-        const Clock::duration cardsOwnWait = handsOver ? std::chrono::seconds(kTimeOutSeconds) : Clock::duration{};
-        const auto bound = handsOver ? cardsOwnWait + 4 * kTimeOut : kTimeOut + kTimeOut / 2 + 4 * healthy;
+        // A late reply the link dropped before the next frame would cost a
+        // wait for it that never ends by a reply: over the card, that is the
+        // card's own receive wait (its many polls, then the time-out).
+        const auto bound = kTimeOut + kTimeOut / 2 + 4 * healthy;
         if (!work.answerLeftInLink)
             EXPECT_LT(secondDone, bound) << "the link took long to come back";
         IN1_Dis_Connect();

@@ -361,6 +361,19 @@ std::vector<Misbehaviour> misbehaviours() {
                        },
                        0, true, Command::Dump, fill});
     }
+    // A register read whose send failed, then a dump whose data are no
+    // text: the reply counted in doubt for the read is not the dump's "(0"
+    // with its data, and the dump takes its own at once (a target stalled
+    // in the middle of a frame, and the next command after it).
+    for (const std::uint8_t fill : {0x1B, 0x28, 0xC3}) {
+        all.push_back({"a register read whose send failed, then a dump of bytes that are no text",
+                       [](LinkStep& t, O& o) {
+                           t.peer.failSends = true;
+                           o.push_back(t.call(Command::Text));
+                           t.peer.failSends = false;
+                       },
+                       0, true, Command::Dump, fill});
+    }
     // A register read answered with a dump's 4 KiB, whose data hold frame
     // marks, control bytes or bytes past ASCII: no text reply's. (One of
     // printable characters only is a long text reply, taken as far as the
