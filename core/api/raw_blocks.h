@@ -11,8 +11,10 @@
 
 extern "C" {
 
-// `data` went to the target whole: the frames in it owe their answers.
-QEL_EXPORT void QEL_RawBlockSent(const char* data, std::int32_t length);
+// `data` were sent to the target: the frames in them owe their answers.
+// `whole` 0: the send failed, and all of it may have gone or none, so each
+// of those answers may come or not.
+QEL_EXPORT void QEL_RawBlockSent(const char* data, std::int32_t length, std::int32_t whole);
 // `data` were read off the link by the client: what of those answers they
 // hold is no longer owed.
 QEL_EXPORT void QEL_RawBlockTaken(const char* data, std::int32_t length);

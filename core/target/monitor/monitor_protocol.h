@@ -191,11 +191,12 @@ public:
     // up (true), and is false when nothing is owed.
     bool deferStop();
 
-    // A client's raw block went to the link past the command layer (whole:
-    // a failed one is not followed): the replies its frames owe are counted
-    // as the protocol's own frames' are, so that the next command passes
-    // them over and takes its own reply, not the answer to the block.
-    void rawBlockSent(std::span<const char> data);
+    // A client's raw block went to the link past the command layer: the
+    // replies its frames owe are counted as the protocol's own frames' are,
+    // so that the next command passes them over and takes its own reply,
+    // not the answer to the block. Not `whole`: the send failed, and those
+    // frames are in doubt, as one of ours whose send failed.
+    void rawBlockSent(std::span<const char> data, bool whole);
     // The client read these bytes off the link itself: what of the replies
     // counted they hold is no longer owed.
     void rawBlockTaken(std::span<const char> data);

@@ -16,8 +16,8 @@ std::span<const char> bytes(const char* data, std::int32_t length) {
 
 extern "C" {
 
-void QEL_RawBlockSent(const char* data, std::int32_t length) {
-    monitor().context.protocol.rawBlockSent(bytes(data, length));
+void QEL_RawBlockSent(const char* data, std::int32_t length, std::int32_t whole) {
+    monitor().context.protocol.rawBlockSent(bytes(data, length), whole != 0);
 }
 
 void QEL_RawBlockTaken(const char* data, std::int32_t length) {

@@ -8,7 +8,7 @@
 
 namespace qel::core::monitor {
 
-void MonitorProtocol::rawBlockSent(std::span<const char> data) {
+void MonitorProtocol::rawBlockSent(std::span<const char> data, bool whole) {
     // A handler below target work: its block was refused before it went.
     if (nested()) return;
     for (const char c : data) {
@@ -22,6 +22,7 @@ void MonitorProtocol::rawBlockSent(std::span<const char> data) {
             replayPosition_ = 0;
         }
         owed_.emplace_back(replyShapeOf(*command));
+        if (!whole) owed_.back().setInDoubt();
         while (owed_.size() > kMaxOwed) owed_.pop_front();
     }
 }

@@ -44,7 +44,8 @@ std::int32_t sendBlock(MethodCall& call) {
     const std::int32_t sent = send(data.data(), length);
     // The target answers the block's frames in the link: the core counts
     // those answers, so that its next command does not read one as its own.
-    if (sent) counted(data.data(), length);
+    // A block whose send failed may have gone all the same.
+    counted(data.data(), length, sent);
     return call.ret(sent);
 }
 

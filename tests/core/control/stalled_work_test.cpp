@@ -242,8 +242,8 @@ const std::vector<WorkCase>& workCases() {
              // automation server, which tells the core what went and came.
              const auto& entry = core::coreFrame().transport().entryPoints();
              const char* frame = reinterpret_cast<const char*>(t.rawFrame.data());
-             if (entry.sendBlock(frame, std::int32_t(t.rawFrame.size())))
-                 QEL_RawBlockSent(frame, std::int32_t(t.rawFrame.size()));
+             const int sent = entry.sendBlock(frame, std::int32_t(t.rawFrame.size()));
+             QEL_RawBlockSent(frame, std::int32_t(t.rawFrame.size()), sent);
              std::vector<char> answer(64);
              if (entry.receiveBlock(answer.data(), std::int32_t(answer.size())))
                  QEL_RawBlockTaken(answer.data(), std::int32_t(answer.size()));
@@ -338,9 +338,11 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // link's TIMEOUT in whole seconds, which this case does not scale)
         // and then one time-out of silence before the late reply and its own
         // come: 4 to 6.4 s beside busy loops, still well short of the 15 s a
-        // stalled read cost there before.
+        // stalled read cost there before. So does the first read after a
+        // raw block whose send failed there: the block may have gone, and
+        // its answer is waited for in front of the read's own reply.
         const std::string_view kind = work.name;
-        const bool handsOver = link.byteByByte && (kind == "fill" || kind == "write");
+        const bool handsOver = link.byteByByte && (kind == "fill" || kind == "write" || kind == "raw block");
         const Clock::duration cardsOwnWait = handsOver ? std::chrono::seconds(kTimeOutSeconds) : Clock::duration{};
         const auto bound = handsOver ? cardsOwnWait + 4 * kTimeOut : kTimeOut + kTimeOut / 2 + 4 * healthy;
         EXPECT_LT(secondDone, bound) << "the link took long to come back";
