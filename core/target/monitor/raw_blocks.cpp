@@ -12,6 +12,10 @@ void MonitorProtocol::rawBlockSent(std::span<const char> data, bool whole) {
     // A handler below target work: its block was refused before it went.
     if (nested()) return;
     for (const char c : data) {
+        // A bare "!" is the synchronisation mark to the monitor, which
+        // answers it "!": that answer is taken where it comes, never as a
+        // refusal of the next frame, and nothing waits for it.
+        if (c == '!') ++syncsInDoubt_;
         const auto command = rawFrames_.take(c);
         if (!command) continue;
         // What has come and belongs to no reply counted is line noise, as

@@ -90,6 +90,9 @@ constexpr std::uint32_t kLargeAt = 0x340000;
 
 class StalledWork;
 
+// A receive that brought less than it asked for.
+constexpr std::int32_t kShortReceive = 16009;
+
 // A piece of work, and the sign that it is under way far enough to stall it.
 struct WorkCase {
     const char* name;
@@ -244,9 +247,14 @@ const std::vector<WorkCase>& workCases() {
              const char* frame = reinterpret_cast<const char*>(t.rawFrame.data());
              const int sent = entry.sendBlock(frame, std::int32_t(t.rawFrame.size()));
              QEL_RawBlockSent(frame, std::int32_t(t.rawFrame.size()), sent);
+             // The server tells what came, a short receive's bytes too.
              std::vector<char> answer(64);
-             if (entry.receiveBlock(answer.data(), std::int32_t(answer.size())))
-                 QEL_RawBlockTaken(answer.data(), std::int32_t(answer.size()));
+             std::int32_t came = std::int32_t(answer.size());
+             if (!entry.receiveBlock(answer.data(), came)) {
+                 const bool someCame = entry.getLastError() == kShortReceive && entry.returnDataSize(&came);
+                 came = someCame ? std::clamp(came, 0, std::int32_t(answer.size())) : 0;
+             }
+             QEL_RawBlockTaken(answer.data(), came);
          },
          0, 0, true},
     };
@@ -315,6 +323,7 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // off; after a raw block it passes the block's answer over and is
         // right. From the second on each is right.
         const bool first = readsRight(kRegions[1], regionSize_);
+        const auto firstError = core::errorState().error();
         const bool second = readsRight(kRegions[2], regionSize_);
         const auto secondDone = Clock::now() - resumed;
         const bool third = readsRight(kRegions[0], regionSize_);
@@ -326,7 +335,8 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
                     second ? "right" : "not right", millisecondsOf(secondDone), millisecondsOf(healthy));
         // The answer a raw block left is counted: it is no reply of the
         // read after it, nor of any later one.
-        if (work.answerLeftInLink) EXPECT_TRUE(first) << "the first command took the raw block's answer";
+        if (work.answerLeftInLink)
+            EXPECT_TRUE(first) << "the first command after the raw block: " << firstError;
         EXPECT_TRUE(second) << "the second command after the target went on: " << core::errorState().error();
         EXPECT_TRUE(third) << "the third command: " << core::errorState().error();
         EXPECT_EQ(pcRead, 1) << core::errorState().error();

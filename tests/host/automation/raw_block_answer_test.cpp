@@ -47,6 +47,8 @@ struct Case {
     // What of the answers the client reads back: none (-1), a part, or all
     // of one ("(0", the bytes, two checksum digits and ")").
     int readBack;
+    // Sent in front of the frames.
+    const char* before = "";
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -73,7 +75,7 @@ TEST_P(RawBlockAnswerTest, TheReadsAfterItGetTheirOwnBytes) {
         const QJsonArray bytes = QJsonArray::fromVariantList(QVariantList(test.size, r.fill));
         ASSERT_EQ(hr(c->call("Put_Mem_Array", {qint64(r.address), test.size, 1, bytes})), 0);
     }
-    std::string frames;
+    std::string frames = test.before;
     for (int i = 0; i < test.frames; ++i) frames += readFrame(kAsked.address, test.size);
     std::vector<std::string> blocks{frames};
     if (test.cut > 0) blocks = {frames.substr(0, test.cut), frames.substr(test.cut)};
@@ -112,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(Answers, RawBlockAnswerTest,
                                            Case{"OneFrameInTwoBlocks", 16, 1, 6, false, -1},
                                            Case{"AFrameCutByARead", 16, 1, 6, true, -1},
                                            Case{"ReadBackWhole", 16, 1, 0, false, 16 + 5},
-                                           Case{"ReadBackInPart", 4096, 1, 0, false, 3}),
+                                           Case{"ReadBackInPart", 4096, 1, 0, false, 3},
+                                           // The synchronisation mark, which the monitor answers "!".
+                                           Case{"AMarkAndAFrame", 16, 1, 0, false, -1, "!"},
+                                           Case{"AMarkAlone", 16, 0, 0, false, -1, "!"}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace raw_block_answer
