@@ -329,8 +329,9 @@ private:
     // A send failed since the last one went whole: the monitor may hold
     // part of that block, so the next one first ends it with a mark.
     bool sendFailed_ = false;
-    // Marks that went with a block whose send failed: their answers are
-    // taken where they come, never waited for.
+    // Marks that went with a block whose send failed, and a client's own
+    // in its raw blocks: their answers are taken where they come, never
+    // waited for.
     std::size_t syncsInDoubt_ = 0;
     // The frames of a client's raw blocks, as far as they have gone.
     RawFrames rawFrames_;

@@ -73,7 +73,8 @@ TEST_P(RawBlockAnswerTest, TheReadsAfterItGetTheirOwnBytes) {
     auto c = client();
     for (const Region& r : {kAsked, kRead[0], kRead[1], kRead[2]}) {
         const QJsonArray bytes = QJsonArray::fromVariantList(QVariantList(test.size, r.fill));
-        ASSERT_EQ(hr(c->call("Put_Mem_Array", {qint64(r.address), test.size, 1, bytes})), 0);
+        const QJsonObject put = c->call("Put_Mem_Array", {qint64(r.address), test.size, 1, bytes});
+        ASSERT_EQ(hr(put), 0) << QJsonDocument(put).toJson().toStdString();
     }
     std::string frames = test.before;
     for (int i = 0; i < test.frames; ++i) frames += readFrame(kAsked.address, test.size);
@@ -117,7 +118,11 @@ INSTANTIATE_TEST_SUITE_P(Answers, RawBlockAnswerTest,
                                            Case{"ReadBackInPart", 4096, 1, 0, false, 3},
                                            // The synchronisation mark, which the monitor answers "!".
                                            Case{"AMarkAndAFrame", 16, 1, 0, false, -1, "!"},
-                                           Case{"AMarkAlone", 16, 0, 0, false, -1, "!"}),
+                                           Case{"AMarkAlone", 16, 0, 0, false, -1, "!"},
+                                           // A download of the two bytes ")(" elsewhere, answered by
+                                           // one text reply: its data hold frame marks.
+                                           Case{"ADownloadWithFrameMarksInItsData", 16, 0, 0, false, -1,
+                                                "(0B3401000002)(AF.)"}),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 }  // namespace raw_block_answer
