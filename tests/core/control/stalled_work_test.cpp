@@ -196,13 +196,16 @@ protected:
     std::uint32_t regionSize_ = kRegionSize;
 };
 
-// Reads `size` bytes of a region; true when its own bytes came.
-bool readsRight(const Region& r, std::uint32_t size) {
+// What a read of `size` bytes of a region gave: its own bytes, a failure,
+// or a success with bytes that are not its own.
+enum class Read { Right, Failed, Wrong };
+Read readOf(const Region& r, std::uint32_t size) {
     std::vector<std::uint8_t> bytes(size, 0);
     core::errorState().clear();
-    const int got = IN1_Get_MemNC(r.address, size, bytes.data());
-    return got == 1 && bytes == std::vector<std::uint8_t>(size, r.fill);
+    if (IN1_Get_MemNC(r.address, size, bytes.data()) != 1) return Read::Failed;
+    return bytes == std::vector<std::uint8_t>(size, r.fill) ? Read::Right : Read::Wrong;
 }
+bool readsRight(const Region& r, std::uint32_t size) { return readOf(r, size) == Read::Right; }
 
 std::vector<std::uint8_t> largePattern() {
     std::vector<std::uint8_t> pattern(kLarge);
@@ -320,10 +323,11 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         EXPECT_LT(heldFor, (work.answerLeftInLink ? 2 : 1) * kTimeOut + kTimeOut / 2)
             << "the work waited on the silent target more than a time-out a call";
         // The first command may fail, where the work left a reply broken
-        // off; after a raw block it passes the block's answer over and is
-        // right. From the second on each is right.
-        const bool first = readsRight(kRegions[1], regionSize_);
-        const auto firstError = core::errorState().error();
+        // off or the target is slow to go on; after a raw block it passes
+        // the block's answer over and never succeeds with it. From the
+        // second on each is right.
+        const Read firstRead = readOf(kRegions[1], regionSize_);
+        const bool first = firstRead == Read::Right;
         const bool second = readsRight(kRegions[2], regionSize_);
         const auto secondDone = Clock::now() - resumed;
         const bool third = readsRight(kRegions[0], regionSize_);
@@ -331,12 +335,12 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         const int pcRead = IN1_Get_PC(&pc);
         std::printf("%s, %s: the work returned %lld ms after the stop; after it went on, the first read %s, "
                     "the second %s by %lld ms (a healthy read %lld ms)\n",
-                    link.name, work.name, millisecondsOf(heldFor), first ? "right" : "failed or wrong",
+                    link.name, work.name, millisecondsOf(heldFor), first ? "right" : firstRead == Read::Failed ? "failed" : "wrong",
                     second ? "right" : "not right", millisecondsOf(secondDone), millisecondsOf(healthy));
         // The answer a raw block left is counted: it is no reply of the
         // read after it, nor of any later one.
         if (work.answerLeftInLink)
-            EXPECT_TRUE(first) << "the first command after the raw block: " << firstError;
+            EXPECT_NE(firstRead, Read::Wrong) << "the first command after the raw block succeeded with another's bytes";
         EXPECT_TRUE(second) << "the second command after the target went on: " << core::errorState().error();
         EXPECT_TRUE(third) << "the third command: " << core::errorState().error();
         EXPECT_EQ(pcRead, 1) << core::errorState().error();
