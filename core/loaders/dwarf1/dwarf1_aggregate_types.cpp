@@ -13,7 +13,7 @@ namespace qel::core::loaders {
 namespace {
 
 
-bool isClassTag(std::uint32_t tag) {
+bool isDwarf1ClassTag(std::uint32_t tag) {
     return tag == dw1::tag::class_type || tag == dw1::tag::structure_type || tag == dw1::tag::union_type;
 }
 
@@ -97,7 +97,7 @@ bool Dwarf1_EnumerationType(Dwarf1State& s, std::uint32_t entryOffset, std::uint
     record->SetKind(TypeKind::kEnumeration);
     record->SetSize(a.size);
     const Dwarf1EntryItem* parent = dwarf1Parent(s);
-    if (parent && isClassTag(parent->tag)) {
+    if (parent && isDwarf1ClassTag(parent->tag)) {
         const std::string refusal = loadText("Member Type '%s' in the offset[0x%x].", dwarf1Name(a.name), entryOffset);
         dwarf1CheckTypeId(entryOffset, refusal);
         if (LoadDebugInfo::AddMemberType(dwarf1Name(a.name), record.get(), entryOffset, parent->offset)) {

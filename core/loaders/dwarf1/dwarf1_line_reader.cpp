@@ -19,7 +19,7 @@ namespace {
 
 // Names longer than this cannot be held by the source tables' callers; they
 // are refused, never cut into another name.
-constexpr std::size_t kMaxFileName = 259;
+constexpr std::size_t kMaxDwarf1FileName = 259;
 constexpr std::uint32_t kEndOfPairs = 0xFFFFFFFFu;
 
 constexpr const char* kLine = ".line";
@@ -38,9 +38,9 @@ auto within(const char* section, Read&& read) {
     }
 }
 
-std::string storedName(std::string_view name, std::uint64_t lineOffset) {
+std::string storedDwarf1Name(std::string_view name, std::uint64_t lineOffset) {
     std::string stored = convertPathToDos(name);
-    if (stored.size() > kMaxFileName)
+    if (stored.size() > kMaxDwarf1FileName)
         throw CLoadError(load_errors::kReadFailed,
                          loadText("Failed to read the line information in the offset [0x%x].",
                                   static_cast<unsigned>(lineOffset)));
@@ -51,7 +51,7 @@ std::string storedName(std::string_view name, std::uint64_t lineOffset) {
 // source names; false when the database refuses the name.
 bool enterFile(const std::string& name, const std::string& directory, std::uint32_t unitId, std::uint64_t at) {
     SRCLINE_AddSrcFile(name.c_str(), directory.c_str());
-    return LoadDebugInfo::AddSrcName(unitId, storedName(name, at).c_str());
+    return LoadDebugInfo::AddSrcName(unitId, storedDwarf1Name(name, at).c_str());
 }
 
 struct SourceSwitch {

@@ -28,8 +28,6 @@ namespace {
 // What a peer may send where a reply of unknown length is passed over before
 // it is no monitor's: the largest such reply.
 constexpr std::size_t kMaxUncounted = 320 * 1024;
-// Replies followed back at most: a target silent for longer is not.
-constexpr std::size_t kMaxOwed = 32;
 // Where a reply of the command's shape may begin, the last openings tried.
 constexpr std::size_t kLastOpenings = 16;
 }  // namespace
@@ -89,6 +87,7 @@ void MonitorProtocol::setLink(MonitorLink* link) {
     silenceSpent_ = false;
     syncsUnanswered_ = syncsInDoubt_ = 0;
     sendFailed_ = false;
+    rawFrames_.reset();
     splitTurn_.release();
 }
 
@@ -162,6 +161,7 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
     settleOwedReply();
     // Whoever began the command in the buffer, this one replaces it.
     callersCommand_.reset();
+    rawFrames_.reset();
     ++commandsBegun_;
     linkState_ = kLinkReady;
     state_[MonitorState::CommandInProgress] = 1;

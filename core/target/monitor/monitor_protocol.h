@@ -32,6 +32,7 @@
 #include "core/target/monitor/monitor_link.h"
 #include "core/target/monitor/monitor_state.h"
 #include "core/target/monitor/owed_reply.h"
+#include "core/target/monitor/raw_frames.h"
 #include "core/target/monitor/reply_frame_reader.h"
 #include "core/target/target_work_gate.h"
 #include "platform/window/target_turn.h"
@@ -190,6 +191,16 @@ public:
     // up (true), and is false when nothing is owed.
     bool deferStop();
 
+    // A client's raw block went to the link past the command layer: the
+    // replies its frames owe are counted as the protocol's own frames' are,
+    // so that the next command passes them over and takes its own reply,
+    // not the answer to the block. Not `whole`: the send failed, and those
+    // frames are in doubt, as one of ours whose send failed.
+    void rawBlockSent(std::span<const char> data, bool whole);
+    // The client read these bytes off the link itself: what of the replies
+    // counted they hold is no longer owed.
+    void rawBlockTaken(std::span<const char> data);
+
     // One request and its reply, in the frame of the command that sends it.
     class Exchange;
 
@@ -199,6 +210,8 @@ public:
     class ExchangeAside;
 
 private:
+    // Replies followed back at most: a target silent for longer is not.
+    static constexpr std::size_t kMaxOwed = 32;
     enum class ReplyOutcome { Success, SendAgain, Failure };
     // nested(), with the refusal recorded as the current error.
     bool refusedAsNested() const;
@@ -318,9 +331,12 @@ private:
     // A send failed since the last one went whole: the monitor may hold
     // part of that block, so the next one first ends it with a mark.
     bool sendFailed_ = false;
-    // Marks that went with a block whose send failed: their answers are
-    // taken where they come, never waited for.
+    // Marks that went with a block whose send failed, and a client's own
+    // in its raw blocks: their answers are taken where they come, never
+    // waited for.
     std::size_t syncsInDoubt_ = 0;
+    // The frames of a client's raw blocks, as far as they have gone.
+    RawFrames rawFrames_;
 };
 
 // Holds the target's turn from before the request is sent until the scope

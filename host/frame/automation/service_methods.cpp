@@ -5,6 +5,7 @@
 #include "core/api/exp.h"
 #include "core/api/in1.h"
 #include "core/api/load.h"
+#include "core/api/raw_blocks.h"
 #include "host/frame/automation/automation_modules.h"
 #include "host/frame/automation/automation_object.h"
 #include "host/frame/automation/method_handlers.h"
@@ -38,7 +39,14 @@ std::int32_t sendBlock(MethodCall& call) {
     if (data.size() > kBlockLimit || length < 0 || std::size_t(length) > data.size()) {
         return call.refuse(kErrOutOfRange);
     }
-    return call.ret(QEL_AUTOMATION_BIND(transport(), COM_SendBlock)(data.data(), length));
+    auto send = QEL_AUTOMATION_BIND(transport(), COM_SendBlock);
+    auto counted = QEL_AUTOMATION_BIND(core(), QEL_RawBlockSent);
+    const std::int32_t sent = send(data.data(), length);
+    // The target answers the block's frames in the link: the core counts
+    // those answers, so that its next command does not read one as its own.
+    // A block whose send failed may have gone all the same.
+    counted(data.data(), length, sent);
+    return call.ret(sent);
 }
 
 // The whole gathering is one piece of target work: a STOP given while it
@@ -53,6 +61,7 @@ std::int32_t receiveBlock(MethodCall& call) {
     auto lastError = QEL_AUTOMATION_BIND(transport(), COM_GetLastError);
     auto currentError = QEL_AUTOMATION_BIND(core(), ERR_GetErrID);
     auto errorData = QEL_AUTOMATION_BIND(core(), ERR_SetErrdata);
+    auto readOff = QEL_AUTOMATION_BIND(core(), QEL_RawBlockTaken);
 
     const win::TargetTurn turn;
     if (!turn) return call.refuse(kErrTargetBusy);
@@ -60,6 +69,13 @@ std::int32_t receiveBlock(MethodCall& call) {
     // Whatever runs is stopped too, as the gathering's turn ends.
     const win::TakenStopGoesBack stopGoesBack;
     std::string gathered;
+    // However the gathering ends, what it read off the link is no longer
+    // owed to the core's commands.
+    struct Taken {
+        decltype(readOff) tell;
+        const std::string& bytes;
+        ~Taken() { tell(bytes.data(), std::int32_t(bytes.size())); }
+    } const taken{readOff, gathered};
     std::vector<char> buffer(kBlockLimit);
     std::int32_t result = 1;
     const auto stopped = [&] {
@@ -87,7 +103,7 @@ std::int32_t receiveBlock(MethodCall& call) {
         if (stopped()) return call.ret(0);
         if (!some) return kSFalse;
     }
-    call.set(0, Bytes{std::move(gathered)});
+    call.set(0, Bytes{gathered});
     return call.ret(result);
 }
 

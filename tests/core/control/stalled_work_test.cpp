@@ -5,6 +5,7 @@
 // a time-out of the target going on, not after several.
 #include "core/api/in1.h"
 #include "core/api/load.h"
+#include "core/api/raw_blocks.h"
 #include "core/target/control/target_control.h"
 #include "core/target/core_frame.h"
 #include "core/target/error_state.h"
@@ -88,8 +89,8 @@ constexpr std::uint32_t kLargeAt = 0x340000;
 
 class StalledWork;
 
-// Reads after a raw block whose answer was left in the link until one is right.
-constexpr int kMostAfterARawBlock = 8;
+// A receive that brought less than it asked for.
+constexpr std::int32_t kShortReceive = 16009;
 
 // A piece of work, and the sign that it is under way far enough to stall it.
 struct WorkCase {
@@ -101,9 +102,9 @@ struct WorkCase {
     // make the sign.
     std::size_t sentBytes;
     int receives;
-    // A raw block's answer that nobody took is the next command's (the raw
-    // blocks' own contract): that command may succeed with it. Nothing tells
-    // its own reply, which then follows in the link, from the next one's.
+    // A raw block whose answer nobody took: that answer comes in front of
+    // the next command's reply, which gets its own all the same. It is two
+    // calls, each of which waits out the silent target.
     bool answerLeftInLink = false;
 };
 
@@ -194,13 +195,16 @@ protected:
     std::uint32_t regionSize_ = kRegionSize;
 };
 
-// Reads `size` bytes of a region; true when its own bytes came.
-bool readsRight(const Region& r, std::uint32_t size) {
+// What a read of `size` bytes of a region gave: its own bytes, a failure,
+// or a success with bytes that are not its own.
+enum class Read { Right, Failed, Wrong };
+Read readOf(const Region& r, std::uint32_t size) {
     std::vector<std::uint8_t> bytes(size, 0);
     core::errorState().clear();
-    const int got = IN1_Get_MemNC(r.address, size, bytes.data());
-    return got == 1 && bytes == std::vector<std::uint8_t>(size, r.fill);
+    if (IN1_Get_MemNC(r.address, size, bytes.data()) != 1) return Read::Failed;
+    return bytes == std::vector<std::uint8_t>(size, r.fill) ? Read::Right : Read::Wrong;
 }
+bool readsRight(const Region& r, std::uint32_t size) { return readOf(r, size) == Read::Right; }
 
 std::vector<std::uint8_t> largePattern() {
     std::vector<std::uint8_t> pattern(kLarge);
@@ -239,10 +243,20 @@ const std::vector<WorkCase>& workCases() {
          64, 3},
         {"raw block",
          [](StalledWork& t, const LinkCase&) {
+             // As a client's SendBlock and ReceiveBlock go through the
+             // automation server, which tells the core what went and came.
              const auto& entry = core::coreFrame().transport().entryPoints();
-             entry.sendBlock(reinterpret_cast<const char*>(t.rawFrame.data()), std::int32_t(t.rawFrame.size()));
+             const char* frame = reinterpret_cast<const char*>(t.rawFrame.data());
+             const int sent = entry.sendBlock(frame, std::int32_t(t.rawFrame.size()));
+             QEL_RawBlockSent(frame, std::int32_t(t.rawFrame.size()), sent);
+             // The server tells what came, a short receive's bytes too.
              std::vector<char> answer(64);
-             entry.receiveBlock(answer.data(), std::int32_t(answer.size()));
+             std::int32_t came = std::int32_t(answer.size());
+             if (!entry.receiveBlock(answer.data(), came)) {
+                 const bool someCame = entry.getLastError() == kShortReceive && entry.returnDataSize(&came);
+                 came = someCame ? std::clamp(came, 0, std::int32_t(answer.size())) : 0;
+             }
+             QEL_RawBlockTaken(answer.data(), came);
          },
          0, 0, true},
     };
@@ -309,32 +323,28 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // block is two calls), not more.
         EXPECT_LT(heldFor, (work.answerLeftInLink ? 2 : 1) * kTimeOut + kTimeOut / 2)
             << "the work waited on the silent target more than a time-out a call";
-        // The first command may fail, or take what a raw block left; from
-        // the second on each is right.
-        const bool first = readsRight(kRegions[1], regionSize_);
-        bool second = readsRight(kRegions[2], regionSize_);
-        // After a raw block, until the reply left over by the command that
-        // took the raw block's answer has been passed over.
-        int extra = 0;
-        while (work.answerLeftInLink && !second && extra < kMostAfterARawBlock) {
-            ++extra;
-            second = readsRight(kRegions[2], regionSize_);
-        }
+        // The first command may fail, where the work left a reply broken
+        // off or the target is slow to go on; after a raw block it passes
+        // the block's answer over and never succeeds with it. From the
+        // second on each is right.
+        const Read firstRead = readOf(kRegions[1], regionSize_);
+        const bool first = firstRead == Read::Right;
+        const bool second = readsRight(kRegions[2], regionSize_);
         const auto secondDone = Clock::now() - resumed;
         const bool third = readsRight(kRegions[0], regionSize_);
         std::uint32_t pc = 0;
         const int pcRead = IN1_Get_PC(&pc);
         std::printf("%s, %s: the work returned %lld ms after the stop; after it went on, the first read %s, "
-                    "the second right %s by %lld ms (%d more; a healthy read %lld ms)\n",
-                    link.name, work.name, millisecondsOf(heldFor), first ? "right" : "failed or wrong",
-                    second ? "right" : "not right", millisecondsOf(secondDone), extra, millisecondsOf(healthy));
+                    "the second %s by %lld ms (a healthy read %lld ms)\n",
+                    link.name, work.name, millisecondsOf(heldFor), first ? "right" : firstRead == Read::Failed ? "failed" : "wrong",
+                    second ? "right" : "not right", millisecondsOf(secondDone), millisecondsOf(healthy));
+        // The answer a raw block left is counted: it is no reply of the
+        // read after it, nor of any later one.
+        if (work.answerLeftInLink)
+            EXPECT_NE(firstRead, Read::Wrong) << "the first command after the raw block succeeded with another's bytes";
         EXPECT_TRUE(second) << "the second command after the target went on: " << core::errorState().error();
-        // After a raw block the protocol may take one command's reply for
-        // the next's more than once: only that the link comes back is asked.
-        if (!work.answerLeftInLink) {
-            EXPECT_TRUE(third) << "the third command: " << core::errorState().error();
-            EXPECT_EQ(pcRead, 1) << core::errorState().error();
-        }
+        EXPECT_TRUE(third) << "the third command: " << core::errorState().error();
+        EXPECT_EQ(pcRead, 1) << core::errorState().error();
         // What is left of the stalled work and the two reads go at the
         // link's pace, after at most one time-out of silence where a frame
         // cut off is never answered; a second wait would add a time-out more.
@@ -342,8 +352,7 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // wait for it that never ends by a reply: over the card, that is the
         // card's own receive wait (its many polls, then the time-out).
         const auto bound = kTimeOut + kTimeOut / 2 + 4 * healthy;
-        if (!work.answerLeftInLink)
-            EXPECT_LT(secondDone, bound) << "the link took long to come back";
+        EXPECT_LT(secondDone, bound) << "the link took long to come back";
         IN1_Dis_Connect();
         auto& target = core::control::targetControl().link();
         if (target.isOpen()) target.close();
