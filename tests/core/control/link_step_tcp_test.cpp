@@ -12,6 +12,7 @@
 #include "platform/system/temporary_files.h"
 #include "tests/core/control/tcp_monitor_fixture.h"
 #include "tests/core/monitor/misbehaviour_table.h"
+#include "tests/support/counting_monitor_link.h"
 #include "transport/transport_library.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,6 @@ namespace {
 namespace link_step_tcp {
 
 using namespace std::chrono_literals;
-using core::monitor::test::Command;
 using core::monitor::test::Misbehaviour;
 using core::monitor::test::MisbehaviourStage;
 using core::monitor::test::ScriptedMonitor;
@@ -96,18 +96,13 @@ protected:
             ADD_FAILURE() << "the scripted monitor never took the connection";
             return false;
         }
-        auto& protocol = core::monitor::monitor().context.protocol;
-        real_ = &protocol.link();
-        observed_.emplace(*real_);
-        protocol.setLink(&*observed_);
+        front_.emplace(core::monitor::monitor().context.protocol, false);
         core::errorState().clear();
         return true;
     }
 
     void disconnect() {
-        if (real_) core::monitor::monitor().context.protocol.setLink(real_);
-        real_ = nullptr;
-        observed_.reset();
+        front_.reset();
         IN1_COM_Close();
         peer_.reset();
     }
@@ -128,12 +123,12 @@ protected:
         // The frames sent so far counted before this call's: the monitor
         // has read all the host sent.
         const auto until = std::chrono::steady_clock::now() + kTakeLimit;
-        while (peer_->taken() < observed_->sentBytes() && std::chrono::steady_clock::now() < until)
+        while (peer_->taken() < front_->link().sent.size() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(1ms);
-        EXPECT_EQ(peer_->taken(), observed_->sentBytes()) << "the monitor never read what the host sent";
+        EXPECT_EQ(peer_->taken(), front_->link().sent.size()) << "the monitor never read what the host sent";
         start_ = std::chrono::steady_clock::now();
-        arrivalsBefore_ = observed_->arrivals().size();
-        readBefore_ = observed_->receivedBytes();
+        arrivalsBefore_ = front_->link().arrivals.size();
+        readBefore_ = front_->link().received;
     }
 
     // The time-outs of silence the call waited out: each stretch with
@@ -143,7 +138,7 @@ protected:
     // for a quarter of one).
     void endCall(Outcome& o) override {
         const auto end = std::chrono::steady_clock::now();
-        const auto& arrivals = observed_->arrivals();
+        const auto& arrivals = front_->link().arrivals;
         auto last = start_;
         const auto count = [&](std::chrono::steady_clock::time_point at) {
             o.timeOuts += static_cast<std::size_t>((at - last + kRealTimeOut / 4) / kRealTimeOut);
@@ -151,7 +146,7 @@ protected:
         };
         for (std::size_t i = arrivalsBefore_; i < arrivals.size(); ++i) count(arrivals[i]);
         count(end);
-        o.read = observed_->receivedBytes() - readBefore_;
+        o.read = front_->link().received - readBefore_;
         o.overran = end - start_ >= kLongestCall;
     }
 
@@ -159,8 +154,8 @@ private:
     system::TemporaryFolder folder_{"qelvar_link_step"};
     PauseWatch watch_;
     std::optional<TcpScriptedMonitor> peer_;
-    core::monitor::MonitorLink* real_ = nullptr;
-    std::optional<ObservedLink> observed_;
+    // In front of the link the debugger opened.
+    std::optional<CountingInFront> front_;
     std::chrono::steady_clock::time_point start_;
     std::size_t arrivalsBefore_ = 0;
     std::size_t readBefore_ = 0;
@@ -182,7 +177,8 @@ TEST_P(LinkStepOverTcp, TheSecondCommandAfterTheMonitorAnswersNormallyIsRight) {
         faults = faultsOfMisbehaviour(*this, row, static_cast<int>(GetParam() % 6));
         const auto paused = pausedSince();
         if (faults.empty() || paused < kRealTimeOut / 4) break;
-        std::printf("[ again    ] kept off the processor for %lld ms in attempt %d\n",
+        std::printf("[ again    ] %s (row %zu): kept off the processor for %lld ms in attempt %d\n", row.name,
+                    GetParam(),
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(paused).count()),
                     attempt);
     }

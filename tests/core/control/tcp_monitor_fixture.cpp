@@ -39,16 +39,8 @@ void PauseMeter::look() {
 }
 
 TcpScriptedMonitor::TcpScriptedMonitor() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    listener_ = listenOnLoopback(port_);
     if (listener_ < 0) return;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(listener_, 1) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-        return;
-    port_ = ntohs(address.sin_port);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -60,7 +52,7 @@ TcpScriptedMonitor::~TcpScriptedMonitor() {
 
 std::size_t TcpScriptedMonitor::unread() {
     const std::lock_guard lock(pendingMutex_);
-    const long waiting = hostPort_ ? tcpReceiveQueue(hostPort_) : 0;
+    const long waiting = hostPort_ ? tcpReceiveQueue(hostPort_, port_) : 0;
     return pending_.size() + queued() + static_cast<std::size_t>(std::max(waiting, 0L));
 }
 

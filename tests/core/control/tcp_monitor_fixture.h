@@ -1,9 +1,8 @@
 // The scripted monitor on a real TCP socket, answering from a thread of its
-// own as a monitor on the network would, and a look at the link from the
-// host's side: what it sent, and when bytes arrived.
+// own as a monitor on the network would, and what tells a pause of the
+// machine from a silence of the monitor.
 #pragma once
 
-#include "core/target/monitor/monitor_link.h"
 #include "tests/core/monitor/scripted_monitor.h"
 
 #include <atomic>
@@ -12,7 +11,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace qel::test {
 
@@ -90,46 +88,6 @@ private:
     PauseMeter pauses_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
-};
-
-// In front of the protocol's real link: counts what the host sends and
-// notes when bytes arrive, so that a call's silences can be measured as the
-// host met them.
-class ObservedLink final : public core::monitor::MonitorLink {
-public:
-    using Clock = std::chrono::steady_clock;
-    explicit ObservedLink(core::monitor::MonitorLink& inner) : inner_(inner) {}
-
-    std::size_t sentBytes() const { return sent_; }
-    std::size_t receivedBytes() const { return received_; }
-    // When receives brought bytes, in order.
-    const std::vector<Clock::time_point>& arrivals() const { return arrivals_; }
-
-    bool isOpen() override { return inner_.isOpen(); }
-    bool sendBlock(std::span<const char> data) override {
-        const bool sent = inner_.sendBlock(data);
-        if (sent) sent_ += data.size();
-        return sent;
-    }
-    bool receiveBlock(std::span<char> buffer) override {
-        const bool filled = inner_.receiveBlock(buffer);
-        const std::int32_t n = filled ? static_cast<std::int32_t>(buffer.size()) : inner_.dataSize();
-        if (n > 0) {
-            received_ += static_cast<std::size_t>(n);
-            arrivals_.push_back(Clock::now());
-        }
-        return filled;
-    }
-    std::int32_t dataSize() override { return inner_.dataSize(); }
-    std::uint32_t lastError() override { return inner_.lastError(); }
-    bool setTimeOut(std::int32_t seconds) override { return inner_.setTimeOut(seconds); }
-    std::int32_t timeOut() override { return inner_.timeOut(); }
-
-private:
-    core::monitor::MonitorLink& inner_;
-    std::size_t sent_ = 0;
-    std::size_t received_ = 0;
-    std::vector<Clock::time_point> arrivals_;
 };
 
 }  // namespace qel::test
