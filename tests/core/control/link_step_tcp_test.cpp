@@ -78,27 +78,22 @@ protected:
     }
 
     // A fresh monitor and a fresh connection to it, as the debugger opens
-    // one; false when it could not be made.
-    bool connect() {
+    // one; what failed, if it could not be made.
+    std::optional<std::string> connect() {
         disconnect();
         peer_.emplace();
         peer_->usualReply = core::monitor::test::usualReply;
         char host[] = "127.0.0.1";
-        if (peer_->port() == 0 || IN1_COM_Open(282, host, peer_->port()) != 1) {
-            ADD_FAILURE() << "no connection to the scripted monitor: " << core::errorState().error();
-            return false;
-        }
+        if (peer_->port() == 0 || IN1_COM_Open(282, host, peer_->port()) != 1)
+            return "no connection to the scripted monitor: " + std::to_string(core::errorState().error());
         core::coreFrame().transport().setTimeOut(kSeconds);
         // Its thread takes the connection before the first frame goes.
         const auto until = std::chrono::steady_clock::now() + kTakeLimit;
         while (!peer_->accepted() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
-        if (!peer_->accepted()) {
-            ADD_FAILURE() << "the scripted monitor never took the connection";
-            return false;
-        }
+        if (!peer_->accepted()) return "the scripted monitor never took the connection";
         front_.emplace(core::monitor::monitor().context.protocol, false);
         core::errorState().clear();
-        return true;
+        return std::nullopt;
     }
 
     void disconnect() {
@@ -110,8 +105,11 @@ protected:
     // The longest the machine kept the monitor's thread or this process off
     // the processor since the last look.
     std::chrono::microseconds pausedSince() {
-        const auto longest = std::max(peer_->pauses().longest(), watch_.pauses().longest());
-        peer_->pauses().reset();
+        auto longest = watch_.pauses().longest();
+        if (peer_) {
+            longest = std::max(longest, peer_->pauses().longest());
+            peer_->pauses().reset();
+        }
         watch_.pauses().reset();
         return longest;
     }
@@ -171,10 +169,10 @@ TEST_P(LinkStepOverTcp, TheSecondCommandAfterTheMonitorAnswersNormallyIsRight) {
     const Misbehaviour& row = rows.at(GetParam());
     std::vector<std::string> faults;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
-        if (!connect()) return;
         pausedSince();
+        if (const auto failed = connect()) faults = {*failed};
         // Which data the dumps after it carry shifts from row to row.
-        faults = faultsOfMisbehaviour(*this, row, static_cast<int>(GetParam() % 6));
+        else faults = faultsOfMisbehaviour(*this, row, static_cast<int>(GetParam() % 6));
         const auto paused = pausedSince();
         if (faults.empty() || paused < kRealTimeOut / 4) break;
         std::printf("[ again    ] %s (row %zu): kept off the processor for %lld ms in attempt %d\n", row.name,

@@ -41,6 +41,8 @@ void PauseMeter::look() {
 TcpScriptedMonitor::TcpScriptedMonitor() {
     listener_ = listenOnLoopback(port_);
     if (listener_ < 0) return;
+    // From now on: a thread started late is one kept off the processor.
+    pauses_.look();
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -58,6 +60,7 @@ std::size_t TcpScriptedMonitor::unread() {
 
 void TcpScriptedMonitor::serve() {
     while (!stop_) {
+        pauses_.look();
         pollfd p{listener_, POLLIN, 0};
         if (::poll(&p, 1, kLookMs) <= 0) continue;
         sockaddr_in host{};

@@ -12,7 +12,6 @@
 
 #include "core/target/monitor/monitor_state_table.h"
 
-
 namespace qel::core::monitor::test {
 namespace {
 
