@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qel::test {
@@ -123,7 +124,7 @@ protected:
         const auto until = std::chrono::steady_clock::now() + kTakeLimit;
         while (peer_->taken() < front_->link().sent.size() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(1ms);
-        EXPECT_EQ(peer_->taken(), front_->link().sent.size()) << "the monitor never read what the host sent";
+        if (peer_->taken() != front_->link().sent.size()) behind_ = true;
         start_ = std::chrono::steady_clock::now();
         arrivalsBefore_ = front_->link().arrivals.size();
         readBefore_ = front_->link().received;
@@ -157,6 +158,10 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::size_t arrivalsBefore_ = 0;
     std::size_t readBefore_ = 0;
+
+protected:
+    // The monitor did not read what the host sent before a call.
+    bool behind_ = false;
 };
 
 // What the table asks of each row holds over a socket. The script's times
@@ -173,6 +178,7 @@ TEST_P(LinkStepOverTcp, TheSecondCommandAfterTheMonitorAnswersNormallyIsRight) {
         if (const auto failed = connect()) faults = {*failed};
         // Which data the dumps after it carry shifts from row to row.
         else faults = faultsOfMisbehaviour(*this, row, static_cast<int>(GetParam() % 6));
+        if (std::exchange(behind_, false)) faults.push_back("the monitor never read what the host sent");
         const auto paused = pausedSince();
         if (faults.empty() || paused < kRealTimeOut / 4) break;
         std::printf("[ again    ] %s (row %zu): kept off the processor for %lld ms in attempt %d\n", row.name,

@@ -38,6 +38,12 @@ void PauseMeter::look() {
     if (last != 0 && now - last > longest_) longest_ = now - last;
 }
 
+std::chrono::microseconds PauseMeter::longest() const {
+    const long long last = last_;
+    const long long awaited = last != 0 ? microsecondsNow() - last : 0;
+    return std::chrono::microseconds(std::max(longest_.load(), awaited));
+}
+
 TcpScriptedMonitor::TcpScriptedMonitor() {
     listener_ = listenOnLoopback(port_);
     if (listener_ < 0) return;

@@ -30,7 +30,8 @@ class PauseMeter {
 public:
     void look();
     void reset() { longest_ = 0; }
-    std::chrono::microseconds longest() const { return std::chrono::microseconds(longest_.load()); }
+    // A look still awaited counts as far as it is late.
+    std::chrono::microseconds longest() const;
 
 private:
     std::atomic<long long> last_{0};
