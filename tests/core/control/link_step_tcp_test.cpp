@@ -103,10 +103,10 @@ protected:
         peer_.reset();
     }
 
-    // The longest the machine kept the monitor's thread or this process off
-    // the processor since the last look.
+    // The longest the machine kept the monitor's thread, this process, or
+    // this thread within a call off the processor since the last look.
     std::chrono::microseconds pausedSince() {
-        auto longest = watch_.pauses().longest();
+        auto longest = std::max(watch_.pauses().longest(), std::exchange(hostWaited_, {}));
         if (peer_) {
             longest = std::max(longest, peer_->pauses().longest());
             peer_->pauses().reset();
@@ -126,6 +126,7 @@ protected:
             std::this_thread::sleep_for(1ms);
         if (peer_->taken() != front_->link().sent.size()) behind_ = true;
         start_ = std::chrono::steady_clock::now();
+        waitedBefore_ = runQueueWait();
         arrivalsBefore_ = front_->link().arrivals.size();
         readBefore_ = front_->link().received;
     }
@@ -137,6 +138,7 @@ protected:
     // for a quarter of one).
     void endCall(Outcome& o) override {
         const auto end = std::chrono::steady_clock::now();
+        hostWaited_ = std::max(hostWaited_, runQueueWait() - waitedBefore_);
         const auto& arrivals = front_->link().arrivals;
         auto last = start_;
         const auto count = [&](std::chrono::steady_clock::time_point at) {
@@ -158,6 +160,17 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::size_t arrivalsBefore_ = 0;
     std::size_t readBefore_ = 0;
+
+    // How long this thread has waited for a processor, all told.
+    static std::chrono::microseconds runQueueWait() {
+        std::ifstream stats("/proc/thread-self/schedstat");
+        long long running = 0, waiting = 0;
+        stats >> running >> waiting;
+        return std::chrono::microseconds(waiting / 1000);
+    }
+    std::chrono::microseconds waitedBefore_{};
+    // The longest a call of the attempt waited for a processor.
+    std::chrono::microseconds hostWaited_{};
 
 protected:
     // The monitor did not read what the host sent before a call.
