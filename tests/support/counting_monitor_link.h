@@ -1,5 +1,7 @@
 // A link in front of the real one that keeps every byte the protocol sends,
-// so a test can tell that nothing went out. It can also deliver events
+// so a test can tell that nothing went out, and notes when bytes arrived,
+// so that a call's silences can be measured as the protocol met them. It
+// can also deliver events
 // itself before each receive, as a link written without saying that it
 // waits inside an exchange would.
 #pragma once
@@ -9,10 +11,12 @@
 #include "platform/window/message_pump.h"
 #include "platform/window/target_turn.h"
 
+#include <chrono>
 #include <functional>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qel::test {
 
@@ -22,6 +26,9 @@ public:
         : inner_(inner), pumpsUnmarked_(pumpsUnmarked) {}
 
     std::string sent;
+    std::size_t received = 0;
+    // When receives brought bytes, in order.
+    std::vector<std::chrono::steady_clock::time_point> arrivals;
 
     bool isOpen() override { return inner_.isOpen(); }
     bool sendBlock(std::span<const char> data) override {
@@ -30,7 +37,13 @@ public:
     }
     bool receiveBlock(std::span<char> buffer) override {
         if (pumpsUnmarked_) win::messagePump().pumpPending();
-        return inner_.receiveBlock(buffer);
+        const bool filled = inner_.receiveBlock(buffer);
+        const std::int32_t n = filled ? static_cast<std::int32_t>(buffer.size()) : inner_.dataSize();
+        if (n > 0) {
+            received += static_cast<std::size_t>(n);
+            arrivals.push_back(std::chrono::steady_clock::now());
+        }
+        return filled;
     }
     std::int32_t dataSize() override { return inner_.dataSize(); }
     std::uint32_t lastError() override { return inner_.lastError(); }

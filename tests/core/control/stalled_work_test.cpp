@@ -351,7 +351,14 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // A late reply the link dropped before the next frame would cost a
         // wait for it that never ends by a reply: over the card, that is the
         // card's own receive wait (its many polls, then the time-out).
-        const auto bound = kTimeOut + kTimeOut / 2 + 4 * healthy;
+        // Over the register-level links the first read after a raw block
+        // whose send failed there still waits once for that block's answer,
+        // in doubt in front of its own: the card's own receive wait (its many
+        // polls, the link's TIMEOUT in whole seconds, which this case does
+        // not scale) and one time-out: 3.4 to 7.4 s beside busy loops.
+        const bool waitsForTheBlock = link.byteByByte && std::string_view(work.name) == "raw block";
+        const auto bound = waitsForTheBlock ? std::chrono::seconds(kTimeOutSeconds) + 4 * kTimeOut
+                                            : kTimeOut + kTimeOut / 2 + 4 * healthy;
         EXPECT_LT(secondDone, bound) << "the link took long to come back";
         IN1_Dis_Connect();
         auto& target = core::control::targetControl().link();

@@ -5,6 +5,7 @@
 #include "core/api/in3.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
+#include "reply_bytes.h"
 #include "scripted_link.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +54,5 @@ protected:
 private:
     std::uint32_t clock_ = 0;
 };
-
-// The reply frame of a binary data section: bytes escaped as they travel,
-// followed by an n-digit checksum.
-std::string escaped(const std::string& bytes);
-std::string checksumDigits(const std::string& travelled, int digits);
 
 }  // namespace qel::core::monitor::test

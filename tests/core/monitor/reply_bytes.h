@@ -1,12 +1,16 @@
-#include "monitor_fixture.h"
+// Reply bytes as a monitor sends them: the data of a binary section escaped
+// as they travel, and the checksum digits after it.
+#pragma once
 
 #include "core/target/monitor/binary_frames.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace qel::core::monitor::test {
 
-std::string escaped(const std::string& bytes) {
+inline std::string escaped(const std::string& bytes) {
     std::string out;
     for (const char c : bytes) {
         const auto byte = static_cast<std::uint8_t>(c);
@@ -20,7 +24,7 @@ std::string escaped(const std::string& bytes) {
     return out;
 }
 
-std::string checksumDigits(const std::string& travelled, int digits) {
+inline std::string checksumDigits(const std::string& travelled, int digits) {
     std::uint32_t sum = 0;
     for (const char c : travelled) sum += static_cast<std::uint8_t>(c);
     char text[16];

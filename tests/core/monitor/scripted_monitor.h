@@ -1,0 +1,245 @@
+// A monitor that keeps to the frame protocol and nothing more: it answers
+// every frame it received whole, in order, with a reply frame or a refusal
+// "!"; after a refusal it takes the host's "!" as the end of the handshake
+// and waits for the frame again; any other bare "!", like a "(", drops a
+// frame it holds in part, and no bare "!" is ever answered. What it answers
+// is scripted per frame; while it is stalled, what it sends is held back
+// until it goes on.
+//
+// What it does is told apart from how its bytes travel: a link in the test's
+// own process moves its clock by the waits (ProtocolMonitor), a peer on a
+// socket reads a real one. Its clock counts milliseconds of the seconds the
+// protocol under test counts, so that the same script means the same thing
+// over either. Every call takes its lock: a peer's thread and the test's
+// share it.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace qel::core::monitor::test {
+
+class ScriptedMonitor {
+public:
+    virtual ~ScriptedMonitor() = default;
+
+    // What the monitor does with one frame it received whole.
+    struct Answer {
+        enum class Kind { Reply, Refuse, Ignore } kind = Kind::Reply;
+        // For Reply: the bytes sent, none for the frame's usual reply.
+        std::string bytes;
+        // Bytes of it that go before the monitor stalls (all when negative).
+        std::int64_t beforeStall = -1;
+        // Sent in front of the reply.
+        std::string noise;
+        // Milliseconds after the frame before the answer goes.
+        std::uint32_t delay = 0;
+        // Or the time on the clock when it goes.
+        std::optional<std::uint32_t> at;
+        // Sent again and again after the bytes, until the monitor goes on.
+        std::string endless;
+    };
+    static Answer reply(std::string bytes = {}) { return {Answer::Kind::Reply, std::move(bytes), -1, {}, 0, {}, {}}; }
+    static Answer refuse(std::int64_t beforeStall = -1) {
+        return {Answer::Kind::Refuse, {}, beforeStall, {}, 0, {}, {}};
+    }
+    static Answer ignore() { return {Answer::Kind::Ignore, {}, -1, {}, 0, {}, {}}; }
+    static Answer noiseThenReply(std::string noise) {
+        return {Answer::Kind::Reply, {}, -1, std::move(noise), 0, {}, {}};
+    }
+    static Answer stallAfter(std::int64_t bytes, std::string reply = {}) {
+        return {Answer::Kind::Reply, std::move(reply), bytes, {}, 0, {}, {}};
+    }
+    static Answer late(std::uint32_t milliseconds, std::string bytes = {}) {
+        return {Answer::Kind::Reply, std::move(bytes), -1, {}, milliseconds, {}, {}};
+    }
+    static Answer at(std::uint32_t time, std::string bytes = {}) {
+        return {Answer::Kind::Reply, std::move(bytes), -1, {}, 0, time, {}};
+    }
+    // `bytes`, then `junk` without end: no reply ever ends.
+    static Answer babble(std::string bytes, std::string junk) {
+        return {Answer::Kind::Reply, std::move(bytes), -1, {}, 0, {}, std::move(junk)};
+    }
+
+    // Most a babble sends, so that a host that reads it for ever shows as a
+    // call that outlasts its bound rather than one that never ends.
+    static constexpr std::size_t kMostBabbled = std::size_t(64) << 20;
+
+    // The frame's usual reply, from the count of frames received and its
+    // text (code and arguments); set before the first frame comes.
+    std::function<std::string(std::size_t, const std::string&)> usualReply;
+
+    // The clock, in milliseconds.
+    virtual std::uint32_t now() const = 0;
+
+    // Answers for the next frames, in order, in place of those not yet
+    // used; once used up, every frame gets its usual reply.
+    void play(std::vector<Answer> answers) {
+        const std::lock_guard lock(mutex_);
+        script_.assign(answers.begin(), answers.end());
+    }
+    void stall() {
+        const std::lock_guard lock(mutex_);
+        held_ = 0;
+    }
+    // Sends what it held back, and ends a babble.
+    void goOn() {
+        const std::lock_guard lock(mutex_);
+        goOnLocked();
+    }
+    // Stalled until the clock reaches `at`.
+    void stallUntil(std::uint32_t at) {
+        const std::lock_guard lock(mutex_);
+        held_ = 0;
+        goOnAt_ = at;
+    }
+    // Frames that arrive before the clock reaches `at` are lost (a restart).
+    void deafUntil(std::uint32_t at) {
+        const std::lock_guard lock(mutex_);
+        deafUntil_ = at;
+    }
+    // Frames received whole, those lost while deaf included.
+    std::size_t received() const {
+        const std::lock_guard lock(mutex_);
+        return received_;
+    }
+    // The frames received whole and not lost, as they came.
+    std::vector<std::string> frames() const {
+        const std::lock_guard lock(mutex_);
+        return frames_;
+    }
+    // Bytes of answers not yet handed to the link.
+    std::size_t queued() const {
+        const std::lock_guard lock(mutex_);
+        std::size_t n = 0;
+        for (const auto& part : out_) n += part.bytes.size();
+        return n;
+    }
+
+    // --- the link's side ---
+
+    // Bytes the host sent, as they came.
+    void take(std::span<const char> bytes) {
+        const std::lock_guard lock(mutex_);
+        for (const char c : bytes) take(c);
+    }
+    // How many bytes may go now, in order, as far as a stall lets them.
+    std::size_t deliverable() {
+        const std::lock_guard lock(mutex_);
+        if (goOnAt_ && now() >= *goOnAt_) goOnLocked();
+        std::size_t n = 0;
+        for (const Part& part : out_) {
+            if (part.due > now()) break;
+            if (!part.endless.empty()) return std::min(held_, SIZE_MAX / 2);
+            n += part.bytes.size();
+        }
+        return std::min(n, held_);
+    }
+    // When something is due next, if anything is.
+    std::optional<std::uint32_t> nextDue() const {
+        const std::lock_guard lock(mutex_);
+        std::optional<std::uint32_t> next;
+        for (const Part& part : out_)
+            if (part.due > now()) {
+                next = part.due;
+                break;
+            }
+        if (held_ != SIZE_MAX && goOnAt_ && !out_.empty()) next = next ? std::min(*next, *goOnAt_) : *goOnAt_;
+        return next;
+    }
+    // Takes up to `n` of the bytes deliverable() counted.
+    std::string deliver(std::size_t n) {
+        const std::lock_guard lock(mutex_);
+        std::string bytes;
+        while (bytes.size() < n && !out_.empty()) {
+            Part& part = out_.front();
+            if (part.bytes.empty() && !part.endless.empty()) {
+                if (babbled_ >= kMostBabbled) part.endless.clear();
+                else part.bytes = part.endless;
+                babbled_ += part.bytes.size();
+            }
+            const std::size_t k = std::min(n - bytes.size(), part.bytes.size());
+            bytes.append(part.bytes, 0, k);
+            part.bytes.erase(0, k);
+            if (part.bytes.empty() && part.endless.empty()) out_.pop_front();
+        }
+        if (held_ != SIZE_MAX) held_ -= std::min(held_, bytes.size());
+        return bytes;
+    }
+
+private:
+    struct Part {
+        std::uint32_t due;
+        std::string bytes;
+        std::string endless;
+    };
+
+    void goOnLocked() {
+        held_ = SIZE_MAX;
+        goOnAt_.reset();
+        babbled_ = 0;
+        for (Part& part : out_) part.endless.clear();
+        std::erase_if(out_, [](const Part& part) { return part.bytes.empty(); });
+    }
+
+    void take(char c) {
+        if (c == '!') {
+            // The host's answer to our refusal, or an abort: never answered.
+            inFrame_ = false;
+            return;
+        }
+        if (c == '(') {
+            inFrame_ = true;
+            frame_.clear();
+            return;
+        }
+        if (!inFrame_) return;
+        if (c != ')') {
+            frame_.push_back(c);
+            return;
+        }
+        inFrame_ = false;
+        ++received_;
+        if (now() < deafUntil_) return;
+        frames_.push_back(frame_);
+        answer(frame_);
+    }
+
+    void answer(const std::string& frame) {
+        Answer a = script_.empty() ? reply() : script_.front();
+        if (!script_.empty()) script_.pop_front();
+        if (a.kind == Answer::Kind::Ignore) return;
+        // In order: never before what was sent earlier.
+        const std::uint32_t due = std::max(a.at.value_or(now() + a.delay), out_.empty() ? 0 : out_.back().due);
+        if (a.beforeStall >= 0 && held_ == SIZE_MAX) {
+            std::size_t queued = 0;
+            for (const auto& part : out_) queued += part.bytes.size();
+            held_ = queued + static_cast<std::size_t>(a.beforeStall);
+        }
+        std::string bytes = a.noise;
+        if (a.kind == Answer::Kind::Refuse) bytes += '!';
+        else bytes += a.bytes.empty() ? usualReply(received_, frame) : a.bytes;
+        out_.push_back({due, std::move(bytes), std::move(a.endless)});
+    }
+
+    mutable std::mutex mutex_;
+    std::deque<Answer> script_;
+    std::vector<std::string> frames_;
+    std::size_t received_ = 0;
+    std::deque<Part> out_;
+    std::size_t held_ = SIZE_MAX;
+    std::optional<std::uint32_t> goOnAt_;
+    std::uint32_t deafUntil_ = 0;
+    std::size_t babbled_ = 0;
+    bool inFrame_ = false;
+    std::string frame_;
+};
+
+}  // namespace qel::core::monitor::test
