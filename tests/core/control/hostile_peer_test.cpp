@@ -36,8 +36,10 @@ using core::errorState;
 constexpr auto kSecond = 50ms;
 constexpr std::int32_t kLanOpenTimeOut = 15;  // what IN1_Init sets on the LAN link
 // A reply may take its deadline plus one receive that began just before it;
-// the rest is room for a loaded machine. Without a deadline these never end.
-constexpr auto kBound = 2 * kLanOpenTimeOut * kSecond + 3s;
+// the rest is room for a loaded machine (a fill through a peer streaming
+// ")" took 4.52 s on 2 cores beside two busy loops and other tests). Without
+// a deadline these never end.
+constexpr auto kBound = 2 * kLanOpenTimeOut * kSecond + 6s;
 
 class HostilePeerTest : public ::testing::Test {
 protected:
