@@ -6,13 +6,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/ipc/ipc_name.h"
 #include "tcp_client.h"
 #include "tests/support/sim_process.h"
+#include "transport/sim/mailbox.h"
 #include "transport/sim/sim_transport.h"
+#include "transport/sim_mailbox_layout.h"
 #include "transport/sim/simulator_launcher.h"
 #include "transport/transport_error.h"
 
@@ -133,6 +140,91 @@ TEST_F(SimSharedMemoryLink, ServesOneClientAtATimeAndForgetsAClientThatDied) {
     ASSERT_TRUE(send(next, "(41" "010000" "0" "0001)"));
     EXPECT_EQ(receive(next, 6), zeroByte);
     EXPECT_EQ(next.Close(), 1);
+    EXPECT_EQ(started->terminate(), 0);
+}
+
+// A process's state letter and the processor time it has used (clock
+// ticks), as /proc shows them; nullopt once it is gone.
+struct ProcessStat {
+    char state;
+    long ticks;
+};
+std::optional<ProcessStat> processStat(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(file, line) || line.rfind(')') == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    ProcessStat stat{};
+    std::string skipped;
+    fields >> stat.state;
+    for (int field = 4; field <= 13; ++field) fields >> skipped;
+    long user = 0, system = 0;
+    if (!(fields >> user >> system)) return std::nullopt;
+    stat.ticks = user + system;
+    return stat;
+}
+
+// Waits at most `limit` for `sign`: whether it came.
+template <class Sign>
+bool waitFor(Sign sign, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!sign()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The simulator waits for the lock of its mailbox to us, which the client
+// holds, and is stopped for longer than a dead client's lock is kept; as it
+// resumes, the client still holds the lock, alive: the simulator leaves the
+// mailbox alone until it has itself seen the lock held that long, and only
+// then takes it, as from a client that died holding it, and the reply comes
+// whole.
+TEST_F(SimSharedMemoryLink, AStoppedSimulatorDoesNotTakeTheLockAClientHoldsAsItResumes) {
+    using namespace std::chrono_literals;
+    std::string why;
+    auto started = ::qel::test::SimProcess::start("SIME", {}, why);
+    ASSERT_TRUE(started) << why;
+    ASSERT_EQ(started->firstLine(), "serving SIME");
+    const pid_t pid = started->pid();
+
+    auto link = client();
+    link.SetTimeOut(4);
+    ASSERT_EQ(link.Open(3, "SIME", 0), 1) << link.lastError();
+    auto toClient = transport::Mailbox::open(simlink::findSimulator("SIME")->serverToClient);
+    ASSERT_TRUE(toClient);
+    ASSERT_TRUE(toClient->tryLock());
+    ASSERT_TRUE(send(link, "(00)"));
+    // The sign that it waits for the lock: it spends the processor on it.
+    const auto before = processStat(pid);
+    ASSERT_TRUE(before);
+    ASSERT_TRUE(waitFor([&] { return processStat(pid).value_or(*before).ticks >= before->ticks + 2; }, 10s))
+        << "the simulator never waited for the lock";
+    ASSERT_EQ(toClient->length(), 0u) << "the simulator wrote while the client held the lock";
+
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(waitFor([&] { return processStat(pid).value_or(ProcessStat{'T', 0}).state == 'T'; }, 10s))
+        << "the simulator never stopped";
+    // Stopped past the time after which a lock seen held is a dead client's.
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(waitFor([&] { return processStat(pid).value_or(ProcessStat{'R', 0}).state != 'T'; }, 10s))
+        << "the simulator never resumed";
+    const auto resumed = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - resumed < 300ms) {
+        ASSERT_EQ(toClient->length(), 0u) << "the resumed simulator wrote while the client held the lock";
+        std::this_thread::sleep_for(1ms);
+    }
+    // The client now holds the lock for good, as if it had died: the
+    // simulator takes it once it has seen it held long enough.
+    EXPECT_TRUE(waitFor([&] { return toClient->length() != 0; }, 10s)) << "the simulator never took the lock";
+    const std::string reply = receive(link, 39);
+    EXPECT_EQ(reply.size(), 39u) << link.lastError();
+    EXPECT_EQ(reply.substr(0, 2), "(0");
+    ASSERT_TRUE(send(link, "(41" "010000" "0" "0001)"));
+    EXPECT_EQ(receive(link, 6), std::string("(0\0" "00)", 6)) << "the link fell out of step";
+    EXPECT_EQ(link.Close(), 1);
     EXPECT_EQ(started->terminate(), 0);
 }
 
