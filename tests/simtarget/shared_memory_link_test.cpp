@@ -8,9 +8,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -143,25 +142,18 @@ TEST_F(SimSharedMemoryLink, ServesOneClientAtATimeAndForgetsAClientThatDied) {
     EXPECT_EQ(started->terminate(), 0);
 }
 
-// A process's state letter and the processor time it has used (clock
-// ticks), as /proc shows them; nullopt once it is gone.
-struct ProcessStat {
-    char state;
-    long ticks;
-};
-std::optional<ProcessStat> processStat(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(file, line) || line.rfind(')') == std::string::npos) return std::nullopt;
-    std::istringstream fields(line.substr(line.rfind(')') + 2));
-    ProcessStat stat{};
-    std::string skipped;
-    fields >> stat.state;
-    for (int field = 4; field <= 13; ++field) fields >> skipped;
-    long user = 0, system = 0;
-    if (!(fields >> user >> system)) return std::nullopt;
-    stat.ticks = user + system;
-    return stat;
+// The state letters of a process's threads, as /proc shows them ("R"
+// running or ready to, "S" asleep, "T" stopped); empty once it is gone.
+std::string threadStates(pid_t pid) {
+    std::string states;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream file(task.path() / "stat");
+        std::string line;
+        if (std::getline(file, line) && line.rfind(") ") != std::string::npos)
+            states += line[line.rfind(") ") + 2];
+    }
+    return states;
 }
 
 // Waits at most `limit` for `sign`: whether it came.
@@ -196,20 +188,27 @@ TEST_F(SimSharedMemoryLink, AStoppedSimulatorDoesNotTakeTheLockAClientHoldsAsItR
     ASSERT_TRUE(toClient);
     ASSERT_TRUE(toClient->tryLock());
     ASSERT_TRUE(send(link, "(00)"));
-    // The sign that it waits for the lock: it spends the processor on it.
-    const auto before = processStat(pid);
-    ASSERT_TRUE(before);
-    ASSERT_TRUE(waitFor([&] { return processStat(pid).value_or(*before).ticks >= before->ticks + 2; }, 10s))
-        << "the simulator never waited for the lock";
+    // The sign that it waits for the lock: a thread of it keeps running (an
+    // idle simulator sleeps on its events), look after look.
+    int looks = 0;
+    const auto spinning = [&] {
+        looks = threadStates(pid).find('R') != std::string::npos ? looks + 1 : 0;
+        return looks >= 3;
+    };
+    ASSERT_TRUE(waitFor(spinning, 10s)) << "the simulator never waited for the lock";
     ASSERT_EQ(toClient->length(), 0u) << "the simulator wrote while the client held the lock";
 
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);
-    ASSERT_TRUE(waitFor([&] { return processStat(pid).value_or(ProcessStat{'T', 0}).state == 'T'; }, 10s))
+    const auto stopped = [&] {
+        const std::string states = threadStates(pid);
+        return !states.empty() && states.find_first_not_of('T') == std::string::npos;
+    };
+    ASSERT_TRUE(waitFor(stopped, 10s))
         << "the simulator never stopped";
     // Stopped past the time after which a lock seen held is a dead client's.
     std::this_thread::sleep_for(1500ms);
     ASSERT_EQ(::kill(pid, SIGCONT), 0);
-    ASSERT_TRUE(waitFor([&] { return processStat(pid).value_or(ProcessStat{'R', 0}).state != 'T'; }, 10s))
+    ASSERT_TRUE(waitFor([&] { return threadStates(pid).find('T') == std::string::npos; }, 10s))
         << "the simulator never resumed";
     const auto resumed = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() - resumed < 300ms) {
