@@ -61,7 +61,8 @@ std::uint32_t SvcReceiveBlock(ServiceCall& call) {
         block.bytes.append(piece.data(), std::size_t(arrived));
     }
     for (std::int32_t i = 0; i < count; ++i) {
-        call.machine().WriteMemory(buffer + std::uint32_t(i), static_cast<std::uint8_t>(block.bytes[std::size_t(i)]), 1);
+        const auto byte = static_cast<std::uint8_t>(block.bytes[std::size_t(i)]);
+        call.machine().WriteMemory(buffer + std::uint32_t(i), byte, 1);
         if (!MacroMachine::validAddress(buffer + std::uint32_t(i))) break;
     }
     return 1;
