@@ -19,8 +19,12 @@ namespace layout = qel::simlink;
 
 // How often a wait looks at the stop request.
 constexpr auto kPollInterval = 20ms;
-// A lock word held this long belongs to a client that died holding it.
+// A lock word seen held this long belongs to a client that died holding it.
 constexpr auto kStaleLock = 1s;
+// Two looks at the lock word further apart than this: the simulator did not
+// run in between (stopped, or kept off the processor), so it did not see the
+// word held meanwhile; the client may have let it go and taken it again.
+constexpr auto kLookGap = 100ms;
 
 std::atomic_ref<uint32_t> word(ipc::SharedMemory& section, std::size_t offset) {
     return std::atomic_ref<uint32_t>(*reinterpret_cast<uint32_t*>(section.bytes().data() + offset));
@@ -28,12 +32,20 @@ std::atomic_ref<uint32_t> word(ipc::SharedMemory& section, std::size_t offset) {
 
 class MailboxLock {
 public:
+    // Only the time the word was watched held counts towards taking it from
+    // a dead client: counted from the wait's start, a simulator stopped while
+    // it waited would take, as it resumed, the lock of a client alive and in
+    // the middle of its copy, and both would write the mailbox at once.
     explicit MailboxLock(ipc::SharedMemory& section) : lock_(word(section, layout::kLockWordOffset)) {
-        const auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::duration watched{};
+        auto lastLook = std::chrono::steady_clock::now();
         for (;;) {
             uint32_t free = 0;
             if (lock_.compare_exchange_strong(free, 1)) return;
-            if (std::chrono::steady_clock::now() - start > kStaleLock) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now - lastLook < kLookGap) watched += now - lastLook;
+            lastLook = now;
+            if (watched > kStaleLock) {
                 lock_.store(1);
                 return;
             }

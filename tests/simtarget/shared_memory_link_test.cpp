@@ -6,13 +6,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/ipc/ipc_name.h"
 #include "tcp_client.h"
 #include "tests/support/sim_process.h"
+#include "transport/sim/mailbox.h"
 #include "transport/sim/sim_transport.h"
+#include "transport/sim_mailbox_layout.h"
 #include "transport/sim/simulator_launcher.h"
 #include "transport/transport_error.h"
 
@@ -133,6 +139,91 @@ TEST_F(SimSharedMemoryLink, ServesOneClientAtATimeAndForgetsAClientThatDied) {
     ASSERT_TRUE(send(next, "(41" "010000" "0" "0001)"));
     EXPECT_EQ(receive(next, 6), zeroByte);
     EXPECT_EQ(next.Close(), 1);
+    EXPECT_EQ(started->terminate(), 0);
+}
+
+// The state letters of a process's threads, as /proc shows them ("R"
+// running or ready to, "S" asleep, "T" stopped); empty once it is gone.
+std::string threadStates(pid_t pid) {
+    std::string states;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream file(task.path() / "stat");
+        std::string line;
+        if (std::getline(file, line) && line.rfind(") ") != std::string::npos)
+            states += line[line.rfind(") ") + 2];
+    }
+    return states;
+}
+
+// Waits at most `limit` for `sign`: whether it came.
+template <class Sign>
+bool waitFor(Sign sign, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!sign()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The simulator waits for the lock of its mailbox to us, which the client
+// holds, and is stopped for longer than a dead client's lock is kept; as it
+// resumes, the client still holds the lock, alive: the simulator leaves the
+// mailbox alone until it has itself seen the lock held that long, and only
+// then takes it, as from a client that died holding it, and the reply comes
+// whole.
+TEST_F(SimSharedMemoryLink, AStoppedSimulatorDoesNotTakeTheLockAClientHoldsAsItResumes) {
+    using namespace std::chrono_literals;
+    std::string why;
+    auto started = ::qel::test::SimProcess::start("SIME", {}, why);
+    ASSERT_TRUE(started) << why;
+    ASSERT_EQ(started->firstLine(), "serving SIME");
+    const pid_t pid = started->pid();
+
+    auto link = client();
+    link.SetTimeOut(4);
+    ASSERT_EQ(link.Open(3, "SIME", 0), 1) << link.lastError();
+    auto toClient = transport::Mailbox::open(simlink::findSimulator("SIME")->serverToClient);
+    ASSERT_TRUE(toClient);
+    ASSERT_TRUE(toClient->tryLock());
+    ASSERT_TRUE(send(link, "(00)"));
+    // The sign that it waits for the lock: a thread of it keeps running (an
+    // idle simulator sleeps on its events), look after look.
+    int looks = 0;
+    const auto spinning = [&] {
+        looks = threadStates(pid).find('R') != std::string::npos ? looks + 1 : 0;
+        return looks >= 3;
+    };
+    ASSERT_TRUE(waitFor(spinning, 10s)) << "the simulator never waited for the lock";
+    ASSERT_EQ(toClient->length(), 0u) << "the simulator wrote while the client held the lock";
+
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    const auto stopped = [&] {
+        const std::string states = threadStates(pid);
+        return !states.empty() && states.find_first_not_of('T') == std::string::npos;
+    };
+    ASSERT_TRUE(waitFor(stopped, 10s))
+        << "the simulator never stopped";
+    // Stopped past the time after which a lock seen held is a dead client's.
+    std::this_thread::sleep_for(1500ms);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    ASSERT_TRUE(waitFor([&] { return threadStates(pid).find('T') == std::string::npos; }, 10s))
+        << "the simulator never resumed";
+    const auto resumed = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - resumed < 300ms) {
+        ASSERT_EQ(toClient->length(), 0u) << "the resumed simulator wrote while the client held the lock";
+        std::this_thread::sleep_for(1ms);
+    }
+    // The client now holds the lock for good, as if it had died: the
+    // simulator takes it once it has seen it held long enough.
+    EXPECT_TRUE(waitFor([&] { return toClient->length() != 0; }, 10s)) << "the simulator never took the lock";
+    const std::string reply = receive(link, 39);
+    EXPECT_EQ(reply.size(), 39u) << link.lastError();
+    EXPECT_EQ(reply.substr(0, 2), "(0");
+    ASSERT_TRUE(send(link, "(41" "010000" "0" "0001)"));
+    EXPECT_EQ(receive(link, 6), std::string("(0\0" "00)", 6)) << "the link fell out of step";
+    EXPECT_EQ(link.Close(), 1);
     EXPECT_EQ(started->terminate(), 0);
 }
 

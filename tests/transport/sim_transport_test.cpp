@@ -8,9 +8,11 @@
 #include "transport/transport_error.h"
 #include "transport_fixture.h"
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 namespace qel::testing {
 namespace {
@@ -327,6 +329,64 @@ TEST_F(SimLink, ASendGoesWhileTheSimulatorWaitsForItsLongReplyToBeRead) {
     EXPECT_EQ(got.size(), expected.size());
     EXPECT_TRUE(got == expected) << "the replies came otherwise";
     EXPECT_EQ(COM_Close(), 1);
+}
+
+// A simulator that keeps putting bytes for us while a send waits for it to
+// take a block, as if its reply had no end: the link keeps at most its
+// store's bound of them, and the mailbox holds the next ones; the simulator
+// then finds no room, and the send ends with the time-out's error when its
+// time-out runs out. What the link then gives are the first bytes the
+// simulator put, in order, nothing lost and nothing more.
+TEST_F(SimLink, ASimulatorThatTalksOnWhileASendWaitsFillsTheStoreNoFurtherThanItsBound) {
+    constexpr std::size_t kStore = std::size_t(1) << 20;
+    // The talker's own end, taken or not: well past the store and the mailbox.
+    constexpr std::size_t kTalked = 3 * kStore;
+    using qel::simlink::kDataCapacity;
+    InProcessServer server(*qel::simlink::findSimulator("SIMC"));
+    auto link = quickLink();
+    link->setTimeOutMilliseconds(2s);
+    ASSERT_EQ(link->Open(3, "SIMC", 0), 1);
+    const auto byteAt = [](std::size_t i) { return static_cast<char>('a' + i % 23); };
+    std::atomic<bool> sendEnded{false};
+    std::atomic<std::size_t> put{0};
+    std::thread talker([&] {
+        Mailbox& box = *server.fromServer;
+        while (!sendEnded && put < kTalked) {
+            if (box.tryLock()) {
+                const std::size_t held = box.length();
+                const std::size_t room = std::min(kDataCapacity - held, kTalked - put);
+                for (std::size_t i = 0; i < room; ++i) box.data()[held + i] = std::byte(byteAt(put + i));
+                box.setLength(static_cast<std::uint32_t>(held + room));
+                box.unlock();
+                put += room;
+                if (room > 0) server.receive->set();
+            }
+            // The link's sign that it made room, or a look now and then.
+            server.send1->wait(1ms);
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const int sent = link->Send("(00)", 4);
+    const auto took = elapsedSince(start);
+    sendEnded = true;
+    talker.join();
+    EXPECT_EQ(sent, 0) << "the block was never taken";
+    EXPECT_EQ(link->lastError(), kTimeOut);
+    EXPECT_GE(took, 2s);
+    EXPECT_LT(took, 3s);
+    EXPECT_EQ(put.load(), kStore + kDataCapacity) << "the talker found room past the store and the mailbox";
+
+    std::string got;
+    std::vector<char> buffer(65536);
+    int pending = 0;
+    while (got.size() <= kTalked && link->Poll(&pending) == 1 && pending) {
+        const int whole = link->Receive(buffer.data(), static_cast<int>(buffer.size()));
+        ASSERT_TRUE(whole || link->lastError() == kShortBlock) << link->lastError();
+        got.append(buffer.data(), static_cast<std::size_t>(link->lastReceiveSize()));
+    }
+    ASSERT_EQ(got.size(), kStore + kDataCapacity);
+    for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], byteAt(i)) << "byte " << i;
+    EXPECT_EQ(link->Close(), 1);
 }
 
 TEST_F(SimLink, OpenStartsTheSimulatorProgramWhenNoneRuns) {

@@ -13,6 +13,7 @@
 #include "core/api/in2.h"
 #include "core/api/in3.h"
 #include "core/api/load.h"
+#include "core/api/raw_blocks.h"
 #include "core/api/yb.h"
 #include "platform/portable_types.h"
 #include "targetgui/api/cmd.h"
@@ -163,13 +164,17 @@ struct TraceFunctions {
 
 // Bound by each engine: the command line from the target GUI library, the
 // monitor primitives from the core, the four block functions from the
-// transport (any of which may be missing).
+// transport (any of which may be missing) and the core's two that hear what
+// the blocks sent and took (a core without them leaves the blocks' answers
+// uncounted).
 struct EngineFunctions {
     decltype(&::CMD_parse) CMD_parse = nullptr;
     decltype(&::COM_SendBlock) COM_SendBlock = nullptr;
     decltype(&::COM_ReceiveBlock) COM_ReceiveBlock = nullptr;
     decltype(&::COM_Return_data_size) COM_Return_data_size = nullptr;
     decltype(&::COM_GetLastError) COM_GetLastError = nullptr;
+    raw_blocks::SentFn QEL_RawBlockSent = nullptr;
+    raw_blocks::TakenFn QEL_RawBlockTaken = nullptr;
     QEL_MACRO_ENGINE_YB_TABLE(QEL_MACRO_MEMBER)
 };
 

@@ -100,6 +100,12 @@ bool MacroLibrary::bindEngine(MacroMachine& engine) {
         reinterpret_cast<decltype(f.COM_GetLastError)>(module::findEntryPoint(transport, "COM_GetLastError"));
     f.COM_Return_data_size =
         reinterpret_cast<decltype(f.COM_Return_data_size)>(module::findEntryPoint(transport, "COM_Return_data_size"));
+    // The blocks go past the core's commands, which must still know the
+    // answers they owe, or a later command would read one as its own.
+    f.QEL_RawBlockSent =
+        reinterpret_cast<decltype(f.QEL_RawBlockSent)>(module::findEntryPoint(core, "QEL_RawBlockSent"));
+    f.QEL_RawBlockTaken =
+        reinterpret_cast<decltype(f.QEL_RawBlockTaken)>(module::findEntryPoint(core, "QEL_RawBlockTaken"));
     return true;
 }
 

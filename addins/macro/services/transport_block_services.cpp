@@ -22,7 +22,11 @@ std::uint32_t SvcSendBlock(ServiceCall& call) {
     if (count > kMaxBlock) return call.fail(kErrorOutOfRange);
     const std::int32_t length = std::max(count, 0);
     const auto bytes = call.bytes(buffer, std::uint32_t(length));
-    if (f.COM_SendBlock(reinterpret_cast<const char*>(bytes.data()), length)) return 1;
+    // The core counts the answers the block's frames owe, so that its next
+    // command does not read one as its own.
+    if (raw_blocks::sendAndTell(f.COM_SendBlock, f.QEL_RawBlockSent, reinterpret_cast<const char*>(bytes.data()),
+                                length))
+        return 1;
     takeTransportError(call);
     return call.rec(0);
 }
@@ -37,11 +41,14 @@ std::uint32_t SvcReceiveBlock(ServiceCall& call) {
     if (!f.COM_ReceiveBlock || !f.COM_GetLastError || !f.COM_Return_data_size) return call.fail(kErrorNotConnected);
     if (count > kMaxBlock) return call.fail(kErrorOutOfRange);
     if (count <= 0) return 1;
-    std::vector<char> block(std::size_t(count), 0);
-    std::int32_t received = 0;
-    while (received < count) {
-        if (f.COM_ReceiveBlock(block.data() + received, count - received)) {
-            received = count;
+    std::vector<char> piece(std::size_t(count), 0);
+    // However the service ends, what it read off the link is no longer owed
+    // to the core's commands, though a failure stores none of it.
+    raw_blocks::Gathered block(f.QEL_RawBlockTaken);
+    while (std::int32_t(block.bytes.size()) < count) {
+        const std::int32_t wanted = count - std::int32_t(block.bytes.size());
+        if (f.COM_ReceiveBlock(piece.data(), wanted)) {
+            block.bytes.append(piece.data(), std::size_t(wanted));
             break;
         }
         takeTransportError(call);
@@ -49,12 +56,13 @@ std::uint32_t SvcReceiveBlock(ServiceCall& call) {
         if (error != std::uint32_t(kErrorShortReceive)) return call.rec(0);
         int arrived = 0;
         f.COM_Return_data_size(&arrived);
-        arrived = std::clamp(arrived, 0, count - received);
+        arrived = std::clamp(arrived, 0, wanted);
         if (arrived == 0) return call.rec(0);
-        received += arrived;
+        block.bytes.append(piece.data(), std::size_t(arrived));
     }
     for (std::int32_t i = 0; i < count; ++i) {
-        call.machine().WriteMemory(buffer + std::uint32_t(i), static_cast<std::uint8_t>(block[std::size_t(i)]), 1);
+        const auto byte = static_cast<std::uint8_t>(block.bytes[std::size_t(i)]);
+        call.machine().WriteMemory(buffer + std::uint32_t(i), byte, 1);
         if (!MacroMachine::validAddress(buffer + std::uint32_t(i))) break;
     }
     return 1;

@@ -41,12 +41,9 @@ std::int32_t sendBlock(MethodCall& call) {
     }
     auto send = QEL_AUTOMATION_BIND(transport(), COM_SendBlock);
     auto counted = QEL_AUTOMATION_BIND(core(), QEL_RawBlockSent);
-    const std::int32_t sent = send(data.data(), length);
     // The target answers the block's frames in the link: the core counts
     // those answers, so that its next command does not read one as its own.
-    // A block whose send failed may have gone all the same.
-    counted(data.data(), length, sent);
-    return call.ret(sent);
+    return call.ret(raw_blocks::sendAndTell(send, counted, data.data(), length));
 }
 
 // The whole gathering is one piece of target work: a STOP given while it
@@ -68,14 +65,10 @@ std::int32_t receiveBlock(MethodCall& call) {
     const win::StopEndsLinkWaits stoppable;
     // Whatever runs is stopped too, as the gathering's turn ends.
     const win::TakenStopGoesBack stopGoesBack;
-    std::string gathered;
     // However the gathering ends, what it read off the link is no longer
     // owed to the core's commands.
-    struct Taken {
-        decltype(readOff) tell;
-        const std::string& bytes;
-        ~Taken() { tell(bytes.data(), std::int32_t(bytes.size())); }
-    } const taken{readOff, gathered};
+    raw_blocks::Gathered taken(readOff);
+    std::string& gathered = taken.bytes;
     std::vector<char> buffer(kBlockLimit);
     std::int32_t result = 1;
     const auto stopped = [&] {

@@ -13,7 +13,9 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -234,6 +236,87 @@ TEST_F(EndToEnd, RefusesTraceRangesBeforeTheCoreAndEventsThatMislead) {
     EXPECT_NE(out.find(word + "\n" + word + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Event 1028 can not be raised by a macro program.\n"), std::string::npos) << out;
     EXPECT_NE(out.find("events 01\n"), std::string::npos) << out;
+}
+
+// A program's raw block asks the simulator for a read past the command
+// layer, and the program reads none, a part or all of the answer: every
+// read the program makes after it gets its own region's bytes, and none
+// waits out the link's time-out for an answer that was taken already.
+TEST_F(EndToEnd, TheReadsAfterARawBlockGetTheirOwnBytes) {
+    struct Region {
+        std::uint32_t address;
+        char fill;
+    };
+    constexpr Region kAsked{0x300000, 'a'};
+    constexpr Region kOthers[] = {{0x310000, 'b'}, {0x320000, 'c'}, {0x330000, 'd'}};
+    struct Case {
+        const char* name;
+        std::uint32_t size;
+        // What of the answer the program reads back: none (0), a part, or
+        // all of it ("(0", the bytes, two checksum digits and ")").
+        std::uint32_t readBack;
+    };
+    const Case cases[] = {{"left in one read", 16, 0},
+                          {"left over several receives", 4096, 0},
+                          {"read back whole", 16, 16 + 5},
+                          {"read back in part", 4096, 3}};
+    const auto word = [](char c) {
+        char text[9];
+        std::snprintf(text, sizeof text, "%02X%02X%02X%02X", c, c, c, c);
+        return std::string(text);
+    };
+    int program = 0;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        char frame[32];
+        std::snprintf(frame, sizeof frame, "(41%06X0%04X)", kAsked.address, test.size);
+        std::vector<ServiceCallSpec> calls;
+        for (const Region& r : {kAsked, kOthers[0], kOthers[1], kOthers[2]}) {
+            calls.push_back({INT, 19, {r.address, r.address + test.size - 1, std::uint32_t(r.fill), 1u}});
+        }
+        calls.push_back({INT, 54, {std::string(frame), std::uint32_t(std::strlen(frame))}});
+        calls.push_back({INT, 55, {At{"answer"}, test.readBack}});
+        calls.push_back({INT, kPrintf, {std::string("back %d [%s]\n"), WordAt{"result5"}, At{"answer"}}});
+        // Each region twice over, in turn, each read shown as it ends.
+        for (int round = 0; round < 2; ++round) {
+            for (const Region& r : kOthers) {
+                const std::string result = "result" + std::to_string(calls.size());
+                calls.push_back({INT, kRead, {r.address, test.size, At{"copy"}}});
+                calls.push_back({INT, kPrintf, {std::string("read %X %d %08X %08X\n"), r.address, WordAt{result},
+                                                WordAt{"copy"}, WordAt{"last"}}});
+            }
+        }
+        ServiceProgram p(calls, false);
+        p.code.plain(HALT);
+        p.code.mark("answer");
+        p.code.space(32);
+        p.code.mark("copy");
+        p.code.space(test.size - 4);
+        p.code.mark("last");
+        p.code.space(8);
+        p.finish();
+        const auto start = std::chrono::steady_clock::now();
+        const std::string out = run("rawblock" + std::to_string(program++), p.code);
+        const auto took = std::chrono::steady_clock::now() - start;
+        SCOPED_TRACE(out);
+        const std::string answer = test.readBack ? "(0" + std::string(1, kAsked.fill) : "]";
+        EXPECT_NE(out.find("back 1 [" + answer), std::string::npos)
+            << "the block's answer did not come back to the program";
+        // Each read in its turn: its result 1 and its own region's bytes,
+        // first and last.
+        std::string reads;
+        for (int round = 0; round < 2; ++round) {
+            for (const Region& r : kOthers) {
+                char line[64];
+                std::snprintf(line, sizeof line, "read %X 1 %s %s\n", r.address, word(r.fill).c_str(),
+                              word(r.fill).c_str());
+                reads += line;
+            }
+        }
+        EXPECT_NE(out.find(reads), std::string::npos) << "a read after the block failed or took other bytes";
+        // The link's time-out is 5 s; the program's work takes milliseconds.
+        EXPECT_LT(took, std::chrono::seconds(5)) << "a read waited out the link's time-out";
+    }
 }
 
 // A line typed in the session, or one of a script it runs, runs outside

@@ -37,6 +37,9 @@ struct PiecewiseLink {
         *count = lastCount;
         return 1;
     }
+    // What the service told the core it read off the link.
+    static inline std::string told;
+    static void taken(const char* data, std::int32_t length) { told.append(data, std::size_t(length)); }
 };
 
 struct ReceiveCase {
@@ -46,29 +49,35 @@ struct ReceiveCase {
     std::uint32_t result;
     std::vector<int> asked;
     std::string stored;
+    // What the core hears was read off the link, stored or not.
+    std::string told;
 };
 
 TEST(TransportBlocks, ReceivesShortReadsUntilTheBlockIsWhole) {
     const ReceiveCase cases[] = {
-        {"4 then 6", {"abcd", "efghij"}, 10, 1, {10, 6}, "abcdefghij"},
-        {"all at once", {"abcdefghij"}, 10, 1, {10}, "abcdefghij"},
-        {"a short read of nothing", {"ab", ""}, 10, 0, {10, 8}, ""},
-        {"silence", {}, 4, 0, {4}, ""},
-        {"nothing asked", {}, 0, 1, {}, ""},
-        {"more than a block", {}, 8193, 0, {}, ""},
+        {"4 then 6", {"abcd", "efghij"}, 10, 1, {10, 6}, "abcdefghij", "abcdefghij"},
+        {"all at once", {"abcdefghij"}, 10, 1, {10}, "abcdefghij", "abcdefghij"},
+        {"a short read of nothing", {"ab", ""}, 10, 0, {10, 8}, "", "ab"},
+        {"silence after a part", {"abc"}, 10, 0, {10, 7}, "", "abc"},
+        {"silence", {}, 4, 0, {4}, "", ""},
+        {"nothing asked", {}, 0, 1, {}, "", ""},
+        {"more than a block", {}, 8193, 0, {}, "", ""},
     };
     for (const auto& c : cases) {
         PiecewiseLink::pieces = c.pieces;
         PiecewiseLink::asked.clear();
+        PiecewiseLink::told.clear();
         RecordingPorts ports;
         ServiceProgram p(INT, kReceive, {At{"buffer"}, c.count});
         auto m = loadMachine(ports, ModuleBuilder().image(p.code.bytes()).build());
         m->functions().COM_ReceiveBlock = PiecewiseLink::receive;
         m->functions().COM_GetLastError = PiecewiseLink::error;
         m->functions().COM_Return_data_size = PiecewiseLink::size;
+        m->functions().QEL_RawBlockTaken = PiecewiseLink::taken;
         m->Run(1);
         EXPECT_EQ(m->ReadMemory(p.code.address(p.result(0)), 4), c.result) << c.what;
         EXPECT_EQ(PiecewiseLink::asked, c.asked) << c.what;
+        EXPECT_EQ(PiecewiseLink::told, c.told) << c.what;
         const std::string stored = c.stored.empty() ? "Z" : c.stored;
         EXPECT_EQ(m->readText(p.code.address("buffer"), stored.size()), stored) << c.what;
     }
