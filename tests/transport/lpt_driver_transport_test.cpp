@@ -5,7 +5,10 @@
 #include "transport/transport_error.h"
 #include "transport_fixture.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace qel::testing {
@@ -101,6 +104,58 @@ TEST_F(LptDriverLink, ACommandAndItsReplyThroughTheDriver) {
     EXPECT_EQ(link.Receive(reply, 16), 0);
     EXPECT_EQ(link.lastError(), kTimeOut) << "nothing came within the time-out";
     EXPECT_GE(elapsedSince(start), 100ms);
+}
+
+// A read the driver's device answers only after the link gave it up hands
+// out the target's reply all the same, and the device holds it no more: it
+// is a reply the target gave late, which the protocol above counts owed. A
+// poll says it waits, and the next receive takes it, a send between
+// notwithstanding.
+TEST_F(LptDriverLink, TheReplyALateReadHandedOutWaitsForTheNextReceive) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool letGo = false;
+    int reads = 0;
+    ScriptedDevice device(transport::lpt::driverDeviceName(0x378), [&](const device::DeviceRequest& r) {
+        std::unique_lock lock(mutex);
+        switch (r.operation) {
+        case device::Operation::Write: {
+            const auto n = r.data.size();
+            return device::DeviceReply{true, {std::uint8_t(n), std::uint8_t(n >> 8), 0, 0}};
+        }
+        case device::Operation::Read:
+            // The first read is answered once the test lets it go (or,
+            // should it never do so, after a bound).
+            if (++reads > 1) return device::DeviceReply{true, {}};
+            released.wait_for(lock, 10s, [&] { return letGo; });
+            return device::DeviceReply{true, {'(', '0', ')'}};
+        default:
+            // Nothing waits with the device itself.
+            if (r.code == transport::lpt::request::kPoll) return device::DeviceReply{true, {0, 0}};
+            return device::DeviceReply{true, {}};
+        }
+    });
+    ASSERT_TRUE(device.serving());
+    LptDriverTransport link;
+    ASSERT_EQ(link.Open(8, nullptr, 0x378), 1);
+    ASSERT_EQ(link.SetTimeOut(1), 1);
+    char reply[2048];
+    EXPECT_EQ(link.Receive(reply, 2048), 0) << "the device answered the held read";
+    EXPECT_EQ(link.lastError(), kCannotReceive);
+    {
+        const std::lock_guard lock(mutex);
+        letGo = true;
+    }
+    released.notify_all();
+    ASSERT_EQ(link.SetTimeOut(30), 1);
+    int pending = 0;
+    EXPECT_EQ(link.Poll(&pending), 1);
+    EXPECT_EQ(pending, 1) << "the reply the late read handed out was not seen to wait";
+    ASSERT_EQ(link.Send("(", 1), 1);
+    EXPECT_EQ(link.Receive(reply, 2048), 0);
+    EXPECT_EQ(link.lastError(), kShortBlock);
+    EXPECT_EQ(std::string(reply, std::size_t(std::clamp(link.lastReceiveSize(), 0, 2048))), "(0)")
+        << "the reply the late read handed out was lost";
 }
 
 // A device that takes a block a little at a time, with a pause before each

@@ -8,7 +8,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace qel::testing {
 namespace {
@@ -31,9 +35,23 @@ struct UsbScript {
     std::atomic<bool> refuseVendor{false};
     std::atomic<std::uint32_t> vendorReplySize{0};  // 0: as asked
     std::atomic<bool> dataWaiting{false};
+    // The next bulk read is answered only once the test lets it go (or,
+    // should the test never do so, after a bound), as by a device that
+    // stood still meanwhile.
+    bool holdRead = false;
+    bool letGo = false;
+    std::condition_variable released;
+
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            letGo = true;
+        }
+        released.notify_all();
+    }
 
     DeviceReply answer(const DeviceRequest& r) {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         switch (r.code) {
         case usb::control::kSelectPipe:
             if (refusePipe) return {};
@@ -42,6 +60,7 @@ struct UsbScript {
         case usb::control::kBulkWrite: return {pipe == 1, {}};
         case usb::control::kBulkRead: {
             if (pipe != 0) return {};
+            if (std::exchange(holdRead, false)) released.wait_for(lock, 10s, [this] { return letGo; });
             if (reads.empty()) return {true, {}};
             auto data = reads.front();
             reads.erase(reads.begin());
@@ -125,6 +144,39 @@ TEST_F(UsbLink, OneReadServesReceivesUntilItIsUsedUp) {
     // A read of nothing is a failed read.
     EXPECT_EQ(link.Receive(buffer, 1), 0);
     EXPECT_EQ(link.lastError(), kCannotReceive);
+}
+
+// A bulk read the device answers only after the link gave it up hands out
+// its bytes all the same, and the device holds them no more: they are a
+// reply the target gave late, which the protocol above counts owed. A poll
+// says they wait, and the next receive takes them, a send between
+// notwithstanding, before what the device holds then.
+TEST_F(UsbLink, TheBytesABulkReadAnsweredLateHandedOutComeToTheNextReceive) {
+    UsbTransport link;
+    ASSERT_EQ(link.Open(11, nullptr, 0), 1);
+    ASSERT_EQ(link.SetTimeOut(1), 1);
+    script.queueRead(3, 0x5A);
+    {
+        std::lock_guard lock(script.mutex);
+        script.holdRead = true;
+    }
+    char buffer[2048];
+    EXPECT_EQ(link.Receive(buffer, 2048), 0) << "the device answered the held read";
+    EXPECT_EQ(link.lastError(), kCannotReceive);
+    script.release();
+    ASSERT_EQ(link.SetTimeOut(30), 1);
+    int pending = 0;
+    EXPECT_EQ(link.Poll(&pending), 1);
+    EXPECT_EQ(pending, 1) << "the bytes the late read handed out were not seen to wait";
+    ASSERT_EQ(link.Send("x", 1), 1);
+    script.queueRead(2, 0x44);
+    EXPECT_EQ(link.Receive(buffer, 2048), 0);
+    EXPECT_EQ(link.lastError(), kShortBlock);
+    ASSERT_EQ(link.lastReceiveSize(), 3) << "the bytes the late read handed out were lost";
+    EXPECT_EQ(std::string(buffer, 3), "ZZZ");
+    EXPECT_EQ(link.Receive(buffer, 2048), 0);
+    ASSERT_EQ(link.lastReceiveSize(), 2);
+    EXPECT_EQ(std::string(buffer, 2), "DD");
 }
 
 TEST_F(UsbLink, NotificationsAndTheDataWaitingQuestion) {
