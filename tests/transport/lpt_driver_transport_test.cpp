@@ -1,3 +1,4 @@
+#include "late_read_check.h"
 #include "scripted_device.h"
 #include "tests/support/sim_process.h"
 #include "transport/parallel/lpt_port.h"
@@ -5,7 +6,6 @@
 #include "transport/transport_error.h"
 #include "transport_fixture.h"
 
-#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -138,24 +138,16 @@ TEST_F(LptDriverLink, TheReplyALateReadHandedOutWaitsForTheNextReceive) {
     ASSERT_TRUE(device.serving());
     LptDriverTransport link;
     ASSERT_EQ(link.Open(8, nullptr, 0x378), 1);
-    ASSERT_EQ(link.SetTimeOut(1), 1);
-    char reply[2048];
-    EXPECT_EQ(link.Receive(reply, 2048), 0) << "the device answered the held read";
-    EXPECT_EQ(link.lastError(), kCannotReceive);
-    {
-        const std::lock_guard lock(mutex);
-        letGo = true;
-    }
-    released.notify_all();
-    ASSERT_EQ(link.SetTimeOut(30), 1);
-    int pending = 0;
-    EXPECT_EQ(link.Poll(&pending), 1);
-    EXPECT_EQ(pending, 1) << "the reply the late read handed out was not seen to wait";
-    ASSERT_EQ(link.Send("(", 1), 1);
-    EXPECT_EQ(link.Receive(reply, 2048), 0);
-    EXPECT_EQ(link.lastError(), kShortBlock);
-    EXPECT_EQ(std::string(reply, std::size_t(std::clamp(link.lastReceiveSize(), 0, 2048))), "(0)")
-        << "the reply the late read handed out was lost";
+    expectTheLateReadsBytesKept(
+        link,
+        [&] {
+            {
+                const std::lock_guard lock(mutex);
+                letGo = true;
+            }
+            released.notify_all();
+        },
+        "(0)");
 }
 
 // A device that takes a block a little at a time, with a pause before each

@@ -1,3 +1,4 @@
+#include "late_read_check.h"
 #include "platform/ui/recording_ui_services.h"
 #include "scripted_device.h"
 #include "tests/support/sim_process.h"
@@ -154,29 +155,17 @@ TEST_F(UsbLink, OneReadServesReceivesUntilItIsUsedUp) {
 TEST_F(UsbLink, TheBytesABulkReadAnsweredLateHandedOutComeToTheNextReceive) {
     UsbTransport link;
     ASSERT_EQ(link.Open(11, nullptr, 0), 1);
-    ASSERT_EQ(link.SetTimeOut(1), 1);
     script.queueRead(3, 0x5A);
+    script.queueRead(2, 0x44);
     {
         std::lock_guard lock(script.mutex);
         script.holdRead = true;
     }
+    expectTheLateReadsBytesKept(link, [this] { script.release(); }, "ZZZ");
     char buffer[2048];
-    EXPECT_EQ(link.Receive(buffer, 2048), 0) << "the device answered the held read";
-    EXPECT_EQ(link.lastError(), kCannotReceive);
-    script.release();
-    ASSERT_EQ(link.SetTimeOut(30), 1);
-    int pending = 0;
-    EXPECT_EQ(link.Poll(&pending), 1);
-    EXPECT_EQ(pending, 1) << "the bytes the late read handed out were not seen to wait";
-    ASSERT_EQ(link.Send("x", 1), 1);
-    script.queueRead(2, 0x44);
-    EXPECT_EQ(link.Receive(buffer, 2048), 0);
-    EXPECT_EQ(link.lastError(), kShortBlock);
-    ASSERT_EQ(link.lastReceiveSize(), 3) << "the bytes the late read handed out were lost";
-    EXPECT_EQ(std::string(buffer, 3), "ZZZ");
     EXPECT_EQ(link.Receive(buffer, 2048), 0);
     ASSERT_EQ(link.lastReceiveSize(), 2);
-    EXPECT_EQ(std::string(buffer, 2), "DD");
+    EXPECT_EQ(std::string(buffer, 2), "DD") << "then what the device holds";
 }
 
 TEST_F(UsbLink, NotificationsAndTheDataWaitingQuestion) {
