@@ -65,10 +65,22 @@ void DeviceDriver::close() {
     givenUp_.reset();
     lateFor_.reset();
     late_ = {};
+    held_.clear();
+    heldFor_.reset();
 }
 
 void DeviceDriver::keepLate(DeviceReply reply) {
     if (!givenUp_) return;
+    if (givenUp_->reads) {
+        // Handed out: the server holds them no more.
+        if (reply.done && !reply.data.empty()) {
+            if (heldFor_ != givenUp_) held_.clear();
+            held_.insert(held_.end(), reply.data.begin(), reply.data.end());
+            heldFor_ = std::move(givenUp_);
+        }
+        givenUp_.reset();
+        return;
+    }
     lateFor_ = std::move(givenUp_);
     givenUp_.reset();
     late_ = std::move(reply);
@@ -113,6 +125,10 @@ bool DeviceDriver::catchUp(std::chrono::milliseconds wait) {
 std::optional<std::vector<std::uint8_t>> DeviceDriver::request(Operation operation, std::uint32_t code,
                                                                std::span<const std::uint8_t> data,
                                                                std::uint32_t replyLimit) {
+    return exchange({operation, code, {data.begin(), data.end()}, operation == Operation::Read}, replyLimit);
+}
+
+std::optional<std::vector<std::uint8_t>> DeviceDriver::exchange(Asked asked, std::uint32_t replyLimit) {
     if (!fd_) return std::nullopt;
     // A server still silent is sent nothing more: the one request it may
     // yet carry out is all that waits for it.
@@ -120,7 +136,14 @@ std::optional<std::vector<std::uint8_t>> DeviceDriver::request(Operation operati
         unsettled_ = true;
         return std::nullopt;
     }
-    Asked asked{operation, code, {data.begin(), data.end()}};
+    // Data a late read handed out come before what the server holds now.
+    if (heldFor_ && *heldFor_ == asked) {
+        const std::size_t give = std::min<std::size_t>(held_.size(), replyLimit);
+        std::vector<std::uint8_t> taken(held_.begin(), held_.begin() + std::ptrdiff_t(give));
+        held_.erase(held_.begin(), held_.begin() + std::ptrdiff_t(give));
+        if (held_.empty()) heldFor_.reset();
+        return taken;
+    }
     // Only the retry, the same request next, takes the late answer: a
     // register's value read before other requests is no longer its value.
     if (lateFor_ && !(*lateFor_ == asked)) {
@@ -128,18 +151,17 @@ std::optional<std::vector<std::uint8_t>> DeviceDriver::request(Operation operati
         late_ = {};
     }
     if (lateFor_) {
+        lateFor_.reset();
         // Answered already: the server carried it out after it was given up.
-        if (!late_.done) {
-            lateFor_.reset();
-            return std::nullopt;
-        }
-        const std::size_t give = std::min<std::size_t>(late_.data.size(), replyLimit);
-        std::vector<std::uint8_t> taken(late_.data.begin(), late_.data.begin() + std::ptrdiff_t(give));
-        late_.data.erase(late_.data.begin(), late_.data.begin() + std::ptrdiff_t(give));
-        // A read leaves the rest of its data for the next; any other answer goes whole.
-        if (operation != Operation::Read || late_.data.empty()) lateFor_.reset();
+        if (!late_.done) return std::nullopt;
+        auto taken = std::move(late_.data);
+        late_ = {};
+        if (taken.size() > replyLimit) taken.resize(replyLimit);
         return taken;
     }
+    const auto operation = asked.operation;
+    const auto code = asked.code;
+    const auto& data = asked.data;
     const auto message = encodeRequest({operation, code, replyLimit, {data.begin(), data.end()}, sent_ + 1});
     if (!message) return std::nullopt;
     const auto end = MessageInbox::Clock::now() + timeOut_;
@@ -180,6 +202,10 @@ void DeviceDriver::controlAndClose(std::uint32_t code, std::span<const std::uint
         encodeRequest({Operation::Control, code, outputSize, {input.begin(), input.end()}, sent_ + 1});
     if (message) sendMessage(fd_.get(), *message, timeOut_, wait_);
     close();
+}
+
+std::optional<std::vector<std::uint8_t>> DeviceDriver::controlRead(std::uint32_t code, std::uint32_t outputSize) {
+    return exchange({Operation::Control, code, {}, true}, outputSize);
 }
 
 std::optional<std::vector<std::uint8_t>> DeviceDriver::read(std::uint32_t size) {

@@ -6,14 +6,16 @@
 // request, and the device stays open: the server answers in order and
 // numbers each answer after its request, so the late answer, when it comes,
 // is told from the next request's own. It is what the server did with that
-// request, data it handed out included: the same request made again next
-// (retried) takes it instead of going out, so that a read given up on and
-// retried loses none of the device's bytes; any other request drops it,
-// since a register read before it may no longer hold. Until the late answer
-// has come nothing more is sent: a request then waits for it (at most the
-// time-out) and fails unsent when it does not come. Only a server that
-// breaks the stream (closes it, lies about a length, answers a request never
-// made) gets the device closed.
+// request. The data a read handed out in it (a read, or a control request
+// that reads, such as a bulk read) the server no longer holds: they are
+// kept for the next read of the same kind, whatever requests come between,
+// so that none of the device's bytes for the host are lost. Any other late
+// answer is taken only by the same request made again next (retried); any
+// other request drops it, since a register read before it may no longer
+// hold. Until the late answer has come nothing more is sent: a request then
+// waits for it (at most the time-out) and fails unsent when it does not
+// come. Only a server that breaks the stream (closes it, lies about a
+// length, answers a request never made) gets the device closed.
 #pragma once
 
 #include "platform/device/device_channel.h"
@@ -56,7 +58,8 @@ public:
     // queued) is unknown, so the user settles the device before its next
     // transfer and then calls markSettled().
     bool needsSettling() const { return unsettled_; }
-    // The late answers kept go with what the settling dropped.
+    // The late answers kept go with the settling, the data a late read
+    // handed out excepted.
     void markSettled() {
         unsettled_ = false;
         lateFor_.reset();
@@ -69,8 +72,13 @@ public:
     // A last control request whose answer nobody needs: sent, and the device
     // closed without waiting for the server.
     void controlAndClose(std::uint32_t code, std::span<const std::uint8_t> input, std::uint32_t outputSize);
+    // A control request whose output is data the server hands out once (a
+    // bulk read): its late data are kept as a read's.
+    std::optional<std::vector<std::uint8_t>> controlRead(std::uint32_t code, std::uint32_t outputSize);
     // At most `size` bytes; possibly none.
     std::optional<std::vector<std::uint8_t>> read(std::uint32_t size);
+    // The number of bytes a late read handed out that no read has taken yet.
+    std::size_t held() const { return held_.size(); }
     // The number of bytes the device took.
     std::optional<std::size_t> write(std::span<const std::uint8_t> data);
     // A register request of a port device.
@@ -84,8 +92,11 @@ private:
         Operation operation = Operation::Control;
         std::uint32_t code = 0;
         std::vector<std::uint8_t> data;
+        // Its output is data handed out once.
+        bool reads = false;
         bool operator==(const Asked&) const = default;
     };
+    std::optional<std::vector<std::uint8_t>> exchange(Asked asked, std::uint32_t replyLimit);
     // Keeps the late answer to the request given up on.
     void keepLate(DeviceReply reply);
     // The answer numbered `number`, by `end`. Answers numbered lower, late
@@ -112,11 +123,14 @@ private:
     // givenUp_: the request whose answer did not come within the time-out,
     //   until that answer comes. late_: that answer once it came, until the
     //   next request, which takes it when it is the same; lateFor_ the
-    //   request it answers. What a retried read does not take of its data
-    //   stays for the next read.
+    //   request it answers. A read's late data go to held_ instead.
     std::optional<Asked> givenUp_;
     std::optional<Asked> lateFor_;
     DeviceReply late_;
+    // held_: the data late answers to reads handed out, not yet taken by a
+    //   read of the same kind (heldFor_); kept until then or the close.
+    std::vector<std::uint8_t> held_;
+    std::optional<Asked> heldFor_;
 };
 
 }  // namespace qel::device

@@ -26,6 +26,8 @@
 #include <mutex>
 #include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace qel::testing {
 namespace {
@@ -199,16 +201,25 @@ TEST_F(DeviceSocket, PortsNobodyServesReadAllOnes) {
 }
 
 // Answers each request with its data, except that the answer to the first
-// waits until the test lets it go, as a server stopped for a while does.
+// waits until the test lets it go, as a server stopped for a while does. A
+// request without data (a read, or a control request that reads) hands out
+// what the device holds for the host, each block once.
 class HeldFirstAnswer final : public DeviceHandler {
 public:
+    explicit HeldFirstAnswer(std::vector<std::vector<std::uint8_t>> forTheHost = {})
+        : forTheHost_(std::move(forTheHost)) {}
     bool attach(int) override { return true; }
     DeviceReply handle(int, const DeviceRequest& r) override {
         std::unique_lock lock(mutex_);
-        seen_.push_back(r.operation == Operation::PortIn ? std::uint8_t(r.code) : r.data.at(0));
+        const bool reads = r.operation != Operation::PortIn && r.data.empty();
+        seen_.push_back(r.operation == Operation::PortIn ? std::uint8_t(r.code) : reads ? 0 : r.data.at(0));
         if (seen_.size() == 1) released_.wait(lock, [this] { return let_go_; });
         if (r.operation == Operation::PortIn) return {true, {std::uint8_t(r.code)}};
-        return {true, r.data};
+        if (!reads) return {true, r.data};
+        if (forTheHost_.empty()) return {true, {}};
+        DeviceReply handedOut{true, std::move(forTheHost_.front())};
+        forTheHost_.erase(forTheHost_.begin());
+        return handedOut;
     }
     void detach(int) override {}
     void letGo() {
@@ -234,6 +245,7 @@ private:
     std::condition_variable released_;
     bool let_go_ = false;
     std::vector<std::uint8_t> seen_;
+    std::vector<std::vector<std::uint8_t>> forTheHost_;
 };
 
 // Long enough for a loaded machine's server thread to answer once let go.
@@ -266,6 +278,44 @@ TEST_F(DeviceSocket, ALateAnswerIsPassedOverAndTheNextRequestGetsItsOwn) {
     driver.markSettled();
     const std::uint8_t fourth[1] = {0xD4};
     EXPECT_EQ(driver.control(1, fourth, 8), std::vector<std::uint8_t>{0xD4});
+}
+
+// The data a read handed out in its late answer the server holds no more:
+// they wait for the next read of the same kind, past other requests and the
+// settling after the silence, and come before what the server holds now. So
+// for a read and for a control request that reads (a bulk read).
+TEST_F(DeviceSocket, TheDataALateReadHandedOutComeToTheNextReadOfItsKind) {
+    using Bytes = std::vector<std::uint8_t>;
+    struct Case {
+        const char* name;
+        std::optional<Bytes> (*read)(DeviceDriver&, std::uint32_t limit);
+    };
+    constexpr std::uint32_t kBulkRead = 0x222001;
+    const Case cases[] = {
+        {"a read", [](DeviceDriver& d, std::uint32_t limit) { return d.read(limit); }},
+        {"a bulk read", [](DeviceDriver& d, std::uint32_t limit) { return d.controlRead(kBulkRead, limit); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldFirstAnswer server({{0xA1, 0xA2, 0xA3}, {0xB4}});
+        Served served("pcx7715", server);
+        const HeldFirstAnswer::LetGoAtEnd letGo{server};
+        DeviceDriver driver;
+        ASSERT_TRUE(driver.open("pcx7715"));
+        driver.setTimeOut(std::chrono::milliseconds(100));
+        EXPECT_FALSE(c.read(driver, 64)) << "the server held its answer past the time-out";
+        server.letGo();
+        driver.setTimeOut(kAnswerWait);
+        const std::uint8_t other[1] = {0xC3};
+        EXPECT_EQ(driver.control(1, other, 8), Bytes{0xC3}) << "a request between gets its own answer";
+        driver.markSettled();
+        EXPECT_EQ(driver.held(), 3u) << "what the late read handed out was not kept";
+        EXPECT_EQ(c.read(driver, 2), (Bytes{0xA1, 0xA2})) << "a read takes the kept data up to its limit";
+        EXPECT_EQ(c.read(driver, 64), Bytes{0xA3});
+        EXPECT_EQ(driver.held(), 0u);
+        EXPECT_EQ(c.read(driver, 64), Bytes{0xB4}) << "then what the server holds now";
+        EXPECT_EQ(server.seen(), (Bytes{0, 0xC3, 0})) << "a read went out while kept data waited";
+    }
 }
 
 TEST_F(DeviceSocket, APortSilentOnceReadsAsNothingWithoutWaitingUntilItsLateAnswerCame) {

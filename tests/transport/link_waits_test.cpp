@@ -6,10 +6,8 @@
 // the link's time-out, and the close of a link whose target is held still
 // waits for nothing (the register-level parallel link's close aside: its
 // register writes reach the held simulator itself). A reply that the target
-// had ready when it stood still is never taken for a later command's: the
-// links that drop it drop it whole, and the card holds it whole in front of
-// the later one. The
-// waits no block is part of serve their events the same way: a TCP connect
+// had ready when it stood still is never taken for a later command's: every
+// link holds it whole in front of the later one. The waits no block is part of serve their events the same way: a TCP connect
 // to an address that never answers and a TCP time-out change on a
 // connection whose peer reads nothing, which a STOP ends too, and the open
 // of a driver's device whose server accepts nothing.
@@ -37,6 +35,7 @@
 #include <string_view>
 #include <sys/un.h>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qel::testing {
@@ -283,44 +282,53 @@ std::string failedAfter(const std::string& what, const std::string& before,
            std::to_string(elapsedSince(start).count()) + " ms>";
 }
 
-// A reply read up to the frame's end, each receive bounded by the link's
-// time-out; when the link failed, what failed after what came.
-std::string replyFrame(std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now()) {
-    const auto failed = [&](const std::string& what, const std::string& before) {
-        return failedAfter(what, before, start);
-    };
-    std::string reply;
-    for (int i = 0; i < 256 && (reply.empty() || reply.back() != ')'); ++i) {
-        char buffer[64];
-        const int whole = COM_ReceiveBlock(buffer, sizeof buffer);
-        int size = 0;
-        COM_Return_data_size(&size);
-        if (!whole && COM_GetLastError() != transport::error::kShortBlock)
-            return failed("receive " + std::to_string(i + 1), reply);
-        reply.append(buffer, std::size_t(whole ? int(sizeof buffer) : std::clamp(size, 0, int(sizeof buffer))));
+// The link's replies one frame at a time, each up to its ")", each receive
+// bounded by the link's time-out: what came after a frame's end is kept for
+// the next frame. When the link failed, what failed after what came.
+class Replies {
+public:
+    std::string next(std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now()) {
+        for (int i = 0; i < 256 && rest_.find(')') == std::string::npos; ++i) {
+            char buffer[64];
+            const int whole = COM_ReceiveBlock(buffer, sizeof buffer);
+            int size = 0;
+            COM_Return_data_size(&size);
+            if (!whole && COM_GetLastError() != transport::error::kShortBlock)
+                return failedAfter("receive " + std::to_string(i + 1), std::exchange(rest_, {}), start);
+            rest_.append(buffer, std::size_t(whole ? int(sizeof buffer) : std::clamp(size, 0, int(sizeof buffer))));
+        }
+        const std::size_t end = rest_.find(')');
+        if (end == std::string::npos) return std::exchange(rest_, {});
+        std::string frame = rest_.substr(0, end + 1);
+        rest_.erase(0, end + 1);
+        return frame;
     }
-    return reply;
-}
+    // A command sent and its reply read.
+    std::string exchange(const std::string& frame) {
+        const auto start = std::chrono::steady_clock::now();
+        if (COM_SendBlock(frame.data(), int(frame.size())) != 1) return failedAfter("the send", {}, start);
+        return next(start);
+    }
+    // What came after the last frame read.
+    const std::string& rest() const { return rest_; }
 
-// A command sent and its reply read; when the link failed, what failed.
-std::string exchange(const std::string& frame) {
-    const auto start = std::chrono::steady_clock::now();
-    if (COM_SendBlock(frame.data(), int(frame.size())) != 1) return failedAfter("the send", {}, start);
-    return replyFrame(start);
-}
+private:
+    std::string rest_;
+};
 
 // The target stopped once it has taken a command, before the link has read
-// its reply: the receive fails with the link's error after the time-out; the
-// next command, sent while the target still stands still and resumed during
-// the link's wait, gets its own reply, and so does every command after it.
-// The reply the target had ready for the command before is dropped whole
-// before the next send, or, over the card, which holds what the target hands
-// it until it is read, comes whole in front of the next command's own: the
-// monitor protocol above counts it owed and passes it over, and a link that
+// its reply, and the link asked it for that reply (a receive) or whether it
+// has one (a poll): that access goes unanswered past the time-out. The next
+// command, sent while the target still stands still and resumed during the
+// link's wait, gets the reply the target had ready for the command before,
+// whole, and then its own; every command after it gets its own. A link
+// keeps what the device holds for the host, and what a late answer to a
+// read handed out, also after an access went unanswered: the monitor
+// protocol above counts that reply owed and passes it over, and a link that
 // dropped it would leave that count waiting for it. Over every link a driver
 // or a port device stands in for, the port register by register in each of
 // its modes, and the two links that take turns on the port driver.
-TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCommands) {
+TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillComesWholeBeforeTheNextCommandsOwn) {
     using transport::transportLibrary;
     // Each second of the shortest time-out lasts this long here.
     transportLibrary().setSecondLength(500ms);
@@ -337,7 +345,7 @@ TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCo
                               {'\xC3', "(42" "320000" "0004" "0" "00C3)", "(41" "320000" "0" "0004)"}};
     // A reply that holds its own region's 4 bytes and no other's.
     const auto own = [&](const std::string& reply, const Region& region) {
-        if (reply.find(std::string(4, region.fill)) == std::string::npos) return false;
+        if (reply.rfind("(0", 0) != 0 || reply.find(std::string(4, region.fill)) == std::string::npos) return false;
         for (const auto& other : regions)
             if (other.fill != region.fill && reply.find(other.fill) != std::string::npos) return false;
         return true;
@@ -353,49 +361,59 @@ TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillIsNotTakenForTheNextCo
     for (int kind = 6; kind <= 9; ++kind)
         links.push_back({"parallel port", "qelvarsim", {"--lpt-port", "378"}, kind, none, 0x378, false, true});
     links.push_back({"dsp", "qelvarsim", {"--lpt", "378"}, 17, none, 0x378, true});
-    for (const Link& link : links) {
-        SCOPED_TRACE(std::string(link.name) + " kind " + std::to_string(link.kind));
-        const std::string_view name = link.name;
-        const bool holdsLateReply = name == "card driver" || name == "card port";
-        ASSERT_TRUE(open(link));
-        for (const auto& r : regions) ASSERT_EQ(exchange(r.fillCommand), "(0)");
-        ASSERT_EQ(COM_SendBlock(regions[0].dump.data(), int(regions[0].dump.size())), 1);
-        {
-            std::optional<test::HeldProcess> held(std::in_place, simulatorPid());
-            test::SlowedProcess::waitUntilHeld(simulatorPid());
-            // Only the receive meant to run out waits the short time-out:
-            // the exchanges the target answers wait the long one, however
-            // long a busy machine leaves the simulator unscheduled.
-            ASSERT_EQ(COM_SetTimeOut(4), 1);
-            char first = 0;
-            EXPECT_EQ(COM_ReceiveBlock(&first, 1), 0) << "the target said nothing";
-            EXPECT_EQ(COM_GetLastError(), transport::error::kCannotReceive);
-            ASSERT_EQ(COM_SetTimeOut(kTimeOutSeconds), 1);
+    // The access left unanswered: over the driver links a receive is a read
+    // the late answer hands the reply out in, a poll leaves it with the
+    // device; over the others both leave it where it was.
+    enum class Access { Receive, Poll };
+    for (const Link& link : links)
+        for (const Access access : {Access::Receive, Access::Poll}) {
+            SCOPED_TRACE(std::string(link.name) + " kind " + std::to_string(link.kind) + " after a " +
+                         (access == Access::Receive ? "receive" : "poll"));
+            ASSERT_TRUE(open(link));
+            Replies replies;
+            for (const auto& r : regions) ASSERT_EQ(replies.exchange(r.fillCommand), "(0)");
+            ASSERT_EQ(COM_SendBlock(regions[0].dump.data(), int(regions[0].dump.size())), 1);
+            {
+                std::optional<test::HeldProcess> held(std::in_place, simulatorPid());
+                test::SlowedProcess::waitUntilHeld(simulatorPid());
+                // Only the access meant to run out waits the short time-out:
+                // the exchanges the target answers wait the long one, however
+                // long a busy machine leaves the simulator unscheduled.
+                ASSERT_EQ(COM_SetTimeOut(4), 1);
+                if (access == Access::Receive) {
+                    char first = 0;
+                    EXPECT_EQ(COM_ReceiveBlock(&first, 1), 0) << "the target said nothing";
+                    EXPECT_EQ(COM_GetLastError(), transport::error::kCannotReceive);
+                } else {
+                    int pending = 0;
+                    COM_ReceivePolling(&pending);
+                    EXPECT_EQ(pending, 0) << "the target that stood still was seen to hold a reply";
+                }
+                ASSERT_EQ(COM_SetTimeOut(kTimeOutSeconds), 1);
 
-            // The target runs again while the next exchange waits for it: a
-            // message the link's wait delivers resumes it.
-            int resumed = 0;
-            auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
-                ++resumed;
-                held->release();
-                return 0;
-            });
-            win::postMessage(window.handle(), 0x400, 0, 0);
-            std::string reply = exchange(regions[1].dump);
-            if (holdsLateReply) {
-                EXPECT_TRUE(reply.rfind("(0", 0) == 0 && own(reply, regions[0]))
-                    << "not the late reply, whole, first: " << reply;
-                reply = replyFrame();
+                // The target runs again while the next exchange waits for it: a
+                // message the link's wait delivers resumes it.
+                int resumed = 0;
+                auto window = win::windowRegistry().registerWindow([&](const win::WindowMessage&) -> win::LResult {
+                    ++resumed;
+                    held->release();
+                    return 0;
+                });
+                win::postMessage(window.handle(), 0x400, 0, 0);
+                const std::string late = replies.exchange(regions[1].dump);
+                EXPECT_TRUE(own(late, regions[0])) << "not the late reply, whole, first: " << late;
+                const std::string reply = replies.next();
+                EXPECT_TRUE(own(reply, regions[1])) << "not the reply of its own command: " << reply;
+                EXPECT_EQ(resumed, 1) << "the exchange did not wait for the target";
             }
-            EXPECT_TRUE(own(reply, regions[1])) << "not the reply of its own command: " << reply;
-            EXPECT_EQ(resumed, 1) << "the exchange did not wait for the target";
+            for (const auto& r : {regions[2], regions[0]}) {
+                const std::string reply = replies.exchange(r.dump);
+                EXPECT_TRUE(own(reply, r)) << "not the reply of its own command: " << reply;
+            }
+            EXPECT_EQ(replies.rest(), "") << "more came than the replies";
+            if (link.turns) EXPECT_EQ(COM_UnLock(), 1);
+            EXPECT_EQ(COM_Close(), 1);
         }
-        for (const auto& r : {regions[2], regions[0]}) {
-            const std::string reply = exchange(r.dump);
-            EXPECT_TRUE(own(reply, r)) << "not the reply of its own command: " << reply;
-        }
-        EXPECT_EQ(COM_Close(), 1);
-    }
 }
 
 // A message posted to a window of its own, counted as it is delivered.

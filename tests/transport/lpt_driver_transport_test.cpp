@@ -1,3 +1,4 @@
+#include "late_read_check.h"
 #include "scripted_device.h"
 #include "tests/support/sim_process.h"
 #include "transport/parallel/lpt_port.h"
@@ -5,7 +6,9 @@
 #include "transport/transport_error.h"
 #include "transport_fixture.h"
 
+#include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace qel::testing {
@@ -101,6 +104,50 @@ TEST_F(LptDriverLink, ACommandAndItsReplyThroughTheDriver) {
     EXPECT_EQ(link.Receive(reply, 16), 0);
     EXPECT_EQ(link.lastError(), kTimeOut) << "nothing came within the time-out";
     EXPECT_GE(elapsedSince(start), 100ms);
+}
+
+// A read the driver's device answers only after the link gave it up hands
+// out the target's reply all the same, and the device holds it no more: it
+// is a reply the target gave late, which the protocol above counts owed. A
+// poll says it waits, and the next receive takes it, a send between
+// notwithstanding.
+TEST_F(LptDriverLink, TheReplyALateReadHandedOutWaitsForTheNextReceive) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool letGo = false;
+    int reads = 0;
+    ScriptedDevice device(transport::lpt::driverDeviceName(0x378), [&](const device::DeviceRequest& r) {
+        std::unique_lock lock(mutex);
+        switch (r.operation) {
+        case device::Operation::Write: {
+            const auto n = r.data.size();
+            return device::DeviceReply{true, {std::uint8_t(n), std::uint8_t(n >> 8), 0, 0}};
+        }
+        case device::Operation::Read:
+            // The first read is answered once the test lets it go (or,
+            // should it never do so, after a bound).
+            if (++reads > 1) return device::DeviceReply{true, {}};
+            released.wait_for(lock, 10s, [&] { return letGo; });
+            return device::DeviceReply{true, {'(', '0', ')'}};
+        default:
+            // Nothing waits with the device itself.
+            if (r.code == transport::lpt::request::kPoll) return device::DeviceReply{true, {0, 0}};
+            return device::DeviceReply{true, {}};
+        }
+    });
+    ASSERT_TRUE(device.serving());
+    LptDriverTransport link;
+    ASSERT_EQ(link.Open(8, nullptr, 0x378), 1);
+    expectTheLateReadsBytesKept(
+        link,
+        [&] {
+            {
+                const std::lock_guard lock(mutex);
+                letGo = true;
+            }
+            released.notify_all();
+        },
+        "(0)");
 }
 
 // A device that takes a block a little at a time, with a pause before each

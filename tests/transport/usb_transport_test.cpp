@@ -1,3 +1,4 @@
+#include "late_read_check.h"
 #include "platform/ui/recording_ui_services.h"
 #include "scripted_device.h"
 #include "tests/support/sim_process.h"
@@ -8,7 +9,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 namespace qel::testing {
 namespace {
@@ -31,9 +36,23 @@ struct UsbScript {
     std::atomic<bool> refuseVendor{false};
     std::atomic<std::uint32_t> vendorReplySize{0};  // 0: as asked
     std::atomic<bool> dataWaiting{false};
+    // The next bulk read is answered only once the test lets it go (or,
+    // should the test never do so, after a bound), as by a device that
+    // stood still meanwhile.
+    bool holdRead = false;
+    bool letGo = false;
+    std::condition_variable released;
+
+    void release() {
+        {
+            std::lock_guard lock(mutex);
+            letGo = true;
+        }
+        released.notify_all();
+    }
 
     DeviceReply answer(const DeviceRequest& r) {
-        std::lock_guard lock(mutex);
+        std::unique_lock lock(mutex);
         switch (r.code) {
         case usb::control::kSelectPipe:
             if (refusePipe) return {};
@@ -42,6 +61,7 @@ struct UsbScript {
         case usb::control::kBulkWrite: return {pipe == 1, {}};
         case usb::control::kBulkRead: {
             if (pipe != 0) return {};
+            if (std::exchange(holdRead, false)) released.wait_for(lock, 10s, [this] { return letGo; });
             if (reads.empty()) return {true, {}};
             auto data = reads.front();
             reads.erase(reads.begin());
@@ -125,6 +145,27 @@ TEST_F(UsbLink, OneReadServesReceivesUntilItIsUsedUp) {
     // A read of nothing is a failed read.
     EXPECT_EQ(link.Receive(buffer, 1), 0);
     EXPECT_EQ(link.lastError(), kCannotReceive);
+}
+
+// A bulk read the device answers only after the link gave it up hands out
+// its bytes all the same, and the device holds them no more: they are a
+// reply the target gave late, which the protocol above counts owed. A poll
+// says they wait, and the next receive takes them, a send between
+// notwithstanding, before what the device holds then.
+TEST_F(UsbLink, TheBytesABulkReadAnsweredLateHandedOutComeToTheNextReceive) {
+    UsbTransport link;
+    ASSERT_EQ(link.Open(11, nullptr, 0), 1);
+    script.queueRead(3, 0x5A);
+    script.queueRead(2, 0x44);
+    {
+        std::lock_guard lock(script.mutex);
+        script.holdRead = true;
+    }
+    expectTheLateReadsBytesKept(link, [this] { script.release(); }, "ZZZ");
+    char buffer[2048];
+    EXPECT_EQ(link.Receive(buffer, 2048), 0);
+    ASSERT_EQ(link.lastReceiveSize(), 2);
+    EXPECT_EQ(std::string(buffer, 2), "DD") << "then what the device holds";
 }
 
 TEST_F(UsbLink, NotificationsAndTheDataWaitingQuestion) {

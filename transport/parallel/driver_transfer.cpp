@@ -20,27 +20,16 @@ std::optional<std::uint16_t> answer16(const std::optional<std::vector<std::uint8
     return static_cast<std::uint16_t>((*reply)[0] | ((*reply)[1] << 8));
 }
 
-bool settle(device::DeviceDriver& device) {
-    if (!device.needsSettling()) return true;
-    // A device that keeps talking is not read for ever: the rest is left.
-    constexpr int kMostReads = 64;
-    for (int i = 0; i < kMostReads; ++i) {
-        const auto waiting = driverDataWaiting(device);
-        if (!waiting) return false;
-        if (!*waiting) break;
-        const auto dropped = device.read(std::uint32_t(1) << 16);
-        if (!dropped) return false;
-        if (dropped->empty()) break;
-    }
-    device.markSettled();
-    return true;
-}
-
 }  // namespace
 
 TransferResult driverSend(device::DeviceDriver& device, const char* data, int length,
                           std::chrono::milliseconds timeOut) {
-    if (!settle(device)) return {error::kCannotSend};
+    // After a request went unanswered, only the late answers to requests
+    // other than reads are stale. What the device holds for the host, and
+    // what a late read handed out, is a reply the target gave late: the
+    // monitor protocol above counts it owed and passes it over, and dropped
+    // here it would leave that count waiting for a reply that never comes.
+    device.markSettled();
     Deadline deadline{timeOut};
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
     const auto total = static_cast<std::size_t>(std::max(length, 0));
@@ -82,7 +71,7 @@ TransferResult driverReceive(device::DeviceDriver& device, char* buffer, int len
 std::optional<bool> driverDataWaiting(device::DeviceDriver& device) {
     const auto answer = answer16(device.control(lpt::request::kPoll, {}, 2));
     if (!answer) return std::nullopt;
-    return *answer == 1;
+    return *answer == 1 || device.held() > 0;
 }
 
 bool driverSetMode(device::DeviceDriver& device, std::uint16_t mode) {

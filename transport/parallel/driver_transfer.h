@@ -17,9 +17,8 @@ struct TransferResult {
 };
 
 // 16013 for a failed write, 16007 once the device has taken nothing for the time-out.
-// After a request went unanswered, what the device holds for the host is
-// read and dropped first, so that it is not taken as the answer to what is
-// sent (16013 when that fails).
+// Nothing the device holds for the host is dropped, also after a request
+// went unanswered.
 TransferResult driverSend(device::DeviceDriver& device, const char* data, int length,
                           std::chrono::milliseconds timeOut);
 // 16014 for a failed read, 16007 when nothing came within the time-out, 16009

@@ -17,9 +17,6 @@ namespace st = lpt::status;
 namespace ct = lpt::control;
 
 constexpr int kFifoBurst = 16;
-// A peripheral that keeps talking is not read for ever when its late bytes
-// are dropped: the rest is left.
-constexpr int kMostDropped = 1 << 16;
 
 bool noDataAnnounced(std::uint8_t s) { return (s & (st::kNFault | st::kPError)) != 0; }
 
@@ -201,31 +198,6 @@ bool LptPortTransport::enterMode(int kind) {
     return ok && !silent();
 }
 
-bool LptPortTransport::dropHeld() {
-    if (state_ == kCompatibleNibble || state_ == kCompatibleByte) {
-        const bool nibble = state_ == kCompatibleNibble;
-        if (!negotiate(nibble ? lpt::kRequestNibble : lpt::kRequestByte)) return false;
-        state_ = nibble ? kNibbleReverse : kByteReverse;
-    }
-    switch (state_) {
-    case kNibbleReverse:
-    case kByteReverse:
-        for (int i = 0; i < kMostDropped && dataAnnounced(); ++i)
-            if (!receiveReverseByte()) return false;
-        break;
-    case kEpp:
-        for (int i = 0; i < kMostDropped && (status() & st::kSelect) && !silent(); ++i)
-            port_->in(base_ + off::kEppData);
-        break;
-    default:
-        if ((controlLevels() & ct::kNInit) && !toEcpReverse()) return false;
-        for (int i = 0; i < kMostDropped && !(extendedControl() & lpt::ecr::kFifoEmpty) && !silent(); ++i)
-            port_->in(base_ + off::kEcpFifo);
-        break;
-    }
-    return !silent();
-}
-
 bool LptPortTransport::settle() {
     if (!port_->needsSettling()) return true;
     // The peripheral took the accesses up to the one left unanswered and
@@ -233,7 +205,11 @@ bool LptPortTransport::settle() {
     // up. Two terminations end whatever negotiated mode it is in (a strobe
     // left low first completes its negotiation), the interface reset (nInit
     // low with nSelectIn low) ends the rest, and the mode of the open is
-    // negotiated afresh.
+    // negotiated afresh. What the peripheral holds for the host stays: a
+    // peripheral hands on a byte only once its handshake is complete, and a
+    // reply the target gave late is still owed to the monitor protocol
+    // above, which counts it and passes it over; dropped here, it would
+    // leave that count waiting for a reply that never comes.
     if (openKind_ == 7) extendedControl(lpt::ecr::kStandard);
     for (int round = 0; round < 2; ++round) {
         control(ct::kCompatible);
@@ -242,7 +218,7 @@ bool LptPortTransport::settle() {
     }
     control(std::uint8_t(ct::kCompatible & ~ct::kNInit));
     control(ct::kIdle);
-    if (silent() || !enterMode(openKind_) || !dropHeld()) return false;
+    if (silent() || !enterMode(openKind_)) return false;
     port_->markSettled();
     return true;
 }

@@ -66,10 +66,8 @@ private:
     bool enterMode(int kind);
     // Before a send, after an access went unanswered: the peripheral is
     // brought back to the mode of the open from wherever the handshake was
-    // left, and what it held for the host is read and dropped, so that it is
-    // not taken as the answer to what is sent.
+    // left; what it holds for the host stays for the next receive.
     bool settle();
-    bool dropHeld();
     int sendBytes(const std::uint8_t* bytes, int total);
     bool ecpPresent();
     bool eppPresent();

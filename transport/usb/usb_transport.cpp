@@ -28,26 +28,6 @@ std::optional<std::vector<std::uint8_t>> UsbTransport::vendor(std::uint8_t reque
     return reply;
 }
 
-bool UsbTransport::settle() {
-    if (!device_.needsSettling()) return true;
-    buffer_.clear();
-    bufferAt_ = 0;
-    // A device that keeps talking is not read for ever: the rest is left.
-    constexpr std::size_t kMostDropped = std::size_t(1) << 16;
-    for (std::size_t dropped = 0; dropped < kMostDropped;) {
-        const auto waiting = vendor(usb::kDataWaiting, 0, usb::kDataWaitingReplySize);
-        if (!waiting) return false;
-        if ((*waiting)[0] == 0) break;
-        if (!selectPipe(usb::kReadPipe)) return false;
-        const auto read = device_.control(usb::control::kBulkRead, {}, usb::kReadSize);
-        if (!read) return false;
-        if (read->empty()) break;
-        dropped += read->size();
-    }
-    device_.markSettled();
-    return true;
-}
-
 int UsbTransport::Open(int kind, const char*, int number) {
     notify_ = number != 0;
     if (kind != kind::kUsb) return fail(error::kWrongKind);
@@ -76,7 +56,14 @@ int UsbTransport::Close() {
 
 // A device that went away fails every transfer with the transfer's own error.
 int UsbTransport::Send(const char* data, int length) {
-    if (!device_.isOpen() || !settle()) return fail(error::kCannotSend);
+    if (!device_.isOpen()) return fail(error::kCannotSend);
+    // After a request went unanswered, only the late answers to requests
+    // other than bulk reads are stale. What the device holds for the host,
+    // and what a late bulk read handed out, is a reply the target gave late:
+    // the monitor protocol above counts it owed and passes it over, and
+    // dropped here it would leave that count waiting for a reply that never
+    // comes.
+    device_.markSettled();
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data),
                                               static_cast<std::size_t>(std::max(length, 0)));
     for (std::size_t at = 0; at < bytes.size(); at += usb::kMaxWrite) {
@@ -97,7 +84,7 @@ int UsbTransport::Receive(char* buffer, int length) {
         buffer_.clear();
         bufferAt_ = 0;
         if (!selectPipe(usb::kReadPipe)) return fail(error::kCannotReceive);
-        auto read = device_.control(usb::control::kBulkRead, {}, usb::kReadSize);
+        auto read = device_.controlRead(usb::control::kBulkRead, usb::kReadSize);
         if (!read || read->empty()) return fail(error::kCannotReceive);
         buffer_ = std::move(*read);
     }
@@ -117,7 +104,7 @@ int UsbTransport::Poll(int* pending) {
     if (!device_.isOpen()) return fail(error::kCannotReceive);
     const auto reply = vendor(usb::kDataWaiting, 0, usb::kDataWaitingReplySize);
     if (!reply) return fail(error::kCannotReceive);
-    *pending = (*reply)[0] != 0 ? 1 : 0;
+    *pending = (*reply)[0] != 0 || device_.held() > 0 ? 1 : 0;
     return 1;
 }
 

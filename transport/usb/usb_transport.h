@@ -31,10 +31,6 @@ public:
 
 private:
     bool selectPipe(std::uint32_t pipe);
-    // Before a send, after a request went unanswered: what the device holds
-    // for the host is read and dropped, so that it is not taken as the
-    // answer to what is sent.
-    bool settle();
     // The reply of a vendor request when it is at least `size` bytes long.
     std::optional<std::vector<std::uint8_t>> vendor(std::uint8_t request, std::uint16_t value, std::uint32_t size);
 
