@@ -88,8 +88,10 @@ std::optional<SweepCase> lastRead(const fs::path& record, const std::string& set
     return last;
 }
 
-// The keys of the settings files named `settingsName` a record holds.
-std::set<FoldedKey> keysRead(const fs::path& record, const std::string& settingsName) {
+// The keys of the settings files named `settingsName` a record holds. Not
+// named keysRead: the test program is compiled in batches, and a file-local
+// name would hide that of stay_past_timers.h from the files after this one.
+std::set<FoldedKey> keysOfSettingsRead(const fs::path& record, const std::string& settingsName) {
     std::set<FoldedKey> keys;
     for (const ReadSettingsKey& key : recordedKeys(qel::test::fileContents(record), settingsName))
         keys.insert({foldedName(key.section), foldedName(key.key)});
@@ -120,13 +122,20 @@ public:
                                                                  qel::test::fileContents(openingRecord()) +
                                                                  qel::test::fileContents(sessionRecord()),
                                                              settingsName);
-            unchangedRead_ = keysRead(unchangedRecord(), settingsName);
+            unchangedRead_ = keysOfSettingsRead(unchangedRecord(), settingsName);
             lateRead_ = lateKeys(lateReads());
-            sessionRead_ = keysRead(sessionRecord(), settingsName);
+            sessionRead_ = keysOfSettingsRead(sessionRecord(), settingsName);
             unchangedRead_.insert(sessionRead_.begin(), sessionRead_.end());
-            for (const FoldedKey& key : keysRead(openingRecord(), settingsName))
+            for (const FoldedKey& key : keysOfSettingsRead(openingRecord(), settingsName))
                 if (!unchangedRead_.count(key)) openingRead_.insert(key);
             openedBy_ = windowOfKeys(openedReads());
+            // Without the windows that read them, every start that changed
+            // such a key would open every window anew.
+            if (!openingRead_.empty() && openedBy_.empty()) {
+                outcome.notPrepared = "the start that opened every window anew read " + std::to_string(openingRead_.size()) +
+                                      " keys only then, but named no window whose opening read one";
+                return outcome;
+            }
             log_ << "the programs read " << read.size() << " keys of the settings file as they ran, "
                  << unchangedRead_.size() << " of them in the unchanged start, " << lateRead_.size()
                  << " only as it stayed past the start-up's timers; " << openingRead_.size()
@@ -256,8 +265,9 @@ private:
     fs::path unchangedRecord() const { return root_.path() / "unchanged-reads.txt"; }
     fs::path sessionRecord() const { return root_.path() / "session-reads.txt"; }
     fs::path openingRecord() const { return root_.path() / "opening-reads.txt"; }
-    // Which window's opening read which of them (opened_window_reads.h).
-    fs::path openedReads() const { return root_.path() / "opened-reads.txt"; }
+    // Which window's opening read which of them (opened_window_reads.h):
+    // a file of its own, apart from the record of the session above.
+    fs::path openedReads() const { return root_.path() / "opened-window-reads.txt"; }
     // The keys the unchanged start read only once its use was over.
     fs::path lateReads() const { return root_.path() / "late-reads.txt"; }
     // The commands the terminal session runs, from a script and typed.
@@ -505,7 +515,7 @@ private:
                 failure = start(*home, name, screenshot,
                                 {record, record, late ? home->folder() / "late-reads.txt" : fs::path(), opening, {}}, startupOnly,
                                 withSessions);
-            outcome.read = keysRead(record, home->settingsFile().filename().string());
+            outcome.read = keysOfSettingsRead(record, home->settingsFile().filename().string());
             if (!failure.empty()) outcome.lastRead = lastRead(record, home->settingsFile().filename().string(), cases);
             std::error_code ignored;
             // What a failed start left: its screenshot, if it got so far,
