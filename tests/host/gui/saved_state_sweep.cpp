@@ -1,6 +1,8 @@
 #include "tests/host/gui/saved_state_sweep.h"
 
+#include "platform/settings/ini_document.h"
 #include "platform/settings/private_profile.h"
+#include "platform/system/atomic_file_write.h"
 #include "platform/settings/settings_read_record.h"
 #include "platform/system/temporary_files.h"
 #include "tests/host/gui/desktop_home.h"
@@ -96,6 +98,20 @@ std::set<FoldedKey> keysOfSettingsRead(const fs::path& record, const std::string
     for (const ReadSettingsKey& key : recordedKeys(qel::test::fileContents(record), settingsName))
         keys.insert({foldedName(key.section), foldedName(key.key)});
     return keys;
+}
+
+// The cases' values put into the settings file in one rewrite. Written
+// key by key, a start of three hundred keys read, rewrote and flushed the
+// file three hundred times. Empty when written.
+std::string writeCases(const fs::path& file, const SweepBatch& cases) {
+    std::optional<settings::IniDocument> document = settings::PrivateProfile(file).snapshot();
+    if (!document) return "cannot read " + file.string();
+    for (const SweepCase& sweepCase : cases)
+        if (!document->setValue(sweepCase.slot.section, sweepCase.slot.key, changedValue(sweepCase)))
+            return "cannot write " + describe(sweepCase);
+    if (const system::FileWriteResult written = system::writeFileContents(file, document->serialise()); !written)
+        return "cannot write " + written.failure();
+    return {};
 }
 
 class Sweep {
@@ -497,10 +513,7 @@ private:
             const fs::path record = home->folder() / "reads.txt";
             // Linked first, so that a key of the link takes its tried value.
             const auto sim = linkedSimulator(*home, failure);
-            settings::PrivateProfile profile(home->settingsFile());
-            for (const SweepCase& sweepCase : cases)
-                if (failure.empty() && !profile.putString(sweepCase.slot.section, sweepCase.slot.key, changedValue(sweepCase)))
-                    failure = "cannot write " + describe(sweepCase);
+            if (failure.empty()) failure = writeCases(home->settingsFile(), cases);
             const bool startupOnly = std::all_of(cases.begin(), cases.end(), [](const SweepCase& c) { return c.slot.startup; });
             // The terminal session only where it reads a key the start
             // changed: it costs as much as the desktop.
