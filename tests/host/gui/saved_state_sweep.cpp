@@ -2,8 +2,8 @@
 
 #include "platform/settings/ini_document.h"
 #include "platform/settings/private_profile.h"
-#include "platform/system/atomic_file_write.h"
 #include "platform/settings/settings_read_record.h"
+#include "platform/system/atomic_file_write.h"
 #include "platform/system/temporary_files.h"
 #include "tests/host/gui/desktop_home.h"
 #include "tests/host/gui/desktop_session_child.h"
