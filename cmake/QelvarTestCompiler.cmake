@@ -102,6 +102,15 @@ function(qelvar_use_test_headers dir)
       if(TARGET qel_qt_test_headers)
         target_compile_options(${target} PRIVATE -fPIC)
         target_precompile_headers(${target} REUSE_FROM qel_qt_test_headers)
+        # The file that gathers the moc output of a program's headers is
+        # mostly empty (the test files include their own): loading the
+        # image for it took 2 s of CPU a program, parsing nothing.
+        get_target_property(automoc ${target} AUTOMOC)
+        if(automoc)
+          get_target_property(binary_dir ${target} BINARY_DIR)
+          set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+        endif()
       endif()
     elseif(type STREQUAL "EXECUTABLE" AND libraries MATCHES "GTest::")
       target_compile_options(${target} PRIVATE -fPIC)

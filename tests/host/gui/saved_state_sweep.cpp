@@ -1,7 +1,9 @@
 #include "tests/host/gui/saved_state_sweep.h"
 
+#include "platform/settings/ini_document.h"
 #include "platform/settings/private_profile.h"
 #include "platform/settings/settings_read_record.h"
+#include "platform/system/atomic_file_write.h"
 #include "platform/system/temporary_files.h"
 #include "tests/host/gui/desktop_home.h"
 #include "tests/host/gui/desktop_session_child.h"
@@ -88,12 +90,28 @@ std::optional<SweepCase> lastRead(const fs::path& record, const std::string& set
     return last;
 }
 
-// The keys of the settings files named `settingsName` a record holds.
-std::set<FoldedKey> keysRead(const fs::path& record, const std::string& settingsName) {
+// The keys of the settings files named `settingsName` a record holds. Not
+// named keysRead: the test program is compiled in batches, and a file-local
+// name would hide that of stay_past_timers.h from the files after this one.
+std::set<FoldedKey> keysOfSettingsRead(const fs::path& record, const std::string& settingsName) {
     std::set<FoldedKey> keys;
     for (const ReadSettingsKey& key : recordedKeys(qel::test::fileContents(record), settingsName))
         keys.insert({foldedName(key.section), foldedName(key.key)});
     return keys;
+}
+
+// The cases' values put into the settings file in one rewrite. Written
+// key by key, a start of three hundred keys read, rewrote and flushed the
+// file three hundred times. Empty when written.
+std::string writeCases(const fs::path& file, const SweepBatch& cases) {
+    std::optional<settings::IniDocument> document = settings::PrivateProfile(file).snapshot();
+    if (!document) return "cannot read " + file.string();
+    for (const SweepCase& sweepCase : cases)
+        if (!document->setValue(sweepCase.slot.section, sweepCase.slot.key, changedValue(sweepCase)))
+            return "cannot write " + describe(sweepCase);
+    if (const system::FileWriteResult written = system::writeFileContents(file, document->serialise()); !written)
+        return "cannot write " + written.failure();
+    return {};
 }
 
 class Sweep {
@@ -120,13 +138,20 @@ public:
                                                                  qel::test::fileContents(openingRecord()) +
                                                                  qel::test::fileContents(sessionRecord()),
                                                              settingsName);
-            unchangedRead_ = keysRead(unchangedRecord(), settingsName);
+            unchangedRead_ = keysOfSettingsRead(unchangedRecord(), settingsName);
             lateRead_ = lateKeys(lateReads());
-            sessionRead_ = keysRead(sessionRecord(), settingsName);
+            sessionRead_ = keysOfSettingsRead(sessionRecord(), settingsName);
             unchangedRead_.insert(sessionRead_.begin(), sessionRead_.end());
-            for (const FoldedKey& key : keysRead(openingRecord(), settingsName))
+            for (const FoldedKey& key : keysOfSettingsRead(openingRecord(), settingsName))
                 if (!unchangedRead_.count(key)) openingRead_.insert(key);
             openedBy_ = windowOfKeys(openedReads());
+            // Without the windows that read them, every start that changed
+            // such a key would open every window anew.
+            if (!openingRead_.empty() && openedBy_.empty()) {
+                outcome.notPrepared = "the start that opened every window anew read " + std::to_string(openingRead_.size()) +
+                                      " keys only then, but named no window whose opening read one";
+                return outcome;
+            }
             log_ << "the programs read " << read.size() << " keys of the settings file as they ran, "
                  << unchangedRead_.size() << " of them in the unchanged start, " << lateRead_.size()
                  << " only as it stayed past the start-up's timers; " << openingRead_.size()
@@ -256,8 +281,9 @@ private:
     fs::path unchangedRecord() const { return root_.path() / "unchanged-reads.txt"; }
     fs::path sessionRecord() const { return root_.path() / "session-reads.txt"; }
     fs::path openingRecord() const { return root_.path() / "opening-reads.txt"; }
-    // Which window's opening read which of them (opened_window_reads.h).
-    fs::path openedReads() const { return root_.path() / "opened-reads.txt"; }
+    // Which window's opening read which of them (opened_window_reads.h):
+    // a file of its own, apart from the record of the session above.
+    fs::path openedReads() const { return root_.path() / "opened-window-reads.txt"; }
     // The keys the unchanged start read only once its use was over.
     fs::path lateReads() const { return root_.path() / "late-reads.txt"; }
     // The commands the terminal session runs, from a script and typed.
@@ -487,10 +513,7 @@ private:
             const fs::path record = home->folder() / "reads.txt";
             // Linked first, so that a key of the link takes its tried value.
             const auto sim = linkedSimulator(*home, failure);
-            settings::PrivateProfile profile(home->settingsFile());
-            for (const SweepCase& sweepCase : cases)
-                if (failure.empty() && !profile.putString(sweepCase.slot.section, sweepCase.slot.key, changedValue(sweepCase)))
-                    failure = "cannot write " + describe(sweepCase);
+            if (failure.empty()) failure = writeCases(home->settingsFile(), cases);
             const bool startupOnly = std::all_of(cases.begin(), cases.end(), [](const SweepCase& c) { return c.slot.startup; });
             // The terminal session only where it reads a key the start
             // changed: it costs as much as the desktop.
@@ -505,7 +528,7 @@ private:
                 failure = start(*home, name, screenshot,
                                 {record, record, late ? home->folder() / "late-reads.txt" : fs::path(), opening, {}}, startupOnly,
                                 withSessions);
-            outcome.read = keysRead(record, home->settingsFile().filename().string());
+            outcome.read = keysOfSettingsRead(record, home->settingsFile().filename().string());
             if (!failure.empty()) outcome.lastRead = lastRead(record, home->settingsFile().filename().string(), cases);
             std::error_code ignored;
             // What a failed start left: its screenshot, if it got so far,
