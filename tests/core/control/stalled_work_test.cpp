@@ -136,12 +136,13 @@ struct WorkCase {
 
 // The time-outs of silence the link may wait after the target goes on until
 // the second read is right: one for an answer counted owed that never
-// comes (a late reply the link dropped; a raw block refused, whose answer is
-// in doubt and of the next read's shape, so that only a silence tells them
-// apart); none where every answer counted comes.
+// comes (a late reply the link dropped; a frame the link refused while the
+// target stood still, a raw block or the call made then, whose answer is in
+// doubt, so that only a silence tells it from the next read's); none where
+// every answer counted comes.
 int silencesAllowed(const LinkCase& link, const WorkCase& work) {
     if (link.keeps == Keeps::Nothing) return 1;
-    return link.keeps == Keeps::LateReplies && work.answerLeftInLink ? 1 : 0;
+    return link.keeps == Keeps::LateReplies && (work.answerLeftInLink || work.replyCutOff) ? 1 : 0;
 }
 
 // What is not silence, bounded only so that a call that loops on something
