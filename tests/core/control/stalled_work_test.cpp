@@ -57,6 +57,7 @@ long long millisecondsOf(Clock::duration d) {
 constexpr std::int32_t kTimeOutSeconds = 4;
 constexpr auto kSecond = 250ms;
 constexpr auto kTimeOut = kTimeOutSeconds * kSecond;
+constexpr std::int32_t kSetUpTimeOutSeconds = 8 * kTimeOutSeconds;
 
 // What the monitor's deadlines count in: milliseconds of the shortened second.
 core::monitor::TickSource shortSeconds() {
@@ -85,10 +86,11 @@ struct LinkCase {
         // late replies wait in the link.
         Everything,
         // The card holds the target's late replies for the host; a block
-        // sent while the target is held is refused, none of it taken.
+        // sent while the target is held fails, and how much of it an access
+        // left unanswered still hands over later is in doubt.
         LateReplies,
         // A driver or the port drops what the target held for the host
-        // before its next send, and refuses a block as the card does.
+        // before its next send, and fails a block as the card does.
         Nothing,
     } keeps = Keeps::Everything;
 };
@@ -221,9 +223,12 @@ protected:
                 return false;
             }
         }
-        EXPECT_TRUE(core::control::targetControl().link().setTimeOut(kTimeOutSeconds));
+        // The regions are written at a time-out a busy machine's pauses do
+        // not reach: they are the case's setting, not what it measures.
+        EXPECT_TRUE(core::control::targetControl().link().setTimeOut(kSetUpTimeOutSeconds));
         regionSize_ = link.byteByByte ? kSlowLinkRegionSize : kRegionSize;
         for (const Region& r : kRegions) poke(r.address, std::vector<std::uint8_t>(regionSize_, r.fill));
+        EXPECT_TRUE(core::control::targetControl().link().setTimeOut(kTimeOutSeconds));
         return failures() == before;
     }
 
