@@ -36,16 +36,13 @@ public:
     struct Silence {
         std::chrono::steady_clock::time_point end;
         std::chrono::steady_clock::duration waited;
-        bool sending;
     };
     std::vector<Silence> silences;
 
-    // The silences that ended from `from` on (only those a receive met, or
-    // the sends' too), and how long they waited.
-    enum class Met { Receiving, Anywhere };
-    int silencesSince(std::chrono::steady_clock::time_point from, Met met = Met::Anywhere) const {
+    // The silences that ended from `from` on, and how long they waited.
+    int silencesSince(std::chrono::steady_clock::time_point from) const {
         int count = 0;
-        for (const Silence& s : silences) count += s.end >= from && (met == Met::Anywhere || !s.sending) ? 1 : 0;
+        for (const Silence& s : silences) count += s.end >= from ? 1 : 0;
         return count;
     }
     std::chrono::steady_clock::duration waitedInSilencesSince(std::chrono::steady_clock::time_point from) const {
@@ -63,7 +60,7 @@ public:
         // A send the target did not take: its link waited for it in vain.
         if (!went) {
             const auto end = std::chrono::steady_clock::now();
-            silences.push_back({end, end - start, true});
+            silences.push_back({end, end - start});
         }
         return went;
     }
@@ -81,7 +78,7 @@ public:
             received += static_cast<std::size_t>(n);
             arrivals.push_back(end);
         } else {
-            silences.push_back({end, end - start, false});
+            silences.push_back({end, end - start});
         }
         return filled;
     }

@@ -130,21 +130,17 @@ struct WorkCase {
     // the next command's reply, which gets its own all the same. It is two
     // calls past the protocol, each of which waits out the silent target.
     bool answerLeftInLink = false;
-    // Stalled part-way through its reply: the next call while the target
-    // still stands still passes over the rest, and waits for it no more than
-    // for a reply of its own.
-    bool replyCutOff = false;
 };
 
 // The time-outs of silence the link may wait after the target goes on until
 // the second read is right: one for an answer counted owed that never
-// comes (a late reply the link dropped; a frame the link refused while the
-// target stood still, a raw block or the call made then, whose answer is in
-// doubt, so that only a silence tells it from the next read's); none where
-// every answer counted comes.
+// comes (a late reply the link dropped; a raw block whose send failed while
+// the target stood still, whose answer is in doubt and of the next read's
+// shape, so that only a silence tells them apart); none where every answer
+// counted comes.
 int silencesAllowed(const LinkCase& link, const WorkCase& work) {
     if (link.keeps == Keeps::Nothing) return 1;
-    return link.keeps == Keeps::LateReplies && (work.answerLeftInLink || work.replyCutOff) ? 1 : 0;
+    return link.keeps == Keeps::LateReplies && work.answerLeftInLink ? 1 : 0;
 }
 
 // What is not silence, bounded only so that a call that loops on something
@@ -266,7 +262,7 @@ const std::vector<WorkCase>& workCases() {
              std::vector<std::uint8_t> bytes(count);
              IN1_Get_MemNC(kLargeAt, count, bytes.data());
          },
-         1, 3, false, true},
+         1, 3},
         {"fill", [](StalledWork&, const LinkCase&) { IN1_Fill(0x400000, 0x4FFFFF, 0x5A, 1); }, 1, 1},
         {"write",
          [](StalledWork&, const LinkCase&) {
@@ -363,18 +359,6 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         const auto workInSilence = counting.waitedInSilencesSince(workStart);
         ASSERT_TRUE(stall) << "the work never got under way";
         const auto heldFor = Clock::now() - stoppedAt;
-        // A call while the target still stands still, after a reply cut off:
-        // the silence it meets as it passes the rest over ends its reading,
-        // which waits for no reply of its own after it. (Its send to the
-        // target that takes nothing may still wait, as the link's own.)
-        int heldCallSilences = 0;
-        if (work.replyCutOff) {
-            const auto from = Clock::now();
-            std::uint32_t pc = 0;
-            IN1_Get_PC(&pc);
-            heldCallSilences = counting.silencesSince(from, CountingMonitorLink::Met::Receiving);
-            EXPECT_LE(heldCallSilences, 1) << "a call to the silent target waited out more than one time-out";
-        }
         stall.reset();
         // Counted once the target goes on: the release waits for a thread of
         // the test's own, which a busy machine may leave waiting for seconds.
@@ -398,10 +382,9 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         const bool third = readsRight(kRegions[0], regionSize_);
         std::uint32_t pc = 0;
         const int pcRead = IN1_Get_PC(&pc);
-        std::printf("%s, %s: the work returned %lld ms after the stop, %d silent (a call after it %d); after it "
-                    "went on, the first read %s, the second %s by %lld ms, %d silent for %lld ms of it (a healthy "
-                    "read %lld ms)\n",
-                    link.name, work.name, millisecondsOf(heldFor), workSilences, heldCallSilences,
+        std::printf("%s, %s: the work returned %lld ms after the stop, %d silent; after it went on, the first "
+                    "read %s, the second %s by %lld ms, %d silent for %lld ms of it (a healthy read %lld ms)\n",
+                    link.name, work.name, millisecondsOf(heldFor), workSilences,
                     first ? "right" : firstRead == Read::Failed ? "failed" : "wrong", second ? "right" : "not right",
                     millisecondsOf(secondDone), silences, millisecondsOf(inSilence), millisecondsOf(healthy));
         // The answer a raw block left is counted: it is no reply of the
