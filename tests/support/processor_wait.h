@@ -8,7 +8,6 @@
 
 #include <sys/types.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,15 +20,16 @@ class ProcessorWait {
 public:
     ProcessorWait() : from_(waits()) {}
 
-    // The longest any thread alive throughout has waited since: the threads
-    // of one call wait side by side, not one after the other.
-    std::chrono::nanoseconds longest() const {
-        std::chrono::nanoseconds most{};
+    // What the threads alive throughout have waited since, all together: a
+    // call whose thread waits for a peer thread of the test waits for that
+    // thread's turn on a processor as well as for its own.
+    std::chrono::nanoseconds total() const {
+        std::chrono::nanoseconds sum{};
         for (const auto& [thread, waited] : waits()) {
             const auto before = from_.find(thread);
-            if (before != from_.end()) most = std::max(most, waited - before->second);
+            if (before != from_.end()) sum += waited - before->second;
         }
-        return most;
+        return sum;
     }
 
 private:

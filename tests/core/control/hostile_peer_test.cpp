@@ -45,14 +45,14 @@ constexpr std::int32_t kLanOpenTimeOut = 15;  // what IN1_Init sets on the LAN l
 // these never end.
 constexpr auto kBound = 2 * kLanOpenTimeOut * kSecond + 6s;
 
-// How long `call` took, less what the machine kept the test's threads from
-// running meanwhile.
+// How long `call` took, less what the machine kept the test's threads (the
+// caller's and the peer's) from running meanwhile.
 template <class Call>
 std::chrono::nanoseconds runningTime(Call call) {
     const ProcessorWait waited;
     const auto start = std::chrono::steady_clock::now();
     call();
-    return std::chrono::steady_clock::now() - start - waited.longest();
+    return std::chrono::steady_clock::now() - start - waited.total();
 }
 
 class HostilePeerTest : public ::testing::Test {
