@@ -1,7 +1,9 @@
 // A link in front of the real one that keeps every byte the protocol sends,
-// so a test can tell that nothing went out, and notes when bytes arrived,
-// so that a call's silences can be measured as the protocol met them. It
-// can also deliver events
+// so a test can tell that nothing went out, and notes when bytes arrived and
+// each receive that brought none: a silence the protocol met, which it takes
+// as its time-out. Counted, silences say what a call waited for whatever the
+// machine's load, where a clock would also count the time a busy processor
+// kept the test or the target from running. It can also deliver events
 // itself before each receive, as a link written without saying that it
 // waits inside an exchange would.
 #pragma once
@@ -29,19 +31,54 @@ public:
     std::size_t received = 0;
     // When receives brought bytes, in order.
     std::vector<std::chrono::steady_clock::time_point> arrivals;
+    // A receive that brought nothing, or a send that failed: when it ended
+    // and how long it waited.
+    struct Silence {
+        std::chrono::steady_clock::time_point end;
+        std::chrono::steady_clock::duration waited;
+    };
+    std::vector<Silence> silences;
+
+    // The silences that ended from `from` on, and how long they waited.
+    int silencesSince(std::chrono::steady_clock::time_point from) const {
+        int count = 0;
+        for (const Silence& s : silences) count += s.end >= from ? 1 : 0;
+        return count;
+    }
+    std::chrono::steady_clock::duration waitedInSilencesSince(std::chrono::steady_clock::time_point from) const {
+        std::chrono::steady_clock::duration waited{};
+        for (const Silence& s : silences)
+            if (s.end >= from) waited += s.waited;
+        return waited;
+    }
 
     bool isOpen() override { return inner_.isOpen(); }
     bool sendBlock(std::span<const char> data) override {
         sent.append(data.begin(), data.end());
-        return inner_.sendBlock(data);
+        const auto start = std::chrono::steady_clock::now();
+        const bool went = inner_.sendBlock(data);
+        // A send the target did not take: its link waited for it in vain.
+        if (!went) {
+            const auto end = std::chrono::steady_clock::now();
+            silences.push_back({end, end - start});
+        }
+        return went;
     }
     bool receiveBlock(std::span<char> buffer) override {
         if (pumpsUnmarked_) win::messagePump().pumpPending();
+        const auto start = std::chrono::steady_clock::now();
         const bool filled = inner_.receiveBlock(buffer);
-        const std::int32_t n = filled ? static_cast<std::int32_t>(buffer.size()) : inner_.dataSize();
+        // As the protocol reads it: a receive that failed otherwise than
+        // short brought nothing, whatever its size says.
+        const std::int32_t n = filled ? static_cast<std::int32_t>(buffer.size())
+                               : inner_.lastError() == core::monitor::kErrShortRead ? inner_.dataSize()
+                                                                                    : 0;
+        const auto end = std::chrono::steady_clock::now();
         if (n > 0) {
             received += static_cast<std::size_t>(n);
-            arrivals.push_back(std::chrono::steady_clock::now());
+            arrivals.push_back(end);
+        } else {
+            silences.push_back({end, end - start});
         }
         return filled;
     }

@@ -9,6 +9,7 @@
 #include "core/target/monitor/monitor.h"
 #include "platform/settings/private_profile.h"
 #include "platform/window/window_registry.h"
+#include "tests/support/counting_monitor_link.h"
 #include "tests/support/slowed_process.h"
 #include "tests/support/target_fixture.h"
 #include "transport/transport_library.h"
@@ -193,6 +194,9 @@ void DeviceLinkCore::stallEach(std::span<const StallCase> cases) {
         for (const auto& r : regions) poke(r.address, std::vector<std::uint8_t>(kSize, r.fill));
 
         {
+            // Counts the waits that ended in silence: a busy machine
+            // lengthens each, never adds one.
+            CountingInFront inFront(core::monitor::monitor().context.protocol, false);
             StallAtMost stall(sim_->pid(), 5 * kTimeOut);
             std::vector<std::uint8_t> out(kSize);
             core::errorState().clear();
@@ -200,9 +204,12 @@ void DeviceLinkCore::stallEach(std::span<const StallCase> cases) {
             EXPECT_EQ(IN1_Get_MemNC(regions[0].address, kSize, out.data()), 0) << "the target said nothing";
             const auto took = std::chrono::steady_clock::now() - start;
             EXPECT_EQ(core::errorState().error(), 16013u);
-            // One time-out and what a busy machine adds to it; a second wait
-            // on the silent target would take another time-out.
-            EXPECT_LT(took, kTimeOut + kTimeOut / 2) << "the failing read waited more than one time-out";
+            // One time-out; a second wait on the silent target would be
+            // another silence. The clock only bounds what is not silence.
+            const auto& silences = inFront.link().silences;
+            EXPECT_LE(silences.size(), 1u) << "the failing read waited more than one time-out";
+            const auto inSilence = silences.empty() ? std::chrono::steady_clock::duration{} : silences[0].waited;
+            EXPECT_LT(took - inSilence, 10 * kTimeOut) << "the failing read never ended";
 
             // The target runs again while the next read waits for it: a
             // message the link's wait delivers resumes it.

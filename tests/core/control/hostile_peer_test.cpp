@@ -9,6 +9,7 @@
 #include "core/target/monitor/core_wiring.h"
 #include "core/target/monitor/monitor.h"
 #include "platform/system/temporary_files.h"
+#include "tests/support/processor_wait.h"
 #include "tests/support/scripted_tcp_peer.h"
 #include "transport/api/com.h"
 #include "transport/transport_library.h"
@@ -35,11 +36,24 @@ using core::errorState;
 // processor for a moment is not met as a silent peer.
 constexpr auto kSecond = 50ms;
 constexpr std::int32_t kLanOpenTimeOut = 15;  // what IN1_Init sets on the LAN link
-// A reply may take its deadline plus one receive that began just before it;
-// the rest is room for a loaded machine (a fill through a peer streaming
-// ")" took 4.52 s on 2 cores beside two busy loops and other tests). Without
-// a deadline these never end.
+// A reply may take its deadline plus one receive that began just before it,
+// and a peer that floods the link costs the reading of what is passed over
+// before the call gives up (up to some hundred KiB, a byte at a time). What
+// a busy machine adds, the time the test's threads waited for a processor,
+// is not counted: beside six busy loops on two cores a connection to a peer
+// streaming ")" took 7.7 to 8.8 s, most of it waiting so. Without a deadline
+// these never end.
 constexpr auto kBound = 2 * kLanOpenTimeOut * kSecond + 6s;
+
+// How long `call` took, less what the machine kept the test's threads (the
+// caller's and the peer's) from running meanwhile.
+template <class Call>
+std::chrono::nanoseconds runningTime(Call call) {
+    const ProcessorWait waited;
+    const auto start = std::chrono::steady_clock::now();
+    call();
+    return std::chrono::steady_clock::now() - start - waited.total();
+}
 
 class HostilePeerTest : public ::testing::Test {
 protected:
@@ -104,9 +118,9 @@ const StreamingPeer kStreamingPeers[] = {
 
 template <class Call>
 void expectBoundedFailure(const StreamingPeer& peer, Call call) {
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(call(), 0) << peer.name;
-    const auto took = std::chrono::steady_clock::now() - start;
+    int result = -1;
+    const auto took = runningTime([&] { result = call(); });
+    EXPECT_EQ(result, 0) << peer.name;
     EXPECT_LT(took, kBound) << peer.name;
     EXPECT_THAT(errorState().error(), ::testing::AnyOf(peer.error, peer.orError ? peer.orError : peer.error))
         << peer.name;
@@ -168,9 +182,10 @@ TEST_F(HostilePeerTest, AFirmwareCheckTheLinkCannotAnswerFailsTheConnection) {
     for (const auto& monitor : monitors) {
         ScriptedTcpPeer tcp(monitor.script);
         ASSERT_NE(tcp.port(), 0);
-        const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(connectTo(tcp), 0) << monitor.name;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, kBound) << monitor.name;
+        int result = -1;
+        const auto took = runningTime([&] { result = connectTo(tcp); });
+        EXPECT_EQ(result, 0) << monitor.name;
+        EXPECT_LT(took, kBound) << monitor.name;
         EXPECT_THAT(errorState().error(), ::testing::AnyOfArray(monitor.errors)) << monitor.name;
         EXPECT_FALSE(linkOpen()) << monitor.name;
         const char* text = nullptr;

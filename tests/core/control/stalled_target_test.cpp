@@ -117,19 +117,23 @@ protected:
     }
 
     // Lets the held target go on; the next read gives its region's bytes
-    // within `bound` of it.
-    void readsAtOnceAfterGoingOn(std::optional<HeldProcess>& held, const Region& r, const char* what,
-                                 std::chrono::milliseconds bound = std::chrono::seconds(kTimeOutSeconds)) {
+    // after at most `silences` waits that ended in silence, as `counting`
+    // in front of the link counts them: a busy machine lengthens a wait,
+    // never adds one. The clock bounds only what is not silence.
+    void readsAtOnceAfterGoingOn(std::optional<HeldProcess>& held, const CountingMonitorLink& counting,
+                                 const Region& r, const char* what, int silences = 0) {
         const auto resumed = std::chrono::steady_clock::now();
         held.reset();
         std::vector<std::uint8_t> bytes(kRegionSize, 0);
         EXPECT_EQ(IN1_Get_MemNC(r.address, kRegionSize, bytes.data()), 1) << core::errorState().error();
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
-            std::chrono::steady_clock::now() - resumed);
-        std::printf("%s; the next read answered %lld ms after the target went on\n", what,
-                    static_cast<long long>(took.count()));
-        // Generous: a link that waited out its time-out would take 4 s more.
-        EXPECT_LT(took, bound) << "the next read waited out a time-out";
+        const auto took = std::chrono::steady_clock::now() - resumed;
+        const int waited = counting.silencesSince(resumed);
+        std::printf("%s; the next read answered %lld ms after the target went on, %d silent\n", what,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
+                    waited);
+        EXPECT_LE(waited, silences) << "the next read waited out a time-out";
+        EXPECT_LT(took - counting.waitedInSilencesSince(resumed), std::chrono::seconds(4 * kTimeOutSeconds))
+            << "the next read never ended";
         EXPECT_EQ(bytes, std::vector<std::uint8_t>(kRegionSize, r.fill)) << "the next read returned other bytes";
     }
 
@@ -145,13 +149,13 @@ protected:
         std::optional<HeldProcess> held;
         int receives = 0;
         OnceHandlerPump stop([&] { held.emplace(sim_->pid()); }, [&] { return ++receives == 3; });
-        const CountingInFront stopping(core::monitor::monitor().context.protocol, true);
+        CountingInFront stopping(core::monitor::monitor().context.protocol, true);
         win::setMessagePump(&stop);
         std::vector<std::uint8_t> large(kLarge, 0);
         const int first = IN1_Get_MemNC(kAddress, kLarge, large.data());
         // A target that had sent all before it stopped answered in full.
         if (first == 1) EXPECT_EQ(large, pattern) << "the large read returned other bytes";
-        readsAtOnceAfterGoingOn(held, kRegions[1],
+        readsAtOnceAfterGoingOn(held, stopping.link(), kRegions[1],
                                 first == 1 ? "large read answered before the stop" : "large read stalled");
         std::fill(large.begin(), large.end(), 0);
         EXPECT_EQ(IN1_Get_MemNC(kAddress, kLarge, large.data()), 1) << core::errorState().error();
@@ -168,15 +172,15 @@ protected:
         std::optional<HeldProcess> held;
         int pumps = 0;
         OnceHandlerPump stop([&] { held.emplace(sim_->pid()); }, [&] { return ++pumps == 20; });
+        CountingInFront counting(core::monitor::monitor().context.protocol, false);
         win::setMessagePump(&stop);
         const int first = IN1_Put_Mem(kAddress, kLarge, pattern.data());
         win::setMessagePump(nullptr);
         EXPECT_TRUE(stop.ran()) << "the write never waited for the target";
         // A frame cut off part-way is counted as owed a reply the target
         // never gives: that may cost the next read one time-out, once.
-        readsAtOnceAfterGoingOn(held, kRegions[2],
-                                first == 1 ? "large write answered before the stop" : "large write stalled",
-                                std::chrono::seconds(2 * kTimeOutSeconds));
+        readsAtOnceAfterGoingOn(held, counting.link(), kRegions[2],
+                                first == 1 ? "large write answered before the stop" : "large write stalled", 1);
         ASSERT_EQ(IN1_Put_Mem(kAddress, kLarge, pattern.data()), 1) << core::errorState().error();
         std::vector<std::uint8_t> large(kLarge, 0);
         EXPECT_EQ(IN1_Get_MemNC(kAddress, kLarge, large.data()), 1) << core::errorState().error();

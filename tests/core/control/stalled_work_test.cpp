@@ -1,8 +1,17 @@
 // A target that stalls past the link's time-out in the middle of a piece of
 // work (a read, a fill, a write, a load, an upload, a client's raw block)
 // and then goes on, over every link qelvarsim serves: by the second command
-// after the target answers again the link is right, and that comes within
-// a time-out of the target going on, not after several.
+// after the target answers again the link is right, and that comes after at
+// most one time-out of silence, not after several.
+//
+// Time-outs are counted, not timed: a link in front of the real one counts
+// each wait that ended in silence (a receive that brought nothing, a send the
+// target did not take). A clock would also count what a busy machine adds:
+// over the card one silence is the card's own receive wait, its many status
+// polls (each a round trip to the simulator) and then the time-out, and two
+// busy loops on two cores stretch the polls by seconds. The clock stays only
+// as a bound on what is not silence, so that a call looping on something
+// else still fails.
 #include "core/api/in1.h"
 #include "core/api/load.h"
 #include "core/api/raw_blocks.h"
@@ -48,6 +57,7 @@ long long millisecondsOf(Clock::duration d) {
 constexpr std::int32_t kTimeOutSeconds = 4;
 constexpr auto kSecond = 250ms;
 constexpr auto kTimeOut = kTimeOutSeconds * kSecond;
+constexpr std::int32_t kSetUpTimeOutSeconds = 8 * kTimeOutSeconds;
 
 // What the monitor's deadlines count in: milliseconds of the shortened second.
 core::monitor::TickSource shortSeconds() {
@@ -70,7 +80,21 @@ struct LinkCase {
     // is of a region, not of the largest count, whose rest alone would take
     // as long as a read of it.
     bool byteByByte = false;
+    // What reaches its end of what went to or came from the held target.
+    enum class Keeps {
+        // A stream or mailbox: the target takes what was sent late, and its
+        // late replies wait in the link.
+        Everything,
+        // The card holds the target's late replies for the host; a block
+        // sent while the target is held fails, and how much of it an access
+        // left unanswered still hands over later is in doubt.
+        LateReplies,
+        // A driver or the port drops what the target held for the host
+        // before its next send, and fails a block as the card does.
+        Nothing,
+    } keeps = Keeps::Everything;
 };
+using Keeps = LinkCase::Keeps;
 
 struct Region {
     std::uint32_t address;
@@ -104,9 +128,24 @@ struct WorkCase {
     int receives;
     // A raw block whose answer nobody took: that answer comes in front of
     // the next command's reply, which gets its own all the same. It is two
-    // calls, each of which waits out the silent target.
+    // calls past the protocol, each of which waits out the silent target.
     bool answerLeftInLink = false;
 };
+
+// The time-outs of silence the link may wait after the target goes on until
+// the second read is right: one for an answer counted owed that never
+// comes (a late reply the link dropped; a raw block whose send failed while
+// the target stood still, whose answer is in doubt and of the next read's
+// shape, so that only a silence tells them apart); none where every answer
+// counted comes.
+int silencesAllowed(const LinkCase& link, const WorkCase& work) {
+    if (link.keeps == Keeps::Nothing) return 1;
+    return link.keeps == Keeps::LateReplies && work.answerLeftInLink ? 1 : 0;
+}
+
+// What is not silence, bounded only so that a call that loops on something
+// else still ends in a failure: reads at the link's pace take a fraction of it.
+constexpr auto kBeyondSilences = 10 * kTimeOut;
 
 class StalledWork : public TargetTest {
 public:
@@ -180,9 +219,12 @@ protected:
                 return false;
             }
         }
-        EXPECT_TRUE(core::control::targetControl().link().setTimeOut(kTimeOutSeconds));
+        // The regions are written at a time-out a busy machine's pauses do
+        // not reach: they are the case's setting, not what it measures.
+        EXPECT_TRUE(core::control::targetControl().link().setTimeOut(kSetUpTimeOutSeconds));
         regionSize_ = link.byteByByte ? kSlowLinkRegionSize : kRegionSize;
         for (const Region& r : kRegions) poke(r.address, std::vector<std::uint8_t>(regionSize_, r.fill));
+        EXPECT_TRUE(core::control::targetControl().link().setTimeOut(kTimeOutSeconds));
         return failures() == before;
     }
 
@@ -310,8 +352,11 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         } else {
             win::setMessagePump(&stop);
         }
+        const auto workStart = Clock::now();
         work.run(*this, link);
         win::setMessagePump(nullptr);
+        const int workSilences = counting.silencesSince(workStart);
+        const auto workInSilence = counting.waitedInSilencesSince(workStart);
         ASSERT_TRUE(stall) << "the work never got under way";
         const auto heldFor = Clock::now() - stoppedAt;
         stall.reset();
@@ -319,10 +364,11 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // the test's own, which a busy machine may leave waiting for seconds.
         const auto resumed = Clock::now();
 
-        // Each call the silent target failed waited one time-out (a raw
-        // block is two calls), not more.
-        EXPECT_LT(heldFor, (work.answerLeftInLink ? 2 : 1) * kTimeOut + kTimeOut / 2)
-            << "the work waited on the silent target more than a time-out a call";
+        // The call the silent target failed waited one time-out, not more
+        // (a raw block's two calls go past the protocol, each one wait of
+        // the transport's own).
+        EXPECT_LE(workSilences, 1) << "the work waited on the silent target more than a time-out";
+        EXPECT_LT(heldFor - workInSilence, kBeyondSilences) << "the work never ended";
         // The first command may fail, where the work left a reply broken
         // off or the target is slow to go on; after a raw block it passes
         // the block's answer over and never succeeds with it. From the
@@ -331,13 +377,16 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         const bool first = firstRead == Read::Right;
         const bool second = readsRight(kRegions[2], regionSize_);
         const auto secondDone = Clock::now() - resumed;
+        const int silences = counting.silencesSince(resumed);
+        const auto inSilence = counting.waitedInSilencesSince(resumed);
         const bool third = readsRight(kRegions[0], regionSize_);
         std::uint32_t pc = 0;
         const int pcRead = IN1_Get_PC(&pc);
-        std::printf("%s, %s: the work returned %lld ms after the stop; after it went on, the first read %s, "
-                    "the second %s by %lld ms (a healthy read %lld ms)\n",
-                    link.name, work.name, millisecondsOf(heldFor), first ? "right" : firstRead == Read::Failed ? "failed" : "wrong",
-                    second ? "right" : "not right", millisecondsOf(secondDone), millisecondsOf(healthy));
+        std::printf("%s, %s: the work returned %lld ms after the stop, %d silent; after it went on, the first "
+                    "read %s, the second %s by %lld ms, %d silent for %lld ms of it (a healthy read %lld ms)\n",
+                    link.name, work.name, millisecondsOf(heldFor), workSilences,
+                    first ? "right" : firstRead == Read::Failed ? "failed" : "wrong", second ? "right" : "not right",
+                    millisecondsOf(secondDone), silences, millisecondsOf(inSilence), millisecondsOf(healthy));
         // The answer a raw block left is counted: it is no reply of the
         // read after it, nor of any later one.
         if (work.answerLeftInLink)
@@ -346,58 +395,58 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         EXPECT_TRUE(third) << "the third command: " << core::errorState().error();
         EXPECT_EQ(pcRead, 1) << core::errorState().error();
         // What is left of the stalled work and the two reads go at the
-        // link's pace, after at most one time-out of silence where a frame
-        // cut off is never answered; a second wait would add a time-out more.
-        // A late reply the link dropped before the next frame would cost a
-        // wait for it that never ends by a reply: over the card, that is the
-        // card's own receive wait (its many polls, then the time-out).
-        // Over the register-level links the first read after a raw block
-        // whose send failed there still waits once for that block's answer,
-        // in doubt in front of its own: the card's own receive wait (its many
-        // polls, the link's TIMEOUT in whole seconds, which this case does
-        // not scale) and one time-out: 3.4 to 7.4 s beside busy loops.
-        const bool waitsForTheBlock = link.byteByByte && std::string_view(work.name) == "raw block";
-        const auto bound = waitsForTheBlock ? std::chrono::seconds(kTimeOutSeconds) + 4 * kTimeOut
-                                            : kTimeOut + kTimeOut / 2 + 4 * healthy;
-        EXPECT_LT(secondDone, bound) << "the link took long to come back";
+        // link's pace, after at most the one time-out of silence that an
+        // answer counted owed and never coming costs; a second wait would be
+        // one more.
+        EXPECT_LE(silences, silencesAllowed(link, work))
+            << "the link waited out more time-outs of silence than the work left it to";
+        EXPECT_LT(secondDone - inSilence, kBeyondSilences + 8 * healthy) << "the link took long to come back";
         IN1_Dis_Connect();
         auto& target = core::control::targetControl().link();
         if (target.isOpen()) target.close();
     }
 }
 
+// The links qelvarsim serves, as the core opens them.
+const LinkCase kTcp{"tcp", {}, 282, "0"};
+const LinkCase kPty{"pty", {}, 284, "", true};
+const LinkCase kUsb{"usb", {"--usb"}, 299, "0", false, false, Keeps::Nothing};
+const LinkCase kLpt{"lpt", {"--lpt", "378"}, 291, "888", false, false, Keeps::Nothing};
+const LinkCase kCard{"card", {"--card", "5:100"}, 286, "65535", false, true, Keeps::LateReplies};
+const LinkCase kCardPort{"cardport", {"--card-port", "5:100"}, 286, "65535", false, true, Keeps::LateReplies};
+const LinkCase kLptPort{"lptport", {"--lpt-port", "378"}, 289, "888", false, true, Keeps::Nothing};
+const LinkCase kSharedMemory{"shared memory", {}, 0, ""};
+
 // Each link's work in three cases, which the test run gives entries of their
 // own: each waits out the time-out several times over.
-TEST_P(StalledWork, ReadFillOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kReadFill); }
-TEST_P(StalledWork, WriteLoadOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kWriteLoad); }
-TEST_P(StalledWork, UploadRawBlockOverTcp) { stallEachWork({"tcp", {}, 282, "0"}, kUploadRawBlock); }
-TEST_P(StalledWork, ReadFillOverPty) { stallEachWork({"pty", {}, 284, "", true}, kReadFill); }
-TEST_P(StalledWork, WriteLoadOverPty) { stallEachWork({"pty", {}, 284, "", true}, kWriteLoad); }
-TEST_P(StalledWork, UploadRawBlockOverPty) { stallEachWork({"pty", {}, 284, "", true}, kUploadRawBlock); }
-TEST_P(StalledWork, ReadFillOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kReadFill); }
-TEST_P(StalledWork, WriteLoadOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kWriteLoad); }
-TEST_P(StalledWork, UploadRawBlockOverUsb) { stallEachWork({"usb", {"--usb"}, 299, "0"}, kUploadRawBlock); }
-TEST_P(StalledWork, ReadFillOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kReadFill); }
-TEST_P(StalledWork, WriteLoadOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kWriteLoad); }
-TEST_P(StalledWork, UploadRawBlockOverLpt) { stallEachWork({"lpt", {"--lpt", "378"}, 291, "888"}, kUploadRawBlock); }
-TEST_P(StalledWork, ReadFillOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kReadFill); }
-TEST_P(StalledWork, WriteLoadOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kWriteLoad); }
-TEST_P(StalledWork, UploadRawBlockOverCard) { stallEachWork({"card", {"--card", "5:100"}, 286, "65535", false, true}, kUploadRawBlock); }
-TEST_P(StalledWork, ReadFillOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kReadFill); }
-TEST_P(StalledWork, WriteLoadOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kWriteLoad); }
-TEST_P(StalledWork, UploadRawBlockOverCardPort) { stallEachWork({"cardport", {"--card-port", "5:100"}, 286, "65535", false, true}, kUploadRawBlock); }
-TEST_P(StalledWork, ReadFillOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kReadFill); }
-TEST_P(StalledWork, WriteLoadOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kWriteLoad); }
-TEST_P(StalledWork, UploadRawBlockOverLptPort) { stallEachWork({"lptport", {"--lpt-port", "378"}, 289, "888", false, true}, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverTcp) { stallEachWork(kTcp, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverTcp) { stallEachWork(kTcp, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverTcp) { stallEachWork(kTcp, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverPty) { stallEachWork(kPty, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverPty) { stallEachWork(kPty, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverPty) { stallEachWork(kPty, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverUsb) { stallEachWork(kUsb, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverUsb) { stallEachWork(kUsb, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverUsb) { stallEachWork(kUsb, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverLpt) { stallEachWork(kLpt, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverLpt) { stallEachWork(kLpt, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverLpt) { stallEachWork(kLpt, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverCard) { stallEachWork(kCard, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverCard) { stallEachWork(kCard, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverCard) { stallEachWork(kCard, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverCardPort) { stallEachWork(kCardPort, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverCardPort) { stallEachWork(kCardPort, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverCardPort) { stallEachWork(kCardPort, kUploadRawBlock); }
+TEST_P(StalledWork, ReadFillOverLptPort) { stallEachWork(kLptPort, kReadFill); }
+TEST_P(StalledWork, WriteLoadOverLptPort) { stallEachWork(kLptPort, kWriteLoad); }
+TEST_P(StalledWork, UploadRawBlockOverLptPort) { stallEachWork(kLptPort, kUploadRawBlock); }
 
 INSTANTIATE_TEST_SUITE_P(Links, StalledWork, ::testing::Values(Link::Tcp), linkName);
 
 class StalledSharedMemoryWork : public StalledWork {};
-TEST_P(StalledSharedMemoryWork, ReadFillOverSharedMemory) { stallEachWork({"shared memory", {}, 0, ""}, kReadFill); }
-TEST_P(StalledSharedMemoryWork, WriteLoadOverSharedMemory) { stallEachWork({"shared memory", {}, 0, ""}, kWriteLoad); }
-TEST_P(StalledSharedMemoryWork, UploadRawBlockOverSharedMemory) {
-    stallEachWork({"shared memory", {}, 0, ""}, kUploadRawBlock);
-}
+TEST_P(StalledSharedMemoryWork, ReadFillOverSharedMemory) { stallEachWork(kSharedMemory, kReadFill); }
+TEST_P(StalledSharedMemoryWork, WriteLoadOverSharedMemory) { stallEachWork(kSharedMemory, kWriteLoad); }
+TEST_P(StalledSharedMemoryWork, UploadRawBlockOverSharedMemory) { stallEachWork(kSharedMemory, kUploadRawBlock); }
 INSTANTIATE_TEST_SUITE_P(Links, StalledSharedMemoryWork, ::testing::Values(Link::SharedMemory), linkName);
 
 }  // namespace stalled_work
