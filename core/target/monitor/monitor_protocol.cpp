@@ -225,8 +225,16 @@ void MonitorProtocol::sendHex(std::uint32_t value, int digits) {
 
 bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens, bool closes) {
     if (refusedAsNested()) return false;
-    // Whatever is owed, the frame goes: a count never stops a command.
+    // Whatever is owed, the frame goes: a count never stops a command. A
+    // target silent for the time-out as a reply's rest was awaited is not
+    // sent a whole frame, whose send could wait a second time-out.
+    const bool silentBefore = silenceSpent_;
     if (opens && !owed_.empty()) passOverRests();
+    if (opens && closes && silenceSpent_ && !silentBefore) {
+        errorState().setError(kErrTimeOut);
+        linkState_ = kLinkFailed;
+        return false;
+    }
     bool sent = false;
     {
         const LinkCall call;

@@ -85,13 +85,11 @@ struct LinkCase {
         // A stream or mailbox: the target takes what was sent late, and its
         // late replies wait in the link.
         Everything,
-        // The card holds the target's late replies for the host; a block
-        // sent while the target is held fails, and how much of it an access
-        // left unanswered still hands over later is in doubt.
+        // The card, the drivers and the port hold the target's late replies
+        // for the host; a block sent while the target is held fails, and how
+        // much of it an access left unanswered still hands over later is in
+        // doubt.
         LateReplies,
-        // A driver or the port drops what the target held for the host
-        // before its next send, and fails a block as the card does.
-        Nothing,
     } keeps = Keeps::Everything;
 };
 using Keeps = LinkCase::Keeps;
@@ -134,12 +132,10 @@ struct WorkCase {
 
 // The time-outs of silence the link may wait after the target goes on until
 // the second read is right: one for an answer counted owed that never
-// comes (a late reply the link dropped; a raw block whose send failed while
-// the target stood still, whose answer is in doubt and of the next read's
-// shape, so that only a silence tells them apart); none where every answer
-// counted comes.
+// comes (a raw block whose send failed while the target stood still, whose
+// answer is in doubt and of the next read's shape, so that only a silence
+// tells them apart); none where every answer counted comes.
 int silencesAllowed(const LinkCase& link, const WorkCase& work) {
-    if (link.keeps == Keeps::Nothing) return 1;
     return link.keeps == Keeps::LateReplies && work.answerLeftInLink ? 1 : 0;
 }
 
@@ -232,6 +228,9 @@ protected:
     // released once the work has returned; then the link is right by the
     // second command, within a time-out and a half of the target going on.
     void stallEachWork(const LinkCase& link, Kinds kinds);
+    // A call while the target still stands still after a read it left cut
+    // off in its reply.
+    void callWhileStillSilent(const LinkCase& link);
 
     std::filesystem::path folder_;
     std::uint32_t regionSize_ = kRegionSize;
@@ -407,14 +406,49 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
     }
 }
 
+void StalledWork::callWhileStillSilent(const LinkCase& link) {
+    if (!open(link)) return;
+    CountingInFront inFront(core::monitor::monitor().context.protocol, true);
+    CountingMonitorLink& counting = inFront.link();
+    std::optional<StallAtMost> stall;
+    int receives = 0;
+    // Stopped once the read's reply has begun to come.
+    OnceHandlerPump stop([&] { stall.emplace(sim_->pid(), 4 * kTimeOut); },
+                         [&] { return !counting.sent.empty() && ++receives >= 3; });
+    win::setMessagePump(&stop);
+    const std::uint32_t count = link.byteByByte ? kSlowLinkRegionSize : kLarge;
+    std::vector<std::uint8_t> bytes(count);
+    const int read = IN1_Get_MemNC(kLargeAt, count, bytes.data());
+    win::setMessagePump(nullptr);
+    ASSERT_TRUE(stall) << "the read never got under way";
+    EXPECT_NE(read, 1) << "the read the target stopped in succeeded";
+    // The rest of that reply never comes while the target stands still:
+    // the next call waits for it once, and not again for its own frame.
+    const auto callStart = Clock::now();
+    std::uint32_t pc = 0;
+    EXPECT_NE(IN1_Get_PC(&pc), 1) << "a call to the stopped target succeeded";
+    const int silences = counting.silencesSince(callStart);
+    const auto callTook = Clock::now() - callStart;
+    stall.reset();
+    EXPECT_EQ(silences, 1) << "the call to the silent target waited out " << silences << " time-outs";
+    EXPECT_EQ(core::errorState().error(), core::monitor::kErrTimeOut);
+    EXPECT_LT(callTook - counting.waitedInSilencesSince(callStart), kBeyondSilences) << "the call never ended";
+    // The rest of the stalled reply is passed over as it comes after the
+    // target goes on: the link is right again.
+    int tries = 1;
+    while (!readsRight(kRegions[1], regionSize_) && tries < 4) ++tries;
+    EXPECT_LT(tries, 4) << "no read was right after the target went on: " << core::errorState().error();
+    EXPECT_TRUE(readsRight(kRegions[2], regionSize_)) << core::errorState().error();
+}
+
 // The links qelvarsim serves, as the core opens them.
 const LinkCase kTcp{"tcp", {}, 282, "0"};
 const LinkCase kPty{"pty", {}, 284, "", true};
-const LinkCase kUsb{"usb", {"--usb"}, 299, "0", false, false, Keeps::Nothing};
-const LinkCase kLpt{"lpt", {"--lpt", "378"}, 291, "888", false, false, Keeps::Nothing};
+const LinkCase kUsb{"usb", {"--usb"}, 299, "0", false, false, Keeps::LateReplies};
+const LinkCase kLpt{"lpt", {"--lpt", "378"}, 291, "888", false, false, Keeps::LateReplies};
 const LinkCase kCard{"card", {"--card", "5:100"}, 286, "65535", false, true, Keeps::LateReplies};
 const LinkCase kCardPort{"cardport", {"--card-port", "5:100"}, 286, "65535", false, true, Keeps::LateReplies};
-const LinkCase kLptPort{"lptport", {"--lpt-port", "378"}, 289, "888", false, true, Keeps::Nothing};
+const LinkCase kLptPort{"lptport", {"--lpt-port", "378"}, 289, "888", false, true, Keeps::LateReplies};
 const LinkCase kSharedMemory{"shared memory", {}, 0, ""};
 
 // Each link's work in three cases, which the test run gives entries of their
@@ -441,12 +475,25 @@ TEST_P(StalledWork, ReadFillOverLptPort) { stallEachWork(kLptPort, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverLptPort) { stallEachWork(kLptPort, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverLptPort) { stallEachWork(kLptPort, kUploadRawBlock); }
 
+TEST_P(StalledWork, ACallWhileTheTargetStillStandsStillWaitsOneTimeOut) {
+    for (const LinkCase* link : {&kUsb, &kLpt, &kCard}) {
+        SCOPED_TRACE(link->name);
+        callWhileStillSilent(*link);
+        IN1_Dis_Connect();
+        auto& target = core::control::targetControl().link();
+        if (target.isOpen()) target.close();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, StalledWork, ::testing::Values(Link::Tcp), linkName);
 
 class StalledSharedMemoryWork : public StalledWork {};
 TEST_P(StalledSharedMemoryWork, ReadFillOverSharedMemory) { stallEachWork(kSharedMemory, kReadFill); }
 TEST_P(StalledSharedMemoryWork, WriteLoadOverSharedMemory) { stallEachWork(kSharedMemory, kWriteLoad); }
 TEST_P(StalledSharedMemoryWork, UploadRawBlockOverSharedMemory) { stallEachWork(kSharedMemory, kUploadRawBlock); }
+TEST_P(StalledSharedMemoryWork, ACallWhileTheTargetStillStandsStillWaitsOneTimeOut) {
+    callWhileStillSilent(kSharedMemory);
+}
 INSTANTIATE_TEST_SUITE_P(Links, StalledSharedMemoryWork, ::testing::Values(Link::SharedMemory), linkName);
 
 }  // namespace stalled_work
