@@ -6,7 +6,7 @@
 # standard error, where the scripts speak: the opening line must come
 # before the first. The build tool's stand-in
 # answers as a build of the desktop after `scripts/run`'s does: 22 steps
-# ahead of 75, none of the session's 53.
+# ahead of 76, none of the session's 54.
 # Usage: opening_lines_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir=${1:?usage: opening_lines_test.sh SOURCE_DIR}
@@ -30,8 +30,8 @@ esac
 case "$*" in
   "-n -f /dev/stdin run_programs") for i in $(seq 22); do echo "[$i/22] Building CXX object d$i.o"; done ;;
   "-n -f /dev/stdin session_programs") echo "ninja: no work to do." ;;
-  "-t commands run_programs") seq 75 ;;
-  "-t commands session_programs") seq 53 ;;
+  "-t commands run_programs") seq 76 ;;
+  "-t commands session_programs") seq 54 ;;
   "-j "*) echo "[1/22] Building CXX object d1.o" ;;
 esac
 exit 0

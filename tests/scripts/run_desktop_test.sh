@@ -5,7 +5,7 @@
 # windows and boxes shown and presses the keys asked for. Twice, the second
 # time over the settings the first run kept: the main window names the
 # example program with no box shown, the automation client's Get_PC reaches
-# the target as the README shows it, and File > Exit ends the run with
+# the target as docs/desktop.md shows it, and File > Exit ends the run with
 # status 0 and takes its simulator with it. A third run opens the example's
 # source named relative to the folder it starts in. While the second run's
 # desktop runs, a second scripts/run --desktop and a second start of the
@@ -132,7 +132,7 @@ run_once() {
   done
   [[ -n $sim ]] || fail "$name: scripts/run has no qelvarsim running"
 
-  # From another terminal, as the README shows it.
+  # From another terminal, as docs/desktop.md shows it.
   local reply
   reply=$(cd "$source_dir" && timeout 30 build/bin/qelvar-automation --product qelvar '{"method":"Get_PC"}' 2>&1)
   [[ $reply == '{"hr":0,"id":1,"out":{"pc":98304,"ret":1}}' ]] || fail "$name: Get_PC answered: $reply"

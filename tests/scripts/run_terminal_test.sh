@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# The README's terminal commands, `scripts/run` alone and with each of
-# --interactive, --script, --settings and --link sim|settings, started for
-# real from the source tree over the build they find done: each reaches the
-# target (the program counter read back), ends with the status the README
-# gives, and builds nothing.
+# The terminal commands of the README and docs/command-language.md,
+# `scripts/run` alone and with each of --interactive, --script, --settings
+# and --link sim|settings, and the serial link of docs/real-board.md,
+# started for real from the source tree over the build they find done:
+# each reaches the target (the program counter read back), ends with the
+# status the pages give, and builds nothing.
 # Usage: run_terminal_test.sh SOURCE_DIR BUILD_DIR
 set -uo pipefail
 source "$(dirname "$0")/run_over_build.sh"
 sim=""
-before_leaving() { [[ -z $sim ]] || { kill "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; }; }
+before_leaving() { [[ -z $sim ]] || { kill "$sim" 2>/dev/null; kill -CONT "$sim" 2>/dev/null; wait "$sim" 2>/dev/null; }; }
 
 failures=0
 fail() {
@@ -63,7 +64,7 @@ cmp -s "$root/aliased.ini" "$root/aliased.kept" || fail "--settings wrote the fi
 
 check "a simulated target of its own" 0 'r pc\n' "$started" "$pc" -- --link sim
 
-# The stored link: the simulator started by hand as the README does, and
+# The stored link: the simulator started by hand as docs/desktop.md does, and
 # the settings written by hand for it.
 mkfifo "$root/sim-out"
 "$build_dir/bin/qelvarsim" --tcp 0 >"$root/sim-out" &
@@ -74,3 +75,46 @@ read -r -t 30 line <&3 || { fail "qelvarsim did not start"; exit 1; }
 mkdir -m 700 "$XDG_CONFIG_HOME/qelvar"
 printf '[PARLEX]\nIF=2\nIPADDR=127.0.0.1\nLANPORT=%s\n' "${BASH_REMATCH[1]}" >"$XDG_CONFIG_HOME/qelvar/qelvar.ini"
 check "the stored link" 0 'r pc\n' "$pc" "!$started" -- --link settings
+
+# A board's serial monitor, stood in for by the simulator on a
+# pseudo-terminal, reached through the settings docs/real-board.md gives,
+# and the texts that page quotes for a port that does not open and for a
+# monitor that does not answer, as the session prints them.
+kill "$sim"
+wait "$sim" 2>/dev/null
+exec 3<&-
+"$build_dir/bin/qelvarsim" --pty --kind 1 >"$root/sim-out" &
+sim=$!
+exec 3<"$root/sim-out"
+read -r -t 30 port <&3 || { fail "qelvarsim --pty did not start"; exit 1; }
+[[ $port == /dev/* ]] || { fail "qelvarsim --pty said: $port"; exit 1; }
+page=$source_dir/docs/real-board.md
+# The page's indented block that starts with [PARLEX] and IF=1, unindented.
+board=$(awk '/^    \[PARLEX\]$/ { getline next_line; if (next_line == "    IF=1") { print "[PARLEX]"; print "IF=1"; keep = 1 }; next }
+             keep && /^    / { print substr($0, 5); next } { keep = 0 }' "$page")
+grep -qx 'PortName=/dev/[^ ]*' <<<"$board" || { fail "docs/real-board.md gives no serial settings with a PortName: $board"; exit 1; }
+sed "s|^PortName=.*|PortName=$port|" <<<"$board" >"$root/board.ini"
+grep -q 'scripts/run --settings board.ini --link settings$' "$page" || fail "docs/real-board.md no longer runs board.ini so"
+check "a board's serial monitor" 0 'r pc\n' "$pc" "!$started" -- --settings "$root/board.ini" --link settings
+
+# says_as_page NAME ERROR SETTINGS: the session through the settings ends
+# with status 1 and prints the page's text for the error as it stands.
+says_as_page() {
+  local name=$1 error=$2 settings=$3 status=0 text said
+  text=$(tr -s ' \n' '  ' <"$page" | grep -oE "\"[^\"]+\" \(error $error\)" | sed -E 's/^"(.*)" \(error [0-9]+\)$/\1/')
+  [[ -n $text ]] || { fail "$name: docs/real-board.md quotes no text for error $error"; return; }
+  (cd "$source_dir" && printf 'r pc\n' | timeout 60 scripts/run --settings "$settings" --link settings) \
+    >"$root/out" 2>"$root/err" || status=$?
+  ((status == 1)) || fail "$name: status $status, not 1"
+  said=$(cat "$root/out" "$root/err" | tr -s ' \n' '  ')
+  [[ $said == *"Error: $text ERROR($error)"* ]] || fail "$name: the page says \"$text\"; the session said: $said"
+  echo "$name: status $status"
+}
+sed "s|^PortName=.*|PortName=/dev/qelvar-no-such-port-$$|" <<<"$board" >"$root/no-port.ini"
+says_as_page "a serial port that is not there" 16005 "$root/no-port.ini"
+# The monitor stopped: the port stays open and nothing answers.
+kill -STOP "$sim"
+{ cat "$root/board.ini"; printf '[OTHER]\nTIMEOUT=1\n'; } >"$root/silent.ini"
+says_as_page "a monitor that does not answer" 16014 "$root/silent.ini"
+kill -CONT "$sim"
+((failures == 0)) || exit 1

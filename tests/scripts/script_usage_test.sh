@@ -213,7 +213,7 @@ for case in "wayland|:5||WAYLAND_DISPLAY is not set" "xcb||wayland-0|DISPLAY is 
 done
 unset DISPLAY WAYLAND_DISPLAY
 
-# The example's build script, which the README names: its usage for
+# The example's build script, which docs/desktop.md names: its usage for
 # --help (status 0), a usage error for anything but one output name
 # (status 2, the reason and the usage on standard error), and neither
 # starts the compiler nor writes a file where it was started. A name is

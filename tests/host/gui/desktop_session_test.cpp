@@ -387,7 +387,7 @@ private slots:
     // A file dialog, opened from File > Load Module... and closed with
     // Escape, keeps its history with the program's settings: nothing of
     // Qt's own name is written among the user's other programs' settings.
-    // The settings folder, made as the README's recipe for a start on its
+    // The settings folder, made as docs/desktop.md's recipe for a start on its
     // own makes it (`mkdir -p`, `printf >>`: 0755, the file 0644), its
     // folders and the files in them are the user's alone after the start,
     // the dialog's history too, which Qt makes while the desktop runs.

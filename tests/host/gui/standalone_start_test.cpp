@@ -1,12 +1,13 @@
-// The desktop started on its own, as the README's steps tell a newcomer:
-// a fresh settings folder holding only the README's `[INIT]` block,
+// The desktop started on its own, as docs/desktop.md's steps tell a
+// newcomer: a fresh settings folder holding only the page's `[INIT]` block,
 // `qelvarsim --tcp 0` as a process of its own, the desktop started with no
 // options, and a person who answers what comes up: on the Init sheet
 // "Refer..." to dulosim.mcu, LAN with the simulator's address and port, and
 // the ELF/DWARF 2.0 compiler and format; on the Emem sheet OK; the NMI
 // notice OK. A second start of the real program with -LOAD then hands the
 // example program over, and the desktop shows it loaded, with no error box.
-// Every text the person acts on is one the README names. Each window the
+// Every text the person acts on is one the page names, and the notice is
+// quoted whole. Each window the
 // person sees is saved to build/test-artifacts/standalone-*.png.
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/desktop_startup.h"
@@ -46,13 +47,16 @@
 namespace qel::host::test {
 namespace {
 
-std::string readme() {
-    std::ifstream in(QELVAR_SOURCE_DIR "/README.md");
+// The page that walks a newcomer through the desktop.
+constexpr const char* kPage = "docs/desktop.md";
+
+std::string page() {
+    std::ifstream in(std::string(QELVAR_SOURCE_DIR "/") + kPage);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The README's indented block that starts with the line, without its indent.
-std::string readmeBlock(const std::string& text, const std::string& firstLine) {
+// The page's indented block that starts with the line, without its indent.
+std::string pageBlock(const std::string& text, const std::string& firstLine) {
     auto at = text.find("\n    " + firstLine + "\n");
     if (at == std::string::npos) return {};
     std::string block;
@@ -118,7 +122,7 @@ class StandaloneStart : public QObject {
 private:
     ::qel::test::CaseFolder root_{"qelvar-standalone-"};
     std::optional<qel::test::SimProcess> sim_;
-    std::string readme_;
+    std::string page_;
     // What the person saw and did, a line each, and what went wrong.
     QStringList seen_;
     QStringList faults_;
@@ -130,13 +134,21 @@ private:
 
     void fault(const QString& what) { faults_ << what; }
 
-    // The README tells the newcomer this text.
-    void expectInReadme(const QString& text) {
-        if (readme_.find(text.toStdString()) == std::string::npos) fault("the README does not name \"" + text + "\"");
+    // The page tells the newcomer this text.
+    void expectInPage(const QString& text) {
+        if (page_.find(text.toStdString()) == std::string::npos)
+            fault(QString::fromLatin1(kPage) + " does not name \"" + text + "\"");
+    }
+
+    // The page quotes this text whole, however its lines wrap.
+    void expectQuotedInPage(const QString& text) {
+        const QString quoted = '"' + text.simplified() + '"';
+        if (!QString::fromStdString(page_).simplified().contains(quoted))
+            fault(QString::fromLatin1(kPage) + " does not quote " + quoted);
     }
 
     // One look at the screen: the modal window on top, answered as the
-    // README says.
+    // page says.
     void look() {
         QWidget* top = QApplication::activeModalWidget();
         if (!top || !top->isVisible()) return;
@@ -160,7 +172,7 @@ private:
         if (files.property("qelvar-seen").toBool()) return;
         files.setProperty("qelvar-seen", true);
         seen_ << "file dialog: " + files.windowTitle() + " in " + files.directory().absolutePath();
-        // The README says where it opens: beside the programs.
+        // The page says where it opens: beside the programs.
         if (std::filesystem::path(files.directory().absolutePath().toStdString()) !=
             std::filesystem::path(QELVAR_BIN_DIR))
             fault("the MCU file dialog opened in " + files.directory().absolutePath());
@@ -176,10 +188,10 @@ private:
         box.setProperty("qelvar-seen", true);
         seen_ << "box: " + box.text();
         save(box, "3-notice");
-        // The one notice the README announces; anything else is a fault.
+        // The one notice the page announces; anything else is a fault.
         if (!box.text().contains(QLatin1String("because the input level of NMI* pin is 'L'")))
             fault("a box: " + box.text());
-        expectInReadme(box.text().section('\n', 0, 0));
+        expectQuotedInPage(box.text());
         QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
     }
 
@@ -196,14 +208,14 @@ private:
             auto* refer = control<QPushButton>(sheet, 141);
             if (!refer) return fault("the Init sheet has no Refer... button");
             seen_ << "Init sheet";
-            expectInReadme(refer->text());
+            expectInPage(refer->text());
             clickLater(refer);
             mcuChosen_ = true;
             return;
         }
         if (name->text() != QLatin1String("dulosim.mcu")) return;  // the file dialog's choice still on its way
         if (!lan->isChecked()) {
-            expectInReadme(lan->text());
+            expectInPage(lan->text());
             // On the button's circle, where a person aims.
             QTest::mouseClick(lan, Qt::LeftButton, {}, QPoint(6, lan->height() / 2));
             return;
@@ -214,11 +226,11 @@ private:
         typeInto(port, portHex_);
         save(sheet, "0-init-mcu");
         if (!clickTab(sheet, QStringLiteral("Debugging Information"))) fault("no Debugging Information page");
-        expectInReadme(QStringLiteral("Debugging Information"));
+        expectInPage(QStringLiteral("Debugging Information"));
         for (const auto& [id, text] : {std::pair{2680, QStringLiteral("Dulo C (IEEE-695, ELF/DWARF2.0)")},
                                        std::pair{2681, QStringLiteral("ELF/DWARF2.0")}}) {
             if (!chooseItem(control<QComboBox>(sheet, id), text)) fault("could not choose " + text);
-            expectInReadme(text);
+            expectInPage(text);
         }
         save(sheet, "0-init-debugging-information");
         clickLater(sheet.findChild<QPushButton*>(QStringLiteral("ok")));
@@ -233,7 +245,7 @@ private:
             fault("the Status page does not show Single-chip Mode");
         for (const char* text : {"Emem", "Status", "Emulation Memory", "Processor Mode", "Single-chip Mode", "BYTE",
                                  "CNVss", "NMI"})
-            expectInReadme(QLatin1String(text));
+            expectInPage(QLatin1String(text));
         save(sheet, "2-emem");
         clickLater(sheet.findChild<QPushButton*>(QStringLiteral("ok")));
     }
@@ -241,17 +253,17 @@ private:
 private slots:
     void initTestCase() {
         useOwnUserFolders(root_.path());
-        readme_ = readme();
-        QVERIFY(!readme_.empty());
+        page_ = page();
+        QVERIFY2(!page_.empty(), kPage);
     }
 
-    void theReadmesStepsEndWithTheExampleLoaded() {
+    void thePagesStepsEndWithTheExampleLoaded() {
         const auto work = root_.path() / "work";
         const auto program = work / "first_program.elf";
         if (!buildExampleProgram(program)) QSKIP("gcc -m32 is not usable here");
 
-        // The settings file before the first start, as the README gives it.
-        const std::string block = readmeBlock(readme_, "[INIT]");
+        // The settings file before the first start, as the page gives it.
+        const std::string block = pageBlock(page_, "[INIT]");
         QVERIFY2(block.find("USE_EM9300=1") != std::string::npos, block.c_str());
         const auto settings = root_.path() / "config" / "qelvar";
         std::filesystem::create_directories(settings);
@@ -291,7 +303,7 @@ private slots:
         QVERIFY(startup.frame());
         QVERIFY(QTest::qWaitForWindowExposed(startup.frame()));
 
-        // The second start, from the program's folder, as the README runs it.
+        // The second start, from the program's folder, as the page runs it.
         QProcess second;
         second.setWorkingDirectory(QString::fromStdString(work.string()));
         second.start(QStringLiteral(QELVAR_BIN_DIR "/qelvar"), {QStringLiteral("-LOAD=first_program.elf")});
