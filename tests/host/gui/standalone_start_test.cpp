@@ -13,6 +13,7 @@
 #include "host/frame/app/desktop_startup.h"
 #include "host/frame/app/qt_ui_services.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/datawin/cwatch/cwatch_core_view.h"
 #include "host/frame/mainframe/main_frame.h"
 #include "platform/system/temporary_files.h"
 #include "tests/host/gui/desktop_over_simulator.h"
@@ -26,6 +27,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -33,6 +38,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QTest>
+#include <QToolButton>
 
 #include <chrono>
 #include <cstdio>
@@ -114,6 +120,34 @@ bool chooseItem(QComboBox* list, const QString& text) {
     return list->currentText() == text;
 }
 
+QString shownText(QString text) { return text.remove(QLatin1Char('&')); }
+
+// The item of a menu of the menu bar, chosen by two clicks; false when the
+// menu or the item is not there.
+bool chooseFromMenu(QMainWindow& frame, const QString& title, const QString& item) {
+    QMenuBar* bar = frame.menuBar();
+    for (QAction* top : bar->actions()) {
+        if (!top->menu() || shownText(top->text()) != title) continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        QMenu* menu = top->menu();
+        if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000)) return false;
+        for (QAction* entry : menu->actions()) {
+            if (shownText(entry->text()) != item) continue;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+            return true;
+        }
+        menu->hide();
+    }
+    return false;
+}
+
+// The shown button of the window's own tool bar with the text.
+QToolButton* toolButton(QWidget& window, const QString& text) {
+    for (QToolButton* button : window.findChildren<QToolButton*>())
+        if (button->isVisible() && shownText(button->text()) == text) return button;
+    return nullptr;
+}
+
 }  // namespace
 
 class StandaloneStart : public QObject {
@@ -134,18 +168,14 @@ private:
 
     void fault(const QString& what) { faults_ << what; }
 
-    // The page tells the newcomer this text.
+    // The page tells the newcomer this text, however its lines wrap.
     void expectInPage(const QString& text) {
-        if (page_.find(text.toStdString()) == std::string::npos)
-            fault(QString::fromLatin1(kPage) + " does not name \"" + text + "\"");
+        if (!QString::fromStdString(page_).simplified().contains(text.simplified()))
+            fault(QString::fromLatin1(kPage) + " does not name \"" + text.simplified() + "\"");
     }
 
-    // The page quotes this text whole, however its lines wrap.
-    void expectQuotedInPage(const QString& text) {
-        const QString quoted = '"' + text.simplified() + '"';
-        if (!QString::fromStdString(page_).simplified().contains(quoted))
-            fault(QString::fromLatin1(kPage) + " does not quote " + quoted);
-    }
+    // The page quotes this text whole.
+    void expectQuotedInPage(const QString& text) { expectInPage('"' + text.simplified() + '"'); }
 
     // One look at the screen: the modal window on top, answered as the
     // page says.
@@ -161,6 +191,7 @@ private:
             if (++looksAfterOk_ < 50) return;
         }
         if (title == QLatin1String("Emem")) return confirmEmemSheet(*top);
+        if (title == QLatin1String("Add")) return addWatch(*top);
         if (top->property("qelvar-seen").toBool()) return;
         top->setProperty("qelvar-seen", true);
         fault("an unexpected window: " + title + " " + top->metaObject()->className());
@@ -250,6 +281,19 @@ private:
         clickLater(sheet.findChild<QPushButton*>(QStringLiteral("ok")));
     }
 
+    // The C watch's Add dialog: the walk's expression, then OK.
+    void addWatch(QWidget& dialog) {
+        if (dialog.property("qelvar-seen").toBool()) return;
+        dialog.setProperty("qelvar-seen", true);
+        seen_ << "Add dialog";
+        for (QLabel* label : dialog.findChildren<QLabel*>()) expectInPage('"' + label->text() + '"');
+        auto* expression = dialog.findChild<QLineEdit*>();
+        if (!expression) return fault("the Add dialog has no field for the expression");
+        typeInto(expression, QStringLiteral("counter"));
+        save(dialog, "5-add");
+        QTimer::singleShot(0, expression, [expression] { QTest::keyClick(expression, Qt::Key_Return); });
+    }
+
 private slots:
     void initTestCase() {
         useOwnUserFolders(root_.path());
@@ -323,6 +367,36 @@ private slots:
         QCOMPARE(coreFunctions().IN1_Get_PC(&pc), 1);
         QCOMPARE(pc, 0x18000u);
         save(*startup.frame(), "4-loaded");
+
+        // The walk's C watch: BasicWindows > C Watch Window, then the Add
+        // button on the window's own tool bar, `counter` and OK.
+        CMainFrame& frame = *startup.frame();
+        const auto before = frame.mdiArea()->subWindowList();
+        QVERIFY2(chooseFromMenu(frame, QStringLiteral("BasicWindows"), QStringLiteral("C Watch Window")),
+                 "no BasicWindows > C Watch Window");
+        expectInPage(QStringLiteral("BasicWindows > C Watch Window"));
+        QMdiSubWindow* cwatch = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((cwatch = [&]() -> QMdiSubWindow* {
+                                     for (QMdiSubWindow* window : frame.mdiArea()->subWindowList())
+                                         if (!before.contains(window) && window->isVisible()) return window;
+                                     return nullptr;
+                                 }()) != nullptr,
+                                 10000);
+        auto* view = cwatch->findChild<CCwatchCoreView*>();
+        QVERIFY2(view, qPrintable(cwatch->windowTitle()));
+        QToolButton* add = toolButton(*cwatch, QStringLiteral("Add"));
+        QVERIFY2(add, "the C watch window shows no Add button");
+        expectInPage(QStringLiteral("the Add button on the window's own tool bar"));
+        clickLater(add);
+        const auto& rows = view->Model().rows().items;
+        QTRY_VERIFY_WITH_TIMEOUT(!faults_.isEmpty() || !rows.empty(), 10000);
+        QVERIFY2(faults_.isEmpty(), qPrintable(faults_.join('\n') + "\n" + seen_.join('\n')));
+        QCOMPARE(seen_.filter(QStringLiteral("Add dialog")).size(), 1);
+        QCOMPARE(int(rows.size()), 1);
+        // What the row shows: the variable and its value, 0 before the first Go.
+        QCOMPARE(qel::host::CwatchModel::displayedLabel(rows.front(), view->Model().hideTypes()) + rows.front().value,
+                 std::string("(unsigned short) counter = 0"));
+        save(*cwatch, "6-cwatch");
         person_.stop();
         QCOMPARE(startup.ExitInstance(), 0);
         ui::installUiServices(nullptr);
