@@ -1,0 +1,128 @@
+// The firmware-like program of tests/support/firmware, built by the system's
+// gcc at every optimisation level, through the whole load; where its
+// functions start, which file and line each address is at, and where each
+// line's code is, checked against gdb on the same file.
+#include "core/api/cexp.h"
+#include "core/api/load.h"
+#include "core/target/error_state.h"
+#include "pipeline_fixture.h"
+#include "tests/support/firmware_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace qel::core::loaders {
+namespace {
+
+using qel::test::askGdb;
+using qel::test::FirmwareLevel;
+using qel::test::firmwareLevelFlag;
+using qel::test::firmwareProgram;
+using test::kSectionsCrossType;
+
+// Every function of the program that has code of its own at some level;
+// a file's own (static) functions are looked up in their file, as a user
+// names them to break in.
+struct FirmwareFunction {
+    const char* name;
+    const char* file;  // for a static function
+};
+const FirmwareFunction kFunctions[] = {
+    {"main", nullptr},         {"next_event", "main.c"},  {"sample_all", "main.c"}, {"pid_update", nullptr},
+    {"on_idle", "motor.c"},    {"on_start", "motor.c"},   {"on_run", "motor.c"},    {"on_brake", "motor.c"},
+    {"on_fault", "motor.c"},   {"motor_step", nullptr},   {"advance", "ring.c"},    {"ring_push", nullptr},
+    {"ring_pop", nullptr},     {"clip", "sensor.c"},      {"sensor_init", nullptr}, {"sensor_read", nullptr},
+    {"comms_receive", nullptr}, {"scale_value", nullptr}, {"checksum16", nullptr},  {"memset", nullptr},
+    {"memcpy", nullptr},
+};
+
+// A position as gdb's `info line` gives it: 'Line 7 of "motor.c" starts at
+// address 0x10040 <pid_update> and ends at 0x10049 <pid_update+9>.'
+struct GdbLine {
+    std::string file;
+    unsigned line = 0;
+    std::uint32_t address = 0;
+};
+
+std::optional<GdbLine> gdbLine(const std::string& answer) {
+    static const std::regex form(R"re(Line (\d+) of "([^"]+)"\s+(?:starts at|is at) address (0x[0-9a-f]+))re");
+    std::smatch m;
+    if (!std::regex_search(answer, m, form)) return std::nullopt;
+    return GdbLine{std::filesystem::path(m[2].str()).filename().string(), static_cast<unsigned>(std::stoul(m[1])),
+                   static_cast<std::uint32_t>(std::stoul(m[3], nullptr, 16))};
+}
+
+std::string fileName(const char* path) {
+    if (path == nullptr) return "(none)";
+    std::string text(path);
+    const std::size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+class FirmwareLoadTest : public test::PipelineTest {
+protected:
+    // Loads the program's symbols and debugging information only.
+    ::testing::AssertionResult load(FirmwareLevel level) {
+        const auto& program = firmwareProgram(level);
+        if (!program) return ::testing::AssertionFailure() << program.error;
+        if (LOAD_File(program.path.c_str(), "", 5, 3, kSectionsCrossType, nullptr, 0, "", "Qelvar") != 1)
+            return ::testing::AssertionFailure() << "the load failed: ERROR " << errorState().error() << ": "
+                                                 << errorState().text(0);
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(FirmwareLoadTest, LoadsAtEveryOptimisationLevel) {
+    for (const FirmwareLevel level : qel::test::kFirmwareLevels) {
+        SCOPED_TRACE(firmwareLevelFlag(level));
+        EXPECT_TRUE(load(level));
+    }
+}
+
+// By name a function is found where its code is, in the file that defines
+// it, at the line gdb gives for its first address; the same address is at
+// that line, and every file's first function too (where the line rows of
+// the unit before end).
+TEST_F(FirmwareLoadTest, FunctionsAreFoundWhereGdbFindsThem) {
+    for (const FirmwareLevel level : qel::test::kFirmwareLevels) {
+        SCOPED_TRACE(firmwareLevelFlag(level));
+        ASSERT_TRUE(load(level));
+        std::vector<std::string> commands;
+        for (const FirmwareFunction& f : kFunctions)
+            commands.push_back(std::string("info line ") + (f.file ? std::string("'") + f.file + "'::" : "") + f.name);
+        const auto gdb = askGdb(firmwareProgram(level).path, commands);
+        ASSERT_TRUE(gdb) << gdb.error;
+        int compared = 0;
+        for (std::size_t i = 0; i < std::size(kFunctions); ++i) {
+            const char* name = kFunctions[i].name;
+            const char* unit = kFunctions[i].file;
+            SCOPED_TRACE(name);
+            const auto expected = gdbLine(gdb.answers[i]);
+            // Inlined everywhere at this level: gdb has no code of its own to give.
+            if (!expected || gdb.answers[i].find("<" + std::string(name)) == std::string::npos) continue;
+            ++compared;
+            std::uint32_t start = 0;
+            ASSERT_EQ(LOAD_FuncIn2(unit, name, &start), 1) << "ERROR " << errorState().error();
+            EXPECT_EQ(start, expected->address) << gdb.answers[i];
+            const char* file = nullptr;
+            std::uint16_t line = 0;
+            ASSERT_EQ(LOAD_GetFUNCinfo(unit, name, &file, &line), 1) << "ERROR " << errorState().error();
+            EXPECT_EQ(fileName(file) + ":" + std::to_string(line),
+                      expected->file + ":" + std::to_string(expected->line)) << gdb.answers[i];
+            file = nullptr;
+            line = 0;
+            ASSERT_EQ(LOAD_AddrToLine(expected->address, &line, &file), 1) << "ERROR " << errorState().error();
+            EXPECT_EQ(fileName(file) + ":" + std::to_string(line),
+                      expected->file + ":" + std::to_string(expected->line)) << gdb.answers[i];
+        }
+        EXPECT_GE(compared, 12) << "gdb gave too few functions with code to compare";
+    }
+}
+
+}  // namespace
+}  // namespace qel::core::loaders
