@@ -3,6 +3,7 @@
 // functions start, which file and line each address is at, and where each
 // line's code is, checked against gdb on the same file.
 #include "core/api/cexp.h"
+#include "core/api/cppdb.h"
 #include "core/api/load.h"
 #include "core/target/error_state.h"
 #include "pipeline_fixture.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -64,20 +66,29 @@ std::string fileName(const char* path) {
     return slash == std::string::npos ? text : text.substr(slash + 1);
 }
 
-class FirmwareLoadTest : public test::PipelineTest {
+// Each case runs with the in-memory database and with the on-demand one.
+class FirmwareLoadTest : public test::PipelineTest, public ::testing::WithParamInterface<bool> {
 protected:
+    void TearDown() override {
+        // The next test's database is an in-memory one again.
+        LoadDebugInfo::IsOnDemand(0);
+        LoadDebugInfo::OnDemandTempDir("");
+        PipelineTest::TearDown();
+    }
     // Loads the program's symbols and debugging information only.
     ::testing::AssertionResult load(FirmwareLevel level) {
         const auto& program = firmwareProgram(level);
         if (!program) return ::testing::AssertionFailure() << program.error;
-        if (LOAD_File(program.path.c_str(), "", 5, 3, kSectionsCrossType, nullptr, 0, "", "Qelvar") != 1)
+        const bool onDemand = GetParam();
+        if (LOAD_File(program.path.c_str(), "", 5, 3, kSectionsCrossType, nullptr, onDemand ? 1 : 0,
+                      onDemand ? folder_.path("").c_str() : "", "Qelvar") != 1)
             return ::testing::AssertionFailure() << "the load failed: ERROR " << errorState().error() << ": "
                                                  << errorState().text(0);
         return ::testing::AssertionSuccess();
     }
 };
 
-TEST_F(FirmwareLoadTest, LoadsAtEveryOptimisationLevel) {
+TEST_P(FirmwareLoadTest, LoadsAtEveryOptimisationLevel) {
     for (const FirmwareLevel level : qel::test::kFirmwareLevels) {
         SCOPED_TRACE(firmwareLevelFlag(level));
         EXPECT_TRUE(load(level));
@@ -88,7 +99,7 @@ TEST_F(FirmwareLoadTest, LoadsAtEveryOptimisationLevel) {
 // it, at the line gdb gives for its first address; the same address is at
 // that line, and every file's first function too (where the line rows of
 // the unit before end).
-TEST_F(FirmwareLoadTest, FunctionsAreFoundWhereGdbFindsThem) {
+TEST_P(FirmwareLoadTest, FunctionsAreFoundWhereGdbFindsThem) {
     for (const FirmwareLevel level : qel::test::kFirmwareLevels) {
         SCOPED_TRACE(firmwareLevelFlag(level));
         ASSERT_TRUE(load(level));
@@ -98,6 +109,7 @@ TEST_F(FirmwareLoadTest, FunctionsAreFoundWhereGdbFindsThem) {
         const auto gdb = askGdb(firmwareProgram(level).path, commands);
         ASSERT_TRUE(gdb) << gdb.error;
         int compared = 0;
+        std::map<std::string, std::string> definedIn;  // function -> file, as gdb says
         for (std::size_t i = 0; i < std::size(kFunctions); ++i) {
             const char* name = kFunctions[i].name;
             const char* unit = kFunctions[i].file;
@@ -106,6 +118,7 @@ TEST_F(FirmwareLoadTest, FunctionsAreFoundWhereGdbFindsThem) {
             // Inlined everywhere at this level: gdb has no code of its own to give.
             if (!expected || gdb.answers[i].find("<" + std::string(name)) == std::string::npos) continue;
             ++compared;
+            definedIn[name] = expected->file;
             std::uint32_t start = 0;
             ASSERT_EQ(LOAD_FuncIn2(unit, name, &start), 1) << "ERROR " << errorState().error();
             EXPECT_EQ(start, expected->address) << gdb.answers[i];
@@ -121,8 +134,27 @@ TEST_F(FirmwareLoadTest, FunctionsAreFoundWhereGdbFindsThem) {
                       expected->file + ":" + std::to_string(expected->line)) << gdb.answers[i];
         }
         EXPECT_GE(compared, 12) << "gdb gave too few functions with code to compare";
+
+        // Each unit lists the functions it defines, not those it only declares.
+        std::vector<std::string> units;
+        for (const char* unit = LOAD_GetOBJname(2); unit != nullptr; unit = LOAD_GetOBJname(3)) units.emplace_back(unit);
+        EXPECT_EQ(units.size(), 6u);
+        for (const std::string& unit : units) {
+            SCOPED_TRACE(unit);
+            int mode = 2, listed = 0;
+            for (const char* name; (name = LOAD_GetFUNCname(unit.c_str(), mode)) != nullptr; mode = 3, ++listed) {
+                const auto it = definedIn.find(name);
+                if (it != definedIn.end()) EXPECT_EQ(it->second, fileName(unit.c_str())) << name << " is listed";
+            }
+            EXPECT_GT(listed, 0) << "the unit lists no function";
+        }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, FirmwareLoadTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OnDemand" : "InMemory");
+                         });
 
 }  // namespace
 }  // namespace qel::core::loaders
