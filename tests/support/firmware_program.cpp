@@ -83,16 +83,16 @@ const FirmwareProgram& firmwareProgram(FirmwareLevel level) {
     const std::string flag = firmwareLevelFlag(level);
     FirmwareProgram program;
     program.path = folder().path / ("firmware" + flag + ".elf");
-    // The example's flags: a freestanding program at the target's addresses.
+    // The example's flags: a freestanding program at the target's addresses,
+    // its units named as a user's build names them, from their folder.
     std::string command = "gcc -m32 " + flag +
                           " -gdwarf-2 -gstrict-dwarf -fno-pie -no-pie -fno-asynchronous-unwind-tables"
-                          " -ffreestanding -nostdlib -static -Wl,-e,main -Wl,-Ttext=0x10000"
-                          " -Wl,--build-id=none -I" + quoted(firmwareSources().string());
-    for (const char* unit : kUnits) command += " " + quoted((firmwareSources() / unit).string());
+                          " -ffreestanding -nostdlib -static -Wl,-e,main -Wl,-Ttext=0x10000 -Wl,--build-id=none";
+    for (const char* unit : kUnits) command += std::string(" ") + unit;
     command += " -o " + quoted(program.path.string());
     const fs::path errors = folder().path / "gcc.err";
     std::string out;
-    if (!runQuiet("cd " + quoted(folder().path.string()) + " && " + command, out, errors))
+    if (!runQuiet("cd " + quoted(firmwareSources().string()) + " && " + command, out, errors))
         program.error = "gcc could not build the firmware (" + command + "): " + fileText(errors);
     std::error_code ignored;
     fs::remove(errors, ignored);

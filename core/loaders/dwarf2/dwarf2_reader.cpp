@@ -85,7 +85,9 @@ bool Dwarf2_WalkEntries(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uin
         else if (!dwarf2TagSlot(entry.tag).handler(s, entry.specs, entryOffset)) return false;
 
         if (depth >= kDwarf2MaxDepth) throwAttributeError(entryOffset);
-        s.scopes.push_back({entry.tag, entryOffset});
+        // An entry passed over opened no scope here (one read ahead had its
+        // own closed already), so it stands here as one that closes none.
+        s.scopes.push_back({aliasEnd ? 0u : entry.tag, entryOffset});
         Dwarf2_Trace("pushed");
         ++depth;
         if (depth == 1) dwarf2ReadAhead().firstChild = static_cast<std::uint32_t>(s.info.offset());

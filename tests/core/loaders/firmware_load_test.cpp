@@ -5,6 +5,8 @@
 #include "core/api/cexp.h"
 #include "core/api/cppdb.h"
 #include "core/api/load.h"
+#include "core/debuginfo/cv_location.h"
+#include "core/debuginfo/cv_variable.h"
 #include "core/target/error_state.h"
 #include "pipeline_fixture.h"
 #include "tests/support/firmware_program.h"
@@ -40,7 +42,7 @@ const FirmwareFunction kFunctions[] = {
     {"on_fault", "motor.c"},   {"motor_step", nullptr},   {"advance", "ring.c"},    {"ring_push", nullptr},
     {"ring_pop", nullptr},     {"clip", "sensor.c"},      {"sensor_init", nullptr}, {"sensor_read", nullptr},
     {"comms_receive", nullptr}, {"scale_value", nullptr}, {"checksum16", nullptr},  {"memset", nullptr},
-    {"memcpy", nullptr},
+    {"memcpy", nullptr},        {"motor_recover", nullptr},
 };
 
 // A position as gdb's `info line` gives it: 'Line 7 of "motor.c" starts at
@@ -105,11 +107,12 @@ TEST_P(FirmwareLoadTest, FunctionsAreFoundWhereGdbFindsThem) {
         ASSERT_TRUE(load(level));
         std::vector<std::string> commands;
         for (const FirmwareFunction& f : kFunctions)
-            commands.push_back(std::string("info line ") + (f.file ? std::string("'") + f.file + "'::" : "") + f.name);
+            commands.push_back(std::string("info line ") + (f.file ? std::string(f.file) + ":" : "") + f.name);
         const auto gdb = askGdb(firmwareProgram(level).path, commands);
         ASSERT_TRUE(gdb) << gdb.error;
         int compared = 0;
         std::map<std::string, std::string> definedIn;  // function -> file, as gdb says
+        std::vector<std::string> lines;                 // the functions' first lines
         for (std::size_t i = 0; i < std::size(kFunctions); ++i) {
             const char* name = kFunctions[i].name;
             const char* unit = kFunctions[i].file;
@@ -132,8 +135,24 @@ TEST_P(FirmwareLoadTest, FunctionsAreFoundWhereGdbFindsThem) {
             ASSERT_EQ(LOAD_AddrToLine(expected->address, &line, &file), 1) << "ERROR " << errorState().error();
             EXPECT_EQ(fileName(file) + ":" + std::to_string(line),
                       expected->file + ":" + std::to_string(expected->line)) << gdb.answers[i];
+            lines.push_back(expected->file + ":" + std::to_string(expected->line));
         }
         EXPECT_GE(compared, 12) << "gdb gave too few functions with code to compare";
+
+        // And back: where the code of each of those lines starts.
+        std::vector<std::string> lineCommands;
+        for (const std::string& line : lines) lineCommands.push_back("info line " + line);
+        const auto gdbLines = askGdb(firmwareProgram(level).path, lineCommands);
+        ASSERT_TRUE(gdbLines) << gdbLines.error;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i]);
+            const auto expected = gdbLine(gdbLines.answers[i]);
+            ASSERT_TRUE(expected) << gdbLines.answers[i];
+            std::uint32_t address = 0;
+            ASSERT_EQ(LOAD_LineToAddr(expected->file.c_str(), expected->line, &address), 1)
+                << "ERROR " << errorState().error();
+            EXPECT_EQ(address, expected->address) << gdbLines.answers[i];
+        }
 
         // Each unit lists the functions it defines, not those it only declares.
         std::vector<std::string> units;
@@ -148,6 +167,49 @@ TEST_P(FirmwareLoadTest, FunctionsAreFoundWhereGdbFindsThem) {
             }
             EXPECT_GT(listed, 0) << "the unit lists no function";
         }
+    }
+}
+
+// The parameters and locals of a function's own code (its out-of-line copy
+// too, which takes its names from the abstract instance) are in its scope,
+// at the frame-base offsets gdb gives for them, wherever gdb has one place
+// for them: "Symbol event is a variable at frame base reg $esp offset 4+4".
+TEST_P(FirmwareLoadTest, ParametersAndLocalsAreWhereGdbSaysTheyAre) {
+    const FirmwareFunction functions[] = {
+        {"on_fault", "motor.c"}, {"pid_update", nullptr}, {"motor_recover", nullptr}, {"ring_push", nullptr},
+        {"comms_receive", nullptr}, {"checksum16", nullptr}, {"sensor_read", nullptr},
+    };
+    static const std::regex place(R"re(Symbol (\w+) is a variable at frame base reg \$\w+ offset \d+\+(-?\d+), length)re");
+    constexpr std::uint32_t kFrameBaseStep = 0x91;
+    for (const FirmwareLevel level : qel::test::kFirmwareLevels) {
+        SCOPED_TRACE(firmwareLevelFlag(level));
+        ASSERT_TRUE(load(level));
+        std::vector<std::string> commands;
+        for (const FirmwareFunction& f : functions)
+            commands.push_back(std::string("info scope ") + (f.file ? std::string(f.file) + ":" : "") + f.name);
+        const auto gdb = askGdb(firmwareProgram(level).path, commands);
+        ASSERT_TRUE(gdb) << gdb.error;
+        int compared = 0;
+        for (std::size_t i = 0; i < std::size(functions); ++i) {
+            SCOPED_TRACE(functions[i].name);
+            std::uint32_t start = 0;
+            ASSERT_EQ(LOAD_FuncIn2(functions[i].file, functions[i].name, &start), 1) << "ERROR " << errorState().error();
+            for (std::sregex_iterator m(gdb.answers[i].begin(), gdb.answers[i].end(), place), end; m != end; ++m) {
+                const std::string name = (*m)[1];
+                const std::int32_t offset = std::stoi((*m)[2]);
+                SCOPED_TRACE(name);
+                ++compared;
+                ASSERT_TRUE(RefDebugInfo::SetCurrentScope(start));
+                const CVVariable* variable = RefDebugInfo::Name2Vari(name.c_str(), kScopeLocal);
+                ASSERT_NE(variable, nullptr) << "not in the scope of its function";
+                const CVLocationList& steps = *variable->GetLocation();
+                ASSERT_EQ(steps.size(), 1u) << gdb.answers[i];
+                EXPECT_EQ(steps[0]->GetOp(), kFrameBaseStep);
+                EXPECT_EQ(static_cast<std::int32_t>(steps[0]->GetOperand1()), offset) << gdb.answers[i];
+            }
+        }
+        // Optimised, most live in registers and location lists instead.
+        EXPECT_GE(compared, 2) << "gdb gave too few parameters with one place to compare";
     }
 }
 

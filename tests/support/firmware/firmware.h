@@ -98,6 +98,7 @@ extern channel_t channels[CHANNEL_COUNT];
 extern pid_state_t motor_pid;
 s32 pid_update(pid_state_t *pid, s32 setpoint, s32 measured);
 motor_state_t motor_step(motor_state_t current, event_t event);
+motor_state_t motor_recover(event_t event);
 
 /* ring.c */
 extern ring_t sample_ring;

@@ -68,3 +68,9 @@ motor_state_t motor_step(motor_state_t current, event_t event)
     }
     return current;
 }
+
+/* A fault is also recovered from directly, not only through the table. */
+motor_state_t motor_recover(event_t event)
+{
+    return on_fault(MOTOR_FAULT, event);
+}
