@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 
 namespace qel::test {
@@ -136,6 +137,34 @@ GdbAnswers askGdb(const fs::path& program, const std::vector<std::string>& comma
         result.error = "gdb answered " + std::to_string(result.answers.size()) + " of " +
                        std::to_string(commands.size()) + " commands: " + errorText;
     return result;
+}
+
+StatementRows statementRows(const fs::path& program) {
+    StatementRows rows;
+    const fs::path errors = folder().path / ("objdump" + std::to_string(::getpid()) + ".err");
+    std::string out;
+    const bool ran = runQuiet("objdump --dwarf=decodedline " + quoted(program.string()), out, errors);
+    const std::string errorText = fileText(errors);
+    std::error_code ignored;
+    fs::remove(errors, ignored);
+    if (!ran) {
+        rows.error = "objdump could not decode the line table: " + errorText;
+        return rows;
+    }
+    std::set<std::uint32_t> seen;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        // "main.c   32   0x10000   [view]   x": a statement row.
+        std::istringstream fields(line);
+        std::vector<std::string> words;
+        for (std::string w; fields >> w;) words.push_back(w);
+        if (words.size() < 4 || words.back() != "x" || words[2].rfind("0x", 0) != 0) continue;
+        const auto address = static_cast<std::uint32_t>(std::stoul(words[2], nullptr, 16));
+        if (seen.insert(address).second) rows.addresses.push_back(address);
+    }
+    if (rows.addresses.empty()) rows.error = "objdump listed no statement row: " + out.substr(0, 400);
+    return rows;
 }
 
 }  // namespace qel::test

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -38,5 +39,14 @@ struct GdbAnswers {
     explicit operator bool() const { return error.empty(); }
 };
 GdbAnswers askGdb(const std::filesystem::path& program, const std::vector<std::string>& commands);
+
+// The addresses of the statement rows of the file's line table, in order
+// and each once, as objdump decodes them; `error` says why there are none.
+struct StatementRows {
+    std::vector<std::uint32_t> addresses;
+    std::string error;
+    explicit operator bool() const { return error.empty(); }
+};
+StatementRows statementRows(const std::filesystem::path& program);
 
 }  // namespace qel::test

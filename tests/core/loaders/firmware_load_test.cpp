@@ -170,6 +170,32 @@ TEST_P(FirmwareLoadTest, FunctionsAreFoundWhereGdbFindsThem) {
     }
 }
 
+// Every address a statement row starts at is shown at the file and line gdb
+// shows it at: where rows of one line follow rows of another at the same
+// address, where one unit's rows start at the end of the unit before.
+TEST_P(FirmwareLoadTest, EveryRowsAddressIsAtTheLineGdbShows) {
+    for (const FirmwareLevel level : qel::test::kFirmwareLevels) {
+        SCOPED_TRACE(firmwareLevelFlag(level));
+        ASSERT_TRUE(load(level));
+        const auto rows = qel::test::statementRows(firmwareProgram(level).path);
+        ASSERT_TRUE(rows) << rows.error;
+        std::vector<std::string> commands;
+        for (const std::uint32_t address : rows.addresses) commands.push_back("info line *" + std::to_string(address));
+        const auto gdb = askGdb(firmwareProgram(level).path, commands);
+        ASSERT_TRUE(gdb) << gdb.error;
+        for (std::size_t i = 0; i < rows.addresses.size(); ++i) {
+            const auto expected = gdbLine(gdb.answers[i]);
+            ASSERT_TRUE(expected) << gdb.answers[i];
+            const char* file = nullptr;
+            std::uint16_t line = 0;
+            EXPECT_EQ(LOAD_AddrToLine(rows.addresses[i], &line, &file), 1) << gdb.answers[i];
+            EXPECT_EQ(fileName(file) + ":" + std::to_string(line),
+                      expected->file + ":" + std::to_string(expected->line)) << gdb.answers[i];
+        }
+        EXPECT_GE(rows.addresses.size(), 80u);
+    }
+}
+
 // The parameters and locals of a function's own code (its out-of-line copy
 // too, which takes its names from the abstract instance) are in its scope,
 // at the frame-base offsets gdb gives for them, wherever gdb has one place
