@@ -139,6 +139,7 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
     s.str = sections.str;
 
     typeSharing().reset();
+    dwarf2ReadAhead().beginUnit(nullptr);
     typeSharing().setSink(dwarf2TypeSharing() ? cppdb::typeAliasSink(GetCppDB()) : nullptr);
 
     registerBuiltinType("", TypeKind::kOther, 0);
