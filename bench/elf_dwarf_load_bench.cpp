@@ -286,7 +286,7 @@ bool benchSize(const Options& options, int units) {
                 static_cast<std::uintmax_t>(fs::file_size(program)), options.rounds, loadAverage().c_str());
     ours.print("qelvar kind 5, in memory:");
     gdb.print("gdb -batch -nx -readnow:");
-    std::printf("  to gdb -readnow: wall time %.2f, cpu time (user + sys) %.2f (goal at most 0.4), peak %.2f (goal at "
+    std::printf("  to gdb -readnow: wall time %.2f, cpu time (user + sys) %.2f (goal at most 0.35), peak %.2f (goal at "
                 "most 0.3)\n",
                 median(ratioTime), median(ratioCpu), median(ratioPeak));
     std::printf("  release / load time %.3f (goal at most 0.05)\n", median(release));

@@ -87,21 +87,19 @@ bool SourceTables::addLine(std::uint32_t line, std::uint32_t address) {
     return true;
 }
 
-// Equal addresses go by line, equal lines by file registration, so which of
-// two equal entries a search meets depends on the entries alone: it stays
-// the same from one load of a program to the next, and lines added after a
-// finish sort in as if added before it. The sort moves the records
-// themselves, with no index beside them.
+// Equal addresses keep the order of the line programs, so that the last row
+// a program gives an address is the one that address is shown at (the rows
+// before it at the same address hold no code). Which of two equal entries a
+// search meets depends on the entries alone, and stays the same from one
+// load of a program to the next. The sort moves the records themselves, with
+// no index beside them.
 void SourceTables::sortLinesByAddress() {
-    const auto before = [](const LineEntry& a, const LineEntry& b) {
-        if (a.address != b.address) return a.address < b.address;
-        return a.line != b.line ? a.line < b.line : a.file < b.file;
-    };
+    const auto before = [](const LineEntry& a, const LineEntry& b) { return a.address < b.address; };
     // A program's lines come nearly in order (each unit's program runs by
     // address; a unit's last row may share its address with the next unit's
     // first): moving the few that are out of place back to where they belong
     // takes one pass. Past a bound on the moves the general sort takes over;
-    // the order is total, so either gives the same result.
+    // both keep equal entries in their order, so either gives the same result.
     if (lines_.packed()) return;
     const std::uint32_t count = lines_.size();
     std::uint64_t movesLeft = count;
@@ -113,7 +111,7 @@ void SourceTables::sortLinesByAddress() {
             lines_.wide(q) = lines_.wide(q - 1);
         lines_.wide(q) = moving;
         if (movesLeft == 0) {
-            std::sort(lines_.begin(), lines_.end(), before);
+            std::stable_sort(lines_.begin(), lines_.end(), before);
             return;
         }
     }
@@ -161,15 +159,16 @@ bool SourceTables::finish() {
                              });
 }
 
-// Among entries of the same address, whichever the halving meets first.
+// Among entries of the same address, the last one a line program gave.
 std::optional<LineHit> SourceTables::addrToLine(std::uint32_t address) {
     std::int64_t low = 0;
     std::int64_t high = static_cast<std::int64_t>(finishedLines_) - 1;
     while (low <= high) {
         const std::int64_t mid = (low + high) / 2;
-        const auto position = static_cast<std::uint32_t>(mid);
+        auto position = static_cast<std::uint32_t>(mid);
         const std::uint32_t at = lines_.address(position);
         if (address == at) {
+            while (position + 1 < finishedLines_ && lines_.address(position + 1) == address) ++position;
             lastFound_ = filesByNumber_[lines_.file(position)];
             return LineHit{lastFound_->fullName, lines_.line(position)};
         }

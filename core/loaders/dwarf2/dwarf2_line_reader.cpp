@@ -76,7 +76,10 @@ private:
         if (length == 0 || length > h_.end - start) lineError(start);
         const std::uint8_t sub = c_.u8();
         switch (sub) {
-        case 1: r_.endSequence = true; emitRow(); break;
+        // The end of a sequence is the first address past its code, where
+        // the next sequence (the next unit's, often) may start: it ends the
+        // last row and is no row of its own.
+        case 1: r_.endSequence = true; break;
         case 2: r_.address = c_.u32(); break;
         case 3:
             c_.cstring();

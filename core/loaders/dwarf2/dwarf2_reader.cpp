@@ -11,6 +11,7 @@
 
 #include "core/loaders/dwarf2/dwarf2_abbrev.h"
 #include "core/loaders/dwarf2/dwarf2_handlers.h"
+#include "core/loaders/dwarf2/dwarf2_read_ahead.h"
 #include "core/loaders/dwarf2/dwarf2_state.h"
 #include "core/loaders/dwarf2/dwarf2_type_sharing.h"
 #include "core/loaders/dwarf2/dwarf2_values.h"
@@ -48,40 +49,50 @@ void popEntry(Dwarf2State& s) {
     Dwarf2_Trace("poped");
 }
 
-// Walks the entries of one unit. The unit ends where the depth returns to 0
-// (or at the section's end), not where its length field says.
-bool walkEntries(Dwarf2State& s, const Dwarf2AbbrevTable& table) {
-    std::uint32_t depth = 0;
+}  // namespace
+
+// Walks the entries of one unit (floor 0), or of one entry at the top of the
+// unit and its children (floor 1, the unit entry on the scope stack). The
+// unit ends where the depth returns to 0 (or at the section's end), not where
+// its length field says.
+bool Dwarf2_WalkEntries(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t floor) {
+    std::uint32_t depth = floor;
     bool previousHadChildren = true;
     while (!s.info.atEnd()) {
         const auto entryOffset = static_cast<std::uint32_t>(s.info.offset());
         const std::uint32_t code = s.info.uleb128();
         if (!previousHadChildren) {
             popEntry(s);
-            if (--depth == 0) break;
+            if (--depth == floor) break;
         }
         // A null entry ends its parent's children; at the top of a unit there
         // is no parent, and the null entry is the unit's only entry.
-        if (code == 0 && depth > 0) {
+        if (code == 0 && depth > floor) {
             popEntry(s);
-            if (--depth == 0) break;
+            if (--depth == floor) break;
         }
         if (code >= table.size()) throwAttributeError(entryOffset);
         const Dwarf2AbbrevEntry& entry = table[code];
         // A definition at the top of the unit that repeats one read before
         // is entered as an alias, its children skipped: the walk goes on as
-        // after an entry without children.
+        // after an entry without children. So does an entry read ahead.
         std::optional<std::uint32_t> aliasEnd;
-        if (depth == 1) aliasEnd = typeSharing().offer(s, table, entry, entryOffset);
+        if (depth == 1 && floor == 0) {
+            aliasEnd = Dwarf2_ReadAheadEnd(entryOffset);
+            if (!aliasEnd) aliasEnd = typeSharing().offer(s, table, entry, entryOffset);
+        }
         if (aliasEnd) s.info.seek(*aliasEnd);
         else if (!dwarf2TagSlot(entry.tag).handler(s, entry.specs, entryOffset)) return false;
 
         if (depth >= kDwarf2MaxDepth) throwAttributeError(entryOffset);
-        s.scopes.push_back({entry.tag, entryOffset});
+        // An entry passed over opened no scope here (one read ahead had its
+        // own closed already), so it stands here as one that closes none.
+        s.scopes.push_back({aliasEnd ? 0u : entry.tag, entryOffset});
         Dwarf2_Trace("pushed");
         ++depth;
+        if (depth == 1) dwarf2ReadAhead().firstChild = static_cast<std::uint32_t>(s.info.offset());
         previousHadChildren = entry.hasChildren && !aliasEnd;
-        if (!entry.hasChildren && depth == 1) {
+        if (!previousHadChildren && depth == floor + 1) {
             popEntry(s);
             break;
         }
@@ -91,6 +102,8 @@ bool walkEntries(Dwarf2State& s, const Dwarf2AbbrevTable& table) {
     s.scopes.clear();
     return true;
 }
+
+namespace {
 
 bool readUnit(Dwarf2State& s) {
     s.unitOffset = static_cast<std::uint32_t>(s.info.offset());
@@ -106,7 +119,10 @@ bool readUnit(Dwarf2State& s) {
     Dwarf2AbbrevTable table;
     Dwarf2_ParseAbbrev(s, table, abbrevOffset);
     typeSharing().beginUnit(table);
-    return walkEntries(s, table);
+    dwarf2ReadAhead().beginUnit(&table);
+    const bool read = Dwarf2_WalkEntries(s, table, 0);
+    dwarf2ReadAhead().beginUnit(nullptr);
+    return read;
 }
 
 }  // namespace
@@ -123,6 +139,7 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
     s.str = sections.str;
 
     typeSharing().reset();
+    dwarf2ReadAhead().beginUnit(nullptr);
     typeSharing().setSink(dwarf2TypeSharing() ? cppdb::typeAliasSink(GetCppDB()) : nullptr);
 
     registerBuiltinType("", TypeKind::kOther, 0);

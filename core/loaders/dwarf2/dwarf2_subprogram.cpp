@@ -8,6 +8,7 @@
 #include "core/loaders/dwarf2/dwarf2_entry_values.h"
 #include "core/loaders/dwarf2/dwarf2_handlers.h"
 #include "core/loaders/dwarf2/dwarf2_location.h"
+#include "core/loaders/dwarf2/dwarf2_read_ahead.h"
 #include "core/loaders/dwarf2/dwarf2_records.h"
 
 namespace qel::core::loaders {
@@ -31,6 +32,7 @@ struct Subprogram {
     std::span<const std::uint8_t> frameBase;
     std::uint32_t specification = 0;
     std::uint32_t type = kVoidTypeId;
+    bool declaration = false;
 };
 
 Subprogram readSubprogram(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs) {
@@ -56,7 +58,8 @@ Subprogram readSubprogram(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& spe
         case at::visibility: case at::calling_convention: case at::virtuality:
             entry::unsignedConstant(s, spec.form);
             break;
-        case at::prototyped: case at::declaration: entry::flag(s, spec.form); break;
+        case at::prototyped: entry::flag(s, spec.form); break;
+        case at::declaration: p.declaration = entry::flag(s, spec.form) != 0; break;
         case at::address_class: case at::decl_column: case at::decl_file: case at::decl_line:
             entry::constant(s, spec.form);
             break;
@@ -72,10 +75,13 @@ Subprogram readSubprogram(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& spe
 
 bool isInlined(std::uint32_t inlineCode) { return inlineCode == 1 || inlineCode == 3; }
 
+// `byIdOnly`: an inlined function's abstract instance, or a function only
+// declared here, which has no code to be found by its name: its definition
+// (in this unit or another) is.
 void registerFunction(std::unique_ptr<CVFunction> record, const char* name, std::uint32_t id, bool external,
-                      bool inlined) {
+                      bool byIdOnly) {
     bool ok;
-    if (inlined) ok = LoadDebugInfo::AddFunction(name, record.get(), id, kScopeNone);
+    if (byIdOnly) ok = LoadDebugInfo::AddFunction(name, record.get(), id, kScopeNone);
     else if (external) ok = LoadDebugInfo::AddFunction(name, record.get(), id, kScopeGlobal);
     else ok = LoadDebugInfo::AddFunction(name, record.get(), id);
     if (!ok) throwRefused(dwarf2Text("Function '%s' in the offset[0x%x].", name, id));
@@ -94,10 +100,10 @@ bool Dwarf2_Subprogram(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs,
 
     if (p.specification != 0 || p.abstractOrigin != 0) {
         // A definition of a declared function, or a concrete instance of an
-        // abstract one: both must have been read before.
+        // abstract one, which may come later in the unit.
         const bool bySpecification = p.specification != 0;
         const std::uint32_t other = bySpecification ? p.specification : p.abstractOrigin;
-        const CVFunction* earlier = other < id ? dwarf2FindFunction(other) : nullptr;
+        const CVFunction* earlier = Dwarf2_ReadReferenced(s, other, id) ? dwarf2FindFunction(other) : nullptr;
         if (earlier == nullptr) {
             throwNotFound(dwarf2Text(bySpecification
                                          ? "[Offset: 0x%x] Can't find the specification function(ID=0x%x) of the function '%s'."
@@ -135,7 +141,8 @@ bool Dwarf2_Subprogram(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs,
         record->SetStartScope(p.startScope);
         record->SetArtificial(p.artificial);
         record->SetExternal(p.external);
-        registerFunction(std::move(record), cName(p.name), id, p.external == 1, isInlined(p.inlineCode));
+        registerFunction(std::move(record), cName(p.name), id, p.external == 1,
+                         isInlined(p.inlineCode) || (p.declaration && p.low == 1 && p.high == 1));
     }
 
     CVLocalScope* scope = LoadDebugInfo::AddSubLocalScope(scopeName.c_str(), p.low, last);

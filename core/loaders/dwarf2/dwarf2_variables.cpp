@@ -12,6 +12,7 @@
 #include "core/loaders/dwarf2/dwarf2_entry_values.h"
 #include "core/loaders/dwarf2/dwarf2_handlers.h"
 #include "core/loaders/dwarf2/dwarf2_location.h"
+#include "core/loaders/dwarf2/dwarf2_read_ahead.h"
 #include "core/loaders/dwarf2/dwarf2_reader.h"
 #include "core/loaders/dwarf2/dwarf2_records.h"
 
@@ -44,8 +45,11 @@ std::string qualified(const CVVariable& declaration, std::string name, std::uint
     return name;
 }
 
-const CVVariable& earlierVariable(std::uint32_t other, std::uint32_t id, const char* format, std::string_view name) {
-    const CVVariable* found = other < id ? dwarf2FindVariable(other) : nullptr;
+// The declaration or abstract instance `other` of the entry `id`, which may
+// come later in the unit.
+const CVVariable& referencedVariable(Dwarf2State& s, std::uint32_t other, std::uint32_t id, const char* format,
+                                     std::string_view name) {
+    const CVVariable* found = Dwarf2_ReadReferenced(s, other, id) ? dwarf2FindVariable(other) : nullptr;
     if (found == nullptr) throwNotFound(dwarf2Text(format, id, other, cName(name)));
     return *found;
 }
@@ -93,14 +97,14 @@ bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, s
     auto record = std::make_unique<CVVariableImpl>();
     std::string fullName(cName(name));
     if (specification != 0) {
-        const CVVariable& declaration = earlierVariable(
-            specification, id, "[Offset: 0x%x] Can't find the specification variable(ID=0x%x) for '%s'.", name);
+        const CVVariable& declaration = referencedVariable(
+            s, specification, id, "[Offset: 0x%x] Can't find the specification variable(ID=0x%x) for '%s'.", name);
         record->Assign(declaration);
         if (hasExternal) record->SetExternal(external);
         fullName = qualified(declaration, declaration.GetName() ? declaration.GetName() : "", id, name);
     } else if (abstractOrigin != 0) {
-        const CVVariable& abstract = earlierVariable(
-            abstractOrigin, id, "[Offset: 0x%x] Can't find the abstract variable(ID=0x%x) for the variable'%s'.", name);
+        const CVVariable& abstract = referencedVariable(
+            s, abstractOrigin, id, "[Offset: 0x%x] Can't find the abstract variable(ID=0x%x) for the variable'%s'.", name);
         record->Assign(abstract);
         fullName = abstract.GetName() ? abstract.GetName() : "";
     } else {
@@ -154,8 +158,8 @@ bool Dwarf2_FormalParameter(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& s
 
     auto record = std::make_unique<CVVariableImpl>();
     if (abstractOrigin != 0) {
-        const CVVariable& abstract = earlierVariable(
-            abstractOrigin, id, "[Offset: 0x%x] Can't find the abstract parameter(ID=0x%x) for the parameter '%s'.",
+        const CVVariable& abstract = referencedVariable(
+            s, abstractOrigin, id, "[Offset: 0x%x] Can't find the abstract parameter(ID=0x%x) for the parameter '%s'.",
             name);
         record->Assign(abstract);
         record->GetLocation()->clear();
@@ -193,8 +197,8 @@ bool Dwarf2_UnspecifiedParameters(Dwarf2State& s, const std::vector<Dwarf2AttrSp
     }
     const Dwarf2ScopeItem parent = dwarf2Parent(s);
     if (abstractOrigin != 0) {
-        const CVVariable& abstract = earlierVariable(
-            abstractOrigin, id, "[Offset: 0x%x] Can't find the abstract parameter(ID=0x%x) for the unspecified parameter.",
+        const CVVariable& abstract = referencedVariable(
+            s, abstractOrigin, id, "[Offset: 0x%x] Can't find the abstract parameter(ID=0x%x) for the unspecified parameter.",
             {});
         auto record = std::make_unique<CVVariableImpl>(abstract);
         record->GetLocation()->clear();

@@ -1,6 +1,14 @@
 // The DWARF 2 frame on hand-made sections: value decoding, location
 // expressions and the shapes of the entry walk.
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "core/api/cppdb.h"
+#include "core/debuginfo/cv_function.h"
+#include "core/debuginfo/cv_location.h"
+#include "core/debuginfo/cv_variable.h"
 
 #include "core/loaders/dwarf2/dwarf2_line_reader.h"
 #include "core/loaders/dwarf2/dwarf2_location.h"
@@ -263,6 +271,133 @@ TEST_F(Dwarf2WalkTest, LineProgramWithoutFileNamesUsesTheUnitName) {
     // 0x1006 + 34 + 4 * 2 = 0x1030, line 1 + 4.
     ASSERT_EQ(core::SRCLINE_AddrToLine(0x1030, &name, &lineNo), 1);
     EXPECT_EQ(lineNo, 5u);
+}
+
+}  // namespace
+}  // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// A unit whose concrete function (at its top, before the abstract instance it
+// names, as gcc writes an inlined function's) refers to entries later in the
+// unit: the function `sq` with its parameter `x`, then whatever `tail` adds.
+// The references of the concrete function and its parameter are given as
+// offsets from the unit's start; 0 stands for "the abstract entry itself".
+struct ForwardUnit {
+    Bytes abbrev{ByteOrder::Little};
+    Bytes info{ByteOrder::Little};
+    std::uint32_t abstractFunction = 0, abstractParameter = 0, concrete = 0, concreteParameter = 0;
+
+    ForwardUnit(std::uint32_t functionOrigin, std::uint32_t parameterOrigin) {
+        // 1 compile_unit; 2 abstract subprogram (name, inline); 3 concrete
+        // subprogram (origin, low, high); 4 abstract parameter (name);
+        // 5 concrete parameter (origin, location).
+        abbrev.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
+        abbrev.uleb(2).uleb(0x2e).u8(1).uleb(0x03).uleb(0x08).uleb(0x20).uleb(0x0b).uleb(0).uleb(0);
+        abbrev.uleb(3).uleb(0x2e).u8(1).uleb(0x31).uleb(0x13).uleb(0x11).uleb(0x01).uleb(0x12).uleb(0x01).uleb(0).uleb(0);
+        abbrev.uleb(4).uleb(0x05).u8(0).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
+        abbrev.uleb(5).uleb(0x05).u8(0).uleb(0x31).uleb(0x13).uleb(0x02).uleb(0x0a).uleb(0).uleb(0);
+        abbrev.uleb(0);
+        info.u32(0).u16(2).u32(0).u8(4);
+        info.uleb(1).str("a.c");
+        concrete = static_cast<std::uint32_t>(info.size());
+        info.uleb(3);
+        const std::size_t functionRef = info.size();
+        info.u32(0).u32(0x1000).u32(0x1010);
+        concreteParameter = static_cast<std::uint32_t>(info.size());
+        info.uleb(5);
+        const std::size_t parameterRef = info.size();
+        info.u32(0).u8(2).u8(0x91).u8(4);
+        info.uleb(0);
+        abstractFunction = static_cast<std::uint32_t>(info.size());
+        info.uleb(2).str("sq").u8(1);
+        abstractParameter = static_cast<std::uint32_t>(info.size());
+        info.uleb(4).str("x");
+        info.uleb(0).uleb(0);
+        info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+        info.put32(functionRef, functionOrigin ? functionOrigin : abstractFunction);
+        info.put32(parameterRef, parameterOrigin ? parameterOrigin : abstractParameter);
+    }
+};
+
+class Dwarf2ForwardReferenceTest : public Dwarf2WalkTest {
+protected:
+    // The load's error number and text; 0 when it read every unit.
+    std::pair<std::int32_t, std::string> load(const ForwardUnit& unit) {
+        try {
+            if (!walk(unit.abbrev, unit.info)) return {-1, "gave up"};
+        } catch (const core::loaders::CLoadError& e) {
+            return {e.number(), e.text()};
+        }
+        return {0, {}};
+    }
+};
+
+TEST_F(Dwarf2ForwardReferenceTest, AConcreteFunctionAndItsParameterTakeTheirAbstractEntriesFromLaterInTheUnit) {
+    const ForwardUnit unit(0, 0);
+    ASSERT_EQ(load(unit), (std::pair<std::int32_t, std::string>{0, {}}));
+    const CVFunction* concrete = RefDebugInfo::ID2Func(unit.concrete);
+    ASSERT_NE(concrete, nullptr);
+    EXPECT_STREQ(concrete->GetName(), "sq");
+    EXPECT_EQ(concrete->GetLowAddr(), 0x1000u);
+    EXPECT_EQ(concrete->GetHighAddr(), 0x100fu);
+    const CVVariable* parameter = RefDebugInfo::ID2Vari(unit.concreteParameter);
+    ASSERT_NE(parameter, nullptr);
+    EXPECT_STREQ(parameter->GetName(), "x");
+    ASSERT_EQ(parameter->GetLocation()->size(), 1u);
+    EXPECT_EQ((*parameter->GetLocation())[0]->GetOperand1(), 4u);
+    // The abstract instance is read once, where it was first needed: its
+    // records are those the walk would have made, and every scope opened is
+    // closed again.
+    const CVFunction* abstract = RefDebugInfo::ID2Func(unit.abstractFunction);
+    ASSERT_NE(abstract, nullptr);
+    EXPECT_STREQ(abstract->GetName(), "sq");
+    EXPECT_NE(RefDebugInfo::ID2Vari(unit.abstractParameter), nullptr);
+    EXPECT_EQ(database.open, 0u);
+    EXPECT_EQ(database.endsWithoutScope, 0u);
+}
+
+// References that lead nowhere fail the load, never loop: one past the
+// section is no reference (1552 where its value was read); one inside it
+// that names no entry read, or none later in the unit that can be read
+// ahead, fails with the origin's own text (1584).
+TEST_F(Dwarf2ForwardReferenceTest, AReferenceToNoEntryLaterInTheUnitFailsTheLoad) {
+    const ForwardUnit plain(0, 0);
+    struct Case {
+        const char* name;
+        std::uint32_t functionOrigin, parameterOrigin;
+        std::int32_t error;
+        const char* text;  // [Offset: entry] and the origin in place of %x
+    };
+    const std::uint32_t end = static_cast<std::uint32_t>(plain.info.size());
+    const char* noFunction = "Can't find the abstract function(ID=0x%x) of the function ''.";
+    const char* noParameter = "Can't find the abstract parameter(ID=0x%x) for the parameter ''.";
+    const char* badValue = "Failed to get the DW_AT code in the offset [0x15].";
+    const Case cases[] = {
+        {"one past the section", end, 0, 1552, badValue},
+        {"at the type's edge", 0xffffffffu, 0, 1552, badValue},
+        {"at the section's last byte", end - 1, 0, 1584, noFunction},
+        {"inside an entry", plain.abstractFunction + 2, 0, 1584, noFunction},
+        {"at the unit's header", 4, 0, 1584, noFunction},
+        {"the entry itself", 0, plain.concreteParameter, 1584, noParameter},
+        {"the function that holds it", 0, plain.concrete, 1584, noParameter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ForwardUnit unit(c.functionOrigin, c.parameterOrigin);
+        const std::uint32_t origin = c.functionOrigin ? c.functionOrigin : c.parameterOrigin;
+        const std::uint32_t entry = c.functionOrigin ? unit.concrete : unit.concreteParameter;
+        std::string expected = c.text;
+        if (c.error == 1584) {
+            char text[160];
+            std::snprintf(text, sizeof text, (std::string("[Offset: 0x%x] ") + c.text).c_str(), entry, origin);
+            expected = text;
+        }
+        EXPECT_EQ(load(unit), (std::pair<std::int32_t, std::string>{c.error, expected}));
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace

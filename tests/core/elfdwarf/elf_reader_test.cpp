@@ -78,11 +78,14 @@ TEST_F(ElfReaderTest, SampleProgramLoadsTheSameInBothByteOrders) {
     // Statement rows only, each at its exact address.
     EXPECT_EQ(little.lines[0x0], 1u);
     EXPECT_EQ(little.lines[0xa], 3u);
-    EXPECT_EQ(little.lines[0x10], 3u);
+    // The sequence's end, the first address past its code, is no line.
+    EXPECT_FALSE(little.lines[0x10].has_value());
     EXPECT_FALSE(little.lines[0x6].has_value());
     // The sources lie in the include directory "inc" their entries name.
     EXPECT_EQ(little.files[0x0], "\\home\\src\\inc\\a.c");
-    EXPECT_TRUE(little.lines[0x4] == 3u || little.lines[0x4] == 13u);
+    // Of two rows at one address, the later one (b.h 13) is where it is shown.
+    EXPECT_EQ(little.lines[0x4], 13u);
+    EXPECT_EQ(little.files[0x4], "\\home\\src\\inc\\b.h");
 
     ASSERT_EQ(littleDb.files.size(), 1u);
     EXPECT_EQ(littleDb.files[0].name, "c:\\work\\a.c");

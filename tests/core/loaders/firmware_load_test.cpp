@@ -1,0 +1,248 @@
+// The firmware-like program of tests/support/firmware, built by the system's
+// gcc at every optimisation level, through the whole load; where its
+// functions start, which file and line each address is at, and where each
+// line's code is, checked against gdb on the same file.
+#include "core/api/cexp.h"
+#include "core/api/cppdb.h"
+#include "core/api/load.h"
+#include "core/debuginfo/cv_location.h"
+#include "core/debuginfo/cv_variable.h"
+#include "core/target/error_state.h"
+#include "pipeline_fixture.h"
+#include "tests/support/firmware_program.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace qel::core::loaders {
+namespace {
+
+using qel::test::askGdb;
+using qel::test::FirmwareLevel;
+using qel::test::firmwareLevelFlag;
+using qel::test::firmwareProgram;
+using test::kSectionsCrossType;
+
+// Every function of the program that has code of its own at some level;
+// a file's own (static) functions are looked up in their file, as a user
+// names them to break in.
+struct FirmwareFunction {
+    const char* name;
+    const char* file;  // for a static function
+};
+const FirmwareFunction kFunctions[] = {
+    {"main", nullptr},         {"next_event", "main.c"},  {"sample_all", "main.c"}, {"pid_update", nullptr},
+    {"on_idle", "motor.c"},    {"on_start", "motor.c"},   {"on_run", "motor.c"},    {"on_brake", "motor.c"},
+    {"on_fault", "motor.c"},   {"motor_step", nullptr},   {"advance", "ring.c"},    {"ring_push", nullptr},
+    {"ring_pop", nullptr},     {"clip", "sensor.c"},      {"sensor_init", nullptr}, {"sensor_read", nullptr},
+    {"comms_receive", nullptr}, {"scale_value", nullptr}, {"checksum16", nullptr},  {"memset", nullptr},
+    {"memcpy", nullptr},        {"motor_recover", nullptr},
+};
+
+// A position as gdb's `info line` gives it: 'Line 7 of "motor.c" starts at
+// address 0x10040 <pid_update> and ends at 0x10049 <pid_update+9>.'
+struct GdbLine {
+    std::string file;
+    unsigned line = 0;
+    std::uint32_t address = 0;
+};
+
+std::optional<GdbLine> gdbLine(const std::string& answer) {
+    static const std::regex form(R"re(Line (\d+) of "([^"]+)"\s+(?:starts at|is at) address (0x[0-9a-f]+))re");
+    std::smatch m;
+    if (!std::regex_search(answer, m, form)) return std::nullopt;
+    return GdbLine{std::filesystem::path(m[2].str()).filename().string(), static_cast<unsigned>(std::stoul(m[1])),
+                   static_cast<std::uint32_t>(std::stoul(m[3], nullptr, 16))};
+}
+
+std::string fileName(const char* path) {
+    if (path == nullptr) return "(none)";
+    std::string text(path);
+    const std::size_t slash = text.find_last_of("/\\");
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+// Each case runs with the in-memory database and with the on-demand one.
+class FirmwareLoadTest : public test::PipelineTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override {
+        // The next test's database is an in-memory one again.
+        LoadDebugInfo::IsOnDemand(0);
+        LoadDebugInfo::OnDemandTempDir("");
+        PipelineTest::TearDown();
+    }
+    // Loads the program's symbols and debugging information only.
+    ::testing::AssertionResult load(FirmwareLevel level) {
+        const auto& program = firmwareProgram(level);
+        if (!program) return ::testing::AssertionFailure() << program.error;
+        const bool onDemand = GetParam();
+        if (LOAD_File(program.path.c_str(), "", 5, 3, kSectionsCrossType, nullptr, onDemand ? 1 : 0,
+                      onDemand ? folder_.path("").c_str() : "", "Qelvar") != 1)
+            return ::testing::AssertionFailure() << "the load failed: ERROR " << errorState().error() << ": "
+                                                 << errorState().text(0);
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(FirmwareLoadTest, LoadsAtEveryOptimisationLevel) {
+    for (const FirmwareLevel level : qel::test::kFirmwareLevels) {
+        SCOPED_TRACE(firmwareLevelFlag(level));
+        EXPECT_TRUE(load(level));
+    }
+}
+
+// By name a function is found where its code is, in the file that defines
+// it, at the line gdb gives for its first address; the same address is at
+// that line, and every file's first function too (where the line rows of
+// the unit before end).
+TEST_P(FirmwareLoadTest, FunctionsAreFoundWhereGdbFindsThem) {
+    for (const FirmwareLevel level : qel::test::kFirmwareLevels) {
+        SCOPED_TRACE(firmwareLevelFlag(level));
+        ASSERT_TRUE(load(level));
+        std::vector<std::string> commands;
+        for (const FirmwareFunction& f : kFunctions)
+            commands.push_back(std::string("info line ") + (f.file ? std::string(f.file) + ":" : "") + f.name);
+        const auto gdb = askGdb(firmwareProgram(level).path, commands);
+        ASSERT_TRUE(gdb) << gdb.error;
+        int compared = 0;
+        std::map<std::string, std::string> definedIn;  // function -> file, as gdb says
+        std::vector<std::string> lines;                 // the functions' first lines
+        for (std::size_t i = 0; i < std::size(kFunctions); ++i) {
+            const char* name = kFunctions[i].name;
+            const char* unit = kFunctions[i].file;
+            SCOPED_TRACE(name);
+            const auto expected = gdbLine(gdb.answers[i]);
+            // Inlined everywhere at this level: gdb has no code of its own to give.
+            if (!expected || gdb.answers[i].find("<" + std::string(name)) == std::string::npos) continue;
+            ++compared;
+            definedIn[name] = expected->file;
+            std::uint32_t start = 0;
+            ASSERT_EQ(LOAD_FuncIn2(unit, name, &start), 1) << "ERROR " << errorState().error();
+            EXPECT_EQ(start, expected->address) << gdb.answers[i];
+            const char* file = nullptr;
+            std::uint16_t line = 0;
+            ASSERT_EQ(LOAD_GetFUNCinfo(unit, name, &file, &line), 1) << "ERROR " << errorState().error();
+            EXPECT_EQ(fileName(file) + ":" + std::to_string(line),
+                      expected->file + ":" + std::to_string(expected->line)) << gdb.answers[i];
+            file = nullptr;
+            line = 0;
+            ASSERT_EQ(LOAD_AddrToLine(expected->address, &line, &file), 1) << "ERROR " << errorState().error();
+            EXPECT_EQ(fileName(file) + ":" + std::to_string(line),
+                      expected->file + ":" + std::to_string(expected->line)) << gdb.answers[i];
+            lines.push_back(expected->file + ":" + std::to_string(expected->line));
+        }
+        EXPECT_GE(compared, 12) << "gdb gave too few functions with code to compare";
+
+        // And back: where the code of each of those lines starts.
+        std::vector<std::string> lineCommands;
+        for (const std::string& line : lines) lineCommands.push_back("info line " + line);
+        const auto gdbLines = askGdb(firmwareProgram(level).path, lineCommands);
+        ASSERT_TRUE(gdbLines) << gdbLines.error;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            SCOPED_TRACE(lines[i]);
+            const auto expected = gdbLine(gdbLines.answers[i]);
+            ASSERT_TRUE(expected) << gdbLines.answers[i];
+            std::uint32_t address = 0;
+            ASSERT_EQ(LOAD_LineToAddr(expected->file.c_str(), expected->line, &address), 1)
+                << "ERROR " << errorState().error();
+            EXPECT_EQ(address, expected->address) << gdbLines.answers[i];
+        }
+
+        // Each unit lists the functions it defines, not those it only declares.
+        std::vector<std::string> units;
+        for (const char* unit = LOAD_GetOBJname(2); unit != nullptr; unit = LOAD_GetOBJname(3)) units.emplace_back(unit);
+        EXPECT_EQ(units.size(), 6u);
+        for (const std::string& unit : units) {
+            SCOPED_TRACE(unit);
+            int mode = 2, listed = 0;
+            for (const char* name; (name = LOAD_GetFUNCname(unit.c_str(), mode)) != nullptr; mode = 3, ++listed) {
+                const auto it = definedIn.find(name);
+                if (it != definedIn.end()) EXPECT_EQ(it->second, fileName(unit.c_str())) << name << " is listed";
+            }
+            EXPECT_GT(listed, 0) << "the unit lists no function";
+        }
+    }
+}
+
+// Every address a statement row starts at is shown at the file and line gdb
+// shows it at: where rows of one line follow rows of another at the same
+// address, where one unit's rows start at the end of the unit before.
+TEST_P(FirmwareLoadTest, EveryRowsAddressIsAtTheLineGdbShows) {
+    for (const FirmwareLevel level : qel::test::kFirmwareLevels) {
+        SCOPED_TRACE(firmwareLevelFlag(level));
+        ASSERT_TRUE(load(level));
+        const auto rows = qel::test::statementRows(firmwareProgram(level).path);
+        ASSERT_TRUE(rows) << rows.error;
+        std::vector<std::string> commands;
+        for (const std::uint32_t address : rows.addresses) commands.push_back("info line *" + std::to_string(address));
+        const auto gdb = askGdb(firmwareProgram(level).path, commands);
+        ASSERT_TRUE(gdb) << gdb.error;
+        for (std::size_t i = 0; i < rows.addresses.size(); ++i) {
+            const auto expected = gdbLine(gdb.answers[i]);
+            ASSERT_TRUE(expected) << gdb.answers[i];
+            const char* file = nullptr;
+            std::uint16_t line = 0;
+            EXPECT_EQ(LOAD_AddrToLine(rows.addresses[i], &line, &file), 1) << gdb.answers[i];
+            EXPECT_EQ(fileName(file) + ":" + std::to_string(line),
+                      expected->file + ":" + std::to_string(expected->line)) << gdb.answers[i];
+        }
+        EXPECT_GE(rows.addresses.size(), 80u);
+    }
+}
+
+// The parameters and locals of a function's own code (its out-of-line copy
+// too, which takes its names from the abstract instance) are in its scope,
+// at the frame-base offsets gdb gives for them, wherever gdb has one place
+// for them: "Symbol event is a variable at frame base reg $esp offset 4+4".
+TEST_P(FirmwareLoadTest, ParametersAndLocalsAreWhereGdbSaysTheyAre) {
+    const FirmwareFunction functions[] = {
+        {"on_fault", "motor.c"}, {"pid_update", nullptr}, {"motor_recover", nullptr}, {"ring_push", nullptr},
+        {"comms_receive", nullptr}, {"checksum16", nullptr}, {"sensor_read", nullptr},
+    };
+    static const std::regex place(R"re(Symbol (\w+) is a variable at frame base reg \$\w+ offset \d+\+(-?\d+), length)re");
+    constexpr std::uint32_t kFrameBaseStep = 0x91;
+    for (const FirmwareLevel level : qel::test::kFirmwareLevels) {
+        SCOPED_TRACE(firmwareLevelFlag(level));
+        ASSERT_TRUE(load(level));
+        std::vector<std::string> commands;
+        for (const FirmwareFunction& f : functions)
+            commands.push_back(std::string("info scope ") + (f.file ? std::string(f.file) + ":" : "") + f.name);
+        const auto gdb = askGdb(firmwareProgram(level).path, commands);
+        ASSERT_TRUE(gdb) << gdb.error;
+        int compared = 0;
+        for (std::size_t i = 0; i < std::size(functions); ++i) {
+            SCOPED_TRACE(functions[i].name);
+            std::uint32_t start = 0;
+            ASSERT_EQ(LOAD_FuncIn2(functions[i].file, functions[i].name, &start), 1) << "ERROR " << errorState().error();
+            for (std::sregex_iterator m(gdb.answers[i].begin(), gdb.answers[i].end(), place), end; m != end; ++m) {
+                const std::string name = (*m)[1];
+                const std::int32_t offset = std::stoi((*m)[2]);
+                SCOPED_TRACE(name);
+                ++compared;
+                ASSERT_TRUE(RefDebugInfo::SetCurrentScope(start));
+                const CVVariable* variable = RefDebugInfo::Name2Vari(name.c_str(), kScopeLocal);
+                ASSERT_NE(variable, nullptr) << "not in the scope of its function";
+                const CVLocationList& steps = *variable->GetLocation();
+                ASSERT_EQ(steps.size(), 1u) << gdb.answers[i];
+                EXPECT_EQ(steps[0]->GetOp(), kFrameBaseStep);
+                EXPECT_EQ(static_cast<std::int32_t>(steps[0]->GetOperand1()), offset) << gdb.answers[i];
+            }
+        }
+        // Optimised, most live in registers and location lists instead.
+        EXPECT_GE(compared, 2) << "gdb gave too few parameters with one place to compare";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, FirmwareLoadTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "OnDemand" : "InMemory");
+                         });
+
+}  // namespace
+}  // namespace qel::core::loaders

@@ -1,0 +1,40 @@
+/* Helpers every unit uses, and the two memory functions gcc may call. */
+#include "firmware.h"
+
+static int limit_table[3] = { -1000, 0, 1000 };
+
+int scale_value(int raw)
+{
+    int scaled = raw * 4 - 512;
+    if (scaled < limit_table[0])
+        scaled = limit_table[0];
+    if (scaled > limit_table[2])
+        scaled = limit_table[2];
+    return scaled;
+}
+
+u16 checksum16(const u8 *bytes, u32 length)
+{
+    u32 sum = 0;
+    u32 i;
+    for (i = 0; i < length; i++)
+        sum = (sum << 1 | sum >> 15) + bytes[i];
+    return (u16)(sum & 0xffffu);
+}
+
+void *memset(void *dst, int value, unsigned int n)
+{
+    u8 *d = dst;
+    while (n--)
+        *d++ = (u8)value;
+    return dst;
+}
+
+void *memcpy(void *dst, const void *src, unsigned int n)
+{
+    u8 *d = dst;
+    const u8 *s = src;
+    while (n--)
+        *d++ = *s++;
+    return dst;
+}

@@ -1,0 +1,52 @@
+// The firmware-like program of firmware/ (six units and their shared
+// header), built at test time by the system's gcc as a user builds theirs,
+// at each optimisation level, and what gdb says about the built file.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qel::test {
+
+enum class FirmwareLevel { O0, O1, O2, Os };
+inline constexpr std::array<FirmwareLevel, 4> kFirmwareLevels{FirmwareLevel::O0, FirmwareLevel::O1,
+                                                               FirmwareLevel::O2, FirmwareLevel::Os};
+// "-O0", "-O1", "-O2", "-Os".
+const char* firmwareLevelFlag(FirmwareLevel level);
+
+// The program built once per process and level, in a folder removed at exit;
+// `error` says what the compiler said when it could not be built (no gcc,
+// no 32-bit support), and a test that needs the program fails with it.
+struct FirmwareProgram {
+    std::filesystem::path path;
+    std::string error;
+    explicit operator bool() const { return error.empty(); }
+};
+const FirmwareProgram& firmwareProgram(FirmwareLevel level);
+
+// The folder of the program's C files.
+std::filesystem::path firmwareSources();
+
+// One gdb run in batch mode on the file (no target), one answer per
+// command: what the command printed, without gdb's "$n = ". `error` says why
+// gdb gave no answers (missing, refused the file); a test fails with it.
+struct GdbAnswers {
+    std::vector<std::string> answers;
+    std::string error;
+    explicit operator bool() const { return error.empty(); }
+};
+GdbAnswers askGdb(const std::filesystem::path& program, const std::vector<std::string>& commands);
+
+// The addresses of the statement rows of the file's line table, in order
+// and each once, as objdump decodes them; `error` says why there are none.
+struct StatementRows {
+    std::vector<std::uint32_t> addresses;
+    std::string error;
+    explicit operator bool() const { return error.empty(); }
+};
+StatementRows statementRows(const std::filesystem::path& program);
+
+}  // namespace qel::test
