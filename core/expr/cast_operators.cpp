@@ -182,14 +182,19 @@ void evalNamedCast(EvalContext& context) {
         const std::uint32_t kind = t->GetKind();
         // A structure cannot be had by value from another type.
         if (types::isClass(kind)) throw Refusal{err::kBadCast};
-        const bool designates = types::isPointer(kind) || kind == TypeKind::kArray;
-        if (x.kind == operand::kValue && !x.type) {
-            if (designates) {
-                x.kind = operand::kAddressObject;
+        if (types::isPointer(kind)) {
+            // The same pointer value as a cast to the type the typedef
+            // names, written out with its stars.
+            if (x.kind == operand::kValue || x.kind == operand::kBitField)
+                valueToPointer(x, source);
+            else
+                objectToPointer(x, source);
+            x.kind = operand::kAddressObject;
+        } else if (kind == TypeKind::kArray) {
+            if (x.kind == operand::kValue && !x.type) {
                 x.computed = true;
                 x.address = x.value;
             }
-        } else if (designates) {
             x.kind = operand::kAddressObject;
         } else {
             x.kind = operand::kValue;
