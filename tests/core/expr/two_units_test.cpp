@@ -21,7 +21,7 @@ namespace qel::test {
 namespace {
 
 // A line of each unit's function (units_main.c, units_channels.c).
-constexpr std::uint32_t kMainLine = 9, kChannelsLine = 14;
+constexpr std::uint32_t kMainLine = 10, kChannelsLine = 14;
 
 class TwoUnits : public TargetTest {
 protected:
@@ -95,11 +95,13 @@ TEST_P(TwoUnits, CastsToPointerTypedefsAndArraysInArithmeticAsGdbGivesThem) {
 // The unit of the PC knows table only as "extern node_t table[];".
 TEST_P(TwoUnits, AnArrayDeclaredWithoutASizeHasItsDefinitionsSize) {
     stopAtLine("units_main.c", kMainLine);
-    const std::vector<std::string> rows = {"sizeof(table)", "sizeof table", "table[1].id",
-                                           "table[2].id", "table[0].next->id", "&table[2]"};
+    const std::vector<std::string> rows = {"sizeof(table)", "sizeof table",      "table[1].id",
+                                           "table[2].id",   "table[0].next->id", "&table[2]",
+                                           "sizeof(single)", "single[0]"};
     const std::vector<std::string> asked = {
         "sizeof('units_channels.c'::table)", "sizeof('units_channels.c'::table)",
-        "table[1].id", "table[2].id", "table[0].next->id", "&table[2]"};
+        "table[1].id", "table[2].id", "table[0].next->id", "&table[2]",
+        "sizeof('units_channels.c'::single)", "single[0]"};
     expectAsGdb(rows, asked);
     Symbol_Node_tag* raw = nullptr;
     ASSERT_EQ(CEXP_Get_Symbol_Node("table", &raw), 1);
