@@ -88,6 +88,8 @@ TEST_P(TwoUnits, CastsToPointerTypedefsAndArraysInArithmeticAsGdbGivesThem) {
         "(nodes + 1)->next->id",     "(channels + 3)->x",         "(channels + 4)->y",
         "nodes + 2",                 "(nodes + 2)[1].id",         "*(&nodes[0].id + 4)",
         "(node_ptr)(long)&nodes[1]", "((node_ptr)(long)&nodes[1])->id",
+        "((node_ptr)nodes[0].next)->id", "((node_t *)nodes[0].next)->id",
+        "(node_ptr)nodes[1].next",   "((node_ptr)head->next)->id", "((node_t *)head)->next->id",
     };
     expectAsGdb(rows, rows);
 }
