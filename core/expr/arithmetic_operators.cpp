@@ -6,6 +6,7 @@
 #include "core/expr/node_kinds.h"
 #include "core/expr/operand_reads.h"
 #include "core/expr/operators.h"
+#include "core/expr/temporary_types.h"
 #include "core/expr/type_walk.h"
 
 namespace qel::core::expr {
@@ -126,7 +127,14 @@ void evalArithmetic(EvalContext& context, std::int32_t op) {
     if (l.pointer || r.pointer) {
         EvalOperand& p = l.pointer ? left : right;
         p.name.clear();
-        if (p.kind != operand::kAddressValue) p.kind = operand::kAddressObject;
+        if (p.kind != operand::kAddressValue) {
+            // An array in arithmetic stands for its first element's address,
+            // so what comes out points at an element, as in C.
+            if (const CVType* t = types::unqualified(p.type); t->GetKind() == TypeKind::kArray)
+                p.type = makePointerToNamedType(types::referenced(t), 1,
+                                                context.target.pointerSize());
+            p.kind = operand::kAddressObject;
+        }
         p.address = types::isNearPointer(p.type ? types::unqualified(p.type) : nullptr)
                         ? (result & 0xFFFFu)
                         : result;

@@ -68,12 +68,12 @@ void valueToPointer(EvalOperand& x, const CVType* source) {
     x.computed = true;
 }
 
-// A pointer operand becoming another pointer keeps its pointer value; an
-// address value or an aggregate keeps the address it stands for.
-void objectToPointer(EvalOperand& x, const CVType* source) {
-    if (x.kind != operand::kAddressValue && source && types::isPointer(source->GetKind()) &&
-        !x.computed)
-        x.address = x.value;
+// A pointer operand becoming another pointer keeps its pointer value, read
+// where the pointer lies (a member's was never read); an address value or
+// an aggregate keeps the address it stands for.
+void objectToPointer(TargetAccess& target, EvalOperand& x, const CVType* source) {
+    if (x.kind != operand::kAddressValue && source && types::isPointer(source->GetKind()))
+        x.address = pointerValue(target, x);
     x.computed = true;
 }
 
@@ -140,7 +140,7 @@ void evalBasicCast(EvalContext& context, const EvalOperand& castNode) {
         if (x.kind == operand::kValue || x.kind == operand::kBitField)
             valueToPointer(x, source);
         else
-            objectToPointer(x, source);
+            objectToPointer(context.target, x, source);
         x.kind = operand::kAddressObject;
     } else {
         std::uint32_t s = x.value;
@@ -174,7 +174,7 @@ void evalNamedCast(EvalContext& context) {
         if (x.kind == operand::kValue || x.kind == operand::kBitField)
             valueToPointer(x, source);
         else
-            objectToPointer(x, source);
+            objectToPointer(context.target, x, source);
         x.type = makePointerToNamedType(found, named.depth, context.target.pointerSize());
         x.kind = operand::kAddressObject;
     } else {
@@ -182,14 +182,19 @@ void evalNamedCast(EvalContext& context) {
         const std::uint32_t kind = t->GetKind();
         // A structure cannot be had by value from another type.
         if (types::isClass(kind)) throw Refusal{err::kBadCast};
-        const bool designates = types::isPointer(kind) || kind == TypeKind::kArray;
-        if (x.kind == operand::kValue && !x.type) {
-            if (designates) {
-                x.kind = operand::kAddressObject;
+        if (types::isPointer(kind)) {
+            // The same pointer value as a cast to the type the typedef
+            // names, written out with its stars.
+            if (x.kind == operand::kValue || x.kind == operand::kBitField)
+                valueToPointer(x, source);
+            else
+                objectToPointer(context.target, x, source);
+            x.kind = operand::kAddressObject;
+        } else if (kind == TypeKind::kArray) {
+            if (x.kind == operand::kValue && !x.type) {
                 x.computed = true;
                 x.address = x.value;
             }
-        } else if (designates) {
             x.kind = operand::kAddressObject;
         } else {
             x.kind = operand::kValue;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/api/cppdb.h"
 #include "core/api/in1.h"
+#include "core/cppdb/location_evaluator.h"
 #include "core/debuginfo/cv_type.h"
 #include "core/debuginfo/type_kind.h"
 #include "core/expr/eval_errors.h"
@@ -45,12 +47,15 @@ std::optional<std::uint32_t> extendedValue(ANSWER_tag& answer) {
 }
 
 bool evaluateNumber(const char* text, std::uint32_t& value) {
-    Symbol_Node_tag* parsed = nullptr;
-    if (!parseExpression(text, &parsed)) return false;
-    const OwnedChain chain(parsed);
     ExpressionEvaluator& state = expressionEvaluator();
     std::uint32_t scope = state.frame.codeAddress;
     if (!state.frame.valid && IN1_Get_PC(&scope) != 1) return false;
+    // Whether a name is a typedef is decided as the text is read, in the
+    // scope current then: that must already be the one evaluated in.
+    if (GetCppDB() && !RefDebugInfo::IsEmpty()) cppdb::selectEvaluationScope(scope);
+    Symbol_Node_tag* parsed = nullptr;
+    if (!parseExpression(text, &parsed)) return false;
+    const OwnedChain chain(parsed);
     ANSWER_tag* answer = evaluateChain(chain.get(), 0, scope);
     if (!answer) return false;
     if (state.assigned) {

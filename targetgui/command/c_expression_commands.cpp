@@ -44,13 +44,16 @@ private:
 };
 
 // Parses, evaluates in the chosen frame (else at the PC) and prints; an
-// assignment, already written by the evaluator, prints nothing.
+// assignment, already written by the evaluator, prints nothing. The scope
+// is made current before the text is read, since the reading decides which
+// names are typedefs.
 int evaluateAndPrint(const std::string& expression, std::size_t detailSize) {
-    NodeChain chain;
-    if (!core().CEXP_Get_Symbol_Node(expression.c_str(), chain.out())) return 0;
     std::uint32_t scope = 0;
     std::uint32_t frame = 0;
     if (!core().CEXP_Get_UpDown_Addr(&scope, &frame) && !core().IN1_Get_PC(&scope)) return 0;
+    core().CEXP_Set_Scope(scope);
+    NodeChain chain;
+    if (!core().CEXP_Get_Symbol_Node(expression.c_str(), chain.out())) return 0;
     Answer* answer = core().CEXP_Gen_Tree(chain.get(), scope);
     if (!answer) return 0;
     std::vector<char> type(kTextSize);

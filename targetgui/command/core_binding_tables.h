@@ -18,6 +18,7 @@
     X(CEXP_Get_Disp_String, ::qel::targetgui::sig::CEXP_Get_Disp_String, "_Z20CEXP_Get_Disp_Stringv") \
     X(CEXP_Gen_Tree, ::qel::targetgui::sig::CEXP_Gen_Tree, "_Z13CEXP_Gen_TreeP15Symbol_Node_tagj") \
     X(CEXP_Print_Watch_DATA_SCRI, ::qel::targetgui::sig::CEXP_Print_Watch_DATA_SCRI, "_Z26CEXP_Print_Watch_DATA_SCRIP10ANSWER_tagPcS1_S1_5Radix") \
+    X(CEXP_Set_Scope, ::qel::targetgui::sig::CEXP_Set_Scope, "CEXP_Set_Scope") \
     X(EXP_Eval, decltype(&::EXP_Eval), "EXP_Eval") \
     X(EXP_ASM_Eval, ::qel::targetgui::sig::EXP_ASM_Eval, "EXP_ASM_Eval") \
     X(EXP_Change_RADIX, ::qel::targetgui::sig::EXP_Change_RADIX, "EXP_Change_RADIX") \

@@ -38,6 +38,7 @@ using CEXP_Clear_UpDown_Addr = void (*)();
 using CEXP_Set_Disp_String = void (*)(std::int32_t flag);
 using CEXP_Get_Disp_String = std::int32_t (*)();
 using CEXP_Gen_Tree = Answer* (*)(SymbolNode* chain, std::uint32_t address);
+using CEXP_Set_Scope = std::int32_t (*)(std::uint32_t address);
 // The radix travels as the evaluator's enumeration, an int.
 using CEXP_Print_Watch_DATA_SCRI = std::int32_t (*)(Answer* answer, char* text1, char* text2,
                                                     char* text3, int radix);

@@ -49,6 +49,40 @@ TEST_F(ErrorDisplayTest, RoutedErrorsGoToTheScriptOutputButFatalOnesStillInABox)
     EXPECT_EQ(vqbApp().GetQuitFlag(), 0);
 }
 
+// The rows whose text ends in the error's own detail: the detail is the
+// message's last line and ends like the others, so the prompt printed next
+// stands on a line of its own.
+TEST_F(ErrorDisplayTest, ADetailEndsTheLastLineOfTheMessage) {
+    const struct {
+        int number;
+        const char* detail;
+        std::vector<std::string> lines;
+    } rows[] = {
+        {1584, "[Offset: 0xb4] Can't find the abstract parameter(ID=0xfe) for the parameter ''.",
+         {"ERROR 1584: Internal Error : The information for downloading has not been obtained.",
+          "[Offset: 0xb4] Can't find the abstract parameter(ID=0xfe) for the parameter ''.", ">radix"}},
+        {1585, "Variable 'x' in the offset[0x2c].",
+         {"ERROR 1585: Internal Error : Failed to regist the information ",
+          "to the debugging information data base.", "Variable 'x' in the offset[0x2c].", ">radix"}},
+        {1552, "Failed to get the DW_AT code in the offset [0x40].",
+         {"ERROR 1552: Failed to read or to load the target file. ",
+          "Failed to get the DW_AT code in the offset [0x40].", ">radix"}},
+        {1552, "", {"ERROR 1552: Failed to read or to load the target file. ", ">radix"}},
+        {2600, "", {"ERROR 2600: Syntax error. ", ">radix"}},
+    };
+    const ScriptConsole& console = *console_;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.number);
+        console_->clear();
+        ERR_SetErrFunc();
+        EXPECT_EQ(ERR_DispErrMsg(row.number, row.detail), 1);
+        ERR_ClearErrFunc();
+        SCRI_Printf(">radix\n");
+        EXPECT_EQ(std::vector<std::string>(console.lines().begin(), console.lines().end()), row.lines);
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(ErrorDisplayTest, FatalErrorEndsTheProgramUnlessTheSettingSaysNo) {
     EXPECT_EQ(ERR_DispErrMsg(2411), 2);
     EXPECT_EQ(vqbApp().GetQuitFlag(), 1);

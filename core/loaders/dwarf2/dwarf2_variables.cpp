@@ -70,7 +70,7 @@ bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, s
     std::span<const std::uint8_t> location;
     std::uint32_t abstractOrigin = 0, specification = 0, access = 0, type = kVoidTypeId;
     std::int32_t external = 0;
-    bool hasExternal = false;
+    bool hasExternal = false, hasType = false;
     for (const Dwarf2AttrSpec& spec : specs) {
         switch (spec.attribute) {
         case at::sibling: entry::reference(s, spec.form); break;
@@ -88,7 +88,10 @@ bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, s
             break;
         case at::segment: entry::drop(s, C::ConstantOrBlock, spec.form); break;
         case at::specification: specification = entry::reference(s, spec.form); break;
-        case at::type: type = entry::reference(s, spec.form); break;
+        case at::type:
+            type = entry::reference(s, spec.form);
+            hasType = true;
+            break;
         case at::MIPS_linkage_name: entry::name(s, spec.form); break;
         default: entry::skip(s, spec.form); break;
         }
@@ -101,6 +104,9 @@ bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, s
             s, specification, id, "[Offset: 0x%x] Can't find the specification variable(ID=0x%x) for '%s'.", name);
         record->Assign(declaration);
         if (hasExternal) record->SetExternal(external);
+        // A definition completes its declaration's type: the array declared
+        // without a size gets the size it is defined with.
+        if (hasType) record->SetType(type);
         fullName = qualified(declaration, declaration.GetName() ? declaration.GetName() : "", id, name);
     } else if (abstractOrigin != 0) {
         const CVVariable& abstract = referencedVariable(

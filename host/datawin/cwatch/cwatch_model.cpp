@@ -61,6 +61,12 @@ std::uint32_t CwatchModel::position() const {
     return cachedPC;
 }
 
+// Reading a text decides which of its names are types, in the scope current
+// then: the one its rows are evaluated in.
+void CwatchModel::enterScope() const {
+    if (core_.CEXP_Set_Scope) core_.CEXP_Set_Scope(position());
+}
+
 void CwatchModel::setError(int number, const std::string& text) const {
     if (core_.ERR_SetErrID) core_.ERR_SetErrID(static_cast<std::uint32_t>(number));
     if (!text.empty() && core_.ERR_SetErrstr) core_.ERR_SetErrstr(0, text.c_str());
@@ -190,6 +196,7 @@ void CwatchModel::RefreshVisibleRam(int kind, int visibleLines) { refreshRows(ki
 
 bool CwatchModel::parse(const std::string& text, CwatchItem& item) const {
     if (text.find('=') != std::string::npos || !core_.CEXP_Get_Symbol_Node) return false;
+    enterScope();
     Symbol_Node_tag* chain = nullptr;
     if (core_.CEXP_Get_Symbol_Node(text.c_str(), &chain) != 1) {
         if (chain && core_.CEXP_Delete_Symbol_Node) core_.CEXP_Delete_Symbol_Node(chain);
@@ -245,6 +252,7 @@ bool CwatchModel::SetItemValue(const std::string& value, int index, int kind) {
     const Radix radix = rows.items[std::size_t(index)].radix;
     Symbol_Node_tag* chain = nullptr;
     const std::string text = rows.items[std::size_t(index)].expression + "=" + value;
+    enterScope();
     if (!core_.CEXP_Get_Symbol_Node || core_.CEXP_Get_Symbol_Node(text.c_str(), &chain) != 1) {
         if (chain && core_.CEXP_Delete_Symbol_Node) core_.CEXP_Delete_Symbol_Node(chain);
         return false;

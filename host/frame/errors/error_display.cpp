@@ -104,6 +104,9 @@ std::int32_t ErrorDisplay::show(const std::string& detail) {
     }
     std::string text = rowText(*row, core.ENV_Get_LANG() == 0);
     if (!detail.empty()) text += detail + "\n";
+    // A row ending in a detail of the error's own ("...\n%s") ends with that
+    // detail's line, so that whatever is printed next starts a line.
+    if (!text.empty() && text.back() != '\n') text += '\n';
     if (row->kind == kFatal) {
         ui::uiServices().messageBox(format("%sERROR(%d)\n", text, number), "Error",
                                     ui::Buttons::Ok, ui::Icon::Error);

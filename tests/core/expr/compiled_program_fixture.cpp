@@ -81,6 +81,12 @@ std::optional<fs::path> shapesProgram() {
     return built;
 }
 
+std::optional<fs::path> unitsProgram() {
+    static const auto built =
+        build("gcc", fixture("units_main.c") + " " + fixture("units_channels.c"), "units.elf");
+    return built;
+}
+
 std::optional<fs::path> classesProgram() {
     static const auto built =
         build("g++ -fno-exceptions -fno-rtti", fixture("classes.cpp"), "classes.elf");

@@ -66,8 +66,6 @@ protected:
     }
 };
 
-std::uint32_t low32(std::int64_t v) { return static_cast<std::uint32_t>(v); }
-
 TEST_P(CompiledProgram, StaticDataReadsAsGdbPrintsIt) {
     const auto program = shapesProgram();
     if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";

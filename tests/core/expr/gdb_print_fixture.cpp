@@ -26,6 +26,14 @@ std::optional<std::string> output(const std::string& command) {
     return out;
 }
 
+// A text inside single quotes of the shell: each quote of its own ends the
+// quoted run, stands escaped, and starts the next ('file.c'::name).
+std::string shellQuoted(const std::string& text) {
+    std::string quoted;
+    for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted;
+}
+
 }  // namespace
 
 std::vector<std::optional<std::string>> gdbPrinted(const std::filesystem::path& program,
@@ -35,7 +43,8 @@ std::vector<std::optional<std::string>> gdbPrinted(const std::filesystem::path& 
     // the others.
     std::string command = "gdb -batch -nx";
     const std::string print = format.empty() ? "print " : "print/" + format + " ";
-    for (const std::string& e : expressions) command += " -ex 'echo @@\\n' -ex '" + print + e + "'";
+    for (const std::string& e : expressions)
+        command += " -ex 'echo @@\\n' -ex '" + print + shellQuoted(e) + "'";
     command += " '" + program.string() + "' 2>&1";
     std::vector<std::optional<std::string>> texts(expressions.size());
     const std::optional<std::string> out = output(command);

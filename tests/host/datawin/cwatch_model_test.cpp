@@ -5,6 +5,7 @@
 
 #include "tests/core/expr/compiled_program_fixture.h"
 #include "tests/core/expr/gdb_print_fixture.h"
+#include "tests/host/program_fixture.h"
 
 #include "core/api/cexp.h"
 #include "core/api/err.h"
@@ -56,6 +57,36 @@ TEST_P(CwatchModelTest, AddingAWatchRefusesAssignmentsComparisonsAndTextsThatDoN
     // The other kinds add without evaluating: the row is made when shown.
     EXPECT_TRUE(model().AddItem("x", kCwatchGlobal));
     EXPECT_EQ(model().list(kCwatchGlobal).items[0].label, "");
+}
+
+// Two units, each with a typedef the other lacks: a watch added after the
+// PC moved is read with the new unit's types, also when no row was there to
+// be evaluated on the way.
+TEST_P(CwatchModelTest, AWatchAddedAfterThePcMovedReadsTheTextInTheNewUnit) {
+    ASSERT_TRUE(connect({}));
+    const std::string elf = buildProgram(folder_.path(),
+                                         {{"gauge.c", "typedef unsigned short u16;\n"
+                                                      "u16 counter = 513;\n"
+                                                      "int gauge(void) { return counter; }\n"},
+                                          {"radio.c", "typedef struct channel { short x, y, z; } channel_t;\n"
+                                                      "channel_t channels[2] = {{1, 2, 3}, {4, 5, 6}};\n"
+                                                      "int radio(void) { return channels[0].x; }\n"}});
+    ASSERT_FALSE(elf.empty()) << "gcc -m32 could not build the two units";
+    ASSERT_TRUE(downloadProgram(elf));
+    auto& watch = open(kCwatchWatch);
+    stopAtLine("radio.c", 3);
+    watch.OnUpdate(1002);
+    ERR_SetErrID(0);
+    ASSERT_TRUE(model().AddItem("((channel_t *)channels)->z", kCwatchWatch)) << ERR_GetErrID();
+    EXPECT_EQ(model().list(kCwatchWatch).items[0].value, "3");
+    // No u16 in this unit: the cast is no expression here.
+    EXPECT_FALSE(model().AddItem("(u16)counter", kCwatchWatch));
+    model().RemoveItem(kCwatchWatch, 0);
+    stopAtLine("gauge.c", 3);
+    watch.OnUpdate(1002);
+    ASSERT_TRUE(model().AddItem("(u16)counter", kCwatchWatch)) << ERR_GetErrID();
+    EXPECT_THAT(rows(kCwatchWatch), ElementsAre("(u16)counter"));
+    EXPECT_EQ(model().list(kCwatchWatch).items[0].value, "513");
 }
 
 struct Expansion {

@@ -120,3 +120,51 @@ TEST_F(CExpressionTest, FunctionsAndTheCallStack) {
 
 }  // namespace
 }  // namespace qel::test
+
+namespace qel::test {
+namespace {
+
+// Two units, each with a typedef the other lacks: whether a name is a type
+// is decided as print reads the text, so the PC's unit must be in force by
+// then, also right after the PC moved and after a text that failed.
+class CExpressionScopeTest : public CExpressionTest {
+protected:
+    void SetUp() override {
+        CExpressionTest::SetUp();
+        if (HasFatalFailure()) return;
+        std::ofstream(folder_ / "gauge.c") << "typedef unsigned short u16;\n"
+                                              "u16 counter = 513;\n"
+                                              "int gauge(void) { return counter; }\n";
+        std::ofstream(folder_ / "radio.c") << "typedef struct channel { short x, y, z; } channel_t;\n"
+                                              "channel_t channels[2];\n"
+                                              "int radio(void) { return channels[0].x; }\n";
+        const std::string compile = "cd '" + folder_.string() +
+                                    "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
+                                    "-Wl,-e,gauge -Wl,-Ttext=0x10000 -Wl,--build-id=none gauge.c "
+                                    "radio.c -o units.elf 2>&1";
+        ASSERT_EQ(std::system(compile.c_str()), 0) << "gcc -m32 could not build the two units";
+        ASSERT_EQ(run("load units.elf"), 1) << error();
+        takeOutput();
+        clearError();
+    }
+    void stopIn(const char* function) {
+        ASSERT_EQ(core().IN1_Put_PC(label(function)), 1) << function;
+    }
+};
+
+TEST_F(CExpressionScopeTest, PrintReadsTheTextInThePcsUnit) {
+    stopIn("gauge");
+    EXPECT_EQ(run("print counter"), 1) << error();
+    stopIn("radio");
+    EXPECT_EQ(run("print sizeof(channel_t)"), 1) << error();
+    // No u16 in this unit: the cast is no expression here.
+    EXPECT_EQ(run("print (u16)counter"), 0);
+    stopIn("gauge");
+    EXPECT_EQ(run("print (u16)counter"), 1) << error();
+    EXPECT_EQ(takeOutput(), "(unsigned short) counter = 0x201 (513)\n\n"
+                            "([Immediate]) sizeof(channel_t) = 0x6 (6)\n\n"
+                            "(unsigned short) (u16)counter = 0x201 (513)\n\n");
+}
+
+}  // namespace
+}  // namespace qel::test

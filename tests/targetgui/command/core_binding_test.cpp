@@ -98,7 +98,7 @@ TEST(DecoratedEntryPoints, ListsLookThemUpUnderThoseSymbols) {
     QEL_GUI_FIRST_BINDING_TABLE(QEL_TEST_ROW)
     QEL_GUI_SECOND_BINDING_TABLE(QEL_TEST_ROW)
 #undef QEL_TEST_ROW
-    EXPECT_EQ(rows.size(), 195u);
+    EXPECT_EQ(rows.size(), 196u);
     const std::pair<std::string, const char*> decorated[] = {
         {"CEXP_Delete_Symbol_Node", targetgui::kCEXP_Delete_Symbol_Node.symbol},
         {"CEXP_Get_Symbol_Node", targetgui::kCEXP_Get_Symbol_Node.symbol},
