@@ -288,8 +288,7 @@ const std::vector<WorkCase>& workCases() {
              // automation server, which tells the core what went and came.
              const auto& entry = core::coreFrame().transport().entryPoints();
              const char* frame = reinterpret_cast<const char*>(t.rawFrame.data());
-             const int sent = entry.sendBlock(frame, std::int32_t(t.rawFrame.size()));
-             QEL_RawBlockSent(frame, std::int32_t(t.rawFrame.size()), sent);
+             raw_blocks::sendAndTell(entry.sendBlock, &QEL_RawBlockSent, frame, std::int32_t(t.rawFrame.size()));
              // The server tells what came, a short receive's bytes too.
              std::vector<char> answer(64);
              std::int32_t came = std::int32_t(answer.size());
