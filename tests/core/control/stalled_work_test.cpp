@@ -1,6 +1,6 @@
 // A target that stalls past the link's time-out in the middle of a piece of
-// work (a read, a fill, a write, two writes in a row, a load, an upload, a
-// client's raw block) and then goes on, over every link qelvarsim serves:
+// work (a read, a fill, two reads held still throughout, a write, two
+// writes in a row, a load, an upload, a client's raw block) and then goes on, over every link qelvarsim serves:
 // each call to the silent target waits one time-out, and the first command
 // after the target answers again is right within a second, beyond the one
 // time-out of silence that an answer counted owed and never coming costs.
@@ -132,15 +132,21 @@ struct WorkCase {
     // The calls the work makes to the silent target, each of which waits
     // one time-out.
     int calls = 1;
+    // A frame that a link holding the first one still (the mailbox full, a
+    // driver or port owing its answer) sent none of while the target stood
+    // still: whether it went is in doubt, and only a silence tells that its
+    // answer never comes. A stream takes it and answers it late.
+    bool frameInDoubt = false;
 };
 
 // The time-outs of silence the link may wait after the target goes on until
 // the second read is right: one for an answer counted owed that never
 // comes (a raw block whose send failed while the target stood still, whose
-// answer is in doubt and of the next read's shape, so that only a silence
-// tells them apart); none where every answer counted comes.
+// answer is in doubt and of the next read's shape, or the second of two
+// frames sent to the held target, so that only a silence tells them apart);
+// none where every answer counted comes.
 int silencesAllowed(const LinkCase& link, const WorkCase& work) {
-    return link.keeps == Keeps::LateReplies && work.answerLeftInLink ? 1 : 0;
+    return (link.keeps == Keeps::LateReplies && work.answerLeftInLink) || work.frameInDoubt ? 1 : 0;
 }
 
 // What is not silence, bounded only so that a call that loops on something
@@ -281,6 +287,15 @@ const std::vector<WorkCase>& workCases() {
          },
          1, 3},
         {"fill", [](StalledWork&, const LinkCase&) { IN1_Fill(0x400000, 0x4FFFFF, 0x5A, 1); }, 1, 1},
+        // Held still before the first of two reads and through both.
+        {"long stall",
+         [](StalledWork&, const LinkCase& link) {
+             const std::uint32_t count = link.byteByByte ? kSlowLinkRegionSize : kLarge;
+             std::vector<std::uint8_t> bytes(count);
+             IN1_Get_MemNC(kLargeAt, count, bytes.data());
+             IN1_Get_MemNC(kLargeAt, count, bytes.data());
+         },
+         0, 0, false, 2, true},
         {"write",
          [](StalledWork&, const LinkCase&) {
              const auto pattern = largePattern();
@@ -328,9 +343,9 @@ const std::vector<WorkCase>& workCases() {
     return cases;
 }
 
-constexpr StalledWork::Kinds kReadFill{0, 2};
-constexpr StalledWork::Kinds kWriteLoad{2, 3};
-constexpr StalledWork::Kinds kUploadRawBlock{5, 2};
+constexpr StalledWork::Kinds kReadFill{0, 3};
+constexpr StalledWork::Kinds kWriteLoad{3, 3};
+constexpr StalledWork::Kinds kUploadRawBlock{6, 2};
 
 void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
     {
