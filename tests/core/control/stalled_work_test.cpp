@@ -482,9 +482,12 @@ void StalledWork::callWhileStillSilent(const LinkCase& link) {
     std::uint32_t pc = 0;
     EXPECT_NE(IN1_Get_PC(&pc), 1) << "a call to the stopped target succeeded";
     const int silences = counting.silencesSince(callStart);
+    const auto longest = longestSilenceSince(counting, callStart);
     const auto callTook = Clock::now() - callStart;
     stall.reset();
     EXPECT_EQ(silences, 1) << "the call to the silent target waited out " << silences << " time-outs";
+    EXPECT_LT(longest, kOneSilence) << "the call's wait on the silent target lasted " << millisecondsOf(longest)
+                                    << " ms, past its time-out of " << millisecondsOf(kTimeOut) << " ms";
     // A time-out, or the failure of the access the stopped target left
     // unanswered, as its link reports it.
     EXPECT_NE(core::errorState().error(), 0u);
@@ -532,7 +535,7 @@ TEST_P(StalledWork, WriteLoadOverLptPort) { stallEachWork(kLptPort, kWriteLoad);
 TEST_P(StalledWork, UploadRawBlockOverLptPort) { stallEachWork(kLptPort, kUploadRawBlock); }
 
 TEST_P(StalledWork, ACallWhileTheTargetStillStandsStillWaitsOneTimeOut) {
-    for (const LinkCase* link : {&kUsb, &kLpt, &kCard}) {
+    for (const LinkCase* link : {&kUsb, &kLpt, &kCard, &kCardPort, &kLptPort}) {
         SCOPED_TRACE(link->name);
         callWhileStillSilent(*link);
         IN1_Dis_Connect();
