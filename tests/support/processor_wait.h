@@ -1,53 +1,66 @@
-// How long the threads of this process have waited for a processor while
-// ready to run (the kernel's run-queue wait of each thread), from a point
-// on: what a busy machine adds to a call that works or waits on a thread of
-// the test's own, which a time-out of the call does not count for it. A
-// bound on the call's time less that wait holds whatever the load; on a
-// kernel that keeps no such count the wait reads as none.
+// How long the calling thread has waited for a processor while ready to run
+// (the kernel's run-queue wait of that thread), from a point on: what a busy
+// machine adds to a call made on that thread, which a time-out of the call
+// does not count for it. A bound on the call's time less that wait holds
+// whatever the load; on a kernel that keeps no such count the wait reads as
+// none.
+//
+// Only the caller's own wait is taken off: other threads of the process (a
+// peer thread of the test, busy loops) may wait for a processor all the
+// while that the caller sleeps or works, and their waits added together can
+// come to more than the call lasted. Nor is more ever taken off than the
+// call lasted.
 #pragma once
 
+#include <sys/syscall.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 
 namespace qel::test {
 
 class ProcessorWait {
 public:
-    ProcessorWait() : from_(waits()) {}
+    using Clock = std::chrono::steady_clock;
 
-    // What the threads alive throughout have waited since, all together: a
-    // call whose thread waits for a peer thread of the test waits for that
-    // thread's turn on a processor as well as for its own.
-    std::chrono::nanoseconds total() const {
-        std::chrono::nanoseconds sum{};
-        for (const auto& [thread, waited] : waits()) {
-            const auto before = from_.find(thread);
-            if (before != from_.end()) sum += waited - before->second;
-        }
-        return sum;
+    ProcessorWait() : thread_(static_cast<pid_t>(::syscall(SYS_gettid))), from_(waited(thread_)) {}
+
+    // What the thread that made this one has waited since, at most the time
+    // since it was made.
+    std::chrono::nanoseconds total() const { return split().wait; }
+
+    // The time since this one was made less that wait: never below zero.
+    std::chrono::nanoseconds running() const {
+        const auto s = split();
+        return s.lasted - s.wait;
     }
 
 private:
-    static std::map<std::string, std::chrono::nanoseconds> waits() {
-        std::map<std::string, std::chrono::nanoseconds> all;
-        std::error_code ec;
-        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
-            // Time on a processor, then time waiting for one, in nanoseconds.
-            std::ifstream stat(task.path() / "schedstat");
-            unsigned long long running = 0;
-            unsigned long long waiting = 0;
-            if (stat >> running >> waiting)
-                all[task.path().filename().string()] = std::chrono::nanoseconds(static_cast<long long>(waiting));
-        }
-        return all;
+    struct Split {
+        std::chrono::nanoseconds lasted;
+        std::chrono::nanoseconds wait;
+    };
+    Split split() const {
+        const auto wait = std::max(waited(thread_) - from_, std::chrono::nanoseconds{});
+        const auto lasted = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start_);
+        return {lasted, std::min(wait, lasted)};
+    }
+    // Time on a processor, then time waiting for one, in nanoseconds.
+    static std::chrono::nanoseconds waited(pid_t thread) {
+        std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/schedstat");
+        unsigned long long running = 0;
+        unsigned long long waiting = 0;
+        if (!(stat >> running >> waiting)) return {};
+        return std::chrono::nanoseconds(static_cast<long long>(waiting));
     }
 
-    std::map<std::string, std::chrono::nanoseconds> from_;
+    pid_t thread_;
+    Clock::time_point start_ = Clock::now();
+    std::chrono::nanoseconds from_;
 };
 
 }  // namespace qel::test

@@ -1,7 +1,9 @@
+#include "tests/support/processor_wait.h"
 #include "tests/support/sim_process.h"
 #include "transport/card/para_card_transport.h"
 #include "transport/card/para_port_transport.h"
 #include "transport/transport_error.h"
+#include "transport/transport_library.h"
 #include "transport_fixture.h"
 
 namespace qel::testing {
@@ -93,6 +95,37 @@ TEST_F(CardLink, EveryReceiveDeliversOneByteByRegistersAndThroughTheDriver) {
                   }).wait(),
                   0)
             << option;
+        EXPECT_EQ(COM_Close(), 1);
+    }
+}
+
+// A target with nothing to hand over, on a card that answers every status
+// read: the receive fails after one time-out of polling, whether each poll
+// is a port access or a request to the card's driver. Those polls are round
+// trips to the card's server, each a hundred times a bus access's length,
+// and the fixed count of them a card on the bus passes in a moment alone
+// lasts many such time-outs here.
+TEST_F(CardLink, AReceiveFromATargetWithNothingToHandOverWaitsOneTimeOut) {
+    constexpr auto kSecond = 50ms;
+    transport::transportLibrary().setSecondLength(kSecond);
+    const struct SecondsBack {
+        ~SecondsBack() { transport::transportLibrary().setSecondLength(1s); }
+    } secondsBack;
+    for (const char* option : {"--card-port", "--card"}) {
+        SCOPED_TRACE(option);
+        ASSERT_TRUE(serve(option, "5:100"));
+        std::string host;
+        ASSERT_EQ(COM_Open(5, host.data(), 0xFFFF), 1) << COM_GetLastError();
+        ASSERT_EQ(COM_SetTimeOut(1), 1);
+        char byte = 0;
+        const auto start = std::chrono::steady_clock::now();
+        const test::ProcessorWait waited;
+        EXPECT_EQ(COM_ReceiveBlock(&byte, 1), 0) << "a byte came from a target that was sent nothing";
+        const auto running = waited.running();
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(COM_GetLastError(), kCannotReceive);
+        EXPECT_GE(took, kSecond) << "the receive gave up before its time-out";
+        EXPECT_LT(running, 10 * kSecond) << "the receive waited far past its time-out";
         EXPECT_EQ(COM_Close(), 1);
     }
 }

@@ -1,3 +1,4 @@
+#include "tests/support/processor_wait.h"
 #include "tests/support/sim_process.h"
 #include "transport/parallel/lpt_port_transport.h"
 #include "transport/transport_error.h"
@@ -79,6 +80,24 @@ TEST_F(LptPortLink, AModeThePeripheralRefusesFailsTheOpen) {
         // The port is free again and the peripheral back in compatible mode.
         LptPortTransport again;
         EXPECT_EQ(open(again, kind == 9 ? 8 : 9), 1) << kind;
+    }
+}
+
+// With the bounded waits' full count of status reads, each a round trip to
+// the port device here: a refusal still fails the open within a few of the
+// link's time-outs, its waits and the pause after it each one at most.
+TEST_F(LptPortLink, ARefusedModeFailsTheOpenWithinItsTimeOutsAtTheFullCountOfReads) {
+    constexpr auto kTimeOut = 50ms;
+    for (int kind : {6, 7, 8, 9}) {
+        SCOPED_TRACE(kind);
+        ASSERT_TRUE(serve(kind == 9 ? "byte" : "nibble"));
+        LptPortTransport link;
+        link.setTimeOutMilliseconds(kTimeOut);
+        const test::ProcessorWait waited;
+        EXPECT_EQ(link.Open(kind, nullptr, 0x378), 0);
+        const auto running = waited.running();
+        EXPECT_EQ(link.lastError(), kCannotConnect);
+        EXPECT_LT(running, 10 * kTimeOut) << "the refused negotiation waited far past the time-out";
     }
 }
 

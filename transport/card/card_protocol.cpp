@@ -13,14 +13,19 @@ bool CardProtocol::present() { return registers_.read(card::offset::kStatus).val
 
 bool CardProtocol::waitFor(std::uint8_t bit, std::chrono::milliseconds timeOut, OnStop onStop) {
     PumpingWait wait(onStop);
-    for (int i = 0; i < kFirstPhasePolls; ++i) {
+    // Measured on the monotonic clock, which never wraps, from the first
+    // poll on: a card on the bus answers a status read in a microsecond, so
+    // that the first phase's polls pass in a moment, but one reached through
+    // its driver or a port device answers each in a round trip, and those
+    // polls alone would wait several time-outs for a target with nothing to
+    // hand over. The wait as a whole lasts one time-out.
+    const Deadline deadline{timeOut};
+    for (int i = 0; i < kFirstPhasePolls && !deadline.passed(); ++i) {
         const auto status = registers_.read(card::offset::kStatus);
         if (!status) return false;
         if (*status & bit) return true;
         if (!wait.serve()) return false;
     }
-    // The second phase is measured on the monotonic clock, which never wraps.
-    const Deadline deadline{timeOut};
     while (!deadline.passed()) {
         const auto status = registers_.read(card::offset::kStatus);
         if (!status) return false;

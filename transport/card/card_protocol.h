@@ -1,9 +1,9 @@
 // How both card links move bytes, whichever way they reach the registers:
 // one byte per handshake on the status bits, waits that poll a fixed number
-// of times and then until the time-out. A register that nothing answers (the
-// card's driver or port device silent past its time-out) ends the transfer
-// at once: its wait has already lasted the time-out, and every further poll
-// would last as long.
+// of times and then on, all within one time-out. A register that nothing
+// answers (the card's driver or port device silent past its time-out) ends
+// the transfer at once: its wait has already lasted the time-out, and every
+// further poll would last as long.
 //
 // Nothing the card holds for the host is dropped, also after an access the
 // card's driver or port device left unanswered: a card holds each byte the

@@ -39,9 +39,12 @@ void LptPortTransport::extendedControl(std::uint8_t value) { port_->out(base_ + 
 
 bool LptPortTransport::silent() const { return port_->silent(); }
 
+Deadline LptPortTransport::boundedDeadline() const { return Deadline{std::chrono::milliseconds(timeOut_)}; }
+
 bool LptPortTransport::boundedWait(const std::function<bool(std::uint8_t)>& statusTest) {
     PumpingWait wait(OnStop::GoesOn);
-    for (int i = 0; i < boundedPolls_; ++i) {
+    const Deadline deadline = boundedDeadline();
+    for (int i = 0; i < boundedPolls_ && !deadline.passed(); ++i) {
         const bool passed = statusTest(status());
         if (silent()) return false;
         if (passed) return true;
@@ -135,7 +138,9 @@ bool LptPortTransport::negotiate(std::uint8_t request) {
     control(ct::kCompatible);
     boundedWait([](std::uint8_t s) { return (s & st::kNAck) == 0; });
     control(ct::kCompatible);
-    for (int i = 0; i < boundedPolls_; ++i) status();  // the peripheral's pause
+    // The peripheral's pause.
+    const Deadline pause = boundedDeadline();
+    for (int i = 0; i < boundedPolls_ && !pause.passed(); ++i) status();
     control(ct::kIdle);
     return false;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/device/port_io.h"
 #include "platform/ipc/named_semaphore.h"
+#include "transport/deadline.h"
 #include "transport/pumping_wait.h"
 #include "transport/transport.h"
 
@@ -35,7 +36,10 @@ public:
     int SetTimeOut(int seconds) override;
 
     // Bounded waits and the pause after a refusal read the status this many
-    // times; tests shorten them, since every read here is a round trip.
+    // times, and for one time-out at most: on a port on the bus that many
+    // reads pass in a moment, but every read here is a round trip to the
+    // port device, and so many of them would last several time-outs. Tests
+    // shorten them.
     void setBoundedPolls(int polls) { boundedPolls_ = polls; }
 
     // The transfer state (see state_).
@@ -56,6 +60,8 @@ private:
     std::uint8_t extendedControl();
     void extendedControl(std::uint8_t value);
     bool boundedWait(const std::function<bool(std::uint8_t)>& statusTest);
+    // Where a bounded wait or the pause ends at the latest.
+    Deadline boundedDeadline() const;
     // Until the test passes or the time-out; only a wait for a block's first
     // byte may end on a STOP, every handshake runs to its end.
     bool timedWait(const std::function<bool()>& test, OnStop onStop = OnStop::GoesOn);

@@ -39,20 +39,19 @@ constexpr std::int32_t kLanOpenTimeOut = 15;  // what IN1_Init sets on the LAN l
 // A reply may take its deadline plus one receive that began just before it,
 // and a peer that floods the link costs the reading of what is passed over
 // before the call gives up (up to some hundred KiB, a byte at a time). What
-// a busy machine adds, the time the test's threads waited for a processor,
+// a busy machine adds, the time the calling thread waited for a processor,
 // is not counted: beside six busy loops on two cores a connection to a peer
 // streaming ")" took 7.7 to 8.8 s, most of it waiting so. Without a deadline
 // these never end.
 constexpr auto kBound = 2 * kLanOpenTimeOut * kSecond + 6s;
 
-// How long `call` took, less what the machine kept the test's threads (the
-// caller's and the peer's) from running meanwhile.
+// How long `call` took, less what the machine kept the calling thread from
+// running meanwhile.
 template <class Call>
 std::chrono::nanoseconds runningTime(Call call) {
     const ProcessorWait waited;
-    const auto start = std::chrono::steady_clock::now();
     call();
-    return std::chrono::steady_clock::now() - start - waited.total();
+    return waited.running();
 }
 
 class HostilePeerTest : public ::testing::Test {

@@ -1,17 +1,18 @@
 // A target that stalls past the link's time-out in the middle of a piece of
-// work (a read, a fill, a write, a load, an upload, a client's raw block)
-// and then goes on, over every link qelvarsim serves: by the second command
-// after the target answers again the link is right, and that comes after at
-// most one time-out of silence, not after several.
+// work (a read, a fill, two reads held still throughout, a write, two
+// writes in a row, a load, an upload, a client's raw block) and then goes on, over every link qelvarsim serves:
+// each call to the silent target waits one time-out, and the first command
+// after the target answers again is right within a second, beyond the one
+// time-out of silence that an answer counted owed and never coming costs.
 //
 // Time-outs are counted, not timed: a link in front of the real one counts
 // each wait that ended in silence (a receive that brought nothing, a send the
-// target did not take). A clock would also count what a busy machine adds:
-// over the card one silence is the card's own receive wait, its many status
-// polls (each a round trip to the simulator) and then the time-out, and two
-// busy loops on two cores stretch the polls by seconds. The clock stays only
-// as a bound on what is not silence, so that a call looping on something
-// else still fails.
+// target did not take), and how long each lasted, which is the link's own
+// time-out and one last poll of it. A clock over a whole call would also
+// count what a busy machine adds: over the card a call is many status polls,
+// each a round trip to the simulator, and two busy loops on two cores
+// stretch them by seconds. That clock stays only as a bound on what is not
+// silence, so that a call looping on something else still fails.
 #include "core/api/in1.h"
 #include "core/api/load.h"
 #include "core/api/raw_blocks.h"
@@ -128,20 +129,43 @@ struct WorkCase {
     // the next command's reply, which gets its own all the same. It is two
     // calls past the protocol, each of which waits out the silent target.
     bool answerLeftInLink = false;
+    // The calls the work makes to the silent target, each of which waits
+    // one time-out.
+    int calls = 1;
+    // A frame that a link holding the first one still (the mailbox full, a
+    // driver or port owing its answer) sent none of while the target stood
+    // still: whether it went is in doubt, and only a silence tells that its
+    // answer never comes. A stream takes it and answers it late.
+    bool frameInDoubt = false;
 };
 
 // The time-outs of silence the link may wait after the target goes on until
 // the second read is right: one for an answer counted owed that never
 // comes (a raw block whose send failed while the target stood still, whose
-// answer is in doubt and of the next read's shape, so that only a silence
-// tells them apart); none where every answer counted comes.
+// answer is in doubt and of the next read's shape, or the second of two
+// frames sent to the held target, so that only a silence tells them apart);
+// none where every answer counted comes.
 int silencesAllowed(const LinkCase& link, const WorkCase& work) {
-    return link.keeps == Keeps::LateReplies && work.answerLeftInLink ? 1 : 0;
+    return (link.keeps == Keeps::LateReplies && work.answerLeftInLink) || work.frameInDoubt ? 1 : 0;
 }
 
 // What is not silence, bounded only so that a call that loops on something
 // else still ends in a failure: reads at the link's pace take a fraction of it.
 constexpr auto kBeyondSilences = 10 * kTimeOut;
+// Each silence is one wait of the link's own: its time-out, and what the
+// last poll of it took on a busy machine.
+constexpr auto kOneSilence = 2 * kTimeOut;
+// The first command after the target answers again is right within this, a
+// second of the user's.
+constexpr auto kRightAgainWithin = 1s;
+
+// The longest of the silences that ended from `from` on.
+Clock::duration longestSilenceSince(const CountingMonitorLink& link, Clock::time_point from) {
+    Clock::duration longest{};
+    for (const auto& s : link.silences)
+        if (s.end >= from) longest = std::max(longest, s.waited);
+    return longest;
+}
 
 class StalledWork : public TargetTest {
 public:
@@ -263,12 +287,28 @@ const std::vector<WorkCase>& workCases() {
          },
          1, 3},
         {"fill", [](StalledWork&, const LinkCase&) { IN1_Fill(0x400000, 0x4FFFFF, 0x5A, 1); }, 1, 1},
+        // Held still before the first of two reads and through both.
+        {"long stall",
+         [](StalledWork&, const LinkCase& link) {
+             const std::uint32_t count = link.byteByByte ? kSlowLinkRegionSize : kLarge;
+             std::vector<std::uint8_t> bytes(count);
+             IN1_Get_MemNC(kLargeAt, count, bytes.data());
+             IN1_Get_MemNC(kLargeAt, count, bytes.data());
+         },
+         0, 0, false, 2, true},
         {"write",
          [](StalledWork&, const LinkCase&) {
              const auto pattern = largePattern();
              IN1_Put_Mem(kLargeAt, kLarge, pattern.data());
          },
          8192, 0},
+        {"two writes",
+         [](StalledWork&, const LinkCase&) {
+             const auto pattern = largePattern();
+             IN1_Put_Mem(kLargeAt, kLarge, pattern.data());
+             IN1_Put_Mem(kLargeAt, kLarge, pattern.data());
+         },
+         8192, 0, false, 2},
         {"load",
          [](StalledWork& t, const LinkCase&) {
              const auto path = t.file("image.bin");
@@ -288,8 +328,7 @@ const std::vector<WorkCase>& workCases() {
              // automation server, which tells the core what went and came.
              const auto& entry = core::coreFrame().transport().entryPoints();
              const char* frame = reinterpret_cast<const char*>(t.rawFrame.data());
-             const int sent = entry.sendBlock(frame, std::int32_t(t.rawFrame.size()));
-             QEL_RawBlockSent(frame, std::int32_t(t.rawFrame.size()), sent);
+             raw_blocks::sendAndTell(entry.sendBlock, &QEL_RawBlockSent, frame, std::int32_t(t.rawFrame.size()));
              // The server tells what came, a short receive's bytes too.
              std::vector<char> answer(64);
              std::int32_t came = std::int32_t(answer.size());
@@ -304,9 +343,9 @@ const std::vector<WorkCase>& workCases() {
     return cases;
 }
 
-constexpr StalledWork::Kinds kReadFill{0, 2};
-constexpr StalledWork::Kinds kWriteLoad{2, 2};
-constexpr StalledWork::Kinds kUploadRawBlock{4, 2};
+constexpr StalledWork::Kinds kReadFill{0, 3};
+constexpr StalledWork::Kinds kWriteLoad{3, 3};
+constexpr StalledWork::Kinds kUploadRawBlock{6, 2};
 
 void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
     {
@@ -356,6 +395,7 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         win::setMessagePump(nullptr);
         const int workSilences = counting.silencesSince(workStart);
         const auto workInSilence = counting.waitedInSilencesSince(workStart);
+        const auto workLongestSilence = longestSilenceSince(counting, workStart);
         ASSERT_TRUE(stall) << "the work never got under way";
         const auto heldFor = Clock::now() - stoppedAt;
         stall.reset();
@@ -366,30 +406,41 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // The call the silent target failed waited one time-out, not more
         // (a raw block's two calls go past the protocol, each one wait of
         // the transport's own).
-        EXPECT_LE(workSilences, 1) << "the work waited on the silent target more than a time-out";
+        EXPECT_LE(workSilences, work.calls) << "the work waited on the silent target more than a time-out a call";
+        EXPECT_LT(workLongestSilence, kOneSilence)
+            << "a wait of the work on the silent target lasted " << millisecondsOf(workLongestSilence)
+            << " ms, past its time-out of " << millisecondsOf(kTimeOut) << " ms";
         EXPECT_LT(heldFor - workInSilence, kBeyondSilences) << "the work never ended";
-        // The first command may fail, where the work left a reply broken
-        // off or the target is slow to go on; after a raw block it passes
-        // the block's answer over and never succeeds with it. From the
-        // second on each is right.
+        // The first command is right, where the work left a reply broken
+        // off too; after a raw block it passes the block's answer over and
+        // never succeeds with it.
         const Read firstRead = readOf(kRegions[1], regionSize_);
+        const auto firstDone = Clock::now() - resumed;
+        const auto firstInSilence = counting.waitedInSilencesSince(resumed);
         const bool first = firstRead == Read::Right;
         const bool second = readsRight(kRegions[2], regionSize_);
         const auto secondDone = Clock::now() - resumed;
         const int silences = counting.silencesSince(resumed);
         const auto inSilence = counting.waitedInSilencesSince(resumed);
+        const auto longestSilence = longestSilenceSince(counting, resumed);
         const bool third = readsRight(kRegions[0], regionSize_);
         std::uint32_t pc = 0;
         const int pcRead = IN1_Get_PC(&pc);
         std::printf("%s, %s: the work returned %lld ms after the stop, %d silent; after it went on, the first "
-                    "read %s, the second %s by %lld ms, %d silent for %lld ms of it (a healthy read %lld ms)\n",
+                    "read %s by %lld ms, the second %s by %lld ms, %d silent for %lld ms of it (a healthy read "
+                    "%lld ms)\n",
                     link.name, work.name, millisecondsOf(heldFor), workSilences,
-                    first ? "right" : firstRead == Read::Failed ? "failed" : "wrong", second ? "right" : "not right",
-                    millisecondsOf(secondDone), silences, millisecondsOf(inSilence), millisecondsOf(healthy));
+                    first ? "right" : firstRead == Read::Failed ? "failed" : "wrong", millisecondsOf(firstDone),
+                    second ? "right" : "not right", millisecondsOf(secondDone), silences, millisecondsOf(inSilence),
+                    millisecondsOf(healthy));
         // The answer a raw block left is counted: it is no reply of the
         // read after it, nor of any later one.
-        if (work.answerLeftInLink)
-            EXPECT_NE(firstRead, Read::Wrong) << "the first command after the raw block succeeded with another's bytes";
+        EXPECT_EQ(firstRead, Read::Right) << "the first command after the target went on "
+                                          << (firstRead == Read::Failed ? "failed: " : "got another's bytes: ")
+                                          << core::errorState().error();
+        EXPECT_LT(firstDone - firstInSilence, kRightAgainWithin)
+            << "the first command after the target went on took " << millisecondsOf(firstDone) << " ms, "
+            << millisecondsOf(firstInSilence) << " ms of it in silence";
         EXPECT_TRUE(second) << "the second command after the target went on: " << core::errorState().error();
         EXPECT_TRUE(third) << "the third command: " << core::errorState().error();
         EXPECT_EQ(pcRead, 1) << core::errorState().error();
@@ -399,6 +450,9 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         // one more.
         EXPECT_LE(silences, silencesAllowed(link, work))
             << "the link waited out more time-outs of silence than the work left it to";
+        EXPECT_LT(longestSilence, kOneSilence)
+            << "a wait after the target went on lasted " << millisecondsOf(longestSilence) << " ms, past its time-out of "
+            << millisecondsOf(kTimeOut) << " ms";
         EXPECT_LT(secondDone - inSilence, kBeyondSilences + 8 * healthy) << "the link took long to come back";
         IN1_Dis_Connect();
         auto& target = core::control::targetControl().link();
@@ -428,9 +482,12 @@ void StalledWork::callWhileStillSilent(const LinkCase& link) {
     std::uint32_t pc = 0;
     EXPECT_NE(IN1_Get_PC(&pc), 1) << "a call to the stopped target succeeded";
     const int silences = counting.silencesSince(callStart);
+    const auto longest = longestSilenceSince(counting, callStart);
     const auto callTook = Clock::now() - callStart;
     stall.reset();
     EXPECT_EQ(silences, 1) << "the call to the silent target waited out " << silences << " time-outs";
+    EXPECT_LT(longest, kOneSilence) << "the call's wait on the silent target lasted " << millisecondsOf(longest)
+                                    << " ms, past its time-out of " << millisecondsOf(kTimeOut) << " ms";
     // A time-out, or the failure of the access the stopped target left
     // unanswered, as its link reports it.
     EXPECT_NE(core::errorState().error(), 0u);
@@ -478,7 +535,7 @@ TEST_P(StalledWork, WriteLoadOverLptPort) { stallEachWork(kLptPort, kWriteLoad);
 TEST_P(StalledWork, UploadRawBlockOverLptPort) { stallEachWork(kLptPort, kUploadRawBlock); }
 
 TEST_P(StalledWork, ACallWhileTheTargetStillStandsStillWaitsOneTimeOut) {
-    for (const LinkCase* link : {&kUsb, &kLpt, &kCard}) {
+    for (const LinkCase* link : {&kUsb, &kLpt, &kCard, &kCardPort, &kLptPort}) {
         SCOPED_TRACE(link->name);
         callWhileStillSilent(*link);
         IN1_Dis_Connect();

@@ -37,9 +37,10 @@ protected:
         LoaderTest::SetUp();
         std::string why;
         sim_ = qel::test::SimProcess::launch("qelvarsim", simArguments_, why);
-        if (!sim_) GTEST_SKIP() << why;
+        // Every case here is of the simulated target: without it each fails.
+        ASSERT_TRUE(sim_) << "qelvarsim did not start: " << why;
         const auto port = sim_->tcpPort();
-        if (!port) GTEST_SKIP() << "qelvarsim serves no TCP link in this build";
+        ASSERT_TRUE(port) << "qelvarsim serves no TCP link: " << sim_->firstLine();
         library_ = ::dlopen(QELVAR_LIB_DIR "/libparlex.so", RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << ::dlerror();
         ASSERT_EQ(ENV_SetParlexInstance(library_), 1);

@@ -11,6 +11,7 @@
 #include "protocol_monitor.h"
 
 #include "core/target/monitor/monitor_state_table.h"
+#include "core/target/monitor/reply_frame_reader.h"
 
 namespace qel::core::monitor::test {
 namespace {
@@ -208,14 +209,30 @@ TEST_F(LinkStep, PassingOverOwedRepliesIsBoundedByTheirLength) {
     }
 }
 
-// A binary command refused with a state other than "0" whose ")" never
-// comes is given up after a text reply's length, not read for ever.
+// A binary command refused with a state other than "0" is told by that
+// state where its text ends within a reply buffer's length; a longer text,
+// or one whose ")" never comes, is given up at that length, not read for
+// ever.
 TEST_F(LinkStep, ARefusalOfABinaryCommandIsBoundedInLength) {
-    peer.play({ProtocolMonitor::reply("(A" + std::string(std::size_t(64) << 10, 'x'))});
-    const Outcome o = call(Command::Dump);
-    EXPECT_FALSE(o.succeeded);
-    EXPECT_EQ(o.error, kErrUndefinedMonitorData);
-    expectOwnReplies("after");
+    constexpr std::uint32_t kStateA = 16239;
+    const struct {
+        const char* name;
+        std::string reply;
+        std::uint32_t error;
+    } cases[] = {
+        {"a text one short of the bound", "(A" + std::string(ReplyBuffer::kSize - 1, 'x') + ")", kStateA},
+        {"a text of the bound", "(A" + std::string(ReplyBuffer::kSize, 'x') + ")", kErrUndefinedMonitorData},
+        {"a text one past the bound", "(A" + std::string(ReplyBuffer::kSize + 1, 'x') + ")", kErrUndefinedMonitorData},
+        {"64 KiB without its end", "(A" + std::string(std::size_t(64) << 10, 'x'), kErrUndefinedMonitorData},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.play({ProtocolMonitor::reply(c.reply)});
+        const Outcome o = call(Command::Dump);
+        EXPECT_FALSE(o.succeeded);
+        EXPECT_EQ(o.error, c.error);
+        expectOwnReplies("after");
+    }
 }
 
 }  // namespace
