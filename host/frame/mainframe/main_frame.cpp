@@ -368,6 +368,13 @@ void CMainFrame::updateOwnCommands() {
         heldDown_.setEnabled(*action, enabled);
         if (action->isCheckable()) action->setChecked(router_.checked(id));
     }
+    // The recent downloads have their items only once the File menu has
+    // opened: what they are at rest is known before, for a first opening
+    // under work.
+    for (int index = 0; index < kMostRecentDownloads; ++index) {
+        const std::uint32_t id = kFirstRecentDownload + static_cast<std::uint32_t>(index);
+        if (!actions_.contains(id)) greyedByWork_.note(id, router_.enabled(id), workHolds);
+    }
 }
 
 void CMainFrame::updateCommands() {

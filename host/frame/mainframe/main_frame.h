@@ -231,7 +231,7 @@ private:
     std::unique_ptr<RefusalNotice> refusal_;
     HeldDownButtons heldDown_{[this] { updateOwnCommands(); }};
     GreyedByWork greyedByWork_{[this](const QAction& action) { return commandOf(action); },
-                               [this](std::uint32_t id) { runCommand(id); }};
+                               [this](std::uint32_t id) { runCommand(id); }, [this] { refuseCommand(); }};
     RunPoller poller_;
     QTimer runTimer_;
     // Set while the held close, its work below returned, closes the window.

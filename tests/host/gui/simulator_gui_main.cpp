@@ -38,6 +38,7 @@ constexpr NamedClass kClasses[] = {
     {"UploadFailure", qel::host::test::runUploadFailureTests},
     {"ClickDuringClientReads", qel::host::test::runClickDuringClientReadsTests},
     {"CommandsDuringClientReads", qel::host::test::runCommandsDuringClientReadsTests},
+    {"WindowCommandsUnderWork", qel::host::test::runWindowCommandsUnderWorkTests},
 };
 
 int usage(const char* program) {
