@@ -238,6 +238,8 @@ private:
     bool closingHeld_ = false;
     QTimer idleUpdate_;
     std::unique_ptr<CommandsFollowWork> followWork_;
+    // The run-state pane says RUN for a step, over or return that lasted.
+    bool runShownByWork_ = false;
     win::WindowRegistration registration_;
     std::vector<QShortcut*> shortcuts_;
     DropAssociations associations_;

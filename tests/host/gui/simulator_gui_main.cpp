@@ -39,6 +39,7 @@ constexpr NamedClass kClasses[] = {
     {"ClickDuringClientReads", qel::host::test::runClickDuringClientReadsTests},
     {"CommandsDuringClientReads", qel::host::test::runCommandsDuringClientReadsTests},
     {"WindowCommandsUnderWork", qel::host::test::runWindowCommandsUnderWorkTests},
+    {"RunFromStartUpCode", qel::host::test::runRunFromStartUpCodeTests},
 };
 
 int usage(const char* program) {

@@ -28,5 +28,6 @@ int runUploadFailureTests(int argc, char** argv);
 int runClickDuringClientReadsTests(int argc, char** argv);
 int runCommandsDuringClientReadsTests(int argc, char** argv);
 int runWindowCommandsUnderWorkTests(int argc, char** argv);
+int runRunFromStartUpCodeTests(int argc, char** argv);
 
 }  // namespace qel::host::test

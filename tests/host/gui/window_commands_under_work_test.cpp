@@ -10,14 +10,17 @@
 #include "host/frame/app/core_functions.h"
 #include "host/frame/commands/command_table.h"
 #include "host/frame/mainframe/main_frame.h"
+#include "host/frame/mainframe/status_panes.h"
 #include "host/frame/views/vqb_core_wnd.h"
 #include "platform/window/target_turn.h"
 #include "tests/host/gui/client_call.h"
+#include "tests/host/gui/person_gestures.h"
 #include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"
 #include "tests/support/slowed_process.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -243,6 +246,87 @@ private slots:
         QCOMPARE(startup->ExitInstance(), 0);
     }
 };
+
+// Over and Return from the start-up code, which calls main and never gets
+// it back: the target runs on under the command, and the person sees it
+// running (the run-state pane, Stop usable) until a click on Stop ends it;
+// then the pane says STOP, and a client's Get_PC asked meanwhile has its
+// answer, the program counter where the target stopped.
+class RunFromStartUpCode : public QObject {
+    Q_OBJECT
+
+private:
+    SimulatorDesktop desktop_{"qelvar-rsu-"};
+
+private slots:
+    void initTestCase() {
+        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
+    }
+    void init() { desktop_.begin(); }
+    void cleanup() { desktop_.end(); }
+
+    void theTargetShowsRunningUntilStopped_data() {
+        QTest::addColumn<std::uint32_t>("command");
+        QTest::addRow("Over") << kCmdOver;
+        QTest::addRow("Return") << kCmdReturn;
+    }
+    void theTargetShowsRunningUntilStopped() {
+        QFETCH(std::uint32_t, command);
+        std::string why;
+        auto startup = desktop_.startedOnScreen(why, true);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        QToolButton* give = toolButton(frame, command);
+        QToolButton* stop = toolButton(frame, kCmdStop);
+        QVERIFY(give && stop);
+        QTRY_VERIFY(give->isEnabled());
+        // The person gives the command until the one that runs on (the call
+        // of main); once it has run a while, a client asks for the program
+        // counter, and then the person clicks Stop.
+        ClientCall client(*startup);
+        QVERIFY2(client.why().empty(), client.why().c_str());
+        QElapsedTimer since;
+        QString paneWhileRunning;
+        bool stopUsable = false;
+        bool asked = false;
+        bool stopped = false;
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (!win::runOwnsTarget()) {
+                since.invalidate();
+                return;
+            }
+            if (!since.isValid()) since.start();
+            if (since.elapsed() < 1000 || stopped) return;
+            if (!asked) {
+                asked = true;
+                client.start("Get_PC", {}, std::chrono::seconds(60));
+                return;
+            }
+            if (!client.asked()) return;
+            paneWhileRunning = frame.paneLabel(kRunStatePane)->text();
+            stopUsable = stop->isEnabled();
+            stopped = true;
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        person.start(20);
+        for (int given = 0; given < 4 && !stopped; ++given) QTest::mouseClick(give, Qt::LeftButton);
+        person.stop();
+        QVERIFY2(stopped, "none of four commands ran the target on");
+        QCOMPARE(paneWhileRunning, QString::fromLatin1(kRunText));
+        QVERIFY2(stopUsable, "Stop was greyed while the target ran");
+        QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kStopText));
+        QCOMPARE(client.runUntilAnswered(), 0);
+        QVERIFY2(client.heard() == helpers::Heard::Reply, "the client's Get_PC had no answer");
+        QTRY_VERIFY(give->isEnabled());
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+};
+
+int runRunFromStartUpCodeTests(int argc, char** argv) {
+    RunFromStartUpCode tests;
+    return QTest::qExec(&tests, argc, argv);
+}
 
 int runWindowCommandsUnderWorkTests(int argc, char** argv) {
     WindowCommandsUnderWork tests;
