@@ -10,6 +10,7 @@ SkippedRead::SkippedRead(Post post, std::function<void()> refresh)
 bool SkippedRead::mayRead() {
     if (!win::targetTurnHeld()) return true;
     owed_ = true;
+    win::noteKeptFromTarget();
     return false;
 }
 

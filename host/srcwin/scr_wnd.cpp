@@ -795,6 +795,9 @@ void CommandEditCtrl::contextMenuEvent(QContextMenuEvent* event) {
         QAction* action = menu.addAction(QString::fromLatin1(text));
         action->setData(id);
         action->setEnabled(frame_->Enabled(id));
+        // By its action, as every window's item: a command given under work
+        // is carried out by the action (greyed_by_work.h), not handed back.
+        connect(action, &QAction::triggered, this, [this, id = id] { frame_->OnCommand(id); });
     }
-    if (QAction* chosen = menu.exec(event->globalPos())) frame_->OnCommand(chosen->data().toUInt());
+    menu.exec(event->globalPos());
 }

@@ -4,6 +4,7 @@
 #include "platform/system/bounded_file_reader.h"
 #include "platform/system/in_place_write.h"
 #include "platform/system/lock_file.h"
+#include "platform/system/lock_holder.h"
 #include "platform/system/read_lock.h"
 #include "platform/settings/ini_document.h"
 #include "platform/settings/profile_int.h"
@@ -33,7 +34,7 @@ std::optional<std::string> readWholeFile(const std::filesystem::path& path, syst
                                          std::optional<std::chrono::milliseconds> wait) {
     if (wait) {
         system::ConsistentRead read = system::readConsistently(path, kMaxSettingsFileBytes, *wait);
-        if (read.keptLockFound) noteSettingsLockKept(path);
+        if (read.keptLockFound) noteSettingsLockKept(path, read.keptBy);
         if (!read.text && failure) {
             failure->error = read.error != 0 ? read.error : EIO;
             failure->reason = std::move(read.reason);
@@ -83,6 +84,7 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
     // naming it shows a box that runs the event loop, and readers of the
     // file there must not wait for this writer.
     bool keptLockFound = false;
+    std::string keptBy;
     const auto outcome = [&]() -> std::variant<bool, system::FileWriteResult> {
         auto lockPath = std::filesystem::path(real) += ".lock";
         const auto deadline = std::chrono::steady_clock::now() + lockWait_;
@@ -127,6 +129,7 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
                 system::forgetLockKeptElsewhere(real);
             else
                 keptLockFound = system::markLockKeptElsewhere(real);
+            if (keptLockFound) keptBy = system::holderNamed(real);
             inPlace = true;
         } else if (*lock) {
             // A holder of the lock file also waits for writers that lock the
@@ -136,6 +139,8 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
                 system::forgetLockKeptElsewhere(real);
             } else if (fileLock->error() == EWOULDBLOCK) {
                 keptLockFound = system::markLockKeptElsewhere(real);
+                // Named before the rename gives the name a file nobody locks.
+                if (keptLockFound) keptBy = system::holderNamed(real);
                 renameOnly = true;
             }
         }
@@ -164,7 +169,7 @@ bool PrivateProfile::rewrite(Change change, system::FileWriteResult* failure) {
         }
         return false;
     }();
-    if (keptLockFound) noteSettingsLockKept(path_);
+    if (keptLockFound) noteSettingsLockKept(path_, keptBy);
     if (const bool* answer = std::get_if<bool>(&outcome)) return *answer;
     const auto& stored = std::get<system::FileWriteResult>(outcome);
     if (!stored) return failed(stored);

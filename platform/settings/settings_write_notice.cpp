@@ -50,14 +50,17 @@ void noteSettingsWrite(const std::filesystem::path& file, const std::string& fai
                                 ui::Icon::Warning);
 }
 
-void noteSettingsLockKept(const std::filesystem::path& file) {
+void noteSettingsLockKept(const std::filesystem::path& file, const std::string& holder) {
     NamedFiles& named = lockedFiles();
     {
         const std::lock_guard lock(named.guard);
         if (!named.files.insert(sameFile(file)).second) return;
     }
-    ui::uiServices().messageBox("Another program keeps " + file.string() +
-                                    " locked.\nSettings are read and saved without waiting for it.",
+    // The holder named, so that the person knows which program to end or
+    // let go on.
+    const std::string who = holder.empty() ? "" : " (" + holder + ")";
+    ui::uiServices().messageBox("Another program keeps " + file.string() + " locked" + who +
+                                    ".\nSettings are read and saved without waiting for it.",
                                 kSettingsWriteTitle, ui::Buttons::Ok, ui::Icon::Warning);
 }
 

@@ -25,8 +25,10 @@ QEL_EXPORT void noteSettingsWrite(const std::filesystem::path& file, const std::
 
 // Another program keeps the file locked past any writer's time: named to
 // the person once per file, since the settings are read and saved on
-// without waiting for it (read_lock.h).
-QEL_EXPORT void noteSettingsLockKept(const std::filesystem::path& file);
+// without waiting for it (read_lock.h). `holder` names the process that
+// kept it, as the kernel listed it when it was found ("process 1234
+// (name)"); empty when nobody was listed.
+QEL_EXPORT void noteSettingsLockKept(const std::filesystem::path& file, const std::string& holder);
 
 // A close saves the settings of every window and library: from here on, a
 // file that fails is named once more, whichever library writes it.

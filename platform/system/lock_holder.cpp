@@ -1,6 +1,7 @@
 #include "platform/system/lock_holder.h"
 
 #include "platform/system/bounded_file_reader.h"
+#include "platform/system/regular_file.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -72,11 +73,27 @@ std::optional<LockHolder> flockHolderOf(int fd) {
     return std::nullopt;
 }
 
+std::optional<LockHolder> flockHolderOf(const std::filesystem::path& path) {
+    const FileForReading file = openRegularFile(path);
+    if (!file) return std::nullopt;
+    return flockHolderOf(file.fd.get());
+}
+
 std::string describe(const LockHolder& holder) {
     std::string text = "process " + std::to_string(holder.pid);
     if (!holder.name.empty()) text += " (" + holder.name + ")";
     if (holder.stopped) text += ", stopped";
     return text;
+}
+
+std::string holderNamed(int fd) {
+    const auto holder = flockHolderOf(fd);
+    return holder ? describe(*holder) : std::string();
+}
+
+std::string holderNamed(const std::filesystem::path& path) {
+    const auto holder = flockHolderOf(path);
+    return holder ? describe(*holder) : std::string();
 }
 
 }  // namespace qel::system

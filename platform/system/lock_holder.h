@@ -21,8 +21,14 @@ struct LockHolder {
 // nothing when none is listed or the list cannot be read (another process
 // namespace, no /proc).
 std::optional<LockHolder> flockHolderOf(int fd);
+// The same for the regular file at `path`, opened for the look alone.
+std::optional<LockHolder> flockHolderOf(const std::filesystem::path& path);
 
 // "process 1234 (name), stopped" and the like, for a message.
 std::string describe(const LockHolder& holder);
+// The holder of the lock on the file `fd` or `path` is open on, described;
+// empty when none is listed.
+std::string holderNamed(int fd);
+std::string holderNamed(const std::filesystem::path& path);
 
 }  // namespace qel::system

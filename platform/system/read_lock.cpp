@@ -2,6 +2,7 @@
 
 #include "platform/system/bounded_file_reader.h"
 #include "platform/system/lock_file.h"
+#include "platform/system/lock_holder.h"
 #include "platform/system/write_target.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ bool nameLeadsToHeldFile(int fd, const std::filesystem::path& path) {
            held.st_ino == named.st_ino;
 }
 
-ConsistentRead failed(int error, std::string reason) { return ConsistentRead{std::nullopt, false, error, std::move(reason), false}; }
+ConsistentRead failed(int error, std::string reason) { return ConsistentRead{std::nullopt, false, error, std::move(reason), false, {}}; }
 
 // The whole file from its start, through a descriptor of its own so that
 // `fd` stays open (and keeps any lock it holds).
@@ -99,7 +100,7 @@ ConsistentRead readFromStart(int fd, const std::filesystem::path& path, std::uin
     BoundedFileReader reader(FileForReading{std::move(own), 0, {}}, path, maxBytes);
     auto text = reader.readAll();
     if (!text) return failed(reader.error() != 0 ? reader.error() : EIO, reader.reason());
-    return ConsistentRead{std::move(text), false, 0, {}, false};
+    return ConsistentRead{std::move(text), false, 0, {}, false, {}};
 }
 
 bool sameState(const struct stat& a, const struct stat& b) {
@@ -201,7 +202,7 @@ ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t
     for (;;) {
         FileForReading opened = openRegularFile(path);
         if (!opened) {
-            if (opened.error == ENOENT) return ConsistentRead{std::string(), true, ENOENT, std::move(opened.reason), false};
+            if (opened.error == ENOENT) return ConsistentRead{std::string(), true, ENOENT, std::move(opened.reason), false, {}};
             return failed(opened.error, std::move(opened.reason));
         }
         const int fd = opened.fd.get();
@@ -231,9 +232,12 @@ ConsistentRead readConsistently(const std::filesystem::path& path, std::uint64_t
         const bool byWriter = writing || writer == WriterLock::Outwaited;
         if (writing && wait >= kKeptLockPatience) markWriterLockOutwaited(writerLock);
         const bool first = !marked && (!byWriter || wait >= kKeptLockPatience) && mark(status, byWriter);
+        // Looked up while the file is still open: the holder is found by it.
+        const std::string keptBy = first ? holderNamed(fd) : std::string();
         std::optional<ConsistentRead> read = readSteadily(fd, path, maxBytes);
         if (!read) continue;
         read->keptLockFound = first;
+        read->keptBy = keptBy;
         return std::move(*read);
     }
 }

@@ -47,6 +47,9 @@ struct ConsistentRead {
     // This read found, first in this process, that another program keeps
     // the file locked: the caller names it to the person once.
     bool keptLockFound = false;
+    // Who kept it then, as describe() (lock_holder.h) names the process;
+    // empty when the kernel lists nobody.
+    std::string keptBy;
 };
 
 // The whole regular file of at most `maxBytes`, taken under the shared

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -145,7 +146,10 @@ ProgramEventLoop::~ProgramEventLoop() { renewOutside(); }
 TargetTurn::TargetTurn(TurnKind kind) : kind_(kind) {
     requireMainThread();
     auto& state = turn();
-    if (state.held > 0 && !nests(state, depth)) return;
+    if (state.held > 0 && !nests(state, depth)) {
+        noteKeptFromTarget();
+        return;
+    }
     taken_ = true;
     const bool outermost = state.held == 0;
     if (outermost) {
@@ -220,6 +224,14 @@ void releaseKeptTurnsHere() {
     deliveries.back() = ++lastSerial;
     releaseKeptTurnsOf(ending);
 }
+
+namespace {
+std::atomic<std::uint64_t> keptFromTarget{0};
+}  // namespace
+
+void noteKeptFromTarget() { keptFromTarget.fetch_add(1, std::memory_order_relaxed); }
+
+std::uint64_t keptFromTargetCount() { return keptFromTarget.load(std::memory_order_relaxed); }
 
 bool targetTurnHeld() {
     const auto& state = turn();

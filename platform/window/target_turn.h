@@ -144,6 +144,14 @@ QEL_EXPORT void releaseKeptTurnsHere();
 
 // True while any work holds the turn.
 QEL_EXPORT bool targetTurnHeld();
+
+// Counts a call that the work under way kept from the target: a turn
+// refused, a command refused as nested in another's exchange, a window's
+// read put off until the work is over. A person's command that led to one
+// did not reach the target, and is told why.
+QEL_EXPORT void noteKeptFromTarget();
+// How many were counted so far; it only grows.
+QEL_EXPORT std::uint64_t keptFromTargetCount();
 // True when a TargetTurn taken here would be refused: the caller is a
 // handler that a pump below the work holding the turn delivered.
 QEL_EXPORT bool turnRefusedHere();

@@ -1,7 +1,7 @@
 // Another user who may only read the settings file keeps a lock on it, as
 // anyone who may read a file can: the reads and writes of this process go
 // on at once, every value is read as it stands, every key is kept, and the
-// person hears of it in one message.
+// person hears of it in one message, which names the process keeping it.
 #include "platform/settings/private_profile.h"
 #include "platform/system/read_lock.h"
 #include "platform/ui/recording_ui_services.h"
@@ -91,6 +91,10 @@ TEST_P(KeptLockOnTheFile, ReadsAndWritesGoOnAtOnceAndKeepEveryKey) {
     for (int s = 0; s < 3; ++s) EXPECT_EQ(document->keyNames("S" + std::to_string(s)).size(), 100u);
     EXPECT_EQ(document->keyNames("New").size(), 5u);
     EXPECT_EQ(messagesNaming("Another program keeps " + file() + " locked"), 1);
+    EXPECT_EQ(messagesNaming("Another program keeps " + file() + " locked (process " + std::to_string(held->pid()) +
+                             " (flock))"),
+              1)
+        << "the message does not name the lock's holder";
     EXPECT_EQ(messagesNaming("could not be saved"), 0);
 }
 

@@ -68,6 +68,9 @@ public:
         return std::nullopt;
     }
 
+    // The process that took the lock (flock(1), which then runs the sleep).
+    pid_t pid() const { return pid_; }
+
     KeptLock(KeptLock&& other) noexcept : pid_(other.pid_) { other.pid_ = -1; }
     KeptLock& operator=(KeptLock&&) = delete;
     ~KeptLock() {

@@ -68,6 +68,7 @@ bool MonitorProtocol::nested() const {
 bool MonitorProtocol::refusedAsNested() const {
     if (!nested()) return false;
     errorState().setError(kErrExchangeUnderWay);
+    win::noteKeptFromTarget();
     return true;
 }
 

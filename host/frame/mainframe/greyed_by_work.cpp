@@ -1,11 +1,17 @@
 #include "host/frame/mainframe/greyed_by_work.h"
 
+#include "host/frame/mainframe/commands_follow_work.h"
+#include "host/frame/views/vqb_core_wnd.h"
+#include "platform/window/target_turn.h"
+
 #include <QAction>
+#include <QActionEvent>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace qel::host {
@@ -24,9 +30,17 @@ void closeMenus() {
     }
 }
 
+// The tool bar's look, which every window's bar offers: no target's.
+bool barLook(std::uint32_t id) {
+    return id == CVqbCoreWnd::kCmdViewToolBar || id == CVqbCoreWnd::kCmdToolBarFlat ||
+           id == CVqbCoreWnd::kCmdToolBarList || id == CVqbCoreWnd::kCmdToolBarLabel ||
+           id == CVqbCoreWnd::kCmdToolBarCustomize;
+}
+
 }  // namespace
 
-GreyedByWork::GreyedByWork(IdOf idOf, Run run) : idOf_(std::move(idOf)), run_(std::move(run)) {
+GreyedByWork::GreyedByWork(IdOf idOf, Run run, Refuse refuse)
+    : idOf_(std::move(idOf)), run_(std::move(run)), refuse_(std::move(refuse)) {
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -47,8 +61,47 @@ std::optional<std::uint32_t> GreyedByWork::greyedByWork(const QAction* action) c
     return id;
 }
 
+bool GreyedByWork::windowCommand(const QAction* action) const {
+    if (!action || action->isSeparator() || action->menu() || idOf_(*action)) return false;
+    bool number = false;
+    const std::uint32_t id = action->data().toUInt(&number);
+    return number && id != 0 && !barLook(id);
+}
+
+bool GreyedByWork::windowCommandUnderWork(const QAction* action) const {
+    if (!windowCommand(action) || !CommandsFollowWork::workHolds()) return false;
+    if (action->isEnabled()) return true;
+    const auto found = windowAtRest_.find(action);
+    return found != windowAtRest_.end() && found->second;
+}
+
+void GreyedByWork::noteAtRest(QAction* action) {
+    if (!windowCommand(action) || CommandsFollowWork::workHolds()) return;
+    const auto [at, added] = windowAtRest_.insert_or_assign(action, action->isEnabled());
+    if (added) connect(action, &QObject::destroyed, this, [this, action] { windowAtRest_.erase(action); });
+}
+
+void GreyedByWork::windowCommandChosen(QAction& action) {
+    if (!CommandsFollowWork::workHolds()) {
+        if (action.isEnabled()) action.trigger();
+        return;
+    }
+    if (!action.isEnabled()) {
+        if (refuse_) refuse_();
+        return;
+    }
+    const std::uint64_t keptBefore = win::keptFromTargetCount();
+    action.trigger();
+    if (win::keptFromTargetCount() != keptBefore && refuse_) refuse_();
+}
+
 bool GreyedByWork::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
+    case QEvent::ActionAdded:
+    case QEvent::ActionChanged:
+        if (qobject_cast<QMenu*>(watched) || qobject_cast<QToolBar*>(watched))
+            noteAtRest(static_cast<QActionEvent*>(event)->action());
+        return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
         if (auto* button = qobject_cast<QToolButton*>(watched))
@@ -67,7 +120,9 @@ bool GreyedByWork::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool GreyedByWork::pressOn(QToolButton& button, const QMouseEvent& press) {
-    if (press.button() != Qt::LeftButton || button.isEnabled() || !greyedByWork(button.defaultAction())) return false;
+    if (press.button() != Qt::LeftButton) return false;
+    const bool frames = !button.isEnabled() && greyedByWork(button.defaultAction());
+    if (!frames && !windowCommandUnderWork(button.defaultAction())) return false;
     // A window disabled as a whole (a STOP box or a progress box is up)
     // takes no command, whatever its buttons' own states.
     if (const QWidget* bar = button.parentWidget(); !bar || !bar->isEnabled()) return false;
@@ -83,22 +138,36 @@ bool GreyedByWork::releaseOn(QToolButton& button, const QMouseEvent& release) {
     // Slid off before the release, nothing runs, as on an enabled button.
     if (!button.rect().contains(release.position().toPoint())) return true;
     QAction* action = button.defaultAction();
-    if (const auto id = action ? idOf_(*action) : std::nullopt) chosen(*id);
+    if (!action) return true;
+    if (const auto id = idOf_(*action)) chosen(*id);
+    else windowCommandChosen(*action);
     return true;
 }
 
 bool GreyedByWork::releaseOn(QMenu& menu, const QMouseEvent& release) {
     if (release.button() != Qt::LeftButton || !menu.isEnabled()) return false;
-    const auto id = greyedByWork(menu.actionAt(release.position().toPoint()));
-    if (!id) return false;
+    return choose(menu.actionAt(release.position().toPoint()));
+}
+
+bool GreyedByWork::choose(QAction* item) {
+    if (const auto id = greyedByWork(item)) {
+        closeMenus();
+        chosen(*id);
+        return true;
+    }
+    if (!windowCommandUnderWork(item)) return false;
     closeMenus();
-    chosen(*id);
+    windowCommandChosen(*item);
     return true;
 }
 
 bool GreyedByWork::keyOn(QMenu& menu, const QKeyEvent& key) {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    if (!menu.isEnabled() || key.text().size() != 1 || (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier &&
+    if (!menu.isEnabled()) return false;
+    // Enter gives the item the person moved to.
+    if ((key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) && modifiers == Qt::NoModifier)
+        return choose(menu.activeAction());
+    if (key.text().size() != 1 || (modifiers != Qt::NoModifier && modifiers != Qt::AltModifier &&
                                    modifiers != Qt::ShiftModifier))
         return false;
     // The item the key names, as the menu finds it: the one shown item whose
@@ -113,11 +182,7 @@ bool GreyedByWork::keyOn(QMenu& menu, const QKeyEvent& key) {
         named = item;
         ++count;
     }
-    const auto id = count == 1 ? greyedByWork(named) : std::nullopt;
-    if (!id) return false;
-    closeMenus();
-    chosen(*id);
-    return true;
+    return count == 1 && choose(named);
 }
 
 void GreyedByWork::chosen(std::uint32_t id) {

@@ -213,8 +213,24 @@ CMainFrame::CMainFrame(QWidget* parent)
     runTimer_.setInterval(10);
     connect(&runTimer_, &QTimer::timeout, this, [this] { poller_.tick(); });
     watchCommandChanges();
-    followWork_ = std::make_unique<CommandsFollowWork>(this, [this] { updateOwnCommands(); },
-                                                       [this] { updateCommands(); });
+    // A step, over or return that lasts runs the target under it (an over
+    // of a call that never returns runs it until the person's STOP): the
+    // run-state pane says so, as the poll says it for a Go, and says what
+    // the target does once the work is over.
+    followWork_ = std::make_unique<CommandsFollowWork>(
+        this,
+        [this] {
+            updateOwnCommands();
+            if (!win::runOwnsTarget()) return;
+            runShownByWork_ = true;
+            SetStatusRunState(1);
+        },
+        [this] {
+            updateCommands();
+            if (!runShownByWork_) return;
+            runShownByWork_ = false;
+            SetStatusRunState(checkRun(false) == kTargetRunning ? 1 : 0);
+        });
 
     registration_ = win::windowRegistry().registerWindow([this](const win::WindowMessage& message) {
         if (message.id == kDropFilesMessage) {
@@ -367,6 +383,13 @@ void CMainFrame::updateOwnCommands() {
         greyedByWork_.note(id, enabled, workHolds);
         heldDown_.setEnabled(*action, enabled);
         if (action->isCheckable()) action->setChecked(router_.checked(id));
+    }
+    // The recent downloads have their items only once the File menu has
+    // opened: what they are at rest is known before, for a first opening
+    // under work.
+    for (int index = 0; index < kMostRecentDownloads; ++index) {
+        const std::uint32_t id = kFirstRecentDownload + static_cast<std::uint32_t>(index);
+        if (!actions_.contains(id)) greyedByWork_.note(id, router_.enabled(id), workHolds);
     }
 }
 

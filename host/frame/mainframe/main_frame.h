@@ -231,13 +231,15 @@ private:
     std::unique_ptr<RefusalNotice> refusal_;
     HeldDownButtons heldDown_{[this] { updateOwnCommands(); }};
     GreyedByWork greyedByWork_{[this](const QAction& action) { return commandOf(action); },
-                               [this](std::uint32_t id) { runCommand(id); }};
+                               [this](std::uint32_t id) { runCommand(id); }, [this] { refuseCommand(); }};
     RunPoller poller_;
     QTimer runTimer_;
     // Set while the held close, its work below returned, closes the window.
     bool closingHeld_ = false;
     QTimer idleUpdate_;
     std::unique_ptr<CommandsFollowWork> followWork_;
+    // The run-state pane says RUN for a step, over or return that lasted.
+    bool runShownByWork_ = false;
     win::WindowRegistration registration_;
     std::vector<QShortcut*> shortcuts_;
     DropAssociations associations_;

@@ -21,6 +21,7 @@
 #include "host/frame/views/vqb_core_wnd.h"
 #include "host/frame/views/vqb_tool_bar.h"
 #include "host/srcwin/scri_functions.h"
+#include "platform/window/target_turn.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -94,6 +95,9 @@ void CMainFrame::showCustomWindows(const std::vector<lists::ListEntry>& shown) {
     for (const auto& entry : shown) {
         auto* action = customWindowsMenu_->addAction(QString::fromStdString(entry.title()));
         action->setObjectName(QString::number(id));
+        // A window's command: under work its window opens, and what it
+        // could not read yet is answered (greyed_by_work.h).
+        action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
         ++id;
     }
@@ -150,6 +154,8 @@ void CMainFrame::BuildAddInMenu() {
         action->setStatusTip(QString::fromStdString(
             addInPrompt(static_cast<std::int32_t>(item.id), promptOf(item.id), addIns_)));
         const std::uint32_t id = item.id;
+        // A window's command, as a custom window's item is.
+        action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
         addInItems_.emplace_back(id, action);
     }
@@ -257,16 +263,26 @@ void CMainFrame::useAccelTable(const AccelTable* table) {
                 return;
             }
             // A command of a window's own menu goes to the active window,
-            // as that menu's item sends it.
-            if (auto* child = qobject_cast<CVqbCoreWnd*>(mdi_->activeSubWindow())) child->RunMenuCommand(id);
+            // as that menu's item sends it; under work it answers as the
+            // item does (greyed, or kept from the target).
+            auto* child = qobject_cast<CVqbCoreWnd*>(mdi_->activeSubWindow());
+            if (!child) return;
+            const std::uint64_t keptBefore = win::keptFromTargetCount();
+            const bool ran = child->RunMenuCommand(id);
+            if (CommandsFollowWork::workHolds() && (!ran || win::keptFromTargetCount() != keptBefore))
+                refuseCommand();
         });
         shortcuts_.push_back(shortcut);
     }
 }
 
+// Built whatever the target does: an item left out under work would move
+// the items below it up into its place, under the person's pointer. Work
+// greys the items with the frame's commands instead.
 void CMainFrame::UpdateRecentMenu() {
-    if (!fileMenu_ || checkRun(false) == kTargetRunning) return;
+    if (!fileMenu_) return;
     for (QAction* action : recentActions_) {
+        if (const auto id = commandOf(*action)) actions_.erase(*id);
         fileMenu_->removeAction(action);
         delete action;
     }
@@ -298,6 +314,7 @@ void CMainFrame::UpdateRecentMenu() {
         connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
         fileMenu_->insertAction(below, action);
         recentActions_.push_back(action);
+        actions_[id] = action;
     }
 }
 

@@ -38,6 +38,8 @@ constexpr NamedClass kClasses[] = {
     {"UploadFailure", qel::host::test::runUploadFailureTests},
     {"ClickDuringClientReads", qel::host::test::runClickDuringClientReadsTests},
     {"CommandsDuringClientReads", qel::host::test::runCommandsDuringClientReadsTests},
+    {"WindowCommandsUnderWork", qel::host::test::runWindowCommandsUnderWorkTests},
+    {"RunFromStartUpCode", qel::host::test::runRunFromStartUpCodeTests},
 };
 
 int usage(const char* program) {

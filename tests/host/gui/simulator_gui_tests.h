@@ -27,5 +27,7 @@ int runMacroWaitStopTests(int argc, char** argv);
 int runUploadFailureTests(int argc, char** argv);
 int runClickDuringClientReadsTests(int argc, char** argv);
 int runCommandsDuringClientReadsTests(int argc, char** argv);
+int runWindowCommandsUnderWorkTests(int argc, char** argv);
+int runRunFromStartUpCodeTests(int argc, char** argv);
 
 }  // namespace qel::host::test

@@ -1,0 +1,338 @@
+// A person gives a command while an automation client's read holds the
+// target (qelvarsim held stopped from the read's start, so that the read
+// waits in the link's pump and the person's input is handed over from
+// there), over the real start-up and the shipped settings: File's recent
+// download, a data window's tool bar button and its Option menu's item.
+// Each answers as the main window's commands do: the recent download stands
+// greyed in its place above Exit, and every one of them shows the
+// running-target answer on the status bar with a beep; nothing else opens
+// (no question to exit) and the target is left where it was.
+#include "host/frame/app/core_functions.h"
+#include "host/frame/commands/command_table.h"
+#include "host/frame/mainframe/main_frame.h"
+#include "host/frame/mainframe/status_panes.h"
+#include "host/frame/views/vqb_core_wnd.h"
+#include "platform/window/target_turn.h"
+#include "tests/host/gui/client_call.h"
+#include "tests/host/gui/person_gestures.h"
+#include "tests/host/gui/simulator_desktop.h"
+#include "tests/host/gui/simulator_gui_tests.h"
+#include "tests/support/slowed_process.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace qel::host::test {
+
+// Named, since the cases of this program are compiled as one unit.
+namespace window_commands_under_work {
+
+constexpr const char* kRefusedUnderWork = "Can't execute that command, when the target program is running.";
+constexpr int kReads = 100;
+constexpr auto kReadsAnsweredWithin = std::chrono::seconds(60);
+
+enum class Control { RecentDownload, MemoryRefreshButton, MemoryOptionRefresh, DumpRefreshButton };
+
+QString plainText(QString text) { return text.remove(QLatin1Char('&')); }
+
+QMenu* barMenu(CMainFrame& frame, const QString& title) {
+    for (QAction* item : frame.menuBar()->actions())
+        if (item->menu() && plainText(item->text()) == title) return item->menu();
+    return nullptr;
+}
+
+// The popup the active window merged into the menu bar, before BasicWindows.
+QMenu* mergedOption(CMainFrame& frame) {
+    const QList<QAction*> items = frame.menuBar()->actions();
+    for (qsizetype i = 1; i < items.size(); ++i)
+        if (plainText(items[i]->text()) == QStringLiteral("BasicWindows")) return items[i - 1]->menu();
+    return nullptr;
+}
+
+QAction* itemOf(QMenu& menu, const QString& text) {
+    for (QAction* item : menu.actions())
+        if (!item->isSeparator() && plainText(item->text()).startsWith(text)) return item;
+    return nullptr;
+}
+
+// The window of the BasicWindows item, its address box answered as a person
+// does, at 0x1000.
+CVqbCoreWnd* openWindow(CMainFrame& frame, const QString& text) {
+    QMenu* basic = barMenu(frame, QStringLiteral("BasicWindows"));
+    if (!basic) return nullptr;
+    emit basic->aboutToShow();
+    QAction* item = itemOf(*basic, text);
+    if (!item) return nullptr;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box) QTest::keyClick(box, Qt::Key_Return);
+    });
+    answer.start(20);
+    const auto before = frame.mdiArea()->subWindowList();
+    item->trigger();
+    answer.stop();
+    QApplication::processEvents();
+    for (QMdiSubWindow* window : frame.mdiArea()->subWindowList())
+        if (!before.contains(window)) return qobject_cast<CVqbCoreWnd*>(window);
+    return nullptr;
+}
+
+QToolButton* windowButton(CVqbCoreWnd& window, const QString& label) {
+    CVqbToolBar* bar = window.ToolBar();
+    if (!bar) return nullptr;
+    for (QAction* action : bar->actions())
+        if (plainText(action->text()) == label) return qobject_cast<QToolButton*>(bar->widgetForAction(action));
+    return nullptr;
+}
+
+void clickItem(QMenu& menu, QAction& item) {
+    QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(&item).center());
+}
+
+}  // namespace window_commands_under_work
+
+class WindowCommandsUnderWork : public QObject {
+    Q_OBJECT
+
+private:
+    // Short: the automation socket's path lies below it.
+    SimulatorDesktop desktop_{"qelvar-wcw-"};
+
+private slots:
+    void initTestCase() {
+        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
+    }
+    void init() { desktop_.begin(); }
+    void cleanup() { desktop_.end(); }
+
+    void aCommandGivenUnderAClientsReadSaysWhy_data() {
+        using namespace window_commands_under_work;
+        QTest::addColumn<int>("control");
+        QTest::addRow("File, recent download") << int(Control::RecentDownload);
+        QTest::addRow("Memory, Refresh button") << int(Control::MemoryRefreshButton);
+        QTest::addRow("Memory, Option > Refresh") << int(Control::MemoryOptionRefresh);
+        QTest::addRow("Dump, Refresh button") << int(Control::DumpRefreshButton);
+    }
+    void aCommandGivenUnderAClientsReadSaysWhy() {
+        using namespace window_commands_under_work;
+        QFETCH(int, control);
+        const Control given = Control(control);
+        std::string why;
+        auto startup = desktop_.startedOnScreen(why, true);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        CVqbCoreWnd* window = nullptr;
+        if (given != Control::RecentDownload) {
+            window = openWindow(frame, given == Control::DumpRefreshButton ? QStringLiteral("Dump Window")
+                                                                           : QStringLiteral("Memory Window"));
+            QVERIFY2(window, "the window did not open");
+            frame.mdiArea()->setActiveSubWindow(window);
+        }
+        QToolButton* button = nullptr;
+        if (given == Control::MemoryRefreshButton || given == Control::DumpRefreshButton) {
+            button = windowButton(*window, QStringLiteral("Refresh"));
+            QVERIFY2(button, "the window's tool bar has no Refresh");
+            QTRY_VERIFY(button->isEnabled());
+        }
+        std::uint32_t pcBefore = 0;
+        QCOMPARE(coreFunctions().IN1_Get_PC(&pcBefore), 1);
+        const auto beeps = [&] { return desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size(); };
+        const auto boxes = [&] {
+            return desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).size() +
+                   desktop_.ui().callsOf(ui::UiCall::Kind::Ask).size();
+        };
+        const std::size_t beepsBefore = beeps();
+        const std::size_t boxesBefore = boxes();
+        std::uint32_t clock = 1000;
+        frame.setClock([&clock] { return clock; });
+
+        // The person acts from inside a read that waits for the held target.
+        ClientCall client(*startup);
+        QVERIFY2(client.why().empty(), client.why().c_str());
+        std::atomic<bool> reading{false};
+        std::atomic<bool> touched{false};
+        std::atomic<bool> done{false};
+        std::optional<qel::test::HeldProcess> held;
+        const pid_t simulator = desktop_.simulatorPid();
+        QString statusAfter;
+        QString failure;
+        QStringList fileItems;
+        bool itemGreyed = false;
+        const win::TargetTurnListener turns(
+            [&] {
+                if (touched || !reading || held) return;
+                held.emplace(simulator);
+                QTimer::singleShot(0, [&] {
+                    if (touched || !win::targetTurnHeld()) {
+                        held.reset();
+                        return;
+                    }
+                    touched = true;
+                    if (button) {
+                        QTest::mouseClick(button, Qt::LeftButton);
+                    } else {
+                        QMenu* menu = given == Control::RecentDownload ? barMenu(frame, QStringLiteral("File"))
+                                                                       : mergedOption(frame);
+                        if (!menu) {
+                            failure = QStringLiteral("no menu to open");
+                        } else {
+                            menu->popup(frame.mapToGlobal(QPoint(10, 10)));
+                            const QString text =
+                                given == Control::RecentDownload ? QStringLiteral("1 ") : QStringLiteral("Refresh");
+                            QAction* item = itemOf(*menu, text);
+                            for (QAction* each : menu->actions())
+                                fileItems << (each->isSeparator() ? QStringLiteral("-") : plainText(each->text()));
+                            if (!item) {
+                                failure = QStringLiteral("the menu shows no item \"%1\": %2")
+                                              .arg(text, fileItems.join(QStringLiteral(" | ")));
+                                menu->close();
+                            } else {
+                                itemGreyed = !item->isEnabled();
+                                clickItem(*menu, *item);
+                            }
+                        }
+                    }
+                    statusAfter = frame.statusBar()->currentMessage();
+                    held.reset();
+                });
+            },
+            {});
+        std::thread reader([&] {
+            helpers::AutomationClient c(client.socket());
+            for (int call = 0; call < kReads && !touched; ++call) {
+                reading = true;
+                const auto heard = c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x40000 + call * 0x200, 1});
+                reading = false;
+                if (heard != helpers::Heard::Reply) break;
+            }
+            done = true;
+        });
+        const int status = loopUntil([&] { return done.load(); }, kReadsAnsweredWithin, "the client's reads to end");
+        reader.join();
+        held.reset();
+        QCOMPARE(status, 0);
+        QVERIFY2(touched, "no read waited for the held target");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        if (given == Control::RecentDownload) {
+            // In its place, above the separator before Exit, and greyed.
+            const qsizetype exit = fileItems.indexOf(QStringLiteral("Exit"));
+            QVERIFY2(exit >= 3 && fileItems[exit - 1] == QStringLiteral("-") &&
+                         fileItems[exit - 2].startsWith(QStringLiteral("1 ")),
+                     qPrintable(QStringLiteral("the File menu under work: %1").arg(fileItems.join(QStringLiteral(" | ")))));
+            QVERIFY2(itemGreyed, "the recent download was drawn usable under work");
+        }
+        QCOMPARE(statusAfter, QString::fromLatin1(kRefusedUnderWork));
+        QCOMPARE(beeps() - beepsBefore, std::size_t(1));
+        QCOMPARE(boxes() - boxesBefore, std::size_t(0));
+        QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
+        std::uint32_t pcAfter = 0;
+        QCOMPARE(coreFunctions().IN1_Get_PC(&pcAfter), 1);
+        QCOMPARE(pcAfter, pcBefore);
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+};
+
+// Over and Return from the start-up code, which calls main and never gets
+// it back: the target runs on under the command, and the person sees it
+// running (the run-state pane, Stop usable) until a click on Stop ends it;
+// then the pane says STOP, and a client's Get_PC asked meanwhile has its
+// answer, the program counter where the target stopped.
+class RunFromStartUpCode : public QObject {
+    Q_OBJECT
+
+private:
+    SimulatorDesktop desktop_{"qelvar-rsu-"};
+
+private slots:
+    void initTestCase() {
+        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
+    }
+    void init() { desktop_.begin(); }
+    void cleanup() { desktop_.end(); }
+
+    void theTargetShowsRunningUntilStopped_data() {
+        QTest::addColumn<std::uint32_t>("command");
+        QTest::addRow("Over") << kCmdOver;
+        QTest::addRow("Return") << kCmdReturn;
+    }
+    void theTargetShowsRunningUntilStopped() {
+        QFETCH(std::uint32_t, command);
+        std::string why;
+        auto startup = desktop_.startedOnScreen(why, true);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        QToolButton* give = toolButton(frame, command);
+        QToolButton* stop = toolButton(frame, kCmdStop);
+        QVERIFY(give && stop);
+        QTRY_VERIFY(give->isEnabled());
+        // The person gives the command until the one that runs on (the call
+        // of main); once it has run a while, a client asks for the program
+        // counter, and then the person clicks Stop.
+        ClientCall client(*startup);
+        QVERIFY2(client.why().empty(), client.why().c_str());
+        QElapsedTimer since;
+        QString paneWhileRunning;
+        bool stopUsable = false;
+        bool asked = false;
+        bool stopped = false;
+        QTimer person;
+        QObject::connect(&person, &QTimer::timeout, [&] {
+            if (!win::runOwnsTarget()) {
+                since.invalidate();
+                return;
+            }
+            if (!since.isValid()) since.start();
+            if (since.elapsed() < 1000 || stopped) return;
+            if (!asked) {
+                asked = true;
+                client.start("Get_PC", {}, std::chrono::seconds(60));
+                return;
+            }
+            if (!client.asked()) return;
+            paneWhileRunning = frame.paneLabel(kRunStatePane)->text();
+            stopUsable = stop->isEnabled();
+            stopped = true;
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        person.start(20);
+        for (int given = 0; given < 4 && !stopped; ++given) QTest::mouseClick(give, Qt::LeftButton);
+        person.stop();
+        QVERIFY2(stopped, "none of four commands ran the target on");
+        QCOMPARE(paneWhileRunning, QString::fromLatin1(kRunText));
+        QVERIFY2(stopUsable, "Stop was greyed while the target ran");
+        QTRY_COMPARE(frame.paneLabel(kRunStatePane)->text(), QString::fromLatin1(kStopText));
+        QCOMPARE(client.runUntilAnswered(), 0);
+        QVERIFY2(client.heard() == helpers::Heard::Reply, "the client's Get_PC had no answer");
+        QTRY_VERIFY(give->isEnabled());
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+};
+
+int runRunFromStartUpCodeTests(int argc, char** argv) {
+    RunFromStartUpCode tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+int runWindowCommandsUnderWorkTests(int argc, char** argv) {
+    WindowCommandsUnderWork tests;
+    return QTest::qExec(&tests, argc, argv);
+}
+
+}  // namespace qel::host::test
+
+#include "window_commands_under_work_test.moc"
