@@ -59,9 +59,9 @@ int CRecentDownloadList::Add(const char* file, int loadMode) {
     if (file == nullptr) return 1;
     RecentDownloadEntry entry{file, loadMode};
     const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const RecentDownloadEntry& e) {
-        return e.mode == loadMode && ::strcasecmp(e.file.c_str(), file) == 0;
+        return ::strcasecmp(e.file.c_str(), file) == 0;
     });
-    if (same != entries_.end() && same == entries_.begin()) return 1;
+    if (same != entries_.end() && same == entries_.begin() && same->mode == loadMode) return 1;
     if (same != entries_.end()) {
         entries_.erase(same);
     } else if (size() >= maximum_ && maximum_ > 0) {
