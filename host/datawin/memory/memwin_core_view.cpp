@@ -114,6 +114,9 @@ void CMemwinCoreView::OnInitialUpdate() {
     }
     if (model_->following()) model_->FollowRegister(model_->followRow());
     CMemWnd::AddRegisterItems(*model_);
+    // Named at once: a window behind others, or minimised, is not painted,
+    // and its title is what the Window menu lists.
+    UpdateCaption();
     if (frame) frame->raise();
 }
 
@@ -312,7 +315,13 @@ CMemwinCoreView::CommandState CMemwinCoreView::UpdateCommand(std::uint32_t id) c
 // ---- events ----------------------------------------------------------------
 
 void CMemwinCoreView::OnUpdate(CVqbDocView*, long hint, void*) {
-    if (!opened_ || Minimised()) return;
+    if (!opened_) return;
+    // A program loaded names the address anew, also in a minimised window.
+    if (hint == qel::host::kProgramLoadedHint) {
+        titledAddress_ = -1;
+        UpdateCaption();
+    }
+    if (Minimised()) return;
     switch (model_->OnUpdate(hint)) {
         case MemoryViewModel::Reaction::Repaint:
             UpdateBar();
