@@ -42,6 +42,9 @@ exit 0
 END
 chmod +x "$root"/bin/*
 export PATH=$root/bin:$PATH
+# The runs keep their settings in a folder of their own: a desktop the user
+# runs meanwhile holds the user's.
+export XDG_CONFIG_HOME=$root/config
 
 failures=0
 fail() {
