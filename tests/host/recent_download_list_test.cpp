@@ -52,6 +52,17 @@ TEST_F(RecentDownloadEntries, AddingMovesSameFilesAndDropsTheOldest) {
     EXPECT_EQ(list.size(), 3);
 }
 
+// A list saved with a file twice, in two kinds, is read with the file once,
+// in the kind of its newer entry; the entries after it keep their order.
+TEST_F(RecentDownloadEntries, AFileSavedTwiceIsReadOnce) {
+    std::ofstream(profile_) << "[Recent File]\nFileNumValid=4\nfile1=/w/p.elf\nmode1=7\nfile2=/w/q.elf\nmode2=4\n"
+                               "file3=/W/P.ELF\nmode3=4\nfile4=/w/r.elf\nmode4=4\n";
+    CRecentDownloadList list(profile_);
+    list.SetSize(4, true);
+    list.ReadList();
+    EXPECT_EQ(names(list), (std::vector<std::string>{"/w/p.elf:7", "/w/q.elf:4", "/w/r.elf:4"}));
+}
+
 TEST_F(RecentDownloadEntries, TheSavedCountLimitsWhatIsRead) {
     std::ofstream(profile_) << "[Recent File]\nFileNumValid=2\nfile1=/w/1.elf\nmode1=4\nfile2=/w/2.elf\n"
                                "file3=/w/3.elf\nfile4=/w/4.elf\nfile5=/w/5.elf\n";

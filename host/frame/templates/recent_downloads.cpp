@@ -35,7 +35,12 @@ void CRecentDownloadList::ReadList() {
     for (int i = 1; i <= std::min(savedCount_, maximum_); ++i) {
         std::string file = profile.getString(kSection, fileKey(i), "");
         if (file.empty()) break;
-        entries_.push_back({std::move(file), profile.getInt(kSection, modeKey(i), 0)});
+        // A list saved with a file twice (in two load kinds) shows it once,
+        // as its newer entry.
+        const bool listed = std::any_of(entries_.begin(), entries_.end(), [&](const RecentDownloadEntry& e) {
+            return ::strcasecmp(e.file.c_str(), file.c_str()) == 0;
+        });
+        if (!listed) entries_.push_back({std::move(file), profile.getInt(kSection, modeKey(i), 0)});
     }
 }
 
