@@ -112,7 +112,11 @@ function(qelvar_sanitized_test name)
   set_property(GLOBAL APPEND PROPERTY QELVAR_SANITIZED_TESTS ${name})
   # Built with the replays, beside the other tests (scripts/test).
   add_dependencies(fuzz_targets ${name})
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  # Run as a user runs the tests, in folders of the user's own
+  # ($TMPDIR, $XDG_RUNTIME_DIR), which it must leave as it found them.
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${name}> -DINPUTS=--gtest_brief=1 -DRUNTIME=ON
+                   -P ${PROJECT_SOURCE_DIR}/cmake/QelvarLeavesNothing.cmake)
   set_tests_properties(${name} PROPERTIES LABELS sanitized
                        ENVIRONMENT "${QELVAR_TEST_ENVIRONMENT};${QELVAR_REPLAY_SANITIZER_ENVIRONMENT}")
 endfunction()

@@ -42,7 +42,14 @@ int main(int argc, char** argv) {
     std::error_code error;
     auto program = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) program = argv[0];
+    // The toolkit has taken its own options off: a word left that the
+    // program does not take ends it before anything is read or written, as
+    // the scripts end on a word they do not know.
     const std::vector<std::string> arguments = qel::host::argumentWords(argc, argv);
+    if (const auto refusal = qel::host::refusedArgument(arguments)) {
+        std::fprintf(stderr, "qelvar: %s\n", refusal->c_str());
+        return 2;
+    }
     const bool automationOnly = qel::host::startedForAutomation(arguments);
     // Without a window nobody could close a box: messages and questions go
     // to standard error and the clients, answered with their default.

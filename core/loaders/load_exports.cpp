@@ -22,6 +22,7 @@ std::int32_t LOAD_File(const char* path, const char* searchPath, std::int32_t ki
         load.path = text(path);
         load.searchPath = text(searchPath);
         load.kind = loadKindOf(kind);
+        load.kindAsGiven = kind;
         load.fileType = fileType;
         load.crossType = crossType;
         if (startAddress) load.startAddress = *startAddress;

@@ -33,6 +33,7 @@ LoadArguments argumentsFromSettings(const std::string& path, std::int32_t kind) 
     LoadArguments load;
     load.path = path;
     load.kind = loadKindOf(kind);
+    load.kindAsGiven = kind;
     load.searchPath = settings.read(load_settings::kSearchPath);
     load.crossType = settings.read(load_settings::kCrossType);
     load.fileType = fileTypeFor(kind, path, settings.read(load_settings::kFileType));

@@ -187,7 +187,7 @@ bool LoadPipeline::loadInSession(Session& session, const LoadArguments& load) {
 void LoadPipeline::recordLoad(const LoadArguments& load) {
     loadTarget().disableBreakpoints();
     if (load.kind == LoadKind::AdditionalData) return;
-    SRCLINE_SetLoadFilePath(rememberLoadFile(load.path, load.kind).c_str());
+    SRCLINE_SetLoadFilePath(rememberLoadFile(load.path, load.kindAsGiven).c_str());
     SRCLINE_SetSearchPath(load.searchPath.c_str());
     noteLoadFile(load.path, load.kind);
 }
@@ -252,9 +252,9 @@ void LoadPipeline::abort(Session& session, std::unique_ptr<DownloadImage>& image
     session.end({load_events::kProgramLoaded, load_events::kMemoryWritten});
 }
 
-const std::string& LoadPipeline::rememberLoadFile(const std::string& path, LoadKind kind) {
+const std::string& LoadPipeline::rememberLoadFile(const std::string& path, std::int32_t kind) {
     loadFile_ = path;
-    ENV_Write_LoadFile(loadFile_.c_str(), static_cast<std::int32_t>(kind));
+    ENV_Write_LoadFile(loadFile_.c_str(), kind);
     return loadFile_;
 }
 

@@ -42,7 +42,7 @@ private:
     bool readAndFinish(const LoadArguments& load, std::unique_ptr<DownloadImage>& image);
     void recordLoad(const LoadArguments& load);
     void abort(Session& session, std::unique_ptr<DownloadImage>& image, const LoadArguments& load);
-    const std::string& rememberLoadFile(const std::string& path, LoadKind kind);
+    const std::string& rememberLoadFile(const std::string& path, std::int32_t kind);
 
     // Set from the moment the file was found until the load has ended.
     bool loading_ = false;

@@ -25,6 +25,10 @@ class QWidget;
 
 namespace qel::host {
 
+// The document's hint that a program was loaded: its symbols name the
+// addresses anew.
+inline constexpr long kProgramLoadedHint = 1010;
+
 // A command's menu state: enabled, checked and its text (empty: keep).
 struct ViewCommandState {
     bool enabled = true;

@@ -92,22 +92,35 @@ void ProgramViewModel::HandOver() {
     // Whatever it asks, the person who started the program again looks for
     // the running one.
     if (ports_.activateMain) ports_.activateMain();
-    if (ports_.takeEditRequest && ports_.takeEditRequest()) {
-        answer(HandOverReply::Taken);
-        if (ports_.openEditFile) ports_.openEditFile();
-        return;
-    }
+    const bool edit = ports_.takeEditRequest && ports_.takeEditRequest();
+    // The source it asks for opens once its program is loaded, as at a
+    // start with both: a load shows the program's start in this window.
+    const auto openEdit = [&] {
+        if (edit && ports_.openEditFile) ports_.openEditFile();
+    };
     std::string path = ports_.handOverLoadFile ? ports_.handOverLoadFile() : "";
-    // Nothing to load: coming to the front was all it asked.
-    if (path.empty()) return answer(HandOverReply::Taken);
-    if (reloadInProgress) return answer(HandOverReply::LoadUnderWay);
-    if (view_.running()) return answer(HandOverReply::TargetRuns);
-    if (path.size() > kLoadFileMax) return answer(HandOverReply::PathTooLong);
+    // Nothing to load: coming to the front, and the source, were all it
+    // asked.
+    if (path.empty()) {
+        answer(HandOverReply::Taken);
+        return openEdit();
+    }
+    // The second start says why its program is not loaded; the source it
+    // asks for opens all the same.
+    std::optional<HandOverReply> notLoaded;
+    if (reloadInProgress) notLoaded = HandOverReply::LoadUnderWay;
+    else if (view_.running()) notLoaded = HandOverReply::TargetRuns;
+    else if (path.size() > kLoadFileMax) notLoaded = HandOverReply::PathTooLong;
+    if (notLoaded) {
+        answer(*notLoaded);
+        return openEdit();
+    }
     answer(HandOverReply::Taken);
     // A file that is missing or no program is the loader's to report.
     reloadInProgress = true;
     if (!ports_.loadFile || ports_.loadFile(path, kHandOverLoadKind) == 0) showError();
     reloadInProgress = false;
+    openEdit();
 }
 
 void ProgramViewModel::WriteLayout() {

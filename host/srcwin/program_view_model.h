@@ -42,7 +42,8 @@ struct ProgramViewPorts {
     std::function<std::int32_t()> autoLoad;
     std::function<std::int32_t(const std::string&, std::int32_t)> loadFile;
     // A second start's hand-over: true when it asks to edit a file; the
-    // edit served (and the request cleared); the file it asks to load.
+    // edit served (and the request cleared); the file it asks to load
+    // (loaded first when it asks for both).
     std::function<bool()> takeEditRequest;
     std::function<void()> openEditFile;
     std::function<std::string()> handOverLoadFile;

@@ -34,7 +34,9 @@ struct QEL_EXPORT SourceViewColors {
     std::uint32_t m_ColorCovUnkown = 0x000000;
     std::uint32_t m_BkColorCovUnkown = 0xFFFFFF;
     std::uint32_t m_ColorBP = 0x000004;
-    std::uint32_t m_BkColorBP = 0x0000FF;
+    // A light red: the line's text reads at a glance (black on it stands
+    // out 8.7:1, where a full red left 5.3:1).
+    std::uint32_t m_BkColorBP = 0x8080FF;
 
     // The defaults, the system's window text and window colours where the
     // defaults follow the system.

@@ -3,6 +3,7 @@
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/commands/prompt_port.h"
 #include "host/frame/controls/colour_ref.h"
+#include "host/srcwin/source_colors.h"
 
 #include <QDialogButtonBox>
 #include <QFrame>
@@ -103,22 +104,24 @@ void CSrcColorDlg::OnPaint() {
 }
 
 void CSrcColorDlg::OnButtonReset() {
-    const std::uint32_t windowText = qel::host::colourRefOf(palette().color(QPalette::Text));
-    const std::uint32_t window = qel::host::colourRefOf(palette().color(QPalette::Base));
-    m_ColorText = windowText;
-    m_BkColorText = window;
-    m_ColorMix = 0x808000;
-    m_BkColorMix = window;
-    m_ColorPC = 0x000004;
-    m_BkColorPC = 0x00FFFF;
-    m_ColorBP = 0x000004;
-    m_BkColorBP = 0x0000FF;
-    m_ColorCov = 0x000004;
-    m_BkColorCov = 0xFFFF00;
-    m_ColorCovNone = windowText;
-    m_BkColorCovNone = 0xC8C8C8;
-    m_ColorCovUnkown = windowText;
-    m_BkColorCovUnkown = window;
+    // The defaults every source view starts with.
+    qel::srcwin::SourceViewColors defaults;
+    defaults.SetDefaultColor(qel::host::colourRefOf(palette().color(QPalette::Text)),
+                             qel::host::colourRefOf(palette().color(QPalette::Base)));
+    m_ColorText = defaults.m_ColorText;
+    m_BkColorText = defaults.m_BkColorText;
+    m_ColorMix = defaults.m_ColorMix;
+    m_BkColorMix = defaults.m_BkColorMix;
+    m_ColorPC = defaults.m_ColorPC;
+    m_BkColorPC = defaults.m_BkColorPC;
+    m_ColorBP = defaults.m_ColorBP;
+    m_BkColorBP = defaults.m_BkColorBP;
+    m_ColorCov = defaults.m_ColorCov;
+    m_BkColorCov = defaults.m_BkColorCov;
+    m_ColorCovNone = defaults.m_ColorCovNone;
+    m_BkColorCovNone = defaults.m_BkColorCovNone;
+    m_ColorCovUnkown = defaults.m_ColorCovUnkown;
+    m_BkColorCovUnkown = defaults.m_BkColorCovUnkown;
     OnPaint();
 }
 

@@ -59,9 +59,7 @@ DeviceServer::~DeviceServer() {
     if (path_.empty()) return;
     struct stat st {};
     if (::lstat(path_.c_str(), &st) != 0 || st.st_ino != inode_) return;
-    ::unlink(path_.c_str());
-    // The folder goes with its last device.
-    if (const auto slash = path_.rfind('/'); slash != std::string::npos) ::rmdir(path_.substr(0, slash).c_str());
+    removeDeviceSocket(path_);
 }
 
 void DeviceServer::accept(DeviceHandler& handler) {

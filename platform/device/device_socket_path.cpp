@@ -41,6 +41,13 @@ std::optional<std::string> deviceSocketPath(std::string_view deviceName, bool cr
     return *folder + "/" + ipc::escapedIpcText(deviceName);
 }
 
+void removeDeviceSocket(const std::string& socketPath) {
+    ::unlink(socketPath.c_str());
+    // Another device still served keeps the folder: it is not empty.
+    if (const auto slash = socketPath.rfind('/'); slash != std::string::npos)
+        ::rmdir(socketPath.substr(0, slash).c_str());
+}
+
 bool deviceServed(std::string_view deviceName) {
     const auto path = deviceSocketPath(deviceName, false);
     struct stat st {};

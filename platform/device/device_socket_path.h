@@ -17,6 +17,10 @@ std::optional<std::string> deviceFolder(bool create);
 // folder (platform/system/socket_address.h).
 std::optional<std::string> deviceSocketPath(std::string_view deviceName, bool createFolder);
 
+// Removes a device's socket, and the folder with the last one: a user's
+// runtime folder outlives every program that served a device in it.
+void removeDeviceSocket(const std::string& socketPath);
+
 // True when something of this user serves the device now.
 bool deviceServed(std::string_view deviceName);
 

@@ -2,6 +2,7 @@
 // the settings file.
 #include "host/frame/app/command_line.h"
 #include "host/frame/app/definition_file.h"
+#include "host/frame/app/desktop_usage.h"
 #include "host/frame/app/vqb_core_app.h"
 #include "host/frame/profile/profile_location.h"
 #include "platform/system/temporary_files.h"
@@ -32,9 +33,10 @@ struct OptionCase {
     std::vector<std::string> ignored;
 };
 
-class CommandLine : public ::testing::TestWithParam<OptionCase> {
+// A folder holding run.scr, notes.txt and sub/, which "{dir}" stands for.
+class OptionFiles {
 protected:
-    void SetUp() override {
+    OptionFiles() {
         std::ofstream(dir_.path() / "run.scr") << "go\n";
         std::ofstream(dir_.path() / "notes.txt") << "x\n";
         std::filesystem::create_directory(dir_.path() / "sub");
@@ -52,12 +54,15 @@ protected:
     system::TemporaryFolder dir_{"qelvar-options-"};
 };
 
+class CommandLine : public ::testing::TestWithParam<OptionCase>, protected OptionFiles {};
+class RefusedWords : public ::testing::Test, protected OptionFiles {};
+
 TEST_P(CommandLine, FillsTheOptions) {
     const OptionCase& c = GetParam();
     CommandLineOptions options;
     std::vector<std::string> ignored;
     ParseOptions(expand(c.words), options,
-                 {nullptr, [&](const std::string& word) { ignored.push_back(word); }});
+                 {nullptr, [&](const std::string& word) { ignored.push_back(word); }, nullptr});
     EXPECT_EQ(options.loadFile, expand(c.loadFile));
     EXPECT_EQ(options.startupScript, expand(c.script));
     EXPECT_EQ(options.scriptGiven, c.scriptGiven);
@@ -104,6 +109,47 @@ INSTANTIATE_TEST_SUITE_P(
         OptionCase{"stray_equals_word_ignored", {"=junk", "-LOAD=/b.abs"}, "/b.abs", "", 0, 0, "", 0, {"=junk"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The words the program does not take, which end it before it starts: the
+// first one is named, whatever follows; every word it takes passes.
+TEST_F(RefusedWords, TheFirstWordTheProgramDoesNotTakeIsNamed) {
+    const struct {
+        const char* name;
+        std::vector<std::string> words;
+        const char* refusal;  // the start of what is said; nullptr when all are taken
+    } cases[] = {
+        {"an unknown option", {"--bogus"}, "unknown argument '--bogus': "},
+        {"the first of several", {"-LOAD=/p.elf", "-x", "-y"}, "unknown argument '-x': "},
+        {"a file that is no script", {"{dir}/notes.txt"}, "unknown argument '{dir}/notes.txt': "},
+        {"a script that is not there", {"{dir}/gone.scr"}, "unknown argument '{dir}/gone.scr': "},
+        {"a folder", {"{dir}/sub"}, "unknown argument '{dir}/sub': "},
+        {"a stray equals sign", {"=junk"}, "unknown argument '=junk': "},
+        {"-LOAD alone", {"-LOAD"}, "-LOAD needs a value"},
+        {"-load with an empty value", {"-load= "}, "-load needs a value"},
+        {"-LOAD before an option", {"-LOAD", "-EDIT=/a.c+2"}, "-LOAD needs a value"},
+        {"-SCRI alone", {"-SCRI"}, "-SCRI needs a value"},
+        {"-INITDIR alone", {"-INITDIR="}, "-INITDIR needs a value"},
+        {"-PROFILENAME alone", {"-PROFILENAME"}, "-PROFILENAME needs a value"},
+        {"-EDIT alone", {"-EDIT"}, "-EDIT needs a file"},
+        {"-EDIT with a line only", {"-EDIT=+20"}, "-EDIT needs a file"},
+        {"every word it takes",
+         {"-LOAD=/p.elf", "-EDIT=/a.c+20", "-SCRI", "{dir}/run.scr", "{dir}/run.scr", "-INITDIR={dir}",
+          "-PROFILENAME=x.ini", "-UnRegister", "-Automation", "/embedding", "-ed=vi", "-op=+%l", "/zim=w", "-zdi=1"},
+         nullptr},
+        {"a value in a word of its own", {"-LOAD", "/p.elf", "-EDIT", "=", "/a.c"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto refusal = refusedArgument(expand(c.words));
+        if (!c.refusal) {
+            EXPECT_FALSE(refusal) << *refusal;
+            continue;
+        }
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->rfind(expand(c.refusal), 0), 0u) << *refusal;
+        EXPECT_NE(refusal->find("(see qelvar --help)"), std::string::npos) << *refusal;
+    }
+}
+
 TEST(CommandLineFolders, InitialFolderCountsOnlyWhenItExists) {
     system::TemporaryFolder dir{"qelvar-initdir-"};
     const auto spaced = dir.path() / "init dir";
@@ -136,7 +182,7 @@ TEST(CommandLineFolders, AutomationWordsStartWithoutAWindowAndAreNoScript) {
         EXPECT_FALSE(startedForAutomation(words)) << (words.empty() ? "" : words.back());
     std::vector<std::string> ignored;
     CommandLineOptions options;
-    ParseOptions({"-Automation"}, options, {nullptr, [&](const std::string& w) { ignored.push_back(w); }});
+    ParseOptions({"-Automation"}, options, {nullptr, [&](const std::string& w) { ignored.push_back(w); }, nullptr});
     EXPECT_TRUE(ignored.empty());
     EXPECT_EQ(options.scriptGiven, 0);
 }
@@ -144,7 +190,7 @@ TEST(CommandLineFolders, AutomationWordsStartWithoutAWindowAndAreNoScript) {
 TEST(CommandLineFolders, UnRegisterActsWhereItStands) {
     int calls = 0;
     CommandLineOptions options;
-    ParseOptions({"-unregister", "-LOAD=/x.abs"}, options, {[&] { ++calls; }, nullptr});
+    ParseOptions({"-unregister", "-LOAD=/x.abs"}, options, {[&] { ++calls; }, nullptr, nullptr});
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(options.loadFile, "/x.abs");
 }

@@ -29,21 +29,38 @@ TEST_F(RecentDownloadEntries, AddingMovesSameFilesAndDropsTheOldest) {
     list.SetSize(4, true);
     list.Add("/w/a.elf", 1);
     list.Add("/w/b.elf", 1);
-    // Another mode is another entry; the same mode in other letters moves.
+    // A file is one entry, in any letters and whatever its mode: it moves
+    // to the top with the mode of its latest download.
     list.Add("/w/a.elf", 2);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"/w/a.elf:2", "/w/b.elf:1"}));
     list.Add("/W/A.ELF", 1);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"/W/A.ELF:1", "/w/a.elf:2", "/w/b.elf:1"}));
-    // Already at the top: nothing changes, not even the letters.
+    EXPECT_EQ(names(list), (std::vector<std::string>{"/W/A.ELF:1", "/w/b.elf:1"}));
+    // Already at the top in that mode: nothing changes, not even the letters.
     list.Add("/w/a.elf", 1);
     EXPECT_EQ(list.GetAt(0)->file, "/W/A.ELF");
+    // At the top in another mode: the mode is the new one.
+    list.Add("/w/a.elf", 4);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"/w/a.elf:4", "/w/b.elf:1"}));
     list.Add("/w/c.elf", 1);
     list.Add("/w/d.elf", 1);
-    EXPECT_EQ(names(list), (std::vector<std::string>{"/w/d.elf:1", "/w/c.elf:1", "/W/A.ELF:1", "/w/a.elf:2"}));
+    list.Add("/w/e.elf", 1);
+    EXPECT_EQ(names(list), (std::vector<std::string>{"/w/e.elf:1", "/w/d.elf:1", "/w/c.elf:1", "/w/a.elf:4"}));
     EXPECT_EQ(list.GetAt(4), nullptr);
     EXPECT_EQ(list.GetAt(-1), nullptr);
     EXPECT_EQ(list.RemoveAt(4), 0);
     EXPECT_EQ(list.RemoveAt(1), 1);
     EXPECT_EQ(list.size(), 3);
+}
+
+// A list saved with a file twice, in two kinds, is read with the file once,
+// in the kind of its newer entry; the entries after it keep their order.
+TEST_F(RecentDownloadEntries, AFileSavedTwiceIsReadOnce) {
+    std::ofstream(profile_) << "[Recent File]\nFileNumValid=4\nfile1=/w/p.elf\nmode1=7\nfile2=/w/q.elf\nmode2=4\n"
+                               "file3=/W/P.ELF\nmode3=4\nfile4=/w/r.elf\nmode4=4\n";
+    CRecentDownloadList list(profile_);
+    list.SetSize(4, true);
+    list.ReadList();
+    EXPECT_EQ(names(list), (std::vector<std::string>{"/w/p.elf:7", "/w/q.elf:4", "/w/r.elf:4"}));
 }
 
 TEST_F(RecentDownloadEntries, TheSavedCountLimitsWhatIsRead) {

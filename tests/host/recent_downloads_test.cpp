@@ -31,13 +31,14 @@ protected:
     CRecentDownloadList list_;
 };
 
-TEST_F(RecentDownloads, SameFileAndKindMovesToTheTopAndAFullListDropsTheOldest) {
+TEST_F(RecentDownloads, TheSameFileMovesToTheTopWithItsKindAndAFullListDropsTheOldest) {
     list_.SetSize(4);
     list_.Add("/w/a.elf", 4);
     list_.Add("/w/b.elf", 4);
     list_.Add("/w/A.ELF", 4);  // the same file in another case
     EXPECT_EQ(files(), (std::vector<std::string>{"/w/A.ELF", "/w/b.elf"}));
-    list_.Add("/w/b.elf", 6);  // another kind is another entry
+    list_.Add("/w/b.elf", 6);  // another kind: the same entry, downloaded as now
+    EXPECT_EQ(files(), (std::vector<std::string>{"/w/b.elf", "/w/A.ELF"}));
     list_.Add("/w/c.elf", 4);
     list_.Add("/w/d.elf", 4);
     EXPECT_EQ(files(), (std::vector<std::string>{"/w/d.elf", "/w/c.elf", "/w/b.elf", "/w/A.ELF"}));

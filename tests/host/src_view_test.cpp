@@ -16,6 +16,8 @@
 #include <QMenu>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -66,6 +68,27 @@ protected:
         return image.pixelColor(cell.right() - 2, cell.top() + 1);
     }
 
+    // How the text of a row stands out from its background, as drawn: the
+    // contrast ratio (1 to 21, of relative luminances) between the cell's
+    // background and the pixel of its text that differs from it most.
+    static double textContrast(CSrcView& view, int row) {
+        QRect cell;
+        view.GetRectColumn(CSrcView::kColText, row, &cell);
+        const QImage image = view.viewport()->grab().toImage();
+        const auto luminance = [](QColor c) {
+            const auto linear = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+            return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) + 0.0722 * linear(c.blueF());
+        };
+        const double background = luminance(image.pixelColor(cell.right() - 2, cell.top() + 1));
+        double ratio = 1;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x < cell.right() - 2; ++x) {
+                const double l = luminance(image.pixelColor(x, y));
+                ratio = std::max(ratio, (std::max(l, background) + 0.05) / (std::min(l, background) + 0.05));
+            }
+        return ratio;
+    }
+
     // A source view in a source window of the area, shown.
     template <class Frame = CSrcWnd, class View = CSrcView>
     std::pair<Frame*, View*> openInFrame(QMdiArea& area) {
@@ -98,6 +121,10 @@ TEST_F(SrcViewTest, ShowsTheProgramCounterAndBreakLinesInTheirColoursInEachMode)
     EXPECT_EQ(textCellColor(view, 3), color(colors.m_BkColorPC));
     EXPECT_EQ(textCellColor(view, 4), color(colors.m_BkColorBP));
     EXPECT_EQ(textCellColor(view, 5), color(colors.m_BkColorText));
+    // Their text reads as well as a text meant to be read at a glance
+    // (7:1 and more).
+    EXPECT_GE(textContrast(view, 3), 7.0) << "the program counter's line";
+    EXPECT_GE(textContrast(view, 4), 7.0) << "the break's line";
     qel::host::test::saveScreenshot(view, "source-view-colours-source.png");
 
     // A double click on the break cell of line 6 sets a break there; a

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# What `scripts/test` and `scripts/run --desktop` say first, before any of
-# their work has begun: what they do and how long it may take. They run
+# What `scripts/test`, `scripts/run --desktop` and `scripts/build` say
+# first, before any of their work has begun: what they do and how long it
+# may take. They run
 # from a copy of the tree, beside stand-ins for the tools they would start,
 # which note each call that is work (a build, a test run, a compile) on
 # standard error, where the scripts speak: the opening line must come
 # before the first. The build tool's stand-in
 # answers as a build of the desktop after `scripts/run`'s does: 22 steps
-# ahead of 76, none of the session's 54.
+# ahead of 76, none of the session's 54; and for the whole tree, 40 steps
+# ahead of 420.
 # Usage: opening_lines_test.sh SOURCE_DIR
 set -uo pipefail
 source_dir=${1:?usage: opening_lines_test.sh SOURCE_DIR}
@@ -32,12 +34,17 @@ case "$*" in
   "-n -f /dev/stdin session_programs") echo "ninja: no work to do." ;;
   "-t commands run_programs") seq 76 ;;
   "-t commands session_programs") seq 54 ;;
+  "-n -f /dev/stdin all") for i in $(seq 40); do echo "[$i/40] Building CXX object b$i.o"; done ;;
+  "-t commands all") seq 420 ;;
   "-j "*) echo "[1/22] Building CXX object d1.o" ;;
 esac
 exit 0
 END
 chmod +x "$root"/bin/*
 export PATH=$root/bin:$PATH
+# The runs keep their settings in a folder of their own: a desktop the user
+# runs meanwhile holds the user's.
+export XDG_CONFIG_HOME=$root/config
 
 failures=0
 fail() {
@@ -65,4 +72,6 @@ grep -q '^scripts/test: the build is done; running the tests, [0-9]* at a time (
 DISPLAY=:0 WAYLAND_DISPLAY="" QT_QPA_PLATFORM="" opening \
   "scripts/run: building what the run needs into build/ (22 steps: 1 to 2 minutes on 2 idle cores without the compiler cache, up to six times that on a busy machine)" \
   scripts/run --desktop
+opening "scripts/build: building the whole tree (the programs, the tests and the benchmarks) into build/ (40 steps)" \
+  scripts/build
 ((failures == 0)) || exit 1

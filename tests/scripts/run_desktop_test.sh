@@ -8,8 +8,9 @@
 # the target as docs/desktop.md shows it, and File > Exit ends the run with
 # status 0 and takes its simulator with it. A third run opens the example's
 # source named relative to the folder it starts in. While the second run's
-# desktop runs, a second scripts/run --desktop and a second start of the
-# desktop hand their requests to it and write no settings. Asked for a
+# desktop runs, a second start of the desktop and a second scripts/run
+# --desktop with a source line hand their requests to it, which it carries
+# out whole, and write no settings. Asked for a
 # platform the toolkit does not have, the run names it. Nothing is built.
 # Usage: run_desktop_test.sh SOURCE_DIR BUILD_DIR PLUGIN_DIR
 set -uo pipefail
@@ -71,24 +72,15 @@ work_done() {
   fail "$1: the desktop's work did not end within 60 s; Check_run answered: $reply"
 }
 
-# While a run's desktop runs, a second scripts/run --desktop, and a second
-# start of the desktop typed in another terminal, hand their requests to it
-# and end: nothing built, no second simulator, no settings written, the
-# running desktop's or the user's own.
+# While a run's desktop runs, a second start of the desktop typed in
+# another terminal, and a second scripts/run --desktop with a source line,
+# hand their requests to it and end: nothing built, no second simulator,
+# no settings written, the running desktop's or the user's own. The second
+# run's program is loaded (the program counter a step moved is back at the
+# program's start) and its source opens at the line.
 second_starts() {
-  local before status
+  local before status reply
   before=$(start_settings)
-  (cd "$source_dir" && QT_QPA_PLATFORM=offscreen exec timeout 60 scripts/run --desktop) </dev/null \
-    >"$root/second-out" 2>"$root/second-err"
-  status=$?
-  ((status == 0)) || fail "a second scripts/run --desktop ended with status $status: $(cat "$root/second-out" "$root/second-err")"
-  grep -q 'listening on' "$root/second-out" && fail "a second scripts/run --desktop started a simulator"
-  grep -q '^scripts/run: building' "$root/second-err" && fail "a second scripts/run --desktop built something"
-  [[ $(start_settings) == "$before" ]] ||
-    fail "a second scripts/run --desktop changed the running desktop's settings: $before -> $(start_settings)"
-  grep -q 'handing the request to it' "$root/second-err" ||
-    fail "a second scripts/run --desktop did not say it hands its request over: $(cat "$root/second-err")"
-  work_done "the second scripts/run --desktop's load"
   (cd "$source_dir" && QT_QPA_PLATFORM=offscreen exec timeout 60 build/bin/qelvar \
     "-LOAD=$XDG_CONFIG_HOME/qelvar/desktop-run/first_program.elf") </dev/null >"$root/second-out" 2>"$root/second-err"
   status=$?
@@ -98,7 +90,28 @@ second_starts() {
   [[ $(start_settings) == "$before" ]] ||
     fail "a second start of the desktop changed the running desktop's settings: $before -> $(start_settings)"
   work_done "the second start's load"
-  echo "second starts while the desktop runs handed their requests over and wrote no settings"
+  reply=$(cd "$source_dir" && timeout 30 build/bin/qelvar-automation --product qelvar '{"method":"Step_exe"}' 2>&1)
+  [[ $reply == *'"hr":0'* ]] || fail "a step before the second scripts/run --desktop answered: $reply"
+  work_done "the step"
+  reply=$(cd "$source_dir" && timeout 30 build/bin/qelvar-automation --product qelvar '{"method":"Get_PC"}' 2>&1)
+  [[ $reply == *'"hr":0'* && $reply != *'"pc":98304,'* ]] || fail "the step left the program counter at: $reply"
+  (cd "$source_dir" && QT_QPA_PLATFORM=offscreen exec timeout 60 scripts/run --desktop -EDIT=examples/first_program.c+20) \
+    </dev/null >"$root/second-out" 2>"$root/second-err"
+  status=$?
+  ((status == 0)) || fail "a second scripts/run --desktop ended with status $status: $(cat "$root/second-out" "$root/second-err")"
+  grep -q 'listening on' "$root/second-out" && fail "a second scripts/run --desktop started a simulator"
+  grep -q '^scripts/run: building' "$root/second-err" && fail "a second scripts/run --desktop built something"
+  [[ $(start_settings) == "$before" ]] ||
+    fail "a second scripts/run --desktop changed the running desktop's settings: $before -> $(start_settings)"
+  grep -q 'handing the request to it' "$root/second-err" ||
+    fail "a second scripts/run --desktop did not say it hands its request over: $(cat "$root/second-err")"
+  seen '^status EDIT: \( ?20, ?1 ?\)$' 60
+  seen '^inner Source Window \[first_program\.c\]$' 10
+  work_done "the second scripts/run --desktop's load"
+  reply=$(cd "$source_dir" && timeout 30 build/bin/qelvar-automation --product qelvar '{"method":"Get_PC"}' 2>&1)
+  [[ $reply == '{"hr":0,"id":1,"out":{"pc":98304,"ret":1}}' ]] ||
+    fail "the second scripts/run --desktop's program was not loaded: Get_PC answered $reply"
+  echo "second starts while the desktop runs handed their requests over, carried out, and wrote no settings"
 }
 
 # run NAME [WORD...]: one start, with the desktop's words, from the main

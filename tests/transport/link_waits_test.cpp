@@ -571,7 +571,7 @@ public:
     ~DeviceNobodyAccepts() {
         ::close(filler_);
         ::close(listener_);
-        if (!path_.empty()) ::unlink(path_.c_str());
+        if (!path_.empty()) device::removeDeviceSocket(path_);
     }
     DeviceNobodyAccepts(const DeviceNobodyAccepts&) = delete;
     DeviceNobodyAccepts& operator=(const DeviceNobodyAccepts&) = delete;

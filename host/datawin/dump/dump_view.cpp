@@ -108,6 +108,9 @@ void CDumpView::OnInitialUpdate() {
         RunSize();
         viewport()->update();
     }
+    // Named at once: a window behind others, or minimised, is not painted,
+    // and its title is what the Window menu lists.
+    UpdateCaption();
     if (frame) frame->raise();
 }
 
@@ -325,7 +328,13 @@ CDumpView::CommandState CDumpView::UpdateCommand(std::uint32_t id) const {
 // ---- events ----------------------------------------------------------------
 
 void CDumpView::OnUpdate(CVqbDocView*, long hint, void*) {
-    if (!opened_ || Minimised()) return;
+    if (!opened_) return;
+    // A program loaded names the address anew, also in a minimised window.
+    if (hint == qel::host::kProgramLoadedHint) {
+        titledAddress_ = -1;
+        UpdateCaption();
+    }
+    if (Minimised()) return;
     switch (model_->OnUpdate(hint)) {
         case DumpViewModel::Reaction::Repaint: viewport()->update(); break;
         case DumpViewModel::Reaction::Font:

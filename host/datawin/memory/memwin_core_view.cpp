@@ -15,11 +15,13 @@
 #include "platform/system/code_page.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <vector>
 
 using qel::host::coreFunctions;
 using qel::host::MemoryViewModel;
@@ -114,6 +116,9 @@ void CMemwinCoreView::OnInitialUpdate() {
     }
     if (model_->following()) model_->FollowRegister(model_->followRow());
     CMemWnd::AddRegisterItems(*model_);
+    // Named at once: a window behind others, or minimised, is not painted,
+    // and its title is what the Window menu lists.
+    UpdateCaption();
     if (frame) frame->raise();
 }
 
@@ -312,7 +317,13 @@ CMemwinCoreView::CommandState CMemwinCoreView::UpdateCommand(std::uint32_t id) c
 // ---- events ----------------------------------------------------------------
 
 void CMemwinCoreView::OnUpdate(CVqbDocView*, long hint, void*) {
-    if (!opened_ || Minimised()) return;
+    if (!opened_) return;
+    // A program loaded names the address anew, also in a minimised window.
+    if (hint == qel::host::kProgramLoadedHint) {
+        titledAddress_ = -1;
+        UpdateCaption();
+    }
+    if (Minimised()) return;
     switch (model_->OnUpdate(hint)) {
         case MemoryViewModel::Reaction::Repaint:
             UpdateBar();
@@ -365,15 +376,29 @@ void CMemwinCoreView::OnDraw(QPainter* painter) {
     painter->setPen(text);
     const int width = viewport()->width();
     const int address = AddressWidth();
+    const auto& core = coreFunctions();
+    const int lines = model_->linesShown();
+    std::vector<QString> labels;
+    for (int i = 0; i < lines; ++i) {
+        const char* name = core.LOAD_ValToSym ? core.LOAD_ValToSym(0, model_->lineAddress(i)) : nullptr;
+        labels.push_back(QLatin1Char(' ') + QString::fromLocal8Bit(name ? name : ""));
+    }
+    if (model_->borderX() == 0) model_->setBorderX(BorderX());
+    if (!borderPlaced_) {
+        // Wide enough for the longest name shown, whatever the font's
+        // letters measure; a name of more than 40 characters is cut.
+        const QFontMetrics metrics(font_);
+        int widest = 0;
+        for (const QString& label : labels) widest = std::max(widest, metrics.horizontalAdvance(label));
+        const int fit = address + std::min(widest + charWidth_, 40 * charWidth_);
+        if (fit > model_->borderX()) model_->setBorderX(fit);
+    }
     const int border = BorderX();
-    if (model_->borderX() == 0) model_->setBorderX(border);
     CDraw3D draw;
     draw.Draw3DButton(painter, QRect(0, 0, address, lineHeight_), QStringLiteral("Address"), 0, 1, viewport());
     draw.Draw3DButton(painter, QRect(address, 0, border - address, lineHeight_), QStringLiteral("LABEL"), 0, 0, viewport());
     if (width > border)
         draw.Draw3DButton(painter, QRect(border, 0, width - border, lineHeight_), QStringLiteral("DATA"), 0, 0, viewport());
-    const auto& core = coreFunctions();
-    const int lines = model_->linesShown();
     int row = 1;
     for (int i = 0; i < lines; ++i, ++row) {
         const std::uint32_t unitAddress = model_->lineAddress(i);
@@ -381,9 +406,8 @@ void CMemwinCoreView::OnDraw(QPainter* painter) {
         draw.Draw3DButton(painter, QRect(0, y, address, lineHeight_), QString::fromStdString(model_->addressText(unitAddress)),
                           0, 1, viewport());
         const QRect label(address, y, border - address, lineHeight_);
-        const char* name = core.LOAD_ValToSym ? core.LOAD_ValToSym(0, unitAddress) : nullptr;
         painter->setClipRect(label);
-        painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter, QLatin1Char(' ') + QString::fromLocal8Bit(name ? name : ""));
+        painter->drawText(label, Qt::AlignLeft | Qt::AlignVCenter, labels[std::size_t(i)]);
         painter->setClipping(false);
         const QRect data(border, y, std::max(width - border, 0), lineHeight_);
         painter->drawText(data, Qt::AlignLeft | Qt::AlignVCenter, QLatin1Char(' ') + ValueShown(i));

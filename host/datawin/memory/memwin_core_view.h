@@ -101,6 +101,9 @@ private:
     bool saved_ = false;
     bool selecting_ = false;
     bool borderDragging_ = false;
+    // Set once the person has placed the border: until then the label
+    // column widens to the longest name it shows, in the font it is drawn in.
+    bool borderPlaced_ = false;
     int borderFeedback_ = 0;
     bool syncingBar_ = false;
     std::int64_t titledAddress_ = -1;

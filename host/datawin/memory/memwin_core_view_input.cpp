@@ -101,7 +101,10 @@ void CMemwinCoreView::mouseReleaseEvent(QMouseEvent* event) {
     if (borderDragging_) {
         borderDragging_ = false;
         const int x = ClampBorder(point.x());
-        if (std::abs(x - BorderX()) > 1) model_->setBorderX(x);
+        if (std::abs(x - BorderX()) > 1) {
+            model_->setBorderX(x);
+            borderPlaced_ = true;
+        }
         viewport()->update();
         return;
     }

@@ -108,12 +108,18 @@ void ParseOptions(const std::vector<std::string>& arguments, CommandLineOptions&
     options.initialFolderGiven = 0;
     options.profileNameGiven = 0;
     Words words(arguments);
+    // The value of the option just read; an empty one is reported.
+    const auto valueOf = [&](const std::string& name) {
+        std::string value = words.value();
+        if (value.empty() && actions.withoutValue) actions.withoutValue(name);
+        return value;
+    };
     while (words.more()) {
         const std::string name = words.option();
         if (sameOption(name, "-LOAD")) {
-            options.loadFile = words.value();
+            options.loadFile = valueOf(name);
         } else if (sameOption(name, "-SCRI")) {
-            const std::string value = words.value();
+            const std::string value = valueOf(name);
             if (!value.empty()) {
                 options.startupScript = value;
                 options.scriptGiven = 1;
@@ -121,23 +127,24 @@ void ParseOptions(const std::vector<std::string>& arguments, CommandLineOptions&
         } else if (sameOption(name, "-UnRegister")) {
             if (actions.unregister) actions.unregister();
         } else if (sameOption(name, "-EDIT")) {
-            const std::string value = words.value();
+            const std::string value = valueOf(name);
             if (!value.empty()) readEditRequest(value, options);
+            if (!value.empty() && options.editFile.empty() && actions.withoutValue) actions.withoutValue(name);
         } else if (sameOption(name, "-INITDIR")) {
-            const std::string value = words.value();
+            const std::string value = valueOf(name);
             if (!value.empty()) {
                 options.initialFolder = value;
                 options.initialFolderGiven = isEnterableFolder(options.initialFolder) ? 1 : 0;
             }
         } else if (sameOption(name, "-PROFILENAME")) {
-            const std::string value = words.value();
+            const std::string value = valueOf(name);
             if (!value.empty()) {
                 options.profileName = value;
                 options.profileNameGiven = 1;
             }
         } else {
             // Only a script is worth running unasked; anything else a user
-            // typed by mistake is named and left alone.
+            // typed by mistake is named.
             const std::string word = trimmed(words.word());
             if (word.empty() || isAutomationWord(word) || idelink::isLinkOption(word)) continue;
             if (isScriptFile(word)) {

@@ -41,8 +41,11 @@ struct CommandLineOptions {
 struct CommandLineActions {
     // "-UnRegister": remove the per-user settings now.
     std::function<void()> unregister;
-    // A word the parser ignores, with the reason.
+    // A word the parser ignores: no option, and no script file.
     std::function<void(const std::string&)> ignored;
+    // An option that takes a value given none (for -EDIT, no file): it
+    // sets nothing.
+    std::function<void(const std::string& option)> withoutValue;
 };
 
 // Parses the program's arguments (without its own name); resets the four

@@ -1,5 +1,8 @@
 #include "host/frame/app/desktop_usage.h"
 
+#include "host/frame/app/command_line.h"
+#include "platform/settings/ascii_case.h"
+
 #include <algorithm>
 
 namespace qel::host {
@@ -7,6 +10,24 @@ namespace qel::host {
 bool asksForUsage(const std::vector<std::string>& arguments) {
     return std::any_of(arguments.begin(), arguments.end(),
                        [](const std::string& word) { return word == "--help" || word == "-h"; });
+}
+
+std::optional<std::string> refusedArgument(const std::vector<std::string>& arguments) {
+    std::optional<std::string> refusal;
+    CommandLineActions actions;
+    // Only looked at: the removal waits for the start that takes the words.
+    actions.ignored = [&](const std::string& word) {
+        if (!refusal) refusal = "unknown argument '" + word + "': not an option, nor a script file (.scr) that exists";
+    };
+    actions.withoutValue = [&](const std::string& option) {
+        // -EDIT's value is a file and a line.
+        if (!refusal)
+            refusal = option + (settings::equalsIgnoringCase(option, "-EDIT") ? " needs a file" : " needs a value");
+    };
+    CommandLineOptions options;
+    ParseOptions(arguments, options, actions);
+    if (refusal) *refusal += " (see qelvar --help)";
+    return refusal;
 }
 
 std::string_view desktopUsage() {
@@ -35,14 +56,16 @@ std::string_view desktopUsage() {
            "  --help, -h         this text\n"
            "\n"
            "Option names ignore case; a value follows \"=\" or comes as the next word.\n"
-           "Other words are named on standard error and ignored.\n"
+           "Any other word, or one of these options without its value, is named on\n"
+           "standard error and ends the program with status 2 before it starts (the\n"
+           "toolkit's own options, such as -platform, are the toolkit's).\n"
            "\n"
            "While a desktop of the same product runs (unless [INIT] MULTIBOOT is 1),\n"
            "-LOAD and -EDIT are handed to it and this program ends.\n"
            "\n"
            "Exit status: 0 the desktop was closed, or the running desktop took the\n"
            "request; 1 the start-up failed or the request was not carried out (the\n"
-           "reason on standard error).\n";
+           "reason on standard error); 2 a word it does not take.\n";
 }
 
 }  // namespace qel::host

@@ -8,7 +8,6 @@
 #include "platform/module/module.h"
 
 #include <cstdio>
-#include <iostream>
 
 CVqbCoreApp::CVqbCoreApp() : document_(std::make_unique<CVqbDoc>()) {
     // The document outlives the closing of its last window.
@@ -45,9 +44,7 @@ void CVqbCoreApp::ParseOptions(const std::vector<std::string>& arguments) {
     // The application name is still the program's own at this point: the
     // product name comes later from the definition file.
     actions.unregister = [this] { DeleteRegistryTree(applicationName_.c_str()); };
-    actions.ignored = [](const std::string& word) {
-        std::cerr << "qelvar: ignored \"" << word << "\": not an option or a script file (.scr)\n";
-    };
+    // A word it does not take has ended the program before (refusedArgument).
     qel::host::ParseOptions(arguments, options_, actions);
     // The names are the folder's the program was started in: a source is
     // otherwise looked for beside the last program loaded, and the running

@@ -35,7 +35,12 @@ void CRecentDownloadList::ReadList() {
     for (int i = 1; i <= std::min(savedCount_, maximum_); ++i) {
         std::string file = profile.getString(kSection, fileKey(i), "");
         if (file.empty()) break;
-        entries_.push_back({std::move(file), profile.getInt(kSection, modeKey(i), 0)});
+        // A list saved with a file twice (in two load kinds) shows it once,
+        // as its newer entry.
+        const bool listed = std::any_of(entries_.begin(), entries_.end(), [&](const RecentDownloadEntry& e) {
+            return ::strcasecmp(e.file.c_str(), file.c_str()) == 0;
+        });
+        if (!listed) entries_.push_back({std::move(file), profile.getInt(kSection, modeKey(i), 0)});
     }
 }
 
@@ -59,9 +64,9 @@ int CRecentDownloadList::Add(const char* file, int loadMode) {
     if (file == nullptr) return 1;
     RecentDownloadEntry entry{file, loadMode};
     const auto same = std::find_if(entries_.begin(), entries_.end(), [&](const RecentDownloadEntry& e) {
-        return e.mode == loadMode && ::strcasecmp(e.file.c_str(), file) == 0;
+        return ::strcasecmp(e.file.c_str(), file) == 0;
     });
-    if (same != entries_.end() && same == entries_.begin()) return 1;
+    if (same != entries_.end() && same == entries_.begin() && same->mode == loadMode) return 1;
     if (same != entries_.end()) {
         entries_.erase(same);
     } else if (size() >= maximum_ && maximum_ > 0) {

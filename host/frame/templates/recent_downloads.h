@@ -34,6 +34,9 @@ public:
     void WriteList();
     // Writes the number of entries as the saved count (at the end of a run).
     void WriteCount();
+    // Puts the file at the top with the mode it was downloaded with now: a
+    // file is listed once, as the menu shows only its name, and its entry
+    // downloads it as the latest download did.
     int Add(const char* file, int loadMode);
     const RecentDownloadEntry* GetAt(int index) const;
     int RemoveAt(int index);

@@ -15,6 +15,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace qel::core::loaders {
 namespace {
 
@@ -79,6 +81,28 @@ TEST_F(PipelineTest, SRecordModuleUsesTheConfiguredTimeOuts) {
     EXPECT_THAT(target_->transcript, ::testing::Contains("timeout 300"));
     EXPECT_EQ(target_->transcript[target_->transcript.size() - 2], "timeout 7");
     EXPECT_EQ(takeEvents(), (Events{1034, 1010}));
+}
+
+// Whatever the code a load is asked with, the kind remembered loads the
+// file again as it was loaded (a recent download, a reload): a code outside
+// 4-8 reads the file in the chosen format, and so does that code again.
+TEST_F(PipelineTest, TheKindRememberedLoadsTheFileAgainTheSameWay) {
+    if (!test::toolProgram().ok()) GTEST_SKIP() << "gcc -m32 or objcopy is not usable here";
+    setting("OTHER", "FMT", "1");
+    const std::string file = srecImage();
+    for (const std::int32_t code : {4, 6, 0, -1, 3, 9, std::numeric_limits<std::int32_t>::max(),
+                                    std::numeric_limits<std::int32_t>::min()}) {
+        SCOPED_TRACE("load kind " + std::to_string(code));
+        ASSERT_EQ(LOAD_File2(file.c_str(), code), 1) << errorState().error();
+        std::int32_t mode = 4;
+        char stored[300] = {};
+        ENV_Read_LoadFile(stored, sizeof stored, &mode);
+        EXPECT_STREQ(stored, file.c_str());
+        EXPECT_EQ(mode, code);
+        target_->memory.clear();
+        EXPECT_EQ(LOAD_File2(stored, mode), 1) << "loaded again with its kind: " << errorState().error();
+        EXPECT_EQ(target_->memory, test::bytesAt(kBase, test::toolProgram().text()));
+    }
 }
 
 TEST_F(PipelineTest, EventsAreHeldBackWhileTheLoadRuns) {

@@ -212,6 +212,50 @@ TEST_P(DumpWindowTest, ScrollAreaAndCommandsReshapeTheView) {
         QString::fromStdString(artifact("dump-window-lword-dec.png").string()));
 }
 
+// Opened before the program is loaded, a dump or memory window names its
+// address; once the program is loaded, the symbol there, though the window
+// did not move, and also while it is minimised.
+TEST_P(DumpWindowTest, AWindowOpenedBeforeTheLoadNamesItsSymbolOnceTheProgramIsLoaded) {
+    const auto program = buildDuloProgram(folder_.path() / "again");
+    ASSERT_TRUE(program);
+    const struct {
+        const char* name;
+        std::uint32_t command;
+        const char* title;
+        bool minimised;
+    } cases[] = {
+        {"the memory window", 41253, "Memory Window", false},
+        {"the dump window minimised", 41254, "Dump Window", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(LOAD_Inval(), 1);
+        MemoryViewModel::ForgetChosenAddress();
+        DumpViewModel::ForgetChosenAddress();
+        answerNext<CDispAddressDlg>([this](CDispAddressDlg& dialog) {
+            dialog.AddressBox()->setEditText(QString::number(counter_, 16));
+        });
+        ASSERT_TRUE(frame_->router().run(c.command));
+        QApplication::processEvents();
+        auto* window = frame_->mdiArea()->activeSubWindow();
+        ASSERT_NE(window, nullptr);
+        const QString before = window->windowTitle();
+        EXPECT_TRUE(before.startsWith(QStringLiteral("%1 [").arg(c.title))) << before.toStdString();
+        if (c.minimised) window->showMinimized();
+        QApplication::processEvents();
+        ASSERT_EQ(Utility::LoadFile(program->string().c_str(), 4), 1);
+        broadcast(1010);
+        QApplication::processEvents();
+        const std::uint32_t top = counter_ & (c.command == 41254 ? ~0xFu : ~0u);
+        const char* name = LOAD_ValToSym(0, top);
+        ASSERT_TRUE(name && *name) << "no symbol at " << std::hex << top << ": the case shows nothing";
+        EXPECT_EQ(window->windowTitle().toStdString(), std::string(c.title) + " [" + name + "]");
+        EXPECT_NE(window->windowTitle(), before);
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Links, DumpWindowTest, ::testing::Values(qel::test::Link::SharedMemory),
                          qel::test::linkName);
 

@@ -13,6 +13,8 @@
 #include "host/datawin/memory/memwin_core_view.h"
 #include "host/frame/app/core_functions.h"
 #include "host/frame/app/vqb_core_app.h"
+#include "host/frame/commands/prompt_port.h"
+#include "host/frame/views/font_description.h"
 #include "host/frame/controls/vq_combo_box.h"
 #include "host/frame/download/load_file.h"
 #include "host/frame/dragdrop/drag_formats.h"
@@ -25,6 +27,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
@@ -141,6 +145,53 @@ TEST_P(MemoryWindowTest, AClickLetsTheMouseGoAndADoubleClickSets) {
     EXPECT_TRUE(view->Model().selected(view->Model().lineAddress(row - 1)));
     EXPECT_EQ(dialogOfDoubleClick(view->viewport(), at), QStringLiteral("Set"));
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
+// The font the test chooses in answer to the font dialog.
+class FontPrompt final : public PromptPort {
+public:
+    std::optional<FontChoice> chooseFont(const FontDescription&) override { return choice; }
+    std::optional<FontChoice> choice;
+};
+
+// Until the person places the border, the label column is as wide as the
+// longest name it shows needs in the font chosen, whatever its letters
+// measure: no name is cut.
+TEST_P(MemoryWindowTest, TheLabelColumnShowsTheLongestNameWholeWhateverTheFont) {
+    const char* const names[] = {"event_log", "MMMWWWmmmwww", "ab"};
+    for (std::uint32_t i = 0; i < std::size(names); ++i) ASSERT_EQ(LOAD_StorSym(0, names[i], 0x3001 + i), 1) << names[i];
+    auto prompt = std::make_shared<FontPrompt>();
+    vqbApp().SetPromptPort(prompt);
+    auto* view = open<CMemwinCoreView>(41253, "3000", "Byte");
+    ASSERT_NE(view, nullptr);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont general = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    const struct {
+        const char* name;
+        QFont font;
+        int points;
+    } fonts[] = {
+        {"the fixed font", fixed, 9}, {"the fixed font, large", fixed, 22},
+        {"a proportional font", general, 9}, {"a proportional font, large", general, 22},
+    };
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.name);
+        QFont chosen = f.font;
+        chosen.setPointSize(f.points);
+        prompt->choice = FontChoice{descriptionFromFont(chosen), f.points * 10};
+        const std::unique_ptr<QMenu> menu = view->ContextMenu();
+        QAction* item = nullptr;
+        for (QAction* action : menu->actions())
+            if (action->text() == QStringLiteral("&Font...")) item = action;
+        ASSERT_NE(item, nullptr) << "no Font... item";
+        item->trigger();
+        view->viewport()->repaint();
+        const QFontMetrics drawn(fontFromDescription(descriptionFromFont(chosen)));
+        for (const char* name : names)
+            EXPECT_GE(view->BorderX() - view->AddressWidth(), drawn.horizontalAdvance(QStringLiteral(" %1").arg(name)))
+                << name << " is cut";
+    }
+    vqbApp().SetPromptPort(nullptr);
 }
 
 TEST_P(MemoryWindowTest, TheBorderIsDraggedOnlyWithinItsLimits) {

@@ -3,8 +3,9 @@
 // example program on qelvarsim: every window opened from its own menu item
 // takes a click and lets the mouse go, the program quits with all of them
 // open and ends with status 0, and the next start brings each back in its
-// place, the dump window at its address. Each session runs in a child
-// process of this program, so that a crash at its end is a status.
+// place, the dump window at its address, it and the memory window named as
+// before. Each session runs in a child process of this program, so that a
+// crash at its end is a status.
 #include "tests/host/gui/desktop_home.h"
 #include "tests/host/gui/desktop_session_child.h"
 #include "tests/host/gui/desktop_session_report.h"
@@ -110,6 +111,13 @@ private slots:
                                     .arg(window.place.width())
                                     .arg(window.place.height())));
             QCOMPARE(back->second.address, window.address);
+        }
+        // The dump and memory windows name their address as before the quit,
+        // also behind the others (the Window menu lists their titles).
+        for (const int id : {41253, 41254}) {
+            const QString before = opened.windows.at(id).title;
+            QVERIFY2(before.contains(QLatin1Char('[')), qPrintable(before + " named no address"));
+            QCOMPARE(restored.windows.at(id).title, before);
         }
         // What the two sessions wrote in the settings folder and its
         // folders (the settings, the tool bars, the command history, the

@@ -72,7 +72,8 @@ protected:
     std::vector<std::pair<std::string, std::int32_t>> loads_;
     std::vector<std::pair<qel::host::HandOverReply, std::size_t>> answers_;
     bool editPending_ = false;
-    int editsOpened_ = 0;
+    // Each edit opened, with what was loaded by then.
+    std::vector<std::size_t> editsOpened_;
     std::string handOver_;
     int activated_ = 0;
     int combosCleared_ = 0;
@@ -112,7 +113,7 @@ protected:
             return loadResult_;
         };
         p.takeEditRequest = [this] { return editPending_; };
-        p.openEditFile = [this] { ++editsOpened_; };
+        p.openEditFile = [this] { editsOpened_.push_back(loads_.size()); };
         p.handOverLoadFile = [this] { return handOver_; };
         // With what was loaded by then: the answer comes before the work.
         p.answerHandOver = [this](qel::host::HandOverReply reply) { answers_.emplace_back(reply, loads_.size()); };
@@ -322,7 +323,9 @@ TEST_F(ProgramViewModelTest, AChangedProgramFileIsOfferedForReloadByTheDownloadK
     EXPECT_EQ(autoLoads_, 0);
 }
 
-TEST_F(ProgramViewModelTest, AHandOverEditsOrLoadsOnlyWhenTheTargetAndTheLoaderAreFree) {
+// A second start's source opens whatever becomes of its program, and after
+// the program is loaded, as at a start with both.
+TEST_F(ProgramViewModelTest, AHandOverOpensItsSourceAndLoadsOnlyWhenTheTargetAndTheLoaderAreFree) {
     const std::string program = (dir_ / "scene.abs").string();
     std::ofstream(program) << "image";
     struct Case {
@@ -332,25 +335,33 @@ TEST_F(ProgramViewModelTest, AHandOverEditsOrLoadsOnlyWhenTheTargetAndTheLoaderA
         bool running;
         std::string path;
         std::int32_t result;
-        int edits;
+        std::vector<std::size_t> edits;  // each with the loads made before it
         std::size_t loads;
         int errors;
         HandOverReply answer;
     };
     using R = HandOverReply;
+    const std::vector<std::size_t> none, before{0}, after{1};
     const Case cases[] = {
-        {"an edit request", true, false, false, program, 1, 1, 0, 0, R::Taken},
-        {"an edit request while the target runs", true, false, true, program, 1, 1, 0, 0, R::Taken},
-        {"a load", false, false, false, program, 1, 0, 1, 0, R::Taken},
-        {"a failed load shows the error", false, false, false, program, 0, 0, 1, 1, R::Taken},
-        {"while a load is under way", false, true, false, program, 1, 0, 0, 0, R::LoadUnderWay},
-        {"while the target runs", false, false, true, program, 1, 0, 0, 0, R::TargetRuns},
-        {"a path over 2047 characters", false, false, false, "/" + std::string(2047, 'p'), 1, 0, 0, 0,
+        {"an edit request alone", true, false, false, "", 1, before, 0, 0, R::Taken},
+        {"an edit request with a program", true, false, false, program, 1, after, 1, 0, R::Taken},
+        {"an edit request with a program that fails", true, false, false, program, 0, after, 1, 1, R::Taken},
+        {"an edit request with a program while the target runs", true, false, true, program, 1, before, 0, 0,
+         R::TargetRuns},
+        {"an edit request with a program while a load is under way", true, true, false, program, 1, before, 0, 0,
+         R::LoadUnderWay},
+        {"an edit request with a path over 2047 characters", true, false, false, "/" + std::string(2047, 'p'), 1,
+         before, 0, 0, R::PathTooLong},
+        {"a load", false, false, false, program, 1, none, 1, 0, R::Taken},
+        {"a failed load shows the error", false, false, false, program, 0, none, 1, 1, R::Taken},
+        {"while a load is under way", false, true, false, program, 1, none, 0, 0, R::LoadUnderWay},
+        {"while the target runs", false, false, true, program, 1, none, 0, 0, R::TargetRuns},
+        {"a path over 2047 characters", false, false, false, "/" + std::string(2047, 'p'), 1, none, 0, 0,
          R::PathTooLong},
-        {"nothing to load", false, false, false, "", 1, 0, 0, 0, R::Taken},
+        {"nothing to load", false, false, false, "", 1, none, 0, 0, R::Taken},
         // The loader refuses them, and its error is shown.
-        {"a file that is not there", false, false, false, (dir_ / "gone.abs").string(), 0, 0, 1, 1, R::Taken},
-        {"a folder", false, false, false, dir_.string(), 0, 0, 1, 1, R::Taken},
+        {"a file that is not there", false, false, false, (dir_ / "gone.abs").string(), 0, none, 1, 1, R::Taken},
+        {"a folder", false, false, false, dir_.string(), 0, none, 1, 1, R::Taken},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,7 +370,7 @@ TEST_F(ProgramViewModelTest, AHandOverEditsOrLoadsOnlyWhenTheTargetAndTheLoaderA
         running_ = c.running;
         handOver_ = c.path;
         loadResult_ = c.result;
-        editsOpened_ = 0;
+        editsOpened_.clear();
         loads_.clear();
         answers_.clear();
         errors_ = 0;
@@ -378,7 +389,6 @@ TEST_F(ProgramViewModelTest, AHandOverEditsOrLoadsOnlyWhenTheTargetAndTheLoaderA
         EXPECT_EQ(answers_[0].first, c.answer);
         EXPECT_EQ(answers_[0].second, 0u);
     }
-    ProgramViewModel::reloadInProgress = false;
 }
 
 TEST_F(ProgramViewModelTest, TheLayoutWrittenIsTheStartLayoutOfEverySourceView) {
