@@ -17,11 +17,14 @@ namespace {
 
 using Answer = ProtocolMonitor::Answer;
 
-class LinkStep : public MonitorTest, public MisbehaviourStage {
+class LinkInStep : public MonitorTest,
+                   public MisbehaviourStage,
+                   public ::testing::WithParamInterface<ScriptedMonitor::MarkReading> {
 public:
     void SetUp() override {
         MonitorTest::SetUp();
         peer.usualReply = usualReply;
+        peer.setMarkReading(GetParam());
         peer.seconds = kSeconds;
         monitor().context.protocol.setLink(&peer);
         // The monitor's clock is the protocol's.
@@ -30,7 +33,10 @@ public:
 
     ScriptedMonitor& scripted() override { return peer; }
     bool canFailSends() const override { return true; }
-    void failSends(bool on) override { peer.failSends = on; }
+    void failSends(bool on, bool whole) override {
+        peer.failSends = on;
+        peer.sendsGoWhole = whole;
+    }
     std::size_t unread() override { return peer.unread(); }
 
     // A command of the kind given; true when it succeeded.
@@ -51,15 +57,20 @@ protected:
     void beginCall() override {
         timeOutsBefore_ = peer.timeOuts;
         deliveredBefore_ = peer.delivered;
+        startedAt_ = peer.time;
     }
+    // A call lasts a time-out of silence and what came within it at most;
+    // the clock moves a millisecond each pause.
     void endCall(Outcome& o) override {
         o.timeOuts = peer.timeOuts - timeOutsBefore_;
         o.read = peer.delivered - deliveredBefore_;
+        o.overran = peer.time - startedAt_ > 2 * kTimeOut;
     }
 
 private:
     std::size_t timeOutsBefore_ = 0;
     std::size_t deliveredBefore_ = 0;
+    std::uint32_t startedAt_ = 0;
 };
 
 struct Failure {
@@ -91,7 +102,7 @@ std::vector<Failure> failures() {
     };
 }
 
-TEST_F(LinkStep, AfterEachFailureTheNextCommandsGetTheirOwnReplies) {
+TEST_P(LinkInStep, AfterEachFailureTheNextCommandsGetTheirOwnReplies) {
     for (const Command failing : {Command::Text, Command::Dump}) {
         for (const Failure& f : failures()) {
             SCOPED_TRACE(std::string(f.name) + ", " + nameOf(failing));
@@ -112,14 +123,14 @@ TEST_F(LinkStep, AfterEachFailureTheNextCommandsGetTheirOwnReplies) {
             expectOwnReplies("after", failing);
             // Two reads and two dumps, none of them sent twice, and nothing
             // given up sent again.
-            EXPECT_LE(peer.frames().size(), framesBefore + 5);
+            EXPECT_LE(peer.frames().size(), framesBefore + 5 + static_cast<std::size_t>(callsToStep()));
         }
     }
 }
 
 // A text reply longer than the reply buffer is taken as far as it fits; its
 // rest is passed over before the next frame goes.
-TEST_F(LinkStep, TheRestOfAReplyLongerThanTheBufferIsPassedOver) {
+TEST_P(LinkInStep, TheRestOfAReplyLongerThanTheBufferIsPassedOver) {
     peer.play({ProtocolMonitor::reply("(0" + std::string(3000, '7') + ")")});
     std::uint32_t value = 0;
     EXPECT_EQ(in3_cmd_1F(&value, '1'), '0') << error();
@@ -128,8 +139,9 @@ TEST_F(LinkStep, TheRestOfAReplyLongerThanTheBufferIsPassedOver) {
 }
 
 // A refusal that arrives where a given-up frame's reply is owed is that
-// frame's answer: the host answers it "!" and does not send the frame again.
-TEST_F(LinkStep, ALateRefusalIsAnsweredAndItsFrameNotSentAgain) {
+// frame's answer: the mark that brings the link in step ends its handshake,
+// and the frame is not sent again.
+TEST_P(LinkInStep, ALateRefusalIsAnsweredAndItsFrameNotSentAgain) {
     peer.play({ProtocolMonitor::refuse(0)});
     EXPECT_FALSE(run(Command::Text));
     peer.goOn();
@@ -137,12 +149,12 @@ TEST_F(LinkStep, ALateRefusalIsAnsweredAndItsFrameNotSentAgain) {
     std::uint32_t value = 0;
     ASSERT_EQ(in3_cmd_1F(&value, '1'), '0') << error();
     EXPECT_EQ(value, 2u);
-    EXPECT_EQ(peer.sent, (std::vector<std::string>{"(1F)", "!"}));
+    EXPECT_EQ(peer.sent, (std::vector<std::string>{" !", "(1F)"}));
 }
 
 // A dump of the largest count, stalled part-way through its reply: the next
 // command passes its rest over, block by block, and gets its own reply.
-TEST_F(LinkStep, TheRestOfALargeDumpIsPassedOverBlockByBlock) {
+TEST_P(LinkInStep, TheRestOfALargeDumpIsPassedOverBlockByBlock) {
     for (const std::int64_t cut : {std::int64_t(0), std::int64_t(1), std::int64_t(2047), std::int64_t(2048),
                                    std::int64_t(40000), std::int64_t(65535 + 1)}) {
         SCOPED_TRACE(cut);
@@ -154,7 +166,7 @@ TEST_F(LinkStep, TheRestOfALargeDumpIsPassedOverBlockByBlock) {
     }
 }
 
-TEST_F(LinkStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsRight) {
+TEST_P(LinkInStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsRight) {
     for (int round = 0; round < 6; ++round)
         for (const Misbehaviour& m : misbehaviours())
             for (const std::string& fault : faultsOfMisbehaviour(*this, m, round)) ADD_FAILURE() << fault;
@@ -163,7 +175,7 @@ TEST_F(LinkStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsR
 // While the target is silent, every call costs one time-out, and once it
 // answers again, its late replies are passed over and the next command gets
 // its own.
-TEST_F(LinkStep, ASilentTargetCostsOneTimeOutACall) {
+TEST_P(LinkInStep, ASilentTargetCostsOneTimeOutACall) {
     for (const Command c : {Command::Text, Command::Dump}) {
       for (const std::int64_t cut : {std::int64_t(0), std::int64_t(5)}) {
         SCOPED_TRACE(std::string(nameOf(c)) + ", stalled after " + std::to_string(cut) + " bytes");
@@ -187,7 +199,7 @@ TEST_F(LinkStep, ASilentTargetCostsOneTimeOutACall) {
 // Passing over what is owed ends where the monitor's replies would have: a
 // peer that floods the link in their place fails the command, having been
 // read no further than those replies' length, and not for ever.
-TEST_F(LinkStep, PassingOverOwedRepliesIsBoundedByTheirLength) {
+TEST_P(LinkInStep, PassingOverOwedRepliesIsBoundedByTheirLength) {
     for (const Command c : {Command::Text, Command::Dump}) {
         SCOPED_TRACE(nameOf(c));
         ProtocolMonitor::Answer flood = ProtocolMonitor::at(peer.time + 3 * kTimeOut / 2);
@@ -210,13 +222,16 @@ TEST_F(LinkStep, PassingOverOwedRepliesIsBoundedByTheirLength) {
 
 // A binary command refused with a state other than "0" whose ")" never
 // comes is given up after a text reply's length, not read for ever.
-TEST_F(LinkStep, ARefusalOfABinaryCommandIsBoundedInLength) {
+TEST_P(LinkInStep, ARefusalOfABinaryCommandIsBoundedInLength) {
     peer.play({ProtocolMonitor::reply("(A" + std::string(std::size_t(64) << 10, 'x'))});
     const Outcome o = call(Command::Dump);
     EXPECT_FALSE(o.succeeded);
     EXPECT_EQ(o.error, kErrUndefinedMonitorData);
     expectOwnReplies("after");
 }
+
+INSTANTIATE_TEST_SUITE_P(MarkReadings, LinkInStep, ::testing::ValuesIn(ScriptedMonitor::kMarkReadings),
+                         [](const auto& info) { return std::string(ScriptedMonitor::nameOf(info.param)); });
 
 }  // namespace
 }  // namespace qel::core::monitor::test

@@ -203,18 +203,23 @@ TEST_F(SyncMark, AMarkInsideAFrameIsAnsweredAsTheMark) {
     ASSERT_EQ(in3_put_hex_data(0x2000, sizeof record, record), 1) << error();
     ASSERT_EQ(in3_send_bin_char('!', nullptr), 1) << error();
     const int before = peer.silences;
+    const std::size_t sentBefore = peer.sent.size();
     expectOwnReply(1);
     expectOwnReply(2);
-    EXPECT_EQ(peer.marksSent(), 1u) << "the mark's answer was taken as a refusal and answered";
+    // The frame given up leaves the link in doubt: the next command brings
+    // it in step with a mark of its own; neither answer is answered.
+    EXPECT_EQ(std::vector<std::string>(peer.sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), peer.sent.end()),
+              (std::vector<std::string>{" !", "(1F)", "(1F)"}))
+        << "a mark's answer was taken as a refusal and answered";
     EXPECT_EQ(peer.silences, before);
 }
 
 // A peer that floods the link with anything but "!" is no monitor: the wait
-// for the answer ends after as many characters as a monitor might send first.
+// for the answer ends after as many characters as a monitor might owe.
 TEST_F(SyncMark, TheWaitForTheAnswerIsBoundedInLength) {
     ScriptedLink flood;
     monitor().context.protocol.setLink(&flood);
-    flood.reply(std::string(kMaxSkippedBeforeOpen, 'x') + "!");
+    flood.reply(std::string(MonitorProtocol::kMostOwed, 'x') + "!");
     in3_send_command(code::kResetVector);
     ASSERT_EQ(in3_send_bin_init(), 1) << error();
     EXPECT_EQ(in3_receive_bin_init(), 0);
