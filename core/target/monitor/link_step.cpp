@@ -25,6 +25,8 @@ void LinkStep::doubt(Doubt why) {
 }
 
 void LinkStep::settle() {
+    // Marks still unanswered stay counted: a late answer is taken as theirs
+    // until a whole reply to a later frame shows none will come.
     doubt_.reset();
     rawDoubtOnly_ = false;
     emptySilences_ = 0;
@@ -45,17 +47,15 @@ bool LinkStep::bringInStep(Wire& wire) {
     if (!wire.sendMark()) return false;
     bool heard = false;
     while (const auto c = wire.nextArrived()) {
-        if (*c != kMark) {
-            heard = true;
-            continue;
-        }
-        if (--marks_ == 0) {
+        heard = true;
+        if (*c == kMark && --marks_ == 0) {
             settle();
             return true;
         }
     }
-    // No answer: a monitor that ignores the mark, or sends its last reply
-    // again, or a target still stalled.
+    // No answer, or not to every mark: a monitor that ignores the mark, or
+    // sends its last reply again, a target still stalled, or marks that
+    // never went (their sends failed).
     if (wire.flooded()) return false;
     if (heard || *doubt_ == Doubt::Misfit || ++emptySilences_ >= 2) settle();
     return false;
@@ -63,13 +63,17 @@ bool LinkStep::bringInStep(Wire& wire) {
 
 bool LinkStep::awaitAnswer(Wire& wire) {
     const bool ours = marks_ > 0;
+    bool answered = false;
     while (const auto c = wire.nextArrived()) {
         if (*c != kMark) continue;
+        answered = true;
         if (ours && --marks_ > 0) continue;
         settle();
         return true;
     }
-    return false;
+    // Answered, then silent: the monitor has sent what it had.
+    if (answered && !wire.flooded()) settle();
+    return answered && !wire.flooded();
 }
 
 bool LinkStep::takeLateAnswer() {

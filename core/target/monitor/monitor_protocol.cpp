@@ -268,7 +268,8 @@ bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens) {
         const LinkCall call;
         sent = link_->sendBlock(data);
     }
-    sentSinceRead_ = true;
+    // A mark, or the answer to a refusal, is no frame and has no reply.
+    if (std::any_of(data.begin(), data.end(), [](char c) { return c != '!' && c != ' '; })) sentSinceRead_ = true;
     // All of it may have gone, or part, or none.
     if (!sent) step_.doubt(LinkStep::Doubt::Silence);
     if (sent) return true;
