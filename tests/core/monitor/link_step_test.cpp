@@ -5,6 +5,7 @@
 // was never answered costs one silence, once. Whatever the monitor sends or
 // fails to send, no command takes another's reply as its own but where the
 // two cannot be told apart, and every call waits out one time-out at most.
+#include "core/api/raw_blocks.h"
 #include "core/target/monitor/monitor_command_codes.h"
 #include "misbehaviour_table.h"
 #include "monitor_fixture.h"
@@ -227,6 +228,40 @@ TEST_P(LinkInStep, ARefusalOfABinaryCommandIsBoundedInLength) {
     const Outcome o = call(Command::Dump);
     EXPECT_FALSE(o.succeeded);
     EXPECT_EQ(o.error, kErrUndefinedMonitorData);
+    expectOwnReplies("after");
+}
+
+// A client's raw dump frame, whose answer it reads back itself, as long as
+// it asked for: the monitor sent one byte more, where the ")" should be.
+// That answer does not fit, so the link is brought in step before the next
+// command, which gets its own reply and not the ")" left on the link.
+TEST_P(LinkInStep, AClientsRawDumpAnsweredLongerThanAskedLeavesTheLinkInDoubt) {
+    const std::uint32_t address = 0x410000;
+    std::string answer = test::dumpReply(address, std::size_t(8));
+    answer.insert(answer.size() - 1, "X");
+    peer.play({ProtocolMonitor::reply(answer)});
+    const std::string frame = "(41" + hex(address, 6) + "0" + hex(8, 4) + ")";
+    ASSERT_TRUE(peer.sendBlock(frame));
+    QEL_RawBlockSent(frame.data(), static_cast<std::int32_t>(frame.size()), 1);
+    // "(0", the eight bytes, two checksum digits and the ")" it expects.
+    std::vector<char> read(2 + 8 + 2 + 1);
+    peer.receiveBlock(read);
+    ASSERT_EQ(std::string(read.begin(), read.end()), answer.substr(0, read.size()));
+    QEL_RawBlockTaken(read.data(), static_cast<std::int32_t>(read.size()));
+    expectOwnReplies("after");
+}
+
+// A call waits out one time-out of silence at most: a text reply longer
+// than the buffer, with the state of a checksum error, whose rest never
+// comes, is sent again only once the link is in step, and that wait, in the
+// same call, reads only what has come already.
+TEST_P(LinkInStep, ACallThatWaitedOutItsSilenceWaitsNoMore) {
+    peer.play({ProtocolMonitor::stallAfter(1200, "(2" + std::string(1500, '7') + ")")});
+    const Outcome o = call(Command::Text);
+    EXPECT_FALSE(o.succeeded);
+    EXPECT_EQ(o.error, kErrTimeOut);
+    EXPECT_EQ(o.timeOuts, 1u);
+    peer.goOn();
     expectOwnReplies("after");
 }
 
