@@ -35,20 +35,28 @@ void LinkStep::settle() {
 
 void LinkStep::reset() {
     settle();
-    marks_ = 0;
+    marks_ = unsureMarks_ = 0;
     rawFrames_.reset();
 }
 
 bool LinkStep::bringInStep(Wire& wire) {
     if (!doubt_) return true;
-    // One whose send failed may have gone all the same: its answer would
-    // be taken for the next one's.
+    // One whose send failed may have gone all the same, or not: its answer
+    // is taken if it comes, and never waited for alone.
+    if (!wire.sendMark()) {
+        ++unsureMarks_;
+        return false;
+    }
     ++marks_;
-    if (!wire.sendMark()) return false;
     bool heard = false;
     while (const auto c = wire.nextArrived()) {
         heard = true;
-        if (*c == kMark && --marks_ == 0) {
+        if (*c != kMark) continue;
+        if (marks_ > 0) --marks_;
+        else if (unsureMarks_ > 0) --unsureMarks_;
+        // As many answers as marks surely went; one more may come for a
+        // mark whose send failed, right behind them if it does.
+        if (marks_ == 0 && (unsureMarks_ == 0 || !wire.moreArrived())) {
             settle();
             return true;
         }
@@ -62,14 +70,16 @@ bool LinkStep::bringInStep(Wire& wire) {
 }
 
 bool LinkStep::awaitAnswer(Wire& wire) {
-    const bool ours = marks_ > 0;
     bool answered = false;
     while (const auto c = wire.nextArrived()) {
         if (*c != kMark) continue;
         answered = true;
-        if (ours && --marks_ > 0) continue;
-        settle();
-        return true;
+        if (marks_ > 0) --marks_;
+        else if (unsureMarks_ > 0) --unsureMarks_;
+        if (marks_ == 0 && (unsureMarks_ == 0 || !wire.moreArrived())) {
+            settle();
+            return true;
+        }
     }
     // Answered, then silent: the monitor has sent what it had.
     if (answered && !wire.flooded()) settle();
@@ -77,8 +87,9 @@ bool LinkStep::awaitAnswer(Wire& wire) {
 }
 
 bool LinkStep::takeLateAnswer() {
-    if (marks_ == 0) return false;
-    --marks_;
+    if (unsureMarks_ > 0) --unsureMarks_;
+    else if (marks_ > 0) --marks_;
+    else return false;
     return true;
 }
 

@@ -21,8 +21,9 @@
 // So the wait also ends at a silence of one time-out, counted from the mark
 // and moved on only by a good part of a block arriving (the rest of a long
 // reply over a slow link; a byte of noise now and then does not hold it):
-// - the answer came (as many "!" as marks are unanswered): in step, and the
-//   frame goes;
+// - the answer came (as many "!" as marks are unanswered; one more may
+//   come for a mark whose send failed, and is read where it has arrived
+//   already, else taken where it comes later): in step, and the frame goes;
 // - silence after something came: the monitor is alive and has sent what it
 //   had; the link is believed in step, and the call, which has waited out
 //   its time-out, fails;
@@ -73,6 +74,8 @@ public:
         virtual bool sendMark() = 0;
         virtual std::optional<char> nextArrived() = 0;
         virtual bool flooded() const = 0;
+        // Bytes have arrived that have not been read yet.
+        virtual bool moreArrived() const = 0;
 
     protected:
         ~Wire() = default;
@@ -87,8 +90,8 @@ public:
 
     // A mark of the caller's own (the binary channel's synchronisation
     // mark) has gone.
-    void markSent() { ++marks_; }
-    bool marksUnanswered() const { return marks_ > 0; }
+    void markSent(bool sent) { ++(sent ? marks_ : unsureMarks_); }
+    bool marksUnanswered() const { return marks_ + unsureMarks_ > 0; }
     // Reads up to the answer of every mark unanswered, or with none up to
     // the next "!": true when it came; once it has, the link is in step.
     bool awaitAnswer(Wire& wire);
@@ -96,7 +99,7 @@ public:
     // answer to a mark of ours, taken so.
     bool takeLateAnswer();
     // A whole reply has come to a frame sent after every mark.
-    void replyBelieved() { marks_ = 0; }
+    void replyBelieved() { marks_ = unsureMarks_ = 0; }
 
     // A client's raw block went past the command layer: the answers its
     // frames owe are followed as the client reads them itself. Not `whole`:
@@ -122,6 +125,8 @@ private:
     // Silences with nothing at all since the doubt.
     int emptySilences_ = 0;
     std::size_t marks_ = 0;
+    // Marks whose sends failed: they may have gone or not.
+    std::size_t unsureMarks_ = 0;
     RawFrames rawFrames_;
     std::deque<OwedReply> rawOwed_;
 };

@@ -67,6 +67,7 @@ public:
         return protocol_.readArrivedChar();
     }
     bool flooded() const override { return read_ == kMostOwed; }
+    bool moreArrived() const override { return protocol_.arrivedUnread(); }
 
 private:
     MonitorProtocol& protocol_;

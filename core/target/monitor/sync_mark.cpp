@@ -11,7 +11,7 @@ bool MonitorProtocol::sendSync() {
     const bool sent = sendRaw(kSync);
     // One whose send failed may have gone or not: its answer is taken if
     // it comes.
-    step_.markSent();
+    step_.markSent(sent);
     return sent;
 }
 

@@ -191,10 +191,8 @@ TEST_F(SyncMark, ALateAnswerIsNoRefusalOfALaterFrame) {
 }
 
 // Frames whose sends failed (all of them may have gone) owe nothing once the
-// monitor has answered the mark. The mark that brought the link in step
-// after them failed to go as well, and may have gone: the wait for the
-// answers ends at one silence after the answer that came, and then the next
-// frames go without a wait.
+// monitor has answered the mark; a mark whose send failed as well is not
+// waited for: the next frames go without a wait.
 TEST_F(SyncMark, FramesTheMonitorNeverAnsweredAreOwedNothingAfterTheAnswer) {
     peer.failSends = true;
     std::uint32_t value = 0;
@@ -205,10 +203,9 @@ TEST_F(SyncMark, FramesTheMonitorNeverAnsweredAreOwedNothingAfterTheAnswer) {
     ASSERT_EQ(in3_send_bin_init(), 1) << error();
     const int before = peer.silences;
     EXPECT_EQ(in3_receive_bin_init(), 1) << error();
-    EXPECT_EQ(peer.silences, before + 1);
     expectOwnReply(1);
     expectOwnReply(2);
-    EXPECT_EQ(peer.silences, before + 1) << "a frame that never went was still waited for";
+    EXPECT_EQ(peer.silences, before) << "a frame or a mark that never went was still waited for";
 }
 
 // A download frame whose send failed right after an escape: the monitor
