@@ -26,7 +26,7 @@ bool BinaryFrames::sendWaiting(bool frameEnds) {
     const bool opens = std::exchange(opening_, false);
     const std::size_t n = count_;
     count_ = 0;
-    if (protocol_.sendRaw(std::span<const char>(buffer_.data(), n), opens, frameEnds)) return true;
+    if (protocol_.sendRaw(std::span<const char>(buffer_.data(), n), opens)) return true;
     // Nothing answers a frame that did not go.
     protocol_.replyRead();
     return false;
@@ -155,6 +155,7 @@ std::int32_t BinaryFrames::putHexData(std::uint32_t address, std::uint32_t count
 std::optional<char> BinaryFrames::readBinaryChar() {
     const auto c = protocol_.readChar();
     if (!c) {
+        protocol_.replyInDoubt();
         protocol_.setLinkState(kLinkFailed);
         return std::nullopt;
     }
@@ -178,7 +179,6 @@ char BinaryFrames::readBinState() {
     checksumMismatch_ = false;
     // A command that did not go has no reply to wait for: the send's error stands.
     if (!protocol_.nested() && protocol_.linkState() == kLinkFailed) return kNoReply;
-    if (!protocol_.nested() && !protocol_.passOverEarlierReplies()) return kNoReply;
     protocol_.startReplyDeadline();
     auto open = readBinaryChar();
     if (!open) {
@@ -190,7 +190,7 @@ char BinaryFrames::readBinState() {
     }
     if (*open != '(') {
         const char received = *open;
-        protocol_.dropUntilSilent();
+        protocol_.replyInDoubt();
         errors.setText(0, "(");
         errors.setText(1, std::string_view(&received, 1));
         errors.setError(kErrFrameMark);
@@ -211,9 +211,13 @@ char BinaryFrames::readBinState() {
         std::size_t dropped = 0;
         for (;;) {
             const auto c = protocol_.readChar();
-            if (!c || *c == ')') break;
+            if (!c) {
+                protocol_.replyInDoubt();
+                break;
+            }
+            if (*c == ')') break;
             if (++dropped == ReplyBuffer::kSize) {
-                protocol_.dropUntilSilent();
+                protocol_.replyInDoubt();
                 errors.setError(kErrUndefinedMonitorData);
                 protocol_.setLinkState(kLinkFailed);
                 return kNoReply;
@@ -273,17 +277,18 @@ std::int32_t BinaryFrames::readBinEnd() {
     if (protocol_.linkState() != kLinkReady) return protocol_.linkState();
     const auto c = readBinaryChar();
     if (!c) return protocol_.linkState();
-    if (*c == ')') protocol_.uncountedReplyEnded();
     if (*c != ')') {
-        // Longer than its command asked: the rest is passed over.
+        // Longer than its command asked: not this command's.
         const char received = *c;
-        protocol_.dropUntilSilent();
+        protocol_.replyInDoubt();
         errorState().setText(0, ")");
         errorState().setText(1, std::string_view(&received, 1));
         errorState().setError(kErrFrameMark);
         protocol_.setLinkState(kLinkFailed);
     } else if (mismatch) {
         protocol_.setLinkState(kLinkInterrupted);
+    } else {
+        protocol_.replyBelieved();
     }
     return protocol_.linkState();
 }

@@ -63,6 +63,7 @@ char CoverageCommands::read(std::uint32_t address, std::int32_t bits,
         if (decoded == CoverageDecode::BadRun) {
             // The peer's counts do not fit what was asked for.
             errorState().setError(kErrUndefinedMonitorData);
+            m_.protocol.replyInDoubt();
             m_.protocol.setLinkState(kLinkFailed);
             return kNoReply;
         }
@@ -105,6 +106,7 @@ std::optional<std::size_t> CoverageCommands::readRaw(std::uint32_t address, std:
         const CoverageDecode decoded = decodeCoverage(next, scratch);
         if (decoded == CoverageDecode::BadRun) {
             errorState().setError(kErrUndefinedMonitorData);
+            m_.protocol.replyInDoubt();
             m_.protocol.setLinkState(kLinkFailed);
             return std::nullopt;
         }

@@ -35,8 +35,8 @@ MonitorProtocol::ExchangeAside::~ExchangeAside() {
     p_.state_[MonitorState::CommandInProgress] = commandInProgress_;
     p_.callersCommand_ = callersCommand_;
     // What was received is read; the next command starts a fresh chunk,
-    // unless some of it belongs to a reply still owed.
-    if (p_.owed_.empty()) p_.chunkCount_ = p_.chunkPosition_ = 0;
+    // unless the link is to be brought in step first.
+    if (p_.step_.inStep()) p_.chunkCount_ = p_.chunkPosition_ = 0;
 }
 
 }  // namespace qel::core::monitor

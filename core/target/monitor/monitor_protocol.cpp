@@ -25,11 +25,12 @@ TickSource systemTicks() {
 }
 
 namespace {
-// What a peer may send where a reply of unknown length is passed over before
-// it is no monitor's: the largest such reply.
-constexpr std::size_t kMaxUncounted = 320 * 1024;
-// Where a reply of the command's shape may begin, the last openings tried.
-constexpr std::size_t kLastOpenings = 16;
+// Bytes that move a reply's deadline on: what a slow link brings well
+// within a time-out, far more than noise now and then.
+constexpr std::size_t kMovesDeadline = 64;
+// The rest of a text reply longer than the buffer: the longest a monitor
+// sends is a few lines.
+constexpr std::size_t kMaxTextRest = 4 * ReplyBuffer::kSize;
 }  // namespace
 
 class MonitorProtocol::ChunkSource final : public CharSource {
@@ -39,6 +40,39 @@ public:
 
 private:
     MonitorProtocol& protocol_;
+};
+
+// What bringing the link in step needs: the mark goes as a block of its
+// own, and what arrives is read within one time-out from it, moved on only
+// as a reply's deadline is (the rest of a long reply over a slow link comes
+// whole; noise does not hold the wait), and bounded in length.
+class MonitorProtocol::StepWire final : public LinkStep::Wire {
+public:
+    explicit StepWire(MonitorProtocol& protocol) : protocol_(protocol) {
+        protocol_.startReplyDeadline();
+        protocol_.replyOpened_ = true;
+    }
+    bool sendMark() override {
+        static constexpr char kMark[] = {' ', '!'};
+        markFailed_ = !protocol_.sendRaw(kMark);
+        return !markFailed_;
+    }
+    bool markFailed() const { return markFailed_; }
+    std::optional<char> nextArrived() override {
+        if (read_ == kMostOwed) {
+            errorState().setError(kErrTimeOut);
+            return std::nullopt;
+        }
+        ++read_;
+        return protocol_.readArrivedChar();
+    }
+    bool flooded() const override { return read_ == kMostOwed; }
+    bool moreArrived() const override { return protocol_.arrivedUnread(); }
+
+private:
+    MonitorProtocol& protocol_;
+    std::size_t read_ = 0;
+    bool markFailed_ = false;
 };
 
 // A call into the link: target work for its length, so that a command
@@ -81,14 +115,9 @@ void MonitorProtocol::setLink(MonitorLink* link) {
     // of a broken exchange.
     owedTo_.reset();
     owedUntouched_ = false;
-    owed_.clear();
     chunkCount_ = chunkPosition_ = 0;
-    replay_.clear();
-    replayPosition_ = 0;
     silenceSpent_ = false;
-    syncsUnanswered_ = syncsInDoubt_ = 0;
-    sendFailed_ = false;
-    rawFrames_.reset();
+    step_.reset();
     splitTurn_.release();
 }
 
@@ -102,6 +131,7 @@ MonitorProtocol::Exchange::Exchange(MonitorProtocol& protocol) : protocol_(proto
 MonitorProtocol::Exchange::~Exchange() {
     if (!taken_ || --protocol_.exchanges_ > 0) return;
     // What of its reply was not read is given up with it.
+    if (protocol_.owedTo_ && protocol_.sentSinceRead_) protocol_.step_.doubt(LinkStep::Doubt::Silence);
     protocol_.owedTo_.reset();
     protocol_.owedUntouched_ = false;
     protocol_.splitTurn_.release();
@@ -126,6 +156,7 @@ void MonitorProtocol::replyRead() {
     if (nested()) return;
     owedTo_.reset();
     owedUntouched_ = false;
+    sentSinceRead_ = false;
     splitTurn_.release();
     sendDeferredStop();
 }
@@ -150,8 +181,8 @@ bool MonitorProtocol::deferStop() {
 
 void MonitorProtocol::settleOwedReply() {
     if (!owedTo_) return;
-    // Its reply stays owed on the link and is passed over before the next
-    // frame goes.
+    // Its reply stays on the link, or the rest of it.
+    if (sentSinceRead_) step_.doubt(LinkStep::Doubt::Silence);
     owedTo_.reset();
     owedUntouched_ = false;
     sendDeferredStop();
@@ -162,7 +193,6 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
     settleOwedReply();
     // Whoever began the command in the buffer, this one replaces it.
     callersCommand_.reset();
-    rawFrames_.reset();
     ++commandsBegun_;
     linkState_ = kLinkReady;
     state_[MonitorState::CommandInProgress] = 1;
@@ -172,14 +202,10 @@ void MonitorProtocol::sendCommand(std::uint16_t code) {
     command_[commandLength_] = '\0';
     commandOverflow_ = false;
     replyPending_ = false;
-    // What has come and belongs to no owed reply is line noise; what is
-    // owed is passed over in its turn.
-    if (owed_.empty()) {
-        chunkCount_ = chunkPosition_ = 0;
-        replay_.clear();
-        replayPosition_ = 0;
-    }
-    shape_.reset();
+    // What has come is line noise where the link is in step; where it is
+    // not, it is read as the link is brought in step (a mark's answer may
+    // be in it).
+    if (step_.inStep() && !step_.marksUnanswered()) chunkCount_ = chunkPosition_ = 0;
     silenceSpent_ = false;
     resendCount_ = 0;
     // The last command's deadline says nothing about this one's reply.
@@ -224,292 +250,48 @@ void MonitorProtocol::sendHex(std::uint32_t value, int digits) {
     }
 }
 
-bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens, bool closes) {
+bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens) {
     if (refusedAsNested()) return false;
-    // Whatever is owed, the frame goes: a count never stops a command. A
-    // target silent for the time-out as a reply's rest was awaited is not
-    // sent a whole frame, whose send could wait a second time-out.
-    const bool silentBefore = silenceSpent_;
-    if (opens && !owed_.empty()) passOverRests();
-    if (opens && closes && silenceSpent_ && !silentBefore) {
-        errorState().setError(kErrTimeOut);
-        linkState_ = kLinkFailed;
-        return false;
+    if (opens && !step_.inStep()) {
+        // No reply is believed before the link is in step: a frame sent
+        // into a link in doubt would take what is owed ahead of its reply.
+        StepWire wire(*this);
+        if (!step_.bringInStep(wire)) {
+            // Unless the mark could not be sent, the call has waited out
+            // its time-out for the answer.
+            if (!wire.markFailed()) errorState().setError(kErrTimeOut);
+            linkState_ = kLinkFailed;
+            return false;
+        }
     }
+    if (opens) step_.protocolFrameSent();
     bool sent = false;
     {
         const LinkCall call;
-        // A bare "!" (a mark, or the answer to a refusal) ends such a frame
-        // itself.
-        if (sendFailed_ && !(data.size() == 1 && data.front() == '!')) {
-            // Part of the block whose send failed may have reached the
-            // monitor, and a stalled target takes the rest of its input
-            // later: left so, it would take this frame as that one's rest (a
-            // download's data, where "(" and ")" are data bytes). The mark
-            // ends any frame it holds in part; the space before it ends an
-            // escape pair the failed send may have cut, which would take the
-            // "!" as the byte it escapes. Its answer, if any, comes late.
-            std::string block = " !";
-            block.append(data.begin(), data.end());
-            sent = link_->sendBlock(block);
-            // When the send failed the mark may have gone or not: its
-            // answer is taken if it comes, and never waited for.
-            ++(sent ? syncsUnanswered_ : syncsInDoubt_);
-        } else {
-            sent = link_->sendBlock(data);
-        }
-        sendFailed_ = !sent;
+        sent = link_->sendBlock(data);
     }
-    if (closes) {
-        owed_.emplace_back(shape_.value_or(replyShapeOf(command())));
-        // All of it may have gone, or none.
-        if (!sent) owed_.back().setInDoubt();
-        // A target silent for many commands is not followed further back.
-        while (owed_.size() > kMaxOwed) owed_.pop_front();
-    }
+    // A mark, or the answer to a refusal, is no frame and has no reply.
+    if (std::any_of(data.begin(), data.end(), [](char c) { return c != '!' && c != ' '; })) sentSinceRead_ = true;
+    // All of it may have gone, or part, or none.
+    if (!sent) step_.doubt(LinkStep::Doubt::Silence);
     if (sent) return true;
     errorState().setError(link_->lastError());
     linkState_ = kLinkFailed;
     return false;
 }
 
-void MonitorProtocol::passOverRests() {
-    const SavedErrorState kept(errorState());
-    // Binary data of a length nothing tells cannot be followed to their
-    // end: they are passed over as the next reply is told apart.
-    while (!owed_.empty() && owed_.front().begun() && !owed_.front().endUnknown()) {
-        OwedReply& front = owed_.front();
-        // Each wait is for the next bytes, not for the whole rest: a long
-        // reply's rest takes as long as it takes to come. A peer that sends
-        // more in its place is no monitor that counting could follow.
-        const std::size_t most = front.maxLength();
-        OwedReply::Step step = OwedReply::Step::More;
-        std::optional<char> c;
-        std::size_t taken = 0;
-        startReplyDeadline();
-        // The reply has opened: its silence is counted from its last bytes.
-        replyOpened_ = true;
-        while (step == OwedReply::Step::More && taken++ < most && (c = readLinkChar())) step = front.take(*c);
-        if (step == OwedReply::Step::More && c) {
-            dropUntilSilent();
-            break;
-        }
-        owed_.pop_front();
-        // Silent: the rest is given up; the replies still owed after it are
-        // told apart from this frame's as it is read.
-        if (!c) break;
-        // A refusal is that frame's answer: the monitor waits for ours, and
-        // is not sent the frame again.
-        if (step == OwedReply::Step::Refused) answerNak();
-        // What did not fit may begin the next reply.
-        else if (step == OwedReply::Step::Misfit) replay(std::string(1, *c), 0);
-    }
-    kept.restore(errorState());
+void MonitorProtocol::replyInDoubt() {
+    if (nested()) return;
+    step_.doubt(silenceSpent_ ? LinkStep::Doubt::Silence : LinkStep::Doubt::Misfit);
 }
 
-void MonitorProtocol::dropUntilSilent() {
-    const SavedErrorState kept(errorState());
-    std::size_t dropped = 0;
-    do startReplyDeadline();
-    while (readLinkChar() && ++dropped < kMaxUncounted);
-    kept.restore(errorState());
-    // Nothing that was counted is on its way any more.
-    owed_.clear();
+void MonitorProtocol::rawBlockSent(std::span<const char> data, bool whole) {
+    // A handler below target work: its block was refused before it went.
+    if (!nested()) step_.rawBlockSent(data, whole);
 }
 
-namespace {
-
-// True when `bytes` are exactly one whole reply of `shape`, from its "(" to
-// its ")".
-bool alike(const ReplyShape& a, const ReplyShape& b) {
-    return a.binary == b.binary && a.units == b.units && a.checked == b.checked;
-}
-
-bool wholeReplyOf(const ReplyShape& shape, std::string_view bytes) {
-    if (bytes.empty() || bytes.front() != '(' || (shape.binary && !shape.units)) return false;
-    OwedReply reply(shape);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const OwedReply::Step step = reply.take(bytes[i]);
-        if (step != OwedReply::Step::More) return step == OwedReply::Step::Ended && i + 1 == bytes.size();
-    }
-    return false;
-}
-
-}  // namespace
-
-bool MonitorProtocol::passOverEarlierReplies() {
-    if (owed_.size() <= 1) return true;
-    const SavedErrorState before(errorState());
-    // The replies counted owed before this frame's, oldest first: a guide to
-    // what comes, which gives way where what comes does not fit it.
-    std::deque<OwedReply> earlier(owed_.begin(), std::prev(owed_.end()));
-    const ReplyShape ownShape = owed_.back().shape();
-    std::size_t most = 0;
-    for (const OwedReply& owed : owed_) most += std::min(owed.maxLength(), SIZE_MAX - most);
-    constexpr std::size_t kNone = std::string::npos;
-    std::string came;
-    // Where what comes after the replies counted before this frame's begins.
-    std::size_t accountedAt = kNone;
-    // Where each earlier reply began, and the last whole one.
-    std::vector<std::size_t> starts;
-    struct Whole {
-        std::size_t start, end;
-        bool inDoubt;
-        // Of this frame's shape too: the two cannot be told apart.
-        bool alike;
-    };
-    std::vector<Whole> wholes;
-    std::optional<OwedReply> own;
-    bool ownBroken = false;
-    // Where its "(" came: what the count left before it is noise.
-    std::size_t ownStart = kNone;
-    bool ended = false;
-    // Where what came is read again from: the bytes an earlier reply in
-    // doubt took before they showed they were not its reply.
-    std::optional<std::size_t> again;
-    // An earlier reply takes the character; true once it is used.
-    auto feedEarlier = [&](char c, std::size_t at) {
-        while (!earlier.empty()) {
-            OwedReply& front = earlier.front();
-            const bool wasBegun = front.begun();
-            const OwedReply::Step step = front.take(c);
-            if (!wasBegun && front.begun()) starts.push_back(at);
-            if (step == OwedReply::Step::More) return true;
-            const bool inDoubt = front.inDoubt();
-            const ReplyShape shape = front.shape();
-            earlier.pop_front();
-            if (step == OwedReply::Step::Misfit && wasBegun && inDoubt) {
-                // Its frame was never answered: what it took from its "(" on
-                // is the next reply's (the one after a failed send, whose
-                // mark ended that frame), read again for the replies after it.
-                again = starts.back();
-                return true;
-            }
-            if (step == OwedReply::Step::Misfit) continue;  // that reply is not on its way
-            if (step == OwedReply::Step::Refused) answerNak();
-            else wholes.push_back({starts.empty() ? 0 : starts.back(), at + 1, inDoubt, alike(shape, ownShape)});
-            if (earlier.empty()) accountedAt = at + 1;
-            return true;
-        }
-        accountedAt = at;
-        return false;
-    };
-    startReplyDeadline();
-    // What came up to here has been told apart.
-    std::size_t fed = 0;
-    while (!ended) {
-        if (fed == came.size()) {
-            if (came.size() >= most) {
-                // A flood in the replies' place: no monitor's.
-                errorState().setError(kErrTimeOut);
-                const SavedErrorState flood(errorState());
-                dropUntilSilent();
-                flood.restore(errorState());
-                linkState_ = kLinkFailed;
-                return false;
-            }
-            const auto c = readLinkChar();
-            if (!c) break;
-            came.push_back(*c);
-        }
-        const std::size_t at = fed++;
-        const char c = came[at];
-        if (accountedAt == kNone && feedEarlier(c, at)) {
-            if (again) fed = *std::exchange(again, std::nullopt);
-            continue;
-        }
-        // This frame's reply, read on to its end so that one an earlier
-        // reply's count took for its own is seen whole.
-        if (!own) own.emplace(ownShape);
-        if (ownBroken) continue;
-        const bool ownBegun = own->begun();
-        const OwedReply::Step step = own->take(c);
-        if (!ownBegun && own->begun()) ownStart = at;
-        // Not this frame's reply where the count said it begins: what came
-        // is told apart once the link falls silent.
-        ownBroken = step == OwedReply::Step::Misfit;
-        ended = step == OwedReply::Step::Ended || step == OwedReply::Step::Refused;
-    }
-    std::size_t from = kNone;
-    bool unsure = false;
-    if (ended) {
-        from = ownStart == kNone ? accountedAt : ownStart;
-    } else {
-        // The link fell silent before all that was counted came. A whole
-        // reply of this frame's shape ending there is taken as its own:
-        // where an earlier count took it, the protocol cannot tell the two
-        // apart, and this frame's own may still come.
-        // Where it may begin: where an earlier reply began, where the
-        // earlier ones ended, the first "(" and the last few.
-        std::vector<std::size_t> candidates = starts;
-        if (const auto first = came.find('('); first != std::string::npos) candidates.push_back(first);
-        if (accountedAt != kNone && accountedAt < came.size()) candidates.push_back(accountedAt);
-        for (std::size_t at = came.size(), n = 0; n < kLastOpenings && at > 0; ++n) {
-            at = came.rfind('(', at - 1);
-            if (at == std::string::npos) break;
-            candidates.push_back(at);
-        }
-        // Not inside an earlier reply that came whole as counted.
-        std::erase_if(candidates, [&](std::size_t at) {
-            return std::any_of(wholes.begin(), wholes.end(),
-                               [at](const Whole& w) { return at > w.start && at < w.end; });
-        });
-        std::sort(candidates.begin(), candidates.end());
-        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        // The longest: a reply inside another's data is not taken for it.
-        for (auto it = candidates.begin(); it != candidates.end() && from == kNone; ++it)
-            if (wholeReplyOf(ownShape, std::string_view(came).substr(*it))) from = *it;
-        const Whole* lastWhole = wholes.empty() ? nullptr : &wholes.back();
-        const bool counted = from != kNone && lastWhole && lastWhole->start == from && lastWhole->end == came.size();
-        if (counted && !lastWhole->alike && !lastWhole->inDoubt) {
-            // Whole as the earlier reply it was counted for, of another
-            // shape: that one's, not this frame's.
-            from = kNone;
-        } else if (counted) {
-            // Not for a frame in doubt: then the count was wrong, and
-            // nothing is owed after it.
-            unsure = !lastWhole->inDoubt;
-        } else if (from == kNone && accountedAt != kNone) {
-            from = accountedAt;
-        }
-    }
-    const OwedReply ownOwed = owed_.back();
-    if (from == kNone) {
-        // Nothing of this frame's reply: those counted that did not come
-        // stay owed in front of it; data of unknown length ended at the
-        // silence.
-        while (!earlier.empty() && earlier.front().endUnknown()) earlier.pop_front();
-        earlier.push_back(ownOwed);
-        owed_ = std::move(earlier);
-        linkState_ = kLinkFailed;
-        return false;
-    }
-    owed_.clear();
-    owed_.push_back(ownOwed);
-    if (unsure) {
-        // Were the reply taken an earlier frame's, these are still to come;
-        // were it this frame's, they never will.
-        for (const OwedReply& still : earlier) owed_.push_back(still);
-        owed_.push_back(OwedReply(ownShape));
-        for (auto it = std::next(owed_.begin()); it != owed_.end(); ++it) it->setInDoubt();
-    }
-    replay(std::move(came), from);
-    before.restore(errorState());
-    return true;
-}
-
-void MonitorProtocol::replay(std::string bytes, std::size_t from) {
-    // In front of what is still to be read again and what the chunk holds.
-    bytes.erase(0, from);
-    bytes.append(replay_, std::min(replayPosition_, replay_.size()));
-    bytes.append(chunk_.data() + chunkPosition_, chunkCount_ - chunkPosition_);
-    chunkCount_ = chunkPosition_ = 0;
-    replay_ = std::move(bytes);
-    replayPosition_ = 0;
-}
-
-void MonitorProtocol::uncountedReplyEnded() {
-    if (!owed_.empty() && owed_.front().endUnknown()) owed_.pop_front();
+void MonitorProtocol::rawBlockTaken(std::span<const char> data) {
+    if (!nested()) step_.rawBlockTaken(data);
 }
 
 std::int32_t MonitorProtocol::sendAction() {
@@ -531,7 +313,7 @@ std::int32_t MonitorProtocol::sendAction() {
     frame[0] = '(';
     std::copy_n(command_.begin(), commandLength_, frame.begin() + 1);
     frame[commandLength_ + 1] = ')';
-    if (sendRaw(std::span<const char>(frame.data(), commandLength_ + 2), true, true))
+    if (sendRaw(std::span<const char>(frame.data(), commandLength_ + 2), true))
         linkState_ = kLinkReady;
     else replyRead();
     return linkState_;
@@ -546,33 +328,23 @@ void MonitorProtocol::startReplyDeadline() {
     replyAllowance_ = static_cast<std::uint32_t>(std::min<std::int64_t>(seconds * 1000, UINT32_MAX));
     replyStart_ = ticks_.now();
     replyOpened_ = false;
+    sinceDeadline_ = 0;
 }
 
 std::optional<char> MonitorProtocol::readChar() {
     if (refusedAsNested()) return std::nullopt;
-    const auto c = readLinkChar();
-    // Follows the reply under way, so that what is left of it is known if
-    // its read breaks off.
-    if (c && !owed_.empty() && owed_.front().take(*c) != OwedReply::Step::More) owed_.pop_front();
-    return c;
-}
-
-std::optional<char> MonitorProtocol::readLinkChar() {
     for (;;) {
         const auto c = readArrivedChar();
-        if (!c || *c != '!' || syncsUnanswered_ + syncsInDoubt_ == 0) {
-            if (c && (*c == '(' || *c == '!')) replyOpened_ = true;
-            return c;
-        }
         // The answer to a mark of ours that came late: no frame's refusal,
         // so it is neither answered nor taken as a reply.
-        --(syncsUnanswered_ > 0 ? syncsUnanswered_ : syncsInDoubt_);
+        if (c && *c == '!' && !replyOpened_ && step_.takeLateAnswer()) continue;
+        if (c && (*c == '(' || *c == '!')) replyOpened_ = true;
+        return c;
     }
 }
 
 std::optional<char> MonitorProtocol::readArrivedChar() {
     owedUntouched_ = false;
-    if (replayPosition_ < replay_.size()) return replay_[replayPosition_++];
     if (chunkPosition_ >= chunkCount_) {
         chunkCount_ = chunkPosition_ = 0;
         // One time-out of silence a command: once it has been waited out,
@@ -612,7 +384,11 @@ std::optional<char> MonitorProtocol::readArrivedChar() {
             chunkCount_ = std::min<std::size_t>(static_cast<std::size_t>(arrived), kChunkSize);
         }
         // A long reply over a slow link is read whole: it is not silence.
-        if (replyOpened_) replyStart_ = ticks_.now();
+        // A byte now and then is no reply coming, and holds nothing.
+        if (replyOpened_ && (sinceDeadline_ += chunkCount_) >= kMovesDeadline) {
+            replyStart_ = ticks_.now();
+            sinceDeadline_ = 0;
+        }
     }
     return chunk_[chunkPosition_++];
 }
@@ -624,51 +400,47 @@ bool MonitorProtocol::answerNak() {
 
 FrameRead MonitorProtocol::readReplyOnce() {
     if (refusedAsNested()) return FrameRead::LinkFailed;
-    if (!passOverEarlierReplies()) return FrameRead::LinkFailed;
     startReplyDeadline();
     ChunkSource source(*this);
     const FrameRead read = readReplyFrame(source, reply_);
-    if (read == FrameRead::NoOpenMark) {
-        errorState().setError(kErrTimeOut);
+    if (read == FrameRead::Nak) return read;
+    if (read != FrameRead::Complete) {
+        replyInDoubt();
+        if (read == FrameRead::NoOpenMark) {
+            errorState().setError(kErrTimeOut);
+        } else if (read == FrameRead::CloseBeforeOpen) {
+            errorState().setText(0, "(");
+            errorState().setText(1, ")");
+            errorState().setError(kErrFrameMark);
+        }
         return FrameRead::LinkFailed;
     }
-    if (read == FrameRead::CloseBeforeOpen) {
-        // No reply at all: what else comes is passed over, so that the next
-        // command starts clean.
-        dropUntilSilent();
-        errorState().setText(0, "(");
-        errorState().setText(1, ")");
-        errorState().setError(kErrFrameMark);
-        return FrameRead::LinkFailed;
-    }
-    if (read != FrameRead::Complete) return read;
     if (reply_.full() && fitsTextReply(reply_.data())) {
-        // Taken as far as it fits; the rest is passed over up to its ")",
-        // or stays owed if it falls silent; more after it is no reply's.
-        const std::size_t owed = owed_.size();
-        for (std::size_t taken = 0; owed_.size() == owed && taken < kMaxUncounted; ++taken)
-            if (!readChar()) break;
-        if (owed_.size() != owed && arrivedUnread()) dropUntilSilent();
+        // Taken as far as it fits; its rest is passed over up to its ")",
+        // within one time-out whatever comes.
+        startReplyDeadline();
+        std::size_t taken = 0;
+        std::optional<char> c;
+        while (taken++ < kMaxTextRest && (c = readArrivedChar()) && *c != ')' &&
+               fitsTextReply(std::string_view(&*c, 1))) {
+        }
+        if (!c || *c != ')' || arrivedUnread()) replyInDoubt();
+        else step_.replyBelieved();
         return read;
     }
     if (!fitsTextReply(reply_.data()) || arrivedUnread()) {
         // A binary reply or more than one frame where one text reply was
-        // owed: not this command's, and what is left of it is passed over.
-        dropUntilSilent();
+        // owed: not this command's.
+        replyInDoubt();
         reply_.clear();
         errorState().setError(kErrUndefinedMonitorData);
         return FrameRead::LinkFailed;
     }
-    // The monitor answers in order: a mark sent before this frame that has
-    // had no answer by its reply never reached it, and a "!" from now on is
-    // no late answer.
-    syncsUnanswered_ = syncsInDoubt_ = 0;
+    step_.replyBelieved();
     return read;
 }
 
-bool MonitorProtocol::arrivedUnread() const {
-    return replayPosition_ < replay_.size() || chunkPosition_ < chunkCount_;
-}
+bool MonitorProtocol::arrivedUnread() const { return chunkPosition_ < chunkCount_; }
 
 bool MonitorProtocol::fitsTextReply(std::string_view data) {
     return std::none_of(data.begin(), data.end(),

@@ -22,24 +22,23 @@
 // ends with the reply read or the exchange failed; with the caller's next
 // command; when the caller has returned to the loop that delivered it or
 // says it has ended (a macro program's end) without reading, and the reply
-// is given up then: it stays owed on the link, and is passed over as the
-// next command's reply is read, so that that command gets its own. The command is
+// is given up then: it stays on the link, which is brought back in step
+// before the next command's frame goes, so that that command gets its own.
+// The command is
 // the caller's alone, and only until it is given up or replaced: a later
 // send by the caller would repeat whatever the buffer holds by then and
 // take its reply, so it is refused and sends nothing (refusedAsNotOwner).
 #pragma once
 
+#include "core/target/monitor/link_step.h"
 #include "core/target/monitor/monitor_link.h"
 #include "core/target/monitor/monitor_state.h"
-#include "core/target/monitor/owed_reply.h"
-#include "core/target/monitor/raw_frames.h"
 #include "core/target/monitor/reply_frame_reader.h"
 #include "core/target/target_work_gate.h"
 #include "platform/window/target_turn.h"
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <span>
@@ -74,6 +73,9 @@ class MonitorProtocol {
 public:
     static constexpr std::size_t kCommandSize = 1024;  // including a terminating zero
     static constexpr std::size_t kChunkSize = 2048;
+    // The most a monitor may send before the answer to a mark: the longest
+    // replies it may still owe, their data escaped. More is a flood.
+    static constexpr std::size_t kMostOwed = 320 * 1024;
 
     explicit MonitorProtocol(MonitorState& state);
 
@@ -103,53 +105,43 @@ public:
     void setLinkState(std::int32_t state) {
         if (!nested()) linkState_ = state;
     }
-    // The shape of the reply to the command in the buffer, where its text
-    // does not tell it (a length the monitor gave earlier); set after the
-    // command's start, which forgets it.
-    void expectReply(ReplyShape shape) { shape_ = shape; }
     std::string_view command() const { return {command_.data(), commandLength_}; }
     // False when an argument did not fit: such a command is never sent.
     bool commandComplete() const { return !commandOverflow_; }
     // Starts the deadline of the reply under way: the link's time-out,
     // counted from now and, once the reply has opened, again from each
-    // arrival of bytes, so that it bounds the wait for the reply and the
-    // peer's silence in it, never the length of the reply.
+    // arrival that brings a good part of a block, so that it bounds the
+    // wait for the reply and the peer's silence in it, never the length of
+    // a reply that comes, and a byte of noise now and then holds nothing.
     void startReplyDeadline();
     // One raw character of the reply under way, from the receive chunk,
     // refilled from the link; once the peer has been silent past the
-    // deadline, none (16007).
+    // deadline, none (16007). A late answer to a mark of ours is no part of
+    // it.
     std::optional<char> readChar();
     // Sends a block; a failure records the link's error and fails the link.
-    // `opens`: the block begins a frame; the rest of a reply broken off
-    // part-way is passed over first, and the frame goes whatever is owed.
-    // `closes`: it ends one, whose reply is owed from now, also when the
-    // send failed (all of it may have gone: that frame is in doubt).
-    bool sendRaw(std::span<const char> data, bool opens = false, bool closes = false);
-    // Before the reply of the frame sent last is read: when earlier replies
-    // are still counted owed, reads what comes and tells them apart from
-    // this frame's (see "Keeping the link in step" below). False, with the
-    // link failed and its error, when none of this one's came.
-    bool passOverEarlierReplies();
-    // What the link brings until it has been silent for a whole time-out,
-    // bounded in length; nothing is owed after it: after a reply that does
-    // not fit its command, the next command starts clean.
-    void dropUntilSilent();
-    // The binary reply under way, whose length its data say, has been read
-    // to its ")".
-    void uncountedReplyEnded();
+    // `opens`: the block begins a frame, which goes only once the link is
+    // in step (LinkStep); a link still in doubt fails the call there. A
+    // send that failed puts the link in doubt: all of it may have gone.
+    bool sendRaw(std::span<const char> data, bool opens = false);
+    // What was read of the reply under way shows the link is not in step
+    // (a time-out, a reply broken off or that does not fit): no later reply
+    // is believed before the link has been brought back in step.
+    void replyInDoubt();
+    // The reply of the frame sent last came whole as its command asked.
+    void replyBelieved() { step_.replyBelieved(); }
     // Answers a "!" from the monitor with a "!" of our own.
     bool answerNak();
     // The synchronisation mark: a "!" of ours, which the monitor answers
     // "!" once every reply it owed for the frames before it has gone. It is
     // no frame: nothing is owed for it, and its answer is no refusal.
     bool sendSync();
-    // Reads up to the monitor's "!": with a mark of ours unanswered, up to
-    // its answer (what comes before it is the rest of the replies owed, and
-    // once it has come nothing is owed any more); else up to any "!".
-    // Bounded in silence by the link's time-out and in length by what the
-    // replies owed may hold. False, with the link's error, when it did not
-    // come: a stalled monitor answers later, and that "!", wherever it
-    // arrives, is still taken as the answer, never as a refusal.
+    // Reads up to the monitor's "!": with marks of ours unanswered, up to
+    // the answer of the last (what comes before it is dropped, and once it
+    // has come the link is in step); else up to any "!". Bounded by one
+    // time-out from now, whatever arrives. False, with the link's error,
+    // when it did not come: a stalled monitor answers later, and that "!",
+    // where a reply may begin, is still taken as the answer.
     bool awaitSyncAnswer();
     // A reply frame read once, without re-sending: Complete, LinkFailed, or Nak.
     FrameRead readReplyOnce();
@@ -192,13 +184,11 @@ public:
     bool deferStop();
 
     // A client's raw block went to the link past the command layer: the
-    // replies its frames owe are counted as the protocol's own frames' are,
-    // so that the next command passes them over and takes its own reply,
-    // not the answer to the block. Not `whole`: the send failed, and those
-    // frames are in doubt, as one of ours whose send failed.
+    // answers its frames owe are followed as the client reads them; until
+    // they have all been read, or where they cannot be followed, the next
+    // command brings the link in step first. Not `whole`: the send failed.
     void rawBlockSent(std::span<const char> data, bool whole);
-    // The client read these bytes off the link itself: what of the replies
-    // counted they hold is no longer owed.
+    // The client read these bytes off the link itself.
     void rawBlockTaken(std::span<const char> data);
 
     // One request and its reply, in the frame of the command that sends it.
@@ -210,38 +200,26 @@ public:
     class ExchangeAside;
 
 private:
-    // Replies followed back at most: a target silent for longer is not.
-    static constexpr std::size_t kMaxOwed = 32;
     enum class ReplyOutcome { Success, SendAgain, Failure };
     // nested(), with the refusal recorded as the current error.
     bool refusedAsNested() const;
     bool owedUnderWay() const;
     // A reply owed to a caller that has returned or moved on is given up;
-    // one not read at all is read off the link and dropped.
+    // one not read at all stays on the link, which is no longer in step.
     void settleOwedReply();
     void sendDeferredStop();
     ReplyOutcome readReply();
     void append(char c);
-    // readChar without following the reply owed.
-    std::optional<char> readLinkChar();
-    // readLinkChar with the answers to our synchronisation marks left in.
+    // readChar with the answers to our marks left in.
     std::optional<char> readArrivedChar();
-
-    // Before a frame goes: the rest of a reply that broke off part-way is
-    // read and passed over, bounded in length and by the command's one
-    // time-out of silence; a rest that falls silent or does not fit is given
-    // up. Replies owed whole are not waited for: they are told apart from
-    // the frame's own as it is read (passOverEarlierReplies).
-    void passOverRests();
     // Bytes have come that no read has taken yet.
     bool arrivedUnread() const;
     // Text reply data hold no frame mark and no control byte.
     static bool fitsTextReply(std::string_view data);
-    // Bytes read ahead, from `from` on, are read again before the chunk.
-    void replay(std::string bytes, std::size_t from);
 
     class ChunkSource;
     class LinkCall;
+    class StepWire;
 
     MonitorState& state_;
     UnboundLink unbound_;
@@ -255,6 +233,9 @@ private:
     // the link); a frame of which only a part has gone has none to read.
     std::optional<win::DeliveryMark> owedTo_;
     bool owedUntouched_ = false;
+    // Something went since the last reply was read to its end: given up,
+    // that reply stays on the link.
+    bool sentSinceRead_ = false;
     // The turn of the caller a reply is owed to, kept across its calls.
     win::KeptTurn splitTurn_;
     // The delivery whose caller began the command in the buffer through the
@@ -275,68 +256,24 @@ private:
     std::array<char, kChunkSize> chunk_{};
     std::size_t chunkCount_ = 0;
     std::size_t chunkPosition_ = 0;
-    // The reply deadline: ticks when it was started or bytes last arrived,
-    // and the milliseconds of silence it allows; 0 allows any time (no reply
+    // The reply deadline: ticks when it was started or last moved on, and
+    // the milliseconds of silence it allows; 0 allows any time (no reply
     // read of this command has started).
     std::uint32_t replyStart_ = 0;
     std::uint32_t replyAllowance_ = 0;
-    // The reply's opening mark ("(" or "!") has come: from then on each
-    // arrival starts the deadline again.
+    // The reply's opening mark ("(" or "!") has come: from then on the
+    // arrivals move the deadline on.
     bool replyOpened_ = false;
     // Shared by the "!" and the checksum-error cases: a command is sent twice at most.
     int resendCount_ = 0;
 
-    // Keeping the link in step. The monitor answers every frame it
-    // received, in order, with a reply frame or a refusal "!"; a frame it
-    // held only in part is dropped at the next "(". So the replies owed are
-    // those of the frames that went whole and have not been read to their
-    // end: a stalled target answers late, at any moment, and the rest of a
-    // reply whose read broke off may still be on its way. The count is a
-    // guide, never more: what arrives decides.
-    // - Before a frame goes, only the rest of a reply broken off part-way is
-    //   passed over (a long reply is not sent into); one that falls silent
-    //   or does not fit is given up. Nothing stops the frame from going.
-    // - As its reply is read, the earlier replies counted are passed over as
-    //   they come; one that does not fit what was counted (a "(" or a
-    //   control byte in a text body, a wrong checksum, no ")" where a binary
-    //   reply ends) was never on its way and is dropped from the count; where
-    //   its frame was in doubt, what it took from its "(" on is read again as
-    //   the replies after it.
-    //   Once they have all come, the next reply is this frame's.
-    // - Where the link falls silent first, a whole reply of this frame's
-    //   shape that came last is taken as its own. If the count took it for
-    //   an earlier one's of the same shape, the protocol cannot tell the two
-    //   apart: it is taken, and those counted are still expected in front of
-    //   the next reply, so that a late earlier reply is not read as the next
-    //   command's; but they are in doubt now, as is a frame whose send
-    //   failed, and where a reply of the next command's shape comes in their
-    //   place, they were never answered and the count is dropped. So a reply
-    //   is never taken for a later command twice in a row. A reply whole as
-    //   an earlier one of another shape is that one's.
-    // - Every command waits out at most one time-out of silence
-    //   (silenceSpent_), whether before its frame or for its reply.
-    // A refusal in an owed reply's place answers that frame: the handshake
-    // is completed with our "!", and the frame given up is not sent again.
-    // Oldest first; the frame sent last is at the back.
-    std::deque<OwedReply> owed_;
-    // Set by expectReply for the command in the buffer.
-    std::optional<ReplyShape> shape_;
-    // The command has waited out its one time-out of silence.
+    // Every command waits out at most one time-out of silence, whether
+    // bringing the link in step or for its reply: once it has, it reads
+    // only what has already come.
     bool silenceSpent_ = false;
-    // Read ahead and to be read again, before the chunk.
-    std::string replay_;
-    std::size_t replayPosition_ = 0;
-    // Our synchronisation marks whose "!" has not come yet.
-    std::size_t syncsUnanswered_ = 0;
-    // A send failed since the last one went whole: the monitor may hold
-    // part of that block, so the next one first ends it with a mark.
-    bool sendFailed_ = false;
-    // Marks that went with a block whose send failed, and a client's own
-    // in its raw blocks: their answers are taken where they come, never
-    // waited for.
-    std::size_t syncsInDoubt_ = 0;
-    // The frames of a client's raw blocks, as far as they have gone.
-    RawFrames rawFrames_;
+    // Bytes arrived since the reply's deadline was last moved on.
+    std::size_t sinceDeadline_ = 0;
+    LinkStep step_;
 };
 
 // Holds the target's turn from before the request is sent until the scope

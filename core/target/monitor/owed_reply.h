@@ -1,8 +1,8 @@
-// The reply a frame that went whole is still owed, followed character by
-// character as it arrives, so that what is left of it is known when its
-// read breaks off, and so that what arrives in its place can be seen not to
-// be it: the monitor answers every frame it received, in order, and a reply
-// not read to its end lies in front of the next one.
+// The answer a frame of a client's raw block is owed, followed character by
+// character as the client reads it back itself, so that what arrives in its
+// place can be seen not to be it (LinkStep): the monitor answers every frame
+// it received, in order, and an answer not read to its end lies in front of
+// the next reply.
 #pragma once
 
 #include <cstddef>

@@ -50,8 +50,6 @@ char RamMonitorCommands::data(std::span<std::uint8_t> data, std::span<std::uint8
     const MonitorProtocol::Exchange exchange(m_.protocol);
     for (int attempt = 0; attempt < 2; ++attempt) {
         m_.begin(code::kRamMonitorData);
-        // The data, a checksum, the packed attributes and theirs.
-        m_.protocol.expectReply(ReplyShape::binaryOf(length + length / 4 + 4));
         m_.protocol.sendAction();
         const char state = binary.receiveBinState();
         if (state == kBinaryRefused) continue;

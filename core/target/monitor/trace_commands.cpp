@@ -164,8 +164,6 @@ char TraceCommands::readCycles(std::int32_t first, std::int32_t count,
         m_.putHex(static_cast<std::uint32_t>(first), 4);
         m_.putHex(static_cast<std::uint32_t>(count), 4);
         m_.putHex(mask, 2);
-        // The records' columns, then each column's checksum.
-        m_.protocol.expectReply(ReplyShape::binaryOf((n + 2) * columns));
         m_.protocol.sendAction();
         const char state = binary.receiveBinState();
         if (state == kBinaryRefused) continue;

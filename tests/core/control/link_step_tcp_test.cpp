@@ -2,7 +2,8 @@
 // monitor on a real TCP socket, through the transport and the protocol the
 // debugger uses, at the desktop's shortest time-out: what a call waits is
 // real silence on the socket, and what a reply that never ends costs is the
-// transport's own reads. Every row on a fresh connection.
+// transport's own reads. Every row on a fresh connection, under each of the
+// monitor's readings of a bare "!".
 #include "core/api/env.h"
 #include "core/api/in1.h"
 #include "core/target/core_frame.h"
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -55,7 +57,10 @@ std::vector<std::size_t> rowsOverTcp() {
     return rows;
 }
 
-class LinkStepOverTcp : public ::testing::TestWithParam<std::size_t>, public MisbehaviourStage {
+using Reading = ScriptedMonitor::MarkReading;
+
+class LinkStepOverTcp : public ::testing::TestWithParam<std::tuple<std::size_t, Reading>>,
+                        public MisbehaviourStage {
 protected:
     void SetUp() override {
         std::ofstream(folder_.path() / "qelvar.ini") << "[OTHER]\nSTOPEMULATOR=0\n";
@@ -84,6 +89,7 @@ protected:
         disconnect();
         peer_.emplace();
         peer_->usualReply = core::monitor::test::usualReply;
+        peer_->setMarkReading(std::get<1>(GetParam()));
         char host[] = "127.0.0.1";
         if (peer_->port() == 0 || IN1_COM_Open(282, host, peer_->port()) != 1)
             return "no connection to the scripted monitor: " + std::to_string(core::errorState().error());
@@ -184,27 +190,31 @@ protected:
 // played without such a pause, or after the last attempt.
 TEST_P(LinkStepOverTcp, TheSecondCommandAfterTheMonitorAnswersNormallyIsRight) {
     const auto rows = core::monitor::test::misbehaviours();
-    const Misbehaviour& row = rows.at(GetParam());
+    const std::size_t index = std::get<0>(GetParam());
+    const Misbehaviour& row = rows.at(index);
     std::vector<std::string> faults;
     for (int attempt = 1; attempt <= kAttempts; ++attempt) {
         pausedSince();
         if (const auto failed = connect()) faults = {*failed};
         // Which data the dumps after it carry shifts from row to row.
-        else faults = faultsOfMisbehaviour(*this, row, static_cast<int>(GetParam() % 6));
+        else faults = faultsOfMisbehaviour(*this, row, static_cast<int>(index % 6));
         if (std::exchange(behind_, false)) faults.push_back("the monitor never read what the host sent");
         const auto paused = pausedSince();
         if (faults.empty() || paused < kRealTimeOut / 4) break;
         std::printf("[ again    ] %s (row %zu): kept off the processor for %lld ms in attempt %d\n", row.name,
-                    GetParam(),
+                    index,
                     static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(paused).count()),
                     attempt);
     }
     for (const std::string& fault : faults) ADD_FAILURE() << fault;
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, LinkStepOverTcp, ::testing::ValuesIn(rowsOverTcp()),
-                         [](const ::testing::TestParamInfo<std::size_t>& info) {
-                             return "row" + std::to_string(info.param);
+INSTANTIATE_TEST_SUITE_P(Rows, LinkStepOverTcp,
+                         ::testing::Combine(::testing::ValuesIn(rowsOverTcp()),
+                                            ::testing::ValuesIn(ScriptedMonitor::kMarkReadings)),
+                         [](const ::testing::TestParamInfo<LinkStepOverTcp::ParamType>& info) {
+                             return "row" + std::to_string(std::get<0>(info.param)) +
+                                    ScriptedMonitor::nameOf(std::get<1>(info.param));
                          });
 
 }  // namespace link_step_tcp

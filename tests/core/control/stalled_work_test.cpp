@@ -255,6 +255,10 @@ protected:
     // A call while the target still stands still after a read it left cut
     // off in its reply.
     void callWhileStillSilent(const LinkCase& link);
+    // A read the stopped target fails, the target going on for a moment
+    // and stopping again, then a read of another address: it never gets
+    // the first read's bytes, and the link is right once the target goes on.
+    void stallAgain(const LinkCase& link);
 
     std::filesystem::path folder_;
     std::uint32_t regionSize_ = kRegionSize;
@@ -500,6 +504,31 @@ void StalledWork::callWhileStillSilent(const LinkCase& link) {
     EXPECT_TRUE(readsRight(kRegions[2], regionSize_)) << core::errorState().error();
 }
 
+void StalledWork::stallAgain(const LinkCase& link) {
+    // How long the target runs between its two stops: the late reply may
+    // have gone whole by then, in part, or not at all.
+    for (const auto running : {20ms, 200ms, 2000ms}) {
+        SCOPED_TRACE(::testing::Message() << link.name << ", running " << running.count() << " ms between the stops");
+        if (!open(link)) return;
+        {
+            StallAtMost stall(sim_->pid(), 4 * kTimeOut);
+            EXPECT_EQ(readOf(kRegions[0], regionSize_), Read::Failed) << "a read of the stopped target succeeded";
+        }
+        std::this_thread::sleep_for(running);
+        {
+            StallAtMost stall(sim_->pid(), 4 * kTimeOut);
+            EXPECT_NE(readOf(kRegions[1], regionSize_), Read::Wrong)
+                << "the read of another address took the first read's bytes";
+        }
+        EXPECT_NE(readOf(kRegions[2], regionSize_), Read::Wrong) << "the first read after the target went on";
+        EXPECT_TRUE(readsRight(kRegions[1], regionSize_)) << "the second read after the target went on: "
+                                                          << core::errorState().error();
+        IN1_Dis_Connect();
+        auto& target = core::control::targetControl().link();
+        if (target.isOpen()) target.close();
+    }
+}
+
 // The links qelvarsim serves, as the core opens them.
 const LinkCase kTcp{"tcp", {}, 282, "0"};
 const LinkCase kPty{"pty", {}, 284, "", true};
@@ -515,24 +544,31 @@ const LinkCase kSharedMemory{"shared memory", {}, 0, ""};
 TEST_P(StalledWork, ReadFillOverTcp) { stallEachWork(kTcp, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverTcp) { stallEachWork(kTcp, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverTcp) { stallEachWork(kTcp, kUploadRawBlock); }
+TEST_P(StalledWork, StalledAgainOverTcp) { stallAgain(kTcp); }
 TEST_P(StalledWork, ReadFillOverPty) { stallEachWork(kPty, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverPty) { stallEachWork(kPty, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverPty) { stallEachWork(kPty, kUploadRawBlock); }
+TEST_P(StalledWork, StalledAgainOverPty) { stallAgain(kPty); }
 TEST_P(StalledWork, ReadFillOverUsb) { stallEachWork(kUsb, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverUsb) { stallEachWork(kUsb, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverUsb) { stallEachWork(kUsb, kUploadRawBlock); }
+TEST_P(StalledWork, StalledAgainOverUsb) { stallAgain(kUsb); }
 TEST_P(StalledWork, ReadFillOverLpt) { stallEachWork(kLpt, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverLpt) { stallEachWork(kLpt, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverLpt) { stallEachWork(kLpt, kUploadRawBlock); }
+TEST_P(StalledWork, StalledAgainOverLpt) { stallAgain(kLpt); }
 TEST_P(StalledWork, ReadFillOverCard) { stallEachWork(kCard, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverCard) { stallEachWork(kCard, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverCard) { stallEachWork(kCard, kUploadRawBlock); }
+TEST_P(StalledWork, StalledAgainOverCard) { stallAgain(kCard); }
 TEST_P(StalledWork, ReadFillOverCardPort) { stallEachWork(kCardPort, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverCardPort) { stallEachWork(kCardPort, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverCardPort) { stallEachWork(kCardPort, kUploadRawBlock); }
+TEST_P(StalledWork, StalledAgainOverCardPort) { stallAgain(kCardPort); }
 TEST_P(StalledWork, ReadFillOverLptPort) { stallEachWork(kLptPort, kReadFill); }
 TEST_P(StalledWork, WriteLoadOverLptPort) { stallEachWork(kLptPort, kWriteLoad); }
 TEST_P(StalledWork, UploadRawBlockOverLptPort) { stallEachWork(kLptPort, kUploadRawBlock); }
+TEST_P(StalledWork, StalledAgainOverLptPort) { stallAgain(kLptPort); }
 
 TEST_P(StalledWork, ACallWhileTheTargetStillStandsStillWaitsOneTimeOut) {
     for (const LinkCase* link : {&kUsb, &kLpt, &kCard, &kCardPort, &kLptPort}) {
@@ -550,6 +586,7 @@ class StalledSharedMemoryWork : public StalledWork {};
 TEST_P(StalledSharedMemoryWork, ReadFillOverSharedMemory) { stallEachWork(kSharedMemory, kReadFill); }
 TEST_P(StalledSharedMemoryWork, WriteLoadOverSharedMemory) { stallEachWork(kSharedMemory, kWriteLoad); }
 TEST_P(StalledSharedMemoryWork, UploadRawBlockOverSharedMemory) { stallEachWork(kSharedMemory, kUploadRawBlock); }
+TEST_P(StalledSharedMemoryWork, StalledAgainOverSharedMemory) { stallAgain(kSharedMemory); }
 TEST_P(StalledSharedMemoryWork, ACallWhileTheTargetStillStandsStillWaitsOneTimeOut) {
     callWhileStillSilent(kSharedMemory);
 }

@@ -70,9 +70,9 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
             // of a handler delivered there is not refused for a reply the
             // read left owed.
             pump.post([&] {
-                // The rest of the broken reply, whose length its data say,
-                // is dropped up to a silence before the command goes; the
-                // monitor answers it once it has gone.
+                // The link is brought in step before the command goes: the
+                // rest of the broken reply is dropped up to the mark's
+                // answer; the monitor answers the command once it has gone.
                 link.replyOnSend("(000123)");
                 count = countCommand();
                 refusal = error();
@@ -84,7 +84,11 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
         EXPECT_EQ(count, 0x123);
         EXPECT_NE(refusal, kRefused);
         ASSERT_GE(link.sent.size(), 2u);
-        EXPECT_EQ(link.sent[link.sent.size() - 2].substr(0, 3), "(B2");
+        // Where the bad reply was not read to its end, the mark went first.
+        const std::size_t mark = bad.raw ? 0 : 1;
+        ASSERT_GE(link.sent.size(), 2u + mark);
+        EXPECT_EQ(link.sent[link.sent.size() - 2 - mark].substr(0, 3), "(B2");
+        if (mark) EXPECT_EQ(link.sent[link.sent.size() - 2], " !");
         EXPECT_EQ(link.sent.back(), "(B00000000000FF)");
         errorState().clear();
     }
@@ -145,15 +149,16 @@ TEST_F(ExchangeTurn, ASendLeftWithoutItsReceiveEndsItsTurnAndItsReplyIsNotTheNex
     std::optional<std::int32_t> count;
     pump.post([&] {
         pump.post([&] {
-            link.reply("(000456)");
+            link.replyOnSend("(000456)");
             count = countCommand();
         });
         pump.pumpPending();
     });
     pump.pumpPending();
     EXPECT_EQ(count, 0x456);
-    ASSERT_EQ(link.sent.size(), 2u);
-    EXPECT_EQ(link.sent[1], "(B00000000000FF)");
+    // The reply left owed is dropped up to the answer of the mark that
+    // brings the link in step.
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30001000)", " !", "(B00000000000FF)"}));
     EXPECT_FALSE(win::targetTurnHeld());
 }
 
@@ -548,14 +553,15 @@ TEST_F(ExchangeTurn, WhatCodeNoEventDeliveredLeftOwedIsGivenUpOnceItRunsTheProgr
     {
         const win::ProgramEventLoop loop;
         pump.post([&] {
-            link.reply("(000456)");
+            link.replyOnSend("(000456)");
             count = countCommand();
         });
         pump.pumpPending();
     }
     EXPECT_EQ(count, 0x456);
-    ASSERT_EQ(link.sent.size(), 2u);
-    EXPECT_EQ(link.sent[1], "(B00000000000FF)");
+    // The reply left owed is dropped up to the answer of the mark that
+    // brings the link in step.
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30001000)", " !", "(B00000000000FF)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Callers, OwedReply,

@@ -5,6 +5,7 @@
 // was never answered costs one silence, once. Whatever the monitor sends or
 // fails to send, no command takes another's reply as its own but where the
 // two cannot be told apart, and every call waits out one time-out at most.
+#include "core/api/raw_blocks.h"
 #include "core/target/monitor/monitor_command_codes.h"
 #include "misbehaviour_table.h"
 #include "monitor_fixture.h"
@@ -18,11 +19,14 @@ namespace {
 
 using Answer = ProtocolMonitor::Answer;
 
-class LinkStep : public MonitorTest, public MisbehaviourStage {
+class LinkInStep : public MonitorTest,
+                   public MisbehaviourStage,
+                   public ::testing::WithParamInterface<ScriptedMonitor::MarkReading> {
 public:
     void SetUp() override {
         MonitorTest::SetUp();
         peer.usualReply = usualReply;
+        peer.setMarkReading(GetParam());
         peer.seconds = kSeconds;
         monitor().context.protocol.setLink(&peer);
         // The monitor's clock is the protocol's.
@@ -31,7 +35,10 @@ public:
 
     ScriptedMonitor& scripted() override { return peer; }
     bool canFailSends() const override { return true; }
-    void failSends(bool on) override { peer.failSends = on; }
+    void failSends(bool on, bool whole) override {
+        peer.failSends = on;
+        peer.sendsGoWhole = whole;
+    }
     std::size_t unread() override { return peer.unread(); }
 
     // A command of the kind given; true when it succeeded.
@@ -52,15 +59,20 @@ protected:
     void beginCall() override {
         timeOutsBefore_ = peer.timeOuts;
         deliveredBefore_ = peer.delivered;
+        startedAt_ = peer.time;
     }
+    // A call lasts a time-out of silence and what came within it at most;
+    // the clock moves a millisecond each pause.
     void endCall(Outcome& o) override {
         o.timeOuts = peer.timeOuts - timeOutsBefore_;
         o.read = peer.delivered - deliveredBefore_;
+        o.overran = peer.time - startedAt_ > 2 * kTimeOut;
     }
 
 private:
     std::size_t timeOutsBefore_ = 0;
     std::size_t deliveredBefore_ = 0;
+    std::uint32_t startedAt_ = 0;
 };
 
 struct Failure {
@@ -92,7 +104,7 @@ std::vector<Failure> failures() {
     };
 }
 
-TEST_F(LinkStep, AfterEachFailureTheNextCommandsGetTheirOwnReplies) {
+TEST_P(LinkInStep, AfterEachFailureTheNextCommandsGetTheirOwnReplies) {
     for (const Command failing : {Command::Text, Command::Dump}) {
         for (const Failure& f : failures()) {
             SCOPED_TRACE(std::string(f.name) + ", " + nameOf(failing));
@@ -113,14 +125,14 @@ TEST_F(LinkStep, AfterEachFailureTheNextCommandsGetTheirOwnReplies) {
             expectOwnReplies("after", failing);
             // Two reads and two dumps, none of them sent twice, and nothing
             // given up sent again.
-            EXPECT_LE(peer.frames().size(), framesBefore + 5);
+            EXPECT_LE(peer.frames().size(), framesBefore + 5 + static_cast<std::size_t>(callsToStep()));
         }
     }
 }
 
 // A text reply longer than the reply buffer is taken as far as it fits; its
 // rest is passed over before the next frame goes.
-TEST_F(LinkStep, TheRestOfAReplyLongerThanTheBufferIsPassedOver) {
+TEST_P(LinkInStep, TheRestOfAReplyLongerThanTheBufferIsPassedOver) {
     peer.play({ProtocolMonitor::reply("(0" + std::string(3000, '7') + ")")});
     std::uint32_t value = 0;
     EXPECT_EQ(in3_cmd_1F(&value, '1'), '0') << error();
@@ -129,8 +141,9 @@ TEST_F(LinkStep, TheRestOfAReplyLongerThanTheBufferIsPassedOver) {
 }
 
 // A refusal that arrives where a given-up frame's reply is owed is that
-// frame's answer: the host answers it "!" and does not send the frame again.
-TEST_F(LinkStep, ALateRefusalIsAnsweredAndItsFrameNotSentAgain) {
+// frame's answer: the mark that brings the link in step ends its handshake,
+// and the frame is not sent again.
+TEST_P(LinkInStep, ALateRefusalIsAnsweredAndItsFrameNotSentAgain) {
     peer.play({ProtocolMonitor::refuse(0)});
     EXPECT_FALSE(run(Command::Text));
     peer.goOn();
@@ -138,12 +151,12 @@ TEST_F(LinkStep, ALateRefusalIsAnsweredAndItsFrameNotSentAgain) {
     std::uint32_t value = 0;
     ASSERT_EQ(in3_cmd_1F(&value, '1'), '0') << error();
     EXPECT_EQ(value, 2u);
-    EXPECT_EQ(peer.sent, (std::vector<std::string>{"(1F)", "!"}));
+    EXPECT_EQ(peer.sent, (std::vector<std::string>{" !", "(1F)"}));
 }
 
 // A dump of the largest count, stalled part-way through its reply: the next
 // command passes its rest over, block by block, and gets its own reply.
-TEST_F(LinkStep, TheRestOfALargeDumpIsPassedOverBlockByBlock) {
+TEST_P(LinkInStep, TheRestOfALargeDumpIsPassedOverBlockByBlock) {
     for (const std::int64_t cut : {std::int64_t(0), std::int64_t(1), std::int64_t(2047), std::int64_t(2048),
                                    std::int64_t(40000), std::int64_t(65535 + 1)}) {
         SCOPED_TRACE(cut);
@@ -155,7 +168,7 @@ TEST_F(LinkStep, TheRestOfALargeDumpIsPassedOverBlockByBlock) {
     }
 }
 
-TEST_F(LinkStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsRight) {
+TEST_P(LinkInStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsRight) {
     for (int round = 0; round < 6; ++round)
         for (const Misbehaviour& m : misbehaviours())
             for (const std::string& fault : faultsOfMisbehaviour(*this, m, round)) ADD_FAILURE() << fault;
@@ -164,7 +177,7 @@ TEST_F(LinkStep, WhateverTheMonitorDoesTheSecondCommandAfterItAnswersNormallyIsR
 // While the target is silent, every call costs one time-out, and once it
 // answers again, its late replies are passed over and the next command gets
 // its own.
-TEST_F(LinkStep, ASilentTargetCostsOneTimeOutACall) {
+TEST_P(LinkInStep, ASilentTargetCostsOneTimeOutACall) {
     for (const Command c : {Command::Text, Command::Dump}) {
       for (const std::int64_t cut : {std::int64_t(0), std::int64_t(5)}) {
         SCOPED_TRACE(std::string(nameOf(c)) + ", stalled after " + std::to_string(cut) + " bytes");
@@ -188,7 +201,7 @@ TEST_F(LinkStep, ASilentTargetCostsOneTimeOutACall) {
 // Passing over what is owed ends where the monitor's replies would have: a
 // peer that floods the link in their place fails the command, having been
 // read no further than those replies' length, and not for ever.
-TEST_F(LinkStep, PassingOverOwedRepliesIsBoundedByTheirLength) {
+TEST_P(LinkInStep, PassingOverOwedRepliesIsBoundedByTheirLength) {
     for (const Command c : {Command::Text, Command::Dump}) {
         SCOPED_TRACE(nameOf(c));
         ProtocolMonitor::Answer flood = ProtocolMonitor::at(peer.time + 3 * kTimeOut / 2);
@@ -213,7 +226,7 @@ TEST_F(LinkStep, PassingOverOwedRepliesIsBoundedByTheirLength) {
 // state where its text ends within a reply buffer's length; a longer text,
 // or one whose ")" never comes, is given up at that length, not read for
 // ever.
-TEST_F(LinkStep, ARefusalOfABinaryCommandIsBoundedInLength) {
+TEST_P(LinkInStep, ARefusalOfABinaryCommandIsBoundedInLength) {
     constexpr std::uint32_t kStateA = 16239;
     const struct {
         const char* name;
@@ -234,6 +247,43 @@ TEST_F(LinkStep, ARefusalOfABinaryCommandIsBoundedInLength) {
         expectOwnReplies("after");
     }
 }
+
+// A client's raw dump frame, whose answer it reads back itself, as long as
+// it asked for: the monitor sent one byte more, where the ")" should be.
+// That answer does not fit, so the link is brought in step before the next
+// command, which gets its own reply and not the ")" left on the link.
+TEST_P(LinkInStep, AClientsRawDumpAnsweredLongerThanAskedLeavesTheLinkInDoubt) {
+    const std::uint32_t address = 0x410000;
+    std::string answer = test::dumpReply(address, std::size_t(8));
+    answer.insert(answer.size() - 1, "X");
+    peer.play({ProtocolMonitor::reply(answer)});
+    const std::string frame = "(41" + hex(address, 6) + "0" + hex(8, 4) + ")";
+    ASSERT_TRUE(peer.sendBlock(frame));
+    QEL_RawBlockSent(frame.data(), static_cast<std::int32_t>(frame.size()), 1);
+    // "(0", the eight bytes, two checksum digits and the ")" it expects.
+    std::vector<char> read(2 + 8 + 2 + 1);
+    peer.receiveBlock(read);
+    ASSERT_EQ(std::string(read.begin(), read.end()), answer.substr(0, read.size()));
+    QEL_RawBlockTaken(read.data(), static_cast<std::int32_t>(read.size()));
+    expectOwnReplies("after");
+}
+
+// A call waits out one time-out of silence at most: a text reply longer
+// than the buffer, with the state of a checksum error, whose rest never
+// comes, is sent again only once the link is in step, and that wait, in the
+// same call, reads only what has come already.
+TEST_P(LinkInStep, ACallThatWaitedOutItsSilenceWaitsNoMore) {
+    peer.play({ProtocolMonitor::stallAfter(1200, "(2" + std::string(1500, '7') + ")")});
+    const Outcome o = call(Command::Text);
+    EXPECT_FALSE(o.succeeded);
+    EXPECT_EQ(o.error, kErrTimeOut);
+    EXPECT_EQ(o.timeOuts, 1u);
+    peer.goOn();
+    expectOwnReplies("after");
+}
+
+INSTANTIATE_TEST_SUITE_P(MarkReadings, LinkInStep, ::testing::ValuesIn(ScriptedMonitor::kMarkReadings),
+                         [](const auto& info) { return std::string(ScriptedMonitor::nameOf(info.param)); });
 
 }  // namespace
 }  // namespace qel::core::monitor::test

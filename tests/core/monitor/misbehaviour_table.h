@@ -1,10 +1,12 @@
 // The ways a monitor that keeps to the frame protocol can still fail the
 // host (replies broken part-way, of another shape or length, deaf spells,
 // late replies, frames dropped, replies that never end), each played by the
-// calls it fails, and what a user sees of the calls after it: by the second
-// command after the monitor answers normally every command gets its own
-// reply, no command takes another's where the two can be told apart, never
-// two in a row, and no call waits out more than one time-out of silence or
+// calls it fails, and what a user sees of the calls after it: no command
+// ever takes another's reply; with a monitor that answers the host's mark
+// every command gets its own reply by the second command after the monitor
+// answers normally, with one that does not, from the third (the two before
+// it may each wait out the silence that tells the link is in step, and fail
+// with a time-out); no call waits out more than one time-out of silence or
 // reads without end.
 //
 // The table is played on any stage that runs the protocol against a
@@ -66,9 +68,19 @@ public:
 
     virtual ScriptedMonitor& scripted() = 0;
     std::uint32_t now() { return scripted().now(); }
+    // Calls after a failure that may still wait out a silence, and fail,
+    // while the link is brought in step: none where the monitor answers the
+    // mark.
+    int callsToStep() { return scripted().markReading() == ScriptedMonitor::MarkReading::Answers ? 0 : 2; }
+    // The errors of a call that waited out the silence: the protocol's
+    // time-out, or the transport's own for a receive that timed out.
+    static bool silenceError(std::uint32_t error) { return error == kErrTimeOut || error == kErrLinkTimedOut; }
+    static constexpr std::uint32_t kErrLinkTimedOut = 16014;
     // Whether this stage can make the link's sends fail.
     virtual bool canFailSends() const { return false; }
-    virtual void failSends(bool) {}
+    // `whole`: the frames go whole all the same (a stalled target took
+    // them late over a link that waits for it).
+    virtual void failSends(bool, bool whole = false) { (void)whole; }
     // Bytes the monitor sent, or is due to send, that the host has not read.
     virtual std::size_t unread() = 0;
 
@@ -110,18 +122,25 @@ public:
     // bytes of the address it read. What went wrong, if anything.
     std::vector<std::string> faultsOfOwnReplies(Command first = Command::Text) {
         std::vector<std::string> faults;
-        for (int i = 0; i < 4 && faults.empty(); ++i) {
+        const int stepping = callsToStep();
+        for (int i = 0; i < 4 + stepping && faults.empty(); ++i) {
+            // Bringing the link in step may fail a call with a time-out.
+            const bool mayFail = i < stepping;
+            const auto failed = [&](const char* what) {
+                if (!mayFail || !silenceError(errorState().error()))
+                    faults.push_back(std::string(what) + " failed with " + std::to_string(errorState().error()));
+            };
             if ((i % 2 == 0) == (first == Command::Text)) {
                 std::uint32_t value = 0;
-                if (in3_cmd_1F(&value, '1') != '0')
-                    faults.push_back("the reset vector read failed with " + std::to_string(errorState().error()));
+                errorState().clear();
+                if (in3_cmd_1F(&value, '1') != '0') failed("the reset vector read");
                 else if (value != scripted().received())
                     faults.push_back("the reset vector read took another frame's reply");
             } else {
                 const std::uint32_t address = nextAddress();
                 std::vector<std::uint8_t> bytes(8, 0);
-                if (in3_DUMP(address, '0', 8, bytes.data()) != '0')
-                    faults.push_back("the dump failed with " + std::to_string(errorState().error()));
+                errorState().clear();
+                if (in3_DUMP(address, '0', 8, bytes.data()) != '0') failed("the dump");
                 else if (bytes != std::vector<std::uint8_t>(8, fillOf(address)))
                     faults.push_back("the dump took another frame's reply");
             }
@@ -154,9 +173,6 @@ struct Misbehaviour {
     using Outcomes = std::vector<MisbehaviourStage::Outcome>;
     const char* name;
     std::function<void(MisbehaviourStage&, Outcomes&)> play;
-    // Calls that may return an earlier frame's reply: where the protocol
-    // cannot tell the two apart.
-    int mayTakeAnother = 0;
     // The first command after it gets its own reply too (nothing was lost).
     bool firstAfterRight = false;
     // The first command after it, and the fill of its data if a dump.

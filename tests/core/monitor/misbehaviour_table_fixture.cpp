@@ -1,6 +1,8 @@
 #include "misbehaviour_table.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 
 namespace qel::core::monitor::test {
 
@@ -91,16 +93,14 @@ std::vector<Misbehaviour> misbehaviours() {
              t.scripted().play({M::at(first), M::at(first + 3 * T / 2)});
              o.push_back(t.call(Command::Dump));
              o.push_back(t.call(Command::Dump));
-         },
-         1},
+         }},
         {"two text replies late, the second 1.5 time-outs after the first",
          [](Stage& t, O& o) {
              const std::uint32_t first = t.now() + 5 * T / 2;
              t.scripted().play({M::at(first), M::at(first + 3 * T / 2)});
              o.push_back(t.call(Command::Text));
              o.push_back(t.call(Command::Text));
-         },
-         1},
+         }},
     };
     // A dump answered late and damaged: passed over where it stops fitting,
     // and the next command's reply, right behind it, is that command's.
@@ -109,12 +109,15 @@ std::vector<Misbehaviour> misbehaviours() {
                        t.scripted().play({M::late(3 * T / 2, badChecksumDump(8))});
                        o.push_back(t.call(Command::Dump, 8));
                    },
-                   0, true});
-    // A dump answered late whose data read as a text reply, and the text
-    // command after it never answered: it does not take the dump's reply.
+                   true});
+    // A dump answered late whose data read as a text reply, and the next
+    // text frame never answered: no command takes the dump's reply. (Where
+    // the monitor does not answer the mark, the call after the dump sends
+    // no frame: it waits out the silence that brings the link in step.)
     all.push_back({"a dump of letters answered 1.5 time-outs late, the next frame lost", [](Stage& t, O& o) {
                        t.scripted().play({M::late(3 * T / 2), M::ignore()});
                        o.push_back(t.call(Command::Dump, 8, 0x41));
+                       o.push_back(t.call(Command::Text));
                        o.push_back(t.call(Command::Text));
                    }});
     // A text frame lost, and the next reply a dump whose data are frame
@@ -125,7 +128,7 @@ std::vector<Misbehaviour> misbehaviours() {
                            t.scripted().play({M::ignore()});
                            o.push_back(t.call(Command::Text));
                        },
-                       0, true, Command::Dump, fill});
+                       true, Command::Dump, fill});
     }
     // A register read whose send failed, then a dump whose data are no
     // text: the reply counted in doubt for the read is not the dump's "(0"
@@ -138,7 +141,7 @@ std::vector<Misbehaviour> misbehaviours() {
                            o.push_back(t.call(Command::Text));
                            t.failSends(false);
                        },
-                       0, true, Command::Dump, fill});
+                       true, Command::Dump, fill});
     }
     // A register read answered with a dump's 4 KiB, whose data hold frame
     // marks, control bytes or bytes past ASCII: no text reply's. (One of
@@ -160,7 +163,7 @@ std::vector<Misbehaviour> misbehaviours() {
                        t.scripted().goOn();
                        for (int i = 0; i < 40 && !o.back().succeeded; ++i) o.push_back(t.call(Command::Text));
                    },
-                   0, true});
+                   true});
     // Stalled part-way through a dump whose data travel escaped; the rest
     // comes once the call has given up: nothing is lost, so the very next
     // command is right.
@@ -172,9 +175,52 @@ std::vector<Misbehaviour> misbehaviours() {
                                o.push_back(t.call(Command::Dump, 64, fill));
                                t.scripted().goOn();
                            },
-                           0, true});
+                           true});
         }
     }
+    // Three replies in a row, each 2.5 time-outs late, to commands of both
+    // shapes: no command takes another's.
+    for (const Command first : {Command::Dump, Command::Text}) {
+        all.push_back({"three replies in a row, each 2.5 time-outs late", [first](Stage& t, O& o) {
+                           t.scripted().play({M::late(5 * T / 2), M::late(5 * T / 2), M::late(5 * T / 2)});
+                           // Five calls, and as many more as it takes the
+                           // three frames to go (a call that waits for the
+                           // link to come in step sends none).
+                           const std::size_t before = t.scripted().received();
+                           for (int i = 0; i < 20 && (i < 5 || t.scripted().received() < before + 3); ++i) {
+                               const bool dump = (i % 2 == 0) == (first == Command::Dump);
+                               o.push_back(t.call(dump ? Command::Dump : Command::Text, 4096));
+                           }
+                       }});
+    }
+    // A reply replaced by a byte of noise every half time-out for ten
+    // time-outs: every call ends within one time-out all the same.
+    for (const auto& drip : {std::pair{std::string(20, 'x'), Command::Dump},
+                             std::pair{")" + std::string(19, 'x'), Command::Text},
+                             std::pair{"\x01" + std::string(19, 'x'), Command::Text},
+                             std::pair{"(0" + std::string(18, 'x'), Command::Dump}}) {
+        const std::string noise = drip.first;
+        const Command command = drip.second;
+        all.push_back({"a reply replaced by a byte of noise every half time-out", [noise, command](Stage& t, O& o) {
+                           t.scripted().play({M::drip(noise, T / 2)});
+                           const std::uint32_t end = t.now() + 10 * T;
+                           while (t.now() < end && o.size() < 40) o.push_back(t.call(command));
+                       }});
+    }
+    // A send that fails though its frame went whole, as over the links that
+    // wait for a stalled target to take it: the reply, and then a refusal
+    // that comes right after the mark, are no later command's.
+    all.push_back({"a send that failed though its frame went whole", [](Stage& t, O& o) {
+                       t.failSends(true, true);
+                       o.push_back(t.call(Command::Dump));
+                       t.failSends(false);
+                   }});
+    all.push_back({"a send that failed though its frame went whole, refused", [](Stage& t, O& o) {
+                       t.scripted().play({M::refuse()});
+                       t.failSends(true, true);
+                       o.push_back(t.call(Command::Text));
+                       t.failSends(false);
+                   }});
     // What was passed over at once, or was never answered, costs no more
     // after it.
     for (Misbehaviour& m : all) {
@@ -187,7 +233,8 @@ std::vector<Misbehaviour> misbehaviours() {
             m.quickFrom = 1;
             m.failsSends = true;
         }
-        if (name.starts_with("a register read whose send failed")) m.failsSends = true;
+        if (name.starts_with("a register read whose send failed") || name.starts_with("a send that failed"))
+            m.failsSends = true;
     }
     return all;
 }
@@ -206,25 +253,22 @@ std::vector<std::string> faultsOfMisbehaviour(MisbehaviourStage& t, const Misbeh
         const bool text = (i % 2 == 0) == (m.firstAfter == Command::Text);
         after.push_back(t.call(text ? Command::Text : Command::Dump, 8, i == 0 ? m.firstAfterFill : 0));
     }
-    int tookAnother = 0;
-    bool tookLast = false;
     for (std::size_t i = 0; i < during.size() + after.size(); ++i) {
         const Outcome& o = i < during.size() ? during[i] : after[i - during.size()];
         const std::string which = "call " + std::to_string(i) + " (" + std::to_string(during.size()) + " failing) ";
         if (o.timeOuts > 1) fault(which + "waited out more than one time-out");
         if (o.read > kMostReadACall) fault(which + "read without end");
         if (o.overran) fault(which + "outlasted a time-out of silence and a late reply");
-        const bool took = o.succeeded && !o.own;
-        if (took) {
-            ++tookAnother;
-            if (tookLast) fault(which + "took another's reply, as the call before it did");
-        }
-        tookLast = took;
+        if (o.succeeded && !o.own) fault(which + "took another's reply as its own");
+        // Bringing the link in step fails a call with a time-out, if at all.
+        if (!o.succeeded && i >= during.size() && !Stage::silenceError(o.error) &&
+            i - during.size() < std::size_t(t.callsToStep()))
+            fault(which + "failed with " + std::to_string(o.error) + " as the link was brought in step");
     }
-    if (tookAnother > m.mayTakeAnother) fault("a command took another's reply as its own");
-    for (std::size_t i = m.quickFrom; i < after.size(); ++i)
+    const std::size_t stepping = static_cast<std::size_t>(t.callsToStep());
+    for (std::size_t i = std::max(m.quickFrom, stepping); i < after.size(); ++i)
         if (after[i].timeOuts != 0) fault("command " + std::to_string(i) + " after the monitor answered normally waited");
-    for (std::size_t i = m.firstAfterRight ? 0 : 1; i < after.size(); ++i)
+    for (std::size_t i = std::max<std::size_t>(m.firstAfterRight ? 0 : 1, stepping); i < after.size(); ++i)
         if (!after[i].succeeded || !after[i].own)
             fault("command " + std::to_string(i) + " after the monitor answered normally failed with " +
                   std::to_string(after[i].error));

@@ -20,6 +20,8 @@ class ProtocolMonitor final : public MonitorLink, public ScriptedMonitor {
 public:
     std::vector<std::string> sent;  // the host's blocks, as they came
     bool failSends = false;
+    // Failed sends whose frames reach the monitor whole all the same.
+    bool sendsGoWhole = false;
     // The host's receives bring at most this many bytes each.
     std::size_t blockLimit = 1u << 20;
     // The link's time-out in seconds.
@@ -38,6 +40,7 @@ public:
     bool isOpen() override { return true; }
     bool sendBlock(std::span<const char> data) override {
         if (failSends) {
+            if (sendsGoWhole) take(data);
             error_ = 16013;
             return false;
         }

@@ -1,4 +1,6 @@
 // A peer that answers with scripted blocks and records what it was sent.
+// It answers the host's mark (a space and a bare "!") with "!" after what is
+// queued before it, as a monitor that answers marks does.
 #pragma once
 
 #include "core/target/monitor/monitor_link.h"
@@ -6,6 +8,7 @@
 #include <algorithm>
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qel::core::monitor::test {
@@ -23,6 +26,7 @@ public:
     std::vector<std::int32_t> timeOuts;
     bool open = true;
     bool failSends = false;
+    bool answersMarks = true;
 
     std::string allSent() const {
         std::string all;
@@ -30,7 +34,8 @@ public:
         return all;
     }
 
-    // Queues bytes that arrive once the next block has been sent.
+    // Queues bytes that arrive once the next frame has gone (a block that
+    // ends one).
     void replyOnSend(std::string bytes) { onSend_.push_back(std::move(bytes)); }
 
     bool isOpen() override { return open; }
@@ -40,8 +45,12 @@ public:
             return false;
         }
         sent.emplace_back(data.begin(), data.end());
-        for (auto& bytes : onSend_) incoming_.push_back(std::move(bytes));
-        onSend_.clear();
+        const std::string_view block(data.data(), data.size());
+        if (block.find(')') != std::string_view::npos) {
+            for (auto& bytes : onSend_) incoming_.push_back(std::move(bytes));
+            onSend_.clear();
+        }
+        if (answersMarks && block.ends_with(" !")) incoming_.emplace_back("!");
         return true;
     }
     bool receiveBlock(std::span<char> buffer) override {

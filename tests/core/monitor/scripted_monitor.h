@@ -2,9 +2,10 @@
 // every frame it received whole, in order, with a reply frame or a refusal
 // "!"; after a refusal it takes the host's "!" as the end of the handshake
 // and waits for the frame again; any other bare "!", like a "(", drops a
-// frame it holds in part, and no bare "!" is ever answered. What it answers
-// is scripted per frame; while it is stalled, what it sends is held back
-// until it goes on.
+// frame it holds in part, and is read as `markReading` says: answered "!",
+// answered with its last reply sent again, or ignored. What it answers is
+// scripted per frame; while it is stalled, what it sends is held back until
+// it goes on.
 //
 // What it does is told apart from how its bytes travel: a link in the test's
 // own process moves its clock by the waits (ProtocolMonitor), a peer on a
@@ -22,6 +23,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qel::core::monitor::test {
@@ -45,6 +47,9 @@ public:
         std::optional<std::uint32_t> at;
         // Sent again and again after the bytes, until the monitor goes on.
         std::string endless;
+        // Milliseconds between the bytes of the answer, one at a time; 0:
+        // all at once.
+        std::uint32_t dripEvery = 0;
     };
     static Answer reply(std::string bytes = {}) { return {Answer::Kind::Reply, std::move(bytes), -1, {}, 0, {}, {}}; }
     static Answer refuse(std::int64_t beforeStall = -1) {
@@ -63,6 +68,12 @@ public:
     static Answer at(std::uint32_t time, std::string bytes = {}) {
         return {Answer::Kind::Reply, std::move(bytes), -1, {}, 0, time, {}};
     }
+    // `bytes` one at a time, `every` milliseconds apart.
+    static Answer drip(std::string bytes, std::uint32_t every) {
+        Answer a = reply(std::move(bytes));
+        a.dripEvery = every;
+        return a;
+    }
     // `bytes`, then `junk` without end: no reply ever ends.
     static Answer babble(std::string bytes, std::string junk) {
         return {Answer::Kind::Reply, std::move(bytes), -1, {}, 0, {}, std::move(junk)};
@@ -71,6 +82,27 @@ public:
     // Most a babble sends, so that a host that reads it for ever shows as a
     // call that outlasts its bound rather than one that never ends.
     static constexpr std::size_t kMostBabbled = std::size_t(64) << 20;
+
+    // How it reads a bare "!" that ends no refusal's handshake.
+    enum class MarkReading { Answers, SendsLastReplyAgain, Ignores };
+    void setMarkReading(MarkReading r) {
+        const std::lock_guard lock(mutex_);
+        markReading_ = r;
+    }
+    MarkReading markReading() const {
+        const std::lock_guard lock(mutex_);
+        return markReading_;
+    }
+    static const char* nameOf(MarkReading r) {
+        switch (r) {
+        case MarkReading::Answers: return "Answers";
+        case MarkReading::SendsLastReplyAgain: return "SendsLastReplyAgain";
+        case MarkReading::Ignores: return "Ignores";
+        }
+        return "";
+    }
+    static constexpr MarkReading kMarkReadings[] = {MarkReading::Answers, MarkReading::SendsLastReplyAgain,
+                                                    MarkReading::Ignores};
 
     // The frame's usual reply, from the count of frames received and its
     // text (code and arguments); set before the first frame comes.
@@ -191,8 +223,12 @@ private:
 
     void take(char c) {
         if (c == '!') {
-            // The host's answer to our refusal, or an abort: never answered.
             inFrame_ = false;
+            // The host's answer to our refusal ends the handshake.
+            if (std::exchange(refused_, false)) return;
+            if (now() < deafUntil_) return;
+            if (markReading_ == MarkReading::Answers) queue("!");
+            else if (markReading_ == MarkReading::SendsLastReplyAgain && !lastReply_.empty()) queue(lastReply_);
             return;
         }
         if (c == '(') {
@@ -224,9 +260,25 @@ private:
             held_ = queued + static_cast<std::size_t>(a.beforeStall);
         }
         std::string bytes = a.noise;
-        if (a.kind == Answer::Kind::Refuse) bytes += '!';
-        else bytes += a.bytes.empty() ? usualReply(received_, frame) : a.bytes;
-        out_.push_back({due, std::move(bytes), std::move(a.endless)});
+        if (a.kind == Answer::Kind::Refuse) {
+            bytes += '!';
+            refused_ = true;
+        } else {
+            lastReply_ = a.bytes.empty() ? usualReply(received_, frame) : a.bytes;
+            bytes += lastReply_;
+        }
+        if (a.dripEvery == 0) {
+            out_.push_back({due, std::move(bytes), std::move(a.endless)});
+            return;
+        }
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            out_.push_back({due + static_cast<std::uint32_t>(i) * a.dripEvery, std::string(1, bytes[i]), {}});
+    }
+
+    // In order: never before what was sent earlier.
+    void queue(std::string bytes) {
+        const std::uint32_t due = std::max(now(), out_.empty() ? 0 : out_.back().due);
+        out_.push_back({due, std::move(bytes), {}});
     }
 
     mutable std::mutex mutex_;
@@ -240,6 +292,10 @@ private:
     std::size_t babbled_ = 0;
     bool inFrame_ = false;
     std::string frame_;
+    // A refusal went, and the host's "!" that ends it has not come.
+    bool refused_ = false;
+    std::string lastReply_;
+    MarkReading markReading_ = MarkReading::Ignores;
 };
 
 }  // namespace qel::core::monitor::test

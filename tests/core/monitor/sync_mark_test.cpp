@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace qel::core::monitor::test {
 namespace {
@@ -20,12 +21,16 @@ namespace modes = loaders::download_modes;
 // download's begin "(0)", the download frame as scripted, a reset vector
 // read with the number of the frame it answers. A bare "!" drops a frame
 // held in part and, when it answers marks at all, is answered "!" after
-// what is queued before it. While stalled it sends nothing; a receive with
+// what is queued before it. Inside a download's data, where "(" and ")"
+// are data bytes, an escape takes the character after it as the byte it
+// escapes, "!" too. While stalled it sends nothing; a receive with
 // nothing to bring is one time-out of silence, and is counted.
 class SyncPeer final : public MonitorLink {
 public:
     bool answersMarks = true;
     bool failSends = false;
+    // A failed send of which this many bytes went first.
+    std::size_t wentBeforeFailing = 0;
     std::string downloadAnswer = "(0)";
     std::vector<std::string> sent;
     int silences = 0;
@@ -36,6 +41,7 @@ public:
     bool isOpen() override { return true; }
     bool sendBlock(std::span<const char> data) override {
         if (failSends) {
+            for (std::size_t i = 0; i < std::min(wentBeforeFailing, data.size()); ++i) take(data[i]);
             error_ = 16013;
             return false;
         }
@@ -70,6 +76,12 @@ public:
 
 private:
     void take(char c) {
+        const bool inDownload = frame_ && frame_->rfind("0B", 0) == 0 && frame_->size() > 2;
+        if (inDownload && std::exchange(escaped_, false)) {
+            frame_->push_back(c);
+            return;
+        }
+        if (inDownload && c == kEscape) escaped_ = true;
         if (c == '!') {
             frame_.reset();
             if (answersMarks) out_ += '!';
@@ -99,6 +111,7 @@ private:
 
     std::string out_;
     std::optional<std::string> frame_;
+    bool escaped_ = false;
     unsigned frames_ = 0;
     bool stalled_ = false;
     std::uint32_t error_ = 0;
@@ -177,9 +190,9 @@ TEST_F(SyncMark, ALateAnswerIsNoRefusalOfALaterFrame) {
     EXPECT_EQ(peer.silences, before + 1);
 }
 
-// Frames counted owed that never reached the monitor (their sends failed,
-// and all of them may have gone) owe nothing once the monitor has answered
-// the mark: the next frame goes without a wait.
+// Frames whose sends failed (all of them may have gone) owe nothing once the
+// monitor has answered the mark; a mark whose send failed as well is not
+// waited for: the next frames go without a wait.
 TEST_F(SyncMark, FramesTheMonitorNeverAnsweredAreOwedNothingAfterTheAnswer) {
     peer.failSends = true;
     std::uint32_t value = 0;
@@ -191,7 +204,28 @@ TEST_F(SyncMark, FramesTheMonitorNeverAnsweredAreOwedNothingAfterTheAnswer) {
     const int before = peer.silences;
     EXPECT_EQ(in3_receive_bin_init(), 1) << error();
     expectOwnReply(1);
-    EXPECT_EQ(peer.silences, before) << "a frame that never went was still waited for";
+    expectOwnReply(2);
+    EXPECT_EQ(peer.silences, before) << "a frame or a mark that never went was still waited for";
+}
+
+// A download frame whose send failed right after an escape: the monitor
+// holds the frame in part, and would take a bare "!" for the byte escaped.
+// The mark that brings the link in step has a space before it, which ends
+// the pair: the "!" ends the frame, and the next command gets its own reply
+// at once.
+TEST_F(SyncMark, AMarkAfterASendCutInAnEscapePairEndsTheFrame) {
+    auto& target = loaders::loadTarget();
+    ASSERT_EQ(target.download(0, {}, modes::kBegin), '0') << error();
+    const std::uint8_t bytes[] = {1, 2, 0x21, 4};
+    ASSERT_EQ(target.download(0x1000, bytes, modes::kRecord), '0') << error();
+    // "(0B", the address and count digits, two bytes, then the escape.
+    peer.failSends = true;
+    peer.wentBeforeFailing = 3 + 6 + 4 + 2 + 1;
+    EXPECT_NE(target.download(0, {}, modes::kEnd), '0');
+    peer.failSends = false;
+    const int before = peer.silences;
+    expectOwnReply(2);
+    EXPECT_EQ(peer.silences, before) << "the mark was taken as the byte escaped";
 }
 
 // A "!" put into a binary frame drops that frame and is the mark as well:
@@ -203,18 +237,23 @@ TEST_F(SyncMark, AMarkInsideAFrameIsAnsweredAsTheMark) {
     ASSERT_EQ(in3_put_hex_data(0x2000, sizeof record, record), 1) << error();
     ASSERT_EQ(in3_send_bin_char('!', nullptr), 1) << error();
     const int before = peer.silences;
+    const std::size_t sentBefore = peer.sent.size();
     expectOwnReply(1);
     expectOwnReply(2);
-    EXPECT_EQ(peer.marksSent(), 1u) << "the mark's answer was taken as a refusal and answered";
+    // The frame given up leaves the link in doubt: the next command brings
+    // it in step with a mark of its own; neither answer is answered.
+    EXPECT_EQ(std::vector<std::string>(peer.sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), peer.sent.end()),
+              (std::vector<std::string>{" !", "(1F)", "(1F)"}))
+        << "a mark's answer was taken as a refusal and answered";
     EXPECT_EQ(peer.silences, before);
 }
 
 // A peer that floods the link with anything but "!" is no monitor: the wait
-// for the answer ends after as many characters as a monitor might send first.
+// for the answer ends after as many characters as a monitor might owe.
 TEST_F(SyncMark, TheWaitForTheAnswerIsBoundedInLength) {
     ScriptedLink flood;
     monitor().context.protocol.setLink(&flood);
-    flood.reply(std::string(kMaxSkippedBeforeOpen, 'x') + "!");
+    flood.reply(std::string(MonitorProtocol::kMostOwed, 'x') + "!");
     in3_send_command(code::kResetVector);
     ASSERT_EQ(in3_send_bin_init(), 1) << error();
     EXPECT_EQ(in3_receive_bin_init(), 0);

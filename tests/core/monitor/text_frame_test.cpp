@@ -81,16 +81,18 @@ TEST_F(TextFrame, AfterAFailedReplyNothingIsSentUntilTheNextCommand) {
     // Command in progress stays set after a failed reply.
     EXPECT_EQ(word(MonitorState::CommandInProgress), 1);
 
-    // The reply may still come: the next command's frame goes, and the
-    // refusal that came in the given-up frame's place is answered, not
-    // followed by that frame again.
+    // The reply may still come: the next command first brings the link in
+    // step with a mark, whose answer comes after the refusal in the given-up
+    // frame's place (the mark ends that handshake), and that frame is not
+    // sent again.
+    link.answersMarks = false;
     link.reply("!");
-    link.reply("(0)");
+    link.replyOnSend("(0)");
     in3_send_command(code::kGo);
     EXPECT_EQ(in3_send_action(), 1);
     EXPECT_EQ(in3_receive_state(), '0');
     EXPECT_EQ(word(MonitorState::CommandInProgress), 0);
-    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30)", "(30)", "!"}));
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(30)", " !", "(30)"}));
 }
 
 TEST_F(TextFrame, FailedSendTakesTheTransportError) {
@@ -208,8 +210,8 @@ TEST_F(TextFrame, SelectedRowsOfTheStateTable) {
 }
 
 // The rest of a reply too long for the buffer is still on its way when the
-// next command starts: it is passed over up to its ")" before that command's
-// frame goes.
+// next command starts: it is dropped as the link is brought in step before
+// that command's frame goes.
 TEST_F(TextFrame, OverlongReplyIsCutAndItsRestNeverReadAsTheNextReply) {
     const std::string longReply = "(0" + std::string(1500, 'A') + ")";
     link.reply(longReply.substr(0, 1200));
@@ -217,12 +219,12 @@ TEST_F(TextFrame, OverlongReplyIsCutAndItsRestNeverReadAsTheNextReply) {
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0');
     link.reply(longReply.substr(1200));
-    link.reply("(0BC)");
+    link.replyOnSend("(0BC)");
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0') << error();
     EXPECT_EQ(in3_receive_hex(2), 0xBCu);
-    EXPECT_EQ(link.sent, (std::vector<std::string>{"(08)", "(08)"}));
+    EXPECT_EQ(link.sent, (std::vector<std::string>{"(08)", " !", "(08)"}));
 }
 
 TEST_F(TextFrame, ACommandTooLongForTheBufferIsNeverSent) {
@@ -271,23 +273,27 @@ TEST(ReplyFrameParser, PureFunctionOutcomes) {
 }
 
 // The time-out bounds the wait for a reply and then the peer's silence in
-// it: a reply that keeps coming is read to its end however long it takes,
-// while noise that keeps coming is no answer and ends the wait in time.
+// it: a reply that keeps coming in blocks is read to its end however long
+// it takes, while noise, or a byte now and then, is no answer and ends the
+// wait in time.
 TEST_F(TextFrame, AReplyMayTrickleLongerThanTheTimeOutAndNoiseMayNot) {
     struct Case {
         const char* name;
         std::string trickle;
+        std::size_t block;  // bytes a receive brings
         char state;
         std::uint32_t error;
     };
+    const std::string longReply = "(0" + std::string(600, '1') + ")";
     const Case cases[] = {
-        {"a reply", "(0" + std::string(40, '1') + ")", '0', 0},
-        {"noise before a reply", std::string(40, 'x') + "(0)", '{', 16007},
+        {"a reply in blocks", longReply, 64, '0', 0},
+        {"a reply a byte at a time", longReply, 1, '{', 16007},
+        {"noise before a reply", std::string(40, 'x') + "(0)", 1, '{', 16007},
     };
     for (const auto& c : cases) {
         errorState().clear();
         link.setTimeOut(5);  // each look at the test clock is a second
-        link.replyByteWise(c.trickle);
+        for (std::size_t at = 0; at < c.trickle.size(); at += c.block) link.reply(c.trickle.substr(at, c.block));
         in3_send_command(code::kGo);
         in3_send_action();
         ASSERT_EQ(in3_receive_state(), c.state) << c.name << ": " << error();
