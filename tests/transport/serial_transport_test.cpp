@@ -202,7 +202,7 @@ TEST(SerialPortName, ComNamesCountTheSerialDevicesInNaturalOrder) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"COM1", "/dev/ttyS0"},   {"COM3", "/dev/ttyS10"}, {"com4", "/dev/ttyUSB0"},
         {"COM5", std::nullopt},   {"COM0", std::nullopt},  {"/dev/pts/7", "/dev/pts/7"},
-        {"COMX", "COMX"}};
+        {"COMX", std::nullopt},   {"ttyS0", std::nullopt}, {"", std::nullopt}};
     for (const auto& [name, path] : cases)
         EXPECT_EQ(qel::transport::serialDevicePath(name, devices), path) << name;
 }
