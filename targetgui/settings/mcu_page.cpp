@@ -4,6 +4,7 @@
 #include "platform/module/missing_entry_point.h"
 #include "targetgui/settings/lan_config_dialog.h"
 #include "targetgui/settings/link_tables.h"
+#include "targetgui/settings/port_settings.h"
 #include "targetgui/settings/settings_store.h"
 #include "targetgui/settings/sheet_presenter.h"
 
@@ -127,7 +128,7 @@ void McuPage::initialise(SheetPresenter&) {
 
     auto& speed = mutableField(kSpeed);
     for (const auto& item : kSpeedItems) speed.items.emplace_back(item.text);
-    const int rate = iniInt("PARLEX", "BAUDRATE", 2);
+    const int rate = storedSpeed();
     speed.selected = static_cast<int>(kSpeedItems.size()) - 1;
     for (std::size_t i = 0; i < kSpeedItems.size(); ++i)
         if (kSpeedItems[i].baudRate == rate) speed.selected = static_cast<int>(i);

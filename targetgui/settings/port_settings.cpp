@@ -29,17 +29,7 @@ std::uint32_t hexPrefixValue(const std::string& text) {
     return value;
 }
 
-bool usablePortName(const std::string& name) {
-    if (name.size() > kPortTextChars || name.rfind("/dev/", 0) != 0) return false;
-    std::size_t start = 0;
-    while (start <= name.size()) {
-        const auto slash = name.find('/', start);
-        const auto end = slash == std::string::npos ? name.size() : slash;
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
-        start = end + 1;
-    }
-    return true;
-}
+int storedSpeed() { return iniInt("PARLEX", "BAUDRATE", 2); }
 
 PortSettings ReadPortSettings() {
     PortSettings settings;
@@ -70,14 +60,14 @@ PortSettings ReadPortSettings() {
         break;
     default: {
         settings.kind = kPortSerial;
-        const std::string name = iniText("PARLEX", "PortName", "", kPortTextChars + 1);
-        if (usablePortName(name)) {
-            settings.text = name;
-        } else {
+        // A stored name is the link's to open or refuse: one that names no
+        // port must not become another port.
+        settings.text = iniText("PARLEX", "PortName", "", kPortTextChars);
+        if (settings.text.empty()) {
             // The port's number from 0; far past any machine's ports.
             settings.text = "COM" + std::to_string(iniBoundedInt("PARLEX", "PORT", 0, {0, 255}) + 1);
         }
-        const int rate = iniInt("PARLEX", "BAUDRATE", 0);
+        const int rate = storedSpeed();
         settings.number = static_cast<std::uint32_t>(static_cast<unsigned char>(
             rate >= 0 && rate < static_cast<int>(kSpeedCharacters.size()) ? kSpeedCharacters[static_cast<std::size_t>(rate)]
                                                                          : '0'));

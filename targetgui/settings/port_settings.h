@@ -19,9 +19,9 @@ PortSettings ReadPortSettings();
 // every other link the number in decimal.
 std::string portNumberArgument(const PortSettings& settings);
 
-// A stored serial port name the link may open: a /dev path of at most 255
-// characters that does not climb with "..".
-bool usablePortName(const std::string& name);
+// [PARLEX] BAUDRATE: the sheet shows it and the start-up connects at it,
+// 38400 (2) when none is stored.
+int storedSpeed();
 
 // The number a hexadecimal text starts with: blanks skipped, an optional
 // "0x", digits up to the first other character; 0 without digits.

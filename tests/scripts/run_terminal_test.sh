@@ -112,6 +112,10 @@ says_as_page() {
 }
 sed "s|^PortName=.*|PortName=/dev/qelvar-no-such-port-$$|" <<<"$board" >"$root/no-port.ini"
 says_as_page "a serial port that is not there" 16005 "$root/no-port.ini"
+# A name that is no path: it is not opened, and no other port is opened in
+# its place.
+sed "s|^PortName=.*|PortName=ttyUSB-qelvar-no-such-port|" <<<"$board" >"$root/no-path.ini"
+says_as_page "a port name that is no path" 16005 "$root/no-path.ini"
 # The monitor stopped: the port stays open and nothing answers.
 kill -STOP "$sim"
 { cat "$root/board.ini"; printf '[OTHER]\nTIMEOUT=1\n'; } >"$root/silent.ini"

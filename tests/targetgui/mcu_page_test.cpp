@@ -3,8 +3,11 @@
 #include "settings_fixture.h"
 #include "host/frame/profile/profile_functions.h"
 #include "targetgui/settings/init_sheet.h"
+#include "targetgui/settings/port_settings.h"
+#include "targetgui/settings/settings_store.h"
 
 #include <filesystem>
+#include <map>
 
 namespace qel::targetgui::test {
 namespace {
@@ -189,6 +192,26 @@ TEST_F(McuPageTest, WithoutDevicesTheBuiltInNamesAndTheStoredSpeed) {
     EXPECT_EQ(page.field(kPort).items, (std::vector<std::string>{"COM1", "COM2", "COM3", "COM4"}));
     // A speed no item carries selects the fastest.
     EXPECT_EQ(page.field(kSpeed).selectedText(), "38400");
+}
+
+// The speed the sheet shows for a stored BAUDRATE is the one the start-up
+// connects at: the character the reader gives names that speed.
+TEST_F(McuPageTest, TheSpeedShownIsTheSpeedTheStartUpConnectsAt) {
+    // The core's speed for each character the reader may give.
+    const std::map<char, std::string> speedOf{{'0', "9600"},  {'1', "19200"}, {'4', "38400"},
+                                              {'E', "4800"},  {'F', "2400"},  {'G', "1200"}};
+    for (const char* stored : {"", "0", "1", "2", "3", "4", "5"}) {
+        deleteIniKey("PARLEX", "BAUDRATE");
+        if (*stored) write("PARLEX", "BAUDRATE", stored);
+        write("PARLEX", "IF", "1");
+        InitSheet sheet(false, noPorts);
+        sheet.open(*presenter_);
+        const std::string shown = sheet.mcuPage().field(kSpeed).selectedText();
+        const char character = portNumberArgument(ReadPortSettings()).at(0);
+        ASSERT_EQ(speedOf.count(character), 1u) << "BAUDRATE '" << stored << "' gives '" << character << "'";
+        EXPECT_EQ(shown, speedOf.at(character)) << "BAUDRATE '" << stored << "'";
+        if (!*stored) EXPECT_EQ(shown, "38400");
+    }
 }
 
 TEST_F(McuPageTest, TheChosenMcuFileIsKeptUntilOk) {

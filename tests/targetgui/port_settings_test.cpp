@@ -14,6 +14,7 @@ struct PortCase {
     std::uint32_t number;
     std::string argument;
 };
+void PrintTo(const PortCase& c, std::ostream* out) { *out << c.name; }
 
 class PortSettingsTest : public SettingsTest, public ::testing::WithParamInterface<PortCase> {};
 
@@ -46,30 +47,30 @@ INSTANTIATE_TEST_SUITE_P(
         PortCase{"SerialDevicePath", {{"IF", "1"}, {"PortName", "/dev/ttyUSB0"}, {"BAUDRATE", "5"}}, 284,
                  "/dev/ttyUSB0", 'G', "G"},
         PortCase{"SerialNoNameUsesIndex", {{"IF", "1"}, {"PORT", "2"}, {"BAUDRATE", "6"}}, 284, "COM3", '0', "0"},
-        PortCase{"SerialDesktopNameUsesIndex", {{"IF", "1"}, {"PortName", "COM5"}, {"PORT", "4"}}, 284, "COM5", '0',
-                 "0"},
-        PortCase{"SerialClimbingPathUsesIndex", {{"IF", "1"}, {"PortName", "/dev/../etc/passwd"}}, 284, "COM1", '0',
-                 "0"},
-        PortCase{"SerialTooLongPathUsesIndex", {{"IF", "1"}, {"PortName", kLongDevice}, {"PORT", "1"}}, 284, "COM2",
-                 '0', "0"},
+        PortCase{"SerialEmptyNameUsesIndex", {{"IF", "1"}, {"PortName", ""}, {"PORT", "1"}, {"BAUDRATE", "0"}}, 284,
+                 "COM2", '0', "0"},
+        // A stored name is the port, whatever the index says; the link opens
+        // or refuses it, and never another port in its place.
+        PortCase{"SerialDesktopNameBeforeIndex", {{"IF", "1"}, {"PortName", "COM5"}, {"PORT", "1"}}, 284, "COM5",
+                 '4', "4"},
+        PortCase{"SerialMistypedNameStays", {{"IF", "1"}, {"PortName", "ttyUSB0"}, {"PORT", "1"}}, 284, "ttyUSB0",
+                 '4', "4"},
+        PortCase{"SerialPathOutsideDevStays", {{"IF", "1"}, {"PortName", "/home/board"}}, 284, "/home/board", '4',
+                 "4"},
+        PortCase{"SerialClimbingPathStays", {{"IF", "1"}, {"PortName", "/dev/../etc/passwd"}}, 284,
+                 "/dev/../etc/passwd", '4', "4"},
+        PortCase{"SerialTooLongNameIsCut", {{"IF", "1"}, {"PortName", kLongDevice}, {"PORT", "1"}}, 284,
+                 kLongDevice.substr(0, 255), '4', "4"},
+        // Absent, the speed is the one the sheet shows: 38400.
+        PortCase{"SerialNoSpeedIs38400", {{"IF", "1"}, {"PortName", "/dev/ttyS0"}}, 284, "/dev/ttyS0", '4', "4"},
+        PortCase{"SerialSpeed9600", {{"IF", "1"}, {"BAUDRATE", "0"}}, 284, "COM1", '0', "0"},
         PortCase{"SerialSpeed38400", {{"IF", "1"}, {"BAUDRATE", "2"}}, 284, "COM1", '4', "4"},
-        PortCase{"SerialLastIndex", {{"IF", "1"}, {"PORT", "255"}}, 284, "COM256", '0', "0"},
+        PortCase{"SerialNegativeSpeedIs9600", {{"IF", "1"}, {"BAUDRATE", "-1"}}, 284, "COM1", '0', "0"},
+        PortCase{"SerialLastIndex", {{"IF", "1"}, {"PORT", "255"}}, 284, "COM256", '4', "4"},
         // An index no machine has (2^31-1 would overflow the number) is the first port.
-        PortCase{"SerialIndexPastAnyPortIsTheFirst", {{"IF", "1"}, {"PORT", "2147483647"}}, 284, "COM1", '0', "0"},
-        PortCase{"SerialNegativeIndexIsTheFirst", {{"IF", "1"}, {"PORT", "-1"}}, 284, "COM1", '0', "0"}),
+        PortCase{"SerialIndexPastAnyPortIsTheFirst", {{"IF", "1"}, {"PORT", "2147483647"}}, 284, "COM1", '4', "4"},
+        PortCase{"SerialNegativeIndexIsTheFirst", {{"IF", "1"}, {"PORT", "-1"}}, 284, "COM1", '4', "4"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(PortNameTest, OnlyDevicePathsWithoutClimbing) {
-    EXPECT_TRUE(usablePortName("/dev/ttyS0"));
-    EXPECT_TRUE(usablePortName("/dev/pts/7"));
-    EXPECT_TRUE(usablePortName("/dev/" + std::string(250, 'a')));
-    EXPECT_FALSE(usablePortName("/dev/" + std::string(251, 'a')));
-    EXPECT_FALSE(usablePortName("COM5"));
-    EXPECT_FALSE(usablePortName("/dev/../tmp/x"));
-    EXPECT_FALSE(usablePortName("/dev/pts/.."));
-    EXPECT_FALSE(usablePortName(""));
-    EXPECT_TRUE(usablePortName("/dev/..x"));
-}
 
 TEST(HexPrefixTest, ReadsLikeTheTextToNumberConversion) {
     EXPECT_EQ(hexPrefixValue("  0xF80000\n"), 0xF80000u);

@@ -1,10 +1,14 @@
 #include "platform/ipc/named_semaphore.h"
+#include "platform/system/unique_fd.h"
 #include "transport/serial/serial_port_name.h"
 #include "transport/serial/serial_transport.h"
 #include "transport/transport_error.h"
 #include "transport_fixture.h"
 
 #include <cstring>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -88,6 +92,25 @@ TEST_F(SerialLink, PortNameLongerThan63CharactersIsRefused) {
     name.pop_back();  // 63: accepted as a name, but no such device
     EXPECT_EQ(COM_Open(1, name.data(), 960), 0);
     EXPECT_EQ(COM_GetLastError(), kCannotConnect);
+}
+
+// Another program keeps the port open, as the simulator does its
+// pseudo-terminal: once the link is closed, the port is no longer held for
+// it alone, so that a user without the right to override that may open it
+// again.
+TEST_F(SerialLink, ClosingLetsThePortGoForOthers) {
+    const qel::system::UniqueFd other(::open(path(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_TRUE(other) << "the pseudo-terminal did not open";
+    auto exclusive = [&] {
+        int held = -1;
+        return ::ioctl(other.get(), TIOCGEXCL, &held) == 0 ? held : -1;
+    };
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(open(), 1) << round;
+        EXPECT_EQ(exclusive(), 1) << "the open link does not hold the port for itself, round " << round;
+        EXPECT_EQ(COM_Close(), 1) << round;
+        EXPECT_EQ(exclusive(), 0) << "the closed link still holds the port for itself, round " << round;
+    }
 }
 
 TEST_F(SerialLink, SemaphoreHeldByAnotherProcessGives16015) {
@@ -202,7 +225,7 @@ TEST(SerialPortName, ComNamesCountTheSerialDevicesInNaturalOrder) {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
         {"COM1", "/dev/ttyS0"},   {"COM3", "/dev/ttyS10"}, {"com4", "/dev/ttyUSB0"},
         {"COM5", std::nullopt},   {"COM0", std::nullopt},  {"/dev/pts/7", "/dev/pts/7"},
-        {"COMX", "COMX"}};
+        {"COMX", std::nullopt},   {"ttyS0", std::nullopt}, {"", std::nullopt}};
     for (const auto& [name, path] : cases)
         EXPECT_EQ(qel::transport::serialDevicePath(name, devices), path) << name;
 }

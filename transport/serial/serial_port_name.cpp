@@ -24,6 +24,8 @@ std::optional<std::string> serialDevicePath(std::string_view portName,
         if (*n < 1 || *n > devices.size()) return std::nullopt;
         return devices[*n - 1];
     }
+    // Relative to the working folder a name would open whatever lies there.
+    if (portName.empty() || portName.front() != '/') return std::nullopt;
     return std::string(portName);
 }
 

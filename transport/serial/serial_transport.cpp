@@ -34,6 +34,12 @@ bool hungUp(int fd) {
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
+// The port held for this link alone is let go: a device another program
+// keeps open (a pseudo-terminal's server) stays exclusive after the last
+// close of ours, and the next open of a user without the right to override
+// that would fail.
+void endExclusiveUse(int fd) { ioctl(fd, TIOCNXCL); }
+
 }  // namespace
 
 SerialTransport::SerialTransport() : semaphore_(qel::ipc::NamedSemaphore::open(kSerialSemaphoreName)) {
@@ -85,6 +91,7 @@ int SerialTransport::Open(int kind, const char* text, int number) {
     }
     tcflush(fd.get(), TCIOFLUSH);
     if (!configure(fd.get(), rate->baud)) {
+        endExclusiveUse(fd.get());
         semaphore_->release();
         return fail(error::kCannotConnect);
     }
@@ -100,6 +107,7 @@ int SerialTransport::Close() {
     int dtr = TIOCM_DTR;
     ioctl(fd, TIOCMBIC, &dtr);
     tcflush(fd, TCIOFLUSH);
+    endExclusiveUse(fd);
     port_.reset();
     semaphore_->release();
     return 1;
