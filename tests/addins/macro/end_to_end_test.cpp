@@ -35,7 +35,6 @@ protected:
         };
         std::string why;
         if (!session_->start(QELVAR_LIB_DIR "/libqelvardll.so", why)) {
-            if (session_->lacksCompiler()) GTEST_SKIP() << why;
             FAIL() << why;
         }
         std::ofstream(session_->folder() / "qelvar.ini", std::ios::app)
@@ -155,7 +154,7 @@ TEST_F(EndToEnd, PrintsAGlobalAsGdbDoes) {
         while (std::fgets(line, sizeof line, pipe)) printed += line;
         ::pclose(pipe);
     }
-    if (printed.empty()) GTEST_SKIP() << "gdb is not usable here";
+    if (printed.empty()) FAIL() << "gdb is not usable here";
     const std::string value = printed.substr(printed.find("= ") + 2, printed.find('\n') - printed.find("= ") - 2);
     // The script form shows the value in hexadecimal and, in brackets, as gdb does.
     EXPECT_NE(out.find("(" + value + ")]"), std::string::npos) << out << " gdb: " << printed;
