@@ -10,6 +10,7 @@
 #include "core/api/cexp.h"
 #include "core/api/err.h"
 #include "host/datawin/cwatch/cwatch_settings.h"
+#include "host/srcwin/source_view_tools.h"
 
 #include <gmock/gmock.h>
 
@@ -87,6 +88,26 @@ TEST_P(CwatchModelTest, AWatchAddedAfterThePcMovedReadsTheTextInTheNewUnit) {
     ASSERT_TRUE(model().AddItem("(u16)counter", kCwatchWatch)) << ERR_GetErrID();
     EXPECT_THAT(rows(kCwatchWatch), ElementsAre("(u16)counter"));
     EXPECT_EQ(model().list(kCwatchWatch).items[0].value, "513");
+}
+
+// The Source window's tip for a selected text is read in the scope it is
+// asked at: after a tip in the other unit, a cast to this unit's typedef.
+TEST_P(CwatchModelTest, ASourceTipAfterThePcMovedReadsTheTextInTheNewUnit) {
+    ASSERT_TRUE(connect({}));
+    const std::string elf = buildProgram(folder_.path(),
+                                         {{"gauge.c", "typedef unsigned short u16;\n"
+                                                      "u16 counter = 513;\n"
+                                                      "int gauge(void) { return counter; }\n"},
+                                          {"radio.c", "typedef struct channel { short x, y, z; } channel_t;\n"
+                                                      "channel_t channels[2] = {{1, 2, 3}, {4, 5, 6}};\n"
+                                                      "int radio(void) { return channels[0].x; }\n"}});
+    ASSERT_FALSE(elf.empty()) << "gcc -m32 could not build the two units";
+    ASSERT_TRUE(downloadProgram(elf));
+    const std::uint32_t inRadio = stopAtLine("radio.c", 3);
+    EXPECT_EQ(srcwin::CWatchTipText(coreFunctions(), "channels[1].z", inRadio), " (signed short) channels[1].z = 0x6 (6) ");
+    const std::uint32_t inGauge = stopAtLine("gauge.c", 3);
+    EXPECT_EQ(srcwin::CWatchTipText(coreFunctions(), "(u16)counter", inGauge), " (unsigned short) (u16)counter = 0x201 (513) ")
+        << "error " << ERR_GetErrID();
 }
 
 struct Expansion {
