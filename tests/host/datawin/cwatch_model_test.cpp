@@ -24,7 +24,22 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 namespace cwatch_cmd = cwatch_command;
 
-class CwatchModelTest : public CwatchTest {};
+class CwatchModelTest : public CwatchTest {
+protected:
+    // Two units, each with a typedef the other lacks, built and downloaded.
+    void loadTwoUnits() {
+        ASSERT_TRUE(connect({}));
+        const std::string elf = buildProgram(folder_.path(),
+                                             {{"gauge.c", "typedef unsigned short u16;\n"
+                                                          "u16 counter = 513;\n"
+                                                          "int gauge(void) { return counter; }\n"},
+                                              {"radio.c", "typedef struct channel { short x, y, z; } channel_t;\n"
+                                                          "channel_t channels[2] = {{1, 2, 3}, {4, 5, 6}};\n"
+                                                          "int radio(void) { return channels[0].x; }\n"}});
+        ASSERT_FALSE(elf.empty()) << "gcc -m32 could not build the two units";
+        ASSERT_TRUE(downloadProgram(elf));
+    }
+};
 
 TEST_P(CwatchModelTest, AddingAWatchRefusesAssignmentsComparisonsAndTextsThatDoNotParse) {
     if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
@@ -64,16 +79,8 @@ TEST_P(CwatchModelTest, AddingAWatchRefusesAssignmentsComparisonsAndTextsThatDoN
 // PC moved is read with the new unit's types, also when no row was there to
 // be evaluated on the way.
 TEST_P(CwatchModelTest, AWatchAddedAfterThePcMovedReadsTheTextInTheNewUnit) {
-    ASSERT_TRUE(connect({}));
-    const std::string elf = buildProgram(folder_.path(),
-                                         {{"gauge.c", "typedef unsigned short u16;\n"
-                                                      "u16 counter = 513;\n"
-                                                      "int gauge(void) { return counter; }\n"},
-                                          {"radio.c", "typedef struct channel { short x, y, z; } channel_t;\n"
-                                                      "channel_t channels[2] = {{1, 2, 3}, {4, 5, 6}};\n"
-                                                      "int radio(void) { return channels[0].x; }\n"}});
-    ASSERT_FALSE(elf.empty()) << "gcc -m32 could not build the two units";
-    ASSERT_TRUE(downloadProgram(elf));
+    loadTwoUnits();
+    if (HasFatalFailure()) return;
     auto& watch = open(kCwatchWatch);
     stopAtLine("radio.c", 3);
     watch.OnUpdate(1002);
@@ -93,16 +100,8 @@ TEST_P(CwatchModelTest, AWatchAddedAfterThePcMovedReadsTheTextInTheNewUnit) {
 // The Source window's tip for a selected text is read in the scope it is
 // asked at: after a tip in the other unit, a cast to this unit's typedef.
 TEST_P(CwatchModelTest, ASourceTipAfterThePcMovedReadsTheTextInTheNewUnit) {
-    ASSERT_TRUE(connect({}));
-    const std::string elf = buildProgram(folder_.path(),
-                                         {{"gauge.c", "typedef unsigned short u16;\n"
-                                                      "u16 counter = 513;\n"
-                                                      "int gauge(void) { return counter; }\n"},
-                                          {"radio.c", "typedef struct channel { short x, y, z; } channel_t;\n"
-                                                      "channel_t channels[2] = {{1, 2, 3}, {4, 5, 6}};\n"
-                                                      "int radio(void) { return channels[0].x; }\n"}});
-    ASSERT_FALSE(elf.empty()) << "gcc -m32 could not build the two units";
-    ASSERT_TRUE(downloadProgram(elf));
+    loadTwoUnits();
+    if (HasFatalFailure()) return;
     const std::uint32_t inRadio = stopAtLine("radio.c", 3);
     EXPECT_EQ(srcwin::CWatchTipText(coreFunctions(), "channels[1].z", inRadio), " (signed short) channels[1].z = 0x6 (6) ");
     const std::uint32_t inGauge = stopAtLine("gauge.c", 3);
