@@ -4,7 +4,6 @@
 #include "core/cppdb/cppdb_in_memory.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "core/debuginfo/entity_pools.h"
 #include "core/debuginfo/name_map.h"
@@ -353,8 +352,6 @@ bool CCppDBInMemory::AddSrcName(const char* sourceName) {
 
 const CVType* CCppDBInMemory::NewTempType(const CTypeList* chain) {
     if (!chain || chain->empty()) return nullptr;
-    std::string key;
-    if (const CVType* made = tempTypes_.find(*chain, key)) return made;
     const std::size_t count = chain->size();
     if (count > kMaxTempTypes - tempTypeCount_) return nullptr;
     const std::uint32_t base = std::max(typesById_.lastId(), lastAliasedType_);
@@ -369,6 +366,5 @@ const CVType* CCppDBInMemory::NewTempType(const CTypeList* chain) {
         if (!first) first = type;
     }
     tempTypeCount_ += count;
-    tempTypes_.remember(std::move(key), first);
     return first;
 }

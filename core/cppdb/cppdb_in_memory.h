@@ -17,7 +17,6 @@
 #include "core/cppdb/id_aliases.h"
 #include "core/cppdb/id_map.h"
 #include "core/cppdb/result_list.h"
-#include "core/cppdb/temp_type_key.h"
 #include "core/cppdb/type_alias_sink.h"
 #include "core/debuginfo/block_arena.h"
 #include "core/debuginfo/cv_global_scope.h"
@@ -200,7 +199,6 @@ private:
     std::vector<CVLocalScope*> openScopes_;
     qel::core::CStringArena names_;
     std::size_t tempTypeCount_ = 0;
-    qel::core::cppdb::TempTypeMemo tempTypes_;
     std::unique_ptr<qel::core::debuginfo::BlockArena> arena_;
     std::optional<qel::core::debuginfo::BlockArena::Use> arenaInUse_;
     bool writtenOutsideArena_ = false;

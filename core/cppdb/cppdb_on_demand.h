@@ -24,7 +24,6 @@
 #include "core/cppdb/function_index.h"
 #include "core/cppdb/id_aliases.h"
 #include "core/cppdb/shared_definitions.h"
-#include "core/cppdb/temp_type_key.h"
 #include "core/cppdb/type_alias_sink.h"
 #include "core/cppdb/unit_cache.h"
 #include "core/cppdb/unit_store.h"
@@ -228,7 +227,6 @@ private:
     Candidates::iterator candidateCursor_{};
     bool candidatesWalking_ = false;
     std::size_t tempTypeCount_ = 0;
-    qel::core::cppdb::TempTypeMemo tempTypes_;
     // Repeated types: the ids that stand for a first definition's, the
     // types of the units that hold first definitions (kept resident), those
     // units, and the shared types already named in the global scope.

@@ -3,7 +3,6 @@
 // from the scopes' name tables; records come by id from the unit images or
 // the global scope.
 #include <algorithm>
-#include <utility>
 
 #include "core/cppdb/cppdb_on_demand.h"
 #include "core/cppdb/scope_chain.h"
@@ -159,8 +158,6 @@ const CVType* CCppDBOnDemand::NextType() {
 
 const CVType* CCppDBOnDemand::NewTempType(const CTypeList* chain) {
     if (!chain || chain->empty()) return nullptr;
-    std::string key;
-    if (const CVType* made = tempTypes_.find(*chain, key)) return made;
     const std::size_t count = chain->size();
     if (count > kMaxTempTypes - tempTypeCount_) return nullptr;
     // Above every type id of the units and of the global scope, so that a
@@ -181,7 +178,6 @@ const CVType* CCppDBOnDemand::NewTempType(const CTypeList* chain) {
     }
     highestRecordId_ = static_cast<std::uint32_t>(base + count);
     tempTypeCount_ += count;
-    tempTypes_.remember(std::move(key), first);
     return first;
 }
 

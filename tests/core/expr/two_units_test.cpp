@@ -149,6 +149,12 @@ TEST_P(TwoUnits, AnExpressionNeedingAMadeTypeGivesItsValueHoweverOftenItIsEvalua
                    << expected[i];
         }
     }
+    // A new load's database holds none of the types the last one made.
+    LOAD_Inval();
+    ASSERT_EQ(LOAD_File(program_->c_str(), "", 4, kElfFile, kCrossTools, nullptr, 0, "", "Qelvar"), 1);
+    stopAtLine("units_main.c", kMainLine);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(evaluated(rows[i]), low32(expected[i])) << rows[i] << " after a new load: " << ERR_GetErrID();
 }
 
 INSTANTIATE_TEST_SUITE_P(Simulated, TwoUnits, ::testing::Values(Link::Tcp), linkName);

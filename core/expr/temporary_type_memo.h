@@ -1,8 +1,9 @@
 // What makes two chains of temporary types the same: every word of every
 // link but the ids linking them, the names' texts and what the structures
-// hold. A database hands out the chain it made for an equal one before, so
-// that an expression evaluated again and again makes no type after its first
-// evaluation.
+// hold. The evaluator takes the type the database made for an equal chain
+// before, so that an expression evaluated again and again (a RAM-monitor row,
+// a C watch refreshed) makes no type after its first evaluation, and the
+// database's bounded number of temporary types is never used up.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +15,20 @@
 #include "core/api/cppdb.h"
 #include "core/debuginfo/ctype.h"
 
-namespace qel::core::cppdb {
+namespace qel::core::expr {
 
-// The chains one database made, by key; they live as long as the database.
+// The chains the database of one load made, by key; they live as long as
+// that database.
 class TempTypeMemo {
 public:
     // The first link of the chain made for one equal to chain, else null;
-    // key is set to chain's key either way.
-    const CVType* find(const CTypeList& chain, std::string& key) const;
+    // key is set to chain's key either way. A memo of another database's
+    // chains is forgotten first.
+    const CVType* find(std::uint64_t database, const CTypeList& chain, std::string& key);
     void remember(std::string key, const CVType* first);
 
 private:
+    std::uint64_t database_ = 0;
     std::unordered_map<std::string, const CVType*> made_;
 };
 
@@ -86,7 +90,11 @@ inline std::string tempTypeKey(const CTypeList& chain) {
     return key;
 }
 
-inline const CVType* TempTypeMemo::find(const CTypeList& chain, std::string& key) const {
+inline const CVType* TempTypeMemo::find(std::uint64_t database, const CTypeList& chain, std::string& key) {
+    if (database != database_) {
+        made_.clear();
+        database_ = database;
+    }
     key = tempTypeKey(chain);
     const auto it = made_.find(key);
     return it == made_.end() ? nullptr : it->second;
@@ -96,4 +104,4 @@ inline void TempTypeMemo::remember(std::string key, const CVType* first) {
     if (first) made_.emplace(std::move(key), first);
 }
 
-}  // namespace qel::core::cppdb
+}  // namespace qel::core::expr
