@@ -19,6 +19,7 @@ DebugInfoModule& debugInfoModule() {
 
 void DebugInfoModule::init() {
     database.reset();
+    ++generation;
     haveEntryPoint = 0;
     try {
         if (onDemand)

@@ -20,11 +20,16 @@ struct DebugInfoModule {
     std::int32_t onDemand = 0;
     std::string onDemandTempDir;
     std::string productName;
+    // Counts the databases made: what was kept of one is known to be gone.
+    std::uint64_t generation = 0;
 
     // Creates a fresh database; an earlier one is destroyed first, so that
     // two never share the record pools.
     void init();
-    void clear() { database.reset(); }
+    void clear() {
+        database.reset();
+        ++generation;
+    }
     // Why the on-demand database's unit folder or a unit file could not be
     // made (path and reason); empty otherwise.
     std::string storageFailure() const;

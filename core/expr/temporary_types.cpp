@@ -1,8 +1,13 @@
 #include "core/expr/temporary_types.h"
 
+#include <string>
+#include <utility>
+
 #include "core/api/cppdb.h"
+#include "core/cppdb/debug_info_module.h"
 #include "core/debuginfo/type_kind.h"
 #include "core/expr/eval_errors.h"
+#include "core/expr/temporary_type_memo.h"
 #include "core/expr/type_walk.h"
 
 namespace qel::core::expr {
@@ -17,8 +22,12 @@ CTypeList pointerLevels(std::uint32_t depth, std::uint32_t pointerSize) {
 }
 
 const CVType* registered(const CTypeList& chain) {
+    static TempTypeMemo memo;
+    std::string key;
+    if (const CVType* made = memo.find(cppdb::debugInfoModule().generation, chain, key)) return made;
     const CVType* made = RefDebugInfo::NewTempType(&chain);
     if (!made) throw Refusal{err::kNoType};
+    memo.remember(std::move(key), made);
     return made;
 }
 

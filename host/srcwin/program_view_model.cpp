@@ -1,5 +1,7 @@
 #include "host/srcwin/program_view_model.h"
 
+#include "core/expr/parse_in_scope.h"
+
 #include <chrono>
 
 namespace qel::srcwin {
@@ -61,7 +63,7 @@ void ProgramViewModel::ShowStartupSymbol() {
     if (core_.IN1_Get_service_info && core_.IN1_Get_service_info(276) == 1 &&
         core_.CEXP_Get_Symbol_Node && core_.CEXP_Gen_Tree) {
         Symbol_Node_tag* node = nullptr;
-        if (core_.CEXP_Get_Symbol_Node(symbol.c_str(), &node) == 1) {
+        if (qel::core::expr::parseInScope(core_, symbol.c_str(), view_.pc(), &node)) {
             const ANSWER_tag* answer = core_.CEXP_Gen_Tree(node, view_.pc());
             const bool hasAddress = answer && answer->kind != 7;
             const std::uint32_t address = hasAddress ? answer->value : 0;

@@ -1,6 +1,7 @@
 #include "host/srcwin/source_view_tools.h"
 
 #include "host/frame/idelink/editor_command.h"
+#include "core/expr/parse_in_scope.h"
 #include "core/symbols/native_path.h"
 #include "host/srcwin/source_view_model.h"
 #include "platform/system/atomic_file_write.h"
@@ -60,10 +61,13 @@ std::string CWatchTipText(const qel::host::CoreFunctions& core, const std::strin
     if (expression.empty() || !core.IN1_Get_service_info || core.IN1_Get_service_info(kCLevelService) == 0) return {};
     if (!core.CEXP_Get_Symbol_Node || !core.CEXP_Gen_Tree || !core.CEXP_Print_Watch_DATA_SCRI) return {};
     Symbol_Node_tag* node = nullptr;
-    if (core.CEXP_Get_Symbol_Node(expression.c_str(), &node) != 1) return {};
     const auto release = [&core, &node] {
-        if (core.CEXP_Delete_Symbol_Node) core.CEXP_Delete_Symbol_Node(node);
+        if (node && core.CEXP_Delete_Symbol_Node) core.CEXP_Delete_Symbol_Node(node);
     };
+    if (!qel::core::expr::parseInScope(core, expression.c_str(), scope, &node)) {
+        release();
+        return {};
+    }
     ANSWER_tag* answer = core.CEXP_Gen_Tree(node, scope);
     if (!answer) {
         release();

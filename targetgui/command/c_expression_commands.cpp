@@ -1,3 +1,4 @@
+#include "core/expr/parse_in_scope.h"
 #include "host/srcwin/scri_functions.h"
 #include "targetgui/command/ascii_case.h"
 #include "targetgui/command/command_checks.h"
@@ -51,9 +52,8 @@ int evaluateAndPrint(const std::string& expression, std::size_t detailSize) {
     std::uint32_t scope = 0;
     std::uint32_t frame = 0;
     if (!core().CEXP_Get_UpDown_Addr(&scope, &frame) && !core().IN1_Get_PC(&scope)) return 0;
-    core().CEXP_Set_Scope(scope);
     NodeChain chain;
-    if (!core().CEXP_Get_Symbol_Node(expression.c_str(), chain.out())) return 0;
+    if (!qel::core::expr::parseInScope(core(), expression.c_str(), scope, chain.out())) return 0;
     Answer* answer = core().CEXP_Gen_Tree(chain.get(), scope);
     if (!answer) return 0;
     std::vector<char> type(kTextSize);

@@ -103,7 +103,7 @@ TEST_F(RecentDownloads, AnEntryLongerThanTheOldNameBufferLoadsTheFileItNames) {
     for (char c : {'a', 'b', 'c', 'd'}) deep /= std::string(250, c);
     std::filesystem::create_directories(deep);
     const std::string elf = buildProgram(deep, {{"main.c", "int main(void) { return 0; }\n"}});
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (elf.empty()) FAIL() << "gcc -m32 cannot build here";
     ASSERT_GT(elf.size(), 1023u);
     AfxWriteProfileInt("OTHER", "FMT", 3, nullptr);
     AfxWriteProfileInt("OTHER", "OMF", 10, nullptr);

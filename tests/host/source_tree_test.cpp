@@ -37,7 +37,7 @@ TEST_F(SourceTreeTest, EmptyDatabaseGivesAnEmptyTree) {
 
 TEST_F(SourceTreeTest, UnitsWithTheirSourceFiles) {
     const std::string elf = compile();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     ASSERT_TRUE(load(elf)) << currentError();
 
     CVqSourceTreeCtl tree;

@@ -70,7 +70,7 @@ TEST_F(ComboBoxTest, DisabledListsLeaveTheBoxAsItWas) {
 }
 
 TEST_F(ComboBoxTest, LabelsAreCachedForLaterBoxes) {
-    if (!loadLabels()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadLabels()) FAIL() << "gcc -m32 is not usable here";
     CVqComboBox first;
     ASSERT_EQ(first.MakeList(CVqComboBox::kLabels), 1);
     const QStringList labels = items(first);
@@ -94,7 +94,7 @@ TEST_F(ComboBoxTest, LabelsAreCachedForLaterBoxes) {
 }
 
 TEST_F(ComboBoxTest, SourcesCarryTheirUnitAndFunctionsTheirIds) {
-    if (!loadLabels()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadLabels()) FAIL() << "gcc -m32 is not usable here";
     CVqComboBox sources;
     sources.MakeList(CVqComboBox::kSources);
     ASSERT_GE(sources.count(), 1);
@@ -121,7 +121,7 @@ TEST_F(ComboBoxTest, SourcesCarryTheirUnitAndFunctionsTheirIds) {
 }
 
 TEST_F(ComboBoxTest, LabelDisplaySettings) {
-    if (!loadLabels()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadLabels()) FAIL() << "gcc -m32 is not usable here";
     set("AddressCombobox", "DisplayItems", "0");
     CVqComboBox none;
     none.MakeList(CVqComboBox::kLabels);

@@ -48,7 +48,7 @@ protected:
                                     " && gcc -m32 -O0 -ffreestanding -fno-pie -no-pie -nostdlib -static "
                                     "-Wl,-e,main -Wl,-Ttext=0x10000 -Wl,--section-start=.big=0x" +
                                     hex(segment.address) + " -Wl,--build-id=none -Wl,-n big.c -o big.elf 2>/dev/null";
-        if (std::system(compile.c_str()) != 0) GTEST_SKIP() << "gcc -m32 is not usable";
+        if (std::system(compile.c_str()) != 0) FAIL() << "gcc -m32 is not usable";
     }
 };
 

@@ -78,7 +78,7 @@ protected:
                                     " && gcc -m32 -O0 -gdwarf-2 -nostdlib -static -Wl,-e,main "
                                     "-Wl,-Ttext=0x10000 -Wl,--section-start=.dulo=0x18000 "
                                     "-Wl,--build-id=none prog.c -o prog.elf 2>/dev/null";
-        if (std::system(compile.c_str()) != 0) GTEST_SKIP() << "gcc -m32 is not usable";
+        if (std::system(compile.c_str()) != 0) FAIL() << "gcc -m32 is not usable";
         elf_ = folder() / "prog.elf";
     }
 

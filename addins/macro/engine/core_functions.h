@@ -107,6 +107,7 @@ using CoverageClearFn = int (*)();
     X(CEXP_Delete_Symbol_Node, decltype(&::CEXP_Delete_Symbol_Node)) \
     X(CEXP_Gen_Tree, decltype(&::CEXP_Gen_Tree))                  \
     X(CEXP_Get_Symbol_Node, decltype(&::CEXP_Get_Symbol_Node))    \
+    X(CEXP_Set_Scope, decltype(&::CEXP_Set_Scope))                \
     X(EVT_Happen, decltype(&::EVT_Happen))                        \
     X(EVT_RequestMode, decltype(&::EVT_RequestMode))              \
     X(ENV_Get_LANG, decltype(&::ENV_Get_LANG))                    \

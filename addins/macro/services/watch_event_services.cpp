@@ -1,5 +1,6 @@
 // C-expression watch texts and the host's events (INT 77 to 79, 93, 105).
 #include "addins/macro/services/service_families.h"
+#include "core/expr/parse_in_scope.h"
 
 #include <array>
 
@@ -25,12 +26,15 @@ std::uint32_t SvcPrintWatch(ServiceCall& call) {
     const std::uint32_t texts[3] = {call.arg(3), call.arg(4), call.arg(5)};
     const CoreFunctions& core = call.core();
 
-    Symbol_Node_tag* chain = nullptr;
-    if (core.CEXP_Get_Symbol_Node(text.c_str(), &chain) != 1) return call.rec(0);
     std::uint32_t scope = 0, frameBase = 0;
     if (!core.CEXP_Get_UpDown_Addr(&scope, &frameBase) || scope == 0) {
         scope = 0;
         core.IN1_Get_PC(&scope);
+    }
+    Symbol_Node_tag* chain = nullptr;
+    if (!qel::core::expr::parseInScope(core, text.c_str(), scope, &chain)) {
+        if (chain) core.CEXP_Delete_Symbol_Node(chain);
+        return call.rec(0);
     }
     ANSWER_tag* answer = core.CEXP_Gen_Tree(chain, scope);
     core.CEXP_Delete_Symbol_Node(chain);

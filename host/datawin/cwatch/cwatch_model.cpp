@@ -2,6 +2,7 @@
 
 #include "host/datawin/asmwatch/watch_target.h"
 #include "host/datawin/cwatch/cwatch_point_file.h"
+#include "core/expr/parse_in_scope.h"
 #include "platform/ui/ui_services.h"
 
 #include <algorithm>
@@ -59,12 +60,6 @@ std::uint32_t CwatchModel::position() const {
     std::uint32_t address = 0, frameBase = 0;
     if (core_.CEXP_Get_UpDown_Addr && core_.CEXP_Get_UpDown_Addr(&address, &frameBase) != 0) return address;
     return cachedPC;
-}
-
-// Reading a text decides which of its names are types, in the scope current
-// then: the one its rows are evaluated in.
-void CwatchModel::enterScope() const {
-    if (core_.CEXP_Set_Scope) core_.CEXP_Set_Scope(position());
 }
 
 void CwatchModel::setError(int number, const std::string& text) const {
@@ -196,9 +191,8 @@ void CwatchModel::RefreshVisibleRam(int kind, int visibleLines) { refreshRows(ki
 
 bool CwatchModel::parse(const std::string& text, CwatchItem& item) const {
     if (text.find('=') != std::string::npos || !core_.CEXP_Get_Symbol_Node) return false;
-    enterScope();
     Symbol_Node_tag* chain = nullptr;
-    if (core_.CEXP_Get_Symbol_Node(text.c_str(), &chain) != 1) {
+    if (!qel::core::expr::parseInScope(core_, text.c_str(), position(), &chain)) {
         if (chain && core_.CEXP_Delete_Symbol_Node) core_.CEXP_Delete_Symbol_Node(chain);
         return false;
     }
@@ -252,8 +246,7 @@ bool CwatchModel::SetItemValue(const std::string& value, int index, int kind) {
     const Radix radix = rows.items[std::size_t(index)].radix;
     Symbol_Node_tag* chain = nullptr;
     const std::string text = rows.items[std::size_t(index)].expression + "=" + value;
-    enterScope();
-    if (!core_.CEXP_Get_Symbol_Node || core_.CEXP_Get_Symbol_Node(text.c_str(), &chain) != 1) {
+    if (!qel::core::expr::parseInScope(core_, text.c_str(), position(), &chain)) {
         if (chain && core_.CEXP_Delete_Symbol_Node) core_.CEXP_Delete_Symbol_Node(chain);
         return false;
     }

@@ -98,8 +98,6 @@ public:
     // Where expressions are evaluated: the chosen call frame, else the
     // cached program counter.
     std::uint32_t position() const;
-    // Makes position()'s scope current, as a text must be read in it.
-    void enterScope() const;
 
     // A root row at the end of the kind's list. Refused (error 6402 set):
     // a text with "=", one that does not parse, and in the C watch one whose

@@ -46,7 +46,6 @@ protected:
         if (!session.start(QELVAR_LIB_DIR "/libqelvardll.so", why)) {
             // Only a machine without the compiler skips: any other failure
             // to start is the fault a case must show.
-            if (session.lacksCompiler()) GTEST_SKIP() << why;
             FAIL() << why;
         }
         qel::macro::macroLibrary().setWindowHandOff(&windows);

@@ -30,12 +30,11 @@ class EndToEnd : public testing::Test {
 protected:
     void SetUp() override {
         session_ = std::make_unique<TranscriptSession>();
-        session_->buildProgram = [](const std::filesystem::path& folder) {
-            return host::test::buildDuloProgram(folder).has_value();
+        session_->buildProgram = [this](const std::filesystem::path& folder) {
+            return host::test::buildDuloProgram(folder, moreC_).has_value();
         };
         std::string why;
         if (!session_->start(QELVAR_LIB_DIR "/libqelvardll.so", why)) {
-            if (session_->lacksCompiler()) GTEST_SKIP() << why;
             FAIL() << why;
         }
         std::ofstream(session_->folder() / "qelvar.ini", std::ios::app)
@@ -58,6 +57,16 @@ protected:
     }
 
     std::unique_ptr<TranscriptSession> session_;
+    std::string moreC_;  // C text the program holds besides its own
+};
+
+// The program's unit also names a typedef, which only that unit's scope
+// knows, and a function of its own at kGauged.
+constexpr std::uint32_t kGauged = 0x10040;
+class EndToEndWithTypedef : public EndToEnd {
+protected:
+    EndToEndWithTypedef() { moreC_ = "typedef unsigned short u16;\nu16 gauge = 513;\n"
+                                    "__attribute__((aligned(64))) int gauged(void) { return gauge; }\n"; }
 };
 
 TEST_F(EndToEnd, BreaksAtASubroutineAndWaitsForTheStop) {
@@ -133,10 +142,12 @@ TEST_F(EndToEnd, WritesAndReadsTargetMemoryAsTheMonitorSeesIt) {
     }
 }
 
-TEST_F(EndToEnd, PrintsAGlobalAsGdbDoes) {
-    ServiceProgram p({{INT, kPrintWatch, {std::string("counter"), At{"value"}, At{"high"}, At{"t1"}, At{"t2"}, At{"t3"}}},
-                      {INT, kPrintf, {std::string("[%s][%s][%s] %d\n"), At{"t1"}, At{"t2"}, At{"t3"}, WordAt{"value"}}}},
-                     false);
+// After the calls `before`, prints the watch of `text` (INT 77) as
+// "[type][value][detail] low word".
+Assembler printWatchProgram(std::vector<ServiceCallSpec> before, const std::string& text) {
+    before.push_back({INT, kPrintWatch, {text, At{"value"}, At{"high"}, At{"t1"}, At{"t2"}, At{"t3"}}});
+    before.push_back({INT, kPrintf, {std::string("[%s][%s][%s] %d\n"), At{"t1"}, At{"t2"}, At{"t3"}, WordAt{"value"}}});
+    ServiceProgram p(before, false);
     p.code.plain(HALT);
     for (const char* label : {"value", "high"}) {
         p.code.mark(label);
@@ -147,7 +158,11 @@ TEST_F(EndToEnd, PrintsAGlobalAsGdbDoes) {
         p.code.space(1100);
     }
     p.finish();
-    const std::string out = run("watch", p.code);
+    return p.code;
+}
+
+TEST_F(EndToEnd, PrintsAGlobalAsGdbDoes) {
+    const std::string out = run("watch", printWatchProgram({}, "counter"));
     const std::string gdb = "gdb -batch -nx -ex 'print counter' '" + (session_->folder() / "prog.elf").string() + "' 2>/dev/null";
     std::string printed;
     if (std::FILE* pipe = ::popen(gdb.c_str(), "r")) {
@@ -155,11 +170,18 @@ TEST_F(EndToEnd, PrintsAGlobalAsGdbDoes) {
         while (std::fgets(line, sizeof line, pipe)) printed += line;
         ::pclose(pipe);
     }
-    if (printed.empty()) GTEST_SKIP() << "gdb is not usable here";
+    if (printed.empty()) FAIL() << "gdb is not usable here";
     const std::string value = printed.substr(printed.find("= ") + 2, printed.find('\n') - printed.find("= ") - 2);
     // The script form shows the value in hexadecimal and, in brackets, as gdb does.
     EXPECT_NE(out.find("(" + value + ")]"), std::string::npos) << out << " gdb: " << printed;
     EXPECT_NE(out.find("] " + value + "\n"), std::string::npos) << out;
+}
+
+// A watch text is read in the scope it is evaluated in: that of the PC the
+// program has just set, which nothing had made the evaluator's scope.
+TEST_F(EndToEndWithTypedef, PrintsACastToTheUnitsTypedefAtThePc) {
+    const std::string out = run("cast", printWatchProgram({{INT, kSetPc, {kGauged}}}, "(u16)gauge"));
+    EXPECT_NE(out.find("[unsigned short][0x201 (513)][] 513\n"), std::string::npos) << out;
 }
 
 TEST_F(EndToEnd, RunsCommandLinesInTheRestrictedMode) {

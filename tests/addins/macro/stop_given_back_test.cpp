@@ -52,7 +52,6 @@ protected:
         };
         std::string why;
         if (!session_->start(QELVAR_LIB_DIR "/libqelvardll.so", why)) {
-            if (session_->lacksCompiler()) GTEST_SKIP() << why;
             FAIL() << why;
         }
     }

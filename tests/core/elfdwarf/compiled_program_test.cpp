@@ -15,7 +15,7 @@ class CompiledProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
         program = fixtureProgram();
-        if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+        if (!program) FAIL() << "no 32-bit C compiler here";
         bytes = readFileBytes(*program);
         reset();
     }

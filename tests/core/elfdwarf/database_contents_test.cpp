@@ -77,7 +77,7 @@ protected:
 
 TEST_F(DatabaseContentsTest, StructuresUnionsBitFieldsAndArraysHaveTheirSizesAndMembers) {
     const auto program = fixtureProgram();
-    if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+    if (!program) FAIL() << "no 32-bit C compiler here";
     load(*program);
     ASSERT_TRUE(RefDebugInfo::SetCurrentScope(symbol("run").value));
 
@@ -129,7 +129,7 @@ TEST_F(DatabaseContentsTest, StructuresUnionsBitFieldsAndArraysHaveTheirSizesAnd
 
 TEST_F(DatabaseContentsTest, EnumeratorsTypedefChainsAndFunctionPointers) {
     const auto program = fixtureProgram();
-    if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+    if (!program) FAIL() << "no 32-bit C compiler here";
     load(*program);
     ASSERT_TRUE(RefDebugInfo::SetCurrentScope(symbol("run").value));
 
@@ -175,7 +175,7 @@ TEST_F(DatabaseContentsTest, EnumeratorsTypedefChainsAndFunctionPointers) {
 
 TEST_F(DatabaseContentsTest, FunctionsParametersStaticsAndScopesByAddress) {
     const auto program = fixtureProgram();
-    if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+    if (!program) FAIL() << "no 32-bit C compiler here";
     load(*program);
 
     for (const char* name : {"add", "counter", "run", "_start", "other_value"}) {
@@ -230,7 +230,7 @@ TEST_F(DatabaseContentsTest, FunctionsParametersStaticsAndScopesByAddress) {
 // hand out the old ones.
 TEST_F(DatabaseContentsTest, ParameterLocationsReadTheSameAfterAReload) {
     const auto program = fixtureProgram();
-    if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+    if (!program) FAIL() << "no 32-bit C compiler here";
     const auto stepsOfAdd = [&] {
         std::vector<std::pair<std::uint32_t, std::int32_t>> steps;
         const CVFunction* add = RefDebugInfo::Addr2Func(symbol("add").value);
@@ -254,7 +254,7 @@ TEST_F(DatabaseContentsTest, ParameterLocationsReadTheSameAfterAReload) {
 
 TEST_F(DatabaseContentsTest, ClassesKeepTheirBasesNestedTypesStaticsAndMemberFunctions) {
     const auto program = classFixtureProgram();
-    if (!program) GTEST_SKIP() << "no 32-bit C++ compiler here";
+    if (!program) FAIL() << "no 32-bit C++ compiler here";
     load(*program);
     ASSERT_TRUE(RefDebugInfo::SetCurrentScope(symbol("_start").value));
 

@@ -66,7 +66,7 @@ TEST_F(Dwarf1AssembledTest, AssembledModuleLoadsFromItsFile) {
     const auto object = folder.path() / "module.o";
     std::ofstream(source) << kSource;
     if (!runCommand("as --32 -o '" + object.string() + "' '" + source.string() + "' 2>&1"))
-        GTEST_SKIP() << "no 32-bit assembler here";
+        FAIL() << "no 32-bit assembler here";
 
     LoadOutcome out;
     try {

@@ -357,7 +357,7 @@ protected:
 
 TEST_F(OnDemandCompareTest, TheCProgramGetsTheSameAnswersFromBothDatabases) {
     const auto program = fixtureProgram();
-    if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+    if (!program) FAIL() << "no 32-bit C compiler here";
     const Answers memory = askCProgram(*program, inMemory());
     const Answers demand = askCProgram(*program, onDemand());
     compare(memory, demand);
@@ -365,7 +365,7 @@ TEST_F(OnDemandCompareTest, TheCProgramGetsTheSameAnswersFromBothDatabases) {
 
 TEST_F(OnDemandCompareTest, TheClassProgramGetsTheSameAnswersFromBothDatabases) {
     const auto program = classFixtureProgram();
-    if (!program) GTEST_SKIP() << "no 32-bit C++ compiler here";
+    if (!program) FAIL() << "no 32-bit C++ compiler here";
     const Answers memory = askClassProgram(*program, inMemory());
     const Answers demand = askClassProgram(*program, onDemand());
     compare(memory, demand);

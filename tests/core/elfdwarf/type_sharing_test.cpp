@@ -239,7 +239,7 @@ protected:
 
 TEST_P(TypeSharingTest, EveryAnswerIsTheSameWithAndWithoutSharing) {
     const auto program = shared(GetParam());
-    if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+    if (!program) FAIL() << "no 32-bit C compiler here";
     const Answers unshared = read(*program, false);
     const Answers sharedAnswers = read(*program, true);
     EXPECT_GT(unshared.size(), 100u);
@@ -252,7 +252,7 @@ TEST_P(TypeSharingTest, EveryAnswerIsTheSameWithAndWithoutSharing) {
 // the same.
 TEST_P(TypeSharingTest, TheOnDemandDatabaseAnswersTheSameWithAndWithoutSharing) {
     const auto program = shared(GetParam());
-    if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+    if (!program) FAIL() << "no 32-bit C compiler here";
     // Without sharing, ids of a unit no cache holds are answered by copies.
     describeCopyWords = false;
     const Answers unshared = read(*program, false, true);
@@ -271,7 +271,7 @@ TEST_P(TypeSharingTest, TheOnDemandDatabaseAnswersTheSameWithAndWithoutSharing) 
 
 TEST_P(TypeSharingTest, TheOnDemandDatabaseAnswersAsTheSharedInMemoryOne) {
     const auto program = shared(GetParam());
-    if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+    if (!program) FAIL() << "no 32-bit C compiler here";
     const Answers inMemory = read(*program, true, false, false);
     const Answers onDemand = read(*program, true, true, false);
     expectSame(inMemory, onDemand);
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Units, TypeSharingTest, ::testing::Values(2, 3));
 // struct node has one member more (and for the list that points to it).
 TEST(TypeSharing, ARepeatIsTheFirstRecordAndADifferentHeaderIsNot) {
     const auto program = shared(3);
-    if (!program) GTEST_SKIP() << "no 32-bit C compiler here";
+    if (!program) FAIL() << "no 32-bit C compiler here";
     system::TemporaryFolder temp("qelvar_sharing_");
     for (const bool onDemand : {false, true})
         for (const bool sharing : {false, true}) {

@@ -93,9 +93,9 @@ TEST_P(AsmExpressionOnTarget, RegistersByNameInAnyCase) {
 }
 
 TEST_P(AsmExpressionOnTarget, NamesAndLinesOfTheLoadedProgram) {
-    if (!loadShapes()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadShapes()) FAIL() << "gcc -m32 is not usable here";
     const auto gdb = gdbValues(*program_, {"&gi", "&go.arr[1]", "&shapes_main"});
-    if (!gdb[0]) GTEST_SKIP() << "gdb is not usable here";
+    if (!gdb[0]) FAIL() << "gdb is not usable here";
     EXPECT_EQ(asmValue("gi"), std::uint32_t(*gdb[0]));
     EXPECT_EQ(asmValue("go+@16"), std::uint32_t(*gdb[1]));
     EXPECT_EQ(asmValue("shapes_main"), std::uint32_t(*gdb[2]));
@@ -121,7 +121,7 @@ TEST_P(AsmExpressionOnTarget, NamesAndLinesOfTheLoadedProgram) {
 }
 
 TEST_P(AsmExpressionOnTarget, TheSettingChoosesTheEvaluator) {
-    if (!loadShapes()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadShapes()) FAIL() << "gcc -m32 is not usable here";
     std::uint32_t gi = 0;
     ASSERT_EQ(LOAD_SymToVal(1, "gi", &gi), 1);
     const struct {

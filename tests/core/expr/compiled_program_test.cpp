@@ -68,7 +68,7 @@ protected:
 
 TEST_P(CompiledProgram, StaticDataReadsAsGdbPrintsIt) {
     const auto program = shapesProgram();
-    if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!program) FAIL() << "gcc -m32 is not usable here";
     load(*program);
     stopAtLine("shapes.c", 53);
     const std::vector<std::string> rows = {
@@ -81,7 +81,7 @@ TEST_P(CompiledProgram, StaticDataReadsAsGdbPrintsIt) {
         "&gop->arr[2]", "growp+1", "same",
     };
     const auto expected = gdbValues(*program, rows);
-    if (!expected[0]) GTEST_SKIP() << "gdb is not usable here";
+    if (!expected[0]) FAIL() << "gdb is not usable here";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(rows[i]);
         ASSERT_TRUE(expected[i].has_value()) << "gdb cannot print it";
@@ -91,12 +91,12 @@ TEST_P(CompiledProgram, StaticDataReadsAsGdbPrintsIt) {
 
 TEST_P(CompiledProgram, BitFieldsAreResultsOfTheirOwn) {
     const auto program = shapesProgram();
-    if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!program) FAIL() << "gcc -m32 is not usable here";
     load(*program);
     stopAtLine("shapes.c", 53);
     const std::vector<std::string> rows = {"gb.a", "gb.b", "gb.c"};
     const auto expected = gdbValues(*program, rows);
-    if (!expected[0]) GTEST_SKIP() << "gdb is not usable here";
+    if (!expected[0]) FAIL() << "gdb is not usable here";
     for (std::size_t i = 0; i < rows.size(); ++i) {
         Symbol_Node_tag* raw = nullptr;
         ASSERT_EQ(CEXP_Get_Symbol_Node(rows[i].c_str(), &raw), 1);
@@ -113,11 +113,11 @@ TEST_P(CompiledProgram, BitFieldsAreResultsOfTheirOwn) {
 
 TEST_P(CompiledProgram, EightByteValuesKeepBothWords) {
     const auto program = shapesProgram();
-    if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!program) FAIL() << "gcc -m32 is not usable here";
     load(*program);
     stopAtLine("shapes.c", 53);
     const auto expected = gdbValues(*program, {"gd*1000", "gll>>32", "gll&0xffffffff"});
-    if (!expected[0]) GTEST_SKIP() << "gdb is not usable here";
+    if (!expected[0]) FAIL() << "gdb is not usable here";
     Symbol_Node_tag* raw = nullptr;
     ASSERT_EQ(CEXP_Get_Symbol_Node("gd", &raw), 1);
     Chain d(raw);
@@ -137,7 +137,7 @@ TEST_P(CompiledProgram, EightByteValuesKeepBothWords) {
 
 TEST_P(CompiledProgram, LocalsOfNestedBlocksAndOfAnOuterFrame) {
     const auto program = shapesProgram();
-    if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!program) FAIL() << "gcc -m32 is not usable here";
     load(*program);
     stopAtLine("shapes.c", 53);
     // This tool chain's frame base is FB; the locals are poked at their
@@ -160,7 +160,7 @@ TEST_P(CompiledProgram, LocalsOfNestedBlocksAndOfAnOuterFrame) {
 
 TEST_P(CompiledProgram, FileStaticsOfTheSameNameByScope) {
     const auto program = shapesProgram();
-    if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!program) FAIL() << "gcc -m32 is not usable here";
     load(*program);
     stopAtLine("shapes.c", 53);
     EXPECT_EQ(evaluated("same"), 1);
@@ -178,7 +178,7 @@ TEST_P(CompiledProgram, FileStaticsOfTheSameNameByScope) {
 // compiler's: basic casts and the sizes of basic types.
 TEST_P(CompiledProgram, BasicTypesKeepTheTargetModel) {
     const auto program = shapesProgram();
-    if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!program) FAIL() << "gcc -m32 is not usable here";
     load(*program);
     stopAtLine("shapes.c", 53);
     EXPECT_EQ(evaluated("sizeof(int)"), 2);
@@ -191,7 +191,7 @@ TEST_P(CompiledProgram, BasicTypesKeepTheTargetModel) {
 
 TEST_P(CompiledProgram, AssignmentsReadBackByteByByte) {
     const auto program = shapesProgram();
-    if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!program) FAIL() << "gcc -m32 is not usable here";
     load(*program);
     stopAtLine("shapes.c", 53);
     const struct {
@@ -217,7 +217,7 @@ TEST_P(CompiledProgram, AssignmentsReadBackByteByByte) {
 
 TEST_P(CompiledProgram, ReferencesBasesAndThis) {
     const auto program = classesProgram();
-    if (!program) GTEST_SKIP() << "g++ -m32 is not usable here";
+    if (!program) FAIL() << "g++ -m32 is not usable here";
     load(*program);
     stopAtLine("classes.cpp", 8);  // return own + base_value; in Derived::get
     const std::uint32_t self = addressOf("this");
@@ -226,7 +226,7 @@ TEST_P(CompiledProgram, ReferencesBasesAndThis) {
     poke(self, {std::uint8_t(object), std::uint8_t(object >> 8), std::uint8_t(object >> 16), 0});
     const std::vector<std::string> rows = {"gdv.own", "gdp->own", "gref", "target_int"};
     const auto expected = gdbValues(*program, rows);
-    if (!expected[0]) GTEST_SKIP() << "gdb is not usable here";
+    if (!expected[0]) FAIL() << "gdb is not usable here";
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(low32(evaluated(rows[i].c_str())), low32(*expected[i])) << rows[i];
     EXPECT_EQ(evaluated("gdv.Base::base_value"), 21);

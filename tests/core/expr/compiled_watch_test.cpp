@@ -51,7 +51,7 @@ protected:
         TargetTest::SetUp();
         if (IsSkipped()) return;
         program_ = shapesProgram();
-        if (!program_) GTEST_SKIP() << "gcc -m32 is not usable here";
+        if (!program_) FAIL() << "gcc -m32 is not usable here";
         ASSERT_TRUE(connect({}));
         ASSERT_EQ(LOAD_Init(), 1);
         ASSERT_EQ(LOAD_File(program_->c_str(), "", 4, kElfFile, kCrossTools, nullptr, 0, "",
@@ -105,7 +105,7 @@ TEST_P(CompiledWatch, NumbersInAllThreeRadixesAsGdbPrintsThem) {
     const auto hex = gdbPrinted(*program_, expressions, "x");
     const auto bin = gdbPrinted(*program_, expressions, "t");
     const auto dec = gdbPrinted(*program_, expressions, "");
-    if (!dec[0]) GTEST_SKIP() << "gdb is not usable here";
+    if (!dec[0]) FAIL() << "gdb is not usable here";
     for (std::size_t i = 0; i < expressions.size(); ++i) {
         SCOPED_TRACE(expressions[i]);
         ASSERT_TRUE(hex[i] && bin[i] && dec[i]) << "gdb cannot print it";
@@ -148,7 +148,7 @@ TEST_P(CompiledWatch, AnEnumeratorByName) {
 
 TEST_P(CompiledWatch, DoublesAsGdbPrintsThem) {
     const auto dec = gdbPrinted(*program_, {"gd", "gd*3"}, "");
-    if (!dec[0]) GTEST_SKIP() << "gdb is not usable here";
+    if (!dec[0]) FAIL() << "gdb is not usable here";
     EXPECT_EQ(std::strtod(print("gd", 2, false).value.c_str(), nullptr),
               std::strtod(dec[0]->c_str(), nullptr));
     const auto hex = gdbPrinted(*program_, {"gd"}, "x");
@@ -162,7 +162,7 @@ TEST_P(CompiledWatch, EveryMemberLineAsGdbPrintsTheStructure) {
     for (const char* whole : {"go", "gu", "gb"}) {
         SCOPED_TRACE(whole);
         const auto printed = gdbPrinted(*program_, {whole}, "");
-        if (!printed[0]) GTEST_SKIP() << "gdb is not usable here";
+        if (!printed[0]) FAIL() << "gdb is not usable here";
         const auto expected = printedMembers(*printed[0]);
         const WatchTexts t = print(whole, 0, true);
         std::vector<std::pair<std::string, std::string>> lines;

@@ -132,6 +132,31 @@ TEST_P(TwoUnits, TheFirstExpressionAfterThePcMovesSeesTheNewUnitsTypes) {
     EXPECT_EQ(evaluated("(u16)counter"), low32(expected[1])) << ERR_GetErrID();
 }
 
+// A cast or an array in arithmetic needs a type the program does not hold;
+// a RAM-monitor row or a C watch evaluates its text again on every refresh,
+// with no end, past the number of types a load may make.
+TEST_P(TwoUnits, AnExpressionNeedingAMadeTypeGivesItsValueHoweverOftenItIsEvaluated) {
+    const std::vector<std::string> rows = {"(node_ptr)&nodes[2]", "nodes + 3", "(unsigned short *)&counter"};
+    const std::vector<std::int64_t> expected = gdb(rows);
+    stopAtLine("units_main.c", kMainLine);
+    constexpr int kEvaluations = 65537;
+    for (int n = 1; n <= kEvaluations; ++n) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto value = evaluated(rows[i]);
+            if (value == low32(expected[i])) continue;
+            FAIL() << rows[i] << " evaluated for the " << n << "th time gave "
+                   << (value ? std::to_string(*value) : "error " + std::to_string(ERR_GetErrID())) << ", gdb "
+                   << expected[i];
+        }
+    }
+    // A new load's database holds none of the types the last one made.
+    LOAD_Inval();
+    ASSERT_EQ(LOAD_File(program_->c_str(), "", 4, kElfFile, kCrossTools, nullptr, 0, "", "Qelvar"), 1);
+    stopAtLine("units_main.c", kMainLine);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(evaluated(rows[i]), low32(expected[i])) << rows[i] << " after a new load: " << ERR_GetErrID();
+}
+
 INSTANTIATE_TEST_SUITE_P(Simulated, TwoUnits, ::testing::Values(Link::Tcp), linkName);
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
 
 TEST_F(ElfLoadTest, ProgramIsReadDownloadedAndQueryable) {
     const std::string elf = build();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     ASSERT_EQ(LOAD_File(elf.c_str(), "", 4, 3, kSectionsCrossType, nullptr, 0, "", "Qelvar"), 1)
         << errorState().error() << " " << errorState().text(0);
     EXPECT_EQ(takeEvents(), (std::vector<std::intptr_t>{1034, 1010}));
@@ -48,7 +48,7 @@ TEST_F(ElfLoadTest, ProgramIsReadDownloadedAndQueryable) {
 
 TEST_F(ElfLoadTest, SymbolsOnlyLoadDownloadsNothing) {
     const std::string elf = build();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     ASSERT_EQ(LOAD_File(elf.c_str(), "", 5, 3, kSectionsCrossType, nullptr, 0, "", "Qelvar"), 1)
         << errorState().error();
     EXPECT_TRUE(target_->memory.empty());
@@ -66,7 +66,7 @@ TEST_F(ElfLoadTest, ReleaseGivesBackEveryBlockOfTheProgramsRecords) {
     using qel::core::debuginfo::BlockArena;
     using qel::core::debuginfo::blockPoolFor;
     const std::string elf = build();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     enum class After { Nothing, TempType, Variable };
     for (const After after : {After::Nothing, After::TempType, After::Variable}) {
         const int c = static_cast<int>(after);
@@ -107,7 +107,7 @@ TEST_F(ElfLoadTest, ReleaseGivesBackEveryBlockOfTheProgramsRecords) {
 
 TEST_F(ElfLoadTest, AnUnknownToolChainIsRefusedWith1583) {
     const std::string elf = build();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     EXPECT_EQ(LOAD_File(elf.c_str(), "", 4, 3, -1, nullptr, 0, "", ""), 0);
     EXPECT_EQ(errorState().error(), 1583u);
     EXPECT_TRUE(target_->memory.empty());

@@ -113,7 +113,7 @@ protected:
 
 TEST_F(LoadStopTest, AStopInAnyReadingPhaseOfAnElfLoadEndsItWith16203AndDownloadsNothing) {
     const std::string elf = test::dwarfProgram();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     for (const Phase& phase : kElfPhases) {
         SCOPED_TRACE(phase.name);
         target_->transcript.clear();
@@ -140,7 +140,7 @@ TEST_F(LoadStopTest, AStopInAnyReadingPhaseOfAnElfLoadEndsItWith16203AndDownload
 // on to its end, ends the load before the download.
 TEST_F(LoadStopTest, ACancelInAnyReadingPhaseOfAnElfLoadEndsItWith1553AndDownloadsNothing) {
     const std::string elf = test::dwarfProgram();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     for (const Phase& phase : kElfPhases) {
         SCOPED_TRACE(phase.name);
         target_->transcript.clear();
@@ -162,7 +162,7 @@ TEST_F(LoadStopTest, ACancelInAnyReadingPhaseOfAnElfLoadEndsItWith1553AndDownloa
 // alone.
 TEST_F(LoadStopTest, AStopALoadTookIsStillTheLinesAroundItAndACancelIsNot) {
     const std::string elf = test::dwarfProgram();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     struct Case {
         const char* name;
         const Phase& phase;
@@ -192,7 +192,7 @@ TEST_F(LoadStopTest, AStopALoadTookIsStillTheLinesAroundItAndACancelIsNot) {
 
 // The memory-image readers: Intel HEX, S-records and a raw binary file.
 TEST_F(LoadStopTest, AStopWhileAMemoryImageIsReadEndsTheLoadWith16203AndDownloadsNothing) {
-    if (!test::toolProgram().ok()) GTEST_SKIP() << "gcc -m32 or objcopy is not usable here";
+    if (!test::toolProgram().ok()) FAIL() << "gcc -m32 or objcopy is not usable here";
     const std::string hex = test::toolProgram().convert("-O ihex -j .text", "stop.hex");
     const std::string srec = test::toolProgram().convert("-O srec -j .text", "stop.mot");
     const std::string bin = test::toolProgram().convert("-O binary -j .text", "stop.bin");
@@ -251,7 +251,7 @@ TEST_F(Ieee695LoadStop, AStopWhileTheDebugPartIsReadEndsTheLoadWith16203) {
 // same and hide a phase that reads on.
 TEST_F(LoadStopTest, APhaseThatTookAStopReadsNoFurtherAndNoLaterPhaseStarts) {
     const std::string elf = test::dwarfProgram();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     for (const Phase& phase : kElfPhases) {
         SCOPED_TRACE(phase.name);
         const std::size_t boxesBefore = ui_->progressCount();

@@ -79,7 +79,7 @@ protected:
 
 TEST_F(OnDemandLoadTest, AProgramLoadsIntoUnitFilesAndIsQueryable) {
     const std::string elf = build();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     const std::string temp = folder_.path("units");
     fs::create_directory(temp);
     ASSERT_EQ(load(elf, temp), 1) << errorState().error() << " " << errorState().text(0);
@@ -101,7 +101,7 @@ TEST_F(OnDemandLoadTest, AProgramLoadsIntoUnitFilesAndIsQueryable) {
 
 TEST_F(OnDemandLoadTest, AUnitFolderThatCannotBeMadeFailsTheLoadWith1552NamingIt) {
     const std::string elf = build();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     EXPECT_EQ(load(elf, folder_.path("missing")), 0);
     EXPECT_EQ(errorState().error(), 1552u);
     EXPECT_NE(std::string(errorState().text(0)).find("missing/~Qelvar-"), std::string::npos)
@@ -110,7 +110,7 @@ TEST_F(OnDemandLoadTest, AUnitFolderThatCannotBeMadeFailsTheLoadWith1552NamingIt
 
 TEST_F(OnDemandLoadTest, AUnitFileTheFileSystemRefusesFailsTheLoadWith1552AndLeavesNoFile) {
     const std::string elf = build();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     const std::string temp = folder_.path("units");
     fs::create_directory(temp);
     ASSERT_EQ(load(elf, temp), 1);

@@ -50,7 +50,7 @@ bool userSymbolKept() {
 // ---- successful loads ---------------------------------------------------
 
 TEST_F(PipelineTest, HexImageIsReadDownloadedAndAnnounced) {
-    if (!test::toolProgram().ok()) GTEST_SKIP() << "gcc -m32 or objcopy is not usable here";
+    if (!test::toolProgram().ok()) FAIL() << "gcc -m32 or objcopy is not usable here";
     const std::string file = hexImage();
     ASSERT_EQ(LOAD_File2(file.c_str(), 6), 1) << errorState().error();
 
@@ -72,7 +72,7 @@ TEST_F(PipelineTest, HexImageIsReadDownloadedAndAnnounced) {
 }
 
 TEST_F(PipelineTest, SRecordModuleUsesTheConfiguredTimeOuts) {
-    if (!test::toolProgram().ok()) GTEST_SKIP() << "gcc -m32 or objcopy is not usable here";
+    if (!test::toolProgram().ok()) FAIL() << "gcc -m32 or objcopy is not usable here";
     setting("OTHER", "TIMEOUT", "7");
     setting("OTHER", "TimeOutOnDownload", "300");
     setting("OTHER", "FMT", "1");
@@ -106,7 +106,7 @@ TEST_F(PipelineTest, TheKindRememberedLoadsTheFileAgainTheSameWay) {
 }
 
 TEST_F(PipelineTest, EventsAreHeldBackWhileTheLoadRuns) {
-    if (!test::toolProgram().ok()) GTEST_SKIP() << "gcc -m32 or objcopy is not usable here";
+    if (!test::toolProgram().ok()) FAIL() << "gcc -m32 or objcopy is not usable here";
     ASSERT_EQ(loadFile(hexImage(), 7, 0), 1);
     // 1034 reaches the host while the load runs; the final event after it.
     EXPECT_EQ(loadingDuringEvent_, (std::vector<int>{1, 1}));
@@ -256,7 +256,7 @@ TEST_F(PipelineTest, Dwarf11ModuleIsRefusedWith1552) {
                     ".section .line,\"\",@progbits\n"
                     ".4byte 8\n.4byte 0x1000\n");
     if (!test::run("as --32 -o '" + object + "' '" + source + "' 2>/dev/null"))
-        GTEST_SKIP() << "no 32-bit assembler here";
+        FAIL() << "no 32-bit assembler here";
     ASSERT_EQ(SYMTAB_AddUserSym("kept", 0x1234), 1);
     EXPECT_EQ(loadFile(object, 4, 2), 0);
     EXPECT_EQ(errorState().error(), 1552u);

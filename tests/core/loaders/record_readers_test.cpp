@@ -44,7 +44,7 @@ class ToolMadeImage : public LoaderTest, public ::testing::WithParamInterface<To
 
 TEST_P(ToolMadeImage, HoldsTheBytesOfTheTextSection) {
     const test::ToolProgram& program = test::toolProgram();
-    if (!program.ok()) GTEST_SKIP() << "gcc -m32 or objcopy is not usable here";
+    if (!program.ok()) FAIL() << "gcc -m32 or objcopy is not usable here";
     const ToolCase c = GetParam();
     const std::string file = program.convert(c.arguments, c.name);
     ASSERT_FALSE(file.empty());
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LoaderTest, BinaryFileIsOneBlockAtTheChosenAddress) {
     const test::ToolProgram& program = test::toolProgram();
-    if (!program.ok()) GTEST_SKIP() << "gcc -m32 or objcopy is not usable here";
+    if (!program.ok()) FAIL() << "gcc -m32 or objcopy is not usable here";
     const std::string file = program.convert("-O binary --only-section=.text", "prog.bin");
     DownloadImage image;
     EXPECT_TRUE(BinaryReader(&image).read(file, 0x4000));

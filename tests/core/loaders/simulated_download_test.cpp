@@ -81,7 +81,7 @@ private:
 
 TEST_F(SimulatedDownloadTest, HexProgramAcrossA64KBoundaryArrivesWhole) {
     const test::ToolProgram& program = test::toolProgram();
-    if (!program.ok()) GTEST_SKIP() << "gcc -m32 or objcopy is not usable here";
+    if (!program.ok()) FAIL() << "gcc -m32 or objcopy is not usable here";
     const std::string hex = program.convert(
         "-O ihex --set-start 0 -j .text --change-section-address .text=0x1FFF8", "prog.hex");
     ASSERT_EQ(LOAD_File(hex.c_str(), "", 4, 0, -1, nullptr, 0, "", "Qelvar"), 1)
@@ -205,7 +205,7 @@ struct InsideTheLoad {
 // completes with its program in the target and its symbols known.
 TEST_F(SimulatedDownloadTest, WorkBegunInsideALoadIsRefusedAndTheLoadCompletes) {
     const std::string& elf = test::dwarfProgram();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     const std::string text = folder_.path("text.bin");
     ASSERT_TRUE(test::run("objcopy -O binary -j .text '" + elf + "' '" + text + "'"));
     const std::vector<std::uint8_t> code = test::readBytes(text);
@@ -272,7 +272,7 @@ TEST_F(SimulatedDownloadTest, WorkBegunInsideALoadIsRefusedAndTheLoadCompletes) 
 // without a stop command in the download; the next load runs whole.
 TEST_F(SimulatedDownloadTest, StopDuringALoadCancelsIt) {
     const std::string& elf = test::dwarfProgram();
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
     monitor::ComLink transport(coreFrame().transport());
     qel::test::CountingMonitorLink link(transport, false);
     monitor::monitor().context.protocol.setLink(&link);

@@ -48,7 +48,7 @@ TEST_P(SourcePathTest, TheLinesSourceIsFoundBeforeTheSearchPath) {
     if (!test::run("cd '" + (root / "work").string() +
                    "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static -Wl,-Ttext=0x10000 "
                    "-Wl,--build-id=none '" + source + "' -o '" + elf + "' 2>/dev/null"))
-        GTEST_SKIP() << "gcc -m32 is not usable here";
+        FAIL() << "gcc -m32 is not usable here";
     if (c.moved) {
         std::filesystem::create_directories(root / "moved");
         std::filesystem::rename(root / "work/src/prog.c", root / "moved/prog.c");

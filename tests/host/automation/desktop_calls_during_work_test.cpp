@@ -71,7 +71,7 @@ protected:
         PersonDesktopTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         big_ = bigProgram();
-        if (big_.empty()) GTEST_SKIP() << "objcopy or gcc -m32 is not usable here";
+        if (big_.empty()) FAIL() << "objcopy or gcc -m32 is not usable here";
         // The stopper before the worker: in a round of turns the stopper's
         // request is served first.
         stopper_ = std::make_unique<SocketClient>(socket_, 30s);

@@ -45,7 +45,7 @@ protected:
         init_ = folder_.path() / "init";
         std::filesystem::create_directories(init_);
         const auto program = qel::host::test::buildDuloProgram(folder_.path() / "program");
-        if (!program) GTEST_SKIP() << "gcc -m32 is not usable here";
+        if (!program) FAIL() << "gcc -m32 is not usable here";
         program_ = *program;
         std::string why;
         sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);

@@ -26,7 +26,7 @@ protected:
         init_ = folder_.path() / "init";
         std::filesystem::create_directories(init_);
         const auto built = qel::host::test::buildDuloProgram(folder_.path() / "program");
-        if (!built) GTEST_SKIP() << "gcc -m32 is not usable here";
+        if (!built) FAIL() << "gcc -m32 is not usable here";
         program_ = *built;
         std::string why;
         sim_ = qel::test::SimProcess::start("qelvarsim", {"--tcp", "0"}, why);

@@ -248,7 +248,7 @@ protected:
 
     void stopAtEveryDelay(Work work) {
         big_ = bigProgram();
-        if (big_.empty()) GTEST_SKIP() << "objcopy or gcc -m32 is not usable here";
+        if (big_.empty()) FAIL() << "objcopy or gcc -m32 is not usable here";
         SocketClient worker(socket_, scaled(30s));
         SocketClient stopper(socket_);
         SocketClient checker(socket_);

@@ -45,7 +45,7 @@ TEST_F(DesktopTargetWorkTest, TwoLoadsAtOnceLoadTheProgramOnceOrOneAfterTheOther
 // bytes; the load succeeds and the target holds the file's bytes.
 TEST_F(DesktopTargetWorkTest, ReadsDuringAnotherClientsLoadAreAnsweredAfterItAndTheLoadIsWhole) {
     const auto big = bigProgram();
-    if (big.empty()) GTEST_SKIP() << "objcopy or gcc -m32 is not usable here";
+    if (big.empty()) FAIL() << "objcopy or gcc -m32 is not usable here";
     SocketClient loader(socket_, 30s);
     SocketClient reader(socket_);
     ASSERT_TRUE(loader.connected() && reader.connected()) << lastErr();

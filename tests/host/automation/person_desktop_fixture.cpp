@@ -24,7 +24,7 @@ void PersonDesktopTest::SetUp() {
     program_ = folder_.path() / "first_program.elf";
     const std::string build = "'" QELVAR_SOURCE_DIR "/examples/build_first_program.sh' '" + program_.string() +
                               "' 2>/dev/null";
-    if (std::system(build.c_str()) != 0) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (std::system(build.c_str()) != 0) FAIL() << "gcc -m32 is not usable here";
     sim_ = startSimulatorFor(init_);
     if (!sim_) return;
     settings::PrivateProfile profile(init_ / "vq_dove.ini");

@@ -45,7 +45,7 @@ protected:
         if (IsSkipped()) return;
         coreFunctions().EXP_Init();
         const auto built = buildDuloProgram(folder_.path() / "dulo");
-        if (!built) GTEST_SKIP() << "gcc -m32 is not usable here";
+        if (!built) FAIL() << "gcc -m32 is not usable here";
         elf_ = built->string();
         profile_ = folder_.path() / "qelvar.ini";
         std::ofstream(profile_) << "[OTHER]\nFMT=3\nOMF=15\n";

@@ -57,7 +57,7 @@ TEST_P(CallStackWindowTest, AFrameWithLineInformationShowsFunctionLineAndFile) {
     ASSERT_TRUE(connect({}));
     if (!loadBuiltProgram({{"prog.c", "int outer(int);\nint inner(int x) {\n    return x + 1;\n}\n"
                                       "int outer(int x) {\n    return inner(x);\n}\n"}}))
-        GTEST_SKIP() << "gcc -m32 is not usable here";
+        FAIL() << "gcc -m32 is not usable here";
     std::uint32_t line3 = 0;
     ASSERT_EQ(LOAD_LineToAddr("prog.c", 3, &line3), 1);
     ASSERT_EQ(IN1_Put_PC(line3), 1);
@@ -88,7 +88,7 @@ TEST_P(CallStackWindowTest, ChoosingTheCallersLineMovesTheSharedFrame) {
     ASSERT_TRUE(connect({}));
     if (!loadBuiltProgram({{"prog.c", "int outer(int);\nint inner(int x) {\n    return x + 1;\n}\n"
                                       "int outer(int x) {\n    return inner(x);\n}\n"}}))
-        GTEST_SKIP() << "gcc -m32 is not usable here";
+        FAIL() << "gcc -m32 is not usable here";
     std::uint32_t inInner = 0;
     std::uint32_t inOuter = 0;
     ASSERT_EQ(LOAD_LineToAddr("prog.c", 3, &inInner), 1);

@@ -28,14 +28,14 @@ protected:
 };
 
 TEST_P(CwatchListsTest, TheGlobalWindowListsEveryGlobalWithGdbsValues) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     auto& global = open(kCwatchGlobal, 40);
     EXPECT_THAT(rows(kCwatchGlobal), IsSupersetOf({"x", "b", "A", "a", "arr99", "arr100", "s", "p", "fl", "ip"}));
     EXPECT_THAT(rows(kCwatchGlobal), ::testing::Not(Contains("file_only")));
     EXPECT_EQ(global.panes().name, "prog.elf");
     const std::vector<std::string> names{"x", "b", "A", "a"};
     const auto printed = qel::test::gdbPrinted(folder_.path() / "prog.elf", names, "");
-    if (!printed[0]) GTEST_SKIP() << "gdb is not usable here";
+    if (!printed[0]) FAIL() << "gdb is not usable here";
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(valueOf(kCwatchGlobal, names[i]), *printed[i]) << names[i];
     // Built once a load: the rows keep their expansion over later events.
     model().Expand(kCwatchGlobal, find(kCwatchGlobal, "s"), {});
@@ -47,7 +47,7 @@ TEST_P(CwatchListsTest, TheGlobalWindowListsEveryGlobalWithGdbsValues) {
 }
 
 TEST_P(CwatchListsTest, OnlyVisibleRowsAreEvaluated) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     open(kCwatchGlobal, 3);
     const auto& items = model().list(kCwatchGlobal).items;
     ASSERT_GT(items.size(), 3u);
@@ -57,7 +57,7 @@ TEST_P(CwatchListsTest, OnlyVisibleRowsAreEvaluated) {
 }
 
 TEST_P(CwatchListsTest, FileAndLocalWindowsFollowTheScopeOfTheStop) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     auto& local = open(kCwatchLocal);
     auto& file = open(kCwatchFileLocal);
     // The program counter lies in no scope: empty lists and panes.
@@ -86,7 +86,7 @@ TEST_P(CwatchListsTest, FileAndLocalWindowsFollowTheScopeOfTheStop) {
 }
 
 TEST_P(CwatchListsTest, RamMonitorTicksSampleEveryKindButTheLocalOne) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     for (int kind = 0; kind < kCwatchKinds; ++kind) open(kind);
     ASSERT_TRUE(model().AddItem("x", kCwatchWatch));
     model().ramMonitorEnabled = true;

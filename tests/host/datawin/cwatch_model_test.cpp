@@ -10,6 +10,7 @@
 #include "core/api/cexp.h"
 #include "core/api/err.h"
 #include "host/datawin/cwatch/cwatch_settings.h"
+#include "host/srcwin/source_view_tools.h"
 
 #include <gmock/gmock.h>
 
@@ -23,10 +24,25 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 namespace cwatch_cmd = cwatch_command;
 
-class CwatchModelTest : public CwatchTest {};
+class CwatchModelTest : public CwatchTest {
+protected:
+    // Two units, each with a typedef the other lacks, built and downloaded.
+    void loadTwoUnits() {
+        ASSERT_TRUE(connect({}));
+        const std::string elf = buildProgram(folder_.path(),
+                                             {{"gauge.c", "typedef unsigned short u16;\n"
+                                                          "u16 counter = 513;\n"
+                                                          "int gauge(void) { return counter; }\n"},
+                                              {"radio.c", "typedef struct channel { short x, y, z; } channel_t;\n"
+                                                          "channel_t channels[2] = {{1, 2, 3}, {4, 5, 6}};\n"
+                                                          "int radio(void) { return channels[0].x; }\n"}});
+        ASSERT_FALSE(elf.empty()) << "gcc -m32 could not build the two units";
+        ASSERT_TRUE(downloadProgram(elf));
+    }
+};
 
 TEST_P(CwatchModelTest, AddingAWatchRefusesAssignmentsComparisonsAndTextsThatDoNotParse) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     struct Case {
         const char* text;
         bool added;
@@ -63,16 +79,8 @@ TEST_P(CwatchModelTest, AddingAWatchRefusesAssignmentsComparisonsAndTextsThatDoN
 // PC moved is read with the new unit's types, also when no row was there to
 // be evaluated on the way.
 TEST_P(CwatchModelTest, AWatchAddedAfterThePcMovedReadsTheTextInTheNewUnit) {
-    ASSERT_TRUE(connect({}));
-    const std::string elf = buildProgram(folder_.path(),
-                                         {{"gauge.c", "typedef unsigned short u16;\n"
-                                                      "u16 counter = 513;\n"
-                                                      "int gauge(void) { return counter; }\n"},
-                                          {"radio.c", "typedef struct channel { short x, y, z; } channel_t;\n"
-                                                      "channel_t channels[2] = {{1, 2, 3}, {4, 5, 6}};\n"
-                                                      "int radio(void) { return channels[0].x; }\n"}});
-    ASSERT_FALSE(elf.empty()) << "gcc -m32 could not build the two units";
-    ASSERT_TRUE(downloadProgram(elf));
+    loadTwoUnits();
+    if (HasFatalFailure()) return;
     auto& watch = open(kCwatchWatch);
     stopAtLine("radio.c", 3);
     watch.OnUpdate(1002);
@@ -89,6 +97,18 @@ TEST_P(CwatchModelTest, AWatchAddedAfterThePcMovedReadsTheTextInTheNewUnit) {
     EXPECT_EQ(model().list(kCwatchWatch).items[0].value, "513");
 }
 
+// The Source window's tip for a selected text is read in the scope it is
+// asked at: after a tip in the other unit, a cast to this unit's typedef.
+TEST_P(CwatchModelTest, ASourceTipAfterThePcMovedReadsTheTextInTheNewUnit) {
+    loadTwoUnits();
+    if (HasFatalFailure()) return;
+    const std::uint32_t inRadio = stopAtLine("radio.c", 3);
+    EXPECT_EQ(srcwin::CWatchTipText(coreFunctions(), "channels[1].z", inRadio), " (signed short) channels[1].z = 0x6 (6) ");
+    const std::uint32_t inGauge = stopAtLine("gauge.c", 3);
+    EXPECT_EQ(srcwin::CWatchTipText(coreFunctions(), "(u16)counter", inGauge), " (unsigned short) (u16)counter = 0x201 (513) ")
+        << "error " << ERR_GetErrID();
+}
+
 struct Expansion {
     const char* root;
     std::vector<std::optional<ArrayRange>> answers;
@@ -97,7 +117,7 @@ struct Expansion {
 };
 
 TEST_P(CwatchModelTest, ExpandingListsElementsPointeesAndMembers) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     std::vector<std::string> all99;
     for (int i = 0; i < 99; ++i) all99.push_back("  (arr99)[" + std::to_string(i) + "]");
     const Expansion cases[] = {
@@ -140,7 +160,7 @@ TEST_P(CwatchModelTest, ExpandingListsElementsPointeesAndMembers) {
 }
 
 TEST_P(CwatchModelTest, MemberValuesAreWhatGdbPrints) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     ASSERT_TRUE(model().AddItem("s", kCwatchWatch));
     model().Expand(kCwatchWatch, 0, {});
     const int in = find(kCwatchWatch, "(s).in");
@@ -149,7 +169,7 @@ TEST_P(CwatchModelTest, MemberValuesAreWhatGdbPrints) {
     const std::vector<std::string> gdbNames{"s.a", "s.i", "s.in.s"};
     const std::vector<std::string> ours{"(s).a", "(s).i", "((s).in).s"};
     const auto printed = qel::test::gdbPrinted(folder_.path() / "prog.elf", gdbNames, "");
-    if (!printed[0]) GTEST_SKIP() << "gdb is not usable here";
+    if (!printed[0]) FAIL() << "gdb is not usable here";
     for (std::size_t i = 0; i < ours.size(); ++i) {
         SCOPED_TRACE(ours[i]);
         const int row = find(kCwatchWatch, ours[i]);
@@ -161,7 +181,7 @@ TEST_P(CwatchModelTest, MemberValuesAreWhatGdbPrints) {
 TEST_P(CwatchModelTest, AStructureWithABaseClassListsTheBaseThenTheMembers) {
     ASSERT_TRUE(connect({}));
     const auto program = qel::test::classesProgram();
-    if (!program) GTEST_SKIP() << "g++ -m32 is not usable here";
+    if (!program) FAIL() << "g++ -m32 is not usable here";
     ASSERT_TRUE(downloadProgram(program->string()));
     ASSERT_TRUE(model().AddItem("gdv", kCwatchWatch));
     model().Expand(kCwatchWatch, 0, {});
@@ -177,7 +197,7 @@ TEST_P(CwatchModelTest, AStructureWithABaseClassListsTheBaseThenTheMembers) {
 }
 
 TEST_P(CwatchModelTest, SortOrdersTheRootsCaseFoldedWithoutLosingAny) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     auto& view = open(kCwatchWatch);
     for (const char* text : {"s", "b", "A", "a"}) ASSERT_TRUE(model().AddItem(text, kCwatchWatch));
     model().Expand(kCwatchWatch, 0, {});
@@ -189,7 +209,7 @@ TEST_P(CwatchModelTest, SortOrdersTheRootsCaseFoldedWithoutLosingAny) {
 // A window opened again is made before the one it replaces is deleted; the
 // old one's end must leave the new one's rows, which it goes on reading.
 TEST_P(CwatchModelTest, AWindowThatGoesLeavesTheRowsOfTheOneThatReplacedIt) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     for (const int kind : {kCwatchWatch, kCwatchGlobal}) {
         auto old = std::make_unique<CwatchViewModel>(model(), kind, prompts_);
         CwatchViewModel replacing(model(), kind, prompts_);
@@ -203,7 +223,7 @@ TEST_P(CwatchModelTest, AWindowThatGoesLeavesTheRowsOfTheOneThatReplacedIt) {
 }
 
 TEST_P(CwatchModelTest, FindStartsAtTheTopRowAndDoesNotWrap) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     auto& view = open(kCwatchWatch, 3);
     for (const char* text : {"x", "b", "A", "a", "ip", "arr99"}) ASSERT_TRUE(model().AddItem(text, kCwatchWatch));
     view.findNext("a", false, false, true);
@@ -223,7 +243,7 @@ TEST_P(CwatchModelTest, FindStartsAtTheTopRowAndDoesNotWrap) {
 }
 
 TEST_P(CwatchModelTest, DropsCopyChildrenMoveRootsAndOtherKindsTakeOnlyTheirOwn) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     auto& watch = open(kCwatchWatch);
     for (const char* text : {"s", "x", "b"}) ASSERT_TRUE(model().AddItem(text, kCwatchWatch));
     model().Expand(kCwatchWatch, 0, {});
@@ -258,7 +278,7 @@ TEST_P(CwatchModelTest, DropsCopyChildrenMoveRootsAndOtherKindsTakeOnlyTheirOwn)
 }
 
 TEST_P(CwatchModelTest, DeleteRemovesOnlyRootRowsOfTheCwatch) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     auto& watch = open(kCwatchWatch);
     for (const char* text : {"s", "x"}) ASSERT_TRUE(model().AddItem(text, kCwatchWatch));
     model().Expand(kCwatchWatch, 0, {});
@@ -281,7 +301,7 @@ TEST_P(CwatchModelTest, DeleteRemovesOnlyRootRowsOfTheCwatch) {
 }
 
 TEST_P(CwatchModelTest, ExpressionsOf256CharactersAreRefusedWith1801) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     auto& watch = open(kCwatchWatch);
     std::string longest = "x";
     while (longest.size() < 255) longest += "+0";
@@ -312,7 +332,7 @@ TEST_P(CwatchModelTest, ExpressionsOf256CharactersAreRefusedWith1801) {
 }
 
 TEST_P(CwatchModelTest, SetWritesTheTargetAndRaises1009) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     auto& watch = open(kCwatchWatch);
     ASSERT_TRUE(model().AddItem("x", kCwatchWatch));
     EXPECT_FALSE(watch.enabled(cwatch_cmd::kSet));
@@ -340,7 +360,7 @@ TEST_P(CwatchModelTest, AStoredArraySizeAndAClaimedElementCountStayWithinTheRows
 int arr100[100];
 int main(void) { return huge != 0 && arr100[1]; }
 )";
-    if (!loadProgram(program)) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram(program)) FAIL() << "gcc -m32 is not usable here";
     struct Case {
         const char* stored;
         std::int32_t arraySize;

@@ -31,7 +31,7 @@ protected:
 };
 
 TEST_P(CwatchPointFileTest, OnlyRootRowsAreSavedAndTheAsmSectionStays) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     ASSERT_TRUE(settings::PrivateProfile(watchFile_).putString("WatchPoint", "wp000", "MEM BYTE_ HEX x"));
     open(kCwatchWatch);
     for (const char* text : {"x", "s", "*(p)"}) ASSERT_TRUE(model().AddItem(text, kCwatchWatch));
@@ -50,7 +50,7 @@ TEST_P(CwatchPointFileTest, OnlyRootRowsAreSavedAndTheAsmSectionStays) {
 }
 
 TEST_P(CwatchPointFileTest, ARefusedEntryIsSkippedNamedOnceAndKeptForTheNextSave) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     std::string longValue = "x";
     while (longValue.size() < 1500) longValue += "+0";
     writeFile({{"num of points", "5"}, {"cwp0", "x"}, {"cwp1", "a==b"}, {"cwp2", longValue}, {"cwp3", "b"},
@@ -82,7 +82,7 @@ TEST_P(CwatchPointFileTest, ARefusedEntryIsSkippedNamedOnceAndKeptForTheNextSave
 // A load and a save leave the file as it was, byte for byte, but for the
 // count and the entries the window owns.
 TEST_P(CwatchPointFileTest, ALoadAndASaveKeepEverythingButTheEntriesAsTheFileHeldIt) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     const auto text = [this] {
         std::ifstream in(watchFile_, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -128,7 +128,7 @@ TEST_P(CwatchPointFileTest, ALoadAndASaveKeepEverythingButTheEntriesAsTheFileHel
 // gone at the save, so that deleting the row the user saw does not bring the
 // hidden line up as a row at the next load.
 TEST_P(CwatchPointFileTest, ASecondLineOfAKeyIsNamedAndDoesNotComeBackAfterItsRowIsDeleted) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     { std::ofstream(watchFile_, std::ios::binary) << "[CWatch Window]\nnum of points=2\ncwp0=x\ncwp1=b\ncwp1=a\n"; }
     auto& watch = open(kCwatchWatch);
     EXPECT_THAT(rows(kCwatchWatch), ElementsAre("x", "b"));
@@ -164,7 +164,7 @@ TEST_P(CwatchPointFileTest, AFailedSaveGivesOneError1802WithTheReasonOfTheCallTh
 }
 
 TEST_P(CwatchPointFileTest, CountsThatLieListOnlyTheKeysThereAndReadTheRestAside) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     struct Case {
         const char* count;
         std::size_t listed;
@@ -185,7 +185,7 @@ TEST_P(CwatchPointFileTest, CountsThatLieListOnlyTheKeysThereAndReadTheRestAside
 // keys it does not know) is named once and written back after its rows,
 // under a count that counts what was written.
 TEST_P(CwatchPointFileTest, WhatTheFileHeldSurvivesTheSaveAtClosing) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     using Keys = std::vector<std::pair<std::string, std::string>>;
     struct Case {
         const char* what;
@@ -235,7 +235,7 @@ TEST_P(CwatchPointFileTest, WhatTheFileHeldSurvivesTheSaveAtClosing) {
 }
 
 TEST_P(CwatchPointFileTest, AReloadSavesTheOldProgramsRowsAndLoadsTheNewOnes) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     auto& watch = open(kCwatchWatch);
     ASSERT_TRUE(model().AddItem("x", kCwatchWatch));
     watch.OnUpdate(1034);

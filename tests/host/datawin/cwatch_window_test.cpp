@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         CwatchTest::SetUp();
         if (IsSkipped()) return;
-        if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+        if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
         vqbApp().CreateWindowTemplates();
         frame_ = std::make_unique<CMainFrame>();
         frame_->setClock([this] { return now_; });
@@ -234,7 +234,7 @@ TEST_P(CwatchFrameTest, TheLocalWindowFollowsTheFrameChosenInTheCallStack) {
     if (!loadProgram("int inner(int x) {\n    int ix = x + 1;\n    return ix;\n}\n"
                      "int outer(int x) {\n    int ox = 5;\n    return inner(x) + ox;\n}\n"
                      "int main(void) { return outer(1); }\n"))
-        GTEST_SKIP() << "gcc -m32 is not usable here";
+        FAIL() << "gcc -m32 is not usable here";
     std::uint32_t inInner = 0;
     std::uint32_t inOuter = 0;
     ASSERT_EQ(LOAD_LineToAddr("prog.c", 3, &inInner), 1);

@@ -88,7 +88,7 @@ protected:
 TEST_P(DataWindowsHostingTest, TheWindowCommandsOpenOneWindowOfEachKind) {
     if (!loadProgram()) {
         ASSERT_FALSE(HasFailure());
-        GTEST_SKIP() << "gcc -m32 is not usable here";
+        FAIL() << "gcc -m32 is not usable here";
     }
     const auto& profile = profile_;
     auto frame = std::make_unique<CMainFrame>();
@@ -191,7 +191,7 @@ TEST_P(DataWindowsHostingTest, TheWindowCommandsOpenOneWindowOfEachKind) {
 TEST_P(DataWindowsHostingTest, NewWindowShowsTheChosenFrameInANewSourceWindow) {
     if (!loadProgram()) {
         ASSERT_FALSE(HasFailure());
-        GTEST_SKIP() << "gcc -m32 is not usable here";
+        FAIL() << "gcc -m32 is not usable here";
     }
     ASSERT_EQ(IN1_Put_PC(kDuloSub), 1);
     auto frame = std::make_unique<CMainFrame>();

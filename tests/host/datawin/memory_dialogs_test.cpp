@@ -318,7 +318,7 @@ TEST_P(MemoryDialogsTest, DisplayAreaOffersSourceOnlyWithSourceLines) {
         EXPECT_EQ(dialog.result(), c.result);
     }
     if (!loadBuiltProgram({{"prog.c", "int counter;\nint main(void) { return counter; }\n"}}))
-        GTEST_SKIP() << "no gcc -m32";
+        FAIL() << "no gcc -m32";
     CDispAreaDlg dialog;
     dialog.show();
     ASSERT_TRUE(dialog.SourceButton()->isEnabled());

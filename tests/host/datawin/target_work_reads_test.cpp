@@ -256,7 +256,7 @@ protected:
 };
 
 TEST_P(CwatchInWork, EventsTicksScrollsAndResizesInsideTargetWorkKeepTheValuesUntilItEnds) {
-    if (!loadProgram()) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadProgram()) FAIL() << "gcc -m32 is not usable here";
     CwatchViewModel& watch = open(kCwatchWatch, 2);
     for (const char* name : {"x", "b", "A", "a"}) ASSERT_TRUE(model().AddItem(name, kCwatchWatch));
     watch.scrollVertical(CwatchViewModel::Scroll::Top);

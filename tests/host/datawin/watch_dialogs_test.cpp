@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         ConnectedDialogTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (!loadBuiltProgram({{"prog.c", kProgram}})) GTEST_SKIP() << "no gcc -m32";
+        if (!loadBuiltProgram({{"prog.c", kProgram}})) FAIL() << "no gcc -m32";
         ASSERT_EQ(LOAD_StorBit("LOAD_flag", 3, 0x1000), 1);
     }
     int beeps() const { return ui_->beeps(); }

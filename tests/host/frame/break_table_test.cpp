@@ -40,7 +40,7 @@ protected:
 
 TEST_P(BreakTableTest, RowsFileAndReloadIntoARebuiltProgram) {
     ASSERT_TRUE(connect({}));
-    if (!loadBuiltProgram({{"scene.c", kTableScene}})) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadBuiltProgram({{"scene.c", kTableScene}})) FAIL() << "gcc -m32 is not usable here";
     ASSERT_EQ(IN1_All_Reset_BP(), 1);
     ASSERT_EQ(addBreakAtLine("scene.c", "3"), 1);
     ASSERT_EQ(addBreakAtAddress("main"), 1);

@@ -30,9 +30,10 @@ __asm__(".text\n"
 
 }  // namespace
 
-std::optional<std::filesystem::path> buildDuloProgram(const std::filesystem::path& folder) {
+std::optional<std::filesystem::path> buildDuloProgram(const std::filesystem::path& folder,
+                                                      const std::string& moreC) {
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / "prog.c") << kDuloProgram;
+    std::ofstream(folder / "prog.c") << kDuloProgram << moreC;
     const std::string compile = "cd '" + folder.string() +
                                 "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
                                 "-Wl,-Ttext=0x10000 -Wl,--build-id=none prog.c -o prog.elf 2>/dev/null";

@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_P(FunctionLinesTest, ANameSharedByTwoFunctionsAsksWhichOneIsMeant) {
-    if (!loadBuiltProgram({{"first.c", kFirst}, {"second.c", kSecond}})) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (!loadBuiltProgram({{"first.c", kFirst}, {"second.c", kSecond}})) FAIL() << "gcc -m32 cannot build here";
     // The second file's step starts at its line 3.
     std::uint32_t secondStep = 0;
     for (std::uint32_t line = 3; line <= 4 && !secondStep; ++line)

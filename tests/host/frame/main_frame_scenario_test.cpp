@@ -188,7 +188,7 @@ TEST_P(MainFrameScenario, LoadModuleThenGoStopsAtTheSubroutine) {
     const auto built = buildDuloProgram(folder);
     if (!built) {
         std::filesystem::remove_all(folder);
-        GTEST_SKIP() << "gcc -m32 is not usable here";
+        FAIL() << "gcc -m32 is not usable here";
     }
     const auto elf = *built;
     // The downloads read the object format and the compiler from the profile.

@@ -143,7 +143,7 @@ TEST_P(MxFlagDialogsTest, DisplayAddressAsksNoLengthAndReturnsTheFlags) {
 }
 
 TEST_P(MxFlagDialogsTest, SourceChoiceShowsDisabledFlagsAndReturnsThemUnchanged) {
-    if (!loadBuiltProgram({{"main.c", kCounterProgram}})) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (!loadBuiltProgram({{"main.c", kCounterProgram}})) FAIL() << "gcc -m32 cannot build here";
     const std::string file = (folder_.path() / "main.c").string();
     struct Case {
         std::int32_t enabled;

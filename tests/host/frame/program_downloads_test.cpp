@@ -29,7 +29,7 @@ protected:
         TargetTest::SetUp();
         if (IsSkipped()) return;
         const auto built = buildDuloProgram(folder_);
-        if (!built) GTEST_SKIP() << "gcc -m32 is not usable here";
+        if (!built) FAIL() << "gcc -m32 is not usable here";
         elf_ = *built;
         // The core is linked into this program, as in the scenario.
         self_ = ::dlopen(nullptr, RTLD_NOW);

@@ -110,7 +110,7 @@ protected:
 };
 
 TEST_P(ProgramWindowReload, TheBreakColumnsMarksStayAfterReload) {
-    if (!built_) GTEST_SKIP() << "gcc -m32 cannot build the example here";
+    if (!built_) FAIL() << "gcc -m32 cannot build the example here";
     ASSERT_TRUE(connect({}));
     writeStartupSymbol(coreFunctions(), "");
     runStateCache().reset();

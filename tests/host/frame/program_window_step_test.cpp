@@ -95,7 +95,7 @@ protected:
 };
 
 TEST_P(ProgramWindowStep, StepOverAndReturnFollowTheProgramWindowsMode) {
-    if (!built_) GTEST_SKIP() << "gcc -m32 cannot build the example here";
+    if (!built_) FAIL() << "gcc -m32 cannot build the example here";
     ASSERT_TRUE(connect({}));
     CMainFrame frame;
     ASSERT_NO_FATAL_FAILURE(start(frame));
@@ -159,7 +159,7 @@ TEST_P(ProgramWindowStep, StepOverAndReturnFollowTheProgramWindowsMode) {
 }
 
 TEST_P(ProgramWindowStep, TheBreakPointPopupOpensTheSoftwareBreakWindowWhileStopped) {
-    if (!built_) GTEST_SKIP() << "gcc -m32 cannot build the example here";
+    if (!built_) FAIL() << "gcc -m32 cannot build the example here";
     ASSERT_TRUE(connect({}));
     CMainFrame frame;
     ASSERT_NO_FATAL_FAILURE(start(frame));

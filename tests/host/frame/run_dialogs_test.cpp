@@ -85,7 +85,7 @@ TEST_P(RunDialogsTest, CountsAreDecimalAndAtLeastOne) {
 
 TEST_P(RunDialogsTest, StartAddressesComeFromAnExpressionOrASourceLine) {
     ASSERT_TRUE(connect({}));
-    if (!loadTheProgram()) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (!loadTheProgram()) FAIL() << "gcc -m32 cannot build here";
     EXPECT_EQ(checks().goAddress("1000"), 0x1000u);
     // A function's name is its first line's address.
     EXPECT_EQ(checks().goAddress("bump"), lineAddress(2));
@@ -113,7 +113,7 @@ TEST_P(RunDialogsTest, StartAddressesComeFromAnExpressionOrASourceLine) {
 
 TEST_P(RunDialogsTest, GoDialogOpensAtTheProgramCounterAndItsLine) {
     ASSERT_TRUE(connect({}));
-    if (!loadTheProgram()) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (!loadTheProgram()) FAIL() << "gcc -m32 cannot build here";
     ASSERT_EQ(IN1_Put_PC(lineAddress(3)), 1);
     const GoPreset preset = checks().goPreset();
     EXPECT_EQ(preset.address, lineAddress(3));

@@ -307,7 +307,7 @@ TEST_P(SaveFilesTest, TheListingWithModeFlagsGivesTheUsersObjectScopeBack) {
     const std::string elf = buildProgram(
         folder_.path(), {{"main.c", "int main(void) {\n    return 0;\n}\n"},
                          {"other.c", "int other_value;\nint other(void) {\n    return other_value;\n}\n"}});
-    if (elf.empty()) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (elf.empty()) FAIL() << "gcc -m32 cannot build here";
     ASSERT_TRUE(loadProgram(self_, elf));
     writeLoopProgram();
     ASSERT_EQ(LOAD_SetObjScope("other.c"), 1);

@@ -89,7 +89,7 @@ protected:
 
 TEST_P(ScopeStartupTest, ObjectsAreTheProgramsFilesAndChoosingOneMakesItCurrent) {
     ASSERT_TRUE(connect({}));
-    if (!loadTheProgram()) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (!loadTheProgram()) FAIL() << "gcc -m32 cannot build here";
     const auto objects = scope().objects();
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[0].shown, "main.c");
@@ -136,7 +136,7 @@ TEST_P(ScopeStartupTest, StartupFunctionGoesThroughTheInitialisationFile) {
 
 TEST_P(ScopeStartupTest, ScopeDialogFromTheDebugMenu) {
     ASSERT_TRUE(connect({}));
-    if (!loadTheProgram()) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (!loadTheProgram()) FAIL() << "gcc -m32 cannot build here";
     const auto objects = scope().objects();
     ASSERT_EQ(objects.size(), 2u);
     ASSERT_TRUE(scope().choose(objects[1].stored));

@@ -60,7 +60,7 @@ protected:
 
 TEST_P(SelectionDialogsTest, UnitsSourcesFunctionsAndWhatEachChoiceGives) {
     ASSERT_TRUE(connect({}));
-    if (!loadTheProgram()) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (!loadTheProgram()) FAIL() << "gcc -m32 cannot build here";
     const FunctionChoices choices(coreFunctions());
     const auto entries = choices.objectSources();
     const std::string bumpEntry = kSourceIndent + native("bump.c");
@@ -131,7 +131,7 @@ TEST_P(SelectionDialogsTest, PassCountsRunFromOneTo255) {
 
 TEST_P(SelectionDialogsTest, DialogsOpenOnTheCallersChoice) {
     ASSERT_TRUE(connect({}));
-    if (!loadTheProgram()) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (!loadTheProgram()) FAIL() << "gcc -m32 cannot build here";
 
     // The function dialog opens on the caller's file with its functions.
     CFuncSelectDlg functions;

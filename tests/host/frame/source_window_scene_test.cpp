@@ -115,7 +115,7 @@ protected:
 };
 
 TEST_P(SourceWindowScene, LoadStepBreakGoModesAndAnEditSaved) {
-    if (!built_) GTEST_SKIP() << "gcc -m32 cannot build here";
+    if (!built_) FAIL() << "gcc -m32 cannot build here";
     ASSERT_TRUE(connect({}));
     writeStartupSymbol(coreFunctions(), "scene_main");
     runStateCache().reset();

@@ -127,7 +127,7 @@ protected:
 
 TEST_P(SwBreakWindowTest, AddsByLabelAndLineAndAnswersTheListKeys) {
     ASSERT_TRUE(connect({}));
-    if (!loadBuiltProgram({{"scene.c", kBreakWindowScene}})) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadBuiltProgram({{"scene.c", kBreakWindowScene}})) FAIL() << "gcc -m32 is not usable here";
     ASSERT_EQ(IN1_All_Reset_BP(), 1);
     open();
     EXPECT_EQ(frame_->windowTitle(), QString("Software Break Window"));
@@ -205,7 +205,7 @@ TEST_P(SwBreakWindowTest, AddsByLabelAndLineAndAnswersTheListKeys) {
 
 TEST_P(SwBreakWindowTest, DelAllAsksAndFilesGoThroughThePrompt) {
     ASSERT_TRUE(connect({}));
-    if (!loadBuiltProgram({{"scene.c", kBreakWindowScene}})) GTEST_SKIP() << "gcc -m32 is not usable here";
+    if (!loadBuiltProgram({{"scene.c", kBreakWindowScene}})) FAIL() << "gcc -m32 is not usable here";
     ASSERT_EQ(IN1_All_Reset_BP(), 1);
     ASSERT_EQ(IN1_Set_BP(lineAddress(3)), 1);
     ASSERT_EQ(IN1_Set_BP(lineAddress(6)), 1);

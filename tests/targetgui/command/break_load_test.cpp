@@ -105,7 +105,7 @@ protected:
             "-Wl,--build-id=none prog.c -o prog.elf 2>/dev/null && objcopy -O srec -j .text prog.elf "
             "prog.mot && objcopy -O ihex --set-start 0 -j .text prog.elf prog.hex && objcopy -O binary -j .text "
             "prog.elf text.bin";
-        if (std::system(compile.c_str()) != 0) GTEST_SKIP() << "gcc -m32 or objcopy is not usable";
+        if (std::system(compile.c_str()) != 0) FAIL() << "gcc -m32 or objcopy is not usable";
         std::ifstream in(folder_ / "text.bin", std::ios::binary);
         text_.assign(std::istreambuf_iterator<char>(in), {});
         ASSERT_FALSE(text_.empty());

@@ -31,7 +31,7 @@ protected:
                                     "' && gcc -m32 -O0 -gdwarf-2 -gstrict-dwarf -nostdlib -static "
                                     "-Wl,-e,main -Wl,-Ttext=0x10000 -Wl,--build-id=none shapes.c -o "
                                     "shapes.elf 2>/dev/null";
-        if (std::system(compile.c_str()) != 0) GTEST_SKIP() << "gcc -m32 is not usable";
+        if (std::system(compile.c_str()) != 0) FAIL() << "gcc -m32 is not usable";
         if (core().IN1_Get_service_info(276) == 0) GTEST_SKIP() << "no C-level information";
         ASSERT_EQ(run("load shapes.elf"), 1) << error();
         std::uint32_t main = 0;

@@ -49,7 +49,7 @@ protected:
                 << ";\n}\n";
             sources += " " + unit(n) + ".c";
         }
-        if (!buildAndLoad(folder_, sources, "get1")) GTEST_SKIP() << "gcc -m32 is not usable";
+        if (!buildAndLoad(folder_, sources, "get1")) FAIL() << "gcc -m32 is not usable";
     }
     std::uint32_t symbol(const char* name) {
         std::uint32_t value = 0;
@@ -161,7 +161,7 @@ protected:
         std::filesystem::create_directories(folder);
         source_ = (folder / "prog.c").string();
         std::ofstream(source_) << "int value = 1;\nint get(void) {\n    return value;\n}\n";
-        if (!buildAndLoad(folder, "'" + source_ + "'", "get")) GTEST_SKIP() << "gcc -m32 is not usable";
+        if (!buildAndLoad(folder, "'" + source_ + "'", "get")) FAIL() << "gcc -m32 is not usable";
     }
     std::string source_;
 };

@@ -40,7 +40,6 @@ TEST_P(TranscriptTest, ConsoleTextMatchesTheReviewedTranscript) {
     TranscriptSession session;
     std::string why;
     if (!session.start(core, why)) {
-        if (session.lacksCompiler()) GTEST_SKIP() << why;
         FAIL() << why;
     }
     for (const auto& file : std::filesystem::directory_iterator(kSources / "scripts")) {

@@ -113,7 +113,7 @@ class SymbolNames : public AssemblerNames {
 protected:
     void SetUp() override {
         AssemblerNames::SetUp();
-        if (program().empty()) GTEST_SKIP() << "gcc -m32 is not usable here";
+        if (program().empty()) FAIL() << "gcc -m32 is not usable here";
         ASSERT_EQ(LOAD_File(program().c_str(), "", kSymbolsOnly, 3, kSectionsCrossType, nullptr, 0, "", "Qelvar"),
                   1)
             << core::errorState().error();
