@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -78,8 +79,9 @@ protected:
         PipelineTest::TearDown();
     }
     // Loads the program's symbols and debugging information only.
-    ::testing::AssertionResult load(FirmwareLevel level) {
-        const auto& program = firmwareProgram(level);
+    ::testing::AssertionResult load(FirmwareLevel level,
+                                    qel::test::FirmwareNaming naming = qel::test::FirmwareNaming::Own) {
+        const auto& program = firmwareProgram(level, naming);
         if (!program) return ::testing::AssertionFailure() << program.error;
         const bool onDemand = GetParam();
         if (LOAD_File(program.path.c_str(), "", 5, 3, kSectionsCrossType, nullptr, onDemand ? 1 : 0,
@@ -236,6 +238,67 @@ TEST_P(FirmwareLoadTest, ParametersAndLocalsAreWhereGdbSaysTheyAre) {
         }
         // Optimised, most live in registers and location lists instead.
         EXPECT_GE(compared, 2) << "gdb gave too few parameters with one place to compare";
+    }
+}
+
+// A unit is named as gdb lets a person name it: by its whole name, or by a
+// trailing part of its path from a folder boundary on, however the build
+// named the units; a name that only ends like one, mid-folder, names none.
+TEST_P(FirmwareLoadTest, UnitsAreNamedByATrailingPartOfTheirPath) {
+    using qel::test::FirmwareNaming;
+    const std::string absolute = (qel::test::firmwareSources() / "motor.c").string();
+    const std::string parent = qel::test::firmwareSources().filename().string();
+    struct NamingCase {
+        FirmwareNaming naming;
+        std::vector<std::string> names;  // each names motor.c's unit
+        std::vector<std::string> none;   // none names a unit
+    };
+    const NamingCase cases[] = {
+        {FirmwareNaming::Own, {"motor.c"}, {"otor.c", parent + "/motor.c", "/motor.c.x"}},
+        {FirmwareNaming::FromParent, {"motor.c", parent + "/motor.c"}, {"otor.c", "ware/motor.c", "motor"}},
+        {FirmwareNaming::Absolute, {"motor.c", parent + "/motor.c", absolute}, {"otor.c", "c", absolute + "x"}},
+    };
+    for (const FirmwareLevel level : {FirmwareLevel::O0, FirmwareLevel::O2}) {
+        for (const NamingCase& c : cases) {
+            SCOPED_TRACE(std::string(firmwareLevelFlag(level)) + " naming " + std::to_string(static_cast<int>(c.naming)));
+            ASSERT_TRUE(load(level, c.naming));
+            const auto gdb = askGdb(firmwareProgram(level, c.naming).path, {"info line motor.c:on_fault"});
+            ASSERT_TRUE(gdb) << gdb.error;
+            const auto expected = gdbLine(gdb.answers[0]);
+            ASSERT_TRUE(expected) << gdb.answers[0];
+            for (const std::string& name : c.names) {
+                SCOPED_TRACE(name);
+                std::uint32_t start = 0;
+                ASSERT_EQ(LOAD_FuncIn2(name.c_str(), "on_fault", &start), 1) << "ERROR " << errorState().error();
+                EXPECT_EQ(start, expected->address) << gdb.answers[0];
+                const char* file = nullptr;
+                std::uint16_t line = 0;
+                ASSERT_EQ(LOAD_GetFUNCinfo(name.c_str(), "on_fault", &file, &line), 1)
+                    << "ERROR " << errorState().error();
+                EXPECT_EQ(fileName(file) + ":" + std::to_string(line), "motor.c:" + std::to_string(expected->line));
+                // The unit's own file and functions, as the Source window lists them.
+                EXPECT_EQ(fileName(LOAD_GetSRCname2(name.c_str(), 2)), "motor.c");
+                std::vector<std::string> listed;
+                for (const char* f = LOAD_GetFUNCname(name.c_str(), 2); f != nullptr; f = LOAD_GetFUNCname(nullptr, 3))
+                    listed.emplace_back(f);
+                EXPECT_NE(std::find(listed.begin(), listed.end(), "pid_update"), listed.end());
+            }
+            for (const std::string& name : c.none) {
+                SCOPED_TRACE(name);
+                std::uint32_t start = 0;
+                EXPECT_EQ(LOAD_FuncIn2(name.c_str(), "on_fault", &start), 0) << "found at " << start;
+                EXPECT_EQ(errorState().error(), 1562u);
+                EXPECT_EQ(LOAD_GetSRCname2(name.c_str(), 2), nullptr);
+            }
+            // A unit named by a part of its path leaves the units' own listing where it was.
+            std::vector<std::string> units;
+            for (const char* unit = LOAD_GetOBJname(2); unit != nullptr; unit = LOAD_GetOBJname(3)) {
+                units.emplace_back(unit);
+                std::uint32_t start = 0;
+                EXPECT_EQ(LOAD_FuncIn2("motor.c", "on_fault", &start), 1);
+            }
+            EXPECT_EQ(units.size(), 6u);
+        }
     }
 }
 
