@@ -364,6 +364,9 @@ TEST_P(FirmwareLoadTest, UnitsAreNamedByATrailingPartOfTheirPath) {
                 ASSERT_EQ(LOAD_GetFUNCinfo(name.c_str(), "on_fault", &file, &line), 1)
                     << "ERROR " << errorState().error();
                 EXPECT_EQ(fileName(file) + ":" + std::to_string(line), "motor.c:" + std::to_string(expected->line));
+                std::uint32_t address = 0;
+                ASSERT_EQ(LOAD_LineToAddr(name.c_str(), expected->line, &address), 1) << "ERROR " << errorState().error();
+                EXPECT_EQ(address, expected->address);
                 // The unit's own file and functions, as the Source window lists them.
                 EXPECT_EQ(fileName(LOAD_GetSRCname2(name.c_str(), 2)), "motor.c");
                 std::vector<std::string> listed;
