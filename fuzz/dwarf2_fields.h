@@ -9,7 +9,9 @@
 // in .debug_line each program's length, header length, line range,
 // opcode base and standard opcode lengths, each file's directory index and
 // each file index and extended length of its program (against the files and
-// what is left). Values that neither count nor point (addresses, other
+// what is left); in .debug_loc each expression's length against what is
+// left, and each location given as an offset against the section. Values
+// that neither count nor point (addresses, other
 // constants, flags, line advances, forms) are passed over.
 #pragma once
 
@@ -70,6 +72,8 @@ inline std::map<std::size_t, AbbrevTable> abbrevFields(const FileBytes& f, const
 // bounds and counts, a member's place and the declaring file's index.
 inline constexpr std::uint64_t kStmtList = 0x10;
 inline constexpr std::uint64_t kCountedAttributes[] = {kStmtList, 0x0b, 0x0c, 0x0d, 0x22, 0x2f, 0x37, 0x38, 0x3a};
+// A location or frame base given as a constant is an offset into .debug_loc.
+inline constexpr std::uint64_t kLocation = 0x02, kFrameBase = 0x40;
 
 // The bound of a counted constant: the statement list's is the line
 // section; any other is valid at its own value.
@@ -126,7 +130,8 @@ inline bool valueFields(FieldWalk& w, std::uint64_t form, const std::string& n, 
 }
 
 inline void infoFields(const FileBytes& f, const ElfSectionPlace& s, const std::map<std::size_t, AbbrevTable>& tables,
-                       std::size_t abbrevSize, std::size_t strSize, std::size_t lineSize, FieldTable& table) {
+                       std::size_t abbrevSize, std::size_t strSize, std::size_t lineSize, std::size_t locSize,
+                       FieldTable& table) {
     FieldWalk w(f, s.offset, s.offset + s.size, table);
     while (!w.done()) {
         const std::size_t unit = w.at();
@@ -151,6 +156,10 @@ inline void infoFields(const FileBytes& f, const ElfSectionPlace& s, const std::
                 constant.counted = std::find(std::begin(kCountedAttributes), std::end(kCountedAttributes), attribute) !=
                                    std::end(kCountedAttributes);
                 if (attribute == kStmtList) constant.bound = lineSize;
+                if (attribute == kLocation || attribute == kFrameBase) {
+                    constant.counted = true;
+                    constant.bound = locSize;
+                }
                 if (!valueFields(e, form, n + "-value" + std::to_string(k), unitEnd - unit, s.size, strSize, constant))
                     return;
             }
@@ -208,6 +217,20 @@ inline void lineFields(const FileBytes& f, const ElfSectionPlace& s, FieldTable&
     }
 }
 
+// Each location list's expression lengths, against what is left of the
+// section; the lists follow one another, each ended by two zero addresses.
+inline void locFields(const FileBytes& f, const ElfSectionPlace& s, FieldTable& table) {
+    FieldWalk w(f, s.offset, s.offset + s.size, table);
+    while (w.end() - w.at() >= 8) {
+        const std::string n = "loc" + std::to_string(w.at() - s.offset);
+        const std::uint64_t begin = w.fixed(4);
+        const std::uint64_t end = w.fixed(4);
+        if ((begin == 0 && end == 0) || begin == 0xFFFFFFFFu) continue;
+        if (w.end() - w.at() < 2) return;
+        w.skip(w.fixed(2, n + "-length", w.end() - w.at() - 2));
+    }
+}
+
 }  // namespace dwarf2_fields
 
 // The fields of the file's DWARF 2 sections; none where it has none.
@@ -219,11 +242,14 @@ inline FieldTable dwarf2Fields(std::span<const std::uint8_t> bytes) {
     const ElfSectionPlace* info = elfSection(sections, ".debug_info");
     const ElfSectionPlace* str = elfSection(sections, ".debug_str");
     const ElfSectionPlace* line = elfSection(sections, ".debug_line");
+    const ElfSectionPlace* loc = elfSection(sections, ".debug_loc");
     if (abbrev && info) {
         const auto tables = dwarf2_fields::abbrevFields(f, *abbrev, table);
-        dwarf2_fields::infoFields(f, *info, tables, abbrev->size, str ? str->size : 0, line ? line->size : 0, table);
+        dwarf2_fields::infoFields(f, *info, tables, abbrev->size, str ? str->size : 0, line ? line->size : 0,
+                                  loc ? loc->size : 0, table);
     }
     if (line) dwarf2_fields::lineFields(f, *line, table);
+    if (loc) dwarf2_fields::locFields(f, *loc, table);
     return table;
 }
 

@@ -9,7 +9,7 @@
 // each line's end. Then each file with each field of its readers' tables
 // in turn at 0, at its bound, one past it and at its encoding's edges: the
 // ELF reader's (fuzz/elf_fields.h) in one program of each target, the
-// DWARF 2 readers' (fuzz/dwarf2_fields.h) in both of its programs, the DWARF
+// DWARF 2 readers' (fuzz/dwarf2_fields.h) in its three programs, the DWARF
 // 1.1 readers' (fuzz/dwarf1_fields.h) in the little-endian program, the
 // IEEE-695 reader's in the module (fuzz/ieee695_fields.h), the symbol-file
 // reader's in the symbol file (fuzz/asmsym_fields.h). The fuzzer tries
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "dwarf1_builder.h"
+#include "elf_builder.h"
 #include "elf_dwarf_seed.h"
 #include "elf_dwarf_shared_types_seed.h"
 #include "ieee695_asmsym_seed.h"
@@ -64,6 +65,53 @@ std::vector<std::size_t> cuts(std::span<const std::uint8_t> file) {
         if (f.get(entry + 4, 4) != qel::fuzz::kElfNoBits) end(f.get(entry + 16, 4), f.get(entry + 20, 4));
     }
     return out;
+}
+
+// One unit with a function whose frame base, parameter and local are given by
+// location lists: ranges relative to the unit's base, a base-address entry,
+// a range in a register and one at a frame slot.
+std::vector<std::uint8_t> locationListProgram() {
+    using qel::core::loaders::ByteOrder;
+    using qel::test::Bytes;
+    constexpr std::uint32_t kText = 0x1000;
+    Bytes abbrev(ByteOrder::Little);
+    abbrev.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0x11).uleb(0x01).uleb(0x12).uleb(0x01).u8(0).u8(0);
+    abbrev.uleb(2).uleb(0x2e).u8(1).uleb(0x03).uleb(0x08).uleb(0x11).uleb(0x01).uleb(0x12).uleb(0x01);
+    abbrev.uleb(0x40).uleb(0x06).uleb(0x3f).uleb(0x0c).u8(0).u8(0);
+    abbrev.uleb(3).uleb(0x05).u8(0).uleb(0x03).uleb(0x08).uleb(0x02).uleb(0x06).u8(0).u8(0);
+    abbrev.uleb(4).uleb(0x34).u8(0).uleb(0x03).uleb(0x08).uleb(0x02).uleb(0x06).u8(0).u8(0);
+    abbrev.u8(0);
+    Bytes loc(ByteOrder::Little);
+    const auto range = [&](std::uint32_t begin, std::uint32_t end, const std::vector<std::uint8_t>& expression) {
+        loc.u32(begin).u32(end).u16(static_cast<std::uint32_t>(expression.size())).raw(expression);
+    };
+    const std::uint32_t frameBase = 0;
+    range(0, 4, {0x74, 0x04});  // esp + 4
+    range(4, 0x10, {0x74, 0x08});
+    loc.u32(0).u32(0);
+    const auto parameter = static_cast<std::uint32_t>(loc.size());
+    range(0, 8, {0x50});  // eax
+    loc.u32(0xFFFFFFFF).u32(kText + 8);
+    range(0, 8, {0x91, 0x00});  // the frame slot
+    loc.u32(0).u32(0);
+    const auto local = static_cast<std::uint32_t>(loc.size());
+    range(2, 6, {0x53});  // ebx
+    loc.u32(0).u32(0);
+    Bytes info(ByteOrder::Little);
+    info.u32(0).u16(2).u32(0).u8(4);
+    info.uleb(1).str("a.c").u32(kText).u32(kText + 0x10);
+    info.uleb(2).str("f").u32(kText).u32(kText + 0x10).u32(frameBase).u8(1);
+    info.uleb(3).str("p").u32(parameter);
+    info.uleb(4).str("v").u32(local);
+    info.u8(0).u8(0);
+    info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+    const std::vector<qel::test::BuiltSection> sections = {
+        {".text", 1, 6, kText, std::vector<std::uint8_t>(0x10, 0x90)},
+        {".debug_abbrev", 1, 0, 0, abbrev.data},
+        {".debug_info", 1, 0, 0, info.data},
+        {".debug_loc", 1, 0, 0, loc.data},
+    };
+    return qel::test::buildElf(ByteOrder::Little, sections, {1}, kText).bytes;
 }
 
 using FieldsOf = qel::fuzz::FieldTable (*)(std::span<const std::uint8_t>);
@@ -119,6 +167,7 @@ int main(int argc, char** argv) {
     // edges in one, each DWARF reader's in both.
     writeProgram(dwarf2, "one-unit", kElfDwarfSeed, qel::fuzz::elfFields, qel::fuzz::dwarf2Fields);
     writeProgram(dwarf2, "shared-types", kElfDwarfSharedTypesSeed, nullptr, qel::fuzz::dwarf2Fields);
+    writeProgram(dwarf2, "location-lists", locationListProgram(), nullptr, qel::fuzz::dwarf2Fields);
 
     using qel::core::loaders::ByteOrder;
     namespace dwarf1 = qel::test::dwarf1;

@@ -158,15 +158,32 @@ std::optional<LocationResult> evaluateLocation(const CVLocationList* steps,
                                                LocationTarget& target,
                                                std::uint32_t frameBase) {
     if (!steps) return std::nullopt;
-    if (steps->size() == 1 && (*steps)[0] && isRegisterStep((*steps)[0]->GetOp())) {
-        const CVLocation& s = *(*steps)[0];
+    const CVLocation* const* first = steps->data();
+    const CVLocation* const* last = first + steps->size();
+    if (first != last && *first && (*first)->GetOp() == kLocationRange) {
+        // The part whose range holds the address of the scope being looked
+        // at; in none of them the variable has no place there.
+        const std::uint32_t pc = frameBaseState().scopeAddress;
+        const CVLocation* const* part = first;
+        while (part != last && !(*part && (*part)->GetOp() == kLocationRange && (*part)->GetOperand1() <= pc &&
+                                 pc < (*part)->GetOperand2()))
+            ++part;
+        if (part == last) return std::nullopt;
+        first = ++part;
+        while (part != last && !(*part && (*part)->GetOp() == kLocationRange)) ++part;
+        last = part;
+    }
+    if (last - first == 1 && *first && isRegisterStep((*first)->GetOp())) {
+        const CVLocation& s = **first;
         const std::uint32_t reg =
             s.GetOp() == op::kRegx ? mapExtendedRegister(s.GetOperand1()) : s.GetOp() - op::kReg0;
         return LocationResult{reg, true};
     }
+    // A range's empty expression says no more than an empty list does.
+    if (first == last && !steps->empty()) return std::nullopt;
     Machine machine(target, frameBase);
-    for (const CVLocation* s : *steps)
-        if (!s || !machine.step(*s)) return std::nullopt;
+    for (; first != last; ++first)
+        if (!*first || !machine.step(**first)) return std::nullopt;
     return LocationResult{machine.result(), false};
 }
 
@@ -196,6 +213,7 @@ void SetLocationScope() {
 
 bool selectEvaluationScope(std::uint32_t address) {
     if (!RefDebugInfo::SetCurrentScope(address)) return false;
+    frameBaseState().scopeAddress = address;
     SetLocationScope();
     return true;
 }

@@ -26,6 +26,9 @@ std::optional<LocationResult> evaluateLocation(const CVLocationList* steps,
 struct FrameBaseState {
     std::uint32_t current = 0;
     std::uint32_t saved = 0;
+    // The address whose scope was chosen last: where the parts of a location
+    // that holds over ranges of addresses are chosen.
+    std::uint32_t scopeAddress = 0;
 };
 
 FrameBaseState& frameBaseState();

@@ -47,17 +47,19 @@ void BlockPool::refill() {
     setLink(chunk, chunkList_);
     chunkList_ = chunk;
     ++chunks_;
-    std::byte* first = chunk + headOf(blockSize_);
-    const std::size_t count = (kChunkSize - headOf(blockSize_)) / blockSize_;
-    for (std::size_t i = 0; i < count; ++i)
-        setLink(first + i * blockSize_, i + 1 < count ? first + (i + 1) * blockSize_ : freeList_);
-    freeList_ = first;
+    untouched_ = chunk + headOf(blockSize_);
+    untouchedEnd_ = untouched_ + (kChunkSize - headOf(blockSize_)) / blockSize_ * blockSize_;
 }
 
 void* BlockPool::take() {
-    if (!freeList_) refill();
     void* block = freeList_;
-    freeList_ = linkOf(block);
+    if (block) {
+        freeList_ = linkOf(block);
+    } else {
+        if (untouched_ == untouchedEnd_) refill();
+        block = untouched_;
+        untouched_ += blockSize_;
+    }
     ++live_;
     return block;
 }
@@ -76,6 +78,7 @@ void BlockPool::releaseChunks() noexcept {
         chunkList_ = next;
     }
     freeList_ = nullptr;
+    untouched_ = untouchedEnd_ = nullptr;
     chunks_ = 0;
 }
 

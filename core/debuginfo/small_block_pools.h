@@ -39,6 +39,11 @@ private:
     std::size_t blockSize_;
     void* freeList_ = nullptr;
     void* chunkList_ = nullptr;  // each chunk's first word links the next
+    // The newest chunk's blocks never handed out yet, taken in order: a
+    // fresh chunk costs one allocation, not a pass over all its blocks (a
+    // unit's records are released unit by unit, so chunks come and go often).
+    std::byte* untouched_ = nullptr;
+    std::byte* untouchedEnd_ = nullptr;
     std::size_t live_ = 0;
     std::size_t chunks_ = 0;
 };

@@ -41,3 +41,8 @@ constexpr bool isTransparent(std::uint32_t kind) {
 
 // Location operation code of a fresh step: the no-operation code.
 inline constexpr std::uint32_t kLocationNop = 150;
+// Opens the part of a location that holds while the program counter is at
+// operand 1 or above and below operand 2; the steps up to the next such step
+// are that part's expression. Outside the DWARF operation numbering. A
+// location made of such parts holds nowhere else.
+inline constexpr std::uint32_t kLocationRange = 0x10000;

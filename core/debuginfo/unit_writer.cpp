@@ -1,21 +1,32 @@
 #include "core/debuginfo/unit_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
-void UnitWriter::u32(std::uint32_t value) {
-    const std::byte word[4] = {std::byte(value & 0xFF), std::byte((value >> 8) & 0xFF),
-                               std::byte((value >> 16) & 0xFF), std::byte(value >> 24)};
-    bytes_.insert(bytes_.end(), word, word + 4);
+void UnitWriter::zeros(std::size_t count) {
+    if (count) std::memset(room(count), 0, count);
 }
 
-void UnitWriter::u8(std::uint8_t value) { bytes_.push_back(std::byte(value)); }
-
-void UnitWriter::zeros(std::size_t count) { bytes_.insert(bytes_.end(), count, std::byte{0}); }
-
 void UnitWriter::text(const char* value) {
-    if (value) {
-        const auto* p = reinterpret_cast<const std::byte*>(value);
-        bytes_.insert(bytes_.end(), p, p + std::strlen(value));
-    }
-    bytes_.push_back(std::byte{0});
+    const std::size_t length = value ? std::strlen(value) : 0;
+    std::byte* p = room(length + 1);
+    if (length) std::memcpy(p, value, length);
+    p[length] = std::byte{0};
+}
+
+std::vector<std::byte> UnitWriter::take() {
+    buffer_.resize(used_);
+    std::vector<std::byte> out = std::move(buffer_);
+    buffer_.clear();
+    used_ = 0;
+    return out;
+}
+
+void UnitWriter::reserve(std::size_t bytes) {
+    if (bytes > buffer_.size()) buffer_.resize(bytes);
+}
+
+void UnitWriter::grow(std::size_t count) {
+    // Doubling keeps a unit's many small writes to a few moves of its bytes.
+    buffer_.resize(std::max({buffer_.size() * 2, used_ + count, std::size_t{256}}));
 }

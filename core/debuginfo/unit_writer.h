@@ -15,20 +15,39 @@
 
 class QEL_EXPORT UnitWriter {
 public:
-    void u32(std::uint32_t value);
-    void u8(std::uint8_t value);
+    // Inline: a unit file is mostly words and short fields, millions of them
+    // in a load, each written into room already there.
+    void u32(std::uint32_t value) {
+        std::byte* p = room(4);
+        p[0] = std::byte(value & 0xFF);
+        p[1] = std::byte((value >> 8) & 0xFF);
+        p[2] = std::byte((value >> 16) & 0xFF);
+        p[3] = std::byte(value >> 24);
+    }
+    void u8(std::uint8_t value) { *room(1) = std::byte(value); }
     void zeros(std::size_t count);
     // The text with its terminating zero; a null text is written as "".
     void text(const char* value);
 
     // Offset of the next byte to be written.
-    std::uint32_t position() const { return static_cast<std::uint32_t>(bytes_.size()); }
-    std::span<const std::byte> bytes() const { return bytes_; }
-    std::vector<std::byte> take() { return std::move(bytes_); }
+    std::uint32_t position() const { return static_cast<std::uint32_t>(used_); }
+    std::span<const std::byte> bytes() const { return {buffer_.data(), used_}; }
+    std::vector<std::byte> take();
     // Empties the buffer and keeps its room for the next unit.
-    void clear() { bytes_.clear(); }
-    void reserve(std::size_t bytes) { bytes_.reserve(bytes); }
+    void clear() { used_ = 0; }
+    void reserve(std::size_t bytes);
 
 private:
-    std::vector<std::byte> bytes_;
+    // `count` bytes at the end, to be written by the caller.
+    std::byte* room(std::size_t count) {
+        if (buffer_.size() - used_ < count) grow(count);
+        std::byte* p = buffer_.data() + used_;
+        used_ += count;
+        return p;
+    }
+    void grow(std::size_t count);
+
+    // Written bytes are the first used_; the rest is room.
+    std::vector<std::byte> buffer_;
+    std::size_t used_ = 0;
 };

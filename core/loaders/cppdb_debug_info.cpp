@@ -6,10 +6,12 @@
 #include "core/cppdb/cppdb_in_memory.h"
 #include "core/cppdb/debug_info_module.h"
 #include "core/loaders/load_target.h"
+#include "core/loaders/unit_name_match.h"
 #include "core/symbols/dos_path.h"
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 namespace qel::core::loaders {
 namespace {
@@ -28,6 +30,18 @@ class CppDbDebugInfo final : public DebugInfoAccess {
     // a later query may replace, so the names handed out are copies, kept
     // until the next load.
     std::unordered_set<std::string> names_;
+    // The loaded units' names, for a unit named by a trailing part of its
+    // path; listed once the load has made them all, so that no look-up moves
+    // the database's own unit enumeration.
+    std::vector<UnitName> units_;
+
+    void listUnits() {
+        units_.clear();
+        CompUnit u;
+        for (bool more = RefDebugInfo::GetFirstCompUnit(&u.id, &u.name); more;
+             more = RefDebugInfo::GetNextCompUnit(&u.id, &u.name))
+            units_.push_back(UnitName{u.id, u.name ? u.name : ""});
+    }
 
     std::optional<FunctionSpan> span(const CVFunction* function) {
         if (!function) return std::nullopt;
@@ -45,13 +59,18 @@ public:
     }
     void init() override {
         names_.clear();
+        units_.clear();
         LoadDebugInfo::Init();
     }
     void clear() override {
         names_.clear();
+        units_.clear();
         LoadDebugInfo::Clear();
     }
-    void endAllScopes() override { LoadDebugInfo::EndAllScopes(); }
+    void endAllScopes() override {
+        LoadDebugInfo::EndAllScopes();
+        listUnits();
+    }
     void beginLoad() override {
         if (auto* db = dynamic_cast<CCppDBInMemory*>(qel::core::cppdb::database())) db->beginRecordLoad();
     }
@@ -76,6 +95,9 @@ public:
         if (!name) return std::nullopt;
         if (RefDebugInfo::Name2CompUnitID(name, &id)) return id;
         if (RefDebugInfo::Name2CompUnitID(qel::core::convertPathToDos(name).c_str(), &id)) return id;
+        // A name several units end with chooses none of them.
+        const UnitMatch match = matchUnitName(units_, name);
+        if (match.id) return match.id;
         return std::nullopt;
     }
     std::optional<CompUnit> firstCompUnit() override {

@@ -78,26 +78,37 @@ const char* firmwareLevelFlag(FirmwareLevel level) {
 
 fs::path firmwareSources() { return fs::path(QELVAR_SOURCE_DIR) / "tests" / "support" / "firmware"; }
 
-const FirmwareProgram& firmwareProgram(FirmwareLevel level) {
-    static std::map<FirmwareLevel, FirmwareProgram> built;
-    if (auto it = built.find(level); it != built.end()) return it->second;
+const FirmwareProgram& firmwareProgram(FirmwareLevel level, FirmwareNaming naming) {
+    static std::map<std::pair<FirmwareLevel, FirmwareNaming>, FirmwareProgram> built;
+    const auto key = std::make_pair(level, naming);
+    if (auto it = built.find(key); it != built.end()) return it->second;
     const std::string flag = firmwareLevelFlag(level);
+    static const char* const kNamingSuffix[] = {"", "-parent", "-absolute"};
     FirmwareProgram program;
-    program.path = folder().path / ("firmware" + flag + ".elf");
-    // The example's flags: a freestanding program at the target's addresses,
-    // its units named as a user's build names them, from their folder.
+    program.path = folder().path / ("firmware" + flag + kNamingSuffix[static_cast<int>(naming)] + ".elf");
+    // The example's flags: a freestanding program at the target's addresses.
     std::string command = "gcc -m32 " + flag +
                           " -gdwarf-2 -gstrict-dwarf -fno-pie -no-pie -fno-asynchronous-unwind-tables"
                           " -ffreestanding -nostdlib -static -Wl,-e,main -Wl,-Ttext=0x10000 -Wl,--build-id=none";
-    for (const char* unit : kUnits) command += std::string(" ") + unit;
+    const fs::path sources = firmwareSources();
+    for (const char* unit : kUnits) {
+        switch (naming) {
+        case FirmwareNaming::Own: command += std::string(" ") + unit; break;
+        case FirmwareNaming::FromParent:
+            command += " " + quoted((sources.filename() / unit).string());
+            break;
+        case FirmwareNaming::Absolute: command += " " + quoted((sources / unit).string()); break;
+        }
+    }
     command += " -o " + quoted(program.path.string());
+    const fs::path from = naming == FirmwareNaming::FromParent ? sources.parent_path() : sources;
     const fs::path errors = folder().path / "gcc.err";
     std::string out;
-    if (!runQuiet("cd " + quoted(firmwareSources().string()) + " && " + command, out, errors))
+    if (!runQuiet("cd " + quoted(from.string()) + " && " + command, out, errors))
         program.error = "gcc could not build the firmware (" + command + "): " + fileText(errors);
     std::error_code ignored;
     fs::remove(errors, ignored);
-    return built.emplace(level, std::move(program)).first->second;
+    return built.emplace(key, std::move(program)).first->second;
 }
 
 GdbAnswers askGdb(const fs::path& program, const std::vector<std::string>& commands) {

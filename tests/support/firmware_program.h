@@ -17,7 +17,13 @@ inline constexpr std::array<FirmwareLevel, 4> kFirmwareLevels{FirmwareLevel::O0,
 // "-O0", "-O1", "-O2", "-Os".
 const char* firmwareLevelFlag(FirmwareLevel level);
 
-// The program built once per process and level, in a folder removed at exit;
+// How the units are named on the compiler's command line, and so in the
+// debugging information: by their own names from their folder ("motor.c"),
+// from the folder above ("firmware/motor.c"), or by absolute paths, as
+// CMake names them.
+enum class FirmwareNaming { Own, FromParent, Absolute };
+
+// The program built once per process, level and naming, in a folder removed at exit;
 // `error` says what the compiler said when it could not be built (no gcc,
 // no 32-bit support), and a test that needs the program fails with it.
 struct FirmwareProgram {
@@ -25,7 +31,7 @@ struct FirmwareProgram {
     std::string error;
     explicit operator bool() const { return error.empty(); }
 };
-const FirmwareProgram& firmwareProgram(FirmwareLevel level);
+const FirmwareProgram& firmwareProgram(FirmwareLevel level, FirmwareNaming naming = FirmwareNaming::Own);
 
 // The folder of the program's C files.
 std::filesystem::path firmwareSources();

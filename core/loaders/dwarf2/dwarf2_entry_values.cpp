@@ -38,12 +38,12 @@ std::uint32_t size(Dwarf2State& s, std::uint32_t form) {
     return unsignedConstant(s, form);
 }
 
-std::span<const std::uint8_t> location(Dwarf2State& s, std::uint32_t form) {
-    std::span<const std::uint8_t> block;
-    std::uint32_t listOffset = 0;
-    if (Dwarf2_ReadBlock(s, form, block)) return block;
-    need(s, Dwarf2_ReadUnsigned(s, form, listOffset));
-    return {};
+Location location(Dwarf2State& s, std::uint32_t form) {
+    Location found;
+    if (Dwarf2_ReadBlock(s, form, found.block)) return found;
+    need(s, Dwarf2_ReadUnsigned(s, form, found.listOffset));
+    found.isList = true;
+    return found;
 }
 
 void drop(Dwarf2State& s, Dwarf2AttrClass cls, std::uint32_t form) { need(s, Dwarf2_ReadByClass(s, cls, form)); }

@@ -23,9 +23,15 @@ std::int32_t flag(Dwarf2State& s, std::uint32_t form);
 // A size: any constant form, taken as an unsigned number (a one- or two-byte
 // value is zero-extended).
 std::uint32_t size(Dwarf2State& s, std::uint32_t form);
-// A location: a block is the expression; a constant (an offset into a
-// location list) gives an empty one.
-std::span<const std::uint8_t> location(Dwarf2State& s, std::uint32_t form);
+// A location: a block is the expression; a constant is the offset of a
+// location list in .debug_loc.
+struct Location {
+    std::span<const std::uint8_t> block;
+    bool isList = false;
+    std::uint32_t listOffset = 0;
+    bool empty() const { return !isList && block.empty(); }
+};
+Location location(Dwarf2State& s, std::uint32_t form);
 // Reads and drops a value of the class.
 void drop(Dwarf2State& s, Dwarf2AttrClass cls, std::uint32_t form);
 // Reads and drops an attribute the handler does not name.

@@ -1,5 +1,8 @@
 #include "core/loaders/dwarf2/dwarf2_location.h"
 
+#include "core/debuginfo/type_kind.h"
+#include "core/loaders/dwarf2/dwarf2_state.h"
+
 #include "core/loaders/elf/section_cursor.h"
 #include "core/loaders/location_steps.h"
 
@@ -29,11 +32,11 @@ Operands operandsOf(std::uint8_t op) {
 
 }  // namespace
 
-bool Dwarf2_ReadLocation(std::span<const std::uint8_t> block, ByteOrder order, CVLocationList& out,
-                         SharedLocationSteps* shared) {
-    out.clear();
-    // Decoded whole first, so that a cut-off expression makes no records.
-    std::vector<Step> steps;
+namespace {
+
+// The whole expression's steps, appended to `steps`; false when an operand
+// would run past the end of the block.
+bool decodeExpression(std::span<const std::uint8_t> block, ByteOrder order, std::vector<Step>& steps) {
     SectionCursor c(block, order);
     try {
         while (!c.atEnd()) {
@@ -63,8 +66,70 @@ bool Dwarf2_ReadLocation(std::span<const std::uint8_t> block, ByteOrder order, C
     } catch (const SectionOverrun&) {
         return false;
     }
+    return true;
+}
+
+constexpr std::uint32_t kBaseAddressSelection = 0xFFFFFFFFu;
+
+}  // namespace
+
+bool Dwarf2_ReadLocation(std::span<const std::uint8_t> block, ByteOrder order, CVLocationList& out,
+                         SharedLocationSteps* shared) {
+    out.clear();
+    // Decoded whole first, so that a cut-off expression makes no records.
+    std::vector<Step> steps;
+    if (!decodeExpression(block, order, steps)) return false;
     appendLocationSteps(steps, out, shared);
     return true;
+}
+
+bool Dwarf2_ReadLocationList(std::span<const std::uint8_t> loc, std::uint32_t offset, std::uint32_t base,
+                             ByteOrder order, CVLocationList& out, SharedLocationSteps* shared) {
+    out.clear();
+    if (offset >= loc.size()) return false;
+    std::vector<Step> steps;
+    SectionCursor c(loc.subspan(offset), order);
+    try {
+        // Every entry takes at least eight bytes, so the walk ends within the
+        // section, at the end-of-list entry or at its end.
+        for (;;) {
+            const std::uint32_t begin = c.u32();
+            const std::uint32_t end = c.u32();
+            if (begin == 0 && end == 0) break;
+            if (begin == kBaseAddressSelection) {
+                base = end;
+                continue;
+            }
+            const std::uint16_t length = c.u16();
+            const std::span<const std::uint8_t> block = c.take(length);
+            const std::uint64_t low = std::uint64_t{base} + begin;
+            const std::uint64_t high = std::uint64_t{base} + end;
+            // A range that ends before it starts, or beyond the address
+            // space, is a lie the list cannot be believed past.
+            if (begin > end || high > 0xFFFFFFFFu) return false;
+            if (low == high) continue;  // holds nowhere
+            Step range;
+            range.operation = kLocationRange;
+            range.operand1 = static_cast<std::uint32_t>(low);
+            range.operand2 = static_cast<std::uint32_t>(high);
+            range.operandCount = 2;
+            steps.push_back(range);
+            if (!decodeExpression(block, order, steps)) return false;
+        }
+    } catch (const SectionOverrun&) {
+        return false;
+    }
+    appendLocationSteps(steps, out, shared);
+    return true;
+}
+
+void Dwarf2_ReadLocationSpans(Dwarf2State& s, std::uint32_t offset, CVLocationList& steps) {
+    if (Dwarf2_ReadLocationList(s.loc, offset, s.unitBase, s.info.order(), steps, &s.sharedSteps) && !steps.empty())
+        return;
+    LocationStep nowhere;
+    nowhere.operation = kLocationRange;
+    nowhere.operandCount = 2;
+    appendLocationSteps({nowhere}, steps, &s.sharedSteps);
 }
 
 }  // namespace qel::core::loaders

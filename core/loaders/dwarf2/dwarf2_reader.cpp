@@ -137,6 +137,7 @@ bool Dwarf2_Load(const Dwarf2Sections& sections, ElfLoadServices& services) {
                                 : SectionCursor(sections.info, sections.order);
     s.abbrev = SectionCursor(sections.abbrev, sections.order);
     s.str = sections.str;
+    s.loc = sections.loc;
 
     typeSharing().reset();
     dwarf2ReadAhead().beginUnit(nullptr);

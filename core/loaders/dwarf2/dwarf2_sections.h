@@ -19,6 +19,7 @@ struct Dwarf2Sections {
     std::span<const std::uint8_t> info;
     std::span<const std::uint8_t> str;
     std::span<const std::uint8_t> line;
+    std::span<const std::uint8_t> loc;
     bool hasAbbrev = false;
     bool hasInfo = false;
     bool hasLine = false;

@@ -35,6 +35,10 @@ struct Dwarf2State {
     SectionCursor info;
     SectionCursor abbrev;
     std::span<const std::uint8_t> str;
+    std::span<const std::uint8_t> loc;
+    // The current unit's base address, which its location lists' addresses
+    // are relative to.
+    std::uint32_t unitBase = 0;
     std::uint32_t unitOffset = 0;
     // Where the current unit ends by its length field (bounded by the
     // section); the walk itself ends where its entries do.

@@ -29,7 +29,7 @@ struct Subprogram {
     std::int32_t artificial = 0;
     std::int32_t external = 0;
     bool hasExternal = false;
-    std::span<const std::uint8_t> frameBase;
+    entry::Location frameBase;
     std::uint32_t specification = 0;
     std::uint32_t type = kVoidTypeId;
     bool declaration = false;
@@ -148,7 +148,8 @@ bool Dwarf2_Subprogram(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs,
     CVLocalScope* scope = LoadDebugInfo::AddSubLocalScope(scopeName.c_str(), p.low, last);
     if (scope == nullptr) throwRefused(dwarf2Text("Local scope '%s' in the offset[0x%x].", scopeName.c_str(), id));
     Dwarf2_Trace("[local scope start]");
-    if (!p.frameBase.empty() && !Dwarf2_ReadLocation(p.frameBase, s.info.order(), *scope->GetFrameBase()))
+    if (p.frameBase.isList) Dwarf2_ReadLocationSpans(s, p.frameBase.listOffset, *scope->GetFrameBase());
+    else if (!p.frameBase.empty() && !Dwarf2_ReadLocation(p.frameBase.block, s.info.order(), *scope->GetFrameBase()))
         throwBadEntry(dwarf2Text("Failed to get the DW_AT code in the offset [0x%x].", id));
     return true;
 }

@@ -94,6 +94,7 @@ bool Dwarf2_CompileUnit(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs
         if (!ok) throwAttributeError(s.info.offset());
     }
 
+    s.unitBase = low == 1 && high == 1 ? 0 : low;
     s.lineUnits.push_back({unitId, stmtList});
     s.compDirs[stmtList] = convertPathToDos(compDir);
     const std::string unitName = convertPathToDos(name);

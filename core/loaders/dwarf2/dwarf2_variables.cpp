@@ -23,8 +23,12 @@ namespace {
 using C = Dwarf2AttrClass;
 namespace at = dw::at;
 
-void fillLocation(Dwarf2State& s, std::span<const std::uint8_t> block, CVVariable& record, std::uint32_t id) {
-    if (!Dwarf2_ReadLocation(block, s.info.order(), *record.GetLocation(), &s.sharedSteps))
+void fillLocation(Dwarf2State& s, const entry::Location& location, CVVariable& record, std::uint32_t id) {
+    if (location.isList) {
+        Dwarf2_ReadLocationSpans(s, location.listOffset, *record.GetLocation());
+        return;
+    }
+    if (!Dwarf2_ReadLocation(location.block, s.info.order(), *record.GetLocation(), &s.sharedSteps))
         throwBadEntry(dwarf2Text("Failed to get the DW_AT code in the offset [0x%x].", id));
 }
 
@@ -67,7 +71,7 @@ void addVariable(std::unique_ptr<CVVariable> record, const char* name, std::uint
 
 bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t id) {
     std::string_view name;
-    std::span<const std::uint8_t> location;
+    entry::Location location;
     std::uint32_t abstractOrigin = 0, specification = 0, access = 0, type = kVoidTypeId;
     std::int32_t external = 0;
     bool hasExternal = false, hasType = false;
@@ -141,7 +145,7 @@ bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, s
 
 bool Dwarf2_FormalParameter(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, std::uint32_t id) {
     std::string_view name;
-    std::span<const std::uint8_t> location;
+    entry::Location location;
     std::uint32_t abstractOrigin = 0, type = kVoidTypeId;
     std::int32_t artificial = 0;
     for (const Dwarf2AttrSpec& spec : specs) {

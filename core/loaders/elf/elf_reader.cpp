@@ -30,6 +30,7 @@ struct DebugSectionIndexes {
     const ElfSection* info = nullptr;
     const ElfSection* line = nullptr;
     const ElfSection* str = nullptr;
+    const ElfSection* loc = nullptr;
     const ElfSection* debug = nullptr;
     const ElfSection* dwarf1Line = nullptr;
     const ElfSection* srcinfo = nullptr;
@@ -48,6 +49,7 @@ DebugSectionIndexes findDebugSections(const ElfFile& file) {
         else if (s.name == ".debug_info") found.info = &s;
         else if (s.name == ".debug_line") found.line = &s;
         else if (s.name == ".debug_str") found.str = &s;
+        else if (s.name == ".debug_loc") found.loc = &s;
         else if (s.name == ".debug") found.debug = &s;
         else if (s.name == ".line") found.dwarf1Line = &s;
         else if (s.name == ".debug_srcinfo") found.srcinfo = &s;
@@ -106,13 +108,14 @@ void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, const 
     if (found.info) dwarf.info = found.info->bytes;
     if (found.line) dwarf.line = found.line->bytes;
     if (found.str) dwarf.str = found.str->bytes;
+    if (found.loc) dwarf.loc = found.loc->bytes;
 
     if (!dwarf.hasAbbrev || !dwarf.hasInfo) {
         // Nothing to read, but a file cut short still fails as it would.
         for (const ElfSection* s : {found.abbrev, found.info, found.line, found.str}) access.section(s);
         return;
     }
-    for (const ElfSection* s : {found.abbrev, found.str}) access.section(s);
+    for (const ElfSection* s : {found.abbrev, found.str, found.loc}) access.section(s);
     // The units are read one after the other into reused windows, so the
     // entries are not held whole while the records they made pile up.
     std::optional<ElfSectionWindows> windows;
@@ -124,7 +127,7 @@ void readDebugInfo(const ElfFile& file, const DebugSectionIndexes& found, const 
     // The line programs need only what the units left in the reader's state:
     // the entries' bytes go before the lines take their memory.
     windows.reset();
-    for (const ElfSection* s : {found.abbrev, found.str}) access.done(s);
+    for (const ElfSection* s : {found.abbrev, found.str, found.loc}) access.done(s);
     if (dwarf.hasLine) {
         access.section(found.line);
         if (!Dwarf2_LoadLine(dwarf, services)) throw CLoadError(load_errors::kReadFailed);

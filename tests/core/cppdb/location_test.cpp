@@ -135,6 +135,48 @@ TEST_F(Location, StepsEvaluateAsTheStackMachineSays) {
     EXPECT_FALSE(Location2Addr(nullptr, &result, &isRegister));
 }
 
+// A location made of parts over ranges of the code is evaluated with the
+// part whose range holds the scope's address, first address included and
+// the one after the last not; between and beyond the ranges, and where a
+// part has no expression, the variable has no place.
+TEST_F(Location, ThePartWhoseRangeHoldsTheScopesAddressIsEvaluated) {
+    const std::vector<Step> parts{{kLocationRange, 0x100, 0x110}, {0x50},
+                                  {kLocationRange, 0x110, 0x118}, {0x91, neg(-8)},
+                                  {kLocationRange, 0x120, 0x130},
+                                  {kLocationRange, 0x130, 0xFFFFFFFF}, {0x53}};
+    struct At {
+        std::uint32_t address;
+        bool ok;
+        std::uint32_t value;
+        int isRegister;
+    };
+    const At cases[] = {
+        {0x100, true, 0, 1},      {0x10F, true, 0, 1},      {0x110, true, 0x3FF8, 0}, {0x117, true, 0x3FF8, 0},
+        {0x118, false, 0, 0},     {0x11F, false, 0, 0},     {0x120, false, 0, 0},     {0x12F, false, 0, 0},
+        {0x130, true, 3, 1},      {0xFFFFFFFE, true, 3, 1}, {0xFFFFFFFF, false, 0, 0}, {0, false, 0, 0},
+        {0xFF, false, 0, 0},
+    };
+    Steps steps(parts);
+    for (const At& c : cases) {
+        SCOPED_TRACE(c.address);
+        frameBaseState().scopeAddress = c.address;
+        std::uint32_t result = 0xDEADBEEF;
+        int isRegister = 7;
+        ASSERT_EQ(Location2Addr(&steps.list, &result, &isRegister), c.ok);
+        if (!c.ok) continue;
+        EXPECT_EQ(result, c.value);
+        EXPECT_EQ(isRegister, c.isRegister);
+    }
+    // A part that holds nowhere: no place at any address.
+    Steps nowhere({{kLocationRange, 0, 0}});
+    for (const std::uint32_t address : {0u, 1u, 0xFFFFFFFFu}) {
+        frameBaseState().scopeAddress = address;
+        std::uint32_t result = 0;
+        int isRegister = 0;
+        EXPECT_FALSE(Location2Addr(&nowhere.list, &result, &isRegister)) << address;
+    }
+}
+
 TEST_F(Location, MoreThanTheStackHoldsFailsInsteadOfOverrunning) {
     std::vector<Step> many(300, Step{0x31});
     Steps steps(many);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,39 @@ TEST(SmallBlockPools, AListKeepsItsEntriesAsItGrowsFromClassToClassIntoTheHeap) 
     }
     std::size_t i = 0;
     for (std::size_t bytes : {8, 16, 32, 40, 48, 64}) EXPECT_EQ(blockPoolFor(bytes).liveBlocks(), before[i++]);
+}
+
+// Blocks come from a chunk in order, freed ones first, and never overlap;
+// when the last goes back the chunks go, and the next block is a fresh
+// chunk's, not one of the chunks just released.
+TEST(SmallBlockPools, BlocksOfAChunkAreDistinctAndTheNextLoadStartsAFreshChunk) {
+    for (const std::size_t size : {8u, 40u, 64u}) {
+        SCOPED_TRACE(size);
+        BlockPool pool(size);
+        const std::size_t perChunk = (BlockPool::kChunkSize - std::max<std::size_t>(16, size)) / size;
+        std::vector<std::uintptr_t> taken;
+        for (std::size_t i = 0; i < perChunk; ++i) taken.push_back(reinterpret_cast<std::uintptr_t>(pool.take()));
+        EXPECT_EQ(pool.chunkCount(), 1u) << "one chunk holds " << perChunk << " blocks";
+        taken.push_back(reinterpret_cast<std::uintptr_t>(pool.take()));
+        EXPECT_EQ(pool.chunkCount(), 2u) << "one block past a chunk's count starts the next";
+        std::vector<std::uintptr_t> sorted = taken;
+        std::sort(sorted.begin(), sorted.end());
+        for (std::size_t i = 0; i + 1 < sorted.size(); ++i)
+            ASSERT_GE(sorted[i + 1] - sorted[i], size) << "blocks " << i << " and " << i + 1 << " overlap";
+        // A block keeps the alignment its size allows (a 40-byte block, 8).
+        const std::size_t alignment = std::min<std::size_t>(size & (~size + 1), 16);
+        for (const std::uintptr_t at : taken) ASSERT_EQ(at % alignment, 0u);
+        // A block given back serves the next take before any untouched one.
+        pool.give(reinterpret_cast<void*>(taken[7]));
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pool.take()), taken[7]);
+        for (const std::uintptr_t at : taken) pool.give(reinterpret_cast<void*>(at));
+        EXPECT_EQ(pool.liveBlocks(), 0u);
+        EXPECT_EQ(pool.chunkCount(), 0u);
+        void* again = pool.take();
+        EXPECT_EQ(pool.chunkCount(), 1u) << "a block after the release comes from a chunk of its own";
+        pool.give(again);
+        EXPECT_EQ(pool.chunkCount(), 0u);
+    }
 }
 
 }  // namespace

@@ -138,6 +138,91 @@ TEST(Dwarf2Location, ExpressionsBecomeSteps) {
     EXPECT_FALSE(decode({0x91, 0x80}));
 }
 
+std::optional<std::vector<Dwarf2LocationStep>> decodeList(const std::vector<std::uint8_t>& loc, std::uint32_t offset,
+                                                           std::uint32_t base) {
+    CVLocationList list;
+    if (!core::loaders::Dwarf2_ReadLocationList(loc, offset, base, ByteOrder::Little, list)) {
+        EXPECT_TRUE(list.empty()) << "a refused list left steps behind";
+        return std::nullopt;
+    }
+    std::vector<Dwarf2LocationStep> steps;
+    for (const CVLocation* step : list)
+        steps.push_back({step->GetOp(), static_cast<std::int32_t>(step->GetOperand1()),
+                         static_cast<std::int32_t>(step->GetOperand2()), step->GetOperandCount()});
+    return steps;
+}
+
+std::vector<std::uint8_t> le32(std::uint32_t v) {
+    return {std::uint8_t(v), std::uint8_t(v >> 8), std::uint8_t(v >> 16), std::uint8_t(v >> 24)};
+}
+
+// Entries of a location list: begin, end, an expression's length and bytes.
+std::vector<std::uint8_t> listOf(std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A location list becomes one range step per entry, at the unit's base or
+// the base an entry selects, each followed by its expression; wherever the
+// list would be read past the section, or lies about its ranges, it is
+// refused with no step made.
+TEST(Dwarf2Values, LocationListsByRange) {
+    const std::vector<std::uint8_t> twoRanges = listOf({le32(0x10), le32(0x20), {1, 0}, {0x50},  // eax
+                                                        le32(0x20), le32(0x28), {2, 0}, {0x91, 0x7c},  // fbreg -4
+                                                        le32(0), le32(0)});
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> loc;
+        std::uint32_t offset;
+        std::uint32_t base;
+        std::optional<std::vector<Dwarf2LocationStep>> steps;
+    };
+    const std::vector<Dwarf2LocationStep> twoSteps = {
+        {kLocationRange, 0x10010, 0x10020, 2}, {0x50, 0, 0, 0}, {kLocationRange, 0x10020, 0x10028, 2}, {0x91, -4, 0, 1}};
+    const Case cases[] = {
+        {"two ranges at the unit's base", twoRanges, 0, 0x10000, twoSteps},
+        {"at an offset inside the section",
+         listOf({{0xAA, 0xBB}, twoRanges}), 2, 0x10000, twoSteps},
+        {"a base-address entry moves the base",
+         listOf({le32(0xFFFFFFFF), le32(0x20000), le32(4), le32(8), {1, 0}, {0x53}, le32(0), le32(0)}), 0, 0x10000,
+         std::vector<Dwarf2LocationStep>{{kLocationRange, 0x20004, 0x20008, 2}, {0x53, 0, 0, 0}}},
+        {"an empty range holds nowhere and makes no step",
+         listOf({le32(4), le32(4), {1, 0}, {0x50}, le32(0), le32(0)}), 0, 0, std::vector<Dwarf2LocationStep>{}},
+        {"an empty expression keeps its range",
+         listOf({le32(0), le32(4), {0, 0}, le32(0), le32(0)}), 0, 0,
+         std::vector<Dwarf2LocationStep>{{kLocationRange, 0, 4, 2}}},
+        {"an empty list", listOf({le32(0), le32(0)}), 0, 0, std::vector<Dwarf2LocationStep>{}},
+        {"the range up to the last address", listOf({le32(0), le32(0xFFFFFFFF), {0, 0}, le32(0), le32(0)}), 0,
+         0, std::vector<Dwarf2LocationStep>{{kLocationRange, 0, -1, 2}}},
+        // Offsets: the section's last byte, its size, one past, the type's edge.
+        {"offset at the last byte", twoRanges, std::uint32_t(twoRanges.size() - 1), 0, std::nullopt},
+        {"offset at the section's size", twoRanges, std::uint32_t(twoRanges.size()), 0, std::nullopt},
+        {"offset one past the section", twoRanges, std::uint32_t(twoRanges.size() + 1), 0, std::nullopt},
+        {"offset at the type's edge", twoRanges, 0xFFFFFFFF, 0, std::nullopt},
+        {"an empty section", {}, 0, 0, std::nullopt},
+        {"no end-of-list entry", listOf({le32(0), le32(4), {1, 0}, {0x50}}), 0, 0, std::nullopt},
+        {"an end cut off", listOf({le32(0), le32(4), {1, 0}, {0x50}, le32(0), {0, 0}}), 0, 0, std::nullopt},
+        {"an expression's length past the section",
+         listOf({le32(0), le32(4), {0xFF, 0xFF}, {0x50}, le32(0), le32(0)}), 0, 0, std::nullopt},
+        {"an expression's length one past the section",
+         listOf({le32(0), le32(4), {9, 0}, le32(0), le32(0)}), 0, 0, std::nullopt},
+        {"an expression cut off inside", listOf({le32(0), le32(4), {2, 0}, {0x03, 0x00}, le32(0), le32(0)}), 0, 0,
+         std::nullopt},
+        {"a range that ends before it starts", listOf({le32(8), le32(4), {1, 0}, {0x50}, le32(0), le32(0)}), 0, 0,
+         std::nullopt},
+        {"a range past the address space", listOf({le32(0), le32(0x10), {1, 0}, {0x50}, le32(0), le32(0)}), 0,
+         0xFFFFFFF8, std::nullopt},
+        {"a base-address entry cut off", listOf({le32(0xFFFFFFFF), {0, 0}}), 0, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto steps = decodeList(c.loc, c.offset, c.base);
+        ASSERT_EQ(steps.has_value(), c.steps.has_value());
+        if (steps) EXPECT_EQ(*steps, *c.steps);
+    }
+}
+
 // Sections assembled for one walk; each test adds its abbreviations and
 // entries.
 class Dwarf2WalkTest : public ::testing::Test {

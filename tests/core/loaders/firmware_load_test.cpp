@@ -6,6 +6,7 @@
 #include "core/api/cppdb.h"
 #include "core/api/load.h"
 #include "core/debuginfo/cv_location.h"
+#include "core/cppdb/location_target.h"
 #include "core/debuginfo/cv_variable.h"
 #include "core/target/error_state.h"
 #include "pipeline_fixture.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -78,8 +80,9 @@ protected:
         PipelineTest::TearDown();
     }
     // Loads the program's symbols and debugging information only.
-    ::testing::AssertionResult load(FirmwareLevel level) {
-        const auto& program = firmwareProgram(level);
+    ::testing::AssertionResult load(FirmwareLevel level,
+                                    qel::test::FirmwareNaming naming = qel::test::FirmwareNaming::Own) {
+        const auto& program = firmwareProgram(level, naming);
         if (!program) return ::testing::AssertionFailure() << program.error;
         const bool onDemand = GetParam();
         if (LOAD_File(program.path.c_str(), "", 5, 3, kSectionsCrossType, nullptr, onDemand ? 1 : 0,
@@ -236,6 +239,157 @@ TEST_P(FirmwareLoadTest, ParametersAndLocalsAreWhereGdbSaysTheyAre) {
         }
         // Optimised, most live in registers and location lists instead.
         EXPECT_GE(compared, 2) << "gdb gave too few parameters with one place to compare";
+    }
+}
+
+// A stopped target whose registers each hold their own number's pattern;
+// a location that names a register is told by its number, not read.
+class RegisterPatternTarget final : public cppdb::LocationTarget {
+public:
+    std::uint32_t debugRegister(std::uint32_t number) override { return 0x1000 + number * 0x100; }
+    std::uint32_t memoryValue(std::uint32_t, std::uint32_t) override { return 0; }
+    std::uint32_t addressSize() override { return 4; }
+    std::uint32_t targetRegister(std::uint32_t) override { return 0; }
+    std::optional<cppdb::SelectedFrame> selectedFrame() override { return std::nullopt; }
+};
+
+// Optimised, a parameter or local lives in one place over one range of the
+// code and in another over the next, as its location list says: at each
+// address of a range where gdb has it in a register it is in that register,
+// and where no range holds it has no place at all.
+TEST_P(FirmwareLoadTest, LocationListsPlaceVariablesWhereGdbDoes) {
+    const FirmwareFunction functions[] = {
+        {"pid_update", nullptr}, {"checksum16", nullptr}, {"ring_pop", nullptr}, {"sensor_read", nullptr},
+        {"comms_receive", nullptr}, {"motor_step", nullptr}, {"scale_value", nullptr}, {"main", nullptr},
+    };
+    static const std::regex symbol(R"re(Symbol (\w+) is multi-location:\n((?:  Range [^\n]*\n(?:     [^\n]*\n|\n)*)+))re");
+    static const std::regex range(R"re(Range (0x[0-9a-f]+)-(0x[0-9a-f]+): a variable in \$(\w+))re");
+    static const std::regex anyRange(R"re(Range (0x[0-9a-f]+)-(0x[0-9a-f]+))re");
+    const std::map<std::string, std::uint32_t> dwarfNumber = {{"eax", 0}, {"ecx", 1}, {"edx", 2}, {"ebx", 3},
+                                                              {"esp", 4}, {"ebp", 5}, {"esi", 6}, {"edi", 7}};
+    RegisterPatternTarget target;
+    cppdb::ScopedLocationTarget installed(target);
+    for (const FirmwareLevel level : {FirmwareLevel::O1, FirmwareLevel::O2, FirmwareLevel::Os}) {
+        SCOPED_TRACE(firmwareLevelFlag(level));
+        ASSERT_TRUE(load(level));
+        std::vector<std::string> commands;
+        for (const FirmwareFunction& f : functions) commands.push_back(std::string("info scope ") + f.name);
+        const auto gdb = askGdb(firmwareProgram(level).path, commands);
+        ASSERT_TRUE(gdb) << gdb.error;
+        int inRegister = 0, nowhere = 0;
+        for (std::size_t i = 0; i < std::size(functions); ++i) {
+            SCOPED_TRACE(functions[i].name);
+            std::uint32_t start = 0;
+            ASSERT_EQ(LOAD_FuncIn2(nullptr, functions[i].name, &start), 1) << "ERROR " << errorState().error();
+            const std::string& answer = gdb.answers[i];
+            for (std::sregex_iterator m(answer.begin(), answer.end(), symbol), end; m != end; ++m) {
+                const std::string name = (*m)[1];
+                const std::string ranges = (*m)[2];
+                SCOPED_TRACE(name + ":\n" + ranges);
+                // Where the variable is, asked at an address as the evaluator asks.
+                const auto place = [&](std::uint32_t address) -> std::optional<std::pair<std::uint32_t, int>> {
+                    if (CEXP_Set_Scope(address) != 1) return std::nullopt;
+                    const CVVariable* variable = RefDebugInfo::Name2Vari(name.c_str(), kScopeLocal);
+                    if (variable == nullptr) return std::nullopt;
+                    std::uint32_t value = 0;
+                    int isRegister = 0;
+                    if (!Location2Addr(variable->GetLocation(), &value, &isRegister)) return std::make_pair(0u, -1);
+                    return std::make_pair(value, isRegister);
+                };
+                bool startHeld = false;
+                for (std::sregex_iterator r(ranges.begin(), ranges.end(), anyRange); r != end; ++r) {
+                    const auto low = static_cast<std::uint32_t>(std::stoul((*r)[1], nullptr, 16));
+                    const auto high = static_cast<std::uint32_t>(std::stoul((*r)[2], nullptr, 16));
+                    startHeld = startHeld || (low <= start && start < high);
+                }
+                for (std::sregex_iterator r(ranges.begin(), ranges.end(), range); r != end; ++r) {
+                    const auto low = static_cast<std::uint32_t>(std::stoul((*r)[1], nullptr, 16));
+                    const auto high = static_cast<std::uint32_t>(std::stoul((*r)[2], nullptr, 16));
+                    const auto reg = dwarfNumber.find((*r)[3]);
+                    ASSERT_NE(reg, dwarfNumber.end()) << (*r)[3];
+                    for (const std::uint32_t at : {low, high - 1}) {
+                        SCOPED_TRACE("at " + std::to_string(at));
+                        const auto found = place(at);
+                        ASSERT_TRUE(found) << "not in the scope of its function";
+                        EXPECT_EQ(found->second, 1) << "not in a register";
+                        EXPECT_EQ(found->first, reg->second);
+                    }
+                    ++inRegister;
+                }
+                if (!startHeld) {
+                    const auto found = place(start);
+                    ASSERT_TRUE(found) << "not in the scope of its function at its start";
+                    EXPECT_EQ(found->second, -1) << "has a place at the function's start, where gdb has none";
+                    ++nowhere;
+                }
+            }
+        }
+        EXPECT_GE(inRegister, 3) << "gdb gave too few ranges in a register to compare";
+        EXPECT_GE(nowhere, 1) << "gdb gave no variable without a place at its function's start";
+    }
+}
+
+// A unit is named as gdb lets a person name it: by its whole name, or by a
+// trailing part of its path from a folder boundary on, however the build
+// named the units; a name that only ends like one, mid-folder, names none.
+TEST_P(FirmwareLoadTest, UnitsAreNamedByATrailingPartOfTheirPath) {
+    using qel::test::FirmwareNaming;
+    const std::string absolute = (qel::test::firmwareSources() / "motor.c").string();
+    const std::string parent = qel::test::firmwareSources().filename().string();
+    struct NamingCase {
+        FirmwareNaming naming;
+        std::vector<std::string> names;  // each names motor.c's unit
+        std::vector<std::string> none;   // none names a unit
+    };
+    const NamingCase cases[] = {
+        {FirmwareNaming::Own, {"motor.c"}, {"otor.c", parent + "/motor.c", "/motor.c.x"}},
+        {FirmwareNaming::FromParent, {"motor.c", parent + "/motor.c"}, {"otor.c", "ware/motor.c", "motor"}},
+        {FirmwareNaming::Absolute, {"motor.c", parent + "/motor.c", absolute}, {"otor.c", "c", absolute + "x"}},
+    };
+    for (const FirmwareLevel level : {FirmwareLevel::O0, FirmwareLevel::O2}) {
+        for (const NamingCase& c : cases) {
+            SCOPED_TRACE(std::string(firmwareLevelFlag(level)) + " naming " + std::to_string(static_cast<int>(c.naming)));
+            ASSERT_TRUE(load(level, c.naming));
+            const auto gdb = askGdb(firmwareProgram(level, c.naming).path, {"info line motor.c:on_fault"});
+            ASSERT_TRUE(gdb) << gdb.error;
+            const auto expected = gdbLine(gdb.answers[0]);
+            ASSERT_TRUE(expected) << gdb.answers[0];
+            for (const std::string& name : c.names) {
+                SCOPED_TRACE(name);
+                std::uint32_t start = 0;
+                ASSERT_EQ(LOAD_FuncIn2(name.c_str(), "on_fault", &start), 1) << "ERROR " << errorState().error();
+                EXPECT_EQ(start, expected->address) << gdb.answers[0];
+                const char* file = nullptr;
+                std::uint16_t line = 0;
+                ASSERT_EQ(LOAD_GetFUNCinfo(name.c_str(), "on_fault", &file, &line), 1)
+                    << "ERROR " << errorState().error();
+                EXPECT_EQ(fileName(file) + ":" + std::to_string(line), "motor.c:" + std::to_string(expected->line));
+                std::uint32_t address = 0;
+                ASSERT_EQ(LOAD_LineToAddr(name.c_str(), expected->line, &address), 1) << "ERROR " << errorState().error();
+                EXPECT_EQ(address, expected->address);
+                // The unit's own file and functions, as the Source window lists them.
+                EXPECT_EQ(fileName(LOAD_GetSRCname2(name.c_str(), 2)), "motor.c");
+                std::vector<std::string> listed;
+                for (const char* f = LOAD_GetFUNCname(name.c_str(), 2); f != nullptr; f = LOAD_GetFUNCname(nullptr, 3))
+                    listed.emplace_back(f);
+                EXPECT_NE(std::find(listed.begin(), listed.end(), "pid_update"), listed.end());
+            }
+            for (const std::string& name : c.none) {
+                SCOPED_TRACE(name);
+                std::uint32_t start = 0;
+                EXPECT_EQ(LOAD_FuncIn2(name.c_str(), "on_fault", &start), 0) << "found at " << start;
+                EXPECT_EQ(errorState().error(), 1562u);
+                EXPECT_EQ(LOAD_GetSRCname2(name.c_str(), 2), nullptr);
+            }
+            // A unit named by a part of its path leaves the units' own listing where it was.
+            std::vector<std::string> units;
+            for (const char* unit = LOAD_GetOBJname(2); unit != nullptr; unit = LOAD_GetOBJname(3)) {
+                units.emplace_back(unit);
+                std::uint32_t start = 0;
+                EXPECT_EQ(LOAD_FuncIn2("motor.c", "on_fault", &start), 1);
+            }
+            EXPECT_EQ(units.size(), 6u);
+        }
     }
 }
 
