@@ -16,6 +16,7 @@
 #include "platform/window/target_turn.h"
 #include "tests/host/gui/client_call.h"
 #include "tests/host/gui/person_gestures.h"
+#include "tests/host/gui/script_line.h"
 #include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"
 #include "tests/support/slowed_process.h"
@@ -50,6 +51,8 @@ constexpr int kReads = 100;
 constexpr auto kReadsAnsweredWithin = std::chrono::seconds(60);
 
 enum class Control { RecentDownload, MemoryRefreshButton, MemoryOptionRefresh, DumpRefreshButton };
+// What a person sees a control do.
+enum class Shows { Refusal, Box, OutputEmptied, StatusBarHidden, ProgramInFront };
 
 QString plainText(QString text) { return text.remove(QLatin1Char('&')); }
 
@@ -268,6 +271,113 @@ private slots:
         std::uint32_t pcAfter = 0;
         QCOMPARE(coreFunctions().IN1_Get_PC(&pcAfter), 1);
         QCOMPARE(pcAfter, pcBefore);
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // Every control drawn usable acts and every one greyed by the work says
+    // why: a window's tool bar button clicked, or a main menu opened and its
+    // item clicked, from inside a client's read. What acts shows it: the box
+    // it opens (answered with Escape), the output it empties, the bar it
+    // hides, the window it brings forward.
+    void aControlUnderAClientsReadActsOrSaysWhy_data() {
+        using namespace window_commands_under_work;
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("shows");
+        QTest::addRow("RAM Monitor, Clear button") << "RAM Monitor Window" << "" << "Clear" << int(Shows::Refusal);
+        QTest::addRow("ASM Watch, Add button") << "ASM Watch Window" << "" << "Add" << int(Shows::Box);
+        QTest::addRow("Script, Clear button") << "Script Window" << "" << "Clear" << int(Shows::OutputEmptied);
+        QTest::addRow("View > Status Bar") << "" << "View" << "Status Bar" << int(Shows::StatusBarHidden);
+        QTest::addRow("Environment > Init...") << "" << "Environment" << "Init..." << int(Shows::Refusal);
+        QTest::addRow("Environment > Customize...") << "" << "Environment" << "Customize..." << int(Shows::Box);
+        QTest::addRow("Window > 1 Program Window") << "" << "Window" << "1 Program Window" << int(Shows::ProgramInFront);
+    }
+    void aControlUnderAClientsReadActsOrSaysWhy() {
+        using namespace window_commands_under_work;
+        QFETCH(QString, window);
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(int, shows);
+        const Shows expected = Shows(shows);
+        std::string why;
+        auto startup = desktop_.startedOnScreen(why, true);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        // A data window in front for the main menus too: the program window
+        // has something to come forward from.
+        CVqbCoreWnd* opened = openWindow(frame, window.isEmpty() ? QStringLiteral("Script Window") : window);
+        QVERIFY2(opened, "the window did not open");
+        frame.mdiArea()->setActiveSubWindow(opened);
+        auto* script = qobject_cast<CScrWnd*>(opened);
+        if (expected == Shows::OutputEmptied) {
+            QVERIFY(script);
+            enter(*script, "db 400,40f");
+            QTRY_VERIFY(scriptOutput(*script).find("db 400,40f") != std::string::npos);
+        }
+        QToolButton* button = nullptr;
+        if (menu.isEmpty()) {
+            button = windowButton(*opened, item);
+            QVERIFY2(button, "the window's tool bar has no such button");
+            QTRY_VERIFY(button->isEnabled());
+        }
+        QVERIFY(frame.statusBar()->isVisible());
+        const Met met(desktop_);
+        QString statusAfter;
+        QString failure;
+        QString boxTitle;
+        QStringList items;
+        QTimer answerBox;
+        QObject::connect(&answerBox, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible()) return;
+            if (boxTitle.isEmpty()) boxTitle = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        answerBox.start(20);
+        const QString never = duringAClientsRead(desktop_, *startup, [&] {
+            if (button) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else if (QMenu* popup = barMenu(frame, menu)) {
+                popup->popup(frame.mapToGlobal(QPoint(10, 10)));
+                for (QAction* each : popup->actions())
+                    items << (each->isSeparator() ? QStringLiteral("-") : plainText(each->text()));
+                if (QAction* chosen = itemOf(*popup, item)) {
+                    clickItem(*popup, *chosen);
+                } else {
+                    failure = QStringLiteral("the menu shows no item \"%1\": %2").arg(item, items.join(" | "));
+                    popup->close();
+                }
+            } else {
+                failure = QStringLiteral("the menu bar has no %1").arg(menu);
+            }
+            statusAfter = frame.statusBar()->currentMessage();
+        });
+        answerBox.stop();
+        QVERIFY2(never.isEmpty(), qPrintable(never));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
+        QVERIFY2(QApplication::activeModalWidget() == nullptr, "a box stayed open after Escape");
+        QCOMPARE(met.boxes(), std::size_t(0));
+        const bool refused = statusAfter == QString::fromLatin1(kRefusedUnderWork);
+        QCOMPARE(refused, expected == Shows::Refusal);
+        QCOMPARE(met.beeps(), std::size_t(refused ? 1 : 0));
+        QCOMPARE(!boxTitle.isEmpty(), expected == Shows::Box);
+        switch (expected) {
+        case Shows::Refusal:
+        case Shows::Box: break;
+        case Shows::OutputEmptied:
+            // Down to the prompt.
+            QCOMPARE(QString::fromStdString(scriptOutput(*script)), QStringLiteral(">\n"));
+            break;
+        case Shows::StatusBarHidden: QVERIFY2(!frame.statusBar()->isVisible(), "the status bar is still shown"); break;
+        case Shows::ProgramInFront: {
+            QMdiSubWindow* front = frame.mdiArea()->activeSubWindow();
+            QVERIFY2(front && front->windowTitle().startsWith(QStringLiteral("Program Window")),
+                     qPrintable(QStringLiteral("in front: %1").arg(front ? front->windowTitle() : QString())));
+            break;
+        }
+        }
         QCOMPARE(startup->ExitInstance(), 0);
     }
 
