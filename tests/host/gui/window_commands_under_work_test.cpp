@@ -21,6 +21,7 @@
 #include "tests/host/gui/simulator_gui_tests.h"
 #include "tests/support/slowed_process.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -51,6 +52,8 @@ constexpr int kReads = 100;
 constexpr auto kReadsAnsweredWithin = std::chrono::seconds(60);
 
 enum class Control { RecentDownload, MemoryRefreshButton, MemoryOptionRefresh, DumpRefreshButton };
+// The menu column's name for the window's context menu.
+const QString kContextMenu = QStringLiteral("context");
 // What a person sees a control do.
 enum class Shows { Refusal, Box, OutputEmptied, StatusBarHidden, ProgramInFront };
 
@@ -128,6 +131,24 @@ private:
     std::size_t beeps_;
     std::size_t boxes_;
 };
+
+// The context menu a right click in the middle of the window's view pops
+// up, as the window system hands the click over; null when none comes.
+QMenu* contextMenuOf(CVqbCoreWnd& window) {
+    // A scrolled view takes a click in its viewport.
+    QWidget* view = nullptr;
+    for (auto* area : window.findChildren<QAbstractScrollArea*>())
+        if (area->isVisible()) {
+            view = area->viewport();
+            break;
+        }
+    if (!view) return nullptr;
+    const QPoint at(view->width() / 2, view->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &click);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return popup && popup->isVisible() ? popup : nullptr;
+}
 
 // Runs `person` once, from inside an automation client's read that waits
 // for the held target, and returns what never came (empty when all did).
@@ -288,6 +309,10 @@ private slots:
         QTest::addRow("RAM Monitor, Clear button") << "RAM Monitor Window" << "" << "Clear" << int(Shows::Refusal);
         QTest::addRow("ASM Watch, Add button") << "ASM Watch Window" << "" << "Add" << int(Shows::Box);
         QTest::addRow("Script, Clear button") << "Script Window" << "" << "Clear" << int(Shows::OutputEmptied);
+        QTest::addRow("C Watch, context menu > Font...")
+            << "C Watch Window" << kContextMenu << "Font..." << int(Shows::Box);
+        QTest::addRow("ASM Watch, context menu > Font...")
+            << "ASM Watch Window" << kContextMenu << "Font..." << int(Shows::Box);
         QTest::addRow("View > Status Bar") << "" << "View" << "Status Bar" << int(Shows::StatusBarHidden);
         QTest::addRow("Environment > Init...") << "" << "Environment" << "Init..." << int(Shows::Refusal);
         QTest::addRow("Environment > Customize...") << "" << "Environment" << "Customize..." << int(Shows::Box);
@@ -338,10 +363,11 @@ private slots:
         const QString never = duringAClientsRead(desktop_, *startup, [&] {
             if (button) {
                 QTest::mouseClick(button, Qt::LeftButton);
-            } else if (QMenu* popup = barMenu(frame, menu)) {
-                popup->popup(frame.mapToGlobal(QPoint(10, 10)));
+            } else if (QMenu* popup = menu == kContextMenu ? contextMenuOf(*opened) : barMenu(frame, menu)) {
+                if (menu != kContextMenu) popup->popup(frame.mapToGlobal(QPoint(10, 10)));
                 for (QAction* each : popup->actions())
-                    items << (each->isSeparator() ? QStringLiteral("-") : plainText(each->text()));
+                    items << (each->isSeparator() ? QStringLiteral("-")
+                                                  : plainText(each->text()) + (each->isEnabled() ? "" : " (greyed)"));
                 if (QAction* chosen = itemOf(*popup, item)) {
                     clickItem(*popup, *chosen);
                 } else {
