@@ -79,6 +79,8 @@ public:
     // the states their items show.
     virtual void OnCommand(std::uint32_t id);
     CVqbCoreWnd::CommandState OnUpdateCommand(std::uint32_t id);
+    // The state of command `id` with the target running or not.
+    CVqbCoreWnd::CommandState commandState(std::uint32_t id, bool running);
     // The source view of the active window; null when none is active.
     static CSrcView* Active();
     // The context menu of the label, code and text columns at a viewport

@@ -109,11 +109,12 @@ void CSrcView::OnCommand(std::uint32_t id) {
     }
 }
 
-CVqbCoreWnd::CommandState CSrcView::OnUpdateCommand(std::uint32_t id) {
+CVqbCoreWnd::CommandState CSrcView::OnUpdateCommand(std::uint32_t id) { return commandState(id, runState() == 260); }
+
+CVqbCoreWnd::CommandState CSrcView::commandState(std::uint32_t id, bool running) {
     const auto& core = Core();
     auto& m = *model_;
     const bool editing = IsEditMode() != 0;
-    const bool running = runState() == 260;
     const long mode = m.displayMode();
     switch (id) {
     case cmd::kFont:

@@ -7,10 +7,13 @@
 #include "host/frame/dragdrop/drag_formats.h"
 #include "host/frame/errors/err_functions.h"
 #include "host/frame/idelink/ide_link.h"
+#include "host/frame/mainframe/commands_follow_work.h"
+#include "host/frame/mainframe/greyed_by_work.h"
 #include "host/frame/views/drop_effects.h"
 #include "host/frame/views/dropped_files.h"
 #include "host/srcwin/source_view_commands.h"
 #include "host/srcwin/src_wnd.h"
+#include "platform/window/target_turn.h"
 
 #include <QContextMenuEvent>
 #include <QDrag>
@@ -187,10 +190,15 @@ QMenu* CSrcView::ContextMenu(QPoint clientPoint) {
     const long mode = model_->displayMode();
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const auto add = [this, menu](std::uint32_t command, const char* text) {
+    // Work holding the target shows as the target running; the target runs
+    // only while a step, go or return has it.
+    const bool runsAtRest =
+        runState() == 260 && (!qel::host::CommandsFollowWork::workHolds() || qel::win::runOwnsTarget());
+    const auto add = [this, menu, runsAtRest](std::uint32_t command, const char* text) {
         QAction* action = menu->addAction(QString::fromLatin1(text));
         action->setData(command);
         action->setEnabled(OnUpdateCommand(command).enabled);
+        qel::host::GreyedByWork::noteUsableAtRest(*action, commandState(command, runsAtRest).enabled);
         connect(action, &QAction::triggered, this, [this, command] { OnCommand(command); });
         return action;
     };

@@ -18,6 +18,9 @@ namespace qel::host {
 
 namespace {
 
+// The property a window's menu sets on an item it built under work.
+constexpr const char* kUsableAtRest = "qelUsableAtRest";
+
 // More than any chain of open menus.
 constexpr int kMenuDepth = 16;
 
@@ -72,8 +75,11 @@ bool GreyedByWork::windowCommandUnderWork(const QAction* action) const {
     if (!windowCommand(action) || !CommandsFollowWork::workHolds()) return false;
     if (action->isEnabled()) return true;
     const auto found = windowAtRest_.find(action);
-    return found != windowAtRest_.end() && found->second;
+    if (found != windowAtRest_.end()) return found->second;
+    return action->property(kUsableAtRest).toBool();
 }
+
+void GreyedByWork::noteUsableAtRest(QAction& action, bool usable) { action.setProperty(kUsableAtRest, usable); }
 
 void GreyedByWork::noteAtRest(QAction* action) {
     if (!windowCommand(action) || CommandsFollowWork::workHolds()) return;

@@ -57,6 +57,11 @@ public:
     GreyedByWork(const GreyedByWork&) = delete;
     GreyedByWork& operator=(const GreyedByWork&) = delete;
 
+    // What a window's menu built while work holds the target tells of
+    // `action`: whether it would be usable with no work holding the target.
+    // Such a menu had no pass at rest to learn it from.
+    static void noteUsableAtRest(QAction& action, bool usable);
+
     // The state an update pass gave command `id`, with `workHolds` when
     // work held the target then: only the states of passes with no work
     // holding it tell what the command is without the work.

@@ -12,15 +12,20 @@
 #include "host/frame/mainframe/main_frame.h"
 #include "host/frame/mainframe/status_panes.h"
 #include "host/frame/views/vqb_core_wnd.h"
+#include "host/srcwin/scr_wnd.h"
 #include "platform/window/target_turn.h"
 #include "tests/host/gui/client_call.h"
 #include "tests/host/gui/person_gestures.h"
+#include "tests/host/gui/script_line.h"
 #include "tests/host/gui/simulator_desktop.h"
 #include "tests/host/gui/simulator_gui_tests.h"
 #include "tests/support/slowed_process.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -32,6 +37,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,6 +52,10 @@ constexpr int kReads = 100;
 constexpr auto kReadsAnsweredWithin = std::chrono::seconds(60);
 
 enum class Control { RecentDownload, MemoryRefreshButton, MemoryOptionRefresh, DumpRefreshButton };
+// The menu column's name for the window's context menu.
+const QString kContextMenu = QStringLiteral("context");
+// What a person sees a control do.
+enum class Shows { Refusal, Box, OutputEmptied, StatusBarHidden, ProgramInFront };
 
 QString plainText(QString text) { return text.remove(QLatin1Char('&')); }
 
@@ -104,6 +114,85 @@ void clickItem(QMenu& menu, QAction& item) {
     QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(&item).center());
 }
 
+// The beeps and boxes the person has met since it was made.
+class Met {
+public:
+    explicit Met(SimulatorDesktop& desktop) : desktop_(desktop), beeps_(allBeeps()), boxes_(allBoxes()) {}
+    std::size_t beeps() const { return allBeeps() - beeps_; }
+    std::size_t boxes() const { return allBoxes() - boxes_; }
+
+private:
+    std::size_t allBeeps() const { return desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size(); }
+    std::size_t allBoxes() const {
+        return desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).size() +
+               desktop_.ui().callsOf(ui::UiCall::Kind::Ask).size();
+    }
+    SimulatorDesktop& desktop_;
+    std::size_t beeps_;
+    std::size_t boxes_;
+};
+
+// The context menu a right click in the middle of the window's view pops
+// up, as the window system hands the click over; null when none comes.
+QMenu* contextMenuOf(CVqbCoreWnd& window) {
+    // A scrolled view takes a click in its viewport.
+    QWidget* view = nullptr;
+    for (auto* area : window.findChildren<QAbstractScrollArea*>())
+        if (area->isVisible()) {
+            view = area->viewport();
+            break;
+        }
+    if (!view) return nullptr;
+    const QPoint at(view->width() / 2, view->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+    QApplication::sendEvent(view, &click);
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return popup && popup->isVisible() ? popup : nullptr;
+}
+
+// Runs `person` once, from inside an automation client's read that waits
+// for the held target, and returns what never came (empty when all did).
+QString duringAClientsRead(SimulatorDesktop& desktop, DesktopStartup& startup, const std::function<void()>& person) {
+    ClientCall client(startup);
+    if (!client.why().empty()) return QString::fromStdString(client.why());
+    std::atomic<bool> reading{false};
+    std::atomic<bool> touched{false};
+    std::atomic<bool> done{false};
+    std::optional<qel::test::HeldProcess> held;
+    const pid_t simulator = desktop.simulatorPid();
+    const win::TargetTurnListener turns(
+        [&] {
+            if (touched || !reading || held) return;
+            held.emplace(simulator);
+            QTimer::singleShot(0, [&] {
+                if (touched || !win::targetTurnHeld()) {
+                    held.reset();
+                    return;
+                }
+                touched = true;
+                person();
+                held.reset();
+            });
+        },
+        {});
+    std::thread reader([&] {
+        helpers::AutomationClient c(client.socket());
+        for (int call = 0; call < kReads && !touched; ++call) {
+            reading = true;
+            const auto heard = c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x40000 + call * 0x200, 1});
+            reading = false;
+            if (heard != helpers::Heard::Reply) break;
+        }
+        done = true;
+    });
+    const int status = loopUntil([&] { return done.load(); }, kReadsAnsweredWithin, "the client's reads to end");
+    reader.join();
+    held.reset();
+    if (status != 0) return QStringLiteral("the client's reads never ended");
+    if (!touched) return QStringLiteral("no read waited for the held target");
+    return {};
+}
+
 }  // namespace window_commands_under_work
 
 class WindowCommandsUnderWork : public QObject {
@@ -151,82 +240,42 @@ private slots:
         }
         std::uint32_t pcBefore = 0;
         QCOMPARE(coreFunctions().IN1_Get_PC(&pcBefore), 1);
-        const auto beeps = [&] { return desktop_.ui().callsOf(ui::UiCall::Kind::Beep).size(); };
-        const auto boxes = [&] {
-            return desktop_.ui().callsOf(ui::UiCall::Kind::MessageBox).size() +
-                   desktop_.ui().callsOf(ui::UiCall::Kind::Ask).size();
-        };
-        const std::size_t beepsBefore = beeps();
-        const std::size_t boxesBefore = boxes();
+        const Met met(desktop_);
         std::uint32_t clock = 1000;
         frame.setClock([&clock] { return clock; });
 
-        // The person acts from inside a read that waits for the held target.
-        ClientCall client(*startup);
-        QVERIFY2(client.why().empty(), client.why().c_str());
-        std::atomic<bool> reading{false};
-        std::atomic<bool> touched{false};
-        std::atomic<bool> done{false};
-        std::optional<qel::test::HeldProcess> held;
-        const pid_t simulator = desktop_.simulatorPid();
         QString statusAfter;
         QString failure;
         QStringList fileItems;
         bool itemGreyed = false;
-        const win::TargetTurnListener turns(
-            [&] {
-                if (touched || !reading || held) return;
-                held.emplace(simulator);
-                QTimer::singleShot(0, [&] {
-                    if (touched || !win::targetTurnHeld()) {
-                        held.reset();
-                        return;
-                    }
-                    touched = true;
-                    if (button) {
-                        QTest::mouseClick(button, Qt::LeftButton);
+        const QString never = duringAClientsRead(desktop_, *startup, [&] {
+            if (button) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else {
+                QMenu* menu = given == Control::RecentDownload ? barMenu(frame, QStringLiteral("File"))
+                                                               : mergedOption(frame);
+                if (!menu) {
+                    failure = QStringLiteral("no menu to open");
+                } else {
+                    menu->popup(frame.mapToGlobal(QPoint(10, 10)));
+                    const QString text =
+                        given == Control::RecentDownload ? QStringLiteral("1 ") : QStringLiteral("Refresh");
+                    QAction* item = itemOf(*menu, text);
+                    for (QAction* each : menu->actions())
+                        fileItems << (each->isSeparator() ? QStringLiteral("-") : plainText(each->text()));
+                    if (!item) {
+                        failure = QStringLiteral("the menu shows no item \"%1\": %2")
+                                      .arg(text, fileItems.join(QStringLiteral(" | ")));
+                        menu->close();
                     } else {
-                        QMenu* menu = given == Control::RecentDownload ? barMenu(frame, QStringLiteral("File"))
-                                                                       : mergedOption(frame);
-                        if (!menu) {
-                            failure = QStringLiteral("no menu to open");
-                        } else {
-                            menu->popup(frame.mapToGlobal(QPoint(10, 10)));
-                            const QString text =
-                                given == Control::RecentDownload ? QStringLiteral("1 ") : QStringLiteral("Refresh");
-                            QAction* item = itemOf(*menu, text);
-                            for (QAction* each : menu->actions())
-                                fileItems << (each->isSeparator() ? QStringLiteral("-") : plainText(each->text()));
-                            if (!item) {
-                                failure = QStringLiteral("the menu shows no item \"%1\": %2")
-                                              .arg(text, fileItems.join(QStringLiteral(" | ")));
-                                menu->close();
-                            } else {
-                                itemGreyed = !item->isEnabled();
-                                clickItem(*menu, *item);
-                            }
-                        }
+                        itemGreyed = !item->isEnabled();
+                        clickItem(*menu, *item);
                     }
-                    statusAfter = frame.statusBar()->currentMessage();
-                    held.reset();
-                });
-            },
-            {});
-        std::thread reader([&] {
-            helpers::AutomationClient c(client.socket());
-            for (int call = 0; call < kReads && !touched; ++call) {
-                reading = true;
-                const auto heard = c.call("Get_Mem", std::chrono::seconds(30), QJsonArray{0x40000 + call * 0x200, 1});
-                reading = false;
-                if (heard != helpers::Heard::Reply) break;
+                }
             }
-            done = true;
+            statusAfter = frame.statusBar()->currentMessage();
         });
-        const int status = loopUntil([&] { return done.load(); }, kReadsAnsweredWithin, "the client's reads to end");
-        reader.join();
-        held.reset();
-        QCOMPARE(status, 0);
-        QVERIFY2(touched, "no read waited for the held target");
+        QVERIFY2(never.isEmpty(), qPrintable(never));
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
         if (given == Control::RecentDownload) {
             // In its place, above the separator before Exit, and greyed.
@@ -237,12 +286,194 @@ private slots:
             QVERIFY2(itemGreyed, "the recent download was drawn usable under work");
         }
         QCOMPARE(statusAfter, QString::fromLatin1(kRefusedUnderWork));
-        QCOMPARE(beeps() - beepsBefore, std::size_t(1));
-        QCOMPARE(boxes() - boxesBefore, std::size_t(0));
+        QCOMPARE(met.beeps(), std::size_t(1));
+        QCOMPARE(met.boxes(), std::size_t(0));
         QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
         std::uint32_t pcAfter = 0;
         QCOMPARE(coreFunctions().IN1_Get_PC(&pcAfter), 1);
         QCOMPARE(pcAfter, pcBefore);
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // Every control drawn usable acts and every one greyed by the work says
+    // why: a window's tool bar button clicked, or a main menu opened and its
+    // item clicked, from inside a client's read. What acts shows it: the box
+    // it opens (answered with Escape), the output it empties, the bar it
+    // hides, the window it brings forward.
+    void aControlUnderAClientsReadActsOrSaysWhy_data() {
+        using namespace window_commands_under_work;
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<int>("shows");
+        QTest::addRow("RAM Monitor, Clear button") << "RAM Monitor Window" << "" << "Clear" << int(Shows::Refusal);
+        QTest::addRow("ASM Watch, Add button") << "ASM Watch Window" << "" << "Add" << int(Shows::Box);
+        QTest::addRow("Script, Clear button") << "Script Window" << "" << "Clear" << int(Shows::OutputEmptied);
+        QTest::addRow("C Watch, context menu > Font...")
+            << "C Watch Window" << kContextMenu << "Font..." << int(Shows::Box);
+        QTest::addRow("ASM Watch, context menu > Font...")
+            << "ASM Watch Window" << kContextMenu << "Font..." << int(Shows::Box);
+        QTest::addRow("Source, context menu > Line Assemble...")
+            << "Source Window" << kContextMenu << "Line Assemble..." << int(Shows::Refusal);
+        QTest::addRow("View > Status Bar") << "" << "View" << "Status Bar" << int(Shows::StatusBarHidden);
+        QTest::addRow("Environment > Init...") << "" << "Environment" << "Init..." << int(Shows::Refusal);
+        QTest::addRow("Environment > Customize...") << "" << "Environment" << "Customize..." << int(Shows::Box);
+        QTest::addRow("Window > 1 Program Window") << "" << "Window" << "1 Program Window" << int(Shows::ProgramInFront);
+    }
+    void aControlUnderAClientsReadActsOrSaysWhy() {
+        using namespace window_commands_under_work;
+        QFETCH(QString, window);
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(int, shows);
+        const Shows expected = Shows(shows);
+        std::string why;
+        auto startup = desktop_.startedOnScreen(why, true);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        // A data window in front for the main menus too: the program window
+        // has something to come forward from.
+        CVqbCoreWnd* opened = openWindow(frame, window.isEmpty() ? QStringLiteral("Script Window") : window);
+        QVERIFY2(opened, "the window did not open");
+        frame.mdiArea()->setActiveSubWindow(opened);
+        auto* script = qobject_cast<CScrWnd*>(opened);
+        if (expected == Shows::OutputEmptied) {
+            QVERIFY(script);
+            enter(*script, "db 400,40f");
+            QTRY_VERIFY(scriptOutput(*script).find("db 400,40f") != std::string::npos);
+        }
+        QToolButton* button = nullptr;
+        if (menu.isEmpty()) {
+            button = windowButton(*opened, item);
+            QVERIFY2(button, "the window's tool bar has no such button");
+            QTRY_VERIFY(button->isEnabled());
+        }
+        QVERIFY(frame.statusBar()->isVisible());
+        const Met met(desktop_);
+        QString statusAfter;
+        QString failure;
+        QString boxTitle;
+        QStringList items;
+        QTimer answerBox;
+        QObject::connect(&answerBox, &QTimer::timeout, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible()) return;
+            if (boxTitle.isEmpty()) boxTitle = box->windowTitle();
+            QTest::keyClick(box, Qt::Key_Escape);
+        });
+        answerBox.start(20);
+        const QString never = duringAClientsRead(desktop_, *startup, [&] {
+            if (button) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            } else if (QMenu* popup = menu == kContextMenu ? contextMenuOf(*opened) : barMenu(frame, menu)) {
+                if (menu != kContextMenu) popup->popup(frame.mapToGlobal(QPoint(10, 10)));
+                for (QAction* each : popup->actions())
+                    items << (each->isSeparator() ? QStringLiteral("-")
+                                                  : plainText(each->text()) + (each->isEnabled() ? "" : " (greyed)"));
+                if (QAction* chosen = itemOf(*popup, item)) {
+                    clickItem(*popup, *chosen);
+                } else {
+                    failure = QStringLiteral("the menu shows no item \"%1\": %2").arg(item, items.join(" | "));
+                    popup->close();
+                }
+            } else {
+                failure = QStringLiteral("the menu bar has no %1").arg(menu);
+            }
+            statusAfter = frame.statusBar()->currentMessage();
+        });
+        answerBox.stop();
+        QVERIFY2(never.isEmpty(), qPrintable(never));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
+        QVERIFY2(QApplication::activeModalWidget() == nullptr, "a box stayed open after Escape");
+        QCOMPARE(met.boxes(), std::size_t(0));
+        const bool refused = statusAfter == QString::fromLatin1(kRefusedUnderWork);
+        QCOMPARE(refused, expected == Shows::Refusal);
+        QCOMPARE(met.beeps(), std::size_t(refused ? 1 : 0));
+        QCOMPARE(!boxTitle.isEmpty(), expected == Shows::Box);
+        switch (expected) {
+        case Shows::Refusal:
+        case Shows::Box: break;
+        case Shows::OutputEmptied:
+            // Down to the prompt.
+            QCOMPARE(QString::fromStdString(scriptOutput(*script)), QStringLiteral(">\n"));
+            break;
+        case Shows::StatusBarHidden: QVERIFY2(!frame.statusBar()->isVisible(), "the status bar is still shown"); break;
+        case Shows::ProgramInFront: {
+            QMdiSubWindow* front = frame.mdiArea()->activeSubWindow();
+            QVERIFY2(front && front->windowTitle().startsWith(QStringLiteral("Program Window")),
+                     qPrintable(QStringLiteral("in front: %1").arg(front ? front->windowTitle() : QString())));
+            break;
+        }
+        }
+        QCOMPARE(startup->ExitInstance(), 0);
+    }
+
+    // The script window's command line: the person selects what was typed,
+    // right-clicks and chooses Delete from the edit menu; the text goes,
+    // at rest as under a client's read, with no answer, beep or box.
+    void theScriptEditMenuActs_data() {
+        QTest::addColumn<bool>("underARead");
+        QTest::addRow("at rest") << false;
+        QTest::addRow("under a client's read") << true;
+    }
+    void theScriptEditMenuActs() {
+        using namespace window_commands_under_work;
+        QFETCH(bool, underARead);
+        std::string why;
+        auto startup = desktop_.startedOnScreen(why, true);
+        QVERIFY2(startup, why.c_str());
+        CMainFrame& frame = *startup->frame();
+        QVERIFY(frame.router().run(kCmdScriptWindow));
+        CScrWnd* window = CScrWnd::Current();
+        QVERIFY2(window && window->CommandEdit(), "the script window did not open");
+        QLineEdit& edit = *window->CommandEdit();
+        edit.setFocus();
+        QTest::keyClicks(&edit, QStringLiteral("db 400,40f"));
+        QTest::keyClick(&edit, Qt::Key_Home);
+        QTest::keyClick(&edit, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(edit.selectedText(), QStringLiteral("db 400,40f"));
+        const Met met(desktop_);
+
+        QStringList items;
+        QString failure;
+        bool chosen = false;
+        // The menu runs its own loop: the person's choice comes once it is up.
+        QTimer choose;
+        QObject::connect(&choose, &QTimer::timeout, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible() || chosen) return;
+            chosen = true;
+            for (QAction* each : menu->actions()) items << plainText(each->text());
+            QAction* item = itemOf(*menu, QStringLiteral("Delete"));
+            if (!item) {
+                failure = QStringLiteral("the edit menu shows no Delete: %1").arg(items.join(QStringLiteral(" | ")));
+                menu->close();
+                return;
+            }
+            if (!item->isEnabled()) failure = QStringLiteral("Delete was greyed with text selected");
+            clickItem(*menu, *item);
+        });
+        const auto rightClick = [&] {
+            choose.start(10);
+            const QPoint at(5, edit.height() / 2);
+            QContextMenuEvent click(QContextMenuEvent::Mouse, at, edit.mapToGlobal(at));
+            QApplication::sendEvent(&edit, &click);
+            choose.stop();
+        };
+        if (underARead) {
+            const QString never = duringAClientsRead(desktop_, *startup, rightClick);
+            QVERIFY2(never.isEmpty(), qPrintable(never));
+        } else {
+            rightClick();
+        }
+        QVERIFY2(chosen, "the edit menu never came up");
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QCOMPARE(edit.text(), QString());
+        QVERIFY(frame.statusBar()->currentMessage() != QString::fromLatin1(kRefusedUnderWork));
+        QCOMPARE(met.beeps(), std::size_t(0));
+        QCOMPARE(met.boxes(), std::size_t(0));
+        QVERIFY2(QApplication::activePopupWidget() == nullptr, "a menu stayed open after the click");
         QCOMPARE(startup->ExitInstance(), 0);
     }
 };
