@@ -31,7 +31,7 @@ bool LinkStep::answeredEvery(const Wire& wire) const {
     // it does. Where a client's frame went since, its reply may lie between
     // the answers, and an answer read may be that mark's: only the last
     // one's tells that the next reply is ours.
-    return !rawFramesSinceDoubt_ && !wire.moreArrived();
+    return !rawFrameAfterUnsureMark_ && !wire.moreArrived();
 }
 
 void LinkStep::settle() {
@@ -39,7 +39,7 @@ void LinkStep::settle() {
     // until a whole reply to a later frame shows none will come.
     doubt_.reset();
     rawDoubtOnly_ = false;
-    rawFramesSinceDoubt_ = false;
+    rawFrameAfterUnsureMark_ = false;
     emptySilences_ = 0;
     rawOwed_.clear();
 }
@@ -117,7 +117,7 @@ void LinkStep::rawBlockSent(std::span<const char> data, bool whole) {
         }
         const auto command = rawFrames_.take(c);
         if (!command) continue;
-        rawFramesSinceDoubt_ = true;
+        if (unsureMarks_ > 0) rawFrameAfterUnsureMark_ = true;
         if (carriesBinaryData(*command) || rawOwed_.size() >= kMaxRawOwed) followed = false;
         else rawOwed_.emplace_back(replyShapeOf(*command));
     }

@@ -101,7 +101,10 @@ public:
     // answer to a mark of ours, taken so.
     bool takeLateAnswer();
     // A whole reply has come to a frame sent after every mark.
-    void replyBelieved() { marks_ = unsureMarks_ = 0; }
+    void replyBelieved() {
+        marks_ = unsureMarks_ = 0;
+        rawFrameAfterUnsureMark_ = false;
+    }
 
     // A client's raw block went past the command layer: the answers its
     // frames owe are followed as the client reads them itself. Not `whole`:
@@ -127,8 +130,9 @@ private:
     std::optional<Doubt> doubt_;
     // The doubt came only from raw blocks whose answers are still followed.
     bool rawDoubtOnly_ = false;
-    // A client's frame went since the link was last in step.
-    bool rawFramesSinceDoubt_ = false;
+    // A client's frame went after a mark whose send failed: its reply may
+    // lie between that mark's answer and a later one's.
+    bool rawFrameAfterUnsureMark_ = false;
     // Silences with nothing at all since the doubt.
     int emptySilences_ = 0;
     std::size_t marks_ = 0;
