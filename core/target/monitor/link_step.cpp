@@ -24,11 +24,22 @@ void LinkStep::doubt(Doubt why) {
     if (!doubt_ || why == Doubt::Silence) doubt_ = why;
 }
 
+bool LinkStep::answeredEvery(const Wire& wire) const {
+    if (marks_ > 0) return false;
+    if (unsureMarks_ == 0) return true;
+    // One more may come for a mark whose send failed, right behind them if
+    // it does. Where a client's frame went since, its reply may lie between
+    // the answers, and an answer read may be that mark's: only the last
+    // one's tells that the next reply is ours.
+    return !rawFrameAfterUnsureMark_ && !wire.moreArrived();
+}
+
 void LinkStep::settle() {
     // Marks still unanswered stay counted: a late answer is taken as theirs
     // until a whole reply to a later frame shows none will come.
     doubt_.reset();
     rawDoubtOnly_ = false;
+    rawFrameAfterUnsureMark_ = false;
     emptySilences_ = 0;
     rawOwed_.clear();
 }
@@ -56,7 +67,7 @@ bool LinkStep::bringInStep(Wire& wire) {
         else if (unsureMarks_ > 0) --unsureMarks_;
         // As many answers as marks surely went; one more may come for a
         // mark whose send failed, right behind them if it does.
-        if (marks_ == 0 && (unsureMarks_ == 0 || !wire.moreArrived())) {
+        if (answeredEvery(wire)) {
             settle();
             return true;
         }
@@ -76,7 +87,7 @@ bool LinkStep::awaitAnswer(Wire& wire) {
         answered = true;
         if (marks_ > 0) --marks_;
         else if (unsureMarks_ > 0) --unsureMarks_;
-        if (marks_ == 0 && (unsureMarks_ == 0 || !wire.moreArrived())) {
+        if (answeredEvery(wire)) {
             settle();
             return true;
         }
@@ -106,6 +117,7 @@ void LinkStep::rawBlockSent(std::span<const char> data, bool whole) {
         }
         const auto command = rawFrames_.take(c);
         if (!command) continue;
+        if (unsureMarks_ > 0) rawFrameAfterUnsureMark_ = true;
         if (carriesBinaryData(*command) || rawOwed_.size() >= kMaxRawOwed) followed = false;
         else rawOwed_.emplace_back(replyShapeOf(*command));
     }

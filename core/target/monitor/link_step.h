@@ -23,7 +23,9 @@
 // reply over a slow link; a byte of noise now and then does not hold it):
 // - the answer came (as many "!" as marks are unanswered; one more may
 //   come for a mark whose send failed, and is read where it has arrived
-//   already, else taken where it comes later): in step, and the frame goes;
+//   already, else taken where it comes later; but where a client's frame
+//   went since, whose reply may lie between the answers, the wait goes on
+//   to the last mark's answer): in step, and the frame goes;
 // - silence after something came: the monitor is alive and has sent what it
 //   had; the link is believed in step, and the call, which has waited out
 //   its time-out, fails;
@@ -99,7 +101,10 @@ public:
     // answer to a mark of ours, taken so.
     bool takeLateAnswer();
     // A whole reply has come to a frame sent after every mark.
-    void replyBelieved() { marks_ = unsureMarks_ = 0; }
+    void replyBelieved() {
+        marks_ = unsureMarks_ = 0;
+        rawFrameAfterUnsureMark_ = false;
+    }
 
     // A client's raw block went past the command layer: the answers its
     // frames owe are followed as the client reads them itself. Not `whole`:
@@ -118,10 +123,16 @@ private:
     // link is brought in step instead.
     static constexpr std::size_t kMaxRawOwed = 32;
     void settle();
+    // Every mark that surely went has its answer, and none may be owed
+    // ahead of the next reply.
+    bool answeredEvery(const Wire& wire) const;
 
     std::optional<Doubt> doubt_;
     // The doubt came only from raw blocks whose answers are still followed.
     bool rawDoubtOnly_ = false;
+    // A client's frame went after a mark whose send failed: its reply may
+    // lie between that mark's answer and a later one's.
+    bool rawFrameAfterUnsureMark_ = false;
     // Silences with nothing at all since the doubt.
     int emptySilences_ = 0;
     std::size_t marks_ = 0;

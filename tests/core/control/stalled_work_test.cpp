@@ -2,8 +2,8 @@
 // work (a read, a fill, two reads held still throughout, a write, two
 // writes in a row, a load, an upload, a client's raw block) and then goes on, over every link qelvarsim serves:
 // each call to the silent target waits one time-out, and the first command
-// after the target answers again is right within a second, beyond the one
-// time-out of silence that an answer counted owed and never coming costs.
+// after the target answers again is right within a second, with no time-out
+// of silence at all: nothing the link waits for then is owed and never comes.
 //
 // Time-outs are counted, not timed: a link in front of the real one counts
 // each wait that ended in silence (a receive that brought nothing, a send the
@@ -125,29 +125,11 @@ struct WorkCase {
     // make the sign.
     std::size_t sentBytes;
     int receives;
-    // A raw block whose answer nobody took: that answer comes in front of
-    // the next command's reply, which gets its own all the same. It is two
-    // calls past the protocol, each of which waits out the silent target.
-    bool answerLeftInLink = false;
     // The calls the work makes to the silent target, each of which waits
-    // one time-out.
+    // one time-out. A raw block's answer, which nobody took, comes in front
+    // of the next command's reply, which gets its own all the same.
     int calls = 1;
-    // A frame that a link holding the first one still (the mailbox full, a
-    // driver or port owing its answer) sent none of while the target stood
-    // still: whether it went is in doubt, and only a silence tells that its
-    // answer never comes. A stream takes it and answers it late.
-    bool frameInDoubt = false;
 };
-
-// The time-outs of silence the link may wait after the target goes on until
-// the second read is right: one for an answer counted owed that never
-// comes (a raw block whose send failed while the target stood still, whose
-// answer is in doubt and of the next read's shape, or the second of two
-// frames sent to the held target, so that only a silence tells them apart);
-// none where every answer counted comes.
-int silencesAllowed(const LinkCase& link, const WorkCase& work) {
-    return (link.keeps == Keeps::LateReplies && work.answerLeftInLink) || work.frameInDoubt ? 1 : 0;
-}
 
 // What is not silence, bounded only so that a call that loops on something
 // else still ends in a failure: reads at the link's pace take a fraction of it.
@@ -299,7 +281,7 @@ const std::vector<WorkCase>& workCases() {
              IN1_Get_MemNC(kLargeAt, count, bytes.data());
              IN1_Get_MemNC(kLargeAt, count, bytes.data());
          },
-         0, 0, false, 2, true},
+         0, 0, 2},
         {"write",
          [](StalledWork&, const LinkCase&) {
              const auto pattern = largePattern();
@@ -312,7 +294,7 @@ const std::vector<WorkCase>& workCases() {
              IN1_Put_Mem(kLargeAt, kLarge, pattern.data());
              IN1_Put_Mem(kLargeAt, kLarge, pattern.data());
          },
-         8192, 0, false, 2},
+         8192, 0, 2},
         {"load",
          [](StalledWork& t, const LinkCase&) {
              const auto path = t.file("image.bin");
@@ -342,7 +324,7 @@ const std::vector<WorkCase>& workCases() {
              }
              QEL_RawBlockTaken(answer.data(), came);
          },
-         0, 0, true},
+         0, 0},
     };
     return cases;
 }
@@ -449,11 +431,11 @@ void StalledWork::stallEachWork(const LinkCase& link, Kinds kinds) {
         EXPECT_TRUE(third) << "the third command: " << core::errorState().error();
         EXPECT_EQ(pcRead, 1) << core::errorState().error();
         // What is left of the stalled work and the two reads go at the
-        // link's pace, after at most the one time-out of silence that an
-        // answer counted owed and never coming costs; a second wait would be
-        // one more.
-        EXPECT_LE(silences, silencesAllowed(link, work))
-            << "the link waited out more time-outs of silence than the work left it to";
+        // link's pace: a mark whose send failed to the held target (the
+        // mailbox full, a driver or port owing its answer), or a raw block
+        // whose send failed, owes no answer that only a silence could end.
+        EXPECT_EQ(silences, 0) << "the link waited out " << silences
+                               << " time-outs of silence after the target went on";
         EXPECT_LT(longestSilence, kOneSilence)
             << "a wait after the target went on lasted " << millisecondsOf(longestSilence) << " ms, past its time-out of "
             << millisecondsOf(kTimeOut) << " ms";

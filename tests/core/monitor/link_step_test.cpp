@@ -282,6 +282,32 @@ TEST_P(LinkInStep, ACallThatWaitedOutItsSilenceWaitsNoMore) {
     expectOwnReplies("after");
 }
 
+// A mark whose send failed but went is answered behind the reply it
+// followed; a client's dump frame goes, answered late; the next command's
+// mark is answered after that. The first answer to come cannot be told
+// from the later mark's, so what comes after it is not the next command's
+// until the answers that surely went have all come: the command never takes
+// the client's dump, and the commands after it get their own replies.
+TEST_P(LinkInStep, AMarkThatWentThoughItsSendFailedLeavesNoClientsReplyToBeTaken) {
+    for (const bool answersWithItsReply : {false, true}) {
+        SCOPED_TRACE(answersWithItsReply ? "the client's frame answered in time" : "answered late");
+        const std::uint32_t client = 0x410000 | (nextAddress() & 0xFFFF);
+        const std::string frame = "(41" + hex(client, 6) + "0" + hex(8, 4) + ")";
+        peer.play({ProtocolMonitor::stallAfter(0), ProtocolMonitor::late(answersWithItsReply ? 0 : kTimeOut / 4)});
+        EXPECT_FALSE(call(Command::Dump).succeeded);
+        failSends(true, true);
+        EXPECT_FALSE(call(Command::Dump).succeeded) << "a call whose frame could not be sent succeeded";
+        failSends(false, false);
+        peer.goOn();
+        ASSERT_TRUE(peer.sendBlock(frame));
+        QEL_RawBlockSent(frame.data(), static_cast<std::int32_t>(frame.size()), 1);
+        const Outcome o = call(Command::Dump);
+        EXPECT_FALSE(o.succeeded && !o.own) << "the command took the client's dump as its own reply";
+        EXPECT_LE(o.timeOuts, 1u);
+        expectOwnReplies("after", Command::Dump);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(MarkReadings, LinkInStep, ::testing::ValuesIn(ScriptedMonitor::kMarkReadings),
                          [](const auto& info) { return std::string(ScriptedMonitor::nameOf(info.param)); });
 
