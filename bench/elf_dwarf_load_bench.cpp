@@ -12,8 +12,14 @@
 // header of structures, enumerations and typedefs (repeated types in every
 // unit); --no-sharing reads them without sharing repeated types, for
 // comparison.
+// Wall time on a busy machine, and the disk under the unit files, move the
+// on-demand to in-memory ratio from run to run; each size therefore also
+// counts the instructions of each load once under valgrind's callgrind (the
+// load's call alone), a figure that stays put under load, and prints their
+// ratio beside the wall-time one (--no-instructions leaves it out).
 // Run by hand: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once | --once-on-demand]
-//              [--shared-header] [--no-sharing] [work folder].
+//              [--shared-header] [--no-sharing] [--no-instructions] [work folder].
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,6 +160,7 @@ struct Options {
     bool onDemandOnce = false;  // that load into the on-demand database
     bool sharedHeader = false;
     bool noSharing = false;
+    bool instructions = true;  // count each load's instructions under callgrind
     fs::path dir = fs::temp_directory_path() / "qelvar_elf_bench";
 };
 
@@ -179,6 +186,8 @@ bool parse(int argc, char** argv, Options& options) {
             options.sharedHeader = true;
         } else if (arg == "--no-sharing") {
             options.noSharing = true;
+        } else if (arg == "--no-instructions") {
+            options.instructions = false;
         } else if (!arg.starts_with("--")) {
             options.dir = arg;
         } else {
@@ -186,6 +195,35 @@ bool parse(int argc, char** argv, Options& options) {
         }
     }
     return true;
+}
+
+// The instructions one load of this program executes inside LOAD_File, counted
+// by callgrind running this benchmark once; -1 when valgrind cannot run it.
+double loadInstructions(const Options& options, int units, bool onDemand) {
+    const std::string sizes = std::to_string(units);
+    const std::string dir = options.dir.string();
+    std::error_code error;
+    const std::string self = fs::read_symlink("/proc/self/exe", error).string();
+    if (error) return -1;
+    std::vector<std::string> args{"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                  "--toggle-collect=LOAD_File", self, "--sizes", sizes,
+                                  onDemand ? "--once-on-demand" : "--once"};
+    if (options.sharedHeader) args.push_back("--shared-header");
+    if (options.noSharing) args.push_back("--no-sharing");
+    args.push_back(dir);
+    const Measured run = inChild([&](int out) {
+        // valgrind's summary goes to standard error; the load's own line is not wanted.
+        const int null = open("/dev/null", O_WRONLY);
+        if (null < 0 || dup2(out, STDERR_FILENO) < 0 || dup2(null, STDOUT_FILENO) < 0) return 126;
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        return 127;
+    });
+    const auto at = run.report.find("Collected : ");
+    if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0 || at == std::string::npos) return -1;
+    return std::atof(run.report.c_str() + at + std::strlen("Collected : "));
 }
 
 // One size: rounds of the debugger and GDB alternating, then the on-demand
@@ -299,6 +337,16 @@ bool benchSize(const Options& options, int units) {
     std::printf("  on demand to in memory: wall time %.2f (goal at most 1.3), peak %.2f (goal at most 0.3); peak to "
                 "gdb -readnow's %.2f (goal at most 0.2)\n",
                 median(demandRatioTime), median(demandRatioPeak), median(demandGdbPeak));
+    if (options.instructions) {
+        const double inMemoryCount = loadInstructions(options, units, false);
+        const double onDemandCount = loadInstructions(options, units, true);
+        if (inMemoryCount > 0 && onDemandCount > 0)
+            std::printf("  on demand to in memory: instructions %.1f M / %.1f M = %.3f (callgrind, the load's call "
+                        "alone; steady under load, where the wall time above is not)\n",
+                        onDemandCount / 1e6, inMemoryCount / 1e6, onDemandCount / inMemoryCount);
+        else
+            std::printf("  instructions not counted: valgrind did not run the loads\n");
+    }
     line("last on-demand round:", onDemand);
     line("gdb -batch -nx (lazy):", gdbLazy);
     if (gdbLazy.peakKb > 0)
@@ -314,7 +362,7 @@ int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, options)) {
         std::fprintf(stderr, "usage: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once | --once-on-demand] "
-                             "[--shared-header] [--no-sharing] [work folder]\n");
+                             "[--shared-header] [--no-sharing] [--no-instructions] [work folder]\n");
         return 2;
     }
     bool ok = true;

@@ -116,7 +116,7 @@ void CCppDBOnDemand::CopyTypeToGlobal(std::uint32_t first) {
         const std::uint32_t id = work.back();
         work.pop_back();
         if (id == 0 || !building_ || !seen.insert(id).second) continue;
-        std::vector<std::uint32_t> next;
+        std::vector<std::uint32_t>& next = copyNext_;
         const CVType* source = global_.FindType(id);
         bool followMembers = source == nullptr;
         if (!source) {
@@ -134,8 +134,8 @@ void CCppDBOnDemand::CopyTypeToGlobal(std::uint32_t first) {
                 global_.AddType(id, copy);
             }
         }
-        next = {source->GetMemberClass(), source->GetElementType(), source->GetRefType(),
-                source->GetReturnType()};
+        next.assign({source->GetMemberClass(), source->GetElementType(), source->GetRefType(),
+                     source->GetReturnType()});
         if (followMembers) {
             if (const CVVariableList* members = source->GetMembers())
                 for (const CVVariable* m : *members)

@@ -236,6 +236,7 @@ private:
     std::unordered_set<std::uint32_t> sharedNamed_;
     std::unordered_set<const CVType*> sharedWalked_;
     std::vector<std::uint32_t> copyWork_;
+    std::vector<std::uint32_t> copyNext_;  // one record's references
     std::unordered_set<std::uint32_t> copySeen_;
     std::uint32_t lastAliasedType_ = 0;
 };

@@ -48,6 +48,10 @@ public:
 
     // The id `id` stands for, when it lies in a range.
     std::optional<std::uint32_t> translate(std::uint32_t id) const {
+        // Ranges are added as the load walks forward, so most ids asked
+        // about lie at or past the last range: that answer needs no search.
+        if (ranges_.empty() || id >= ranges_.back().high) return std::nullopt;
+        if (id >= ranges_.back().low) return ranges_.back().target + (id - ranges_.back().low);
         const auto after = std::upper_bound(ranges_.begin(), ranges_.end(), id,
                                             [](std::uint32_t v, const IdRange& r) { return v < r.low; });
         if (after == ranges_.begin()) return std::nullopt;

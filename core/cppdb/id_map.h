@@ -32,6 +32,10 @@ class IdMap {
 
 public:
     Record* find(std::uint32_t id) const {
+        // Most misses are ids past the last stored (the unit being read
+        // asks about its own ids): they need no search.
+        if (chunks_.empty()) return nullptr;
+        if (const Chunk& last = *chunks_.back(); last.count != 0 && id > last.ids[last.count - 1]) return nullptr;
         const Chunk* chunk = chunkFor(id);
         if (!chunk) return nullptr;
         const std::uint32_t at = chunk->lowerBound(id);

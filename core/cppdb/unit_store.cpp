@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 
 #include "core/debuginfo/unit_file.h"
 #include "platform/system/temporary_files.h"
-#include "platform/system/write_all.h"
 
 namespace qel::core::cppdb {
 
@@ -44,6 +44,38 @@ void emptyAndRemove(int parentFd, const char* folderName, int folderFd) {
     }
     ::unlinkat(folderFd, UnitStore::kLockName, 0);
     ::unlinkat(parentFd, folderName, AT_REMOVEDIR);
+}
+
+// The header and the payload in one call where the file takes them at once
+// (a load saves hundreds of units); a short write goes on from where it
+// stopped. False with errno set when a write fails.
+bool writeUnitFile(int fd, std::span<const std::byte> header, std::span<const std::byte> payload) {
+    iovec parts[2] = {{const_cast<std::byte*>(header.data()), header.size()},
+                      {const_cast<std::byte*>(payload.data()), payload.size()}};
+    iovec* next = parts;
+    int count = payload.empty() ? 1 : 2;
+    while (count > 0) {
+        const ssize_t n = ::writev(fd, next, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = EIO;
+            return false;
+        }
+        auto left = static_cast<std::size_t>(n);
+        while (count > 0 && left >= next->iov_len) {
+            left -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<std::byte*>(next->iov_base) + left;
+            next->iov_len -= left;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -142,8 +174,7 @@ bool UnitStore::save(std::uint32_t unitId, std::span<const std::byte> payload) {
     errno = 0;
     // The header and the writer's own buffer go out as they lie: no framed
     // copy of the unit is made.
-    const bool written = qel::system::writeAll(fd, header.data(), header.size()) &&
-                         qel::system::writeAll(fd, payload.data(), payload.size());
+    const bool written = writeUnitFile(fd, header, payload);
     int error = written ? 0 : errno;
     // The close is where a delayed write error shows.
     if (::close(fd) != 0 && error == 0) error = errno ? errno : EIO;

@@ -1,6 +1,7 @@
 #include "core/debuginfo/cv_location.h"
 
 #include <array>
+#include <typeinfo>
 
 #include "core/debuginfo/entity_pools.h"
 #include "core/debuginfo/unit_format.h"
@@ -25,7 +26,11 @@ std::uint32_t CVLocationImpl::classNumber() const {
 }
 
 void CVLocationImpl::WriteStep(const CVLocation& step, UnitWriter& out) {
-    const auto* impl = dynamic_cast<const CVLocationImpl*>(&step);
+    // Nearly every step a load writes is a plain one: its class is known
+    // without the search a cast makes through the class tree.
+    const CVLocationImpl* impl = typeid(step) == typeid(CVLocationImpl)
+                                     ? static_cast<const CVLocationImpl*>(&step)
+                                     : dynamic_cast<const CVLocationImpl*>(&step);
     out.u32(impl ? impl->classNumber() : static_cast<std::uint32_t>(RecordClass::Location));
     out.u32(step.GetOp());
     out.u32(step.GetOperand1());

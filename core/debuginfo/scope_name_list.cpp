@@ -12,6 +12,8 @@ namespace {
 // Names added since the last merge that a look-up reads one by one before
 // it merges them in.
 constexpr std::uint32_t kUnmergedScan = 16;
+// Names added since the last merge that are put in order one by one.
+constexpr long kInsertionSortLength = 16;
 }  // namespace
 
 using qel::core::debuginfo::BlockArena;
@@ -56,13 +58,24 @@ ScopeNameList::Extras& ScopeNameList::extras() {
 }
 
 // Both parts are in order and the merge keeps equal names of the earlier
-// part first, so equal names stay in the order they were added.
+// part first, so equal names stay in the order they were added. Names mostly
+// come in order or in short runs: an ordered part costs one pass, a short one
+// an insertion sort, and neither takes a buffer from the heap (every scope of
+// every unit is settled when its unit is saved).
 void ScopeNameList::settle() {
     if (sorted_ == entries_.size()) return;
     const auto less = [](const Entry& a, const Entry& b) { return NameLess()(a.name, b.name); };
-    const auto middle = entries_.begin() + sorted_;
-    std::stable_sort(middle, entries_.end(), less);
-    std::inplace_merge(entries_.begin(), middle, entries_.end(), less);
+    const auto begin = entries_.begin();
+    const auto middle = begin + sorted_;
+    const auto end = entries_.end();
+    if (end - middle <= kInsertionSortLength) {
+        // Each entry moves before those strictly greater only: stable.
+        for (auto it = middle + 1; it < end; ++it)
+            for (auto at = it; at != middle && less(*at, *(at - 1)); --at) std::iter_swap(at, at - 1);
+    } else if (!std::is_sorted(middle, end, less)) {
+        std::stable_sort(middle, end, less);
+    }
+    if (middle != begin && less(*middle, *(middle - 1))) std::inplace_merge(begin, middle, end, less);
     sorted_ = static_cast<std::uint32_t>(entries_.size());
 }
 

@@ -13,6 +13,7 @@ namespace {
 
 TEST(IdAliases, TranslatesIdsInsideRangesOnly) {
     IdAliases aliases;
+    for (const std::uint32_t id : {0u, 1u, 0xFFFFFFFFu}) EXPECT_FALSE(aliases.translate(id)) << "none held, " << id;
     ASSERT_TRUE(aliases.addAll(std::vector<IdRange>{{500, 540, 100}, {560, 561, 130}}));
     ASSERT_TRUE(aliases.add({200, 210, 10}));  // before the others
     struct Case {

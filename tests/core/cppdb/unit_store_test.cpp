@@ -5,11 +5,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
+#include <cstring>
+#include <string>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -213,6 +217,41 @@ TEST_F(UnitStoreTest, AKilledRunsFolderIsRemovedByTheNextRun) {
     UnitStore next;
     ASSERT_TRUE(next.open(temp_.path(), "Qelvar"));
     EXPECT_FALSE(fs::exists(left));
+}
+
+// A file may take only part of a unit (here the size limit of the process
+// stops it): the write goes on from where it stopped and, when the rest
+// cannot go, the unit is refused with its file's path and reason, no partial
+// file stays and no later unit is saved. Payloads up to the limit, the empty
+// one too, are saved whole. Run in a child, so that the limit is its own.
+TEST_F(UnitStoreTest, AUnitTheFileCannotTakeWholeIsRefusedAndLeavesNoFile) {
+    constexpr std::size_t kHeader = 16;
+    constexpr std::size_t kLimit = 4096 + 10;  // a payload fits up to 4080 bytes
+    const fs::path folder = temp_.path();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const rlimit limit{kLimit, kLimit};
+        if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+        UnitStore store;
+        if (!store.open(folder, "Qelvar")) _exit(11);
+        const auto fits = payload(kLimit - kHeader, 3), empty = payload(0, 0), over = payload(kLimit - kHeader + 1, 4);
+        if (!store.save(1, fits) || store.load(1) != asChars(fits)) _exit(12);
+        if (!store.save(2, empty) || store.load(2) != asChars(empty)) _exit(13);
+        if (store.save(3, over)) _exit(14);  // one byte past the limit
+        const std::string name = (fs::path(store.folder()) / UnitStore::fileName(3)).string();
+        if (store.failure() != name + ": " + std::strerror(EFBIG)) _exit(15);
+        if (fs::exists(name)) _exit(16);
+        if (store.save(4, empty)) _exit(17);
+        if (store.fileBytes() != kLimit + kHeader) _exit(18);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 limit, 11 open, 12 a unit up to the limit, 13 the empty unit, 14 the "
+                                         "unit past it saved, 15 its failure text, 16 its file left, 17 a unit "
+                                         "saved after the failure, 18 the bytes counted";
 }
 
 }  // namespace

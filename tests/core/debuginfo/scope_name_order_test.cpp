@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -67,5 +68,49 @@ TEST(ScopeNameMap, TheMapHandedOutStaysAndShowsLaterNames) {
     EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::uint32_t>>{{"", 4}, {"a", 1}, {"a", 3}, {"b", 2}}));
     EXPECT_EQ(table.FindVariableId(""), 4u);
 }
+
+// Names added in rounds of a given length, each round walked in full: a
+// round already in order, in reverse, of equal names, or in order but below
+// the names before it is put in order with equal names kept as added.
+struct AddPattern {
+    const char* what;
+    std::string (*nameAt)(int i);
+};
+
+class ScopeNameRounds : public testing::TestWithParam<std::tuple<AddPattern, int>> {};
+
+TEST_P(ScopeNameRounds, EveryWalkIsTheOrderOfAnOrderedMap) {
+    const auto& [pattern, perRound] = GetParam();
+    // The table keeps the caller's texts, as a unit's string arena would.
+    std::vector<std::string> names;
+    for (int i = 1; i <= 200; ++i) names.push_back(pattern.nameAt(i));
+    CVScopeNameTableImpl table;
+    std::multimap<std::string, std::uint32_t> expected;
+    for (std::uint32_t id = 1; id <= 200; ++id) {
+        const std::string& name = names[id - 1];
+        table.AddTypeName(name.c_str(), id);
+        expected.emplace(name, id);
+        if (id % std::uint32_t(perRound) != 0 && id != 200) continue;
+        std::vector<std::uint32_t> walked, inOrder;
+        for (std::uint32_t at = table.FirstTypeId(); at; at = table.NextTypeId()) walked.push_back(at);
+        for (const auto& [text, value] : expected) inOrder.push_back(value);
+        ASSERT_EQ(walked, inOrder) << pattern.what << ", after id " << id;
+    }
+}
+
+char digit(int i) { return char('0' + i % 10); }
+
+const AddPattern kPatterns[] = {
+    {"ascending", [](int i) { return std::string("a") + digit(i / 100) + digit(i / 10) + digit(i); }},
+    {"descending", [](int i) { return std::string("a") + digit((999 - i) / 100) + digit((999 - i) / 10) + digit(999 - i); }},
+    {"all equal", [](int) { return std::string("same"); }},
+    {"pairs of equals", [](int i) { return std::string("p") + digit(i / 20) + digit(i / 2); }},
+    {"rounds of three, each below the last", [](int i) { return std::string("r") + digit(9 - i / 3 % 10) + digit(i % 3); }},
+};
+
+// 3: short rounds; 16 and 17: about the longest round put in order one by
+// one; 50: longer rounds.
+INSTANTIATE_TEST_SUITE_P(Patterns, ScopeNameRounds,
+                         testing::Combine(testing::ValuesIn(kPatterns), testing::Values(3, 16, 17, 50)));
 
 }  // namespace
