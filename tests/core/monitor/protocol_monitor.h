@@ -20,8 +20,10 @@ class ProtocolMonitor final : public MonitorLink, public ScriptedMonitor {
 public:
     std::vector<std::string> sent;  // the host's blocks, as they came
     bool failSends = false;
-    // Failed sends whose frames reach the monitor whole all the same.
-    bool sendsGoWhole = false;
+    // Bytes of each failed send that reach the monitor all the same (all of
+    // it for kWhole).
+    static constexpr std::size_t kWhole = SIZE_MAX;
+    std::size_t failedSendsGo = 0;
     // The host's receives bring at most this many bytes each.
     std::size_t blockLimit = 1u << 20;
     // The link's time-out in seconds.
@@ -40,7 +42,7 @@ public:
     bool isOpen() override { return true; }
     bool sendBlock(std::span<const char> data) override {
         if (failSends) {
-            if (sendsGoWhole) take(data);
+            take(data.first(std::min(failedSendsGo, data.size())));
             error_ = 16013;
             return false;
         }

@@ -4,7 +4,10 @@
 // and waits for the frame again; any other bare "!", like a "(", drops a
 // frame it holds in part, and is read as `markReading` says: answered "!",
 // answered with its last reply sent again, or ignored. What it answers is
-// scripted per frame; while it is stalled, what it sends is held back until
+// scripted per frame. When it reads download data, the data of a download
+// frame ("0B" and more) holds "(" and ")" as data bytes, an escape takes the
+// character after it as the byte it escapes, "!" too, and only ".)" ends the
+// frame. While it is stalled, what it sends is held back until
 // it goes on.
 //
 // What it does is told apart from how its bytes travel: a link in the test's
@@ -14,6 +17,8 @@
 // over either. Every call takes its lock: a peer's thread and the test's
 // share it.
 #pragma once
+
+#include "core/target/monitor/binary_frames.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -104,6 +109,11 @@ public:
     static constexpr MarkReading kMarkReadings[] = {MarkReading::Answers, MarkReading::SendsLastReplyAgain,
                                                     MarkReading::Ignores};
 
+    void setReadsDownloadData(bool on) {
+        const std::lock_guard lock(mutex_);
+        readsDownloadData_ = on;
+    }
+
     // The frame's usual reply, from the count of frames received and its
     // text (code and arguments); set before the first frame comes.
     std::function<std::string(std::size_t, const std::string&)> usualReply;
@@ -116,6 +126,11 @@ public:
     void play(std::vector<Answer> answers) {
         const std::lock_guard lock(mutex_);
         script_.assign(answers.begin(), answers.end());
+    }
+    // Bytes it sends of its own accord, now, after what it sent before.
+    void send(std::string bytes) {
+        const std::lock_guard lock(mutex_);
+        queue(std::move(bytes));
     }
     void stall() {
         const std::lock_guard lock(mutex_);
@@ -222,6 +237,12 @@ private:
     }
 
     void take(char c) {
+        const bool inData = readsDownloadData_ && inFrame_ && frame_.starts_with("0B") && frame_.size() > 2;
+        if (inData && std::exchange(escaped_, false)) {
+            frame_.push_back(c);
+            return;
+        }
+        if (inData && c == kEscape) escaped_ = true;
         if (c == '!') {
             inFrame_ = false;
             // The host's answer to our refusal ends the handshake.
@@ -231,13 +252,14 @@ private:
             else if (markReading_ == MarkReading::SendsLastReplyAgain && !lastReply_.empty()) queue(lastReply_);
             return;
         }
-        if (c == '(') {
+        if (c == '(' && !inData) {
             inFrame_ = true;
+            escaped_ = false;
             frame_.clear();
             return;
         }
         if (!inFrame_) return;
-        if (c != ')') {
+        if (c != ')' || (inData && frame_.back() != '.')) {
             frame_.push_back(c);
             return;
         }
@@ -292,6 +314,9 @@ private:
     std::size_t babbled_ = 0;
     bool inFrame_ = false;
     std::string frame_;
+    bool readsDownloadData_ = false;
+    // The last byte of download data was an escape.
+    bool escaped_ = false;
     // A refusal went, and the host's "!" that ends it has not come.
     bool refused_ = false;
     std::string lastReply_;
