@@ -115,7 +115,8 @@ public:
     }
 
     // The frame's usual reply, from the count of frames received and its
-    // text (code and arguments); set before the first frame comes.
+    // text (code and arguments); none at all when it is not set: then only
+    // scripted answers and what it sends of its own accord come.
     std::function<std::string(std::size_t, const std::string&)> usualReply;
 
     // The clock, in milliseconds.
@@ -127,10 +128,14 @@ public:
         const std::lock_guard lock(mutex_);
         script_.assign(answers.begin(), answers.end());
     }
-    // Bytes it sends of its own accord, now, after what it sent before.
-    void send(std::string bytes) {
+    // Bytes it sends of its own accord, now, after what it sent before; byte
+    // by byte, each byte is a part of its own. A "!" alone is a refusal: the
+    // host's next "!" ends its handshake.
+    void send(std::string bytes, bool byteWise = false) {
         const std::lock_guard lock(mutex_);
-        queue(std::move(bytes));
+        if (bytes == "!") refused_ = true;
+        if (!byteWise) return queue(std::move(bytes));
+        for (const char c : bytes) queue(std::string(1, c));
     }
     void stall() {
         const std::lock_guard lock(mutex_);
@@ -177,8 +182,10 @@ public:
         const std::lock_guard lock(mutex_);
         for (const char c : bytes) take(c);
     }
-    // How many bytes may go now, in order, as far as a stall lets them.
-    std::size_t deliverable() {
+    // How many bytes may go now, in order, as far as a stall lets them; with
+    // `onePart`, no more than one part (a reply, a mark's answer, a byte sent
+    // byte by byte).
+    std::size_t deliverable(bool onePart = false) {
         const std::lock_guard lock(mutex_);
         if (goOnAt_ && now() >= *goOnAt_) goOnLocked();
         std::size_t n = 0;
@@ -186,6 +193,7 @@ public:
             if (part.due > now()) break;
             if (!part.endless.empty()) return std::min(held_, SIZE_MAX / 2);
             n += part.bytes.size();
+            if (onePart) break;
         }
         return std::min(n, held_);
     }
@@ -271,6 +279,7 @@ private:
     }
 
     void answer(const std::string& frame) {
+        if (script_.empty() && !usualReply) return;
         Answer a = script_.empty() ? reply() : script_.front();
         if (!script_.empty()) script_.pop_front();
         if (a.kind == Answer::Kind::Ignore) return;
