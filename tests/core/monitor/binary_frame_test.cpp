@@ -22,8 +22,8 @@ std::string dumpReply(const std::string& data) {
 }
 
 TEST_F(BinaryFrame, DownloadRecordEscapesAndSumsTheDataOnly) {
-    link.reply("(0)");
-    link.reply("(0)");
+    link.send("(0)");
+    link.send("(0)");
     const std::uint8_t data[] = {0x21, 0x41};
     EXPECT_EQ(in3_DWNH(0, 0, nullptr, 256), '0');
     EXPECT_EQ(in3_DWNH(0x10000, 2, data, 257), '0');
@@ -34,7 +34,7 @@ TEST_F(BinaryFrame, DownloadRecordEscapesAndSumsTheDataOnly) {
 }
 
 TEST_F(BinaryFrame, RecordCountsOfAFullBankAndBeyond) {
-    link.reply("(0)");
+    link.send("(0)");
     in3_DWNH(0, 0, nullptr, 256);
     std::vector<std::uint8_t> data(0x10001, 0x55);
     EXPECT_EQ(in3_put_hex_data(0x20000, 0x10000, data.data()), 1);
@@ -51,7 +51,7 @@ TEST_F(BinaryFrame, RecordCountsOfAFullBankAndBeyond) {
 }
 
 TEST_F(BinaryFrame, ALongFrameGoesOutInBlocksOf2048) {
-    link.reply("(0)");
+    link.send("(0)");
     in3_DWNH(0, 0, nullptr, 256);
     link.sent.clear();
     for (int i = 0; i < 3000; ++i) in3_send_bin_byte(0x30, nullptr);
@@ -63,7 +63,7 @@ TEST_F(BinaryFrame, ALongFrameGoesOutInBlocksOf2048) {
 }
 
 TEST_F(BinaryFrame, ChecksumIsTheNegatedSumInNDigits) {
-    link.reply("(0)");
+    link.send("(0)");
     in3_DWNH(0, 0, nullptr, 256);
     std::uint32_t sum = 0;
     in3_send_bin_byte(0x11, &sum);  // travels as ESC 'Q'
@@ -80,7 +80,7 @@ TEST_F(BinaryFrame, ChecksumIsTheNegatedSumInNDigits) {
 
 TEST_F(BinaryFrame, DumpUnescapesTheReply) {
     const std::string memory = bytesOf({0x11, 0x13, 0x1B, 0x21, ')', '(', 0x00, 0xFF});
-    link.reply(dumpReply(memory));
+    link.send(dumpReply(memory));
     std::vector<std::uint8_t> out(memory.size(), 0xEE);
     EXPECT_EQ(in3_DUMP(0x1234, '0', static_cast<std::int32_t>(memory.size()), out.data()), '0');
     EXPECT_EQ(std::string(out.begin(), out.end()), memory);
@@ -89,14 +89,14 @@ TEST_F(BinaryFrame, DumpUnescapesTheReply) {
 
 TEST_F(BinaryFrame, DumpReplySplitIntoOneByteBlocks) {
     const std::string memory = bytesOf({1, 0x21, ')', 4});
-    link.replyByteWise(dumpReply(memory));
+    link.send(dumpReply(memory), true);
     std::vector<std::uint8_t> out(4);
     EXPECT_EQ(in3_DUMP(0, '0', 4, out.data()), '0');
     EXPECT_EQ(std::string(out.begin(), out.end()), memory);
 }
 
 TEST_F(BinaryFrame, ShortBinaryReplyFailsWithTheTimeOut) {
-    link.reply("(0" + std::string("\x01\x02", 2));
+    link.send("(0" + std::string("\x01\x02", 2));
     std::vector<std::uint8_t> out(4, 0);
     EXPECT_EQ(in3_DUMP(0, '0', 4, out.data()), '{');
     EXPECT_EQ(error(), 16007u);
@@ -105,7 +105,7 @@ TEST_F(BinaryFrame, ShortBinaryReplyFailsWithTheTimeOut) {
 TEST_F(BinaryFrame, BrokenEndMarkFailsWithBothMarks) {
     std::string reply = dumpReply("AB");
     reply.back() = 'x';
-    link.reply(reply);
+    link.send(reply);
     std::vector<std::uint8_t> out(2);
     EXPECT_EQ(in3_DUMP(0, '0', 2, out.data()), '{');
     EXPECT_EQ(error(), 16315u);
@@ -114,8 +114,8 @@ TEST_F(BinaryFrame, BrokenEndMarkFailsWithBothMarks) {
 }
 
 TEST_F(BinaryFrame, NakInTheMiddleOfADumpIsAnsweredAndTheDumpRepeated) {
-    link.reply("(0AB!");
-    link.reply(dumpReply("ABCD"));
+    link.send("(0AB!");
+    link.send(dumpReply("ABCD"));
     std::vector<std::uint8_t> out(4);
     EXPECT_EQ(in3_DUMP(0x100, '0', 4, out.data()), '0');
     EXPECT_EQ(std::string(out.begin(), out.end()), "ABCD");
@@ -123,8 +123,8 @@ TEST_F(BinaryFrame, NakInTheMiddleOfADumpIsAnsweredAndTheDumpRepeated) {
 }
 
 TEST_F(BinaryFrame, SecondNakGivesNoReply) {
-    link.reply("(0AB!");
-    link.reply("!");
+    link.send("(0AB!");
+    link.send("!");
     std::vector<std::uint8_t> out(4);
     EXPECT_EQ(in3_DUMP(0x100, '0', 4, out.data()), '{');
     EXPECT_EQ(error(), 16316u);
@@ -133,15 +133,15 @@ TEST_F(BinaryFrame, SecondNakGivesNoReply) {
 TEST_F(BinaryFrame, ChecksumMismatchRepeatsOnceThenGivesUp) {
     std::string bad = dumpReply("ABCD");
     bad[bad.size() - 2] ^= 1;
-    link.reply(bad);
-    link.reply(dumpReply("ABCD"));
+    link.send(bad);
+    link.send(dumpReply("ABCD"));
     std::vector<std::uint8_t> out(4);
     EXPECT_EQ(in3_DUMP(0, '0', 4, out.data()), '0');
     EXPECT_EQ(link.sent.size(), 2u);
 
     link.sent.clear();
-    link.reply(bad);
-    link.reply(bad);
+    link.send(bad);
+    link.send(bad);
     EXPECT_EQ(in3_DUMP(0, '0', 4, out.data()), '{');
     EXPECT_EQ(link.sent.size(), 2u);
 }
@@ -152,16 +152,16 @@ TEST_F(BinaryFrame, ChecksumMismatchIsNotTakenForAnEndInsideData) {
     std::string bad = dumpReply("))))");
     bad[bad.size() - 2] ^= 1;
     // Split so that the first reply's end arrives apart from its data.
-    link.reply(bad.substr(0, 4));
-    link.reply(bad.substr(4));
-    link.reply(dumpReply("))))"));
+    link.send(bad.substr(0, 4));
+    link.send(bad.substr(4));
+    link.send(dumpReply("))))"));
     std::vector<std::uint8_t> out(4);
     EXPECT_EQ(in3_DUMP(0, '0', 4, out.data()), '0');
     EXPECT_EQ(std::string(out.begin(), out.end()), "))))");
 }
 
 TEST_F(BinaryFrame, RefusedDumpReturnsTheMonitorState) {
-    link.reply("(4xyz)");
+    link.send("(4xyz)");
     std::vector<std::uint8_t> out(4, 0xEE);
     EXPECT_EQ(in3_DUMP(0, '0', 4, out.data()), '4');
     EXPECT_EQ(error(), 16234u);
@@ -170,7 +170,7 @@ TEST_F(BinaryFrame, RefusedDumpReturnsTheMonitorState) {
 
 TEST_F(BinaryFrame, WordDumpAtAnOddAddressStoresExactlyTheAskedBytes) {
     // Memory from 0x1000: 10 11 12 13 14 15; words travel high byte first.
-    link.reply(dumpReply(bytesOf({0x11, 0x10, 0x13, 0x12, 0x15, 0x14})));
+    link.send(dumpReply(bytesOf({0x11, 0x10, 0x13, 0x12, 0x15, 0x14})));
     std::vector<std::uint8_t> out(6, 0xEE);
     EXPECT_EQ(in3_DUMP(0x1001, '1', 2, out.data()), '0');
     EXPECT_EQ(link.sent.at(0), "(410010001" "0003)");
@@ -178,14 +178,14 @@ TEST_F(BinaryFrame, WordDumpAtAnOddAddressStoresExactlyTheAskedBytes) {
 }
 
 TEST_F(BinaryFrame, WordDumpStoresLowByteFirst) {
-    link.reply(dumpReply(bytesOf({0x12, 0x34, 0x56, 0x78})));
+    link.send(dumpReply(bytesOf({0x12, 0x34, 0x56, 0x78})));
     std::vector<std::uint8_t> out(4);
     EXPECT_EQ(in3_DUMP(0x2000, '1', 2, out.data()), '0');
     EXPECT_EQ(out, (std::vector<std::uint8_t>{0x34, 0x12, 0x78, 0x56}));
 }
 
 TEST_F(BinaryFrame, DumpOfTheMonitorBankSendsNothing) {
-    link.reply("(0)");
+    link.send("(0)");
     std::int32_t bank = 0x12;
     char mode = '0';
     ASSERT_EQ(in3_cmd_15(&bank, &mode, nullptr, nullptr, 0, '0'), '0');
@@ -200,8 +200,8 @@ TEST_F(BinaryFrame, KindADumpsGoInPiecesOf2048Bytes) {
     setKind('A');
     std::string memory(3000, '\0');
     std::iota(memory.begin(), memory.end(), 0);
-    link.reply(dumpReply(memory.substr(0, 2048)));
-    link.reply(dumpReply(memory.substr(2048)));
+    link.send(dumpReply(memory.substr(0, 2048)));
+    link.send(dumpReply(memory.substr(2048)));
     std::vector<std::uint8_t> out(3000);
     EXPECT_EQ(in3_DUMP(0x8000, '0', 3000, out.data()), '0');
     EXPECT_EQ(std::string(out.begin(), out.end()), memory);
@@ -210,7 +210,7 @@ TEST_F(BinaryFrame, KindADumpsGoInPiecesOf2048Bytes) {
 }
 
 TEST_F(BinaryFrame, ReceiveInitSkipsToTheSyncMark) {
-    link.reply("xx(!");
+    link.send("xx(!");
     in3_send_command(code::kGo);
     EXPECT_EQ(in3_receive_bin_init(), 1);
     EXPECT_EQ(in3_send_bin_init(), 1);
@@ -218,7 +218,7 @@ TEST_F(BinaryFrame, ReceiveInitSkipsToTheSyncMark) {
 }
 
 TEST_F(BinaryFrame, StrayEscapeYieldsTheFollowingCharacterUnsummed) {
-    link.reply(std::string("(0\x1Bz"));
+    link.send(std::string("(0\x1Bz"));
     in3_send_command(code::kDump);
     in3_send_action();
     ASSERT_EQ(in3_receive_bin_state(), '0');
@@ -228,7 +228,7 @@ TEST_F(BinaryFrame, StrayEscapeYieldsTheFollowingCharacterUnsummed) {
 }
 
 TEST_F(BinaryFrame, BinaryStateMustOpenTheFrame) {
-    link.reply("x(0)");
+    link.send("x(0)");
     in3_send_command(code::kDump);
     in3_send_action();
     EXPECT_EQ(in3_receive_bin_state(), '{');

@@ -35,8 +35,8 @@ TEST_P(CommandFrames, SendsExactlyAndDecodes) {
     i1 = i2 = i3 = i4 = -1;
     u1 = u2 = u3 = u4 = 0xDEAD;
     c1 = c2 = c3 = c4 = '?';
-    link.reply(c.reply);
-    if (!c.secondReply.empty()) link.reply(c.secondReply);
+    link.send(c.reply);
+    if (!c.secondReply.empty()) link.send(c.secondReply);
     EXPECT_EQ(c.call(), c.result);
     ASSERT_FALSE(link.sent.empty());
     EXPECT_EQ(link.sent[0], c.sent);
@@ -249,11 +249,11 @@ TEST_F(Commands, GoClearsTraceAndRegisterWordsAndRaisesRunStartedOnce) {
     auto& s = monitor().context.state;
     s[MonitorState::TraceAvailable] = s[MonitorState::TracePassed] = 1;
     s[MonitorState::RegistersValid] = 1;
-    link.reply("(4)");
+    link.send("(4)");
     EXPECT_EQ(in3_GO(0), '4');
     EXPECT_EQ(word(MonitorState::RegistersValid), 1);
     EXPECT_TRUE(events.empty());
-    link.reply("(0)");
+    link.send("(0)");
     EXPECT_EQ(in3_GO(0), '0');
     EXPECT_EQ(word(MonitorState::TraceAvailable), 0);
     EXPECT_EQ(word(MonitorState::TracePassed), 0);
@@ -262,7 +262,7 @@ TEST_F(Commands, GoClearsTraceAndRegisterWordsAndRaisesRunStartedOnce) {
 }
 
 TEST_F(Commands, RegisterReadAfterAReadSendsNothing) {
-    link.reply("(01234ABCDEF)");
+    link.send("(01234ABCDEF)");
     const std::int32_t digits[] = {4, 6};
     std::uint32_t values[2] = {};
     EXPECT_EQ(in3_XREG('1', 0, 0, 0, values, digits, 2), '0');
@@ -272,19 +272,19 @@ TEST_F(Commands, RegisterReadAfterAReadSendsNothing) {
     EXPECT_EQ(link.sent.size(), 1u);
     // The macro engine can say the copy is stale.
     YB_Put_Info_RegNew(0);
-    link.reply("(00001000002)");
+    link.send("(00001000002)");
     EXPECT_EQ(in3_XREG('1', 0, 0, 0, values, digits, 2), '0');
     EXPECT_EQ(link.sent, (std::vector<std::string>{"(40)", "(40)"}));
     EXPECT_EQ(values[1], 2u);
 }
 
 TEST_F(Commands, MacroForwardersProduceTheCommandsFrame) {
-    link.reply("(0)");
+    link.send("(0)");
     YB_send_command(code::kGo);
     YB_send_hex(0x123, 6);
     EXPECT_EQ(YB_send_action(), 1);
     EXPECT_EQ(YB_receive_state(), '0');
-    link.reply("(0)");
+    link.send("(0)");
     EXPECT_EQ(in3_GO(0x123), '0');
     ASSERT_EQ(link.sent.size(), 2u);
     EXPECT_EQ(link.sent[0], link.sent[1]);
@@ -293,7 +293,7 @@ TEST_F(Commands, MacroForwardersProduceTheCommandsFrame) {
 }
 
 TEST_F(Commands, TargetStatusReportsButSucceeds) {
-    link.reply("(0K)");
+    link.send("(0K)");
     char status = 0;
     EXPECT_EQ(in3_STAT(&status), '0');
     EXPECT_EQ(status, 'K');
@@ -302,21 +302,21 @@ TEST_F(Commands, TargetStatusReportsButSucceeds) {
 
 TEST_F(Commands, SelfCheckResults) {
     std::int32_t result = 0;
-    link.reply("(0)");
+    link.send("(0)");
     EXPECT_EQ(in3_SELF(&result), '0');
     EXPECT_EQ(result, '0');
-    link.reply("(0E)");
+    link.send("(0E)");
     EXPECT_EQ(in3_SELF(&result), '0');
     EXPECT_EQ(result, '0' * 256 + 'E');
     // Every outcome puts the link time-out back.
-    EXPECT_EQ(link.timeOuts, (std::vector<std::int32_t>{120, 30, 120, 30}));
+    EXPECT_EQ(link.timeOutsSet, (std::vector<std::int32_t>{120, 30, 120, 30}));
     link.open = false;
     EXPECT_EQ(in3_SELF(&result), 0);
     EXPECT_EQ(error(), 16004u);
 }
 
 TEST_F(Commands, SelfCheckWithoutReplyDoesNotReportAnOldReply) {
-    link.reply("(0AB)");
+    link.send("(0AB)");
     in3_send_command(code::kGo);
     in3_send_action();
     in3_receive_state();
@@ -327,15 +327,15 @@ TEST_F(Commands, SelfCheckWithoutReplyDoesNotReportAnOldReply) {
 
 TEST_F(Commands, EmulationMemorySettingRaisesAndRestoresTheTimeOut) {
     monitor().context.hooks.linkTimeOut = [] { return 20; };
-    link.reply("(0)");
+    link.send("(0)");
     EXPECT_EQ(emulationMemory(2, '0'), '0');
     EXPECT_EQ(link.sent.at(0), "(1512M01a02b)");
-    EXPECT_EQ(link.timeOuts, (std::vector<std::int32_t>{80, 20}));
-    link.timeOuts.clear();
+    EXPECT_EQ(link.timeOutsSet, (std::vector<std::int32_t>{80, 20}));
+    link.timeOutsSet.clear();
     monitor().context.hooks.linkTimeOut = [] { return 40; };
-    link.reply("(4)");
+    link.send("(4)");
     EXPECT_EQ(emulationMemory(4, '1'), '4');
-    EXPECT_EQ(link.timeOuts, (std::vector<std::int32_t>{90, 40}));
+    EXPECT_EQ(link.timeOutsSet, (std::vector<std::int32_t>{90, 40}));
 }
 
 TEST_F(Commands, McuDescriptionWriteAndReadCarryTheExtraWords) {
@@ -344,12 +344,12 @@ TEST_F(Commands, McuDescriptionWriteAndReadCarryTheExtraWords) {
         handed.assign(words.begin(), words.end());
     };
     std::int32_t record[72] = {1, 2, 3, 4, 5, 6, 2, 0xA, 0xB};
-    link.reply("(0)");
+    link.send("(0)");
     EXPECT_EQ(in3_MCU(record, '0'), '0');
     EXPECT_EQ(link.sent.at(0), "(02000001000002000003000004000005000006 00000A00000B)");
     EXPECT_EQ(handed.size(), 72u);
     std::int32_t read[72] = {};
-    link.reply("(0000011000012000013000014000015000016 00001A00001B)");
+    link.send("(0000011000012000013000014000015000016 00001A00001B)");
     EXPECT_EQ(in3_MCU(read, '1'), '0');
     EXPECT_EQ(read[0], 0x11);
     EXPECT_EQ(read[5], 0x16);
@@ -360,16 +360,16 @@ TEST_F(Commands, McuDescriptionWriteAndReadCarryTheExtraWords) {
 TEST_F(Commands, McuDescriptionCountBeyondTheRecordIsBounded) {
     std::int32_t record[72] = {};
     record[6] = 1000;
-    link.reply("(0)");
+    link.send("(0)");
     EXPECT_EQ(in3_MCU(record, '0'), '0');
     EXPECT_EQ(link.sent.at(0).size(), 2 + 2 + 6 * 6 + 1 + 65 * 6u);
 }
 
 TEST_F(Commands, HighRunStateReadsTraceCyclesAndRaisesEvents) {
-    link.reply("(06000123456)");  // a = 6: stopped, trace present
-    link.reply("(0C0000010)");    // cycles -16384 .. 16
-    link.reply("(0000" "3FFF)");   // trace mode a=0 b=0 c=0 d=16383
-    link.reply("(01)");           // write condition a=1
+    link.send("(06000123456)");  // a = 6: stopped, trace present
+    link.send("(0C0000010)");    // cycles -16384 .. 16
+    link.send("(0000" "3FFF)");   // trace mode a=0 b=0 c=0 d=16383
+    link.send("(01)");           // write condition a=1
     std::int32_t runState = 0;
     std::int32_t digits[4] = {};
     std::uint32_t pc = 0;
@@ -389,7 +389,7 @@ TEST_F(Commands, HighRunStateReadsTraceCyclesAndRaisesEvents) {
 TEST_F(Commands, TraceClearEmptiesTheTraceWordsWhateverTheReply) {
     auto& s = monitor().context.state;
     s[MonitorState::TraceAvailable] = s[MonitorState::FirstCycle] = s[MonitorState::LastCycle] = 5;
-    link.reply("(B)");
+    link.send("(B)");
     EXPECT_EQ(in3_RCL(), 'B');
     EXPECT_EQ(word(MonitorState::TraceAvailable), 0);
     EXPECT_EQ(word(MonitorState::LastCycle), 0);
@@ -401,10 +401,10 @@ TEST_F(Commands, EventEntryOfTypeZeroBothWays) {
     const std::int32_t values[13] = {'0', 0x123456, 0xABCDEF, 'A', 'B', 0x1111, 0x2222, 0x3333,
                                      'C', 'D', 'E', 'F', 0};
     std::copy(values, values + 13, entry);
-    link.reply("(0)");
+    link.send("(0)");
     EXPECT_EQ(in3_EV(2, table, '0'), '0');
     EXPECT_EQ(link.sent.at(0), "(108" "0123456ABCDEF AB11112222 3333CDEF)");
-    link.reply("(02010203040506 X)");
+    link.send("(02010203040506 X)");
     EXPECT_EQ(in3_EV(2, table, '1'), '0');
     EXPECT_EQ(entry[0], '2');
     EXPECT_EQ(entry[1], 0x010203);
@@ -414,28 +414,28 @@ TEST_F(Commands, EventEntryOfTypeZeroBothWays) {
 
 TEST_F(Commands, TransitionTableWithNothingUsedSendsOnlyTheReset) {
     std::int32_t table[38] = {'1', 0x10};
-    link.reply("(0)");
+    link.send("(0)");
     EXPECT_EQ(in3_EBSC(table, '0'), '0');
     EXPECT_EQ(link.sent, std::vector<std::string>{"(26)"});
     table[2 + 12 * 1 + 3 * 2] = 1;
     table[2 + 12 * 1 + 3 * 2 + 1] = 'E';
     table[2 + 12 * 1 + 3 * 2 + 2] = 0x20;
-    link.reply("(0)");
-    link.reply("(0)");
+    link.send("(0)");
+    link.send("(0)");
     EXPECT_EQ(in3_RPSC(table, '0'), '0');
     EXPECT_EQ(link.sent.back(), "(7410010 1E202)");
 }
 
 TEST_F(Commands, TransitionTableReadRefusesEntriesOutOfRange) {
     std::int32_t table[38] = {};
-    link.reply("(03 0A051 2B103)");
+    link.send("(03 0A051 2B103)");
     EXPECT_EQ(in3_RPSC(table, '1'), '0');
     EXPECT_EQ(table[0], '3');
     EXPECT_EQ(table[2 + 3 * 1], 1);
     EXPECT_EQ(table[2 + 3 * 1 + 1], 'A');
     EXPECT_EQ(table[2 + 3 * 1 + 2], 5);
     EXPECT_EQ(table[2 + 24 + 9 + 2], 0x10);
-    link.reply("(03 5A051)");
+    link.send("(03 5A051)");
     EXPECT_EQ(in3_RPSC(table, '1'), 0);
 }
 

@@ -38,7 +38,7 @@ protected:
 };
 
 TEST_F(Configuration, ReplyFillsTheConfigurationWords) {
-    link.reply(configReply('F'));
+    link.send(configReply('F'));
     EXPECT_EQ(in3_CONF(), '0');
     EXPECT_EQ(link.sent.at(0), "(00)");
     const std::int32_t* w = IN3_Get_Conf_Info();
@@ -57,16 +57,16 @@ TEST_F(Configuration, ReplyFillsTheConfigurationWords) {
 TEST_F(Configuration, KindDecidesTheTargetKind) {
     for (const char kind : std::string("1F234")) {
         SCOPED_TRACE(kind);
-        link.reply(configReply(kind));
+        link.send(configReply(kind));
         EXPECT_EQ(in3_CONF(), '0');
         EXPECT_EQ(Info[0], kind == '1' || kind == 'F' ? 0 : 1);
     }
 }
 
 TEST_F(Configuration, FailedReplyKeepsTheOldConfiguration) {
-    link.reply(configReply('F'));
+    link.send(configReply('F'));
     ASSERT_EQ(in3_CONF(), '0');
-    link.reply("(C)");
+    link.send("(C)");
     EXPECT_EQ(in3_CONF(), 'C');
     EXPECT_EQ(Conf[18], 'F');
 }
@@ -78,7 +78,7 @@ TEST_F(Configuration, KindALooksTheFirmwareUp) {
               "0A,8,33,WRONG.S\n"
               " 0A , 8 ,\t34 , FIRM A.S ; the right one\n"
               "0A,8,34,SECOND.S\n");
-    link.reply(configReply('A'));
+    link.send(configReply('A'));
     EXPECT_EQ(in3_CONF(), '0');
     EXPECT_EQ(firmwareName(), "FIRMA.S");
     EXPECT_EQ(Info[0], 0);
@@ -86,17 +86,17 @@ TEST_F(Configuration, KindALooksTheFirmwareUp) {
 
 TEST_F(Configuration, FailedLookUpClearsTheNameAndFails) {
     writeInfo("0A,8,34,FIRMA.S\n");
-    link.reply(configReply('A'));
+    link.send(configReply('A'));
     ASSERT_EQ(in3_CONF(), '0');
     writeInfo("0A,8,35,OTHER.S\n");
-    link.reply(configReply('A'));
+    link.send(configReply('A'));
     EXPECT_EQ(in3_CONF(), '{');
     EXPECT_EQ(error(), 16380u);
     EXPECT_EQ(firmwareName(), "");
 }
 
 TEST_F(Configuration, MissingFileNamesThePath) {
-    link.reply(configReply('A'));
+    link.send(configReply('A'));
     EXPECT_EQ(in3_CONF(), '{');
     EXPECT_EQ(error(), 16206u);
     EXPECT_EQ(std::string(ERR_GetErrstr(0)), (folder_ / "qelvar.fwi").string());
@@ -106,7 +106,7 @@ TEST_F(Configuration, NameWithAPathIsRefused) {
     for (const char* name : {"../evil.S", "sub/FIRM.S", "/etc/passwd", "..", "a\\b.S"}) {
         SCOPED_TRACE(name);
         writeInfo(std::string("0A,8,34,") + name + "\n0A,8,34,GOOD.S\n");
-        link.reply(configReply('A'));
+        link.send(configReply('A'));
         EXPECT_EQ(in3_CONF(), '{');
         EXPECT_EQ(firmwareName(), "");
     }

@@ -63,7 +63,7 @@ std::string coverageReply(const std::vector<std::uint8_t>& coded) {
 TEST_F(Coverage, ReadDecodesTheRuns) {
     std::vector<std::uint8_t> memory(16, 0xFF);
     memory[3] = 0x11;
-    link.reply(coverageReply(encodeCoverage(memory)));
+    link.send(coverageReply(encodeCoverage(memory)));
     std::vector<std::uint8_t> out(16);
     EXPECT_EQ(in3_CVDO(0x8000, 128, out.data()), '0');
     EXPECT_EQ(out, memory);
@@ -71,7 +71,7 @@ TEST_F(Coverage, ReadDecodesTheRuns) {
 }
 
 TEST_F(Coverage, ReadWhoseRunOverrunsTheDestinationFails) {
-    link.reply(coverageReply(bytes({0xFF, 0xFF, 200})));
+    link.send(coverageReply(bytes({0xFF, 0xFF, 200})));
     std::vector<std::uint8_t> out(17, 0xEE);
     EXPECT_EQ(in3_CVDO(0, 128, out.data()), '{');
     EXPECT_EQ(error(), 16231u);
@@ -80,19 +80,19 @@ TEST_F(Coverage, ReadWhoseRunOverrunsTheDestinationFails) {
 
 TEST_F(Coverage, RawReadKeepsTheCodedBytesWithinTheCapacity) {
     const auto coded = encodeCoverage(std::vector<std::uint8_t>(64, 0));
-    link.reply(coverageReply(coded));
+    link.send(coverageReply(coded));
     std::vector<std::uint8_t> out(16, 0xEE);
     EXPECT_EQ(in3_CVDO_raw(0, 512, out.data(), 16), static_cast<std::int32_t>(coded.size() + 3));
     EXPECT_EQ(out[0], 0);
     EXPECT_EQ(out[2], 64);
 
-    link.reply(coverageReply(coded));
+    link.send(coverageReply(coded));
     EXPECT_EQ(in3_CVDO_raw(0, 512, out.data(), 2), -1);
     EXPECT_EQ(error(), 16231u);
 }
 
 TEST_F(Coverage, WriteSendsTheCodedDataAndTrailer) {
-    link.reply("(0)");
+    link.send("(0)");
     const std::vector<std::uint8_t> data(300, 0x21);
     EXPECT_EQ(in3_CVDI(0x12345, 300, data.data()), '0');
     const std::string coded = escaped(std::string("\x21\x21\xFF\x21\x21\x2D", 6) + std::string(3, '\0'));
@@ -100,7 +100,7 @@ TEST_F(Coverage, WriteSendsTheCodedDataAndTrailer) {
 }
 
 TEST_F(Coverage, WriteRefusedGivesNoReply) {
-    link.reply("(4)");
+    link.send("(4)");
     const std::uint8_t data[] = {1};
     EXPECT_EQ(in3_CVDI(0, 1, data), '{');
 }
@@ -108,7 +108,7 @@ TEST_F(Coverage, WriteRefusedGivesNoReply) {
 using RamMonitor = MonitorTest;
 
 TEST_F(RamMonitor, DataUsesTheRememberedLengthAndSplitsAttributes) {
-    link.reply("(0)");
+    link.send("(0)");
     std::int32_t offset = 0x10;
     std::int32_t length = 8;
     ASSERT_EQ(in3_RRMO(&offset, &length, '0'), '0');
@@ -116,7 +116,7 @@ TEST_F(RamMonitor, DataUsesTheRememberedLengthAndSplitsAttributes) {
     const std::string attributes = "\xE4\x1B";  // 0,1,2,3 then 3,2,1,0
     const std::string d = escaped(data);
     const std::string a = escaped(attributes);
-    link.reply("(0" + d + checksumDigits(d, 2) + a + checksumDigits(a, 2) + ")");
+    link.send("(0" + d + checksumDigits(d, 2) + a + checksumDigits(a, 2) + ")");
     std::vector<std::uint8_t> out(8);
     std::vector<std::uint8_t> access(8);
     EXPECT_EQ(in3_RRMD(out.data(), access.data(), 8), '0');
@@ -125,7 +125,7 @@ TEST_F(RamMonitor, DataUsesTheRememberedLengthAndSplitsAttributes) {
 }
 
 TEST_F(RamMonitor, LengthFromTheMonitorBeyondTheCallersBufferFails) {
-    link.reply("(0010FFF)");
+    link.send("(0010FFF)");
     std::int32_t offset = 0;
     std::int32_t length = 0;
     ASSERT_EQ(in3_RRMO(&offset, &length, '1'), '0');

@@ -55,7 +55,7 @@ TEST_F(Download, PackedFramesStayWithinTheLimitAndCarryEveryByte) {
         const int pick = static_cast<int>(random() % 4);
         c = pick == 0 ? '\x21' : pick == 1 ? '\x1B' : static_cast<char>(random());
     }
-    for (int i = 0; i < 20; ++i) link.reply("(0)");
+    for (int i = 0; i < 20; ++i) link.send("(0)");
     EXPECT_EQ(in3_DWNH(0, 0, nullptr, 265), '0');
     const auto* data = reinterpret_cast<const std::uint8_t*>(image.data());
     EXPECT_EQ(in3_DWNH(0x10000, 6000, data, 266), '0');
@@ -86,7 +86,7 @@ TEST_F(Download, PackedFramesStayWithinTheLimitAndCarryEveryByte) {
 }
 
 TEST_F(Download, RefusedDownloadStartReturnsTheState) {
-    link.reply("(4)");
+    link.send("(4)");
     const std::uint8_t byte = 1;
     EXPECT_EQ(in3_DWNH(0, 0, nullptr, 265), '0');
     EXPECT_EQ(in3_DWNH(0, 1, &byte, 266), '4');
@@ -95,14 +95,14 @@ TEST_F(Download, RefusedDownloadStartReturnsTheState) {
 
 TEST_F(Download, ProgramDownloadStartInvalidatesRegisters) {
     monitor().context.state[MonitorState::RegistersValid] = 1;
-    link.reply("(0)");
+    link.send("(0)");
     EXPECT_EQ(in3_DWNH(0, 0, nullptr, 256), '0');
     EXPECT_EQ(word(MonitorState::RegistersValid), 0);
 }
 
 TEST_F(Download, EndRefusedWithNakGivesTheBinaryRefusal) {
-    link.reply("(0)");
-    link.reply("!");
+    link.send("(0)");
+    link.send("!");
     const std::uint8_t bytes[] = {1, 2};
     in3_DWNH(0, 0, nullptr, 256);
     in3_DWNH(0x100, 2, bytes, 257);
@@ -112,8 +112,8 @@ TEST_F(Download, EndRefusedWithNakGivesTheBinaryRefusal) {
 }
 
 TEST_F(Download, MonitorDownloadWaitsForTheRestart) {
-    link.reply("(0)");
-    link.reply("(0)");
+    link.send("(0)");
+    link.send("(0)");
     const std::uint8_t bytes[] = {0xAA};
     EXPECT_EQ(in3_MONP(0, 0, nullptr, 256), '0');
     EXPECT_EQ(in3_MONP(0xFF0000, 1, bytes, 257), '0');
@@ -125,7 +125,7 @@ TEST_F(Download, MonitorDownloadWaitsForTheRestart) {
 }
 
 TEST_F(Download, BurstFlushesEarlyWhenTheNextRecordWouldNotFit) {
-    link.reply("(0)");
+    link.send("(0)");
     EXPECT_EQ(in3_MONP_burst(0, 0, nullptr, 256, nullptr), '0');
     EXPECT_EQ(link.sent, std::vector<std::string>{"(04)"});
     in3_MONP_burst(0, 0, nullptr, 263, nullptr);

@@ -61,7 +61,7 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
         std::uint32_t refusal = 0;
         // Begun by an event, as the run poll or a click begins its work.
         pump.post([&] {
-            link.reply(bad.reply);
+            link.send(bad.reply);
             std::vector<std::uint8_t> out(16);
             if (bad.raw) EXPECT_EQ(in3_CVDO_raw(0, 512, out.data(), 2), -1);
             else EXPECT_EQ(in3_CVDO(0, 128, out.data()), '{');
@@ -73,7 +73,7 @@ TEST_F(ExchangeTurn, ACoverageReadThatGivesUpOnABadReplyLeavesTheTargetFree) {
                 // The link is brought in step before the command goes: the
                 // rest of the broken reply is dropped up to the mark's
                 // answer; the monitor answers the command once it has gone.
-                link.replyOnSend("(000123)");
+                link.play({ScriptedMonitor::reply("(000123)")});
                 count = countCommand();
                 refusal = error();
             });
@@ -106,9 +106,9 @@ TEST_F(ExchangeTurn, AStopGivenDuringACoverageReadsFirstAttemptGoesAfterItsSecon
         SCOPED_TRACE(raw ? "the raw read" : "the decoded read");
         link.sent.clear();
         monitor().context.state[MonitorState::TargetRunning] = 1;
-        link.reply("!");
-        link.reply(reply);
-        link.reply("(000F0000)");
+        link.send("!");
+        link.send(reply);
+        link.send("(000F0000)");
         qel::test::CountingMonitorLink pumping(link, true);
         monitor().context.protocol.setLink(&pumping);
         std::optional<win::StopOutcome> outcome;
@@ -136,7 +136,7 @@ TEST_F(ExchangeTurn, ASendLeftWithoutItsReceiveEndsItsTurnAndItsReplyIsNotTheNex
     qel::test::FakePump pump;
     // A macro program sends a command and ends before it takes the reply.
     pump.post([&] {
-        link.reply("(0)");
+        link.send("(0)");
         in3_send_command(code::kGo);
         in3_send_hex(0x1000, 6);
         EXPECT_EQ(in3_send_action(), 1);
@@ -149,7 +149,7 @@ TEST_F(ExchangeTurn, ASendLeftWithoutItsReceiveEndsItsTurnAndItsReplyIsNotTheNex
     std::optional<std::int32_t> count;
     pump.post([&] {
         pump.post([&] {
-            link.replyOnSend("(000456)");
+            link.play({ScriptedMonitor::reply("(000456)")});
             count = countCommand();
         });
         pump.pumpPending();
@@ -214,7 +214,7 @@ TEST_F(ExchangeTurn, AHandlerAmongACallersSplitCallsIsRefusedAndTheCallersComman
         const std::uint8_t record[] = {0x30, 0x31};
         std::vector<std::function<void()>> calls;
         if (!c.binary) {
-            link.reply("(0ABCD)");
+            link.send("(0ABCD)");
             calls = {[] { in3_send_command(code::kResetVector); },
                      [] { in3_send_action(); },
                      [&] {
@@ -222,8 +222,8 @@ TEST_F(ExchangeTurn, AHandlerAmongACallersSplitCallsIsRefusedAndTheCallersComman
                          data = in3_receive_hex(4);
                      }};
         } else {
-            link.reply("(0)");
-            link.reply("(0)");
+            link.send("(0)");
+            link.send("(0)");
             calls = {[] { in3_send_command(code::kProgramDownload); },
                      [] { in3_send_action(); },
                      [&] { state = in3_receive_state(); },
@@ -300,7 +300,7 @@ TEST_F(ExchangeTurn, ACommandLeftUnfinishedEndsItsTurnWithItsCallerAndTheNextGoe
         std::optional<std::int32_t> count;
         pump.post([&] {
             pump.post([&] {
-                link.reply("(000456)");
+                link.send("(000456)");
                 count = countCommand();
             });
             pump.pumpPending();
@@ -339,9 +339,9 @@ struct RefusedSend {
 TEST_F(ExchangeTurn, ACallersSendOfACommandItNoLongerOwnsSendsNothingAndTheNextCommandGetsItsOwnReply) {
     const std::uint8_t record[] = {0x30, 0x31};
     // Each case on a link of its own, so that none inherits another's.
-    ScriptedLink* peer = &link;
+    ProtocolMonitor* peer = &link;
     const auto count = [&] {
-        peer->reply("(000123)");
+        peer->send("(000123)");
         EXPECT_EQ(countCommand(), 0x123);
     };
     const std::string countFrame = "(B00000000000FF)";
@@ -408,7 +408,8 @@ TEST_F(ExchangeTurn, ACallersSendOfACommandItNoLongerOwnsSendsNothingAndTheNextC
     };
     for (const GivenUp& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedLink fresh;
+        ProtocolMonitor fresh;
+        prepare(fresh);
         peer = &fresh;
         monitor().context.protocol.setLink(&fresh);
         errorState().clear();
@@ -428,7 +429,7 @@ TEST_F(ExchangeTurn, ACallersSendOfACommandItNoLongerOwnsSendsNothingAndTheNextC
         // The next whole command, begun by a later event, gets its own reply.
         std::optional<std::int32_t> next;
         pump.post([&] {
-            fresh.reply("(000456)");
+            fresh.send("(000456)");
             next = countCommand();
         });
         pump.pumpPending();
@@ -491,7 +492,7 @@ TEST_P(OwedReply, AHandlerBelowACallerThatStillOwesAReplyIsRefusedAndTheCallerGe
     char state = 0;
     std::uint32_t data = 0;
     runAsCaller(pump, [&] {
-        link.reply("(0ABCD)");
+        link.send("(0ABCD)");
         in3_send_command(code::kResetVector);
         in3_send_action();
         // The program's stop poll between its two calls lets a handler in.
@@ -523,7 +524,7 @@ TEST_P(OwedReply, AStopGivenWhileAReplyIsOwedIsSentOnceTheReplyIsRead) {
     char state = 0;
     std::uint32_t data = 0;
     runAsCaller(pump, [&] {
-        link.reply("(0ABCD)");
+        link.send("(0ABCD)");
         in3_send_command(code::kResetVector);
         in3_send_action();
         // The person's Stop, delivered by the program's stop poll.
@@ -545,7 +546,7 @@ TEST_P(OwedReply, AStopGivenWhileAReplyIsOwedIsSentOnceTheReplyIsRead) {
 // left owed is given up: a handler that loop delivers reads its own reply.
 TEST_F(ExchangeTurn, WhatCodeNoEventDeliveredLeftOwedIsGivenUpOnceItRunsTheProgramsLoop) {
     qel::test::FakePump pump;
-    link.reply("(0)");
+    link.send("(0)");
     in3_send_command(code::kGo);
     in3_send_hex(0x1000, 6);
     ASSERT_EQ(in3_send_action(), 1);
@@ -553,7 +554,7 @@ TEST_F(ExchangeTurn, WhatCodeNoEventDeliveredLeftOwedIsGivenUpOnceItRunsTheProgr
     {
         const win::ProgramEventLoop loop;
         pump.post([&] {
-            link.replyOnSend("(000456)");
+            link.play({ScriptedMonitor::reply("(000456)")});
             count = countCommand();
         });
         pump.pumpPending();

@@ -37,7 +37,7 @@ public:
     bool canFailSends() const override { return true; }
     void failSends(bool on, bool whole) override {
         peer.failSends = on;
-        peer.sendsGoWhole = whole;
+        peer.failedSendsGo = whole ? ProtocolMonitor::kWhole : 0;
     }
     std::size_t unread() override { return peer.unread(); }
 

@@ -54,10 +54,10 @@ TEST_F(LinkTimeOutTest, TheStoredSecondsAreTakenWithinADayElseTheDefault) {
             if (c.stored) out << "TIMEOUT=" << c.stored << "\n";
         }
         EXPECT_EQ(monitor().context.hooks.linkTimeOut(), c.seconds);
-        link.timeOuts.clear();
-        link.reply("(0)");
+        link.timeOutsSet.clear();
+        link.send("(0)");
         EXPECT_EQ(emulationMemory(2, '0'), '0');
-        EXPECT_EQ(link.timeOuts, (std::vector<std::int32_t>{std::max(c.seconds + 50, 80), c.seconds}));
+        EXPECT_EQ(link.timeOutsSet, (std::vector<std::int32_t>{std::max(c.seconds + 50, 80), c.seconds}));
     }
 }
 

@@ -1,4 +1,4 @@
-// Puts the one monitor on a scripted link with a clean state for each test.
+// Puts the one monitor on a scripted monitor with a clean state for each test.
 #pragma once
 
 #include "core/api/err.h"
@@ -6,7 +6,7 @@
 #include "core/target/error_state.h"
 #include "core/target/monitor/monitor.h"
 #include "reply_bytes.h"
-#include "scripted_link.h"
+#include "protocol_monitor.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@ class MonitorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         auto& m = monitor();
+        prepare(link);
         m.context.protocol.setLink(&link);
         m.context.state = MonitorState{};
         m.context.config = MonitorConfig{};
@@ -35,6 +36,13 @@ protected:
         monitor().memory.forgetMonitorBank();
     }
 
+    // A monitor that answers only as scripted and answers the host's marks.
+    static void prepare(ProtocolMonitor& peer) {
+        peer.setMarkReading(ScriptedMonitor::MarkReading::Answers);
+        peer.partsApart = true;
+        peer.followsTimeOuts = true;
+    }
+
     static std::uint32_t error() { return errorState().error(); }
     static std::int32_t word(MonitorState::Word w) { return monitor().context.state[w]; }
     static void setKind(char kind) { monitor().context.config.words[MonitorConfig::Kind] = kind; }
@@ -48,7 +56,7 @@ protected:
         return in3_cmd_15(&bank, &mode, values, attributes, areas, rw);
     }
 
-    ScriptedLink link;
+    ProtocolMonitor link;
     std::vector<std::int32_t> events;
 
 private:

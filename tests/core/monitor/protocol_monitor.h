@@ -19,9 +19,18 @@ namespace qel::core::monitor::test {
 class ProtocolMonitor final : public MonitorLink, public ScriptedMonitor {
 public:
     std::vector<std::string> sent;  // the host's blocks, as they came
+    bool open = true;
+    // Each receive brings at most one part of what the monitor sent.
+    bool partsApart = false;
+    // The time-outs the host set, in order; with `followsTimeOuts`, the last
+    // is the link's.
+    std::vector<std::int32_t> timeOutsSet;
+    bool followsTimeOuts = false;
     bool failSends = false;
-    // Failed sends whose frames reach the monitor whole all the same.
-    bool sendsGoWhole = false;
+    // Bytes of each failed send that reach the monitor all the same (all of
+    // it for kWhole).
+    static constexpr std::size_t kWhole = SIZE_MAX;
+    std::size_t failedSendsGo = 0;
     // The host's receives bring at most this many bytes each.
     std::size_t blockLimit = 1u << 20;
     // The link's time-out in seconds.
@@ -37,10 +46,16 @@ public:
     // Bytes sent but not yet read by the host.
     std::size_t unread() const { return queued(); }
 
-    bool isOpen() override { return true; }
+    std::string allSent() const {
+        std::string all;
+        for (const auto& block : sent) all += block;
+        return all;
+    }
+
+    bool isOpen() override { return open; }
     bool sendBlock(std::span<const char> data) override {
         if (failSends) {
-            if (sendsGoWhole) take(data);
+            take(data.first(std::min(failedSendsGo, data.size())));
             error_ = 16013;
             return false;
         }
@@ -49,13 +64,13 @@ public:
         return true;
     }
     bool receiveBlock(std::span<char> buffer) override {
-        std::size_t n = deliverable();
+        std::size_t n = deliverable(partsApart);
         if (n == 0) {
             // Waits for what is due next, at most the time-out.
             const std::uint32_t limit = time + static_cast<std::uint32_t>(seconds) * 1000;
             const std::optional<std::uint32_t> next = nextDue();
             time = next && *next <= limit ? std::max(time, *next) : limit;
-            n = deliverable();
+            n = deliverable(partsApart);
             if (n == 0) ++timeOuts;
         }
         const std::string bytes = deliver(std::min({n, buffer.size(), blockLimit}));
@@ -74,7 +89,11 @@ public:
     }
     std::int32_t dataSize() override { return size_; }
     std::uint32_t lastError() override { return error_; }
-    bool setTimeOut(std::int32_t) override { return true; }
+    bool setTimeOut(std::int32_t s) override {
+        timeOutsSet.push_back(s);
+        if (followsTimeOuts) seconds = s;
+        return true;
+    }
     std::int32_t timeOut() override { return seconds; }
 
 private:

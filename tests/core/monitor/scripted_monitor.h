@@ -4,7 +4,10 @@
 // and waits for the frame again; any other bare "!", like a "(", drops a
 // frame it holds in part, and is read as `markReading` says: answered "!",
 // answered with its last reply sent again, or ignored. What it answers is
-// scripted per frame; while it is stalled, what it sends is held back until
+// scripted per frame. When it reads download data, the data of a download
+// frame ("0B" and more) holds "(" and ")" as data bytes, an escape takes the
+// character after it as the byte it escapes, "!" too, and only ".)" ends the
+// frame. While it is stalled, what it sends is held back until
 // it goes on.
 //
 // What it does is told apart from how its bytes travel: a link in the test's
@@ -14,6 +17,8 @@
 // over either. Every call takes its lock: a peer's thread and the test's
 // share it.
 #pragma once
+
+#include "core/target/monitor/binary_frames.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -104,8 +109,14 @@ public:
     static constexpr MarkReading kMarkReadings[] = {MarkReading::Answers, MarkReading::SendsLastReplyAgain,
                                                     MarkReading::Ignores};
 
+    void setReadsDownloadData(bool on) {
+        const std::lock_guard lock(mutex_);
+        readsDownloadData_ = on;
+    }
+
     // The frame's usual reply, from the count of frames received and its
-    // text (code and arguments); set before the first frame comes.
+    // text (code and arguments); none at all when it is not set: then only
+    // scripted answers and what it sends of its own accord come.
     std::function<std::string(std::size_t, const std::string&)> usualReply;
 
     // The clock, in milliseconds.
@@ -116,6 +127,15 @@ public:
     void play(std::vector<Answer> answers) {
         const std::lock_guard lock(mutex_);
         script_.assign(answers.begin(), answers.end());
+    }
+    // Bytes it sends of its own accord, now, after what it sent before; byte
+    // by byte, each byte is a part of its own. A "!" alone is a refusal: the
+    // host's next "!" ends its handshake.
+    void send(std::string bytes, bool byteWise = false) {
+        const std::lock_guard lock(mutex_);
+        if (bytes == "!") refused_ = true;
+        if (!byteWise) return queue(std::move(bytes));
+        for (const char c : bytes) queue(std::string(1, c));
     }
     void stall() {
         const std::lock_guard lock(mutex_);
@@ -162,8 +182,10 @@ public:
         const std::lock_guard lock(mutex_);
         for (const char c : bytes) take(c);
     }
-    // How many bytes may go now, in order, as far as a stall lets them.
-    std::size_t deliverable() {
+    // How many bytes may go now, in order, as far as a stall lets them; with
+    // `onePart`, no more than one part (a reply, a mark's answer, a byte sent
+    // byte by byte).
+    std::size_t deliverable(bool onePart = false) {
         const std::lock_guard lock(mutex_);
         if (goOnAt_ && now() >= *goOnAt_) goOnLocked();
         std::size_t n = 0;
@@ -171,6 +193,7 @@ public:
             if (part.due > now()) break;
             if (!part.endless.empty()) return std::min(held_, SIZE_MAX / 2);
             n += part.bytes.size();
+            if (onePart) break;
         }
         return std::min(n, held_);
     }
@@ -222,6 +245,12 @@ private:
     }
 
     void take(char c) {
+        const bool inData = readsDownloadData_ && inFrame_ && frame_.starts_with("0B") && frame_.size() > 2;
+        if (inData && std::exchange(escaped_, false)) {
+            frame_.push_back(c);
+            return;
+        }
+        if (inData && c == kEscape) escaped_ = true;
         if (c == '!') {
             inFrame_ = false;
             // The host's answer to our refusal ends the handshake.
@@ -231,13 +260,14 @@ private:
             else if (markReading_ == MarkReading::SendsLastReplyAgain && !lastReply_.empty()) queue(lastReply_);
             return;
         }
-        if (c == '(') {
+        if (c == '(' && !inData) {
             inFrame_ = true;
+            escaped_ = false;
             frame_.clear();
             return;
         }
         if (!inFrame_) return;
-        if (c != ')') {
+        if (c != ')' || (inData && frame_.back() != '.')) {
             frame_.push_back(c);
             return;
         }
@@ -249,6 +279,7 @@ private:
     }
 
     void answer(const std::string& frame) {
+        if (script_.empty() && !usualReply) return;
         Answer a = script_.empty() ? reply() : script_.front();
         if (!script_.empty()) script_.pop_front();
         if (a.kind == Answer::Kind::Ignore) return;
@@ -292,6 +323,9 @@ private:
     std::size_t babbled_ = 0;
     bool inFrame_ = false;
     std::string frame_;
+    bool readsDownloadData_ = false;
+    // The last byte of download data was an escape.
+    bool escaped_ = false;
     // A refusal went, and the host's "!" that ends it has not come.
     bool refused_ = false;
     std::string lastReply_;

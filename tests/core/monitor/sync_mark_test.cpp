@@ -6,6 +6,7 @@
 #include "core/loaders/load_target.h"
 #include "core/target/monitor/monitor_command_codes.h"
 #include "monitor_fixture.h"
+#include "protocol_monitor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,117 +18,42 @@ namespace {
 
 namespace modes = loaders::download_modes;
 
-// A monitor that answers each frame it received whole, in order: the
-// download's begin "(0)", the download frame as scripted, a reset vector
-// read with the number of the frame it answers. A bare "!" drops a frame
-// held in part and, when it answers marks at all, is answered "!" after
-// what is queued before it. Inside a download's data, where "(" and ")"
-// are data bytes, an escape takes the character after it as the byte it
-// escapes, "!" too. While stalled it sends nothing; a receive with
-// nothing to bring is one time-out of silence, and is counted.
-class SyncPeer final : public MonitorLink {
-public:
-    bool answersMarks = true;
-    bool failSends = false;
-    // A failed send of which this many bytes went first.
-    std::size_t wentBeforeFailing = 0;
-    std::string downloadAnswer = "(0)";
-    std::vector<std::string> sent;
-    int silences = 0;
-
-    void stall() { stalled_ = true; }
-    void goOn() { stalled_ = false; }
-
-    bool isOpen() override { return true; }
-    bool sendBlock(std::span<const char> data) override {
-        if (failSends) {
-            for (std::size_t i = 0; i < std::min(wentBeforeFailing, data.size()); ++i) take(data[i]);
-            error_ = 16013;
-            return false;
-        }
-        sent.emplace_back(data.begin(), data.end());
-        for (const char c : data) take(c);
-        return true;
-    }
-    bool receiveBlock(std::span<char> buffer) override {
-        const std::size_t n = stalled_ ? 0 : std::min(out_.size(), buffer.size());
-        size_ = static_cast<std::int32_t>(n);
-        if (n == 0) {
-            ++silences;
-            error_ = kErrTimeOut;
-            return false;
-        }
-        std::copy_n(out_.begin(), n, buffer.begin());
-        out_.erase(0, n);
-        error_ = kErrShortRead;
-        return n == buffer.size();
-    }
-    std::int32_t dataSize() override { return size_; }
-    std::uint32_t lastError() override { return error_; }
-    bool setTimeOut(std::int32_t) override { return true; }
-    std::int32_t timeOut() override { return 30; }
-
-    // The bare "!"s the host sent (a data byte 0x21 travels escaped).
-    std::size_t marksSent() const {
-        std::size_t marks = 0;
-        for (const auto& block : sent) marks += static_cast<std::size_t>(std::count(block.begin(), block.end(), '!'));
-        return marks;
-    }
-
-private:
-    void take(char c) {
-        const bool inDownload = frame_ && frame_->rfind("0B", 0) == 0 && frame_->size() > 2;
-        if (inDownload && std::exchange(escaped_, false)) {
-            frame_->push_back(c);
-            return;
-        }
-        if (inDownload && c == kEscape) escaped_ = true;
-        if (c == '!') {
-            frame_.reset();
-            if (answersMarks) out_ += '!';
-            return;
-        }
-        if (c == '(' && (!frame_ || frame_->rfind("0B", 0) != 0)) {
-            frame_.emplace();
-            return;
-        }
-        if (!frame_) return;
-        if (c != ')' || (frame_->rfind("0B", 0) == 0 && frame_->size() > 2 && frame_->back() != '.')) {
-            frame_->push_back(c);
-            return;
-        }
-        ++frames_;
-        if (*frame_ == "0B") {
-            out_ += "(0)";
-        } else if (frame_->rfind("0B", 0) == 0) {
-            out_ += downloadAnswer;
-        } else {
-            char reply[16];
-            std::snprintf(reply, sizeof reply, "(0%06X)", frames_);
-            out_ += reply;
-        }
-        frame_.reset();
-    }
-
-    std::string out_;
-    std::optional<std::string> frame_;
-    bool escaped_ = false;
-    unsigned frames_ = 0;
-    bool stalled_ = false;
-    std::uint32_t error_ = 0;
-    std::int32_t size_ = 0;
-};
+// The monitor answers each frame it received whole, in order: the
+// download's begin "(0)", the download frame as `downloadAnswer` says, a
+// reset vector read with the number of the frame it answers.
+std::string syncReply(std::size_t received, const std::string& frame, const std::string& downloadAnswer) {
+    if (frame == "0B") return "(0)";
+    if (frame.starts_with("0B")) return downloadAnswer;
+    char reply[16];
+    std::snprintf(reply, sizeof reply, "(0%06zX)", received);
+    return reply;
+}
 
 class SyncMark : public MonitorTest {
 protected:
     void SetUp() override {
         MonitorTest::SetUp();
+        peer.usualReply = [this](std::size_t received, const std::string& frame) {
+            return syncReply(received, frame, downloadAnswer);
+        };
+        peer.setMarkReading(ScriptedMonitor::MarkReading::Answers);
+        peer.setReadsDownloadData(true);
         monitor().context.protocol.setLink(&peer);
+        // The monitor's clock is the protocol's.
+        monitor().context.protocol.setTicks({[this] { return peer.time; }, [this] { ++peer.time; }});
+    }
+
+    // The bare "!"s the host sent (a data byte 0x21 travels escaped).
+    std::size_t marksSent() const {
+        std::size_t marks = 0;
+        for (const auto& block : peer.sent)
+            marks += static_cast<std::size_t>(std::count(block.begin(), block.end(), '!'));
+        return marks;
     }
 
     // Begin, one record and the end of a download the monitor refuses "o".
     void refusedDownload() {
-        peer.downloadAnswer = "(o)";
+        downloadAnswer = "(o)";
         auto& target = loaders::loadTarget();
         const std::uint8_t bytes[] = {1, 2, 0x21, 4};
         ASSERT_EQ(target.download(0, {}, modes::kBegin), '0') << error();
@@ -143,51 +69,52 @@ protected:
         EXPECT_EQ(value, frame);
     }
 
-    SyncPeer peer;
+    ProtocolMonitor peer;
+    std::string downloadAnswer = "(0)";
 };
 
 TEST_F(SyncMark, AnsweredPromptlyAfterARefusedDownloadAndKeepsTheRefusal) {
     refusedDownload();
     if (HasFatalFailure()) return;
-    const int before = peer.silences;
+    const std::size_t before = peer.timeOuts;
     loaders::loadTarget().resynchronise();
-    EXPECT_EQ(peer.marksSent(), 1u);
+    EXPECT_EQ(marksSent(), 1u);
     EXPECT_EQ(peer.sent.back(), "!");
-    EXPECT_EQ(peer.silences, before) << "the answer to the mark was waited for past it";
+    EXPECT_EQ(peer.timeOuts, before) << "the answer to the mark was waited for past it";
     EXPECT_EQ(error(), 16356u) << "the download's error was not kept";
     expectOwnReply(3);
-    EXPECT_EQ(peer.silences, before);
+    EXPECT_EQ(peer.timeOuts, before);
 }
 
 TEST_F(SyncMark, AMonitorThatNeverAnswersCostsOneSilenceAndNotTheLink) {
-    peer.answersMarks = false;
+    peer.setMarkReading(ScriptedMonitor::MarkReading::Ignores);
     refusedDownload();
     if (HasFatalFailure()) return;
-    const int before = peer.silences;
+    const std::size_t before = peer.timeOuts;
     loaders::loadTarget().resynchronise();
-    EXPECT_EQ(peer.marksSent(), 1u);
-    EXPECT_EQ(peer.silences, before + 1);
+    EXPECT_EQ(marksSent(), 1u);
+    EXPECT_EQ(peer.timeOuts, before + 1);
     EXPECT_EQ(error(), 16356u);
     // The next commands are answered right at once.
     expectOwnReply(3);
     expectOwnReply(4);
-    EXPECT_EQ(peer.silences, before + 1);
-    EXPECT_EQ(peer.marksSent(), 1u);
+    EXPECT_EQ(peer.timeOuts, before + 1);
+    EXPECT_EQ(marksSent(), 1u);
 }
 
 TEST_F(SyncMark, ALateAnswerIsNoRefusalOfALaterFrame) {
     refusedDownload();
     if (HasFatalFailure()) return;
     peer.stall();
-    const int before = peer.silences;
+    const std::size_t before = peer.timeOuts;
     loaders::loadTarget().resynchronise();
-    EXPECT_EQ(peer.silences, before + 1);
+    EXPECT_EQ(peer.timeOuts, before + 1);
     // The monitor goes on: its answer lies in front of the next reply.
     peer.goOn();
     expectOwnReply(3);
     expectOwnReply(4);
-    EXPECT_EQ(peer.marksSent(), 1u) << "the late answer was taken as a refusal and answered";
-    EXPECT_EQ(peer.silences, before + 1);
+    EXPECT_EQ(marksSent(), 1u) << "the late answer was taken as a refusal and answered";
+    EXPECT_EQ(peer.timeOuts, before + 1);
 }
 
 // Frames whose sends failed (all of them may have gone) owe nothing once the
@@ -201,11 +128,11 @@ TEST_F(SyncMark, FramesTheMonitorNeverAnsweredAreOwedNothingAfterTheAnswer) {
     peer.failSends = false;
     in3_send_command(code::kResetVector);
     ASSERT_EQ(in3_send_bin_init(), 1) << error();
-    const int before = peer.silences;
+    const std::size_t before = peer.timeOuts;
     EXPECT_EQ(in3_receive_bin_init(), 1) << error();
     expectOwnReply(1);
     expectOwnReply(2);
-    EXPECT_EQ(peer.silences, before) << "a frame or a mark that never went was still waited for";
+    EXPECT_EQ(peer.timeOuts, before) << "a frame or a mark that never went was still waited for";
 }
 
 // A download frame whose send failed right after an escape: the monitor
@@ -220,12 +147,12 @@ TEST_F(SyncMark, AMarkAfterASendCutInAnEscapePairEndsTheFrame) {
     ASSERT_EQ(target.download(0x1000, bytes, modes::kRecord), '0') << error();
     // "(0B", the address and count digits, two bytes, then the escape.
     peer.failSends = true;
-    peer.wentBeforeFailing = 3 + 6 + 4 + 2 + 1;
+    peer.failedSendsGo = 3 + 6 + 4 + 2 + 1;
     EXPECT_NE(target.download(0, {}, modes::kEnd), '0');
     peer.failSends = false;
-    const int before = peer.silences;
+    const std::size_t before = peer.timeOuts;
     expectOwnReply(2);
-    EXPECT_EQ(peer.silences, before) << "the mark was taken as the byte escaped";
+    EXPECT_EQ(peer.timeOuts, before) << "the mark was taken as the byte escaped";
 }
 
 // A "!" put into a binary frame drops that frame and is the mark as well:
@@ -236,7 +163,7 @@ TEST_F(SyncMark, AMarkInsideAFrameIsAnsweredAsTheMark) {
     const std::uint8_t record[] = {0x10, 0x21, 0x28};
     ASSERT_EQ(in3_put_hex_data(0x2000, sizeof record, record), 1) << error();
     ASSERT_EQ(in3_send_bin_char('!', nullptr), 1) << error();
-    const int before = peer.silences;
+    const std::size_t before = peer.timeOuts;
     const std::size_t sentBefore = peer.sent.size();
     expectOwnReply(1);
     expectOwnReply(2);
@@ -245,20 +172,18 @@ TEST_F(SyncMark, AMarkInsideAFrameIsAnsweredAsTheMark) {
     EXPECT_EQ(std::vector<std::string>(peer.sent.begin() + static_cast<std::ptrdiff_t>(sentBefore), peer.sent.end()),
               (std::vector<std::string>{" !", "(1F)", "(1F)"}))
         << "a mark's answer was taken as a refusal and answered";
-    EXPECT_EQ(peer.silences, before);
+    EXPECT_EQ(peer.timeOuts, before);
 }
 
 // A peer that floods the link with anything but "!" is no monitor: the wait
 // for the answer ends after as many characters as a monitor might owe.
 TEST_F(SyncMark, TheWaitForTheAnswerIsBoundedInLength) {
-    ScriptedLink flood;
-    monitor().context.protocol.setLink(&flood);
-    flood.reply(std::string(MonitorProtocol::kMostOwed, 'x') + "!");
+    peer.setMarkReading(ScriptedMonitor::MarkReading::Ignores);
+    peer.send(std::string(MonitorProtocol::kMostOwed, 'x') + "!");
     in3_send_command(code::kResetVector);
     ASSERT_EQ(in3_send_bin_init(), 1) << error();
     EXPECT_EQ(in3_receive_bin_init(), 0);
     EXPECT_EQ(error(), 16007u);
-    monitor().context.protocol.setLink(&peer);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 using TextFrame = MonitorTest;
 
 TEST_F(TextFrame, CommandTravelsAsOneParenthesisedBlock) {
-    link.reply("(0)");
+    link.send("(0)");
     in3_send_command(code::kGo);
     in3_send_hex(0x123, 6);
     EXPECT_EQ(in3_send_action(), 1);
@@ -19,7 +19,7 @@ TEST_F(TextFrame, CommandTravelsAsOneParenthesisedBlock) {
 }
 
 TEST_F(TextFrame, HexFieldsKeepOnlyTheirLowDigits) {
-    link.reply("(0)");
+    link.send("(0)");
     in3_send_command(code::kGo);
     in3_send_hex(0x1234567, 6);
     in3_send_hex(0xABCDEF12, 8);
@@ -29,7 +29,7 @@ TEST_F(TextFrame, HexFieldsKeepOnlyTheirLowDigits) {
 }
 
 TEST_F(TextFrame, ReplyFieldsAreTakenInOrder) {
-    link.reply("(0A1B2C3D)");
+    link.send("(0A1B2C3D)");
     in3_send_command(code::kGo);
     in3_send_action();
     ASSERT_EQ(in3_receive_state(), '0');
@@ -44,7 +44,7 @@ TEST_F(TextFrame, ReplyFieldsAreTakenInOrder) {
 }
 
 TEST_F(TextFrame, ReplySplitIntoOneByteBlocks) {
-    link.replyByteWise("(0123456)");
+    link.send("(0123456)", true);
     in3_send_command(code::kResetVector);
     in3_send_action();
     ASSERT_EQ(in3_receive_state(), '0');
@@ -53,7 +53,7 @@ TEST_F(TextFrame, ReplySplitIntoOneByteBlocks) {
 }
 
 TEST_F(TextFrame, NoiseBeforeTheFrameIsSkipped) {
-    link.reply("\r\nxx\x05(0AB)");
+    link.send("\r\nxx\x05(0AB)");
     in3_send_command(code::kGo);
     in3_send_action();
     ASSERT_EQ(in3_receive_state(), '0');
@@ -61,7 +61,7 @@ TEST_F(TextFrame, NoiseBeforeTheFrameIsSkipped) {
 }
 
 TEST_F(TextFrame, CloseBeforeOpenFailsWithBothMarks) {
-    link.reply(")(0)");
+    link.send(")(0)");
     in3_send_command(code::kGo);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '{');
@@ -85,9 +85,9 @@ TEST_F(TextFrame, AfterAFailedReplyNothingIsSentUntilTheNextCommand) {
     // step with a mark, whose answer comes after the refusal in the given-up
     // frame's place (the mark ends that handshake), and that frame is not
     // sent again.
-    link.answersMarks = false;
-    link.reply("!");
-    link.replyOnSend("(0)");
+    link.setMarkReading(ScriptedMonitor::MarkReading::Ignores);
+    link.send("!");
+    link.play({ScriptedMonitor::reply("(0)")});
     in3_send_command(code::kGo);
     EXPECT_EQ(in3_send_action(), 1);
     EXPECT_EQ(in3_receive_state(), '0');
@@ -104,8 +104,8 @@ TEST_F(TextFrame, FailedSendTakesTheTransportError) {
 }
 
 TEST_F(TextFrame, NakOnceIsAnsweredAndTheCommandSentAgain) {
-    link.reply("!");
-    link.reply("(0)");
+    link.send("!");
+    link.send("(0)");
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0');
@@ -113,9 +113,9 @@ TEST_F(TextFrame, NakOnceIsAnsweredAndTheCommandSentAgain) {
 }
 
 TEST_F(TextFrame, NakTwiceFails) {
-    link.reply("!");
-    link.reply("!");
-    link.reply("(0)");
+    link.send("!");
+    link.send("!");
+    link.send("(0)");
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '{');
@@ -124,8 +124,8 @@ TEST_F(TextFrame, NakTwiceFails) {
 }
 
 TEST_F(TextFrame, NakInsteadOfTheStateCountsAsNak) {
-    link.reply("(!");
-    link.reply("(0)");
+    link.send("(!");
+    link.send("(0)");
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0');
@@ -133,8 +133,8 @@ TEST_F(TextFrame, NakInsteadOfTheStateCountsAsNak) {
 }
 
 TEST_F(TextFrame, ChecksumErrorOnceSendsAgain) {
-    link.reply("(2)");
-    link.reply("(0)");
+    link.send("(2)");
+    link.send("(0)");
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0');
@@ -143,8 +143,8 @@ TEST_F(TextFrame, ChecksumErrorOnceSendsAgain) {
 }
 
 TEST_F(TextFrame, ChecksumErrorTwiceFails) {
-    link.reply("(2)");
-    link.reply("(2)");
+    link.send("(2)");
+    link.send("(2)");
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '{');
@@ -153,12 +153,12 @@ TEST_F(TextFrame, ChecksumErrorTwiceFails) {
 }
 
 TEST_F(TextFrame, ARetryOfOneCommandDoesNotCountAgainstTheNext) {
-    link.reply("!");  // the re-send then times out
+    link.send("!");  // the re-send then times out
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '{');
-    link.reply("!");
-    link.reply("(0)");
+    link.send("!");
+    link.send("(0)");
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0');
@@ -166,7 +166,7 @@ TEST_F(TextFrame, ARetryOfOneCommandDoesNotCountAgainstTheNext) {
 
 TEST_F(TextFrame, QuietStatesSetNoError) {
     ERR_SetErrID(1234);
-    link.reply("(p)");
+    link.send("(p)");
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), 'p');
@@ -178,7 +178,7 @@ TEST_F(TextFrame, EveryStateOfTheTableRaisesItsError) {
         if (row.state == '2') continue;  // asks for the command again
         SCOPED_TRACE(std::string(1, row.state));
         errorState().clear();
-        link.reply(std::string("(") + row.state + ")");
+        link.send(std::string("(") + row.state + ")");
         in3_send_command(code::kClear);
         in3_send_action();
         EXPECT_EQ(in3_receive_state(), row.state);
@@ -190,7 +190,7 @@ TEST_F(TextFrame, StatesOutsideTheTableAreUndefinedData) {
     for (const char state : std::string("hi:r~ \x7F")) {
         SCOPED_TRACE(int(state));
         errorState().clear();
-        link.reply(std::string("(") + state + ")");
+        link.send(std::string("(") + state + ")");
         in3_send_command(code::kClear);
         in3_send_action();
         EXPECT_EQ(in3_receive_state(), '{');
@@ -214,12 +214,12 @@ TEST_F(TextFrame, SelectedRowsOfTheStateTable) {
 // that command's frame goes.
 TEST_F(TextFrame, OverlongReplyIsCutAndItsRestNeverReadAsTheNextReply) {
     const std::string longReply = "(0" + std::string(1500, 'A') + ")";
-    link.reply(longReply.substr(0, 1200));
+    link.send(longReply.substr(0, 1200));
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0');
-    link.reply(longReply.substr(1200));
-    link.replyOnSend("(0BC)");
+    link.send(longReply.substr(1200));
+    link.play({ScriptedMonitor::reply("(0BC)")});
     in3_send_command(code::kClear);
     in3_send_action();
     EXPECT_EQ(in3_receive_state(), '0') << error();
@@ -240,7 +240,7 @@ TEST_F(TextFrame, ACommandTooLongForTheBufferIsNeverSent) {
 }
 
 TEST_F(TextFrame, ALongestCommandThatFitsIsSentWhole) {
-    link.reply("(0)");
+    link.send("(0)");
     in3_send_command(code::kClear);
     for (int i = 0; i < 1021; ++i) in3_send_byte('A');
     EXPECT_EQ(in3_send_action(), 1);
@@ -293,7 +293,7 @@ TEST_F(TextFrame, AReplyMayTrickleLongerThanTheTimeOutAndNoiseMayNot) {
     for (const auto& c : cases) {
         errorState().clear();
         link.setTimeOut(5);  // each look at the test clock is a second
-        for (std::size_t at = 0; at < c.trickle.size(); at += c.block) link.reply(c.trickle.substr(at, c.block));
+        for (std::size_t at = 0; at < c.trickle.size(); at += c.block) link.send(c.trickle.substr(at, c.block));
         in3_send_command(code::kGo);
         in3_send_action();
         ASSERT_EQ(in3_receive_state(), c.state) << c.name << ": " << error();
@@ -311,7 +311,7 @@ TEST_F(TextFrame, NoiseBeforeTheFrameIsSkippedOnlyUpToItsLimit) {
     };
     for (const Case c : {Case{kMaxSkippedBeforeOpen - 1, '0', 0}, Case{kMaxSkippedBeforeOpen, '{', 16007}}) {
         errorState().clear();
-        link.reply(std::string(c.noise, '\0') + "(0)");
+        link.send(std::string(c.noise, '\0') + "(0)");
         in3_send_command(code::kGo);
         in3_send_action();
         EXPECT_EQ(in3_receive_state(), c.state) << c.noise;

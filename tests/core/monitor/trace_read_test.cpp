@@ -60,7 +60,7 @@ TEST_F(TraceRead, RequestCarriesTheFieldMaskOfTheKind) {
         link.sent.clear();
         setKind(kind);
         // A refusal, read whole: the link stays in step for the next kind.
-        link.reply("(B)");
+        link.send("(B)");
         std::array<in3_trace_cycle, 2> out{};
         in3_RD(-5, 2, out.data(), 2);
         ASSERT_FALSE(link.sent.empty());
@@ -72,7 +72,7 @@ TEST_F(TraceRead, TwoCyclesDecodedForEachMask) {
     for (const bool full : {true, false}) {
         SCOPED_TRACE(full ? "all fields" : "kind A");
         setKind(full ? 'B' : 'A');
-        link.reply(traceReply(full));
+        link.send(traceReply(full));
         std::array<in3_trace_cycle, 3> out{};
         out[2].address = 0xDEAD;
         ASSERT_EQ(in3_RD(0, 2, out.data(), 3), '0');
@@ -97,16 +97,16 @@ TEST_F(TraceRead, ColumnChecksumMismatchIsReSentOnce) {
     // by length, so ")" inside them is never taken for the end.
     std::string bad = good;
     bad[bad.size() - 1 - 14 * 2] ^= 1;
-    link.reply(bad);
-    link.reply(good);
+    link.send(bad);
+    link.send(good);
     std::array<in3_trace_cycle, 2> out{};
     EXPECT_EQ(in3_RD(0, 2, out.data(), 2), '0');
     EXPECT_EQ(link.sent.size(), 2u);
     EXPECT_EQ(out[1].time, kCycles[1].time);
 
     link.sent.clear();
-    link.reply(bad);
-    link.reply(bad);
+    link.send(bad);
+    link.send(bad);
     std::array<in3_trace_cycle, 2> untouched{};
     EXPECT_EQ(in3_RD(0, 2, untouched.data(), 2), '{');
     EXPECT_EQ(link.sent.size(), 2u);
