@@ -21,6 +21,9 @@ constexpr auto kRetryPause = std::chrono::milliseconds(2);
 
 std::atomic<LockCall> lockCall{&::flock};
 
+std::chrono::steady_clock::time_point steadyNow() { return std::chrono::steady_clock::now(); }
+std::atomic<LockClock> lockClock{&steadyNow};
+
 // True while the name still leads to the file behind the descriptor, the
 // name itself, not what a link put there since would lead to.
 bool stillNamed(int fd, const std::filesystem::path& path) {
@@ -32,7 +35,7 @@ bool stillNamed(int fd, const std::filesystem::path& path) {
 
 // Waits a little before the next try; false once the deadline has passed.
 bool pauseBefore(std::chrono::steady_clock::time_point deadline) {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = lockClock.load()();
     if (now >= deadline) return false;
     std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
     return true;
@@ -87,12 +90,14 @@ int openOwnFile(const std::filesystem::path& path, const std::filesystem::path& 
 
 LockCall replaceLockCall(LockCall call) { return lockCall.exchange(call); }
 
+LockClock replaceLockClock(LockClock clock) { return lockClock.exchange(clock); }
+
 int lockDescriptor(int fd, int operation) { return lockCall.load()(fd, operation); }
 
 LockFile::LockFile(std::filesystem::path path, std::chrono::milliseconds wait, LockOn on,
                    const std::filesystem::path& guarded)
     : path_(std::move(path)), on_(on) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
+    const auto deadline = lockClock.load()() + wait;
     for (;;) {
         const int fd = on_ == LockOn::OwnFile ? openOwnFile(path_, guarded) : openForLocking(path_);
         if (fd < 0) {
@@ -117,11 +122,17 @@ LockFile::LockFile(std::filesystem::path path, std::chrono::milliseconds wait, L
         const int error = errno;
         error_ = error == EINTR ? EWOULDBLOCK : error;
         const bool held = error_ == EWOULDBLOCK;
+        // The clock is read once: the try that finds the deadline passed is
+        // the last, and the one whose holder is named. Read again to decide
+        // on a pause, it could make a try the last that named nobody.
+        const auto now = lockClock.load()();
+        const bool last = !held || now >= deadline;
         // Named while it is still open: the holder is found by the file.
-        if (held && on_ == LockOn::OwnFile && std::chrono::steady_clock::now() >= deadline)
+        if (held && last && on_ == LockOn::OwnFile)
             if (const auto holder = flockHolderOf(fd)) holder_ = describe(*holder);
         ::close(fd);
-        if (!held || !pauseBefore(deadline)) return;
+        if (last) return;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
     }
 }
 

@@ -77,5 +77,9 @@ using LockCall = int (*)(int fd, int operation);
 LockCall replaceLockCall(LockCall call);
 // Takes a lock through the current call.
 int lockDescriptor(int fd, int operation);
+// The clock a wait for a lock is measured by, the steady clock unless a
+// test stands one of its own in; gives back the one it replaces.
+using LockClock = std::chrono::steady_clock::time_point (*)();
+LockClock replaceLockClock(LockClock clock);
 
 }  // namespace qel::system
