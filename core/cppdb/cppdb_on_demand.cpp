@@ -82,10 +82,14 @@ bool CCppDBOnDemand::SaveUnit() {
     // A repeat read as an alias is a type id of its unit all the same.
     highestRecordId_ = std::max({highestRecordId_, unit.GetLastTypeId(), lastAliasedType_});
     unitBytes_.clear();
+    // The buffer of a unit already written takes this one, so that units
+    // are written without growing a buffer each.
+    unitBytes_.adopt(store_.spareBuffer());
     unit.Write(unitBytes_);
-    // A unit whose file cannot be written is dropped all the same: the load
-    // fails with the store's reason, and the units saved before stay.
-    const bool saved = store_.save(buildingId_, unitBytes_.bytes());
+    // The store's writer makes the file while the next unit is read. A unit
+    // whose file cannot be written is dropped all the same: the load fails
+    // with the store's reason, and the units saved before stay.
+    const bool saved = store_.save(buildingId_, unitBytes_.take());
     dropBuildingUnit();
     ReleaseUnitMemory();
     return saved;

@@ -4,15 +4,25 @@
 // lives and one file "%08x.tmp" per saved unit. Files are made exclusively,
 // never through a link, and read back only when they are still our regular
 // file with the length and checksum they were saved with.
+//
+// The files are made by a writer thread of the store's own, so that a load
+// goes on reading the next unit while the last one's file is written: a save
+// hands the payload over and returns. A unit read back while its file is
+// still being written is waited for; failure() waits for every write handed
+// over, so that a write that failed is never taken for one that succeeded.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/system/unique_fd.h"
@@ -24,7 +34,8 @@ public:
     UnitStore() = default;
     UnitStore(const UnitStore&) = delete;
     UnitStore& operator=(const UnitStore&) = delete;
-    // Deletes the unit files, then the lock file and the folder.
+    // Ends the writer (a write under way is finished, those not begun are
+    // dropped), then deletes the unit files, the lock file and the folder.
     ~UnitStore();
 
     // Makes the folder under tempDir (empty: the platform's temporary
@@ -32,17 +43,27 @@ public:
     // False, with failure() naming folder and reason, when it cannot be made.
     bool open(const std::string& tempDir, const std::string& productName);
 
-    // Writes the unit's file. A unit id already saved is refused; a failed
-    // write or close removes the partial file, is kept as failure() and
-    // refuses every later save.
-    bool save(std::uint32_t unitId, std::span<const std::byte> payload);
-    bool has(std::uint32_t unitId) const { return saved_.count(unitId) != 0; }
+    // Hands the unit's payload to the writer, which makes the unit's file.
+    // A unit id already saved is refused, and so is every save once a write
+    // failed; a failed write or close removes the partial file and is kept
+    // as failure(). While kMaxPending payloads wait, a save waits for the
+    // writer to take one.
+    bool save(std::uint32_t unitId, std::vector<std::byte> payload);
+    // Saved or being written.
+    bool has(std::uint32_t unitId) const;
     // The payload saved for the unit, when its file is still the one saved.
     std::optional<std::vector<char>> load(std::uint32_t unitId);
+    // A payload buffer the writer is done with, its room kept for the next
+    // unit; empty when there is none.
+    std::vector<std::byte> spareBuffer();
 
-    const std::string& failure() const { return failure_; }
+    // After the writes handed over so far: why the folder could not be made
+    // or the first write that failed (path and reason); empty while all is
+    // well.
+    std::string failure() const;
     const std::filesystem::path& folder() const { return folder_; }
-    std::uint64_t fileBytes() const { return fileBytes_; }
+    // The bytes of the unit files written, once the writes handed over are.
+    std::uint64_t fileBytes() const;
     // Unit files read so far (tests see whether a query touched the disk).
     std::size_t reads() const { return reads_; }
 
@@ -50,21 +71,52 @@ public:
     // "~<product>-" with the product cut to letters, digits, "_" and "-".
     static std::string folderPrefix(const std::string& productName);
     static constexpr const char* kLockName = "lock";
+    static constexpr std::size_t kMaxPending = 8;
+    // A load writes one unit at a time: more spares would only hold memory.
+    static constexpr std::size_t kMaxSpares = 2;
 
 private:
     struct Saved {
-        std::uint32_t length;
-        std::uint32_t checksum;
+        std::uint32_t length = 0;
+        std::uint32_t checksum = 0;
+        bool written = false;  // false while the writer has it
     };
+    struct Pending {
+        std::uint32_t unitId;
+        std::vector<std::byte> payload;
+    };
+    // The file, or the error that kept it from being made whole.
+    struct Outcome {
+        std::uint32_t checksum = 0;
+        int error = 0;
+    };
+    // Callers hold mutex_.
     void fail(const std::string& what, int error);
+    void settle(const Pending& unit, const Outcome& outcome);
+    bool drained() const { return queue_.empty() && !writing_; }
+    void waitDrained(std::unique_lock<std::mutex>& lock) const;
+
+    Outcome writeFile(const Pending& unit) const;
+    void writeLoop();
 
     std::filesystem::path folder_;
     qel::system::UniqueFd dir_;
     qel::system::UniqueFd lock_;
+    std::size_t reads_ = 0;  // the caller's thread only
+
+    mutable std::mutex mutex_;
+    // Signalled when a unit is handed over or the writer is to end.
+    std::condition_variable work_;
+    // Signalled when the writer settled a unit.
+    mutable std::condition_variable settled_;
     std::map<std::uint32_t, Saved> saved_;
+    std::deque<Pending> queue_;
+    std::vector<std::vector<std::byte>> spares_;
+    bool writing_ = false;
+    bool stopping_ = false;
     std::string failure_;
     std::uint64_t fileBytes_ = 0;
-    std::size_t reads_ = 0;
+    std::thread writer_;  // started by the first save
 };
 
 // Removes, under parent, every folder of this user named prefix + six

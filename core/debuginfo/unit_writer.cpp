@@ -22,6 +22,13 @@ std::vector<std::byte> UnitWriter::take() {
     return out;
 }
 
+void UnitWriter::adopt(std::vector<std::byte> buffer) {
+    if (buffer.capacity() <= buffer_.size()) return;
+    buffer_ = std::move(buffer);
+    buffer_.resize(buffer_.capacity());
+    used_ = 0;
+}
+
 void UnitWriter::reserve(std::size_t bytes) {
     if (bytes > buffer_.size()) buffer_.resize(bytes);
 }

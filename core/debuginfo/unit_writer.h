@@ -33,6 +33,9 @@ public:
     std::uint32_t position() const { return static_cast<std::uint32_t>(used_); }
     std::span<const std::byte> bytes() const { return {buffer_.data(), used_}; }
     std::vector<std::byte> take();
+    // Writes on in a buffer taken before, whose room is larger than what is
+    // left here (after a take, any), from offset zero.
+    void adopt(std::vector<std::byte> buffer);
     // Empties the buffer and keeps its room for the next unit.
     void clear() { used_ = 0; }
     void reserve(std::size_t bytes);

@@ -44,6 +44,23 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Runs body in a child process whose files may grow to `limit` bytes, a
+// write past it failing with EFBIG instead of a signal; the child's exit
+// status (10: the limit could not be set), -1 when it ended otherwise.
+template <typename Body>
+int underFileSizeLimit(rlim_t limit, Body body) {
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        const rlimit bound{limit, limit};
+        if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(10);
+        _exit(body());
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
 class UnitStoreTest : public ::testing::Test {
 protected:
     qel::system::TemporaryFolder temp_{"qelvar_unitstore_"};
@@ -99,6 +116,7 @@ TEST_F(UnitStoreTest, ADamagedOrReplacedUnitFileIsNotRead) {
         ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
         ASSERT_TRUE(store.save(1, payload(100, 1)));
         ASSERT_TRUE(store.save(2, payload(100, 9)));
+        ASSERT_EQ(store.failure(), "");  // both files written
         d.apply(store.folder());
         EXPECT_FALSE(store.load(1));
         EXPECT_TRUE(store.load(2));
@@ -120,12 +138,13 @@ TEST_F(UnitStoreTest, ALinkOrFilePlantedAtTheNextUnitsNameIsNeverWrittenThrough)
             fs::create_symlink(victim, planted);
         else
             writeFile(planted, "planted");
-        EXPECT_FALSE(store.save(2, payload(10, 2)));
+        store.save(2, payload(10, 2));
+        EXPECT_NE(store.failure().find("00000002.tmp"), std::string::npos) << store.failure();
+        EXPECT_FALSE(store.load(2));
         EXPECT_EQ(readFile(victim), "keep me");
         if (!link) {
             EXPECT_EQ(readFile(planted), "planted");
         }
-        EXPECT_NE(store.failure().find("00000002.tmp"), std::string::npos) << store.failure();
         // After a failed write nothing more is written.
         EXPECT_FALSE(store.save(3, payload(10, 3)));
         EXPECT_FALSE(fs::exists(store.folder() / "00000003.tmp"));
@@ -157,6 +176,102 @@ TEST_F(UnitStoreTest, EverythingGoesWithTheStoreButAForeignFile) {
     }
     EXPECT_TRUE(fs::exists(folder / "notes.txt"));
     EXPECT_FALSE(fs::exists(folder / "lock"));
+}
+
+// Each unit is read back right after it is handed over, while the writer is
+// still at a large unit saved just before it: the read waits for its own
+// file and gets the bytes saved. Then more units than the writer holds at
+// once, read back last to first.
+TEST_F(UnitStoreTest, AUnitReadBackWhileItsFileIsBeingWrittenIsTheOneSaved) {
+    constexpr std::size_t kLarge = 16u << 20;
+    UnitStore store;
+    ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
+    std::uint32_t id = 1;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, std::size_t{100000}}) {
+        SCOPED_TRACE(size);
+        auto large = payload(kLarge, static_cast<std::uint8_t>(id));
+        const auto small = payload(size, static_cast<std::uint8_t>(id + 1));
+        ASSERT_TRUE(store.save(id, std::move(large)));
+        ASSERT_TRUE(store.save(id + 1, small));
+        EXPECT_EQ(store.load(id + 1), asChars(small));
+        id += 2;
+    }
+    const std::uint32_t first = id;
+    for (; id < first + 3 * UnitStore::kMaxPending; ++id)
+        ASSERT_TRUE(store.save(id, payload(1000 + id, static_cast<std::uint8_t>(id))));
+    for (std::uint32_t back = id - 1; back >= first; --back)
+        EXPECT_EQ(store.load(back), asChars(payload(1000 + back, static_cast<std::uint8_t>(back)))) << back;
+    EXPECT_EQ(store.failure(), "");
+    EXPECT_EQ(store.load(1), asChars(payload(kLarge, 1)));
+}
+
+// A write fails while units saved after it wait for the writer (the size
+// limit of a child process stops it): failure() tells that unit's path and
+// reason once every unit handed over is settled; the units after it get no
+// file and are not read back, later saves are refused, and the store's end
+// leaves nothing.
+TEST_F(UnitStoreTest, AWriteThatFailsWithUnitsWaitingIsToldAndTheUnitsAfterItGetNoFile) {
+    constexpr std::size_t kLimit = 1u << 20;
+    constexpr std::uint32_t kAfter = 3 * UnitStore::kMaxPending;
+    const fs::path parent = temp_.path();
+    const int status = underFileSizeLimit(kLimit, [&] {
+        fs::path folder;
+        {
+            UnitStore store;
+            if (!store.open(parent, "Qelvar")) return 11;
+            folder = store.folder();
+            if (!store.save(1, payload(1000, 1)) || !store.save(2, payload(2 * kLimit, 2))) return 12;
+            for (std::uint32_t id = 3; id < 3 + kAfter; ++id) store.save(id, payload(1000, 3));
+            const std::string name = (folder / UnitStore::fileName(2)).string();
+            if (store.failure() != name + ": " + std::strerror(EFBIG)) return 13;
+            if (store.load(1) != asChars(payload(1000, 1))) return 14;
+            for (std::uint32_t id = 2; id < 3 + kAfter; ++id)
+                if (store.has(id) || store.load(id) || fs::exists(folder / UnitStore::fileName(id))) return 15;
+            if (store.save(3 + kAfter, payload(10, 4))) return 16;
+        }
+        return fs::exists(folder) ? 17 : 0;
+    });
+    EXPECT_EQ(status, 0) << "10 limit, 11 open, 12 a save refused before any failed, 13 the failure text, 14 the "
+                            "unit before it, 15 a unit from the failed one on kept, 16 a save after the failure, "
+                            "17 the folder left";
+    EXPECT_TRUE(fs::is_empty(parent));
+}
+
+// The folder goes while the store lives: the next write fails naming its
+// file and why, nothing is read back and the store's end leaves nothing.
+TEST_F(UnitStoreTest, AFolderRemovedUnderTheStoreFailsItsWritesAndLeavesNothing) {
+    {
+        UnitStore store;
+        ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
+        ASSERT_TRUE(store.save(1, payload(100, 1)));
+        ASSERT_EQ(store.failure(), "");
+        fs::remove_all(store.folder());
+        for (std::uint32_t id = 2; id < 6; ++id) store.save(id, payload(100, 2));
+        EXPECT_EQ(store.failure(), (store.folder() / UnitStore::fileName(2)).string() + ": " + std::strerror(ENOENT));
+        EXPECT_FALSE(store.load(1));
+        EXPECT_FALSE(store.load(3));
+        EXPECT_FALSE(store.save(6, payload(100, 6)));
+    }
+    EXPECT_TRUE(fs::is_empty(temp_.path()));
+}
+
+// The store ends while its writer still has units: what the writer made
+// goes, what it had not begun is never made, and the folder goes.
+TEST_F(UnitStoreTest, AStoreEndedWithUnitsStillToWriteLeavesNothing) {
+    // Copied faster than written: the writer stays behind.
+    const auto unit = payload(1u << 20, 5);
+    for (const std::size_t units : {std::size_t{1}, UnitStore::kMaxPending, 4 * UnitStore::kMaxPending}) {
+        SCOPED_TRACE(units);
+        fs::path folder;
+        {
+            UnitStore store;
+            ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
+            folder = store.folder();
+            for (std::uint32_t id = 1; id <= units; ++id) ASSERT_TRUE(store.save(id, unit));
+        }
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_TRUE(fs::is_empty(temp_.path()));
+    }
 }
 
 // A folder as a run that crashed leaves it: unit files and a lock file.
@@ -195,7 +310,7 @@ TEST_F(UnitStoreTest, AKilledRunsFolderIsRemovedByTheNextRun) {
     if (child == 0) {
         ::close(channel[0]);
         UnitStore store;
-        if (store.open(temp_.path(), "Qelvar") && store.save(1, payload(64, 1))) {
+        if (store.open(temp_.path(), "Qelvar") && store.save(1, payload(64, 1)) && store.failure().empty()) {
             const std::string folder = store.folder().string();
             if (::write(channel[1], folder.data(), folder.size()) < 0) ::_exit(2);
         }
@@ -228,30 +343,24 @@ TEST_F(UnitStoreTest, AUnitTheFileCannotTakeWholeIsRefusedAndLeavesNoFile) {
     constexpr std::size_t kHeader = 16;
     constexpr std::size_t kLimit = 4096 + 10;  // a payload fits up to 4080 bytes
     const fs::path folder = temp_.path();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const rlimit limit{kLimit, kLimit};
-        if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(10);
+    const int status = underFileSizeLimit(kLimit, [&] {
         UnitStore store;
-        if (!store.open(folder, "Qelvar")) _exit(11);
+        if (!store.open(folder, "Qelvar")) return 11;
         const auto fits = payload(kLimit - kHeader, 3), empty = payload(0, 0), over = payload(kLimit - kHeader + 1, 4);
-        if (!store.save(1, fits) || store.load(1) != asChars(fits)) _exit(12);
-        if (!store.save(2, empty) || store.load(2) != asChars(empty)) _exit(13);
-        if (store.save(3, over)) _exit(14);  // one byte past the limit
+        if (!store.save(1, fits) || store.load(1) != asChars(fits)) return 12;
+        if (!store.save(2, empty) || store.load(2) != asChars(empty)) return 13;
+        store.save(3, over);  // one byte past the limit
         const std::string name = (fs::path(store.folder()) / UnitStore::fileName(3)).string();
-        if (store.failure() != name + ": " + std::strerror(EFBIG)) _exit(15);
-        if (fs::exists(name)) _exit(16);
-        if (store.save(4, empty)) _exit(17);
-        if (store.fileBytes() != kLimit + kHeader) _exit(18);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 limit, 11 open, 12 a unit up to the limit, 13 the empty unit, 14 the "
-                                         "unit past it saved, 15 its failure text, 16 its file left, 17 a unit "
-                                         "saved after the failure, 18 the bytes counted";
+        if (store.failure() != name + ": " + std::strerror(EFBIG)) return 15;
+        if (store.has(3) || store.load(3)) return 14;
+        if (fs::exists(name)) return 16;
+        if (store.save(4, empty)) return 17;
+        if (store.fileBytes() != kLimit + kHeader) return 18;
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "10 limit, 11 open, 12 a unit up to the limit, 13 the empty unit, 14 the unit past it "
+                            "kept, 15 its failure text, 16 its file left, 17 a unit saved after the failure, 18 the "
+                            "bytes counted";
 }
 
 }  // namespace
