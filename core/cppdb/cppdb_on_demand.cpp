@@ -19,6 +19,8 @@ CCppDBOnDemand::CCppDBOnDemand(const char* tempDir, const char* productName)
 }
 
 CCppDBOnDemand::~CCppDBOnDemand() {
+    // The unit files go while the memory is freed.
+    store_.beginRemoval();
     dropBuildingUnit();
     for (UnitCache* cache : {&rangeCache_, &functionCache_, &functionIdCache_, &variableIdCache_,
                              &typeIdCache_, &scopeCache_})
@@ -34,7 +36,7 @@ CCppDBOnDemand::~CCppDBOnDemand() {
     qel::core::debuginfo::releaseUnitRecordPools(false);
     entityStrings_.releaseAll();
     ReleaseResidentMemory();
-    // The unit files, the lock and the folder go with store_.
+    // The rest of the unit files, the lock and the folder go with store_.
 }
 
 bool CCppDBOnDemand::IsEmpty() { return unitScopes_.empty(); }

@@ -148,19 +148,46 @@ bool UnitStore::open(const std::string& tempDir, const std::string& productName)
 }
 
 UnitStore::~UnitStore() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    work_.notify_all();
-    if (writer_.joinable()) writer_.join();
+    if (!removing_) endWriter();
+    removeFiles();
+    if (remover_.joinable()) remover_.join();
     if (!dir_) return;
-    for (const auto& [id, saved] : saved_)
-        if (saved.written) ::unlinkat(dir_.get(), fileName(id).c_str(), 0);
     ::unlinkat(dir_.get(), kLockName, 0);
     lock_.reset();
     dir_.reset();
     ::rmdir(folder_.c_str());
+}
+
+// Only then are the files to go known, and none is made after.
+void UnitStore::endWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        removing_ = true;
+    }
+    work_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    for (const auto& [id, saved] : saved_)
+        if (saved.written) removals_.push_back(id);
+}
+
+// Each file is taken by one thread alone.
+void UnitStore::removeFiles() {
+    if (!dir_) return;
+    for (std::size_t i; (i = nextRemoval_.fetch_add(1)) < removals_.size();)
+        ::unlinkat(dir_.get(), fileName(removals_[i]).c_str(), 0);
+}
+
+void UnitStore::beginRemoval() {
+    if (removing_) return;
+    endWriter();
+    // A handful of files are gone sooner than a thread is started.
+    if (removals_.size() < kMinThreadedRemovals) return;
+    try {
+        remover_ = std::thread([this] { removeFiles(); });
+    } catch (const std::system_error&) {
+        // The destructor removes them all.
+    }
 }
 
 void UnitStore::fail(const std::string& what, int error) {
@@ -199,7 +226,7 @@ std::vector<std::byte> UnitStore::spareBuffer() {
 
 bool UnitStore::save(std::uint32_t unitId, std::vector<std::byte> payload) {
     std::unique_lock lock(mutex_);
-    if (!dir_ || !failure_.empty() || saved_.count(unitId)) return false;
+    if (!dir_ || removing_ || !failure_.empty() || saved_.count(unitId)) return false;
     saved_[unitId].length = static_cast<std::uint32_t>(payload.size());
     if (!writer_.joinable()) {
         try {
@@ -299,7 +326,7 @@ std::optional<std::vector<char>> UnitStore::load(std::uint32_t unitId) {
             return it == saved_.end() || it->second.written;
         });
         const auto it = saved_.find(unitId);
-        if (it == saved_.end() || !dir_) return std::nullopt;
+        if (it == saved_.end() || !dir_ || removing_) return std::nullopt;
         saved = it->second;
     }
     ++reads_;

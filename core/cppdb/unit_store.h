@@ -12,6 +12,7 @@
 // over, so that a write that failed is never taken for one that succeeded.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,12 @@ public:
     // Ends the writer (a write under way is finished, those not begun are
     // dropped), then deletes the unit files, the lock file and the folder.
     ~UnitStore();
+
+    // Ends the writer as the destructor does and starts deleting the unit
+    // files on a thread of their own, so that the owner frees its memory
+    // meanwhile; the destructor deletes what is left beside that thread.
+    // No unit is saved or read back after.
+    void beginRemoval();
 
     // Makes the folder under tempDir (empty: the platform's temporary
     // folder), after removing what crashed runs of this user left there.
@@ -74,6 +81,7 @@ public:
     static constexpr std::size_t kMaxPending = 8;
     // A load writes one unit at a time: more spares would only hold memory.
     static constexpr std::size_t kMaxSpares = 2;
+    static constexpr std::size_t kMinThreadedRemovals = 16;
 
 private:
     struct Saved {
@@ -98,6 +106,8 @@ private:
 
     Outcome writeFile(const Pending& unit) const;
     void writeLoop();
+    void endWriter();
+    void removeFiles();
 
     std::filesystem::path folder_;
     qel::system::UniqueFd dir_;
@@ -117,6 +127,13 @@ private:
     std::string failure_;
     std::uint64_t fileBytes_ = 0;
     std::thread writer_;  // started by the first save
+
+    // Once the writer ended: the units whose files are to go, the next one
+    // to take (by either thread) and the thread that helps.
+    bool removing_ = false;
+    std::vector<std::uint32_t> removals_;
+    std::atomic<std::size_t> nextRemoval_{0};
+    std::thread remover_;
 };
 
 // Removes, under parent, every folder of this user named prefix + six
