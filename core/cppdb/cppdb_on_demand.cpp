@@ -115,13 +115,13 @@ void CCppDBOnDemand::CopyGlobals() {
 void CCppDBOnDemand::CopyTypeToGlobal(std::uint32_t first) {
     // The walk's containers are kept across calls: a unit has many globals.
     std::vector<std::uint32_t>& work = copyWork_;
-    std::unordered_set<std::uint32_t>& seen = copySeen_;
+    qel::core::cppdb::SeenIds& seen = copySeen_;
     work.assign(1, first);
     seen.clear();
     while (!work.empty()) {
         const std::uint32_t id = work.back();
         work.pop_back();
-        if (id == 0 || !building_ || !seen.insert(id).second) continue;
+        if (id == 0 || !building_ || !seen.insert(id)) continue;
         std::vector<std::uint32_t>& next = copyNext_;
         const CVType* source = global_.FindType(id);
         bool followMembers = source == nullptr;

@@ -23,6 +23,7 @@
 #include "core/cppdb/cv_scope_range.h"
 #include "core/cppdb/function_index.h"
 #include "core/cppdb/id_aliases.h"
+#include "core/cppdb/seen_ids.h"
 #include "core/cppdb/shared_definitions.h"
 #include "core/cppdb/type_alias_sink.h"
 #include "core/cppdb/unit_cache.h"
@@ -239,6 +240,6 @@ private:
     std::unordered_set<const CVType*> sharedWalked_;
     std::vector<std::uint32_t> copyWork_;
     std::vector<std::uint32_t> copyNext_;  // one record's references
-    std::unordered_set<std::uint32_t> copySeen_;
+    qel::core::cppdb::SeenIds copySeen_;
     std::uint32_t lastAliasedType_ = 0;
 };

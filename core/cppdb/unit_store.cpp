@@ -216,15 +216,15 @@ std::uint64_t UnitStore::fileBytes() const {
     return fileBytes_;
 }
 
-std::vector<std::byte> UnitStore::spareBuffer() {
+UnitBytes UnitStore::spareBuffer() {
     std::lock_guard lock(mutex_);
     if (spares_.empty()) return {};
-    std::vector<std::byte> spare = std::move(spares_.back());
+    UnitBytes spare = std::move(spares_.back());
     spares_.pop_back();
     return spare;
 }
 
-bool UnitStore::save(std::uint32_t unitId, std::vector<std::byte> payload) {
+bool UnitStore::save(std::uint32_t unitId, UnitBytes payload) {
     std::unique_lock lock(mutex_);
     if (!dir_ || removing_ || !failure_.empty() || saved_.count(unitId)) return false;
     saved_[unitId].length = static_cast<std::uint32_t>(payload.size());

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/debuginfo/unit_writer.h"
 #include "platform/system/unique_fd.h"
 
 namespace qel::core::cppdb {
@@ -55,14 +56,14 @@ public:
     // failed; a failed write or close removes the partial file and is kept
     // as failure(). While kMaxPending payloads wait, a save waits for the
     // writer to take one.
-    bool save(std::uint32_t unitId, std::vector<std::byte> payload);
+    bool save(std::uint32_t unitId, UnitBytes payload);
     // Saved or being written.
     bool has(std::uint32_t unitId) const;
     // The payload saved for the unit, when its file is still the one saved.
     std::optional<std::vector<char>> load(std::uint32_t unitId);
     // A payload buffer the writer is done with, its room kept for the next
     // unit; empty when there is none.
-    std::vector<std::byte> spareBuffer();
+    UnitBytes spareBuffer();
 
     // After the writes handed over so far: why the folder could not be made
     // or the first write that failed (path and reason); empty while all is
@@ -91,7 +92,7 @@ private:
     };
     struct Pending {
         std::uint32_t unitId;
-        std::vector<std::byte> payload;
+        UnitBytes payload;
     };
     // The file, or the error that kept it from being made whole.
     struct Outcome {
@@ -121,7 +122,7 @@ private:
     mutable std::condition_variable settled_;
     std::map<std::uint32_t, Saved> saved_;
     std::deque<Pending> queue_;
-    std::vector<std::vector<std::byte>> spares_;
+    std::vector<UnitBytes> spares_;
     bool writing_ = false;
     bool stopping_ = false;
     std::string failure_;

@@ -26,13 +26,13 @@ namespace {
 namespace fs = std::filesystem;
 using qel::core::cppdb::UnitStore;
 
-std::vector<std::byte> payload(std::size_t size, std::uint8_t seed) {
-    std::vector<std::byte> bytes(size);
+UnitBytes payload(std::size_t size, std::uint8_t seed) {
+    UnitBytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = std::byte(static_cast<std::uint8_t>(seed + i));
     return bytes;
 }
 
-std::vector<char> asChars(const std::vector<std::byte>& bytes) {
+std::vector<char> asChars(const UnitBytes& bytes) {
     return {reinterpret_cast<const char*>(bytes.data()),
             reinterpret_cast<const char*>(bytes.data()) + bytes.size()};
 }
