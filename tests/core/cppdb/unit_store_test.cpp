@@ -274,6 +274,29 @@ TEST_F(UnitStoreTest, AStoreEndedWithUnitsStillToWriteLeavesNothing) {
     }
 }
 
+// Removal begun while the owner frees its memory: from then on nothing is
+// saved or read back, and once the store is gone nothing is left, whether a
+// thread helped with the files or not.
+TEST_F(UnitStoreTest, AStoreWhoseRemovalBeganKeepsNothingAndLeavesNothing) {
+    constexpr std::size_t kMin = UnitStore::kMinThreadedRemovals;
+    for (const std::size_t units : {std::size_t{0}, std::size_t{1}, kMin - 1, kMin, 20 * kMin}) {
+        SCOPED_TRACE(units);
+        fs::path folder;
+        {
+            UnitStore store;
+            ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
+            folder = store.folder();
+            for (std::uint32_t id = 1; id <= units; ++id) ASSERT_TRUE(store.save(id, payload(100, 1)));
+            store.beginRemoval();
+            EXPECT_FALSE(store.save(units + 1, payload(100, 2)));
+            EXPECT_FALSE(store.load(1));
+            store.beginRemoval();  // once is enough
+        }
+        EXPECT_FALSE(fs::exists(folder));
+        EXPECT_TRUE(fs::is_empty(temp_.path()));
+    }
+}
+
 // A folder as a run that crashed leaves it: unit files and a lock file.
 fs::path plantFolder(const fs::path& parent, const std::string& name) {
     const fs::path folder = parent / name;
