@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "core/debuginfo/unit_file.h"
@@ -25,6 +26,9 @@ using qel::system::UniqueFd;
 namespace {
 
 constexpr std::size_t kUniqueChars = 6;  // mkdtemp's XXXXXX
+// A failure told when even its text cannot be had: short enough for a
+// string to hold without allocating.
+constexpr const char* kOutOfMemory = "out of memory";
 
 bool isUnitFileName(const char* name) {
     if (std::strlen(name) != 12 || std::strcmp(name + 8, ".tmp") != 0) return false;
@@ -191,7 +195,12 @@ void UnitStore::beginRemoval() {
 }
 
 void UnitStore::fail(const std::string& what, int error) {
-    if (failure_.empty()) failure_ = what + ": " + std::strerror(error);
+    if (!failure_.empty()) return;
+    try {
+        failure_ = what + ": " + std::strerror(error);
+    } catch (const std::bad_alloc&) {
+        failure_ = kOutOfMemory;
+    }
 }
 
 bool UnitStore::has(std::uint32_t unitId) const {
@@ -243,7 +252,12 @@ bool UnitStore::save(std::uint32_t unitId, UnitBytes payload) {
     }
     // Bounds the payloads held in memory; the writer takes one each write.
     settled_.wait(lock, [this] { return queue_.size() < kMaxPending; });
-    queue_.push_back(Pending{unitId, std::move(payload)});
+    try {
+        queue_.push_back(Pending{unitId, std::move(payload)});
+    } catch (...) {
+        saved_.erase(unitId);  // never to be waited for
+        throw;
+    }
     lock.unlock();
     work_.notify_one();
     return true;
@@ -273,7 +287,11 @@ void UnitStore::writeLoop() {
             outcome.error = ECANCELED;  // after a failure nothing more is written
         }
         settle(unit, outcome);
-        if (spares_.size() < kMaxSpares) spares_.push_back(std::move(unit.payload));
+        try {
+            if (spares_.size() < kMaxSpares) spares_.push_back(std::move(unit.payload));
+        } catch (const std::bad_alloc&) {
+            // The next unit grows a buffer of its own.
+        }
         settled_.notify_all();
     }
 }
@@ -281,7 +299,12 @@ void UnitStore::writeLoop() {
 void UnitStore::settle(const Pending& unit, const Outcome& outcome) {
     if (outcome.error != 0) {
         saved_.erase(unit.unitId);
-        if (outcome.error != ECANCELED) fail((folder_ / fileName(unit.unitId)).string(), outcome.error);
+        if (outcome.error == ECANCELED) return;
+        try {
+            fail((folder_ / fileName(unit.unitId)).string(), outcome.error);
+        } catch (const std::bad_alloc&) {
+            if (failure_.empty()) failure_ = kOutOfMemory;
+        }
         return;
     }
     Saved& saved = saved_[unit.unitId];
