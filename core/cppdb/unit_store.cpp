@@ -208,7 +208,14 @@ bool UnitStore::has(std::uint32_t unitId) const {
     return saved_.count(unitId) != 0;
 }
 
+void UnitStore::hurry() const {
+    hurried_ = true;
+    work_.notify_one();
+}
+
 void UnitStore::waitDrained(std::unique_lock<std::mutex>& lock) const {
+    if (drained()) return;
+    hurry();
     // Each write ends, in success or failure, and settles its unit.
     settled_.wait(lock, [this] { return drained(); });
 }
@@ -251,6 +258,7 @@ bool UnitStore::save(std::uint32_t unitId, UnitBytes payload) {
         }
     }
     // Bounds the payloads held in memory; the writer takes one each write.
+    if (queue_.size() >= kMaxPending) hurry();
     settled_.wait(lock, [this] { return queue_.size() < kMaxPending; });
     try {
         queue_.push_back(Pending{unitId, std::move(payload)});
@@ -258,15 +266,24 @@ bool UnitStore::save(std::uint32_t unitId, UnitBytes payload) {
         saved_.erase(unitId);  // never to be waited for
         throw;
     }
+    // A writer asleep is woken once a batch waits: a wake-up apiece would
+    // cost the load a system call per unit.
+    const bool wake = queue_.size() >= kWakeBatch || hurried_;
     lock.unlock();
-    work_.notify_one();
+    if (wake) work_.notify_one();
     return true;
 }
 
 void UnitStore::writeLoop() {
     std::unique_lock lock(mutex_);
     for (;;) {
-        work_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        // Once awake the writer takes every unit there is.
+        if (queue_.empty()) {
+            hurried_ = false;
+            work_.wait(lock, [this] {
+                return stopping_ || queue_.size() >= kWakeBatch || (hurried_ && !queue_.empty());
+            });
+        }
         if (stopping_) {
             // Units not begun have no file: they were never saved.
             for (const Pending& unit : queue_) saved_.erase(unit.unitId);
@@ -344,10 +361,12 @@ std::optional<std::vector<char>> UnitStore::load(std::uint32_t unitId) {
     {
         std::unique_lock lock(mutex_);
         // A unit the writer still has is read once its write settled.
-        settled_.wait(lock, [&] {
+        const auto settled = [&] {
             const auto it = saved_.find(unitId);
             return it == saved_.end() || it->second.written;
-        });
+        };
+        if (!settled()) hurry();
+        settled_.wait(lock, settled);
         const auto it = saved_.find(unitId);
         if (it == saved_.end() || !dir_ || removing_) return std::nullopt;
         saved = it->second;

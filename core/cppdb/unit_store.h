@@ -6,10 +6,12 @@
 // file with the length and checksum they were saved with.
 //
 // The files are made by a writer thread of the store's own, so that a load
-// goes on reading the next unit while the last one's file is written: a save
-// hands the payload over and returns. A unit read back while its file is
-// still being written is waited for; failure() waits for every write handed
-// over, so that a write that failed is never taken for one that succeeded.
+// goes on reading the next units while their files are written: a save
+// hands the payload over and returns, and the writer wakes for a few units
+// at a time. A unit read back before its file is written is waited for;
+// failure() waits for every write handed over, so that a write that failed
+// is never taken for one that succeeded. Whoever waits has the writer take
+// what it holds at once.
 #pragma once
 
 #include <atomic>
@@ -80,8 +82,11 @@ public:
     static std::string folderPrefix(const std::string& productName);
     static constexpr const char* kLockName = "lock";
     static constexpr std::size_t kMaxPending = 8;
-    // A load writes one unit at a time: more spares would only hold memory.
-    static constexpr std::size_t kMaxSpares = 2;
+    // Units that wake the writer when no one waits for it.
+    static constexpr std::size_t kWakeBatch = 4;
+    // The writer gives back a batch at a time: more spares would only hold
+    // memory.
+    static constexpr std::size_t kMaxSpares = kWakeBatch;
     static constexpr std::size_t kMinThreadedRemovals = 16;
 
 private:
@@ -104,6 +109,8 @@ private:
     void settle(const Pending& unit, const Outcome& outcome);
     bool drained() const { return queue_.empty() && !writing_; }
     void waitDrained(std::unique_lock<std::mutex>& lock) const;
+    // Has the writer take what it holds without waiting for a batch.
+    void hurry() const;
 
     Outcome writeFile(const Pending& unit) const;
     void writeLoop();
@@ -116,14 +123,16 @@ private:
     std::size_t reads_ = 0;  // the caller's thread only
 
     mutable std::mutex mutex_;
-    // Signalled when a unit is handed over or the writer is to end.
-    std::condition_variable work_;
+    // Signalled when a batch of units is handed over, a caller waits for
+    // the writer or the writer is to end.
+    mutable std::condition_variable work_;
     // Signalled when the writer settled a unit.
     mutable std::condition_variable settled_;
     std::map<std::uint32_t, Saved> saved_;
     std::deque<Pending> queue_;
     std::vector<UnitBytes> spares_;
     bool writing_ = false;
+    mutable bool hurried_ = false;  // a caller waits: no batch is waited for
     bool stopping_ = false;
     std::string failure_;
     std::uint64_t fileBytes_ = 0;

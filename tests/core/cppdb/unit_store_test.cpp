@@ -44,21 +44,27 @@ std::string readFile(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs body in a child process whose files may grow to `limit` bytes, a
-// write past it failing with EFBIG instead of a signal; the child's exit
-// status (10: the limit could not be set), -1 when it ended otherwise.
+// Runs body in a child process, which SIGALRM ends when body has not
+// returned within kChildSeconds, and whose files may grow to `limit` bytes,
+// a write past it failing with EFBIG instead of a signal. The child's exit
+// status (10: the limit could not be set), kTimedOut when its time ran out,
+// -1 when it ended otherwise.
+constexpr unsigned kChildSeconds = 60;
+constexpr int kTimedOut = -2;
 template <typename Body>
-int underFileSizeLimit(rlim_t limit, Body body) {
+int inChild(Body body, rlim_t limit = RLIM_INFINITY) {
     const pid_t child = ::fork();
     if (child < 0) return -1;
     if (child == 0) {
+        ::alarm(kChildSeconds);
         const rlimit bound{limit, limit};
         if (::signal(SIGXFSZ, SIG_IGN) == SIG_ERR || ::setrlimit(RLIMIT_FSIZE, &bound) != 0) _exit(10);
         _exit(body());
     }
     int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    if (::waitpid(child, &status, 0) != child) return -1;
+    if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return kTimedOut;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class UnitStoreTest : public ::testing::Test {
@@ -179,30 +185,39 @@ TEST_F(UnitStoreTest, EverythingGoesWithTheStoreButAForeignFile) {
 }
 
 // Each unit is read back right after it is handed over, while the writer is
-// still at a large unit saved just before it: the read waits for its own
-// file and gets the bytes saved. Then more units than the writer holds at
-// once, read back last to first.
+// still at a large unit saved just before it or holds too few units to wake
+// for: the read waits for its own file and gets the bytes saved, and so
+// does failure(). Then more units than the writer holds at once, read back
+// last to first. In a child whose time is bounded: a wait that never ends
+// fails the case.
 TEST_F(UnitStoreTest, AUnitReadBackWhileItsFileIsBeingWrittenIsTheOneSaved) {
     constexpr std::size_t kLarge = 16u << 20;
-    UnitStore store;
-    ASSERT_TRUE(store.open(temp_.path(), "Qelvar"));
-    std::uint32_t id = 1;
-    for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, std::size_t{100000}}) {
-        SCOPED_TRACE(size);
-        auto large = payload(kLarge, static_cast<std::uint8_t>(id));
-        const auto small = payload(size, static_cast<std::uint8_t>(id + 1));
-        ASSERT_TRUE(store.save(id, std::move(large)));
-        ASSERT_TRUE(store.save(id + 1, small));
-        EXPECT_EQ(store.load(id + 1), asChars(small));
-        id += 2;
-    }
-    const std::uint32_t first = id;
-    for (; id < first + 3 * UnitStore::kMaxPending; ++id)
-        ASSERT_TRUE(store.save(id, payload(1000 + id, static_cast<std::uint8_t>(id))));
-    for (std::uint32_t back = id - 1; back >= first; --back)
-        EXPECT_EQ(store.load(back), asChars(payload(1000 + back, static_cast<std::uint8_t>(back)))) << back;
-    EXPECT_EQ(store.failure(), "");
-    EXPECT_EQ(store.load(1), asChars(payload(kLarge, 1)));
+    const fs::path parent = temp_.path();
+    const int status = inChild([&] {
+        UnitStore store;
+        if (!store.open(parent, "Qelvar")) return 11;
+        std::uint32_t id = 1;
+        for (const std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{4096}, std::size_t{100000}}) {
+            auto large = payload(kLarge, static_cast<std::uint8_t>(id));
+            const auto small = payload(size, static_cast<std::uint8_t>(id + 1));
+            if (!store.save(id, std::move(large)) || !store.save(id + 1, small)) return 12;
+            if (store.load(id + 1) != asChars(small)) return 13;
+            id += 2;
+        }
+        if (!store.save(id, payload(10, 1)) || store.failure() != "") return 14;
+        if (!fs::exists(store.folder() / UnitStore::fileName(id++))) return 15;
+        const std::uint32_t first = id;
+        for (; id < first + 3 * UnitStore::kMaxPending; ++id)
+            if (!store.save(id, payload(1000 + id, static_cast<std::uint8_t>(id)))) return 16;
+        for (std::uint32_t back = id - 1; back >= first; --back)
+            if (store.load(back) != asChars(payload(1000 + back, static_cast<std::uint8_t>(back)))) return 17;
+        if (store.failure() != "" || store.load(1) != asChars(payload(kLarge, 1))) return 18;
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << "-2 a wait that never ended, 11 open, 12 a save, 13 a unit read back behind a large "
+                            "one, 14 failure() with one unit held, 15 that unit's file, 16 a save of many, 17 one of "
+                            "them read back, 18 the large unit";
+    EXPECT_TRUE(fs::is_empty(parent));
 }
 
 // A write fails while units saved after it wait for the writer (the size
@@ -214,7 +229,7 @@ TEST_F(UnitStoreTest, AWriteThatFailsWithUnitsWaitingIsToldAndTheUnitsAfterItGet
     constexpr std::size_t kLimit = 1u << 20;
     constexpr std::uint32_t kAfter = 3 * UnitStore::kMaxPending;
     const fs::path parent = temp_.path();
-    const int status = underFileSizeLimit(kLimit, [&] {
+    const int status = inChild([&] {
         fs::path folder;
         {
             UnitStore store;
@@ -230,7 +245,7 @@ TEST_F(UnitStoreTest, AWriteThatFailsWithUnitsWaitingIsToldAndTheUnitsAfterItGet
             if (store.save(3 + kAfter, payload(10, 4))) return 16;
         }
         return fs::exists(folder) ? 17 : 0;
-    });
+    }, kLimit);
     EXPECT_EQ(status, 0) << "10 limit, 11 open, 12 a save refused before any failed, 13 the failure text, 14 the "
                             "unit before it, 15 a unit from the failed one on kept, 16 a save after the failure, "
                             "17 the folder left";
@@ -366,7 +381,7 @@ TEST_F(UnitStoreTest, AUnitTheFileCannotTakeWholeIsRefusedAndLeavesNoFile) {
     constexpr std::size_t kHeader = 16;
     constexpr std::size_t kLimit = 4096 + 10;  // a payload fits up to 4080 bytes
     const fs::path folder = temp_.path();
-    const int status = underFileSizeLimit(kLimit, [&] {
+    const int status = inChild([&] {
         UnitStore store;
         if (!store.open(folder, "Qelvar")) return 11;
         const auto fits = payload(kLimit - kHeader, 3), empty = payload(0, 0), over = payload(kLimit - kHeader + 1, 4);
@@ -380,7 +395,7 @@ TEST_F(UnitStoreTest, AUnitTheFileCannotTakeWholeIsRefusedAndLeavesNoFile) {
         if (store.save(4, empty)) return 17;
         if (store.fileBytes() != kLimit + kHeader) return 18;
         return 0;
-    });
+    }, kLimit);
     EXPECT_EQ(status, 0) << "10 limit, 11 open, 12 a unit up to the limit, 13 the empty unit, 14 the unit past it "
                             "kept, 15 its failure text, 16 its file left, 17 a unit saved after the failure, 18 the "
                             "bytes counted";
