@@ -13,7 +13,7 @@
 // unit); --no-sharing reads them without sharing repeated types, for
 // comparison.
 // The on-demand database writes its unit files on a writer thread while the
-// load reads on, and removes them on a second thread while it frees its
+// load reads on, and removes them on other threads while it frees its
 // memory: its wall time counts that overlap, its user and system time the
 // work of every thread.
 // Wall time on a busy machine, and the disk under the unit files, move the

@@ -154,7 +154,7 @@ bool UnitStore::open(const std::string& tempDir, const std::string& productName)
 UnitStore::~UnitStore() {
     if (!removing_) endWriter();
     removeFiles();
-    if (remover_.joinable()) remover_.join();
+    for (std::thread& t : removers_) t.join();
     if (!dir_) return;
     ::unlinkat(dir_.get(), kLockName, 0);
     lock_.reset();
@@ -185,12 +185,15 @@ void UnitStore::removeFiles() {
 void UnitStore::beginRemoval() {
     if (removing_) return;
     endWriter();
-    // A handful of files are gone sooner than a thread is started.
-    if (removals_.size() < kMinThreadedRemovals) return;
+    // The unlinks of one folder overlap only in part: a few threads gain
+    // what there is to gain, and a handful of files go sooner than a thread
+    // is started.
+    const std::size_t threads = std::min(kMaxRemovalThreads, removals_.size() / kMinThreadedRemovals);
     try {
-        remover_ = std::thread([this] { removeFiles(); });
-    } catch (const std::system_error&) {
-        // The destructor removes them all.
+        removers_.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i) removers_.emplace_back([this] { removeFiles(); });
+    } catch (const std::exception&) {
+        // Those started and the destructor remove the rest.
     }
 }
 

@@ -43,8 +43,8 @@ public:
     ~UnitStore();
 
     // Ends the writer as the destructor does and starts deleting the unit
-    // files on a thread of their own, so that the owner frees its memory
-    // meanwhile; the destructor deletes what is left beside that thread.
+    // files on threads of their own, so that the owner frees its memory
+    // meanwhile; the destructor deletes what is left beside those threads.
     // No unit is saved or read back after.
     void beginRemoval();
 
@@ -87,7 +87,9 @@ public:
     // The writer gives back a batch at a time: more spares would only hold
     // memory.
     static constexpr std::size_t kMaxSpares = kWakeBatch;
+    // Files each removing thread is started for, and the most threads.
     static constexpr std::size_t kMinThreadedRemovals = 16;
+    static constexpr std::size_t kMaxRemovalThreads = 3;
 
 private:
     struct Saved {
@@ -139,11 +141,11 @@ private:
     std::thread writer_;  // started by the first save
 
     // Once the writer ended: the units whose files are to go, the next one
-    // to take (by either thread) and the thread that helps.
+    // to take (by any thread) and the threads that help.
     bool removing_ = false;
     std::vector<std::uint32_t> removals_;
     std::atomic<std::size_t> nextRemoval_{0};
-    std::thread remover_;
+    std::vector<std::thread> removers_;
 };
 
 // Removes, under parent, every folder of this user named prefix + six

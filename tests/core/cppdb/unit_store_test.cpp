@@ -290,11 +290,12 @@ TEST_F(UnitStoreTest, AStoreEndedWithUnitsStillToWriteLeavesNothing) {
 }
 
 // Removal begun while the owner frees its memory: from then on nothing is
-// saved or read back, and once the store is gone nothing is left, whether a
-// thread helped with the files or not.
+// saved or read back, and once the store is gone nothing is left, whether no
+// thread, one or the most threads helped with the files.
 TEST_F(UnitStoreTest, AStoreWhoseRemovalBeganKeepsNothingAndLeavesNothing) {
     constexpr std::size_t kMin = UnitStore::kMinThreadedRemovals;
-    for (const std::size_t units : {std::size_t{0}, std::size_t{1}, kMin - 1, kMin, 20 * kMin}) {
+    constexpr std::size_t kMost = UnitStore::kMaxRemovalThreads * kMin;
+    for (const std::size_t units : {std::size_t{0}, std::size_t{1}, kMin - 1, kMin, kMost, 20 * kMost}) {
         SCOPED_TRACE(units);
         fs::path folder;
         {
