@@ -12,11 +12,17 @@
 // header of structures, enumerations and typedefs (repeated types in every
 // unit); --no-sharing reads them without sharing repeated types, for
 // comparison.
+// The on-demand database writes its unit files on a writer thread while the
+// load reads on, and removes them on other threads while it frees its
+// memory: its wall time counts that overlap, its user and system time the
+// work of every thread.
 // Wall time on a busy machine, and the disk under the unit files, move the
 // on-demand to in-memory ratio from run to run; each size therefore also
 // counts the instructions of each load once under valgrind's callgrind (the
-// load's call alone), a figure that stays put under load, and prints their
-// ratio beside the wall-time one (--no-instructions leaves it out).
+// load's call and, on demand, the unit files' writer thread, which does the
+// same work the load's thread did before it had one), a figure that stays
+// put under load, and prints their ratio beside the wall-time one
+// (--no-instructions leaves it out).
 // Run by hand: elf_dwarf_load_bench [--sizes 150,300,600] [--rounds N] [--once | --once-on-demand]
 //              [--shared-header] [--no-sharing] [--no-instructions] [work folder].
 #include <fcntl.h>
@@ -205,9 +211,11 @@ double loadInstructions(const Options& options, int units, bool onDemand) {
     std::error_code error;
     const std::string self = fs::read_symlink("/proc/self/exe", error).string();
     if (error) return -1;
+    // The writer thread's loop is counted whole: it runs only while a load
+    // hands it units.
     std::vector<std::string> args{"valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                                  "--toggle-collect=LOAD_File", self, "--sizes", sizes,
-                                  onDemand ? "--once-on-demand" : "--once"};
+                                  "--toggle-collect=LOAD_File", "--toggle-collect=*UnitStore::writeLoop*", self,
+                                  "--sizes", sizes, onDemand ? "--once-on-demand" : "--once"};
     if (options.sharedHeader) args.push_back("--shared-header");
     if (options.noSharing) args.push_back("--no-sharing");
     args.push_back(dir);
@@ -342,7 +350,7 @@ bool benchSize(const Options& options, int units) {
         const double onDemandCount = loadInstructions(options, units, true);
         if (inMemoryCount > 0 && onDemandCount > 0)
             std::printf("  on demand to in memory: instructions %.1f M / %.1f M = %.3f (callgrind, the load's call "
-                        "alone; steady under load, where the wall time above is not)\n",
+                        "and the unit files' writer; steady under load, where the wall time above is not)\n",
                         onDemandCount / 1e6, inMemoryCount / 1e6, onDemandCount / inMemoryCount);
         else
             std::printf("  instructions not counted: valgrind did not run the loads\n");

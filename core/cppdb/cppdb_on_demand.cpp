@@ -19,6 +19,8 @@ CCppDBOnDemand::CCppDBOnDemand(const char* tempDir, const char* productName)
 }
 
 CCppDBOnDemand::~CCppDBOnDemand() {
+    // The unit files go while the memory is freed.
+    store_.beginRemoval();
     dropBuildingUnit();
     for (UnitCache* cache : {&rangeCache_, &functionCache_, &functionIdCache_, &variableIdCache_,
                              &typeIdCache_, &scopeCache_})
@@ -34,7 +36,7 @@ CCppDBOnDemand::~CCppDBOnDemand() {
     qel::core::debuginfo::releaseUnitRecordPools(false);
     entityStrings_.releaseAll();
     ReleaseResidentMemory();
-    // The unit files, the lock and the folder go with store_.
+    // The rest of the unit files, the lock and the folder go with store_.
 }
 
 bool CCppDBOnDemand::IsEmpty() { return unitScopes_.empty(); }
@@ -82,10 +84,14 @@ bool CCppDBOnDemand::SaveUnit() {
     // A repeat read as an alias is a type id of its unit all the same.
     highestRecordId_ = std::max({highestRecordId_, unit.GetLastTypeId(), lastAliasedType_});
     unitBytes_.clear();
+    // The buffer of a unit already written takes this one, so that units
+    // are written without growing a buffer each.
+    unitBytes_.adopt(store_.spareBuffer());
     unit.Write(unitBytes_);
-    // A unit whose file cannot be written is dropped all the same: the load
-    // fails with the store's reason, and the units saved before stay.
-    const bool saved = store_.save(buildingId_, unitBytes_.bytes());
+    // The store's writer makes the file while the next unit is read. A unit
+    // whose file cannot be written is dropped all the same: the load fails
+    // with the store's reason, and the units saved before stay.
+    const bool saved = store_.save(buildingId_, unitBytes_.take());
     dropBuildingUnit();
     ReleaseUnitMemory();
     return saved;
@@ -109,13 +115,13 @@ void CCppDBOnDemand::CopyGlobals() {
 void CCppDBOnDemand::CopyTypeToGlobal(std::uint32_t first) {
     // The walk's containers are kept across calls: a unit has many globals.
     std::vector<std::uint32_t>& work = copyWork_;
-    std::unordered_set<std::uint32_t>& seen = copySeen_;
+    qel::core::cppdb::SeenIds& seen = copySeen_;
     work.assign(1, first);
     seen.clear();
     while (!work.empty()) {
         const std::uint32_t id = work.back();
         work.pop_back();
-        if (id == 0 || !building_ || !seen.insert(id).second) continue;
+        if (id == 0 || !building_ || !seen.insert(id)) continue;
         std::vector<std::uint32_t>& next = copyNext_;
         const CVType* source = global_.FindType(id);
         bool followMembers = source == nullptr;

@@ -23,6 +23,7 @@
 #include "core/cppdb/cv_scope_range.h"
 #include "core/cppdb/function_index.h"
 #include "core/cppdb/id_aliases.h"
+#include "core/cppdb/seen_ids.h"
 #include "core/cppdb/shared_definitions.h"
 #include "core/cppdb/type_alias_sink.h"
 #include "core/cppdb/unit_cache.h"
@@ -132,8 +133,9 @@ public:
                    std::span<const qel::core::cppdb::IdRange> ranges) override;
 
     // Why the unit folder could not be made or a unit file not be written
-    // (path and reason); empty while all is well.
-    const std::string& storageFailure() const { return store_.failure(); }
+    // (path and reason), once the unit files handed to the store's writer
+    // are written; empty while all is well.
+    std::string storageFailure() const { return store_.failure(); }
     const qel::core::cppdb::UnitStore& store() const { return store_; }
     std::size_t tempTypeCount() const { return tempTypeCount_; }
 
@@ -196,7 +198,8 @@ private:
     std::string productName_;
     CVGlobalScope global_;
     qel::core::cppdb::UnitStore store_;
-    // The buffer each unit is written into, kept with its room across units.
+    // The buffer each unit is written into; its room comes back from the
+    // store once the unit before is written.
     UnitWriter unitBytes_;
     std::map<std::uint32_t, CVOnDemandFileScope*> unitScopes_;  // null once saved
     std::deque<CVScopeRange> unitRanges_;  // stable addresses for the index
@@ -237,6 +240,6 @@ private:
     std::unordered_set<const CVType*> sharedWalked_;
     std::vector<std::uint32_t> copyWork_;
     std::vector<std::uint32_t> copyNext_;  // one record's references
-    std::unordered_set<std::uint32_t> copySeen_;
+    qel::core::cppdb::SeenIds copySeen_;
     std::uint32_t lastAliasedType_ = 0;
 };

@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
+#include <system_error>
 
 #include "core/debuginfo/unit_file.h"
 #include "platform/system/temporary_files.h"
@@ -24,6 +26,9 @@ using qel::system::UniqueFd;
 namespace {
 
 constexpr std::size_t kUniqueChars = 6;  // mkdtemp's XXXXXX
+// A failure told when even its text cannot be had: short enough for a
+// string to hold without allocating.
+constexpr const char* kOutOfMemory = "out of memory";
 
 bool isUnitFileName(const char* name) {
     if (std::strlen(name) != 12 || std::strcmp(name + 8, ".tmp") != 0) return false;
@@ -147,57 +152,235 @@ bool UnitStore::open(const std::string& tempDir, const std::string& productName)
 }
 
 UnitStore::~UnitStore() {
+    if (!removing_) endWriter();
+    removeFiles();
+    for (std::thread& t : removers_) t.join();
     if (!dir_) return;
-    for (const auto& [id, saved] : saved_) ::unlinkat(dir_.get(), fileName(id).c_str(), 0);
     ::unlinkat(dir_.get(), kLockName, 0);
     lock_.reset();
     dir_.reset();
     ::rmdir(folder_.c_str());
 }
 
-void UnitStore::fail(const std::string& what, int error) {
-    if (failure_.empty()) failure_ = what + ": " + std::strerror(error);
+// Only then are the files to go known, and none is made after.
+void UnitStore::endWriter() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        removing_ = true;
+    }
+    work_.notify_all();
+    if (writer_.joinable()) writer_.join();
+    for (const auto& [id, saved] : saved_)
+        if (saved.written) removals_.push_back(id);
 }
 
-bool UnitStore::save(std::uint32_t unitId, std::span<const std::byte> payload) {
-    if (!dir_ || !failure_.empty() || has(unitId)) return false;
-    const std::string name = fileName(unitId);
-    const auto length = static_cast<std::uint32_t>(payload.size());
-    const std::uint32_t checksum = unitChecksum(payload);
-    const auto header = unitFileHeader(length, checksum);
+// Each file is taken by one thread alone.
+void UnitStore::removeFiles() {
+    if (!dir_) return;
+    for (std::size_t i; (i = nextRemoval_.fetch_add(1)) < removals_.size();)
+        ::unlinkat(dir_.get(), fileName(removals_[i]).c_str(), 0);
+}
+
+void UnitStore::beginRemoval() {
+    if (removing_) return;
+    endWriter();
+    // The unlinks of one folder overlap only in part: a few threads gain
+    // what there is to gain, and a handful of files go sooner than a thread
+    // is started.
+    const std::size_t threads = std::min(kMaxRemovalThreads, removals_.size() / kMinThreadedRemovals);
+    try {
+        removers_.reserve(threads);
+        for (std::size_t i = 0; i < threads; ++i) removers_.emplace_back([this] { removeFiles(); });
+    } catch (const std::exception&) {
+        // Those started and the destructor remove the rest.
+    }
+}
+
+void UnitStore::fail(const std::string& what, int error) {
+    if (!failure_.empty()) return;
+    try {
+        failure_ = what + ": " + std::strerror(error);
+    } catch (const std::bad_alloc&) {
+        failure_ = kOutOfMemory;
+    }
+}
+
+bool UnitStore::has(std::uint32_t unitId) const {
+    std::lock_guard lock(mutex_);
+    return saved_.count(unitId) != 0;
+}
+
+void UnitStore::hurry() const {
+    hurried_ = true;
+    work_.notify_one();
+}
+
+void UnitStore::waitDrained(std::unique_lock<std::mutex>& lock) const {
+    if (drained()) return;
+    hurry();
+    // Each write ends, in success or failure, and settles its unit.
+    settled_.wait(lock, [this] { return drained(); });
+}
+
+std::string UnitStore::failure() const {
+    std::unique_lock lock(mutex_);
+    waitDrained(lock);
+    return failure_;
+}
+
+std::uint64_t UnitStore::fileBytes() const {
+    std::unique_lock lock(mutex_);
+    waitDrained(lock);
+    return fileBytes_;
+}
+
+UnitBytes UnitStore::spareBuffer() {
+    std::lock_guard lock(mutex_);
+    if (spares_.empty()) return {};
+    UnitBytes spare = std::move(spares_.back());
+    spares_.pop_back();
+    return spare;
+}
+
+bool UnitStore::save(std::uint32_t unitId, UnitBytes payload) {
+    std::unique_lock lock(mutex_);
+    if (!dir_ || removing_ || !failure_.empty() || saved_.count(unitId)) return false;
+    saved_[unitId].length = static_cast<std::uint32_t>(payload.size());
+    if (!writer_.joinable()) {
+        try {
+            writer_ = std::thread([this] { writeLoop(); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the file is written here and now.
+            Pending unit{unitId, std::move(payload)};
+            lock.unlock();
+            const Outcome outcome = writeFile(unit);
+            lock.lock();
+            settle(unit, outcome);
+            return outcome.error == 0;
+        }
+    }
+    // Bounds the payloads held in memory; the writer takes one each write.
+    if (queue_.size() >= kMaxPending) hurry();
+    settled_.wait(lock, [this] { return queue_.size() < kMaxPending; });
+    try {
+        queue_.push_back(Pending{unitId, std::move(payload)});
+    } catch (...) {
+        saved_.erase(unitId);  // never to be waited for
+        throw;
+    }
+    // A writer asleep is woken once a batch waits: a wake-up apiece would
+    // cost the load a system call per unit.
+    const bool wake = queue_.size() >= kWakeBatch || hurried_;
+    lock.unlock();
+    if (wake) work_.notify_one();
+    return true;
+}
+
+void UnitStore::writeLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // Once awake the writer takes every unit there is.
+        if (queue_.empty()) {
+            hurried_ = false;
+            work_.wait(lock, [this] {
+                return stopping_ || queue_.size() >= kWakeBatch || (hurried_ && !queue_.empty());
+            });
+        }
+        if (stopping_) {
+            // Units not begun have no file: they were never saved.
+            for (const Pending& unit : queue_) saved_.erase(unit.unitId);
+            queue_.clear();
+            settled_.notify_all();
+            return;
+        }
+        Pending unit = std::move(queue_.front());
+        queue_.pop_front();
+        Outcome outcome;
+        if (failure_.empty()) {
+            writing_ = true;
+            lock.unlock();
+            outcome = writeFile(unit);
+            lock.lock();
+            writing_ = false;
+        } else {
+            outcome.error = ECANCELED;  // after a failure nothing more is written
+        }
+        settle(unit, outcome);
+        try {
+            if (spares_.size() < kMaxSpares) spares_.push_back(std::move(unit.payload));
+        } catch (const std::bad_alloc&) {
+            // The next unit grows a buffer of its own.
+        }
+        settled_.notify_all();
+    }
+}
+
+void UnitStore::settle(const Pending& unit, const Outcome& outcome) {
+    if (outcome.error != 0) {
+        saved_.erase(unit.unitId);
+        if (outcome.error == ECANCELED) return;
+        try {
+            fail((folder_ / fileName(unit.unitId)).string(), outcome.error);
+        } catch (const std::bad_alloc&) {
+            if (failure_.empty()) failure_ = kOutOfMemory;
+        }
+        return;
+    }
+    Saved& saved = saved_[unit.unitId];
+    saved.checksum = outcome.checksum;
+    saved.written = true;
+    fileBytes_ += kUnitFileHeaderSize + unit.payload.size();
+}
+
+// Runs on the writer thread; touches nothing the caller's thread changes.
+UnitStore::Outcome UnitStore::writeFile(const Pending& unit) const {
+    Outcome outcome;
+    const std::string name = fileName(unit.unitId);
+    outcome.checksum = unitChecksum(unit.payload);
+    const auto header = unitFileHeader(static_cast<std::uint32_t>(unit.payload.size()), outcome.checksum);
     const int fd = ::openat(dir_.get(), name.c_str(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        fail((folder_ / name).string(), errno);
-        return false;
+        outcome.error = errno;
+        return outcome;
     }
     errno = 0;
     // The header and the writer's own buffer go out as they lie: no framed
     // copy of the unit is made.
-    const bool written = writeUnitFile(fd, header, payload);
+    const bool written = writeUnitFile(fd, header, unit.payload);
     int error = written ? 0 : errno;
     // The close is where a delayed write error shows.
     if (::close(fd) != 0 && error == 0) error = errno ? errno : EIO;
     if (!written || error != 0) {
         ::unlinkat(dir_.get(), name.c_str(), 0);
-        fail((folder_ / name).string(), error ? error : EIO);
-        return false;
+        outcome.error = error ? error : EIO;
     }
-    saved_[unitId] = Saved{length, checksum};
-    fileBytes_ += header.size() + payload.size();
-    return true;
+    return outcome;
 }
 
 std::optional<std::vector<char>> UnitStore::load(std::uint32_t unitId) {
-    const auto it = saved_.find(unitId);
-    if (it == saved_.end() || !dir_) return std::nullopt;
+    Saved saved;
+    {
+        std::unique_lock lock(mutex_);
+        // A unit the writer still has is read once its write settled.
+        const auto settled = [&] {
+            const auto it = saved_.find(unitId);
+            return it == saved_.end() || it->second.written;
+        };
+        if (!settled()) hurry();
+        settled_.wait(lock, settled);
+        const auto it = saved_.find(unitId);
+        if (it == saved_.end() || !dir_ || removing_) return std::nullopt;
+        saved = it->second;
+    }
     ++reads_;
     UniqueFd fd(::openat(dir_.get(), fileName(unitId).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd) return std::nullopt;
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
         return std::nullopt;
-    const std::size_t expected = kUnitFileHeaderSize + it->second.length;
+    const std::size_t expected = kUnitFileHeaderSize + saved.length;
     if (static_cast<std::uint64_t>(st.st_size) != expected) return std::nullopt;
     std::vector<std::byte> file(expected);
     std::size_t got = 0;
@@ -209,7 +392,7 @@ std::optional<std::vector<char>> UnitStore::load(std::uint32_t unitId) {
     }
     // The header must be the one saved; decoding then checks the payload
     // against it, so the checksum is computed once.
-    const auto header = unitFileHeader(it->second.length, it->second.checksum);
+    const auto header = unitFileHeader(saved.length, saved.checksum);
     if (!std::equal(header.begin(), header.end(), file.begin())) return std::nullopt;
     std::vector<char> payload;
     if (decodeUnitFile(file, payload) != UnitFileStatus::Ok) return std::nullopt;

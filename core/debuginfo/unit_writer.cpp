@@ -14,12 +14,19 @@ void UnitWriter::text(const char* value) {
     p[length] = std::byte{0};
 }
 
-std::vector<std::byte> UnitWriter::take() {
+UnitBytes UnitWriter::take() {
     buffer_.resize(used_);
-    std::vector<std::byte> out = std::move(buffer_);
+    UnitBytes out = std::move(buffer_);
     buffer_.clear();
     used_ = 0;
     return out;
+}
+
+void UnitWriter::adopt(UnitBytes buffer) {
+    if (buffer.capacity() <= buffer_.size()) return;
+    buffer_ = std::move(buffer);
+    buffer_.resize(buffer_.capacity());
+    used_ = 0;
 }
 
 void UnitWriter::reserve(std::size_t bytes) {

@@ -8,10 +8,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/portable_types.h"
+
+// An allocator whose elements made without a value are left as they are:
+// a unit buffer's room is written before it is read, so growing it need not
+// zero it first.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template <class U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// The bytes of one unit as the writer leaves them.
+using UnitBytes = std::vector<std::byte, UninitializedAllocator<std::byte>>;
 
 class QEL_EXPORT UnitWriter {
 public:
@@ -32,7 +60,10 @@ public:
     // Offset of the next byte to be written.
     std::uint32_t position() const { return static_cast<std::uint32_t>(used_); }
     std::span<const std::byte> bytes() const { return {buffer_.data(), used_}; }
-    std::vector<std::byte> take();
+    UnitBytes take();
+    // Writes on in a buffer taken before, whose room is larger than what is
+    // left here (after a take, any), from offset zero.
+    void adopt(UnitBytes buffer);
     // Empties the buffer and keeps its room for the next unit.
     void clear() { used_ = 0; }
     void reserve(std::size_t bytes);
@@ -48,6 +79,6 @@ private:
     void grow(std::size_t count);
 
     // Written bytes are the first used_; the rest is room.
-    std::vector<std::byte> buffer_;
+    UnitBytes buffer_;
     std::size_t used_ = 0;
 };

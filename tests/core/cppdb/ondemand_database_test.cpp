@@ -65,9 +65,10 @@ TEST_F(OnDemandDatabase, KeepsItsUnitsInAPrivateFolderAndLeavesNothingBehind) {
     EXPECT_EQ(folder.filename().string().substr(0, 10), "~Qelvar10-");
     EXPECT_EQ(folder.filename().string().size(), 16u);
     EXPECT_EQ(modeOf(folder), 0700u);
+    // As at a load's end: the files handed to the writer are written.
+    EXPECT_TRUE(db_->storageFailure().empty());
     EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"00000001.tmp", "00000002.tmp", "lock"}));
     EXPECT_EQ(modeOf(folder / "00000001.tmp"), 0600u);
-    EXPECT_TRUE(db_->storageFailure().empty());
     // The names given later change only what the getters say.
     db_->SetProductName("Other");
     db_->SetTempDir("/nowhere");
@@ -212,6 +213,7 @@ TEST_F(OnDemandDatabase, TemporaryTypesAreNumberedAboveEveryRecord) {
 
 TEST_F(OnDemandDatabase, WritersRefuseAReusedUnitIdAndUnknownScopeKinds) {
     EXPECT_EQ(LD::AddFileScope("again.c", 0, 0xFF, ids::kUtilUnit), nullptr);
+    EXPECT_EQ(db_->storageFailure(), "");
     EXPECT_EQ(namesIn(db_->store().folder()).size(), 3u);
     ASSERT_NE(LD::AddFileScope("new.c", 0x3000, 0x30FF, 7), nullptr);
     CVVariableImpl* v = makeVariable(ids::kInt);
@@ -226,6 +228,7 @@ TEST_F(OnDemandDatabase, WritersRefuseAReusedUnitIdAndUnknownScopeKinds) {
     EXPECT_STREQ(LD::id2type(950)->GetName(), "wide");
     EXPECT_NE(LD::id2type(950), t);
     LD::EndAllScopes();
+    EXPECT_EQ(db_->storageFailure(), "");
     EXPECT_EQ(namesIn(db_->store().folder()).size(), 4u);
 }
 

@@ -62,12 +62,32 @@ TEST(UnitWriter, ClearAndTakeStartTheNextUnitAtOffsetZero) {
     out.u32(0x04030201);
     EXPECT_EQ(asBytes(out.bytes()), (std::vector<std::uint8_t>{1, 2, 3, 4}));
     out.text("ab");
-    const std::vector<std::byte> taken = out.take();
+    const UnitBytes taken = out.take();
     EXPECT_EQ(asBytes(taken), (std::vector<std::uint8_t>{1, 2, 3, 4, 'a', 'b', 0}));
     EXPECT_EQ(out.position(), 0u);
     EXPECT_TRUE(out.bytes().empty());
     out.u8(9);
     EXPECT_EQ(asBytes(out.bytes()), (std::vector<std::uint8_t>{9}));
+}
+
+// A buffer taken before is written on from offset zero in the room it had,
+// whatever it held; one with less room than the writer's is left alone.
+TEST(UnitWriter, AnAdoptedBufferIsWrittenFromOffsetZeroInItsRoom) {
+    UnitWriter out;
+    for (int i = 0; i < 1000; ++i) out.u32(0xAABBCCDD);
+    UnitBytes large = out.take();
+    const std::byte* room = large.data();
+    out.u8(1);
+    out.adopt(std::move(large));
+    EXPECT_TRUE(out.bytes().empty());
+    out.u32(0x04030201);
+    EXPECT_EQ(asBytes(out.bytes()), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+    EXPECT_EQ(out.bytes().data(), room) << "written in the adopted room";
+    for (int i = 0; i < 999; ++i) out.u32(0x04030201);
+    EXPECT_EQ(out.bytes().data(), room) << "4000 bytes fit without growing";
+    out.adopt(UnitBytes(8));
+    EXPECT_EQ(out.bytes().data(), room) << "a smaller buffer is not taken";
+    EXPECT_EQ(out.position(), 4000u);
 }
 
 }  // namespace
