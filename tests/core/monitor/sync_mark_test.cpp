@@ -135,6 +135,24 @@ TEST_F(SyncMark, FramesTheMonitorNeverAnsweredAreOwedNothingAfterTheAnswer) {
     EXPECT_EQ(peer.timeOuts, before) << "a frame or a mark that never went was still waited for";
 }
 
+// A mark of the binary channel whose send failed may not have gone: the
+// answer to the next mark, which did go, is the answer to every mark that
+// surely went, and the wait ends with it rather than at a silence.
+TEST_F(SyncMark, AMarkWhoseSendFailedIsNotWaitedForBesideOneThatWent) {
+    in3_send_command(code::kResetVector);
+    peer.failSends = true;
+    in3_send_bin_init();
+    peer.failSends = false;
+    ASSERT_EQ(marksSent(), 0u) << "the failed send went in part";
+    in3_send_command(code::kResetVector);
+    ASSERT_EQ(in3_send_bin_init(), 1) << error();
+    const std::size_t before = peer.timeOuts;
+    EXPECT_EQ(in3_receive_bin_init(), 1) << error();
+    EXPECT_EQ(peer.timeOuts, before) << "the mark that never went was waited for";
+    expectOwnReply(1);
+    EXPECT_EQ(peer.timeOuts, before);
+}
+
 // A download frame whose send failed right after an escape: the monitor
 // holds the frame in part, and would take a bare "!" for the byte escaped.
 // The mark that brings the link in step has a space before it, which ends
