@@ -33,11 +33,16 @@ bool stillNamed(int fd, const std::filesystem::path& path) {
            held.st_ino == named.st_ino;
 }
 
-// Waits a little before the next try; false once the deadline has passed.
+// Waits a little before the next try, read at `now`, never past the deadline.
+void pauseFrom(std::chrono::steady_clock::time_point now, std::chrono::steady_clock::time_point deadline) {
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
+}
+
+// The same, reading the clock; false once the deadline has passed.
 bool pauseBefore(std::chrono::steady_clock::time_point deadline) {
     const auto now = lockClock.load()();
     if (now >= deadline) return false;
-    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
+    pauseFrom(now, deadline);
     return true;
 }
 
@@ -132,7 +137,7 @@ LockFile::LockFile(std::filesystem::path path, std::chrono::milliseconds wait, L
             if (const auto holder = flockHolderOf(fd)) holder_ = describe(*holder);
         ::close(fd);
         if (last) return;
-        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kRetryPause, deadline - now));
+        pauseFrom(now, deadline);
     }
 }
 
