@@ -2,8 +2,10 @@
 // expressions and the shapes of the entry walk.
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/api/cppdb.h"
 #include "core/debuginfo/cv_function.h"
@@ -12,6 +14,7 @@
 
 #include "core/loaders/dwarf2/dwarf2_line_reader.h"
 #include "core/loaders/dwarf2/dwarf2_location.h"
+#include "core/loaders/dwarf2/dwarf2_read_ahead.h"
 #include "core/loaders/dwarf2/dwarf2_reader.h"
 #include "core/loaders/dwarf2/dwarf2_state.h"
 #include "core/loaders/dwarf2/dwarf2_values.h"
@@ -406,16 +409,60 @@ struct ForwardUnit {
     }
 };
 
+// A unit of `count` concrete functions at its top, each naming the next as
+// its abstract instance, the last an abstract function: every one is read
+// ahead inside the read-ahead of the one before.
+struct ChainUnit {
+    Bytes abbrev{ByteOrder::Little};
+    Bytes info{ByteOrder::Little};
+    std::vector<std::uint32_t> functions;
+
+    explicit ChainUnit(std::uint32_t count) {
+        // 1 compile_unit; 2 abstract subprogram (name, inline); 3 concrete
+        // subprogram (origin, low, high).
+        abbrev.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
+        abbrev.uleb(2).uleb(0x2e).u8(1).uleb(0x03).uleb(0x08).uleb(0x20).uleb(0x0b).uleb(0).uleb(0);
+        abbrev.uleb(3).uleb(0x2e).u8(1).uleb(0x31).uleb(0x13).uleb(0x11).uleb(0x01).uleb(0x12).uleb(0x01).uleb(0).uleb(0);
+        abbrev.uleb(0);
+        info.u32(0).u16(2).u32(0).u8(4);
+        info.uleb(1).str("a.c");
+        for (std::uint32_t i = 0; i + 1 < count; ++i) {
+            functions.push_back(static_cast<std::uint32_t>(info.size()));
+            // Each entry is 1 + 4 + 4 + 4 + 1 bytes long: its origin is the next.
+            info.uleb(3).u32(functions.back() + 14).u32(0x1000 + 16 * i).u32(0x1010 + 16 * i).uleb(0);
+        }
+        functions.push_back(static_cast<std::uint32_t>(info.size()));
+        info.uleb(2).str("sq").u8(1).uleb(0);
+        info.uleb(0);
+        info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+    }
+};
+
 class Dwarf2ForwardReferenceTest : public Dwarf2WalkTest {
 protected:
+    using Outcome = std::pair<std::int32_t, std::string>;
     // The load's error number and text; 0 when it read every unit.
-    std::pair<std::int32_t, std::string> load(const ForwardUnit& unit) {
+    template <class Unit>
+    Outcome load(const Unit& unit) {
         try {
             if (!walk(unit.abbrev, unit.info)) return {-1, "gave up"};
         } catch (const core::loaders::CLoadError& e) {
             return {e.number(), e.text()};
         }
         return {0, {}};
+    }
+    // The load runs in a child process, so that one that recursed without
+    // end fails this case (the child dies of its stack) instead of the run.
+    template <class Unit>
+    void expectLoadEndsWith(const Unit& unit, const Outcome& expected) {
+        EXPECT_EXIT(
+            {
+                const Outcome got = load(unit);
+                std::fprintf(stderr, "the load ended with %d \"%s\"\n", got.first, got.second.c_str());
+                std::_Exit(got == expected ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << "expected " << expected.first << " \"" << expected.second << "\"";
     }
 };
 
@@ -467,6 +514,7 @@ TEST_F(Dwarf2ForwardReferenceTest, AReferenceToNoEntryLaterInTheUnitFailsTheLoad
         {"at the unit's header", 4, 0, 1584, noFunction},
         {"the entry itself", 0, plain.concreteParameter, 1584, noParameter},
         {"the function that holds it", 0, plain.concrete, 1584, noParameter},
+        {"the function itself", plain.concrete, 0, 1584, noFunction},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,9 +527,40 @@ TEST_F(Dwarf2ForwardReferenceTest, AReferenceToNoEntryLaterInTheUnitFailsTheLoad
             std::snprintf(text, sizeof text, (std::string("[Offset: 0x%x] ") + c.text).c_str(), entry, origin);
             expected = text;
         }
-        EXPECT_EQ(load(unit), (std::pair<std::int32_t, std::string>{c.error, expected}));
-        TearDown();
-        SetUp();
+        expectLoadEndsWith(unit, {c.error, expected});
+    }
+}
+
+// Read-aheads inside read-aheads go as deep as the reader allows, and one
+// deeper fails the load with the origin it could not read, where the
+// recursion would otherwise go on as far as the unit's entries lead.
+TEST_F(Dwarf2ForwardReferenceTest, ReadAheadsNestNoDeeperThanTheirBound) {
+    const std::uint32_t deepest = core::loaders::kDwarf2MaxReadAheadNesting + 1;
+    struct Case {
+        const char* name;
+        std::uint32_t functions;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"two functions", 2, true},
+        {"as deep as the bound", deepest, true},
+        {"one past the bound", deepest + 1, false},
+        {"far past the bound", 20000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChainUnit unit(c.functions);
+        Outcome expected{0, {}};
+        if (!c.loads) {
+            // The function read at the bound's depth cannot have its origin read.
+            const std::uint32_t refused = unit.functions[deepest - 1];
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "[Offset: 0x%x] Can't find the abstract function(ID=0x%x) of the function ''.", refused,
+                          unit.functions[deepest]);
+            expected = {1584, text};
+        }
+        expectLoadEndsWith(unit, expected);
     }
 }
 
