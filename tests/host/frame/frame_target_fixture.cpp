@@ -56,6 +56,9 @@ DialogErrors FrameTargetTest::recordingErrors() {
     errors.showValue = [this](int number, std::uint32_t value) {
         refusals_.push_back("error " + std::to_string(number) + " value " + std::to_string(value));
     };
+    errors.showDetail = [this](int number, const std::string& detail) {
+        refusals_.push_back("error " + std::to_string(number) + ": " + detail);
+    };
     errors.beep = [this] { refusals_.push_back("beep"); };
     return errors;
 }
