@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -254,8 +255,9 @@ protected:
     }
     static void unitHeader(Bytes& info) { info.u32(0).u16(2).u32(0).u8(4); }
 
-    bool walk(const Bytes& abbrev, const Bytes& info) {
+    bool walk(const Bytes& abbrev, const Bytes& info, ByteOrder order = ByteOrder::Little) {
         core::loaders::Dwarf2Sections sections;
+        sections.order = order;
         sections.abbrev = abbrev.data;
         sections.info = info.data;
         sections.hasAbbrev = sections.hasInfo = true;
@@ -325,6 +327,82 @@ TEST_F(Dwarf2WalkTest, NestingBeyondTheLimitIsRefused) {
         ADD_FAILURE();
     } catch (const core::loaders::CLoadError& e) {
         EXPECT_EQ(e.number(), 1552);
+    }
+}
+
+// A variable gcc keeps only as its value (DW_AT_const_value, no location)
+// gets a location that is its value, in each form a value comes in and in
+// either byte order; a value that is no number of at most eight bytes
+// leaves it without one, as before, and a block longer than the section
+// fails the load.
+TEST_F(Dwarf2WalkTest, AVariableKeptOnlyAsItsValueHoldsThatValue) {
+    struct Case {
+        const char* name;
+        ByteOrder order;
+        std::uint32_t form;
+        std::vector<std::uint8_t> value;            // the attribute's bytes
+        std::optional<std::uint64_t> held;          // nothing: reachable by id only
+    };
+    using B = std::vector<std::uint8_t>;
+    const Case cases[] = {
+        {"data1 sign-extended", ByteOrder::Little, 0x0b, B{0xff}, 0xffffffffffffffffull},
+        {"data1", ByteOrder::Little, 0x0b, B{0x2f}, 0x2f},
+        {"data2", ByteOrder::Big, 0x05, B{0xbe, 0xef}, 0xffffffffffffbeefull},
+        {"data4", ByteOrder::Little, 0x06, B{1, 2, 3, 4}, 0x04030201},
+        {"data8", ByteOrder::Little, 0x07, B{0x9a, 0x78, 0x56, 0x34, 0x12, 0, 0, 0}, 0x123456789aull},
+        {"data8 big-endian", ByteOrder::Big, 0x07, B{0, 0, 0, 0x12, 0x34, 0x56, 0x78, 0x9a}, 0x123456789aull},
+        {"sdata", ByteOrder::Little, 0x0d, B{0x7d}, 0xfffffffffffffffdull},
+        {"udata at the type's edge", ByteOrder::Little, 0x0f, B{0xff, 0xff, 0xff, 0xff, 0x0f}, 0xffffffffull},
+        {"block of none", ByteOrder::Little, 0x0a, B{0}, std::nullopt},
+        {"block of one", ByteOrder::Little, 0x0a, B{1, 0x41}, 0x41},
+        {"block of eight", ByteOrder::Little, 0x0a, B{8, 0, 0, 0, 0, 0, 0, 0xe0, 0x3f}, 0x3fe0000000000000ull},
+        {"block of eight big-endian", ByteOrder::Big, 0x0a, B{8, 0x3f, 0xe0, 0, 0, 0, 0, 0, 0}, 0x3fe0000000000000ull},
+        {"block of nine", ByteOrder::Little, 0x0a, B{9, 1, 2, 3, 4, 5, 6, 7, 8, 9}, std::nullopt},
+        {"a text", ByteOrder::Little, 0x08, B{'a', 'b', 0}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 1 compile_unit (name); 2 variable (name, const_value).
+        Bytes abbrev(c.order);
+        abbrev.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
+        abbrev.uleb(2).uleb(0x34).u8(0).uleb(0x03).uleb(0x08).uleb(0x1c).uleb(c.form).uleb(0).uleb(0);
+        abbrev.uleb(0);
+        Bytes info(c.order);
+        unitHeader(info);
+        info.uleb(1).str("a.c");
+        const auto id = static_cast<std::uint32_t>(info.size());
+        info.uleb(2).str("sep");
+        for (std::uint8_t b : c.value) info.u8(b);
+        info.uleb(0);
+        info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+        ASSERT_TRUE(walk(abbrev, info, c.order));
+        const CVVariable* variable = RefDebugInfo::ID2Vari(id);
+        ASSERT_NE(variable, nullptr);
+        const auto held = locationValue(variable->GetLocation());
+        ASSERT_EQ(held.has_value(), c.held.has_value());
+        if (c.held) EXPECT_EQ(std::uint64_t{held->high} << 32 | held->low, *c.held);
+        TearDown();
+        SetUp();
+    }
+    // A block whose length runs past the section.
+    for (const std::uint32_t length : {0xffffffffu, 0x10u}) {
+        SCOPED_TRACE(length);
+        Bytes abbrev(ByteOrder::Little);
+        abbrev.uleb(1).uleb(0x11).u8(1).uleb(0x03).uleb(0x08).uleb(0).uleb(0);
+        abbrev.uleb(2).uleb(0x34).u8(0).uleb(0x03).uleb(0x08).uleb(0x1c).uleb(0x04).uleb(0).uleb(0);
+        abbrev.uleb(0);
+        Bytes info(ByteOrder::Little);
+        unitHeader(info);
+        info.uleb(1).str("a.c").uleb(2).str("sep").u32(length).u8(1).uleb(0);
+        info.put32(0, static_cast<std::uint32_t>(info.size() - 4));
+        try {
+            walk(abbrev, info);
+            ADD_FAILURE() << "loaded";
+        } catch (const core::loaders::CLoadError& e) {
+            EXPECT_EQ(e.number(), 1552);
+        }
+        TearDown();
+        SetUp();
     }
 }
 
