@@ -119,8 +119,9 @@ void ProgramTargetTest::forgetProgram() {
     EVT_SetLoadfile("", 0);
 }
 
-bool ProgramTargetTest::loadBuiltProgram(const std::vector<std::pair<std::string, std::string>>& files) {
-    const std::string elf = buildProgram(folder_.path(), files);
+bool ProgramTargetTest::loadBuiltProgram(const std::vector<std::pair<std::string, std::string>>& files,
+                                         const std::string& level) {
+    const std::string elf = buildProgram(folder_.path(), files, level);
     return !elf.empty() && loadProgram(self_, elf);
 }
 
