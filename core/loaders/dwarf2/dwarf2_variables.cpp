@@ -142,13 +142,16 @@ bool Dwarf2_Variable(Dwarf2State& s, const std::vector<Dwarf2AttrSpec>& specs, s
         record->SetAccessibility(access);
         record->SetExternal(external);
     }
+    const Dwarf2ScopeItem parent = dwarf2Parent(s);
     // The copied steps belong to the earlier record; this one gets its own.
-    // An instance with no place of its own keeps the value of the one it copies.
-    if (location.empty() && !value) value = keptValue(*record);
+    // An instance with no place of its own keeps the value of the one it
+    // copies. A static member declared in its class is looked up as a
+    // member, by the offset its location gives, and keeps none.
+    if (isClassTag(parent.tag)) value.reset();
+    else if (location.empty() && !value) value = keptValue(*record);
     record->GetLocation()->clear();
     fillLocation(s, location, value, *record, id);
 
-    const Dwarf2ScopeItem parent = dwarf2Parent(s);
     if (isClassTag(parent.tag)) {
         auto member = std::make_unique<CVMemberVariable>(*record);
         record.reset();
