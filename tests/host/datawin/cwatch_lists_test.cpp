@@ -93,31 +93,12 @@ TEST_P(CwatchListsTest, FileAndLocalWindowsFollowTheScopeOfTheStop) {
 // local) are in the File Local and Local windows with gdb's values, and a
 // watch of one reads the same, wherever the constant lies or does not.
 TEST_P(CwatchListsTest, ConstantsGccKeepsOnlyAsValuesAreListedWithGdbsValues) {
-    const char* paths = R"(static const char sep = '/';
-static const signed char bias = -3;
-static const unsigned short magic = 0xBEEF;
-static int calls;
-
-int path_depth(const char *path)
-{
-    const int step = 2;
-    int depth = 0;
-    calls++;
-    for (; *path; path++)
-        if (*path == sep)
-            depth += step;
-    return depth + bias + (magic & 1);
-}
-)";
-    const char* main = R"(int path_depth(const char *path);
-int main(void) { return path_depth("a/b/c"); }
-)";
     if (!connect({})) FAIL() << "qelvarsim did not start";
     const std::vector<std::string> constants{"sep", "bias", "magic"};
     int localsCompared = 0;
     for (const char* level : {"-O0", "-O1", "-O2", "-Os"}) {
         SCOPED_TRACE(level);
-        const std::string elf = buildProgram(folder_.path(), {{"paths.c", paths}, {"main.c", main}}, level);
+        const std::string elf = buildProgram(folder_.path(), kConstantsProgram, level);
         if (elf.empty()) FAIL() << "gcc -m32 is not usable here";
         ASSERT_TRUE(downloadProgram(elf));
         const auto printed = qel::test::gdbPrinted(elf, constants, "");

@@ -20,6 +20,7 @@
 #include "core/api/load.h"
 #include "platform/settings/private_profile.h"
 #include "tests/support/loaded_library.h"
+#include "tests/host/program_fixture.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -211,6 +212,29 @@ TEST_P(CwatchWindowTest, AddPointerOfAStructureSaysItIsNotAPointer) {
     EXPECT_EQ(value(kCwatchWatch, "*(ip)"), "7");
     shoot(window, "c-watch-add-pointer.png");
     vqbApp().SetModules(self_, nullptr, nullptr, nullptr);
+}
+
+// A program built at -O2 stopped in its function: the File Local window
+// lists the constants gcc kept only as values, with gdb's values.
+TEST_P(CwatchWindowTest, TheFileLocalWindowShowsTheConstantsGccKeptOnlyAsValues) {
+    const std::string elf = buildProgram(folder_.path(), kConstantsProgram, "-O2");
+    ASSERT_FALSE(elf.empty()) << "gcc -m32 is not usable here";
+    ASSERT_TRUE(downloadProgram(elf));
+    const auto printed = qel::test::gdbPrinted(elf, {"sep", "bias", "magic"}, "");
+    if (!printed[0]) FAIL() << "gdb is not usable here";
+    CCwatchFrame* window = openWindow(41259);
+    ASSERT_NE(window, nullptr);
+    const char* unit = nullptr;
+    std::uint16_t line = 0;
+    ASSERT_EQ(LOAD_GetFUNCinfo("paths.c", "path_depth", &unit, &line), 1);
+    stopAtLine("paths.c", line);
+    CCwatchCoreView::ViewOfKind(kCwatchFileLocal)->OnUpdate(nullptr, 1002, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(window->NamePane(1)->text(), QString("paths.c"));
+    EXPECT_EQ(value(kCwatchFileLocal, "sep"), printed[0].value_or("(gdb: none)"));
+    EXPECT_EQ(value(kCwatchFileLocal, "bias"), printed[1].value_or("(gdb: none)"));
+    EXPECT_EQ(value(kCwatchFileLocal, "magic"), printed[2].value_or("(gdb: none)"));
+    shoot(window, "file-local-constants.png");
 }
 
 TEST_P(CwatchWindowTest, TheLocalWindowShowsTheFunctionsVariablesAtAStop) {
