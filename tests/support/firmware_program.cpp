@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -148,6 +149,22 @@ GdbAnswers askGdb(const fs::path& program, const std::vector<std::string>& comma
         result.error = "gdb answered " + std::to_string(result.answers.size()) + " of " +
                        std::to_string(commands.size()) + " commands: " + errorText;
     return result;
+}
+
+GdbLocations gdbFunctionLocations(const fs::path& program, const std::string& function) {
+    GdbLocations locations;
+    const GdbAnswers gdb = askGdb(program, {"break " + function, "info breakpoints"});
+    if (!gdb) {
+        locations.error = gdb.error;
+        return locations;
+    }
+    // "1       breakpoint     keep y   0x00010030 in flash_erase at flash.c:8", or one
+    // "1.1 ... 0x... in ..." row a location.
+    const std::regex row("0x([0-9a-f]+) in " + function + " at ");
+    for (std::sregex_iterator m(gdb.answers[1].begin(), gdb.answers[1].end(), row), end; m != end; ++m)
+        locations.addresses.push_back(static_cast<std::uint32_t>(std::stoul((*m)[1], nullptr, 16)));
+    if (locations.addresses.empty()) locations.error = "gdb gave no location: " + gdb.answers[1];
+    return locations;
 }
 
 StatementRows statementRows(const fs::path& program) {

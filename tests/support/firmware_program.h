@@ -46,6 +46,16 @@ struct GdbAnswers {
 };
 GdbAnswers askGdb(const std::filesystem::path& program, const std::vector<std::string>& commands);
 
+// The addresses gdb gives for the locations of a breakpoint on the function
+// (one per piece of code the function has), in gdb's order; `error` says
+// why there are none.
+struct GdbLocations {
+    std::vector<std::uint32_t> addresses;
+    std::string error;
+    explicit operator bool() const { return error.empty(); }
+};
+GdbLocations gdbFunctionLocations(const std::filesystem::path& program, const std::string& function);
+
 // The addresses of the statement rows of the file's line table, in order
 // and each once, as objdump decodes them; `error` says why there are none.
 struct StatementRows {

@@ -3,6 +3,13 @@
 
 static int limit_table[3] = { -1000, 0, 1000 };
 
+/* Constants gcc keeps only as their values once it optimises. */
+static const char sep = '/';
+static const signed char bias = -3;
+static const u16 magic = 0xBEEF;
+static const long long big = 0x123456789aLL;
+static const double half = 0.5;
+
 int scale_value(int raw)
 {
     int scaled = raw * 4 - 512;
@@ -37,4 +44,14 @@ void *memcpy(void *dst, const void *src, unsigned int n)
     while (n--)
         *d++ = *s++;
     return dst;
+}
+
+int path_depth(const char *path)
+{
+    const int step = 2;
+    int depth = 0;
+    for (; *path; path++)
+        if (*path == sep)
+            depth += step;
+    return depth + bias + (int)(magic & 1) + (int)(big & 3) + (int)(half * 4);
 }
