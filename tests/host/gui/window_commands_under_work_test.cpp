@@ -205,7 +205,10 @@ private:
 
 private slots:
     void initTestCase() {
-        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
+        // The cases need the program, as every case of a program built here
+        // does: without it they fail, saying what was missing.
+        if (!desktop_.buildProgram())
+            QFAIL("gcc -m32 is not usable here: examples/build_first_program.sh built no example program");
     }
     void init() { desktop_.begin(); }
     void cleanup() { desktop_.end(); }
@@ -494,7 +497,10 @@ private:
 
 private slots:
     void initTestCase() {
-        if (!desktop_.buildProgram()) QSKIP("gcc -m32 is not usable here");
+        // The cases need the program, as every case of a program built here
+        // does: without it they fail, saying what was missing.
+        if (!desktop_.buildProgram())
+            QFAIL("gcc -m32 is not usable here: examples/build_first_program.sh built no example program");
     }
     void init() { desktop_.begin(); }
     void cleanup() { desktop_.end(); }
