@@ -1,6 +1,8 @@
 #include "host/frame/automation/automation_server.h"
 
 #include "host/frame/app/held_close.h"
+#include "host/frame/mainframe/brief_target_work.h"
+#include "host/frame/automation/brief_methods.h"
 #include "host/frame/automation/json_codec.h"
 #include "host/frame/automation/local_socket.h"
 #include "host/frame/automation/peer_credentials.h"
@@ -530,6 +532,8 @@ bool AutomationServer::serveNext(AutomationObject::ConnectionId id) {
     std::optional<CallResult> result;
     try {
         CallScope scope(*this, id);
+        std::optional<BriefTargetWork> brief;
+        if (isBriefMethod(request->method->name)) brief.emplace();
         result = object_.invoke(request->method->slot, std::move(*inputs), scope, why);
     } catch (const TooManyWaitingCalls&) {
         why = "too many calls wait: " + std::to_string(limits_.maxWaitingCalls) +
