@@ -10,6 +10,7 @@
 #include "platform/system/temporary_files.h"
 #include "platform/window/message_ids.h"
 #include "platform/window/window_registry.h"
+#include "tests/support/child_end.h"
 #include "tests/host/host_fixture.h"
 #include "tests/host/qt_application_fixture.h"
 #include "tests/support/long_paths.h"
@@ -31,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 #include <poll.h>
 #include <sys/socket.h>
@@ -42,21 +44,30 @@
 namespace qel::host::test {
 namespace {
 
-// Runs `child` in a second process; its exit code comes back from wait().
+// Runs `child` in a second process; its exit code comes back from wait(),
+// -1 with a failure when it has not ended within the bound. A test started
+// ignoring interrupts or hang-ups (a background job, nohup) gives its
+// children the signals' own dispositions, as a start from a terminal has
+// them; a case that wants one ignored ignores it itself.
 class ChildProcess {
 public:
     template <class Body>
     explicit ChildProcess(Body child) {
         pid_ = ::fork();
-        if (pid_ == 0) ::_exit(child());
+        if (pid_ == 0) {
+            for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::signal(signal, SIG_DFL);
+            ::_exit(child());
+        }
     }
-    int wait() {
-        int status = 0;
-        if (pid_ <= 0 || ::waitpid(pid_, &status, 0) != pid_) return -1;
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int wait(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+        if (pid_ <= 0) return -1;
+        const auto end = qel::test::waitForChild(std::exchange(pid_, -1), limit);
+        if (!end.ended) ADD_FAILURE() << "a second start that never ended: " << end.said;
+        return end.exitCode();
     }
-    ~ChildProcess() { wait(); }
+    ~ChildProcess() {
+        if (pid_ > 0) wait();
+    }
     pid_t pid() const { return pid_; }
 
 private:
@@ -286,11 +297,16 @@ TEST(InstanceHandOver, ABusyInstanceCarriesOutOnlyWhatItsSenderWasToldWasTaken) 
         int signal;  // sent to the waiting sender; 0 for none
         HandOverReply reply;
         bool carriedOut;
+        bool ignored = false;  // the sender ignores the signal
     } cases[] = {
         {"waits until the instance is free", 0, HandOverReply::Taken, true},
         {"interrupted from its terminal", SIGINT, HandOverReply::Withdrawn, false},
         {"terminated", SIGTERM, HandOverReply::Withdrawn, false},
         {"its terminal hung up", SIGHUP, HandOverReply::Withdrawn, false},
+        // Started to ignore them (nohup, a background job), it goes on
+        // ignoring them and waits until it is taken.
+        {"ignoring the interrupt it is sent", SIGINT, HandOverReply::Taken, true, true},
+        {"ignoring the hang-up it is sent", SIGHUP, HandOverReply::Taken, true, true},
     };
     RuntimeFolder runtime;
     const auto folder = InstanceGuard::folderFor("qeltest");
@@ -301,20 +317,18 @@ TEST(InstanceHandOver, ABusyInstanceCarriesOutOnlyWhatItsSenderWasToldWasTaken) 
         int notes[2];
         ASSERT_EQ(::pipe(notes), 0);
         ChildProcess second([&] {
+            if (c.ignored) ::signal(c.signal, SIG_IGN);
             return static_cast<int>(InstanceGuard::handOver(folder, {"/p.abs", 0, "", 1}, [&] {
                 (void)!::write(notes[1], "w", 1);
             }));
         });
         EXPECT_TRUE(readable(notes[0])) << "the sender did not say that it waits";
-        if (c.signal != 0) {
-            ::kill(second.pid(), c.signal);
-            EXPECT_EQ(second.wait(), static_cast<int>(c.reply));
-        }
+        const bool withdrawn = c.signal != 0 && !c.ignored;
+        if (c.signal != 0) ::kill(second.pid(), c.signal);
+        if (withdrawn) EXPECT_EQ(second.wait(), static_cast<int>(c.reply));
         const auto request = receive(*first->reception());
         EXPECT_EQ(request.has_value(), c.carriedOut);
-        if (c.signal == 0) {
-            EXPECT_EQ(second.wait(), static_cast<int>(c.reply));
-        }
+        if (!withdrawn) EXPECT_EQ(second.wait(), static_cast<int>(c.reply));
         ::close(notes[0]);
         ::close(notes[1]);
     }
