@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     } else if (const auto reply = vqbApp().HandOverOutcome()) {
         // A second start whose request the running instance took has done
         // its job; one the instance did not take has not.
-        std::fprintf(stderr, "qelvar: %s\n", std::string(qel::host::handOverOutcomeText(*reply)).c_str());
+        std::fprintf(stderr, "qelvar: %s\n", qel::host::handOverOutcome(*reply, vqbApp().HandOver()).c_str());
         code = *reply == qel::host::HandOverReply::Taken ? 0 : 1;
     } else {
         // Whoever started the program, a person or an automation client,
