@@ -17,6 +17,7 @@
 #include "tcp_client.h"
 #include "tests/support/sim_process.h"
 #include "tests/support/slowed_process.h"
+#include "tests/support/child_end.h"
 
 namespace qel::sim::test {
 namespace {
@@ -134,8 +135,8 @@ TEST(SimProcess, EndsWhenItsParentDies) {
         ::_exit(0);
     }
     ::close(out[1]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(middle, &status, 0), middle);
+    const auto end = qel::test::waitForChild(middle, std::chrono::seconds(60));
+    ASSERT_TRUE(end.ended) << end.said;
     char buffer[256];
     ssize_t n = 1;
     while (n > 0) {
@@ -200,7 +201,8 @@ TEST(SimProcess, ASimulatorHeldStillOutlivesTheEndOfTheShellThatStartedItsTestPr
     ASSERT_EQ(::qel::test::processState(sim), 'T') << "the simulator was never stopped";
     // The shell goes: the hang-up, if any, has been sent by the time it can be reaped.
     ASSERT_EQ(::write(toShell[1], "x", 1), 1);
-    ASSERT_EQ(::waitpid(shell, nullptr, 0), shell);
+    const auto shellEnd = qel::test::waitForChild(shell, std::chrono::seconds(60));
+    ASSERT_TRUE(shellEnd.ended) << shellEnd.said;
     EXPECT_EQ(::qel::test::processState(sim), 'T') << "the simulator held still was let go (the letter is its state)";
     ::kill(sim, SIGCONT);
     // The program ends with its pipe, and with it the simulator, which

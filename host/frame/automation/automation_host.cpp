@@ -2,6 +2,7 @@
 
 #include "host/frame/automation/automation_object.h"
 #include "host/frame/automation/core_event_sink.h"
+#include "host/frame/automation/runtime_folder.h"
 #include "host/frame/automation/socket_path.h"
 #include "host/frame/app/vqb_core_app.h"
 
@@ -25,7 +26,14 @@ AutomationHost::AutomationHost(const std::string& product, bool automationOnly,
     : automationOnly_(automationOnly) {
     std::string why;
     const auto socket = automationSocketPath(product.empty() ? kDefaultProduct : product, why);
-    if (socket) server_ = AutomationServer::listen(*socket, automationObject(), why);
+    // A desktop of the product that ends meanwhile removes the folder once
+    // it holds nothing: it is made again.
+    for (int attempt = 0; socket && !server_ && attempt < 3; ++attempt) {
+        server_ = AutomationServer::listen(*socket, automationObject(), why);
+        std::error_code gone;
+        if (std::filesystem::exists(socket->parent_path(), gone)) break;
+    }
+    if (server_) folder_ = socket->parent_path();
     if (!server_) {
         // The program works without automation; only its clients miss it.
         std::cerr << "qelvar: no automation server: " << why << "\n";
@@ -45,6 +53,7 @@ AutomationHost::~AutomationHost() {
     levels_.clear();
     if (server_) disconnectCoreEvents(vqbApp().GetVqbDllInstance());
     server_.reset();
+    if (!folder_.empty()) removeEmptyProductRuntimeFolder(folder_);
 }
 
 // Each level watches a descriptor of its own for the one watch set: the

@@ -13,6 +13,7 @@
 #include <QObject>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ private:
     // while the poll of levels_[n] runs.
     std::vector<std::unique_ptr<Level>> levels_;
     bool automationOnly_;
+    std::filesystem::path folder_;  // the product's runtime folder, once listened in
 };
 
 }  // namespace qel::host::automation
