@@ -1,6 +1,6 @@
 #include "fuzz/board_transport.h"
 
-#include "core/target/monitor/monitor_link.h"
+#include "core/target/monitor/link/monitor_link.h"
 #include "simtarget/simulated_board.h"
 
 #include <algorithm>

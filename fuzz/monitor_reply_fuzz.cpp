@@ -6,7 +6,7 @@
 // number of receives.
 #include "core/api/in3.h"
 #include "core/target/monitor/monitor.h"
-#include "core/target/monitor/reply_frame_reader.h"
+#include "core/target/monitor/link/reply_frame_reader.h"
 
 #include <algorithm>
 #include <array>

@@ -8,8 +8,8 @@
 // waits inside an exchange would.
 #pragma once
 
-#include "core/target/monitor/monitor_link.h"
-#include "core/target/monitor/monitor_protocol.h"
+#include "core/target/monitor/link/monitor_link.h"
+#include "core/target/monitor/link/monitor_protocol.h"
 #include "platform/window/message_pump.h"
 #include "platform/window/target_turn.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/api/in2.h"
-#include "core/target/monitor/event_commands.h"
+#include "core/target/monitor/commands/event_commands.h"
 
 #include <cstdint>
 #include <span>

@@ -9,7 +9,7 @@
 #include "core/target/control/target_tables.h"
 #include "core/target/core_frame.h"
 #include "core/target/error_state.h"
-#include "core/target/monitor/monitor_state.h"
+#include "core/target/monitor/commands/monitor_state.h"
 #include "platform/system/regular_file.h"
 #include "platform/system/unique_file.h"
 #include "core/target/target_work_gate.h"

@@ -4,8 +4,8 @@
 #include "core/target/control/target_control.h"
 #include "core/target/control/target_errors.h"
 #include "core/target/error_state.h"
-#include "core/target/monitor/binary_frames.h"
-#include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/monitor/link/binary_frames.h"
+#include "core/target/monitor/commands/monitor_command_codes.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "core/target/control/target_tables.h"
 #include "core/target/core_frame.h"
 #include "core/target/error_state.h"
-#include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/monitor/commands/monitor_command_codes.h"
 #include "core/target/target_work_gate.h"
 #include "platform/window/message_pump.h"
 #include "platform/window/target_turn.h"

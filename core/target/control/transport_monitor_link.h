@@ -2,7 +2,7 @@
 // as the frame bound them.
 #pragma once
 
-#include "core/target/monitor/monitor_link.h"
+#include "core/target/monitor/link/monitor_link.h"
 #include "core/target/transport_binding.h"
 
 namespace qel::core::control {

@@ -1,8 +1,8 @@
 #include "core/target/monitor/core_wiring.h"
 
 #include "core/target/core_frame.h"
-#include "core/target/monitor/com_link.h"
-#include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/monitor/link/com_link.h"
+#include "core/target/monitor/commands/monitor_command_codes.h"
 #include "core/target/settings_keys.h"
 #include "core/target/error_state.h"
 #include "core/target/target_link_hooks.h"

@@ -2,17 +2,17 @@
 // state, the blocks the commands keep, and the command families on top.
 #pragma once
 
-#include "core/target/monitor/configuration_command.h"
-#include "core/target/monitor/coverage_commands.h"
-#include "core/target/monitor/download_commands.h"
-#include "core/target/monitor/event_commands.h"
-#include "core/target/monitor/measurement_commands.h"
-#include "core/target/monitor/memory_commands.h"
+#include "core/target/monitor/commands/configuration_command.h"
+#include "core/target/monitor/commands/coverage_commands.h"
+#include "core/target/monitor/commands/download_commands.h"
+#include "core/target/monitor/commands/event_commands.h"
+#include "core/target/monitor/commands/measurement_commands.h"
+#include "core/target/monitor/commands/memory_commands.h"
 #include "core/target/monitor/monitor_context.h"
-#include "core/target/monitor/ram_monitor_commands.h"
-#include "core/target/monitor/run_commands.h"
-#include "core/target/monitor/target_commands.h"
-#include "core/target/monitor/trace_commands.h"
+#include "core/target/monitor/commands/ram_monitor_commands.h"
+#include "core/target/monitor/commands/run_commands.h"
+#include "core/target/monitor/commands/target_commands.h"
+#include "core/target/monitor/commands/trace_commands.h"
 
 namespace qel::core::monitor {
 

@@ -2,10 +2,10 @@
 // commands keep up to date, and what the monitor needs of the rest of the core.
 #pragma once
 
-#include "core/target/monitor/binary_frames.h"
-#include "core/target/monitor/monitor_config.h"
-#include "core/target/monitor/monitor_protocol.h"
-#include "core/target/monitor/monitor_state.h"
+#include "core/target/monitor/link/binary_frames.h"
+#include "core/target/monitor/commands/monitor_config.h"
+#include "core/target/monitor/link/monitor_protocol.h"
+#include "core/target/monitor/commands/monitor_state.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,7 +2,7 @@
 // monitor-state block, the cycles from the cache.
 #pragma once
 
-#include "core/target/monitor/monitor_state.h"
+#include "core/target/monitor/commands/monitor_state.h"
 #include "core/target/trace/cycle_cache.h"
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "core/api/in1.h"
 #include "core/target/control/target_control.h"
 #include "core/target/error_state.h"
-#include "core/target/monitor/monitor_link.h"
+#include "core/target/monitor/link/monitor_link.h"
 #include "platform/window/message_pump.h"
 #include "platform/window/target_turn.h"
 #include "tests/support/target_fixture.h"

@@ -10,7 +10,7 @@
 #include "core/target/core_frame.h"
 #include "core/target/error_state.h"
 #include "core/target/monitor/core_wiring.h"
-#include "core/target/monitor/com_link.h"
+#include "core/target/monitor/link/com_link.h"
 #include "core/target/monitor/monitor.h"
 #include "core/target/target_work_gate.h"
 #include "loader_test_support.h"

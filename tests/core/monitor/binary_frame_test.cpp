@@ -1,5 +1,5 @@
 #include "core/api/in3.h"
-#include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/monitor/commands/monitor_command_codes.h"
 #include "monitor_fixture.h"
 
 #include <numeric>

@@ -2,7 +2,7 @@
 // taken from a given reply.
 #include "core/api/in3.h"
 #include "core/api/yb.h"
-#include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/monitor/commands/monitor_command_codes.h"
 #include "monitor_fixture.h"
 
 #include <functional>

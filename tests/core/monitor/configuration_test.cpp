@@ -1,5 +1,5 @@
 #include "core/api/in3.h"
-#include "core/target/monitor/firmware_info_file.h"
+#include "core/target/monitor/commands/firmware_info_file.h"
 #include "monitor_fixture.h"
 
 #include <filesystem>

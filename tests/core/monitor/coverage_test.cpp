@@ -1,5 +1,5 @@
 #include "core/api/in3.h"
-#include "core/target/monitor/coverage_codec.h"
+#include "core/target/monitor/commands/coverage_codec.h"
 #include "monitor_fixture.h"
 
 namespace qel::core::monitor::test {

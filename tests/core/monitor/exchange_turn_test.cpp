@@ -7,8 +7,8 @@
 // caller or none did, a handler a pump runs below that caller is refused
 // rather than replace that command or take its reply.
 #include "core/api/in3.h"
-#include "core/target/monitor/coverage_codec.h"
-#include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/monitor/commands/coverage_codec.h"
+#include "core/target/monitor/commands/monitor_command_codes.h"
 #include "monitor_fixture.h"
 #include "platform/window/target_turn.h"
 #include "tests/core/target/fake_pump.h"

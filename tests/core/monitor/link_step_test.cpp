@@ -6,13 +6,13 @@
 // fails to send, no command takes another's reply as its own but where the
 // two cannot be told apart, and every call waits out one time-out at most.
 #include "core/api/raw_blocks.h"
-#include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/monitor/commands/monitor_command_codes.h"
 #include "misbehaviour_table.h"
 #include "monitor_fixture.h"
 #include "protocol_monitor.h"
 
-#include "core/target/monitor/monitor_state_table.h"
-#include "core/target/monitor/reply_frame_reader.h"
+#include "core/target/monitor/link/monitor_state_table.h"
+#include "core/target/monitor/link/reply_frame_reader.h"
 
 namespace qel::core::monitor::test {
 namespace {

@@ -1,7 +1,7 @@
 // What a reply counted owed takes as its own and where it sees that what
 // comes is not it: a text reply ends at its ")", a dump's reply at the ")"
 // after its data, counted after undoing their escapes, and its checksum.
-#include "core/target/monitor/owed_reply.h"
+#include "core/target/monitor/link/owed_reply.h"
 #include "monitor_fixture.h"
 
 #include <gtest/gtest.h>

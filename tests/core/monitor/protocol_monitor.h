@@ -5,7 +5,7 @@
 // time-outs is measured without any real wait.
 #pragma once
 
-#include "core/target/monitor/monitor_link.h"
+#include "core/target/monitor/link/monitor_link.h"
 #include "scripted_monitor.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // as they travel, and the checksum digits after it.
 #pragma once
 
-#include "core/target/monitor/binary_frames.h"
+#include "core/target/monitor/link/binary_frames.h"
 
 #include <cstdint>
 #include <cstdio>

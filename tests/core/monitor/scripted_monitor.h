@@ -18,7 +18,7 @@
 // share it.
 #pragma once
 
-#include "core/target/monitor/binary_frames.h"
+#include "core/target/monitor/link/binary_frames.h"
 
 #include <algorithm>
 #include <cstdint>

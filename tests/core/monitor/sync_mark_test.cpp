@@ -4,7 +4,7 @@
 // answers late has that "!" taken as the answer wherever it arrives, never
 // as a refusal of a later frame.
 #include "core/loaders/load_target.h"
-#include "core/target/monitor/monitor_command_codes.h"
+#include "core/target/monitor/commands/monitor_command_codes.h"
 #include "monitor_fixture.h"
 #include "protocol_monitor.h"
 

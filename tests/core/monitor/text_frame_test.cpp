@@ -1,6 +1,6 @@
 #include "core/api/in3.h"
-#include "core/target/monitor/monitor_command_codes.h"
-#include "core/target/monitor/monitor_state_table.h"
+#include "core/target/monitor/commands/monitor_command_codes.h"
+#include "core/target/monitor/link/monitor_state_table.h"
 #include "monitor_fixture.h"
 
 namespace qel::core::monitor::test {

@@ -1,5 +1,5 @@
 #include "core/api/in3.h"
-#include "core/target/monitor/monitor_state_table.h"
+#include "core/target/monitor/link/monitor_state_table.h"
 #include "monitor_fixture.h"
 
 #include <array>

@@ -1,0 +1,544 @@
+#include "core/target/monitor/link/monitor_protocol.h"
+#include "core/target/monitor/link/step_wire.h"
+
+#include "core/target/error_state.h"
+#include "core/target/monitor/link/monitor_state_table.h"
+#include "platform/window/target_turn.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace qel::core::monitor {
+
+TickSource systemTicks() {
+    return {
+        [] {
+            using namespace std::chrono;
+            return static_cast<std::uint32_t>(
+                duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        },
+        [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); },
+    };
+}
+
+namespace {
+// Bytes that move a reply's deadline on: what a slow link brings well
+// within a time-out, far more than noise now and then.
+constexpr std::size_t kMovesDeadline = 64;
+// The rest of a text reply longer than the buffer: the longest a monitor
+// sends is a few lines.
+constexpr std::size_t kMaxTextRest = 4 * ReplyBuffer::kSize;
+}  // namespace
+
+class MonitorProtocol::ChunkSource final : public CharSource {
+public:
+    explicit ChunkSource(MonitorProtocol& protocol) : protocol_(protocol) {}
+    std::optional<char> next() override { return protocol_.readChar(); }
+
+private:
+    MonitorProtocol& protocol_;
+};
+
+// A call into the link: target work for its length, so that a command
+// begun by a handler its wait lets through is refused. What such a command
+// raises is its own: the current error is as it was before.
+class MonitorProtocol::LinkCall {
+public:
+    LinkCall() : saved_(errorState()) {}
+    ~LinkCall() { saved_.restore(errorState()); }
+    LinkCall(const LinkCall&) = delete;
+    LinkCall& operator=(const LinkCall&) = delete;
+
+private:
+    const SavedErrorState saved_;
+    const win::TargetTurn turn_;
+};
+
+bool MonitorProtocol::owedUnderWay() const {
+    return owedTo_ && splitTurn_.held() && win::deliveryUnderWay(*owedTo_);
+}
+
+bool MonitorProtocol::nested() const {
+    if (win::turnRefusedHere()) return true;
+    return owedUnderWay() && win::deliveryDepth() > owedTo_->depth;
+}
+
+bool MonitorProtocol::refusedAsNested() const {
+    if (!nested()) return false;
+    errorState().setError(kErrExchangeUnderWay);
+    win::noteKeptFromTarget();
+    return true;
+}
+
+MonitorProtocol::MonitorProtocol(MonitorState& state)
+    : state_(state), link_(&unbound_), ticks_(systemTicks()) {}
+
+void MonitorProtocol::setLink(MonitorLink* link) {
+    link_ = link ? link : &unbound_;
+    // A reply owed on the link that went is not on this one, nor is the rest
+    // of a broken exchange.
+    owedTo_.reset();
+    owedUntouched_ = false;
+    chunkCount_ = chunkPosition_ = 0;
+    silenceSpent_ = false;
+    step_.reset();
+    splitTurn_.release();
+}
+
+MonitorProtocol::Exchange::Exchange(MonitorProtocol& protocol) : protocol_(protocol) {
+    if (protocol_.nested()) return;
+    turn_.emplace();
+    taken_ = bool(*turn_);
+    if (taken_) ++protocol_.exchanges_;
+}
+
+MonitorProtocol::Exchange::~Exchange() {
+    if (!taken_ || --protocol_.exchanges_ > 0) return;
+    // What of its reply was not read is given up with it.
+    if (protocol_.owedTo_ && protocol_.sentSinceRead_) protocol_.step_.doubt(LinkStep::Doubt::Silence);
+    protocol_.owedTo_.reset();
+    protocol_.owedUntouched_ = false;
+    protocol_.splitTurn_.release();
+}
+
+void MonitorProtocol::sendDeferredStop() {
+    if (std::exchange(stopDeferred_, false)) win::requestStop();
+}
+
+void MonitorProtocol::oweReply(bool whole) {
+    if (nested()) return;
+    // The turn is the caller's until the reply has been read or given up,
+    // across its calls: what a pump delivers between them finds the target
+    // busy, whether it would begin a command or move the link itself.
+    splitTurn_.keep();
+    owedTo_ = win::currentDelivery();
+    owedUntouched_ = whole;
+}
+
+void MonitorProtocol::replyRead() {
+    // A handler refused below the caller ends nothing of its exchange.
+    if (nested()) return;
+    owedTo_.reset();
+    owedUntouched_ = false;
+    sentSinceRead_ = false;
+    splitTurn_.release();
+    sendDeferredStop();
+}
+
+bool MonitorProtocol::refusedAsNotOwner() {
+    if (nested() || (linkState_ != kLinkReady && linkState_ != kLinkInterrupted)) return false;
+    if (callersCommand_ && callersCommand_->depth == win::deliveryDepth() &&
+        win::deliveryUnderWay(*callersCommand_))
+        return false;
+    settleOwedReply();
+    callersCommand_.reset();
+    linkState_ = kLinkFailed;
+    errorState().setError(kErrExchangeUnderWay);
+    return true;
+}
+
+bool MonitorProtocol::deferStop() {
+    if (!owedUnderWay()) return false;
+    stopDeferred_ = true;
+    return true;
+}
+
+void MonitorProtocol::settleOwedReply() {
+    if (!owedTo_) return;
+    // Its reply stays on the link, or the rest of it.
+    if (sentSinceRead_) step_.doubt(LinkStep::Doubt::Silence);
+    owedTo_.reset();
+    owedUntouched_ = false;
+    sendDeferredStop();
+}
+
+void MonitorProtocol::sendCommand(std::uint16_t code) {
+    if (refusedAsNested()) return;
+    settleOwedReply();
+    // Whoever began the command in the buffer, this one replaces it.
+    callersCommand_.reset();
+    ++commandsBegun_;
+    linkState_ = kLinkReady;
+    state_[MonitorState::CommandInProgress] = 1;
+    command_[0] = static_cast<char>(code >> 8);
+    command_[1] = static_cast<char>(code & 0xFF);
+    commandLength_ = 2;
+    command_[commandLength_] = '\0';
+    commandOverflow_ = false;
+    replyPending_ = false;
+    // What has come is line noise where the link is in step; where it is
+    // not, it is read as the link is brought in step (a mark's answer may
+    // be in it).
+    if (step_.inStep() && !step_.marksUnanswered()) chunkCount_ = chunkPosition_ = 0;
+    silenceSpent_ = false;
+    resendCount_ = 0;
+    // The last command's deadline says nothing about this one's reply.
+    replyAllowance_ = 0;
+    // Owed from its first part: a command begun between the caller's calls
+    // would replace this one in the buffer and take its reply.
+    oweReply(false);
+}
+
+void MonitorProtocol::sendCallersCommand(std::uint16_t code) {
+    sendCommand(code);
+    if (!nested()) callersCommand_ = win::currentDelivery();
+}
+
+std::int32_t MonitorProtocol::sendCallersAction() { return refusedAsNotOwner() ? kNoReply : sendAction(); }
+
+void MonitorProtocol::append(char c) {
+    // A command that does not fit is marked rather than cut: a cut command
+    // would still be a valid frame that does something else.
+    if (commandLength_ + 1 >= kCommandSize) {
+        commandOverflow_ = true;
+        return;
+    }
+    command_[commandLength_++] = c;
+    command_[commandLength_] = '\0';
+}
+
+void MonitorProtocol::sendByte(char c) {
+    if (!nested()) append(c);
+}
+
+void MonitorProtocol::sendHex(std::uint32_t value, int digits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    if (digits <= 0 || nested()) return;
+    if (static_cast<std::size_t>(digits) >= kCommandSize) {
+        commandOverflow_ = true;
+        return;
+    }
+    for (int i = digits - 1; i >= 0; --i) {
+        const int shift = 4 * i;
+        append(shift < 32 ? kDigits[(value >> shift) & 0xF] : '0');
+    }
+}
+
+bool MonitorProtocol::sendRaw(std::span<const char> data, bool opens) {
+    if (refusedAsNested()) return false;
+    if (opens && !step_.inStep()) {
+        // No reply is believed before the link is in step: a frame sent
+        // into a link in doubt would take what is owed ahead of its reply.
+        StepWire wire(*this);
+        if (!step_.bringInStep(wire)) {
+            // Unless the mark could not be sent, the call has waited out
+            // its time-out for the answer.
+            if (!wire.markFailed()) errorState().setError(kErrTimeOut);
+            linkState_ = kLinkFailed;
+            return false;
+        }
+    }
+    if (opens) step_.protocolFrameSent();
+    bool sent = false;
+    {
+        const LinkCall call;
+        sent = link_->sendBlock(data);
+    }
+    // A mark, or the answer to a refusal, is no frame and has no reply.
+    if (std::any_of(data.begin(), data.end(), [](char c) { return c != '!' && c != ' '; })) sentSinceRead_ = true;
+    // All of it may have gone, or part, or none.
+    if (!sent) step_.doubt(LinkStep::Doubt::Silence);
+    if (sent) return true;
+    errorState().setError(link_->lastError());
+    linkState_ = kLinkFailed;
+    return false;
+}
+
+void MonitorProtocol::replyInDoubt() {
+    if (nested()) return;
+    step_.doubt(silenceSpent_ ? LinkStep::Doubt::Silence : LinkStep::Doubt::Misfit);
+}
+
+void MonitorProtocol::rawBlockSent(std::span<const char> data, bool whole) {
+    // A handler below target work: its block was refused before it went.
+    if (!nested()) step_.rawBlockSent(data, whole);
+}
+
+void MonitorProtocol::rawBlockTaken(std::span<const char> data) {
+    if (!nested()) step_.rawBlockTaken(data);
+}
+
+std::int32_t MonitorProtocol::sendAction() {
+    if (refusedAsNested()) return kNoReply;
+    if (linkState_ != kLinkReady && linkState_ != kLinkInterrupted) return kNoReply;
+    if (commandOverflow_) {
+        errorState().setError(kErrParameter);
+        linkState_ = kLinkFailed;
+        return linkState_;
+    }
+    // For this call only: a caller of the exported primitives takes the
+    // reply in a later call, if at all.
+    const win::TargetTurn turn;
+    replyPending_ = true;
+    // Owed from before the frame goes: a STOP given while it travels waits
+    // for the reply.
+    oweReply(true);
+    std::array<char, kCommandSize + 2> frame{};
+    frame[0] = '(';
+    std::copy_n(command_.begin(), commandLength_, frame.begin() + 1);
+    frame[commandLength_ + 1] = ')';
+    if (sendRaw(std::span<const char>(frame.data(), commandLength_ + 2), true))
+        linkState_ = kLinkReady;
+    else replyRead();
+    return linkState_;
+}
+
+void MonitorProtocol::startReplyDeadline() {
+    // The deadline is the one of the reply under way, moved on by its bytes.
+    if (nested()) return;
+    // At least a second, so that a time-out the transport ignores as too
+    // short still leaves a reply the time to arrive.
+    const std::int64_t seconds = std::max<std::int32_t>(link_->timeOut(), 1);
+    replyAllowance_ = static_cast<std::uint32_t>(std::min<std::int64_t>(seconds * 1000, UINT32_MAX));
+    replyStart_ = ticks_.now();
+    replyOpened_ = false;
+    sinceDeadline_ = 0;
+}
+
+std::optional<char> MonitorProtocol::readChar() {
+    if (refusedAsNested()) return std::nullopt;
+    for (;;) {
+        const auto c = readArrivedChar();
+        // The answer to a mark of ours that came late: no frame's refusal,
+        // so it is neither answered nor taken as a reply.
+        if (c && *c == '!' && !replyOpened_ && step_.takeLateAnswer()) continue;
+        if (c && (*c == '(' || *c == '!')) replyOpened_ = true;
+        return c;
+    }
+}
+
+std::optional<char> MonitorProtocol::readArrivedChar() {
+    owedUntouched_ = false;
+    if (chunkPosition_ >= chunkCount_) {
+        chunkCount_ = chunkPosition_ = 0;
+        // One time-out of silence a command: once it has been waited out,
+        // the rest of the command reads only what has already come.
+        // The time-out bounds the wait for the reply's opening mark and then
+        // the target's silence, counted from its last bytes: noise is not an
+        // answer, and a reply once opened is held by the readers' counts.
+        if (silenceSpent_ || (replyAllowance_ != 0 && ticks_.now() - replyStart_ >= replyAllowance_)) {
+            silenceSpent_ = true;
+            errorState().setError(kErrTimeOut);
+            return std::nullopt;
+        }
+        bool filled = false;
+        {
+            const LinkCall call;
+            filled = link_->receiveBlock(chunk_);
+        }
+        if (filled) {
+            chunkCount_ = kChunkSize;
+        } else {
+            const std::uint32_t error = link_->lastError();
+            if (error != kErrShortRead) {
+                silenceSpent_ = true;
+                errorState().setError(error);
+                return std::nullopt;
+            }
+            // A short read is how replies normally arrive. One that brought
+            // nothing at all would make the loop spin: take it as a time-out.
+            const std::int32_t arrived = link_->dataSize();
+            if (arrived <= 0) {
+                silenceSpent_ = true;
+                errorState().setError(kErrTimeOut);
+                return std::nullopt;
+            }
+            // A normal short read leaves the current error as it was, so that
+            // a quiet reply state ("p") does not wipe an earlier error.
+            chunkCount_ = std::min<std::size_t>(static_cast<std::size_t>(arrived), kChunkSize);
+        }
+        // A long reply over a slow link is read whole: it is not silence.
+        // A byte now and then is no reply coming, and holds nothing.
+        if (replyOpened_ && (sinceDeadline_ += chunkCount_) >= kMovesDeadline) {
+            replyStart_ = ticks_.now();
+            sinceDeadline_ = 0;
+        }
+    }
+    return chunk_[chunkPosition_++];
+}
+
+bool MonitorProtocol::answerNak() {
+    static constexpr char kNak[] = {'!'};
+    return sendRaw(kNak);
+}
+
+FrameRead MonitorProtocol::readReplyOnce() {
+    if (refusedAsNested()) return FrameRead::LinkFailed;
+    startReplyDeadline();
+    ChunkSource source(*this);
+    const FrameRead read = readReplyFrame(source, reply_);
+    if (read == FrameRead::Nak) return read;
+    if (read != FrameRead::Complete) {
+        replyInDoubt();
+        if (read == FrameRead::NoOpenMark) {
+            errorState().setError(kErrTimeOut);
+        } else if (read == FrameRead::CloseBeforeOpen) {
+            errorState().setText(0, "(");
+            errorState().setText(1, ")");
+            errorState().setError(kErrFrameMark);
+        }
+        return FrameRead::LinkFailed;
+    }
+    if (reply_.full() && fitsTextReply(reply_.data())) {
+        // Taken as far as it fits; its rest is passed over up to its ")",
+        // within one time-out whatever comes.
+        startReplyDeadline();
+        std::size_t taken = 0;
+        std::optional<char> c;
+        while (taken++ < kMaxTextRest && (c = readArrivedChar()) && *c != ')' &&
+               fitsTextReply(std::string_view(&*c, 1))) {
+        }
+        if (!c || *c != ')' || arrivedUnread()) replyInDoubt();
+        else step_.replyBelieved();
+        return read;
+    }
+    if (!fitsTextReply(reply_.data()) || arrivedUnread()) {
+        // A binary reply or more than one frame where one text reply was
+        // owed: not this command's.
+        replyInDoubt();
+        reply_.clear();
+        errorState().setError(kErrUndefinedMonitorData);
+        return FrameRead::LinkFailed;
+    }
+    step_.replyBelieved();
+    return read;
+}
+
+bool MonitorProtocol::arrivedUnread() const { return chunkPosition_ < chunkCount_; }
+
+bool MonitorProtocol::fitsTextReply(std::string_view data) {
+    return std::none_of(data.begin(), data.end(),
+                        [](char c) { return c == '(' || static_cast<unsigned char>(c) < 0x20 ||
+                                            static_cast<unsigned char>(c) > 0x7E; });
+}
+
+MonitorProtocol::ReplyOutcome MonitorProtocol::readReply() {
+    switch (readReplyOnce()) {
+    case FrameRead::Complete:
+        break;
+    case FrameRead::Nak:
+        if (!answerNak()) return ReplyOutcome::Failure;
+        if (resendCount_ == 0) {
+            resendCount_ = 1;
+            return ReplyOutcome::SendAgain;
+        }
+        resendCount_ = 0;
+        errorState().setError(kErrSecondNak);
+        return ReplyOutcome::Failure;
+    default:
+        return ReplyOutcome::Failure;
+    }
+    // "2": the monitor saw a checksum error in what we sent.
+    if (reply_.state() == '2') {
+        if (resendCount_ == 0) {
+            resendCount_ = 1;
+            return ReplyOutcome::SendAgain;
+        }
+        resendCount_ = 0;
+        errorState().setError(kErrChecksumTwice);
+        return ReplyOutcome::Failure;
+    }
+    resendCount_ = 0;
+    return ReplyOutcome::Success;
+}
+
+char MonitorProtocol::mapState(char state) {
+    if (isQuietState(state)) return state;
+    if (const auto error = errorForState(state)) {
+        errorState().setError(*error);
+        return state;
+    }
+    errorState().setError(kErrUndefinedMonitorData);
+    return kNoReply;
+}
+
+char MonitorProtocol::receiveState() {
+    if (refusedAsNested()) return kNoReply;
+    // For this call only, as sendAction's.
+    const win::TargetTurn turn;
+    // However this ends, nothing is owed any more.
+    struct ReadEnd {
+        MonitorProtocol& protocol;
+        ~ReadEnd() { protocol.replyRead(); }
+    } const end{*this};
+    if (linkState_ != kLinkReady) return kNoReply;
+    ReplyOutcome outcome;
+    if (replyPending_) {
+        replyPending_ = false;
+        outcome = readReply();
+        if (outcome == ReplyOutcome::SendAgain) {
+            if (sendAction() == kLinkReady) {
+                replyPending_ = false;
+                outcome = readReply();
+            }
+            // The counter makes a second request to send again impossible;
+            // a failed re-send ends here too.
+            if (outcome == ReplyOutcome::SendAgain || linkState_ != kLinkReady)
+                outcome = ReplyOutcome::Failure;
+        }
+    } else {
+        // The text reply after a binary transfer: never sent again.
+        outcome = readReply();
+        if (outcome != ReplyOutcome::Success) {
+            resendCount_ = 0;
+            state_[MonitorState::CommandInProgress] = 0;
+            if (outcome == ReplyOutcome::SendAgain) {
+                reply_.clear();
+                replyPosition_ = 0;
+                return kBinaryRefused;
+            }
+        }
+    }
+    if (outcome != ReplyOutcome::Success) {
+        // Nothing of an earlier reply may be handed out as this one's data.
+        reply_.clear();
+        replyPosition_ = 0;
+        linkState_ = kLinkFailed;
+        return kNoReply;
+    }
+    linkState_ = kLinkReady;
+    replyPosition_ = 1;
+    const char mapped = mapState(reply_.state());
+    state_[MonitorState::CommandInProgress] = 0;
+    return mapped;
+}
+
+char MonitorProtocol::receiveByte() {
+    if (nested()) return '\0';
+    const char c = reply_.at(replyPosition_);
+    if (replyPosition_ < reply_.length()) ++replyPosition_;
+    return c;
+}
+
+std::uint32_t MonitorProtocol::receiveHex(int digits) {
+    std::uint32_t value = 0;
+    if (nested()) return value;
+    // Digits past the end of the reply count as zero; past eight of them the
+    // value is zero anyway, so a huge count does not spin.
+    const std::size_t remaining = reply_.length() - std::min(replyPosition_, reply_.length());
+    const std::size_t steps = std::min<std::size_t>(digits > 0 ? digits : 0, remaining + 8);
+    for (std::size_t i = 0; i < steps; ++i) {
+        const char c = receiveByte();
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9') digit = static_cast<std::uint32_t>(c - '0');
+        else if (c != '\0') digit = static_cast<std::uint32_t>(static_cast<unsigned char>(c)) - 55u;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+std::uint32_t MonitorProtocol::waitMsec(std::uint32_t milliseconds) {
+    const std::uint32_t start = ticks_.now();
+    std::uint32_t now = start;
+    while (now - start < milliseconds) {
+        ticks_.pause();
+        now = ticks_.now();
+    }
+    return now;
+}
+
+}  // namespace qel::core::monitor
