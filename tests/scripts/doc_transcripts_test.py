@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The terminal sessions docs/command-language.md shows, run as the page
-gives them: its commands from the source tree over the build they find
+"""The terminal sessions docs/command-language.md and docs/limits.md show,
+run as the page gives them: its commands from the source tree over the build they find
 done, the lines typed after each prompt on standard input, and what the
 session prints compared with the page's transcript line by line (the
 simulator's port and the clone's folder, `$repo`, as they come).
@@ -23,7 +23,9 @@ build = pathlib.Path(sys.argv[2]).resolve()
 if build != source / "build":
     print("skipped: scripts/run builds into %s, not into this build (%s)" % (source / "build", build))
     sys.exit(77)
-page = source / "docs" / "command-language.md"
+# Each page, and how many sessions it shows at the least: the command
+# language's example and first session, the limits' macro command.
+pages = {"command-language.md": 2, "limits.md": 1}
 FIRST = "starting the simulated target"
 ANSWER = "Enter Command Data: "
 
@@ -108,18 +110,22 @@ class Terminal:
 
 
 def matches(expected, said, repo):
-    expected = expected.replace("$repo", repo)
+    # A page keeps no blanks at a line's end; the program may print some.
+    expected, said = expected.replace("$repo", repo).rstrip(), said.rstrip()
     if expected.startswith("listening on "):
         return re.fullmatch(r"listening on 127\.0\.0\.1:[0-9]+ \([0-9A-F]+\)", said) is not None
     return expected == said
 
 
 failures = []
-sessions = {name: sum(blocks, []) for name, blocks in sections(page.read_text(encoding="utf-8")).items()
-            if any(FIRST in block for block in blocks)}
-if len(sessions) < 2:
-    failures.append("docs/command-language.md shows %d terminal sessions, not the example's and the first one's"
-                    % len(sessions))
+sessions = {}
+for page, least in pages.items():
+    shown = {"%s, %s" % (page, name): sum(blocks, []) for name, blocks in
+             sections((source / "docs" / page).read_text(encoding="utf-8")).items()
+             if any(FIRST in block for block in blocks)}
+    if len(shown) < least:
+        failures.append("docs/%s shows %d terminal sessions, not %d" % (page, len(shown), least))
+    sessions.update(shown)
 root = pathlib.Path(tempfile.mkdtemp(prefix="qelvar-transcripts-"))
 try:
     for name, lines in sessions.items():

@@ -65,9 +65,9 @@ opening() {
   echo "$*: $first"
 }
 
-opening "scripts/test: building the tests into build/ and running them: from a fresh clone with an empty compiler cache 15 to 18 minutes on 2 cores, up to half an hour on a busy machine; the tests themselves 5½ to 9 minutes of that" \
+opening "scripts/test: building the tests into build/ and running them: from a fresh clone with an empty compiler cache 14 to 17 minutes on 2 cores, up to half an hour on a busy machine; the tests themselves 8 to 10 minutes of that" \
   scripts/test
-grep -q '^scripts/test: the build is done; running the tests, [0-9]* at a time (5½ to 9 minutes on 2 cores;' "$root/err" ||
+grep -q '^scripts/test: the build is done; running the tests, [0-9]* at a time (8 to 10 minutes on 2 cores;' "$root/err" ||
   fail "scripts/test: no line says that the tests begin, and how long they take: $(cat "$root/err")"
 DISPLAY=:0 WAYLAND_DISPLAY="" QT_QPA_PLATFORM="" opening \
   "scripts/run: building what the run needs into build/ (22 steps: 1 to 2 minutes on 2 idle cores without the compiler cache, up to six times that on a busy machine)" \

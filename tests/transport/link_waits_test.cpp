@@ -330,8 +330,12 @@ private:
 // its modes, and the two links that take turns on the port driver.
 TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillComesWholeBeforeTheNextCommandsOwn) {
     using transport::transportLibrary;
-    // Each second of the shortest time-out lasts this long here.
-    transportLibrary().setSecondLength(500ms);
+    // Each second of the time-outs lasts this long here: the long one of
+    // the exchanges the target answers, and the short one of the access
+    // that goes unanswered, twenty times over.
+    constexpr auto kAnsweredSecond = 500ms;
+    constexpr auto kUnansweredSecond = 100ms;
+    transportLibrary().setSecondLength(kAnsweredSecond);
     const struct SecondsBack {
         ~SecondsBack() { transportLibrary().setSecondLength(1s); }
     } secondsBack;
@@ -376,10 +380,14 @@ TEST_F(LinkWaits, AReplyLeftUnreadWhileTheTargetStoodStillComesWholeBeforeTheNex
             {
                 std::optional<test::HeldProcess> held(std::in_place, simulatorPid());
                 test::SlowedProcess::waitUntilHeld(simulatorPid());
-                // Only the access meant to run out waits the short time-out:
-                // the exchanges the target answers wait the long one, however
-                // long a busy machine leaves the simulator unscheduled.
+                // Only the access meant to run out waits the short time-out,
+                // and its seconds are shorter still: the target is held, so
+                // nothing answers it however long it waits. The exchanges the
+                // target answers wait the long one, however long a busy
+                // machine leaves the simulator unscheduled.
+                transportLibrary().setSecondLength(kUnansweredSecond);
                 ASSERT_EQ(COM_SetTimeOut(4), 1);
+                transportLibrary().setSecondLength(kAnsweredSecond);
                 if (access == Access::Receive) {
                     char first = 0;
                     EXPECT_EQ(COM_ReceiveBlock(&first, 1), 0) << "the target said nothing";

@@ -29,6 +29,7 @@ void PersonDesktopTest::SetUp() {
     if (!sim_) return;
     settings::PrivateProfile profile(init_ / "vq_dove.ini");
     profile.putStrings("OTHER", {{"FMT", "3"}, {"OMF", "15"}, {"LOADMODE", "4"}, {"AutoLoad", "0"}});
+    if (linkTimeOut_ > 0) profile.putStrings("OTHER", {{"TIMEOUT", std::to_string(linkTimeOut_)}});
     // A person's desktop: its download shows a progress box that lets
     // events through. It does not end with its last client; the fixture
     // ends it.

@@ -41,6 +41,9 @@ protected:
     // Set before SetUp: the desktop starts for automation (-Automation), its
     // boxes written out and told to the advised clients.
     bool forAutomation_ = false;
+    // Set before SetUp: the link's time-out (`[OTHER]` `TIMEOUT`) in
+    // seconds; 0 leaves the settings' own.
+    int linkTimeOut_ = 0;
     pid_t desktop_ = -1;
     std::filesystem::path init_;
     std::filesystem::path program_;

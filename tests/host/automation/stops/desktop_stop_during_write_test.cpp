@@ -233,8 +233,20 @@ INSTANTIATE_TEST_SUITE_P(Writes, StopDuringAWriteTest, ::testing::Values(Write::
                          [](const auto& info) { return std::string(name(info.param)); });
 
 // The same without the STOP: the write runs to its end (the block's wait to
-// the link's time-out), and the call behind it then runs whole.
-TEST_F(StopDuringWriteTest, WithoutAStopTheWriteEndsAndTheCallQueuedBehindItRunsWhole) {
+// the link's time-out, the shortest the link takes, so that the call behind
+// it waits that long and not the default 30 s), and the call behind it then
+// runs whole. The STOP's cases keep the default: their STOP must come while
+// the block still waits, however busy the machine.
+class WithoutAStopTest : public StopDuringWriteTest {
+protected:
+    void SetUp() override {
+        linkTimeOut_ = kShortestLinkTimeOut;
+        StopDuringWriteTest::SetUp();
+    }
+    static constexpr int kShortestLinkTimeOut = 4;
+};
+
+TEST_F(WithoutAStopTest, TheWriteEndsAndTheCallQueuedBehindItRunsWhole) {
     const std::pair<Write, Behind> rows[] = {
         {Write::Array, Behind::Return}, {Write::Fill, Behind::Step}, {Write::Block, Behind::Load}};
     for (const auto& [write, behind] : rows) {
