@@ -8,6 +8,7 @@
 #include "core/cppdb/type_alias_sink.h"
 #include "core/loaders/dwarf2/dwarf2_codes.h"
 #include "core/loaders/dwarf2/dwarf2_records.h"
+#include "core/loaders/dwarf2/dwarf2_shape_writer.h"
 #include "core/loaders/dwarf2/dwarf2_values.h"
 #include "core/loaders/load_error.h"
 
@@ -17,174 +18,8 @@ namespace {
 
 bool sharingSwitch = true;
 
-// Entries a canonical text may visit: a definition that reaches further is
-// read in full, so a hostile file cannot make the comparison expensive.
-constexpr std::uint32_t kMaxVisits = 4096;
 // Candidates that link to each other, directly or not, compared as one.
 constexpr std::size_t kMaxGroup = 1024;
-
-// The source position of a definition says nothing about what it builds.
-bool leftOut(std::uint32_t attribute) {
-    return attribute == dw::at::sibling || attribute == dw::at::decl_file || attribute == dw::at::decl_line ||
-           attribute == dw::at::decl_column;
-}
-
-// Writes the shape of a candidate.
-class ShapeWriter {
-public:
-    ShapeWriter(Dwarf2State& s, const Dwarf2AbbrevTable& table, Dwarf2TypeSharing::Shape& shape)
-        : s_(s), table_(table), shape_(shape) {
-        shape_.text.reserve(1024);
-        visited_.reserve(64);
-    }
-
-    // False when the candidate may not be shared.
-    bool root(std::uint32_t offset) {
-        try {
-            if (!entry(offset, Role::Root, shape_.end)) return false;
-            shape_.pieces.insert(shape_.pieces.begin(), {offset, shape_.end - offset});
-            return true;
-        } catch (const SectionOverrun&) {
-        } catch (const CLoadError&) {
-        }
-        return false;
-    }
-
-private:
-    // Root: the candidate; Member: one of its children (members and
-    // enumerators only, without children of their own); Referenced: an entry
-    // an attribute names; Inner: a child of a referenced entry.
-    enum class Role { Root, Member, Referenced, Inner };
-
-    void put(char c) { shape_.text.push_back(c); }
-    void word(std::uint32_t v) {
-        const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
-        shape_.text.append(bytes, 4);
-    }
-
-    // A shape visits tens of entries: a search along them beats a hash table.
-    std::optional<std::uint32_t> visitIndex(std::uint32_t offset) const {
-        for (std::size_t i = 0; i < visited_.size(); ++i)
-            if (visited_[i] == offset) return static_cast<std::uint32_t>(i);
-        return std::nullopt;
-    }
-
-    const Dwarf2AbbrevEntry* abbrevAt(std::uint32_t offset) {
-        s_.info.seek(offset);
-        const std::uint32_t code = s_.info.uleb128();
-        return code == 0 || code >= table_.size() ? nullptr : &table_[code];
-    }
-
-    bool entry(std::uint32_t offset, Role role, std::uint32_t& end) {
-        if (++visits_ > kMaxVisits) return false;
-        if (role == Role::Referenced) {
-            if (const auto at = visitIndex(offset)) {
-                put('B');
-                word(*at);
-                return true;
-            }
-            // Only entries of this unit are written out.
-            if (offset < s_.unitOffset || offset >= s_.unitEnd) return false;
-            const Dwarf2AbbrevEntry* named = abbrevAt(offset);
-            if (!named) return false;
-            if (Dwarf2TypeSharing::candidate(*named)) {
-                put('G');
-                word(static_cast<std::uint32_t>(shape_.links.size()));
-                shape_.links.push_back(offset);
-                return true;
-            }
-        } else if (visitIndex(offset)) {
-            return false;
-        }
-        visited_.push_back(offset);
-        const Dwarf2AbbrevEntry* abbrev = abbrevAt(offset);
-        if (!abbrev) return false;
-        if (role == Role::Member &&
-            ((abbrev->tag != dw::tag::member && abbrev->tag != dw::tag::enumerator) || abbrev->hasChildren))
-            return false;
-        if (role == Role::Root || role == Role::Member) shape_.subtree.push_back(offset);
-        else shape_.referenced.push_back(offset);
-        put('D');
-        word(abbrev->tag);
-        put(abbrev->hasChildren ? 1 : 0);
-        for (const Dwarf2AttrSpec& spec : abbrev->specs) {
-            if (leftOut(spec.attribute)) {
-                if (!Dwarf2_SkipForm(s_, spec.form)) return false;
-                continue;
-            }
-            put('a');
-            word(spec.attribute);
-            if (!value(spec, role)) return false;
-        }
-        std::uint32_t at = static_cast<std::uint32_t>(s_.info.offset());
-        if (abbrev->hasChildren) {
-            const Role childRole = role == Role::Root ? Role::Member : Role::Inner;
-            for (;;) {
-                if (at >= s_.unitEnd) return false;
-                s_.info.seek(at);
-                if (s_.info.uleb128() == 0) {
-                    at = static_cast<std::uint32_t>(s_.info.offset());
-                    break;
-                }
-                if (!entry(at, childRole, at)) return false;
-            }
-            put('E');
-        }
-        end = at;
-        return true;
-    }
-
-    bool value(const Dwarf2AttrSpec& spec, Role role) {
-        std::uint32_t reference = 0;
-        std::string_view string;
-        std::span<const std::uint8_t> block;
-        if (Dwarf2_ReadReference(s_, spec.form, reference)) {
-            const std::size_t next = s_.info.offset();
-            const std::size_t written = shape_.referenced.size();
-            std::uint32_t end = 0;
-            put('r');
-            if (!entry(reference, Role::Referenced, end)) return false;
-            // Written out (not a link or a step back): its bytes are a piece.
-            if (shape_.referenced.size() > written) shape_.pieces.emplace_back(reference, end - reference);
-            s_.info.seek(next);
-            return true;
-        }
-        if (Dwarf2_ReadString(s_, spec.form, string)) {
-            if (role == Role::Root && spec.attribute == dw::at::name) shape_.name = string;
-            put('s');
-            shape_.text.append(string);
-            put('\0');
-            return true;
-        }
-        if (Dwarf2_ReadBlock(s_, spec.form, block)) {
-            put('b');
-            word(static_cast<std::uint32_t>(block.size()));
-            shape_.text.append(reinterpret_cast<const char*>(block.data()), block.size());
-            return true;
-        }
-        // Constants, flags and addresses by their form and value: a handler
-        // may read the same bytes differently by form.
-        std::uint32_t unsignedValue = 0;
-        std::int32_t signedValue = 0;
-        put('c');
-        word(spec.form);
-        if (Dwarf2_ReadUnsigned(s_, spec.form, unsignedValue) || Dwarf2_ReadAddress(s_, spec.form, unsignedValue)) {
-            word(unsignedValue);
-            return true;
-        }
-        if (Dwarf2_ReadConstant(s_, spec.form, signedValue) || Dwarf2_ReadFlag(s_, spec.form, signedValue)) {
-            word(static_cast<std::uint32_t>(signedValue));
-            return true;
-        }
-        return false;
-    }
-
-    Dwarf2State& s_;
-    const Dwarf2AbbrevTable& table_;
-    Dwarf2TypeSharing::Shape& shape_;
-    std::vector<std::uint32_t> visited_;  // in the order visited
-    std::uint32_t visits_ = 0;
-};
 
 // The repeat's entries mapped onto the first definition's, runs of equal
 // distance as one range.
@@ -206,6 +41,9 @@ std::vector<cppdb::IdRange> aliasRanges(const std::vector<std::uint32_t>& repeat
 
 }  // namespace
 
+Dwarf2TypeSharing::Dwarf2TypeSharing() : visits_(std::make_unique<Dwarf2ShapeVisits>()) {}
+Dwarf2TypeSharing::~Dwarf2TypeSharing() = default;
+
 void setDwarf2TypeSharing(bool on) { sharingSwitch = on; }
 bool dwarf2TypeSharing() { return sharingSwitch; }
 
@@ -215,6 +53,9 @@ void Dwarf2TypeSharing::reset() {
     byPlace_.clear();
     abbreviationTables_.clear();
     shapes_.clear();
+    shapePool_.clear();
+    shapesUsed_ = 0;
+    visits_->forgetPieces();
     settled_.clear();
     aliasedReferences_.clear();
     sink_ = nullptr;
@@ -222,6 +63,8 @@ void Dwarf2TypeSharing::reset() {
 
 void Dwarf2TypeSharing::beginUnit(const Dwarf2AbbrevTable& table) {
     shapes_.clear();
+    shapesUsed_ = 0;
+    visits_->forgetPieces();
     settled_.clear();
     aliasedReferences_.clear();
     if (!sink_) return;
@@ -292,13 +135,12 @@ bool Dwarf2TypeSharing::candidate(const Dwarf2AbbrevEntry& entry) {
 
 const Dwarf2TypeSharing::Shape& Dwarf2TypeSharing::shapeOf(Dwarf2State& s, const Dwarf2AbbrevTable& table,
                                                            std::uint32_t offset) {
-    const auto [it, fresh] = shapes_.try_emplace(offset);
+    const auto [it, fresh] = shapes_.try_emplace(offset, shapesUsed_);
     if (fresh) {
-        const std::size_t resume = s.info.offset();
-        it->second.valid = ShapeWriter(s, table, it->second).root(offset);
-        s.info.seek(resume);
+        if (shapesUsed_ == shapePool_.size()) shapePool_.emplace_back();
+        Dwarf2_WriteShape(s, table, *visits_, offset, shapePool_[shapesUsed_++]);
     }
-    return it->second;
+    return shapePool_[it->second];
 }
 
 // Whether every candidate the entry links to, directly or not, may be
@@ -401,7 +243,7 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, cons
         ranges.push_back({offset, end, d.ids.front()});
         for (const std::uint32_t id : d.referenced) addReferenced(id + shift, id);
     } else {
-        const Shape& shape = shapes_.at(offset);
+        const Shape& shape = shapePool_[shapes_.at(offset)];
         if (d.ids.size() != shape.subtree.size() || d.referenced.size() != shape.referenced.size())
             return std::nullopt;
         end = shape.end;

@@ -21,6 +21,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +36,8 @@
 
 namespace qel::core::loaders {
 
+class Dwarf2ShapeVisits;
+
 // Whether loads share repeated types (on unless switched off); the switch
 // lets the same program be read both ways and compared.
 void setDwarf2TypeSharing(bool on);
@@ -41,6 +45,11 @@ bool dwarf2TypeSharing();
 
 class Dwarf2TypeSharing {
 public:
+    Dwarf2TypeSharing();
+    ~Dwarf2TypeSharing();
+    Dwarf2TypeSharing(const Dwarf2TypeSharing&) = delete;
+    Dwarf2TypeSharing& operator=(const Dwarf2TypeSharing&) = delete;
+
     // Forgets every definition: a new load starts.
     void reset();
     // A new unit starts (its abbreviations are `table`): its entries are
@@ -114,9 +123,14 @@ private:
     cppdb::TypeAliasSink* sink_ = nullptr;
     std::vector<Definition> definitions_;
     std::unordered_multimap<std::string, std::uint32_t> byText_;
-    // This unit's candidates: their shapes, and those settled as a first
+    // This unit's candidates: their shapes (by their place in shapePool_,
+    // whose first shapesUsed_ shapes are this unit's and whose others keep
+    // their room for the next units), and those settled as a first
     // definition or a repeat.
-    std::unordered_map<std::uint32_t, Shape> shapes_;
+    std::unordered_map<std::uint32_t, std::size_t> shapes_;
+    std::deque<Shape> shapePool_;
+    std::size_t shapesUsed_ = 0;
+    std::unique_ptr<Dwarf2ShapeVisits> visits_;
     std::unordered_map<std::uint32_t, Settled> settled_;
     // Written-out entries of this unit already given an alias.
     std::unordered_set<std::uint32_t> aliasedReferences_;
