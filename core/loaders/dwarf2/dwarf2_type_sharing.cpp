@@ -58,6 +58,7 @@ void Dwarf2TypeSharing::reset() {
     visits_->forgetPieces();
     settled_.clear();
     aliasedReferences_.clear();
+    aliasedFrom_ = kNoUnit;
     sink_ = nullptr;
 }
 
@@ -67,16 +68,21 @@ void Dwarf2TypeSharing::beginUnit(const Dwarf2AbbrevTable& table) {
     visits_->forgetPieces();
     settled_.clear();
     aliasedReferences_.clear();
+    aliasedFrom_ = kNoUnit;
     if (!sink_) return;
     // Units whose abbreviations are the same read the same bytes the same way.
-    std::string content;
+    std::string& content = abbreviationContent_;
+    content.clear();
     for (const Dwarf2AbbrevEntry& entry : table) {
         content.append(reinterpret_cast<const char*>(&entry.tag), sizeof entry.tag);
         content.push_back(entry.hasChildren ? 1 : 0);
         for (const Dwarf2AttrSpec& spec : entry.specs) content.append(reinterpret_cast<const char*>(&spec), sizeof spec);
         content.push_back('|');
     }
-    abbreviations_ = abbreviationTables_.try_emplace(std::move(content), abbreviationTables_.size() + 1).first->second;
+    const auto known = abbreviationTables_.find(content);
+    abbreviations_ = known != abbreviationTables_.end()
+                         ? known->second
+                         : abbreviationTables_.emplace(content, abbreviationTables_.size() + 1).first->second;
 }
 
 namespace {
@@ -146,8 +152,11 @@ const Dwarf2TypeSharing::Shape& Dwarf2TypeSharing::shapeOf(Dwarf2State& s, const
 // Whether every candidate the entry links to, directly or not, may be
 // shared; a group too large to compare is not.
 bool Dwarf2TypeSharing::groupValid(Dwarf2State& s, const Dwarf2AbbrevTable& table, std::uint32_t offset) {
-    std::unordered_map<std::uint32_t, bool> seen{{offset, true}};
-    std::vector<std::uint32_t> work{offset};
+    std::unordered_set<std::uint32_t>& seen = groupSeen_;
+    std::vector<std::uint32_t>& work = groupWork_;
+    seen.clear();
+    seen.insert(offset);
+    work.assign(1, offset);
     while (!work.empty()) {
         const std::uint32_t at = work.back();
         work.pop_back();
@@ -155,7 +164,7 @@ bool Dwarf2TypeSharing::groupValid(Dwarf2State& s, const Dwarf2AbbrevTable& tabl
         const Shape& shape = shapeOf(s, table, at);
         if (!shape.valid) return false;
         for (const std::uint32_t link : shape.links)
-            if (seen.emplace(link, true).second) work.push_back(link);
+            if (seen.insert(link).second) work.push_back(link);
         if (seen.size() > kMaxGroup) return false;
     }
     return true;
@@ -222,6 +231,16 @@ std::uint32_t Dwarf2TypeSharing::define(Dwarf2State& s, const Dwarf2AbbrevTable&
     return number;
 }
 
+bool Dwarf2TypeSharing::aliased(std::uint32_t id) const {
+    if (id >= aliasedFrom_ && id - aliasedFrom_ < aliasedInUnit_.size()) return aliasedInUnit_[id - aliasedFrom_];
+    return aliasedReferences_.count(id) != 0;
+}
+
+void Dwarf2TypeSharing::markAliased(std::uint32_t id) {
+    if (id >= aliasedFrom_ && id - aliasedFrom_ < aliasedInUnit_.size()) aliasedInUnit_[id - aliasedFrom_] = true;
+    else aliasedReferences_.insert(id);
+}
+
 std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, const Settled& settled) {
     const Definition& d = definitions_[settled.definition];
     std::vector<cppdb::IdRange> ranges;
@@ -232,7 +251,7 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, cons
     const auto addReferenced = [&](std::uint32_t id, std::uint32_t target) {
         // Each on its own: the ids between two of them are other entries,
         // compared with nothing.
-        if (!aliasedReferences_.count(id)) ranges.push_back({id, id + 1, target});
+        if (!aliased(id)) ranges.push_back({id, id + 1, target});
     };
     if (settled.laidOut) {
         // Laid out as the definition: its entries are the definition's moved
@@ -253,7 +272,7 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, cons
     }
     if (!sink_->AliasType(name, offset, ranges)) return std::nullopt;
     for (const cppdb::IdRange& range : ranges)
-        if (range.high == range.low + 1) aliasedReferences_.insert(range.low);
+        if (range.high == range.low + 1) markAliased(range.low);
     Dwarf2_Trace("\talias type: ");
     return end;
 }
@@ -261,6 +280,10 @@ std::optional<std::uint32_t> Dwarf2TypeSharing::alias(std::uint32_t offset, cons
 std::optional<std::uint32_t> Dwarf2TypeSharing::offer(Dwarf2State& s, const Dwarf2AbbrevTable& table,
                                                       const Dwarf2AbbrevEntry& entry, std::uint32_t entryOffset) {
     if (!sink_ || !candidate(entry)) return std::nullopt;
+    if (aliasedFrom_ != s.unitOffset) {
+        aliasedFrom_ = s.unitOffset;
+        aliasedInUnit_.assign(s.unitEnd - s.unitOffset, false);
+    }
     const std::size_t resume = s.info.offset();
     if (!settled_.count(entryOffset) && !findLaidOut(s, entryOffset)) {
         const bool shared = groupValid(s, table, entryOffset);

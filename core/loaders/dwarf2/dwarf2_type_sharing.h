@@ -132,10 +132,21 @@ private:
     std::size_t shapesUsed_ = 0;
     std::unique_ptr<Dwarf2ShapeVisits> visits_;
     std::unordered_map<std::uint32_t, Settled> settled_;
-    // Written-out entries of this unit already given an alias.
+    // Written-out entries of this unit already given an alias: those of
+    // the unit by their place in it, from aliasedFrom_ on, any others in the
+    // set.
+    static constexpr std::uint32_t kNoUnit = ~0u;
+    bool aliased(std::uint32_t id) const;
+    void markAliased(std::uint32_t id);
+    std::vector<bool> aliasedInUnit_;
+    std::uint32_t aliasedFrom_ = kNoUnit;
     std::unordered_set<std::uint32_t> aliasedReferences_;
     // Abbreviation tables by their content, and the current unit's.
     std::unordered_map<std::string, std::uint32_t> abbreviationTables_;
+    std::string abbreviationContent_;  // the current unit's, as the key is made
+    // The candidates a group check met and has yet to look at.
+    std::unordered_set<std::uint32_t> groupSeen_;
+    std::vector<std::uint32_t> groupWork_;
     std::uint32_t abbreviations_ = 0;
     // Definitions by their abbreviation table and their place in their unit.
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> byPlace_;
