@@ -32,12 +32,14 @@ public:
           unitEnd_(s.unitEnd), sectionSize_(s.info.size()), order_(s.info.order()) {
         // The reader made the unit one window of the section already.
         unit_ = s.info.at(unitOffset_, unitEnd_ - unitOffset_);
+        textAt_ = text_.data();
+        textRoom_ = text_.size();
     }
 
     bool root(std::uint32_t offset) {
         visits_.beginText();
         if (!entry(offset, Role::Root, shape_.end)) return false;
-        shape_.text.assign(text_.data(), used_);
+        shape_.text.assign(textAt_, used_);
         shape_.pieces.insert(shape_.pieces.begin(), {offset, shape_.end - offset});
         return true;
     }
@@ -51,9 +53,12 @@ private:
     // The text is written into room that the texts of a load share, and
     // copied to the shape when it is whole.
     char* room(std::size_t count) {
-        if (used_ + count > text_.size()) [[unlikely]]
+        if (used_ + count > textRoom_) [[unlikely]] {
             text_.resize(std::max<std::size_t>(2 * text_.size(), used_ + count + 4096));
-        char* at = text_.data() + used_;
+            textAt_ = text_.data();
+            textRoom_ = text_.size();
+        }
+        char* at = textAt_ + used_;
         used_ += count;
         return at;
     }
@@ -216,7 +221,7 @@ private:
         if (!written(offset, abbrev, role, end)) return false;
         if (shape_.links.size() == links && stepsBack_ == stepsBack) {
             Dwarf2ShapeVisits::Piece piece;
-            piece.text.assign(text_.data() + textFrom, used_ - textFrom);
+            piece.text.assign(textAt_ + textFrom, used_ - textFrom);
             piece.entries.assign(shape_.referenced.begin() + entriesFrom, shape_.referenced.end());
             piece.pieces.assign(shape_.pieces.begin() + piecesFrom, shape_.pieces.end());
             piece.end = end;
@@ -329,6 +334,8 @@ private:
     Dwarf2ShapeVisits& visits_;
     Dwarf2TypeSharing::Shape& shape_;
     std::vector<char>& text_;
+    char* textAt_ = nullptr;     // text_'s bytes
+    std::size_t textRoom_ = 0;  // and their count
     std::span<const std::uint8_t> unit_;  // the unit's bytes, from its header on
     std::span<const std::uint8_t> str_;
     std::uint32_t unitOffset_ = 0;
